@@ -1,0 +1,60 @@
+# Helpers shared by every module folder.
+#
+# rk_module(NAME [DEPS targets...] [LIBS libs...] [TEST_LIBS libs...] [NO_GTEST_MAIN])
+#   A static library from the folder's *.cpp, and, when tests/*.cpp exist,
+#   one GoogleTest executable NAME_tests registered with CTest as NAME.
+function(rk_module name)
+  cmake_parse_arguments(M "NO_GTEST_MAIN" "" "DEPS;LIBS;TEST_LIBS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs} ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS} Threads::Threads)
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} testsupport GTest::gtest GTest::gmock ${M_TEST_LIBS})
+    if(NOT M_NO_GTEST_MAIN)
+      target_link_libraries(${name}_tests PRIVATE GTest::gtest_main)
+    endif()
+    add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
+    rk_test_environment(${name})
+  endif()
+endfunction()
+
+# Environment every test sees: where the sources and the build are.
+function(rk_test_environment test)
+  set_tests_properties(${test} PROPERTIES
+    ENVIRONMENT "RK_SOURCE_DIR=${PROJECT_SOURCE_DIR};RK_BINARY_DIR=${PROJECT_BINARY_DIR};RK_TEST_MODE=1"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# rk_fuzz_target(NAME SOURCE CORPUS_DIR DEPS targets...)
+#   Always builds NAME_replay, which feeds every file of the corpus to the
+#   target and is registered as a test; with RK_FUZZ also the libFuzzer binary.
+function(rk_fuzz_target name source corpus)
+  cmake_parse_arguments(F "" "" "DEPS" ${ARGN})
+  add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/testsupport/FuzzReplayMain.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${F_DEPS})
+  add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
+  rk_test_environment(${name}_corpus)
+  if(RK_FUZZ)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE ${F_DEPS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+endfunction()
+
+# rk_bench(NAME SOURCES... DEPS targets...)
+function(rk_bench name)
+  cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${B_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# rk_tool(NAME SOURCES... DEPS targets...)
+function(rk_tool name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_DEPS})
+endfunction()

@@ -1,0 +1,12 @@
+#pragma once
+// Environment variables and the processors this process may use.
+#include <string>
+
+// A name not found exactly is looked up ignoring case, as the original
+// system's environment did.
+bool RKSysGetEnvironmentVariable(const char* name, std::string& value);
+// A null value removes the variable.
+bool RKSysSetEnvironmentVariable(const char* name, const char* value);
+
+// Number of processors in this process's affinity mask (at least 1).
+int RKSysGetProcessorCount();

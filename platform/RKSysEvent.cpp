@@ -1,0 +1,45 @@
+#include "platform/RKSysEvent.h"
+
+#include <chrono>
+
+RKSysEvent::RKSysEvent(bool manualReset, bool initialState)
+    : m_manual(manualReset), m_signalled(initialState)
+{
+}
+
+void RKSysEvent::Set()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_signalled = true;
+    }
+    if (m_manual)
+        m_cond.notify_all();
+    else
+        m_cond.notify_one();
+}
+
+void RKSysEvent::Reset()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_signalled = false;
+}
+
+bool RKSysEvent::Wait(uint32_t milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto ready = [this] { return m_signalled; };
+    if (milliseconds == RK_SYS_INFINITE)
+        m_cond.wait(lock, ready);
+    else if (!m_cond.wait_for(lock, std::chrono::milliseconds(milliseconds), ready))
+        return false;
+    if (!m_manual)
+        m_signalled = false;
+    return true;
+}
+
+bool RKSysEvent::IsSet() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_signalled;
+}

@@ -1,0 +1,61 @@
+#include "platform/RKSysThread.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/RKSysEvent.h"
+
+uint32_t RKSysGetCurrentThreadId()
+{
+    static thread_local uint32_t id = static_cast<uint32_t>(::syscall(SYS_gettid));
+    return id;
+}
+
+void RKSysSleep(uint32_t milliseconds)
+{
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+    }
+}
+
+RKSysThread::~RKSysThread()
+{
+    Join();
+}
+
+bool RKSysThread::Start(std::function<void()> body, Priority priority)
+{
+    if (m_thread.joinable())
+        return false;
+    RKSysEvent started(true);
+    try {
+        m_thread = std::thread([this, &started, priority, body = std::move(body)]() mutable {
+            m_id.store(RKSysGetCurrentThreadId());
+            if (priority == PriorityAboveNormal) {
+                // Best effort: raising priority needs rights we may not have.
+                setpriority(PRIO_PROCESS, static_cast<id_t>(RKSysGetCurrentThreadId()), -5);
+            }
+            started.Set();
+            body();
+        });
+    } catch (...) {
+        return false;
+    }
+    started.Wait();
+    return true;
+}
+
+void RKSysThread::Join()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}

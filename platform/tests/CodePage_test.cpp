@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "platform/RKSysCodePage.h"
+
+TEST(CodePage, Every1252ByteRoundTripsThroughUtf16)
+{
+    ASSERT_EQ(RKSysGetACP(), 1252u);
+    char bytes[256];
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = static_cast<char>(i);
+    char16_t wide[256];
+    ASSERT_EQ(RKSysMultiByteToWideChar(1252, bytes, 256, wide, 256), 256);
+    EXPECT_EQ(wide[0x80], u'\u20AC');
+    EXPECT_EQ(wide[0x81], u'\u0081');
+    EXPECT_EQ(wide[0x9F], u'\u0178');
+    EXPECT_EQ(wide[0xE9], u'\u00E9');
+    char back[256];
+    int replaced = -1;
+    ASSERT_EQ(RKSysWideCharToMultiByte(1252, wide, 256, back, 256, nullptr, &replaced), 256);
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(std::string(bytes, 256), std::string(back, 256));
+}
+
+TEST(CodePage, UnmappableCharactersBecomeTheDefaultAndAreCounted)
+{
+    const char16_t text[] = u"A\u0100B\u4E2D\U0001F600";
+    int replaced = 0;
+    std::string ansi = RKSysUtf16ToAnsi(text, &replaced);
+    EXPECT_EQ(ansi, "A?B??");
+    EXPECT_EQ(replaced, 3);
+
+    char out[8];
+    int n = RKSysWideCharToMultiByte(RK_CP_ACP, u"\u4E2Dx", 2, out, 8, "*", &replaced);
+    EXPECT_EQ(std::string(out, n), "*x");
+    EXPECT_EQ(replaced, 1);
+}
+
+TEST(CodePage, Win32CallShapes)
+{
+    // -1 counts the terminator; capacity 0 asks for the size.
+    EXPECT_EQ(RKSysMultiByteToWideChar(RK_CP_ACP, "abc", -1, nullptr, 0), 4);
+    char16_t small[2];
+    EXPECT_EQ(RKSysMultiByteToWideChar(RK_CP_ACP, "abc", -1, small, 2), 0);
+    EXPECT_EQ(RKSysMultiByteToWideChar(12345, "abc", -1, nullptr, 0), 0);
+    EXPECT_EQ(RKSysMultiByteToWideChar(RK_CP_ACP, "abc", 0, nullptr, 0), 0);
+}
+
+TEST(CodePage, Utf8BothWays)
+{
+    struct Case {
+        const char* utf8;
+        std::u16string wide;
+    } cases[] = {
+        {"\xC3\xA9", u"\u00E9"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xFF", u"\uFFFD"},         // not UTF-8 at all
+        {"\xE2\x82", u"\uFFFD"},     // cut short
+        {"\xC0\xAF", u"\uFFFD\uFFFD"}, // overlong
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RKSysUtf8ToUtf16(c.utf8), c.wide) << c.utf8;
+    EXPECT_EQ(RKSysUtf16ToUtf8(u"\u00E9\u20AC\U0001F600"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(RKSysUtf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
+
+    EXPECT_EQ(RKSysAnsiToUtf8("caf\xE9 \x80"), "caf\xC3\xA9 \xE2\x82\xAC");
+    int replaced = 0;
+    EXPECT_EQ(RKSysUtf8ToAnsi("\xE2\x82\xAC", &replaced), "\x80");
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(RKSysUtf8ToAnsi("\xE2\x84\xA2\xE2\x88\x9E", &replaced), "\x99?");
+    EXPECT_EQ(replaced, 1);
+}
+
+TEST(CodePage, CaseMappingFollowsThePageNotTheLocale)
+{
+    struct Case {
+        unsigned char lower, upper;
+    } cases[] = {{'a', 'A'}, {0xE9, 0xC9}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(RKSysCharUpper(c.lower), c.upper);
+        EXPECT_EQ(RKSysCharLower(c.upper), c.lower);
+    }
+    // No case partner in the page: unchanged.
+    for (unsigned char c : {static_cast<unsigned char>(0xDF), static_cast<unsigned char>(0xB5),
+                            static_cast<unsigned char>(0xF7), static_cast<unsigned char>('1')}) {
+        EXPECT_EQ(RKSysCharUpper(c), c);
+        EXPECT_EQ(RKSysCharLower(c), c);
+    }
+    EXPECT_EQ(RKSysAsciiUpper('\xE9'), '\xE9');
+    EXPECT_LT(RKSysStrCmpNoCase("_", "a"), 0); // folded to lower case, as the runtime library does
+    EXPECT_EQ(RKSysStrCmpNoCase("HeLLo", "hello"), 0);
+    EXPECT_NE(RKSysStrCmpNoCase("\xC9", "\xE9"), 0);
+    EXPECT_EQ(RKSysStrNCmpNoCase("abcX", "ABCy", 3), 0);
+    EXPECT_EQ(RKSysWcsCmpNoCase(u"ABC", u"abc"), 0);
+}
+
+TEST(CodePage, OtherSingleBytePagesThroughIconv)
+{
+    if (!RKSysIsValidCodePage(1251))
+        GTEST_SKIP() << "no CP1251 converter on this machine";
+    char16_t w[2];
+    ASSERT_EQ(RKSysMultiByteToWideChar(1251, "\xC0", 1, w, 2), 1);
+    EXPECT_EQ(w[0], u'\u0410');
+    ASSERT_TRUE(RKSysSetACP(1251));
+    EXPECT_EQ(RKSysCharLower(0xC0), 0xE0);
+    ASSERT_TRUE(RKSysSetACP(1252));
+    EXPECT_FALSE(RKSysSetACP(54321));
+    EXPECT_EQ(RKSysGetACP(), 1252u);
+}
