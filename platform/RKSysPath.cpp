@@ -1,14 +1,301 @@
 #include "platform/RKSysPath.h"
 
-#include <cstring>
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/RKSysCodePage.h"
+#include "platform/RKSysDrive.h"
+#include "platform/RKSysError.h"
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool IsAscii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+std::string AnsiToNative(std::string_view ansi)
+{
+    return IsAscii(ansi) ? std::string(ansi) : RKSysAnsiToUtf8(ansi);
+}
+
+// Upper-cased ANSI form of a name, for comparisons that ignore case.
+std::string FoldAnsi(std::string_view ansi)
+{
+    std::string out(ansi);
+    for (char& c : out)
+        c = static_cast<char>(RKSysCharUpper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+struct ParsedPath {
+    bool absolute = false;
+    std::string base; // native folder the components hang from; empty when relative
+    std::vector<std::string> components; // ANSI; a relative path may begin with ".."
+};
+
+// Splits and normalises the text. With climbLimited, a ".." that would climb
+// above the start of a relative path is refused. Answers 0 or an errno value.
+int Parse(RKSysPathArg arg, bool climbLimited, ParsedPath& out)
+{
+    if (arg.IsNull())
+        return EINVAL;
+    std::string_view text = arg.View();
+    if (text.find('\0') != std::string_view::npos)
+        return EINVAL;
+    if (text.empty())
+        return ENOENT;
+    if (text.size() >= 4 * static_cast<size_t>(PATH_MAX))
+        return ENAMETOOLONG;
+
+    // The original system's prefix for long paths changes nothing here.
+    if (text.size() >= 4 && text.substr(0, 4) == "\\\\?\\")
+        text.remove_prefix(4);
+
+    out = ParsedPath();
+    bool drive = text.size() >= 2 && text[1] == ':' &&
+                 ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    if (drive) {
+        std::string folder;
+        if (!RKSysGetDriveFolder(text[0], folder))
+            return ENOENT;
+        text.remove_prefix(2);
+        if (!text.empty() && IsSeparator(text[0])) {
+            out.absolute = true;
+            out.base = folder;
+        } else if (folder == "/") {
+            // "C:name" is relative to the current directory of the current drive.
+        } else {
+            out.absolute = true;
+            out.base = folder;
+        }
+    } else if (IsSeparator(text[0])) {
+        out.absolute = true;
+        out.base.assign(1, '/');
+    }
+
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSeparator(text[i]))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && !IsSeparator(text[i]))
+            ++i;
+        std::string_view part = text.substr(start, i - start);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!out.components.empty() && out.components.back() != "..")
+                out.components.pop_back();
+            else if (climbLimited && !out.absolute)
+                return EACCES;
+            else if (!out.absolute)
+                out.components.emplace_back("..");
+            // ".." at a root stays at the root.
+            continue;
+        }
+        out.components.emplace_back(part);
+    }
+    return 0;
+}
+
+// The entry of folder whose name equals ansiName ignoring case; the smallest
+// such name when several differ only in case.
+bool FindNoCase(const std::string& folder, const std::string& ansiName, std::string& found)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    std::string wanted = FoldAnsi(ansiName);
+    bool any = false;
+    while (dirent* e = readdir(dir)) {
+        std::string_view name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (name.size() != wanted.size() && IsAscii(name))
+            continue;
+        std::string ansi = IsAscii(name) ? std::string(name) : RKSysUtf8ToAnsi(name);
+        if (ansi.size() != wanted.size() || FoldAnsi(ansi) != wanted)
+            continue;
+        if (!any || name < found) {
+            found = name;
+            any = true;
+        }
+    }
+    closedir(dir);
+    return any;
+}
+
+int Lookup(const ParsedPath& parsed, std::string& native)
+{
+    std::string current = parsed.base;
+    bool missing = false;
+    for (const std::string& component : parsed.components) {
+        std::string name = AnsiToNative(component);
+        if (name.size() > NAME_MAX)
+            return ENAMETOOLONG;
+        if (component == "..") {
+            current = Join(current, name);
+            continue;
+        }
+        if (!missing) {
+            std::string exact = Join(current, name);
+            struct stat st;
+            if (lstat(exact.c_str(), &st) != 0) {
+                std::string found;
+                if (errno != ENOENT)
+                    missing = true;
+                else if (name != component && lstat(Join(current, component).c_str(), &st) == 0)
+                    name = component; // a native UTF-8 name passed through as it is
+                else if (FindNoCase(current, component, found))
+                    name = found;
+                else
+                    missing = true; // later components cannot exist either
+            }
+        }
+        current = Join(current, name);
+        if (current.size() >= PATH_MAX)
+            return ENAMETOOLONG;
+    }
+    if (current.empty())
+        current.assign(1, '.');
+    native = std::move(current);
+    return 0;
+}
+
+// Prefixes the current directory to a relative native path and applies the
+// ".." components that result.
+bool MakeAbsolute(std::string& native)
+{
+    if (!native.empty() && native[0] == '/')
+        return true;
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) {
+        RKSysSetLastErrorFromErrno();
+        return false;
+    }
+    std::string joined = Join(buffer, native);
+    std::vector<std::string_view> parts;
+    std::string_view s(joined);
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == '/')
+            ++i;
+        size_t start = i;
+        while (i < s.size() && s[i] != '/')
+            ++i;
+        std::string_view part = s.substr(start, i - start);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (std::string_view p : parts) {
+        out += '/';
+        out += p;
+    }
+    if (out.empty())
+        out.assign(1, '/');
+    if (out.size() >= PATH_MAX) {
+        RKSysSetLastError(ENAMETOOLONG);
+        return false;
+    }
+    native = std::move(out);
+    return true;
+}
+
+} // namespace
 
 bool RKSysResolvePath(const char* windowsPath, std::string& nativePath)
 {
-    if (!windowsPath)
+    return RKSysResolvePath(RKSysPathArg(windowsPath), nativePath);
+}
+
+bool RKSysResolvePath(RKSysPathArg windowsPath, std::string& nativePath)
+{
+    ParsedPath parsed;
+    int error = Parse(windowsPath, false, parsed);
+    if (error == 0)
+        error = Lookup(parsed, nativePath);
+    if (error != 0) {
+        RKSysSetLastError(error);
         return false;
-    nativePath = windowsPath;
-    for (char& c : nativePath)
-        if (c == '\\')
-            c = '/';
+    }
     return true;
+}
+
+bool RKSysResolvePathUnder(RKSysPathArg rootFolder, RKSysPathArg windowsPath, std::string& nativePath)
+{
+    std::string root;
+    if (!RKSysResolvePath(rootFolder, root) || !MakeAbsolute(root))
+        return false;
+
+    ParsedPath parsed;
+    int error = Parse(windowsPath, true, parsed);
+    if (error != 0) {
+        RKSysSetLastError(error);
+        return false;
+    }
+    std::string result;
+    if (parsed.absolute) {
+        error = Lookup(parsed, result);
+        if (error == 0) {
+            bool inside = root == "/" || result == root ||
+                          (result.size() > root.size() && result.compare(0, root.size(), root) == 0 &&
+                           result[root.size()] == '/');
+            if (!inside)
+                error = EACCES;
+        }
+    } else {
+        parsed.absolute = true;
+        parsed.base = root;
+        error = Lookup(parsed, result);
+    }
+    if (error != 0) {
+        RKSysSetLastError(error);
+        return false;
+    }
+    nativePath = std::move(result);
+    return true;
+}
+
+bool RKSysGetFullPathName(RKSysPathArg path, std::string& fullPath)
+{
+    std::string native;
+    if (!RKSysResolvePath(path, native) || !MakeAbsolute(native))
+        return false;
+    fullPath = RKSysNativeToAnsi(native);
+    return true;
+}
+
+std::string RKSysNativeToAnsi(std::string_view nativePath)
+{
+    return IsAscii(nativePath) ? std::string(nativePath) : RKSysUtf8ToAnsi(nativePath);
 }

@@ -1,0 +1,192 @@
+#include "platform/RKSysFileFind.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/RKSysCodePage.h"
+#include "platform/RKSysError.h"
+
+namespace {
+
+std::string Fold(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(RKSysCharUpper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+class Matcher {
+public:
+    Matcher(const std::string& pattern, const std::string& name)
+        : m_p(pattern), m_n(name), m_memo((pattern.size() + 1) * (name.size() + 1), -1)
+    {
+    }
+
+    bool Match(size_t i, size_t j)
+    {
+        int8_t& memo = m_memo[i * (m_n.size() + 1) + j];
+        if (memo < 0)
+            memo = Compute(i, j) ? 1 : 0;
+        return memo == 1;
+    }
+
+private:
+    bool Compute(size_t i, size_t j)
+    {
+        if (i == m_p.size())
+            return j == m_n.size();
+        bool atEnd = j == m_n.size();
+        switch (m_p[i]) {
+        case '*':
+            return Match(i + 1, j) || (!atEnd && Match(i, j + 1));
+        case '?':
+            // One character, or none at the end of the name or before a dot.
+            if (!atEnd && Match(i + 1, j + 1))
+                return true;
+            return (atEnd || m_n[j] == '.') && Match(i + 1, j);
+        case '.':
+            // A final ".*" also matches a name that has no more characters.
+            if (atEnd && i + 2 == m_p.size() && m_p[i + 1] == '*')
+                return true;
+            return !atEnd && m_n[j] == '.' && Match(i + 1, j + 1);
+        default:
+            return !atEnd && m_n[j] == m_p[i] && Match(i + 1, j + 1);
+        }
+    }
+
+    const std::string& m_p;
+    const std::string& m_n;
+    std::vector<int8_t> m_memo;
+};
+
+bool MatchFolded(std::string pattern, const std::string& name)
+{
+    // A final "." asks for names without an extension ("*.", "README.").
+    if (pattern.size() > 1 && pattern.back() == '.' && pattern[pattern.size() - 2] != '.') {
+        pattern.pop_back();
+        if (pattern.find('.') == std::string::npos && name.find('.') != std::string::npos)
+            return false;
+    }
+    Matcher m(pattern, name);
+    return m.Match(0, 0);
+}
+
+bool Fail(int error)
+{
+    RKSysSetLastError(error);
+    return false;
+}
+
+void FillFromInfo(RKSysFindData& data, const RKSysFileInfo& info)
+{
+    data.attributes = info.attributes;
+    data.size = info.size;
+    data.creationTime = info.creationTime;
+    data.lastAccessTime = info.lastAccessTime;
+    data.lastWriteTime = info.lastWriteTime;
+}
+
+} // namespace
+
+bool RKSysMatchFileName(std::string_view pattern, std::string_view name)
+{
+    return MatchFolded(Fold(pattern), Fold(name));
+}
+
+bool RKSysFileFind::First(RKSysPathArg pattern, RKSysFindData& data, bool withDotEntries)
+{
+    Close();
+    if (pattern.IsNull())
+        return Fail(EINVAL);
+    std::string_view text = pattern.View();
+    if (text.find('\0') != std::string_view::npos)
+        return Fail(EINVAL);
+
+    std::string folder;
+    std::string_view namePattern;
+    size_t cut = text.find_last_of("\\/");
+    if (cut != std::string_view::npos) {
+        folder = std::string(text.substr(0, cut + 1));
+        namePattern = text.substr(cut + 1);
+    } else if (text.size() >= 2 && text[1] == ':') {
+        folder = std::string(text.substr(0, 2));
+        namePattern = text.substr(2);
+    } else {
+        folder = ".";
+        namePattern = text;
+    }
+    if (namePattern.empty())
+        return Fail(ENOENT);
+
+    std::string native;
+    if (!RKSysResolvePath(folder, native))
+        return false;
+    DIR* dir = opendir(native.c_str());
+    if (!dir)
+        return Fail(errno == ENOTDIR ? ENOENT : errno);
+
+    std::string folded = Fold(namePattern);
+    std::string prefix = native == "/" ? native : native + "/";
+    std::vector<std::pair<std::string, RKSysFindData>> found;
+    std::vector<RKSysFindData> dots;
+    while (dirent* e = readdir(dir)) {
+        std::string_view raw(e->d_name);
+        bool dot = raw == "." || raw == "..";
+        if (dot && (!withDotEntries || native == "/"))
+            continue;
+        RKSysFindData entry;
+        entry.name = RKSysNativeToAnsi(raw);
+        std::string key = Fold(entry.name);
+        if (!MatchFolded(folded, key))
+            continue;
+        std::string path = prefix + std::string(raw);
+        RKSysFileInfo info;
+        if (RKSysGetNativeFileInfo(path.c_str(), info)) {
+            FillFromInfo(entry, info);
+        } else {
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0)
+                continue; // gone meanwhile
+            // A dangling symbolic link is listed as what it is.
+            entry.attributes = RK_FILE_ATTRIBUTE_REPARSE_POINT | RK_FILE_ATTRIBUTE_ARCHIVE;
+            entry.lastWriteTime = RKSysUnixTimeToFileTime(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec));
+            entry.lastAccessTime = entry.lastWriteTime;
+            entry.creationTime = entry.lastWriteTime;
+        }
+        if (dot)
+            dots.push_back(std::move(entry));
+        else
+            found.emplace_back(std::move(key), std::move(entry));
+    }
+    closedir(dir);
+
+    std::sort(dots.begin(), dots.end(), [](const RKSysFindData& a, const RKSysFindData& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
+    });
+    m_entries = std::move(dots);
+    for (auto& f : found)
+        m_entries.push_back(std::move(f.second));
+    if (m_entries.empty())
+        return Fail(ENOENT);
+    m_next = 0;
+    return Next(data);
+}
+
+bool RKSysFileFind::Next(RKSysFindData& data)
+{
+    if (m_next >= m_entries.size())
+        return Fail(ENOENT);
+    data = m_entries[m_next++];
+    return true;
+}
+
+void RKSysFileFind::Close()
+{
+    m_entries.clear();
+    m_next = 0;
+}
