@@ -1,0 +1,104 @@
+#pragma once
+// One branch of the registry kept in an SQLite database file. Answers the
+// registry's result codes (platform/RKSysRegistry.h). Not thread-safe: the
+// registry calls serialise their use of a store.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class RKSysRegistryStore {
+public:
+    // A key named by a key id and a path of names below it.
+    struct KeyRef {
+        int64_t base = kRootKey;
+        std::vector<std::string> names;
+    };
+    struct KeyInfo {
+        uint32_t subKeys = 0, maxSubKeyLength = 0;
+        uint32_t values = 0, maxValueNameLength = 0, maxValueLength = 0;
+    };
+    static constexpr int64_t kRootKey = 1;
+
+    // An empty path is a branch without a store: always empty and read-only.
+    // A private store's files are readable by their owner only.
+    RKSysRegistryStore(std::string path, bool readOnly, bool privateFile);
+    ~RKSysRegistryStore();
+    RKSysRegistryStore(const RKSysRegistryStore&) = delete;
+    RKSysRegistryStore& operator=(const RKSysRegistryStore&) = delete;
+
+    const std::string& GetPath() const { return m_path; }
+    const std::string& GetSetAsidePath() const { return m_setAside; }
+
+    // Opens the database when it is not open in this process yet: checks it,
+    // sets a damaged one aside, starts a fresh one. Cheap once open.
+    int32_t Open();
+    bool IsWritable() const { return m_state == State::Ready && !m_readOnly; }
+    // Changes whenever the file behind the path turns out to be another
+    // store, so that handles into the old one go stale.
+    uint64_t GetGeneration() const { return m_generation; }
+
+    // Keys. A base key that no longer exists answers RK_ERROR_KEY_DELETED.
+    int32_t FindKey(const KeyRef& ref, int64_t& key);
+    int32_t CreateKey(const KeyRef& ref, int64_t& key, bool& created);
+    // Deletes the key named by ref (refusing one with sub-keys unless tree).
+    int32_t DeleteKey(const KeyRef& ref, bool tree);
+    // Deletes every value and sub-key of the key, keeping the key.
+    int32_t DeleteContents(const KeyRef& ref);
+
+    // Values. A set creates the keys of ref that are missing.
+    int32_t GetValue(const KeyRef& ref, std::string_view name, uint32_t& type, std::string& data);
+    int32_t SetValue(const KeyRef& ref, std::string_view name, uint32_t type, std::string_view data);
+    int32_t DeleteValue(const KeyRef& ref, std::string_view name);
+
+    int32_t EnumKey(const KeyRef& ref, uint32_t index, std::string& name);
+    int32_t EnumValue(const KeyRef& ref, uint32_t index, std::string& name, uint32_t& type, std::string& data);
+    int32_t QueryInfo(const KeyRef& ref, KeyInfo& info);
+
+private:
+    enum class State { Closed, Empty, Ready, Unusable };
+    enum class Check { Good, Empty, Damaged, Newer, Failed };
+    class Statement;
+    class Transaction;
+
+    int32_t OpenFile();
+    int32_t OpenLocked(bool writable);
+    int OpenDatabase(bool writable);
+    Check CheckDatabase(int& rc);
+    int Initialise();
+    int ReadInstance();
+    bool CreateFile();
+    bool HasForeignHeader() const;
+    bool IsSameFile() const;
+    bool SetAside();
+    int32_t Unavailable(bool write) const;
+    void CloseDatabase();
+    void Abandon();
+    int32_t Fail(int rc);
+    sqlite3_stmt* Prepare(const char* sql, int& rc);
+    int32_t Resolve(const KeyRef& ref, bool create, int64_t& key, bool* created = nullptr);
+    int32_t BeginRead(Transaction& t);
+    int32_t BeginWrite(Transaction& t);
+
+    std::string m_path;
+    std::string m_setAside;
+    bool m_readOnlyWanted;
+    bool m_private;
+    bool m_readOnly = true;
+    bool m_recheck = false;
+    State m_state = State::Closed;
+    int32_t m_openError = 0;
+    sqlite3* m_db = nullptr;
+    pid_t m_pid = 0;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    std::string m_instance;
+    uint64_t m_generation = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
