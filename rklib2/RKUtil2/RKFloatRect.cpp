@@ -1,0 +1,84 @@
+#include "rklib2/RKUtil2/RKFloatRect.h"
+
+#include <algorithm>
+#include <utility>
+
+void RKFloatRect::Union(const RKFloatRect& other, bool emptyTakesOther)
+{
+    if (emptyTakesOther && IsZero()) {
+        *this = other;
+        return;
+    }
+    *this = Union(*this, other);
+}
+
+RKFloatRect RKFloatRect::Union(const RKFloatRect& a, const RKFloatRect& b)
+{
+    return RKFloatRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                       std::max(a.bottom, b.bottom));
+}
+
+void RKFloatRect::Inflate(float dx, float dy)
+{
+    left -= dx;
+    right += dx;
+    top -= dy;
+    bottom += dy;
+}
+
+void RKFloatRect::Normalize()
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+}
+
+RKFloatRect RKFloatRect::Offset(float dx, float dy) const
+{
+    return RKFloatRect(left + dx, top + dy, right + dx, bottom + dy);
+}
+
+void RKFloatRect::FitToAspect(const RKFloatRect& aspect, bool centre)
+{
+    float w = Width(), h = Height();
+    float aw = aspect.Width(), ah = aspect.Height();
+    float fitWidth = ah != 0.0f ? aw * h / ah : 0.0f;
+    float fitHeight = aw != 0.0f ? ah * w / aw : 0.0f;
+    if (w > fitWidth) {
+        if (centre)
+            left += (w - fitWidth) / 2.0f;
+        right = left + fitWidth;
+    }
+    if (h > fitHeight) {
+        if (centre)
+            top += (h - fitHeight) / 2.0f;
+        bottom = top + fitHeight;
+    }
+}
+
+void RKFloatRect::MoveInside(const RKFloatRect& bounds, bool clip)
+{
+    if (top < bounds.top) {
+        bottom += bounds.top - top;
+        top = bounds.top;
+    }
+    if (bottom > bounds.bottom) {
+        top -= bottom - bounds.bottom;
+        bottom = bounds.bottom;
+    }
+    if (left < bounds.left) {
+        right += bounds.left - left;
+        left = bounds.left;
+    }
+    if (right > bounds.right) {
+        left -= right - bounds.right;
+        right = bounds.right;
+    }
+    if (clip) {
+        left = std::max(left, bounds.left);
+        top = std::max(top, bounds.top);
+        right = std::min(right, bounds.right);
+        bottom = std::min(bottom, bounds.bottom);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Block copy and fill routines in their portable, MMX, SSE and SSE2 forms.
+// RKCpuSelectRoutines picks among them; the others stay callable for tests and
+// benchmarks.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "rklib2/RKUtil2/RKRoutineForm.h"
+
+using RKCopyRoutine = void* (*)(void* destination, const void* source, size_t count);
+using RKFillRoutine = void* (*)(void* destination, int value, size_t count);
+using RKFillDwordsRoutine = void* (*)(void* destination, uint32_t value, size_t count);
+
+// Portable forms: the standard library's routines.
+void* RKMemCopyPlain(void* destination, const void* source, size_t count);
+void* RKMemMovePlain(void* destination, const void* source, size_t count);
+void* RKMemSetPlain(void* destination, int value, size_t count);
+
+// Forward copies tuned by size: ordinary stores while the data fits the cache,
+// non-temporal stores beyond it, and for large blocks a read-ahead of 8 KB at a
+// time before streaming it out. The MMX form keeps the sizes of its time
+// (64 KB, 197 KB); the SSE forms take them from this processor's cache.
+void* RKFastCopy(void* destination, const void* source, size_t count); // MMX with AMD extensions
+void* RKFastCopySSE(void* destination, const void* source, size_t count);
+void* RKFastCopySSE2(void* destination, const void* source, size_t count);
+
+// Fills: the byte replicated over the vector width; non-temporal stores past
+// the first 64 KB of a fill larger than 128 KB (MMX) or than the cache (SSE).
+void* RKFastFill(void* destination, int value, size_t count); // MMX
+void* RKFastFillSSE(void* destination, int value, size_t count);
+void* RKFastFillSSE2(void* destination, int value, size_t count);
+
+// Repeats a 32-bit value over count bytes with non-temporal stores in runs of
+// 64, 32, 16 and 8 bytes; the last (count mod 8) bytes get the value's low byte.
+void* RKFillDwordsPlain(void* destination, uint32_t value, size_t count);
+void* RKFillDwords(void* destination, uint32_t value, size_t count); // MMX
+
+// Copies the whole 2 KB pieces through a 2 KB bounce buffer (per thread), the
+// rest directly.
+void* RKBounceCopy(void* destination, const void* source, size_t count);
+
+// Every form of each routine, the portable one first.
+std::span<const RKRoutineForm<RKCopyRoutine>> RKMemCopyForms();
+std::span<const RKRoutineForm<RKFillRoutine>> RKMemFillForms();
+std::span<const RKRoutineForm<RKFillDwordsRoutine>> RKFillDwordsForms();
+
+// The largest data cache of this processor in bytes (0 when unknown).
+size_t RKCpuGetLargestCacheSize();

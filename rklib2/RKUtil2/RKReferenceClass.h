@@ -1,0 +1,22 @@
+#pragma once
+// The simple reference-counted base of objects that are not interface-based.
+#include <cstdint>
+
+class RKReferenceClass {
+public:
+    RKReferenceClass() = default;
+    RKReferenceClass(const RKReferenceClass&) {}
+    RKReferenceClass& operator=(const RKReferenceClass&) { return *this; }
+    virtual ~RKReferenceClass() = default;
+
+    // Adds 1; answers the object.
+    virtual RKReferenceClass* AddRef();
+    // Subtracts 1; at 0 deletes the object.
+    virtual void Release();
+    virtual void DeleteThis();
+
+    int32_t GetReferenceCount() const { return m_refCount; }
+
+private:
+    int32_t m_refCount = 1;
+};

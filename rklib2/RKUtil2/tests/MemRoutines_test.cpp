@@ -1,0 +1,136 @@
+// Every form of the copy and fill routines that this processor can run, against
+// the portable form, over sizes that cross each size band and every alignment
+// of the ends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
+#include "rklib2/RKUtil2/RKMemRoutines.h"
+
+namespace {
+
+constexpr size_t kGuard = 64;
+
+std::vector<size_t> BandSizes()
+{
+    std::vector<size_t> sizes;
+    for (size_t n = 0; n <= 130; ++n)
+        sizes.push_back(n);
+    for (size_t n : {255, 256, 257, 1000, 2047, 2048, 2049, 4095, 4096, 4097, 6147, 32767, 32768, 32769, 65535,
+                     65536, 65537, 65541, 131071, 131072, 201727, 201728, 201729, 300001})
+        sizes.push_back(n);
+    // Past the cache, where the SSE forms stream and read ahead.
+    size_t cache = RKCpuGetLargestCacheSize();
+    if (cache == 0)
+        cache = 1 << 20;
+    sizes.push_back(cache / 4 * 3 + 8192 * 3 + 77);
+    return sizes;
+}
+
+// A pattern that differs at every byte position within a long run.
+void Pattern(uint8_t* p, size_t n, uint32_t seed)
+{
+    uint32_t x = seed;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        p[i] = static_cast<uint8_t>(x >> 24);
+    }
+}
+
+// Offsets of source and destination from 16-byte alignment; the big sizes get a few.
+std::vector<std::pair<size_t, size_t>> Offsets(size_t n)
+{
+    if (n <= 4097) {
+        std::vector<std::pair<size_t, size_t>> all;
+        for (size_t s : {0, 1, 3, 8, 13})
+            for (size_t d : {0, 1, 4, 7, 8, 15})
+                all.push_back({s, d});
+        return all;
+    }
+    return {{0, 0}, {3, 5}, {8, 9}, {1, 15}};
+}
+
+TEST(MemRoutines, EveryCopyFormCopiesEveryByteAndNothingElse)
+{
+    uint32_t hw = RKCpuDetect();
+    std::vector<size_t> sizes = BandSizes();
+    size_t largest = sizes.back();
+    std::vector<uint8_t> src(largest + 2 * kGuard), dst(largest + 2 * kGuard), expect(largest + 2 * kGuard);
+    Pattern(src.data(), src.size(), 7);
+    int formsRun = 0;
+    for (const auto& form : RKMemCopyForms()) {
+        if (!form.RunsOn(hw))
+            continue;
+        ++formsRun;
+        for (size_t n : sizes) {
+            for (auto [so, doff] : Offsets(n)) {
+                uint8_t* d = dst.data() + kGuard + doff;
+                const uint8_t* s = src.data() + kGuard + so;
+                std::memset(dst.data(), 0xEE, n + 2 * kGuard);
+                std::memset(expect.data(), 0xEE, n + 2 * kGuard);
+                RKMemCopyPlain(expect.data() + kGuard + doff, s, n);
+                ASSERT_EQ(form.function(d, s, n), d) << form.name;
+                ASSERT_EQ(std::memcmp(dst.data(), expect.data(), n + 2 * kGuard), 0)
+                    << form.name << " size " << n << " offsets " << so << "/" << doff;
+            }
+        }
+    }
+    EXPECT_GE(formsRun, 4) << "plain, MMX (needs AMD extensions), SSE, SSE2 and bounce where they run";
+}
+
+TEST(MemRoutines, EveryFillFormFillsExactlyTheRange)
+{
+    uint32_t hw = RKCpuDetect();
+    std::vector<size_t> sizes = BandSizes();
+    size_t largest = sizes.back();
+    std::vector<uint8_t> dst(largest + 2 * kGuard), expect(largest + 2 * kGuard);
+    for (const auto& form : RKMemFillForms()) {
+        if (!form.RunsOn(hw))
+            continue;
+        for (size_t n : sizes) {
+            for (int value : {0x00, 0xA5, -1, 0x1FF}) {
+                for (size_t doff : (n <= 4097 ? std::vector<size_t>{0, 1, 7, 8, 15} : std::vector<size_t>{0, 9})) {
+                    std::memset(dst.data(), 0x3C, n + 2 * kGuard);
+                    std::memset(expect.data(), 0x3C, n + 2 * kGuard);
+                    RKMemSetPlain(expect.data() + kGuard + doff, value, n);
+                    uint8_t* d = dst.data() + kGuard + doff;
+                    ASSERT_EQ(form.function(d, value, n), d);
+                    ASSERT_EQ(std::memcmp(dst.data(), expect.data(), n + 2 * kGuard), 0)
+                        << form.name << " size " << n << " value " << value << " offset " << doff;
+                }
+            }
+        }
+    }
+}
+
+TEST(MemRoutines, FillDwordsRepeatsTheValueAndEndsWithItsLowByte)
+{
+    uint32_t hw = RKCpuDetect();
+    std::vector<uint8_t> dst(5000 + 2 * kGuard), expect(5000 + 2 * kGuard);
+    for (const auto& form : RKFillDwordsForms()) {
+        if (!form.RunsOn(hw))
+            continue;
+        for (size_t n : {0, 1, 7, 8, 9, 15, 16, 24, 63, 64, 65, 120, 127, 4099}) {
+            std::memset(dst.data(), 0, dst.size());
+            std::memset(expect.data(), 0, expect.size());
+            RKFillDwordsPlain(expect.data() + kGuard + 4, 0x11223344u, n);
+            form.function(dst.data() + kGuard + 4, 0x11223344u, n);
+            ASSERT_EQ(dst, expect) << form.name << " size " << n;
+        }
+    }
+    uint8_t b[11] = {};
+    RKFillDwordsPlain(b, 0x11223344u, 11);
+    const uint8_t expected[11] = {0x44, 0x33, 0x22, 0x11, 0x44, 0x33, 0x22, 0x11, 0x44, 0x44, 0x44};
+    EXPECT_EQ(std::memcmp(b, expected, 11), 0);
+}
+
+TEST(MemRoutines, LargestCacheIsKnown)
+{
+    size_t cache = RKCpuGetLargestCacheSize();
+    EXPECT_GE(cache, size_t(256) * 1024);
+    EXPECT_LE(cache, size_t(4) << 30);
+}
+
+} // namespace
