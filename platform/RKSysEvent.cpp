@@ -9,10 +9,10 @@ RKSysEvent::RKSysEvent(bool manualReset, bool initialState)
 
 void RKSysEvent::Set()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_signalled = true;
-    }
+    // Notify under the lock: a waiter released by this Set may destroy the
+    // event as soon as it can take the lock again.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_signalled = true;
     if (m_manual)
         m_cond.notify_all();
     else

@@ -76,7 +76,9 @@ bool RKCpuOSSupportsSSE()
     return ok;
 }
 
-uint32_t RKCpuDetect()
+namespace {
+
+uint32_t DetectOnce()
 {
     unsigned eax, ebx, ecx, edx;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
@@ -90,6 +92,16 @@ uint32_t RKCpuDetect()
     }
     bool os = (leaf1Edx & (1u << 25)) ? RKCpuOSSupportsSSE() : false;
     return RKCpuBuildFeatureWord(leaf1Edx, maxExt, extEdx, os);
+}
+
+} // namespace
+
+uint32_t RKCpuDetect()
+{
+    // The processor does not change: ask it once (the SSE probe swaps a
+    // process-wide signal handler, which must not race with another thread).
+    static const uint32_t word = DetectOnce();
+    return word;
 }
 
 bool RKCpuParseFeatureMask(const char* text, uint32_t& mask)

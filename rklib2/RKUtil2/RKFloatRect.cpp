@@ -18,6 +18,18 @@ RKFloatRect RKFloatRect::Union(const RKFloatRect& a, const RKFloatRect& b)
                        std::max(a.bottom, b.bottom));
 }
 
+bool RKFloatRect::Intersect(const RKFloatRect& other)
+{
+    RKFloatRect r(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                  std::min(bottom, other.bottom));
+    if (r.IsEmpty()) {
+        Set(0, 0, 0, 0);
+        return false;
+    }
+    *this = r;
+    return true;
+}
+
 void RKFloatRect::Inflate(float dx, float dy)
 {
     left -= dx;

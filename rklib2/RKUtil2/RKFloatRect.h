@@ -26,6 +26,10 @@ public:
     void Union(const RKFloatRect& other, bool emptyTakesOther = false);
     // Smaller left and top, larger right and bottom.
     static RKFloatRect Union(const RKFloatRect& a, const RKFloatRect& b);
+    // Becomes the common part with the other; without one, all zeros and false.
+    bool Intersect(const RKFloatRect& other);
+    // Width or height not positive.
+    bool IsEmpty() const { return !(right > left) || !(bottom > top); }
     void Inflate(float dx, float dy);
     void Normalize();
     RKFloatRect Offset(float dx, float dy) const;

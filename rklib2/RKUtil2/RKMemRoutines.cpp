@@ -140,6 +140,35 @@ void* FastCopy(void* destination, const void* source, size_t n, const RKCopyTuni
     return destination;
 }
 
+// Backward move for a destination above an overlapping source: each 64-byte
+// block is loaded whole before it is stored, from the end down.
+template <class Ops>
+void* BackwardMove(void* destination, const void* source, size_t n)
+{
+    uint8_t* d = static_cast<uint8_t*>(destination) + n;
+    const uint8_t* s = static_cast<const uint8_t*>(source) + n;
+    while (n >= kBlock) {
+        d -= kBlock;
+        s -= kBlock;
+        n -= kBlock;
+        CopyBlock<Ops>(d, s, false);
+    }
+    while (n--)
+        *--d = *--s;
+    Ops::Finish();
+    return destination;
+}
+
+template <class Ops>
+void* FastMove(void* destination, const void* source, size_t n, const RKCopyTuning& t)
+{
+    auto d = reinterpret_cast<uintptr_t>(destination);
+    auto s = reinterpret_cast<uintptr_t>(source);
+    if (d <= s || d >= s + n)
+        return FastCopy<Ops>(destination, source, n, t); // forward is safe
+    return BackwardMove<Ops>(destination, source, n);
+}
+
 template <class Ops>
 void* FastFill(void* destination, int value, size_t n, size_t alignment, size_t streamAfterBlocks,
                size_t streamFromBlocks)
@@ -233,6 +262,21 @@ void* RKFastCopySSE2(void* destination, const void* source, size_t count)
     return FastCopy<RKSSE2Ops>(destination, source, count, SSETuning());
 }
 
+void* RKMemMoveMMX(void* destination, const void* source, size_t count)
+{
+    return FastMove<RKMMXOps>(destination, source, count, kMMXTuning);
+}
+
+void* RKMemMoveSSE(void* destination, const void* source, size_t count)
+{
+    return FastMove<RKSSEOps>(destination, source, count, SSETuning());
+}
+
+void* RKMemMoveSSE2(void* destination, const void* source, size_t count)
+{
+    return FastMove<RKSSE2Ops>(destination, source, count, SSETuning());
+}
+
 void* RKFastFill(void* destination, int value, size_t count)
 {
     return FastFill<RKMMXOps>(destination, value, count, 8, 1024, 2048);
@@ -301,6 +345,17 @@ std::span<const RKRoutineForm<RKCopyRoutine>> RKMemCopyForms()
         {"SSE", RK_CPU_SSE, RKFastCopySSE},
         {"SSE2", RK_CPU_SSE2, RKFastCopySSE2},
         {"bounce", 0, RKBounceCopy},
+    };
+    return forms;
+}
+
+std::span<const RKRoutineForm<RKCopyRoutine>> RKMemMoveForms()
+{
+    static const RKRoutineForm<RKCopyRoutine> forms[] = {
+        {"plain", 0, RKMemMovePlain},
+        {"MMX", RK_CPU_MMX | RK_CPU_MMX_EXT, RKMemMoveMMX},
+        {"SSE", RK_CPU_SSE, RKMemMoveSSE},
+        {"SSE2", RK_CPU_SSE2, RKMemMoveSSE2},
     };
     return forms;
 }

@@ -25,6 +25,13 @@ void* RKFastCopy(void* destination, const void* source, size_t count); // MMX wi
 void* RKFastCopySSE(void* destination, const void* source, size_t count);
 void* RKFastCopySSE2(void* destination, const void* source, size_t count);
 
+// Moves (overlap allowed): forward through the copy of the same form when the
+// destination lies below the source or apart from it, else backward from the
+// end, 64 bytes at a time.
+void* RKMemMoveMMX(void* destination, const void* source, size_t count);
+void* RKMemMoveSSE(void* destination, const void* source, size_t count);
+void* RKMemMoveSSE2(void* destination, const void* source, size_t count);
+
 // Fills: the byte replicated over the vector width; non-temporal stores past
 // the first 64 KB of a fill larger than 128 KB (MMX) or than the cache (SSE).
 void* RKFastFill(void* destination, int value, size_t count); // MMX
@@ -42,6 +49,7 @@ void* RKBounceCopy(void* destination, const void* source, size_t count);
 
 // Every form of each routine, the portable one first.
 std::span<const RKRoutineForm<RKCopyRoutine>> RKMemCopyForms();
+std::span<const RKRoutineForm<RKCopyRoutine>> RKMemMoveForms();
 std::span<const RKRoutineForm<RKFillRoutine>> RKMemFillForms();
 std::span<const RKRoutineForm<RKFillDwordsRoutine>> RKFillDwordsForms();
 

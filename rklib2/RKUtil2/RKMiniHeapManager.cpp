@@ -1,7 +1,6 @@
 #include "rklib2/RKUtil2/RKMiniHeapManager.h"
 
 #include <mutex>
-#include <new>
 
 RKMiniHeapManager::~RKMiniHeapManager()
 {
@@ -26,22 +25,32 @@ RKMiniHeap* RKMiniHeapManager::GetHeap(uint32_t blockSize, uint32_t blocksPerChu
     return heap;
 }
 
+namespace {
+
+// The process's one manager: the application's singleton creation and the
+// heap users reach the same heaps. Never destroyed, so heaps outlive every
+// object carved from them.
+std::mutex g_processLock;
+
+RKMiniHeapManager* ProcessManager()
+{
+    static RKMiniHeapManager* manager = new RKMiniHeapManager;
+    return manager;
+}
+
+} // namespace
+
 RKMiniHeap* RKMiniHeapManager::ObtainHeap(uint32_t blockSize, uint32_t blocksPerChunk)
 {
-    // One manager for the process, kept to its end: heaps outlive every
-    // object carved from them.
-    static std::mutex lock;
-    static RKMiniHeapManager* manager = nullptr;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!manager)
-        manager = new RKMiniHeapManager;
-    RKMiniHeap* heap = manager->GetHeap(blockSize, blocksPerChunk);
+    std::lock_guard<std::mutex> guard(g_processLock);
+    RKMiniHeap* heap = ProcessManager()->GetHeap(blockSize, blocksPerChunk);
     heap->AddRef();
     return heap;
 }
 
 IRKUnknown* RKCreateMiniHeapManager(void*)
 {
-    RKMiniHeapManager* manager = new (std::nothrow) RKMiniHeapManager;
-    return manager ? static_cast<IRKUnknown*>(manager) : nullptr;
+    RKMiniHeapManager* manager = ProcessManager();
+    manager->AddRef();
+    return static_cast<IRKUnknown*>(manager);
 }

@@ -19,15 +19,16 @@ public:
     RKMiniHeap* GetHeap(uint32_t blockSize, uint32_t blocksPerChunk);
     int32_t GetHeapCount() const { return m_heaps.GetCount(); }
 
-    // What the users of a heap do on first use: take the manager from the
-    // current application's singletons (or, on a thread without one, from a
-    // process-wide manager of its own), ask it for the pair and return the heap
-    // with a reference added for the caller.
+    // What the users of a heap do on first use (under a lock of its own):
+    // ask the process's manager for the pair and return the heap with a
+    // reference added for the caller.
     static RKMiniHeap* ObtainHeap(uint32_t blockSize, uint32_t blocksPerChunk);
 
 private:
     RKList<RKMiniHeap*> m_heaps;
 };
 
-// Creator for the base library's class table.
+// Creator for the base library's class table: the process's manager (the one
+// ObtainHeap uses) with a reference added, so the application's singleton and
+// the heap users share the heaps.
 IRKUnknown* RKCreateMiniHeapManager(void* argument);

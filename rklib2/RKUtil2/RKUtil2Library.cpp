@@ -5,6 +5,7 @@
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKMiniHeapManager.h"
 #include "rklib2/RKUtil2/RKRandomNumberManager.h"
+#include "rklib2/RKUtil2/RKThemeManager.h"
 #include "rklib2/RKUtil2/RKUndoList.h"
 
 // Creators of the base library's managers. Each class's own source file
@@ -15,7 +16,7 @@ const RKClassTableEntry g_classTable[] = {
     {&CLSID_RKMiniHeapManager, RKCreateMiniHeapManager},
     {&CLSID_RKRandomNumberManager, RKCreateRandomNumberManager},
     {&CLSID_RKUndoList, RKCreateUndoList},
-    // {&CLSID_RKThemeManager, RKCreateThemeManager},
+    {&CLSID_RKThemeManager, RKCreateThemeManager},
     {nullptr, nullptr},
 };
 

@@ -259,6 +259,12 @@ TEST(FloatRect, Operations)
     EXPECT_EQ(u2, RKFloatRect(0, 0, 7, 8));
     EXPECT_EQ(RKFloatRect::Union(RKFloatRect(1, 5, 2, 6), RKFloatRect(3, 0, 4, 1)), RKFloatRect(1, 0, 4, 6));
 
+    RKFloatRect i(0, 0, 10, 10);
+    EXPECT_TRUE(i.Intersect(RKFloatRect(5, -5, 20, 7.5f)));
+    EXPECT_EQ(i, RKFloatRect(5, 0, 10, 7.5f));
+    EXPECT_FALSE(i.Intersect(RKFloatRect(10, 0, 20, 5))) << "touching edges share nothing";
+    EXPECT_EQ(i, RKFloatRect(0, 0, 0, 0));
+
     RKFloatRect n(10, 20, 0, 5);
     n.Normalize();
     EXPECT_EQ(n, RKFloatRect(0, 5, 10, 20));

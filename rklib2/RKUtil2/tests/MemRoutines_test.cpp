@@ -80,6 +80,41 @@ TEST(MemRoutines, EveryCopyFormCopiesEveryByteAndNothingElse)
     EXPECT_GE(formsRun, 4) << "plain, MMX (needs AMD extensions), SSE, SSE2 and bounce where they run";
 }
 
+TEST(MemRoutines, EveryMoveFormHandlesOverlapBothWays)
+{
+    uint32_t hw = RKCpuDetect();
+    std::vector<size_t> sizes;
+    for (size_t n = 0; n <= 140; ++n)
+        sizes.push_back(n);
+    for (size_t n : {1000, 4097, 65537, 201729, 300001})
+        sizes.push_back(n);
+    const long deltas[] = {-1000, -65, -64, -63, -16, -15, -8, -3, -1, 0, 1, 3, 8, 15, 16, 63, 64, 65, 1000};
+    size_t span = 300001 + 4000;
+    std::vector<uint8_t> buffer(span), expect(span), original(span);
+    Pattern(original.data(), span, 99);
+    int formsRun = 0;
+    for (const auto& form : RKMemMoveForms()) {
+        if (!form.RunsOn(hw))
+            continue;
+        ++formsRun;
+        for (size_t n : sizes) {
+            for (long delta : deltas) {
+                if (n > 4097 && (delta % 8 != 1 && delta != 64))
+                    continue; // big sizes: a few deltas are enough
+                size_t from = kGuard + 1000 + 5;
+                size_t to = static_cast<size_t>(static_cast<long>(from) + delta);
+                std::memcpy(buffer.data(), original.data(), n + from + 1100);
+                std::memcpy(expect.data(), original.data(), n + from + 1100);
+                RKMemMovePlain(expect.data() + to, expect.data() + from, n);
+                ASSERT_EQ(form.function(buffer.data() + to, buffer.data() + from, n), buffer.data() + to);
+                ASSERT_EQ(std::memcmp(buffer.data(), expect.data(), n + from + 1100), 0)
+                    << form.name << " size " << n << " delta " << delta;
+            }
+        }
+    }
+    EXPECT_GE(formsRun, 4);
+}
+
 TEST(MemRoutines, EveryFillFormFillsExactlyTheRange)
 {
     uint32_t hw = RKCpuDetect();

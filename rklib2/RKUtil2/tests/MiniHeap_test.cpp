@@ -137,6 +137,8 @@ TEST(MiniHeapManager, CreatorAndObtain)
     RKMiniHeap* h1 = RKMiniHeapManager::ObtainHeap(24, 100);
     RKMiniHeap* h2 = RKMiniHeapManager::ObtainHeap(24, 100);
     EXPECT_EQ(h1, h2);
+    EXPECT_EQ(dynamic_cast<RKMiniHeapManager*>(unknown.Get())->GetHeap(24, 100), h1)
+        << "the created manager is the one the heap users share";
     EXPECT_EQ(h1->GetBlockSize(), 24u);
     h1->Release();
     h2->Release();

@@ -1,0 +1,189 @@
+#include "rklib2/RKGfxLib2/RKGfxAlphaComposite.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+
+namespace {
+
+inline void SetBit(uint8_t* p, int32_t bit, bool on)
+{
+    if (on)
+        *p = uint8_t(*p | (1u << bit));
+    else
+        *p = uint8_t(*p & ~(1u << bit));
+}
+
+inline int32_t Ramp(int32_t s, int32_t low, int32_t high, bool invert, bool mmx)
+{
+    int32_t v;
+    if (s >= high) {
+        v = 0;
+    } else if (s < low) {
+        v = 255;
+    } else {
+        if (mmx) {
+            int32_t k = high > low ? int32_t(uint16_t(4096 / (high - low))) : 0;
+            v = (k * (high - s)) / 16;
+        } else {
+            v = ((high - s) * 256) / (high - low);
+        }
+        v = std::clamp(v, 0, 255);
+    }
+    return invert ? 255 - v : v;
+}
+
+void Threshold(const RKGfxPixelBuffer* dst, const RKGfxPixelBuffer* src, const RKPoint& offset, const RKRect& r,
+               int32_t low, int32_t high, bool invert, bool mmx)
+{
+    int32_t n = r.right - r.left;
+    if (n <= 0)
+        return;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        uint8_t* d = dst->GetPixelAddress(r.left, y);
+        const uint8_t* s = src->GetPixelAddress(r.left - offset.x, y - offset.y);
+        int32_t groups = mmx ? n / 4 * 4 : 0;
+        for (int32_t i = 0; i < n; ++i)
+            d[i] = uint8_t(Ramp(s[i], low, high, invert, i < groups));
+    }
+}
+
+} // namespace
+
+void RKGfxAlphaFillRect(const RKGfxPixelBuffer* alpha, const RKRect& r, uint8_t value)
+{
+    int32_t n = r.right - r.left;
+    if (n <= 0)
+        return;
+    if (alpha->format.bitsPerPixel != 1) {
+        size_t bytes = size_t(int64_t(n) * alpha->format.bitsPerPixel / 8);
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            std::memset(alpha->GetPixelAddress(r.left, y), value, bytes);
+        return;
+    }
+    const uint8_t fill = value ? 0xFF : 0x00;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        int32_t x = r.left;
+        while (x < r.right) {
+            int32_t bit;
+            uint8_t* p = alpha->GetBitAddress(x, y, &bit);
+            int32_t left = r.right - x;
+            if (bit == 7 && left > 7) {
+                // Whole bytes (words while more than 31 pixels remain).
+                size_t bytes = size_t(left / 8);
+                std::memset(p, fill, bytes);
+                x += int32_t(bytes) * 8;
+                continue;
+            }
+            SetBit(p, bit, value != 0);
+            ++x;
+        }
+    }
+}
+
+bool RKGfxAlphaOverlaps(const RKGfxPixelBuffer* a, const RKGfxPixelBuffer* b, const RKRect& r)
+{
+    int32_t n = r.right - r.left;
+    if (n <= 0)
+        return false;
+    const __m128i z = _mm_setzero_si128();
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        const uint8_t* pa = a->GetPixelAddress(r.left, y);
+        const uint8_t* pb = b->GetPixelAddress(r.left, y);
+        int32_t i = 0;
+        for (; n - i >= 16; i += 16) {
+            __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
+            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i));
+            // Lanes where either byte is zero compare equal to zero.
+            __m128i none = _mm_or_si128(_mm_cmpeq_epi8(va, z), _mm_cmpeq_epi8(vb, z));
+            if (_mm_movemask_epi8(none) != 0xFFFF)
+                return true;
+        }
+        for (; i < n; ++i)
+            if (pa[i] && pb[i])
+                return true;
+    }
+    return false;
+}
+
+void RKGfxAlphaThreshold(const RKGfxPixelBuffer* dst, const RKGfxPixelBuffer* src, const RKPoint& offset,
+                         const RKRect& r, int32_t low, int32_t high, bool invert)
+{
+    Threshold(dst, src, offset, r, low, high, invert, false);
+}
+
+void RKGfxAlphaThresholdMmx(const RKGfxPixelBuffer* dst, const RKGfxPixelBuffer* src, const RKPoint& offset,
+                            const RKRect& r, int32_t low, int32_t high, bool invert)
+{
+    Threshold(dst, src, offset, r, low, high, invert, true);
+}
+
+void RKGfxSplitAlpha32(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* colour, const RKGfxPixelBuffer* alpha,
+                       const RKRect& r)
+{
+    int32_t n = r.right - r.left;
+    if (n <= 0)
+        return;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        const uint8_t* s = src->GetPixelAddress(r.left, y);
+        uint8_t* c = colour->GetPixelAddress(r.left, y);
+        uint8_t* a = alpha->GetPixelAddress(r.left, y);
+        for (int32_t i = 0; i < n; ++i, s += 4, c += 3) {
+            c[0] = s[0];
+            c[1] = s[1];
+            c[2] = s[2];
+            a[i] = s[3];
+        }
+    }
+}
+
+void RKGfxMergeAlpha32(const RKGfxPixelBuffer* colour, const RKGfxPixelBuffer* alpha, const RKGfxPixelBuffer* dst,
+                       const RKRect& r)
+{
+    int32_t n = r.right - r.left;
+    if (n <= 0)
+        return;
+    bool wide = colour->format.bitsPerPixel == 32;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        const uint8_t* c = colour->GetPixelAddress(r.left, y);
+        const uint8_t* a = alpha->GetPixelAddress(r.left, y);
+        uint8_t* d = dst->GetPixelAddress(r.left, y);
+        for (int32_t i = 0; i < n; ++i, d += 4) {
+            uint32_t w;
+            if (wide) {
+                std::memcpy(&w, c + 4 * i, 4);
+            } else {
+                const uint8_t* p = c + 3 * i;
+                w = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            }
+            w |= uint32_t(a[i]) << 24;
+            std::memcpy(d, &w, 4);
+        }
+    }
+}
+
+void RKGfxPremultiplyAlpha(const RKGfxPixelBuffer* colour, const RKGfxPixelBuffer* alpha, const RKGfxPixelBuffer* dst,
+                           const RKRect& r)
+{
+    int32_t n = r.right - r.left;
+    if (n <= 0)
+        return;
+    int32_t bytes = colour->format.bitsPerPixel / 8;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        const uint8_t* c = colour->GetPixelAddress(r.left, y);
+        const uint8_t* a = alpha->GetPixelAddress(r.left, y);
+        uint8_t* d = dst->GetPixelAddress(r.left, y);
+        for (int32_t i = 0; i < n; ++i, c += bytes, d += 4) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, c, size_t(bytes));
+            uint32_t rgb = colour->format.PixelToColour(pixel);
+            uint32_t av = a[i];
+            uint32_t red = rgb & 0xFF, green = (rgb >> 8) & 0xFF, blue = (rgb >> 16) & 0xFF;
+            uint32_t w = (av * blue / 256) | (av * green / 256) << 8 | (av * red / 256) << 16 | av << 24;
+            std::memcpy(d, &w, 4);
+        }
+    }
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "GfxTestBuffers.h"
+#include "rklib2/RKGfxLib2/RKGfxAlphaComposite.h"
+
+TEST(AlphaComposite, ThresholdRampPlainAndMmx)
+{
+    TestBuffer src(8, RKRect(0, 0, 5, 1)), dst(8, RKRect(10, 20, 15, 21));
+    const uint8_t values[5] = {50, 100, 150, 200, 250};
+    for (int x = 0; x < 5; ++x)
+        src.At(x, 0)[0] = values[x];
+    RKGfxAlphaThreshold(&dst.buffer, &src.buffer, RKPoint(10, 20), RKRect(10, 20, 15, 21), 100, 200, false);
+    EXPECT_EQ((std::vector<int>(dst.At(10, 20), dst.At(10, 20) + 5)), (std::vector<int>{255, 255, 128, 0, 0}));
+    RKGfxAlphaThreshold(&dst.buffer, &src.buffer, RKPoint(10, 20), RKRect(10, 20, 15, 21), 100, 200, true);
+    EXPECT_EQ((std::vector<int>(dst.At(10, 20), dst.At(10, 20) + 5)), (std::vector<int>{0, 0, 127, 255, 255}));
+    // Low equal to high: no division.
+    RKGfxAlphaThreshold(&dst.buffer, &src.buffer, RKPoint(10, 20), RKRect(10, 20, 15, 21), 150, 150, false);
+    EXPECT_EQ((std::vector<int>(dst.At(10, 20), dst.At(10, 20) + 5)), (std::vector<int>{255, 255, 0, 0, 0}));
+    RKGfxAlphaThresholdMmx(&dst.buffer, &src.buffer, RKPoint(10, 20), RKRect(10, 20, 15, 21), 150, 150, true);
+    EXPECT_EQ((std::vector<int>(dst.At(10, 20), dst.At(10, 20) + 5)), (std::vector<int>{0, 0, 255, 255, 255}));
+
+    // The MMX ramp (k = 4096 / (h - l), v = k (h - s) / 16) on the groups of four,
+    // the plain ramp on the rest of the row.
+    TestBuffer ramp(8, RKRect(0, 0, 6, 1)), out(8, RKRect(0, 0, 6, 1));
+    for (int x = 0; x < 6; ++x)
+        ramp.At(x, 0)[0] = uint8_t(101 + 7 * x);
+    RKGfxAlphaThresholdMmx(&out.buffer, &ramp.buffer, RKPoint(0, 0), RKRect(0, 0, 6, 1), 100, 197, false);
+    int k = 4096 / 97;
+    for (int x = 0; x < 6; ++x) {
+        int s = 101 + 7 * x;
+        int want = x < 4 ? (k * (197 - s)) / 16 : ((197 - s) * 256) / 97;
+        EXPECT_EQ(out.At(x, 0)[0], want) << x;
+    }
+}
+
+TEST(AlphaComposite, FillAndOverlap)
+{
+    // A 1-bit mask starting inside a byte: leading bits one by one, then bytes.
+    TestBuffer m(1, RKRect(0, 0, 64, 2));
+    RKGfxAlphaFillRect(&m.buffer, RKRect(3, 0, 50, 1), 1);
+    for (int x = 0; x < 64; ++x)
+        EXPECT_EQ(m.buffer.GetPixel(x, 0), x >= 3 && x < 50 ? 0x01000001u : 0x01000000u) << x;
+    EXPECT_EQ(m.buffer.GetPixel(10, 1), 0x01000000u);
+    RKGfxAlphaFillRect(&m.buffer, RKRect(5, 0, 45, 1), 0);
+    EXPECT_EQ(m.buffer.GetPixel(4, 0), 0x01000001u);
+    EXPECT_EQ(m.buffer.GetPixel(5, 0), 0x01000000u);
+    EXPECT_EQ(m.buffer.GetPixel(45, 0), 0x01000001u);
+
+    TestBuffer a(8, RKRect(0, 0, 37, 3)), b(8, RKRect(0, 0, 37, 3));
+    RKGfxAlphaFillRect(&a.buffer, RKRect(0, 0, 18, 3), 200);
+    RKGfxAlphaFillRect(&b.buffer, RKRect(18, 0, 37, 3), 9);
+    EXPECT_EQ(a.At(17, 2)[0], 200);
+    EXPECT_EQ(a.At(18, 2)[0], 0);
+    EXPECT_FALSE(RKGfxAlphaOverlaps(&a.buffer, &b.buffer, RKRect(0, 0, 37, 3)));
+    a.At(36, 2)[0] = 1;
+    EXPECT_TRUE(RKGfxAlphaOverlaps(&a.buffer, &b.buffer, RKRect(0, 0, 37, 3)));
+    EXPECT_FALSE(RKGfxAlphaOverlaps(&a.buffer, &b.buffer, RKRect(0, 0, 36, 3)));
+}
+
+TEST(AlphaComposite, SplitMergeAndPremultiply)
+{
+    TestBuffer argb(32, RKRect(0, 0, 3, 1)), colour(24, RKRect(0, 0, 3, 1)), alpha(8, RKRect(0, 0, 3, 1));
+    argb.SetPixelValue(0, 0, 0x80112233);
+    argb.SetPixelValue(1, 0, 0xFF445566);
+    argb.SetPixelValue(2, 0, 0x00778899);
+    RKGfxSplitAlpha32(&argb.buffer, &colour.buffer, &alpha.buffer, RKRect(0, 0, 3, 1));
+    EXPECT_EQ(colour.Pixel(1, 0), 0x445566u);
+    EXPECT_EQ(alpha.At(0, 0)[0], 0x80);
+    TestBuffer back(32, RKRect(0, 0, 3, 1));
+    RKGfxMergeAlpha32(&colour.buffer, &alpha.buffer, &back.buffer, RKRect(0, 0, 3, 1));
+    EXPECT_EQ(back.memory, argb.memory);
+    TestBuffer wide(32, RKRect(0, 0, 3, 1)), again(32, RKRect(0, 0, 3, 1));
+    for (int x = 0; x < 3; ++x)
+        wide.SetPixelValue(x, 0, argb.Pixel(x, 0) & 0xFFFFFF);
+    RKGfxMergeAlpha32(&wide.buffer, &alpha.buffer, &again.buffer, RKRect(0, 0, 3, 1));
+    EXPECT_EQ(again.memory, argb.memory);
+
+    // Premultiply: red 255 at alpha 255 is 254; 5-6-5 colour is read through its format.
+    TestBuffer red(32, RKRect(0, 0, 1, 1)), a255(8, RKRect(0, 0, 1, 1)), out(32, RKRect(0, 0, 1, 1));
+    red.SetPixelValue(0, 0, 0x00FF0000);
+    a255.At(0, 0)[0] = 255;
+    RKGfxPremultiplyAlpha(&red.buffer, &a255.buffer, &out.buffer, RKRect(0, 0, 1, 1));
+    EXPECT_EQ(out.Pixel(0, 0), 0xFFFE0000u);
+    TestBuffer c16(16, RKRect(0, 0, 1, 1));
+    c16.SetPixelValue(0, 0, 0xFFFF);
+    a255.At(0, 0)[0] = 128;
+    RKGfxPremultiplyAlpha(&c16.buffer, &a255.buffer, &out.buffer, RKRect(0, 0, 1, 1));
+    EXPECT_EQ(out.Pixel(0, 0), 0x80000000u | (128u * 0xF8 / 256) << 16 | (128u * 0xFC / 256) << 8 | (128u * 0xF8 / 256));
+}
+
+TEST(AlphaComposite, ThresholdFormsAgreeOnTheRanges)
+{
+    std::mt19937 rng(6);
+    for (int iter = 0; iter < 40; ++iter) {
+        int n = 1 + int(rng() % 27), low = int(rng() % 200), high = low + int(rng() % 56);
+        bool invert = rng() % 2;
+        TestBuffer src(8, RKRect(0, 0, n, 2)), a(8, RKRect(0, 0, n, 2)), b(8, RKRect(0, 0, n, 2));
+        src.Randomise(rng);
+        RKGfxAlphaThreshold(&a.buffer, &src.buffer, RKPoint(0, 0), RKRect(0, 0, n, 2), low, high, invert);
+        RKGfxAlphaThresholdMmx(&b.buffer, &src.buffer, RKPoint(0, 0), RKRect(0, 0, n, 2), low, high, invert);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < n; ++x) {
+                int s = src.At(x, y)[0];
+                int pa = a.At(x, y)[0], pb = b.At(x, y)[0];
+                if (s >= high || s < low)
+                    ASSERT_EQ(pa, pb);
+                else
+                    ASSERT_LE(std::abs(pa - pb), 8) << low << " " << high << " " << s;
+            }
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The area type of the graphics library: a set of pixels kept as horizontal
+// bands of x-intervals, with shortcuts for nothing and one rectangle and a
+// symbolic value for everything. Coordinates lie within the extent
+// -0x3fffffff .. 0x3fffffff.
+#include <cstdint>
+#include <memory>
+
+#include "rklib2/RKGfxUtil/RKGfxRegionBand.h"
+#include "rklib2/RKUtil2/RKPoint.h"
+#include "rklib2/RKUtil2/RKRect.h"
+
+class RKSysRegion;
+class RKGfxTransformChain;
+
+class RKGfxRegion {
+public:
+    enum Kind : int32_t { kEmpty = 0, kRect = 1, kComplex = 2, kInfinite = 3 };
+
+    RKGfxRegion();
+    RKGfxRegion(const RKGfxRegion& other);
+    explicit RKGfxRegion(const RKRect& rect);
+    ~RKGfxRegion();
+    RKGfxRegion& operator=(const RKGfxRegion& other);
+
+    // The extent rectangle (-0x3fffffff, -0x3fffffff, 0x3fffffff, 0x3fffffff).
+    static const RKRect& Extent();
+    // Width times height without overflow (the extent's area does not fit 32 bits).
+    static int64_t Area(const RKRect& r) { return int64_t(r.right - r.left) * (int64_t(r.bottom) - r.top); }
+
+    void SetToRect(const RKRect& rect);
+    void SetEmpty();
+    void SetInfinite();
+
+    bool IsEmpty() const { return m_kind == kEmpty; }
+    bool IsInfinite() const { return m_kind == kInfinite; }
+    int32_t GetKind() const { return m_kind; }
+    const RKRect& GetBounds() const;
+    // The rectangles band by band, interval by interval; owned by the region
+    // and valid until its next change.
+    const RKRect* GetRects(int32_t* count) const;
+    bool operator==(const RKGfxRegion& other) const;
+    bool operator!=(const RKGfxRegion& other) const { return !(*this == other); }
+
+    void UnionRect(const RKRect& rect);
+    void Union(const RKGfxRegion& other);
+    void SubtractRect(const RKRect& rect);
+    void Subtract(const RKGfxRegion& other);
+    void ClipToRect(const RKRect& rect);
+    bool IntersectRectNotEmpty(const RKRect& rect);
+    void Intersect(const RKGfxRegion& other);
+    bool IntersectNotEmpty(const RKGfxRegion& other);
+    void Invert();
+
+    void Offset(const RKPoint& point);
+    void Inflate(int32_t dl, int32_t dt, int32_t dr, int32_t db);
+    // Each rectangle through the chain, then its outer (or inner) rectangle.
+    void Transform(const RKGfxTransformChain& chain, bool outer);
+
+    void PurgeExpand(int32_t maxRects, int32_t percent);
+    void Purge(int32_t maxRects, int32_t percent);
+    bool CheckRegion();
+
+    // A new device-context region with the same pixels (the caller owns it).
+    std::unique_ptr<RKSysRegion> CreateGDIRegion() const;
+    void SetFromGDIRegion(const RKSysRegion* region);
+
+    // The first band (for tests and the few walkers that need the bands).
+    const RKGfxRegionBand* GetFirstBand() const { return m_bands; }
+
+private:
+    using Band = RKGfxRegionBand;
+
+    void InitEmpty();
+    void DeleteBands();
+    void RecomputeKind();
+    void MarkChanged()
+    {
+        m_boundsStale = true;
+        m_rectsStale = true;
+    }
+    void LinkAfter(Band* pred, Band* band);
+    void DeleteAfter(Band* pred, Band* band);
+    Band* SplitBand(Band* band, int32_t y);
+    void CombineRect(const RKRect& rect, bool unionMode);
+    void IntersectBands(const RKGfxRegion& other);
+    void CopyBandsFrom(const RKGfxRegion& other);
+
+    Band* m_bands = nullptr;
+    int32_t m_kind = kEmpty;
+    mutable RKRect* m_rects = nullptr;
+    mutable int32_t m_rectCount = 0;
+    mutable int32_t m_rectCapacity = 0;
+    mutable RKRect m_bounds;
+    mutable bool m_boundsStale = false;
+    mutable bool m_rectsStale = true;
+};

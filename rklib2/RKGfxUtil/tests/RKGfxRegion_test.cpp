@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysRegion.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKUtil2/RKTrace.h"
+
+namespace {
+
+std::vector<RKRect> Rects(const RKGfxRegion& r)
+{
+    int32_t n = 0;
+    const RKRect* p = r.GetRects(&n);
+    return std::vector<RKRect>(p, p + n);
+}
+
+// The invariants every public operation leaves.
+void ExpectWellFormed(const RKGfxRegion& r)
+{
+    const RKGfxRegionBand* b = r.GetFirstBand();
+    switch (r.GetKind()) {
+    case RKGfxRegion::kEmpty:
+    case RKGfxRegion::kInfinite:
+        ASSERT_EQ(b, nullptr);
+        return;
+    case RKGfxRegion::kRect:
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->GetNext(), nullptr);
+        ASSERT_EQ(b->GetCount(), 1);
+        break;
+    default:
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->GetNext() || b->GetCount() >= 2);
+    }
+    for (; b; b = b->GetNext()) {
+        ASSERT_LT(b->Top(), b->Bottom());
+        ASSERT_GE(b->GetCount(), 1);
+        if (b->GetNext()) {
+            ASSERT_LE(b->Bottom(), b->GetNext()->Top());
+        }
+        for (int32_t i = 0; i < b->GetCount(); ++i) {
+            ASSERT_LT(b->GetInterval(i).left, b->GetInterval(i).right);
+            ASSERT_GE(b->GetInterval(i).left, RKGfxRegionBand::kMin);
+            ASSERT_LE(b->GetInterval(i).right, RKGfxRegionBand::kMax);
+            if (i > 0) {
+                ASSERT_LT(b->GetInterval(i - 1).right, b->GetInterval(i).left);
+            }
+        }
+    }
+}
+
+struct PixRegion {
+    pixman_region32_t r;
+    PixRegion() { pixman_region32_init(&r); }
+    PixRegion(const PixRegion& o)
+    {
+        pixman_region32_init(&r);
+        pixman_region32_copy(&r, const_cast<pixman_region32_t*>(&o.r));
+    }
+    PixRegion& operator=(const PixRegion& o)
+    {
+        pixman_region32_copy(&r, const_cast<pixman_region32_t*>(&o.r));
+        return *this;
+    }
+    ~PixRegion() { pixman_region32_fini(&r); }
+};
+
+PixRegion ToPixman(const RKGfxRegion& g)
+{
+    PixRegion p;
+    std::vector<pixman_box32_t> boxes;
+    for (const RKRect& q : Rects(g))
+        boxes.push_back({q.left, q.top, q.right, q.bottom});
+    pixman_region32_fini(&p.r);
+    pixman_region32_init_rects(&p.r, boxes.data(), int(boxes.size()));
+    return p;
+}
+
+bool SamePixels(const RKGfxRegion& g, const PixRegion& p)
+{
+    PixRegion mine = ToPixman(g);
+    auto* theirs = const_cast<pixman_region32_t*>(&p.r);
+    // pixman moves the extents of an empty region too; empty is empty.
+    if (!pixman_region32_not_empty(&mine.r) && !pixman_region32_not_empty(theirs))
+        return true;
+    return pixman_region32_equal(&mine.r, theirs);
+}
+
+} // namespace
+
+TEST(Region, DegenerateRectsChangeNothing)
+{
+    RKGfxRegion r;
+    r.UnionRect(RKRect(0, 0, 0, 10));
+    r.UnionRect(RKRect(0, 5, 10, 5));
+    EXPECT_TRUE(r.IsEmpty());
+    r.UnionRect(RKRect(5, 5, 10, 10));
+    EXPECT_EQ(r.GetKind(), RKGfxRegion::kRect);
+    EXPECT_EQ(r.GetBounds(), RKRect(5, 5, 10, 10));
+    RKGfxRegion e;
+    EXPECT_EQ(e.GetBounds(), RKRect(0, 0, -1, -1));
+}
+
+TEST(Region, AdjacentRectsMergeIntoOne)
+{
+    RKGfxRegion side;
+    side.UnionRect(RKRect(0, 0, 10, 10));
+    side.UnionRect(RKRect(10, 0, 20, 10));
+    EXPECT_EQ(side.GetKind(), RKGfxRegion::kRect);
+    EXPECT_EQ(Rects(side), (std::vector<RKRect>{RKRect(0, 0, 20, 10)}));
+
+    RKGfxRegion below;
+    below.UnionRect(RKRect(0, 0, 10, 10));
+    below.UnionRect(RKRect(0, 10, 10, 20));
+    EXPECT_EQ(below.GetKind(), RKGfxRegion::kRect);
+    EXPECT_EQ(Rects(below), (std::vector<RKRect>{RKRect(0, 0, 10, 20)}));
+
+    // A rectangle filling the gap between two equal bands joins all three.
+    RKGfxRegion gap;
+    gap.UnionRect(RKRect(0, 0, 10, 10));
+    gap.UnionRect(RKRect(0, 20, 10, 30));
+    gap.UnionRect(RKRect(0, 10, 10, 20));
+    EXPECT_EQ(gap.GetKind(), RKGfxRegion::kRect);
+
+    RKGfxRegion apart;
+    apart.UnionRect(RKRect(20, 0, 30, 10));
+    apart.UnionRect(RKRect(0, 0, 10, 10));
+    EXPECT_EQ(apart.GetKind(), RKGfxRegion::kComplex);
+    EXPECT_EQ(Rects(apart), (std::vector<RKRect>{RKRect(0, 0, 10, 10), RKRect(20, 0, 30, 10)}));
+}
+
+TEST(Region, SubtractingAHoleGivesFourRectsInOrder)
+{
+    RKGfxRegion r(RKRect(0, 0, 10, 10));
+    r.SubtractRect(RKRect(2, 2, 8, 8));
+    EXPECT_EQ(r.GetKind(), RKGfxRegion::kComplex);
+    EXPECT_EQ(Rects(r), (std::vector<RKRect>{RKRect(0, 0, 10, 2), RKRect(0, 2, 2, 8), RKRect(8, 2, 10, 8),
+                                             RKRect(0, 8, 10, 10)}));
+    r.SubtractRect(RKRect(0, 0, 10, 10));
+    EXPECT_TRUE(r.IsEmpty());
+}
+
+TEST(Region, InfiniteRegionsBecomeTheExtentWhenCut)
+{
+    RKGfxRegion inf;
+    inf.SetInfinite();
+    EXPECT_EQ(inf.GetBounds(), RKGfxRegion::Extent());
+    RKGfxRegion cut = inf;
+    cut.SubtractRect(RKRect(0, 0, 10, 10));
+    EXPECT_EQ(cut.GetKind(), RKGfxRegion::kComplex);
+    RKGfxRegion edge = inf;
+    edge.SubtractRect(RKRect(RKGfxRegionBand::kMin, RKGfxRegionBand::kMin, RKGfxRegionBand::kMax, 0));
+    EXPECT_EQ(edge.GetKind(), RKGfxRegion::kRect);
+    EXPECT_EQ(edge.GetBounds(), RKRect(RKGfxRegionBand::kMin, 0, RKGfxRegionBand::kMax, RKGfxRegionBand::kMax));
+
+    RKGfxRegion clipped = inf;
+    clipped.ClipToRect(RKRect(0, 0, 0, 5));
+    EXPECT_TRUE(clipped.IsEmpty());
+    RKGfxRegion copy = inf;
+    RKGfxRegion two(RKRect(0, 0, 5, 5));
+    two.UnionRect(RKRect(10, 10, 20, 20));
+    copy.Intersect(two);
+    EXPECT_EQ(copy, two);
+    RKGfxRegion emptied = two;
+    emptied.Intersect(RKGfxRegion());
+    EXPECT_TRUE(emptied.IsEmpty());
+    // Areas of the extent do not fit 32 bits.
+    EXPECT_EQ(RKGfxRegion::Area(RKGfxRegion::Extent()), int64_t(0x7FFFFFFE) * 0x7FFFFFFE);
+}
+
+TEST(Region, InputBeyondTheExtentIsClipped)
+{
+    RKGfxRegion r;
+    r.UnionRect(RKRect(-0x7FFFFFFF, 0, 0x7FFFFFFF, 10));
+    EXPECT_EQ(r.GetBounds(), RKRect(RKGfxRegionBand::kMin, 0, RKGfxRegionBand::kMax, 10));
+    // Moving past the extent keeps what stays inside instead of wrapping.
+    r.Offset(RKPoint(0x40000000, 0));
+    ExpectWellFormed(r);
+    EXPECT_EQ(r.GetBounds(), RKRect(1, 0, RKGfxRegionBand::kMax, 10));
+    r.Offset(RKPoint(0x7FFFFFFF, 0));
+    EXPECT_TRUE(r.IsEmpty());
+}
+
+TEST(Region, OffsetMovesRectsAndBounds)
+{
+    RKGfxRegion r(RKRect(0, 0, 10, 10));
+    r.UnionRect(RKRect(20, 5, 30, 15));
+    r.Offset(RKPoint(3, -4));
+    EXPECT_EQ(r.GetBounds(), RKRect(3, -4, 33, 11));
+    EXPECT_EQ(Rects(r).front(), RKRect(3, -4, 13, 1));
+}
+
+TEST(Region, GDIRegionHasTheSamePixels)
+{
+    RKGfxRegion r(RKRect(0, 0, 10, 10));
+    r.SubtractRect(RKRect(2, 2, 8, 8));
+    r.UnionRect(RKRect(50, 50, 60, 55));
+    auto gdi = r.CreateGDIRegion();
+    ASSERT_TRUE(gdi);
+    for (int y = -1; y < 62; ++y)
+        for (int x = -1; x < 62; ++x) {
+            bool in = false;
+            for (const RKRect& q : Rects(r))
+                in = in || q.Contains(x, y);
+            ASSERT_EQ(gdi->PtInRegion(x, y), in) << x << "," << y;
+        }
+    RKGfxRegion back;
+    back.SetFromGDIRegion(gdi.get());
+    EXPECT_EQ(back, r);
+
+    // Empty is an empty GDI region, not the one pixel the unset rectangle names.
+    auto none = RKGfxRegion().CreateGDIRegion();
+    EXPECT_TRUE(none->IsEmpty());
+    RKGfxRegion fromEmpty(RKRect(1, 1, 2, 2));
+    fromEmpty.SetFromGDIRegion(none.get());
+    EXPECT_TRUE(fromEmpty.IsEmpty());
+}
+
+TEST(Region, PurgeExpandKeepsEveryPixel)
+{
+    RKGfxRegion r(RKRect(0, 0, 100, 100));
+    r.UnionRect(RKRect(200, 200, 250, 250));
+    r.UnionRect(RKRect(0, 300, 5, 305));
+    RKGfxRegion before = r;
+    r.PurgeExpand(2, 0);
+    // The two largest stay; the small one joins the one whose union is
+    // smaller: (0, 200, 250, 305) is 26250, (0, 0, 100, 305) would be 30500.
+    RKGfxRegion expected(RKRect(0, 0, 100, 100));
+    expected.UnionRect(RKRect(0, 200, 250, 305));
+    EXPECT_TRUE(SamePixels(r, ToPixman(expected)));
+    RKGfxRegion lost = before;
+    lost.Subtract(r);
+    EXPECT_TRUE(lost.IsEmpty());
+}
+
+TEST(Region, PurgeExpandTracesEveryThousandCalls)
+{
+    std::vector<std::string> traces;
+    RKSetTraceCapture([&](const std::string& t) { traces.push_back(t); });
+    RKGfxRegion r(RKRect(0, 0, 10, 10));
+    r.UnionRect(RKRect(20, 0, 30, 10));
+    for (int i = 0; i < 1000; ++i) {
+        RKGfxRegion copy = r;
+        copy.PurgeExpand(i < 10 ? 1 : 5, 0);
+    }
+    RKSetTraceCapture({});
+    // Earlier tests may have counted a few calls already; the period ends once.
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_NE(traces[0].find("RKGfxRegion::PurgeExpand changed"), std::string::npos);
+    EXPECT_NE(traces[0].find("rklib2/RKGfxUtil/RKGfxRegion"), std::string::npos);
+}
+
+TEST(Region, PurgeDropsSmallPieces)
+{
+    RKGfxRegion r(RKRect(0, 0, 100, 100));
+    r.UnionRect(RKRect(200, 200, 201, 201));
+    r.UnionRect(RKRect(300, 300, 310, 310));
+    r.Purge(1, 0);
+    EXPECT_EQ(r.GetKind(), RKGfxRegion::kRect);
+    EXPECT_EQ(r.GetBounds(), RKRect(0, 0, 100, 100));
+    RKGfxRegion p(RKRect(0, 0, 100, 100));
+    p.UnionRect(RKRect(200, 200, 201, 201));
+    p.Purge(10, 1); // 1 % of the bounds' area
+    EXPECT_EQ(p.GetKind(), RKGfxRegion::kRect);
+}
+
+TEST(Region, InflateGrowsEachRect)
+{
+    RKGfxRegion r(RKRect(10, 10, 20, 20));
+    r.UnionRect(RKRect(30, 10, 40, 20));
+    r.Inflate(1, 2, 3, 4);
+    EXPECT_EQ(r.GetBounds(), RKRect(9, 8, 43, 24));
+    EXPECT_TRUE(SamePixels(r, ToPixman([] {
+                    RKGfxRegion e(RKRect(9, 8, 23, 24));
+                    e.UnionRect(RKRect(29, 8, 43, 24));
+                    return e;
+                }())));
+}
+
+// Random sequences of operations give the same pixel sets as pixman's regions.
+TEST(Region, RandomOperationsMatchPixman)
+{
+    std::mt19937 rng(20240611);
+    auto coord = [&] { return int32_t(rng() % 90) - 20; };
+    auto rect = [&] {
+        int32_t l = coord(), t = coord();
+        return RKRect(l, t, l + int32_t(rng() % 40) - 5, t + int32_t(rng() % 40) - 5);
+    };
+    const RKRect ext = RKGfxRegion::Extent();
+    pixman_box32_t extBox{ext.left, ext.top, ext.right, ext.bottom};
+
+    for (int round = 0; round < 200; ++round) {
+        RKGfxRegion a, b;
+        PixRegion pa, pb;
+        for (int step = 0; step < 30; ++step) {
+            RKRect q = rect();
+            bool valid = q.Width() > 0 && q.Height() > 0;
+            RKGfxRegion& g = (step & 1) ? a : b;
+            PixRegion& p = (step & 1) ? pa : pb;
+            switch (rng() % 9) {
+            case 0:
+            case 1:
+                g.UnionRect(q);
+                if (valid)
+                    pixman_region32_union_rect(&p.r, &p.r, q.left, q.top, q.Width(), q.Height());
+                break;
+            case 2:
+                g.SubtractRect(q);
+                if (valid) {
+                    PixRegion t;
+                    pixman_region32_init_rect(&t.r, q.left, q.top, q.Width(), q.Height());
+                    pixman_region32_subtract(&p.r, &p.r, &t.r);
+                }
+                break;
+            case 3:
+                g.ClipToRect(q);
+                if (valid)
+                    pixman_region32_intersect_rect(&p.r, &p.r, q.left, q.top, q.Width(), q.Height());
+                else
+                    pixman_region32_clear(&p.r);
+                break;
+            case 4:
+                a.Union(b);
+                pixman_region32_union(&pa.r, &pa.r, &pb.r);
+                break;
+            case 5:
+                a.Subtract(b);
+                pixman_region32_subtract(&pa.r, &pa.r, &pb.r);
+                break;
+            case 6:
+                b.Intersect(a);
+                pixman_region32_intersect(&pb.r, &pb.r, &pa.r);
+                break;
+            case 7: {
+                RKPoint d(int32_t(rng() % 11) - 5, int32_t(rng() % 11) - 5);
+                g.Offset(d);
+                pixman_region32_translate(&p.r, d.x, d.y);
+                break;
+            }
+            case 8:
+                if (rng() % 4 == 0) {
+                    // Everything but the region, then back within a frame.
+                    g.Invert();
+                    pixman_region32_inverse(&p.r, &p.r, &extBox);
+                    g.ClipToRect(RKRect(-30, -30, 120, 120));
+                    pixman_region32_intersect_rect(&p.r, &p.r, -30, -30, 150, 150);
+                }
+                break;
+            }
+            ASSERT_NO_FATAL_FAILURE(ExpectWellFormed(a));
+            ASSERT_NO_FATAL_FAILURE(ExpectWellFormed(b));
+            ASSERT_TRUE(SamePixels(a, pa)) << "round " << round << " step " << step;
+            ASSERT_TRUE(SamePixels(b, pb)) << "round " << round << " step " << step;
+            if (!a.IsEmpty() && !a.IsInfinite()) {
+                const RKRect& bounds = a.GetBounds();
+                EXPECT_EQ(bounds, RKRect(pa.r.extents.x1, pa.r.extents.y1, pa.r.extents.x2, pa.r.extents.y2));
+            }
+        }
+        // Every pixel of a region survives a round trip through the GDI form.
+        auto gdi = a.CreateGDIRegion();
+        RKGfxRegion back;
+        back.SetFromGDIRegion(gdi.get());
+        ASSERT_TRUE(SamePixels(back, pa));
+        // And simplifying never loses a pixel.
+        RKGfxRegion purged = a;
+        purged.PurgeExpand(3, 0);
+        RKGfxRegion lost = a;
+        lost.Subtract(purged);
+        ASSERT_TRUE(lost.IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(ExpectWellFormed(purged));
+        RKGfxRegion checked = a;
+        checked.CheckRegion();
+        ASSERT_TRUE(SamePixels(checked, pa));
+    }
+}
