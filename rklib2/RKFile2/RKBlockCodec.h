@@ -1,0 +1,36 @@
+#pragma once
+// The block codec of compressed container streams: a sliding-window coder
+// whose packed blocks ("JC", unpacked length, bit stream of 32-bit words) are
+// stored in every compressed publication and state file.
+#include <cstddef>
+#include <cstdint>
+
+// Memory for the packer's tables; the packer zeroes what it gets.
+using RKBlockAllocFn = void* (*)(size_t bytes);
+using RKBlockFreeFn = void (*)(void* memory);
+// Told (input bytes done, output bytes done) every 96 coding steps and once at
+// the end; false makes the packer give up. The context is the one passed to
+// RKBlockPack.
+using RKBlockProgressFn = bool (*)(void* context, uint32_t inputDone, uint32_t outputDone);
+
+// Bytes the packer may need beyond the header for n source bytes; the output
+// buffer must hold RKBlockPackBound(n) + 10 bytes.
+inline uint32_t RKBlockPackBound(uint32_t n) { return n + 4; }
+
+// Packs n bytes into out (RKBlockPackBound(n) + 10 bytes). Answers the packed
+// length (header included), or 0 when the block does not shrink, memory was
+// missing or the progress callback said stop. Null callbacks use the heap and
+// no progress reports.
+uint32_t RKBlockPack(const uint8_t* source, uint32_t n, uint8_t* out, uint32_t windowSize,
+                     RKBlockAllocFn allocate = nullptr, RKBlockFreeFn release = nullptr,
+                     RKBlockProgressFn progress = nullptr, void* context = nullptr);
+
+// The unpacked length U of a packed block; 0 when the pointer is null, the
+// block is shorter than its header or the tag is not "JC".
+uint32_t RKBlockUnpackedLength(const uint8_t* packed, size_t packedLength);
+
+// Unpacks a block into out (outCapacity bytes, normally U). Answers the bytes
+// produced, 0 on any inconsistency: wrong tag, U above the capacity, a bit
+// stream that runs past the block, a copy from before the first byte or past
+// U, a K of 0.
+uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t outCapacity);

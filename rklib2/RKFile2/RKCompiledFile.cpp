@@ -1,0 +1,676 @@
+#include "rklib2/RKFile2/RKCompiledFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/RKSysFileInfo.h"
+#include "platform/RKSysPath.h"
+#include "platform/RKSysTempFile.h"
+#include "rklib2/RKFile2/IRKStreamingFile.h"
+#include "rklib2/RKFile2/RKCompressedFileStreamRead.h"
+#include "rklib2/RKFile2/RKCompressedFileStreamWrite.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKFileFolderRead.h"
+#include "rklib2/RKFile2/RKFileFolderWrite.h"
+#include "rklib2/RKFile2/RKFileStream.h"
+#include "rklib2/RKFile2/RKMemoryFileStream.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKException.h"
+
+namespace {
+
+constexpr uint32_t kAbsent = 0xFFFFFFFFu;
+constexpr uint32_t kTableChunk = 0x10000; // entries read at a time
+
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void Put32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+bool ReadFull(RKFileStream* stream, void* data, uint32_t length)
+{
+    uint32_t n = 0;
+    return stream->Read(data, length, &n) && n == length;
+}
+
+// Exactly length bytes through a stream: a failed write is an error, a short
+// one an incomplete write.
+void WriteFull(RKFileStream* stream, const void* data, uint32_t length)
+{
+    uint32_t n = 0;
+    if (!stream->Write(data, length, &n))
+        throw RKFileErrorException("the container could not be written");
+    if (n != length)
+        throw RKFileIncompleteWriteException("the container was written in part");
+}
+
+std::unique_ptr<RKFileStream> MakeSlave(RKFileStream* of)
+{
+    RKFileStream* s = nullptr;
+    if (!of || !of->CreateSlave(&s))
+        throw RKFileErrorException("a stream over the container could not be made");
+    return std::unique_ptr<RKFileStream>(s);
+}
+
+bool WriteAll(RKWin32File& file, const void* data, uint32_t length)
+{
+    uint32_t n = 0;
+    return file.Write(data, length, &n) && n == length;
+}
+
+} // namespace
+
+RKCompiledFile::RKCompiledFile() = default;
+
+RKCompiledFile::RKCompiledFile(IRKFile* file, uint32_t version, uint32_t signature)
+{
+    Init(file, version, signature);
+}
+
+RKCompiledFile::~RKCompiledFile()
+{
+    try {
+        if (m_open)
+            Close();
+    } catch (...) {
+    }
+    m_openFolder.reset();
+    m_main.reset();
+    m_file.Release();
+}
+
+bool RKCompiledFile::QueryInterface(RKREFIID iid, void** out)
+{
+    if (!out)
+        return false;
+    if (IsEqualGUID(iid, IID_IRKCompiledFile))
+        return Answer(static_cast<IRKCompiledFile*>(this), out);
+    if (IsEqualGUID(iid, IID_IRKFileRead))
+        return Answer(static_cast<IRKFileRead*>(this), out);
+    if (IsEqualGUID(iid, IID_IRKFileSeek))
+        return Answer(static_cast<IRKFileSeek*>(this), out);
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+void RKCompiledFile::Reset()
+{
+    m_openFolder.reset();
+    m_main.reset();
+    m_writeMode = false;
+    m_open = false;
+    m_scanNumber = 0;
+    m_keyLength = 0;
+    m_writeHandler = nullptr;
+    m_writeFailed = false;
+    m_offsets.clear();
+    m_count = 0;
+    m_useCount = 0;
+    m_error = 0;
+    m_compressed = false;
+    m_level = 6;
+    m_blocked = false;
+}
+
+void RKCompiledFile::Init(IRKFile* file, uint32_t version, uint32_t signature)
+{
+    if (m_open) {
+        try {
+            Close();
+        } catch (...) {
+        }
+    }
+    Reset();
+    m_file = file;
+    m_version = version;
+    m_signature = signature;
+}
+
+bool RKCompiledFile::Open(bool replace, bool create, bool streaming)
+{
+    if (!m_file || m_open)
+        return false;
+    if (create) {
+        uint32_t flags = RK_OPEN_READ | RK_OPEN_WRITE | (replace ? RK_OPEN_CREATE : 0);
+        if (!m_file->Open(flags)) {
+            m_error = RK_CONTAINER_CANNOT_OPEN;
+            return false;
+        }
+        m_open = true;
+        m_writeMode = true;
+        m_writeFailed = false;
+        m_openFolder.reset();
+        m_main = std::make_unique<RKFileStream>(m_file.Get());
+        m_offsets.assign(1, kAbsent);
+        m_count = 0;
+        return true;
+    }
+
+    if (!m_file->Open(RK_OPEN_READ | (streaming ? RK_OPEN_NO_WAIT : 0))) {
+        m_error = RK_CONTAINER_CANNOT_OPEN;
+        return false;
+    }
+    m_open = true;
+    m_writeMode = false;
+    m_main = std::make_unique<RKFileStream>(m_file.Get());
+    auto refuse = [this](int32_t error) {
+        m_error = error;
+        m_main.reset();
+        m_open = false;
+        return false;
+    };
+    uint8_t id[16];
+    if (!ReadFull(m_main.get(), id, 16))
+        return refuse(RK_CONTAINER_BAD_FORMAT);
+    RKGUID format = RKGUIDFromBytes(id);
+    if (format == RK_CONTAINER_PLAIN)
+        m_compressed = false;
+    else if (format == RK_CONTAINER_COMPRESSED)
+        m_compressed = true;
+    else
+        return refuse(RK_CONTAINER_BAD_FORMAT);
+    uint8_t word[4];
+    if (!ReadFull(m_main.get(), word, 4) || Get32(word) != m_signature)
+        return refuse(RK_CONTAINER_BAD_SIGNATURE);
+    if (!ReadFull(m_main.get(), word, 4))
+        return refuse(RK_CONTAINER_NO_VERSION);
+    m_version = Get32(word);
+
+    uint32_t n = 0;
+    if (ReadFull(m_main.get(), word, 4))
+        n = Get32(word);
+    m_offsets.clear();
+    m_count = 0;
+    if (n == 0)
+        return true;
+    // The table is read as it comes, so a damaged count costs no more memory
+    // than the file holds; a table longer than the file fails the open.
+    uint32_t size = m_file->GetSize(0);
+    bool ok = size == 0 || 28 + 4 * uint64_t(n) <= size;
+    std::vector<uint8_t> bytes;
+    for (uint32_t got = 0; ok && got < n;) {
+        uint32_t piece = std::min(n - got, kTableChunk);
+        bytes.resize(size_t(piece) * 4);
+        if (!ReadFull(m_main.get(), bytes.data(), piece * 4)) {
+            ok = false;
+            break;
+        }
+        for (uint32_t i = 0; i < piece; ++i)
+            m_offsets.push_back(Get32(bytes.data() + 4 * i));
+        got += piece;
+    }
+    if (!ok) {
+        m_offsets.clear();
+        m_main.reset();
+        m_open = false;
+        return false;
+    }
+    m_count = n;
+    return true;
+}
+
+void RKCompiledFile::Close()
+{
+    if (!m_open)
+        return;
+    while (m_openFolder)
+        CloseFolder();
+    m_main.reset();
+    m_file->Close();
+    m_open = false;
+    if (!m_writeMode) {
+        m_offsets.clear();
+        m_count = 0;
+    }
+}
+
+void RKCompiledFile::GrowTable(uint32_t number)
+{
+    if (number > kMaxFolderNumber)
+        throw RKFileErrorException("the folder number is too large");
+    if (number >= m_offsets.size())
+        m_offsets.resize(size_t(number) + 1, kAbsent);
+    if (number >= m_count)
+        m_count = number + 1;
+}
+
+void RKCompiledFile::WriteMain(RKFileStream* stream, const void* data, uint32_t length)
+{
+    WriteFull(stream, data, length);
+}
+
+void RKCompiledFile::OpenFolder(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData)
+{
+    OpenFolderEx(key, keyLength, create, inMemory, openData, m_compressed);
+}
+
+void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData,
+                                  bool compressed)
+{
+    if (m_openFolder) {
+        m_openFolder->OpenFolder(key, keyLength, create, inMemory, openData);
+        return;
+    }
+    if (!m_open || !m_main)
+        throw RKFileErrorException("the container is not open");
+    if (create)
+        OpenTopLevelForWriting(key, keyLength, compressed);
+    else
+        OpenTopLevelForReading(key, keyLength, inMemory, openData, compressed);
+}
+
+void RKCompiledFile::OpenTopLevelForWriting(const void* key, uint32_t keyLength, bool compressed)
+{
+    if (!m_writeMode)
+        throw RKFileErrorException("the container is not open for writing");
+    if (m_writeFailed)
+        throw RKFileErrorException("an earlier folder write failed");
+    if (keyLength < 4)
+        throw RKFileErrorException("a folder key holds its number");
+    try {
+        const uint32_t number = Get32(static_cast<const uint8_t*>(key));
+        GrowTable(number);
+        m_offsets[number] = m_main->Tell();
+        std::unique_ptr<RKFileStream> slave = MakeSlave(m_main.get());
+        uint8_t zero[4] = {};
+        WriteMain(slave.get(), zero, 4);
+        WriteMain(slave.get(), key, keyLength);
+        m_keyLength = keyLength;
+        std::unique_ptr<RKFileFolderWrite> folder;
+        if (compressed) {
+            auto* writer = new RKCompressedFileStreamWrite(slave.get(), true, m_level, m_writeHandler, m_blocked);
+            slave.release();
+            folder = std::make_unique<RKFileFolderWrite>(writer);
+        } else {
+            folder = std::make_unique<RKFileFolderWrite>(slave.release());
+        }
+        folder->SetWriteHandler(m_writeHandler);
+        m_openFolder = std::move(folder);
+    } catch (...) {
+        m_writeFailed = true;
+        throw;
+    }
+}
+
+void RKCompiledFile::OpenTopLevelForReading(const void* key, uint32_t keyLength, bool inMemory, bool openData,
+                                            bool compressed)
+{
+    if (keyLength < 4)
+        throw RKFileFolderNotFoundException("a folder key holds its number");
+    const uint32_t number = Get32(static_cast<const uint8_t*>(key));
+    if (number >= m_count || m_offsets[number] == kAbsent)
+        throw RKFileFolderNotFoundException("no folder with that number");
+    const uint64_t start = m_writeMode ? uint64_t(m_offsets[number]) : GetDataStart() + m_offsets[number];
+    if (start > 0xFFFFFFFFu)
+        throw RKFileFolderNotFoundException("the folder lies beyond 4 GB");
+    std::unique_ptr<RKFileStream> slave = MakeSlave(m_main.get());
+    slave->Seek(int64_t(start) - m_main->Tell(), 1);
+    uint8_t word[4];
+    if (!ReadFull(slave.get(), word, 4))
+        throw RKFileFolderNotFoundException("no folder record there");
+    uint32_t length = Get32(word);
+    if (keyLength) {
+        std::vector<uint8_t> found(keyLength);
+        if (!ReadFull(slave.get(), found.data(), keyLength) || length < keyLength ||
+            std::memcmp(found.data(), key, keyLength) != 0)
+            throw RKFileFolderNotFoundException("the folder's key differs");
+        length -= keyLength;
+    }
+    // A record that runs past the end of the file is damaged.
+    if (!m_writeMode) {
+        uint32_t size = m_file->GetSize(0);
+        if (size != 0 && start + 4 + keyLength + length > size)
+            throw RKFileCorruptFileException("a folder runs past the end of the file");
+    }
+
+    std::unique_ptr<RKFileFolderRead> folder;
+    if (compressed && !m_writeMode) {
+        auto* reader = new RKCompressedFileStreamRead(slave.get(), true, length);
+        slave.release();
+        std::unique_ptr<RKFileStream> owned(reader);
+        folder = std::make_unique<RKFileFolderRead>(owned.release(), reader->GetTotalLength());
+    } else if (compressed) {
+        // Read back while writing: the stored block as it stands.
+        if (length < 10)
+            throw RKFileFolderNotFoundException("the folder holds no stored block");
+        slave->Seek(10, 1);
+        folder = std::make_unique<RKFileFolderRead>(slave.release(), length - 10);
+    } else if (inMemory) {
+        auto* cached = new RKMemoryFileStream(slave.get(), length);
+        std::unique_ptr<RKFileStream> owned(cached);
+        if (!cached->IsValid())
+            throw RKFileErrorException("a cached stream could not be made");
+        // The cached stream keeps a slave of its own; this one can go.
+        slave.reset();
+        folder = std::make_unique<RKFileFolderRead>(owned.release(), length);
+    } else {
+        folder = std::make_unique<RKFileFolderRead>(slave.release(), length);
+    }
+    if (openData)
+        folder->OpenData();
+    m_openFolder = std::move(folder);
+}
+
+void RKCompiledFile::CloseFolder()
+{
+    if (m_writeFailed) {
+        m_openFolder.reset();
+        return;
+    }
+    if (!m_openFolder)
+        return;
+    try {
+        if (m_openFolder->CloseFolder())
+            return;
+        // A folder read back while writing is only dropped, as in read mode.
+        auto* writer = dynamic_cast<RKFileFolderWriteBase*>(m_openFolder.get());
+        if (!m_writeMode || !writer) {
+            m_openFolder.reset();
+            return;
+        }
+        uint64_t content = writer->Finish();
+        m_openFolder.reset();
+        uint64_t length = content + m_keyLength;
+        if (length > 0xFFFFFFFFu || uint64_t(m_main->Tell()) + 4 + length > 0xFFFFFFFFu)
+            throw RKFileErrorException("a container cannot pass 4 GB");
+        uint8_t word[4];
+        Put32(word, uint32_t(length));
+        WriteMain(m_main.get(), word, 4);
+        if (!m_main->Seek(int64_t(length), 1))
+            throw RKFileErrorException("the container stream could not move");
+    } catch (...) {
+        if (m_writeMode)
+            m_writeFailed = true;
+        m_openFolder.reset();
+        throw;
+    }
+}
+
+void RKCompiledFile::Write(const void* data, uint32_t length)
+{
+    if (m_writeFailed || !m_openFolder || !m_open || !m_writeMode)
+        return;
+    try {
+        m_openFolder->Write(data, length);
+    } catch (...) {
+        m_writeFailed = true;
+        throw;
+    }
+}
+
+void RKCompiledFile::ReadSome(void* data, uint32_t length, uint32_t* countRead)
+{
+    if (m_openFolder && m_open)
+        m_openFolder->Read(data, length, countRead);
+}
+
+void RKCompiledFile::Read(void* data, uint32_t length)
+{
+    uint32_t n = 0;
+    ReadSome(data, length, &n);
+    if (n != length)
+        throw RKFileIncompleteReadException("fewer bytes than asked");
+}
+
+bool RKCompiledFile::Seek(int32_t offset, uint32_t origin)
+{
+    return m_openFolder ? m_openFolder->Seek(offset, origin) : false;
+}
+
+void RKCompiledFile::GetDataLength(uint32_t* length)
+{
+    if (m_openFolder && length)
+        *length = m_openFolder->GetDataLength();
+}
+
+void RKCompiledFile::GetUncompressedLength(uint32_t* length)
+{
+    if (length)
+        *length = m_openFolder ? m_openFolder->GetUncompressedLength() : 0;
+}
+
+bool RKCompiledFile::ReadExact(void* buffer, uint32_t count)
+{
+    Read(buffer, count);
+    return true;
+}
+
+bool RKCompiledFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
+{
+    if (countRead)
+        *countRead = 0;
+    ReadSome(buffer, count, countRead);
+    return true;
+}
+
+uint32_t RKCompiledFile::Tell()
+{
+    return m_openFolder ? m_openFolder->Tell() : RK_FILE_NO_POSITION;
+}
+
+bool RKCompiledFile::NextTopLevelKey(void* key, uint32_t keyLength)
+{
+    if (!m_open || !m_main || keyLength < 4)
+        return false;
+    // Only numbers whose record starts with the number as its key count: a
+    // committed table ends with the data length, which names no folder.
+    while (m_scanNumber < m_count) {
+        uint32_t number = m_scanNumber++;
+        if (m_offsets[number] == kAbsent)
+            continue;
+        uint64_t start = m_writeMode ? uint64_t(m_offsets[number]) : GetDataStart() + m_offsets[number];
+        std::unique_ptr<RKFileStream> slave = MakeSlave(m_main.get());
+        uint8_t record[8];
+        if (start > 0xFFFFFFFFu || !slave->Seek(int64_t(start) - m_main->Tell(), 1) || !ReadFull(slave.get(), record, 8))
+            continue;
+        if (Get32(record + 4) != number)
+            continue;
+        std::memset(key, 0, keyLength);
+        Put32(static_cast<uint8_t*>(key), number);
+        return true;
+    }
+    return false;
+}
+
+bool RKCompiledFile::FindFirstKey(void* key, uint32_t keyLength)
+{
+    if (m_openFolder)
+        return m_openFolder->FindFirstKey(key, keyLength);
+    m_scanNumber = 0;
+    return NextTopLevelKey(key, keyLength);
+}
+
+bool RKCompiledFile::FindNextKey(void* key, uint32_t keyLength)
+{
+    if (m_openFolder)
+        return m_openFolder->FindNextKey(key, keyLength);
+    return NextTopLevelKey(key, keyLength);
+}
+
+void RKCompiledFile::SetCompression(int32_t level, bool blocked)
+{
+    if (!m_open)
+        m_compressed = true;
+    m_level = level;
+    m_blocked = blocked;
+}
+
+bool RKCompiledFile::Commit(const char* targetPath, const char* workingPath, RKFileWriteHandler* handler,
+                            RKFileCopyProgress* progress)
+{
+    if (m_open || !targetPath || !workingPath)
+        return false;
+    RKSysFileInfo working;
+    if (!RKSysGetFileInfo(workingPath, working) || working.size > 0xFFFFFFFFu)
+        return false;
+    // The new file is written beside the target and put in its place only
+    // when every byte is there.
+    std::string target;
+    if (!RKSysResolvePath(targetPath, target))
+        return false;
+    std::string folder = target.substr(0, target.find_last_of('/') + 1);
+    std::string temporary;
+    if (!RKSysGetTempFileName(folder.empty() ? std::string(".") : folder, "RKC", temporary))
+        return false;
+    bool ok = false;
+    {
+        RKWin32File out(temporary.c_str());
+        out.SetWriteHandler(handler);
+        RKWin32File in(workingPath);
+        ok = out.Open(RK_OPEN_WRITE | RK_OPEN_CREATE);
+        if (ok) {
+            std::vector<uint8_t> header(28 + 4 * size_t(m_count + 1));
+            RKGUIDToBytes(m_compressed ? RK_CONTAINER_COMPRESSED : RK_CONTAINER_PLAIN, header.data());
+            Put32(header.data() + 16, m_signature);
+            Put32(header.data() + 20, m_version);
+            Put32(header.data() + 24, m_count + 1);
+            for (uint32_t i = 0; i < m_count; ++i)
+                Put32(header.data() + 28 + 4 * i, m_offsets[i]);
+            Put32(header.data() + 28 + 4 * size_t(m_count), uint32_t(working.size));
+            ok = WriteAll(out, header.data(), uint32_t(header.size()));
+        }
+        ok = ok && in.Open(RK_OPEN_READ);
+        if (ok) {
+            std::vector<uint8_t> chunk(0x100000);
+            uint64_t copied = 0;
+            for (;;) {
+                uint32_t n = 0;
+                if (!in.Read(chunk.data(), uint32_t(chunk.size()), &n)) {
+                    ok = false;
+                    break;
+                }
+                if (n == 0)
+                    break;
+                if (!WriteAll(out, chunk.data(), n)) {
+                    ok = false;
+                    break;
+                }
+                copied += n;
+                if (progress && working.size)
+                    progress->OnCopyProgress(std::trunc(double(copied) * 100.0 / double(working.size)));
+            }
+            ok = ok && copied == working.size;
+            in.Close();
+        }
+        ok = ok && out.Flush();
+        out.Close();
+    }
+    if (ok)
+        ok = RKSysMoveFile(temporary.c_str(), target.c_str(), RK_MOVEFILE_REPLACE_EXISTING);
+    if (!ok)
+        RKSysDeleteFile(temporary.c_str());
+    return ok;
+}
+
+uint32_t RKCompiledFile::CopyFolder(RKCompiledFile* source, uint32_t sourceNumber, uint32_t targetNumber,
+                                    RKFileCopyProgress* progress)
+{
+    if (!source || !source->m_open || !source->m_main)
+        throw RKFileFolderNotFoundException("the source container is not open");
+    if (!m_open || !m_writeMode || m_openFolder)
+        throw RKFileErrorException("the container is not open for writing");
+    if (sourceNumber >= source->m_count || source->m_offsets[sourceNumber] == kAbsent)
+        throw RKFileFolderNotFoundException("no folder with that number");
+    const uint64_t start = (source->m_writeMode ? 0 : source->GetDataStart()) + source->m_offsets[sourceNumber];
+    std::unique_ptr<RKFileStream> in = MakeSlave(source->m_main.get());
+    uint8_t head[8];
+    if (start > 0xFFFFFFFFu || !in->Seek(int64_t(start) - source->m_main->Tell(), 1) || !ReadFull(in.get(), head, 8))
+        throw RKFileErrorException("the folder record could not be read");
+    const uint32_t length = Get32(head);
+    if (Get32(head + 4) != sourceNumber)
+        throw RKFileErrorException("the folder's key differs from its number");
+    if (length < 4)
+        throw RKFileCorruptFileException("the folder record is shorter than its key");
+    uint32_t size = source->m_file->GetSize(0);
+    if (!source->m_writeMode && size != 0 && start + 4 + length > size)
+        throw RKFileCorruptFileException("a folder runs past the end of the file");
+    if (uint64_t(m_main->Tell()) + 4 + length > 0xFFFFFFFFu)
+        throw RKFileErrorException("a container cannot pass 4 GB");
+
+    GrowTable(targetNumber);
+    m_offsets[targetNumber] = m_main->Tell();
+    std::unique_ptr<RKFileStream> out = MakeSlave(m_main.get());
+    uint8_t newHead[8];
+    Put32(newHead, length);
+    Put32(newHead + 4, targetNumber);
+    WriteMain(out.get(), newHead, 8);
+    const uint32_t content = length - 4;
+    std::vector<uint8_t> chunk(std::min<uint32_t>(content, 0x10000));
+    for (uint32_t copied = 0; copied < content;) {
+        uint32_t piece = std::min<uint32_t>(content - copied, 0x10000);
+        if (!ReadFull(in.get(), chunk.data(), piece))
+            throw RKFileErrorException("the folder could not be read");
+        WriteMain(out.get(), chunk.data(), piece);
+        copied += piece;
+        if (progress && !progress->OnCopyProgress(double(copied) * 100.0 / double(content)))
+            throw RKUserExitException();
+    }
+    m_main->Seek(int64_t(length) + 4, 1);
+    return content;
+}
+
+void RKCompiledFile::BeginStreamedData(uint32_t length, RKFileProgressHandler* handler)
+{
+    auto* folder = dynamic_cast<RKFileFolderWrite*>(m_openFolder.get());
+    if (!folder)
+        throw RKFileNotSupportedException("no folder open for writing");
+    try {
+        folder->BeginStreamedData(length);
+        if (handler)
+            folder->GetStream()->SetProgress(handler, length);
+    } catch (...) {
+        m_writeFailed = true;
+        throw;
+    }
+}
+
+int32_t RKCompiledFile::GetDownloadState(bool* finished)
+{
+    RKInterfacePtr<IRKStreamingFile> streaming;
+    if (m_file && m_file.QueryInto(IID_IRKStreamingFile, streaming)) {
+        uint32_t state = streaming->GetState();
+        if (finished)
+            *finished = state == RK_DOWNLOAD_FINISHED || state == RK_DOWNLOAD_FAILED;
+        return int32_t(streaming->GetAvailable());
+    }
+    if (finished)
+        *finished = true;
+    return -1;
+}
+
+uint32_t RKCompiledFile::GetFolderEnd(uint32_t number)
+{
+    if (m_count == 0 || number >= m_count - 1)
+        return 0;
+    for (uint32_t j = number + 1; j < m_count; ++j) {
+        if (m_offsets[j] != kAbsent) {
+            uint64_t end = GetDataStart() + m_offsets[j];
+            return end > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(end);
+        }
+    }
+    return 0;
+}
+
+bool RKCompiledFile::IsFolderAvailable(uint32_t number)
+{
+    RKInterfacePtr<IRKStreamingFile> streaming;
+    if (m_file && m_file.QueryInto(IID_IRKStreamingFile, streaming))
+        return streaming->GetAvailable() >= GetFolderEnd(number);
+    return true;
+}
+
+IRKUnknown* RKCompiledFile::Create(void*)
+{
+    auto* file = new (std::nothrow) RKCompiledFile();
+    return file ? static_cast<IRKUnknown*>(static_cast<RKUnknown*>(file)) : nullptr;
+}

@@ -1,0 +1,196 @@
+#include "rklib2/RKFile2/RKCompressedFileStreamRead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "rklib2/RKFile2/RKBlockCodec.h"
+#include "rklib2/RKFile2/RKFileStreamSlave.h"
+#include "rklib2/RKUtil2/RKTrace.h"
+
+namespace {
+std::atomic<uint32_t> g_blockLimit{0x20000000};
+constexpr uint32_t kReadChunk = 0x100000;
+
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+} // namespace
+
+void RKCompressedFileStreamRead::SetBlockLimit(uint32_t bytes)
+{
+    g_blockLimit.store(bytes);
+}
+
+uint32_t RKCompressedFileStreamRead::GetBlockLimit()
+{
+    return g_blockLimit.load();
+}
+
+RKCompressedFileStreamRead::RKCompressedFileStreamRead(RKFileStream* source, bool ownsSource, uint32_t length)
+    : m_length(length), m_source(source), m_ownsSource(ownsSource)
+{
+    if (m_length > 3) {
+        uint8_t b[4];
+        uint32_t n = 0;
+        if (m_source->Read(b, 4, &n) && n == 4)
+            m_total = Get32(b);
+        m_consumed = 4;
+    }
+    m_afterTotal = m_source->Tell();
+}
+
+RKCompressedFileStreamRead::~RKCompressedFileStreamRead()
+{
+    if (m_ownsSource)
+        delete m_source;
+}
+
+bool RKCompressedFileStreamRead::Write(const void*, uint32_t, uint32_t* countWritten)
+{
+    if (countWritten)
+        *countWritten = 0;
+    return false;
+}
+
+bool RKCompressedFileStreamRead::CreateSlave(RKFileStream** out)
+{
+    *out = new (std::nothrow) RKFileStreamSlave(this);
+    return *out != nullptr;
+}
+
+void RKCompressedFileStreamRead::Restart()
+{
+    m_source->Seek(m_afterTotal, 0);
+    m_consumed = 4;
+    m_blockStart = 0;
+    m_blockBytes = 0;
+}
+
+bool RKCompressedFileStreamRead::ReadSource(void* data, uint32_t length, bool streaming)
+{
+    uint32_t n = 0;
+    return m_source->Read(data, length, &n, streaming) && n == length;
+}
+
+bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
+{
+    if (uint64_t(m_consumed) + 4 >= m_length) {
+        RKTRACE("Read Next block...failed!\n");
+        return false;
+    }
+    m_blockStart += m_blockBytes;
+    m_blockBytes = 0;
+    uint8_t word[4];
+    if (!ReadSource(word, 4, streaming))
+        return false;
+    const uint32_t size = Get32(word);
+    if (size <= 1)
+        return false;
+    m_consumed += 4;
+    if (uint64_t(m_consumed) + size > m_length)
+        return false;
+
+    // The payload comes in pieces, so a damaged length costs no more memory
+    // than the bytes that are really there.
+    m_payload.clear();
+    for (uint32_t got = 0; got < size;) {
+        uint32_t piece = std::min(size - got, kReadChunk);
+        try {
+            m_payload.resize(size_t(got) + piece);
+        } catch (...) {
+            return false;
+        }
+        if (!ReadSource(m_payload.data() + got, piece, streaming))
+            return false;
+        got += piece;
+    }
+    const uint8_t* p = m_payload.data();
+    const uint32_t limit = g_blockLimit.load();
+    uint32_t bytes = 0;
+    if (p[0] == 'N' && p[1] == 'C') {
+        bytes = size - 2;
+        if (bytes > limit)
+            return false;
+        if (m_block.size() < bytes)
+            m_block.resize(bytes);
+        std::memcpy(m_block.data(), p + 2, bytes);
+        RKTRACE("Read Next block...uncompressed, size=%ld, offset=%ld\n", long(bytes), long(m_blockStart));
+    } else if (p[0] == 'J' && p[1] == 'C') {
+        uint32_t unpacked = RKBlockUnpackedLength(p, size);
+        if (unpacked == 0 || unpacked > limit)
+            return false;
+        try {
+            if (m_block.size() < unpacked)
+                m_block.resize(unpacked);
+        } catch (...) {
+            return false;
+        }
+        if (RKBlockUnpack(p, size, m_block.data(), unpacked) != unpacked) {
+            std::vector<uint8_t>().swap(m_block);
+            return false;
+        }
+        bytes = unpacked;
+        RKTRACE("Read Next block...compressed, size=%ld, offset=%ld\n", long(bytes), long(m_blockStart));
+    } else if (p[0] == 'I' && p[1] == 'D') {
+        // An index of blocks of exactly S bytes; S = 0 or a short block
+        // describes nothing.
+        if (size >= 6) {
+            uint32_t blockSize = Get32(p + 2);
+            if (blockSize != 0) {
+                m_indexBlockSize = blockSize;
+                m_index.assign((size - 6) / 4, 0);
+                for (size_t i = 0; i < m_index.size(); ++i)
+                    m_index[i] = Get32(p + 6 + 4 * i);
+            }
+        }
+    }
+    m_blockBytes = bytes;
+    m_consumed += size;
+    return true;
+}
+
+bool RKCompressedFileStreamRead::Read(void* data, uint32_t length, uint32_t* countRead, bool streaming)
+{
+    if (countRead)
+        *countRead = 0;
+    if (m_total == 0)
+        return false;
+    if (m_position < m_blockStart)
+        Restart();
+    auto* out = static_cast<uint8_t*>(data);
+    uint32_t done = 0;
+    while (done < length) {
+        if (m_position < m_blockStart || m_position - m_blockStart >= m_blockBytes) {
+            if (m_indexBlockSize) {
+                uint32_t k = m_position / m_indexBlockSize;
+                // An entry points at a block after T and inside the stream.
+                if (k < m_index.size() && m_index[k] >= 4 && m_index[k] < m_length &&
+                    uint64_t(k) * m_indexBlockSize <= 0xFFFFFFFFu &&
+                    !(m_blockStart == k * m_indexBlockSize && m_blockBytes == 0)) {
+                    m_source->Seek(uint64_t(m_afterTotal) + m_index[k] - 4, 0);
+                    m_consumed = m_index[k];
+                    m_blockStart = k * m_indexBlockSize;
+                    m_blockBytes = 0;
+                }
+            }
+            if (m_position < m_blockStart)
+                Restart();
+            // Blocks are read as they stand: a download is waited for.
+            (void)streaming;
+            if (!ReadNextBlock(false))
+                break;
+            continue;
+        }
+        uint32_t n = std::min(length - done, m_blockBytes - (m_position - m_blockStart));
+        std::memcpy(out + done, m_block.data() + (m_position - m_blockStart), n);
+        done += n;
+        m_position += n;
+    }
+    m_extent += done;
+    if (countRead)
+        *countRead = done;
+    return done == length || done > 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Reads a folder: finds entries by key, forward only, in the order they are
+// stored, and serves the folder's data block.
+#include <memory>
+
+#include "rklib2/RKFile2/RKFileFolder.h"
+
+class RKFileFolderRead : public RKFileFolder {
+public:
+    // Over a stream (taken) holding size bytes of folder.
+    RKFileFolderRead(RKFileStream* stream, uint32_t size);
+    ~RKFileFolderRead() override;
+
+    // Opens the next entry with the key as the child (create is ignored).
+    // Throws RKFileFolderNotFoundException when none follows; the search
+    // position then stays where it was, so later entries can still be found.
+    void OpenFolder(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData) override;
+    bool CloseFolder() override;
+    void OpenData() override;
+    void CloseData() override;
+    void Read(void* data, uint32_t length, uint32_t* countRead) override;
+    void Write(const void* data, uint32_t length) override;
+    bool Seek(int32_t offset, uint32_t origin) override;
+    uint32_t Tell() override { return m_dataPosition; }
+    uint32_t GetDataLength() override;
+    uint32_t GetUncompressedLength() override;
+    bool FindFirstKey(void* key, uint32_t keyLength) override;
+    bool FindNextKey(void* key, uint32_t keyLength) override;
+
+    uint32_t GetSize() const { return m_size; }
+    bool HasData() const { return m_dataStream != nullptr; }
+
+private:
+    bool ReadWord(RKFileStream* stream, uint32_t& word);
+
+    uint32_t m_size;
+    uint32_t m_scanPosition = 0;
+    uint32_t m_dataPosition = 0;
+    uint32_t m_dataLength = 0;
+    std::unique_ptr<RKFileStream> m_dataStream;
+    std::unique_ptr<RKFileStream> m_keyScan;
+    uint32_t m_keyScanPosition = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The record stream through which every stored object reads and writes its
+// properties: folders of keyed entries opened and closed one level at a
+// time, with the bytes of the innermost open folder.
+#include <cstdint>
+
+#include "rklib2/RKUtil2/RKString.h"
+
+class RKFolderFile {
+public:
+    RKFolderFile() = default;
+    RKFolderFile(const RKFolderFile&) = delete;
+    RKFolderFile& operator=(const RKFolderFile&) = delete;
+    virtual ~RKFolderFile() = default;
+
+    virtual bool Open(bool replace, bool create) = 0;
+    virtual void Close() = 0;
+    virtual void Write(const void* data, uint32_t length) = 0;
+    // Exactly length bytes, or RKFileIncompleteReadException.
+    virtual void Read(void* data, uint32_t length) = 0;
+    virtual void ReadSome(void* data, uint32_t length, uint32_t* countRead) = 0;
+    virtual void OpenFolder(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData) = 0;
+    virtual void CloseFolder() = 0;
+    virtual bool FindFirstKey(void* key, uint32_t keyLength) = 0;
+    virtual bool FindNextKey(void* key, uint32_t keyLength) = 0;
+    virtual bool IsValid() = 0;
+    virtual uint32_t GetVersion() = 0;
+    virtual void GetDataLength(uint32_t* length) = 0;
+    virtual bool Seek(int32_t offset, uint32_t origin) = 0;
+    virtual void AddUse() = 0;
+    virtual int32_t GetUseCount() = 0;
+    virtual bool IsFolderAvailable(uint32_t number) = 0;
+
+    // A stored string: a 32-bit length, then the bytes, no terminator.
+    void WriteString(const RKString& text);
+    // A missing length counts as 0 and a non-fatal read failure gives the
+    // empty string; other failures pass on.
+    void ReadString(RKString& text);
+};
+
+// The 32-bit value under which four characters are stored (file order).
+constexpr uint32_t RKFileSignature(const char (&text)[5])
+{
+    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16 |
+           uint32_t(uint8_t(text[3])) << 24;
+}

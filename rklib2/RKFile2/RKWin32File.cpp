@@ -1,0 +1,180 @@
+#include "rklib2/RKFile2/RKWin32File.h"
+
+#include <new>
+#include <string_view>
+
+#include "platform/RKSysError.h"
+#include "platform/RKSysFileInfo.h"
+
+namespace {
+constexpr uint64_t kLargest = 0xFFFFFFFEu; // 0xFFFFFFFF is the no-position answer
+}
+
+uint32_t RKFileShareModeFromFlags(uint32_t flags)
+{
+    bool shareWrite = flags & RK_OPEN_SHARE_WRITE;
+    bool shareRead = flags & RK_OPEN_SHARE_READ;
+    if (shareWrite && shareRead)
+        return 0;
+    if (shareWrite)
+        return RK_FILE_SHARE_WRITE;
+    if (shareRead)
+        return RK_FILE_SHARE_READ;
+    return RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE;
+}
+
+uint32_t RKFileAccessFromFlags(uint32_t flags)
+{
+    uint32_t access = 0;
+    if (flags & RK_OPEN_READ)
+        access |= RK_GENERIC_READ;
+    if (flags & RK_OPEN_WRITE)
+        access |= RK_GENERIC_WRITE;
+    return access;
+}
+
+bool RKFileWriteWithHandler(RKSysFile& handle, RKFileWriteHandler* handler, const void* buffer, uint32_t count,
+                            uint32_t* countWritten)
+{
+    uint32_t written = 0;
+    if (countWritten)
+        *countWritten = 0;
+    if (!handle.IsOpen())
+        return false;
+    int64_t at = handle.Tell();
+    if (at < 0 || uint64_t(at) + count > kLargest + 1)
+        return false; // would pass what 32-bit positions can name
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    while (written < count) {
+        uint32_t n = 0;
+        if (handle.Write(bytes + written, count - written, &n)) {
+            written += n;
+            if (countWritten)
+                *countWritten = written;
+            if (written < count && (!handler || !handler->OnWriteProblem(RK_WRITE_PROBLEM_SHORT, 0)))
+                return false;
+        } else {
+            if (!handler || !handler->OnWriteProblem(RK_WRITE_PROBLEM_FAILED, RKSysGetLastError()))
+                return false;
+        }
+    }
+    return true;
+}
+
+RKWin32File::RKWin32File(const char* path)
+{
+    SetPath(path);
+}
+
+RKWin32File::~RKWin32File()
+{
+    if (m_openCount != 0)
+        Close();
+    m_handle.Close();
+}
+
+bool RKWin32File::QueryInterface(RKREFIID iid, void** out)
+{
+    if (!out)
+        return false;
+    if (IsEqualGUID(iid, IID_IRKFileSeek))
+        return Answer(static_cast<IRKFileSeek*>(this), out);
+    if (IsEqualGUID(iid, IID_IRKFileRead))
+        return Answer(static_cast<IRKFileRead*>(this), out);
+    if (IsEqualGUID(iid, IID_IRKFileStreamWrite))
+        return Answer(static_cast<IRKFileStreamWrite*>(this), out);
+    return RKFileBase::QueryInterface(iid, out);
+}
+
+bool RKWin32File::Open(uint32_t flags)
+{
+    if (m_path.IsEmpty())
+        return false;
+    if (m_openCount != 0) {
+        ++m_openCount;
+        return true;
+    }
+    const std::string_view path(m_path.GetText(), size_t(m_path.GetLength()));
+    uint32_t size = m_size;
+    if (!(flags & RK_OPEN_CREATE)) {
+        RKSysFileInfo info;
+        if (!RKSysGetFileInfo(path, info))
+            return false;
+        if (info.size > kLargest) {
+            RKSysSetLastError(EFBIG);
+            return false;
+        }
+        size = uint32_t(info.size);
+    }
+    uint32_t disposition = (flags & RK_OPEN_CREATE) ? RK_CREATE_ALWAYS : RK_OPEN_EXISTING;
+    if (!m_handle.Create(path, RKFileAccessFromFlags(flags), RKFileShareModeFromFlags(flags), disposition, 0))
+        return false;
+    m_size = size;
+    m_openFlags = flags;
+    m_openCount = 1;
+    return true;
+}
+
+void RKWin32File::Close()
+{
+    if (m_openCount == 0)
+        return;
+    if (--m_openCount == 0)
+        m_handle.Close();
+}
+
+IRKFile* RKWin32File::Clone()
+{
+    auto* copy = new (std::nothrow) RKWin32File(m_path.GetText());
+    return copy ? static_cast<IRKFile*>(copy) : nullptr;
+}
+
+bool RKWin32File::Seek(int32_t distance, uint32_t origin)
+{
+    if (!m_handle.IsOpen())
+        return false;
+    int64_t target;
+    if (origin == RK_SEEK_SET) {
+        target = int64_t(uint32_t(distance));
+    } else {
+        int64_t from = origin == RK_SEEK_END ? m_handle.GetSize() : m_handle.Tell();
+        if (from < 0)
+            return false;
+        target = from + distance;
+    }
+    if (target < 0 || uint64_t(target) > kLargest)
+        return false;
+    return m_handle.Seek(target, RK_FILE_BEGIN);
+}
+
+uint32_t RKWin32File::Tell()
+{
+    if (m_openCount == 0 || !m_handle.IsOpen())
+        return RK_FILE_NO_POSITION;
+    int64_t at = m_handle.Tell();
+    return (at < 0 || uint64_t(at) > kLargest) ? RK_FILE_NO_POSITION : uint32_t(at);
+}
+
+bool RKWin32File::Read(void* buffer, uint32_t count, uint32_t* countRead)
+{
+    uint32_t n = 0;
+    bool ok = m_handle.IsOpen() && m_handle.Read(buffer, count, &n);
+    if (countRead)
+        *countRead = ok ? n : 0;
+    return ok;
+}
+
+bool RKWin32File::Write(const void* buffer, uint32_t count, uint32_t* countWritten)
+{
+    return RKFileWriteWithHandler(m_handle, m_writeHandler, buffer, count, countWritten);
+}
+
+IRKUnknown* RKWin32File::Create(void* argument)
+{
+    auto* file = new (std::nothrow) RKWin32File();
+    if (!file)
+        return nullptr;
+    if (argument)
+        file->SetPath(static_cast<const RKString*>(argument)->GetText());
+    return static_cast<IRKUnknown*>(file);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The plain disk file. Paths are Windows-style as publications give them
+// (backslashes, drive letters, any letter case) and resolve through the
+// platform layer. Sizes and positions beyond the 32-bit range are refused.
+#include "platform/RKSysFile.h"
+#include "rklib2/RKFile2/IRKFileRead.h"
+#include "rklib2/RKFile2/IRKFileStreamWrite.h"
+#include "rklib2/RKFile2/RKFileBase.h"
+#include "rklib2/RKFile2/RKFileWriteHandler.h"
+
+inline constexpr RKGUID CLSID_RKWin32File = RKMakeGUID("{0AC4B26A-130B-4BF8-8DD7-A85894A77114}");
+
+class RKWin32File : public RKFileBase, public virtual IRKFileRead, public virtual IRKFileStreamWrite {
+public:
+    RKWin32File() = default;
+    explicit RKWin32File(const char* path);
+    ~RKWin32File() override;
+
+    // Answers IRKFileSeek, IRKFileRead and IRKFileStreamWrite; the rest goes to RKFileBase.
+    bool QueryInterface(RKREFIID iid, void** out) override;
+
+    bool Open(uint32_t flags) override;
+    void Close() override;
+    IRKFile* Clone() override;
+    bool Seek(int32_t distance, uint32_t origin) override;
+    uint32_t Tell() override;
+    bool Read(void* buffer, uint32_t count, uint32_t* countRead) override;
+    bool Write(const void* buffer, uint32_t count, uint32_t* countWritten) override;
+
+    // Not owned; null removes it.
+    void SetWriteHandler(RKFileWriteHandler* handler) { m_writeHandler = handler; }
+    // Writes what the system holds for the file to the disk.
+    bool Flush() { return m_handle.IsOpen() && m_handle.Flush(); }
+
+    // The class table's creator: the argument, when not null, is an RKString
+    // holding the path.
+    static IRKUnknown* Create(void* argument);
+
+private:
+    RKSysFile m_handle;
+    RKFileWriteHandler* m_writeHandler = nullptr;
+};
+
+// The share mode and access of the original system for a set of open flags.
+uint32_t RKFileShareModeFromFlags(uint32_t flags);
+uint32_t RKFileAccessFromFlags(uint32_t flags);
+// Writes through a handle, consulting the write handler on every problem as
+// the disk and embedded files do.
+bool RKFileWriteWithHandler(RKSysFile& handle, RKFileWriteHandler* handler, const void* buffer, uint32_t count,
+                            uint32_t* countWritten);

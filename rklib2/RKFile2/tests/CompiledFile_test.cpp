@@ -1,0 +1,590 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKException.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "testsupport/RKTestTempDir.h"
+#include "TestMemoryFile.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint32_t kPlxc = RKFileSignature("plxc");
+constexpr uint32_t kStat = RKFileSignature("STAT");
+
+uint32_t Get32(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+void PutText(Bytes& b, const std::string& s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+}
+Bytes ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void WriteFileBytes(const std::string& path, const Bytes& b)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+Bytes Key(uint32_t number)
+{
+    Bytes k;
+    Put32(k, number);
+    return k;
+}
+
+std::string BigText(size_t n)
+{
+    std::mt19937 rng(9);
+    static const char* words[] = {"chapter ", "page ", "button ", "sound ", "the ", "of\r\n"};
+    std::string s;
+    while (s.size() < n)
+        s += words[rng() % 6];
+    s.resize(n);
+    return s;
+}
+
+// A container on disk: folders written through a working file, then committed.
+class Container {
+public:
+    explicit Container(const RKTestTempDir& dir, const std::string& name = "pub.plx")
+        : target(dir / name), working(dir / (name + ".work"))
+    {
+    }
+
+    RKInterfacePtr<RKCompiledFile> Create(uint32_t signature = kPlxc, uint32_t version = 7)
+    {
+        RKInterfacePtr<RKCompiledFile> c;
+        c.Attach(new RKCompiledFile(Win32(working), version, signature));
+        return c;
+    }
+    RKInterfacePtr<RKCompiledFile> OpenForReading(uint32_t signature = kPlxc)
+    {
+        RKInterfacePtr<RKCompiledFile> c;
+        c.Attach(new RKCompiledFile(Win32(target), 0, signature));
+        EXPECT_TRUE(c->Open(false, false));
+        return c;
+    }
+    static IRKFile* Win32(const std::string& path)
+    {
+        static std::vector<RKInterfacePtr<IRKFile>> keep; // the container adds its own reference
+        RKInterfacePtr<IRKFile> f;
+        f.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+        keep.push_back(f);
+        return f.Get();
+    }
+
+    std::string target, working;
+};
+
+// Folder 0: data "main" and entries "PROP" (data) and "KIDS" holding "KID1".
+// Folder 3: a big text and a string.
+void WriteSample(RKCompiledFile& c, const std::string& big)
+{
+    c.OpenFolder(Key(0).data(), 4, true, false, false);
+    c.Write("main", 4);
+    c.OpenFolder("PROP", 4, true, false, false);
+    c.Write("properties", 10);
+    c.CloseFolder();
+    c.OpenFolder("KIDS", 4, true, false, false);
+    c.OpenFolder("KID1", 4, true, false, false);
+    c.WriteString("first child");
+    c.CloseFolder();
+    c.CloseFolder();
+    c.CloseFolder();
+    c.OpenFolder(Key(3).data(), 4, true, false, false);
+    c.Write(big.data(), uint32_t(big.size()));
+    c.CloseFolder();
+}
+
+void CheckSample(RKCompiledFile& c, const std::string& big, bool inMemory = false)
+{
+    c.OpenFolder(Key(0).data(), 4, false, inMemory, true);
+    char buf[16] = {};
+    c.Read(buf, 4);
+    EXPECT_EQ(std::string(buf, 4), "main");
+    c.OpenFolder("PROP", 4, false, inMemory, true);
+    uint32_t length = 0;
+    c.GetDataLength(&length);
+    EXPECT_EQ(length, 10u);
+    c.Read(buf, 10);
+    EXPECT_EQ(std::string(buf, 10), "properties");
+    EXPECT_THROW(c.Read(buf, 1), RKFileIncompleteReadException);
+    c.CloseFolder();
+    c.OpenFolder("KIDS", 4, false, inMemory, false);
+    c.OpenFolder("KID1", 4, false, inMemory, true);
+    RKString s;
+    c.ReadString(s);
+    EXPECT_STREQ(s.GetText(), "first child");
+    c.CloseFolder();
+    c.CloseFolder();
+    c.CloseFolder();
+    c.OpenFolder(Key(3).data(), 4, false, inMemory, true);
+    std::string back(big.size(), '\0');
+    c.Read(back.data(), uint32_t(back.size()));
+    EXPECT_TRUE(back == big);
+    c.CloseFolder();
+}
+
+// Walks every folder, entry and data block, whatever they hold.
+void ReadEverything(RKFolderFile& c, int depth = 0)
+{
+    uint8_t key[4];
+    std::vector<Bytes> keys;
+    for (bool more = c.FindFirstKey(key, 4); more && keys.size() < 100; more = c.FindNextKey(key, 4))
+        keys.emplace_back(key, key + 4);
+    for (const Bytes& k : keys) {
+        try {
+            c.OpenFolder(k.data(), 4, false, depth % 2 == 1, true);
+        } catch (const RKFileNonFatalException&) {
+            continue;
+        }
+        std::vector<uint8_t> data(4096);
+        uint32_t n = 0;
+        try {
+            c.ReadSome(data.data(), uint32_t(data.size()), &n);
+        } catch (const RKFileNonFatalException&) {
+        }
+        if (depth < 4)
+            ReadEverything(c, depth + 1);
+        c.CloseFolder();
+    }
+}
+
+} // namespace
+
+TEST(CompiledFile, PlainContainerMatchesTheTables)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    std::string big = BigText(5000);
+    {
+        auto c = box.Create(kPlxc, 0x01020304);
+        ASSERT_TRUE(c->Open(true, true));
+        WriteSample(*c.Get(), big);
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    Bytes f = ReadFileBytes(box.target);
+    const Bytes plainId = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F, 0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
+    EXPECT_TRUE(std::equal(plainId.begin(), plainId.end(), f.begin()));
+    EXPECT_EQ(std::string(f.begin() + 16, f.begin() + 20), "plxc");
+    EXPECT_EQ(Get32(f, 20), 0x01020304u);
+    ASSERT_EQ(Get32(f, 24), 5u); // folders 0 and 3: four numbers and the end
+    EXPECT_EQ(Get32(f, 28), 0u);
+    EXPECT_EQ(Get32(f, 32), 0xFFFFFFFFu);
+    EXPECT_EQ(Get32(f, 36), 0xFFFFFFFFu);
+    const size_t data = 28 + 4 * 5;
+    EXPECT_EQ(Get32(f, 44), f.size() - data); // the end entry
+    uint32_t off3 = Get32(f, 40);
+    // Folder 3's record: L = content + key, the key, then the data block.
+    EXPECT_EQ(Get32(f, data + off3), 4 + 4 + big.size());
+    EXPECT_EQ(Get32(f, data + off3 + 4), 3u);
+    EXPECT_EQ(Get32(f, data + off3 + 8), big.size() | 0x80000000u);
+
+    auto c = box.OpenForReading();
+    EXPECT_EQ(c->GetVersion(), 0x01020304u);
+    EXPECT_FALSE(c->IsCompressed());
+    CheckSample(*c.Get(), big);
+    CheckSample(*c.Get(), big, true);
+    EXPECT_EQ(c->GetFolderEnd(0), data + off3);
+    EXPECT_EQ(c->GetFolderEnd(3), f.size()); // the last folder in use ends with the file
+    EXPECT_EQ(c->GetFolderEnd(4), 0u);       // the end entry itself
+    EXPECT_TRUE(c->IsFolderAvailable(3));
+}
+
+TEST(CompiledFile, CompressedContainersRoundTripAtEveryLevel)
+{
+    std::string big = BigText(700000);
+    for (int level = 0; level <= 9; ++level) {
+        for (bool blocked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "level " << level << (blocked ? " blocked" : ""));
+            RKTestTempDir dir;
+            Container box(dir, "state.state");
+            {
+                auto c = box.Create(kStat, 0x01000000);
+                c->SetCompression(level, blocked);
+                ASSERT_TRUE(c->Open(true, true));
+                WriteSample(*c.Get(), big);
+                c->Close();
+                ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+            }
+            Bytes f = ReadFileBytes(box.target);
+            const Bytes id = {0x18, 0xE0, 0x97, 0x2C, 0xC6, 0x26, 0x4A, 0x4F, 0xB8, 0x84, 0x56, 0xD1, 0x9C, 0x68, 0xD2, 0xE3};
+            EXPECT_TRUE(std::equal(id.begin(), id.end(), f.begin()));
+            if (level > 0) {
+                EXPECT_LT(f.size(), big.size() / 2);
+            }
+            auto c = box.OpenForReading(kStat);
+            EXPECT_TRUE(c->IsCompressed());
+            CheckSample(*c.Get(), big);
+            c->OpenFolder(Key(3).data(), 4, false, false, false);
+            uint32_t total = 0;
+            c->GetUncompressedLength(&total);
+            EXPECT_EQ(total, big.size() + 4);
+            c->CloseFolder();
+        }
+    }
+}
+
+TEST(CompiledFile, HandBuiltFileFromTheTablesReads)
+{
+    // Plain format, signature "plxc", version 9, N = 2 (folder 0, end),
+    // folder 0 with an entry "TAGS" (no data) and its data block.
+    Bytes folder;
+    Put32(folder, 4 + 4 + 3);
+    PutText(folder, "TAGS");
+    Put32(folder, 3 | 0x80000000);
+    PutText(folder, "tag");
+    Put32(folder, 2 | 0x80000000);
+    PutText(folder, "hi");
+    Bytes record;
+    Put32(record, uint32_t(4 + folder.size()));
+    Put32(record, 0);
+    record.insert(record.end(), folder.begin(), folder.end());
+    Bytes f = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F, 0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
+    PutText(f, "plxc");
+    Put32(f, 9);
+    Put32(f, 2);
+    Put32(f, 0);
+    Put32(f, uint32_t(record.size()));
+    f.insert(f.end(), record.begin(), record.end());
+
+    RKTestTempDir dir;
+    Container box(dir);
+    WriteFileBytes(box.target, f);
+    auto c = box.OpenForReading();
+    EXPECT_EQ(c->GetVersion(), 9u);
+    c->OpenFolder(Key(0).data(), 4, false, false, true);
+    char b[4] = {};
+    c->Read(b, 2);
+    EXPECT_EQ(std::string(b, 2), "hi");
+    c->OpenFolder("TAGS", 4, false, false, true);
+    c->Read(b, 3);
+    EXPECT_EQ(std::string(b, 3), "tag");
+    c->CloseFolder();
+    c->CloseFolder();
+    // The end entry names no folder record.
+    EXPECT_THROW(c->OpenFolder(Key(1).data(), 4, false, false, false), RKFileFolderNotFoundException);
+    EXPECT_THROW(c->OpenFolder(Key(2).data(), 4, false, false, false), RKFileFolderNotFoundException);
+    // Top-level keys: the folders present.
+    uint8_t key[4];
+    ASSERT_TRUE(c->FindFirstKey(key, 4));
+    EXPECT_EQ(Get32(Bytes(key, key + 4), 0), 0u);
+    EXPECT_FALSE(c->FindNextKey(key, 4));
+}
+
+TEST(CompiledFile, HeaderErrorsLeaveTheContainerClosed)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    Bytes good = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F, 0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
+    PutText(good, "plxc");
+    Put32(good, 1);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        uint32_t signature;
+        int32_t error;
+    } cases[] = {
+        {"another id", Bytes(24, 0x11), kPlxc, RK_CONTAINER_BAD_FORMAT},
+        {"short id", Bytes(good.begin(), good.begin() + 10), kPlxc, RK_CONTAINER_BAD_FORMAT},
+        {"another signature", good, kStat, RK_CONTAINER_BAD_SIGNATURE},
+        {"no version", Bytes(good.begin(), good.begin() + 22), kPlxc, RK_CONTAINER_NO_VERSION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(box.target, c.bytes);
+        RKInterfacePtr<RKCompiledFile> file;
+        file.Attach(new RKCompiledFile(Container::Win32(box.target), 0, c.signature));
+        EXPECT_FALSE(file->Open(false, false));
+        EXPECT_EQ(file->GetOpenError(), c.error);
+        EXPECT_FALSE(file->IsOpen());
+        EXPECT_THROW(file->OpenFolder(Key(0).data(), 4, false, false, false), RKFileErrorException);
+    }
+    RKInterfacePtr<RKCompiledFile> missing;
+    missing.Attach(new RKCompiledFile(Container::Win32(dir / "none.plx"), 0, kPlxc));
+    EXPECT_FALSE(missing->Open(false, false));
+    EXPECT_EQ(missing->GetOpenError(), RK_CONTAINER_CANNOT_OPEN);
+
+    // Header alone: an empty table.
+    WriteFileBytes(box.target, good);
+    auto c = box.OpenForReading();
+    EXPECT_EQ(c->GetTableCount(), 0u);
+    EXPECT_THROW(c->OpenFolder(Key(0).data(), 4, false, false, false), RKFileFolderNotFoundException);
+}
+
+TEST(CompiledFile, DamagedTablesAndRecordsGiveFileExceptions)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    std::string big = BigText(3000);
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        WriteSample(*c.Get(), big);
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    Bytes good = ReadFileBytes(box.target);
+
+    // A table count far beyond the file: the open fails, nothing huge is made.
+    Bytes b = good;
+    b[24] = 0xFF, b[25] = 0xFF, b[26] = 0xFF, b[27] = 0x3F;
+    WriteFileBytes(box.target, b);
+    RKInterfacePtr<RKCompiledFile> c;
+    c.Attach(new RKCompiledFile(Container::Win32(box.target), 0, kPlxc));
+    EXPECT_FALSE(c->Open(false, false));
+
+    // A folder offset past the end of the file.
+    b = good;
+    b[28 + 12] = 0xF0, b[28 + 13] = 0xFF;
+    WriteFileBytes(box.target, b);
+    c = box.OpenForReading();
+    EXPECT_THROW(c->OpenFolder(Key(3).data(), 4, false, false, false), RKFileFolderNotFoundException);
+
+    // A record length past the end of the file.
+    b = good;
+    uint32_t off3 = Get32(good, 40);
+    b[48 + off3 + 3] = 0x70;
+    WriteFileBytes(box.target, b);
+    c = box.OpenForReading();
+    EXPECT_THROW(c->OpenFolder(Key(3).data(), 4, false, false, false), RKFileCorruptFileException);
+
+    // Every truncation and some flipped bits: file exceptions only.
+    std::mt19937 rng(1);
+    for (int i = 0; i < 300; ++i) {
+        b = good;
+        if (i % 2)
+            b.resize(rng() % good.size());
+        else
+            b[rng() % b.size()] ^= uint8_t(1 << (rng() % 8));
+        WriteFileBytes(box.target, b);
+        RKInterfacePtr<RKCompiledFile> d;
+        d.Attach(new RKCompiledFile(Container::Win32(box.target), 0, kPlxc));
+        if (!d->Open(false, false))
+            continue;
+        try {
+            ReadEverything(*d.Get());
+        } catch (const RKFileException&) {
+        }
+    }
+}
+
+TEST(CompiledFile, FoldersReadBackWhileWriting)
+{
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed, level 0" : "plain");
+        RKTestTempDir dir;
+        Container box(dir);
+        auto c = box.Create();
+        if (compressed)
+            c->SetCompression(0, false);
+        ASSERT_TRUE(c->Open(true, true));
+        c->OpenFolder(Key(2).data(), 4, true, false, false);
+        c->Write("early", 5);
+        c->CloseFolder();
+        c->OpenFolder(Key(2).data(), 4, false, false, true);
+        char b[5];
+        c->Read(b, 5);
+        EXPECT_EQ(std::string(b, 5), "early");
+        c->CloseFolder();
+        c->Close();
+    }
+}
+
+TEST(CompiledFile, AFailedFolderWriteStopsLaterWrites)
+{
+    RKInterfacePtr<TestMemoryFile> file;
+    file.Attach(new TestMemoryFile());
+    file->failWritesAfter = 20;
+    RKInterfacePtr<RKCompiledFile> c;
+    c.Attach(new RKCompiledFile(file.Get(), 0, kPlxc));
+    ASSERT_TRUE(c->Open(true, true));
+    c->OpenFolder(Key(0).data(), 4, true, false, false);
+    c->Write(BigText(100).data(), 100);
+    EXPECT_THROW(c->CloseFolder(), RKFileException);
+    EXPECT_TRUE(c->HasWriteFailed());
+    size_t before = file->data.size();
+    c->Write("more", 4); // ignored
+    EXPECT_THROW(c->OpenFolder(Key(1).data(), 4, true, false, false), RKFileErrorException);
+    c->CloseFolder();
+    EXPECT_EQ(file->data.size(), before);
+}
+
+namespace {
+// Keeps a file size limit for the lifetime of the object: writes past it fail
+// as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = m_old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_old;
+    void (*m_handler)(int);
+};
+} // namespace
+
+TEST(CompiledFile, CommitNeverLosesTheOldFileToAFullDisk)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    Bytes old = {'o', 'l', 'd'};
+    WriteFileBytes(box.target, old);
+    std::string big = BigText(200000);
+    auto c = box.Create();
+    ASSERT_TRUE(c->Open(true, true));
+    WriteSample(*c.Get(), big);
+    c->Close();
+    {
+        FileSizeLimit limit(100000);
+        EXPECT_FALSE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    EXPECT_EQ(ReadFileBytes(box.target), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2)
+        << "the temporary file is gone";
+    EXPECT_FALSE(c->Commit((dir / "no/such/folder/x.plx").c_str(), box.working.c_str(), nullptr, nullptr));
+
+    struct Percent : RKFileCopyProgress {
+        bool OnCopyProgress(double p) override
+        {
+            seen.push_back(p);
+            return true;
+        }
+        std::vector<double> seen;
+    } progress;
+    EXPECT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, &progress));
+    ASSERT_FALSE(progress.seen.empty());
+    EXPECT_EQ(progress.seen.back(), 100.0);
+    auto r = box.OpenForReading();
+    CheckSample(*r.Get(), big);
+}
+
+TEST(CompiledFile, CopyFolderCarriesARecordUnderANewNumber)
+{
+    RKTestTempDir dir;
+    Container from(dir, "a.plx"), to(dir, "b.plx");
+    std::string big = BigText(150000);
+    {
+        auto c = from.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        WriteSample(*c.Get(), big);
+        c->Close();
+        ASSERT_TRUE(c->Commit(from.target.c_str(), from.working.c_str(), nullptr, nullptr));
+    }
+    auto source = from.OpenForReading();
+    struct Stop : RKFileCopyProgress {
+        bool OnCopyProgress(double) override { return ++calls < 2; }
+        int calls = 0;
+    } stop;
+    {
+        auto c = to.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        EXPECT_THROW(c->CopyFolder(source.Get(), 1, 0, nullptr), RKFileFolderNotFoundException);
+        EXPECT_EQ(c->CopyFolder(source.Get(), 3, 0, nullptr), big.size() + 4);
+        EXPECT_THROW(c->CopyFolder(source.Get(), 3, 5, &stop), RKUserExitException);
+        c->Close();
+        ASSERT_TRUE(c->Commit(to.target.c_str(), to.working.c_str(), nullptr, nullptr));
+    }
+    auto r = to.OpenForReading();
+    r->OpenFolder(Key(0).data(), 4, false, false, true);
+    std::string back(big.size(), '\0');
+    r->Read(back.data(), uint32_t(back.size()));
+    EXPECT_TRUE(back == big);
+}
+
+TEST(CompiledFile, InterfacesOfTheContainer)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        WriteSample(*c.Get(), "abc");
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    auto c = box.OpenForReading();
+    RKInterfacePtr<IRKFileRead> read;
+    ASSERT_TRUE(RKInterfacePtr<IRKCompiledFile>(static_cast<IRKCompiledFile*>(c.Get())).QueryInto(IID_IRKFileRead, read));
+    EXPECT_EQ(read->Tell(), RK_FILE_NO_POSITION);
+    c->OpenFolder(Key(3).data(), 4, false, false, true);
+    char b[3];
+    EXPECT_TRUE(read->ReadExact(b, 3));
+    EXPECT_EQ(read->Tell(), 3u);
+    EXPECT_TRUE(read->Seek(1, 0));
+    uint32_t n = 0;
+    EXPECT_TRUE(read->Read(b, 3, &n));
+    EXPECT_EQ(n, 2u);
+    EXPECT_THROW(read->ReadExact(b, 1), RKFileIncompleteReadException);
+    c->AddUse();
+    c->AddUse();
+    EXPECT_EQ(c->GetUseCount(), 2);
+    EXPECT_TRUE(c->IsValid());
+    bool finished = false;
+    EXPECT_EQ(c->GetDownloadState(&finished), -1);
+    EXPECT_TRUE(finished);
+}
+
+TEST(CompiledFile, StreamingFilesTellWhichFoldersHaveArrived)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        WriteSample(*c.Get(), BigText(1000));
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    RKInterfacePtr<TestMemoryFile> file;
+    file.Attach(new TestMemoryFile(ReadFileBytes(box.target)));
+    file->streaming = true;
+    file->reportSize = false;
+    file->state = RK_DOWNLOAD_RECEIVING;
+    RKInterfacePtr<RKCompiledFile> c;
+    c.Attach(new RKCompiledFile(file.Get(), 0, kPlxc));
+    ASSERT_TRUE(c->Open(false, false, true));
+    uint32_t end0 = c->GetFolderEnd(0);
+    ASSERT_GT(end0, 0u);
+    file->available = end0 - 1;
+    EXPECT_FALSE(c->IsFolderAvailable(0));
+    file->available = end0;
+    EXPECT_TRUE(c->IsFolderAvailable(0));
+    bool finished = true;
+    EXPECT_EQ(c->GetDownloadState(&finished), int32_t(end0));
+    EXPECT_FALSE(finished);
+}

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysFileInfo.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/IRKStreamingFile.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "testsupport/RKTestTempDir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Says yes a set number of times, and counts what it was told.
+class CountingHandler : public RKFileWriteHandler {
+public:
+    explicit CountingHandler(int yes) : m_yes(yes) {}
+    bool OnWriteProblem(int32_t kind, int32_t code) override
+    {
+        kinds.push_back(kind);
+        codes.push_back(code);
+        return m_yes-- > 0;
+    }
+    std::vector<int32_t> kinds, codes;
+
+private:
+    int m_yes;
+};
+
+} // namespace
+
+TEST(Win32File, OpensOnlyWithAPathAndAnExistingFileUnlessCreating)
+{
+    RKTestTempDir dir;
+    RKInterfacePtr<RKWin32File> none(new RKWin32File());
+    none->Release(); // the construction reference
+    EXPECT_FALSE(none->Open(RK_OPEN_READ));
+
+    RKWin32File missing((dir / "missing.bin").c_str());
+    EXPECT_FALSE(missing.Open(RK_OPEN_READ));
+    EXPECT_EQ(missing.GetOpenCount(), 0u);
+
+    EXPECT_TRUE(missing.Open(RK_OPEN_WRITE | RK_OPEN_CREATE));
+    EXPECT_TRUE(RKSysFileExists((dir / "missing.bin").c_str()));
+    missing.Close();
+    EXPECT_EQ(missing.Tell(), RK_FILE_NO_POSITION);
+}
+
+TEST(Win32File, WindowsStylePathsResolveIgnoringCase)
+{
+    RKTestTempDir dir;
+    dir.Write("Pub/Data.BIN", "hello");
+    std::string windows = dir.Path() + "\\pub\\DATA.bin";
+    RKWin32File file(windows.c_str());
+    ASSERT_TRUE(file.Open(RK_OPEN_READ));
+    char buf[8] = {};
+    EXPECT_TRUE(file.ReadExact(buf, 5));
+    EXPECT_STREQ(buf, "hello");
+    EXPECT_EQ(file.GetSize(0), 5u);
+    file.Close();
+}
+
+TEST(Win32File, OpensNestAndOnlyTheOutermostCloseCloses)
+{
+    RKTestTempDir dir;
+    std::string path = dir.Write("a.bin", "0123456789");
+    RKWin32File file(path.c_str());
+    ASSERT_TRUE(file.Open(RK_OPEN_WRITE));
+    EXPECT_TRUE(file.Open(RK_OPEN_READ)); // nested: flags not looked at
+    file.Close();
+    EXPECT_NE(file.Tell(), RK_FILE_NO_POSITION);
+    file.Close();
+    EXPECT_EQ(file.Tell(), RK_FILE_NO_POSITION);
+    file.Close(); // nothing left to close
+    EXPECT_EQ(file.GetOpenCount(), 0u);
+    EXPECT_THROW(
+        {
+            file.Open(RK_OPEN_READ);
+            file.SetPath("other");
+        },
+        RKFileErrorException);
+    RKString p;
+    file.GetPath(p);
+    EXPECT_EQ(std::string(p.GetText()), path);
+    file.Close();
+}
+
+TEST(Win32File, ReadSeekTellAndSize)
+{
+    RKTestTempDir dir;
+    std::string path = dir.Write("a.bin", "0123456789");
+    RKWin32File file(path.c_str());
+    EXPECT_EQ(file.GetSize(0), 10u); // learnt by opening and closing once
+    EXPECT_EQ(file.GetOpenCount(), 0u);
+    ASSERT_TRUE(file.Open(RK_OPEN_READ));
+    char b[4] = {};
+    EXPECT_TRUE(file.Seek(-3, RK_SEEK_END));
+    EXPECT_EQ(file.Tell(), 7u);
+    uint32_t n = 0;
+    EXPECT_TRUE(file.Read(b, 4, &n));
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(std::string(b, 3), "789");
+    EXPECT_TRUE(file.Read(b, 4, &n)); // end of file: true with 0
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(file.ReadExact(b, 1));
+    EXPECT_TRUE(file.Seek(2, RK_SEEK_SET));
+    EXPECT_TRUE(file.Seek(3, RK_SEEK_CUR));
+    EXPECT_EQ(file.Tell(), 5u);
+    EXPECT_FALSE(file.Seek(-6, RK_SEEK_CUR));
+    file.Close();
+}
+
+TEST(Win32File, SizeRecordedAtOpenIsKept)
+{
+    RKTestTempDir dir;
+    std::string path = dir.Write("a.bin", "abc");
+    RKWin32File file(path.c_str());
+    ASSERT_TRUE(file.Open(RK_OPEN_READ));
+    file.Close();
+    dir.Write("a.bin", "abcdef");
+    EXPECT_EQ(file.GetSize(0), 3u); // not 0: the disk is not asked again
+}
+
+TEST(Win32File, WritesWithAndWithoutAHandler)
+{
+    RKTestTempDir dir;
+    std::string path = dir / "w.bin";
+    RKWin32File file(path.c_str());
+    CountingHandler handler(0);
+    file.SetWriteHandler(&handler);
+    ASSERT_TRUE(file.Open(RK_OPEN_WRITE | RK_OPEN_CREATE));
+    uint32_t n = 99;
+    EXPECT_TRUE(file.Write("", 0, &n));
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(file.Write("abcdef", 6, &n));
+    EXPECT_EQ(n, 6u);
+    EXPECT_TRUE(handler.kinds.empty());
+    file.Close();
+    EXPECT_EQ(ReadAll(path), "abcdef");
+
+    // A file opened for reading only cannot be written: the handler hears
+    // of the failure with the system's error code.
+    ASSERT_TRUE(file.Open(RK_OPEN_READ));
+    EXPECT_FALSE(file.Write("xyz", 3, &n));
+    EXPECT_EQ(n, 0u);
+    ASSERT_EQ(handler.kinds.size(), 1u);
+    EXPECT_EQ(handler.kinds[0], RK_WRITE_PROBLEM_FAILED);
+    EXPECT_NE(handler.codes[0], 0);
+    file.Close();
+}
+
+TEST(Win32File, ShortWritesAskTheHandler)
+{
+    // /dev/full fails every write; a full disk is the same case.
+    RKWin32File full("/dev/full");
+    if (!full.Open(RK_OPEN_WRITE))
+        GTEST_SKIP() << "no /dev/full";
+    uint32_t n = 0;
+    EXPECT_FALSE(full.Write("abc", 3, &n));
+    CountingHandler twice(2);
+    full.SetWriteHandler(&twice);
+    EXPECT_FALSE(full.Write("abc", 3, &n));
+    EXPECT_EQ(twice.kinds.size(), 3u); // two retries, then it gave up
+    full.Close();
+}
+
+TEST(Win32File, SharingFollowsTheFlags)
+{
+    RKTestTempDir dir;
+    std::string path = dir.Write("s.bin", "x");
+    RKWin32File a(path.c_str()), b(path.c_str());
+    ASSERT_TRUE(a.Open(RK_OPEN_READ | RK_OPEN_SHARE_READ | RK_OPEN_SHARE_WRITE)); // no sharing
+    EXPECT_FALSE(b.Open(RK_OPEN_READ));
+    a.Close();
+    ASSERT_TRUE(a.Open(RK_OPEN_READ | RK_OPEN_SHARE_READ)); // readers only
+    EXPECT_TRUE(b.Open(RK_OPEN_READ));
+    b.Close();
+    EXPECT_FALSE(b.Open(RK_OPEN_WRITE));
+    a.Close();
+}
+
+TEST(Win32File, IsSameFileAndCloneAndQueries)
+{
+    RKTestTempDir dir;
+    std::string path = dir.Write("c.bin", "12345");
+    RKInterfacePtr<IRKFile> a;
+    a.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+    RKInterfacePtr<IRKFile> b;
+    b.Attach(a->Clone());
+    ASSERT_TRUE(b);
+    RKInterfacePtr<IRKFileExternal> ea;
+    ASSERT_TRUE(a.QueryInto(IID_IRKFileExternal, ea));
+    EXPECT_TRUE(ea->IsSameFile(b.Get()));
+    EXPECT_TRUE(ea->Exists());
+    EXPECT_NE(ea->GetModificationTime(), 0u);
+    RKInterfacePtr<IRKFileRead> r;
+    EXPECT_TRUE(b.QueryInto(IID_IRKFileRead, r));
+    RKInterfacePtr<IRKFileStreamWrite> w;
+    EXPECT_TRUE(b.QueryInto(IID_IRKFileStreamWrite, w));
+    RKInterfacePtr<IRKFileSeek> s;
+    EXPECT_TRUE(b.QueryInto(IID_IRKFileSeek, s));
+    RKInterfacePtr<IRKStreamingFile> none;
+    EXPECT_FALSE(b.QueryInto(IID_IRKStreamingFile, none));
+
+    RKWin32File gone((dir / "gone.bin").c_str());
+    RKWin32File gone2((dir / "gone.bin").c_str());
+    EXPECT_FALSE(gone.IsSameFile(&gone2));
+    EXPECT_EQ(gone.GetModificationTime(), 0u);
+    EXPECT_EQ(gone.SetPath(""), 0u);
+    RKString p;
+    gone.GetPath(p);
+    EXPECT_TRUE(p.IsEmpty());
+}
+
+TEST(Win32File, CreatorTakesAStringPath)
+{
+    RKTestTempDir dir;
+    std::string path = dir.Write("m.bin", "abc");
+    RKString s(path.c_str());
+    IRKUnknown* made = RKWin32File::Create(&s);
+    ASSERT_NE(made, nullptr);
+    RKInterfacePtr<IRKFileExternal> ext;
+    void* p = nullptr;
+    ASSERT_TRUE(made->QueryInterface(IID_IRKFileExternal, &p));
+    ext.Attach(static_cast<IRKFileExternal*>(p));
+    made->Release();
+    EXPECT_EQ(ext->GetSize(0), 3u);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The scope object of one script-function call: the formal parameters and
+// local variables as properties, and the arguments object, which reaches all
+// actual arguments by index and aliases the formal parameters.
+#include <cstdint>
+
+#include "script/RKScriptObject.h"
+
+class RKScriptIdentifierList;
+
+class RKScriptActivationObject : public RKScriptObject {
+public:
+    class RKScriptArgumentObject : public RKScriptObject {
+    public:
+        RKScriptArgumentObject(RKScriptActivationObject* activation, RKScriptObject* callee);
+        ~RKScriptArgumentObject() override;
+
+        RKScriptObject* GetPrototype() override;
+        int32_t GetObjectType() override;
+        const RKScriptValue* Get(const RKString& name) override;
+        bool Put(const RKString& name, const RKScriptValue& value) override;
+        bool CanPut(const RKString& name) override;
+        bool HasProperty(const RKString& name) override;
+        bool Delete(const RKString& name) override;
+
+        // The activation is ending: this object no longer reaches it. With
+        // keepValues (a script still holds this object) the aliased
+        // parameters become plain copies first.
+        void Detach(bool keepValues);
+
+    private:
+        // The formal parameter aliased by an index name, or -1.
+        int32_t AliasIndex(const RKString& name) const;
+
+        RKScriptActivationObject* m_activation;
+    };
+
+    RKScriptActivationObject(RKScriptIdentifierList* parameters, RKScriptValue* arguments, int32_t count,
+                             RKScriptObject* callee);
+    ~RKScriptActivationObject() override;
+
+    int32_t GetObjectType() override;
+    // The execution context that created it deletes it.
+    void FinalRelease() override;
+
+    // The "arguments" property and its object are made when a script first
+    // uses the name (or enumerates the activation); until then the object
+    // answers as if they were there.
+    const RKScriptValue* Get(const RKString& name) override;
+    bool Put(const RKString& name, const RKScriptValue& value) override;
+    bool CanPut(const RKString& name) override;
+    bool HasProperty(const RKString& name) override;
+    void PutDirect(const RKString& name, const RKScriptValue& value) override;
+    bool Delete(const RKString& name) override;
+    bool RemoveProperty(const RKString& name) override;
+    PropertyEnumerator* CreatePropertyEnumerator() override;
+
+    int32_t GetParameterCount() const;
+    const RKString& GetParameterName(int32_t index) const;
+    int32_t GetArgumentCount() const { return m_count; }
+    // Whether a name is "arguments", whose value the table may not hold yet.
+    static bool IsArgumentsName(const RKString& name);
+
+private:
+    void MakeArgumentObject();
+
+    RKScriptIdentifierList* m_parameters;
+    RKScriptValue* m_arguments;
+    int32_t m_count;
+    RKScriptObject* m_callee;
+    bool m_argumentsPending = false;
+    RKScriptArgumentObject* m_argumentObject = nullptr;
+};

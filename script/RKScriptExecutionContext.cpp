@@ -1,0 +1,288 @@
+#include "script/RKScriptExecutionContext.h"
+
+#include "script/RKScriptActivationObject.h"
+#include "script/RKScriptIdentifier.h"
+#include "script/RKScriptIdentifierList.h"
+#include "script/RKScriptExpressionList.h"
+#include "script/RKScriptFunctionDefinition.h"
+#include "script/RKScriptGlobalObject.h"
+#include "script/RKScriptObject.h"
+#include "script/RKScriptOperator.h"
+#include "script/RKScriptRuntimeException.h"
+#include "script/RKScriptSession.h"
+#include "script/RKScriptStandardFunctionInstance.h"
+#include "script/RKScriptStatementBlock.h"
+#include "script/RKScriptStatementList.h"
+#include "script/IRKScriptOutput.h"
+
+RKScriptExecutionContext::RKScriptExecutionContext(RKScriptSession* session, RKScriptStatementList* statements,
+                                                   RKScriptCodeKind kind)
+    : m_session(session), m_parent(nullptr), m_kind(kind), m_statements(statements)
+{
+}
+
+RKScriptExecutionContext::RKScriptExecutionContext(RKScriptExecutionContext* parent, RKScriptStatementList* statements,
+                                                   RKScriptCodeKind kind)
+    : m_session(parent ? parent->GetSession() : nullptr), m_parent(parent), m_kind(kind), m_statements(statements)
+{
+}
+
+RKScriptExecutionContext::RKScriptExecutionContext(RKScriptExecutionContext* parent,
+                                                   RKScriptStandardFunctionInstance* function,
+                                                   RKScriptValue* arguments, int32_t count,
+                                                   const RKScriptValue& thisValue, RKScriptCodeKind kind)
+    : m_session(parent ? parent->GetSession() : nullptr),
+      m_parent(parent),
+      m_kind(kind),
+      m_function(function),
+      m_arguments(arguments),
+      m_count(count),
+      m_this(thisValue)
+{
+}
+
+RKScriptExecutionContext::~RKScriptExecutionContext()
+{
+    try {
+        ClearStatementPositions();
+        PopAllScopes();
+    } catch (RKScriptRuntimeException* e) {
+        delete e;
+    } catch (...) {
+    }
+    if (m_activation) {
+        RKScriptActivationObject* activation = m_activation;
+        m_activation = nullptr;
+        activation->Release();
+        delete activation;
+    }
+    delete m_ownedBlock;
+}
+
+int32_t RKScriptExecutionContext::Run()
+{
+    if (m_state == 0)
+        Prepare();
+    m_state = 1;
+    RKScriptStatus status(RKScriptStatusNormal);
+    try {
+        if (m_codeToRun)
+            m_codeToRun->Execute(status, this);
+        if (status.Is(RKScriptStatusSuspended))
+            return RKScriptStatusSuspended;
+    } catch (RKScriptRuntimeException* e) {
+        ReportAndDelete(e);
+        status.Set(RKScriptStatusError);
+    } catch (...) {
+        ReportAndDelete(new RKScriptRuntimeException(RKScriptErrorInternal));
+        status.Set(RKScriptStatusError);
+    }
+    FinishRun(status);
+    return status.Get();
+}
+
+void RKScriptExecutionContext::FinishRun(RKScriptStatus& status)
+{
+    m_state = 2;
+    try {
+        ClearStatementPositions();
+        PopAllScopes();
+    } catch (RKScriptRuntimeException* e) {
+        delete e;
+        ReportAndDelete(new RKScriptRuntimeException(RKScriptErrorInternal));
+        status.Set(RKScriptStatusError);
+    } catch (...) {
+        ReportAndDelete(new RKScriptRuntimeException(RKScriptErrorInternal));
+        status.Set(RKScriptStatusError);
+    }
+}
+
+void RKScriptExecutionContext::ReportAndDelete(RKScriptRuntimeException* error)
+{
+    try {
+        if (m_session)
+            m_session->ReportError(*error);
+    } catch (...) {
+        delete error;
+        throw;
+    }
+    delete error;
+}
+
+RKString RKScriptExecutionContext::GetSourceName()
+{
+    return RKString();
+}
+
+int32_t RKScriptExecutionContext::GetCurrentLine()
+{
+    return 0;
+}
+
+void RKScriptExecutionContext::CopyParentScopes()
+{
+    for (int32_t i = m_parent->GetScopeCount() - 1; i >= 0; --i)
+        PushScope(m_parent->GetScope(i));
+}
+
+void RKScriptExecutionContext::Prepare()
+{
+    if (m_kind == EvalCode && !m_parent)
+        m_kind = GlobalCode;
+
+    switch (m_kind) {
+    case GlobalCode: {
+        RKScriptGlobalObject* global = m_session ? m_session->GetGlobalObject() : nullptr;
+        if (global)
+            PushScope(global);
+        if (m_statements) {
+            for (int32_t i = 0; i < m_statements->GetCount(); ++i)
+                m_statements->GetAt(i)->Declare(this);
+        }
+        RKScriptObject* thisObject = m_session ? m_session->GetThisObject() : nullptr;
+        if (!thisObject)
+            thisObject = global;
+        m_this.SetObject(thisObject);
+        m_ownedBlock = new RKScriptStatementBlock(m_statements, 0);
+        m_codeToRun = m_ownedBlock;
+        break;
+    }
+    case EvalCode:
+        CopyParentScopes();
+        if (m_statements) {
+            for (int32_t i = 0; i < m_statements->GetCount(); ++i)
+                m_statements->GetAt(i)->Declare(this);
+        }
+        m_this.Assign(m_parent->GetThis());
+        m_ownedBlock = new RKScriptStatementBlock(m_statements, 0);
+        m_codeToRun = m_ownedBlock;
+        break;
+    case FunctionCode: {
+        RKScriptFunctionDefinition* definition = m_function->GetDefinition();
+        RKScriptGlobalObject* global = m_session->GetGlobalObject();
+        PushScope(global);
+        m_activation = new RKScriptActivationObject(definition->GetParameters(), m_arguments, m_count, m_function);
+        m_activation->AddRef();
+        PushScope(m_activation);
+        RKScriptStatementBlock* body = definition->GetBody();
+        if (body)
+            body->Declare(this);
+        if (m_this.GetKind() == RKScriptKindUndefined || m_this.GetKind() == RKScriptKindNull)
+            m_this.SetObject(global);
+        m_codeToRun = body;
+        break;
+    }
+    }
+}
+
+void RKScriptExecutionContext::PushScope(RKScriptObject* object)
+{
+    // Room first, so a failed allocation leaves no reference behind.
+    if (m_scopes.size() == m_scopes.capacity())
+        m_scopes.reserve(m_scopes.size() < 4 ? 4 : m_scopes.size() * 2);
+    object->AddRef();
+    m_scopes.push_back(object);
+}
+
+void RKScriptExecutionContext::PopScope()
+{
+    if (m_scopes.empty())
+        return;
+    RKScriptObject* object = m_scopes.back();
+    m_scopes.pop_back();
+    object->Release();
+}
+
+void RKScriptExecutionContext::PopAllScopes()
+{
+    while (!m_scopes.empty())
+        PopScope();
+}
+
+int32_t RKScriptExecutionContext::DeclareVariables(RKScriptExpressionList* declarations)
+{
+    if (!declarations)
+        return 0;
+    int32_t count = declarations->GetCount();
+    for (int32_t i = 0; i < count; ++i)
+        DeclareVariable(declarations->GetAt(i));
+    return count;
+}
+
+void RKScriptExecutionContext::DeclareVariable(RKScriptExpression* declaration)
+{
+    RKScriptIdentifier* identifier = dynamic_cast<RKScriptIdentifier*>(declaration);
+    if (!identifier) {
+        RKScriptOperator* op = dynamic_cast<RKScriptOperator*>(declaration);
+        if (op && op->GetCode() == 23)
+            identifier = dynamic_cast<RKScriptIdentifier*>(op->GetFirst());
+    }
+    if (!identifier)
+        return;
+    RKScriptObject* scope = GetInnermostScope();
+    if (!scope)
+        return;
+    RKString name(identifier->GetName());
+    if (!scope->HasProperty(name))
+        scope->Put(name, RKScriptValue::Undefined());
+}
+
+RKScriptStatementPosition* RKScriptExecutionContext::GetStatementPosition(RKScriptStatement* statement)
+{
+    for (RKScriptStatementPosition* record : m_positions)
+        if (record->GetStatement() == statement)
+            return record;
+    RKScriptStatementPosition* record = statement->CreateStatementPosition();
+    if (record)
+        m_positions.push_back(record);
+    return record;
+}
+
+RKScriptExecutionContext::IntegerStatementPosition* RKScriptExecutionContext::GetIntegerPosition(const void* key)
+{
+    for (RKScriptStatementPosition* record : m_positions)
+        if (static_cast<const void*>(record->GetStatement()) == key)
+            return dynamic_cast<IntegerStatementPosition*>(record);
+    auto* record = new IntegerStatementPosition(static_cast<const RKScriptStatement*>(key));
+    m_positions.push_back(record);
+    return record;
+}
+
+RKScriptStatementPosition* RKScriptExecutionContext::GetCallPosition(PositionFactory factory)
+{
+    for (RKScriptStatementPosition* record : m_positions)
+        if (!record->GetStatement())
+            return record;
+    RKScriptStatementPosition* record = factory();
+    m_positions.push_back(record);
+    return record;
+}
+
+void RKScriptExecutionContext::PopStatementPosition(const RKScriptStatement*)
+{
+    if (m_positions.empty())
+        return;
+    RKScriptStatementPosition* record = m_positions.back();
+    m_positions.pop_back();
+    delete record;
+}
+
+void RKScriptExecutionContext::ClearStatementPositions()
+{
+    while (!m_positions.empty()) {
+        RKScriptStatementPosition* record = m_positions.back();
+        m_positions.pop_back();
+        delete record;
+    }
+}
+
+IRKScriptOutput* RKScriptExecutionContext::GetOutput() const
+{
+    return m_session ? m_session->GetOutput() : nullptr;
+}
+
+void RKScriptExecutionContext::WriteOutput(const char* pane, const char* text)
+{
+    if (IRKScriptOutput* output = GetOutput())
+        output->Write(pane, text);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// One activation of script code: a whole script (global code), the text run
+// by eval (eval code) or the body of a script function (function code). The
+// context holds the scope chain, the this value, the return value and the
+// resume records through which a suspended run continues where it stopped.
+// This class runs code by walking the syntax tree; the instruction context
+// derives from it and runs compiled code instead.
+#include <cstdint>
+#include <vector>
+
+#include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptStatementPosition.h"
+#include "script/RKScriptStatus.h"
+#include "script/RKScriptValue.h"
+
+class RKScriptSession;
+class RKScriptObject;
+class RKScriptActivationObject;
+class RKScriptStandardFunctionInstance;
+class RKScriptStatement;
+class RKScriptStatementList;
+class RKScriptStatementBlock;
+class RKScriptExpressionList;
+class RKScriptExpression;
+class IRKScriptOutput;
+
+enum RKScriptCodeKind : int32_t {
+    GlobalCode = 0,
+    EvalCode = 1,
+    FunctionCode = 2,
+};
+
+class RKScriptExecutionContext {
+public:
+    // A counter or phase with a value, kept across a suspension. Native
+    // callbacks that wait tell a first call (index -1) from a resumed one.
+    class IntegerStatementPosition : public RKScriptStatementPosition {
+    public:
+        explicit IntegerStatementPosition(const RKScriptStatement* statement) : RKScriptStatementPosition(statement) {}
+        int32_t index = -1;
+        RKScriptValue value;
+    };
+
+    using PositionFactory = RKScriptStatementPosition* (*)();
+
+    // Global code.
+    RKScriptExecutionContext(RKScriptSession* session, RKScriptStatementList* statements, RKScriptCodeKind kind);
+    // Eval code: the session is the parent's.
+    RKScriptExecutionContext(RKScriptExecutionContext* parent, RKScriptStatementList* statements, RKScriptCodeKind kind);
+    // Function code: the session is the parent's; the this value is copied. The
+    // argument array must stay valid until the call has completed.
+    RKScriptExecutionContext(RKScriptExecutionContext* parent, RKScriptStandardFunctionInstance* function,
+                             RKScriptValue* arguments, int32_t count, const RKScriptValue& thisValue,
+                             RKScriptCodeKind kind);
+    virtual ~RKScriptExecutionContext();
+    RKScriptExecutionContext(const RKScriptExecutionContext&) = delete;
+    RKScriptExecutionContext& operator=(const RKScriptExecutionContext&) = delete;
+
+    virtual int32_t Run();
+    virtual RKString GetSourceName();
+    virtual int32_t GetCurrentLine();
+    virtual void Prepare();
+
+    RKScriptSession* GetSession() const { return m_session; }
+    RKScriptExecutionContext* GetParent() const { return m_parent; }
+    RKScriptCodeKind GetCodeKind() const { return m_kind; }
+    RKScriptStandardFunctionInstance* GetFunction() const { return m_function; }
+    RKScriptActivationObject* GetActivationObject() const { return m_activation; }
+    int32_t GetState() const { return m_state; }
+
+    const RKScriptValue& GetThis() const { return m_this; }
+    RKScriptValue& GetReturnValue() { return m_returnValue; }
+    void SetReturnValue(const RKScriptValue& value) { m_returnValue.Assign(value); }
+    void ClearReturnValue() { m_returnValue.SetUndefined(); }
+
+    // Scope chain; index 0 is the innermost object (searched first).
+    void PushScope(RKScriptObject* object);
+    void PopScope();
+    void PopAllScopes();
+    int32_t GetScopeCount() const { return static_cast<int32_t>(m_scopes.size()); }
+    RKScriptObject* GetScope(int32_t index) const { return m_scopes[m_scopes.size() - 1 - index]; }
+    RKScriptObject* GetInnermostScope() const { return m_scopes.empty() ? nullptr : m_scopes.back(); }
+
+    // Hoisting of var declarations into the innermost scope object.
+    int32_t DeclareVariables(RKScriptExpressionList* declarations);
+    void DeclareVariable(RKScriptExpression* declaration);
+
+    // Resume records, found by a scan from the bottom of the stack.
+    RKScriptStatementPosition* GetStatementPosition(RKScriptStatement* statement);
+    IntegerStatementPosition* GetIntegerPosition(const void* key);
+    RKScriptStatementPosition* GetCallPosition(PositionFactory factory);
+    void PopStatementPosition(const RKScriptStatement* statement);
+    void ClearStatementPositions();
+    int32_t GetStatementPositionCount() const { return static_cast<int32_t>(m_positions.size()); }
+
+    IRKScriptOutput* GetOutput() const;
+    void WriteOutput(const char* pane, const char* text);
+
+protected:
+    // Reports an error to the session (errors 1000 and 1002 are dropped there)
+    // and deletes it.
+    void ReportAndDelete(class RKScriptRuntimeException* error);
+    // The end of a run that did not suspend: finished, records and scopes gone.
+    void FinishRun(RKScriptStatus& status);
+    // The scope chain of the parent, outermost first, so the order is kept.
+    void CopyParentScopes();
+
+    RKScriptSession* m_session;
+    RKScriptExecutionContext* m_parent;
+    RKScriptCodeKind m_kind;
+    RKScriptStatementList* m_statements = nullptr;
+    RKScriptStandardFunctionInstance* m_function = nullptr;
+    RKScriptValue* m_arguments = nullptr;
+    int32_t m_count = 0;
+    RKScriptValue m_this;
+    int32_t m_state = 0;
+    std::vector<RKScriptObject*> m_scopes;  // innermost last
+    RKScriptActivationObject* m_activation = nullptr;
+    RKScriptValue m_returnValue;
+    RKScriptStatement* m_codeToRun = nullptr;
+    RKScriptStatementBlock* m_ownedBlock = nullptr;
+    std::vector<RKScriptStatementPosition*> m_positions;
+};

@@ -1,0 +1,60 @@
+#include "script/RKScriptFor.h"
+
+#include "script/RKScriptExpression.h"
+#include "script/RKScriptExpressionList.h"
+#include "script/RKScriptVisitor.h"
+
+RKScriptFor::RKScriptFor(RKScriptExpression* initial, RKScriptExpression* increment, RKScriptExpression* condition,
+                         RKScriptStatement* statement)
+    : m_initial(initial), m_increment(increment), m_condition(condition), m_statement(statement)
+{
+    AddChildDepth(initial);
+    AddChildDepth(increment);
+    AddChildDepth(condition);
+    AddChildDepth(statement);
+}
+
+RKScriptFor::RKScriptFor(RKScriptExpressionList* declarations, RKScriptExpression* increment,
+                         RKScriptExpression* condition, RKScriptStatement* statement)
+    : m_declarations(declarations), m_increment(increment), m_condition(condition), m_statement(statement)
+{
+    AddChildDepth(declarations);
+    AddChildDepth(increment);
+    AddChildDepth(condition);
+    AddChildDepth(statement);
+}
+
+RKScriptFor::~RKScriptFor()
+{
+    delete m_initial;
+    delete m_declarations;
+    delete m_increment;
+    delete m_condition;
+    delete m_statement;
+}
+
+void RKScriptFor::Accept(RKScriptVisitor& visitor)
+{
+    visitor.VisitFor(this);
+}
+
+void RKScriptFor::Dump(int32_t level)
+{
+    RKScriptDebugLog(this, level, "RKScriptFor....  ( init, condition , iterator, statement)\n");
+    if (m_initial)
+        m_initial->Dump(level + 1);
+    else
+        RKScriptDebugLog(this, level + 1, "init = NULL; \n");
+    if (m_condition)
+        m_condition->Dump(level + 1);
+    else
+        RKScriptDebugLog(this, level + 1, "condition = NULL; \n");
+    if (m_increment)
+        m_increment->Dump(level + 1);
+    else
+        RKScriptDebugLog(this, level + 1, "iterator = NULL; \n");
+    if (m_statement)
+        m_statement->Dump(level + 1);
+    else
+        RKScriptDebugLog(this, level + 1, "statement = NULL; \n");
+}

@@ -1,0 +1,112 @@
+#include "script/RKScriptJITInstructionPrinter.h"
+
+#include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptJITCode.h"
+#include "script/RKScriptJITInstruction.h"
+
+namespace {
+const char* const kMnemonics[RKJIT_OpcodeCount] = {
+    "Add", "Subtract", "Negate", "Multiply", "Divide", "Modulo", "BitAnd", "BitOr", "BitXor", "BitShiftLeft",
+    "BitShiftRightS", "BitShiftRightUS", "Not", "Increment", "Decrement", "Equal",
+    // Opcode 16 has no row of its own in the table; it is shown by its name.
+    "StrictEqual",
+    "Less", "Jump", "BranchIf", "Call", "CallMember", "New", "NewMember", "Return", "ReturnExpression", "End",
+    "Push", "Pop", "DuplicateStack", "DuplicateStack2", "SwapStack", "SetRegister", "GetRegister", "Get",
+    "GetMember", "Set", "SetMember", "Delete", "DeleteMember", "This", "Enumerate", "EndEnumerate", "With",
+    "EndWith", "TypeOf", "Nop",
+};
+}
+
+void RKScriptJITInstructionPrinter::Write(const char*)
+{
+}
+
+const char* RKScriptJITInstructionPrinter::GetMnemonic(int32_t opcode)
+{
+    return opcode >= 0 && opcode < RKJIT_OpcodeCount ? kMnemonics[opcode] : "Unknown";
+}
+
+int32_t RKScriptJITInstructionPrinter::GetOperandKind(int32_t opcode)
+{
+    switch (opcode) {
+    case RKJIT_Push:
+        return OperandValue;
+    case RKJIT_Jump:
+    case RKJIT_BranchIf:
+        return OperandJump;
+    case RKJIT_SetRegister:
+    case RKJIT_GetRegister:
+        return OperandRegister;
+    default:
+        return OperandNone;
+    }
+}
+
+void RKScriptJITInstructionPrinter::PrintInstruction(const RKScriptJITInstruction& instruction)
+{
+    const char* mnemonic = GetMnemonic(instruction.GetOpcode());
+    RKString line;
+    switch (GetOperandKind(instruction.GetOpcode())) {
+    case OperandValue: {
+        RKString literal;
+        instruction.GetValue().ToLiteralText(literal);
+        line = mnemonic;
+        line += " ";
+        line += literal;
+        line += "\n";
+        break;
+    }
+    case OperandJump: {
+        int32_t offset = instruction.GetOperand();
+        line.Format(offset < 0 ? "%s %d\n" : "%s +%d\n", mnemonic, offset + 1);
+        break;
+    }
+    case OperandRegister:
+        line.Format("%s [%d]\n", mnemonic, instruction.GetOperand());
+        break;
+    default:
+        line.Format("%s\n", mnemonic);
+        break;
+    }
+    Write(line);
+}
+
+void RKScriptJITInstructionPrinter::PrintInstructionAt(const RKScriptJITInstruction& instruction, int32_t index)
+{
+    const char* mnemonic = GetMnemonic(instruction.GetOpcode());
+    RKString line;
+    switch (GetOperandKind(instruction.GetOpcode())) {
+    case OperandValue: {
+        RKString literal;
+        instruction.GetValue().ToLiteralText(literal);
+        line.Format("%5d %s ", index, mnemonic);
+        line += literal;
+        line += "\n";
+        break;
+    }
+    case OperandJump:
+        line.Format("%5d %s %d\n", index, mnemonic, index + instruction.GetOperand() + 1);
+        break;
+    case OperandRegister:
+        line.Format("%5d %s [%d]\n", index, mnemonic, instruction.GetOperand());
+        break;
+    default:
+        line.Format("%5d %s\n", index, mnemonic);
+        break;
+    }
+    Write(line);
+}
+
+void RKScriptJITInstructionPrinter::PrintRange(const RKScriptJITCode& code, int32_t first, int32_t last)
+{
+    int32_t count = code.GetInstructionCount();
+    if (first < 0 || first >= count || last < 0 || last >= count)
+        return;
+    for (int32_t i = first; i <= last; ++i)
+        PrintInstructionAt(code.GetInstruction(i), i);
+}
+
+void RKScriptJITInstructionPrinter::PrintCode(const RKScriptJITCode& code)
+{
+    PrintRange(code, 0, code.GetInstructionCount() - 1);
+}

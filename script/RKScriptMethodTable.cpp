@@ -1,0 +1,61 @@
+#include "script/RKScriptMethodTable.h"
+
+#include <cstring>
+
+#include "rklib2/RKUtil2/RKStringHash.h"
+
+namespace {
+int32_t BucketOf(const RKString& name)
+{
+    return static_cast<int32_t>(RKStringHash(name.GetText()) % RKScriptMethodTable::BucketCount);
+}
+}
+
+RKScriptMethodTable::~RKScriptMethodTable()
+{
+    RemoveAll();
+}
+
+void RKScriptMethodTable::RemoveAll()
+{
+    for (Entry*& head : m_heads) {
+        while (head) {
+            Entry* next = head->next;
+            delete head;
+            head = next;
+        }
+    }
+    m_count = 0;
+}
+
+const RKScriptMethodTable::Entry* RKScriptMethodTable::FindEntry(const RKString& name) const
+{
+    if (m_count == 0)
+        return nullptr;
+    int32_t length = name.GetLength();
+    for (const Entry* e = m_heads[BucketOf(name)]; e; e = e->next)
+        if (e->name.GetLength() == length && std::memcmp(e->name.GetText(), name.GetText(), length) == 0)
+            return e;
+    return nullptr;
+}
+
+RKScriptNativeMethod RKScriptMethodTable::Find(const RKString& name) const
+{
+    const Entry* e = FindEntry(name);
+    return e ? e->callback : nullptr;
+}
+
+RKScriptNativeMethod& RKScriptMethodTable::FindOrAdd(const RKString& name)
+{
+    if (const Entry* found = FindEntry(name))
+        return const_cast<Entry*>(found)->callback;
+    auto* e = new Entry;
+    e->name = name;
+    e->bucket = BucketOf(name);
+    e->next = m_heads[e->bucket];
+    if (e->next)
+        e->next->previous = e;
+    m_heads[e->bucket] = e;
+    ++m_count;
+    return e->callback;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Method table of a built-in object: method names to native callbacks, in
+// 11 buckets keyed by RKStringHash of the name. A new entry goes to the head
+// of its bucket.
+#include <cstdint>
+#include <vector>
+
+#include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptStatus.h"
+
+class RKScriptExecutionContext;
+class RKScriptValue;
+
+// A native method: reads argument n only when count exceeds n, leaves its
+// result in the context's return value and completes with status 3 (or 0
+// without a result, 5 to wait).
+using RKScriptNativeMethod = RKScriptStatus& (*)(RKScriptStatus& status, RKScriptExecutionContext* context,
+                                                 RKScriptValue* arguments, int32_t count,
+                                                 const RKScriptValue& thisValue);
+
+class RKScriptMethodTable {
+public:
+    static constexpr int32_t BucketCount = 11;
+
+    struct Entry {
+        RKString name;
+        RKScriptNativeMethod callback = nullptr;
+        int32_t bucket = 0;
+        Entry* next = nullptr;
+        Entry* previous = nullptr;
+    };
+
+    RKScriptMethodTable() = default;
+    ~RKScriptMethodTable();
+    RKScriptMethodTable(const RKScriptMethodTable&) = delete;
+    RKScriptMethodTable& operator=(const RKScriptMethodTable&) = delete;
+
+    // The callback slot of a name; a new name gets an entry with an empty slot.
+    RKScriptNativeMethod& FindOrAdd(const RKString& name);
+    RKScriptNativeMethod Find(const RKString& name) const;
+    bool Contains(const RKString& name) const { return FindEntry(name) != nullptr; }
+    void RemoveAll();
+
+    int32_t GetCount() const { return m_count; }
+    // Walks the entries bucket 0 to 10, each bucket from its head.
+    const Entry* GetBucketHead(int32_t bucket) const { return m_heads[bucket]; }
+
+private:
+    const Entry* FindEntry(const RKString& name) const;
+
+    Entry* m_heads[BucketCount] = {};
+    int32_t m_count = 0;
+};

@@ -1,0 +1,114 @@
+#include "script/RKScriptObjectTable.h"
+
+#include <cstring>
+
+#include "script/RKScriptObject.h"
+#include "script/RKScriptStandardObjects.h"
+
+RKScriptObjectTable::RKScriptObjectTable() = default;
+
+RKScriptObjectTable::~RKScriptObjectTable()
+{
+    for (uint32_t i = 0; i < m_capacity; ++i)
+        if (m_slots[i].object)
+            m_slots[i].object->SetHandle(0, nullptr);
+    delete[] m_slots;
+}
+
+RKScriptObjectTable::Slot* RKScriptObjectTable::FindSlot(RKScriptHandle handle) const
+{
+    if (!m_capacity || !handle)
+        return nullptr;
+    uint32_t mask = m_capacity - 1;
+    for (uint32_t i = Hash(handle) & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.handle == handle)
+            return slot.object ? &slot : nullptr;
+        if (slot.handle == 0)
+            return nullptr;
+    }
+}
+
+void RKScriptObjectTable::Rehash(uint32_t capacity)
+{
+    Slot* slots = new Slot[capacity];
+    std::memset(static_cast<void*>(slots), 0, sizeof(Slot) * capacity);
+    uint32_t mask = capacity - 1;
+    for (uint32_t i = 0; i < m_capacity; ++i) {
+        const Slot& old = m_slots[i];
+        if (!old.object)
+            continue;
+        uint32_t j = Hash(old.handle) & mask;
+        while (slots[j].handle)
+            j = (j + 1) & mask;
+        slots[j] = old;
+    }
+    delete[] m_slots;
+    m_slots = slots;
+    m_capacity = capacity;
+    m_used = static_cast<uint32_t>(m_count);
+}
+
+RKScriptHandle RKScriptObjectTable::Add(RKScriptObject* object)
+{
+    if ((m_used + 1) * 2 > m_capacity) {
+        uint32_t capacity = m_capacity ? m_capacity : 64;
+        while (static_cast<uint32_t>(m_count + 1) * 4 > capacity)
+            capacity *= 2;
+        Rehash(capacity);
+    }
+    // Handles are not reused while one is in use; 0 never names an object.
+    RKScriptHandle handle = m_nextHandle;
+    while (handle == 0 || FindSlot(handle))
+        ++handle;
+    m_nextHandle = handle + 1;
+
+    uint32_t mask = m_capacity - 1;
+    uint32_t i = Hash(handle) & mask;
+    // A removed slot of the same handle (after a wrap) is taken again.
+    while (m_slots[i].handle && m_slots[i].handle != handle)
+        i = (i + 1) & mask;
+    if (!m_slots[i].handle)
+        ++m_used;
+    m_slots[i].handle = handle;
+    m_slots[i].object = object;
+    ++m_count;
+    object->SetHandle(handle, this);
+    return handle;
+}
+
+bool RKScriptObjectTable::Remove(RKScriptHandle handle)
+{
+    Slot* slot = FindSlot(handle);
+    if (!slot)
+        return false;
+    slot->object->SetHandle(0, nullptr);
+    slot->object = nullptr;
+    --m_count;
+    m_changed = true;
+    return true;
+}
+
+RKScriptObject* RKScriptObjectTable::FromHandle(RKScriptHandle handle) const
+{
+    Slot* slot = FindSlot(handle);
+    return slot ? slot->object : nullptr;
+}
+
+void RKScriptObjectTable::AddRefHandle(RKScriptHandle handle) const
+{
+    if (RKScriptObject* object = FromHandle(handle))
+        object->AddRef();
+}
+
+void RKScriptObjectTable::ReleaseHandle(RKScriptHandle handle) const
+{
+    if (RKScriptObject* object = FromHandle(handle))
+        object->Release();
+}
+
+RKScriptObjectTable* RKScriptObjectTable::Current()
+{
+    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+    return set ? set->GetObjectTable() : nullptr;
+}

@@ -1,0 +1,155 @@
+#include "script/RKScriptPropertyTable.h"
+
+#include <cstring>
+
+#include "rklib2/RKUtil2/RKStringHash.h"
+
+RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =
+    reinterpret_cast<RKScriptPropertyTable::Entry*>(alignof(RKScriptPropertyTable::Entry));
+
+RKScriptPropertyTable::RKScriptPropertyTable()
+{
+    for (Entry*& head : m_heads)
+        head = nullptr;
+}
+
+RKScriptPropertyTable::~RKScriptPropertyTable()
+{
+    Clear();
+}
+
+int32_t RKScriptPropertyTable::BucketOf(const char* name, int32_t length)
+{
+    return static_cast<int32_t>(RKStringHash(name, static_cast<size_t>(length)) % kBucketCount);
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::Find(const char* name, int32_t length) const
+{
+    if (m_index) {
+        uint32_t hash = IndexHash(name, length);
+        uint32_t mask = m_indexCapacity - 1;
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            const IndexSlot& slot = m_index[i];
+            if (!slot.entry)
+                return nullptr;
+            if (slot.entry != kRemoved && slot.hash == hash && slot.entry->name.GetLength() == length &&
+                std::memcmp(slot.entry->name.GetText(), name, static_cast<size_t>(length)) == 0)
+                return slot.entry;
+        }
+    }
+    if (m_count == 0)
+        return nullptr;
+    for (Entry* e = m_heads[BucketOf(name, length)]; e; e = e->next)
+        if (e->name.GetLength() == length && std::memcmp(e->name.GetText(), name, static_cast<size_t>(length)) == 0)
+            return e;
+    return nullptr;
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
+{
+    std::unique_ptr<RKScriptValue> copy(new RKScriptValue(value));
+    std::unique_ptr<Entry> entry(new Entry{name, nullptr, BucketOf(name.GetText(), name.GetLength()), nullptr, nullptr});
+    if (m_index || m_count + 1 > kIndexThreshold) {
+        if (!m_index || (m_indexUsed + 1) * 2 > m_indexCapacity) {
+            uint32_t capacity = 64;
+            while (static_cast<uint32_t>(m_count + 1) * 4 > capacity)
+                capacity *= 2;
+            IndexRebuild(capacity);
+        }
+        IndexAdd(entry.get());
+    }
+    Entry* e = entry.release();
+    e->value = copy.release();
+    e->next = m_heads[e->bucket];
+    if (e->next)
+        e->next->prev = e;
+    m_heads[e->bucket] = e;
+    ++m_count;
+    return e;
+}
+
+void RKScriptPropertyTable::Remove(Entry* entry)
+{
+    if (m_index)
+        IndexRemove(entry);
+    if (entry->prev)
+        entry->prev->next = entry->next;
+    else
+        m_heads[entry->bucket] = entry->next;
+    if (entry->next)
+        entry->next->prev = entry->prev;
+    --m_count;
+    std::unique_ptr<Entry> owned(entry);
+    std::unique_ptr<RKScriptValue> value(entry->value);
+}
+
+void RKScriptPropertyTable::Clear()
+{
+    while (Entry* e = First())
+        Remove(e);
+    m_index.reset();
+    m_indexCapacity = 0;
+    m_indexUsed = 0;
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::First() const
+{
+    if (m_count == 0)
+        return nullptr;
+    for (Entry* head : m_heads)
+        if (head)
+            return head;
+    return nullptr;
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::Next(const Entry* entry) const
+{
+    if (entry->next)
+        return entry->next;
+    for (int32_t b = entry->bucket + 1; b < kBucketCount; ++b)
+        if (m_heads[b])
+            return m_heads[b];
+    return nullptr;
+}
+
+uint32_t RKScriptPropertyTable::IndexHash(const char* name, int32_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+    return hash;
+}
+
+void RKScriptPropertyTable::IndexRebuild(uint32_t capacity)
+{
+    std::unique_ptr<IndexSlot[]> slots(new IndexSlot[capacity]());
+    m_index.swap(slots);
+    m_indexCapacity = capacity;
+    m_indexUsed = 0;
+    for (Entry* e = First(); e; e = Next(e))
+        IndexAdd(e);
+}
+
+void RKScriptPropertyTable::IndexAdd(Entry* entry)
+{
+    uint32_t hash = IndexHash(entry->name.GetText(), entry->name.GetLength());
+    uint32_t mask = m_indexCapacity - 1;
+    uint32_t i = hash & mask;
+    while (m_index[i].entry)
+        i = (i + 1) & mask;
+    m_index[i].hash = hash;
+    m_index[i].entry = entry;
+    ++m_indexUsed;
+}
+
+void RKScriptPropertyTable::IndexRemove(Entry* entry)
+{
+    uint32_t hash = IndexHash(entry->name.GetText(), entry->name.GetLength());
+    uint32_t mask = m_indexCapacity - 1;
+    for (uint32_t i = hash & mask; m_index[i].entry; i = (i + 1) & mask) {
+        if (m_index[i].entry == entry) {
+            m_index[i].entry = kRemoved;
+            return;
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The own properties of a script object: 11 buckets, each a doubly linked
+// list of entries (name, owned value, bucket), a new property at the head of
+// its bucket. The bucket of a name is RKStringHash of its bytes modulo 11,
+// and enumeration visits bucket 0 to 10, each from its head, so the order in
+// which for-in sees properties follows from that.
+//
+// Large tables (arrays of thousands of elements) also keep an index by name
+// so that lookups stay fast; it changes nothing of the order.
+#include <cstdint>
+#include <memory>
+
+#include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptValue.h"
+
+class RKScriptPropertyTable {
+public:
+    static constexpr int32_t kBucketCount = 11;
+
+    struct Entry {
+        RKString name;
+        RKScriptValue* value;
+        int32_t bucket;
+        Entry* prev;
+        Entry* next;
+    };
+
+    RKScriptPropertyTable();
+    // Frees every value.
+    ~RKScriptPropertyTable();
+    RKScriptPropertyTable(const RKScriptPropertyTable&) = delete;
+    RKScriptPropertyTable& operator=(const RKScriptPropertyTable&) = delete;
+
+    static int32_t BucketOf(const char* name, int32_t length);
+
+    Entry* Find(const char* name, int32_t length) const;
+    Entry* Find(const RKString& name) const { return Find(name.GetText(), name.GetLength()); }
+    // Adds a copy of the value under the name at the head of its bucket (the
+    // name must not be present).
+    Entry* Add(const RKString& name, const RKScriptValue& value);
+    // Unlinks the entry and frees it with its value.
+    void Remove(Entry* entry);
+    // Frees every entry. Values are freed one by one, so a value whose
+    // release ends other objects sees a consistent table.
+    void Clear();
+
+    int32_t GetCount() const { return m_count; }
+    // Enumeration order: bucket 0 to 10, each from its head.
+    Entry* First() const;
+    Entry* Next(const Entry* entry) const;
+
+private:
+    // The index of a large table: open addressing by a hash of the name.
+    struct IndexSlot {
+        uint32_t hash;
+        Entry* entry; // null: free; kRemoved: an entry was removed here
+    };
+    static constexpr int32_t kIndexThreshold = 16;
+    static Entry* const kRemoved;
+    static uint32_t IndexHash(const char* name, int32_t length);
+    void IndexAdd(Entry* entry);
+    void IndexRemove(Entry* entry);
+    void IndexRebuild(uint32_t capacity);
+
+    Entry* m_heads[kBucketCount];
+    int32_t m_count = 0;
+    std::unique_ptr<IndexSlot[]> m_index;
+    uint32_t m_indexCapacity = 0; // a power of two
+    uint32_t m_indexUsed = 0;     // slots taken, removed ones included
+};

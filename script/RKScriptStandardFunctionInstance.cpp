@@ -1,0 +1,176 @@
+#include "script/RKScriptStandardFunctionInstance.h"
+
+#include "script/RKScriptExecutionContext.h"
+#include "script/RKScriptFunctionDefinition.h"
+#include "script/RKScriptIdentifierList.h"
+#include "script/RKScriptRuntimeException.h"
+#include "script/RKScriptSession.h"
+#include "script/RKScriptStackGuard.h"
+#include "script/RKScriptStandardObjectInstance.h"
+#include "script/RKScriptStandardObjects.h"
+
+namespace {
+const RKString& PrototypeName()
+{
+    static const RKString name("prototype");
+    return name;
+}
+
+RKScriptStatementPosition* MakeFunctionRecord()
+{
+    return new RKScriptStandardFunctionInstance::FunctionStatementPosition();
+}
+}
+
+RKScriptStandardFunctionInstance::FunctionStatementPosition::~FunctionStatementPosition()
+{
+    delete context;
+}
+
+RKScriptStandardFunctionInstance::RKScriptStandardFunctionInstance(RKScriptFunctionDefinition* definition,
+                                                                   const char* name)
+    : m_definition(definition)
+{
+    if (m_definition)
+        m_definition->AddRef();
+    if (name)
+        m_name = name;
+    RKScriptIdentifierList* parameters = m_definition ? m_definition->GetParameters() : nullptr;
+    RKScriptValue length(parameters ? static_cast<int>(parameters->GetCount()) : 0);
+    PutDirect("length", length,
+              RKScriptAttributeReadOnly | RKScriptAttributeDontEnum | RKScriptAttributeDontDelete);
+}
+
+RKScriptStandardFunctionInstance::~RKScriptStandardFunctionInstance()
+{
+    if (m_definition)
+        m_definition->Release();
+}
+
+bool RKScriptStandardFunctionInstance::FormsPrototypePair(RKScriptObject* object)
+{
+    static const RKString constructorName("constructor");
+    const RKScriptValue* prototype = GetOwnProperty(PrototypeName());
+    if (!object || !prototype || prototype->GetObject() != object)
+        return false;
+    const RKScriptValue* constructor = object->GetOwnProperty(constructorName);
+    return constructor && constructor->GetObject() == this;
+}
+
+void RKScriptStandardFunctionInstance::Release()
+{
+    // The reference released now and the one of the prototype's "constructor"
+    // are the last two, and the prototype is held only by "prototype".
+    if (GetReferenceCount() == 2) {
+        const RKScriptValue* prototype = GetOwnProperty(PrototypeName());
+        RKScriptObject* object = prototype ? prototype->GetObject() : nullptr;
+        if (object && object->GetReferenceCount() == 1 && FormsPrototypePair(object)) {
+            RemoveProperty(PrototypeName());
+            RKScriptObject::Release();
+            return;
+        }
+    }
+    RKScriptObject::Release();
+}
+
+RKScriptObject* RKScriptStandardFunctionInstance::GetPrototype()
+{
+    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+    return set ? set->GetFunctionPrototype() : nullptr;
+}
+
+int32_t RKScriptStandardFunctionInstance::GetObjectType()
+{
+    return RKScriptTypeFunctionInstance;
+}
+
+const RKScriptValue* RKScriptStandardFunctionInstance::Get(const RKString& name)
+{
+    if (RKScriptValue* own = GetOwnProperty(name))
+        return own;
+    if (!(name == PrototypeName()))
+        return RKScriptObject::Get(name);
+    // First read of "prototype": a plain object whose "constructor" is this function.
+    auto* prototype = new RKScriptStandardObjectInstance();
+    RKScriptValue prototypeValue(prototype);
+    prototypeValue.SetAttributes(RKScriptAttributeDontEnum);
+    Put(PrototypeName(), prototypeValue);
+    RKScriptValue functionValue(this);
+    functionValue.SetAttributes(RKScriptAttributeDontEnum);
+    prototype->Put("constructor", functionValue);
+    if (RKScriptValue* own = GetOwnProperty(name))
+        return own;
+    return RKScriptObject::Get(name);
+}
+
+bool RKScriptStandardFunctionInstance::HasProperty(const RKString& name)
+{
+    if (name == PrototypeName())
+        return true;
+    return RKScriptObject::HasProperty(name);
+}
+
+RKScriptStandardFunctionInstance::FunctionStatementPosition* RKScriptStandardFunctionInstance::GetCallRecord(
+    RKScriptExecutionContext* context)
+{
+    RKScriptStatementPosition* record = context->GetCallPosition(MakeFunctionRecord);
+    auto* call = dynamic_cast<FunctionStatementPosition*>(record);
+    if (!call)
+        throw new RKScriptRuntimeException(RKScriptErrorFunctionRecord);
+    return call;
+}
+
+RKScriptStatus& RKScriptStandardFunctionInstance::Call(RKScriptStatus& status, RKScriptExecutionContext* context,
+                                                       RKScriptValue* arguments, int32_t count,
+                                                       const RKScriptValue& thisValue)
+{
+    FunctionStatementPosition* record = GetCallRecord(context);
+    if (!record->context) {
+        RKScriptStackGuard::Check();
+        record->context = context->GetSession()->CreateFunctionContext(context, this, arguments, count, thisValue);
+    }
+    int32_t result = record->context->Run();
+    if (result == RKScriptStatusSuspended) {
+        status.Set(RKScriptStatusSuspended);
+        return status;
+    }
+    if (result == RKScriptStatusError)
+        throw new RKScriptRuntimeException(RKScriptErrorAlreadyReported);
+    context->SetReturnValue(record->context->GetReturnValue());
+    context->PopStatementPosition(nullptr);
+    status.Set(result);
+    return status;
+}
+
+RKScriptStatus& RKScriptStandardFunctionInstance::Construct(RKScriptStatus& status,
+                                                            RKScriptExecutionContext* context,
+                                                            RKScriptValue* arguments, int32_t count,
+                                                            const RKScriptValue&)
+{
+    FunctionStatementPosition* record = GetCallRecord(context);
+    if (!record->context) {
+        RKScriptStackGuard::Check();
+        auto* created = new RKScriptStandardObjectInstance();
+        RKScriptValue createdValue(created);
+        const RKScriptValue* prototype = Get(PrototypeName());
+        if (prototype && prototype->GetKind() == RKScriptKindObject)
+            if (RKScriptObject* object = prototype->GetObject())
+                created->SetPrototype(object);
+        record->context = context->GetSession()->CreateFunctionContext(context, this, arguments, count, createdValue);
+    }
+    int32_t result = record->context->Run();
+    if (result == RKScriptStatusSuspended) {
+        status.Set(RKScriptStatusSuspended);
+        return status;
+    }
+    if (result == RKScriptStatusError)
+        throw new RKScriptRuntimeException(RKScriptErrorAlreadyReported);
+    const RKScriptValue& returned = record->context->GetReturnValue();
+    if (result == RKScriptStatusReturn && returned.GetKind() == RKScriptKindObject)
+        context->SetReturnValue(returned);
+    else
+        context->SetReturnValue(record->context->GetThis());
+    context->PopStatementPosition(nullptr);
+    status.Set(RKScriptStatusReturn);
+    return status;
+}

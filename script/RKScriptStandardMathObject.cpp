@@ -1,0 +1,138 @@
+#include "script/RKScriptStandardMathObject.h"
+
+#include <cmath>
+#include <limits>
+
+#include "rklib2/RKUtil2/RKRand.h"
+#include "script/RKScriptNativeReturn.h"
+#include "script/RKScriptStandardObjects.h"
+
+namespace {
+
+// NaN, as the logarithm of -1 gives it.
+double NotANumber()
+{
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+using Unary = double (*)(double);
+using Binary = double (*)(double, double);
+
+RKScriptStatus& ReturnNumber(RKScriptStatus& status, RKScriptExecutionContext* context, double value)
+{
+    return RKScriptNativeReturn(status, context, RKScriptValue(value));
+}
+
+// One-argument methods: NaN without an argument; the argument is converted
+// in place, further ones are left alone.
+template <Unary F>
+RKScriptStatus& UnaryMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                            int32_t count, const RKScriptValue&)
+{
+    if (count < 1)
+        return ReturnNumber(status, context, NotANumber());
+    arguments[0].ConvertToNumber();
+    return ReturnNumber(status, context, F(arguments[0].GetNumber()));
+}
+
+template <Binary F>
+RKScriptStatus& BinaryMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                             int32_t count, const RKScriptValue&)
+{
+    if (count < 2)
+        return ReturnNumber(status, context, NotANumber());
+    arguments[0].ConvertToNumber();
+    arguments[1].ConvertToNumber();
+    return ReturnNumber(status, context, F(arguments[0].GetNumber(), arguments[1].GetNumber()));
+}
+
+double Abs(double x) { return std::fabs(x); }
+double Acos(double x) { return std::acos(x); }
+double Asin(double x) { return std::asin(x); }
+double Atan(double x) { return std::atan(x); }
+double Atan2(double y, double x) { return std::atan2(y, x); }
+double Ceil(double x) { return std::ceil(x); }
+double Cos(double x) { return std::cos(x); }
+double Exp(double x) { return std::exp(x); }
+double Floor(double x) { return std::floor(x); }
+double Log(double x) { return std::log(x); }
+// A comparison with NaN is false, so the second argument wins.
+double Max(double x, double y) { return x > y ? x : y; }
+double Min(double x, double y) { return x < y ? x : y; }
+double Pow(double x, double y) { return std::pow(x, y); }
+double Round(double x) { return std::floor(x + 0.5); }
+double Sin(double x) { return std::sin(x); }
+double Sqrt(double x) { return std::sqrt(x); }
+double Tan(double x) { return std::tan(x); }
+double Log10(double x) { return std::log10(x); }
+
+RKScriptStatus& RandomMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                             const RKScriptValue&)
+{
+    // The process's shared generator, which the player seeds at start-up.
+    return ReturnNumber(status, context, RKRand() / 32768.0);
+}
+
+}
+
+RKScriptStandardMathObject::RKScriptStandardMathObject() : RKScriptBuiltInObject(true)
+{
+    m_methods.FindOrAdd("abs") = UnaryMethod<Abs>;
+    m_methods.FindOrAdd("acos") = UnaryMethod<Acos>;
+    m_methods.FindOrAdd("asin") = UnaryMethod<Asin>;
+    m_methods.FindOrAdd("atan") = UnaryMethod<Atan>;
+    m_methods.FindOrAdd("atan2") = BinaryMethod<Atan2>;
+    m_methods.FindOrAdd("ceil") = UnaryMethod<Ceil>;
+    m_methods.FindOrAdd("cos") = UnaryMethod<Cos>;
+    m_methods.FindOrAdd("exp") = UnaryMethod<Exp>;
+    m_methods.FindOrAdd("floor") = UnaryMethod<Floor>;
+    m_methods.FindOrAdd("log") = UnaryMethod<Log>;
+    m_methods.FindOrAdd("max") = BinaryMethod<Max>;
+    m_methods.FindOrAdd("min") = BinaryMethod<Min>;
+    m_methods.FindOrAdd("pow") = BinaryMethod<Pow>;
+    m_methods.FindOrAdd("random") = RandomMethod;
+    m_methods.FindOrAdd("round") = UnaryMethod<Round>;
+    m_methods.FindOrAdd("sin") = UnaryMethod<Sin>;
+    m_methods.FindOrAdd("sqrt") = UnaryMethod<Sqrt>;
+    m_methods.FindOrAdd("tan") = UnaryMethod<Tan>;
+    m_methods.FindOrAdd("log10") = UnaryMethod<Log10>;
+}
+
+RKScriptObject* RKScriptStandardMathObject::GetPrototype()
+{
+    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+    return set ? set->GetObjectPrototype() : nullptr;
+}
+
+int32_t RKScriptStandardMathObject::GetObjectType()
+{
+    return 19;
+}
+
+void RKScriptStandardMathObject::Initialise()
+{
+    const int32_t fixed = RKScriptAttributeReadOnly | RKScriptAttributeDontEnum | RKScriptAttributeDontDelete;
+    const struct {
+        const char* name;
+        double value;
+    } constants[] = {
+        {"E", std::exp(1.0)},
+        {"LN10", std::log(10.0)},
+        {"LN2", std::log(2.0)},
+        {"LOG2E", 1 / std::log(2.0)},
+        {"LOG10E", 1 / std::log(10.0)},
+        {"PI", std::atan2(0.0, -1.0)},
+        {"SQRT1_2", std::sqrt(0.5)},
+        {"SQRT2", std::sqrt(2.0)},
+    };
+    for (const auto& constant : constants) {
+        RKScriptValue value(constant.value);
+        value.SetAttributes(fixed);
+        Put(constant.name, value);
+    }
+    RKScriptBuiltInObject::Initialise();
+}
+
+void RKScriptStandardMathObject::FinalRelease()
+{
+}

@@ -1,0 +1,62 @@
+#include "script/RKScriptStandardObjectInstance.h"
+
+#include "script/RKScriptStandardFunctionInstance.h"
+#include "script/RKScriptStandardObjects.h"
+
+RKScriptStandardObjectInstance::~RKScriptStandardObjectInstance()
+{
+    try {
+        ClearProperties();
+    } catch (...) {
+    }
+}
+
+void RKScriptStandardObjectInstance::SetPrototype(RKScriptObject* prototype)
+{
+    if (prototype)
+        prototype->AddRef();
+    RKScriptObject* old = m_prototype;
+    m_prototype = prototype;
+    if (old)
+        old->Release();
+}
+
+void RKScriptStandardObjectInstance::Release()
+{
+    static const RKString constructorName("constructor");
+    if (GetReferenceCount() == 2) {
+        const RKScriptValue* constructor = GetOwnProperty(constructorName);
+        auto* function =
+            constructor ? dynamic_cast<RKScriptStandardFunctionInstance*>(constructor->GetObject()) : nullptr;
+        if (function && function->GetReferenceCount() == 1 && function->FormsPrototypePair(this)) {
+            RemoveProperty(constructorName);
+            RKScriptObject::Release();
+            return;
+        }
+    }
+    RKScriptObject::Release();
+}
+
+RKScriptObject* RKScriptStandardObjectInstance::GetPrototype()
+{
+    if (m_prototype)
+        return m_prototype;
+    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+    return set ? set->GetObjectPrototype() : nullptr;
+}
+
+int32_t RKScriptStandardObjectInstance::GetObjectType()
+{
+    return 19;
+}
+
+const RKScriptValue* RKScriptStandardObjectInstance::GetPrimitiveValue()
+{
+    return &RKScriptValue::Null();
+}
+
+void RKScriptStandardObjectInstance::ClearProperties()
+{
+    SetPrototype(nullptr);
+    RKScriptObject::ClearProperties();
+}

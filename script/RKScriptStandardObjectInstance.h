@@ -1,0 +1,24 @@
+#pragma once
+// A plain script object, as new Object() makes it. Its prototype is the Object
+// prototype unless a script function used with new gave it another.
+#include "script/RKScriptStandardInstance.h"
+
+class RKScriptStandardObjectInstance : public RKScriptStandardInstance {
+public:
+    RKScriptStandardObjectInstance() = default;
+    ~RKScriptStandardObjectInstance() override;
+
+    // Holds a reference on the new prototype (none means the Object prototype).
+    void SetPrototype(RKScriptObject* prototype);
+
+    // The prototype object made for a function and the function hold each
+    // other; when nothing else holds either, the pair ends.
+    void Release() override;
+    RKScriptObject* GetPrototype() override;
+    int32_t GetObjectType() override;
+    const RKScriptValue* GetPrimitiveValue() override;
+    void ClearProperties() override;
+
+private:
+    RKScriptObject* m_prototype = nullptr;
+};

@@ -1,0 +1,27 @@
+#include "script/RKScriptStandardStringInstance.h"
+
+#include "script/RKScriptStandardObjects.h"
+
+RKScriptStandardStringInstance::RKScriptStandardStringInstance(const char* text, int32_t length)
+    : m_value(text ? text : "", text ? length : 0)
+{
+    RKScriptValue size(m_value.GetStringLength());
+    size.SetAttributes(RKScriptAttributeReadOnly | RKScriptAttributeDontEnum | RKScriptAttributeDontDelete);
+    Put("length", size);
+}
+
+RKScriptObject* RKScriptStandardStringInstance::GetPrototype()
+{
+    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+    return set ? set->GetStringPrototype() : nullptr;
+}
+
+int32_t RKScriptStandardStringInstance::GetObjectType()
+{
+    return 67;
+}
+
+const RKScriptValue* RKScriptStandardStringInstance::GetPrimitiveValue()
+{
+    return &m_value;
+}

@@ -1,0 +1,230 @@
+#include "script/RKScriptStandardStringPrototype.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "script/RKScriptNativeReturn.h"
+#include "script/RKScriptRuntimeException.h"
+#include "script/RKScriptStandardArrayInstance.h"
+#include "script/RKScriptStandardObjects.h"
+
+namespace {
+
+// The this value converted to a string (a copy).
+struct ThisText {
+    explicit ThisText(const RKScriptValue& thisValue) : value(thisValue)
+    {
+        value.SetAttributes(0);
+        value.ConvertToString();
+        text = value.GetStringBuffer();
+        length = value.GetStringLength();
+    }
+    RKScriptValue value;
+    const char* text;
+    int32_t length;
+};
+
+// A position argument: converted in place to an integer, then its low 32
+// bits as a signed number; without the argument, the default.
+int32_t Position(RKScriptValue* arguments, int32_t count, int32_t index, int32_t absent)
+{
+    if (count <= index)
+        return absent;
+    arguments[index].ConvertToInteger();
+    const double x = arguments[index].GetNumber();
+    if (!std::isfinite(x) || std::fabs(x) >= 9.2e18)
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(x))));
+}
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+// A text argument converted in place; without the argument "undefined".
+RKString TextArgument(RKScriptValue* arguments, int32_t count, int32_t index)
+{
+    if (count <= index)
+        return RKString("undefined");
+    arguments[index].ConvertToString();
+    return RKString(arguments[index].GetStringBuffer(), arguments[index].GetStringLength());
+}
+
+RKScriptStatus& ReturnText(RKScriptStatus& status, RKScriptExecutionContext* context, const char* text,
+                           int32_t length)
+{
+    return RKScriptNativeReturn(status, context, RKScriptValue(text, length));
+}
+
+RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                               const RKScriptValue& thisValue)
+{
+    RKScriptObject* object = thisValue.GetObjectChecked();
+    if (object->GetObjectType() != 67)
+        throw new RKScriptRuntimeException(RKScriptErrorNotString);
+    RKScriptValue primitive(*object->GetPrimitiveValue());
+    primitive.SetAttributes(0);
+    return RKScriptNativeReturn(status, context, primitive);
+}
+
+RKScriptStatus& CharAtMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                             int32_t count, const RKScriptValue& thisValue)
+{
+    ThisText s(thisValue);
+    const int32_t position = Position(arguments, count, 0, 0);
+    if (position < 0 || position >= s.length)
+        return ReturnText(status, context, "", 0);
+    return ReturnText(status, context, s.text + position, 1);
+}
+
+RKScriptStatus& CharCodeAtMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                                 int32_t count, const RKScriptValue& thisValue)
+{
+    ThisText s(thisValue);
+    const int32_t position = Position(arguments, count, 0, 0);
+    if (position < 0 || position >= s.length)
+        return RKScriptNativeReturn(status, context, RKScriptValue(std::nan("")));
+    return RKScriptNativeReturn(status, context,
+                                RKScriptValue(static_cast<int>(static_cast<unsigned char>(s.text[position]))));
+}
+
+RKScriptStatus& IndexOfMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                              int32_t count, const RKScriptValue& thisValue)
+{
+    ThisText s(thisValue);
+    const RKString search = TextArgument(arguments, count, 0);
+    const int32_t start = Clamp(Position(arguments, count, 1, 0), 0, s.length);
+    const int32_t searchLength = search.GetLength();
+    int32_t found = -1;
+    for (int32_t position = start; position <= s.length - searchLength; ++position)
+        if (std::memcmp(s.text + position, search.GetText(), static_cast<size_t>(searchLength)) == 0) {
+            found = position;
+            break;
+        }
+    return RKScriptNativeReturn(status, context, RKScriptValue(found));
+}
+
+RKScriptStatus& LastIndexOfMethod(RKScriptStatus& status, RKScriptExecutionContext* context,
+                                  RKScriptValue* arguments, int32_t count, const RKScriptValue& thisValue)
+{
+    ThisText s(thisValue);
+    const RKString search = TextArgument(arguments, count, 0);
+    const int32_t start = Clamp(Position(arguments, count, 1, s.length), 0, s.length);
+    const int32_t searchLength = search.GetLength();
+    int32_t found = -1;
+    for (int32_t position = start; position >= 0; --position)
+        // A match cannot run past the end of the text.
+        if (position + searchLength <= s.length &&
+            std::memcmp(s.text + position, search.GetText(), static_cast<size_t>(searchLength)) == 0) {
+            found = position;
+            break;
+        }
+    return RKScriptNativeReturn(status, context, RKScriptValue(found));
+}
+
+RKScriptStatus& SplitMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                            int32_t count, const RKScriptValue& thisValue)
+{
+    ThisText s(thisValue);
+    auto* array = new RKScriptStandardArrayInstance();
+    RKScriptValue result(array);
+    uint32_t next = 0;
+    auto add = [&](const char* text, int32_t length) {
+        RKString name;
+        name.Format("%u", next++);
+        array->Put(name, RKScriptValue(text, length));
+    };
+    if (count < 1) {
+        add(s.text, s.length);
+    } else {
+        arguments[0].ConvertToString();
+        const char* separator = arguments[0].GetStringBuffer();
+        const int32_t separatorLength = arguments[0].GetStringLength();
+        if (separatorLength == 0) {
+            for (int32_t i = 0; i < s.length; ++i)
+                add(s.text + i, 1);
+        } else {
+            int32_t pieceStart = 0;
+            int32_t position = 0;
+            while (position <= s.length - separatorLength) {
+                if (std::memcmp(s.text + position, separator, static_cast<size_t>(separatorLength)) == 0) {
+                    add(s.text + pieceStart, position - pieceStart);
+                    position += separatorLength;
+                    pieceStart = position;
+                } else {
+                    ++position;
+                }
+            }
+            add(s.text + pieceStart, s.length - pieceStart);
+        }
+    }
+    return RKScriptNativeReturn(status, context, result);
+}
+
+RKScriptStatus& SubstringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                                int32_t count, const RKScriptValue& thisValue)
+{
+    ThisText s(thisValue);
+    int32_t start = Clamp(Position(arguments, count, 0, 0), 0, s.length);
+    int32_t end = Clamp(Position(arguments, count, 1, s.length), 0, s.length);
+    if (end < start) {
+        const int32_t swap = start;
+        start = end;
+        end = swap;
+    }
+    return ReturnText(status, context, s.text + start, end - start);
+}
+
+// The case mapping of the "C" locale, which the process keeps: only the
+// ASCII letters change.
+template <bool Upper>
+RKScriptStatus& CaseMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                           const RKScriptValue& thisValue)
+{
+    ThisText s(thisValue);
+    RKString mapped(s.text, s.length);
+    for (int32_t i = 0; i < s.length; ++i) {
+        const char c = s.text[i];
+        if (Upper && c >= 'a' && c <= 'z')
+            mapped.SetAt(i, static_cast<char>(c - 'a' + 'A'));
+        else if (!Upper && c >= 'A' && c <= 'Z')
+            mapped.SetAt(i, static_cast<char>(c - 'A' + 'a'));
+    }
+    return ReturnText(status, context, mapped.GetText(), mapped.GetLength());
+}
+
+}
+
+RKScriptStandardStringPrototype::RKScriptStandardStringPrototype() : m_primitive("", 0)
+{
+    m_methods.FindOrAdd("toString") = ToStringMethod;
+    m_methods.FindOrAdd("valueOf") = ToStringMethod;
+    m_methods.FindOrAdd("charAt") = CharAtMethod;
+    m_methods.FindOrAdd("charCodeAt") = CharCodeAtMethod;
+    m_methods.FindOrAdd("indexOf") = IndexOfMethod;
+    m_methods.FindOrAdd("lastIndexOf") = LastIndexOfMethod;
+    m_methods.FindOrAdd("split") = SplitMethod;
+    m_methods.FindOrAdd("substring") = SubstringMethod;
+    m_methods.FindOrAdd("toLowerCase") = CaseMethod<false>;
+    m_methods.FindOrAdd("toUpperCase") = CaseMethod<true>;
+    m_methods.FindOrAdd("tolower") = CaseMethod<false>;
+    m_methods.FindOrAdd("toupper") = CaseMethod<true>;
+}
+
+int32_t RKScriptStandardStringPrototype::GetObjectType()
+{
+    return 67;
+}
+
+const RKScriptValue* RKScriptStandardStringPrototype::GetPrimitiveValue()
+{
+    return &m_primitive;
+}
+
+void RKScriptStandardStringPrototype::Initialise()
+{
+    if (RKScriptStandardObjects* set = RKScriptStandardObjects::Current())
+        PutConstructor(set->GetStringConstructor(), 0);
+    RKScriptBuiltInObject::Initialise();
+}

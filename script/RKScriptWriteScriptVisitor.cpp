@@ -1,0 +1,410 @@
+#include "script/RKScriptWriteScriptVisitor.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/RKSysEnvironment.h"
+#include "script/RKScriptTree.h"
+
+namespace {
+struct Mirror {
+    std::mutex lock;
+    bool configured = false;
+    std::string path;
+};
+Mirror& GetMirror()
+{
+    static Mirror mirror;
+    return mirror;
+}
+
+// Appends the piece to the mirror file, when there is one; the file is
+// opened for every piece and nothing happens when it cannot be.
+void MirrorPiece(const char* text, int32_t length)
+{
+    Mirror& mirror = GetMirror();
+    std::lock_guard<std::mutex> hold(mirror.lock);
+    if (!mirror.configured) {
+        mirror.configured = true;
+        std::string value;
+        if (RKSysGetEnvironmentVariable("RK_SCRIPT_WRITER_FILE", value))
+            mirror.path = value;
+    }
+    if (mirror.path.empty())
+        return;
+    if (FILE* file = std::fopen(mirror.path.c_str(), "a")) {
+        std::fwrite(text, 1, static_cast<size_t>(length), file);
+        std::fclose(file);
+    }
+}
+
+constexpr int32_t kInitialCapacity = 1001;
+}
+
+RKScriptWriteScriptVisitor::RKScriptWriteScriptVisitor()
+    : m_text(new char[kInitialCapacity + 1]), m_length(0), m_capacity(kInitialCapacity), m_header(0), m_level(0)
+{
+    m_text[0] = 0;
+}
+
+RKScriptWriteScriptVisitor::~RKScriptWriteScriptVisitor()
+{
+    delete[] m_text;
+}
+
+void RKScriptWriteScriptVisitor::SetMirrorFile(const char* path)
+{
+    Mirror& mirror = GetMirror();
+    std::lock_guard<std::mutex> hold(mirror.lock);
+    mirror.configured = true;
+    mirror.path = path ? path : "";
+}
+
+void RKScriptWriteScriptVisitor::Write(const char* text)
+{
+    Write(text, text ? static_cast<int32_t>(std::strlen(text)) : 0);
+}
+
+void RKScriptWriteScriptVisitor::Write(const char* text, int32_t length)
+{
+    if (!text || length <= 0)
+        return;
+    if (m_length + length > m_capacity) {
+        int32_t capacity = length + m_length + 1000;
+        char* buffer = new char[static_cast<size_t>(capacity) + 1];
+        std::memcpy(buffer, m_text, static_cast<size_t>(m_length) + 1);
+        delete[] m_text;
+        m_text = buffer;
+        m_capacity = capacity;
+    }
+    std::memcpy(m_text + m_length, text, static_cast<size_t>(length));
+    m_length += length;
+    m_text[m_length] = 0;
+    MirrorPiece(text, length);
+}
+
+void RKScriptWriteScriptVisitor::Indent()
+{
+    if (m_level <= 0)
+        return;
+    std::string tabs(static_cast<size_t>(m_level), '\t');
+    Write(tabs.data(), static_cast<int32_t>(tabs.size()));
+}
+
+void RKScriptWriteScriptVisitor::Visit(RKScriptTreeElement* node)
+{
+    if (node)
+        node->Accept(*this);
+}
+
+void RKScriptWriteScriptVisitor::VisitExpressionList(RKScriptExpressionList* node)
+{
+    for (int32_t i = 0; i < node->GetCount(); ++i) {
+        if (i)
+            Write(", ");
+        Visit(node->GetAt(i));
+    }
+}
+
+void RKScriptWriteScriptVisitor::VisitIdentifierList(RKScriptIdentifierList* node)
+{
+    for (int32_t i = 0; i < node->GetCount(); ++i) {
+        if (i)
+            Write(", ");
+        Visit(node->GetAt(i));
+    }
+}
+
+void RKScriptWriteScriptVisitor::VisitStatementList(RKScriptStatementList* node)
+{
+    for (int32_t i = 0; i < node->GetCount(); ++i) {
+        RKScriptStatement* statement = node->GetAt(i);
+        if (!statement)
+            continue;
+        if (dynamic_cast<RKScriptExpression*>(statement)) {
+            Indent();
+            statement->Accept(*this);
+            Write(";\n");
+        } else {
+            statement->Accept(*this);
+        }
+    }
+}
+
+void RKScriptWriteScriptVisitor::VisitFunctionDefinition(RKScriptFunctionDefinition* node)
+{
+    Write("function ");
+    Visit(node->GetNameIdentifier());
+    Write("(");
+    Visit(node->GetParameters());
+    Write(") {\n");
+    ++m_level;
+    Visit(node->GetBody());
+    --m_level;
+    Write("}\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitBreak(RKScriptBreak*)
+{
+    Indent();
+    Write("break;\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitContinue(RKScriptContinue*)
+{
+    Indent();
+    Write("continue;\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitEmptyStatement(RKScriptEmptyStatement*)
+{
+    Indent();
+    Write(";\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitFor(RKScriptFor* node)
+{
+    Indent();
+    Write("for (");
+    m_header = 1;
+    Visit(node->GetInitial());
+    if (node->GetDeclarations()) {
+        Write("var ");
+        Visit(node->GetDeclarations());
+    }
+    Write(";");
+    Visit(node->GetCondition());
+    Write(";");
+    Visit(node->GetIncrement());
+    m_header = 0;
+    Write(") {\n");
+    ++m_level;
+    Visit(node->GetStatement());
+    --m_level;
+    Indent();
+    Write("}\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitForIn(RKScriptForIn* node)
+{
+    Indent();
+    Write("for (");
+    m_header = 1;
+    Visit(node->GetVariable());
+    Write(" in ");
+    Visit(node->GetObject());
+    m_header = 0;
+    Write(") {\n");
+    ++m_level;
+    Visit(node->GetStatement());
+    --m_level;
+    Indent();
+    Write("}\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitIf(RKScriptIf* node)
+{
+    Indent();
+    Write("if (");
+    m_header = 1;
+    Visit(node->GetCondition());
+    m_header = 0;
+    Write(") {\n");
+    ++m_level;
+    Visit(node->GetStatement());
+    --m_level;
+    if (node->GetElseStatement()) {
+        Indent();
+        Write("} else {\n");
+        ++m_level;
+        Visit(node->GetElseStatement());
+        --m_level;
+    }
+    Indent();
+    Write("}\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitReturn(RKScriptReturn* node)
+{
+    Indent();
+    Write("return");
+    if (node->GetValue()) {
+        Write(" ");
+        Visit(node->GetValue());
+    }
+    Write(";\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitStatementBlock(RKScriptStatementBlock* node)
+{
+    Visit(node->GetStatementList());
+}
+
+void RKScriptWriteScriptVisitor::VisitVar(RKScriptVar* node)
+{
+    Indent();
+    Write("var ");
+    Visit(node->GetDeclarations());
+    Write(";\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitWhile(RKScriptWhile* node)
+{
+    Indent();
+    Write("while (");
+    m_header = 1;
+    Visit(node->GetCondition());
+    m_header = 0;
+    Write(") {\n");
+    if (node->GetStatement()) {
+        ++m_level;
+        Visit(node->GetStatement());
+        --m_level;
+    }
+    Indent();
+    Write("}\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitWith(RKScriptWith* node)
+{
+    Indent();
+    Write("with (");
+    m_header = 1;
+    Visit(node->GetObject());
+    m_header = 0;
+    Write(") {\n");
+    ++m_level;
+    Visit(node->GetStatement());
+    --m_level;
+    Indent();
+    Write("}\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitSwitch(RKScriptSwitch* node)
+{
+    Indent();
+    Write("switch (");
+    m_header = 1;
+    Visit(node->GetDiscriminant());
+    m_header = 0;
+    Write(") {\n");
+    ++m_level;
+    Visit(node->GetCaseBlock());
+    --m_level;
+    Indent();
+    Write("}\n");
+}
+
+void RKScriptWriteScriptVisitor::VisitCaseBlock(RKScriptCaseBlock* node)
+{
+    for (int32_t i = 0; i < node->GetCount(); ++i)
+        Visit(node->GetAt(i));
+}
+
+void RKScriptWriteScriptVisitor::VisitCase(RKScriptCase* node)
+{
+    Indent();
+    if (node->GetExpression()) {
+        Write("case ");
+        Visit(node->GetExpression());
+        Write(":\n");
+    } else {
+        Write("default:\n");
+    }
+    ++m_level;
+    Visit(node->GetBody());
+    --m_level;
+}
+
+void RKScriptWriteScriptVisitor::VisitConditionalOperator(RKScriptConditionalOperator* node)
+{
+    Write("(");
+    Visit(node->GetCondition());
+    Write(" ? ");
+    Visit(node->GetTrueValue());
+    Write(" : ");
+    Visit(node->GetFalseValue());
+    Write(")");
+}
+
+void RKScriptWriteScriptVisitor::VisitConstant(RKScriptConstant* node)
+{
+    RKString text;
+    node->GetValue().ToLiteralText(text);
+    Write(text.GetText(), text.GetLength());
+}
+
+void RKScriptWriteScriptVisitor::VisitFunctionCall(RKScriptFunctionCall* node)
+{
+    Visit(node->GetCallee());
+    Write("(");
+    Visit(node->GetArguments());
+    Write(")");
+}
+
+void RKScriptWriteScriptVisitor::VisitIdentifier(RKScriptIdentifier* node)
+{
+    Write(node->GetNameString().GetText(), node->GetNameString().GetLength());
+}
+
+void RKScriptWriteScriptVisitor::VisitMemberSelection(RKScriptMemberSelection* node)
+{
+    Visit(node->GetObject());
+    if (node->IsBracketForm()) {
+        Write("[");
+        Visit(node->GetMember());
+        Write("]");
+    } else {
+        Write(".");
+        Visit(node->GetMember());
+    }
+}
+
+void RKScriptWriteScriptVisitor::VisitNew(RKScriptNew* node)
+{
+    Write(" (");
+    Write("new ");
+    Visit(node->GetConstructor());
+    Write(" (");
+    Visit(node->GetArguments());
+    Write("))");
+}
+
+void RKScriptWriteScriptVisitor::VisitOperator(RKScriptOperator* node)
+{
+    const char* symbol = RKScriptOperator::GetSymbol(node->GetCode());
+    switch (RKScriptOperator::GetArgumentType(node->GetCode())) {
+    case RKScriptOperatorPrefix:
+        Write(symbol);
+        Write("(");
+        Visit(node->GetFirst());
+        Write(")");
+        break;
+    case RKScriptOperatorPostfix:
+        Write("(");
+        Visit(node->GetFirst());
+        Write(")");
+        Write(symbol);
+        break;
+    default:
+        if (dynamic_cast<RKScriptIdentifier*>(node->GetFirst())) {
+            Visit(node->GetFirst());
+        } else {
+            Write("(");
+            Visit(node->GetFirst());
+            Write(")");
+        }
+        Write(symbol);
+        Write("(");
+        Visit(node->GetSecond());
+        Write(")");
+        break;
+    }
+}
+
+void RKScriptWriteScriptVisitor::VisitThis(RKScriptThis*)
+{
+    Write("this");
+}

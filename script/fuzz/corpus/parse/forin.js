@@ -1,0 +1,1 @@
+for (a.b in o) { } for (a[0] in o) ; for (var k in o) with (o[k]) k = 1

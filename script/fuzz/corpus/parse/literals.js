@@ -1,0 +1,1 @@
+x = 'it\'s' + "say \"hi\"" + '\101\400\u0141\x41' + 0x1F + 017 + 09 + .5e-1 + 5. + 1e3 + null + true + false + undefined

@@ -1,0 +1,1 @@
+var s = 0; for (var i = 0; i < 10; i++) { if (i % 2) continue; s += i; } while (s) { s--; if (s == 3) break; }

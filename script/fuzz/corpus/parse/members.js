@@ -1,0 +1,1 @@
+a.b.c[d](e)(f).g = new X; new X(); new X()(); new new X()(1); this.x = this["y"]

@@ -1,0 +1,1 @@
+if (a) x else y; try { } do x; while (0)

@@ -1,0 +1,1 @@
+switch (x) { default: y; case 1: z; } function f() { function g() {} }

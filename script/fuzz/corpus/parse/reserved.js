@@ -1,0 +1,1 @@
+class x extends y { } instanceof throw catch finally

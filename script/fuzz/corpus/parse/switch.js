@@ -1,0 +1,1 @@
+switch (k) { case "a": n = 1; case "b": { n = 2; break; } default: n = 3; }

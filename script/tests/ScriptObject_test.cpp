@@ -1,0 +1,257 @@
+// Script objects: the property protocol with attributes, prototype chains,
+// property enumeration, reference counting and the object table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/RKScriptObject.h"
+#include "script/RKScriptObjectTable.h"
+#include "script/tests/ScriptFrontFixture.h"
+
+namespace {
+class ObjectWithPrototype : public RKScriptObject {
+public:
+    explicit ObjectWithPrototype(RKScriptObject* prototype) : m_prototype(prototype) {}
+    RKScriptObject* GetPrototype() override { return m_prototype; }
+    RKScriptObject* m_prototype;
+};
+
+// Counts its destruction.
+class CountedObject : public RKScriptObject {
+public:
+    explicit CountedObject(int& deleted) : m_deleted(deleted) {}
+    ~CountedObject() override { ++m_deleted; }
+    int& m_deleted;
+};
+
+std::vector<std::string> Enumerate(RKScriptObject& object)
+{
+    std::vector<std::string> names;
+    RKScriptObject::PropertyEnumerator* enumerator = object.CreatePropertyEnumerator();
+    while (const RKString* name = object.NextProperty(enumerator))
+        names.push_back(name->GetText());
+    EXPECT_EQ(nullptr, enumerator);
+    return names;
+}
+}
+
+TEST(ScriptObject, PutHonoursReadOnlyAndTakesTheNewAttributes)
+{
+    RKScriptObject object;
+    object.PutDirect("fixed", RKScriptValue(1), RKScriptAttributeReadOnly);
+    EXPECT_FALSE(object.CanPut("fixed"));
+    EXPECT_FALSE(object.Put("fixed", RKScriptValue(2)));
+    EXPECT_EQ(1.0, object.Get("fixed")->GetNumber());
+
+    object.PutDirect("kept", RKScriptValue(1), RKScriptAttributeDontDelete);
+    EXPECT_FALSE(object.Delete("kept"));
+    // A plain value put over it replaces the attributes with its own.
+    EXPECT_TRUE(object.Put("kept", RKScriptValue(2)));
+    EXPECT_EQ(0, object.Get("kept")->GetAttributes());
+    EXPECT_TRUE(object.Delete("kept"));
+    EXPECT_FALSE(object.HasProperty("kept"));
+
+    EXPECT_TRUE(object.Delete("missing"));
+    EXPECT_TRUE(object.Get("missing")->IsUndefined());
+    EXPECT_EQ(&RKScriptValue::Undefined(), object.Get("missing"));
+    EXPECT_TRUE(object.RemoveProperty("fixed"));
+    EXPECT_FALSE(object.RemoveProperty("fixed"));
+    EXPECT_TRUE(object.GetPrimitiveValue()->IsNull());
+    EXPECT_EQ(16, object.GetObjectType());
+}
+
+TEST(ScriptObject, PrototypeChain)
+{
+    RKScriptObject prototype;
+    prototype.Put("shared", RKScriptValue("proto"));
+    prototype.PutDirect("locked", RKScriptValue(1), RKScriptAttributeReadOnly);
+    ObjectWithPrototype object(&prototype);
+    EXPECT_STREQ("proto", object.Get("shared")->GetStringBuffer());
+    EXPECT_TRUE(object.HasProperty("shared"));
+    EXPECT_FALSE(object.HasOwnProperty("shared"));
+    // A read-only property of the prototype keeps the object from taking one.
+    EXPECT_FALSE(object.Put("locked", RKScriptValue(2)));
+    EXPECT_FALSE(object.HasOwnProperty("locked"));
+    object.Put("shared", RKScriptValue("own"));
+    EXPECT_STREQ("own", object.Get("shared")->GetStringBuffer());
+    EXPECT_STREQ("proto", prototype.Get("shared")->GetStringBuffer());
+}
+
+TEST(ScriptObject, EnumerationVisitsBucketsThenThePrototype)
+{
+    RKScriptObject prototype;
+    prototype.Put("c", RKScriptValue(3));
+    prototype.Put("a", RKScriptValue(1));
+    ObjectWithPrototype object(&prototype);
+    object.Put("b", RKScriptValue(2));
+    object.Put("a", RKScriptValue(1));
+    // Bucket of a name: RKStringHash modulo 11 ("a" 9, "b" 10, "c" 0).
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "a"}), Enumerate(object));
+
+    // Within a bucket the newest property comes first: "a" and "l" share bucket 9.
+    RKScriptObject same;
+    same.Put("a", RKScriptValue(1));
+    same.Put("l", RKScriptValue(2));
+    EXPECT_EQ((std::vector<std::string>{"l", "a"}), Enumerate(same));
+
+    // A foreign or finished enumerator yields nothing.
+    RKScriptObject::PropertyEnumerator* foreign = same.CreatePropertyEnumerator();
+    EXPECT_EQ(nullptr, object.NextProperty(foreign));
+    same.DeletePropertyEnumerator(foreign);
+    EXPECT_EQ(nullptr, foreign);
+}
+
+TEST(ScriptObject, EnumerationSurvivesChangesOfTheObjects)
+{
+    RKScriptObject object;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        object.Put(name, RKScriptValue(1));
+    RKScriptObject::PropertyEnumerator* enumerator = object.CreatePropertyEnumerator();
+    const RKString* first = object.NextProperty(enumerator);
+    ASSERT_NE(nullptr, first);
+    // Remove every other property while the enumeration stands on the next one.
+    std::vector<std::string> seen{first->GetText()};
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        if (seen[0] != name)
+            object.Delete(name);
+    while (const RKString* name = object.NextProperty(enumerator))
+        seen.push_back(name->GetText());
+    EXPECT_EQ(1u, seen.size());
+}
+
+class ScriptObjectTable : public TableFixture {};
+
+TEST_F(ScriptObjectTable, HandlesAreGivenOnceAndNeverReused)
+{
+    RKScriptObject* first = new RKScriptObject(true);
+    RKScriptHandle handle = first->PeekHandle();
+    EXPECT_NE(0u, handle);
+    EXPECT_EQ(first, Table()->FromHandle(handle));
+    RKScriptValue value(first);
+    value.SetUndefined();
+    EXPECT_EQ(nullptr, Table()->FromHandle(handle));
+    EXPECT_TRUE(Table()->HasChanged());
+    RKScriptObject* second = new RKScriptObject(true);
+    EXPECT_GT(second->PeekHandle(), handle);
+    EXPECT_FALSE(Table()->Remove(handle));
+    delete second;
+
+    // Past 2^32 registrations the counter wraps, skipping 0 and handles in use.
+    RKScriptObject* kept = new RKScriptObject(true);
+    RKScriptHandle keptHandle = kept->PeekHandle();
+    Table()->SetNextHandle(0xFFFFFFFFu);
+    RKScriptObject* last = new RKScriptObject(true);
+    EXPECT_EQ(0xFFFFFFFFu, last->PeekHandle());
+    Table()->SetNextHandle(keptHandle);
+    RKScriptObject* wrapped = new RKScriptObject(true);
+    EXPECT_NE(keptHandle, wrapped->PeekHandle());
+    EXPECT_NE(0u, wrapped->PeekHandle());
+    EXPECT_EQ(kept, Table()->FromHandle(keptHandle));
+    delete wrapped;
+    delete last;
+    delete kept;
+}
+
+TEST_F(ScriptObjectTable, ManyObjects)
+{
+    std::vector<RKScriptValue> values;
+    for (int i = 0; i < 5000; ++i)
+        values.emplace_back(new RKScriptObject());
+    EXPECT_EQ(5000, Table()->GetCount());
+    for (size_t i = 0; i < values.size(); i += 2)
+        values[i].SetUndefined();
+    EXPECT_EQ(2500, Table()->GetCount());
+    for (size_t i = 1; i < values.size(); i += 2)
+        EXPECT_NE(nullptr, values[i].GetObject());
+    values.clear();
+    EXPECT_EQ(0, Table()->GetCount());
+}
+
+TEST_F(ScriptObjectTable, WithoutATableThereAreNoHandles)
+{
+    m_app->SetStandardObjectSet(nullptr);
+    RKScriptObject object(true);
+    EXPECT_EQ(0u, object.PeekHandle());
+    RKScriptValue value(&object);
+    EXPECT_EQ(nullptr, value.GetObject());
+    m_app->SetStandardObjectSet(m_objects.get());
+}
+
+TEST_F(ScriptObjectTable, ObjectsOutlivingTheirTable)
+{
+    int deleted = 0;
+    CountedObject* object = new CountedObject(deleted);
+    object->Register();
+    EXPECT_NE(0u, object->PeekHandle());
+    m_objects->Release();
+    EXPECT_EQ(0u, object->PeekHandle());
+    delete object;
+    EXPECT_EQ(1, deleted);
+}
+
+TEST_F(ScriptObjectTable, ClearingPropertiesThroughACycle)
+{
+    int deleted = 0;
+    CountedObject* a = new CountedObject(deleted);
+    CountedObject* b = new CountedObject(deleted);
+    {
+        RKScriptValue holdA(a);
+        RKScriptValue holdB(b);
+        a->Put("p", holdB);
+        b->Put("q", holdA);
+    }
+    EXPECT_EQ(0, deleted);
+    EXPECT_EQ(1, a->GetReferenceCount());
+    a->ClearProperties();
+    EXPECT_EQ(2, deleted);
+}
+
+TEST_F(ScriptObjectTable, EnumerationEndsWhenThePrototypeGoes)
+{
+    RKScriptObject* prototype = new RKScriptObject(true);
+    prototype->Put("x", RKScriptValue(1));
+    prototype->Put("y", RKScriptValue(1));
+    ObjectWithPrototype object(prototype);
+    object.Put("own", RKScriptValue(1));
+    RKScriptObject::PropertyEnumerator* enumerator = object.CreatePropertyEnumerator();
+    ASSERT_NE(nullptr, object.NextProperty(enumerator));
+    ASSERT_NE(nullptr, object.NextProperty(enumerator));
+    delete prototype;
+    object.m_prototype = nullptr;
+    EXPECT_EQ(nullptr, object.NextProperty(enumerator));
+    EXPECT_EQ(nullptr, enumerator);
+}
+
+TEST(ScriptObject, TypeNames)
+{
+    struct Case {
+        int32_t code;
+        const char* name;
+    } cases[] = {{1, "Global"},    {2, "Activation"}, {4, "Extension"}, {5, "BuiltIn"},    {2053, "BuiltIn"},
+                 {19, "Object"},   {35, "Function"},  {51, "Array"},    {67, "String"},    {83, "Boolean"},
+                 {99, "Number"},   {115, "Math"},     {131, "Date"},    {2051, "Debug"},   {147, "Unknown Standard"},
+                 {0, "Unknown"},   {16, "Unknown"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.name, RKScriptObjectTypeName(c.code)) << c.code;
+}
+
+TEST(ScriptObject, LargeObjectsKeepTheirOrderAndFindNames)
+{
+    RKScriptObject object;
+    for (int i = 0; i < 300; ++i)
+        object.Put(std::to_string(i).c_str(), RKScriptValue(i));
+    for (int i = 0; i < 300; i += 3)
+        object.Delete(std::to_string(i).c_str());
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(i % 3 != 0, object.HasOwnProperty(std::to_string(i).c_str())) << i;
+    // The index kept for large tables changes nothing of the bucket order.
+    std::vector<std::string> names = Enumerate(object);
+    EXPECT_EQ(200u, names.size());
+    int32_t previousBucket = -1;
+    for (const std::string& name : names) {
+        int32_t bucket = RKScriptPropertyTable::BucketOf(name.c_str(), static_cast<int32_t>(name.size()));
+        EXPECT_GE(bucket, previousBucket);
+        previousBucket = bucket;
+    }
+}

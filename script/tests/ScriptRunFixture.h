@@ -1,0 +1,199 @@
+#pragma once
+// Runs script texts the way the player does (parse, compile, instruction
+// session) in a test application with the standard objects, and keeps what
+// the script wrote: the default pane, the "Errors" pane and other panes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rklib2/RKApp/RKTestApp.h"
+#include "script/IRKScriptOutput.h"
+#include "script/RKScriptFunctionDefinition.h"
+#include "script/RKScriptGlobalObject.h"
+#include "script/RKScriptJITCode.h"
+#include "script/RKScriptJITCompiler.h"
+#include "script/RKScriptJITSession.h"
+#include "script/RKScriptJITStandardFunctionInstance.h"
+#include "script/RKScriptObjectTable.h"
+#include "script/RKScriptParser.h"
+#include "script/RKScriptRuntimeException.h"
+#include "script/RKScriptSession.h"
+#include "script/RKScriptStandardObjects.h"
+#include "script/RKScriptStatementList.h"
+
+class CapturingOutput : public IRKScriptOutput {
+public:
+    void Write(const char* pane, const char* text) override
+    {
+        if (!pane)
+            out += text;
+        else if (std::string(pane) == "Errors")
+            errors += text;
+        else
+            other += std::string(pane) + ": " + text;
+    }
+    void Clear(const char* pane) override { cleared.push_back(pane ? pane : "(default)"); }
+
+    std::string out;
+    std::string errors;
+    std::string other;
+    std::vector<std::string> cleared;
+};
+
+// An instruction session that also records the numbers of the errors it is
+// asked to report (1000 and 1002 included, though they write nothing).
+class RecordingSession : public RKScriptJITSession {
+public:
+    using RKScriptJITSession::RKScriptJITSession;
+    void ReportError(const RKScriptRuntimeException& error) override
+    {
+        numbers.push_back(error.GetNumber());
+        lines.push_back(error.GetPosition().GetLine());
+        RKScriptJITSession::ReportError(error);
+    }
+    std::vector<int32_t> numbers;
+    std::vector<int32_t> lines;
+};
+
+// A parsed and compiled script with its global object and session.
+class ScriptRun {
+public:
+    explicit ScriptRun(const std::string& text, const char* sourceName = "test")
+        : m_parser(sourceName)
+    {
+        RKString report;
+        m_parsed = m_parser.Parse(text.c_str(), report, -1);
+        if (!m_parsed)
+            return;
+        m_global.Initialise();
+        for (auto position = m_parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
+            RKScriptFunctionDefinition* definition = m_parser.GetFunctionDefinitions().GetNext(position);
+            RKScriptValue function(new RKScriptJITStandardFunctionInstance(definition, definition->GetName()));
+            if (definition->GetName())
+                m_global.Put(definition->GetName(), function);
+        }
+        RKScriptJITCompiler compiler("");
+        compiler.Compile(m_parser.GetStatementList(), m_code);
+        m_compileErrors = compiler.GetErrorText().GetText();
+        m_session = std::make_unique<RecordingSession>(m_code.Get(), &m_global, nullptr, &output);
+    }
+    ~ScriptRun()
+    {
+        m_session.reset();
+        m_global.ClearProperties();
+    }
+
+    bool Parsed() const { return m_parsed; }
+    const std::string& CompileErrors() const { return m_compileErrors; }
+    RecordingSession& Session() { return *m_session; }
+    // The first error number reported, or 0.
+    int32_t FirstError() const { return m_session->numbers.empty() ? 0 : m_session->numbers.front(); }
+    RKScriptGlobalObject& Global() { return m_global; }
+    RKScriptJITCode* Code() { return m_code.Get(); }
+
+    // Execute once; true when the script finished.
+    bool Step() { return m_session->Execute(); }
+    // Execute until finished (at most limit times); answers the count.
+    int RunToEnd(int limit = 1000)
+    {
+        int count = 1;
+        while (!m_session->Execute() && count < limit)
+            ++count;
+        return count;
+    }
+    // A global variable as text (ToString), or "<none>".
+    std::string Global(const char* name)
+    {
+        if (!m_global.HasProperty(name))
+            return "<none>";
+        RKString text;
+        m_global.Get(name)->ToString(text);
+        return text.GetText();
+    }
+    const RKScriptValue& GlobalValue(const char* name) { return *m_global.Get(name); }
+
+    CapturingOutput output;
+
+private:
+    RKScriptParser m_parser;
+    bool m_parsed = false;
+    RKScriptGlobalObject m_global;
+    RKScriptJITCodePtr m_code;
+    std::string m_compileErrors;
+    std::unique_ptr<RecordingSession> m_session;
+};
+
+// Ends every script object still alive apart from the standard objects
+// (reference cycles a script made, such as an object holding itself).
+inline void SweepScriptObjects(RKScriptStandardObjects& set)
+{
+    RKScriptObjectTable* table = set.GetObjectTable();
+    if (!table)
+        return;
+    RKScriptObject* const standard[] = {
+        set.GetArrayConstructor(),    set.GetArrayPrototype(),    set.GetBooleanConstructor(),
+        set.GetBooleanPrototype(),    set.GetDateConstructor(),   set.GetDatePrototype(),
+        set.GetFunctionConstructor(), set.GetFunctionPrototype(), set.GetNumberConstructor(),
+        set.GetNumberPrototype(),     set.GetObjectConstructor(), set.GetObjectPrototype(),
+        set.GetStringConstructor(),   set.GetStringPrototype(),   set.GetMathObject(),
+        set.GetDebugObject(),
+    };
+    auto isStandard = [&](RKScriptObject* object) {
+        for (RKScriptObject* s : standard)
+            if (s == object)
+                return true;
+        return false;
+    };
+    RKScriptHandle end = table->GetNextHandle();
+    for (RKScriptHandle h = 1; h < end; ++h)
+        if (RKScriptObject* object = table->FromHandle(h); object && !isStandard(object))
+            object->ClearProperties();
+    for (RKScriptHandle h = 1; h < end; ++h)
+        if (RKScriptObject* object = table->FromHandle(h); object && !isStandard(object))
+            delete object;
+}
+
+// The test application with the standard objects, made before and released
+// after each test.
+class ScriptFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_app = std::make_unique<RKTestApp>();
+        m_objects = std::make_unique<RKScriptStandardObjects>();
+        m_app->SetStandardObjectSet(m_objects.get());
+        m_objects->CreateObjects();
+        m_objects->InitialiseAll();
+        RKScriptSession::ResetBreakCounter();
+    }
+    void TearDown() override
+    {
+        SweepScriptObjects(*m_objects);
+        m_objects->Release();
+        m_app->SetStandardObjectSet(nullptr);
+        m_objects.reset();
+        m_app.reset();
+    }
+
+    // Runs a script to its end; answers the default pane's text, with the
+    // "Errors" pane's text after "ERR:" when there is any.
+    std::string Run(const std::string& text)
+    {
+        ScriptRun run(text);
+        if (!run.Parsed())
+            return "<no parse>";
+        run.RunToEnd();
+        std::string result = run.output.out;
+        if (!run.output.errors.empty())
+            result += "ERR:" + run.output.errors;
+        return result;
+    }
+
+    RKScriptStandardObjects& Objects() { return *m_objects; }
+
+private:
+    std::unique_ptr<RKTestApp> m_app;
+    std::unique_ptr<RKScriptStandardObjects> m_objects;
+};
