@@ -17,7 +17,8 @@
 namespace {
 constexpr int32_t kApplicationId = 0x524B5247; // "RKRG" in the database header
 constexpr int kFormatVersion = 1;
-constexpr int kBusyTimeoutMs = 5000;
+// Generous: a busy machine with two players saving at once must wait, not lose a write.
+constexpr int kBusyTimeoutMs = 30000;
 
 // Names are found by their upper-case form and keep their own case.
 std::string Fold(std::string_view name)

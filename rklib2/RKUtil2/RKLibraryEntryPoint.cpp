@@ -67,10 +67,11 @@ IRKLibraryEntryPoint* RKGetModuleEntryPoint(std::atomic<RKLibraryEntryPoint*>& s
     std::lock_guard<std::mutex> hold(lock);
     RKLibraryEntryPoint* entry = slot.load();
     if (!entry) {
+        // The process-wide pointer keeps a reference of its own: it is never
+        // cleared, so the entry point must outlive every caller's release.
         entry = new RKLibraryEntryPoint(table, -1);
         slot.store(entry);
-    } else {
-        entry->AddRef();
     }
+    entry->AddRef();
     return entry;
 }

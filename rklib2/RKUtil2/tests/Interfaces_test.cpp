@@ -227,6 +227,13 @@ TEST(LibraryEntryPoint, EmptyTableAndModuleGetter)
     IRKLibraryEntryPoint* first = RKGetModuleEntryPoint(slot, table);
     IRKLibraryEntryPoint* second = RKGetModuleEntryPoint(slot, table);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(slot.load()->GetReferenceCount(), 2);
+    EXPECT_EQ(slot.load()->GetReferenceCount(), 3); // the getter's own and one per call
     second->Release();
+    first->Release();
+    // Every caller gone: a later call still finds a live entry point.
+    IRKLibraryEntryPoint* third = RKGetModuleEntryPoint(slot, table);
+    EXPECT_EQ(third, first);
+    EXPECT_TRUE(third->CreateObject(CLSID_TestShape, &object, nullptr));
+    object->Release();
+    third->Release();
 }
