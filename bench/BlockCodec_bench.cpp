@@ -279,7 +279,8 @@ int main(int argc, char** argv)
     std::printf("\n%-8s %10s %12s %12s %12s %14s\n", "corpus", "bytes", "codec size", "zlib-6 size", "pack/deflate",
                 "unpack/inflate");
     for (int k = 0; k < 4; ++k) {
-        std::string arg = "/" + std::to_string(k);
+        std::string arg = "/";
+        arg += std::to_string(k);
         auto t = [&](const char* name) {
             auto it = reporter.times.find(std::string(name) + arg);
             return it == reporter.times.end() ? NAN : it->second;

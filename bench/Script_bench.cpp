@@ -1,6 +1,7 @@
-// The script engine beside Duktape on the same script texts: a counting loop,
-// recursive fib, string building by concatenation, and filling and sorting an
-// array. After the benchmarks the ratios (our time / Duktape's) are printed;
+// The script engine beside Duktape on the same script texts: a counting loop
+// (on global variables, as publication scripts mostly are, and on a
+// function's locals), recursive fib, string building by concatenation, and
+// filling and sorting an array. After the benchmarks the ratios (our time / Duktape's) are printed;
 // below 1 means faster than Duktape.
 #include <benchmark/benchmark.h>
 #include <duktape.h>
@@ -35,6 +36,12 @@ struct Case {
 
 const Case kCases[] = {
     {"Loop", "var s = 0;\nfor (var i = 0; i < 10000000; i++) {\n  s = s + i;\n}\nvar ok = s == 49999995000000;\n",
+     "ok", "true"},
+    // The same loop on a function's local variables (Duktape keeps those in
+    // registers; here they are properties of the activation object).
+    {"LoopLocal",
+     "function run() {\n  var s = 0;\n  for (var i = 0; i < 10000000; i++) {\n    s = s + i;\n  }\n  return s;\n}\n"
+     "var ok = run() == 49999995000000;\n",
      "ok", "true"},
     {"Fib",
      "function fib(n) {\n  if (n < 2) return n;\n  return fib(n - 1) + fib(n - 2);\n}\nvar r = fib(25);\n", "r",

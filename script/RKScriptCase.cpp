@@ -16,8 +16,8 @@ RKScriptCase::RKScriptCase(RKScriptExpression* expression, RKScriptStatementList
 
 RKScriptCase::~RKScriptCase()
 {
-    delete m_expression;
-    delete m_body;
+    RKScriptDeleteNode(m_expression);
+    RKScriptDeleteNode(m_body);
 }
 
 void RKScriptCase::Accept(RKScriptVisitor& visitor)

@@ -11,7 +11,7 @@ RKScriptCaseBlock::RKScriptCaseBlock(RKScriptCase* first)
 RKScriptCaseBlock::~RKScriptCaseBlock()
 {
     for (RKScriptCase* element : m_cases)
-        delete element;
+        RKScriptDeleteNode(element);
 }
 
 void RKScriptCaseBlock::Accept(RKScriptVisitor& visitor)

@@ -13,9 +13,9 @@ RKScriptConditionalOperator::RKScriptConditionalOperator(RKScriptExpression* con
 
 RKScriptConditionalOperator::~RKScriptConditionalOperator()
 {
-    delete m_condition;
-    delete m_ifTrue;
-    delete m_ifFalse;
+    RKScriptDeleteNode(m_condition);
+    RKScriptDeleteNode(m_ifTrue);
+    RKScriptDeleteNode(m_ifFalse);
 }
 
 void RKScriptConditionalOperator::Accept(RKScriptVisitor& visitor)

@@ -11,7 +11,7 @@ RKScriptExpressionList::RKScriptExpressionList(RKScriptExpression* first)
 RKScriptExpressionList::~RKScriptExpressionList()
 {
     for (int32_t i = 0; i < m_elements.GetSize(); ++i)
-        delete m_elements.GetAt(i);
+        RKScriptDeleteNode(m_elements.GetAt(i));
 }
 
 void RKScriptExpressionList::Accept(RKScriptVisitor& visitor)

@@ -26,11 +26,11 @@ RKScriptFor::RKScriptFor(RKScriptExpressionList* declarations, RKScriptExpressio
 
 RKScriptFor::~RKScriptFor()
 {
-    delete m_initial;
-    delete m_declarations;
-    delete m_increment;
-    delete m_condition;
-    delete m_statement;
+    RKScriptDeleteNode(m_initial);
+    RKScriptDeleteNode(m_declarations);
+    RKScriptDeleteNode(m_increment);
+    RKScriptDeleteNode(m_condition);
+    RKScriptDeleteNode(m_statement);
 }
 
 void RKScriptFor::Accept(RKScriptVisitor& visitor)

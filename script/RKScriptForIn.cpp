@@ -14,9 +14,9 @@ RKScriptForIn::RKScriptForIn(RKScriptExpression* variable, RKScriptExpression* o
 
 RKScriptForIn::~RKScriptForIn()
 {
-    delete m_variable;
-    delete m_object;
-    delete m_statement;
+    RKScriptDeleteNode(m_variable);
+    RKScriptDeleteNode(m_object);
+    RKScriptDeleteNode(m_statement);
 }
 
 void RKScriptForIn::Accept(RKScriptVisitor& visitor)

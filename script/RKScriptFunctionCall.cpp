@@ -12,8 +12,8 @@ RKScriptFunctionCall::RKScriptFunctionCall(RKScriptExpression* callee, RKScriptE
 
 RKScriptFunctionCall::~RKScriptFunctionCall()
 {
-    delete m_callee;
-    delete m_arguments;
+    RKScriptDeleteNode(m_callee);
+    RKScriptDeleteNode(m_arguments);
 }
 
 void RKScriptFunctionCall::Accept(RKScriptVisitor& visitor)

@@ -18,9 +18,9 @@ RKScriptFunctionDefinition::RKScriptFunctionDefinition(RKScriptIdentifier* name,
 
 RKScriptFunctionDefinition::~RKScriptFunctionDefinition()
 {
-    delete m_name;
-    delete m_parameters;
-    delete m_body;
+    RKScriptDeleteNode(m_name);
+    RKScriptDeleteNode(m_parameters);
+    RKScriptDeleteNode(m_body);
 }
 
 void RKScriptFunctionDefinition::Accept(RKScriptVisitor& visitor)

@@ -11,7 +11,7 @@ RKScriptIdentifierList::RKScriptIdentifierList(RKScriptIdentifier* first)
 RKScriptIdentifierList::~RKScriptIdentifierList()
 {
     for (int32_t i = 0; i < m_elements.GetSize(); ++i)
-        delete m_elements.GetAt(i);
+        RKScriptDeleteNode(m_elements.GetAt(i));
 }
 
 void RKScriptIdentifierList::Accept(RKScriptVisitor& visitor)

@@ -13,9 +13,9 @@ RKScriptIf::RKScriptIf(RKScriptExpression* condition, RKScriptStatement* stateme
 
 RKScriptIf::~RKScriptIf()
 {
-    delete m_condition;
-    delete m_statement;
-    delete m_elseStatement;
+    RKScriptDeleteNode(m_condition);
+    RKScriptDeleteNode(m_statement);
+    RKScriptDeleteNode(m_elseStatement);
 }
 
 void RKScriptIf::Accept(RKScriptVisitor& visitor)

@@ -641,3 +641,19 @@ bool RKScriptLexer::Tokenise(const char* text, RKArray<int32_t, 10>& codes, RKAr
     inComment = last == RKScriptTokenCommentUnterminated;
     return true;
 }
+
+bool RKScriptLexer::ReadLeadingNumber(const char* text, double& number)
+{
+    RKScriptLexer lexer;
+    RKScriptTreeElement* value = nullptr;
+    lexer.m_valueSlot = &value;
+    lexer.m_tokenising = true;
+    lexer.SetInput(text, -1);
+    int32_t code = lexer.NextToken();
+    std::unique_ptr<RKScriptTreeElement> owned(value);
+    auto* constant = dynamic_cast<RKScriptConstant*>(value);
+    if (code != RKScriptTokenLiteral || !constant || !constant->GetValue().IsNumber())
+        return false;
+    number = constant->GetValue().GetNumber();
+    return true;
+}

@@ -120,6 +120,11 @@ public:
     bool Tokenise(const char* text, RKArray<int32_t, 10>& codes, RKArray<int32_t, 10>& ends,
                   RKArray<RKScriptTreeElement*, 10>& values, bool& inComment);
 
+    // The number of a text whose first token (in tokenising mode: white
+    // space and comments are tokens too) is a numeric literal; false when it
+    // is any other token. What parseFloat reads.
+    static bool ReadLeadingNumber(const char* text, double& number);
+
     // Byte offsets of the last scanned token in the text.
     int32_t GetTokenStart() const { return m_tokenStart; }
     int32_t GetTokenEnd() const { return GetOffset(); }

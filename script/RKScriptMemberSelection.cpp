@@ -12,8 +12,8 @@ RKScriptMemberSelection::RKScriptMemberSelection(RKScriptExpression* object, RKS
 
 RKScriptMemberSelection::~RKScriptMemberSelection()
 {
-    delete m_object;
-    delete m_member;
+    RKScriptDeleteNode(m_object);
+    RKScriptDeleteNode(m_member);
 }
 
 void RKScriptMemberSelection::Accept(RKScriptVisitor& visitor)

@@ -12,8 +12,8 @@ RKScriptNew::RKScriptNew(RKScriptExpression* constructor, RKScriptExpressionList
 
 RKScriptNew::~RKScriptNew()
 {
-    delete m_constructor;
-    delete m_arguments;
+    RKScriptDeleteNode(m_constructor);
+    RKScriptDeleteNode(m_arguments);
 }
 
 void RKScriptNew::Accept(RKScriptVisitor& visitor)

@@ -93,8 +93,8 @@ RKScriptOperator::RKScriptOperator(int32_t code, RKScriptExpression* first, RKSc
 
 RKScriptOperator::~RKScriptOperator()
 {
-    delete m_first;
-    delete m_second;
+    RKScriptDeleteNode(m_first);
+    RKScriptDeleteNode(m_second);
 }
 
 void RKScriptOperator::Accept(RKScriptVisitor& visitor)

@@ -10,7 +10,7 @@ RKScriptReturn::RKScriptReturn(RKScriptExpression* value) : m_value(value)
 
 RKScriptReturn::~RKScriptReturn()
 {
-    delete m_value;
+    RKScriptDeleteNode(m_value);
 }
 
 void RKScriptReturn::Accept(RKScriptVisitor& visitor)

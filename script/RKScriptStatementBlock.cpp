@@ -12,7 +12,7 @@ RKScriptStatementBlock::RKScriptStatementBlock(RKScriptStatementList* list, int3
 RKScriptStatementBlock::~RKScriptStatementBlock()
 {
     if (m_ownsList)
-        delete m_list;
+        RKScriptDeleteNode(m_list);
 }
 
 void RKScriptStatementBlock::Accept(RKScriptVisitor& visitor)

@@ -11,7 +11,7 @@ RKScriptStatementList::RKScriptStatementList(RKScriptStatement* first)
 RKScriptStatementList::~RKScriptStatementList()
 {
     for (int32_t i = 0; i < m_elements.GetSize(); ++i)
-        delete m_elements.GetAt(i);
+        RKScriptDeleteNode(m_elements.GetAt(i));
 }
 
 void RKScriptStatementList::Accept(RKScriptVisitor& visitor)
@@ -43,6 +43,6 @@ void RKScriptStatementList::Truncate(int32_t count)
     for (int32_t i = 0; i < count; ++i)
         kept.Add(m_elements.GetAt(i));
     for (int32_t i = count; i < m_elements.GetSize(); ++i)
-        delete m_elements.GetAt(i);
+        RKScriptDeleteNode(m_elements.GetAt(i));
     m_elements = kept;
 }

@@ -13,8 +13,8 @@ RKScriptSwitch::RKScriptSwitch(RKScriptExpression* discriminant, RKScriptCaseBlo
 
 RKScriptSwitch::~RKScriptSwitch()
 {
-    delete m_discriminant;
-    delete m_cases;
+    RKScriptDeleteNode(m_discriminant);
+    RKScriptDeleteNode(m_cases);
 }
 
 void RKScriptSwitch::Accept(RKScriptVisitor& visitor)

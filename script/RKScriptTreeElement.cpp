@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/RKSysEnvironment.h"
+#include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptLexer.h"
 #include "script/RKScriptParser.h"
 
@@ -32,6 +33,16 @@ RKScriptTreeElement::RKScriptTreeElement()
         m_position.SetSourceName(parser->GetSourceName());
         m_position.SetLine(parser->GetLexer().GetLine());
     }
+}
+
+void RKScriptDeleteNode(RKScriptTreeElement* node)
+{
+    if (!node)
+        return;
+    if (auto* definition = dynamic_cast<RKScriptFunctionDefinition*>(node))
+        definition->Release();
+    else
+        delete node;
 }
 
 void RKScriptSetCurrentParser(RKScriptParser* parser)

@@ -45,6 +45,10 @@ private:
     int32_t m_depth = 1;
 };
 
+// Ends a child node: a function definition is released (a function object
+// made from it may still hold it), any other node deleted.
+void RKScriptDeleteNode(RKScriptTreeElement* node);
+
 // The parser that is building a tree; tree nodes built while it is set take
 // its source name and line. One per thread.
 void RKScriptSetCurrentParser(RKScriptParser* parser);

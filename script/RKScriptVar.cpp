@@ -10,7 +10,7 @@ RKScriptVar::RKScriptVar(RKScriptExpressionList* declarations) : m_declarations(
 
 RKScriptVar::~RKScriptVar()
 {
-    delete m_declarations;
+    RKScriptDeleteNode(m_declarations);
 }
 
 void RKScriptVar::Accept(RKScriptVisitor& visitor)

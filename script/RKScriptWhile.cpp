@@ -12,8 +12,8 @@ RKScriptWhile::RKScriptWhile(RKScriptExpression* condition, RKScriptStatement* s
 
 RKScriptWhile::~RKScriptWhile()
 {
-    delete m_condition;
-    delete m_statement;
+    RKScriptDeleteNode(m_condition);
+    RKScriptDeleteNode(m_statement);
 }
 
 void RKScriptWhile::Accept(RKScriptVisitor& visitor)

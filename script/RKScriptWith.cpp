@@ -12,8 +12,8 @@ RKScriptWith::RKScriptWith(RKScriptExpression* object, RKScriptStatement* statem
 
 RKScriptWith::~RKScriptWith()
 {
-    delete m_object;
-    delete m_statement;
+    RKScriptDeleteNode(m_object);
+    RKScriptDeleteNode(m_statement);
 }
 
 void RKScriptWith::Accept(RKScriptVisitor& visitor)

@@ -85,6 +85,9 @@ int64_t DataBlockLength(const uint8_t* p, uint64_t size)
     return -1;
 }
 
+// Deeper trees are cut short (the stack is finite; no publication nests so deep).
+constexpr int kMaxDepth = 256;
+
 // Prints the entries of a folder's bytes, and those of every entry below.
 void DumpEntries(const uint8_t* p, uint64_t size, uint32_t keyLength, int depth)
 {
@@ -114,7 +117,10 @@ void DumpEntries(const uint8_t* p, uint64_t size, uint32_t keyLength, int depth)
             int64_t data = DataBlockLength(content, contentLength);
             std::printf("%sentry 0x%08X %s, %u bytes, data block %s\n", indent.c_str(), word, keyText.c_str(), length,
                         data < 0 ? "none" : (std::to_string(data) + " bytes").c_str());
-            DumpEntries(content, contentLength, keyLength, depth + 1);
+            if (depth < kMaxDepth)
+                DumpEntries(content, contentLength, keyLength, depth + 1);
+            else if (contentLength)
+                std::printf("%s  ... (nested deeper than %d levels)\n", indent.c_str(), kMaxDepth);
         }
         at += length;
     }

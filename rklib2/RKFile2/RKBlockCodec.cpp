@@ -159,7 +159,7 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
 #define RK_COPY(distanceArg, lengthArg)                                                   \
     do {                                                                                  \
         const uint64_t distance_ = (distanceArg), length_ = (lengthArg);                  \
-        if (distance_ == 0 || distance_ > produced || length_ > total - produced)         \
+        if (__builtin_expect(distance_ == 0 || distance_ > produced || length_ > total - produced, 0)) \
             return 0;                                                                     \
         uint8_t* d_ = out + produced;                                                     \
         const uint8_t* s_ = d_ - distance_;                                               \
@@ -194,7 +194,7 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
             if (top >> 63) {
                 // a run of literals while the bits held last
                 do {
-                    if (produced >= total)
+                    if (__builtin_expect(produced >= total, 0))
                         return 0;
                     out[produced++] = uint8_t(uint32_t((buf << 1) >> (64 - width)) + base);
                     RK_SKIP(1 + width);
@@ -202,6 +202,14 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
                 continue;
             }
             if (top >> 62) {
+                if (((top >> 60) & 3) == 0) {
+                    // 01 00: a repeat match, the commonest gamma match
+                    uint64_t length;
+                    RK_SKIP(4);
+                    RK_GAMMA(length);
+                    RK_COPY(lastDistance, length);
+                    continue;
+                }
                 RK_SKIP(2);
                 goto gammaMatch;
             } else {

@@ -116,7 +116,8 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
             return false;
         if (m_block.size() < bytes)
             m_block.resize(bytes);
-        std::memcpy(m_block.data(), p + 2, bytes);
+        if (bytes)
+            std::memcpy(m_block.data(), p + 2, bytes);
         RKTRACE("Read Next block...uncompressed, size=%ld, offset=%ld\n", long(bytes), long(m_blockStart));
     } else if (p[0] == 'J' && p[1] == 'C') {
         uint32_t unpacked = RKBlockUnpackedLength(p, size);
@@ -158,16 +159,22 @@ bool RKCompressedFileStreamRead::Read(void* data, uint32_t length, uint32_t* cou
         *countRead = 0;
     if (m_total == 0)
         return false;
-    if (m_position < m_blockStart)
+    // The source only moves forward within one read, but for one restart
+    // from the first block, and index jumps never go back: a damaged index
+    // cannot send the reader round in circles.
+    bool restarted = false;
+    if (m_position < m_blockStart) {
         Restart();
+        restarted = true;
+    }
     auto* out = static_cast<uint8_t*>(data);
     uint32_t done = 0;
     while (done < length) {
         if (m_position < m_blockStart || m_position - m_blockStart >= m_blockBytes) {
             if (m_indexBlockSize) {
                 uint32_t k = m_position / m_indexBlockSize;
-                // An entry points at a block after T and inside the stream.
-                if (k < m_index.size() && m_index[k] >= 4 && m_index[k] < m_length &&
+                // An entry points at a block after T, ahead in the stream.
+                if (k < m_index.size() && m_index[k] >= 4 && m_index[k] >= m_consumed && m_index[k] < m_length &&
                     uint64_t(k) * m_indexBlockSize <= 0xFFFFFFFFu &&
                     !(m_blockStart == k * m_indexBlockSize && m_blockBytes == 0)) {
                     m_source->Seek(uint64_t(m_afterTotal) + m_index[k] - 4, 0);
@@ -176,8 +183,12 @@ bool RKCompressedFileStreamRead::Read(void* data, uint32_t length, uint32_t* cou
                     m_blockBytes = 0;
                 }
             }
-            if (m_position < m_blockStart)
+            if (m_position < m_blockStart) {
+                if (restarted)
+                    break;
                 Restart();
+                restarted = true;
+            }
             // Blocks are read as they stand: a download is waited for.
             (void)streaming;
             if (!ReadNextBlock(false))

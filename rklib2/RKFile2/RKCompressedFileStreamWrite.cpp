@@ -85,6 +85,8 @@ bool RKCompressedFileStreamWrite::Write(const void* data, uint32_t length, uint3
         return false;
     if (uint64_t(m_position) + length > 0xFFFFFFFFu)
         return false;
+    if (length == 0)
+        return true;
     const auto* bytes = static_cast<const uint8_t*>(data);
     uint32_t done = 0;
     if (!m_blocked) {

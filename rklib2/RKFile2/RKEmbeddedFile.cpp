@@ -155,7 +155,7 @@ bool RKEmbeddedFile::Seek(int32_t distance, uint32_t origin)
         return false;
     int64_t target;
     if (origin == RK_SEEK_SET)
-        target = int64_t(m_dataStart) + distance;
+        target = int64_t(m_dataStart) + int64_t(uint32_t(distance));
     else if (origin == RK_SEEK_END)
         target = int64_t(m_dataStart) + m_dataLength + distance;
     else

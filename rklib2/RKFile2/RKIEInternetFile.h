@@ -34,6 +34,7 @@ public:
     bool Open(uint32_t flags) override;
     void Close() override;
     void Cancel() override;
+    void WaitForEnd() override { StopThread(); }
 
     void StartDownload();
     bool IsTransferring() const { return m_inTransfer.load(); }

@@ -324,6 +324,9 @@ void RKInternetFile::CancelAll()
             file->Cancel();
         } catch (...) {
         }
+    }
+    for (RKInternetFile* file : files) {
+        file->WaitForEnd();
         file->Release();
     }
 }

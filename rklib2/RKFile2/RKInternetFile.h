@@ -46,13 +46,17 @@ public:
 
     // Stops the download: readers wake and fail.
     virtual void Cancel();
+    // Returns once no thread of this file's download runs any more.
+    virtual void WaitForEnd() {}
     // Wakes this file's readers and those of its slaves.
     void Signal();
 
     // The first download of the URL (the whole URL, ignoring letter case), or
     // null. No reference is added.
     static RKInternetFile* FindByUrl(const char* url);
-    // Cancels every download; the player calls it before it quits.
+    // Cancels every download and waits for their threads to end; the player
+    // calls it before it quits, so that no download thread outlives the
+    // application object it registered.
     static void CancelAll();
 
     // The download whose state, bytes and temporary file this file reads.

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kBranchBudget = 200000;
+constexpr int32_t kBranchBudget = 100000;
 constexpr int32_t kCallBudget = 20000;
 constexpr int32_t kExecuteBudget = 200;
 
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     text.resize(std::strlen(text.c_str()));
 
     RKSysUseVirtualClock(true, 1000);
-    RKScriptJITExecutionContext::SetMaxStringLength(1 << 20);
+    RKScriptJITExecutionContext::SetMaxStringLength(1 << 16);
 
     RKTestApp app;
     RKScriptStandardObjects set;

@@ -131,3 +131,19 @@ TEST_F(GlobalTest, SelfEvaluatingTextIsAnError)
 }
 
 }
+
+namespace {
+
+// A function made by eval code outlives the eval's parser.
+TEST_F(GlobalTest, FunctionFromEvalOutlivesTheEval)
+{
+    ScriptRun run("var g = eval(\"function (x) { return x * 7; }\");\n"
+                  "var h = eval(\"var k = function () { return 2; }; k\");\n"
+                  "var r = g(3) + h();\n");
+    ASSERT_TRUE(run.Parsed());
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "23");
+}
+
+}

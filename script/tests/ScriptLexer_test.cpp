@@ -309,3 +309,16 @@ TEST(ScriptLexer, Tokenising)
         }
     }
 }
+
+TEST(ScriptLexer, LeadingNumber)
+{
+    double number = -1;
+    EXPECT_TRUE(RKScriptLexer::ReadLeadingNumber("3.5kg", number));
+    EXPECT_EQ(3.5, number);
+    EXPECT_TRUE(RKScriptLexer::ReadLeadingNumber("0x1F", number));
+    EXPECT_EQ(31, number);
+    EXPECT_TRUE(RKScriptLexer::ReadLeadingNumber("017", number));
+    EXPECT_EQ(15, number);
+    for (const char* text : {"-3", "abc", "'1'", " 1", "\n1", "", "true", ".", "/* c */ 1"})
+        EXPECT_FALSE(RKScriptLexer::ReadLeadingNumber(text, number)) << text;
+}

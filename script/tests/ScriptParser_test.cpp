@@ -309,6 +309,26 @@ TEST(ScriptParser, FunctionDefinitionsOutliveTheParser)
     kept->Release();
 }
 
+TEST(ScriptParser, FunctionExpressionsOutliveTheirTree)
+{
+    // A function object made from a function expression holds its definition;
+    // the tree that contains the expression releases it rather than deleting it.
+    RKScriptFunctionDefinition* kept = nullptr;
+    {
+        RKScriptParser parser;
+        ASSERT_TRUE(parser.Parse("x = f(function (a) { return a; }); y = function () { };"));
+        auto* assignment = dynamic_cast<RKScriptOperator*>(parser.GetStatementList()->GetAt(1));
+        ASSERT_NE(nullptr, assignment);
+        kept = dynamic_cast<RKScriptFunctionDefinition*>(assignment->GetSecond());
+        ASSERT_NE(nullptr, kept);
+        kept->AddRef();
+    }
+    EXPECT_EQ(1, kept->GetReferenceCount());
+    EXPECT_EQ(nullptr, kept->GetName());
+    EXPECT_NE(nullptr, kept->GetBody());
+    kept->Release();
+}
+
 TEST(ScriptParser, NodesCarryTheirPosition)
 {
     RKScriptParser parser("page 3");

@@ -355,4 +355,6 @@ TEST(InternetFile, CancelAllReachesEveryDownload)
     RKInternetFile::CancelAll();
     EXPECT_EQ(a->GetState(), RK_DOWNLOAD_FAILED);
     EXPECT_EQ(b->GetState(), RK_DOWNLOAD_FAILED);
+    EXPECT_FALSE(a->IsTransferring());
+    EXPECT_FALSE(Exists(a->GetTemporaryPath()));
 }

@@ -61,7 +61,8 @@ public:
         ++reads;
         size_t end = std::min<size_t>(data.size(), available == SIZE_MAX ? data.size() : available);
         uint32_t n = position >= end ? 0 : uint32_t(std::min<uint64_t>(count, end - position));
-        std::memcpy(buffer, data.data() + position, n);
+        if (n)
+            std::memcpy(buffer, data.data() + position, n);
         position += n;
         *countRead = n;
         return true;
@@ -74,7 +75,8 @@ public:
         uint32_t n = uint32_t(std::min<uint64_t>(count, failWritesAfter - written));
         if (data.size() < position + n)
             data.resize(position + n);
-        std::memcpy(data.data() + position, buffer, n);
+        if (n)
+            std::memcpy(data.data() + position, buffer, n);
         position += n;
         written += n;
         *countWritten = n;

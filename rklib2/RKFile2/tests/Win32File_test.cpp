@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -234,4 +236,31 @@ TEST(Win32File, CreatorTakesAStringPath)
     ext.Attach(static_cast<IRKFileExternal*>(p));
     made->Release();
     EXPECT_EQ(ext->GetSize(0), 3u);
+}
+
+TEST(Win32File, SizesBeyondThe32BitFieldsAreRefused)
+{
+    RKTestTempDir dir;
+    std::string path = dir / "huge.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+    }
+    // A sparse file: no disk space is used.
+    if (truncate(path.c_str(), 0x140000000LL) != 0)
+        GTEST_SKIP() << "no sparse files here";
+    RKWin32File huge(path.c_str());
+    EXPECT_FALSE(huge.Open(RK_OPEN_READ));
+
+    ASSERT_EQ(truncate(path.c_str(), 0xFFFFFFF0LL), 0);
+    RKWin32File edge(path.c_str());
+    ASSERT_TRUE(edge.Open(RK_OPEN_READ | RK_OPEN_WRITE));
+    EXPECT_EQ(edge.GetSize(0), 0xFFFFFFF0u);
+    EXPECT_TRUE(edge.Seek(int32_t(0xFFFFFFF0u), RK_SEEK_SET)); // from the start the distance is unsigned
+    EXPECT_EQ(edge.Tell(), 0xFFFFFFF0u);
+    uint32_t n = 0;
+    EXPECT_TRUE(edge.Write("0123456789", 10, &n));
+    EXPECT_FALSE(edge.Write("0123456789", 10, &n)); // would pass 4 GB
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(edge.Seek(0x10, RK_SEEK_CUR));
+    edge.Close();
 }
