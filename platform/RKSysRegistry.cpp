@@ -173,6 +173,22 @@ int32_t Resolve(Registry& r, RKSysHKEY key, Target& target)
     return RK_ERROR_SUCCESS;
 }
 
+// One call's hold on the registry: the lock for the call's length, and what
+// the handle stands for. status is the handle's resolution, or access denied
+// when the handle lacks one of the rights asked for.
+struct KeyCall {
+    explicit KeyCall(RKSysHKEY key, uint32_t rights = 0) : status(Resolve(r, key, target))
+    {
+        if (status == RK_ERROR_SUCCESS && (target.rights & rights) != rights)
+            status = RK_ERROR_ACCESS_DENIED;
+    }
+
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard{r.lock};
+    Target target;
+    int32_t status;
+};
+
 int32_t AppendPath(const char* subKey, std::vector<std::string>& names)
 {
     if (!subKey || !*subKey)
@@ -252,11 +268,10 @@ int32_t OpenOrCreate(RKSysHKEY key, const char* subKey, uint32_t options, uint32
     uint32_t known = create ? RK_REG_OPTION_VOLATILE : 0x8u /* REG_OPTION_OPEN_LINK */;
     if (options & ~known)
         return RK_ERROR_INVALID_PARAMETER;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
+    KeyCall call(key);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     KeyRef ref = target.ref;
     if (int32_t status = AppendPath(subKey, ref.names))
         return status;
@@ -287,7 +302,7 @@ int32_t OpenOrCreate(RKSysHKEY key, const char* subKey, uint32_t options, uint32
         return status;
     if (disposition)
         *disposition = created ? RK_REG_CREATED_NEW_KEY : RK_REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(r, target, id, granted);
+    *result = NewHandle(call.r, target, id, granted);
     return RK_ERROR_SUCCESS;
 }
 }
@@ -324,10 +339,7 @@ int32_t RKSysRegCloseKey(RKSysHKEY key)
 
 int32_t RKSysRegFlushKey(RKSysHKEY key)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    return Resolve(r, key, target);
+    return KeyCall(key).status;
 }
 
 int32_t RKSysRegQueryValueEx(RKSysHKEY key, const char* valueName, uint32_t* type, void* data, uint32_t* dataSize)
@@ -337,13 +349,10 @@ int32_t RKSysRegQueryValueEx(RKSysHKEY key, const char* valueName, uint32_t* typ
     std::string_view name;
     if (int32_t status = CheckValueName(valueName, name))
         return status;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
-    if (!(target.rights & RK_KEY_QUERY_VALUE))
-        return RK_ERROR_ACCESS_DENIED;
+    KeyCall call(key, RK_KEY_QUERY_VALUE);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     uint32_t storedType = RK_REG_NONE;
     std::string bytes;
     if (int32_t status = target.store->GetValue(target.ref, name, storedType, bytes))
@@ -357,11 +366,10 @@ int32_t RKSysRegQueryValue(RKSysHKEY key, const char* subKey, char* data, int32_
 {
     if ((data && !dataSize) || (dataSize && *dataSize < 0))
         return RK_ERROR_INVALID_PARAMETER;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
+    KeyCall call(key);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     KeyRef ref = target.ref;
     if (int32_t status = AppendPath(subKey, ref.names))
         return status;
@@ -394,13 +402,10 @@ int32_t RKSysRegSetValueEx(RKSysHKEY key, const char* valueName, uint32_t type, 
     std::string_view name;
     if (int32_t status = CheckValueName(valueName, name))
         return status;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
-    if (!(target.rights & RK_KEY_SET_VALUE))
-        return RK_ERROR_ACCESS_DENIED;
+    KeyCall call(key, RK_KEY_SET_VALUE);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     std::string_view bytes(static_cast<const char*>(data), data ? dataSize : 0);
     return target.store->SetValue(target.ref, name, type, bytes);
 }
@@ -409,11 +414,10 @@ int32_t RKSysRegSetValue(RKSysHKEY key, const char* subKey, uint32_t type, const
 {
     if (type != RK_REG_SZ || !data)
         return RK_ERROR_INVALID_PARAMETER;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
+    KeyCall call(key);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     KeyRef ref = target.ref;
     if (int32_t status = AppendPath(subKey, ref.names))
         return status;
@@ -437,13 +441,10 @@ int32_t RKSysRegDeleteValue(RKSysHKEY key, const char* valueName)
     std::string_view name;
     if (int32_t status = CheckValueName(valueName, name))
         return status;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
-    if (!(target.rights & RK_KEY_SET_VALUE))
-        return RK_ERROR_ACCESS_DENIED;
+    KeyCall call(key, RK_KEY_SET_VALUE);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     return target.store->DeleteValue(target.ref, name);
 }
 
@@ -451,13 +452,10 @@ int32_t RKSysRegEnumKeyEx(RKSysHKEY key, uint32_t index, char* name, uint32_t* n
 {
     if (!name || !nameLength)
         return RK_ERROR_INVALID_PARAMETER;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
-    if (!(target.rights & RK_KEY_ENUMERATE_SUB_KEYS))
-        return RK_ERROR_ACCESS_DENIED;
+    KeyCall call(key, RK_KEY_ENUMERATE_SUB_KEYS);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     std::string found;
     int32_t status = target.store->EnumKey(target.ref, index, found);
     if (status == RK_ERROR_FILE_NOT_FOUND && target.root)
@@ -472,13 +470,10 @@ int32_t RKSysRegEnumValue(RKSysHKEY key, uint32_t index, char* name, uint32_t* n
 {
     if (!name || !nameLength || (data && !dataSize))
         return RK_ERROR_INVALID_PARAMETER;
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
-    if (!(target.rights & RK_KEY_QUERY_VALUE))
-        return RK_ERROR_ACCESS_DENIED;
+    KeyCall call(key, RK_KEY_QUERY_VALUE);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     std::string foundName, bytes;
     uint32_t storedType = RK_REG_NONE;
     int32_t status = target.store->EnumValue(target.ref, index, foundName, storedType, bytes);
@@ -496,13 +491,10 @@ int32_t RKSysRegEnumValue(RKSysHKEY key, uint32_t index, char* name, uint32_t* n
 int32_t RKSysRegQueryInfoKey(RKSysHKEY key, uint32_t* subKeys, uint32_t* maxSubKeyLength, uint32_t* values,
                              uint32_t* maxValueNameLength, uint32_t* maxValueLength)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
-    if (!(target.rights & RK_KEY_QUERY_VALUE))
-        return RK_ERROR_ACCESS_DENIED;
+    KeyCall call(key, RK_KEY_QUERY_VALUE);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     RKSysRegistryStore::KeyInfo info;
     int32_t status = target.store->QueryInfo(target.ref, info);
     if (status == RK_ERROR_FILE_NOT_FOUND && target.root)
@@ -525,11 +517,10 @@ int32_t RKSysRegQueryInfoKey(RKSysHKEY key, uint32_t* subKeys, uint32_t* maxSubK
 namespace {
 int32_t Delete(RKSysHKEY key, const char* subKey, bool tree)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    if (int32_t status = Resolve(r, key, target))
-        return status;
+    KeyCall call(key);
+    if (call.status)
+        return call.status;
+    Target& target = call.target;
     KeyRef ref = target.ref;
     if (int32_t status = AppendPath(subKey, ref.names))
         return status;
@@ -556,19 +547,15 @@ int32_t RKSysRegDeleteTree(RKSysHKEY key, const char* subKey)
 
 std::string RKSysRegGetStorePath(RKSysHKEY root)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    Resolve(r, root, target);
+    KeyCall call(root);
+    const Target& target = call.target;
     return target.store && target.root ? target.store->GetPath() : std::string();
 }
 
 std::string RKSysRegGetSetAsidePath(RKSysHKEY root)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Target target;
-    Resolve(r, root, target);
+    KeyCall call(root);
+    const Target& target = call.target;
     return target.store && target.root ? target.store->GetSetAsidePath() : std::string();
 }
 

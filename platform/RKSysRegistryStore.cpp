@@ -542,16 +542,53 @@ int32_t RKSysRegistryStore::Unavailable(bool write) const
     return m_openError != RK_ERROR_SUCCESS ? m_openError : RK_ERROR_REGISTRY_IO_FAILED;
 }
 
-int32_t RKSysRegistryStore::BeginRead(Transaction& t)
+int32_t RKSysRegistryStore::NotReady(const KeyRef& ref, int32_t emptyAnswer) const
+{
+    return m_state == State::Empty && ref.names.empty() ? emptyAnswer : Unavailable(false);
+}
+
+int32_t RKSysRegistryStore::BeginRead(Transaction& t, const KeyRef& ref, int64_t& key)
 {
     int rc = t.Begin(false);
+    if (rc != SQLITE_OK)
+        return Fail(rc);
+    return Resolve(ref, false, key);
+}
+
+int32_t RKSysRegistryStore::BeginWrite(Transaction& t, const KeyRef& ref, bool create, int64_t& key, bool* created)
+{
+    if (!IsWritable())
+        return Unavailable(true);
+    int rc = t.Begin(true);
+    if (rc != SQLITE_OK)
+        return Fail(rc);
+    return Resolve(ref, create, key, created);
+}
+
+int32_t RKSysRegistryStore::Commit(Transaction& t)
+{
+    int rc = t.Commit();
     return rc == SQLITE_OK ? RK_ERROR_SUCCESS : Fail(rc);
 }
 
-int32_t RKSysRegistryStore::BeginWrite(Transaction& t)
+int32_t RKSysRegistryStore::FetchRow(Statement& statement, int32_t noRow)
 {
-    int rc = t.Begin(true);
-    return rc == SQLITE_OK ? RK_ERROR_SUCCESS : Fail(rc);
+    int rc = statement.Step();
+    if (rc == SQLITE_ROW)
+        return RK_ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? noRow : Fail(rc);
+}
+
+int32_t RKSysRegistryStore::RunEach(std::initializer_list<const char*> statements, int64_t key)
+{
+    for (const char* sql : statements) {
+        Statement run(*this, sql);
+        run.Bind(1, key);
+        int rc = run.Step();
+        if (rc != SQLITE_DONE)
+            return Fail(rc);
+    }
+    return RK_ERROR_SUCCESS;
 }
 
 int32_t RKSysRegistryStore::Resolve(const KeyRef& ref, bool create, int64_t& key, bool* created)
@@ -561,11 +598,8 @@ int32_t RKSysRegistryStore::Resolve(const KeyRef& ref, bool create, int64_t& key
     {
         Statement exists(*this, "SELECT 1 FROM keys WHERE id = ?1");
         exists.Bind(1, ref.base);
-        int rc = exists.Step();
-        if (rc == SQLITE_DONE)
-            return RK_ERROR_KEY_DELETED;
-        if (rc != SQLITE_ROW)
-            return Fail(rc);
+        if (int32_t r = FetchRow(exists, RK_ERROR_KEY_DELETED))
+            return r;
     }
     int64_t id = ref.base;
     for (const std::string& name : ref.names) {
@@ -609,34 +643,23 @@ int32_t RKSysRegistryStore::FindKey(const KeyRef& ref, int64_t& key)
         return Unavailable(false);
     }
     Transaction t(*this);
-    if (int32_t r = BeginRead(t))
-        return r;
-    return Resolve(ref, false, key);
+    return BeginRead(t, ref, key);
 }
 
 int32_t RKSysRegistryStore::CreateKey(const KeyRef& ref, int64_t& key, bool& created)
 {
     created = false;
-    if (!IsWritable())
-        return Unavailable(true);
     Transaction t(*this);
-    if (int32_t r = BeginWrite(t))
+    if (int32_t r = BeginWrite(t, ref, true, key, &created))
         return r;
-    if (int32_t r = Resolve(ref, true, key, &created))
-        return r;
-    int rc = t.Commit();
-    return rc == SQLITE_OK ? RK_ERROR_SUCCESS : Fail(rc);
+    return Commit(t);
 }
 
 int32_t RKSysRegistryStore::DeleteKey(const KeyRef& ref, bool tree)
 {
-    if (!IsWritable())
-        return Unavailable(true);
     Transaction t(*this);
-    if (int32_t r = BeginWrite(t))
-        return r;
     int64_t key = 0;
-    if (int32_t r = Resolve(ref, false, key))
+    if (int32_t r = BeginWrite(t, ref, false, key))
         return r;
     if (key == kRootKey)
         return RK_ERROR_ACCESS_DENIED;
@@ -649,46 +672,31 @@ int32_t RKSysRegistryStore::DeleteKey(const KeyRef& ref, bool tree)
         if (rc != SQLITE_DONE)
             return Fail(rc);
     }
-    for (const char* sql :
-         {"WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
-          " DELETE FROM vals WHERE key IN (SELECT id FROM sub)",
-          "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
-          " DELETE FROM keys WHERE id IN (SELECT id FROM sub)"}) {
-        Statement del(*this, sql);
-        del.Bind(1, key);
-        int rc = del.Step();
-        if (rc != SQLITE_DONE)
-            return Fail(rc);
-    }
-    int rc = t.Commit();
-    return rc == SQLITE_OK ? RK_ERROR_SUCCESS : Fail(rc);
+    if (int32_t r = RunEach(
+            {"WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
+             " DELETE FROM vals WHERE key IN (SELECT id FROM sub)",
+             "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
+             " DELETE FROM keys WHERE id IN (SELECT id FROM sub)"},
+            key))
+        return r;
+    return Commit(t);
 }
 
 int32_t RKSysRegistryStore::DeleteContents(const KeyRef& ref)
 {
-    if (!IsWritable())
-        return Unavailable(true);
     Transaction t(*this);
-    if (int32_t r = BeginWrite(t))
-        return r;
     int64_t key = 0;
-    if (int32_t r = Resolve(ref, false, key))
+    if (int32_t r = BeginWrite(t, ref, false, key))
         return r;
-    for (const char* sql :
-         {"WITH RECURSIVE sub(id) AS (SELECT id FROM keys WHERE parent = ?1"
-          " UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
-          " DELETE FROM vals WHERE key = ?1 OR key IN (SELECT id FROM sub)",
-          "WITH RECURSIVE sub(id) AS (SELECT id FROM keys WHERE parent = ?1"
-          " UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
-          " DELETE FROM keys WHERE id IN (SELECT id FROM sub)"}) {
-        Statement del(*this, sql);
-        del.Bind(1, key);
-        int rc = del.Step();
-        if (rc != SQLITE_DONE)
-            return Fail(rc);
-    }
-    int rc = t.Commit();
-    return rc == SQLITE_OK ? RK_ERROR_SUCCESS : Fail(rc);
+    if (int32_t r = RunEach({"WITH RECURSIVE sub(id) AS (SELECT id FROM keys WHERE parent = ?1"
+                             " UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
+                             " DELETE FROM vals WHERE key = ?1 OR key IN (SELECT id FROM sub)",
+                             "WITH RECURSIVE sub(id) AS (SELECT id FROM keys WHERE parent = ?1"
+                             " UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
+                             " DELETE FROM keys WHERE id IN (SELECT id FROM sub)"},
+                            key))
+        return r;
+    return Commit(t);
 }
 
 int32_t RKSysRegistryStore::GetValue(const KeyRef& ref, std::string_view name, uint32_t& type, std::string& data)
@@ -696,19 +704,14 @@ int32_t RKSysRegistryStore::GetValue(const KeyRef& ref, std::string_view name, u
     if (m_state != State::Ready)
         return Unavailable(false);
     Transaction t(*this);
-    if (int32_t r = BeginRead(t))
-        return r;
     int64_t key = 0;
-    if (int32_t r = Resolve(ref, false, key))
+    if (int32_t r = BeginRead(t, ref, key))
         return r;
     Statement get(*this, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
     get.Bind(1, key);
     get.Bind(2, Fold(name));
-    int rc = get.Step();
-    if (rc == SQLITE_DONE)
-        return RK_ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return Fail(rc);
+    if (int32_t r = FetchRow(get, RK_ERROR_FILE_NOT_FOUND))
+        return r;
     type = static_cast<uint32_t>(get.Int(0));
     data = get.Blob(1);
     return RK_ERROR_SUCCESS;
@@ -716,13 +719,9 @@ int32_t RKSysRegistryStore::GetValue(const KeyRef& ref, std::string_view name, u
 
 int32_t RKSysRegistryStore::SetValue(const KeyRef& ref, std::string_view name, uint32_t type, std::string_view data)
 {
-    if (!IsWritable())
-        return Unavailable(true);
     Transaction t(*this);
-    if (int32_t r = BeginWrite(t))
-        return r;
     int64_t key = 0;
-    if (int32_t r = Resolve(ref, true, key))
+    if (int32_t r = BeginWrite(t, ref, true, key))
         return r;
     // An update in place keeps the value's id, and so its enumeration place.
     Statement set(*this,
@@ -736,19 +735,14 @@ int32_t RKSysRegistryStore::SetValue(const KeyRef& ref, std::string_view name, u
     int rc = set.Step();
     if (rc != SQLITE_DONE)
         return Fail(rc);
-    rc = t.Commit();
-    return rc == SQLITE_OK ? RK_ERROR_SUCCESS : Fail(rc);
+    return Commit(t);
 }
 
 int32_t RKSysRegistryStore::DeleteValue(const KeyRef& ref, std::string_view name)
 {
-    if (!IsWritable())
-        return Unavailable(true);
     Transaction t(*this);
-    if (int32_t r = BeginWrite(t))
-        return r;
     int64_t key = 0;
-    if (int32_t r = Resolve(ref, false, key))
+    if (int32_t r = BeginWrite(t, ref, false, key))
         return r;
     Statement del(*this, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
     del.Bind(1, key);
@@ -758,31 +752,22 @@ int32_t RKSysRegistryStore::DeleteValue(const KeyRef& ref, std::string_view name
         return Fail(rc);
     if (sqlite3_changes(m_db) == 0)
         return RK_ERROR_FILE_NOT_FOUND;
-    rc = t.Commit();
-    return rc == SQLITE_OK ? RK_ERROR_SUCCESS : Fail(rc);
+    return Commit(t);
 }
 
 int32_t RKSysRegistryStore::EnumKey(const KeyRef& ref, uint32_t index, std::string& name)
 {
-    if (m_state != State::Ready) {
-        if (m_state == State::Empty && ref.names.empty())
-            return RK_ERROR_NO_MORE_ITEMS;
-        return Unavailable(false);
-    }
+    if (m_state != State::Ready)
+        return NotReady(ref, RK_ERROR_NO_MORE_ITEMS);
     Transaction t(*this);
-    if (int32_t r = BeginRead(t))
-        return r;
     int64_t key = 0;
-    if (int32_t r = Resolve(ref, false, key))
+    if (int32_t r = BeginRead(t, ref, key))
         return r;
     Statement get(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
     get.Bind(1, key);
     get.Bind(2, static_cast<int64_t>(index));
-    int rc = get.Step();
-    if (rc == SQLITE_DONE)
-        return RK_ERROR_NO_MORE_ITEMS;
-    if (rc != SQLITE_ROW)
-        return Fail(rc);
+    if (int32_t r = FetchRow(get, RK_ERROR_NO_MORE_ITEMS))
+        return r;
     name = get.Blob(0);
     return RK_ERROR_SUCCESS;
 }
@@ -790,25 +775,17 @@ int32_t RKSysRegistryStore::EnumKey(const KeyRef& ref, uint32_t index, std::stri
 int32_t RKSysRegistryStore::EnumValue(const KeyRef& ref, uint32_t index, std::string& name, uint32_t& type,
                                       std::string& data)
 {
-    if (m_state != State::Ready) {
-        if (m_state == State::Empty && ref.names.empty())
-            return RK_ERROR_NO_MORE_ITEMS;
-        return Unavailable(false);
-    }
+    if (m_state != State::Ready)
+        return NotReady(ref, RK_ERROR_NO_MORE_ITEMS);
     Transaction t(*this);
-    if (int32_t r = BeginRead(t))
-        return r;
     int64_t key = 0;
-    if (int32_t r = Resolve(ref, false, key))
+    if (int32_t r = BeginRead(t, ref, key))
         return r;
     Statement get(*this, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
     get.Bind(1, key);
     get.Bind(2, static_cast<int64_t>(index));
-    int rc = get.Step();
-    if (rc == SQLITE_DONE)
-        return RK_ERROR_NO_MORE_ITEMS;
-    if (rc != SQLITE_ROW)
-        return Fail(rc);
+    if (int32_t r = FetchRow(get, RK_ERROR_NO_MORE_ITEMS))
+        return r;
     name = get.Blob(0);
     type = static_cast<uint32_t>(get.Int(1));
     data = get.Blob(2);
@@ -818,16 +795,11 @@ int32_t RKSysRegistryStore::EnumValue(const KeyRef& ref, uint32_t index, std::st
 int32_t RKSysRegistryStore::QueryInfo(const KeyRef& ref, KeyInfo& info)
 {
     info = KeyInfo();
-    if (m_state != State::Ready) {
-        if (m_state == State::Empty && ref.names.empty())
-            return RK_ERROR_SUCCESS;
-        return Unavailable(false);
-    }
+    if (m_state != State::Ready)
+        return NotReady(ref, RK_ERROR_SUCCESS);
     Transaction t(*this);
-    if (int32_t r = BeginRead(t))
-        return r;
     int64_t key = 0;
-    if (int32_t r = Resolve(ref, false, key))
+    if (int32_t r = BeginRead(t, ref, key))
         return r;
     {
         Statement keys(*this, "SELECT count(*), ifnull(max(length(name)), 0) FROM keys WHERE parent = ?1");

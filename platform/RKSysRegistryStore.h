@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,13 +79,24 @@ private:
     bool IsSameFile() const;
     bool SetAside();
     int32_t Unavailable(bool write) const;
+    // A read of a store that is not ready: emptyAnswer when the branch has
+    // no store and ref names no sub-key, else as Unavailable.
+    int32_t NotReady(const KeyRef& ref, int32_t emptyAnswer) const;
     void CloseDatabase();
     void Abandon();
     int32_t Fail(int rc);
     sqlite3_stmt* Prepare(const char* sql, int& rc);
     int32_t Resolve(const KeyRef& ref, bool create, int64_t& key, bool* created = nullptr);
-    int32_t BeginRead(Transaction& t);
-    int32_t BeginWrite(Transaction& t);
+    // Begins a read and finds the key named by ref.
+    int32_t BeginRead(Transaction& t, const KeyRef& ref, int64_t& key);
+    // Begins a write of a writable store and finds (or, with create, makes)
+    // the key named by ref.
+    int32_t BeginWrite(Transaction& t, const KeyRef& ref, bool create, int64_t& key, bool* created = nullptr);
+    int32_t Commit(Transaction& t);
+    // Steps a query: success with a row, noRow without one, else the failure.
+    int32_t FetchRow(Statement& statement, int32_t noRow);
+    // Runs each statement with ?1 bound to the key.
+    int32_t RunEach(std::initializer_list<const char*> statements, int64_t key);
 
     std::string m_path;
     std::string m_setAside;

@@ -29,6 +29,18 @@ const char* Find(RKSysInstance module, uint32_t id)
     auto e = m->second.find(id);
     return e == m->second.end() ? nullptr : e->second;
 }
+
+// At most capacity - 1 characters of the text and a terminator into the
+// buffer; answers the number copied.
+template <class C>
+int CopyCut(const C* text, size_t n, C* buffer, int capacity)
+{
+    if (n > static_cast<size_t>(capacity - 1))
+        n = static_cast<size_t>(capacity - 1);
+    std::memcpy(buffer, text, n * sizeof(C));
+    buffer[n] = 0;
+    return static_cast<int>(n);
+}
 }
 
 RKSysInstance RKSysGetProgramInstance()
@@ -53,12 +65,7 @@ int RKSysLoadString(RKSysInstance module, uint32_t id, char* buffer, int capacit
     const char* text = Find(module, id);
     if (!text)
         return 0;
-    size_t n = std::strlen(text);
-    if (n > static_cast<size_t>(capacity - 1))
-        n = static_cast<size_t>(capacity - 1);
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return CopyCut(text, std::strlen(text), buffer, capacity);
 }
 
 int RKSysLoadStringW(RKSysInstance module, uint32_t id, char16_t* buffer, int capacity)
@@ -70,12 +77,7 @@ int RKSysLoadStringW(RKSysInstance module, uint32_t id, char16_t* buffer, int ca
     if (!text)
         return 0;
     std::u16string wide = RKSysAnsiToUtf16(text);
-    size_t n = wide.size();
-    if (n > static_cast<size_t>(capacity - 1))
-        n = static_cast<size_t>(capacity - 1);
-    std::memcpy(buffer, wide.data(), n * sizeof(char16_t));
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return CopyCut(wide.data(), wide.size(), buffer, capacity);
 }
 
 RKSysStringTableRegistrar::RKSysStringTableRegistrar(const RKSysStringEntry* entries, int count, RKSysInstance module)

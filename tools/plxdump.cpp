@@ -19,6 +19,7 @@
 
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKCompressedFileStreamRead.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFileStream.h"
 #include "rklib2/RKFile2/RKFileStreamSlave.h"
@@ -31,10 +32,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using RKFileBytes::Get32;
 
 int Usage()
 {

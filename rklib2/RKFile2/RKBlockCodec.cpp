@@ -4,24 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rklib2/RKFile2/RKFileBytes.h"
+
 namespace {
 
 constexpr uint8_t kTag0 = 0x4A; // 'J'
 constexpr uint8_t kTag1 = 0x43; // 'C'
 constexpr size_t kHeader = 6;
 
-inline uint32_t Load32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void Store32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+using RKFileBytes::Get32;
+using RKFileBytes::Put32;
 
 // Extra length of a gamma-coded match, by its distance.
 inline uint32_t LengthBonus(uint64_t distance)
@@ -73,14 +65,14 @@ uint32_t RKBlockUnpackedLength(const uint8_t* packed, size_t packedLength)
 {
     if (!packed || packedLength < kHeader || packed[0] != kTag0 || packed[1] != kTag1)
         return 0;
-    return Load32(packed + 2);
+    return Get32(packed + 2);
 }
 
 uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t outCapacity)
 {
     if (!packed || packedLength < kHeader || packed[0] != kTag0 || packed[1] != kTag1)
         return 0;
-    const uint32_t total = Load32(packed + 2);
+    const uint32_t total = Get32(packed + 2);
     if (total > outCapacity || (total && !out))
         return 0;
 
@@ -94,7 +86,7 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
 #define RK_REFILL()                                          \
     do {                                                     \
         if (cnt <= 32 && end - p >= 4) {                     \
-            buf |= uint64_t(Load32(p)) << (32 - cnt);        \
+            buf |= uint64_t(Get32(p)) << (32 - cnt);        \
             p += 4;                                          \
             cnt += 32;                                       \
         }                                                    \
@@ -321,7 +313,7 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
                         uint32_t word;
                         RK_NEED(32);
                         RK_TAKE(word, 32);
-                        Store32(out + produced, __builtin_bswap32(word));
+                        Put32(out + produced, __builtin_bswap32(word));
                         produced += 4;
                     }
                     RK_NEED(1);
@@ -380,7 +372,7 @@ public:
             m_s.bits -= 32;
             uint32_t word = uint32_t(m_s.acc >> m_s.bits);
             if (m_s.pos + 4 <= m_capacity)
-                Store32(m_out + m_s.pos, word);
+                Put32(m_out + m_s.pos, word);
             else
                 m_overflow = true;
             m_s.pos += 4;
@@ -850,7 +842,7 @@ uint32_t RKBlockPack(const uint8_t* source, uint32_t n, uint8_t* out, uint32_t w
 
     out[0] = kTag0;
     out[1] = kTag1;
-    Store32(out + 2, n);
+    Put32(out + 2, n);
     BitWriter writer(out + kHeader, size_t(RKBlockPackBound(n)) + 10 - kHeader);
     Packer packer(source, n, window, tables, hashBits, ring - 1, writer);
     bool ok = packer.Run(progress, context);

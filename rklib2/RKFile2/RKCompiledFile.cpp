@@ -12,6 +12,7 @@
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKCompressedFileStreamRead.h"
 #include "rklib2/RKFile2/RKCompressedFileStreamWrite.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFileFolderRead.h"
 #include "rklib2/RKFile2/RKFileFolderWrite.h"
@@ -25,18 +26,8 @@ namespace {
 constexpr uint32_t kAbsent = 0xFFFFFFFFu;
 constexpr uint32_t kTableChunk = 0x10000; // entries read at a time
 
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+using RKFileBytes::Get32;
+using RKFileBytes::Put32;
 
 bool ReadFull(RKFileStream* stream, void* data, uint32_t length)
 {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "rklib2/RKFile2/RKBlockCodec.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileStreamSlave.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -13,10 +14,7 @@ namespace {
 std::atomic<uint32_t> g_blockLimit{0x20000000};
 constexpr uint32_t kReadChunk = 0x100000;
 
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using RKFileBytes::Get32;
 } // namespace
 
 void RKCompressedFileStreamRead::SetBlockLimit(uint32_t bytes)

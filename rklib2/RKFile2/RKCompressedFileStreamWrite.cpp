@@ -7,6 +7,7 @@
 
 #include "platform/RKSysError.h"
 #include "rklib2/RKFile2/RKBlockCodec.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFileStreamSlave.h"
 #include "rklib2/RKUtil2/RKException.h"
@@ -15,13 +16,7 @@
 namespace {
 std::atomic<RKCompressedFileStreamWrite::IdleHandler> g_idle{nullptr};
 
-void Put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+using RKFileBytes::Put32;
 } // namespace
 
 uint32_t RKCompressedFileStreamWrite::BlockSizeOfLevel(int32_t level)

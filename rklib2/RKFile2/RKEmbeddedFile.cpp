@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/RKSysFileInfo.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 
 namespace {
@@ -54,8 +55,7 @@ bool RKEmbeddedFile::FindTrailer(const uint8_t* tail, size_t tailLength, uint64_
             continue;
         if (i + 20 > tailLength)
             return false;
-        const uint8_t* l = at - 4;
-        uint32_t length = uint32_t(l[0]) | uint32_t(l[1]) << 8 | uint32_t(l[2]) << 16 | uint32_t(l[3]) << 24;
+        uint32_t length = RKFileBytes::Get32(at - 4);
         // The data lies in the host before its length.
         if (uint64_t(length) + i + 20 > hostSize)
             return false;
@@ -127,11 +127,7 @@ void RKEmbeddedFile::Close()
         return;
     if (m_openFlags & RK_OPEN_WRITE) {
         uint8_t trailer[20];
-        uint32_t length = m_dataLength;
-        trailer[0] = uint8_t(length);
-        trailer[1] = uint8_t(length >> 8);
-        trailer[2] = uint8_t(length >> 16);
-        trailer[3] = uint8_t(length >> 24);
+        RKFileBytes::Put32(trailer, m_dataLength);
         MarkerBytes(trailer + 4);
         uint32_t n = 0;
         Write(trailer, 4, &n);

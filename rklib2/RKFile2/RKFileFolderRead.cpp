@@ -4,14 +4,12 @@
 #include <vector>
 
 #include "rklib2/RKFile2/RKCompressedFileStreamRead.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKMemoryFileStream.h"
 
 namespace {
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using RKFileBytes::Get32;
 } // namespace
 
 RKFileFolderRead::RKFileFolderRead(RKFileStream* stream, uint32_t size) : RKFileFolder(stream), m_size(size)

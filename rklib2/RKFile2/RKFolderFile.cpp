@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 
 void RKFolderFile::WriteString(const RKString& text)
@@ -23,7 +24,7 @@ void RKFolderFile::ReadString(RKString& text)
         ReadSome(b, 4, &n);
         if (n != 4)
             return;
-        uint32_t length = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        uint32_t length = RKFileBytes::Get32(b);
         if (length == 0)
             return;
         // Read in pieces: a damaged length costs no more than the bytes there.

@@ -240,21 +240,12 @@ bool RKIEInternetFile::Open(uint32_t flags)
         while (m_state.load() == RK_DOWNLOAD_STARTED)
             m_event.Wait(1000);
     }
-    uint32_t state = m_state.load();
-    if (state != RK_DOWNLOAD_FINISHED && !(state == RK_DOWNLOAD_RECEIVING && TemporaryFileExists()))
-        return false;
-    if (m_openCount == 0 && !OpenReadHandle())
-        return false;
-    ++m_openCount;
-    return true;
+    return OpenReader();
 }
 
 void RKIEInternetFile::Close()
 {
-    if (m_openCount == 0)
-        return;
-    if (--m_openCount == 0)
-        CloseReadHandle();
+    CloseReader();
 }
 
 void RKIEInternetFile::Cancel()

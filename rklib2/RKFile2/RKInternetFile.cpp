@@ -150,6 +150,25 @@ void RKInternetFile::CloseReadHandle()
     m_readHandle.Close();
 }
 
+bool RKInternetFile::OpenReader()
+{
+    uint32_t state = GetSource()->m_state.load();
+    if (state != RK_DOWNLOAD_FINISHED && !(state == RK_DOWNLOAD_RECEIVING && TemporaryFileExists()))
+        return false;
+    if (m_openCount == 0 && !OpenReadHandle())
+        return false;
+    ++m_openCount;
+    return true;
+}
+
+void RKInternetFile::CloseReader()
+{
+    if (m_openCount == 0)
+        return;
+    if (--m_openCount == 0)
+        CloseReadHandle();
+}
+
 bool RKInternetFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
 {
     if (countRead)

@@ -70,6 +70,11 @@ protected:
     // Opens this reader's handle on the source's temporary file at position 0.
     bool OpenReadHandle();
     void CloseReadHandle();
+    // One reader more, once the source's download has finished or has data
+    // with its temporary file there; false otherwise.
+    bool OpenReader();
+    // One reader less: the last closes the handle.
+    void CloseReader();
     // Makes or truncates the temporary file for a new download.
     bool PrepareTemporaryFile(RKSysFile& writer);
     void DeleteTemporaryFile();

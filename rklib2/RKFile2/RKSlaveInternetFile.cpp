@@ -20,21 +20,12 @@ bool RKSlaveInternetFile::Open(uint32_t)
 {
     if (m_path.IsEmpty())
         return false;
-    uint32_t state = m_master->m_state.load();
-    if (state != RK_DOWNLOAD_FINISHED && !(state == RK_DOWNLOAD_RECEIVING && TemporaryFileExists()))
-        return false;
-    if (m_openCount == 0 && !OpenReadHandle())
-        return false;
-    ++m_openCount;
-    return true;
+    return OpenReader();
 }
 
 void RKSlaveInternetFile::Close()
 {
-    if (m_openCount == 0)
-        return;
-    if (--m_openCount == 0)
-        CloseReadHandle();
+    CloseReader();
 }
 
 IRKFile* RKSlaveInternetFile::Clone()

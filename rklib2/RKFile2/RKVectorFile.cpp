@@ -5,23 +5,14 @@
 #include <string_view>
 
 #include "platform/RKSysFileInfo.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace {
 
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+using RKFileBytes::Get32;
+using RKFileBytes::Put32;
 
 } // namespace
 

@@ -11,11 +11,6 @@ namespace {
 
 using namespace RKGfxSimd;
 
-inline uint32_t Opacity(const RKGfxBlitParams* p)
-{
-    return uint32_t(255 - p->transparency) & 0xFF;
-}
-
 inline bool Aligned8(const void* p)
 {
     return (reinterpret_cast<uintptr_t>(p) & 7) == 0;
@@ -208,10 +203,26 @@ void AlphaFade24(const RKGfxBlitParams* p)
 
 // ---- 16 and 15 bits --------------------------------------------------------
 
-template <bool Is565>
-inline __m128i Load16x8(const uint8_t* p)
+// Two groups of four 16-bit pixels, or with two false one group in the low
+// half.
+inline __m128i LoadGroups16(const uint8_t* p, bool two)
 {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return two ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+               : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void StoreGroups16(uint8_t* p, __m128i v, bool two)
+{
+    if (two)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    else
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+
+// The alpha bytes of two groups of four (lo first) widened to words.
+inline __m128i AlphaWords2x4(uint32_t lo, uint32_t hi)
+{
+    return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(hi), int32_t(lo)), _mm_setzero_si128());
 }
 
 // Per 4-pixel group: all-ones lanes where the group's alpha word is w.
@@ -245,24 +256,14 @@ void Alpha16(const RKGfxBlitParams* p)
                     std::memcpy(r.d + i * 2, r.s + i * 2, count > 1 ? 16 : 8);
                     continue;
                 }
-                __m128i a16 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(hi), int32_t(lo)), _mm_setzero_si128());
+                __m128i a16 = AlphaWords2x4(lo, hi);
                 __m128i w = Is565 ? Raise255(a16) : a16;
-                __m128i s, d;
-                if (count > 1) {
-                    s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.s + i * 2));
-                    d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.d + i * 2));
-                } else {
-                    s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.s + i * 2));
-                    d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.d + i * 2));
-                }
+                __m128i s = LoadGroups16(r.s + i * 2, count > 1), d = LoadGroups16(r.d + i * 2, count > 1);
                 __m128i out = Blend16<Is565>(s, d, w);
                 // Uniform groups: transparent ones stay, opaque ones are copied.
                 out = Select(GroupMask(lo, hi, 0), d, out);
                 out = Select(GroupMask(lo, hi, 0xFFFFFFFFu), s, out);
-                if (count > 1)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.d + i * 2), out);
-                else
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(r.d + i * 2), out);
+                StoreGroups16(r.d + i * 2, out, count > 1);
             }
         };
         AlignedRow<2>(r, false, single, groups);
@@ -285,15 +286,9 @@ void Fade16(const RKGfxBlitParams* p)
                 Store<Depth>(r.d + i * 2, Blend<Depth>(Load<Depth>(r.s + i * 2), Load<Depth>(r.d + i * 2), op + 1));
         };
         auto groups = [&](int32_t i, int32_t count) {
-            for (; count >= 2; count -= 2, i += 8) {
-                __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.s + i * 2));
-                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.d + i * 2));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(r.d + i * 2), Blend16<Is565>(s, d, w));
-            }
-            if (count) {
-                __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.s + i * 2));
-                __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.d + i * 2));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(r.d + i * 2), Blend16<Is565>(s, d, w));
+            for (; count > 0; count -= 2, i += 8) {
+                __m128i s = LoadGroups16(r.s + i * 2, count > 1), d = LoadGroups16(r.d + i * 2, count > 1);
+                StoreGroups16(r.d + i * 2, Blend16<Is565>(s, d, w), count > 1);
             }
         };
         AlignedRow<2>(r, false, single, groups);
@@ -319,21 +314,9 @@ void AlphaFade16(const RKGfxBlitParams* p)
                 uint32_t lo = LoadAlpha4(r.sa + i), hi = count > 1 ? LoadAlpha4(r.sa + i + 4) : 0;
                 if ((lo | hi) == 0)
                     continue;
-                __m128i a16 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(hi), int32_t(lo)), _mm_setzero_si128());
-                __m128i w = _mm_srli_epi16(_mm_mullo_epi16(a16, sc), 8);
-                __m128i s, d;
-                if (count > 1) {
-                    s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.s + i * 2));
-                    d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.d + i * 2));
-                } else {
-                    s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.s + i * 2));
-                    d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.d + i * 2));
-                }
-                __m128i out = Select(GroupMask(lo, hi, 0), d, Blend16<Is565>(s, d, w));
-                if (count > 1)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.d + i * 2), out);
-                else
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(r.d + i * 2), out);
+                __m128i w = _mm_srli_epi16(_mm_mullo_epi16(AlphaWords2x4(lo, hi), sc), 8);
+                __m128i s = LoadGroups16(r.s + i * 2, count > 1), d = LoadGroups16(r.d + i * 2, count > 1);
+                StoreGroups16(r.d + i * 2, Select(GroupMask(lo, hi, 0), d, Blend16<Is565>(s, d, w)), count > 1);
             }
         };
         AlignedRow<2>(r, false, single, groups);
@@ -408,22 +391,7 @@ void AlphaOnAlpha(const RKGfxBlitParams* p)
 template <int Depth>
 void AlphaFadeOnAlpha(const RKGfxBlitParams* p)
 {
-    constexpr int B = Px<Depth>::bytes;
-    uint32_t scale = Opacity(p) + 1;
-    ForEachRow(p, [scale](const Row& r) {
-        for (int32_t i = 0; i < r.n; ++i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                continue;
-            uint32_t e = (a * scale) >> 8;
-            if (r.da[i] == 0) {
-                CopyPixel<Depth>(r.d + i * B, r.s + i * B);
-                r.da[i] = uint8_t(e);
-            } else {
-                OverMmx<Depth>(r.d + i * B, r.s + i * B, r.da + i, e);
-            }
-        }
-    });
+    AlphaFadeOnAlphaWalk<Depth, OverMmx<Depth>>(p);
 }
 
 } // namespace

@@ -6,11 +6,6 @@
 namespace RKGfxBlit {
 namespace {
 
-inline uint32_t Opacity(const RKGfxBlitParams* p)
-{
-    return uint32_t(255 - p->transparency) & 0xFF;
-}
-
 // Source over a destination that has an alpha plane, colours not
 // premultiplied: the plain rounding.
 template <int Depth>
@@ -133,22 +128,7 @@ void AlphaOnAlphaKernel(const RKGfxBlitParams* p)
 template <int Depth>
 void AlphaFadeOnAlphaKernel(const RKGfxBlitParams* p)
 {
-    constexpr int B = Px<Depth>::bytes;
-    uint32_t scale = Opacity(p) + 1;
-    ForEachRow(p, [scale](const Row& r) {
-        for (int32_t i = 0; i < r.n; ++i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                continue;
-            uint32_t e = (a * scale) >> 8;
-            if (r.da[i] == 0) {
-                CopyPixel<Depth>(r.d + i * B, r.s + i * B);
-                r.da[i] = uint8_t(e);
-            } else {
-                OverPlain<Depth>(r.d + i * B, r.s + i * B, r.da + i, e);
-            }
-        }
-    });
+    AlphaFadeOnAlphaWalk<Depth, OverPlain<Depth>>(p);
 }
 
 template <int Depth>

@@ -141,6 +141,37 @@ inline void ForEachRow(const RKGfxBlitParams* p, F&& f)
     }
 }
 
+// The opacity of a record: 255 - transparency, 8 bits.
+inline uint32_t Opacity(const RKGfxBlitParams* p)
+{
+    return uint32_t(255 - p->transparency) & 0xFF;
+}
+
+// The walk of BlitAlphaFadeOnAlpha, the same in every set: a pixel whose
+// source alpha a is 0 stays; the others take e = a (op + 1) / 256 and are
+// copied, with e as the new alpha, over a destination alpha of 0, else go
+// through the set's own over step Over(d, s, da, e).
+template <int Depth, auto Over>
+void AlphaFadeOnAlphaWalk(const RKGfxBlitParams* p)
+{
+    constexpr int B = Px<Depth>::bytes;
+    uint32_t scale = Opacity(p) + 1;
+    ForEachRow(p, [scale](const Row& r) {
+        for (int32_t i = 0; i < r.n; ++i) {
+            uint32_t a = r.sa[i];
+            if (a == 0)
+                continue;
+            uint32_t e = (a * scale) >> 8;
+            if (r.da[i] == 0) {
+                CopyPixel<Depth>(r.d + i * B, r.s + i * B);
+                r.da[i] = uint8_t(e);
+            } else {
+                Over(r.d + i * B, r.s + i * B, r.da + i, e);
+            }
+        }
+    });
+}
+
 // What a routine reads and writes: the depth of its source and destination
 // (as RKGfxPixelFormat::GetDepth reports it) and the alpha planes it uses.
 struct Needs {

@@ -1,23 +1,12 @@
 #include "rklib2/RKGfxUtil/RKGfxDisplayData.h"
 
 #include <cmath>
-#include <limits>
 
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKGfxUtil/RKGfxTruncate.h"
 
 namespace {
-
-int32_t TruncAlpha(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
 
 bool Horizontal(uint32_t mode)
 {
@@ -68,7 +57,7 @@ float RKGfxDisplayData::Ease(int32_t easing, float t)
 void RKGfxDisplayData::ApplyEntry(uint32_t code, float v, RKGfxTransform& transform, int32_t& alpha)
 {
     switch (code & 0xF) {
-    case 1: alpha = TruncAlpha(double(alpha) + v); break;
+    case 1: alpha = RKGfxTruncate(double(alpha) + v); break;
     case 2: transform.Scale(v, 1.0f, 0.0f); break;
     case 3: transform.Scale(1.0f, v, 0.0f); break;
     // The z scale leaves x and y as they are.

@@ -101,6 +101,19 @@ void RKGfxRegion::LinkAfter(Band* pred, Band* band)
     }
 }
 
+void RKGfxRegion::DropEmptyBands()
+{
+    Band* p = nullptr;
+    for (Band* b = m_bands; b;) {
+        Band* next = b->GetNext();
+        if (b->GetCount() == 0)
+            DeleteAfter(p, b);
+        else
+            p = b;
+        b = next;
+    }
+}
+
 void RKGfxRegion::DeleteAfter(Band* pred, Band* band)
 {
     if (pred)
@@ -637,15 +650,7 @@ void RKGfxRegion::Invert()
         LinkAfter(last, bottom);
     }
     // Bands whose complement is empty (they spanned the extent) are dropped.
-    Band* p = nullptr;
-    for (Band* b = m_bands; b;) {
-        Band* next = b->GetNext();
-        if (b->GetCount() == 0)
-            DeleteAfter(p, b);
-        else
-            p = b;
-        b = next;
-    }
+    DropEmptyBands();
     MarkChanged();
     RecomputeKind();
 }
@@ -769,17 +774,10 @@ void RKGfxRegion::Purge(int32_t maxRects, int32_t percent)
         return;
     if (percent != 0) {
         int64_t threshold = int64_t(percent) * Area(GetBounds()) / 100;
-        Band* p = nullptr;
-        for (Band* b = m_bands; b;) {
-            Band* next = b->GetNext();
+        for (Band* b = m_bands; b; b = b->GetNext())
             b->RemoveSmallIntervals(threshold);
-            // A band left without intervals would break the band invariants.
-            if (b->GetCount() == 0)
-                DeleteAfter(p, b);
-            else
-                p = b;
-            b = next;
-        }
+        // A band left without intervals would break the band invariants.
+        DropEmptyBands();
         MarkChanged();
     }
     int32_t total = 0;

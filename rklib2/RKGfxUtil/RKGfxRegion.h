@@ -81,6 +81,8 @@ private:
     }
     void LinkAfter(Band* pred, Band* band);
     void DeleteAfter(Band* pred, Band* band);
+    // Unlinks and frees the bands without intervals.
+    void DropEmptyBands();
     Band* SplitBand(Band* band, int32_t y);
     void CombineRect(const RKRect& rect, bool unionMode);
     void IntersectBands(const RKGfxRegion& other);

@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "rklib2/RKGfxUtil/RKGfxTruncate.h"
 
 namespace {
 
 constexpr double kD = 65536000.0; // the viewing distance 1000 in 16.16
-
-// Truncation toward zero into 32 bits; out-of-range and non-finite values are pinned.
-int32_t Trunc(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
 
 int32_t Wrap(int64_t v)
 {
@@ -82,10 +71,10 @@ void RKVertex::Rotate3D(float ax, float ay, float az, bool fromRest)
     double divisor = z3 + kD;
     if (divisor == 0.0) {
         // At the eye: no perspective rather than a division by zero.
-        Set(Trunc(x2), Trunc(y3));
+        Set(RKGfxTruncate(x2), RKGfxTruncate(y3));
         return;
     }
-    Set(Trunc(x2 * kD / divisor), Trunc(y3 * kD / divisor));
+    Set(RKGfxTruncate(x2 * kD / divisor), RKGfxTruncate(y3 * kD / divisor));
 }
 
 void RKVertex::Rotate2D(const RKPoint& c, int32_t, int32_t, float angle, bool fromRest)
@@ -101,7 +90,7 @@ void RKVertex::Rotate2D(const RKPoint& c, int32_t, int32_t, float angle, bool fr
         nx = dx - s * dy;
         ny = s * dx + (1.0 - s * s) * dy;
     }
-    Set(Trunc(nx + 0.5 + c.x), Trunc(ny + 0.5 + c.y));
+    Set(RKGfxTruncate(nx + 0.5 + c.x), RKGfxTruncate(ny + 0.5 + c.y));
 }
 
 RKVertex RKVertex::operator-(int32_t v) const
@@ -171,23 +160,23 @@ void RKVertex::Offset(int32_t dx, int32_t dy, bool fromRest)
 void RKVertex::Scale(float sx, float sy, bool fromRest)
 {
     double bx = fromRest ? x0 : x, by = fromRest ? y0 : y;
-    Set(Trunc(double(sx) * bx), Trunc(double(sy) * by));
+    Set(RKGfxTruncate(double(sx) * bx), RKGfxTruncate(double(sy) * by));
 }
 
 void RKVertex::Skew(float kx, float ky, bool fromRest)
 {
     double bx = fromRest ? x0 : x, by = fromRest ? y0 : y;
     if (fromRest)
-        Set(Trunc(bx + kx * by), Trunc(by + ky * bx));
+        Set(RKGfxTruncate(bx + kx * by), RKGfxTruncate(by + ky * bx));
     else
-        Set(Trunc(bx + double(Trunc(kx * by))), Trunc(by + double(Trunc(ky * bx))));
+        Set(RKGfxTruncate(bx + double(RKGfxTruncate(kx * by))), RKGfxTruncate(by + double(RKGfxTruncate(ky * bx))));
 }
 
 void RKVertex::Rotate(float angle)
 {
     float c = std::cos(angle), s = std::sin(angle);
     float fx = float(x), fy = float(y);
-    Set(Trunc(double(fx * c - fy * s + 0.5f)), Trunc(double(fx * s + fy * c + 0.5f)));
+    Set(RKGfxTruncate(double(fx * c - fy * s + 0.5f)), RKGfxTruncate(double(fx * s + fy * c + 0.5f)));
 }
 
 void RKVertex::Taper(float a, float b, const RKRect& r, bool fromRest)
@@ -195,14 +184,14 @@ void RKVertex::Taper(float a, float b, const RKRect& r, bool fromRest)
     if (fromRest) {
         double nx = x0 != 0 ? (a * double(y0) / std::fabs(double(x0)) + 1.0) * x0 : 0.0;
         double ny = y0 != 0 ? (b * double(x0) / std::fabs(double(y0)) + 1.0) * y0 : 0.0;
-        Set(Trunc(nx), Trunc(ny));
+        Set(RKGfxTruncate(nx), RKGfxTruncate(ny));
         return;
     }
     double height = double(r.bottom) - r.top, width = double(r.right) - r.left;
     double ox = x, oy = y;
     double fx = height != 0.0 ? 1.0 + a * (oy - (a < 0 ? r.top : r.bottom)) / height : 1.0;
     double fy = width != 0.0 ? 1.0 + b * (ox - (b < 0 ? r.left : r.right)) / width : 1.0;
-    Set(Trunc(ox * fx), Trunc(oy * fy));
+    Set(RKGfxTruncate(ox * fx), RKGfxTruncate(oy * fy));
 }
 
 void RKVertex::ToInteger()
@@ -258,7 +247,7 @@ double RKVertex::AngleFromRest(const RKPoint& c) const
 void RKVertex::ScaleFrom(const RKPoint& c, float factor, bool fromRest)
 {
     double bx = fromRest ? x0 : x, by = fromRest ? y0 : y;
-    Set(Trunc(c.x + factor * (bx - c.x)), Trunc(c.y + factor * (by - c.y)));
+    Set(RKGfxTruncate(c.x + factor * (bx - c.x)), RKGfxTruncate(c.y + factor * (by - c.y)));
 }
 
 void RKVertex::SetDistanceFrom(const RKPoint& c, float length, bool fromRest)

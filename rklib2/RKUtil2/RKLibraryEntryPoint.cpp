@@ -2,6 +2,24 @@
 
 #include <mutex>
 
+namespace {
+// The first object that an entry of the class in the table creates; null
+// when none does.
+IRKUnknown* CreateFirst(const RKClassTableEntry* table, int32_t count, RKREFCLSID classId, void* argument)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const RKClassTableEntry& e = table[i];
+        if (!e.classId || !e.creator)
+            break;
+        if (!IsEqualGUID(*e.classId, classId))
+            continue;
+        if (IRKUnknown* object = e.creator(argument))
+            return object;
+    }
+    return nullptr;
+}
+} // namespace
+
 RKLibraryEntryPoint::RKLibraryEntryPoint(const RKClassTableEntry* table, int32_t count) : m_table(table), m_count(count)
 {
     if (m_count < 0) {
@@ -29,36 +47,21 @@ bool RKLibraryEntryPoint::QueryInterface(RKREFIID iid, void** out)
 
 bool RKLibraryEntryPoint::CreateInstance(RKREFCLSID classId, RKREFIID iid, void** out, void* argument)
 {
-    for (int32_t i = 0; i < m_count; ++i) {
-        const RKClassTableEntry& e = m_table[i];
-        if (!e.classId || !e.creator)
-            break;
-        if (!IsEqualGUID(*e.classId, classId))
-            continue;
-        IRKUnknown* object = e.creator(argument);
-        if (!object)
-            continue;
-        bool ok = object->QueryInterface(iid, out);
-        object->Release();
-        return ok;
-    }
-    return false;
+    IRKUnknown* object = CreateFirst(m_table, m_count, classId, argument);
+    if (!object)
+        return false;
+    bool ok = object->QueryInterface(iid, out);
+    object->Release();
+    return ok;
 }
 
 bool RKLibraryEntryPoint::CreateObject(RKREFCLSID classId, IRKUnknown** out, void* argument)
 {
-    for (int32_t i = 0; i < m_count; ++i) {
-        const RKClassTableEntry& e = m_table[i];
-        if (!e.classId || !e.creator)
-            break;
-        if (!IsEqualGUID(*e.classId, classId))
-            continue;
-        if (IRKUnknown* object = e.creator(argument)) {
-            *out = object;
-            return true;
-        }
-    }
-    return false;
+    IRKUnknown* object = CreateFirst(m_table, m_count, classId, argument);
+    if (!object)
+        return false;
+    *out = object;
+    return true;
 }
 
 IRKLibraryEntryPoint* RKGetModuleEntryPoint(std::atomic<RKLibraryEntryPoint*>& slot, const RKClassTableEntry* table)

@@ -103,6 +103,126 @@ float AsinPoly(float x, float z)
     return ((((kAsin[0] * z + kAsin[1]) * z + kAsin[2]) * z + kAsin[3]) * z + kAsin[4]) * z * x + x;
 }
 
+// The argument handling of each approximation, the same in both forms; what
+// differs between them (their arithmetic) comes in as functions.
+
+// atan: arguments above tan(pi/8) are brought below it through 1/a or
+// (a - 1)/(a + 1).
+template <class Recip, class Divide, class Reduced>
+float AtanWith(float x, Recip recip, Divide divide, Reduced reduced)
+{
+    if (std::isnan(x))
+        return x;
+    bool negative = x < 0;
+    float a = negative ? -x : x;
+    float base = 0.0f;
+    if (a > 2.414213562373095f) {
+        base = kPiOver2;
+        a = -recip(a);
+    } else if (a > 0.4142135623730950f) {
+        base = kPiOver4;
+        a = divide(a - 1.0f, a + 1.0f);
+    }
+    float y = base + reduced(a);
+    return negative ? -y : y;
+}
+
+template <class Divide, class Atan>
+float Atan2With(float y, float x, Divide divide, Atan atan)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return kNaN;
+    if (x == 0.0f)
+        return y > 0 ? kPiOver2 : (y < 0 ? -kPiOver2 : 0.0f);
+    if (y == 0.0f)
+        return x < 0 ? kPi : 0.0f;
+    float w = x < 0 ? (y < 0 ? -kPi : kPi) : 0.0f;
+    return w + atan(divide(y, x));
+}
+
+// asin: above 0.5 through asin(a) = pi/2 - 2 asin(sqrt((1 - a) / 2)).
+template <class Sqrt, class Poly>
+float AsinWith(float x, Sqrt sqrt, Poly poly)
+{
+    bool negative = x < 0;
+    float a = negative ? -x : x;
+    if (!(a <= 1.0f))
+        return kNaN;
+    float r;
+    if (a > 0.5f) {
+        float z = 0.5f * (1.0f - a);
+        r = poly(sqrt(z), z);
+        r = kPiOver2 - (r + r);
+    } else {
+        r = poly(a, a * a);
+    }
+    return negative ? -r : r;
+}
+
+template <class Sqrt, class Asin>
+float AcosWith(float x, Sqrt sqrt, Asin asin)
+{
+    if (!(x >= -1.0f && x <= 1.0f))
+        return kNaN;
+    if (x < -0.5f)
+        return kPi - 2.0f * asin(sqrt(0.5f * (1.0f + x)));
+    if (x > 0.5f)
+        return 2.0f * asin(sqrt(0.5f * (1.0f - x)));
+    return kPiOver2 - asin(x);
+}
+
+// log: x = 2^e (1 + m) with m in [sqrt(1/2) - 1, sqrt(2) - 1); series(m, m^2)
+// is the polynomial part.
+template <class Series>
+float LogWith(float x, Series series)
+{
+    if (std::isnan(x) || x == kInf)
+        return x;
+    if (x <= 0.0f)
+        return x == 0.0f ? -kInf : kNaN;
+    int e;
+    float m = RKFloatFrexp(x, &e);
+    if (m < kSqrtHalf) {
+        e -= 1;
+        m = m + m - 1.0f;
+    } else {
+        m = m - 1.0f;
+    }
+    float z = m * m;
+    float y = series(m, z);
+    float fe = static_cast<float>(e);
+    y += kLn2Lo * fe;
+    y += -0.5f * z;
+    return (m + y) + kLn2Hi * fe;
+}
+
+// exp: x = n ln 2 + r; series(r) is e^r.
+template <class Series>
+float ExpWith(float x, Series series)
+{
+    if (std::isnan(x))
+        return x;
+    if (x > kMaxExpArg)
+        return kInf;
+    if (x < kMinExpArg)
+        return 0.0f;
+    float n = RKFloatFloor(kLog2e * x + 0.5f);
+    x -= n * kLn2Hi;
+    x -= n * kLn2Lo;
+    return RKFloatLdexp(series(x), static_cast<int>(n));
+}
+
+// The plain forms' arithmetic where it is passed in.
+float Divide(float a, float b)
+{
+    return a / b;
+}
+
+float SqrtPlain(float x)
+{
+    return std::sqrt(x);
+}
+
 // --- 3DNow! helpers -------------------------------------------------------
 
 RK_3DNOW inline __m64 Pair(float lo, float hi)
@@ -186,85 +306,47 @@ RK_3DNOW float AsinPoly3DNow(float x, float zf)
     return Low(_m_pfadd(acc, Splat(x)));
 }
 
-RK_3DNOW float Atan3DNowImpl(float x)
+RK_3DNOW float Recip3DNow(float x)
 {
-    if (std::isnan(x))
-        return x;
-    bool negative = x < 0;
-    float a = negative ? -x : x;
-    float base = 0.0f;
-    if (a > 2.414213562373095f) {
-        base = kPiOver2;
-        a = -Low(Reciprocal(Splat(a)));
-    } else if (a > 0.4142135623730950f) {
-        base = kPiOver4;
-        a = Div(a - 1.0f, a + 1.0f);
-    }
-    float y = base + AtanReduced3DNow(a);
-    return negative ? -y : y;
+    return Low(Reciprocal(Splat(x)));
 }
 
-RK_3DNOW float Asin3DNowImpl(float x)
+RK_3DNOW float LogSeries3DNow(float m, float z)
 {
-    bool negative = x < 0;
-    float a = negative ? -x : x;
-    if (!(a <= 1.0f))
-        return kNaN;
-    float r;
-    if (a > 0.5f) {
-        float z = 0.5f * (1.0f - a);
-        float s = SqrtLane(z);
-        r = AsinPoly3DNow(s, z);
-        r = kPiOver2 - (r + r);
-    } else {
-        r = AsinPoly3DNow(a, a * a);
-    }
-    return negative ? -r : r;
-}
-
-RK_3DNOW float Log3DNowImpl(float x)
-{
-    if (std::isnan(x) || x == kInf)
-        return x;
-    if (x <= 0.0f)
-        return x == 0.0f ? -kInf : kNaN;
-    int e;
-    float m = RKFloatFrexp(x, &e);
-    if (m < kSqrtHalf) {
-        e -= 1;
-        m = m + m - 1.0f;
-    } else {
-        m = m - 1.0f;
-    }
     __m64 vm = Splat(m);
     __m64 acc = Splat(kLog[0]);
     for (int i = 1; i < 9; ++i)
         acc = MulAdd(acc, vm, Splat(kLog[i]));
-    float z = m * m;
-    float y = Low(_m_pfmul(_m_pfmul(acc, vm), Splat(z)));
-    float fe = static_cast<float>(e);
-    y += kLn2Lo * fe;
-    y += -0.5f * z;
-    return (m + y) + kLn2Hi * fe;
+    return Low(_m_pfmul(_m_pfmul(acc, vm), Splat(z)));
 }
 
-RK_3DNOW float Exp3DNowImpl(float x)
+RK_3DNOW float ExpSeries3DNow(float x)
 {
-    if (std::isnan(x))
-        return x;
-    if (x > kMaxExpArg)
-        return kInf;
-    if (x < kMinExpArg)
-        return 0.0f;
-    float n = RKFloatFloor(kLog2e * x + 0.5f);
-    x -= n * kLn2Hi;
-    x -= n * kLn2Lo;
     __m64 vx = Splat(x);
     __m64 acc = Splat(kExp[0]);
     for (int i = 1; i < 6; ++i)
         acc = MulAdd(acc, vx, Splat(kExp[i]));
-    float z = Low(_m_pfadd(_m_pfmul(acc, _m_pfmul(vx, vx)), Splat(x + 1.0f)));
-    return RKFloatLdexp(z, static_cast<int>(n));
+    return Low(_m_pfadd(_m_pfmul(acc, _m_pfmul(vx, vx)), Splat(x + 1.0f)));
+}
+
+float Atan3DNowImpl(float x)
+{
+    return AtanWith(x, Recip3DNow, Div, AtanReduced3DNow);
+}
+
+float Asin3DNowImpl(float x)
+{
+    return AsinWith(x, SqrtLane, AsinPoly3DNow);
+}
+
+float Log3DNowImpl(float x)
+{
+    return LogWith(x, LogSeries3DNow);
+}
+
+float Exp3DNowImpl(float x)
+{
+    return ExpWith(x, ExpSeries3DNow);
 }
 
 template <class Log, class Exp>
@@ -343,17 +425,7 @@ RK_3DNOW float RK3DNowAtan(float x)
 
 RK_3DNOW float RK3DNowAtan2(float y, float x)
 {
-    float r;
-    if (std::isnan(x) || std::isnan(y))
-        r = kNaN;
-    else if (x == 0.0f)
-        r = y > 0 ? kPiOver2 : (y < 0 ? -kPiOver2 : 0.0f);
-    else if (y == 0.0f)
-        r = x < 0 ? kPi : 0.0f;
-    else {
-        float w = x < 0 ? (y < 0 ? -kPi : kPi) : 0.0f;
-        r = w + Atan3DNowImpl(Div(y, x));
-    }
+    float r = Atan2With(y, x, Div, Atan3DNowImpl);
     _m_femms();
     return r;
 }
@@ -367,15 +439,7 @@ RK_3DNOW float RK3DNowAsin(float x)
 
 RK_3DNOW float RK3DNowAcos(float x)
 {
-    float r;
-    if (!(x >= -1.0f && x <= 1.0f))
-        r = kNaN;
-    else if (x < -0.5f)
-        r = kPi - 2.0f * Asin3DNowImpl(SqrtLane(0.5f * (1.0f + x)));
-    else if (x > 0.5f)
-        r = 2.0f * Asin3DNowImpl(SqrtLane(0.5f * (1.0f - x)));
-    else
-        r = kPiOver2 - Asin3DNowImpl(x);
+    float r = AcosWith(x, SqrtLane, Asin3DNowImpl);
     _m_femms();
     return r;
 }
@@ -446,85 +510,32 @@ float RKFloatTanPlain(float x)
 
 float RKFloatAtanPlain(float x)
 {
-    if (std::isnan(x))
-        return x;
-    bool negative = x < 0;
-    float a = negative ? -x : x;
-    float base = 0.0f;
-    if (a > 2.414213562373095f) {
-        base = kPiOver2;
-        a = -1.0f / a;
-    } else if (a > 0.4142135623730950f) {
-        base = kPiOver4;
-        a = (a - 1.0f) / (a + 1.0f);
-    }
-    float y = base + AtanReduced(a, a * a);
-    return negative ? -y : y;
+    return AtanWith(x, [](float a) { return 1.0f / a; }, Divide, [](float a) { return AtanReduced(a, a * a); });
 }
 
 float RKFloatAtan2Plain(float y, float x)
 {
-    if (std::isnan(x) || std::isnan(y))
-        return kNaN;
-    if (x == 0.0f)
-        return y > 0 ? kPiOver2 : (y < 0 ? -kPiOver2 : 0.0f);
-    if (y == 0.0f)
-        return x < 0 ? kPi : 0.0f;
-    float w = x < 0 ? (y < 0 ? -kPi : kPi) : 0.0f;
-    return w + RKFloatAtanPlain(y / x);
+    return Atan2With(y, x, Divide, RKFloatAtanPlain);
 }
 
 float RKFloatAsinPlain(float x)
 {
-    bool negative = x < 0;
-    float a = negative ? -x : x;
-    if (!(a <= 1.0f))
-        return kNaN;
-    float r;
-    if (a > 0.5f) {
-        float z = 0.5f * (1.0f - a);
-        r = AsinPoly(std::sqrt(z), z);
-        r = kPiOver2 - (r + r);
-    } else {
-        r = AsinPoly(a, a * a);
-    }
-    return negative ? -r : r;
+    return AsinWith(x, SqrtPlain, AsinPoly);
 }
 
 float RKFloatAcosPlain(float x)
 {
-    if (!(x >= -1.0f && x <= 1.0f))
-        return kNaN;
-    if (x < -0.5f)
-        return kPi - 2.0f * RKFloatAsinPlain(std::sqrt(0.5f * (1.0f + x)));
-    if (x > 0.5f)
-        return 2.0f * RKFloatAsinPlain(std::sqrt(0.5f * (1.0f - x)));
-    return kPiOver2 - RKFloatAsinPlain(x);
+    return AcosWith(x, SqrtPlain, RKFloatAsinPlain);
 }
 
 float RKFloatLogPlain(float x)
 {
-    if (std::isnan(x) || x == kInf)
-        return x;
-    if (x <= 0.0f)
-        return x == 0.0f ? -kInf : kNaN;
-    int e;
-    float m = RKFloatFrexp(x, &e);
-    if (m < kSqrtHalf) {
-        e -= 1;
-        m = m + m - 1.0f;
-    } else {
-        m = m - 1.0f;
-    }
-    float acc = kLog[0];
-    for (int i = 1; i < 9; ++i)
-        acc = acc * m + kLog[i];
-    float z = m * m;
-    float y = acc * m * z;
-    float fe = static_cast<float>(e);
-    y += kLn2Lo * fe;
-    y += -0.5f * z;
-    return (m + y) + kLn2Hi * fe;
+    return LogWith(x, [](float m, float z) {
+        float acc = kLog[0];
+        for (int i = 1; i < 9; ++i)
+            acc = acc * m + kLog[i];
+        return acc * m * z;
+    });
 }
 
 float RKFloatLog10Plain(float x)
@@ -534,20 +545,12 @@ float RKFloatLog10Plain(float x)
 
 float RKFloatExpPlain(float x)
 {
-    if (std::isnan(x))
-        return x;
-    if (x > kMaxExpArg)
-        return kInf;
-    if (x < kMinExpArg)
-        return 0.0f;
-    float n = RKFloatFloor(kLog2e * x + 0.5f);
-    x -= n * kLn2Hi;
-    x -= n * kLn2Lo;
-    float acc = kExp[0];
-    for (int i = 1; i < 6; ++i)
-        acc = acc * x + kExp[i];
-    float z = acc * (x * x) + (x + 1.0f);
-    return RKFloatLdexp(z, static_cast<int>(n));
+    return ExpWith(x, [](float r) {
+        float acc = kExp[0];
+        for (int i = 1; i < 6; ++i)
+            acc = acc * r + kExp[i];
+        return acc * (r * r) + (r + 1.0f);
+    });
 }
 
 float RKFloatPowPlain(float x, float y)

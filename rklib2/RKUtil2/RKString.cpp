@@ -1,7 +1,6 @@
 #include "rklib2/RKUtil2/RKString.h"
 
 #include <atomic>
-#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "platform/RKSysDialogText.h"
 #include "platform/RKSysError.h"
 #include "rklib2/RKUtil2/RKException.h"
+#include "rklib2/RKUtil2/RKStringAlgorithms.h"
 
 const char RKString::kEmptyText[1] = {0};
 
@@ -22,44 +22,17 @@ constexpr int32_t kResourceLimit = 256;
 
 std::atomic<RKResourceInstanceHook> g_resourceHook{nullptr};
 
-int32_t CheckedLength(size_t n)
-{
-    if (n > static_cast<size_t>(INT32_MAX - 1))
-        throw RKNewFailException(n);
-    return static_cast<int32_t>(n);
-}
+// Byte runs compare as the runtime library's plain forms do.
+struct NarrowTraits {
+    static bool Same(const char* a, const char* b, int32_t count, bool ignoreCase)
+    {
+        if (!ignoreCase)
+            return std::memcmp(a, b, static_cast<size_t>(count)) == 0;
+        return RKSysStrNCmpNoCase(a, b, static_cast<size_t>(count)) == 0;
+    }
+};
 
-// A new buffer of length + 1 bytes holding the bytes and a NUL.
-std::unique_ptr<char[]> NewBuffer(const char* bytes, int32_t length)
-{
-    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(length) + 1]);
-    if (length > 0)
-        std::memcpy(buffer.get(), bytes, static_cast<size_t>(length));
-    buffer[length] = 0;
-    return buffer;
-}
-
-int32_t Length(const char* text)
-{
-    return text ? CheckedLength(std::strlen(text)) : 0;
-}
-
-bool SameBytes(const char* a, const char* b, int32_t count, bool ignoreCase)
-{
-    if (!ignoreCase)
-        return std::memcmp(a, b, static_cast<size_t>(count)) == 0;
-    return RKSysStrNCmpNoCase(a, b, static_cast<size_t>(count)) == 0;
-}
-
-bool InSet(char c, const char* set)
-{
-    if (!set)
-        return false;
-    for (const char* p = set; *p; ++p)
-        if (*p == c)
-            return true;
-    return false;
-}
+using Algorithms = RKStringAlgorithms<RKString, char, NarrowTraits>;
 
 // Flags, width, precision and length letters of a printf conversion.
 bool IsSpecChar(char c)
@@ -114,9 +87,7 @@ bool RKGetCurrentResourceInstance(RKSysInstance& module)
 
 RKString::RKString(const char* text)
 {
-    int32_t n = Length(text);
-    if (n > 0)
-        Install(NewBuffer(text, n).release(), n);
+    Algorithms::Assign(*this, text);
 }
 
 RKString::RKString(const char* text, int32_t count)
@@ -126,8 +97,7 @@ RKString::RKString(const char* text, int32_t count)
 
 RKString::RKString(const RKString& other)
 {
-    if (other.m_length > 0)
-        Install(NewBuffer(other.m_text, other.m_length).release(), other.m_length);
+    Algorithms::Assign(*this, other);
 }
 
 RKString::RKString(RKString&& other) noexcept : m_text(other.m_text), m_length(other.m_length)
@@ -160,65 +130,36 @@ void RKString::Install(char* buffer, int32_t length)
 
 RKString& RKString::operator=(const char* text)
 {
-    if (text && text == m_text)
-        return *this;
-    int32_t n = Length(text);
-    // Built before the old buffer goes: the text may lie inside it.
-    Install(n > 0 ? NewBuffer(text, n).release() : nullptr, n);
+    Algorithms::Assign(*this, text);
     return *this;
 }
 
 RKString& RKString::operator=(const RKString& other)
 {
-    if (other.m_text == m_text)
-        return *this;
-    Install(other.m_length > 0 ? NewBuffer(other.m_text, other.m_length).release() : nullptr, other.m_length);
+    Algorithms::Assign(*this, other);
     return *this;
 }
 
 RKString& RKString::operator=(RKString&& other) noexcept
 {
-    if (this != &other) {
-        delete[] m_text;
-        m_text = other.m_text;
-        m_length = other.m_length;
-        other.m_text = nullptr;
-        other.m_length = 0;
-    }
+    Algorithms::MoveAssign(*this, other);
     return *this;
 }
 
 RKString& RKString::operator=(char c)
 {
-    if (c == 0) {
-        Empty();
-        return *this;
-    }
-    Install(NewBuffer(&c, 1).release(), 1);
+    Algorithms::Assign(*this, c);
     return *this;
 }
 
 void RKString::SetBuffer(const char* source, int32_t count)
 {
-    if (source && source == m_text)
-        return;
-    if (!source || count < 1) {
-        Empty();
-        return;
-    }
-    const void* nul = std::memchr(source, 0, static_cast<size_t>(count));
-    int32_t n = nul ? static_cast<int32_t>(static_cast<const char*>(nul) - source) : count;
-    Install(n > 0 ? NewBuffer(source, n).release() : nullptr, n);
+    Algorithms::SetBuffer(*this, source, count);
 }
 
 void RKString::Attach(char* buffer)
 {
-    if (buffer == m_text) {
-        m_length = Length(m_text);
-        return;
-    }
-    int32_t n = Length(buffer);
-    Install(buffer, n);
+    Algorithms::Attach(*this, buffer);
 }
 
 char* RKString::Detach()
@@ -244,24 +185,14 @@ void RKString::Empty()
 
 bool RKString::IsValid() const
 {
-    if (!m_text)
-        return m_length == 0;
-    return static_cast<size_t>(m_length) == std::strlen(m_text);
+    return Algorithms::IsValid(*this);
 }
 
 // --- appending ---------------------------------------------------------------
 
 void RKString::AppendBytes(const char* text, int32_t count)
 {
-    if (count <= 0)
-        return;
-    int32_t total = CheckedLength(static_cast<size_t>(m_length) + static_cast<size_t>(count));
-    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(total) + 1]);
-    if (m_length > 0)
-        std::memcpy(buffer.get(), m_text, static_cast<size_t>(m_length));
-    std::memcpy(buffer.get() + m_length, text, static_cast<size_t>(count));
-    buffer[total] = 0;
-    Install(buffer.release(), total);
+    Algorithms::Append(*this, text, count);
 }
 
 RKString& RKString::operator+=(const RKString& other)
@@ -272,7 +203,7 @@ RKString& RKString::operator+=(const RKString& other)
 
 RKString& RKString::operator+=(const char* text)
 {
-    AppendBytes(text, Length(text));
+    AppendBytes(text, Algorithms::Length(text));
     return *this;
 }
 
@@ -341,12 +272,7 @@ bool RKString::operator<(const RKString& other) const
 
 bool RKString::IsBlank() const
 {
-    for (int32_t i = 0; i < m_length; ++i) {
-        char c = m_text[i];
-        if (c != ' ' && c != '\r' && c != '\n' && c != '\t')
-            return false;
-    }
-    return true;
+    return Algorithms::IsBlank(*this);
 }
 
 // --- formatting ----------------------------------------------------------------
@@ -706,16 +632,7 @@ RKBSTR RKString::ToBSTR() const
 
 int32_t RKString::Find(const char* text, int32_t start, bool ignoreCase) const
 {
-    if (!text || start < 0)
-        return -1;
-    int32_t m = Length(text);
-    if (m > m_length || start > m_length - m)
-        return -1;
-    const char* s = GetText();
-    for (int32_t i = start; i <= m_length - m; ++i)
-        if (SameBytes(s + i, text, m, ignoreCase))
-            return i;
-    return -1;
+    return Algorithms::Find(*this, text, start, ignoreCase);
 }
 
 int32_t RKString::FindChar(char c, int32_t start, bool ignoreCase) const
@@ -726,19 +643,7 @@ int32_t RKString::FindChar(char c, int32_t start, bool ignoreCase) const
 
 int32_t RKString::ReverseFind(const char* text, int32_t start, bool ignoreCase) const
 {
-    if (!text)
-        return -1;
-    int32_t m = Length(text);
-    if (m > m_length)
-        return -1;
-    int32_t s = start;
-    if (s < 0 || s > m_length - m)
-        s = m_length - m;
-    const char* str = GetText();
-    for (int32_t i = s; i >= 0; --i)
-        if (SameBytes(str + i, text, m, ignoreCase))
-            return i;
-    return -1;
+    return Algorithms::ReverseFind(*this, text, start, ignoreCase);
 }
 
 int32_t RKString::ReverseFindChar(char c, int32_t start, bool ignoreCase) const
@@ -751,33 +656,17 @@ int32_t RKString::ReverseFindChar(char c, int32_t start, bool ignoreCase) const
 
 RKString RKString::Left(int32_t count) const
 {
-    if (count < 0)
-        count = 0;
-    if (count >= m_length)
-        return *this;
-    return RKString(GetText(), count);
+    return Algorithms::Left(*this, count);
 }
 
 RKString RKString::Right(int32_t count) const
 {
-    if (count < 0)
-        count = 0;
-    if (count >= m_length)
-        return *this;
-    return RKString(GetText() + (m_length - count), count);
+    return Algorithms::Right(*this, count);
 }
 
 RKString RKString::Mid(int32_t start, int32_t count) const
 {
-    if (start < 0)
-        start = 0;
-    if (count < 0)
-        count = 0;
-    if (start >= m_length)
-        return RKString();
-    if (count == 0 || count > m_length - start)
-        count = m_length - start;
-    return RKString(GetText() + start, count);
+    return Algorithms::Mid(*this, start, count);
 }
 
 RKString RKString::ToUpperCopy() const
@@ -806,87 +695,29 @@ RKString RKString::Reverse() const
 
 int32_t RKString::GetToken(char separator, RKString& out, int32_t start) const
 {
-    if (start < 0)
-        start = 0;
-    if (start >= m_length) {
-        out.Empty();
-        return m_length + 1;
-    }
-    const char* s = GetText();
-    int32_t i = start;
-    while (i < m_length && s[i] != separator)
-        ++i;
-    RKString token(s + start, i - start);
-    out.Swap(token);
-    return i < m_length ? i + 1 : m_length + 1;
+    return Algorithms::GetToken(*this, separator, out, start);
 }
 
 bool RKString::SplitToken(RKString& out, const char* separators)
 {
-    if (m_length == 0)
-        return false;
-    int32_t i = 0;
-    while (i < m_length && !InSet(m_text[i], separators))
-        ++i;
-    RKString before(m_text, i);
-    RKString after = Mid(i + 1);
-    out.Swap(before);
-    Swap(after);
-    return true;
+    return Algorithms::SplitToken(*this, out, separators);
 }
 
 // --- changing in place ---------------------------------------------------------
 
 bool RKString::Replace(const char* find, const char* with, int16_t count)
 {
-    if (m_length == 0 || !find || !*find)
-        return false;
-    int32_t m = Length(find);
-    int32_t at = Find(find, 0, false);
-    if (at < 0)
-        return false;
-    const char* replacement = with ? with : "";
-    std::string out;
-    int32_t pos = 0;
-    int32_t remaining = count > 0 ? count : 0;
-    for (;;) {
-        out.append(m_text + pos, static_cast<size_t>(at - pos));
-        out.append(replacement);
-        pos = at + m;
-        if (remaining-- <= 0)
-            break;
-        at = Find(find, pos, false);
-        if (at < 0)
-            break;
-    }
-    out.append(m_text + pos, static_cast<size_t>(m_length - pos));
-    int32_t n = CheckedLength(out.size());
-    Install(n > 0 ? NewBuffer(out.data(), n).release() : nullptr, n);
-    return true;
+    return Algorithms::Replace(*this, find, with, count);
 }
 
 bool RKString::ReplaceChar(char find, char with)
 {
-    if (!m_text)
-        return false;
-    if (with == 0)
-        return RemoveChar(find);
-    for (int32_t i = 0; i < m_length; ++i)
-        if (m_text[i] == find)
-            m_text[i] = with;
-    return true;
+    return Algorithms::ReplaceChar(*this, find, with);
 }
 
 bool RKString::ReplaceAnyChar(const char* set, char with)
 {
-    if (!m_text)
-        return false;
-    if (with == 0)
-        return RemoveAnyChar(set);
-    for (int32_t i = 0; i < m_length; ++i)
-        if (InSet(m_text[i], set))
-            m_text[i] = with;
-    return true;
+    return Algorithms::ReplaceAnyChar(*this, set, with);
 }
 
 bool RKString::RemoveChar(char c)
@@ -897,16 +728,7 @@ bool RKString::RemoveChar(char c)
 
 bool RKString::RemoveAnyChar(const char* set)
 {
-    if (!m_text)
-        return false;
-    std::string out;
-    out.reserve(static_cast<size_t>(m_length));
-    for (int32_t i = 0; i < m_length; ++i)
-        if (!InSet(m_text[i], set))
-            out += m_text[i];
-    int32_t n = static_cast<int32_t>(out.size());
-    Install(n > 0 ? NewBuffer(out.data(), n).release() : nullptr, n);
-    return true;
+    return Algorithms::RemoveAnyChar(*this, set);
 }
 
 void RKString::ControlsToSpaces()
@@ -930,64 +752,22 @@ void RKString::MakeLower()
 
 bool RKString::ReplaceBetween(char first, char second, const char* text, int16_t n)
 {
-    if (!m_text || n < 0)
-        return false;
-    auto nth = [&](char c) -> int32_t {
-        int32_t seen = -1;
-        for (int32_t i = 1; i < m_length; ++i)
-            if (m_text[i] == c && ++seen == n)
-                return i;
-        return -1;
-    };
-    int32_t a = nth(first);
-    int32_t b = nth(second);
-    if (a < 0 || b < 0)
-        return false;
-    std::string out(m_text, static_cast<size_t>(a));
-    if (text)
-        out += text;
-    out.append(m_text + b + 1, static_cast<size_t>(m_length - b - 1));
-    int32_t len = CheckedLength(out.size());
-    Install(len > 0 ? NewBuffer(out.data(), len).release() : nullptr, len);
-    return true;
-}
-
-namespace {
-bool EndsWith(const RKString& s, const char* suffix, int32_t m, bool caseSensitive)
-{
-    return m <= s.GetLength() && SameBytes(s.GetText() + (s.GetLength() - m), suffix, m, !caseSensitive);
-}
+    return Algorithms::ReplaceBetween(*this, first, second, text, n);
 }
 
 bool RKString::EnsureSuffix(const char* suffix, bool caseSensitive)
 {
-    int32_t m = Length(suffix);
-    if (m == 0 || EndsWith(*this, suffix, m, caseSensitive))
-        return false;
-    *this += suffix;
-    return true;
+    return Algorithms::EnsureSuffix(*this, suffix, caseSensitive);
 }
 
 bool RKString::RemoveSuffix(const char* suffix, bool caseSensitive)
 {
-    int32_t m = Length(suffix);
-    if (m == 0 || !EndsWith(*this, suffix, m, caseSensitive))
-        return false;
-    RKString kept(GetText(), m_length - m);
-    Swap(kept);
-    return true;
+    return Algorithms::RemoveSuffix(*this, suffix, caseSensitive);
 }
 
 bool RKString::RemovePrefix(const char* prefix, bool caseSensitive)
 {
-    int32_t m = Length(prefix);
-    if (m == 0 || m > m_length || !SameBytes(GetText(), prefix, m, !caseSensitive))
-        return false;
-    RKString rest = Mid(m);
-    if (m == m_length)
-        rest.Empty();
-    Swap(rest);
-    return true;
+    return Algorithms::RemovePrefix(*this, prefix, caseSensitive);
 }
 
 bool RKString::RemoveEnclosing(const char* text, bool caseSensitive)
@@ -1001,9 +781,5 @@ bool RKString::RemoveEnclosing(const char* text, bool caseSensitive)
 
 void RKString::AppendPath(const char* component)
 {
-    if (!component || !*component)
-        return;
-    if (component[0] != '\\')
-        EnsureSuffix("\\", true);
-    *this += component;
+    Algorithms::AppendPath(*this, component);
 }

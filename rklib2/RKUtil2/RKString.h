@@ -175,6 +175,9 @@ public:
     static RKString FormatColour(uint32_t colour);
 
 private:
+    template <class, class, class>
+    friend struct RKStringAlgorithms;
+
     // Installs a new buffer (or none) of the given length.
     void Install(char* buffer, int32_t length);
     void AppendBytes(const char* text, int32_t count);

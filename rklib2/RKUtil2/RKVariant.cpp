@@ -61,44 +61,45 @@ int32_t RKVariant::Copy(RKVariant& destination, const RKVariant& source)
     return RK_DISP_S_OK;
 }
 
-RKVariant RKVariant::FromInt(int32_t value)
+RKVariant RKVariant::OfInt(uint16_t type, int32_t value)
 {
     RKVariant v;
-    v.m_type = RK_VT_I4;
+    v.m_type = type;
     v.m_int = value;
     return v;
+}
+
+RKVariant RKVariant::OfReal(uint16_t type, double value)
+{
+    RKVariant v;
+    v.m_type = type;
+    v.m_double = value;
+    return v;
+}
+
+RKVariant RKVariant::FromInt(int32_t value)
+{
+    return OfInt(RK_VT_I4, value);
 }
 
 RKVariant RKVariant::FromShort(int16_t value)
 {
-    RKVariant v;
-    v.m_type = RK_VT_I2;
-    v.m_int = value;
-    return v;
+    return OfInt(RK_VT_I2, value);
 }
 
 RKVariant RKVariant::FromFloat(float value)
 {
-    RKVariant v;
-    v.m_type = RK_VT_R4;
-    v.m_double = value;
-    return v;
+    return OfReal(RK_VT_R4, value);
 }
 
 RKVariant RKVariant::FromDouble(double value)
 {
-    RKVariant v;
-    v.m_type = RK_VT_R8;
-    v.m_double = value;
-    return v;
+    return OfReal(RK_VT_R8, value);
 }
 
 RKVariant RKVariant::FromBool(bool value)
 {
-    RKVariant v;
-    v.m_type = RK_VT_BOOL;
-    v.m_int = value ? -1 : 0; // VARIANT_TRUE
-    return v;
+    return OfInt(RK_VT_BOOL, value ? -1 : 0); // VARIANT_TRUE
 }
 
 RKVariant RKVariant::FromString(const char16_t* text)
@@ -127,10 +128,7 @@ RKVariant RKVariant::FromDispatch(IRKDispatch* object)
 
 RKVariant RKVariant::FromError(int32_t status)
 {
-    RKVariant v;
-    v.m_type = RK_VT_ERROR;
-    v.m_int = status;
-    return v;
+    return OfInt(RK_VT_ERROR, status);
 }
 
 RKVariant RKVariant::WithRawType(uint16_t type)

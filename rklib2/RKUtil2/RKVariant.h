@@ -66,6 +66,11 @@ public:
     static RKVariant WithRawType(uint16_t type);
 
 private:
+    // A value of the type holding an integer (I2, I4, BOOL, ERROR) or a
+    // floating-point number (R4, R8).
+    static RKVariant OfInt(uint16_t type, int32_t value);
+    static RKVariant OfReal(uint16_t type, double value);
+
     uint16_t m_type = RK_VT_EMPTY;
     int32_t m_int = 0;
     double m_double = 0;

@@ -1,41 +1,15 @@
 #include "rklib2/RKUtil2/RKWideString.h"
 
-#include <climits>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "platform/RKSysCodePage.h"
-#include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKString.h"
+#include "rklib2/RKUtil2/RKStringAlgorithms.h"
 
 const char16_t RKWideString::kEmptyText[1] = {0};
 
 namespace {
-
-using Traits = std::char_traits<char16_t>;
-
-int32_t CheckedLength(size_t n)
-{
-    if (n > static_cast<size_t>(INT32_MAX / 2 - 1))
-        throw RKNewFailException(n * sizeof(char16_t));
-    return static_cast<int32_t>(n);
-}
-
-int32_t Length(const char16_t* text)
-{
-    return text ? CheckedLength(Traits::length(text)) : 0;
-}
-
-std::unique_ptr<char16_t[]> NewBuffer(const char16_t* units, int32_t length)
-{
-    std::unique_ptr<char16_t[]> buffer(new char16_t[static_cast<size_t>(length) + 1]);
-    if (length > 0)
-        std::memcpy(buffer.get(), units, static_cast<size_t>(length) * sizeof(char16_t));
-    buffer[length] = 0;
-    return buffer;
-}
 
 char16_t FoldUpper(char16_t c)
 {
@@ -60,15 +34,15 @@ bool SameUnits(const char16_t* a, const char16_t* b, int32_t count, bool ignoreC
     return true;
 }
 
-bool InSet(char16_t c, const char16_t* set)
-{
-    if (!set)
-        return false;
-    for (const char16_t* p = set; *p; ++p)
-        if (*p == c)
-            return true;
-    return false;
-}
+// Units compare one by one, folding ASCII letters only.
+struct WideTraits {
+    static bool Same(const char16_t* a, const char16_t* b, int32_t count, bool ignoreCase)
+    {
+        return SameUnits(a, b, count, ignoreCase);
+    }
+};
+
+using Algorithms = RKStringAlgorithms<RKWideString, char16_t, WideTraits>;
 
 }
 
@@ -76,9 +50,7 @@ bool InSet(char16_t c, const char16_t* set)
 
 RKWideString::RKWideString(const char16_t* text)
 {
-    int32_t n = Length(text);
-    if (n > 0)
-        Install(NewBuffer(text, n).release(), n);
+    Algorithms::Assign(*this, text);
 }
 
 RKWideString::RKWideString(const char16_t* text, int32_t count)
@@ -100,8 +72,7 @@ RKWideString::RKWideString(const RKString& text) : RKWideString(text.GetText())
 
 RKWideString::RKWideString(const RKWideString& other)
 {
-    if (other.m_length > 0)
-        Install(NewBuffer(other.m_text, other.m_length).release(), other.m_length);
+    Algorithms::Assign(*this, other);
 }
 
 RKWideString::RKWideString(RKWideString&& other) noexcept : m_text(other.m_text), m_length(other.m_length)
@@ -124,63 +95,36 @@ void RKWideString::Install(char16_t* buffer, int32_t length)
 
 RKWideString& RKWideString::operator=(const char16_t* text)
 {
-    if (text && text == m_text)
-        return *this;
-    int32_t n = Length(text);
-    Install(n > 0 ? NewBuffer(text, n).release() : nullptr, n);
+    Algorithms::Assign(*this, text);
     return *this;
 }
 
 RKWideString& RKWideString::operator=(const RKWideString& other)
 {
-    if (other.m_text == m_text)
-        return *this;
-    Install(other.m_length > 0 ? NewBuffer(other.m_text, other.m_length).release() : nullptr, other.m_length);
+    Algorithms::Assign(*this, other);
     return *this;
 }
 
 RKWideString& RKWideString::operator=(RKWideString&& other) noexcept
 {
-    if (this != &other) {
-        delete[] m_text;
-        m_text = other.m_text;
-        m_length = other.m_length;
-        other.m_text = nullptr;
-        other.m_length = 0;
-    }
+    Algorithms::MoveAssign(*this, other);
     return *this;
 }
 
 RKWideString& RKWideString::operator=(char16_t c)
 {
-    if (c == 0)
-        Empty();
-    else
-        Install(NewBuffer(&c, 1).release(), 1);
+    Algorithms::Assign(*this, c);
     return *this;
 }
 
 void RKWideString::SetBuffer(const char16_t* source, int32_t count)
 {
-    if (source && source == m_text)
-        return;
-    if (!source || count < 1) {
-        Empty();
-        return;
-    }
-    int32_t n = 0;
-    while (n < count && source[n])
-        ++n;
-    Install(n > 0 ? NewBuffer(source, n).release() : nullptr, n);
+    Algorithms::SetBuffer(*this, source, count);
 }
 
 void RKWideString::Attach(char16_t* buffer)
 {
-    if (buffer == m_text) {
-        m_length = Length(m_text);
-        return;
-    }
-    Install(buffer, Length(buffer));
+    Algorithms::Attach(*this, buffer);
 }
 
 char16_t* RKWideString::Detach()
@@ -206,24 +150,14 @@ void RKWideString::Empty()
 
 bool RKWideString::IsValid() const
 {
-    if (!m_text)
-        return m_length == 0;
-    return static_cast<size_t>(m_length) == Traits::length(m_text);
+    return Algorithms::IsValid(*this);
 }
 
 // --- appending and comparison ----------------------------------------------
 
 void RKWideString::AppendUnits(const char16_t* text, int32_t count)
 {
-    if (count <= 0)
-        return;
-    int32_t total = CheckedLength(static_cast<size_t>(m_length) + static_cast<size_t>(count));
-    std::unique_ptr<char16_t[]> buffer(new char16_t[static_cast<size_t>(total) + 1]);
-    if (m_length > 0)
-        std::memcpy(buffer.get(), m_text, static_cast<size_t>(m_length) * sizeof(char16_t));
-    std::memcpy(buffer.get() + m_length, text, static_cast<size_t>(count) * sizeof(char16_t));
-    buffer[total] = 0;
-    Install(buffer.release(), total);
+    Algorithms::Append(*this, text, count);
 }
 
 RKWideString& RKWideString::operator+=(const RKWideString& other)
@@ -234,7 +168,7 @@ RKWideString& RKWideString::operator+=(const RKWideString& other)
 
 RKWideString& RKWideString::operator+=(const char16_t* text)
 {
-    AppendUnits(text, Length(text));
+    AppendUnits(text, Algorithms::Length(text));
     return *this;
 }
 
@@ -263,7 +197,8 @@ bool RKWideString::operator==(const char16_t* text) const
 {
     if (!text)
         return false;
-    return Traits::length(text) == static_cast<size_t>(m_length) && SameUnits(GetText(), text, m_length, false);
+    return std::char_traits<char16_t>::length(text) == static_cast<size_t>(m_length) &&
+           SameUnits(GetText(), text, m_length, false);
 }
 
 bool RKWideString::operator==(const RKWideString& other) const
@@ -273,12 +208,7 @@ bool RKWideString::operator==(const RKWideString& other) const
 
 bool RKWideString::IsBlank() const
 {
-    for (int32_t i = 0; i < m_length; ++i) {
-        char16_t c = m_text[i];
-        if (c != u' ' && c != u'\r' && c != u'\n' && c != u'\t')
-            return false;
-    }
-    return true;
+    return Algorithms::IsBlank(*this);
 }
 
 // --- resources and formatting ----------------------------------------------
@@ -319,15 +249,7 @@ int32_t RKWideString::Format(const char* format, ...)
 
 int32_t RKWideString::Find(const char16_t* text, int32_t start, bool ignoreCase) const
 {
-    if (!text || start < 0)
-        return -1;
-    int32_t m = Length(text);
-    if (m > m_length || start > m_length - m)
-        return -1;
-    for (int32_t i = start; i <= m_length - m; ++i)
-        if (SameUnits(GetText() + i, text, m, ignoreCase))
-            return i;
-    return -1;
+    return Algorithms::Find(*this, text, start, ignoreCase);
 }
 
 int32_t RKWideString::Find(char16_t c, int32_t start, bool ignoreCase) const
@@ -338,16 +260,7 @@ int32_t RKWideString::Find(char16_t c, int32_t start, bool ignoreCase) const
 
 int32_t RKWideString::ReverseFind(const char16_t* text, int32_t start, bool ignoreCase) const
 {
-    if (!text)
-        return -1;
-    int32_t m = Length(text);
-    if (m > m_length)
-        return -1;
-    int32_t s = (start < 0 || start > m_length - m) ? m_length - m : start;
-    for (int32_t i = s; i >= 0; --i)
-        if (SameUnits(GetText() + i, text, m, ignoreCase))
-            return i;
-    return -1;
+    return Algorithms::ReverseFind(*this, text, start, ignoreCase);
 }
 
 int32_t RKWideString::ReverseFind(char16_t c, int32_t start, bool ignoreCase) const
@@ -358,117 +271,44 @@ int32_t RKWideString::ReverseFind(char16_t c, int32_t start, bool ignoreCase) co
 
 RKWideString RKWideString::Left(int32_t count) const
 {
-    if (count < 0)
-        count = 0;
-    if (count >= m_length)
-        return *this;
-    return RKWideString(GetText(), count);
+    return Algorithms::Left(*this, count);
 }
 
 RKWideString RKWideString::Right(int32_t count) const
 {
-    if (count < 0)
-        count = 0;
-    if (count >= m_length)
-        return *this;
-    return RKWideString(GetText() + (m_length - count), count);
+    return Algorithms::Right(*this, count);
 }
 
 RKWideString RKWideString::Mid(int32_t start, int32_t count) const
 {
-    if (start < 0)
-        start = 0;
-    if (count < 0)
-        count = 0;
-    if (start >= m_length)
-        return RKWideString();
-    if (count == 0 || count > m_length - start)
-        count = m_length - start;
-    return RKWideString(GetText() + start, count);
+    return Algorithms::Mid(*this, start, count);
 }
 
 int32_t RKWideString::GetToken(char16_t separator, RKWideString& out, int32_t start) const
 {
-    if (start < 0)
-        start = 0;
-    if (start >= m_length) {
-        out.Empty();
-        return m_length + 1;
-    }
-    int32_t i = start;
-    while (i < m_length && m_text[i] != separator)
-        ++i;
-    RKWideString token(m_text + start, i - start);
-    out.Swap(token);
-    return i < m_length ? i + 1 : m_length + 1;
+    return Algorithms::GetToken(*this, separator, out, start);
 }
 
 bool RKWideString::SplitToken(RKWideString& out, const char16_t* separators)
 {
-    if (m_length == 0)
-        return false;
-    int32_t i = 0;
-    while (i < m_length && !InSet(m_text[i], separators))
-        ++i;
-    RKWideString before(m_text, i);
-    RKWideString after = Mid(i + 1);
-    out.Swap(before);
-    Swap(after);
-    return true;
+    return Algorithms::SplitToken(*this, out, separators);
 }
 
 // --- changing in place -----------------------------------------------------
 
 bool RKWideString::Replace(const char16_t* find, const char16_t* with, int16_t count)
 {
-    if (m_length == 0 || !find || !*find)
-        return false;
-    int32_t m = Length(find);
-    int32_t at = Find(find, 0, false);
-    if (at < 0)
-        return false;
-    const char16_t* replacement = with ? with : u"";
-    std::u16string out;
-    int32_t pos = 0;
-    int32_t remaining = count > 0 ? count : 0;
-    for (;;) {
-        out.append(m_text + pos, static_cast<size_t>(at - pos));
-        out.append(replacement);
-        pos = at + m;
-        if (remaining-- <= 0)
-            break;
-        at = Find(find, pos, false);
-        if (at < 0)
-            break;
-    }
-    out.append(m_text + pos, static_cast<size_t>(m_length - pos));
-    int32_t n = CheckedLength(out.size());
-    Install(n > 0 ? NewBuffer(out.data(), n).release() : nullptr, n);
-    return true;
+    return Algorithms::Replace(*this, find, with, count);
 }
 
 bool RKWideString::ReplaceChar(char16_t find, char16_t with)
 {
-    if (!m_text)
-        return false;
-    if (with == 0)
-        return RemoveChar(find);
-    for (int32_t i = 0; i < m_length; ++i)
-        if (m_text[i] == find)
-            m_text[i] = with;
-    return true;
+    return Algorithms::ReplaceChar(*this, find, with);
 }
 
 bool RKWideString::ReplaceAnyChar(const char16_t* set, char16_t with)
 {
-    if (!m_text)
-        return false;
-    if (with == 0)
-        return RemoveAnyChar(set);
-    for (int32_t i = 0; i < m_length; ++i)
-        if (InSet(m_text[i], set))
-            m_text[i] = with;
-    return true;
+    return Algorithms::ReplaceAnyChar(*this, set, with);
 }
 
 bool RKWideString::RemoveChar(char16_t c)
@@ -479,39 +319,12 @@ bool RKWideString::RemoveChar(char16_t c)
 
 bool RKWideString::RemoveAnyChar(const char16_t* set)
 {
-    if (!m_text)
-        return false;
-    std::u16string out;
-    for (int32_t i = 0; i < m_length; ++i)
-        if (!InSet(m_text[i], set))
-            out += m_text[i];
-    int32_t n = static_cast<int32_t>(out.size());
-    Install(n > 0 ? NewBuffer(out.data(), n).release() : nullptr, n);
-    return true;
+    return Algorithms::RemoveAnyChar(*this, set);
 }
 
 bool RKWideString::ReplaceBetween(char16_t first, char16_t second, const char16_t* text, int16_t n)
 {
-    if (!m_text || n < 0)
-        return false;
-    auto nth = [&](char16_t c) -> int32_t {
-        int32_t seen = -1;
-        for (int32_t i = 1; i < m_length; ++i)
-            if (m_text[i] == c && ++seen == n)
-                return i;
-        return -1;
-    };
-    int32_t a = nth(first);
-    int32_t b = nth(second);
-    if (a < 0 || b < 0)
-        return false;
-    std::u16string out(m_text, static_cast<size_t>(a));
-    if (text)
-        out += text;
-    out.append(m_text + b + 1, static_cast<size_t>(m_length - b - 1));
-    int32_t len = CheckedLength(out.size());
-    Install(len > 0 ? NewBuffer(out.data(), len).release() : nullptr, len);
-    return true;
+    return Algorithms::ReplaceBetween(*this, first, second, text, n);
 }
 
 void RKWideString::MakeLower()
@@ -528,40 +341,22 @@ void RKWideString::MakeUpper()
 
 bool RKWideString::EnsureSuffix(const char16_t* suffix, bool caseSensitive)
 {
-    int32_t m = Length(suffix);
-    if (m == 0 || (m <= m_length && SameUnits(GetText() + m_length - m, suffix, m, !caseSensitive)))
-        return false;
-    *this += suffix;
-    return true;
+    return Algorithms::EnsureSuffix(*this, suffix, caseSensitive);
 }
 
 bool RKWideString::RemoveSuffix(const char16_t* suffix, bool caseSensitive)
 {
-    int32_t m = Length(suffix);
-    if (m == 0 || m > m_length || !SameUnits(GetText() + m_length - m, suffix, m, !caseSensitive))
-        return false;
-    RKWideString kept(GetText(), m_length - m);
-    Swap(kept);
-    return true;
+    return Algorithms::RemoveSuffix(*this, suffix, caseSensitive);
 }
 
 bool RKWideString::RemovePrefix(const char16_t* prefix, bool caseSensitive)
 {
-    int32_t m = Length(prefix);
-    if (m == 0 || m > m_length || !SameUnits(GetText(), prefix, m, !caseSensitive))
-        return false;
-    RKWideString rest = Mid(m);
-    Swap(rest);
-    return true;
+    return Algorithms::RemovePrefix(*this, prefix, caseSensitive);
 }
 
 void RKWideString::AppendPath(const char16_t* component)
 {
-    if (!component || !*component)
-        return;
-    if (component[0] != u'\\')
-        EnsureSuffix(u"\\", true);
-    *this += component;
+    Algorithms::AppendPath(*this, component);
 }
 
 // --- conversions and escapes -----------------------------------------------

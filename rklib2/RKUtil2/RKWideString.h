@@ -92,6 +92,9 @@ public:
     static bool IsFormSafeChar(char16_t c);
 
 private:
+    template <class, class, class>
+    friend struct RKStringAlgorithms;
+
     void Install(char16_t* buffer, int32_t length);
     void AppendUnits(const char16_t* text, int32_t count);
 

@@ -1,0 +1,21 @@
+#pragma once
+// The little-endian 32-bit fields of the stored formats, read and written
+// byte by byte.
+#include <cstdint>
+
+namespace RKFileBytes {
+
+inline uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void Put32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+} // namespace RKFileBytes
