@@ -1,15 +1,20 @@
 // The script engine beside Duktape on the same script texts: a counting loop
 // (on global variables, as publication scripts mostly are, and on a
 // function's locals), recursive fib, string building by concatenation, and
-// filling and sorting an array. After the benchmarks the ratios (our time / Duktape's) are printed;
-// below 1 means faster than Duktape.
+// filling and sorting an array (by a quicksort written in script, and by
+// Array.prototype.sort with a comparison function). After the benchmarks the
+// ratios (our time / Duktape's, the medians of the runs when the benchmarks
+// repeat, --benchmark_repetitions=N) are printed; below 1 means faster than
+// Duktape.
 #include <benchmark/benchmark.h>
 #include <duktape.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "rklib2/RKApp/RKTestApp.h"
 #include "script/IRKScriptOutput.h"
@@ -71,9 +76,34 @@ const Case kCases[] = {
      "var ok = 1;\n"
      "for (var m = 1; m < 10000; m++) if (a[m - 1] > a[m]) ok = 0;\n",
      "ok", "1"},
+    // The same array sorted by Array.prototype.sort with a numeric comparison function.
+    {"ArraySort",
+     "var a = new Array();\n"
+     "var seed = 12345;\n"
+     "for (var k = 0; k < 10000; k++) {\n"
+     "  seed = (seed * 1103515245 + 12345) % 2147483648;\n"
+     "  a[k] = seed % 100000;\n"
+     "}\n"
+     "a.sort(function (x, y) { return x - y; });\n"
+     "var ok = 1;\n"
+     "for (var m = 1; m < 10000; m++) if (a[m - 1] > a[m]) ok = 0;\n",
+     "ok", "1"},
 };
 
-std::map<std::string, double> g_times;
+// The real time per iteration of every run of each benchmark (one per
+// repetition with --benchmark_repetitions).
+std::map<std::string, std::vector<double>> g_times;
+
+// The medians the library computed (all that is reported with
+// --benchmark_report_aggregates_only).
+std::map<std::string, double> g_medians;
+
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
 
 // Our engine: a test application with the standard objects, and per run a
 // parse, a compile and a session over a fresh global object.
@@ -172,14 +202,20 @@ void BM_Duktape(benchmark::State& state, const Case* c)
     duk_destroy_heap(duk);
 }
 
-// Keeps the real time per iteration of each run for the ratios.
+// Keeps the real time per iteration of each run (and the medians) for the
+// ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                g_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            if (run.run_type == Run::RT_Iteration)
+                g_times[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "median")
+                g_medians[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -197,14 +233,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatio (RK time / Duktape time; below 1 is faster than Duktape):\n");
+    std::printf("\nRatio (RK time / Duktape time, medians of the repetitions; below 1 is faster than Duktape):\n");
+    auto timeOf = [](const std::string& name) {
+        if (auto median = g_medians.find(name); median != g_medians.end())
+            return median->second;
+        auto times = g_times.find(name);
+        return times == g_times.end() ? 0.0 : Median(times->second);
+    };
     for (const Case& c : kCases) {
-        auto ours = g_times.find(std::string("Script/") + c.name + "/RK");
-        auto theirs = g_times.find(std::string("Script/") + c.name + "/Duktape");
-        if (ours == g_times.end() || theirs == g_times.end() || theirs->second <= 0)
-            std::printf("  %-8s not measured\n", c.name);
+        const double ours = timeOf(std::string("Script/") + c.name + "/RK");
+        const double theirs = timeOf(std::string("Script/") + c.name + "/Duktape");
+        if (ours <= 0 || theirs <= 0)
+            std::printf("  %-10s not measured\n", c.name);
         else
-            std::printf("  %-8s %.2f\n", c.name, ours->second / theirs->second);
+            std::printf("  %-10s %.2f\n", c.name, ours / theirs);
     }
     benchmark::Shutdown();
     return 0;

@@ -55,7 +55,7 @@ const RKString& EmptyName()
 
 RKScriptActivationObject::RKScriptActivationObject(RKScriptIdentifierList* parameters, RKScriptValue* arguments,
                                                    int32_t count, RKScriptObject* callee)
-    : RKScriptObject(true), m_parameters(parameters), m_arguments(arguments), m_count(count), m_callee(callee)
+    : RKScriptObject(false), m_parameters(parameters), m_arguments(arguments), m_count(count), m_callee(callee)
 {
     // A new activation has no prototype and nothing read-only: Put stores
     // every parameter, so the table is filled directly.
@@ -69,6 +69,23 @@ RKScriptActivationObject::RKScriptActivationObject(RKScriptIdentifierList* param
     }
     // "arguments" (and its object) is made when a script first uses the
     // name or enumerates the activation; most calls never do.
+    m_argumentsPending = true;
+}
+
+void RKScriptActivationObject::EndCall()
+{
+    m_arguments = nullptr;
+    m_count = 0;
+    m_callee = nullptr;
+}
+
+void RKScriptActivationObject::BeginCall(RKScriptIdentifierList* parameters, RKScriptValue* arguments, int32_t count,
+                                         RKScriptObject* callee)
+{
+    m_parameters = parameters;
+    m_arguments = arguments;
+    m_count = count;
+    m_callee = callee;
     m_argumentsPending = true;
 }
 

@@ -35,9 +35,26 @@ public:
         RKScriptActivationObject* m_activation;
     };
 
+    // The object takes a handle when a value first names it (a script sees
+    // it only as the this value of a function called through a variable).
     RKScriptActivationObject(RKScriptIdentifierList* parameters, RKScriptValue* arguments, int32_t count,
                              RKScriptObject* callee);
     ~RKScriptActivationObject() override;
+
+    // Reuse by the execution context that owns the object, for another call
+    // of the same function. It can serve again when nothing outside the
+    // context ever saw it: no handle, no arguments object, no enumeration,
+    // no other reference. The context empties the values when the call ends
+    // (the entries stay, and EndCall forgets the call's arguments); the next
+    // call then sets the arguments through the values' own pointers, the
+    // variables staying undefined.
+    bool CanServeAgain() const
+    {
+        return PeekHandle() == 0 && m_argumentsPending && !m_argumentObject && GetReferenceCount() == 1;
+    }
+    void EndCall();
+    void BeginCall(RKScriptIdentifierList* parameters, RKScriptValue* arguments, int32_t count,
+                   RKScriptObject* callee);
 
     int32_t GetObjectType() override;
     // The execution context that created it deletes it.

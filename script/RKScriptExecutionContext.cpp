@@ -59,6 +59,19 @@ RKScriptExecutionContext::~RKScriptExecutionContext()
     delete m_ownedBlock;
 }
 
+void RKScriptExecutionContext::Discard()
+{
+    delete this;
+}
+
+int32_t RKScriptExecutionContext::RunCallee(RKScriptExecutionContext* callee)
+{
+    const int32_t result = callee->Run();
+    if (result == RKScriptStatusError)
+        throw new RKScriptRuntimeException(RKScriptErrorAlreadyReported);
+    return result;
+}
+
 int32_t RKScriptExecutionContext::Run()
 {
     if (m_state == 0)
@@ -175,30 +188,6 @@ void RKScriptExecutionContext::Prepare()
     }
 }
 
-void RKScriptExecutionContext::PushScope(RKScriptObject* object)
-{
-    // Room first, so a failed allocation leaves no reference behind.
-    if (m_scopes.size() == m_scopes.capacity())
-        m_scopes.reserve(m_scopes.size() < 4 ? 4 : m_scopes.size() * 2);
-    object->AddRef();
-    m_scopes.push_back(object);
-}
-
-void RKScriptExecutionContext::PopScope()
-{
-    if (m_scopes.empty())
-        return;
-    RKScriptObject* object = m_scopes.back();
-    m_scopes.pop_back();
-    object->Release();
-}
-
-void RKScriptExecutionContext::PopAllScopes()
-{
-    while (!m_scopes.empty())
-        PopScope();
-}
-
 int32_t RKScriptExecutionContext::DeclareVariables(RKScriptExpressionList* declarations)
 {
     if (!declarations)
@@ -250,12 +239,21 @@ RKScriptExecutionContext::IntegerStatementPosition* RKScriptExecutionContext::Ge
 
 RKScriptStatementPosition* RKScriptExecutionContext::GetCallPosition(PositionFactory factory)
 {
-    for (RKScriptStatementPosition* record : m_positions)
-        if (!record->GetStatement())
-            return record;
+    if (RKScriptStatementPosition* record = FindCallPosition())
+        return record;
     RKScriptStatementPosition* record = factory();
-    m_positions.push_back(record);
+    AddStatementPosition(record);
     return record;
+}
+
+void RKScriptExecutionContext::AddStatementPosition(RKScriptStatementPosition* record)
+{
+    try {
+        m_positions.push_back(record);
+    } catch (...) {
+        delete record;
+        throw;
+    }
 }
 
 void RKScriptExecutionContext::PopStatementPosition(const RKScriptStatement*)

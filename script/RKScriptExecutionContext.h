@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptObject.h"
 #include "script/RKScriptStatementPosition.h"
 #include "script/RKScriptStatus.h"
 #include "script/RKScriptValue.h"
 
 class RKScriptSession;
-class RKScriptObject;
 class RKScriptActivationObject;
 class RKScriptStandardFunctionInstance;
 class RKScriptStatement;
@@ -60,6 +60,12 @@ public:
     virtual RKString GetSourceName();
     virtual int32_t GetCurrentLine();
     virtual void Prepare();
+    // Ends a context its owner no longer needs (deletes it; instruction
+    // contexts of function calls may be kept for the next call instead).
+    virtual void Discard();
+    // Runs the context of a call or an eval that a record holds: answers its
+    // status; an error (reported by that context) goes on as error 1000.
+    static int32_t RunCallee(RKScriptExecutionContext* callee);
 
     RKScriptSession* GetSession() const { return m_session; }
     RKScriptExecutionContext* GetParent() const { return m_parent; }
@@ -74,9 +80,27 @@ public:
     void ClearReturnValue() { m_returnValue.SetUndefined(); }
 
     // Scope chain; index 0 is the innermost object (searched first).
-    void PushScope(RKScriptObject* object);
-    void PopScope();
-    void PopAllScopes();
+    void PushScope(RKScriptObject* object)
+    {
+        // Room first, so a failed allocation leaves no reference behind.
+        if (m_scopes.size() == m_scopes.capacity())
+            m_scopes.reserve(m_scopes.size() < 4 ? 4 : m_scopes.size() * 2);
+        object->AddRef();
+        m_scopes.push_back(object);
+    }
+    void PopScope()
+    {
+        if (m_scopes.empty())
+            return;
+        RKScriptObject* object = m_scopes.back();
+        m_scopes.pop_back();
+        object->Release();
+    }
+    void PopAllScopes()
+    {
+        while (!m_scopes.empty())
+            PopScope();
+    }
     int32_t GetScopeCount() const { return static_cast<int32_t>(m_scopes.size()); }
     RKScriptObject* GetScope(int32_t index) const { return m_scopes[m_scopes.size() - 1 - index]; }
     RKScriptObject* GetInnermostScope() const { return m_scopes.empty() ? nullptr : m_scopes.back(); }
@@ -89,6 +113,16 @@ public:
     RKScriptStatementPosition* GetStatementPosition(RKScriptStatement* statement);
     IntegerStatementPosition* GetIntegerPosition(const void* key);
     RKScriptStatementPosition* GetCallPosition(PositionFactory factory);
+    // The first record that belongs to no statement, or null.
+    RKScriptStatementPosition* FindCallPosition() const
+    {
+        for (RKScriptStatementPosition* record : m_positions)
+            if (!record->GetStatement())
+                return record;
+        return nullptr;
+    }
+    // Appends a record (the context owns it from then on, also when this fails).
+    void AddStatementPosition(RKScriptStatementPosition* record);
     void PopStatementPosition(const RKScriptStatement* statement);
     void ClearStatementPositions();
     int32_t GetStatementPositionCount() const { return static_cast<int32_t>(m_positions.size()); }

@@ -41,20 +41,8 @@ void RKScriptFor::Accept(RKScriptVisitor& visitor)
 void RKScriptFor::Dump(int32_t level)
 {
     RKScriptDebugLog(this, level, "RKScriptFor....  ( init, condition , iterator, statement)\n");
-    if (m_initial)
-        m_initial->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "init = NULL; \n");
-    if (m_condition)
-        m_condition->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "condition = NULL; \n");
-    if (m_increment)
-        m_increment->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "iterator = NULL; \n");
-    if (m_statement)
-        m_statement->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "statement = NULL; \n");
+    RKScriptDumpChild(this, m_initial, level, "init");
+    RKScriptDumpChild(this, m_condition, level, "condition");
+    RKScriptDumpChild(this, m_increment, level, "iterator");
+    RKScriptDumpChild(this, m_statement, level, "statement");
 }

@@ -7,6 +7,7 @@
 #include "script/RKScriptConstant.h"
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptLexer.h"
+#include "script/RKScriptNumberText.h"
 #include "script/RKScriptParser.h"
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptSession.h"
@@ -42,17 +43,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 RKScriptStatus& Eval(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
                      int32_t count, const RKScriptValue&)
 {
@@ -80,13 +70,11 @@ RKScriptStatus& Eval(RKScriptStatus& status, RKScriptExecutionContext* context, 
     }
     if (!record->context)
         record->context = context->GetSession()->CreateEvalContext(context, record->parser->GetStatementList());
-    int32_t result = record->context->Run();
+    const int32_t result = RKScriptExecutionContext::RunCallee(record->context);
     if (result == RKScriptStatusSuspended) {
         status.Set(RKScriptStatusSuspended);
         return status;
     }
-    if (result == RKScriptStatusError)
-        throw new RKScriptRuntimeException(RKScriptErrorAlreadyReported);
     if (result == RKScriptStatusNormal)
         context->SetReturnValue(record->context->GetReturnValue());
     else
@@ -207,13 +195,13 @@ RKScriptStatus& Unescape(RKScriptStatus& status, RKScriptExecutionContext* conte
     std::string out;
     out.reserve(static_cast<size_t>(text.GetLength()));
     while (*p) {
-        if (p[0] == '%' && HexDigit(p[1]) >= 0 && HexDigit(p[2]) >= 0) {
-            out += static_cast<char>(HexDigit(p[1]) * 16 + HexDigit(p[2]));
+        if (p[0] == '%' && RKScriptHexDigitValue(p[1]) >= 0 && RKScriptHexDigitValue(p[2]) >= 0) {
+            out += static_cast<char>(RKScriptHexDigitValue(p[1]) * 16 + RKScriptHexDigitValue(p[2]));
             p += 3;
-        } else if (p[0] == '%' && p[1] == 'u' && HexDigit(p[2]) >= 0 && HexDigit(p[3]) >= 0 &&
-                   HexDigit(p[4]) >= 0 && HexDigit(p[5]) >= 0) {
+        } else if (p[0] == '%' && p[1] == 'u' && RKScriptHexDigitValue(p[2]) >= 0 && RKScriptHexDigitValue(p[3]) >= 0 &&
+                   RKScriptHexDigitValue(p[4]) >= 0 && RKScriptHexDigitValue(p[5]) >= 0) {
             if (p[2] == '0' && p[3] == '0')
-                out += static_cast<char>(HexDigit(p[4]) * 16 + HexDigit(p[5]));
+                out += static_cast<char>(RKScriptHexDigitValue(p[4]) * 16 + RKScriptHexDigitValue(p[5]));
             else
                 out += '#';
             p += 6;

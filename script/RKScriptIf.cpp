@@ -26,16 +26,7 @@ void RKScriptIf::Accept(RKScriptVisitor& visitor)
 void RKScriptIf::Dump(int32_t level)
 {
     RKScriptDebugLog(this, level, "If - (condition, statement, else_statement)\n");
-    if (m_condition)
-        m_condition->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "condition = NULL; \n");
-    if (m_statement)
-        m_statement->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "statement = NULL; \n");
-    if (m_elseStatement)
-        m_elseStatement->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "else_statement = NULL; \n");
+    RKScriptDumpChild(this, m_condition, level, "condition");
+    RKScriptDumpChild(this, m_statement, level, "statement");
+    RKScriptDumpChild(this, m_elseStatement, level, "else_statement");
 }

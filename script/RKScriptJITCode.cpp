@@ -19,6 +19,13 @@ RKScriptJITInstruction& RKScriptJITCode::EditInstruction(int32_t index)
     return m_instructions[index];
 }
 
+void RKScriptJITCode::SetFunctionBody(std::vector<RKString> parameters)
+{
+    m_program.reset();
+    m_functionBody = true;
+    m_parameters = std::move(parameters);
+}
+
 RKScriptJITProgram* RKScriptJITCode::GetProgram()
 {
     if (!m_program)

@@ -28,6 +28,13 @@ public:
     const RKString& GetVariableName(int32_t index) const { return m_variables[index]; }
     void AddVariableName(const RKString& name) { m_variables.push_back(name); }
 
+    // Function bodies: the formal parameters of the function, in order (the
+    // executor keeps a function's parameters and variables at hand).
+    bool IsFunctionBody() const { return m_functionBody; }
+    int32_t GetParameterCount() const { return static_cast<int32_t>(m_parameters.size()); }
+    const RKString& GetParameterName(int32_t index) const { return m_parameters[index]; }
+    void SetFunctionBody(std::vector<RKString> parameters);
+
     int32_t GetMaxStackDepth() const { return m_maxDepth; }
     void SetMaxStackDepth(int32_t depth) { m_maxDepth = depth; }
 
@@ -40,6 +47,8 @@ public:
 private:
     std::vector<RKScriptJITInstruction> m_instructions;
     std::vector<RKString> m_variables;
+    std::vector<RKString> m_parameters;
+    bool m_functionBody = false;
     int32_t m_maxDepth = 0;
     RKString m_sourceName;
     std::unique_ptr<RKScriptJITProgram> m_program;

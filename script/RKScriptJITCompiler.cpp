@@ -1,6 +1,7 @@
 #include "script/RKScriptJITCompiler.h"
 
 #include <limits>
+#include <memory>
 
 #include "script/RKScriptBreak.h"
 #include "script/RKScriptCase.h"
@@ -133,7 +134,17 @@ bool RKScriptJITCompiler::Compile(RKScriptStatementList* statements, RKScriptJIT
 bool RKScriptJITCompiler::CompileFunction(RKScriptFunctionDefinition* definition, RKScriptJITCodePtr& code)
 {
     RKScriptStatementBlock* body = definition ? definition->GetBody() : nullptr;
-    return Compile(body ? body->GetStatementList() : nullptr, code);
+    bool compiled = Compile(body ? body->GetStatementList() : nullptr, code);
+    std::vector<RKString> parameters;
+    if (RKScriptIdentifierList* list = definition ? definition->GetParameters() : nullptr) {
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            RKScriptIdentifier* identifier = list->GetAt(i);
+            parameters.push_back(identifier ? identifier->GetNameString() : RKString());
+        }
+    }
+    if (code.Get())
+        code.Get()->SetFunctionBody(std::move(parameters));
+    return compiled;
 }
 
 // Emission and fix-ups.
@@ -344,9 +355,8 @@ void RKScriptJITCompiler::VisitEmptyStatement(RKScriptEmptyStatement*)
     m_kind = Nothing;
 }
 
-void RKScriptJITCompiler::VisitVar(RKScriptVar* node)
+void RKScriptJITCompiler::CompileDeclarations(RKScriptExpressionList* list)
 {
-    RKScriptExpressionList* list = node->GetDeclarations();
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
         RKScriptExpression* declaration = list->GetAt(i);
         if (auto* identifier = dynamic_cast<RKScriptIdentifier*>(declaration)) {
@@ -354,14 +364,15 @@ void RKScriptJITCompiler::VisitVar(RKScriptVar* node)
         } else if (auto* op = dynamic_cast<RKScriptOperator*>(declaration)) {
             if (auto* name = dynamic_cast<RKScriptIdentifier*>(op->GetFirst()))
                 m_code.Get()->AddVariableName(RKString(name->GetName()));
-            int32_t depth = m_nesting;
-            m_nesting = 0;
-            Visit(op);
-            m_nesting = depth;
-            Discard(op);
+            CompileInitialiser(op);
         }
     }
     m_kind = Nothing;
+}
+
+void RKScriptJITCompiler::VisitVar(RKScriptVar* node)
+{
+    CompileDeclarations(node->GetDeclarations());
 }
 
 void RKScriptJITCompiler::VisitIf(RKScriptIf* node)
@@ -392,10 +403,44 @@ void RKScriptJITCompiler::CompileLoopBody(RKScriptStatement* body)
     FixList(m_targets.back()->continues);
 }
 
+RKScriptJITCompiler::Target* RKScriptJITCompiler::OpenTarget(bool isLoop)
+{
+    auto target = std::make_unique<Target>(Target{isLoop, {}, {}, m_openSwitches, m_openWiths});
+    m_targets.push_back(target.get());
+    return target.release();
+}
+
+void RKScriptJITCompiler::CloseTarget(Target* target)
+{
+    m_targets.pop_back();
+    delete target;
+}
+
+void RKScriptJITCompiler::CloseLoop(Target* target, const RKScriptTreeElement* node, int32_t loop, int32_t exit,
+                                    int32_t depth)
+{
+    int32_t back = Emit(RKJIT_Jump, node);
+    FixTo(back, loop);
+    if (exit >= 0)
+        m_pendingExits.insert(m_pendingExits.begin(), exit);
+    m_pendingExits.insert(m_pendingExits.begin(), target->breaks.begin(), target->breaks.end());
+    CloseTarget(target);
+    m_depth = depth;
+    m_kind = Nothing;
+}
+
+void RKScriptJITCompiler::CompileInitialiser(RKScriptOperator* assignment)
+{
+    int32_t nesting = m_nesting;
+    m_nesting = 0;
+    Visit(assignment);
+    m_nesting = nesting;
+    Discard(assignment);
+}
+
 void RKScriptJITCompiler::VisitWhile(RKScriptWhile* node)
 {
-    auto* target = new Target{true, {}, {}, m_openSwitches, m_openWiths};
-    m_targets.push_back(target);
+    Target* target = OpenTarget(true);
     int32_t loop = Next();
     int32_t depth = m_depth;
     CompileValue(node->GetCondition());
@@ -403,20 +448,12 @@ void RKScriptJITCompiler::VisitWhile(RKScriptWhile* node)
     int32_t exit = Emit(RKJIT_BranchIf, node);
     m_kind = Nothing;
     CompileLoopBody(node->GetStatement());
-    int32_t back = Emit(RKJIT_Jump, node);
-    FixTo(back, loop);
-    m_pendingExits.insert(m_pendingExits.begin(), exit);
-    m_pendingExits.insert(m_pendingExits.begin(), target->breaks.begin(), target->breaks.end());
-    m_targets.pop_back();
-    delete target;
-    m_depth = depth;
-    m_kind = Nothing;
+    CloseLoop(target, node, loop, exit, depth);
 }
 
 void RKScriptJITCompiler::VisitFor(RKScriptFor* node)
 {
-    auto* target = new Target{true, {}, {}, m_openSwitches, m_openWiths};
-    m_targets.push_back(target);
+    Target* target = OpenTarget(true);
     int32_t depth = m_depth;
     if (RKScriptExpression* initial = node->GetInitial()) {
         Visit(initial);
@@ -425,21 +462,7 @@ void RKScriptJITCompiler::VisitFor(RKScriptFor* node)
     if (node->GetDeclarations()) {
         // The declarations compile as a var statement over the node's list.
         m_kind = Nothing;
-        RKScriptExpressionList* list = node->GetDeclarations();
-        for (int32_t i = 0; i < list->GetCount(); ++i) {
-            RKScriptExpression* declaration = list->GetAt(i);
-            if (auto* identifier = dynamic_cast<RKScriptIdentifier*>(declaration)) {
-                m_code.Get()->AddVariableName(RKString(identifier->GetName()));
-            } else if (auto* op = dynamic_cast<RKScriptOperator*>(declaration)) {
-                if (auto* name = dynamic_cast<RKScriptIdentifier*>(op->GetFirst()))
-                    m_code.Get()->AddVariableName(RKString(name->GetName()));
-                int32_t nesting = m_nesting;
-                m_nesting = 0;
-                Visit(op);
-                m_nesting = nesting;
-                Discard(op);
-            }
-        }
+        CompileDeclarations(node->GetDeclarations());
         Discard(node);
     }
     int32_t loop = Next();
@@ -455,21 +478,12 @@ void RKScriptJITCompiler::VisitFor(RKScriptFor* node)
         Visit(increment);
         Discard(node);
     }
-    int32_t back = Emit(RKJIT_Jump, node);
-    FixTo(back, loop);
-    if (exit >= 0)
-        m_pendingExits.insert(m_pendingExits.begin(), exit);
-    m_pendingExits.insert(m_pendingExits.begin(), target->breaks.begin(), target->breaks.end());
-    m_targets.pop_back();
-    delete target;
-    m_depth = depth;
-    m_kind = Nothing;
+    CloseLoop(target, node, loop, exit, depth);
 }
 
 void RKScriptJITCompiler::VisitForIn(RKScriptForIn* node)
 {
-    auto* target = new Target{true, {}, {}, m_openSwitches, m_openWiths};
-    m_targets.push_back(target);
+    Target* target = OpenTarget(true);
     int32_t depth = m_depth;
 
     // "for (var x = init in o)": the initialiser runs once, before the object
@@ -478,11 +492,7 @@ void RKScriptJITCompiler::VisitForIn(RKScriptForIn* node)
     if (node->GetDeclared()) {
         if (auto* op = dynamic_cast<RKScriptOperator*>(variable)) {
             if (op->GetCode() == OpAssign) {
-                int32_t nesting = m_nesting;
-                m_nesting = 0;
-                Visit(op);
-                m_nesting = nesting;
-                Discard(op);
+                CompileInitialiser(op);
                 variable = op->GetFirst();
             }
         }
@@ -532,8 +542,7 @@ void RKScriptJITCompiler::VisitForIn(RKScriptForIn* node)
     if (end >= 0)
         FixHere(end);
     Emit(RKJIT_EndEnumerate, node);
-    m_targets.pop_back();
-    delete target;
+    CloseTarget(target);
     m_depth = depth;
     m_kind = Nothing;
 }
@@ -544,8 +553,7 @@ void RKScriptJITCompiler::VisitSwitch(RKScriptSwitch* node)
     CompileValue(node->GetDiscriminant());
     ++m_openSwitches;
     // A break lands on the final Pop, so it drops nothing itself.
-    auto* target = new Target{false, {}, {}, m_openSwitches, m_openWiths};
-    m_targets.push_back(target);
+    Target* target = OpenTarget(false);
     int32_t previous = -1;
     RKScriptCaseBlock* cases = node->GetCaseBlock();
     for (int32_t i = 0; cases && i < cases->GetCount(); ++i) {
@@ -576,8 +584,7 @@ void RKScriptJITCompiler::VisitSwitch(RKScriptSwitch* node)
     --m_openSwitches;
     Emit(RKJIT_Pop, node);
     m_kind = Nothing;
-    m_targets.pop_back();
-    delete target;
+    CloseTarget(target);
     m_depth = depth;
 }
 
@@ -813,17 +820,29 @@ void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
         Emit(opcode, node);
         m_kind = Value;
     };
+    // a > b is b < a, and a <= b is !(b < a).
+    auto swappedLess = [&](bool negated) {
+        CompileValue(first);
+        CompileValue(second);
+        Emit(RKJIT_SwapStack, node);
+        Emit(RKJIT_Less, node);
+        if (negated)
+            Emit(RKJIT_Not, node);
+        m_kind = Value;
+    };
+    // -a is 0 - a, and ~a is -1 ^ a.
+    auto withConstant = [&](int constant, int32_t opcode) {
+        EmitPush(RKScriptValue(constant), node);
+        CompileValue(first);
+        Emit(opcode, node);
+        m_kind = Value;
+    };
     switch (code) {
     case OpPlus:
         CompileValue(first);
         m_kind = Value;
         break;
-    case OpMinus:
-        EmitPush(RKScriptValue(0), node);
-        CompileValue(first);
-        Emit(RKJIT_Subtract, node);
-        m_kind = Value;
-        break;
+    case OpMinus: withConstant(0, RKJIT_Subtract); break;
     case OpAdd: binary(RKJIT_Add); break;
     case OpSubtract: binary(RKJIT_Subtract); break;
     case OpMultiply: binary(RKJIT_Multiply); break;
@@ -835,21 +854,8 @@ void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
         Emit(RKJIT_Not, node);
         break;
     case OpLess: binary(RKJIT_Less); break;
-    case OpLessEqual:
-        CompileValue(first);
-        CompileValue(second);
-        Emit(RKJIT_SwapStack, node);
-        Emit(RKJIT_Less, node);
-        Emit(RKJIT_Not, node);
-        m_kind = Value;
-        break;
-    case OpGreater:
-        CompileValue(first);
-        CompileValue(second);
-        Emit(RKJIT_SwapStack, node);
-        Emit(RKJIT_Less, node);
-        m_kind = Value;
-        break;
+    case OpLessEqual: swappedLess(true); break;
+    case OpGreater: swappedLess(false); break;
     case OpGreaterEqual:
         binary(RKJIT_Less);
         Emit(RKJIT_Not, node);
@@ -872,12 +878,7 @@ void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
         Emit(RKJIT_Not, node);
         m_kind = Value;
         break;
-    case OpComplement:
-        EmitPush(RKScriptValue(-1), node);
-        CompileValue(first);
-        Emit(RKJIT_BitXor, node);
-        m_kind = Value;
-        break;
+    case OpComplement: withConstant(-1, RKJIT_BitXor); break;
     case OpBitAnd: binary(RKJIT_BitAnd); break;
     case OpBitXor: binary(RKJIT_BitXor); break;
     case OpBitOr: binary(RKJIT_BitOr); break;

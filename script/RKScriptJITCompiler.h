@@ -66,6 +66,17 @@ private:
         int32_t withs;
     };
 
+    // The break and continue lists of a loop or switch being compiled.
+    Target* OpenTarget(bool isLoop);
+    void CloseTarget(Target* target);
+    // The end of a while or for loop: the jump back to its start, its exit
+    // and breaks to the pending exits.
+    void CloseLoop(Target* target, const RKScriptTreeElement* node, int32_t loop, int32_t exit, int32_t depth);
+    // An initialising assignment of a var list (compiled at statement level),
+    // and a whole list: its names declared, its initialisers compiled.
+    void CompileInitialiser(RKScriptOperator* assignment);
+    void CompileDeclarations(RKScriptExpressionList* list);
+
     int32_t Emit(int32_t opcode, const RKScriptTreeElement* node, int32_t operand = 0);
     int32_t EmitPush(const RKScriptValue& value, const RKScriptTreeElement* node);
     void FixHere(int32_t index);

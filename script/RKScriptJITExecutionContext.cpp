@@ -11,8 +11,11 @@
 #include "script/RKScriptJITCode.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
 #include "script/RKScriptObject.h"
+#include "script/RKScriptObjectTable.h"
 #include "script/RKScriptRuntimeException.h"
+#include "script/RKScriptJITSession.h"
 #include "script/RKScriptSession.h"
+#include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjectInstance.h"
 
 namespace {
@@ -71,6 +74,79 @@ RKScriptObject* SlotObject(RKScriptValue& slot)
     return slot.GetObjectChecked();
 }
 
+// A copy of a stored value for the operand stack (attributes cleared).
+void CopyOut(RKScriptValue& slot, const RKScriptValue& value)
+{
+    slot.CopyFrom(value);
+    slot.SetAttributes(0);
+}
+
+// A value as a new context has it.
+void Reset(RKScriptValue& value)
+{
+    value.SetUndefined();
+    value.SetAttributes(0);
+}
+
+// A plain object answers Get and Put of an own property from its table.
+bool IsPlainObject(RKScriptObject* object)
+{
+    return typeid(*object) == typeid(RKScriptStandardObjectInstance);
+}
+
+// A whole number below a million, which names an element by its digits.
+bool ElementNumber(const RKScriptValue& key, uint32_t& index)
+{
+    if (key.GetKind() != RKScriptKindNumber)
+        return false;
+    const double number = key.GetNumber();
+    if (!(number >= 0.0 && number < 1000000.0))
+        return false;
+    index = static_cast<uint32_t>(number);
+    return static_cast<double>(index) == number;
+}
+
+// Contexts of finished function calls that this thread keeps for the next
+// calls.
+class IdleContexts;
+thread_local bool t_idleContextsAlive = false;
+
+class IdleContexts {
+public:
+    static constexpr size_t kLimit = 32;
+    IdleContexts() { t_idleContextsAlive = true; }
+    ~IdleContexts()
+    {
+        t_idleContextsAlive = false;
+        for (RKScriptJITExecutionContext* context : m_contexts)
+            delete context;
+    }
+    IdleContexts(const IdleContexts&) = delete;
+    IdleContexts& operator=(const IdleContexts&) = delete;
+
+    RKScriptJITExecutionContext* Take()
+    {
+        if (m_contexts.empty())
+            return nullptr;
+        RKScriptJITExecutionContext* context = m_contexts.back();
+        m_contexts.pop_back();
+        return context;
+    }
+    bool Keep(RKScriptJITExecutionContext* context)
+    {
+        if (m_contexts.size() >= kLimit)
+            return false;
+        m_contexts.push_back(context);
+        return true;
+    }
+    bool IsFull() const { return m_contexts.size() >= kLimit; }
+    const std::vector<RKScriptJITExecutionContext*>& GetContexts() const { return m_contexts; }
+
+private:
+    std::vector<RKScriptJITExecutionContext*> m_contexts;
+};
+thread_local IdleContexts t_idleContexts;
+
 }
 
 RKScriptJITExecutionContext::RKScriptJITExecutionContext(RKScriptSession* session, RKScriptJITCode* code)
@@ -108,6 +184,124 @@ RKScriptJITExecutionContext::~RKScriptJITExecutionContext()
         delete m_code;
 }
 
+RKScriptJITExecutionContext* RKScriptJITExecutionContext::CreateForCall(RKScriptExecutionContext* parent,
+                                                                        RKScriptJITStandardFunctionInstance* function,
+                                                                        RKScriptValue* arguments, int32_t count,
+                                                                        const RKScriptValue& thisValue)
+{
+    RKScriptJITExecutionContext* context = t_idleContexts.Take();
+    if (!context) {
+        context = new RKScriptJITExecutionContext(parent, function, arguments, count, thisValue);
+        context->m_reusable = true;
+        return context;
+    }
+    // As the constructor for function code would set it up.
+    context->m_session = parent ? parent->GetSession() : nullptr;
+    context->m_parent = parent;
+    context->m_kind = FunctionCode;
+    context->m_function = function;
+    context->m_arguments = arguments;
+    context->m_count = count;
+    try {
+        context->m_this.Assign(thisValue);
+    } catch (...) {
+        delete context;
+        throw;
+    }
+    context->m_code = function->GetCode();
+    return context;
+}
+
+void RKScriptJITExecutionContext::Discard()
+{
+    if (m_reusable && t_idleContextsAlive && !t_idleContexts.IsFull() && EndForReuse() && t_idleContexts.Keep(this))
+        return;
+    delete this;
+}
+
+void RKScriptJITExecutionContext::ReleaseKeptThis()
+{
+    try {
+        Reset(m_this);
+        Reset(m_callThis);
+    } catch (RKScriptRuntimeException* e) {
+        delete e;
+    } catch (...) {
+    }
+}
+
+bool RKScriptJITExecutionContext::EndForReuse()
+{
+    try {
+        // What the destructors release, in their order.
+        ClearStatementPositions();
+        SetCallee(nullptr);
+        PopAllScopes();
+        if (m_activation) {
+            bool keep = m_program && m_program->plainLocals && m_localsReady &&
+                        m_activationTable->GetStamp() == m_localStamp && m_activation->CanServeAgain();
+            if (keep) {
+                // Its entries are the locals.
+                for (RKScriptValue* value : m_locals)
+                    Reset(*value);
+                m_activation->EndCall();
+            } else {
+                RKScriptActivationObject* activation = m_activation;
+                m_activation = nullptr;
+                activation->Release();
+                delete activation;
+            }
+        }
+        // The global object as this value stays while the script runs (it
+        // is mostly the next call's too); see ReleaseKeptThis.
+        const bool running = RKScriptObjectTable::IsRunning();
+        if (!running || !IsGlobalObjectValue(m_this))
+            Reset(m_this);
+        if (!running || !IsGlobalObjectValue(m_callThis))
+            Reset(m_callThis);
+        Reset(m_returnValue);
+        // Registers and slots are written before they are read: only what
+        // they hold goes.
+        for (RKScriptValue& value : m_registers)
+            if (value.GetKind() >= RKScriptKindString)
+                value.SetUndefined();
+        for (RKScriptValue& value : m_stack)
+            if (value.GetKind() >= RKScriptKindString)
+                value.SetUndefined();
+        for (RKScriptValue& value : m_callArguments)
+            if (value.GetKind() >= RKScriptKindString)
+                value.SetUndefined();
+    } catch (RKScriptRuntimeException* e) {
+        delete e;
+        return false;
+    } catch (...) {
+        return false;
+    }
+    if (!m_activation) {
+        m_localsReady = false;
+        m_activationProgram = 0;
+    }
+    m_session = nullptr;
+    m_parent = nullptr;
+    m_function = nullptr;
+    m_arguments = nullptr;
+    m_count = 0;
+    m_state = 0;
+    m_code = nullptr;
+    m_program = nullptr;
+    m_ip = 0;
+    m_top = 0;
+    m_status = 0;
+    m_enumerationRoom.clear();
+    m_baseScopes = 0;
+    m_plainGlobal = nullptr;
+    m_plainBreakCheck = false;
+    m_globalTable = nullptr;
+    m_callPending = false;
+    m_callCount = 0;
+    return true;
+}
+
 RKString RKScriptJITExecutionContext::GetSourceName()
 {
     return m_code ? m_code->GetSourceName() : RKString();
@@ -128,15 +322,22 @@ void RKScriptJITExecutionContext::Prepare()
         depth = 0;
     m_stack.resize(static_cast<size_t>(depth) + 2);
     m_top = 0;
-    ClearPendingCall();
+    if (m_callPending || m_callee)
+        ClearPendingCall();
     m_program = m_code ? m_code->GetProgram() : nullptr;
 
     if (m_kind == EvalCode && !m_parent)
         m_kind = GlobalCode;
-    const RKScriptValue& undefined = RKScriptValue::Undefined();
+    RKScriptGlobalObject* global = m_session ? m_session->GetGlobalObject() : nullptr;
+    m_plainGlobal = global && typeid(*global) == typeid(RKScriptGlobalObject) ? global : nullptr;
+    m_globalTable = m_plainGlobal ? &m_plainGlobal->GetPropertyTable() : nullptr;
+    // The two sessions of the engine answer the break check with the base
+    // one; subclasses may have their own.
+    m_plainBreakCheck = m_session && (typeid(*m_session) == typeid(RKScriptJITSession) ||
+                                      typeid(*m_session) == typeid(RKScriptSession));
     switch (m_kind) {
     case GlobalCode: {
-        RKScriptGlobalObject* global = m_session ? m_session->GetGlobalObject() : nullptr;
+        const RKScriptValue& undefined = RKScriptValue::Undefined();
         if (global) {
             PushScope(global);
             for (int32_t i = 0; m_code && i < m_code->GetVariableCount(); ++i)
@@ -149,6 +350,7 @@ void RKScriptJITExecutionContext::Prepare()
         break;
     }
     case EvalCode: {
+        const RKScriptValue& undefined = RKScriptValue::Undefined();
         CopyParentScopes();
         if (RKScriptObject* scope = GetInnermostScope())
             for (int32_t i = 0; m_code && i < m_code->GetVariableCount(); ++i)
@@ -156,26 +358,78 @@ void RKScriptJITExecutionContext::Prepare()
         m_this.Assign(m_parent->GetThis());
         break;
     }
-    case FunctionCode: {
-        RKScriptGlobalObject* global = m_session->GetGlobalObject();
-        PushScope(global);
-        RKScriptFunctionDefinition* definition = m_function->GetDefinition();
-        m_activation = new RKScriptActivationObject(definition ? definition->GetParameters() : nullptr,
-                                                    m_arguments, m_count, m_function);
-        m_activation->AddRef();
-        PushScope(m_activation);
-        for (int32_t i = 0; m_code && i < m_code->GetVariableCount(); ++i)
-            m_activation->Put(m_code->GetVariableName(i), undefined);
+    case FunctionCode:
+        PrepareActivation(global);
         if (m_this.GetKind() == RKScriptKindUndefined || m_this.GetKind() == RKScriptKindNull)
             m_this.SetObject(global);
         break;
     }
-    }
     m_baseScopes = GetScopeCount();
+}
+
+void RKScriptJITExecutionContext::PrepareActivation(RKScriptGlobalObject* global)
+{
+    if (global)
+        PushScope(global);
+    RKScriptFunctionDefinition* definition = m_function->GetDefinition();
+    RKScriptIdentifierList* parameters = definition ? definition->GetParameters() : nullptr;
+    const bool locals = m_program && m_program->functionBody;
+    if (m_activation && locals && m_activationProgram == m_program->id) {
+        // The entries of the last call are there, all undefined: only the
+        // arguments are put, through their values' pointers.
+        m_activation->BeginCall(parameters, m_arguments, m_count, m_function);
+        const std::vector<RKScriptJITProgram::Local>& names = m_program->locals;
+        for (size_t k = 0; k < names.size(); ++k) {
+            int32_t argument = names[k].argument;
+            if (argument >= 0 && argument < m_count)
+                m_locals[k]->CopyFrom(m_arguments[argument]);
+        }
+    } else {
+        if (m_activation) {
+            RKScriptActivationObject* old = m_activation;
+            m_activation = nullptr;
+            old->Release();
+            delete old;
+        }
+        m_localsReady = false;
+        m_activationProgram = 0;
+        m_activation = new RKScriptActivationObject(parameters, m_arguments, m_count, m_function);
+        m_activation->AddRef();
+        for (int32_t i = 0; m_code && i < m_code->GetVariableCount(); ++i)
+            m_activation->Put(m_code->GetVariableName(i), RKScriptValue::Undefined());
+        if (locals) {
+            const std::vector<RKScriptJITProgram::Local>& names = m_program->locals;
+            m_locals.resize(names.size());
+            bool found = true;
+            for (size_t k = 0; k < names.size() && found; ++k)
+                found = (m_locals[k] = m_activation->GetOwnProperty(names[k].name)) != nullptr;
+            if (found)
+                m_activationProgram = m_program->id;
+        }
+    }
+    m_activationScope = m_activation;
+    m_activationTable = &m_activation->GetPropertyTable();
+    m_localsReady = m_activationProgram != 0;
+    m_localStamp = m_activationTable->GetStamp();
+    PushScope(m_activation);
 }
 
 int32_t RKScriptJITExecutionContext::Run()
 {
+    // The outermost run of the thread gives back, when it ends (while its
+    // object table is still the running one), what the contexts kept for
+    // the next calls still hold of its objects.
+    const bool outermost = !RKScriptObjectTable::IsRunning();
+    RKScriptObjectTable::RunScope tableScope;
+    struct ReleaseKeptAtEnd {
+        bool outermost;
+        ~ReleaseKeptAtEnd()
+        {
+            if (outermost && t_idleContextsAlive)
+                for (RKScriptJITExecutionContext* context : t_idleContexts.GetContexts())
+                    context->ReleaseKeptThis();
+        }
+    } releaseKept{outermost};
     if (m_state == 0)
         Prepare();
     m_state = 1;
@@ -277,6 +531,59 @@ const RKString& RKScriptJITExecutionContext::SlotName(RKScriptValue& slot)
     return m_nameBuffer;
 }
 
+void RKScriptJITExecutionContext::RefreshQuick()
+{
+    m_quickLocals = LocalsUsable();
+    const size_t globalDepth = m_quickLocals ? 2 : 1;
+    m_quickGlobalStamp = m_globalTable && m_scopes.size() == globalDepth && m_scopes[0] == m_plainGlobal
+                             ? m_globalTable->GetStamp()
+                             : kNoStamp;
+}
+
+RKScriptValue* RKScriptJITExecutionContext::GlobalOwnProperty(const Step* step, const RKString& name)
+{
+    RKScriptPropertyTable& table = *m_globalTable;
+    if (step && step->cacheStamp == table.GetStamp())
+        return step->cacheEntry->value;
+    RKScriptPropertyTable::Entry* entry = table.Find(name);
+    if (!entry)
+        return nullptr;
+    if (step) {
+        step->cacheStamp = table.GetStamp();
+        step->cacheEntry = entry;
+    }
+    return entry->value;
+}
+
+RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const Step* step, const RKString& name)
+{
+    int32_t i = static_cast<int32_t>(m_scopes.size()) - 1;
+    if (step && LocalsUsable()) {
+        if (step->local >= 0)
+            return {m_activation, m_locals[step->local]};
+        // The activation object holds the locals and nothing else (its
+        // "arguments" may still be made).
+        if (!step->argumentsName)
+            --i;
+    }
+    for (; i >= 0; --i) {
+        RKScriptObject* scope = m_scopes[i];
+        if (scope == m_plainGlobal) {
+            if (RKScriptValue* own = GlobalOwnProperty(step, name))
+                return {scope, own};
+        } else {
+            bool absent;
+            if (RKScriptValue* own = PlainOwnProperty(scope, KindOfScope(scope), name, absent))
+                return {scope, own};
+            if (absent)
+                continue;
+        }
+        if (scope->HasProperty(name))
+            return {scope, nullptr};
+    }
+    return {nullptr, nullptr};
+}
+
 RKScriptObject* RKScriptJITExecutionContext::FindScope(const RKString& name)
 {
     for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it)
@@ -285,37 +592,35 @@ RKScriptObject* RKScriptJITExecutionContext::FindScope(const RKString& name)
     return nullptr;
 }
 
-void RKScriptJITExecutionContext::GetName(const RKString& name, RKScriptValue& slot)
+void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name, RKScriptValue& slot)
 {
-    for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
-        RKScriptObject* scope = *it;
-        bool absent;
-        if (RKScriptValue* own = PlainOwnProperty(scope, KindOfScope(scope), name, absent)) {
-            slot.Assign(*own);
-            slot.SetAttributes(0);
-            return;
-        }
-        if (absent)
-            continue;
-        if (scope->HasProperty(name)) {
-            slot.Assign(*scope->Get(name));
-            slot.SetAttributes(0);
-            return;
-        }
+    Found found = FindName(step, name);
+    if (found.own) {
+        CopyOut(slot, *found.own);
+        return;
     }
-    throw new RKScriptRuntimeException(RKScriptErrorUndefinedName, name.GetText());
-}
-
-// A plain object answers Get and Put of an own property from its table.
-static bool IsPlainObject(RKScriptObject* object)
-{
-    return typeid(*object) == typeid(RKScriptStandardObjectInstance);
+    if (!found.scope)
+        throw new RKScriptRuntimeException(RKScriptErrorUndefinedName, name.GetText());
+    slot.Assign(*found.scope->Get(name));
+    slot.SetAttributes(0);
 }
 
 void RKScriptJITExecutionContext::GetMember(const RKString* name)
 {
     RKString member;
     if (!name) {
+        uint32_t index;
+        if (RKScriptStandardArrayInstance* array = ArrayElement(Below(), Top(), index)) {
+            if (RKScriptPropertyTable::Entry* entry = array->GetPropertyTable().FindIndex(index)) {
+                Pop();
+                // The slot holds the array: copy through a temporary, since
+                // the copy may release the slot's hold on it.
+                RKScriptValue value(*entry->value);
+                value.SetAttributes(0);
+                m_stack[m_top] = std::move(value);
+                return;
+            }
+        }
         member = SlotName(Top());
         Pop();
         name = &member;
@@ -324,8 +629,6 @@ void RKScriptJITExecutionContext::GetMember(const RKString* name)
     RKScriptObject* object = SlotObject(slot);
     if (IsPlainObject(object)) {
         if (RKScriptValue* own = object->GetOwnProperty(*name)) {
-            // The slot holds the object: copy through a temporary, since the
-            // copy may release the slot's hold on it.
             RKScriptValue value(*own);
             value.SetAttributes(0);
             slot = std::move(value);
@@ -337,23 +640,18 @@ void RKScriptJITExecutionContext::GetMember(const RKString* name)
     slot.SetAttributes(0);
 }
 
-void RKScriptJITExecutionContext::SetName(const RKString& name, RKScriptValue& value)
+void RKScriptJITExecutionContext::SetName(const Step* step, const RKString& name, RKScriptValue& value)
 {
-    // The value is taken from a popped slot: it may be moved.
-    for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
-        RKScriptObject* scope = *it;
-        bool absent;
-        if (RKScriptValue* own = PlainOwnProperty(scope, KindOfScope(scope), name, absent)) {
-            if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
-                *own = std::move(value);
-            return;
-        }
-        if (absent)
-            continue;
-        if (scope->HasProperty(name)) {
-            scope->Put(name, value);
-            return;
-        }
+    // The value is taken from a popped slot (or a temporary): it may be moved.
+    Found found = FindName(step, name);
+    if (found.own) {
+        if (!(found.own->GetAttributes() & RKScriptAttributeReadOnly))
+            *found.own = std::move(value);
+        return;
+    }
+    if (found.scope) {
+        found.scope->Put(name, value);
+        return;
     }
     if (RKScriptGlobalObject* global = m_session ? m_session->GetGlobalObject() : nullptr)
         global->Put(name, value);
@@ -367,6 +665,21 @@ void RKScriptJITExecutionContext::SetMember(const RKString* name)
     Pop();
     RKScriptValue& objectSlot = Top();
     Pop();
+    if (!name) {
+        // An element that is there, below the length, takes the value as
+        // the array's Put would store it.
+        uint32_t index;
+        if (RKScriptStandardArrayInstance* array = ArrayElement(objectSlot, nameSlot, index)) {
+            RKScriptPropertyTable::Entry* entry = array->GetPropertyTable().FindIndex(index);
+            if (entry && index < array->GetLength() && !(entry->value->GetAttributes() & RKScriptAttributeReadOnly)) {
+                *entry->value = std::move(value);
+                return;
+            }
+            HeldObject held(array);
+            array->PutElement(index, value);
+            return;
+        }
+    }
     const RKString& member = name ? *name : SlotName(nameSlot);
     RKScriptObject* object = SlotObject(objectSlot);
     if (IsPlainObject(object)) {
@@ -417,6 +730,25 @@ void RKScriptJITExecutionContext::TypeOf(RKScriptValue& slot)
     slot.SetString(text, -1);
     slot.SetAttributes(0);
 }
+void RKScriptJITExecutionContext::JoinInto(const RKScriptValue& left, const RKScriptValue& right, RKScriptValue& target)
+{
+    const int32_t a = left.GetStringLength();
+    const int32_t b = right.GetStringLength();
+    char* buffer = NewJoinedText(left.GetStringBuffer(), a, right.GetStringBuffer(), b);
+    target.AttachString(buffer, a + b);
+    target.SetAttributes(0);
+}
+
+char* RKScriptJITExecutionContext::NewJoinedText(const char* left, int32_t a, const char* right, int32_t b)
+{
+    if (static_cast<int64_t>(a) + b > g_maxStringLength)
+        throw RKNewFailException(static_cast<size_t>(a) + b + 1);
+    char* buffer = new char[static_cast<size_t>(a) + b + 1];
+    std::memcpy(buffer, left, a);
+    std::memcpy(buffer + a, right, b);
+    buffer[a + b] = '\0';
+    return buffer;
+}
 
 void RKScriptJITExecutionContext::Add()
 {
@@ -436,12 +768,7 @@ void RKScriptJITExecutionContext::Add()
         right.ConvertToString();
         int32_t a = left.GetStringLength();
         int32_t b = right.GetStringLength();
-        if (static_cast<int64_t>(a) + b > g_maxStringLength)
-            throw RKNewFailException(static_cast<size_t>(a) + b + 1);
-        char* buffer = new char[static_cast<size_t>(a) + b + 1];
-        std::memcpy(buffer, left.GetStringBuffer(), a);
-        std::memcpy(buffer + a, right.GetStringBuffer(), b);
-        buffer[a + b] = '\0';
+        char* buffer = NewJoinedText(left.GetStringBuffer(), a, right.GetStringBuffer(), b);
         int32_t attributes = left.GetAttributes();
         left.AttachString(buffer, a + b);
         left.SetAttributes(attributes);
@@ -461,91 +788,106 @@ void RKScriptJITExecutionContext::Binary(int32_t opcode)
     case RKJIT_Subtract:
     case RKJIT_Multiply:
     case RKJIT_Divide:
-    case RKJIT_Modulo: {
+    case RKJIT_Modulo:
         if (right.GetKind() != RKScriptKindNumber)
             right.ConvertToNumber();
         if (left.GetKind() != RKScriptKindNumber)
             left.ConvertToNumber();
-        double a = left.GetNumber();
-        double b = right.GetNumber();
-        double r = opcode == RKJIT_Subtract ? a - b
-                   : opcode == RKJIT_Multiply ? a * b
-                   : opcode == RKJIT_Divide   ? a / b
-                                              : std::fmod(a, b);
-        left.SetNumber(r);
         break;
-    }
     case RKJIT_BitAnd:
     case RKJIT_BitOr:
-    case RKJIT_BitXor: {
-        int32_t a = left.ToInt32();
-        int32_t b = right.ToInt32();
-        int32_t r = opcode == RKJIT_BitAnd ? (a & b) : opcode == RKJIT_BitOr ? (a | b) : (a ^ b);
-        left.SetNumber(r);
+    case RKJIT_BitXor:
+    case RKJIT_BitShiftLeft:
+    case RKJIT_BitShiftRightS:
+    case RKJIT_BitShiftRightUS:
+        // As ToInt32 and ToUint32 convert them: the left first.
+        if (left.GetKind() != RKScriptKindNumber)
+            left.ConvertToNumber();
+        if (right.GetKind() != RKScriptKindNumber)
+            right.ConvertToNumber();
         break;
-    }
-    case RKJIT_BitShiftLeft: {
-        int32_t a = left.ToInt32();
-        uint32_t count = right.ToUint32() & 31;
-        left.SetNumber(static_cast<int32_t>(static_cast<uint32_t>(a) << count));
+    case RKJIT_Equal:
+    case RKJIT_StrictEqual:
+    case RKJIT_Less:
+        if (left.GetKind() != RKScriptKindNumber || right.GetKind() != RKScriptKindNumber) {
+            bool r = opcode == RKJIT_Equal         ? left.LooseEquals(right)
+                     : opcode == RKJIT_StrictEqual ? left.StrictEquals(right)
+                                                   : RKScriptValue::IsLess(left, right);
+            left.SetBoolean(r);
+            left.SetAttributes(0);
+            return;
+        }
         break;
-    }
-    case RKJIT_BitShiftRightS: {
-        int32_t a = left.ToInt32();
-        uint32_t count = right.ToUint32() & 31;
-        left.SetNumber(a >> count);
-        break;
-    }
-    case RKJIT_BitShiftRightUS: {
-        uint32_t a = left.ToUint32();
-        uint32_t count = right.ToUint32() & 31;
-        left.SetNumber(static_cast<double>(a >> count));
-        break;
-    }
-    case RKJIT_Equal: {
-        bool r;
-        if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber)
-            r = left.GetNumber() == right.GetNumber();
-        else
-            r = left.LooseEquals(right);
-        left.SetBoolean(r);
-        break;
-    }
-    case RKJIT_StrictEqual: {
-        bool r;
-        if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber)
-            r = left.GetNumber() == right.GetNumber();
-        else
-            r = left.StrictEquals(right);
-        left.SetBoolean(r);
-        break;
-    }
-    case RKJIT_Less: {
-        bool r;
-        if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber)
-            r = left.GetNumber() < right.GetNumber();
-        else
-            r = RKScriptValue::IsLess(left, right);
-        left.SetBoolean(r);
-        break;
-    }
     default:
-        break;
+        return;
     }
+    NumberOperation(opcode, left.GetNumber(), right.GetNumber(), left);
     left.SetAttributes(0);
 }
 
-bool RKScriptJITExecutionContext::Branch(const RKScriptJITProgram::Step& step, bool conditional)
+
+RKScriptStandardArrayInstance* RKScriptJITExecutionContext::ArrayElement(const RKScriptValue& objectSlot,
+                                                                         const RKScriptValue& key, uint32_t& index)
 {
-    switch (m_session ? m_session->CheckBreak() : 0) {
+    if (objectSlot.GetKind() != RKScriptKindObject || !ElementNumber(key, index))
+        return nullptr;
+    RKScriptObjectTable* table = RKScriptObjectTable::Current();
+    if (!table)
+        return nullptr;
+    const RKScriptHandle handle = objectSlot.GetHandle();
+    if (handle == m_arrayHandle && table->GetEpoch() == m_arrayEpoch)
+        return m_array;
+    RKScriptObject* object = table->FromHandle(handle);
+    if (!object || typeid(*object) != typeid(RKScriptStandardArrayInstance))
+        return nullptr;
+    m_array = static_cast<RKScriptStandardArrayInstance*>(object);
+    m_arrayHandle = handle;
+    m_arrayEpoch = table->GetEpoch();
+    return m_array;
+}
+
+bool RKScriptJITExecutionContext::CheckBranchWithCondition(bool taken, const Step* branch, int32_t slot)
+{
+    // The BranchIf finds its condition on the stack, as the single steps
+    // leave it (also after a suspension, which resumes at the branch).
+    RKScriptValue& condition = m_stack[slot];
+    condition.SetBoolean(taken);
+    condition.SetAttributes(0);
+    m_ip = static_cast<int32_t>(branch - m_program->steps.data());
+    m_top = slot;
+    if (!CheckBreakAfterCount())
+        return false;
+    RefreshQuick();
+    return true;
+}
+
+bool RKScriptJITExecutionContext::CheckBreak()
+{
+    return BreakCountPasses() || CheckBreakAfterCount();
+}
+
+bool RKScriptJITExecutionContext::CheckBreakAfterCount()
+{
+    const int32_t answer = m_plainBreakCheck ? RKScriptSession::CheckEscape()
+                           : m_session      ? m_session->CheckBreak()
+                                            : 0;
+    switch (answer) {
+    case 0:
+        return true;
     case 1:
         throw new RKScriptRuntimeException(RKScriptErrorStopped);
     case 2:
         m_status = RKScriptStatusSuspended;
         return false;
     default:
-        break;
+        return true;
     }
+}
+
+bool RKScriptJITExecutionContext::Branch(const Step& step, bool conditional)
+{
+    if (!CheckBreak())
+        return false;
     if (!conditional) {
         m_ip += step.operand;
         return true;
@@ -558,6 +900,71 @@ bool RKScriptJITExecutionContext::Branch(const RKScriptJITProgram::Step& step, b
     if (taken)
         m_ip += step.operand;
     return true;
+}
+
+bool RKScriptJITExecutionContext::CompareBranch(const Step& step)
+{
+    // The comparison runs as its own instruction would (errors carry its
+    // line), then the branch; a suspension at the branch leaves the operand
+    // stack as the branch finds it, and the run resumes at the branch.
+    RKScriptValue& left = Below();
+    RKScriptValue& right = m_stack[m_top];
+    bool result;
+    if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber) {
+        double a = left.GetNumber();
+        double b = right.GetNumber();
+        if (step.swapped)
+            std::swap(a, b);
+        result = step.compare == RKJIT_Less ? a < b : a == b;
+    } else {
+        if (step.swapped)
+            std::swap(left, right);
+        m_ip = step.compareIndex;
+        Binary(step.compare);
+        result = m_stack[m_top].GetBoolean();
+        ++m_top;
+    }
+    m_ip = step.branchIndex;
+    bool taken = result != step.negated;
+    if (!CheckBreak()) {
+        RKScriptValue& condition = Below();
+        condition.SetBoolean(taken);
+        condition.SetAttributes(0);
+        --m_top;
+        return false;
+    }
+    m_top -= 2;
+    m_ip = taken ? step.operand - 1 : step.branchIndex;
+    return true;
+}
+
+void RKScriptJITExecutionContext::StepName(const Step& step)
+{
+    // Each part runs with the instruction pointer at its own instruction.
+    const int32_t start = m_ip;
+    RKScriptValue value;
+    m_ip = start + 2;
+    GetName(&step, *step.name, value);
+    RKScriptValue& saved = m_registers[step.stepRegister];
+    if (step.postfix) {
+        m_ip = start + 3;
+        saved.Assign(value);
+    }
+    m_ip = step.postfix ? start + 4 : start + 3;
+    if (value.GetKind() != RKScriptKindNumber)
+        value.ConvertToNumber();
+    value.SetNumber(value.GetNumber() + (step.stepOpcode == RKJIT_Increment ? 1.0 : -1.0));
+    if (!step.postfix) {
+        m_ip = start + 4;
+        saved.Assign(value);
+    }
+    m_ip = start + 5;
+    SetName(&step, *step.name, value);
+    m_ip = start + 7;
+    if (step.stepReturns) {
+        m_returnValue.CopyFrom(saved);
+        m_status = RKScriptStatusNormal;
+    }
 }
 
 void RKScriptJITExecutionContext::Enumerate()
@@ -600,25 +1007,7 @@ void RKScriptJITExecutionContext::ForInDrop()
     }
 }
 
-void RKScriptJITExecutionContext::SetCallee(RKScriptObject* callee)
-{
-    if (callee)
-        callee->AddRef();
-    RKScriptObject* old = m_callee;
-    m_callee = callee;
-    if (old)
-        old->Release();
-}
-
-void RKScriptJITExecutionContext::ClearPendingCall()
-{
-    m_callPending = false;
-    SetCallee(nullptr);
-    m_callThis.SetUndefined();
-    m_callCount = 0;
-}
-
-void RKScriptJITExecutionContext::TakeArguments()
+inline void RKScriptJITExecutionContext::TakeArguments()
 {
     RKScriptValue& countSlot = Top();
     double n = countSlot.GetKind() == RKScriptKindNumber ? countSlot.GetNumber() : countSlot.ToNumber();
@@ -635,30 +1024,36 @@ void RKScriptJITExecutionContext::TakeArguments()
     m_callCount = count;
 }
 
-void RKScriptJITExecutionContext::PreparePlainCall(const RKString* name)
+inline void RKScriptJITExecutionContext::PreparePlainCall(const Step& step)
 {
     TakeArguments();
     RKScriptValue& slot = Top();
-    if (name || slot.GetKind() == RKScriptKindString) {
-        const RKString& callee = name ? *name : SlotName(slot);
-        RKScriptObject* scope = nullptr;
-        const RKScriptValue* value = nullptr;
-        for (auto it = m_scopes.rbegin(); it != m_scopes.rend() && !scope; ++it) {
-            bool absent;
-            if (RKScriptValue* own = PlainOwnProperty(*it, KindOfScope(*it), callee, absent)) {
-                scope = *it;
-                value = own;
-            } else if (!absent && (*it)->HasProperty(callee)) {
-                scope = *it;
-                value = scope->Get(callee);
-            }
-        }
-        if (!scope)
+    if (step.name || slot.GetKind() == RKScriptKindString) {
+        const RKString& callee = step.name ? *step.name : SlotName(slot);
+        Found found = step.name ? QuickFind(step) : Found{nullptr, nullptr};
+        if (!found.own)
+            found = FindName(step.name ? &step : nullptr, callee);
+        if (!found.scope)
             throw new RKScriptRuntimeException(RKScriptErrorUndefinedName, callee.GetText());
+        const RKScriptValue* value = found.own ? found.own : found.scope->Get(callee);
         if (value->GetKind() != RKScriptKindObject)
             throw new RKScriptRuntimeException(RKScriptErrorNotAFunction);
-        SetCallee(value->GetObjectChecked());
-        m_callThis.SetObject(scope);
+        // The object a name calls is mostly the one of the last time.
+        RKScriptObjectTable* table = RKScriptObjectTable::Current();
+        if (table && step.calleeEpoch == table->GetEpoch() && step.calleeHandle == value->GetHandle()) {
+            SetCallee(step.callee);
+        } else {
+            SetCallee(value->GetObjectChecked());
+            if (table && step.name) {
+                step.calleeEpoch = table->GetEpoch();
+                step.calleeHandle = value->GetHandle();
+                step.callee = m_callee;
+            }
+        }
+        // The this value is often the one of the last call (the global object).
+        RKScriptHandle handle = found.scope->PeekHandle();
+        if (!handle || m_callThis.GetKind() != RKScriptKindObject || m_callThis.GetHandle() != handle)
+            m_callThis.SetObject(found.scope);
     } else if (slot.GetKind() == RKScriptKindObject) {
         SetCallee(slot.GetObjectChecked());
         m_callThis = RKScriptValue::MakeObjectHandle(0);
@@ -674,12 +1069,16 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
     TakeArguments();
     RKScriptValue& nameSlot = Top();
     Pop();
-    RKString member(name ? *name : SlotName(nameSlot));
+    RKString member;
+    if (!name) {
+        member = SlotName(nameSlot);
+        name = &member;
+    }
     RKScriptValue& objectSlot = Top();
     RKScriptObject* object = SlotObject(objectSlot);
     m_callThis.Assign(objectSlot);
     m_callThis.SetAttributes(0);
-    const RKScriptValue* value = object->Get(member);
+    const RKScriptValue* value = object->Get(*name);
     if (value->GetKind() != RKScriptKindObject)
         throw new RKScriptRuntimeException(RKScriptErrorNotAFunction);
     SetCallee(value->GetObjectChecked());
@@ -687,7 +1086,7 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
     m_callPending = true;
 }
 
-bool RKScriptJITExecutionContext::FinishCall(int32_t status)
+inline bool RKScriptJITExecutionContext::FinishCall(int32_t status)
 {
     if (status == RKScriptStatusSuspended) {
         m_status = RKScriptStatusSuspended;
@@ -695,15 +1094,18 @@ bool RKScriptJITExecutionContext::FinishCall(int32_t status)
     }
     RKScriptValue& result = PushSlot();
     if (status == RKScriptStatusReturn)
-        result.Assign(m_returnValue);
+        result.CopyFrom(m_returnValue);
     else
         result.SetUndefined();
     result.SetAttributes(0);
-    ClearPendingCall();
+    // The this value stays for the next call, which mostly has the same one.
+    m_callPending = false;
+    SetCallee(nullptr);
+    m_callCount = 0;
     return true;
 }
 
-bool RKScriptJITExecutionContext::CallStep(const RKScriptJITProgram::Step& step)
+inline bool RKScriptJITExecutionContext::CallStep(const Step& step)
 {
     bool member = step.code == RKJIT_CallMember || step.code == RKJIT_NewMember;
     bool construct = step.code == RKJIT_New || step.code == RKJIT_NewMember;
@@ -711,7 +1113,7 @@ bool RKScriptJITExecutionContext::CallStep(const RKScriptJITProgram::Step& step)
         if (member)
             PrepareMemberCall(step.name);
         else
-            PreparePlainCall(step.name);
+            PreparePlainCall(step);
     }
     RKScriptObject* callee = m_callee;
     if (!callee)
@@ -725,231 +1127,637 @@ bool RKScriptJITExecutionContext::CallStep(const RKScriptJITProgram::Step& step)
     return FinishCall(status.Get());
 }
 
+inline void RKScriptJITExecutionContext::NumberOperation(int32_t opcode, double a, double b, RKScriptValue& result)
+{
+    switch (opcode) {
+    case RKJIT_Add: result.SetNumber(a + b); break;
+    case RKJIT_Subtract: result.SetNumber(a - b); break;
+    case RKJIT_Multiply: result.SetNumber(a * b); break;
+    case RKJIT_Divide: result.SetNumber(a / b); break;
+    case RKJIT_Modulo: result.SetNumber(std::fmod(a, b)); break;
+    case RKJIT_BitAnd:
+        result.SetNumber(static_cast<int32_t>(RKScriptValue::NumberToUint32(a) & RKScriptValue::NumberToUint32(b)));
+        break;
+    case RKJIT_BitOr:
+        result.SetNumber(static_cast<int32_t>(RKScriptValue::NumberToUint32(a) | RKScriptValue::NumberToUint32(b)));
+        break;
+    case RKJIT_BitXor:
+        result.SetNumber(static_cast<int32_t>(RKScriptValue::NumberToUint32(a) ^ RKScriptValue::NumberToUint32(b)));
+        break;
+    case RKJIT_BitShiftLeft:
+        result.SetNumber(static_cast<int32_t>(RKScriptValue::NumberToUint32(a) << (RKScriptValue::NumberToUint32(b) & 31)));
+        break;
+    case RKJIT_BitShiftRightS:
+        result.SetNumber(static_cast<int32_t>(RKScriptValue::NumberToUint32(a)) >> (RKScriptValue::NumberToUint32(b) & 31));
+        break;
+    case RKJIT_BitShiftRightUS:
+        result.SetNumber(static_cast<double>(RKScriptValue::NumberToUint32(a) >> (RKScriptValue::NumberToUint32(b) & 31)));
+        break;
+    case RKJIT_Equal:
+    case RKJIT_StrictEqual: result.SetBoolean(a == b); break;
+    case RKJIT_Less: result.SetBoolean(a < b); break;
+    default: break;
+    }
+}
+
+
 void RKScriptJITExecutionContext::Loop()
 {
     if (!m_program)
         return;
-    const std::vector<RKScriptJITProgram::Step>& steps = m_program->steps;
-    const int32_t count = static_cast<int32_t>(steps.size());
-    for (;;) {
-        if (m_ip < 0 || m_ip >= count) {
-            m_status = RKScriptStatusNormal;
-            return;
-        }
-        const RKScriptJITProgram::Step& step = steps[m_ip];
-        switch (step.code) {
-        case RKJIT_Add:
-            Add();
-            break;
-        case RKJIT_Subtract: case RKJIT_Multiply: case RKJIT_Divide: case RKJIT_Modulo:
-        case RKJIT_BitAnd: case RKJIT_BitOr: case RKJIT_BitXor: case RKJIT_BitShiftLeft:
-        case RKJIT_BitShiftRightS: case RKJIT_BitShiftRightUS: case RKJIT_Equal: case RKJIT_StrictEqual:
-        case RKJIT_Less:
-            Binary(step.code);
-            break;
-        case RKJIT_Negate: {
-            RKScriptValue& top = Top();
-            if (top.GetKind() != RKScriptKindNumber)
-                top.ConvertToNumber();
-            top.SetNumber(-top.GetNumber());
-            break;
-        }
-        case RKJIT_Not: {
-            RKScriptValue& top = Top();
-            if (top.GetKind() != RKScriptKindBoolean)
-                top.ConvertToBoolean();
-            top.SetBoolean(!top.GetBoolean());
-            top.SetAttributes(0);
-            break;
-        }
-        case RKJIT_Increment:
-        case RKJIT_Decrement: {
-            RKScriptValue& top = Top();
-            if (top.GetKind() != RKScriptKindNumber)
-                top.ConvertToNumber();
-            top.SetNumber(top.GetNumber() + (step.code == RKJIT_Increment ? 1.0 : -1.0));
-            break;
-        }
-        case RKJIT_Jump:
-            if (!Branch(step, false))
-                return;
-            break;
-        case RKJIT_BranchIf:
-            if (!Branch(step, true))
-                return;
-            break;
-        case RKJIT_Call: case RKJIT_CallMember: case RKJIT_New: case RKJIT_NewMember:
-            if (!CallStep(step))
-                return;
-            break;
-        case RKJIT_Return:
-            m_returnValue.Assign(Top());
-            Pop();
-            m_status = RKScriptStatusReturn;
-            return;
-        case RKJIT_ReturnExpression:
-            m_returnValue.Assign(Top());
-            Pop();
-            m_status = RKScriptStatusNormal;
-            break;
-        case RKJIT_End:
-            m_status = RKScriptStatusNormal;
-            return;
-        case RKJIT_Push: {
-            RKScriptValue& slot = PushSlot();
-            slot.Assign(*step.value);
-            break;
-        }
-        case RKJIT_Pop:
-            Pop();
-            break;
-        case RKJIT_DuplicateStack: {
-            Top();
-            RKScriptValue& slot = PushSlot();
-            slot.Assign(m_stack[m_top - 1]);
-            break;
-        }
-        case RKJIT_DuplicateStack2: {
-            Below();
-            PushSlot();
-            PushSlot();
-            m_stack[m_top - 1].Assign(m_stack[m_top - 3]);
-            m_stack[m_top].Assign(m_stack[m_top - 2]);
-            break;
-        }
-        case RKJIT_SwapStack:
-            Below();
-            std::swap(m_stack[m_top], m_stack[m_top - 1]);
-            break;
-        case RKJIT_SetRegister:
-            if (step.operand < 0 || step.operand > 3)
-                throw new RKScriptRuntimeException(RKScriptErrorInternal);
-            m_registers[step.operand].Assign(Top());
-            break;
-        case RKJIT_GetRegister: {
-            if (step.operand < 0 || step.operand > 3)
-                throw new RKScriptRuntimeException(RKScriptErrorInternal);
-            RKScriptValue& slot = PushSlot();
-            slot.Assign(m_registers[step.operand]);
-            break;
-        }
-        case RKJIT_Get: {
-            RKScriptValue& slot = Top();
-            if (step.name)
-                GetName(*step.name, slot);
-            else
-                GetName(RKString(SlotName(slot)), slot);
-            break;
-        }
-        case RKJIT_GetMember:
-            if (step.name)
-                Pop();
-            GetMember(step.name);
-            break;
-        case RKJIT_Set: {
-            RKScriptValue& value = Top();
-            Pop();
-            RKScriptValue& nameSlot = Top();
-            Pop();
-            if (step.name)
-                SetName(*step.name, value);
-            else
-                SetName(RKString(SlotName(nameSlot)), value);
-            break;
-        }
-        case RKJIT_SetMember:
-            SetMember(step.name);
-            break;
-        case RKJIT_Delete: {
-            RKScriptValue& nameSlot = Top();
-            Pop();
-            if (step.name)
-                DeleteName(*step.name);
-            else
-                DeleteName(RKString(SlotName(nameSlot)));
-            break;
-        }
-        case RKJIT_DeleteMember:
-            DeleteMember(step.name);
-            break;
-        case RKJIT_This: {
-            RKScriptValue& slot = PushSlot();
-            slot.Assign(m_this);
-            slot.SetAttributes(0);
-            break;
-        }
-        case RKJIT_Enumerate:
-            Enumerate();
-            break;
-        case RKJIT_EndEnumerate:
-            if (!m_enumerationRoom.empty())
-                m_enumerationRoom.pop_back();
-            EnsureStackRoom();
-            break;
-        case RKJIT_With: {
-            RKScriptObject* object = SlotObject(Top());
-            PushScope(object);
-            Pop();
-            break;
-        }
-        case RKJIT_EndWith:
-            if (GetScopeCount() > m_baseScopes)
-                PopScope();
-            break;
-        case RKJIT_TypeOf:
-            TypeOf(Top());
-            break;
-        case RKJIT_Nop:
-            break;
-
-        case RKJITStep_PushPlaceholder:
-            PushSlot().SetUndefined();
-            break;
-        case RKJITStep_GetName: {
-            RKScriptValue& slot = PushSlot();
-            ++m_ip;
-            GetName(*step.name, slot);
-            break;
-        }
-        case RKJITStep_GetMemberName:
-            ++m_ip;
-            GetMember(step.name);
-            break;
-        case RKJITStep_TypeOfName: {
-            RKScriptValue& slot = PushSlot();
-            m_ip += 2;
-            if (FindScope(*step.name)) {
-                GetName(*step.name, slot);
-                TypeOf(slot);
-            } else {
-                slot.SetString("undefined", -1);
-                slot.SetAttributes(0);
-            }
-            break;
-        }
-        case RKJITStep_ForInTest: {
-            switch (m_session ? m_session->CheckBreak() : 0) {
-            case 1:
-                throw new RKScriptRuntimeException(RKScriptErrorStopped);
-            case 2:
-                m_status = RKScriptStatusSuspended;
-                return;
-            default:
-                break;
-            }
-            if (Top().GetKind() == RKScriptKindNull) {
-                m_ip = step.operand;
-                continue;
-            }
-            m_ip += 2;
-            break;
-        }
-        case RKJITStep_ForInDrop:
-            ForInDrop();
-            break;
-        default:
-            break;
-        }
-        ++m_ip;
+    const Step* const steps = m_program->steps.data();
+    const int32_t count = m_program->count;
+    if (m_ip < 0 || m_ip >= count) {
+        m_status = RKScriptStatusNormal;
+        return;
     }
+    // The handlers by step code: the fast ones below; every other code runs
+    // its plain step (ExecuteStep). Each step notes its handler when the
+    // program first runs, and each handler goes on to the next step itself.
+    static const void* const handlers[RKJITFast_Element + 1] = {
+        &&add, &&plain, &&plain, &&plain, &&plain, &&plain,            // 0 Add .. 5 Modulo
+        &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 6 BitAnd .. 11 BitShiftRightUS
+        &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 12 Not .. 17 Less
+        &&jump, &&plain, &&call, &&call, &&call, &&call,               // 18 Jump .. 23 NewMember
+        &&ret, &&returnExpression, &&plain, &&push, &&pop, &&plain,    // 24 Return .. 29 DuplicateStack
+        &&plain, &&plain, &&plain, &&plain, &&plain, &&getMember,      // 30 DuplicateStack2 .. 35 GetMember
+        &&set, &&setMember, &&plain, &&plain, &&plain, &&plain,        // 36 Set .. 41 Enumerate
+        &&plain, &&plain, &&plain, &&plain, &&plain,                   // 42 EndEnumerate .. 46 Nop
+        &&placeholder, &&getName, &&plain, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
+        &&compareBranch, &&stepName, &&plain,                          // 53 CompareBranch, 54 StepName, 55
+        &&branch2, &&branch1, &&push2, &&push1, &&assign2, &&copy, &&element, // 56 Branch2 .. 62 Element
+    };
+    if (!m_program->threaded) {
+        for (const Step* s = steps; s <= steps + count; ++s)
+            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_Element ? handlers[s->fast.code] : &&plain;
+        m_program->threaded = true;
+    }
+    // The step and the stack's top live here while fast steps run; they are
+    // written back before anything else runs (a plain step's handler, the
+    // break check) and read again after it. Every fast step goes on to a
+    // step of the program (the last one is an End).
+    const Step* pc = steps + m_ip;
+    int32_t top = m_top;
+    RKScriptValue* stack = m_stack.data();
+    int32_t room = static_cast<int32_t>(m_stack.size()) - 1;
+    RefreshQuick();
+    auto sync = [&](const Step* at) {
+        m_ip = static_cast<int32_t>(at - steps);
+        m_top = top;
+    };
+#define RK_NEXT() goto* pc->fast.handler
+
+    RK_NEXT();
+
+push:
+    if (top < room && IsPlainCopy(*pc->value) && IsPlainPlace(stack[top + 1])) {
+        stack[++top].CopyFrom(*pc->value);
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+pop:
+    if (top > 0) {
+        --top;
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+placeholder:
+    if (top < room && IsPlainPlace(stack[top + 1])) {
+        stack[++top].SetUndefined();
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+getName:
+    if (top < room) {
+        if (const RKScriptValue* own = QuickFind(*pc).own) {
+            if (IsPlainCopy(*own) && CanOverwrite(stack[top + 1], *own)) {
+                CopyOut(stack[++top], *own);
+                pc += 2;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+
+set:
+    if (pc->name && top > 1) {
+        RKScriptValue* own = QuickFind(*pc).own;
+        if (own && IsPlainPlace(*own)) {
+            if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
+                *own = std::move(stack[top]);
+            top -= 2;
+            ++pc;
+            RK_NEXT();
+        }
+    }
+    goto plain;
+
+add:
+    if (top > 1) {
+        RKScriptValue& left = stack[top - 1];
+        const RKScriptValue& right = stack[top];
+        if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber) {
+            left.SetNumber(left.GetNumber() + right.GetNumber());
+            --top;
+            ++pc;
+            RK_NEXT();
+        }
+    }
+    goto plain;
+
+jump:
+    if (!BreakCountPasses()) {
+        sync(pc);
+        if (!CheckBreakAfterCount())
+            return;
+        RefreshQuick();
+    }
+    pc = pc->fast.target;
+    RK_NEXT();
+
+compareBranch:
+    if (top > 1 && stack[top - 1].GetKind() == RKScriptKindNumber && stack[top].GetKind() == RKScriptKindNumber) {
+        double a = stack[top - 1].GetNumber();
+        double b = stack[top].GetNumber();
+        if (pc->swapped)
+            std::swap(a, b);
+        const bool result = pc->compare == RKJIT_Less ? a < b : a == b;
+        --top;
+        // The BranchIf finds its condition (result != negated) in the slot at
+        // top when the break check has to be asked.
+        const bool taken = result != pc->negated;
+        if (!BreakCountPasses() && !CheckBranchWithCondition(taken, pc->fast.branch, top))
+            return;
+        --top;
+        pc = taken ? pc->fast.target : pc->fast.branch + 1;
+        RK_NEXT();
+    }
+    goto plain;
+
+stepName: {
+    // A number in a variable that is not read-only steps in place, with the
+    // register and attributes as the single steps leave them.
+    RKScriptValue* own = QuickFind(*pc).own;
+    RKScriptValue& saved = m_registers[pc->stepRegister];
+    if (own && own->GetKind() == RKScriptKindNumber && !(own->GetAttributes() & RKScriptAttributeReadOnly) &&
+        IsPlainPlace(saved) && (!pc->stepReturns || IsPlainPlace(m_returnValue))) {
+        const double before = own->GetNumber();
+        const double after = before + (pc->stepOpcode == RKJIT_Increment ? 1.0 : -1.0);
+        saved.SetNumber(pc->postfix ? before : after);
+        saved.SetAttributes(0);
+        own->SetNumber(after);
+        own->SetAttributes(0);
+        if (pc->stepReturns) {
+            m_returnValue.CopyFrom(saved);
+            m_status = RKScriptStatusNormal;
+        }
+        pc += 8;
+        // The step of a loop's counter mostly comes before the jump back.
+        if (pc->fast.code == RKJIT_Jump)
+            goto jump;
+        RK_NEXT();
+    }
+    goto plain;
+}
+
+branch2: {
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* right = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    const RKScriptValue* left = OperandValue(*fast.left, fast.leftConstant, fast.leftLocal);
+    if (!right || !left || right->GetKind() != RKScriptKindNumber || left->GetKind() != RKScriptKindNumber ||
+        top + 2 > room)
+        goto plain;
+    const double a = left->GetNumber();
+    const double b = right->GetNumber();
+    const bool taken = (fast.opcode == RKJIT_Less ? a < b : a == b) != fast.negated;
+    // The BranchIf's condition would be the first operand's slot.
+    if (!BreakCountPasses() && !CheckBranchWithCondition(taken, fast.branch, top + 1))
+        return;
+    pc = taken ? fast.target : fast.branch + 1;
+    RK_NEXT();
+}
+
+branch1: {
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* right = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    if (!right || top < 1 || right->GetKind() != RKScriptKindNumber || stack[top].GetKind() != RKScriptKindNumber ||
+        top + 1 > room)
+        goto plain;
+    double a = stack[top].GetNumber();
+    double b = right->GetNumber();
+    if (fast.swapped)
+        std::swap(a, b);
+    const bool taken = (fast.opcode == RKJIT_Less ? a < b : a == b) != fast.negated;
+    if (!BreakCountPasses() && !CheckBranchWithCondition(taken, fast.branch, top))
+        return;
+    --top;
+    pc = taken ? fast.target : fast.branch + 1;
+    RK_NEXT();
+}
+
+push2: {
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* right = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    const RKScriptValue* left = OperandValue(*fast.left, fast.leftConstant, fast.leftLocal);
+    if (!right || !left || right->GetKind() != RKScriptKindNumber || left->GetKind() != RKScriptKindNumber ||
+        top + 2 > room || !IsPlainPlace(stack[top + 1]))
+        goto plain;
+    RKScriptValue& slot = stack[++top];
+    slot.SetAttributes(0);
+    NumberOperation(fast.opcode, left->GetNumber(), right->GetNumber(), slot);
+    pc = fast.next;
+    RK_NEXT();
+}
+
+push1: {
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* right = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    if (!right || top < 1 || right->GetKind() != RKScriptKindNumber || stack[top].GetKind() != RKScriptKindNumber ||
+        top + 1 > room)
+        goto plain;
+    RKScriptValue& slot = stack[top];
+    double a = slot.GetNumber();
+    double b = right->GetNumber();
+    if (fast.swapped)
+        std::swap(a, b);
+    // Add keeps the attributes of its left operand.
+    if (fast.opcode != RKJIT_Add)
+        slot.SetAttributes(0);
+    NumberOperation(fast.opcode, a, b, slot);
+    pc = fast.next;
+    RK_NEXT();
+}
+
+assign2: {
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* right = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    const RKScriptValue* left = OperandValue(*fast.left, fast.leftConstant, fast.leftLocal);
+    RKScriptValue* target = fast.assignIsLeft ? const_cast<RKScriptValue*>(left)
+                                              : OperandPlace(*fast.assign, fast.assignLocal);
+    if (!right || !left || !target || (target->GetAttributes() & RKScriptAttributeReadOnly) || top + 3 > room)
+        goto plain;
+    if (right->GetKind() == RKScriptKindNumber && left->GetKind() == RKScriptKindNumber && IsPlainPlace(*target)) {
+        // The stored value is the result with no attributes.
+        const double a = left->GetNumber();
+        const double b = right->GetNumber();
+        target->SetAttributes(0);
+        if (fast.opcode == RKJIT_Add)
+            target->SetNumber(a + b);
+        else
+            NumberOperation(fast.opcode, a, b, *target);
+        pc = fast.next;
+        RK_NEXT();
+    }
+    if (fast.opcode == RKJIT_Add && left->IsString() && right->IsString() &&
+        (IsPlainPlace(*target) || target->IsString())) {
+        // Two texts joined straight into the variable (no copy of the left
+        // one on the stack); an allocation failure reports at the Add.
+        sync(fast.next - 2);
+        JoinInto(*left, *right, *target);
+        pc = fast.next;
+        RK_NEXT();
+    }
+    goto plain;
+}
+
+copy: {
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* right = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    RKScriptValue* target = OperandPlace(*fast.assign, fast.assignLocal);
+    if (!right || !target || !IsPlainCopy(*right) || !IsPlainPlace(*target) ||
+        (target->GetAttributes() & RKScriptAttributeReadOnly) || top + 2 > room)
+        goto plain;
+    target->CopyFrom(*right);
+    target->SetAttributes(0);
+    pc = fast.next;
+    RK_NEXT();
+}
+
+element: {
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* object = OperandValue(*fast.left, nullptr, fast.leftLocal);
+    const RKScriptValue* key = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    uint32_t index;
+    RKScriptStandardArrayInstance* array =
+        object && key && top + 2 <= room ? ArrayElement(*object, *key, index) : nullptr;
+    if (RKScriptPropertyTable::Entry* entry = array ? array->GetPropertyTable().FindIndex(index) : nullptr) {
+        if (IsPlainCopy(*entry->value) && IsPlainPlace(stack[top + 1])) {
+            CopyOut(stack[++top], *entry->value);
+            pc = fast.next;
+            RK_NEXT();
+        }
+    }
+    goto plain;
+}
+
+getMember:
+    // An element of a plain array named by a number; the array stays held
+    // by something else, so replacing the slot's copy of it ends nothing.
+    if (!pc->name && top > 1) {
+        uint32_t index;
+        RKScriptStandardArrayInstance* array = ArrayElement(stack[top - 1], stack[top], index);
+        if (array && array->GetReferenceCount() > 1) {
+            RKScriptPropertyTable::Entry* entry = array->GetPropertyTable().FindIndex(index);
+            if (entry && IsPlainCopy(*entry->value)) {
+                {
+                    RKScriptValue value;
+                    CopyOut(value, *entry->value);
+                    stack[--top] = std::move(value);
+                }
+                ++pc;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+
+setMember:
+    // An element of a plain array that is there, below the length, holding
+    // nothing to release: the value goes in as the array's Put stores it.
+    if (!pc->name && top > 2) {
+        uint32_t index;
+        if (RKScriptStandardArrayInstance* array = ArrayElement(stack[top - 2], stack[top - 1], index)) {
+            RKScriptPropertyTable::Entry* entry = array->GetPropertyTable().FindIndex(index);
+            if (entry && index < array->GetLength() && IsPlainPlace(*entry->value) &&
+                !(entry->value->GetAttributes() & RKScriptAttributeReadOnly)) {
+                *entry->value = std::move(stack[top]);
+                top -= 3;
+                ++pc;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+
+returnExpression:
+    if (top > 0 && IsPlainCopy(stack[top]) && IsPlainPlace(m_returnValue)) {
+        m_returnValue.CopyFrom(stack[top]);
+        --top;
+        m_status = RKScriptStatusNormal;
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+ret:
+    if (top > 0) {
+        m_returnValue.CopyFrom(stack[top]);
+        --top;
+        sync(pc);
+        m_status = RKScriptStatusReturn;
+        return;
+    }
+    goto plain;
+
+call:
+    // The call with the context's own state (as a plain step, without the
+    // dispatch of ExecuteStep).
+    sync(pc);
+    if (!CallStep(*pc))
+        return;
+    goto resume;
+
+plain:
+    // The plain step, with the context's own state.
+    sync(pc);
+    if (!ExecuteStep(*pc))
+        return;
+resume: {
+    const int32_t ip = m_ip + 1;
+    if (ip < 0 || ip >= count) {
+        m_ip = ip;
+        m_status = RKScriptStatusNormal;
+        return;
+    }
+    pc = steps + ip;
+    top = m_top;
+    stack = m_stack.data();
+    room = static_cast<int32_t>(m_stack.size()) - 1;
+    RefreshQuick();
+    RK_NEXT();
+}
+#undef RK_NEXT
+}
+
+bool RKScriptJITExecutionContext::ExecuteStep(const Step& step)
+{
+    switch (step.code) {
+    case RKJIT_Add:
+        Add();
+        break;
+    case RKJIT_Subtract: case RKJIT_Multiply: case RKJIT_Divide: case RKJIT_Modulo:
+    case RKJIT_BitAnd: case RKJIT_BitOr: case RKJIT_BitXor: case RKJIT_BitShiftLeft:
+    case RKJIT_BitShiftRightS: case RKJIT_BitShiftRightUS: case RKJIT_Equal: case RKJIT_StrictEqual:
+    case RKJIT_Less:
+        Binary(step.code);
+        break;
+    case RKJIT_Negate: {
+        RKScriptValue& top = Top();
+        if (top.GetKind() != RKScriptKindNumber)
+            top.ConvertToNumber();
+        top.SetNumber(-top.GetNumber());
+        break;
+    }
+    case RKJIT_Not: {
+        RKScriptValue& top = Top();
+        if (top.GetKind() != RKScriptKindBoolean)
+            top.ConvertToBoolean();
+        top.SetBoolean(!top.GetBoolean());
+        top.SetAttributes(0);
+        break;
+    }
+    case RKJIT_Increment:
+    case RKJIT_Decrement: {
+        RKScriptValue& top = Top();
+        if (top.GetKind() != RKScriptKindNumber)
+            top.ConvertToNumber();
+        top.SetNumber(top.GetNumber() + (step.code == RKJIT_Increment ? 1.0 : -1.0));
+        break;
+    }
+    case RKJIT_Jump:
+        if (!Branch(step, false))
+            return false;
+        break;
+    case RKJIT_BranchIf:
+        if (!Branch(step, true))
+            return false;
+        break;
+    case RKJIT_Call: case RKJIT_CallMember: case RKJIT_New: case RKJIT_NewMember:
+        if (!CallStep(step))
+            return false;
+        break;
+    case RKJIT_Return:
+        m_returnValue.CopyFrom(Top());
+        Pop();
+        m_status = RKScriptStatusReturn;
+        return false;
+    case RKJIT_ReturnExpression:
+        m_returnValue.CopyFrom(Top());
+        Pop();
+        m_status = RKScriptStatusNormal;
+        break;
+    case RKJIT_End:
+        m_status = RKScriptStatusNormal;
+        return false;
+    case RKJIT_Push:
+        PushSlot().CopyFrom(*step.value);
+        break;
+    case RKJIT_Pop:
+        Pop();
+        break;
+    case RKJIT_DuplicateStack: {
+        Top();
+        RKScriptValue& slot = PushSlot();
+        slot.CopyFrom(m_stack[m_top - 1]);
+        break;
+    }
+    case RKJIT_DuplicateStack2: {
+        Below();
+        PushSlot();
+        PushSlot();
+        m_stack[m_top - 1].CopyFrom(m_stack[m_top - 3]);
+        m_stack[m_top].CopyFrom(m_stack[m_top - 2]);
+        break;
+    }
+    case RKJIT_SwapStack:
+        Below();
+        std::swap(m_stack[m_top], m_stack[m_top - 1]);
+        break;
+    case RKJIT_SetRegister:
+        if (step.operand < 0 || step.operand > 3)
+            throw new RKScriptRuntimeException(RKScriptErrorInternal);
+        m_registers[step.operand].CopyFrom(Top());
+        break;
+    case RKJIT_GetRegister: {
+        if (step.operand < 0 || step.operand > 3)
+            throw new RKScriptRuntimeException(RKScriptErrorInternal);
+        RKScriptValue& slot = PushSlot();
+        slot.CopyFrom(m_registers[step.operand]);
+        break;
+    }
+    case RKJIT_Get: {
+        RKScriptValue& slot = Top();
+        if (step.name)
+            GetName(&step, *step.name, slot);
+        else
+            GetName(nullptr, RKString(SlotName(slot)), slot);
+        break;
+    }
+    case RKJIT_GetMember:
+        if (step.name)
+            Pop();
+        GetMember(step.name);
+        break;
+    case RKJIT_Set: {
+        RKScriptValue& value = Top();
+        Pop();
+        RKScriptValue& nameSlot = Top();
+        Pop();
+        if (step.name)
+            SetName(&step, *step.name, value);
+        else
+            SetName(nullptr, RKString(SlotName(nameSlot)), value);
+        break;
+    }
+    case RKJIT_SetMember:
+        SetMember(step.name);
+        break;
+    case RKJIT_Delete: {
+        RKScriptValue& nameSlot = Top();
+        Pop();
+        if (step.name)
+            DeleteName(*step.name);
+        else
+            DeleteName(RKString(SlotName(nameSlot)));
+        break;
+    }
+    case RKJIT_DeleteMember:
+        DeleteMember(step.name);
+        break;
+    case RKJIT_This:
+        CopyOut(PushSlot(), m_this);
+        break;
+    case RKJIT_Enumerate:
+        Enumerate();
+        break;
+    case RKJIT_EndEnumerate:
+        if (!m_enumerationRoom.empty())
+            m_enumerationRoom.pop_back();
+        EnsureStackRoom();
+        break;
+    case RKJIT_With: {
+        RKScriptObject* object = SlotObject(Top());
+        PushScope(object);
+        Pop();
+        break;
+    }
+    case RKJIT_EndWith:
+        if (GetScopeCount() > m_baseScopes)
+            PopScope();
+        break;
+    case RKJIT_TypeOf:
+        TypeOf(Top());
+        break;
+    case RKJIT_Nop:
+        break;
+
+    case RKJITStep_PushPlaceholder:
+        PushSlot().SetUndefined();
+        break;
+    case RKJITStep_GetName: {
+        RKScriptValue& slot = PushSlot();
+        ++m_ip;
+        GetName(&step, *step.name, slot);
+        break;
+    }
+    case RKJITStep_GetMemberName:
+        ++m_ip;
+        GetMember(step.name);
+        break;
+    case RKJITStep_TypeOfName: {
+        RKScriptValue& slot = PushSlot();
+        m_ip += 2;
+        Found found = FindName(&step, *step.name);
+        if (found.scope) {
+            if (found.own)
+                CopyOut(slot, *found.own);
+            else
+                CopyOut(slot, *found.scope->Get(*step.name));
+            TypeOf(slot);
+        } else {
+            slot.SetString("undefined", -1);
+            slot.SetAttributes(0);
+        }
+        break;
+    }
+    case RKJITStep_ForInTest: {
+        if (!CheckBreak())
+            return false;
+        if (Top().GetKind() == RKScriptKindNull) {
+            m_ip = step.operand - 1;
+            break;
+        }
+        m_ip += 2;
+        break;
+    }
+    case RKJITStep_ForInDrop:
+        ForInDrop();
+        break;
+    case RKJITStep_CompareBranch:
+        if (!CompareBranch(step))
+            return false;
+        break;
+    case RKJITStep_StepName:
+        StepName(step);
+        break;
+    default:
+        break;
+    }
+    return true;
 }

@@ -3,14 +3,27 @@
 // instruction pointer, the operand stack and the pending call: an instruction
 // that stops with status 5 leaves all three as they are, and the next Run
 // executes that same instruction again.
+//
+// Function code keeps pointers to the values of its parameters and variables
+// (the activation object's own entries), used while the activation object is
+// the innermost scope and its table still has the stamp it had after Prepare;
+// any other case looks names up along the scope chain. Contexts of function
+// calls made by the instruction session are kept per thread after their call
+// and serve the next calls, together with their activation object when
+// nothing outside the context ever saw it.
 #include <cstdint>
 #include <vector>
 
 #include "script/RKScriptExecutionContext.h"
+#include "script/RKScriptJITInstruction.h"
 #include "script/RKScriptJITProgram.h"
+#include "script/RKScriptSession.h"
 
+class RKScriptGlobalObject;
 class RKScriptJITCode;
 class RKScriptJITStandardFunctionInstance;
+class RKScriptPropertyTable;
+class RKScriptStandardArrayInstance;
 
 class RKScriptJITExecutionContext : public RKScriptExecutionContext {
 public:
@@ -23,10 +36,18 @@ public:
                                 RKScriptValue* arguments, int32_t count, const RKScriptValue& thisValue);
     ~RKScriptJITExecutionContext() override;
 
+    // A context for function code as the constructor makes it, taken from
+    // the contexts this thread keeps when there is one.
+    static RKScriptJITExecutionContext* CreateForCall(RKScriptExecutionContext* parent,
+                                                      RKScriptJITStandardFunctionInstance* function,
+                                                      RKScriptValue* arguments, int32_t count,
+                                                      const RKScriptValue& thisValue);
+
     int32_t Run() override;
     RKString GetSourceName() override;
     int32_t GetCurrentLine() override;
     void Prepare() override;
+    void Discard() override;
 
     RKScriptJITCode* GetCode() const { return m_code; }
     int32_t GetInstructionPointer() const { return m_ip; }
@@ -34,6 +55,9 @@ public:
     int32_t GetStackDepth() const { return m_top; }
     int32_t GetStackSize() const { return static_cast<int32_t>(m_stack.size()); }
     bool IsCallPending() const { return m_callPending; }
+    // Whether names of the function's parameters and variables are reached
+    // without a lookup right now (tests).
+    bool UsesLocalSlots() const { return LocalsUsable(); }
 
     // The operand stack never grows past this many slots.
     static constexpr int32_t MaxStackSlots = 1 << 20;
@@ -43,7 +67,43 @@ public:
     static int32_t GetMaxStringLength();
 
 private:
+    using Step = RKScriptJITProgram::Step;
+
+    // Where a name was found along the scope chain: the scope object, and
+    // its stored value when Get and Put of that scope would answer with it
+    // (else the scope's own operations are asked). No scope: not found.
+    struct Found {
+        RKScriptObject* scope;
+        RKScriptValue* own;
+    };
+
     void Loop();
+    // One plain step with the context's own instruction pointer and top;
+    // false to stop (the instruction pointer then rests on the step).
+    bool ExecuteStep(const Step& step);
+    // The value of a fast step's operand when it needs no lookup, or null.
+    const RKScriptValue* OperandValue(const Step& source, const RKScriptValue* constant, int32_t local) const
+    {
+        if (constant)
+            return constant;
+        if (local >= 0 && m_quickLocals)
+            return m_locals[local];
+        return QuickFind(source).own;
+    }
+    // A value the fast steps copy: nothing to allocate or convert.
+    static bool IsPlainCopy(const RKScriptValue& value)
+    {
+        return value.GetKind() != RKScriptKindString && value.GetKind() != RKScriptKindReference;
+    }
+    // A place the fast steps overwrite: it holds nothing to release.
+    static bool IsPlainPlace(const RKScriptValue& value) { return value.GetKind() < RKScriptKindString; }
+    // Or it holds the object the new value names (the reference stays).
+    static bool CanOverwrite(const RKScriptValue& place, const RKScriptValue& value)
+    {
+        return place.GetKind() < RKScriptKindString ||
+               (place.GetKind() == RKScriptKindObject && value.GetKind() == RKScriptKindObject &&
+                place.GetHandle() == value.GetHandle());
+    }
     void EnsureStackRoom();
     void GrowStack(int32_t needed);
     RKScriptValue& PushSlot()
@@ -73,30 +133,124 @@ private:
     }
     [[noreturn]] void StackUnderflow();
 
+    bool LocalsUsable() const
+    {
+        return m_localsReady && m_scopes.size() == 2 && m_scopes[1] == m_activationScope &&
+               m_activationTable->GetStamp() == m_localStamp;
+    }
+    // A name along the scope chain; step (null for a name computed at run
+    // time) brings the local index and the global object's cache.
+    Found FindName(const Step* step, const RKString& name);
+    // The answers of FindName that need no lookup, for the fast steps: a
+    // local of the function, or the global object's remembered entry when
+    // no scope before the global object can hold the name; otherwise no
+    // scope. They rest on the state RefreshQuick notes, taken again after
+    // everything but a fast step (fast steps change no scope, add or
+    // remove no property and release no value, so nothing can end or
+    // reshape a table under them).
+    Found QuickFind(const Step& step) const
+    {
+        if (m_quickLocals) {
+            if (step.local >= 0)
+                return {m_activationScope, m_locals[step.local]};
+            if (step.argumentsName)
+                return {nullptr, nullptr};
+        }
+        if (step.cacheStamp != m_quickGlobalStamp)
+            return {nullptr, nullptr};
+        return {m_plainGlobal, step.cacheEntry->value};
+    }
+    void RefreshQuick();
+    RKScriptValue* OperandPlace(const Step& source, int32_t local) const
+    {
+        if (local >= 0 && m_quickLocals)
+            return m_locals[local];
+        return QuickFind(source).own;
+    }
+    RKScriptValue* GlobalOwnProperty(const Step* step, const RKString& name);
+
     // Steps; each answers true to go on.
-    bool Branch(const RKScriptJITProgram::Step& step, bool conditional);
+    // The session's break check: false when the run is to be suspended
+    // (status 5); throws error 1002 when it is to be abandoned. The base
+    // check of the engine's own sessions starts with a count, asked here
+    // without a call; CheckBreakAfterCount is the rest of the check.
+    bool CheckBreak();
+    bool BreakCountPasses() const { return m_plainBreakCheck && RKScriptSession::BreakCountPasses(); }
+    bool CheckBreakAfterCount();
+    // The rest of the break check of a BranchIf run by a fast step, after a
+    // count that did not pass: the known condition is put in the slot where
+    // the BranchIf finds it. False when the run stops there.
+    bool CheckBranchWithCondition(bool taken, const Step* branch, int32_t slot);
+    bool Branch(const Step& step, bool conditional);
+    bool CompareBranch(const Step& step);
+    void StepName(const Step& step);
     void Binary(int32_t opcode);
+    // A binary instruction on two numbers (Add included), as the
+    // instruction leaves its result: a number, or a flag for comparisons.
+    static void NumberOperation(int32_t opcode, double a, double b, RKScriptValue& result);
     void Add();
-    void GetName(const RKString& name, RKScriptValue& slot);
+    // The concatenation of two texts as Add makes it (the longest text a
+    // script may build is checked), attached to the target with no
+    // attributes.
+    static void JoinInto(const RKScriptValue& left, const RKScriptValue& right, RKScriptValue& target);
+    static char* NewJoinedText(const char* left, int32_t a, const char* right, int32_t b);
+    void GetName(const Step* step, const RKString& name, RKScriptValue& slot);
     void GetMember(const RKString* name);
-    void SetName(const RKString& name, RKScriptValue& value);
+    void SetName(const Step* step, const RKString& name, RKScriptValue& value);
     void SetMember(const RKString* name);
     void DeleteName(const RKString& name);
     void DeleteMember(const RKString* name);
     void TypeOf(RKScriptValue& slot);
     void Enumerate();
     void ForInDrop();
-    bool CallStep(const RKScriptJITProgram::Step& step);
-    void PreparePlainCall(const RKString* name);
+    bool CallStep(const Step& step);
+    void PreparePlainCall(const Step& step);
     void PrepareMemberCall(const RKString* name);
     void TakeArguments();
     bool FinishCall(int32_t status);
-    void ClearPendingCall();
-    void SetCallee(RKScriptObject* callee);
+    void ClearPendingCall()
+    {
+        m_callPending = false;
+        if (m_callee)
+            SetCallee(nullptr);
+        m_callThis.SetUndefined();
+        m_callCount = 0;
+    }
+    void SetCallee(RKScriptObject* callee)
+    {
+        if (callee)
+            callee->AddRef();
+        RKScriptObject* old = m_callee;
+        m_callee = callee;
+        if (old)
+            old->Release();
+    }
+    // The plain array an object value names and the element number a key
+    // names (a whole number below a million, whose name is its digits), or
+    // null. The last array found is remembered with its handle, while the
+    // object table removes nothing.
+    RKScriptStandardArrayInstance* ArrayElement(const RKScriptValue& objectSlot, const RKScriptValue& key,
+                                                uint32_t& index);
     // The innermost scope object whose HasProperty is true, or null.
     RKScriptObject* FindScope(const RKString& name);
     // The name in a stack slot (converted to a string when it is not one).
     const RKString& SlotName(RKScriptValue& slot);
+
+    // Function code: the activation object (made, or kept from the last call
+    // of the same code) and the pointers to its locals.
+    void PrepareActivation(RKScriptGlobalObject* global);
+    // Back to the state of a new context, for the next call (false when
+    // something could not be released; the context is then deleted). While
+    // a script runs, a this value naming the global object is kept (the
+    // global object's lifetime is its owner's affair, and the next call's
+    // this is mostly the same); the outermost run gives it back at its end.
+    bool EndForReuse();
+    void ReleaseKeptThis();
+    bool IsGlobalObjectValue(const RKScriptValue& value) const
+    {
+        return m_plainGlobal && value.GetKind() == RKScriptKindObject && value.GetHandle() != 0 &&
+               value.GetHandle() == m_plainGlobal->PeekHandle();
+    }
 
     RKScriptJITCode* m_code;
     bool m_ownsCode;
@@ -109,6 +263,34 @@ private:
     std::vector<int32_t> m_enumerationRoom;
     // Scopes that Prepare pushed; EndWith never removes these.
     int32_t m_baseScopes = 0;
+    // The session's global object when it is a plain one (its own entries
+    // answer Get and Put), else null.
+    RKScriptObject* m_plainGlobal = nullptr;
+    RKScriptPropertyTable* m_globalTable = nullptr;
+
+    // What QuickFind may use: the locals, and the global object's stamp
+    // (kNoStamp when names are not to be looked for there without a lookup).
+    static constexpr uint64_t kNoStamp = ~uint64_t(0);
+    bool m_quickLocals = false;
+    uint64_t m_quickGlobalStamp = kNoStamp;
+
+    // The values of the function's parameters and variables (indices of the
+    // program's locals), valid while LocalsUsable.
+    std::vector<RKScriptValue*> m_locals;
+    bool m_localsReady = false;
+    RKScriptObject* m_activationScope = nullptr; // the activation object
+    const RKScriptPropertyTable* m_activationTable = nullptr;
+    uint64_t m_localStamp = 0;
+    // The program the activation object's entries were made for.
+    uint64_t m_activationProgram = 0;
+    // Made by CreateForCall: may be kept for another call.
+    bool m_reusable = false;
+    // The session's break check is the base one (asked without the call).
+    bool m_plainBreakCheck = false;
+
+    RKScriptStandardArrayInstance* m_array = nullptr;
+    RKScriptHandle m_arrayHandle = 0;
+    uint64_t m_arrayEpoch = 0;
 
     bool m_callPending = false;
     // Held (one reference) while the call is pending.

@@ -42,58 +42,52 @@ int32_t RKScriptJITInstructionPrinter::GetOperandKind(int32_t opcode)
     }
 }
 
-void RKScriptJITInstructionPrinter::PrintInstruction(const RKScriptJITInstruction& instruction)
+RKString RKScriptJITInstructionPrinter::InstructionText(const RKScriptJITInstruction& instruction,
+                                                        const RKString& jumpOperand)
 {
-    const char* mnemonic = GetMnemonic(instruction.GetOpcode());
-    RKString line;
+    RKString line(GetMnemonic(instruction.GetOpcode()));
     switch (GetOperandKind(instruction.GetOpcode())) {
     case OperandValue: {
         RKString literal;
         instruction.GetValue().ToLiteralText(literal);
-        line = mnemonic;
         line += " ";
         line += literal;
-        line += "\n";
         break;
     }
-    case OperandJump: {
-        int32_t offset = instruction.GetOperand();
-        line.Format(offset < 0 ? "%s %d\n" : "%s +%d\n", mnemonic, offset + 1);
+    case OperandJump:
+        line += " ";
+        line += jumpOperand;
+        break;
+    case OperandRegister: {
+        RKString reg;
+        reg.Format(" [%d]", instruction.GetOperand());
+        line += reg;
         break;
     }
-    case OperandRegister:
-        line.Format("%s [%d]\n", mnemonic, instruction.GetOperand());
-        break;
     default:
-        line.Format("%s\n", mnemonic);
         break;
     }
-    Write(line);
+    line += "\n";
+    return line;
+}
+
+void RKScriptJITInstructionPrinter::PrintInstruction(const RKScriptJITInstruction& instruction)
+{
+    // A jump shows its offset as counted from the instruction itself.
+    int32_t offset = instruction.GetOperand();
+    RKString jump;
+    jump.Format(offset < 0 ? "%d" : "+%d", offset + 1);
+    Write(InstructionText(instruction, jump));
 }
 
 void RKScriptJITInstructionPrinter::PrintInstructionAt(const RKScriptJITInstruction& instruction, int32_t index)
 {
-    const char* mnemonic = GetMnemonic(instruction.GetOpcode());
+    // A jump shows the index it goes to.
+    RKString jump;
+    jump.Format("%d", index + instruction.GetOperand() + 1);
     RKString line;
-    switch (GetOperandKind(instruction.GetOpcode())) {
-    case OperandValue: {
-        RKString literal;
-        instruction.GetValue().ToLiteralText(literal);
-        line.Format("%5d %s ", index, mnemonic);
-        line += literal;
-        line += "\n";
-        break;
-    }
-    case OperandJump:
-        line.Format("%5d %s %d\n", index, mnemonic, index + instruction.GetOperand() + 1);
-        break;
-    case OperandRegister:
-        line.Format("%5d %s [%d]\n", index, mnemonic, instruction.GetOperand());
-        break;
-    default:
-        line.Format("%5d %s\n", index, mnemonic);
-        break;
-    }
+    line.Format("%5d ", index);
+    line += InstructionText(instruction, jump);
     Write(line);
 }
 

@@ -4,6 +4,8 @@
 // Write does nothing here; a derived class sends the lines somewhere.
 #include <cstdint>
 
+#include "rklib2/RKUtil2/RKString.h"
+
 class RKScriptJITInstruction;
 class RKScriptJITCode;
 
@@ -27,4 +29,6 @@ public:
     enum : int32_t { OperandNone = 0, OperandValue = 1, OperandJump = 2, OperandRegister = 3 };
     static const char* GetMnemonic(int32_t opcode);
     static int32_t GetOperandKind(int32_t opcode);
+    // "mnemonic operand" and a line feed, a jump's operand as given.
+    static RKString InstructionText(const RKScriptJITInstruction& instruction, const RKString& jumpOperand);
 };

@@ -7,16 +7,38 @@
 //   a member access) is not copied onto the stack: its consumer carries it;
 // - a name push followed by Get, or a member-name push followed by GetMember,
 //   runs as one step;
+// - a comparison followed by its branch, and a statement that only steps a
+//   variable up or down (i++), run as one step each;
+// - in a function body, a name that is one of the function's parameters or
+//   variables carries its index, so the executor can reach the value without
+//   a lookup while the activation object is the innermost scope and has not
+//   changed shape;
+// - a name looked up on the global object remembers the entry it found there,
+//   valid while the global object's property table keeps its stamp;
 // - the head of a for-in loop tells its end marker apart from a name, so a
 //   property named by the empty string does not end the loop early.
+// A step that runs several instructions starts at the index of the first and
+// leaves the others in place as steps of their own: a run that stops inside
+// (an error, a suspension at the branch) resumes at one of them.
+//
+// On top of these plain steps (each complete in itself) lies a second layer
+// of fast steps for the common cases: a binary operation whose operands are
+// names or constants (with its branch, or its assignment to a name), and an
+// array element named by a name and a number. A fast step handles only
+// numbers and names found without a lookup; in any other case the executor
+// runs the plain step at the same index instead, so a fast step never needs
+// a slow path of its own.
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptJITInstruction.h"
+#include "script/RKScriptPropertyTable.h"
 
 class RKScriptJITCode;
+class RKScriptObject;
 class RKScriptValue;
 
 // Steps that exist only in the prepared form, numbered after the instructions.
@@ -27,20 +49,116 @@ enum RKScriptJITStep : int32_t {
     RKJITStep_ForInTest = 50,       // DuplicateStack + Not + BranchIf at a for-in head
     RKJITStep_ForInDrop = 51,       // BranchIf -1: drop the names left and the end marker
     RKJITStep_TypeOfName = 52,      // Push name + Get + TypeOf: an undeclared name is "undefined"
-    RKJITStep_Count = 53
+    RKJITStep_CompareBranch = 53,   // [SwapStack] Less/Equal/StrictEqual [Not...] BranchIf
+    RKJITStep_StepName = 54,        // Push name, DuplicateStack, Get, ++/-- and SetRegister, Set, GetRegister,
+                                    // Pop or ReturnExpression
+    RKJITStep_Count = 55,
+    // Fast steps. An operand is a name (GetName and its Get) or a constant
+    // (Push); "left on the stack" means the stack's top is the left operand.
+    RKJITFast_Branch2 = 56, // operand, operand, comparison with its branch (a CompareBranch)
+    RKJITFast_Branch1 = 57, // the same with the left operand on the stack
+    RKJITFast_Push2 = 58,   // operand, operand, binary operation
+    RKJITFast_Push1 = 59,   // the same with the left operand on the stack
+    RKJITFast_Assign2 = 60, // placeholder, operand, operand, binary operation, Set of the name
+    RKJITFast_Copy = 61,    // placeholder, operand, Set of the name
+    RKJITFast_Element = 62, // name, operand, GetMember
 };
 
 struct RKScriptJITProgram {
     struct Step {
-        int32_t code;               // opcode or RKScriptJITStep
-        int32_t operand;            // the instruction's operand; ForInTest: absolute exit index
-        const RKScriptValue* value; // the instruction's value operand
-        const RKString* name;       // the name a consumer carries, or null
-        int32_t line;
+        int32_t code = RKJIT_Nop;             // opcode or RKScriptJITStep
+        int32_t operand = 0;                  // the instruction's operand; ForInTest, CompareBranch: absolute target
+        const RKScriptValue* value = nullptr; // the instruction's value operand
+        const RKString* name = nullptr;       // the name a consumer carries, or null
+        int32_t line = 0;
+        // A name looked up along the scope chain: the function's parameter
+        // or variable it names (index into locals), or -1.
+        int32_t local = -1;
+        // The name is "arguments", which the activation object may make
+        // later; its lookups never skip the activation object.
+        bool argumentsName = false;
+        // CompareBranch: the comparison (Less, Equal or StrictEqual) and its
+        // index, whether a SwapStack came first, whether the branch is taken
+        // on a false result (an odd number of Nots), the index of the
+        // BranchIf.
+        int32_t compare = 0;
+        int32_t compareIndex = 0;
+        bool swapped = false;
+        bool negated = false;
+        int32_t branchIndex = 0;
+        // StepName: Increment or Decrement, whether the register takes the
+        // value before the step (postfix), and the register.
+        int32_t stepOpcode = 0;
+        bool postfix = false;
+        int32_t stepRegister = 0;
+        bool stepReturns = false; // ends with ReturnExpression, not Pop
+        // What the executor runs at this index first: this plain step, or a
+        // fast step that starts here.
+        struct Fast {
+            int32_t code = RKJIT_Nop; // the plain code, or RKJITFast_...
+            // The executor's handler of the code (set when it first runs).
+            mutable const void* handler = nullptr;
+            // The plain steps of the operands (no left one when it is on
+            // the stack) and of the Set.
+            const Step* left = nullptr;
+            const Step* right = nullptr;
+            const Step* assign = nullptr;
+            // Operands that are constants: their values; operands (and the
+            // Set) that name locals of the function: their indices, or -1.
+            const RKScriptValue* leftConstant = nullptr;
+            const RKScriptValue* rightConstant = nullptr;
+            int32_t leftLocal = -1;
+            int32_t rightLocal = -1;
+            int32_t assignLocal = -1;
+            // The Set stores into the name of the left operand.
+            bool assignIsLeft = false;
+            int32_t opcode = 0;        // the binary instruction
+            // With the left operand on the stack: whether the operands were
+            // swapped (two operands are simply read the other way round).
+            bool swapped = false;
+            bool negated = false;      // the branch is taken on a false result
+            // Branches (also Jump and CompareBranch): the BranchIf (where a
+            // suspension rests) and where the branch goes.
+            const Step* branch = nullptr;
+            const Step* target = nullptr;
+            const Step* next = nullptr; // the step after the whole sequence
+        } fast;
+        // The global object's entry for the name and the stamp of the table
+        // it was found under.
+        mutable uint64_t cacheStamp = 0;
+        mutable RKScriptPropertyTable::Entry* cacheEntry = nullptr;
+        // Calls: the object the callee's handle named, and the epoch of the
+        // object table it was found under (see RKScriptObjectTable::GetEpoch).
+        mutable uint64_t calleeEpoch = 0;
+        mutable uint32_t calleeHandle = 0;
+        mutable RKScriptObject* callee = nullptr;
     };
 
+    // A parameter or variable of a function body, in the order the
+    // activation object gets them (each name once).
+    struct Local {
+        RKString name;
+        // The argument it starts with (the last parameter of that name), or
+        // -1 when it starts undefined (a variable, also one named like a
+        // parameter).
+        int32_t argument;
+    };
+
+    // Unique among all programs ever built (a program built later at the
+    // same address has another id).
+    uint64_t id = 0;
+    // One step per instruction, and after them an End (where a branch to
+    // the end of the code, or beyond it, lands).
     std::vector<Step> steps;
+    int32_t count = 0;
+    // The steps know their executor's handlers.
+    mutable bool threaded = false;
     std::deque<RKString> names;
+    bool functionBody = false;
+    std::vector<Local> locals;
+    // No parameter or variable is named "arguments", so the activation
+    // object holds exactly the locals until a script changes it.
+    bool plainLocals = true;
 
     static std::unique_ptr<RKScriptJITProgram> Build(const RKScriptJITCode& code);
 };

@@ -1,5 +1,7 @@
 #include "script/RKScriptJITSession.h"
 
+#include <typeinfo>
+
 #include "script/RKScriptJITCode.h"
 #include "script/RKScriptJITCompiler.h"
 #include "script/RKScriptJITExecutionContext.h"
@@ -29,7 +31,8 @@ RKScriptExecutionContext* RKScriptJITSession::CreateFunctionContext(RKScriptExec
 {
     // A function object of the tree form has no compiled body: its body runs
     // as a tree in a plain function context.
-    if (!dynamic_cast<RKScriptJITStandardFunctionInstance*>(function))
+    if (typeid(*function) != typeid(RKScriptJITStandardFunctionInstance) &&
+        !dynamic_cast<RKScriptJITStandardFunctionInstance*>(function))
         return RKScriptSession::CreateFunctionContext(caller, function, arguments, count, thisValue);
     return CreateFunctionCodeContext(caller, function, arguments, count, thisValue);
 }
@@ -66,8 +69,8 @@ RKScriptExecutionContext* RKScriptJITSession::CreateFunctionCodeContext(RKScript
                                                                         RKScriptValue* arguments, int32_t count,
                                                                         const RKScriptValue& thisValue)
 {
-    return new RKScriptJITExecutionContext(caller, static_cast<RKScriptJITStandardFunctionInstance*>(function),
-                                           arguments, count, thisValue);
+    return RKScriptJITExecutionContext::CreateForCall(
+        caller, static_cast<RKScriptJITStandardFunctionInstance*>(function), arguments, count, thisValue);
 }
 
 RKScriptExecutionContext* RKScriptJITSession::CreateEvalCodeContext(RKScriptExecutionContext* caller,

@@ -12,6 +12,12 @@ public:
 
     RKScriptJITCode* GetCode() const { return m_code.Get(); }
 
+    // Whether the body is exactly "return a - b;" (reversed: "return b - a;")
+    // for the first two parameters a and b, which no other parameter, no
+    // variable and no "arguments" share: called with two arguments, its
+    // result is their difference and nothing else happens.
+    bool ReturnsParameterDifference(bool& reversed) const;
+
 private:
     RKScriptJITCodePtr m_code;
 };

@@ -112,16 +112,26 @@ size_t RKScriptReadDecimal(const char* text, double& value)
     return static_cast<size_t>(p - text) + length;
 }
 
+namespace {
+// Skips white space and one sign, as atof and atoi do; answers where the
+// digits start.
+const char* SkipSpaceAndSign(const char* p, bool& negative)
+{
+    while (RKScriptIsSpace(*p))
+        ++p;
+    negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    return p;
+}
+}
+
 double RKScriptParseLeadingNumber(const char* text)
 {
     if (!text)
         return 0.0;
-    const char* p = text;
-    while (RKScriptIsSpace(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    bool negative;
+    const char* p = SkipSpaceAndSign(text, negative);
     size_t length = ScanDecimal(p);
     if (length == 0)
         return 0.0;
@@ -133,12 +143,8 @@ int32_t RKScriptParseLeadingInteger(const char* text)
 {
     if (!text)
         return 0;
-    const char* p = text;
-    while (RKScriptIsSpace(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    bool negative;
+    const char* p = SkipSpaceAndSign(text, negative);
     int64_t value = 0;
     const int64_t limit = negative ? int64_t(2147483648LL) : int64_t(2147483647LL);
     for (; IsDigit(*p); ++p) {

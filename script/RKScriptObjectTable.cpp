@@ -1,5 +1,6 @@
 #include "script/RKScriptObjectTable.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "script/RKScriptObject.h"
@@ -7,26 +8,18 @@
 
 RKScriptObjectTable::RKScriptObjectTable() = default;
 
+uint64_t RKScriptObjectTable::NewEpoch()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 RKScriptObjectTable::~RKScriptObjectTable()
 {
     for (uint32_t i = 0; i < m_capacity; ++i)
         if (m_slots[i].object)
             m_slots[i].object->SetHandle(0, nullptr);
     delete[] m_slots;
-}
-
-RKScriptObjectTable::Slot* RKScriptObjectTable::FindSlot(RKScriptHandle handle) const
-{
-    if (!m_capacity || !handle)
-        return nullptr;
-    uint32_t mask = m_capacity - 1;
-    for (uint32_t i = Hash(handle) & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_slots[i];
-        if (slot.handle == handle)
-            return slot.object ? &slot : nullptr;
-        if (slot.handle == 0)
-            return nullptr;
-    }
 }
 
 void RKScriptObjectTable::Rehash(uint32_t capacity)
@@ -86,13 +79,8 @@ bool RKScriptObjectTable::Remove(RKScriptHandle handle)
     slot->object = nullptr;
     --m_count;
     m_changed = true;
+    m_epoch = NewEpoch();
     return true;
-}
-
-RKScriptObject* RKScriptObjectTable::FromHandle(RKScriptHandle handle) const
-{
-    Slot* slot = FindSlot(handle);
-    return slot ? slot->object : nullptr;
 }
 
 void RKScriptObjectTable::AddRefHandle(RKScriptHandle handle) const
@@ -107,8 +95,22 @@ void RKScriptObjectTable::ReleaseHandle(RKScriptHandle handle) const
         object->Release();
 }
 
-RKScriptObjectTable* RKScriptObjectTable::Current()
+thread_local RKScriptObjectTable* RKScriptObjectTable::t_running = nullptr;
+
+RKScriptObjectTable* RKScriptObjectTable::OfCurrentApplication()
 {
     RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
     return set ? set->GetObjectTable() : nullptr;
+}
+
+RKScriptObjectTable::RunScope::RunScope() : m_outermost(!t_running)
+{
+    if (m_outermost)
+        t_running = OfCurrentApplication();
+}
+
+RKScriptObjectTable::RunScope::~RunScope()
+{
+    if (m_outermost)
+        t_running = nullptr;
 }

@@ -27,20 +27,48 @@ public:
     // Sets the object's handle to 0 and removes the entry; answers whether
     // the handle was present.
     bool Remove(RKScriptHandle handle);
-    RKScriptObject* FromHandle(RKScriptHandle handle) const;
+    RKScriptObject* FromHandle(RKScriptHandle handle) const
+    {
+        const Slot* slot = FindSlot(handle);
+        return slot ? slot->object : nullptr;
+    }
     void AddRefHandle(RKScriptHandle handle) const;
     void ReleaseHandle(RKScriptHandle handle) const;
 
     int32_t GetCount() const { return m_count; }
     // Set whenever an entry is removed.
     bool HasChanged() const { return m_changed; }
+    // Changes whenever an entry is removed, and no two tables share one: an
+    // object found under a handle stays the one while the epoch is the same.
+    uint64_t GetEpoch() const { return m_epoch; }
     void ClearChanged() { m_changed = false; }
     RKScriptHandle GetNextHandle() const { return m_nextHandle; }
     // Where the counter stands (tests reach the wrap-around with it).
     void SetNextHandle(RKScriptHandle handle) { m_nextHandle = handle; }
 
     // The table of the current application's standard object set, or null.
-    static RKScriptObjectTable* Current();
+    // While a script runs (a RunScope lives on the thread), the table that
+    // was current when the outermost run began: handles held by the running
+    // script name objects of that table.
+    static RKScriptObjectTable* Current()
+    {
+        RKScriptObjectTable* running = t_running;
+        return running ? running : OfCurrentApplication();
+    }
+    static RKScriptObjectTable* OfCurrentApplication();
+    // Whether a script runs on this thread (a RunScope lives).
+    static bool IsRunning() { return t_running != nullptr; }
+
+    class RunScope {
+    public:
+        RunScope();
+        ~RunScope();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        bool m_outermost;
+    };
 
 private:
     struct Slot {
@@ -48,13 +76,31 @@ private:
         RKScriptObject* object; // null with a handle: removed
     };
     static uint32_t Hash(RKScriptHandle handle) { return handle * 2654435761u; }
-    Slot* FindSlot(RKScriptHandle handle) const;
+    // The slot of a live object's handle, or null.
+    Slot* FindSlot(RKScriptHandle handle) const
+    {
+        if (!m_capacity || !handle)
+            return nullptr;
+        const uint32_t mask = m_capacity - 1;
+        for (uint32_t i = Hash(handle) & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.handle == handle)
+                return slot.object ? &slot : nullptr;
+            if (slot.handle == 0)
+                return nullptr;
+        }
+    }
     void Rehash(uint32_t capacity);
+
+    static thread_local RKScriptObjectTable* t_running;
 
     Slot* m_slots = nullptr;
     uint32_t m_capacity = 0; // a power of two
     uint32_t m_used = 0;     // slots holding a handle, removed ones included
     int32_t m_count = 0;
+    static uint64_t NewEpoch();
+
     RKScriptHandle m_nextHandle = 1;
     bool m_changed = false;
+    uint64_t m_epoch = NewEpoch();
 };

@@ -1,5 +1,6 @@
 #include "script/RKScriptPropertyTable.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "rklib2/RKUtil2/RKStringHash.h"
@@ -7,7 +8,14 @@
 RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =
     reinterpret_cast<RKScriptPropertyTable::Entry*>(alignof(RKScriptPropertyTable::Entry));
 
-RKScriptPropertyTable::RKScriptPropertyTable()
+uint64_t RKScriptPropertyTable::NewStamp()
+{
+    // Shared by the tables of every thread, so stamps stay unique.
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+RKScriptPropertyTable::RKScriptPropertyTable() : m_stamp(NewStamp())
 {
     for (Entry*& head : m_heads)
         head = nullptr;
@@ -45,10 +53,59 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::Find(const char* name, int3
     return nullptr;
 }
 
+uint32_t RKScriptPropertyTable::NumberOfName(const char* name, int32_t length)
+{
+    if (length < 1 || length > 9 || (name[0] == '0' && length > 1))
+        return kNotNumber;
+    uint32_t number = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return kNotNumber;
+        number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+    }
+    return number;
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) const
+{
+    char digits[10];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    if (index >= 1000000000u) {
+        // Ten digits: an ordinary name.
+        for (uint32_t rest = index; rest; rest /= 10)
+            *--p = static_cast<char>('0' + rest % 10);
+        return Find(p, static_cast<int32_t>(end - p));
+    }
+    if (m_index) {
+        const uint32_t hash = NumberHash(index);
+        const uint32_t mask = m_indexCapacity - 1;
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            const IndexSlot& slot = m_index[i];
+            if (!slot.entry)
+                return nullptr;
+            if (slot.entry != kRemoved && slot.hash == hash && slot.entry->index == index)
+                return slot.entry;
+        }
+    }
+    if (m_count == 0)
+        return nullptr;
+    // The bucket of the digits' text.
+    for (uint32_t rest = index;;) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+        if (!rest)
+            break;
+    }
+    for (Entry* e = m_heads[BucketOf(p, static_cast<int32_t>(end - p))]; e; e = e->next)
+        if (e->index == index)
+            return e;
+    return nullptr;
+}
+
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
 {
-    std::unique_ptr<RKScriptValue> copy(new RKScriptValue(value));
-    std::unique_ptr<Entry> entry(new Entry{name, nullptr, BucketOf(name.GetText(), name.GetLength()), nullptr, nullptr});
+    std::unique_ptr<Entry> entry(new Entry(name, value, BucketOf(name.GetText(), name.GetLength())));
     if (m_index || m_count + 1 > kIndexThreshold) {
         if (!m_index || (m_indexUsed + 1) * 2 > m_indexCapacity) {
             uint32_t capacity = 64;
@@ -59,12 +116,12 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, c
         IndexAdd(entry.get());
     }
     Entry* e = entry.release();
-    e->value = copy.release();
     e->next = m_heads[e->bucket];
     if (e->next)
         e->next->prev = e;
     m_heads[e->bucket] = e;
     ++m_count;
+    m_stamp = NewStamp();
     return e;
 }
 
@@ -79,14 +136,17 @@ void RKScriptPropertyTable::Remove(Entry* entry)
     if (entry->next)
         entry->next->prev = entry->prev;
     --m_count;
-    std::unique_ptr<Entry> owned(entry);
-    std::unique_ptr<RKScriptValue> value(entry->value);
+    m_stamp = NewStamp();
+    // The value is freed with the entry, after the unlinking: its release
+    // may end objects that look at this table again.
+    delete entry;
 }
 
 void RKScriptPropertyTable::Clear()
 {
     while (Entry* e = First())
         Remove(e);
+    m_stamp = NewStamp();
     m_index.reset();
     m_indexCapacity = 0;
     m_indexUsed = 0;
@@ -112,8 +172,17 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::Next(const Entry* entry) co
     return nullptr;
 }
 
+uint32_t RKScriptPropertyTable::EntryHash(const Entry* entry)
+{
+    return entry->index != kNotNumber ? NumberHash(entry->index)
+                                      : IndexHash(entry->name.GetText(), entry->name.GetLength());
+}
+
 uint32_t RKScriptPropertyTable::IndexHash(const char* name, int32_t length)
 {
+    const uint32_t number = NumberOfName(name, length);
+    if (number != kNotNumber)
+        return NumberHash(number);
     uint32_t hash = 2166136261u;
     for (int32_t i = 0; i < length; ++i)
         hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
@@ -132,7 +201,7 @@ void RKScriptPropertyTable::IndexRebuild(uint32_t capacity)
 
 void RKScriptPropertyTable::IndexAdd(Entry* entry)
 {
-    uint32_t hash = IndexHash(entry->name.GetText(), entry->name.GetLength());
+    uint32_t hash = EntryHash(entry);
     uint32_t mask = m_indexCapacity - 1;
     uint32_t i = hash & mask;
     while (m_index[i].entry)
@@ -144,7 +213,7 @@ void RKScriptPropertyTable::IndexAdd(Entry* entry)
 
 void RKScriptPropertyTable::IndexRemove(Entry* entry)
 {
-    uint32_t hash = IndexHash(entry->name.GetText(), entry->name.GetLength());
+    uint32_t hash = EntryHash(entry);
     uint32_t mask = m_indexCapacity - 1;
     for (uint32_t i = hash & mask; m_index[i].entry; i = (i + 1) & mask) {
         if (m_index[i].entry == entry) {

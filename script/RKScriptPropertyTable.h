@@ -7,6 +7,11 @@
 //
 // Large tables (arrays of thousands of elements) also keep an index by name
 // so that lookups stay fast; it changes nothing of the order.
+//
+// Every table carries a stamp that changes whenever an entry is added or
+// removed. No two tables, and no two states of one table, ever share a stamp,
+// so a lookup remembered together with the stamp it was made under is still
+// right (and its entry still alive) as long as the table shows that stamp.
 #include <cstdint>
 #include <memory>
 
@@ -18,12 +23,32 @@ public:
     static constexpr int32_t kBucketCount = 11;
 
     struct Entry {
+        Entry(const RKString& entryName, const RKScriptValue& entryValue, int32_t entryBucket)
+            : name(entryName),
+              value(&storage),
+              bucket(entryBucket),
+              index(NumberOfName(entryName.GetText(), entryName.GetLength())),
+              storage(entryValue)
+        {
+        }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
         RKString name;
-        RKScriptValue* value;
+        RKScriptValue* value; // the stored value (it lives in the entry)
         int32_t bucket;
-        Entry* prev;
-        Entry* next;
+        Entry* prev = nullptr;
+        Entry* next = nullptr;
+        // The number the name writes in decimal digits (array elements), or
+        // kNotNumber.
+        uint32_t index;
+        RKScriptValue storage;
     };
+
+    static constexpr uint32_t kNotNumber = 0xFFFFFFFFu;
+    // The number a name writes with one to nine decimal digits and no
+    // leading zero ("0" itself included), or kNotNumber.
+    static uint32_t NumberOfName(const char* name, int32_t length);
 
     RKScriptPropertyTable();
     // Frees every value.
@@ -35,6 +60,8 @@ public:
 
     Entry* Find(const char* name, int32_t length) const;
     Entry* Find(const RKString& name) const { return Find(name.GetText(), name.GetLength()); }
+    // The entry named by the decimal digits of the number.
+    Entry* FindIndex(uint32_t index) const;
     // Adds a copy of the value under the name at the head of its bucket (the
     // name must not be present).
     Entry* Add(const RKString& name, const RKScriptValue& value);
@@ -45,6 +72,7 @@ public:
     void Clear();
 
     int32_t GetCount() const { return m_count; }
+    uint64_t GetStamp() const { return m_stamp; }
     // Enumeration order: bucket 0 to 10, each from its head.
     Entry* First() const;
     Entry* Next(const Entry* entry) const;
@@ -58,12 +86,22 @@ private:
     static constexpr int32_t kIndexThreshold = 16;
     static Entry* const kRemoved;
     static uint32_t IndexHash(const char* name, int32_t length);
+    // Names that write numbers hash by their number (so FindIndex needs no text).
+    static uint32_t NumberHash(uint32_t number)
+    {
+        uint32_t h = number * 0x9E3779B1u;
+        return h ^ (h >> 15);
+    }
+    static uint32_t EntryHash(const Entry* entry);
     void IndexAdd(Entry* entry);
     void IndexRemove(Entry* entry);
     void IndexRebuild(uint32_t capacity);
 
+    static uint64_t NewStamp();
+
     Entry* m_heads[kBucketCount];
     int32_t m_count = 0;
+    uint64_t m_stamp;
     std::unique_ptr<IndexSlot[]> m_index;
     uint32_t m_indexCapacity = 0; // a power of two
     uint32_t m_indexUsed = 0;     // slots taken, removed ones included

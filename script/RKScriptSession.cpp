@@ -10,11 +10,6 @@
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptStandardFunctionInstance.h"
 
-namespace {
-// One counter for all sessions of the program, as the keyboard is one too.
-uint32_t g_breakCounter = 0;
-}
-
 RKScriptSession::RKScriptSession() = default;
 
 RKScriptSession::RKScriptSession(RKScriptStatementList* code, RKScriptGlobalObject* global,
@@ -93,15 +88,18 @@ void RKScriptSession::ReportError(const RKScriptRuntimeException& error)
 
 int32_t RKScriptSession::CheckBreak()
 {
-    if (g_breakCounter++ < 100)
-        return 0;
-    g_breakCounter = 0;
+    return CheckBreakShared();
+}
+
+int32_t RKScriptSession::CheckEscape()
+{
+    s_breakCounter = 0;
     return RKSysIsKeyDown(RKSYS_VK_ESCAPE) ? 2 : 0;
 }
 
 void RKScriptSession::ResetBreakCounter()
 {
-    g_breakCounter = 0;
+    s_breakCounter = 0;
 }
 
 RKScriptExecutionContext* RKScriptSession::CreateContext(RKScriptStatementList* statements)

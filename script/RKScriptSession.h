@@ -34,6 +34,12 @@ public:
     virtual void ReportError(const RKScriptRuntimeException& error);
     // 0 go on, 1 abort (error 1002), 2 suspend (status 5).
     virtual int32_t CheckBreak();
+    // What the base CheckBreak answers, without the virtual call (for
+    // sessions known not to override it).
+    static int32_t CheckBreakShared() { return BreakCountPasses() ? 0 : CheckEscape(); }
+    // Its two halves: the count (true: answer 0), then the keyboard.
+    static bool BreakCountPasses() { return s_breakCounter++ < 100; }
+    static int32_t CheckEscape();
     virtual RKScriptExecutionContext* CreateContext(RKScriptStatementList* statements);
     virtual RKScriptExecutionContext* CreateFunctionContext(RKScriptExecutionContext* caller,
                                                             RKScriptStandardFunctionInstance* function,
@@ -67,6 +73,8 @@ public:
 
     // Resets the break-check counter shared by all sessions (tests).
     static void ResetBreakCounter();
+    // The checks counted since the keyboard was last looked at (tests).
+    static uint32_t GetBreakCounter() { return s_breakCounter; }
 
 protected:
     void ReplaceContext(RKScriptExecutionContext* context);
@@ -82,4 +90,8 @@ protected:
     uint32_t m_waitStart = 0;
     bool m_waiting = false;
     int32_t m_state = 0;
+
+private:
+    // One counter for all sessions of the program, as the keyboard is one too.
+    static inline uint32_t s_breakCounter = 0;
 };

@@ -15,9 +15,7 @@ RKScriptStatus& RKScriptStandardArrayConstructor::Construct(RKScriptStatus& stat
     RKScriptValue result(array);
     if (count >= 2) {
         for (int32_t i = 0; i < count; ++i) {
-            RKString name;
-            name.Format("%u", static_cast<uint32_t>(i));
-            array->Put(name, arguments[i]);
+            array->Put(RKScriptStandardArrayInstance::IndexName(static_cast<uint32_t>(i)), arguments[i]);
         }
     } else if (count == 1) {
         if (arguments[0].IsNumber()) {

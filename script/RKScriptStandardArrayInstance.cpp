@@ -10,23 +10,9 @@
 
 namespace {
 
-const RKString kLength("length");
-
-bool PlainStore(RKScriptObject* object, const RKString& name, const RKScriptValue& value)
-{
-    return object->RKScriptObject::Put(name, value);
-}
-
-RKString IndexName(uint32_t index)
-{
-    RKString name;
-    name.Format("%u", index);
-    return name;
-}
-
 void SetLengthProperty(RKScriptObject* object, uint32_t length)
 {
-    if (RKScriptValue* property = object->GetOwnProperty(kLength))
+    if (RKScriptValue* property = object->GetOwnProperty(RKScriptStandardArrayInstance::LengthName()))
         property->SetNumber(static_cast<double>(length));
 }
 
@@ -50,11 +36,11 @@ void RemoveElements(RKScriptObject* object, uint32_t oldLength, uint32_t newLeng
         // Highest first, as the plain walk would.
         std::sort(doomed.begin(), doomed.end(), std::greater<uint32_t>());
         for (uint32_t index : doomed)
-            object->RemoveProperty(IndexName(index));
+            object->RemoveProperty(RKScriptStandardArrayInstance::IndexName(index));
         return;
     }
     for (uint32_t index = oldLength - 1;; --index) {
-        object->RemoveProperty(IndexName(index));
+        object->RemoveProperty(RKScriptStandardArrayInstance::IndexName(index));
         if (index == newLength || index == 0)
             break;
     }
@@ -88,22 +74,86 @@ bool RKScriptStandardArrayInstance::Put(const RKString& name, const RKScriptValu
     return ArrayPut(this, m_length, name, value, PlainStore);
 }
 
+bool RKScriptStandardArrayInstance::PlainStore(RKScriptObject* object, const RKString& name,
+                                               const RKScriptValue& value)
+{
+    object->RKScriptObject::PutDirect(name, value);
+    return true;
+}
+
+RKString RKScriptStandardArrayInstance::IndexName(uint32_t index)
+{
+    char digits[10];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    for (uint32_t rest = index;;) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+        if (!rest)
+            break;
+    }
+    return RKString(p, static_cast<int32_t>(end - p));
+}
+
+const RKString& RKScriptStandardArrayInstance::LengthName()
+{
+    static const RKString name("length");
+    return name;
+}
+
+bool RKScriptStandardArrayInstance::PutElement(uint32_t index, const RKScriptValue& value)
+{
+    const RKString name = IndexName(index);
+    if (!CanPut(name))
+        return false;
+    RKScriptPropertyTable& table = GetPropertyTable();
+    if (RKScriptPropertyTable::Entry* entry = table.FindIndex(index))
+        entry->value->Assign(value);
+    else
+        table.Add(name, value);
+    if (index >= m_length) {
+        m_length = index + 1;
+        SetLengthProperty(this, m_length);
+    }
+    return true;
+}
+
 bool RKScriptStandardArrayInstance::IsIndexName(const RKString& name, uint32_t& index)
 {
-    RKScriptValue number(name.GetText(), name.GetLength());
+    // A name of digits only is an index exactly when it is written without
+    // leading zeros and stays below a million (from there on numbers are
+    // written with an exponent); other names take the conversions below.
+    const char* text = name.GetText();
+    const int32_t length = name.GetLength();
+    if (length == 0 || text[0] < '0' || text[0] > '9')
+        return false;
+    int32_t digits = 0;
+    uint32_t value = 0;
+    while (digits < length && text[digits] >= '0' && text[digits] <= '9') {
+        if (digits < 7)
+            value = value * 10 + static_cast<uint32_t>(text[digits] - '0');
+        ++digits;
+    }
+    if (digits == length) {
+        if (length > 6 || (text[0] == '0' && length > 1))
+            return false;
+        index = value;
+        return true;
+    }
+    RKScriptValue number(text, length);
     index = number.ToUint32();
     if (index == 4294967295u)
         return false;
-    RKScriptValue text(static_cast<double>(index));
-    text.ConvertToString();
-    return name.GetLength() == text.GetStringLength() && name == text.GetStringBuffer();
+    RKScriptValue written(static_cast<double>(index));
+    written.ConvertToString();
+    return name.GetLength() == written.GetStringLength() && name == written.GetStringBuffer();
 }
 
 void RKScriptStandardArrayInstance::InsertLengthProperty(RKScriptObject* object, uint32_t length)
 {
     RKScriptValue value(static_cast<double>(length));
     value.SetAttributes(RKScriptAttributeDontEnum | RKScriptAttributeDontDelete);
-    object->RKScriptObject::PutDirect(kLength, value);
+    object->RKScriptObject::PutDirect(RKScriptStandardArrayInstance::LengthName(), value);
 }
 
 bool RKScriptStandardArrayInstance::ArrayPut(RKScriptObject* object, uint32_t& length, const RKString& name,
@@ -111,7 +161,7 @@ bool RKScriptStandardArrayInstance::ArrayPut(RKScriptObject* object, uint32_t& l
 {
     if (!object->CanPut(name))
         return false;
-    if (!(name == kLength)) {
+    if (!(name == RKScriptStandardArrayInstance::LengthName())) {
         if (!store(object, name, value))
             return false;
         uint32_t index;

@@ -28,9 +28,19 @@ public:
     using BaseStore = bool (*)(RKScriptObject* object, const RKString& name, const RKScriptValue& value);
     static bool ArrayPut(RKScriptObject* object, uint32_t& length, const RKString& name, const RKScriptValue& value,
                          BaseStore store);
+    // The store of the engine's arrays: the base Put once ArrayPut has
+    // found that CanPut allows it (nothing has changed since).
+    static bool PlainStore(RKScriptObject* object, const RKString& name, const RKScriptValue& value);
+    // Put of the element named by the digits of index (below a million, so
+    // the name is an index name): what Put of that name does.
+    bool PutElement(uint32_t index, const RKScriptValue& value);
     // The index a property name stands for, or false when the name is not
     // the exact decimal text of an index below 4294967295.
     static bool IsIndexName(const RKString& name, uint32_t& index);
+    // The name of an element: its index in decimal digits ("%u").
+    static RKString IndexName(uint32_t index);
+    // "length".
+    static const RKString& LengthName();
     // Inserts "length" (number, not enumerated, not deletable) straight into
     // the table.
     static void InsertLengthProperty(RKScriptObject* object, uint32_t length);

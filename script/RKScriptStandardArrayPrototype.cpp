@@ -1,34 +1,28 @@
 #include "script/RKScriptStandardArrayPrototype.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "rklib2/RKUtil2/RKException.h"
+#include "script/RKScriptJITSession.h"
+#include "script/RKScriptJITStandardFunctionInstance.h"
 #include "script/RKScriptNativeReturn.h"
 #include "script/RKScriptRuntimeException.h"
+#include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjects.h"
 
 namespace {
 
-const RKString kLength("length");
-
-RKString IndexName(uint32_t index)
-{
-    RKString name;
-    name.Format("%u", index);
-    return name;
-}
-
 uint32_t LengthOf(RKScriptObject* object)
 {
-    RKScriptValue length(*object->Get(kLength));
+    RKScriptValue length(*object->Get(RKScriptStandardArrayInstance::LengthName()));
     return length.ToUint32();
-}
-
-bool PlainStore(RKScriptObject* object, const RKString& name, const RKScriptValue& value)
-{
-    return object->RKScriptObject::Put(name, value);
 }
 
 // A copy of a property's value without its attributes.
@@ -51,7 +45,7 @@ RKString Join(RKScriptObject* object, RKScriptValue* arguments, int32_t count)
     for (uint32_t i = 0; i < length; ++i) {
         if (i > 0)
             text += separator;
-        RKScriptValue element = Element(object, IndexName(i));
+        RKScriptValue element = Element(object, RKScriptStandardArrayInstance::IndexName(i));
         if (element.IsUndefined() || element.IsNull())
             continue;
         element.ConvertToString();
@@ -80,8 +74,8 @@ RKScriptStatus& ReverseMethod(RKScriptStatus& status, RKScriptExecutionContext* 
     RKScriptObject* object = thisValue.GetObjectChecked();
     const uint32_t n = LengthOf(object);
     for (uint32_t i = 0; i < n / 2; ++i) {
-        const RKString lowerName = IndexName(i);
-        const RKString upperName = IndexName(n - 1 - i);
+        const RKString lowerName = RKScriptStandardArrayInstance::IndexName(i);
+        const RKString upperName = RKScriptStandardArrayInstance::IndexName(n - 1 - i);
         RKScriptValue lower = Element(object, lowerName);
         RKScriptValue upper = Element(object, upperName);
         const bool lowerExists = object->HasProperty(lowerName);
@@ -129,6 +123,130 @@ int32_t Compare(SortState& state, const RKScriptValue& x, const RKScriptValue& y
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+// The order Compare gives the values as ranks (equal ranks compare equal),
+// when it can be known without calling anything: no comparison function and
+// only primitive values (compared as texts), or a comparison function that
+// returns the difference of its two arguments (see
+// ReturnsParameterDifference) given numbers whose differences keep their
+// order. Then Compare(x, y) < 0 exactly when rank x < rank y, and comparing
+// has no effects of its own, so the ranks can stand in for the calls.
+bool RankValues(const SortState& state, const RKScriptValue* values, uint32_t n, std::vector<uint32_t>& ranks)
+{
+    std::vector<uint32_t> order;
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+    uint32_t defined = 0;
+    bool reversed = false;
+    if (state.compare) {
+        // The call a comparison would make must be the one this function
+        // knows: the engine's own session and contexts, no call record of
+        // the calling context in the way.
+        auto* function = dynamic_cast<RKScriptJITStandardFunctionInstance*>(state.compare);
+        RKScriptSession* session = state.context ? state.context->GetSession() : nullptr;
+        if (!function || typeid(*function) != typeid(RKScriptJITStandardFunctionInstance) || !session ||
+            typeid(*session) != typeid(RKScriptJITSession) || state.context->FindCallPosition() ||
+            !function->ReturnsParameterDifference(reversed))
+            return false;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const RKScriptValue& value = values[i];
+        if (value.IsUndefined())
+            continue;
+        if (state.compare) {
+            if (!value.IsNumber() || !std::isfinite(value.GetNumber()))
+                return false;
+            numbers.push_back(value.GetNumber());
+        } else {
+            if (!value.IsPrimitive())
+                return false;
+            RKScriptValue text(value);
+            text.ConvertToString();
+            texts.emplace_back(text.GetStringBuffer(), static_cast<size_t>(text.GetStringLength()));
+        }
+        order.push_back(i);
+        ++defined;
+    }
+    // Sorted positions of the defined values.
+    std::vector<uint32_t> sorted(defined);
+    for (uint32_t k = 0; k < defined; ++k)
+        sorted[k] = k;
+    if (state.compare) {
+        std::sort(sorted.begin(), sorted.end(), [&](uint32_t p, uint32_t q) { return numbers[p] < numbers[q]; });
+        // The comparison gives ToInteger of the difference: its sign is the
+        // order of the two numbers when distinct numbers lie at least 1
+        // apart and the widest difference stays below 2^31.
+        for (uint32_t k = 1; k < defined; ++k) {
+            double step = numbers[sorted[k]] - numbers[sorted[k - 1]];
+            if (step != 0.0 && !(step >= 1.0))
+                return false;
+        }
+        if (defined > 1 && !(numbers[sorted[defined - 1]] - numbers[sorted[0]] < 2147483648.0))
+            return false;
+        if (reversed)
+            std::reverse(sorted.begin(), sorted.end());
+    } else {
+        std::sort(sorted.begin(), sorted.end(), [&](uint32_t p, uint32_t q) {
+            return std::strcmp(texts[p].c_str(), texts[q].c_str()) < 0;
+        });
+    }
+    // Equal keys share a rank; undefined values rank after everything.
+    ranks.assign(n, 0);
+    uint32_t rank = 0;
+    for (uint32_t k = 0; k < defined; ++k) {
+        if (k > 0) {
+            uint32_t p = sorted[k - 1], q = sorted[k];
+            bool equal = state.compare ? numbers[p] == numbers[q] : texts[p] == texts[q];
+            if (!equal)
+                ++rank;
+        }
+        ranks[order[sorted[k]]] = rank;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (values[i].IsUndefined())
+            ranks[i] = rank + 1;
+    return true;
+}
+
+// The selection sort of Sort on ranks: for each position the first position
+// from there on with the smallest rank is found (a tree of minima over the
+// positions still to place) and the two are exchanged.
+void SelectionSortByRank(RKScriptValue* values, uint32_t n, std::vector<uint32_t>& ranks)
+{
+    constexpr uint32_t kPlaced = 0xFFFFFFFFu;
+    uint32_t leaves = 1;
+    while (leaves < n)
+        leaves *= 2;
+    // Each node: the position of the smallest rank below it, the leftmost
+    // among equals; n for none.
+    std::vector<uint32_t> tree(2 * static_cast<size_t>(leaves), n);
+    auto better = [&](uint32_t p, uint32_t q) {
+        if (p == n || ranks[p] == kPlaced)
+            return q;
+        if (q == n || ranks[q] == kPlaced)
+            return p;
+        return ranks[q] < ranks[p] ? q : p;
+    };
+    for (uint32_t i = 0; i < n; ++i)
+        tree[leaves + i] = i;
+    for (uint32_t node = leaves - 1; node >= 1; --node)
+        tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+    auto update = [&](uint32_t position) {
+        for (uint32_t node = (leaves + position) / 2; node >= 1; node /= 2)
+            tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t m = tree[1];
+        if (m != i) {
+            std::swap(values[i], values[m]);
+            std::swap(ranks[i], ranks[m]);
+        }
+        ranks[i] = kPlaced;
+        update(i);
+        if (m != i)
+            update(m);
+    }
+}
+
 RKScriptStatus& SortMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
                            int32_t count, const RKScriptValue& thisValue)
 {
@@ -139,19 +257,27 @@ RKScriptStatus& SortMethod(RKScriptStatus& status, RKScriptExecutionContext* con
         throw RKNewFailException(static_cast<size_t>(n) * sizeof(RKScriptValue));
     std::unique_ptr<RKScriptValue[]> values(new RKScriptValue[n]);
     for (uint32_t i = 0; i < n; ++i)
-        values[i] = Element(object, IndexName(i));
+        values[i] = Element(object, RKScriptStandardArrayInstance::IndexName(i));
     if (count >= 1 && arguments[0].IsObject())
         state.compare = arguments[0].GetObjectChecked();
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t m = i;
-        for (uint32_t j = i + 1; j < n; ++j)
-            if (Compare(state, values[j], values[m]) < 0)
-                m = j;
-        if (m != i)
-            std::swap(values[i], values[m]);
+    std::vector<uint32_t> ranks;
+    if (n > 1 && RankValues(state, values.get(), n, ranks)) {
+        // Calling the comparison function would check the stack first.
+        if (state.compare)
+            RKScriptStackGuard::Check();
+        SelectionSortByRank(values.get(), n, ranks);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t m = i;
+            for (uint32_t j = i + 1; j < n; ++j)
+                if (Compare(state, values[j], values[m]) < 0)
+                    m = j;
+            if (m != i)
+                std::swap(values[i], values[m]);
+        }
     }
     for (uint32_t i = 0; i < n; ++i)
-        object->Put(IndexName(i), values[i]);
+        object->Put(RKScriptStandardArrayInstance::IndexName(i), values[i]);
     return RKScriptNativeReturn(status, context, thisValue);
 }
 
@@ -172,7 +298,8 @@ int32_t RKScriptStandardArrayPrototype::GetObjectType()
 
 bool RKScriptStandardArrayPrototype::Put(const RKString& name, const RKScriptValue& value)
 {
-    return RKScriptStandardArrayInstance::ArrayPut(this, m_length, name, value, PlainStore);
+    return RKScriptStandardArrayInstance::ArrayPut(this, m_length, name, value,
+                                                   RKScriptStandardArrayInstance::PlainStore);
 }
 
 void RKScriptStandardArrayPrototype::Initialise()

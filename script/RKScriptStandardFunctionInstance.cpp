@@ -16,15 +16,51 @@ const RKString& PrototypeName()
     return name;
 }
 
-RKScriptStatementPosition* MakeFunctionRecord()
+// Memory of freed call records of this thread, kept for the next calls.
+struct IdleRecords {
+    static constexpr int32_t kLimit = 64;
+    ~IdleRecords();
+    void* blocks[kLimit];
+    int32_t count = 0;
+};
+thread_local IdleRecords t_idleRecords;
+// Set when the thread's list has gone (records freed later are given back).
+thread_local bool t_idleRecordsEnded = false;
+
+IdleRecords::~IdleRecords()
 {
-    return new RKScriptStandardFunctionInstance::FunctionStatementPosition();
+    t_idleRecordsEnded = true;
+    while (count > 0)
+        ::operator delete(blocks[--count]);
 }
+}
+
+void* RKScriptStandardFunctionInstance::FunctionStatementPosition::operator new(size_t size)
+{
+    if (size == sizeof(FunctionStatementPosition) && !t_idleRecordsEnded) {
+        IdleRecords& idle = t_idleRecords;
+        if (idle.count > 0)
+            return idle.blocks[--idle.count];
+    }
+    return ::operator new(size);
+}
+
+void RKScriptStandardFunctionInstance::FunctionStatementPosition::operator delete(void* memory, size_t size)
+{
+    if (size == sizeof(FunctionStatementPosition) && !t_idleRecordsEnded) {
+        IdleRecords& idle = t_idleRecords;
+        if (idle.count < IdleRecords::kLimit) {
+            idle.blocks[idle.count++] = memory;
+            return;
+        }
+    }
+    ::operator delete(memory);
 }
 
 RKScriptStandardFunctionInstance::FunctionStatementPosition::~FunctionStatementPosition()
 {
-    delete context;
+    if (context)
+        context->Discard();
 }
 
 RKScriptStandardFunctionInstance::RKScriptStandardFunctionInstance(RKScriptFunctionDefinition* definition,
@@ -60,9 +96,12 @@ bool RKScriptStandardFunctionInstance::FormsPrototypePair(RKScriptObject* object
 void RKScriptStandardFunctionInstance::Release()
 {
     // The reference released now and the one of the prototype's "constructor"
-    // are the last two, and the prototype is held only by "prototype".
-    if (GetReferenceCount() == 2) {
+    // are the last two, and the prototype is held only by "prototype". (A
+    // table seen without "prototype" is not searched again until it changes.)
+    if (GetReferenceCount() == 2 && GetPropertyTable().GetStamp() != m_stampWithoutPrototype) {
         const RKScriptValue* prototype = GetOwnProperty(PrototypeName());
+        if (!prototype)
+            m_stampWithoutPrototype = GetPropertyTable().GetStamp();
         RKScriptObject* object = prototype ? prototype->GetObject() : nullptr;
         if (object && object->GetReferenceCount() == 1 && FormsPrototypePair(object)) {
             RemoveProperty(PrototypeName());
@@ -113,10 +152,14 @@ bool RKScriptStandardFunctionInstance::HasProperty(const RKString& name)
 RKScriptStandardFunctionInstance::FunctionStatementPosition* RKScriptStandardFunctionInstance::GetCallRecord(
     RKScriptExecutionContext* context)
 {
-    RKScriptStatementPosition* record = context->GetCallPosition(MakeFunctionRecord);
-    auto* call = dynamic_cast<FunctionStatementPosition*>(record);
-    if (!call)
-        throw new RKScriptRuntimeException(RKScriptErrorFunctionRecord);
+    if (RKScriptStatementPosition* record = context->FindCallPosition()) {
+        auto* call = dynamic_cast<FunctionStatementPosition*>(record);
+        if (!call)
+            throw new RKScriptRuntimeException(RKScriptErrorFunctionRecord);
+        return call;
+    }
+    auto* call = new FunctionStatementPosition();
+    context->AddStatementPosition(call);
     return call;
 }
 
@@ -129,14 +172,13 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Call(RKScriptStatus& status, R
         RKScriptStackGuard::Check();
         record->context = context->GetSession()->CreateFunctionContext(context, this, arguments, count, thisValue);
     }
-    int32_t result = record->context->Run();
+    const int32_t result = RKScriptExecutionContext::RunCallee(record->context);
     if (result == RKScriptStatusSuspended) {
         status.Set(RKScriptStatusSuspended);
         return status;
     }
-    if (result == RKScriptStatusError)
-        throw new RKScriptRuntimeException(RKScriptErrorAlreadyReported);
-    context->SetReturnValue(record->context->GetReturnValue());
+    // The callee's context ends with its record: its value can be moved.
+    context->GetReturnValue() = std::move(record->context->GetReturnValue());
     context->PopStatementPosition(nullptr);
     status.Set(result);
     return status;
@@ -158,13 +200,11 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Construct(RKScriptStatus& stat
                 created->SetPrototype(object);
         record->context = context->GetSession()->CreateFunctionContext(context, this, arguments, count, createdValue);
     }
-    int32_t result = record->context->Run();
+    const int32_t result = RKScriptExecutionContext::RunCallee(record->context);
     if (result == RKScriptStatusSuspended) {
         status.Set(RKScriptStatusSuspended);
         return status;
     }
-    if (result == RKScriptStatusError)
-        throw new RKScriptRuntimeException(RKScriptErrorAlreadyReported);
     const RKScriptValue& returned = record->context->GetReturnValue();
     if (result == RKScriptStatusReturn && returned.GetKind() == RKScriptKindObject)
         context->SetReturnValue(returned);

@@ -17,6 +17,11 @@ public:
         FunctionStatementPosition() = default;
         ~FunctionStatementPosition() override;
         RKScriptExecutionContext* context = nullptr;
+
+        // One is made and destroyed for every call: the memory of a few
+        // is kept for the next ones.
+        static void* operator new(size_t size);
+        static void operator delete(void* memory, size_t size);
     };
 
     RKScriptStandardFunctionInstance(RKScriptFunctionDefinition* definition, const char* name = nullptr);
@@ -50,4 +55,5 @@ private:
 
     RKString m_name;
     RKScriptFunctionDefinition* m_definition;
+    uint64_t m_stampWithoutPrototype = 0;
 };

@@ -131,9 +131,7 @@ RKScriptStatus& SplitMethod(RKScriptStatus& status, RKScriptExecutionContext* co
     RKScriptValue result(array);
     uint32_t next = 0;
     auto add = [&](const char* text, int32_t length) {
-        RKString name;
-        name.Format("%u", next++);
-        array->Put(name, RKScriptValue(text, length));
+        array->Put(RKScriptStandardArrayInstance::IndexName(next++), RKScriptValue(text, length));
     };
     if (count < 1) {
         add(s.text, s.length);

@@ -25,12 +25,6 @@ void RKScriptSwitch::Accept(RKScriptVisitor& visitor)
 void RKScriptSwitch::Dump(int32_t level)
 {
     RKScriptDebugLog(this, level, "switch - (condition, caseBlock)\n");
-    if (m_discriminant)
-        m_discriminant->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "condition = NULL; \n");
-    if (m_cases)
-        m_cases->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "caseBlock = NULL; \n");
+    RKScriptDumpChild(this, m_discriminant, level, "condition");
+    RKScriptDumpChild(this, m_cases, level, "caseBlock");
 }

@@ -103,3 +103,12 @@ void RKScriptDebugLog(const RKScriptTreeElement*, int32_t level, const char* for
     va_end(args);
     std::fflush(log.file);
 }
+
+void RKScriptDumpChild(const RKScriptTreeElement* parent, RKScriptTreeElement* child, int32_t level,
+                       const char* name)
+{
+    if (child)
+        child->Dump(level + 1);
+    else
+        RKScriptDebugLog(parent, level + 1, "%s = NULL; \n", name);
+}

@@ -61,5 +61,9 @@ RKScriptParser* RKScriptGetCurrentParser();
 // use with the line "PLX5 Script Parse Debug Output : Started:- <time>".
 void RKScriptDebugLog(const RKScriptTreeElement* element, int32_t level, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+// Dumps a child one level below the parent's level, or the line
+// "<name> = NULL; " when there is none.
+void RKScriptDumpChild(const RKScriptTreeElement* parent, RKScriptTreeElement* child, int32_t level,
+                       const char* name);
 // Names the debug log file (null or empty: none); closes an open log.
 void RKScriptSetDebugLogFile(const char* path);

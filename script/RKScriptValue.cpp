@@ -74,19 +74,6 @@ private:
     RKScriptObject* m_object;
 };
 
-bool IsHexDigit(char c, int& digit)
-{
-    if (c >= '0' && c <= '9')
-        digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        digit = c - 'A' + 10;
-    else
-        return false;
-    return true;
-}
-
 bool IsIdentifierChar(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
@@ -100,8 +87,8 @@ double StringToNumber(const char* text)
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         double value = 0.0;
         for (const char* p = text + 2; *p; ++p) {
-            int digit;
-            if (!IsHexDigit(*p, digit))
+            const int digit = RKScriptHexDigitValue(*p);
+            if (digit < 0)
                 return std::nan("");
             value = value * 16.0 + digit;
         }
@@ -186,7 +173,7 @@ RKScriptValue::RKScriptValue(RKScriptValue&& other) noexcept : m_kind(other.m_ki
     other.m_payload.number = 0;
 }
 
-RKScriptValue& RKScriptValue::operator=(RKScriptValue&& other) noexcept
+RKScriptValue& RKScriptValue::MoveAssign(RKScriptValue& other) noexcept
 {
     if (this != &other) {
         Payload payload = other.m_payload;
@@ -251,6 +238,12 @@ void RKScriptValue::Assign(const RKScriptValue& other)
         m_payload = other.m_payload;
         return;
     }
+    if (m_kind == RKScriptKindObject && other.m_kind == RKScriptKindObject &&
+        m_payload.handle == other.m_payload.handle) {
+        // The reference held stays the one needed.
+        m_attributes = other.m_attributes;
+        return;
+    }
     // Build the new payload first: the other value may live inside an object
     // that the release of the old payload ends.
     Payload payload = other.m_payload;
@@ -298,35 +291,10 @@ void RKScriptValue::FreeData()
     }
 }
 
-void RKScriptValue::SetUndefined()
-{
-    FreeData();
-}
-
 void RKScriptValue::SetNull()
 {
     FreeData();
     m_kind = RKScriptKindNull;
-}
-
-void RKScriptValue::SetBoolean(bool flag)
-{
-    FreeData();
-    m_kind = RKScriptKindBoolean;
-    m_payload.flag = flag;
-}
-
-void RKScriptValue::SetInteger(int value)
-{
-    SetNumber(value);
-}
-
-void RKScriptValue::SetNumber(double value)
-{
-    if (m_kind > RKScriptKindNumber)
-        FreeData();
-    m_kind = RKScriptKindNumber;
-    m_payload.number = value;
 }
 
 void RKScriptValue::SetString(const char* text, int32_t length)
@@ -385,15 +353,6 @@ const char* RKScriptValue::GetStringBuffer() const
     if (m_kind == RKScriptKindReference)
         return m_payload.reference.name;
     return nullptr;
-}
-
-RKScriptHandle RKScriptValue::GetHandle() const
-{
-    if (m_kind == RKScriptKindObject)
-        return m_payload.handle;
-    if (m_kind == RKScriptKindReference)
-        return m_payload.reference.handle;
-    return 0;
 }
 
 RKScriptObject* RKScriptValue::GetObject() const
@@ -677,6 +636,11 @@ uint32_t RKScriptValue::ToUint32()
     return Modulo32(m_payload.number);
 }
 
+uint32_t RKScriptValue::NumberToUint32(double number)
+{
+    return Modulo32(number);
+}
+
 uint16_t RKScriptValue::ToUint16()
 {
     if (m_kind != RKScriptKindNumber)
@@ -720,25 +684,9 @@ bool RKScriptValue::LooseEquals(RKScriptValue& other)
     for (;;) {
         int32_t a = m_kind;
         int32_t b = other.m_kind;
-        if (a == b) {
-            switch (a) {
-            case RKScriptKindUndefined:
-            case RKScriptKindNull:
-                return true;
-            case RKScriptKindNumber:
-                return m_payload.number == other.m_payload.number;
-            case RKScriptKindString:
-                return m_payload.text.length == other.m_payload.text.length &&
-                       std::memcmp(m_payload.text.buffer, other.m_payload.text.buffer,
-                                   static_cast<size_t>(m_payload.text.length)) == 0;
-            case RKScriptKindBoolean:
-                return m_payload.flag == other.m_payload.flag;
-            case RKScriptKindObject:
-                return m_payload.handle == other.m_payload.handle;
-            default:
-                return false;
-            }
-        }
+        // Values of one kind compare as === compares them.
+        if (a == b)
+            return StrictEquals(other);
         if ((a == RKScriptKindUndefined && b == RKScriptKindNull) ||
             (a == RKScriptKindNull && b == RKScriptKindUndefined))
             return true;

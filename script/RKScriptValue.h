@@ -76,7 +76,17 @@ public:
         Assign(other);
         return *this;
     }
-    RKScriptValue& operator=(RKScriptValue&& other) noexcept;
+    RKScriptValue& operator=(RKScriptValue&& other) noexcept
+    {
+        if (m_kind >= RKScriptKindString || this == &other)
+            return MoveAssign(other);
+        m_kind = other.m_kind;
+        m_attributes = other.m_attributes;
+        m_payload = other.m_payload;
+        other.m_kind = RKScriptKindUndefined;
+        other.m_payload.number = 0;
+        return *this;
+    }
 
     static RKScriptValue MakeBoolean(bool flag);
     static RKScriptValue MakeObjectHandle(RKScriptHandle handle);
@@ -84,13 +94,44 @@ public:
     // Copy from another value: kind, attributes and payload (text and names
     // duplicated, a reference added for a handle).
     virtual void Assign(const RKScriptValue& other);
+    // The same as Assign without the virtual call; kinds that own nothing
+    // are copied inline (the engine's hot paths copy mostly numbers).
+    void CopyFrom(const RKScriptValue& other)
+    {
+        if (m_kind < RKScriptKindString && other.m_kind < RKScriptKindString) {
+            m_kind = other.m_kind;
+            m_attributes = other.m_attributes;
+            m_payload = other.m_payload;
+        } else {
+            RKScriptValue::Assign(other);
+        }
+    }
 
     // Setters release the old payload and keep the attributes.
-    void SetUndefined();
+    void SetUndefined()
+    {
+        if (m_kind >= RKScriptKindString)
+            FreeData();
+        m_kind = RKScriptKindUndefined;
+        m_payload.number = 0;
+    }
     void SetNull();
-    void SetBoolean(bool flag);
-    void SetInteger(int value);
-    void SetNumber(double value);
+    void SetBoolean(bool flag)
+    {
+        if (m_kind >= RKScriptKindString)
+            FreeData();
+        m_kind = RKScriptKindBoolean;
+        m_payload.number = 0;
+        m_payload.flag = flag;
+    }
+    void SetInteger(int value) { SetNumber(value); }
+    void SetNumber(double value)
+    {
+        if (m_kind >= RKScriptKindString)
+            FreeData();
+        m_kind = RKScriptKindNumber;
+        m_payload.number = value;
+    }
     void SetString(const char* text, int32_t length = -1);
     void SetObjectHandle(RKScriptHandle handle);
     void SetObject(RKScriptObject* object);
@@ -108,7 +149,12 @@ public:
     const char* GetStringBuffer() const;
     int32_t GetStringLength() const { return m_kind == RKScriptKindString ? m_payload.text.length : 0; }
     // The handle of an Object or the base handle of a Reference; 0 otherwise.
-    RKScriptHandle GetHandle() const;
+    RKScriptHandle GetHandle() const
+    {
+        return m_kind == RKScriptKindObject      ? m_payload.handle
+               : m_kind == RKScriptKindReference ? m_payload.reference.handle
+                                                 : 0;
+    }
     const char* GetReferenceName() const { return m_kind == RKScriptKindReference ? m_payload.reference.name : nullptr; }
     bool IsUndefined() const { return m_kind == RKScriptKindUndefined; }
     bool IsNull() const { return m_kind == RKScriptKindNull; }
@@ -142,6 +188,8 @@ public:
     int32_t ToInt32();
     uint32_t ToUint32();
     uint16_t ToUint16();
+    // What ToUint32 gives for a Number value holding the number.
+    static uint32_t NumberToUint32(double number);
 
     // References.
     // A Reference becomes a copy of the named property's value (attributes
@@ -178,6 +226,7 @@ public:
     static void SetPrimitiveWrapper(PrimitiveWrapper wrapper);
 
 private:
+    RKScriptValue& MoveAssign(RKScriptValue& other) noexcept;
     void FreeData();
     // After a bitwise copy of another value's payload: own copies of texts
     // and names, a reference added for a handle.

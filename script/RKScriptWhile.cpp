@@ -24,12 +24,6 @@ void RKScriptWhile::Accept(RKScriptVisitor& visitor)
 void RKScriptWhile::Dump(int32_t level)
 {
     RKScriptDebugLog(this, level, "RKScriptWhile....  ( condition , statement)\n");
-    if (m_condition)
-        m_condition->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "condition = NULL; \n");
-    if (m_statement)
-        m_statement->Dump(level + 1);
-    else
-        RKScriptDebugLog(this, level + 1, "statement = NULL; \n");
+    RKScriptDumpChild(this, m_condition, level, "condition");
+    RKScriptDumpChild(this, m_statement, level, "statement");
 }

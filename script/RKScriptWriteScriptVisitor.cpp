@@ -93,6 +93,32 @@ void RKScriptWriteScriptVisitor::Indent()
     Write(tabs.data(), static_cast<int32_t>(tabs.size()));
 }
 
+void RKScriptWriteScriptVisitor::BeginHeader(const char* opening)
+{
+    Indent();
+    Write(opening);
+    m_header = 1;
+}
+
+void RKScriptWriteScriptVisitor::EndHeader()
+{
+    m_header = 0;
+    Write(") {\n");
+}
+
+void RKScriptWriteScriptVisitor::WriteBody(RKScriptTreeElement* body)
+{
+    ++m_level;
+    Visit(body);
+    --m_level;
+}
+
+void RKScriptWriteScriptVisitor::CloseBody()
+{
+    Indent();
+    Write("}\n");
+}
+
 void RKScriptWriteScriptVisitor::Visit(RKScriptTreeElement* node)
 {
     if (node)
@@ -140,9 +166,7 @@ void RKScriptWriteScriptVisitor::VisitFunctionDefinition(RKScriptFunctionDefinit
     Write("(");
     Visit(node->GetParameters());
     Write(") {\n");
-    ++m_level;
-    Visit(node->GetBody());
-    --m_level;
+    WriteBody(node->GetBody());
     Write("}\n");
 }
 
@@ -166,9 +190,7 @@ void RKScriptWriteScriptVisitor::VisitEmptyStatement(RKScriptEmptyStatement*)
 
 void RKScriptWriteScriptVisitor::VisitFor(RKScriptFor* node)
 {
-    Indent();
-    Write("for (");
-    m_header = 1;
+    BeginHeader("for (");
     Visit(node->GetInitial());
     if (node->GetDeclarations()) {
         Write("var ");
@@ -178,52 +200,34 @@ void RKScriptWriteScriptVisitor::VisitFor(RKScriptFor* node)
     Visit(node->GetCondition());
     Write(";");
     Visit(node->GetIncrement());
-    m_header = 0;
-    Write(") {\n");
-    ++m_level;
-    Visit(node->GetStatement());
-    --m_level;
-    Indent();
-    Write("}\n");
+    EndHeader();
+    WriteBody(node->GetStatement());
+    CloseBody();
 }
 
 void RKScriptWriteScriptVisitor::VisitForIn(RKScriptForIn* node)
 {
-    Indent();
-    Write("for (");
-    m_header = 1;
+    BeginHeader("for (");
     Visit(node->GetVariable());
     Write(" in ");
     Visit(node->GetObject());
-    m_header = 0;
-    Write(") {\n");
-    ++m_level;
-    Visit(node->GetStatement());
-    --m_level;
-    Indent();
-    Write("}\n");
+    EndHeader();
+    WriteBody(node->GetStatement());
+    CloseBody();
 }
 
 void RKScriptWriteScriptVisitor::VisitIf(RKScriptIf* node)
 {
-    Indent();
-    Write("if (");
-    m_header = 1;
+    BeginHeader("if (");
     Visit(node->GetCondition());
-    m_header = 0;
-    Write(") {\n");
-    ++m_level;
-    Visit(node->GetStatement());
-    --m_level;
+    EndHeader();
+    WriteBody(node->GetStatement());
     if (node->GetElseStatement()) {
         Indent();
         Write("} else {\n");
-        ++m_level;
-        Visit(node->GetElseStatement());
-        --m_level;
+        WriteBody(node->GetElseStatement());
     }
-    Indent();
-    Write("}\n");
+    CloseBody();
 }
 
 void RKScriptWriteScriptVisitor::VisitReturn(RKScriptReturn* node)
@@ -252,49 +256,29 @@ void RKScriptWriteScriptVisitor::VisitVar(RKScriptVar* node)
 
 void RKScriptWriteScriptVisitor::VisitWhile(RKScriptWhile* node)
 {
-    Indent();
-    Write("while (");
-    m_header = 1;
+    BeginHeader("while (");
     Visit(node->GetCondition());
-    m_header = 0;
-    Write(") {\n");
-    if (node->GetStatement()) {
-        ++m_level;
-        Visit(node->GetStatement());
-        --m_level;
-    }
-    Indent();
-    Write("}\n");
+    EndHeader();
+    WriteBody(node->GetStatement());
+    CloseBody();
 }
 
 void RKScriptWriteScriptVisitor::VisitWith(RKScriptWith* node)
 {
-    Indent();
-    Write("with (");
-    m_header = 1;
+    BeginHeader("with (");
     Visit(node->GetObject());
-    m_header = 0;
-    Write(") {\n");
-    ++m_level;
-    Visit(node->GetStatement());
-    --m_level;
-    Indent();
-    Write("}\n");
+    EndHeader();
+    WriteBody(node->GetStatement());
+    CloseBody();
 }
 
 void RKScriptWriteScriptVisitor::VisitSwitch(RKScriptSwitch* node)
 {
-    Indent();
-    Write("switch (");
-    m_header = 1;
+    BeginHeader("switch (");
     Visit(node->GetDiscriminant());
-    m_header = 0;
-    Write(") {\n");
-    ++m_level;
-    Visit(node->GetCaseBlock());
-    --m_level;
-    Indent();
-    Write("}\n");
+    EndHeader();
+    WriteBody(node->GetCaseBlock());
+    CloseBody();
 }
 
 void RKScriptWriteScriptVisitor::VisitCaseBlock(RKScriptCaseBlock* node)
@@ -313,9 +297,7 @@ void RKScriptWriteScriptVisitor::VisitCase(RKScriptCase* node)
     } else {
         Write("default:\n");
     }
-    ++m_level;
-    Visit(node->GetBody());
-    --m_level;
+    WriteBody(node->GetBody());
 }
 
 void RKScriptWriteScriptVisitor::VisitConditionalOperator(RKScriptConditionalOperator* node)

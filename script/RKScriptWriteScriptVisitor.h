@@ -59,6 +59,13 @@ private:
     void Write(const char* text, int32_t length);
     // Tabs for the current level.
     void Indent();
+    // A statement with a header in parentheses and a braced body: the
+    // opening text (keyword and parenthesis), the header's parts, then the
+    // body one level in.
+    void BeginHeader(const char* opening);
+    void EndHeader();
+    void WriteBody(RKScriptTreeElement* body);
+    void CloseBody();
     void Visit(RKScriptTreeElement* node);
 
     char* m_text;

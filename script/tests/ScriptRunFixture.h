@@ -57,11 +57,11 @@ public:
     std::vector<int32_t> lines;
 };
 
-// A parsed and compiled script with its global object and session.
-class ScriptRun {
+// A parsed and compiled script with its global object (its functions on it
+// as instruction-form function objects) and the output of its session.
+class CompiledScript {
 public:
-    explicit ScriptRun(const std::string& text, const char* sourceName = "test")
-        : m_parser(sourceName)
+    explicit CompiledScript(const std::string& text, const char* sourceName = "test") : m_parser(sourceName)
     {
         RKString report;
         m_parsed = m_parser.Parse(text.c_str(), report, -1);
@@ -77,32 +77,16 @@ public:
         RKScriptJITCompiler compiler("");
         compiler.Compile(m_parser.GetStatementList(), m_code);
         m_compileErrors = compiler.GetErrorText().GetText();
-        m_session = std::make_unique<RecordingSession>(m_code.Get(), &m_global, nullptr, &output);
     }
-    ~ScriptRun()
-    {
-        m_session.reset();
-        m_global.ClearProperties();
-    }
+    // The session (a subclass's) has gone by now.
+    ~CompiledScript() { m_global.ClearProperties(); }
+    CompiledScript(const CompiledScript&) = delete;
+    CompiledScript& operator=(const CompiledScript&) = delete;
 
     bool Parsed() const { return m_parsed; }
     const std::string& CompileErrors() const { return m_compileErrors; }
-    RecordingSession& Session() { return *m_session; }
-    // The first error number reported, or 0.
-    int32_t FirstError() const { return m_session->numbers.empty() ? 0 : m_session->numbers.front(); }
     RKScriptGlobalObject& Global() { return m_global; }
     RKScriptJITCode* Code() { return m_code.Get(); }
-
-    // Execute once; true when the script finished.
-    bool Step() { return m_session->Execute(); }
-    // Execute until finished (at most limit times); answers the count.
-    int RunToEnd(int limit = 1000)
-    {
-        int count = 1;
-        while (!m_session->Execute() && count < limit)
-            ++count;
-        return count;
-    }
     // A global variable as text (ToString), or "<none>".
     std::string Global(const char* name)
     {
@@ -122,6 +106,33 @@ private:
     RKScriptGlobalObject m_global;
     RKScriptJITCodePtr m_code;
     std::string m_compileErrors;
+};
+
+// A compiled script with a recording session.
+class ScriptRun : public CompiledScript {
+public:
+    explicit ScriptRun(const std::string& text, const char* sourceName = "test") : CompiledScript(text, sourceName)
+    {
+        if (Parsed())
+            m_session = std::make_unique<RecordingSession>(Code(), &Global(), nullptr, &output);
+    }
+
+    RecordingSession& Session() { return *m_session; }
+    // The first error number reported, or 0.
+    int32_t FirstError() const { return m_session->numbers.empty() ? 0 : m_session->numbers.front(); }
+
+    // Execute once; true when the script finished.
+    bool Step() { return m_session->Execute(); }
+    // Execute until finished (at most limit times); answers the count.
+    int RunToEnd(int limit = 1000)
+    {
+        int count = 1;
+        while (!m_session->Execute() && count < limit)
+            ++count;
+        return count;
+    }
+
+private:
     std::unique_ptr<RecordingSession> m_session;
 };
 

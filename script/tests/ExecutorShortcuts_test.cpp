@@ -1,0 +1,592 @@
+// The executor's shortcuts, each where it must give way to the full rules:
+// the remembered entries of the global object (names added, deleted and
+// shadowed), a function's parameters and variables reached without a lookup
+// (the activation object seen by the script, eval, with, arguments,
+// delete), the fast steps (other kinds of values, errors, suspension at
+// their branches, the break checks they count), the contexts kept for the
+// next calls, and the sort that needs no comparison calls.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "script/RKScriptJITExecutionContext.h"
+#include "script/tests/ScriptRunFixture.h"
+
+namespace {
+
+// The engine's own instruction session, or one that counts the break checks
+// and answers "suspend" to every n-th (n 0: never). The break check and the
+// sort take their shortcuts only in the engine's own session.
+class CountingSession : public RKScriptJITSession {
+public:
+    CountingSession(RKScriptJITCode* code, RKScriptGlobalObject* global, IRKScriptOutput* output, int32_t every)
+        : RKScriptJITSession(code, global, nullptr, output), m_every(every)
+    {
+    }
+    int32_t CheckBreak() override
+    {
+        ++checks;
+        return m_every && checks % m_every == 0 ? 2 : 0;
+    }
+    int64_t checks = 0;
+
+private:
+    int32_t m_every;
+};
+
+class PlainRun : public CompiledScript {
+public:
+    // counting: a CountingSession suspending every n-th check (n may be 0).
+    explicit PlainRun(const std::string& text, bool counting = false, int32_t every = 0)
+        : CompiledScript(text, "shortcuts")
+    {
+        if (!Parsed())
+            return;
+        if (counting) {
+            auto session = std::make_unique<CountingSession>(Code(), &Global(), &output, every);
+            m_counting = session.get();
+            m_session = std::move(session);
+        } else {
+            m_session = std::make_unique<RKScriptJITSession>(Code(), &Global(), nullptr, &output);
+        }
+    }
+
+    bool Step() { return m_session->Execute(); }
+    int RunToEnd(int limit = 100000)
+    {
+        int count = 1;
+        while (!m_session->Execute() && count < limit)
+            ++count;
+        return count;
+    }
+    RKScriptSession& Session() { return *m_session; }
+    int64_t Checks() const { return m_counting ? m_counting->checks : -1; }
+
+private:
+    std::unique_ptr<RKScriptSession> m_session;
+    CountingSession* m_counting = nullptr;
+};
+
+class ExecutorShortcutsTest : public ScriptFixture {
+protected:
+    // Runs the script in the engine's own session, and again in a session
+    // that suspends at every third break check (resuming each time; the
+    // check asked again on resumption passes); both must leave the same
+    // text in r and report no error. Answers r.
+    std::string Both(const std::string& text)
+    {
+        PlainRun plain(text);
+        EXPECT_TRUE(plain.Parsed()) << text;
+        plain.RunToEnd();
+        EXPECT_EQ(plain.output.errors, "") << text;
+        PlainRun sliced(text, true, 3);
+        sliced.RunToEnd();
+        EXPECT_EQ(sliced.output.errors, "") << text;
+        EXPECT_EQ(plain.Global("r"), sliced.Global("r")) << text;
+        return plain.Global("r");
+    }
+};
+
+TEST_F(ExecutorShortcutsTest, GlobalEntriesFollowAddedDeletedAndShadowedNames)
+{
+    // x is deleted and made again (a new entry), then changed in place.
+    EXPECT_EQ(Both("var x = 1; var s = 0;\n"
+                   "for (var i = 0; i < 20; i++) {\n"
+                   "  s = s + x;\n"
+                   "  if (i == 5) { delete x; x = 10; }\n"
+                   "  if (i == 10) x = 100;\n"
+                   "}\n"
+                   "var r = s;\n"),
+              "956");
+    // A with object that gains the name shadows the global from then on.
+    EXPECT_EQ(Both("var x = 1; var o = new Object(); var s = 0;\n"
+                   "for (var i = 0; i < 6; i++) { with (o) { s = s + x; } if (i == 2) o.x = 10; }\n"
+                   "var r = s;\n"),
+              "33");
+    // A function reads a global that its caller deletes between calls.
+    EXPECT_EQ(Both("var g = 2;\n"
+                   "function f() { return typeof g + g; }\n"
+                   "var first = f();\n"
+                   "delete g;\n"
+                   "g = 3;\n"
+                   "var r = first + f();\n"),
+              "number2number3");
+}
+
+TEST_F(ExecutorShortcutsTest, OneCodeOnTwoGlobalObjects)
+{
+    // The entries a code remembers belong to one global object; the same
+    // code run on another one (after the first has gone) finds its own.
+    RKScriptParser parser("two");
+    RKString report;
+    ASSERT_TRUE(parser.Parse("var s = 0;\nfor (var i = 0; i < 5; i++) s = s + base;\n", report, -1));
+    RKScriptJITCompiler compiler("");
+    RKScriptJITCodePtr code;
+    compiler.Compile(parser.GetStatementList(), code);
+    for (int base : {3, 7}) {
+        auto global = std::make_unique<RKScriptGlobalObject>();
+        global->Initialise();
+        global->Put("base", RKScriptValue(base));
+        {
+            RKScriptJITSession session(code.Get(), global.get(), nullptr, nullptr);
+            while (!session.Execute()) {
+            }
+        }
+        RKString text;
+        EXPECT_STREQ(global->Get("s")->ToString(text).GetText(), std::to_string(5 * base).c_str());
+        global->ClearProperties();
+    }
+}
+
+TEST_F(ExecutorShortcutsTest, GlobalChangedByTheHostWhileTheScriptWaits)
+{
+    PlainRun run("var x = 1; var s = 0;\n"
+            "for (var i = 0; i < 3; i++) { s = s + x; wait(0); }\n");
+    ASSERT_TRUE(run.Parsed());
+    EXPECT_FALSE(run.Step());
+    // The entry the loop found goes; another takes the name.
+    EXPECT_TRUE(run.Global().RemoveProperty("x"));
+    run.Global().Put("x", RKScriptValue(10));
+    EXPECT_FALSE(run.Step());
+    run.Global().Put("x", RKScriptValue(100));
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("s"), "111");
+}
+
+TEST_F(ExecutorShortcutsTest, LocalsSeenThroughTheActivationObject)
+{
+    // Called through a local variable, g sees the activation as this.
+    EXPECT_EQ(Both("function f() {\n"
+                   "  var a = 1;\n"
+                   "  var g = function () { return this; };\n"
+                   "  var act = g();\n"
+                   "  act.a = 5;\n"
+                   "  var seen = a;\n"
+                   "  a = 6;\n"
+                   "  var back = act.a;\n"
+                   "  act.b = 7;\n"
+                   "  return seen + \",\" + back + \",\" + b;\n"
+                   "}\n"
+                   "var r = f();\n"),
+              "5,6,7");
+    // for-in over the activation lists its parameter, variables and arguments.
+    EXPECT_EQ(Both("function f(p) {\n"
+                   "  var v = 1;\n"
+                   "  var g = function () { var n = \"\"; for (var k in this) n = n + k + \";\"; return n; };\n"
+                   "  return g();\n"
+                   "}\n"
+                   "var r = f(2);\n"),
+              "v;g;p;arguments;");
+    // The activation of a call ends with it, and a context serving the next
+    // call brings a new one: the old handle stays dead.
+    EXPECT_EQ(Both("var saved;\n"
+                   "function f(n) { var me = n; var g = function () { return this; }; saved = g(); return saved.me; }\n"
+                   "var during = f(1);\n"
+                   "var after = typeof saved;\n"
+                   "f(2);\n"
+                   "var r = during + after + typeof saved;\n"),
+              "1undefinedundefined");
+}
+
+TEST_F(ExecutorShortcutsTest, LocalsWithDeleteArgumentsEvalAndWith)
+{
+    EXPECT_EQ(Both("function f() { var a = 1; delete a; return typeof a; }\nvar r = f();\n"), "undefined");
+    // Assigning a deleted local makes a global.
+    EXPECT_EQ(Both("function f() { var a = 1; delete a; a = 2; return a; }\nvar r = f() + \",\" + a;\n"), "2,2");
+    EXPECT_EQ(Both("function f(a, b) { arguments[0] = 3; var x = a; b = 4; return x + \",\" + arguments[1]; }\n"
+                   "var r = f(1, 2);\n"),
+              "3,4");
+    EXPECT_EQ(Both("function f() { var y = 1; eval(\"y = 5; var z = 2;\"); return y + z; }\nvar r = f();\n"), "7");
+    EXPECT_EQ(Both("function f(o) { var x = 1; with (o) { x = 2; } return x + \",\" + o.x; }\n"
+                   "var o = new Object(); o.x = 0;\n"
+                   "var r = f(o);\n"),
+              "1,2");
+    // A parameter named arguments, and parameters named alike.
+    EXPECT_EQ(Both("function f(arguments, b) { return typeof arguments + b; }\nvar r = f(1, 2);\n"), "object2");
+    EXPECT_EQ(Both("function f(a, a) { return a; }\nvar r = f(1, 2) + \",\" + f(1);\n"), "2,undefined");
+}
+
+TEST_F(ExecutorShortcutsTest, CallsKeepTheirOwnLocals)
+{
+    // Two functions calling each other share the kept contexts.
+    EXPECT_EQ(Both("function a(n) { return n <= 0 ? 0 : b(n - 1) + 1; }\n"
+                   "function b(n) { var t = n; return n <= 0 ? 0 : a(t - 1) + 2; }\n"
+                   "var r = a(50);\n"),
+              "75");
+    EXPECT_EQ(Both("function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nvar r = fib(15);\n"),
+              "610");
+    // A variable keeps no value from the last call.
+    EXPECT_EQ(Both("function f(n) { var v; var before = typeof v; v = n; return before; }\n"
+                   "var r = f(1) + f(2);\n"),
+              "undefinedundefined");
+}
+
+TEST_F(ExecutorShortcutsTest, FastStepsOnOtherKindsOfValues)
+{
+    EXPECT_EQ(Both("var s = \"\"; for (var i = 0; i < 3; i++) s = s + i;\nvar r = s;\n"), "012");
+    // The register of a postfix step keeps the value before conversion.
+    EXPECT_EQ(Both("var v = \"5\"; var w = v++;\nvar r = typeof w + w + v;\n"), "string56");
+    EXPECT_EQ(Both("function f() { var v = \"5\"; var w = v--; return typeof w + w + v; }\nvar r = f();\n"),
+              "string54");
+    // valueOf runs once for a comparison of an object with a number.
+    EXPECT_EQ(Both("var o = new Object(); o.calls = 0;\n"
+                   "o.valueOf = function () { this.calls = this.calls + 1; return 3; };\n"
+                   "var t = 0; if (o < 5) t = 1;\n"
+                   "var r = t + \",\" + o.calls;\n"),
+              "1,1");
+    EXPECT_EQ(Both("var a = \"b\"; var c = 0; if (a < \"c\") c = 1; if (a == \"b\") c = c + 2;\nvar r = c;\n"), "3");
+    // NaN, infinities and -0 through the number shortcuts.
+    EXPECT_EQ(Both("var z = 0 * -1; var n = 0 / 0; var c = 0;\n"
+                   "if (z == 0) c = c + 1; if (n == n) c = c + 10; if (n < 1) c = c + 100;\n"
+                   "var r = c + \",\" + (1 / z) + \",\" + (5 % 0);\n"),
+              "1,-Infinity,NaN");
+    EXPECT_EQ(Both("var r = 1 << 31;\n"), "-2147483648");
+    EXPECT_EQ(Both("var m = -1; var r = m >>> 0;\n"), "4294967295");
+    // A read-only variable keeps its value.
+    PlainRun run("var k = 1; for (var i = 0; i < 3; i++) { k = k + 1; k++; }\nvar r = k;\n");
+    ASSERT_TRUE(run.Parsed());
+    RKScriptValue readOnly(5);
+    readOnly.SetAttributes(RKScriptAttributeReadOnly);
+    run.Global().PutDirect("k", readOnly);
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "5");
+}
+
+TEST_F(ExecutorShortcutsTest, TextsJoinedIntoAVariable)
+{
+    EXPECT_EQ(Both("var s = \"\"; for (var i = 0; i < 100; i++) s = s + \"ab\";\nvar r = s.length;\n"), "200");
+    EXPECT_EQ(Both("function f() { var t = \"x\"; var u; for (var i = 0; i < 3; i++) { u = t + \"-\"; t = u + t; }"
+                   " return t; }\nvar r = f();\n"),
+              "x-x-x-x-x-x-x-x");
+    // The longest text a script may build still holds, with the error at
+    // the line of the Add (where the operator ends).
+    const int32_t kept = RKScriptJITExecutionContext::GetMaxStringLength();
+    RKScriptJITExecutionContext::SetMaxStringLength(50);
+    ScriptRun run("var s = \"\";\nfor (var i = 0; i < 100; i++)\n  s = s +\n    \"ab\";\n");
+    ASSERT_TRUE(run.Parsed());
+    run.RunToEnd();
+    RKScriptJITExecutionContext::SetMaxStringLength(kept);
+    EXPECT_EQ(run.FirstError(), RKScriptErrorInternal);
+    ASSERT_FALSE(run.Session().lines.empty());
+    EXPECT_EQ(run.Session().lines.front(), 4);
+    EXPECT_EQ(run.Global("s").size(), 50u);
+}
+
+TEST_F(ExecutorShortcutsTest, ElementsStoredByNumber)
+{
+    // New elements move the length; a read-only element of the Array
+    // prototype keeps an array from taking that element.
+    EXPECT_EQ(Both("var a = new Array(); for (var i = 0; i < 20; i++) a[i * 2] = i;\n"
+                   "var r = a.length + \",\" + a[38] + \",\" + typeof a[37];\n"),
+              "39,19,undefined");
+    PlainRun run("var a = new Array(); for (var i = 0; i < 5; i++) a[i] = i;\nvar r = a.length + \",\" + a[3];\n");
+    ASSERT_TRUE(run.Parsed());
+    RKScriptValue fixed(7);
+    fixed.SetAttributes(RKScriptAttributeReadOnly);
+    Objects().GetArrayPrototype()->PutDirect("3", fixed);
+    run.RunToEnd();
+    Objects().GetArrayPrototype()->RemoveProperty("3");
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "5,7");
+}
+
+TEST_F(ExecutorShortcutsTest, ErrorsInsideFusedSequencesKeepTheirLines)
+{
+    struct Case {
+        const char* text;
+        int32_t number;
+        int32_t line;
+    } cases[] = {
+        {"var s = 0;\nfor (var i = 0; i < 2; i++) {\n  s = s +\n    missing;\n}\n", RKScriptErrorUndefinedName, 4},
+        {"var i = 0;\nwhile (i < 3)\n  undeclaredCounter++;\n", RKScriptErrorUndefinedName, 3},
+        {"function f(a) {\n  var t = 0;\n  if (a < 1)\n    t = nope - 1;\n  return t;\n}\nf(0);\n",
+         RKScriptErrorUndefinedName, 4},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run(c.text);
+        ASSERT_TRUE(run.Parsed()) << c.text;
+        run.RunToEnd();
+        EXPECT_EQ(run.FirstError(), c.number) << c.text;
+        ASSERT_FALSE(run.Session().lines.empty()) << c.text;
+        EXPECT_EQ(run.Session().lines.front(), c.line) << c.text;
+    }
+}
+
+TEST_F(ExecutorShortcutsTest, BreakChecksAreCountedAsTheInstructionsAsk)
+{
+    // Every Jump and BranchIf asks once: a for loop of ten rounds asks 21
+    // times (ten conditions and jumps back, and the last condition).
+    PlainRun counted("for (var i = 0; i < 10; i++) { }\n", true);
+    ASSERT_TRUE(counted.Parsed());
+    counted.RunToEnd();
+    EXPECT_EQ(counted.Checks(), 21);
+    PlainRun inFunction("function f() { var n = 0; for (var i = 0; i < 10; i++) { if (i == 3) n++; } return n; }\n"
+                   "var r = f();\n",
+                   true);
+    inFunction.RunToEnd();
+    EXPECT_EQ(inFunction.Global("r"), "1");
+    EXPECT_EQ(inFunction.Checks(), 21 + 10);
+    // The engine's own session counts the same checks on the shared counter.
+    RKScriptSession::ResetBreakCounter();
+    PlainRun plain("for (var i = 0; i < 10; i++) { }\n");
+    plain.RunToEnd();
+    EXPECT_EQ(RKScriptSession::GetBreakCounter(), 21u);
+}
+
+TEST_F(ExecutorShortcutsTest, SuspendingAtEveryBranchResumesWhereItStopped)
+{
+    // The runs and checks are those of the single instructions: a check
+    // that suspends is asked again when the run resumes.
+    const struct {
+        int32_t every;
+        int runs;
+        int64_t checks;
+    } cases[] = {{2, 37, 73}, {3, 19, 55}, {5, 10, 46}};
+    for (const auto& c : cases) {
+        const int32_t every = c.every;
+        PlainRun run("function f(n) { var s = 0; for (var i = 0; i < n; i++) { if (i < 3) s = s + i; else s = s + 2 * i; }"
+                " return s; }\n"
+                "var t = 0; var j = 0;\n"
+                "while (j < 4) { t = t + f(j); j++; }\n",
+                true, every);
+        ASSERT_TRUE(run.Parsed());
+        EXPECT_EQ(run.RunToEnd(), c.runs);
+        EXPECT_EQ(run.Checks(), c.checks);
+        EXPECT_EQ(run.output.errors, "");
+        // f(0..3) = 0, 0, 1, 3.
+        EXPECT_EQ(run.Global("t"), "4") << every;
+        auto* context = dynamic_cast<RKScriptJITExecutionContext*>(run.Session().GetContext());
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->GetStackDepth(), 0);
+    }
+}
+
+TEST_F(ExecutorShortcutsTest, WaitInsideACallKeepsTheLocals)
+{
+    PlainRun run("function f() { var s = 0; for (var i = 0; i < 5; i++) { s = s + i; wait(0); } return s; }\n"
+            "var r = f() + f();\n");
+    ASSERT_TRUE(run.Parsed());
+    EXPECT_EQ(run.RunToEnd(), 11);
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "20");
+}
+
+// The sort as its text says: a selection sort calling Compare.
+struct Element {
+    bool missing = false;
+    RKScriptValue value;
+};
+
+int32_t ReferenceCompare(const RKScriptValue& x, const RKScriptValue& y, int32_t comparison)
+{
+    if (x.IsUndefined())
+        return y.IsUndefined() ? 0 : 1;
+    if (y.IsUndefined())
+        return -1;
+    if (comparison) {
+        RKScriptValue difference(comparison > 0 ? x.GetNumber() - y.GetNumber() : y.GetNumber() - x.GetNumber());
+        return difference.ToInteger();
+    }
+    RKScriptValue a(x), b(y);
+    a.ConvertToString();
+    b.ConvertToString();
+    int order = std::strcmp(a.GetStringBuffer(), b.GetStringBuffer());
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+// comparison: 0 none, 1 "x - y", -1 "y - x".
+std::vector<RKScriptValue> ReferenceSort(const std::vector<Element>& elements, int32_t comparison)
+{
+    std::vector<RKScriptValue> values;
+    for (const Element& e : elements)
+        values.push_back(e.missing ? RKScriptValue() : e.value);
+    for (size_t i = 0; i < values.size(); ++i) {
+        size_t m = i;
+        for (size_t j = i + 1; j < values.size(); ++j)
+            if (ReferenceCompare(values[j], values[m], comparison) < 0)
+                m = j;
+        std::swap(values[i], values[m]);
+    }
+    return values;
+}
+
+// Script source for a value (numbers as exact as the script can write them).
+std::string Literal(const RKScriptValue& value)
+{
+    std::ostringstream text;
+    switch (value.GetKind()) {
+    case RKScriptKindUndefined: return "void 0";
+    case RKScriptKindNull: return "null";
+    case RKScriptKindBoolean: return value.GetBoolean() ? "true" : "false";
+    case RKScriptKindString: return std::string("\"") + value.GetStringBuffer() + "\"";
+    default: break;
+    }
+    double number = value.GetNumber();
+    if (number == 0 && std::signbit(number))
+        return "(0 * -1)";
+    text.precision(17);
+    text << "(" << number << ")";
+    return text.str();
+}
+
+bool SameValue(const RKScriptValue& a, const RKScriptValue& b)
+{
+    if (a.GetKind() != b.GetKind())
+        return false;
+    switch (a.GetKind()) {
+    case RKScriptKindNumber:
+        return (std::isnan(a.GetNumber()) && std::isnan(b.GetNumber())) ||
+               (a.GetNumber() == b.GetNumber() && std::signbit(a.GetNumber()) == std::signbit(b.GetNumber()));
+    case RKScriptKindString: return std::strcmp(a.GetStringBuffer(), b.GetStringBuffer()) == 0;
+    case RKScriptKindBoolean: return a.GetBoolean() == b.GetBoolean();
+    default: return true;
+    }
+}
+
+TEST_F(ExecutorShortcutsTest, SortGivesWhatTheSelectionSortGives)
+{
+    std::mt19937 random(12345);
+    enum Kind { SmallIntegers, Fractions, WideIntegers, Mixed };
+    for (int round = 0; round < 60; ++round) {
+        const Kind kind = static_cast<Kind>(round % 4);
+        const int32_t comparison = kind == Mixed ? 0 : (round / 4) % 3 - 1;
+        const int n = 1 + static_cast<int>(random() % 40);
+        std::vector<Element> elements(n);
+        for (Element& e : elements) {
+            uint32_t pick = random() % 100;
+            if (pick < 5) {
+                e.missing = true;
+            } else if (pick < 10) {
+                e.value = RKScriptValue();
+            } else if (kind == Mixed) {
+                switch (pick % 5) {
+                case 0: e.value = RKScriptValue(static_cast<int>(random() % 20)); break;
+                case 1: e.value = RKScriptValue(("s" + std::to_string(random() % 15)).c_str()); break;
+                case 2: e.value = RKScriptValue::MakeBoolean(random() % 2); break;
+                case 3: e.value = RKScriptValue(RKScriptKindNull); break;
+                default: e.value = RKScriptValue(1234567.0 + random() % 3); break;
+                }
+            } else if (pick < 15) {
+                e.value = RKScriptValue(0.0 * -1);
+            } else if (kind == SmallIntegers) {
+                e.value = RKScriptValue(static_cast<int>(random() % 12) - 4);
+            } else if (kind == Fractions) {
+                e.value = RKScriptValue((static_cast<int>(random() % 40) - 20) / 4.0);
+            } else {
+                e.value = RKScriptValue((random() % 2 ? 1.0 : -1.0) * (random() % 3) * 1.5e9);
+            }
+        }
+        std::string text = "var a = new Array();\n";
+        for (int i = 0; i < n; ++i)
+            if (!elements[i].missing)
+                text += "a[" + std::to_string(i) + "] = " + Literal(elements[i].value) + ";\n";
+        text += "a.length = " + std::to_string(n) + ";\n";
+        text += comparison > 0   ? "a.sort(function (x, y) { return x - y; });\n"
+                : comparison < 0 ? "a.sort(function (x, y) { return y - x; });\n"
+                                 : "a.sort();\n";
+        const std::vector<RKScriptValue> expected = ReferenceSort(elements, comparison);
+        for (bool counting : {false, true}) {
+            PlainRun run(text, counting);
+            ASSERT_TRUE(run.Parsed()) << text;
+            run.RunToEnd();
+            ASSERT_EQ(run.output.errors, "") << text;
+            RKScriptObject* array = run.Global().Get("a")->GetObject();
+            ASSERT_NE(array, nullptr);
+            for (int i = 0; i < n; ++i) {
+                const RKScriptValue* value = array->Get(std::to_string(i).c_str());
+                EXPECT_TRUE(SameValue(*value, expected[i])) << text << "index " << i;
+                EXPECT_TRUE(array->HasProperty(std::to_string(i).c_str()));
+            }
+        }
+    }
+}
+
+TEST_F(ExecutorShortcutsTest, SortCallsAComparisonWithEffects)
+{
+    EXPECT_EQ(Both("var a = new Array(); for (var i = 0; i < 20; i++) a[i] = (i * 7) % 20;\n"
+                   "var calls = 0;\n"
+                   "a.sort(function (x, y) { calls++; return x - y; });\n"
+                   "var r = calls + \",\" + a.join(\"\");\n"),
+              "190,012345678910111213141516171819");
+    // A comparison named like the difference but of other names, or with a
+    // variable, is called as well (and gives the same order).
+    EXPECT_EQ(Both("var a = new Array(); for (var i = 0; i < 6; i++) a[i] = 5 - i;\n"
+                   "var x = 0;\n"
+                   "a.sort(function (p, q) { var d = p - q; return d; });\n"
+                   "var r = a.join(\",\");\n"),
+              "0,1,2,3,4,5");
+}
+
+TEST_F(ExecutorShortcutsTest, ComparisonFunctionsKnownToReturnTheDifference)
+{
+    const struct {
+        const char* text;
+        bool known;
+        bool reversed;
+    } cases[] = {
+        {"function f(x, y) { return x - y; }", true, false},
+        {"function f(x, y) { return y - x; }", true, true},
+        {"function f(x, y, z) { return x - y; }", true, false},
+        {"function f(x, y) { return x - x; }", false, false},
+        {"function f(x, y) { return x + y; }", false, false},
+        {"function f(x, y) { var d; return x - y; }", false, false},
+        {"function f(x, y, x) { return x - y; }", false, false},
+        {"function f(x, arguments) { return x - arguments; }", false, false},
+        {"function f(x, y) { return x - y - 0; }", false, false},
+        {"function f(x, y) { x - y; return x - y; }", false, false},
+        {"function f(x) { return x - y; }", false, false},
+    };
+    for (const auto& c : cases) {
+        RKScriptParser parser("cmp");
+        RKString report;
+        ASSERT_TRUE(parser.Parse(c.text, report, -1)) << c.text;
+        RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetHead();
+        RKScriptValue value(new RKScriptJITStandardFunctionInstance(definition, definition->GetName()));
+        auto* function = static_cast<RKScriptJITStandardFunctionInstance*>(value.GetObject());
+        bool reversed = false;
+        EXPECT_EQ(function->ReturnsParameterDifference(reversed), c.known) << c.text;
+        if (c.known) {
+            EXPECT_EQ(reversed, c.reversed) << c.text;
+        }
+    }
+}
+
+TEST(PropertyTableStampTest, StampsAndNumberNames)
+{
+    RKScriptPropertyTable table;
+    const uint64_t empty = table.GetStamp();
+    RKScriptPropertyTable::Entry* one = table.Add("1", RKScriptValue(1));
+    const uint64_t added = table.GetStamp();
+    EXPECT_NE(added, empty);
+    one->value->SetNumber(5);
+    EXPECT_EQ(table.GetStamp(), added);
+    RKScriptPropertyTable other;
+    EXPECT_NE(other.GetStamp(), added);
+    EXPECT_EQ(table.FindIndex(1), one);
+    EXPECT_EQ(table.FindIndex(0), nullptr);
+    table.Add("01", RKScriptValue(2));
+    table.Add("1234567890", RKScriptValue(3));
+    EXPECT_EQ(table.FindIndex(1), one);
+    EXPECT_NE(table.FindIndex(1234567890u), nullptr);
+    // Enough names for the table's own index.
+    for (int i = 2; i < 40; ++i)
+        table.Add(std::to_string(i).c_str(), RKScriptValue(i));
+    EXPECT_EQ(table.FindIndex(1), one);
+    EXPECT_EQ(table.FindIndex(39)->value->GetNumber(), 39);
+    EXPECT_EQ(table.FindIndex(40), nullptr);
+    EXPECT_NE(table.Find("01"), nullptr);
+    EXPECT_NE(table.FindIndex(1234567890u), nullptr);
+    const uint64_t full = table.GetStamp();
+    table.Remove(one);
+    EXPECT_NE(table.GetStamp(), full);
+    EXPECT_EQ(table.FindIndex(1), nullptr);
+    const uint64_t removed = table.GetStamp();
+    table.Clear();
+    EXPECT_NE(table.GetStamp(), removed);
+}
+
+}
