@@ -1,7 +1,7 @@
 // The block codec beside zlib (level 6) on the same data: text, an
 // uncompressed bitmap and random bytes, each packed as the blocks of a level-6
 // compressed folder (512 KB). Prints the usual benchmark table, then the
-// compressed sizes and the time ratios codec / zlib.
+// compressed sizes and the time ratios codec / zlib (medians of five runs).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -250,19 +250,42 @@ void BM_ZlibInflate(benchmark::State& state)
     state.SetLabel(kNames[state.range(0)]);
 }
 
-BENCHMARK(BM_CodecPack)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibDeflate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CodecUnpack)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibInflate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// Codec and zlib run side by side on each corpus, each several times: the
+// summary sets their medians against each other, which a busy machine
+// disturbs far less than single runs far apart.
+void Register()
+{
+    struct Entry {
+        const char* name;
+        void (*fn)(benchmark::State&);
+    } entries[] = {{"BM_CodecPack", BM_CodecPack},
+                   {"BM_ZlibDeflate", BM_ZlibDeflate},
+                   {"BM_CodecUnpack", BM_CodecUnpack},
+                   {"BM_ZlibInflate", BM_ZlibInflate}};
+    for (int k = 0; k < 4; ++k)
+        for (const Entry& e : entries)
+            benchmark::RegisterBenchmark(e.name, e.fn)
+                ->Arg(k)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+}
 
-// Keeps each run's time so the summary can set them side by side.
+// Keeps each benchmark's median time so the summary can set them side by
+// side (or the time of a single run, when repetitions are turned off).
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && !times.count(name))
+                times[name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -273,6 +296,7 @@ public:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    Register();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -290,7 +314,8 @@ int main(int argc, char** argv)
                     PackZlib(data).size, t("BM_CodecPack") / t("BM_ZlibDeflate"),
                     t("BM_CodecUnpack") / t("BM_ZlibInflate"));
     }
-    std::printf("(ratios are codec time / zlib time: pack should stay below 2, unpack at or below 1)\n");
+    std::printf("(ratios are codec time / zlib time, medians of the repetitions: pack should stay below 2,\n"
+                " unpack at or below 1)\n");
     benchmark::Shutdown();
     return 0;
 }

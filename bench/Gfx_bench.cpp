@@ -62,8 +62,9 @@ void FillRandom(Image& img, std::mt19937& rng)
 }
 
 // Times ours (reported) and theirs in every iteration; counter "ratio" is
-// ours / theirs over the whole run.
-void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs)
+// ours / theirs over the whole run, "goal" the ratio it must stay within.
+void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
+             double goal = 1.5)
 {
     using clock = std::chrono::steady_clock;
     double oursTotal = 0, theirsTotal = 0;
@@ -82,6 +83,7 @@ void Compare(benchmark::State& state, const std::function<void()>& ours, const s
     }
     state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
     state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
+    state.counters["goal"] = benchmark::Counter(goal);
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
 }
 
@@ -100,7 +102,7 @@ void BM_Copy32VsMemcpy(benchmark::State& state)
     FillRandom(src, rng);
     Compare(
         state, [&] { src.buffer.CopyRectTo(dst.buffer, RKRect(0, 0, W, H), RKRect(0, 0, W, H)); },
-        [&] { std::memcpy(dst.Bytes(), src.Bytes(), src.Size()); });
+        [&] { std::memcpy(dst.Bytes(), src.Bytes(), src.Size()); }, 1.2);
 }
 
 void BM_Copy32VsPixman(benchmark::State& state)
@@ -160,9 +162,11 @@ void BM_AlphaPlane(benchmark::State& state, int depth, Pattern pattern)
         [&] { pixman_image_composite32(PIXMAN_OP_OVER, src.pix, alpha.pix, dst2.pix, 0, 0, 0, 0, 0, 0, W, H); });
 }
 
-void BM_Fade32(benchmark::State& state)
+// Constant opacity 160 against pixman's over with a solid mask.
+void BM_Fade(benchmark::State& state, int depth)
 {
-    Image src(32, PIXMAN_x8r8g8b8), dst(32, PIXMAN_x8r8g8b8), dst2(32, PIXMAN_x8r8g8b8);
+    pixman_format_code_t code = depth == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5;
+    Image src(depth, code), dst(depth, code), dst2(depth, code);
     std::mt19937 rng(4);
     FillRandom(src, rng);
     FillRandom(dst, rng);
@@ -174,7 +178,7 @@ void BM_Fade32(benchmark::State& state)
     p.destination = &dst.buffer;
     p.sourceRect = p.placeRect = p.clipRect = RKRect(0, 0, W, H);
     p.transparency = 255 - 160;
-    RKGfxBlitRoutine routine = RKGfxBlitTable::SelectBlitRoutine(32, false, false, 160, false);
+    RKGfxBlitRoutine routine = RKGfxBlitTable::SelectBlitRoutine(depth, false, false, 160, false);
     Compare(
         state, [&] { routine(&p); },
         [&] { pixman_image_composite32(PIXMAN_OP_OVER, src.pix, mask, dst2.pix, 0, 0, 0, 0, 0, 0, W, H); });
@@ -194,4 +198,5 @@ BENCHMARK_CAPTURE(BM_AlphaPlane, plane32_random, 32, kRandomAlpha)->UseManualTim
 BENCHMARK_CAPTURE(BM_AlphaPlane, plane32_sprite, 32, kSpriteAlpha)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AlphaPlane, plane565_random, 16, kRandomAlpha)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AlphaPlane, plane565_sprite, 16, kSpriteAlpha)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fade32)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fade, fade32, 32)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fade, fade565, 16)->UseManualTime()->Unit(benchmark::kMillisecond);

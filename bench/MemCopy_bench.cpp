@@ -4,7 +4,8 @@
 // library's at the same size (the dispatched routines must reach 0.9).
 //
 // RK_CPU_FEATURES narrows the feature word, so the dispatched entry can be made
-// to take the SSE, MMX or plain selection (e.g. RK_CPU_FEATURES=0x07 for MMX).
+// to take the SSE2, SSE, MMX or plain selection (e.g. RK_CPU_FEATURES=0x1F for
+// SSE2 without AVX2, 0x07 for MMX).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -144,7 +145,7 @@ void RegisterAll()
         benchmark::RegisterBenchmark("copy/memcpy", RunCopy, LibraryCopy, 0)->Arg(size)->MinTime(0.1);
         benchmark::RegisterBenchmark("fill/memset", RunFill, LibraryFill)->Arg(size)->MinTime(0.1);
     }
-    uint32_t hw = RKCpuDetect();
+    uint32_t hw = RKCpuDetectCapabilities();
     for (const auto& form : RKMemCopyForms()) {
         if (!form.RunsOn(hw))
             continue;
@@ -152,12 +153,17 @@ void RegisterAll()
         for (int64_t size : kSizes)
             benchmark::RegisterBenchmark(name.c_str(), RunCopy, form.function, 0)->Arg(size)->MinTime(0.1);
     }
-    // The same with the destination 16 bytes into its page: a relative
-    // alignment at which some library copies slow down badly.
+    // The same with the destination 16 bytes into its page (the source
+    // starts a page): the band in which some library copies slow down badly
+    // and the guarded forms take their own loop.
     for (int64_t size : kSizes) {
         benchmark::RegisterBenchmark("copy+16/memcpy", RunCopy, LibraryCopy, 16)->Arg(size)->MinTime(0.1);
-        if (RKCpuDetect() & RK_CPU_SSE2)
-            benchmark::RegisterBenchmark("copy+16/form SSE2", RunCopy, RKFastCopySSE2, 16)->Arg(size)->MinTime(0.1);
+        for (const auto& form : RKMemCopyForms()) {
+            if ((form.features & RK_CPU_SSE2) && form.RunsOn(hw)) {
+                std::string name = std::string("copy+16/form ") + form.name;
+                benchmark::RegisterBenchmark(name.c_str(), RunCopy, form.function, 16)->Arg(size)->MinTime(0.1);
+            }
+        }
     }
     for (const auto& form : RKMemFillForms()) {
         if (!form.RunsOn(hw))
@@ -203,8 +209,8 @@ void PrintRow(const char* name, const std::map<int64_t, double>& values, const c
 bool PrintRatios(const RatioReporter& r, const std::string& family, const std::string& library,
                  const std::string& pair)
 {
-    std::printf("\n%s: throughput as a ratio of %s (feature word 0x%02X)\n", family.c_str(),
-                library.substr(library.find('/') + 1).c_str(), RKCpuGetFeatures());
+    std::printf("\n%s: throughput as a ratio of %s (feature word 0x%02X, extensions 0x%03X)\n", family.c_str(),
+                library.substr(library.find('/') + 1).c_str(), RKCpuGetFeatures(), RKCpuGetExtensions());
     std::printf("%-24s", "size");
     for (int64_t size : kSizes)
         std::printf("%9lldK", static_cast<long long>(size >> 10));

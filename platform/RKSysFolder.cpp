@@ -150,8 +150,9 @@ bool RKSysRemoveTree(RKSysPathArg path, const RKSysRemoveFailure& onFailure)
         return Fail(errno);
     if (S_ISLNK(st.st_mode)) {
         if (unlink(native.c_str()) != 0) {
-            Report(onFailure, native, false, errno);
-            return Fail(errno);
+            int e = errno;
+            Report(onFailure, native, false, e);
+            return Fail(e);
         }
         return true;
     }

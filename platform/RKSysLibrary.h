@@ -3,7 +3,10 @@
 #include <string>
 
 // Null on failure; RKSysGetLibraryError then tells why. A Windows-style name
-// ("plugins\\Foo.dll") is resolved through the file layer's path rules.
+// ("plugins\\Foo.dll") is resolved through the file layer's path rules. A
+// bare file name is looked for first in the program's own folder (ignoring
+// case, as the original system's loader does), then by the system loader's
+// own search.
 void* RKSysLoadLibrary(const char* path);
 void* RKSysGetProcAddress(void* library, const char* name);
 void RKSysFreeLibrary(void* library);

@@ -12,7 +12,7 @@
 // branch that cannot be written answers access denied to changes; one that
 // does not exist answers not found to reads. A store that is damaged or not a
 // registry at all is renamed aside (registry.db.damaged-<time>) and a fresh
-// one started; the debug output says so. A call waits up to 5 s for another
+// one started; the debug output says so. A call waits up to 30 s for another
 // process's change to finish, then answers RK_ERROR_BUSY. Beside each store
 // lies "<store>.lock", taken only while a store is checked on opening.
 //

@@ -6,14 +6,25 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
 
 #include "platform/RKSysEvent.h"
 
+namespace {
+thread_local uint32_t t_threadId = 0;
+
+// A forked child's only thread is a new kernel thread with an id of its own:
+// the id cached from the parent thread must go.
+[[maybe_unused]] const int g_forkHook = pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+}
+
 uint32_t RKSysGetCurrentThreadId()
 {
-    static thread_local uint32_t id = static_cast<uint32_t>(::syscall(SYS_gettid));
-    return id;
+    if (t_threadId == 0)
+        t_threadId = static_cast<uint32_t>(::syscall(SYS_gettid));
+    return t_threadId;
 }
 
 void RKSysSleep(uint32_t milliseconds)
@@ -29,7 +40,12 @@ void RKSysSleep(uint32_t milliseconds)
 
 RKSysThread::~RKSysThread()
 {
-    Join();
+    // A thread may own (and so destroy) its own RKSysThread: it cannot wait
+    // for itself, and a joinable std::thread must not be destroyed.
+    if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        Join();
 }
 
 bool RKSysThread::Start(std::function<void()> body, Priority priority)

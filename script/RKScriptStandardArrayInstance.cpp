@@ -104,6 +104,9 @@ const RKString& RKScriptStandardArrayInstance::LengthName()
 bool RKScriptStandardArrayInstance::PutElement(uint32_t index, const RKScriptValue& value)
 {
     const RKString name = IndexName(index);
+    // From a million on the digits are not the number's text: a plain property.
+    if (index >= 1000000)
+        return Put(name, value);
     if (!CanPut(name))
         return false;
     RKScriptPropertyTable& table = GetPropertyTable();

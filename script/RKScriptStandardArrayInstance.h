@@ -31,8 +31,8 @@ public:
     // The store of the engine's arrays: the base Put once ArrayPut has
     // found that CanPut allows it (nothing has changed since).
     static bool PlainStore(RKScriptObject* object, const RKString& name, const RKScriptValue& value);
-    // Put of the element named by the digits of index (below a million, so
-    // the name is an index name): what Put of that name does.
+    // Put of the element named by the digits of index: what Put of that
+    // name does.
     bool PutElement(uint32_t index, const RKScriptValue& value);
     // The index a property name stands for, or false when the name is not
     // the exact decimal text of an index below 4294967295.

@@ -32,5 +32,5 @@ std::string RKTestTempDir::Write(const std::string& name, const std::string& byt
 std::string RKTestSourceDir()
 {
     const char* dir = std::getenv("RK_SOURCE_DIR");
-    return dir ? dir : ".";
+    return dir && *dir ? dir : RK_SOURCE_DIR_AT_BUILD;
 }

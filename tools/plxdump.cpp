@@ -157,6 +157,10 @@ Bytes FolderBytes(RKFileStream& main, RKCompiledFile& container, uint32_t number
             if (n < piece)
                 break;
         }
+        // Fewer bytes than T is no damage by itself (writers that count
+        // rewrites twice promise more); a block that cannot be read is.
+        if (reader.IsDamaged())
+            throw RKFileCorruptFileException("a compressed block cannot be read");
     } else {
         for (uint32_t got = 0; got < content;) {
             uint32_t piece = std::min<uint32_t>(content - got, 0x100000);

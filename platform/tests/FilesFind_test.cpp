@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -287,17 +288,42 @@ TEST(Folder, RemoveTreeNeverFollowsLinksNorMovesTheCurrentDirectory)
 
 TEST(Folder, RemoveTreeReportsWhatStaysAndRemovesTheRest)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
     RKTestTempDir dir;
     dir.Write("Tree/Locked/inside.txt", "stays");
     dir.Write("Tree/free.txt", "goes");
+    // Permissions do not stop the superuser: then the removal runs in a
+    // child that has become an ordinary user owning the tree.
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const char* p : {"", "/Tree", "/Tree/Locked", "/Tree/Locked/inside.txt", "/Tree/free.txt"})
+            ASSERT_EQ(chown((dir.Path() + p).c_str(), 65534, 65534), 0) << p;
+    }
     ASSERT_EQ(chmod((dir / "Tree/Locked").c_str(), 0500), 0);
-    std::vector<std::string> failures;
-    EXPECT_FALSE(RKSysRemoveTree(dir / "Tree", [&](const std::string& p, bool, int) { failures.push_back(p); }));
-    EXPECT_EQ(failures, (std::vector<std::string>{dir / "Tree/Locked/inside.txt"}));
-    EXPECT_FALSE(PathExists(dir / "Tree/free.txt"));
+    auto body = [&]() -> bool {
+        std::vector<std::string> failures;
+        bool removed = RKSysRemoveTree(dir / "Tree", [&](const std::string& p, bool, int) { failures.push_back(p); });
+        return !removed && failures == std::vector<std::string>{dir / "Tree/Locked/inside.txt"} &&
+               !PathExists(dir / "Tree/free.txt") && PathExists(dir / "Tree/Locked/inside.txt");
+    };
+    if (!root) {
+        EXPECT_TRUE(body());
+    } else {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0 || access(dir.Path().c_str(), W_OK | X_OK) != 0)
+                _exit(77);
+            _exit(body() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "no ordinary user can reach the temporary folder";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
     EXPECT_TRUE(PathExists(dir / "Tree/Locked/inside.txt"));
+    EXPECT_FALSE(PathExists(dir / "Tree/free.txt"));
     chmod((dir / "Tree/Locked").c_str(), 0700);
 }
 

@@ -1,17 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <vector>
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysCriticalSection.h"
+#include "platform/RKSysDebug.h"
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysError.h"
 #include "platform/RKSysEvent.h"
+#include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysStringTable.h"
 #include "platform/RKSysThread.h"
+#include "platform/tests/FilesTestSupport.h"
+#include "testsupport/RKTestTempDir.h"
 
 TEST(Thread, IdsAreStablePerThreadAndDistinctAcrossThreads)
 {
@@ -40,6 +51,35 @@ TEST(Thread, IdsAreStablePerThreadAndDistinctAcrossThreads)
     }
     ids.insert(self);
     EXPECT_EQ(ids.size(), static_cast<size_t>(kThreads + 1));
+}
+
+TEST(Thread, MayBeDestroyedByItsOwnBody)
+{
+    RKSysEvent go(true), done(true);
+    auto* thread = new RKSysThread;
+    ASSERT_TRUE(thread->Start([&] {
+        go.Wait();
+        delete thread; // must neither wait for itself nor end the process
+        done.Set();
+    }));
+    go.Set();
+    EXPECT_TRUE(done.Wait(5000));
+}
+
+TEST(Thread, ForkedChildHasAnIdOfItsOwn)
+{
+    const uint32_t parent = RKSysGetCurrentThreadId();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        uint32_t id = RKSysGetCurrentThreadId();
+        _exit(id != parent && id == static_cast<uint32_t>(getpid()) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(RKSysGetCurrentThreadId(), parent);
 }
 
 TEST(Event, ManualStaysSetAutoReleasesOneWaiter)
@@ -149,6 +189,23 @@ TEST(Library, LoadsAndFindsExports)
     EXPECT_FALSE(RKSysGetLibraryError().empty());
     RKSysFreeLibrary(lib);
 
+    // A bare name is found beside the program whatever its case, and not in
+    // the current directory.
+    void* beside = RKSysLoadLibrary("rktestplugin.SO");
+    ASSERT_NE(beside, nullptr) << RKSysGetLibraryError();
+    EXPECT_NE(RKSysGetProcAddress(beside, "RKTestPluginAnswer"), nullptr);
+    RKSysFreeLibrary(beside);
+    {
+        RKTestTempDir dir;
+        dir.Write("CwdOnly.so", ReadWhole(RK_TEST_PLUGIN_PATH));
+        ScopedCwd keep;
+        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        EXPECT_EQ(RKSysLoadLibrary("CwdOnly.so"), nullptr);
+        void* explicitly = RKSysLoadLibrary(".\\cwdonly.so");
+        EXPECT_NE(explicitly, nullptr) << RKSysGetLibraryError();
+        RKSysFreeLibrary(explicitly);
+    }
+
     EXPECT_EQ(RKSysLoadLibrary("/nonexistent/lib.so"), nullptr);
     EXPECT_FALSE(RKSysGetLibraryError().empty());
     EXPECT_EQ(RKSysLoadLibrary(nullptr), nullptr);
@@ -168,9 +225,30 @@ TEST(Environment, SetGetRemoveAndCaseInsensitiveFallback)
     EXPECT_FALSE(RKSysGetEnvironmentVariable("", v));
 }
 
-TEST(Environment, ProcessorCountIsPositive)
+TEST(Environment, ProcessorCountFollowsTheAffinityMask)
 {
     EXPECT_GE(RKSysGetProcessorCount(), 1);
+    // In a child narrowed to one processor the count is 1.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            _exit(2);
+        int first = 0;
+        while (first < CPU_SETSIZE && !CPU_ISSET(first, &set))
+            ++first;
+        CPU_ZERO(&set);
+        CPU_SET(first, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0)
+            _exit(3);
+        _exit(RKSysGetProcessorCount() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Error, LastErrorIsPerThreadAndHasTexts)
@@ -208,4 +286,119 @@ TEST(StringTable, LoadsByIdAndCutsToTheBuffer)
     char16_t wide[16];
     EXPECT_EQ(RKSysLoadStringW(RKSysGetProgramInstance(), 7002, wide, 16), 4);
     EXPECT_EQ(wide[3], u'\u00E9');
+}
+
+TEST(Debug, OutputGoesToStandardErrorOnlyWhileTracing)
+{
+    RKTestTempDir dir;
+    const std::string path = dir / "stderr.txt";
+    int capture = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(capture, 0);
+    int saved = dup(2);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(capture, 2), 2);
+    const bool was = RKSysIsTracing();
+    RKSysSetTracing(false);
+    RKSysOutputDebugString("hidden\n");
+    RKSysSetTracing(true);
+    RKSysOutputDebugString("shown\n");
+    RKSysOutputDebugString(nullptr);
+    RKSysSetTracing(was);
+    dup2(saved, 2);
+    close(saved);
+    close(capture);
+    EXPECT_EQ(ReadWhole(path), "shown\n");
+}
+
+TEST(GlobalMemory, FixedBlocksAreTheirOwnHandles)
+{
+    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GPTR, 100);
+    ASSERT_NE(block, nullptr);
+    auto* bytes = static_cast<unsigned char*>(RKSysGlobalLock(block));
+    EXPECT_EQ(static_cast<void*>(bytes), block);
+    EXPECT_EQ(RKSysGlobalSize(block), 100u);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
+    std::memset(bytes, 0xAB, 100); // the whole size is usable
+    EXPECT_EQ(RKSysGlobalHandle(bytes), block);
+    EXPECT_FALSE(RKSysGlobalUnlock(block));
+    EXPECT_EQ(RKSysGetLastError(), 0);
+    EXPECT_EQ(RKSysGlobalFree(block), nullptr);
+
+    RKSysHGLOBAL empty = RKSysGlobalAlloc(RK_GMEM_FIXED | RK_GMEM_DDESHARE, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(RKSysGlobalSize(empty), 0u);
+    EXPECT_EQ(RKSysGlobalFree(empty), nullptr);
+}
+
+TEST(GlobalMemory, MovableBlocksCountTheirLocks)
+{
+    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GHND, 16);
+    ASSERT_NE(block, nullptr);
+    void* address = RKSysGlobalLock(block);
+    ASSERT_NE(address, nullptr);
+    EXPECT_NE(address, block);
+    EXPECT_EQ(RKSysGlobalLock(block), address);
+    EXPECT_EQ(RKSysGlobalHandle(address), block);
+    EXPECT_EQ(RKSysGlobalHandle(static_cast<char*>(address) + 1), nullptr);
+    EXPECT_EQ(RKSysGlobalHandle(block), nullptr); // a handle is no address
+    EXPECT_TRUE(RKSysGlobalUnlock(block));
+    EXPECT_FALSE(RKSysGlobalUnlock(block));
+    EXPECT_EQ(RKSysGetLastError(), 0);
+    EXPECT_FALSE(RKSysGlobalUnlock(block)); // not locked any more
+    EXPECT_NE(RKSysGlobalLock(block), nullptr);
+    EXPECT_EQ(RKSysGlobalFree(block), nullptr); // freeing a locked block is allowed
+}
+
+TEST(GlobalMemory, BadHandlesAndFlagsFailWithoutHarm)
+{
+    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, 8);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(RKSysGlobalFree(block), nullptr);
+    int local = 0;
+    for (RKSysHGLOBAL bad : {block, static_cast<RKSysHGLOBAL>(&local), static_cast<RKSysHGLOBAL>(nullptr)}) {
+        RKSysSetLastError(0);
+        EXPECT_EQ(RKSysGlobalFree(bad), bad);
+        EXPECT_EQ(RKSysGetLastError(), EINVAL);
+        EXPECT_EQ(RKSysGlobalLock(bad), nullptr);
+        EXPECT_FALSE(RKSysGlobalUnlock(bad));
+        EXPECT_EQ(RKSysGetLastError(), EINVAL);
+        EXPECT_EQ(RKSysGlobalSize(bad), 0u);
+    }
+    EXPECT_EQ(RKSysGlobalAlloc(0x0100 /* discardable: not kept here */, 8), nullptr);
+    EXPECT_EQ(RKSysGetLastError(), EINVAL);
+}
+
+TEST(GlobalMemory, ThreadsAllocateAndFreeAtOnce)
+{
+    constexpr int kThreads = 4, kBlocks = 500;
+    std::atomic<int> failures{0};
+    std::vector<std::unique_ptr<RKSysThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.push_back(std::make_unique<RKSysThread>());
+        threads.back()->Start([t, &failures] {
+            std::vector<RKSysHGLOBAL> mine;
+            for (int i = 0; i < kBlocks; ++i) {
+                RKSysHGLOBAL h = RKSysGlobalAlloc(i % 2 ? RK_GHND : RK_GPTR, 32);
+                auto* p = static_cast<unsigned char*>(RKSysGlobalLock(h));
+                if (!p) {
+                    ++failures;
+                    continue;
+                }
+                std::memset(p, t + 1, 32);
+                RKSysGlobalUnlock(h);
+                mine.push_back(h);
+            }
+            for (RKSysHGLOBAL h : mine) {
+                auto* p = static_cast<unsigned char*>(RKSysGlobalLock(h));
+                if (!p || p[0] != t + 1 || p[31] != t + 1 || RKSysGlobalHandle(p) != h)
+                    ++failures;
+                if (RKSysGlobalFree(h) != nullptr)
+                    ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread->Join();
+    EXPECT_EQ(failures.load(), 0);
 }

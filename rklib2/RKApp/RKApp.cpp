@@ -97,7 +97,13 @@ RKApp::RKApp()
     RKSetResourceInstanceHook(&ResourceInstanceOfCurrent);
     RKUpdateTargetRegistry::SetTimeSource(&TimeOfCurrent);
     RKUpdateTargetRegistry::SetRegistrySource(&RegistryOfCurrent);
-    RegisterLibrary(RKGetUtil2LibraryEntryPoint());
+    // The getter hands out a reference of the caller's; the module record
+    // takes its own, so the getter's goes back (else every shutdown would
+    // trace the base module as still referenced).
+    IRKLibraryEntryPoint* own = RKGetUtil2LibraryEntryPoint();
+    RegisterLibrary(own);
+    if (own)
+        own->Release();
 }
 
 RKApp::~RKApp()

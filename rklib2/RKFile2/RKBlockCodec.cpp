@@ -68,12 +68,18 @@ uint32_t RKBlockUnpackedLength(const uint8_t* packed, size_t packedLength)
     return Get32(packed + 2);
 }
 
-uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t outCapacity)
+namespace {
+
+// The decoder. Without kWrite it only follows the commands and counts what
+// they would produce, so that a block can be checked before room is made
+// for it.
+template <bool kWrite>
+uint32_t Unpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t outCapacity)
 {
     if (!packed || packedLength < kHeader || packed[0] != kTag0 || packed[1] != kTag1)
         return 0;
     const uint32_t total = Get32(packed + 2);
-    if (total > outCapacity || (total && !out))
+    if (total > outCapacity || (kWrite && total && !out))
         return 0;
 
     // Bits still to be used, most significant first, in buf; cnt of them
@@ -153,6 +159,10 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
         const uint64_t distance_ = (distanceArg), length_ = (lengthArg);                  \
         if (__builtin_expect(distance_ == 0 || distance_ > produced || length_ > total - produced, 0)) \
             return 0;                                                                     \
+        if constexpr (!kWrite) {                                                          \
+            produced += uint32_t(length_);                                                \
+            break;                                                                        \
+        }                                                                                 \
         uint8_t* d_ = out + produced;                                                     \
         const uint8_t* s_ = d_ - distance_;                                               \
         produced += uint32_t(length_);                                                    \
@@ -188,7 +198,9 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
                 do {
                     if (__builtin_expect(produced >= total, 0))
                         return 0;
-                    out[produced++] = uint8_t(uint32_t((buf << 1) >> (64 - width)) + base);
+                    if constexpr (kWrite)
+                        out[produced] = uint8_t(uint32_t((buf << 1) >> (64 - width)) + base);
+                    ++produced;
                     RK_SKIP(1 + width);
                 } while (cnt >= 9 && (buf >> 63));
                 continue;
@@ -219,7 +231,8 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
                         RK_SKIP(7);
                         if (produced >= total || v - 1 > produced)
                             return 0;
-                        out[produced] = v == 1 ? 0 : out[produced - (v - 1)];
+                        if constexpr (kWrite)
+                            out[produced] = v == 1 ? 0 : out[produced - (v - 1)];
                         ++produced;
                         continue;
                     }
@@ -236,7 +249,9 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
             RK_TAKE(v, width);
             if (produced >= total)
                 return 0;
-            out[produced++] = uint8_t(v + base);
+            if constexpr (kWrite)
+                out[produced] = uint8_t(v + base);
+            ++produced;
             continue;
         }
         RK_NEED(1);
@@ -301,7 +316,9 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
         } else if (v == 1) {
             if (produced >= total)
                 return 0;
-            out[produced++] = 0;
+            if constexpr (kWrite)
+                out[produced] = 0;
+            ++produced;
         } else {
             RK_NEED(1);
             RK_TAKE(bit, 1);
@@ -313,7 +330,8 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
                         uint32_t word;
                         RK_NEED(32);
                         RK_TAKE(word, 32);
-                        Put32(out + produced, __builtin_bswap32(word));
+                        if constexpr (kWrite)
+                            Put32(out + produced, __builtin_bswap32(word));
                         produced += 4;
                     }
                     RK_NEED(1);
@@ -338,6 +356,18 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
 #undef RK_SKIP
 #undef RK_NEED
 #undef RK_REFILL
+}
+
+} // namespace
+
+uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t outCapacity)
+{
+    return Unpack<true>(packed, packedLength, out, outCapacity);
+}
+
+uint32_t RKBlockCheck(const uint8_t* packed, size_t packedLength)
+{
+    return Unpack<false>(packed, packedLength, nullptr, RKBlockUnpackedLength(packed, packedLength));
 }
 
 // ---------------------------------------------------------------- packing

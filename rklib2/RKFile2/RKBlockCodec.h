@@ -34,3 +34,9 @@ uint32_t RKBlockUnpackedLength(const uint8_t* packed, size_t packedLength);
 // stream that runs past the block, a copy from before the first byte or past
 // U, a K of 0.
 uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t outCapacity);
+
+// Follows a block's commands without producing anything: the bytes it would
+// unpack to (its U when the block is consistent), 0 where RKBlockUnpack
+// would fail. Lets a reader check a block that claims to unpack to far more
+// than its size before making room for it.
+uint32_t RKBlockCheck(const uint8_t* packed, size_t packedLength);

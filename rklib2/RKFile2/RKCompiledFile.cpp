@@ -279,6 +279,7 @@ void RKCompiledFile::OpenTopLevelForWriting(const void* key, uint32_t keyLength,
         m_keyLength = keyLength;
         std::unique_ptr<RKFileFolderWrite> folder;
         if (compressed) {
+            // The writer takes the slave only once it is made.
             auto* writer = new RKCompressedFileStreamWrite(slave.get(), true, m_level, m_writeHandler, m_blocked);
             slave.release();
             folder = std::make_unique<RKFileFolderWrite>(writer);
@@ -499,7 +500,9 @@ void RKCompiledFile::SetCompression(int32_t level, bool blocked)
 bool RKCompiledFile::Commit(const char* targetPath, const char* workingPath, RKFileWriteHandler* handler,
                             RKFileCopyProgress* progress)
 {
-    if (m_open || !targetPath || !workingPath)
+    // A folder that failed to be written left a broken record behind: such
+    // a file must not replace a good one.
+    if (m_open || m_writeFailed || !targetPath || !workingPath)
         return false;
     RKSysFileInfo working;
     if (!RKSysGetFileInfo(workingPath, working) || working.size > 0xFFFFFFFFu)
@@ -570,6 +573,8 @@ uint32_t RKCompiledFile::CopyFolder(RKCompiledFile* source, uint32_t sourceNumbe
         throw RKFileFolderNotFoundException("the source container is not open");
     if (!m_open || !m_writeMode || m_openFolder)
         throw RKFileErrorException("the container is not open for writing");
+    if (m_writeFailed)
+        throw RKFileErrorException("an earlier folder write failed");
     if (sourceNumber >= source->m_count || source->m_offsets[sourceNumber] == kAbsent)
         throw RKFileFolderNotFoundException("no folder with that number");
     const uint64_t start = (source->m_writeMode ? 0 : source->GetDataStart()) + source->m_offsets[sourceNumber];
@@ -588,25 +593,36 @@ uint32_t RKCompiledFile::CopyFolder(RKCompiledFile* source, uint32_t sourceNumbe
     if (uint64_t(m_main->Tell()) + 4 + length > 0xFFFFFFFFu)
         throw RKFileErrorException("a container cannot pass 4 GB");
 
+    const uint32_t countBefore = m_count;
+    const uint32_t entryBefore = targetNumber < m_offsets.size() ? m_offsets[targetNumber] : kAbsent;
     GrowTable(targetNumber);
-    m_offsets[targetNumber] = m_main->Tell();
-    std::unique_ptr<RKFileStream> out = MakeSlave(m_main.get());
-    uint8_t newHead[8];
-    Put32(newHead, length);
-    Put32(newHead + 4, targetNumber);
-    WriteMain(out.get(), newHead, 8);
     const uint32_t content = length - 4;
-    std::vector<uint8_t> chunk(std::min<uint32_t>(content, 0x10000));
-    for (uint32_t copied = 0; copied < content;) {
-        uint32_t piece = std::min<uint32_t>(content - copied, 0x10000);
-        if (!ReadFull(in.get(), chunk.data(), piece))
-            throw RKFileErrorException("the folder could not be read");
-        WriteMain(out.get(), chunk.data(), piece);
-        copied += piece;
-        if (progress && !progress->OnCopyProgress(double(copied) * 100.0 / double(content)))
-            throw RKUserExitException();
+    try {
+        m_offsets[targetNumber] = m_main->Tell();
+        std::unique_ptr<RKFileStream> out = MakeSlave(m_main.get());
+        uint8_t newHead[8];
+        Put32(newHead, length);
+        Put32(newHead + 4, targetNumber);
+        WriteMain(out.get(), newHead, 8);
+        std::vector<uint8_t> chunk(std::min<uint32_t>(content, 0x10000));
+        for (uint32_t copied = 0; copied < content;) {
+            uint32_t piece = std::min<uint32_t>(content - copied, 0x10000);
+            if (!ReadFull(in.get(), chunk.data(), piece))
+                throw RKFileErrorException("the folder could not be read");
+            WriteMain(out.get(), chunk.data(), piece);
+            copied += piece;
+            if (progress && !progress->OnCopyProgress(double(copied) * 100.0 / double(content)))
+                throw RKUserExitException();
+        }
+        if (!m_main->Seek(int64_t(length) + 4, 1))
+            throw RKFileErrorException("the container stream could not move");
+    } catch (...) {
+        // The table goes back to what it was: the main stream has not moved,
+        // so the next folder is written over the incomplete record.
+        m_offsets[targetNumber] = entryBefore;
+        m_count = countBefore;
+        throw;
     }
-    m_main->Seek(int64_t(length) + 4, 1);
     return content;
 }
 

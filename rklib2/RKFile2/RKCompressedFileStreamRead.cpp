@@ -13,6 +13,10 @@
 namespace {
 std::atomic<uint32_t> g_blockLimit{0x20000000};
 constexpr uint32_t kReadChunk = 0x100000;
+// Packed blocks that unpack to more than this and more than kCheckRatio times
+// their size are followed through once before they are unpacked.
+constexpr uint32_t kCheckAbove = 0x40000;
+constexpr uint32_t kCheckRatio = 8;
 
 using RKFileBytes::Get32;
 } // namespace
@@ -73,6 +77,12 @@ bool RKCompressedFileStreamRead::ReadSource(void* data, uint32_t length, bool st
     return m_source->Read(data, length, &n, streaming) && n == length;
 }
 
+bool RKCompressedFileStreamRead::Damaged()
+{
+    m_damaged = true;
+    return false;
+}
+
 bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
 {
     if (uint64_t(m_consumed) + 4 >= m_length) {
@@ -83,13 +93,13 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
     m_blockBytes = 0;
     uint8_t word[4];
     if (!ReadSource(word, 4, streaming))
-        return false;
+        return Damaged();
     const uint32_t size = Get32(word);
     if (size <= 1)
-        return false;
+        return Damaged();
     m_consumed += 4;
     if (uint64_t(m_consumed) + size > m_length)
-        return false;
+        return Damaged();
 
     // The payload comes in pieces, so a damaged length costs no more memory
     // than the bytes that are really there.
@@ -99,10 +109,10 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
         try {
             m_payload.resize(size_t(got) + piece);
         } catch (...) {
-            return false;
+            return Damaged();
         }
         if (!ReadSource(m_payload.data() + got, piece, streaming))
-            return false;
+            return Damaged();
         got += piece;
     }
     const uint8_t* p = m_payload.data();
@@ -111,7 +121,7 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
     if (p[0] == 'N' && p[1] == 'C') {
         bytes = size - 2;
         if (bytes > limit)
-            return false;
+            return Damaged();
         if (m_block.size() < bytes)
             m_block.resize(bytes);
         if (bytes)
@@ -120,16 +130,23 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
     } else if (p[0] == 'J' && p[1] == 'C') {
         uint32_t unpacked = RKBlockUnpackedLength(p, size);
         if (unpacked == 0 || unpacked > limit)
-            return false;
+            return Damaged();
+        // No block holds bytes beyond the stream's total; and one that claims
+        // far more than its packed size is checked before room is made, so
+        // that a damaged length costs no memory.
+        if (uint64_t(m_blockStart) + unpacked > m_total)
+            return Damaged();
+        if (unpacked > kCheckAbove && unpacked / kCheckRatio > size && RKBlockCheck(p, size) != unpacked)
+            return Damaged();
         try {
             if (m_block.size() < unpacked)
                 m_block.resize(unpacked);
         } catch (...) {
-            return false;
+            return Damaged();
         }
         if (RKBlockUnpack(p, size, m_block.data(), unpacked) != unpacked) {
             std::vector<uint8_t>().swap(m_block);
-            return false;
+            return Damaged();
         }
         bytes = unpacked;
         RKTRACE("Read Next block...compressed, size=%ld, offset=%ld\n", long(bytes), long(m_blockStart));

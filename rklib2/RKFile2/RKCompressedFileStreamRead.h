@@ -3,6 +3,7 @@
 // random access through the block index when there is one. Every length and
 // offset of the stream is checked against the bytes that exist before it is
 // used; an inconsistent block ends reading.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,12 @@ public:
 
     // T: the decompressed length the stream declares.
     uint32_t GetTotalLength() const { return m_total; }
+    // Room held for the decoded block.
+    size_t GetBufferCapacity() const { return m_block.capacity(); }
+    // A block could not be read (rather than the stream having ended); T
+    // may promise more than the blocks hold without that (files written
+    // with rewrites counted twice).
+    bool IsDamaged() const { return m_damaged; }
 
     // The largest block this reader decodes (512 MB unless changed; the
     // fuzz targets lower it).
@@ -28,6 +35,7 @@ public:
 
 private:
     bool ReadNextBlock(bool streaming);
+    bool Damaged();
     bool ReadSource(void* data, uint32_t length, bool streaming);
     void Restart();
 
@@ -43,4 +51,5 @@ private:
     std::vector<uint32_t> m_index;
     uint32_t m_indexBlockSize = 0;
     std::vector<uint8_t> m_payload;
+    bool m_damaged = false;
 };

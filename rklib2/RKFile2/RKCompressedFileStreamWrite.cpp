@@ -40,8 +40,8 @@ RKCompressedFileStreamWrite::RKCompressedFileStreamWrite(RKFileStream* target, b
     try {
         WriteWord(0);
     } catch (...) {
-        if (m_ownsTarget)
-            delete m_target;
+        // The target stays the caller's: a constructor that throws owns nothing.
+        m_ownsTarget = false;
         m_target = nullptr;
         throw;
     }

@@ -16,9 +16,10 @@ public:
 
     // Writes the placeholder T at the target's position at once; failures
     // throw as the folder writes do (RKFileErrorException,
-    // RKFileIncompleteWriteException). In blocked mode the data is cut into
-    // blocks of the level's size as it comes; otherwise the whole stream is
-    // one block, packed when the stream is flushed.
+    // RKFileIncompleteWriteException), and the target then stays the
+    // caller's even when ownsTarget is set. In blocked mode the data is cut
+    // into blocks of the level's size as it comes; otherwise the whole
+    // stream is one block, packed when the stream is flushed.
     RKCompressedFileStreamWrite(RKFileStream* target, bool ownsTarget, int32_t level, RKFileWriteHandler* handler,
                                 bool blocked);
     ~RKCompressedFileStreamWrite() override;

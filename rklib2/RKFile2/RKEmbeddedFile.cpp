@@ -78,8 +78,9 @@ bool RKEmbeddedFile::Open(uint32_t flags)
     RKSysFileInfo info;
     if (!RKSysGetFileInfo(path, info) || info.size > kLargest)
         return false;
-    const uint32_t disposition = (flags & RK_OPEN_CREATE) ? RK_CREATE_ALWAYS : RK_OPEN_EXISTING;
-    if (!m_handle.Create(path, RKFileAccessFromFlags(flags), RKFileShareModeFromFlags(flags), disposition, 0))
+    // The host must exist, and creating it anew would destroy the program
+    // that carries the data: 0x04 is not honoured here.
+    if (!m_handle.Create(path, RKFileAccessFromFlags(flags), RKFileShareModeFromFlags(flags), RK_OPEN_EXISTING, 0))
         return false;
     m_openFlags = flags;
     m_size = uint32_t(info.size);

@@ -84,7 +84,9 @@ void RKIEInternetFile::StartDownload()
         return;
     }
     RKApp* app = RKApp::GetCurrent();
+    m_running = true;
     if (!m_thread.Start([this, app] { Run(app); }, RKSysThread::PriorityAboveNormal)) {
+        m_running = false;
         m_writeHandle.Close();
         DeleteTemporaryFile();
         m_state = RK_DOWNLOAD_FAILED;
@@ -133,6 +135,22 @@ void RKIEInternetFile::Run(RKApp* app)
     Signal();
     if (app)
         app->UnregisterThread();
+    const bool deleteNow = m_deleteWhenDone;
+    m_running = false;
+    if (deleteNow)
+        RKInternetFile::DeleteThis(); // nothing of this file is touched after this
+}
+
+void RKIEInternetFile::DeleteThis()
+{
+    if (m_running.load() && RKSysGetCurrentThreadId() == m_thread.GetId()) {
+        // Nobody holds the file any more: the transfer stops, and Run ends
+        // by deleting it.
+        m_abort = true;
+        m_deleteWhenDone = true;
+        return;
+    }
+    RKInternetFile::DeleteThis();
 }
 
 size_t RKIEInternetFile::OnData(char* data, size_t size, size_t count, void* self)

@@ -42,6 +42,12 @@ public:
 
     static IRKUnknown* Create(void* argument);
 
+protected:
+    // The last reference may go on the download thread itself (a notify
+    // object that lets the file go when it is told the end): the file is
+    // then deleted when the thread has finished with it.
+    void DeleteThis() override;
+
 private:
     void Run(RKApp* app);
     // One attempt: true when the whole resource arrived.
@@ -59,4 +65,6 @@ private:
     void* m_multi = nullptr; // the transfer under way, for Cancel to wake it
     RKSysEvent m_cancelled{true};
     std::atomic<bool> m_temporaryGone{false};
+    std::atomic<bool> m_running{false};  // Run has not returned yet
+    bool m_deleteWhenDone = false;       // set and read on the download thread only
 };

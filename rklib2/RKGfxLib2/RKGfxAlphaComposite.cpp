@@ -45,9 +45,29 @@ void Threshold(const RKGfxPixelBuffer* dst, const RKGfxPixelBuffer* src, const R
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint8_t* d = dst->GetPixelAddress(r.left, y);
         const uint8_t* s = src->GetPixelAddress(r.left - offset.x, y - offset.y);
-        int32_t groups = mmx ? n / 4 * 4 : 0;
-        for (int32_t i = 0; i < n; ++i)
-            d[i] = uint8_t(Ramp(s[i], low, high, invert, i < groups));
+        int32_t i = 0;
+        if (mmx) {
+            // Four pixels per step: a group wholly above high or wholly not
+            // above low takes that range's value (a source equal to low thus
+            // gives the full value here, where the ramp of a mixed group may
+            // give a little less); any other group is ramped lane by lane.
+            const uint8_t aboveHigh = uint8_t(invert ? 255 : 0), belowLow = uint8_t(invert ? 0 : 255);
+            for (; n - i >= 4; i += 4) {
+                bool allAbove = true, noneAbove = true;
+                for (int32_t k = i; k < i + 4; ++k) {
+                    allAbove = allAbove && s[k] > high;
+                    noneAbove = noneAbove && s[k] <= low;
+                }
+                if (allAbove || noneAbove) {
+                    std::memset(d + i, allAbove ? aboveHigh : belowLow, 4);
+                    continue;
+                }
+                for (int32_t k = i; k < i + 4; ++k)
+                    d[k] = uint8_t(Ramp(s[k], low, high, invert, true));
+            }
+        }
+        for (; i < n; ++i)
+            d[i] = uint8_t(Ramp(s[i], low, high, invert, false));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "rklib2/RKGfxLib2/RKGfxBlitRows.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
@@ -160,8 +161,28 @@ inline __m128i Over16x8(__m128i s0, __m128i s1, __m128i P)
 
 } // namespace
 
-void CompositeArgbOverPlain(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, const RKRect& S,
-                            const RKRect& D)
+namespace {
+
+using Composite = void (*)(const RKGfxPixelBuffer*, const RKGfxPixelBuffer*, const RKRect&, const RKRect&);
+
+// Reads the source from a copy when its rows share memory with the
+// destination's, so that a composite within one buffer does not smear.
+void SourceApart(Composite composite, const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, const RKRect& S,
+                 const RKRect& D)
+{
+    int32_t n = D.right - D.left, rows = D.bottom - D.top;
+    if (n <= 0 || rows <= 0 || !src || !dst || !src->bits || !dst->bits)
+        return;
+    if (!RKGfxBlit::SharesRows(src, S.left, S.top, dst, D.left, D.top, rows, n)) {
+        composite(src, dst, S, D);
+        return;
+    }
+    std::vector<uint8_t> store;
+    RKGfxPixelBuffer copy = RKGfxBlit::CopyRowsAside(src, S.left, S.top, rows, n, store);
+    composite(&copy, dst, S, D);
+}
+
+void ArgbOverPlain(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, const RKRect& S, const RKRect& D)
 {
     Layout layout = LayoutOf(dst->format);
     if (layout == kOther)
@@ -176,12 +197,11 @@ void CompositeArgbOverPlain(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer*
     });
 }
 
-void CompositeArgbOverSse2(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, const RKRect& S,
-                           const RKRect& D)
+void ArgbOverSse2(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, const RKRect& S, const RKRect& D)
 {
     Layout layout = LayoutOf(dst->format);
     if (layout == k24 || layout == kOther) {
-        CompositeArgbOverPlain(src, dst, S, D);
+        ArgbOverPlain(src, dst, S, D);
         return;
     }
     int32_t bytes = dst->format.bitsPerPixel / 8;
@@ -223,12 +243,23 @@ void CompositeArgbOverSse2(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* 
     });
 }
 
+} // namespace
+
+void CompositeArgbOverPlain(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, const RKRect& S,
+                            const RKRect& D)
+{
+    SourceApart(ArgbOverPlain, src, dst, S, D);
+}
+
+void CompositeArgbOverSse2(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, const RKRect& S,
+                           const RKRect& D)
+{
+    SourceApart(ArgbOverSse2, src, dst, S, D);
+}
+
 void CompositeArgbOver(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, const RKRect& S, const RKRect& D)
 {
-    if (RKCpuHasSSE2())
-        CompositeArgbOverSse2(src, dst, S, D);
-    else
-        CompositeArgbOverPlain(src, dst, S, D);
+    SourceApart(RKCpuHasSSE2() ? ArgbOverSse2 : ArgbOverPlain, src, dst, S, D);
 }
 
 void SetAlphaByte32(const RKGfxPixelBuffer* buffer, const RKRect& r, uint32_t value)
@@ -245,7 +276,8 @@ namespace {
 
 inline uint8_t RampValue(int32_t j, int32_t row, int32_t w, int32_t h)
 {
-    int32_t v = 255 - (128 * j) / w - (128 * row) / h;
+    // 64-bit products: 128 j overflows 32 bits on rows wider than 2^24.
+    int64_t v = 255 - (int64_t(128) * j) / w - (int64_t(128) * row) / h;
     return uint8_t(v < 0 ? 0 : v);
 }
 

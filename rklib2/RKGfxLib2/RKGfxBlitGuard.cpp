@@ -13,7 +13,7 @@ struct Span {
 Span RowsSpan(const RKGfxPixelBuffer* b, int32_t x, int32_t y, int32_t rows, int32_t n)
 {
     Span s;
-    if (!b || !b->bits)
+    if (!b || !b->bits || rows <= 0 || n <= 0)
         return s;
     size_t rowBytes = size_t((int64_t(n) * b->format.bitsPerPixel + 7) / 8);
     uintptr_t first = reinterpret_cast<uintptr_t>(b->GetPixelAddress(x, y));
@@ -28,19 +28,23 @@ bool Overlap(const Span& a, const Span& b)
     return a.lo < a.hi && b.lo < b.hi && a.lo < b.hi && b.lo < a.hi;
 }
 
-// A packed copy of n x rows pixels of b starting at (x, y), as a buffer that
-// answers the same coordinates.
-RKGfxPixelBuffer CopyAside(const RKGfxPixelBuffer* b, int32_t x, int32_t y, int32_t rows, int32_t n,
-                           std::vector<uint8_t>& store)
+} // namespace
+
+bool SharesRows(const RKGfxPixelBuffer* a, int32_t ax, int32_t ay, const RKGfxPixelBuffer* b, int32_t bx, int32_t by,
+                int32_t rows, int32_t n)
 {
-    size_t rowBytes = size_t((int64_t(n) * b->format.bitsPerPixel + 7) / 8);
-    store.resize(rowBytes * rows);
-    for (int32_t i = 0; i < rows; ++i)
-        std::memcpy(store.data() + rowBytes * i, b->GetPixelAddress(x, y + i), rowBytes);
-    return RKGfxPixelBuffer(b->format, RKRect(x, y, x + n, y + rows), int32_t(rowBytes), store.data(), true);
+    return Overlap(RowsSpan(a, ax, ay, rows, n), RowsSpan(b, bx, by, rows, n));
 }
 
-} // namespace
+RKGfxPixelBuffer CopyRowsAside(const RKGfxPixelBuffer* b, int32_t x, int32_t y, int32_t rows, int32_t n,
+                               std::vector<uint8_t>& store)
+{
+    size_t rowBytes = size_t((int64_t(n) * b->format.bitsPerPixel + 7) / 8);
+    store.resize(rowBytes * size_t(rows));
+    for (int32_t i = 0; i < rows; ++i)
+        std::memcpy(store.data() + rowBytes * size_t(i), b->GetPixelAddress(x, y + i), rowBytes);
+    return RKGfxPixelBuffer(b->format, RKRect(x, y, x + n, y + rows), int32_t(rowBytes), store.data(), true);
+}
 
 bool Fits(const RKGfxBlitParams* p, const Needs& needs)
 {
@@ -66,12 +70,12 @@ void RunGuarded(RKGfxBlitRoutine kernel, const RKGfxBlitParams* p, const Needs& 
         return;
     int32_t sx = c.left + p->sourceRect.left - p->placeRect.left;
     int32_t sy = c.top + p->sourceRect.top - p->placeRect.top;
-    Span src = RowsSpan(p->source, sx, sy, rows, n);
-    Span srcA = RowsSpan(p->sourceAlpha, sx, sy, rows, n);
-    Span dst = RowsSpan(p->destination, c.left, c.top, rows, n);
-    Span dstA = RowsSpan(p->destinationAlpha, c.left, c.top, rows, n);
-    bool srcClash = Overlap(src, dst) || Overlap(src, dstA);
-    bool alphaClash = Overlap(srcA, dst) || Overlap(srcA, dstA);
+    auto clash = [&](const RKGfxPixelBuffer* from) {
+        return SharesRows(from, sx, sy, p->destination, c.left, c.top, rows, n) ||
+               SharesRows(from, sx, sy, p->destinationAlpha, c.left, c.top, rows, n);
+    };
+    bool srcClash = clash(p->source);
+    bool alphaClash = clash(p->sourceAlpha);
     if (!srcClash && !alphaClash) {
         kernel(p);
         return;
@@ -80,11 +84,11 @@ void RunGuarded(RKGfxBlitRoutine kernel, const RKGfxBlitParams* p, const Needs& 
     RKGfxPixelBuffer colourCopy, alphaCopy;
     RKGfxBlitParams q = *p;
     if (srcClash) {
-        colourCopy = CopyAside(p->source, sx, sy, rows, n, colourStore);
+        colourCopy = CopyRowsAside(p->source, sx, sy, rows, n, colourStore);
         q.source = &colourCopy;
     }
     if (alphaClash) {
-        alphaCopy = CopyAside(p->sourceAlpha, sx, sy, rows, n, alphaStore);
+        alphaCopy = CopyRowsAside(p->sourceAlpha, sx, sy, rows, n, alphaStore);
         q.sourceAlpha = &alphaCopy;
     }
     kernel(&q);

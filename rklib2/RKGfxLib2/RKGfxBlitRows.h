@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "rklib2/RKGfxLib2/RKGfxBlitParams.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
@@ -187,5 +188,14 @@ struct Needs {
 void RunGuarded(RKGfxBlitRoutine kernel, const RKGfxBlitParams* p, const Needs& needs);
 // Whether the record's buffers are those the routine is for.
 bool Fits(const RKGfxBlitParams* p, const Needs& needs);
+
+// Whether rows pixels by n of a from (ax, ay) and of b from (bx, by) share
+// any memory (false when either buffer is missing).
+bool SharesRows(const RKGfxPixelBuffer* a, int32_t ax, int32_t ay, const RKGfxPixelBuffer* b, int32_t bx, int32_t by,
+                int32_t rows, int32_t n);
+// A packed copy of those pixels of b in store, as a read-only buffer that
+// answers the same coordinates.
+RKGfxPixelBuffer CopyRowsAside(const RKGfxPixelBuffer* b, int32_t x, int32_t y, int32_t rows, int32_t n,
+                               std::vector<uint8_t>& store);
 
 } // namespace RKGfxBlit

@@ -10,7 +10,7 @@ class RKArray : public RKHeapArray<T> {
 protected:
     void Grow(int32_t index) override
     {
-        this->Reallocate(index + 1 + N);
+        this->Reallocate(this->CheckedCapacity(int64_t(index) + 1 + N));
         this->m_size = index + 1;
     }
 };

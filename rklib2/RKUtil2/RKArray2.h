@@ -24,7 +24,7 @@ public:
 protected:
     void Grow(int32_t index) override
     {
-        int32_t n = index + 1;
-        this->Reallocate(n + N - (n % N));
+        int64_t n = int64_t(index) + 1;
+        this->Reallocate(this->CheckedCapacity(n + N - (n % N)));
     }
 };

@@ -57,6 +57,15 @@ protected:
     // Makes room to hold index i.
     virtual void Grow(int32_t index) = 0;
 
+    // A capacity the 32-bit counts can hold: an index near the top of the
+    // range (from damaged data) fails as an allocation, not as an overflow.
+    static int32_t CheckedCapacity(int64_t count)
+    {
+        if (count > INT32_MAX)
+            throw RKNewFailException(static_cast<size_t>(count) * sizeof(T));
+        return static_cast<int32_t>(count);
+    }
+
     T* m_data = nullptr;
     int32_t m_size = 0;
     int32_t m_capacity = 0;

@@ -33,9 +33,10 @@ RKCpuDispatchTable RKCpuSelectRoutines(uint32_t features)
     t.recipSqrt = sse ? RKRecipSqrtSSE : RKRecipSqrtEstimate;
 
     // Memory entries. With SSE2 the standard library's copy (which uses the
-    // widest vector unit of the processor) is faster than every form here.
+    // widest vector unit of the processor) is faster than the MMX and SSE
+    // forms; it is installed with a guard for the one band where it is slow.
     if (features & RK_CPU_SSE2)
-        t.copy = RKMemCopyPlain;
+        t.copy = (features & RK_CPU_EXT_AVX2) ? RKMemCopyAVX2 : RKMemCopySSE2;
     else if (sse)
         t.copy = RKFastCopySSE;
     else if (features & RK_CPU_MMX_EXT)

@@ -25,9 +25,11 @@ struct RKCpuDispatchTable {
     void (*recipSqrt)(float*);
 };
 
-// The routines that a feature word selects.
+// The routines that a feature word selects (the extension bits of
+// RKCpuFeatures.h may be ORed in).
 RKCpuDispatchTable RKCpuSelectRoutines(uint32_t features);
 // The table in use (before RKCpuInit: the portable routines).
 const RKCpuDispatchTable& RKCpuGetDispatchTable();
-// Installs the table for a word; RKCpuInit calls it once.
+// Installs the table for a word; RKCpuInit calls it once, with the narrowed
+// word and extensions.
 void RKCpuInstallRoutines(uint32_t features);

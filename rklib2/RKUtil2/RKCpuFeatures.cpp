@@ -15,6 +15,7 @@
 namespace {
 
 std::atomic<uint32_t> g_features{0};
+std::atomic<uint32_t> g_extensions{0};
 std::atomic<bool> g_initialised{false};
 std::once_flag g_initOnce;
 
@@ -96,6 +97,32 @@ uint32_t DetectOnce()
 
 } // namespace
 
+uint32_t RKCpuDetectExtensions()
+{
+    static const uint32_t extensions = [] {
+        unsigned eax, ebx, ecx, edx;
+        if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+            return 0u;
+        // AVX needs the system to save the upper halves of the registers
+        // (OSXSAVE, and XCR0 with SSE and AVX state).
+        constexpr unsigned kOSXSAVE = 1u << 27, kAVX = 1u << 28;
+        if ((ecx & (kOSXSAVE | kAVX)) != (kOSXSAVE | kAVX))
+            return 0u;
+        unsigned xcr0Low, xcr0High;
+        __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+        if ((xcr0Low & 6) != 6)
+            return 0u;
+        __cpuid_count(7, 0, eax, ebx, ecx, edx);
+        return (ebx & (1u << 5)) ? uint32_t(RK_CPU_EXT_AVX2) : 0u;
+    }();
+    return extensions;
+}
+
+uint32_t RKCpuDetectCapabilities()
+{
+    return RKCpuDetect() | RKCpuDetectExtensions();
+}
+
 uint32_t RKCpuDetect()
 {
     // The processor does not change: ask it once (the SSE probe swaps a
@@ -142,12 +169,16 @@ void RKCpuInit()
         return;
     std::call_once(g_initOnce, [] {
         uint32_t word = RKCpuDetect();
+        uint32_t extensions = RKCpuDetectExtensions();
         std::string narrow;
         uint32_t mask;
-        if (RKSysGetEnvironmentVariable("RK_CPU_FEATURES", narrow) && RKCpuParseFeatureMask(narrow.c_str(), mask))
+        if (RKSysGetEnvironmentVariable("RK_CPU_FEATURES", narrow) && RKCpuParseFeatureMask(narrow.c_str(), mask)) {
             word &= mask;
+            extensions &= mask;
+        }
         g_features.store(word, std::memory_order_relaxed);
-        RKCpuInstallRoutines(word);
+        g_extensions.store(extensions, std::memory_order_relaxed);
+        RKCpuInstallRoutines(word | extensions);
         g_initialised.store(true, std::memory_order_release);
     });
 }
@@ -156,6 +187,12 @@ uint32_t RKCpuGetFeatures()
 {
     RKCpuInit();
     return g_features.load(std::memory_order_relaxed);
+}
+
+uint32_t RKCpuGetExtensions()
+{
+    RKCpuInit();
+    return g_extensions.load(std::memory_order_relaxed);
 }
 
 void RKCpuSetFeatures(uint32_t mask)

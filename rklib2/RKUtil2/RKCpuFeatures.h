@@ -14,12 +14,22 @@ enum : uint32_t {
     RK_CPU_ALL_FEATURES = 0x7F,
 };
 
+// Capabilities outside the feature word (whose bits 7 to 31 stay 0): only the
+// copy routines look at them. RK_CPU_FEATURES narrows them with the word.
+constexpr uint32_t RK_CPU_EXT_AVX2 = 0x100; // AVX2 usable (the system saves AVX state)
+
 // Detects once (later calls return at once), applies the RK_CPU_FEATURES
 // narrowing, then installs the dispatched routines.
 void RKCpuInit();
 
 // The word as this processor reports it (no narrowing); 0 when the query fails.
 uint32_t RKCpuDetect();
+
+// The capabilities outside the word as this processor reports them.
+uint32_t RKCpuDetectExtensions();
+// Word and extensions together, unnarrowed: what decides which routine forms
+// can run here (RKRoutineForm::RunsOn).
+uint32_t RKCpuDetectCapabilities();
 
 // Executes one SSE instruction; false when it faults (no operating-system support).
 bool RKCpuOSSupportsSSE();
@@ -34,6 +44,9 @@ uint32_t RKCpuBuildFeatureWord(uint32_t leaf1Edx, uint32_t maxExtendedLeaf, uint
 bool RKCpuParseFeatureMask(const char* text, uint32_t& mask);
 
 uint32_t RKCpuGetFeatures();
+// The extensions after narrowing (RKCpuSetFeatures and RKCpuClearFeatures do
+// not touch them).
+uint32_t RKCpuGetExtensions();
 void RKCpuSetFeatures(uint32_t mask);   // ORs the mask in; the dispatch table stays
 void RKCpuClearFeatures(uint32_t mask); // clears the mask's bits; the dispatch table stays
 

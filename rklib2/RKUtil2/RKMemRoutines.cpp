@@ -2,6 +2,7 @@
 
 #include <cpuid.h>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <mmintrin.h>
 #include <xmmintrin.h>
 
@@ -257,9 +258,158 @@ void* RKFastCopySSE(void* destination, const void* source, size_t count)
     return FastCopy<RKSSEOps>(destination, source, count, SSETuning());
 }
 
+namespace {
+
+// Up to 64 bytes: a few unaligned moves that may overlap each other; every
+// load comes before the stores it could disturb.
+inline void CopySmallSSE2(uint8_t* d, const uint8_t* s, size_t n)
+{
+    if (n >= 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
+        if (n > 32) {
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+            __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 32));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 32), e);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n) {
+        uint8_t a = s[0], b = s[n / 2], c = s[n - 1];
+        d[0] = a;
+        d[n / 2] = b;
+        d[n - 1] = c;
+    }
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+inline bool StreamsPast(size_t n)
+{
+    return n / kBlock >= CacheBlocks();
+}
+
+} // namespace
+
 void* RKFastCopySSE2(void* destination, const void* source, size_t count)
 {
-    return FastCopy<RKSSE2Ops>(destination, source, count, SSETuning());
+    uint8_t* d = static_cast<uint8_t*>(destination);
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    if (count <= 64) {
+        CopySmallSSE2(d, s, count);
+        return destination;
+    }
+    // The first 16 and the last 64 bytes go unaligned, after the loop; the
+    // loop stores aligned from the first 16-byte boundary past the start.
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i head = load(s);
+    __m128i t0 = load(s + count - 64), t1 = load(s + count - 48), t2 = load(s + count - 32), t3 = load(s + count - 16);
+    uint8_t* end = d + count;
+    size_t skip = 16 - (reinterpret_cast<uintptr_t>(d) & 15);
+    uint8_t* to = d + skip;
+    const uint8_t* from = s + skip;
+    uint8_t* stop = end - 64;
+    if (StreamsPast(count)) {
+        for (; to < stop; to += 64, from += 64) {
+            __m128i a = load(from), b = load(from + 16), c = load(from + 32), e = load(from + 48);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), e);
+        }
+        _mm_sfence();
+    } else {
+        for (; to < stop; to += 64, from += 64) {
+            __m128i a = load(from), b = load(from + 16), c = load(from + 32), e = load(from + 48);
+            _mm_store_si128(reinterpret_cast<__m128i*>(to), a);
+            _mm_store_si128(reinterpret_cast<__m128i*>(to + 16), b);
+            _mm_store_si128(reinterpret_cast<__m128i*>(to + 32), c);
+            _mm_store_si128(reinterpret_cast<__m128i*>(to + 48), e);
+        }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 64), t0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 48), t1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), t2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), t3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), head);
+    return destination;
+}
+
+__attribute__((target("avx2"))) void* RKFastCopyAVX2(void* destination, const void* source, size_t count)
+{
+    if (count <= 128)
+        return RKFastCopySSE2(destination, source, count);
+    uint8_t* d = static_cast<uint8_t*>(destination);
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    __m256i head = Load32(s);
+    __m256i t0 = Load32(s + count - 128), t1 = Load32(s + count - 96), t2 = Load32(s + count - 64),
+            t3 = Load32(s + count - 32);
+    uint8_t* end = d + count;
+    size_t skip = 32 - (reinterpret_cast<uintptr_t>(d) & 31);
+    uint8_t* to = d + skip;
+    const uint8_t* from = s + skip;
+    uint8_t* stop = end - 128;
+    if (StreamsPast(count)) {
+        for (; to < stop; to += 128, from += 128) {
+            __m256i a = Load32(from), b = Load32(from + 32), c = Load32(from + 64), e = Load32(from + 96);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(to), a);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 32), b);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 64), c);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 96), e);
+        }
+        _mm_sfence();
+    } else {
+        for (; to < stop; to += 128, from += 128) {
+            __m256i a = Load32(from), b = Load32(from + 32), c = Load32(from + 64), e = Load32(from + 96);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to), a);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 32), b);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 64), c);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 96), e);
+        }
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 128), t0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 96), t1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 64), t2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), t3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), head);
+    _mm256_zeroupper();
+    return destination;
+}
+
+bool RKMemCopyIsPageAliased(const void* destination, const void* source, size_t count)
+{
+    uintptr_t ahead = (reinterpret_cast<uintptr_t>(destination) - reinterpret_cast<uintptr_t>(source)) & 4095;
+    return count > 2048 && ahead - 1 < 63;
+}
+
+void* RKMemCopySSE2(void* destination, const void* source, size_t count)
+{
+    if (RKMemCopyIsPageAliased(destination, source, count))
+        return RKFastCopySSE2(destination, source, count);
+    return std::memcpy(destination, source, count);
+}
+
+void* RKMemCopyAVX2(void* destination, const void* source, size_t count)
+{
+    if (RKMemCopyIsPageAliased(destination, source, count))
+        return RKFastCopyAVX2(destination, source, count);
+    return std::memcpy(destination, source, count);
 }
 
 void* RKMemMoveMMX(void* destination, const void* source, size_t count)
@@ -344,6 +494,9 @@ std::span<const RKRoutineForm<RKCopyRoutine>> RKMemCopyForms()
         {"MMX", RK_CPU_MMX | RK_CPU_MMX_EXT, RKFastCopy},
         {"SSE", RK_CPU_SSE, RKFastCopySSE},
         {"SSE2", RK_CPU_SSE2, RKFastCopySSE2},
+        {"AVX2", RK_CPU_SSE2 | RK_CPU_EXT_AVX2, RKFastCopyAVX2},
+        {"library SSE2", RK_CPU_SSE2, RKMemCopySSE2},
+        {"library AVX2", RK_CPU_SSE2 | RK_CPU_EXT_AVX2, RKMemCopyAVX2},
         {"bounce", 0, RKBounceCopy},
     };
     return forms;

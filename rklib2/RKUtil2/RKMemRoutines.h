@@ -23,7 +23,22 @@ void* RKMemSetPlain(void* destination, int value, size_t count);
 // (64 KB, 197 KB); the SSE forms take them from this processor's cache.
 void* RKFastCopy(void* destination, const void* source, size_t count); // MMX with AMD extensions
 void* RKFastCopySSE(void* destination, const void* source, size_t count);
+
+// Forward copies of the vector width: both ends through unaligned loads and
+// stores, everything between with aligned stores four vectors at a time,
+// non-temporal once the data no longer fits the cache.
 void* RKFastCopySSE2(void* destination, const void* source, size_t count);
+void* RKFastCopyAVX2(void* destination, const void* source, size_t count); // needs RK_CPU_EXT_AVX2
+
+// The copies installed with SSE2: the standard library's copy, except for
+// copies over 2 KB whose destination lies 1 to 63 bytes past the source
+// within a 4 KB page. There the library's string-move path runs at a small
+// fraction of its speed on some processors (AMD Zen 3 and 4), and the vector
+// copy of the same width takes over.
+void* RKMemCopySSE2(void* destination, const void* source, size_t count);
+void* RKMemCopyAVX2(void* destination, const void* source, size_t count); // needs RK_CPU_EXT_AVX2
+// Whether a copy falls in that band.
+bool RKMemCopyIsPageAliased(const void* destination, const void* source, size_t count);
 
 // Moves (overlap allowed): forward through the copy of the same form when the
 // destination lies below the source or apart from it, else backward from the
@@ -47,7 +62,8 @@ void* RKFillDwords(void* destination, uint32_t value, size_t count); // MMX
 // rest directly.
 void* RKBounceCopy(void* destination, const void* source, size_t count);
 
-// Every form of each routine, the portable one first.
+// Every form of each routine, the portable one first. A form runs where
+// RKCpuDetectCapabilities() has all its feature bits.
 std::span<const RKRoutineForm<RKCopyRoutine>> RKMemCopyForms();
 std::span<const RKRoutineForm<RKCopyRoutine>> RKMemMoveForms();
 std::span<const RKRoutineForm<RKFillRoutine>> RKMemFillForms();

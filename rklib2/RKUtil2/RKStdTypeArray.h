@@ -59,7 +59,7 @@ public:
             return;
         if (index > this->m_size)
             SetSize(index);
-        int32_t newSize = this->m_size + count;
+        int32_t newSize = this->CheckedCapacity(int64_t(this->m_size) + count);
         if (newSize >= this->m_capacity) {
             int32_t capacity = Capacity(newSize);
             T* data = Allocate(capacity);
@@ -98,7 +98,7 @@ public:
 protected:
     void Grow(int32_t index) override
     {
-        int32_t capacity = Capacity(index + 1);
+        int32_t capacity = Capacity(int64_t(index) + 1);
         T* data = Allocate(capacity);
         if (this->m_capacity > 0)
             std::memcpy(data, this->m_data, sizeof(T) * this->m_capacity);
@@ -112,7 +112,7 @@ protected:
     }
 
 private:
-    static int32_t Capacity(int32_t n) { return n - (n % N) + N; }
+    static int32_t Capacity(int64_t n) { return RKArrayBase<T>::CheckedCapacity(n - (n % N) + N); }
     static T* Allocate(int32_t count)
     {
         void* p = RKAlignedAlloc(sizeof(T) * static_cast<size_t>(count));

@@ -198,9 +198,13 @@ void RKUpdateTargetRegistry::Dispatch(uint32_t time, bool skip)
 {
     if (m_registeredCount == 0)
         return;
-    ++m_dispatching;
-    m_earliest = kNoTime;
-    m_hasEarliest = false;
+    // A blocking loop inside a dispatch only lowers the earliest due time:
+    // forgetting what the outer walk has seen so far would leave its targets
+    // without a wake-up.
+    if (++m_dispatching == 1) {
+        m_earliest = kNoTime;
+        m_hasEarliest = false;
+    }
     DispatchList(m_always, time);
     if (!skip)
         DispatchList(m_main, time);

@@ -1,7 +1,8 @@
 // Fuzz target: parses the input as a script and, when it parses, compiles
 // and runs it in a session with the standard objects, within a budget of
 // branch checks and calls, waits that pass at once on a virtual clock and a
-// cap on the length of built texts. Nothing may crash, hang or leak.
+// cap on the length of texts built by concatenation. Nothing may crash, hang
+// or leak.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -106,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     text.resize(std::strlen(text.c_str()));
 
     RKSysUseVirtualClock(true, 1000);
-    RKScriptJITExecutionContext::SetMaxStringLength(1 << 16);
+    // A loop that keeps lengthening a text allocates about the square of
+    // the cap in all; a small cap keeps that within what the sanitizers'
+    // allocator holds on to.
+    RKScriptJITExecutionContext::SetMaxStringLength(1 << 12);
 
     RKTestApp app;
     RKScriptStandardObjects set;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <random>
 
 #include "platform/RKSysTimeZone.h"
@@ -213,6 +214,52 @@ TEST(DateTimeZone, SouthernRulesWrapTheYearEnd)
     EXPECT_EQ((january - DT::LocalTime(january)) / 60000, -660);
     EXPECT_EQ((july - DT::LocalTime(july)) / 60000, -600);
     EXPECT_EQ(DT::UTC(DT::LocalTime(january)), january);
+}
+
+TEST(DateTimeZone, SouthernTransitionsAtMidnight)
+{
+    ScriptTimeZone zone("Australia/Sydney");
+    // 2004: saving ends on the first Sunday of April (the 4th) and starts on
+    // the first Sunday of October (the 3rd); between them, both days
+    // included, standard time.
+    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 3, 3, 23, 59, 59)), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 3, 4)), 0);
+    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 9, 3)), 0);
+    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 9, 3) + 1), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 11, 31)), Hour);
+}
+
+// Away from the days of a change, local time is what the C library's own
+// reading of the tz database gives, for every year that keeps the current
+// rules.
+TEST(DateTimeZone, AgreesWithTheCLibraryAwayFromTransitions)
+{
+    std::mt19937_64 random(11);
+    const int64_t first = static_cast<int64_t>(Utc(2008, 0, 1) / 1000);
+    const int64_t last = static_cast<int64_t>(Utc(2037, 11, 31) / 1000);
+    std::uniform_int_distribution<int64_t> seconds(first, last);
+    for (const char* name : {"UTC", "America/New_York", "Australia/Sydney", "Europe/London", "Asia/Kolkata"}) {
+        ScriptTimeZone zone(name);
+        tzset();
+        auto offset = [](int64_t when) {
+            const time_t t = static_cast<time_t>(when);
+            tm local{};
+            localtime_r(&t, &local);
+            return static_cast<int64_t>(local.tm_gmtoff);
+        };
+        int checked = 0;
+        for (int i = 0; i < 400; ++i) {
+            const int64_t when = seconds(random);
+            const int64_t here = offset(when);
+            if (offset(when - 2 * 86400) != here || offset(when + 2 * 86400) != here)
+                continue;
+            const double t = static_cast<double>(when) * 1000 + 123;
+            ASSERT_EQ(DT::LocalTime(t), t + static_cast<double>(here) * 1000) << name << " " << when;
+            ASSERT_EQ(DT::UTC(DT::LocalTime(t)), t) << name << " " << when;
+            ++checked;
+        }
+        EXPECT_GT(checked, 300) << name;
+    }
 }
 
 TEST(DateTimeZone, LastWeekdayRules)

@@ -321,6 +321,34 @@ TEST_F(ExecutorTest, RunTimeErrors)
     }
 }
 
+// A native method that keeps a record of its own on the calling context (as
+// one that waits does) and then calls its first argument with that context.
+RKScriptStatus& HoldAndCall(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                            int32_t count, const RKScriptValue& thisValue)
+{
+    context->GetIntegerPosition(nullptr);
+    return arguments[0].GetObjectChecked()->Call(status, context, arguments + 1, count - 1, thisValue);
+}
+
+TEST_F(ExecutorTest, CallRecordsOfAnotherKindAreErrors)
+{
+    // A script function, and eval, find the record of another kind where
+    // their own call record would be.
+    const ErrorCase cases[] = {
+        {"var a = 1;\nholdAndCall(function () { return 1; });\n", RKScriptErrorFunctionRecord, 2},
+        {"holdAndCall(eval, \"1 + 2\");\n", RKScriptErrorEvalRecord, 1},
+    };
+    for (const ErrorCase& c : cases) {
+        ScriptRun run(c.text);
+        ASSERT_TRUE(run.Parsed()) << c.text;
+        run.Global().GetMethodTable().FindOrAdd("holdAndCall") = HoldAndCall;
+        run.RunToEnd();
+        EXPECT_EQ(run.FirstError(), c.number) << c.text;
+        ASSERT_FALSE(run.Session().lines.empty()) << c.text;
+        EXPECT_EQ(run.Session().lines.front(), c.line) << c.text;
+    }
+}
+
 TEST_F(ExecutorTest, FunctionLocalsAndArguments)
 {
     ScriptRun run("function f(a, b) {\n"
@@ -422,6 +450,132 @@ TEST_F(ExecutorTest, FunctionAndPrototypeEndTogether)
         EXPECT_EQ(run.output.errors, "");
     }
     EXPECT_EQ(Objects().GetObjectTable()->GetCount(), before);
+}
+
+}
+
+namespace {
+
+// One instruction of hand-built code: the opcode with its value (Push) or
+// its offset or register.
+struct Op {
+    int32_t opcode;
+    RKScriptValue value = RKScriptValue();
+    int32_t operand = 0;
+};
+
+class HandBuiltCodeTest : public ScriptFixture {
+protected:
+    // Runs the code (with the given maximum depth) in an instruction
+    // session; answers the global "r" as text, or "ERR <number>".
+    std::string RunCode(const std::vector<Op>& ops, int32_t maxDepth)
+    {
+        RKScriptJITCode code;
+        for (const Op& op : ops) {
+            RKScriptJITInstruction instruction(op.opcode, 1);
+            instruction.SetOperand(op.operand);
+            int32_t index = code.Append(std::move(instruction));
+            code.EditInstruction(index).GetValue().Assign(op.value);
+        }
+        code.SetMaxStackDepth(maxDepth);
+        RKScriptGlobalObject global;
+        CapturingOutput output;
+        std::string result;
+        {
+            RecordingSession session(&code, &global, nullptr, &output);
+            EXPECT_TRUE(session.Execute());
+            if (!session.numbers.empty()) {
+                result = "ERR " + std::to_string(session.numbers.front());
+            } else if (global.HasProperty("r")) {
+                RKString text;
+                result = global.Get("r")->ToString(text).GetText();
+            } else {
+                result = "<none>";
+            }
+        }
+        global.ClearProperties();
+        return result;
+    }
+};
+
+// Instructions the compiler never emits, or emits only in fixed patterns,
+// run as the instruction set describes them.
+TEST_F(HandBuiltCodeTest, InstructionsOutsideTheCompilersPatterns)
+{
+    // -"7" through the fourth register, with a Nop on the way.
+    EXPECT_EQ(RunCode({{RKJIT_Push, RKScriptValue("r")},
+                       {RKJIT_Push, RKScriptValue("7")},
+                       {RKJIT_Negate},
+                       {RKJIT_Nop},
+                       {RKJIT_SetRegister, RKScriptValue(), 3},
+                       {RKJIT_Pop},
+                       {RKJIT_GetRegister, RKScriptValue(), 3},
+                       {RKJIT_Set},
+                       {RKJIT_End}},
+                      3),
+              "-7");
+    // 1 2, DuplicateStack2 gives 1 2 1 2; Add, SwapStack, Pop, Subtract: 1 - 3.
+    EXPECT_EQ(RunCode({{RKJIT_Push, RKScriptValue("r")},
+                       {RKJIT_Push, RKScriptValue(1)},
+                       {RKJIT_Push, RKScriptValue(2)},
+                       {RKJIT_DuplicateStack2},
+                       {RKJIT_Add},
+                       {RKJIT_SwapStack},
+                       {RKJIT_Pop},
+                       {RKJIT_Subtract},
+                       {RKJIT_Set},
+                       {RKJIT_End}},
+                      5),
+              "-2");
+    // Return ends the code at once; the value popped is the return value.
+    EXPECT_EQ(RunCode({{RKJIT_Push, RKScriptValue("r")},
+                       {RKJIT_Push, RKScriptValue(1)},
+                       {RKJIT_Set},
+                       {RKJIT_Push, RKScriptValue(5)},
+                       {RKJIT_Return},
+                       {RKJIT_Push, RKScriptValue("r")},
+                       {RKJIT_Push, RKScriptValue(2)},
+                       {RKJIT_Set},
+                       {RKJIT_End}},
+                      2),
+              "1");
+}
+
+// The operand stack is checked: code that takes more than the stack holds
+// ends with an error, code that pushes past its stated depth grows the
+// stack, and a branch out of the code ends it.
+TEST_F(HandBuiltCodeTest, TheOperandStackIsCheckedNotTrusted)
+{
+    EXPECT_EQ(RunCode({{RKJIT_Pop}, {RKJIT_End}}, 0), "ERR 1001");
+    EXPECT_EQ(RunCode({{RKJIT_Push, RKScriptValue(1)}, {RKJIT_Add}, {RKJIT_End}}, 1), "ERR 1001");
+    EXPECT_EQ(RunCode({{RKJIT_Push, RKScriptValue("r")}, {RKJIT_Push, RKScriptValue(1)}, {RKJIT_SetMember},
+                       {RKJIT_End}},
+                      2),
+              "ERR 1001");
+    EXPECT_EQ(RunCode({{RKJIT_Push, RKScriptValue(2)}, {RKJIT_Call}, {RKJIT_End}}, 1), "ERR 1001");
+    EXPECT_EQ(RunCode({{RKJIT_SwapStack}, {RKJIT_End}}, 0), "ERR 1001");
+
+    // Two hundred pushes with a stated depth of 1.
+    std::vector<Op> ops;
+    ops.push_back({RKJIT_Push, RKScriptValue("r")});
+    for (int i = 0; i < 200; ++i)
+        ops.push_back({RKJIT_Push, RKScriptValue(i)});
+    for (int i = 0; i < 199; ++i)
+        ops.push_back({RKJIT_Add});
+    ops.push_back({RKJIT_Set});
+    ops.push_back({RKJIT_End});
+    EXPECT_EQ(RunCode(ops, 1), "19900");
+
+    EXPECT_EQ(RunCode({{RKJIT_Push, RKScriptValue("r")}, {RKJIT_Push, RKScriptValue(1)}, {RKJIT_Set},
+                       {RKJIT_Jump, RKScriptValue(), 1000}, {RKJIT_Push, RKScriptValue("r")},
+                       {RKJIT_Push, RKScriptValue(2)}, {RKJIT_Set}, {RKJIT_End}},
+                      2),
+              "1");
+    EXPECT_EQ(RunCode({{RKJIT_Push, RKScriptValue(1)}, {RKJIT_BranchIf, RKScriptValue(), -1000},
+                       {RKJIT_Push, RKScriptValue("r")}, {RKJIT_Push, RKScriptValue(2)}, {RKJIT_Set},
+                       {RKJIT_End}},
+                      2),
+              "<none>");
 }
 
 }

@@ -203,4 +203,31 @@ TEST_F(SessionTest, InvokeFunctionCallsANativeFunction)
     EXPECT_STREQ(result.ToString(text).GetText(), "[object Global]");
 }
 
+TEST_F(SessionTest, ScriptMethodsRunFromNativeCodeSeeOnlyTheGlobalFunctions)
+{
+    // A script toString reached through a conversion runs against a fresh
+    // global object: the eight functions, none of the caller's variables and
+    // none of the standard objects.
+    ScriptRun run("var g = 1;\n"
+                  "var o = new Object();\n"
+                  "o.toString = function () { return typeof g + typeof parseInt + typeof Math; };\n"
+                  "seen = \"\" + o;\n"
+                  "o.toString = function () { wait(1); return \"late\"; };\n"
+                  "waited = \"\" + o;\n"
+                  "o.toString = function () { return g; };\n"
+                  "failed = \"\" + o;\n"
+                  "after = 1;\n");
+    ASSERT_TRUE(run.Parsed());
+    EXPECT_TRUE(run.Step());
+    EXPECT_EQ(run.Global("seen"), "undefinedfunctionundefined");
+    // A wait abandons the call, whose value is then undefined.
+    EXPECT_EQ(run.Global("waited"), "undefined");
+    // The error inside goes to a session without output; the caller stops
+    // with error 1000, which is not reported again.
+    EXPECT_EQ(run.Global("failed"), "<none>");
+    EXPECT_EQ(run.Global("after"), "<none>");
+    EXPECT_EQ(run.Session().numbers, std::vector<int32_t>{RKScriptErrorAlreadyReported});
+    EXPECT_EQ(run.output.errors, "");
+}
+
 }

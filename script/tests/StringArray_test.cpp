@@ -139,6 +139,16 @@ TEST_F(StringArrayTest, ArrayLengthFollowsIndexNames)
     array->Put("999999", RKScriptValue(1));
     EXPECT_EQ(array->GetLength(), 1000000u);
     EXPECT_EQ(LengthText(*array), "1000000");
+    // The element store of compiled code follows the same rule.
+    EXPECT_TRUE(array->PutElement(1000001, RKScriptValue(2)));
+    EXPECT_EQ(array->GetLength(), 1000000u);
+    EXPECT_EQ(array->Get("1000001")->GetNumber(), 2);
+    EXPECT_TRUE(array->PutElement(7, RKScriptValue(3)));
+    EXPECT_EQ(array->Get("7")->GetNumber(), 3);
+    EXPECT_EQ(array->GetLength(), 1000000u);
+    // Six significant digits: "1e+006" is the text of an index, so it moves the length.
+    array->Put("1e+006", RKScriptValue(1));
+    EXPECT_EQ(array->GetLength(), 1000001u);
     // "length" is not enumerated and not deletable, but writable.
     EXPECT_EQ(array->Get("length")->GetAttributes(), 0x60);
     EXPECT_FALSE(array->Delete("length"));
@@ -257,6 +267,13 @@ TEST_F(StringArrayTest, SortOrder)
         {"new Array(\"\\xe9\", \"z\").sort().join()", "z,\xe9"},
         // A non-object argument is ignored.
         {"new Array(10, 9).sort(5).join()", "10,9"},
+        // Differences below 1 count as equal, also for the difference function.
+        {"new Array(0.5, 0.2, 0.9).sort(function (x, y) { return x - y; }).join()", "0.5,0.2,0.9"},
+        {"new Array(1.5, 3, 2).sort(function (x, y) { return x - y; }).join()", "1.5,2,3"},
+        {"new Array(3, \"10\", 2).sort(function (x, y) { return x - y; }).join()", "2,3,10"},
+        {"new Array(5, 1, 4).sort(function (x, y) { return x < y ? 1 : -1; }).join()", "5,4,1"},
+        // Undefined values are never passed to the comparison.
+        {"new Array(2, undefined, 1).sort(function (x, y) { return x - y; }).join()", "1,2,"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.expression), c.text) << c.expression;
@@ -294,6 +311,25 @@ TEST_F(StringArrayTest, SortOfAnUnallocatableLengthFailsBeforeReading)
     }
     EXPECT_TRUE(failed);
     EXPECT_EQ(array->GetPropertyTable().GetCount(), 1);
+}
+
+TEST_F(StringArrayTest, TheArrayPrototypeIsAnArray)
+{
+    const Case cases[] = {
+        {"(Array.prototype[3] = 1, Array.prototype.length)", "4"},
+        {"(Array.prototype[3] = 1, Array.prototype.length = 0, typeof Array.prototype[3])", "undefined"},
+        {"Array.prototype.length = 0/0", "ERR:1018"},
+        // Its elements show through every array.
+        {"(Array.prototype[1] = \"p\", new Array(3).join())", ",p,"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Eval(c.expression), c.text) << c.expression;
+        Eval("Array.prototype.length = 0");
+    }
+    RKScriptObject* prototype = Objects().GetArrayPrototype();
+    EXPECT_EQ(prototype->GetObjectType(), 19);
+    EXPECT_TRUE(prototype->GetPrimitiveValue()->IsUndefined());
+    EXPECT_EQ(prototype->Get("length")->GetAttributes(), 0x60);
 }
 
 TEST_F(StringArrayTest, ArrayMethodsOnOtherObjects)

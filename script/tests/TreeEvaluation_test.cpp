@@ -276,4 +276,26 @@ TEST_F(TreeEvaluationTest, ScriptsAgreeWithTheCompiledPath)
         EXPECT_EQ(Tree(script), Run(script)) << script;
 }
 
+TEST_F(TreeEvaluationTest, TheStatedDifferencesFromTheCompiledPath)
+{
+    const struct {
+        const char* script;
+        const char* tree;
+        const char* compiled;
+    } cases[] = {
+        // No fall-through into the following cases.
+        {"var s = \"\"; switch (2) { case 1: s += \"a\"; case 2: s += \"b\"; case 3: s += \"c\"; }"
+         " Debug.trace(s);",
+         "b", "bc"},
+        {"var s = \"\"; switch (1) { case 1: s += \"a\"; default: s += \"d\"; } Debug.trace(s);", "a", "ad"},
+        // <= and >= with NaN are false here, true in compiled code.
+        {"Debug.trace((0/0 <= 1) + \",\" + (1 >= 0/0) + \",\" + (0/0 < 1));", "false,false,false",
+         "true,true,false"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tree(c.script), c.tree) << c.script;
+        EXPECT_EQ(Run(c.script), c.compiled) << c.script;
+    }
+}
+
 }

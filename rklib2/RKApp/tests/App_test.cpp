@@ -13,6 +13,7 @@
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
+#include "rklib2/RKUtil2/RKUtil2Library.h"
 
 namespace {
 
@@ -71,6 +72,11 @@ struct TraceRecorder {
         RKSetTraceCapture([this](const std::string& t) { lines.push_back(t); });
     }
     ~TraceRecorder() { RKSetTraceCapture(nullptr); }
+    int Count(const std::string& part) const
+    {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    }
     bool Saw(const std::string& part) const
     {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -123,6 +129,18 @@ TEST(App, ModulesAreAskedNewestFirst)
     EXPECT_FALSE(app.CreateInstance(CLSID_Unknown, IID_IRKUnknown, &out));
     EXPECT_EQ(out, reinterpret_cast<void*>(1));
     EXPECT_EQ(app.GetLibraryCount(), 3); // with the base library's own
+}
+
+TEST(App, TheBaseLibrarysOwnModuleMakesItsFourManagers)
+{
+    RKTestApp app;
+    const RKGUID* classes[] = {&CLSID_RKMiniHeapManager, &CLSID_RKRandomNumberManager, &CLSID_RKUndoList,
+                               &CLSID_RKThemeManager};
+    for (const RKGUID* id : classes) {
+        RKInterfacePtr<IRKUnknown> object;
+        EXPECT_TRUE(app.CreateInstance(*id, IID_IRKUnknown, object)) << RKGUIDToString(*id);
+        EXPECT_TRUE(object.IsValid()) << RKGUIDToString(*id);
+    }
 }
 
 TEST(App, SingletonsShareOneObjectAcrossInterfaces)
@@ -198,11 +216,28 @@ TEST(App, ShutdownTracesWhatOthersStillHold)
     }
     EXPECT_TRUE(traces.Saw("): WARNING: Singleton Interface ")) << traces.lines.size();
     EXPECT_TRUE(traces.Saw("LocalObject Not Released!\n"));
-    EXPECT_TRUE(traces.Saw("Library still referenced...\t\n"));
+    // Only the module someone else holds; the base library's own is not.
+    EXPECT_EQ(traces.Count("Library still referenced...\t\n"), 1);
     EXPECT_EQ(held->Next(), 2); // still alive for its holder
     held.Release();
     EXPECT_EQ(g_objectsAlive, 0);
     two.Get()->Release();
+}
+
+TEST(App, ShutdownWithNothingHeldElsewhereTracesNothing)
+{
+    TraceRecorder traces;
+    LocalModule two(g_tableTwo);
+    for (int run = 0; run < 2; ++run) { // a second application finds the base module as the first left it
+        RKTestApp app;
+        app.RegisterLibrary(two.Get());
+        RKInterfacePtr<ITestCounter> shared;
+        ASSERT_TRUE(app.GetSingleton(CLSID_TestModuleObject, IID_ITestCounter, shared));
+        shared.Release();
+    }
+    EXPECT_EQ(g_objectsAlive, 0);
+    EXPECT_FALSE(traces.Saw("Not Released")) << traces.lines.size();
+    EXPECT_FALSE(traces.Saw("still referenced")) << traces.lines.size();
 }
 
 TEST(App, LoadDLLRegistersARealModuleLibrary)

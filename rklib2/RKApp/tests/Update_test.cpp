@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <new>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "platform/RKSysClock.h"
@@ -181,6 +184,18 @@ TEST_F(UpdateFixture, BlockingLoopInsideAnUpdateDispatchesTheAlwaysList)
     EXPECT_EQ(registry.GetRegisteredCount(), 2); // blocker's removal applied once, at the end
 }
 
+TEST_F(UpdateFixture, BlockingLoopInsideAnUpdateKeepsTheOuterWalksDueTimes)
+{
+    Probe waiting, blocker;
+    EnableAt(0, waiting, 40); // walked before the blocker, not yet due
+    blocker.keep = false;
+    blocker.onUpdate = [&](uint32_t t) { registry.Dispatch(t + 1, true); };
+    EnableAt(0, blocker, 10);
+    app.Pass(10);
+    EXPECT_EQ(registry.GetRegisteredCount(), 1);
+    EXPECT_EQ(registry.GetNextDueTime(), 40u); // the main loop still wakes for it
+}
+
 TEST_F(UpdateFixture, ScheduledTargetsGiveTheirOwnNextTime)
 {
     Scheduled s;
@@ -274,4 +289,307 @@ TEST(Update, MainLoopContractOnTheVirtualClock)
         EXPECT_EQ(RKSysTimeGetTime(), 1750u); // stopped when no target was left
     }
     RKSysUseVirtualClock(false);
+}
+
+// The registry against a plain model of its rules, on random operations and
+// targets that change the schedule from inside their own updates, across the
+// clock's wrap.
+namespace {
+
+constexpr int kModelTargets = 6;
+constexpr uint32_t kNone = RKUpdateTargetRegistry::kNoTime;
+
+bool Earlier(uint32_t a, uint32_t b)
+{
+    return static_cast<int32_t>(a - b) < 0;
+}
+
+// What a target does on one call, drawn from (target, time, its call count),
+// so the model and the registry see the same choice.
+struct Step {
+    enum Kind { Keep, Stop, Schedule, StopScheduled, NextUnhandled, EnableOther, DisableOther, RemoveOther, Throw } kind;
+    int other;
+    int32_t interval;
+    int32_t selector;
+    uint32_t offset;
+};
+
+Step Decide(int target, uint32_t time, int count)
+{
+    uint32_t h = 0x9E3779B1u * static_cast<uint32_t>(target + 1) ^ 0x85EBCA6Bu * time ^ 0xC2B2AE35u * static_cast<uint32_t>(count + 7);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    static const Step::Kind kinds[16] = {Step::Keep,         Step::Keep,          Step::Keep,        Step::Keep,
+                                         Step::Keep,         Step::Keep,          Step::Keep,        Step::Stop,
+                                         Step::Schedule,     Step::StopScheduled, Step::NextUnhandled, Step::EnableOther,
+                                         Step::EnableOther,  Step::DisableOther,  Step::RemoveOther, Step::Throw};
+    Step s;
+    s.kind = kinds[h & 15];
+    s.other = static_cast<int>((h >> 4) % kModelTargets);
+    s.interval = static_cast<int32_t>((h >> 8) % 60);
+    s.selector = ((h >> 14) & 3) == 0 ? 1 : 0;
+    s.offset = 1 + (h >> 16) % 100;
+    return s;
+}
+
+// The rules written out plainly: two lists, changes during a dispatch kept
+// aside and applied after it (requests first, dropped for removed targets,
+// then the removals), signed comparison of due times.
+class RegistryModel {
+public:
+    uint32_t now = 0;
+    std::vector<std::pair<int, uint32_t>> calls;
+
+    void SetUpdate(int t, bool enable, int32_t interval, int32_t selector)
+    {
+        if (m_dispatching) {
+            m_pending.push_back({t, enable, interval, selector});
+            return;
+        }
+        auto& list = m_lists[selector != 0 ? 1 : 0];
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->target != t)
+                continue;
+            if (!enable) {
+                list.erase(it);
+            } else {
+                it->due = now + static_cast<uint32_t>(interval);
+                it->interval = interval;
+                Lower(it->due);
+            }
+            return;
+        }
+        if (enable) {
+            list.push_back({t, now + static_cast<uint32_t>(interval), interval});
+            Lower(list.back().due);
+        }
+    }
+    void Remove(int t)
+    {
+        if (m_dispatching) {
+            m_removed.insert(t);
+            return;
+        }
+        for (auto& list : {&m_lists[0], &m_lists[1]}) {
+            for (auto it = list->begin(); it != list->end(); ++it) {
+                if (it->target == t) {
+                    list->erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    void Dispatch(uint32_t time, bool skip)
+    {
+        if (Count() == 0)
+            return;
+        m_dispatching = true;
+        m_hasEarliest = false;
+        Walk(m_lists[1], time);
+        if (!skip)
+            Walk(m_lists[0], time);
+        m_dispatching = false;
+        auto pending = std::move(m_pending);
+        m_pending.clear();
+        auto removed = std::move(m_removed);
+        m_removed.clear();
+        for (const Request& r : pending)
+            if (!removed.count(r.target))
+                SetUpdate(r.target, r.enable, r.interval, r.selector);
+        for (int t : removed)
+            Remove(t);
+    }
+    int32_t Count() const { return static_cast<int32_t>(m_lists[0].size() + m_lists[1].size()); }
+    uint32_t NextDue() const { return m_hasEarliest ? m_earliest : kNone; }
+
+private:
+    struct Entry {
+        int target;
+        uint32_t due;
+        int32_t interval;
+    };
+    struct Request {
+        int target;
+        bool enable;
+        int32_t interval;
+        int32_t selector;
+    };
+
+    void Lower(uint32_t due)
+    {
+        if (!m_hasEarliest || Earlier(due, m_earliest)) {
+            m_earliest = due;
+            m_hasEarliest = true;
+        }
+    }
+    void Walk(std::vector<Entry>& list, uint32_t t)
+    {
+        for (Entry& e : list) { // nothing is added or erased while walking
+            if (m_removed.count(e.target))
+                continue;
+            if (Earlier(t, e.due)) {
+                Lower(e.due);
+                continue;
+            }
+            calls.push_back({e.target, t});
+            Step s = Decide(e.target, t, m_callCount[e.target]++);
+            bool stays = true;
+            switch (s.kind) {
+            case Step::Schedule:
+            case Step::NextUnhandled:
+                e.due = t + s.offset;
+                break;
+            case Step::Stop:
+            case Step::StopScheduled:
+            case Step::Throw:
+                Remove(e.target);
+                stays = false;
+                break;
+            case Step::EnableOther:
+                SetUpdate(s.other, true, s.interval, s.selector);
+                e.due += static_cast<uint32_t>(e.interval);
+                break;
+            case Step::DisableOther:
+                SetUpdate(s.other, false, 0, s.selector);
+                e.due += static_cast<uint32_t>(e.interval);
+                break;
+            case Step::RemoveOther:
+                Remove(s.other);
+                e.due += static_cast<uint32_t>(e.interval);
+                break;
+            case Step::Keep:
+                e.due += static_cast<uint32_t>(e.interval);
+                break;
+            }
+            if (stays && !m_removed.count(e.target))
+                Lower(e.due);
+        }
+    }
+
+    std::vector<Entry> m_lists[2]; // main, always
+    bool m_dispatching = false;
+    std::vector<Request> m_pending;
+    std::set<int> m_removed;
+    uint32_t m_earliest = kNone;
+    bool m_hasEarliest = false;
+    int m_callCount[kModelTargets] = {};
+};
+
+class ModelTarget;
+struct RealSide {
+    RKUpdateTargetRegistry* registry = nullptr;
+    std::unique_ptr<ModelTarget> targets[kModelTargets];
+    std::vector<std::pair<int, uint32_t>> calls;
+    int callCount[kModelTargets] = {};
+};
+
+class ModelTarget : public RKUpdateTarget {
+public:
+    ModelTarget(RealSide& side, int index) : m_side(side), m_index(index) {}
+
+    bool UpdateScheduled(uint32_t time, uint32_t& next) override
+    {
+        m_side.calls.push_back({m_index, time});
+        m_step = Decide(m_index, time, m_side.callCount[m_index]++);
+        switch (m_step.kind) {
+        case Step::Schedule:
+            next = time + m_step.offset;
+            return true;
+        case Step::StopScheduled:
+            next = kNone;
+            return true;
+        case Step::NextUnhandled:
+            next = time + m_step.offset; // given, but the tick is left to Update
+            return false;
+        default:
+            return false;
+        }
+    }
+    void Update(uint32_t, bool& keep) override
+    {
+        keep = true;
+        switch (m_step.kind) {
+        case Step::Stop:
+        case Step::NextUnhandled:
+            keep = false;
+            break;
+        case Step::EnableOther:
+            m_side.targets[m_step.other]->SetUpdating(true, m_step.interval, m_step.selector);
+            break;
+        case Step::DisableOther:
+            m_side.targets[m_step.other]->SetUpdating(false, 0, m_step.selector);
+            break;
+        case Step::RemoveOther:
+            m_side.registry->Remove(m_side.targets[m_step.other].get());
+            break;
+        case Step::Throw:
+            throw 1;
+        default:
+            break;
+        }
+    }
+
+private:
+    RealSide& m_side;
+    int m_index;
+    Step m_step{};
+};
+
+}
+
+TEST(Update, RegistryFollowsAPlainModelOfItsRules)
+{
+    RKTestApp app;
+    RealSide real;
+    real.registry = app.GetUpdateTargetRegistry();
+    for (int i = 0; i < kModelTargets; ++i)
+        real.targets[i] = std::make_unique<ModelTarget>(real, i);
+    RegistryModel model;
+
+    std::mt19937 random(20240611u);
+    uint32_t now = 0xFFFFF000u; // the clock wraps a few seconds in
+    for (int step = 0; step < 3000; ++step) {
+        uint32_t r = random();
+        int target = static_cast<int>((r >> 8) % kModelTargets);
+        app.SetCurrentTime(now);
+        model.now = now;
+        switch (r % 10) {
+        case 0:
+        case 1:
+        case 2: {
+            bool enable = (r >> 12) % 4 != 0;
+            int32_t interval = static_cast<int32_t>((r >> 14) % 80);
+            int32_t selector = (r >> 22) % 5 == 0 ? 2 : 0;
+            real.targets[target]->SetUpdating(enable, interval, selector);
+            model.SetUpdate(target, enable, interval, selector);
+            break;
+        }
+        case 3:
+            real.registry->Remove(real.targets[target].get());
+            model.Remove(target);
+            break;
+        case 4: // destroyed and made anew
+            real.targets[target].reset();
+            real.targets[target] = std::make_unique<ModelTarget>(real, target);
+            model.Remove(target);
+            break;
+        default: {
+            now += (r >> 12) % 16 == 0 ? 3000 + (r >> 16) % 5000 : (r >> 16) % 40;
+            bool skip = (r >> 20) % 4 == 0;
+            app.SetCurrentTime(now);
+            model.now = now;
+            real.registry->Dispatch(now, skip);
+            model.Dispatch(now, skip);
+            break;
+        }
+        }
+        ASSERT_EQ(real.calls, model.calls) << "step " << step;
+        ASSERT_EQ(real.registry->GetRegisteredCount(), model.Count()) << "step " << step;
+        ASSERT_EQ(real.registry->HasTargets(), model.Count() > 0) << "step " << step;
+        ASSERT_EQ(real.registry->GetNextDueTime(), model.NextDue()) << "step " << step;
+    }
+    // Enough happened to mean something.
+    EXPECT_GT(model.calls.size(), 500u) << model.calls.size();
+    EXPECT_LT(now, 0xFFFFF000u) << "the clock did not wrap";
 }

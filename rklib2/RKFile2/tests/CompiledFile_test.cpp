@@ -431,6 +431,22 @@ TEST(CompiledFile, AFailedFolderWriteStopsLaterWrites)
     EXPECT_THROW(c->OpenFolder(Key(1).data(), 4, true, false, false), RKFileErrorException);
     c->CloseFolder();
     EXPECT_EQ(file->data.size(), before);
+    c->Close();
+    EXPECT_FALSE(c->Commit("unused.plx", "unused.work", nullptr, nullptr)) << "a broken container is not committed";
+
+    // In a compressed container the compressed writer's first word fails:
+    // the record's stream is freed once, and the container stops writing.
+    RKInterfacePtr<TestMemoryFile> file2;
+    file2.Attach(new TestMemoryFile());
+    file2->failWritesAfter = 8; // the placeholder and the key, no more
+    RKInterfacePtr<RKCompiledFile> z;
+    z.Attach(new RKCompiledFile(file2.Get(), 0, kStat));
+    z->SetCompression(6, false);
+    ASSERT_TRUE(z->Open(true, true));
+    EXPECT_THROW(z->OpenFolder(Key(0).data(), 4, true, false, false), RKFileErrorException);
+    EXPECT_TRUE(z->HasWriteFailed());
+    z->CloseFolder();
+    z->Close();
 }
 
 namespace {
@@ -524,6 +540,10 @@ TEST(CompiledFile, CopyFolderCarriesARecordUnderANewNumber)
     std::string back(big.size(), '\0');
     r->Read(back.data(), uint32_t(back.size()));
     EXPECT_TRUE(back == big);
+    r->CloseFolder();
+    // The stopped copy left no entry behind: the table ends with folder 0.
+    EXPECT_EQ(r->GetTableCount(), 2u);
+    EXPECT_THROW(r->OpenFolder(Key(5).data(), 4, false, false, false), RKFileFolderNotFoundException);
 }
 
 TEST(CompiledFile, InterfacesOfTheContainer)

@@ -12,6 +12,7 @@
 #include "rklib2/RKFile2/RKFileStreamSlave.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "BlockBits.h"
 #include "TestMemoryFile.h"
 
 namespace {
@@ -293,6 +294,48 @@ TEST(CompressedStream, DamagedStreamsEndReadingWithoutCrashing)
             EXPECT_EQ(std::string(out.begin(), out.end()), "abcd");
         }
     }
+}
+
+TEST(CompressedStream, ClaimedLengthsCostNoMemoryUntilTheBitsBearThemOut)
+{
+    // T and U both claim 256 MB; the bit stream holds one literal and a
+    // repeat match of 9.
+    const uint32_t claim = 0x10000000;
+    const Bytes block = RKBlockBitsTest::Bits().LiteralMode(8).Literal(1, 8).Put(0b01, 2).Gamma(2).Gamma(9).End().Block(claim);
+    ASSERT_EQ(RKBlockCheck(block.data(), block.size()), 10u);
+    Bytes stream;
+    Put32(stream, claim);
+    Put32(stream, uint32_t(block.size()));
+    stream.insert(stream.end(), block.begin(), block.end());
+
+    RKInterfacePtr<TestMemoryFile> file;
+    file.Attach(new TestMemoryFile(stream));
+    RKFileStream main(file.Get());
+    RKCompressedFileStreamRead reader(new RKFileStreamSlave(&main), true, uint32_t(stream.size()));
+    EXPECT_EQ(reader.GetTotalLength(), claim);
+    uint8_t b[16];
+    uint32_t n = 0;
+    EXPECT_FALSE(reader.Read(b, sizeof b, &n));
+    EXPECT_EQ(n, 0u);
+    EXPECT_LT(reader.GetBufferCapacity(), size_t(1) << 20);
+
+    // A block may not hold more than the stream's total either.
+    Bytes small;
+    Put32(small, 5);
+    Bytes packed = Bytes(block.begin(), block.end());
+    packed[2] = 10, packed[3] = packed[4] = packed[5] = 0; // U = 10, as the bits say
+    Put32(small, uint32_t(packed.size()));
+    small.insert(small.end(), packed.begin(), packed.end());
+    bool ok = true;
+    EXPECT_TRUE(ReadStream(small, 0, 5, &ok).empty());
+    EXPECT_FALSE(ok);
+
+    // Real blocks that shrink a great deal are checked and read.
+    Bytes zeros(3 << 20, 0);
+    zeros[12345] = 7;
+    Bytes stored = WriteStream(zeros, 9, false);
+    EXPECT_LT(stored.size(), zeros.size() / 100);
+    EXPECT_EQ(ReadStream(stored), zeros);
 }
 
 TEST(CompressedStream, ProgressHandlerCanCancelPacking)

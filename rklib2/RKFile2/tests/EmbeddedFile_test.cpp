@@ -137,6 +137,21 @@ TEST(EmbeddedFile, WritingAppendsNewDataAndTrailer)
     EXPECT_EQ(r.GetDataLength(), 100u);
     EXPECT_EQ(ReadAll(r), data);
     r.Close();
+
+    // Create-anew is not honoured: the host program stays, only new data
+    // and a trailer follow it.
+    RKEmbeddedFile again;
+    again.SetPath(path.c_str());
+    ASSERT_TRUE(again.Open(RK_OPEN_WRITE | RK_OPEN_CREATE));
+    ASSERT_TRUE(again.Write("xyz", 3, &n));
+    again.Close();
+    std::ifstream host(path, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(host)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.substr(0, 7), "PROGRAM");
+    EXPECT_EQ(all.size(), before + 104 + 3 + 4);
+    ASSERT_TRUE(r.Open(RK_OPEN_READ));
+    EXPECT_EQ(ReadAll(r), "xyz");
+    r.Close();
 }
 
 TEST(EmbeddedFile, TrailerFinderChecksTheLengthAgainstTheHost)

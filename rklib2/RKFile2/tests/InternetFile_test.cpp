@@ -2,14 +2,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "platform/RKSysFileInfo.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKIEInternetFile.h"
 #include "rklib2/RKFile2/RKSlaveInternetFile.h"
+#include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "testsupport/RKTestHttpServer.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
 
@@ -357,4 +362,82 @@ TEST(InternetFile, CancelAllReachesEveryDownload)
     EXPECT_EQ(b->GetState(), RK_DOWNLOAD_FAILED);
     EXPECT_FALSE(a->IsTransferring());
     EXPECT_FALSE(Exists(a->GetTemporaryPath()));
+}
+
+TEST(InternetFile, ANotifyMayLetTheFileGoWhenTheDownloadEnds)
+{
+    RKTestHttpServer server;
+    server.Serve("/gone", Page(200, Body(3000)));
+    // The last reference goes on the download thread, inside the notify.
+    struct LetGo : Notify {
+        void OnDownloadEnded(IRKFile* file, bool success) override
+        {
+            Notify::OnDownloadEnded(file, success);
+            file->Release();
+        }
+    } notify;
+    auto* f = new RKIEInternetFile(server.Url("/gone").c_str(), nullptr, &notify);
+    const std::string temp = f->GetTemporaryPath();
+    EXPECT_TRUE(Eventually([&] { return notify.ended && notify.refs == 0; }));
+    EXPECT_TRUE(notify.ok);
+    EXPECT_FALSE(Exists(temp));
+}
+
+TEST(InternetFile, AContainerReadsWhileItArrivesSlowly)
+{
+    // A committed container, served in small pieces with pauses and no length.
+    RKTestTempDir dir;
+    const std::string target = dir / "remote.plx", working = dir / "remote.work";
+    const std::string big = Body(30000);
+    {
+        RKInterfacePtr<IRKFile> disk;
+        disk.Attach(static_cast<IRKFile*>(new RKWin32File(working.c_str())));
+        RKInterfacePtr<RKCompiledFile> c;
+        c.Attach(new RKCompiledFile(disk.Get(), 3, RKFileSignature("plxc")));
+        ASSERT_TRUE(c->Open(true, true));
+        for (uint32_t number : {0u, 1u, 2u}) {
+            c->OpenFolder(&number, 4, true, false, false);
+            c->OpenFolder("PAGE", 4, true, false, false);
+            c->Write(big.data() + number * 10000, 10000);
+            c->CloseFolder();
+            c->CloseFolder();
+        }
+        c->Close();
+        ASSERT_TRUE(c->Commit(target.c_str(), working.c_str(), nullptr, nullptr));
+    }
+    std::ifstream in(target, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    RKTestHttpServer server;
+    RKTestHttpServer::Response r = Page(200, bytes);
+    r.chunkSize = 2000;
+    r.chunkDelayMs = 5;
+    r.sendLength = false;
+    server.Serve("/remote.plx", r);
+    auto f = Download(server.Url("/remote.plx"));
+    ASSERT_TRUE(Eventually([&] { return f->GetState() != RK_DOWNLOAD_STARTED; }));
+
+    RKInterfacePtr<RKCompiledFile> c;
+    c.Attach(new RKCompiledFile(static_cast<IRKFile*>(static_cast<RKInternetFile*>(f.Get())), 0, RKFileSignature("plxc")));
+    ASSERT_TRUE(c->Open(false, false, true));
+    EXPECT_EQ(c->GetVersion(), 3u);
+    bool finished = true;
+    c->GetDownloadState(&finished);
+    EXPECT_FALSE(finished) << "the container opens before the download ends";
+    for (uint32_t number : {0u, 1u, 2u}) {
+        SCOPED_TRACE(number);
+        // Reads wait for the bytes they need.
+        c->OpenFolder(&number, 4, false, false, false);
+        c->OpenFolder("PAGE", 4, false, false, true);
+        std::string page(10000, '\0');
+        c->Read(page.data(), 10000);
+        EXPECT_EQ(page, big.substr(number * 10000, 10000));
+        EXPECT_TRUE(c->IsFolderAvailable(number));
+        c->CloseFolder();
+        c->CloseFolder();
+    }
+    ASSERT_TRUE(Eventually([&] { return f->GetState() == RK_DOWNLOAD_FINISHED; }));
+    EXPECT_GE(c->GetDownloadState(&finished), int32_t(bytes.size()));
+    EXPECT_TRUE(finished);
+    c->Close();
 }

@@ -115,6 +115,17 @@ TEST(Plxdump, DamagedFilesGiveTheFileExceptionAndStatus1)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("RKFileCorruptFileException"), std::string::npos) << r.out;
 
+    // A compressed folder whose block length runs past its record.
+    std::string packedPath = WriteContainer(dir, "e.state", true);
+    {
+        std::fstream f(packedPath, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(28 + 4 * 2 + 8 + 4 + 3); // after L, the key and T: the top byte of B
+        f.put(char(0x7F));
+    }
+    r = Plxdump(packedPath);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("RKFileCorruptFileException"), std::string::npos) << r.out;
+
     std::ofstream(dir / "junk.plx", std::ios::binary) << "not a container at all";
     r = Plxdump(dir / "junk.plx");
     EXPECT_EQ(r.status, 1);

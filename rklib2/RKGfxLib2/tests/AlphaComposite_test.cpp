@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "GfxTestBuffers.h"
@@ -90,24 +91,56 @@ TEST(AlphaComposite, SplitMergeAndPremultiply)
     EXPECT_EQ(out.Pixel(0, 0), 0x80000000u | (128u * 0xF8 / 256) << 16 | (128u * 0xFC / 256) << 8 | (128u * 0xF8 / 256));
 }
 
-TEST(AlphaComposite, ThresholdFormsAgreeOnTheRanges)
+// The MMX-set form against its rules: groups of four wholly above high or
+// wholly not above low take that range's value, other groups are ramped lane
+// by lane with k (h - s) / 16, the last width mod 4 pixels take the plain
+// ramp. Sources crowd around low and high so that every case comes up.
+TEST(AlphaComposite, ThresholdMmxFollowsItsGroups)
 {
     std::mt19937 rng(6);
-    for (int iter = 0; iter < 40; ++iter) {
+    for (int iter = 0; iter < 200; ++iter) {
         int n = 1 + int(rng() % 27), low = int(rng() % 200), high = low + int(rng() % 56);
         bool invert = rng() % 2;
         TestBuffer src(8, RKRect(0, 0, n, 2)), a(8, RKRect(0, 0, n, 2)), b(8, RKRect(0, 0, n, 2));
-        src.Randomise(rng);
+        for (auto& v : src.memory) {
+            int pick = int(rng() % 4);
+            v = uint8_t(pick == 0 ? rng() : std::clamp((pick == 1 ? low : high) + int(rng() % 5) - 2, 0, 255));
+        }
         RKGfxAlphaThreshold(&a.buffer, &src.buffer, RKPoint(0, 0), RKRect(0, 0, n, 2), low, high, invert);
         RKGfxAlphaThresholdMmx(&b.buffer, &src.buffer, RKPoint(0, 0), RKRect(0, 0, n, 2), low, high, invert);
-        for (int y = 0; y < 2; ++y)
+        auto range = [&](int s, bool mmx) {
+            int v = s >= high ? 0 : s < low ? 255
+                  : mmx ? (int(uint16_t(high > low ? 4096 / (high - low) : 0)) * (high - s)) / 16
+                        : ((high - s) * 256) / (high - low);
+            v = std::clamp(v, 0, 255);
+            return invert ? 255 - v : v;
+        };
+        for (int y = 0; y < 2; ++y) {
+            const uint8_t* s = src.At(0, y);
+            for (int x = 0; x < n; ++x)
+                ASSERT_EQ(a.At(x, y)[0], range(s[x], false)) << low << " " << high << " " << int(s[x]);
             for (int x = 0; x < n; ++x) {
-                int s = src.At(x, y)[0];
-                int pa = a.At(x, y)[0], pb = b.At(x, y)[0];
-                if (s >= high || s < low)
-                    ASSERT_EQ(pa, pb);
-                else
-                    ASSERT_LE(std::abs(pa - pb), 8) << low << " " << high << " " << s;
+                int g = x - x % 4;
+                int want;
+                if (g + 4 > n) {
+                    want = range(s[x], false);
+                } else if (std::all_of(s + g, s + g + 4, [&](uint8_t v) { return v > high; })) {
+                    want = invert ? 255 : 0;
+                } else if (std::all_of(s + g, s + g + 4, [&](uint8_t v) { return v <= low; })) {
+                    want = invert ? 0 : 255;
+                } else {
+                    want = range(s[x], true);
+                }
+                ASSERT_EQ(b.At(x, y)[0], want) << low << " " << high << " at " << x;
             }
+        }
     }
+    // A group equal to low throughout is below-low for the MMX form (255),
+    // one that mixes low with the ramp takes the ramp's 250 there.
+    TestBuffer src(8, RKRect(0, 0, 8, 1)), out(8, RKRect(0, 0, 8, 1));
+    const uint8_t values[8] = {100, 100, 100, 100, 100, 150, 150, 150};
+    std::copy(values, values + 8, src.At(0, 0));
+    RKGfxAlphaThresholdMmx(&out.buffer, &src.buffer, RKPoint(0, 0), RKRect(0, 0, 8, 1), 100, 200, false);
+    EXPECT_EQ(out.At(0, 0)[0], 255);
+    EXPECT_EQ(out.At(4, 0)[0], 250);
 }

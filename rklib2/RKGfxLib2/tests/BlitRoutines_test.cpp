@@ -400,3 +400,34 @@ TEST(BlitRoutines, MismatchedDepthsAndMissingPlanesChangeNothing)
         }
     }
 }
+
+// Under a narrowed feature word (the test registrations run this with
+// RK_CPU_FEATURES 0 and 2) the selection reaches the narrowed set, and what
+// it returns gives exactly that set's pixels.
+TEST(BlitRoutines, NarrowedSelectionRunsItsSet)
+{
+    RKCpuInit();
+    uint32_t word = RKCpuGetFeatures();
+    model::Set set = (word & RK_CPU_SSE2) ? model::kSse2 : (word & RK_CPU_MMX) ? model::kMmx : model::kPlain;
+    std::mt19937 rng(123);
+    for (model::Family f : {model::kAlpha, model::kFade, model::kAlphaFade, model::kAlphaOnAlpha,
+                            model::kAlphaFadeOnAlpha, model::kFadeOnAlpha}) {
+        for (int depth : {15, 16, 24, 32}) {
+            for (int iter = 0; iter < 40; ++iter) {
+                Scene s(rng, depth, f);
+                int opacity = 255 - s.p.transparency; // below 255 exactly for the fading families
+                RKGfxBlitRoutine r = RKGfxBlitTable::SelectBlitRoutine(depth, HasSourcePlane(f), HasDestinationPlane(f),
+                                                                      opacity, false);
+                ASSERT_NE(r, nullptr);
+                // Set 3 differs from set 2 only in BlitAlpha32Sse2.
+                model::Set expectedSet = set == model::kSse2 && !(f == model::kAlpha && depth == 32) ? model::kMmx : set;
+                Scene expected = s;
+                RKGfxBlitParams q = s.For(expected);
+                model::Run(f, expectedSet, depth, q);
+                r(&s.p);
+                ASSERT_EQ(s.dst.memory, expected.dst.memory) << f << " at " << depth;
+                ASSERT_EQ(s.dstA.memory, expected.dstA.memory) << f << " at " << depth;
+            }
+        }
+    }
+}

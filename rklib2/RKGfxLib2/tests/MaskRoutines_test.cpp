@@ -387,3 +387,20 @@ TEST(AlphaBlits, PaletteBlendAndDither)
     EXPECT_EQ(dst.At(0, 0)[0], 99);
     EXPECT_EQ(dst.At(2, 0)[0], 2);
 }
+
+// A composite within one buffer reads the source as it was before the call.
+TEST(ArgbRoutines, OverlappingCompositeDoesNotSmear)
+{
+    std::mt19937 rng(8);
+    for (auto composite : {CompositeArgbOver, CompositeArgbOverPlain, CompositeArgbOverSse2}) {
+        for (auto [dx, dy] : {std::pair{3, 0}, std::pair{-5, 0}, std::pair{0, 1}, std::pair{2, -1}}) {
+            TestBuffer buf(32, RKRect(0, 0, 40, 6), rng() % 2);
+            buf.Randomise(rng);
+            TestBuffer copy = buf, result = buf;
+            RKRect S(6, 2, 34, 4), D(6 + dx, 2 + dy, 34 + dx, 4 + dy);
+            composite(&copy.buffer, &result.buffer, S, D);
+            composite(&buf.buffer, &buf.buffer, S, D);
+            ASSERT_EQ(buf.memory, result.memory) << dx << "," << dy;
+        }
+    }
+}

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/RKSysRect.h"
+#include "platform/RKSysThread.h"
+#include "rklib2/RKUtil2/RKCriticalSection.h"
 #include "rklib2/RKUtil2/RKArray.h"
 #include "rklib2/RKUtil2/RKArray2.h"
 #include "rklib2/RKUtil2/RKHashMap.h"
@@ -242,6 +244,21 @@ TEST(Arrays, GrowthRules)
     }
 }
 
+TEST(Arrays, IndexNearTheTopOfTheRangeFailsAsAnAllocation)
+{
+    // Growth past what 32-bit counts hold (a damaged count) must not wrap.
+    RKArray<int, 10> a;
+    RKArray2<int, 5> b;
+    RKStdTypeArray<int, 8> c;
+    EXPECT_THROW(a[INT32_MAX - 5], RKNewFailException);
+    EXPECT_THROW(b[INT32_MAX - 2], RKNewFailException);
+    EXPECT_THROW(c[INT32_MAX - 3], RKNewFailException);
+    c.Add(1);
+    EXPECT_THROW(c.InsertAt(0, nullptr, INT32_MAX), RKNewFailException);
+    EXPECT_EQ(a.GetSize(), 0);
+    EXPECT_EQ(c.GetSize(), 1);
+}
+
 TEST(Arrays, ClassElementsSurviveGrowthAndCopies)
 {
     RKArray2<RKString, 2> a;
@@ -366,4 +383,30 @@ TEST(Rect, SplitAround)
     EXPECT_TRUE(RKRect(0, 0, 10, 10).SplitAround(RKRect(50, 50, 60, 60), l, a, r, b));
     EXPECT_EQ(a, RKRect(0, 0, 10, 10));
     EXPECT_TRUE(l.IsUnset() && r.IsUnset() && b.IsUnset());
+}
+
+TEST(CriticalSection, ReentrantForItsOwnerAndExclusiveBetweenThreads)
+{
+    RKCriticalSection section;
+    {
+        RKCriticalSectionLock outer(section);
+        RKCriticalSectionLock inner(section); // the owner may enter again
+    }
+    RKCriticalSectionLock none(static_cast<RKSysCriticalSection*>(nullptr)); // holds nothing
+
+    // Unsynchronised read-modify-write under the lock: every increment counts.
+    long counter = 0;
+    auto work = [&] {
+        for (int i = 0; i < 20000; ++i) {
+            RKCriticalSectionLock hold(section);
+            long v = counter;
+            counter = v + 1;
+        }
+    };
+    RKSysThread a, b;
+    a.Start(work);
+    b.Start(work);
+    a.Join();
+    b.Join();
+    EXPECT_EQ(counter, 40000);
 }

@@ -39,50 +39,81 @@ void Pattern(uint8_t* p, size_t n, uint32_t seed)
     }
 }
 
-// Offsets of source and destination from 16-byte alignment; the big sizes get a few.
+// Source offset from a page start, and how far the destination lies past the
+// source within a 4 KB page: unaligned ends, and the page-aliased band (1 to 63
+// bytes ahead) that the library-based forms route to their own loop.
 std::vector<std::pair<size_t, size_t>> Offsets(size_t n)
 {
     if (n <= 4097) {
         std::vector<std::pair<size_t, size_t>> all;
         for (size_t s : {0, 1, 3, 8, 13})
-            for (size_t d : {0, 1, 4, 7, 8, 15})
-                all.push_back({s, d});
+            for (size_t ahead : {0, 1, 4, 7, 8, 15, 16, 31, 33, 63, 64, 4090})
+                all.push_back({s, ahead});
         return all;
     }
-    return {{0, 0}, {3, 5}, {8, 9}, {1, 15}};
+    return {{0, 0}, {3, 5}, {8, 40}, {1, 4095}};
+}
+
+size_t RoundUpToPage(size_t n)
+{
+    return (n + 4095) / 4096 * 4096;
 }
 
 TEST(MemRoutines, EveryCopyFormCopiesEveryByteAndNothingElse)
 {
-    uint32_t hw = RKCpuDetect();
+    uint32_t hw = RKCpuDetectCapabilities();
     std::vector<size_t> sizes = BandSizes();
     size_t largest = sizes.back();
-    std::vector<uint8_t> src(largest + 2 * kGuard), dst(largest + 2 * kGuard), expect(largest + 2 * kGuard);
-    Pattern(src.data(), src.size(), 7);
+    // Source and destination in one block, a whole number of pages apart, so
+    // the destination's place within its page is the one asked for.
+    size_t region = RoundUpToPage(largest + 2 * 4096);
+    std::vector<uint8_t> storage(2 * region + 4096), expect(region);
+    uint8_t* base = storage.data() + (4096 - reinterpret_cast<uintptr_t>(storage.data()) % 4096) % 4096;
+    uint8_t* sourcePage = base + 4096;
+    uint8_t* destinationPage = base + region + 4096;
+    Pattern(base, region, 7);
     int formsRun = 0;
     for (const auto& form : RKMemCopyForms()) {
         if (!form.RunsOn(hw))
             continue;
         ++formsRun;
         for (size_t n : sizes) {
-            for (auto [so, doff] : Offsets(n)) {
-                uint8_t* d = dst.data() + kGuard + doff;
-                const uint8_t* s = src.data() + kGuard + so;
-                std::memset(dst.data(), 0xEE, n + 2 * kGuard);
+            for (auto [so, ahead] : Offsets(n)) {
+                const uint8_t* s = sourcePage + so;
+                uint8_t* d = destinationPage + so + ahead;
+                ASSERT_EQ((reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s)) % 4096, ahead % 4096);
+                uint8_t* window = d - kGuard;
+                std::memset(window, 0xEE, n + 2 * kGuard);
                 std::memset(expect.data(), 0xEE, n + 2 * kGuard);
-                RKMemCopyPlain(expect.data() + kGuard + doff, s, n);
+                RKMemCopyPlain(expect.data() + kGuard, s, n);
                 ASSERT_EQ(form.function(d, s, n), d) << form.name;
-                ASSERT_EQ(std::memcmp(dst.data(), expect.data(), n + 2 * kGuard), 0)
-                    << form.name << " size " << n << " offsets " << so << "/" << doff;
+                ASSERT_EQ(std::memcmp(window, expect.data(), n + 2 * kGuard), 0)
+                    << form.name << " size " << n << " source offset " << so << " destination " << ahead << " ahead";
             }
         }
     }
-    EXPECT_GE(formsRun, 4) << "plain, MMX (needs AMD extensions), SSE, SSE2 and bounce where they run";
+    EXPECT_GE(formsRun, 6) << "plain, MMX (needs AMD extensions), SSE, SSE2, library SSE2 and bounce where they run";
+}
+
+TEST(MemRoutines, PageAliasedBand)
+{
+    alignas(4096) static uint8_t block[3 * 4096];
+    struct {
+        size_t destination, source, count;
+        bool aliased;
+    } cases[] = {
+        {16, 0, 4096, true},       {1, 0, 2049, true},        {63, 0, 1 << 20, true},   {4096 + 20, 0, 3000, true},
+        {16, 0, 2048, false},      {0, 0, 4096, false},       {64, 0, 4096, false},     {0, 16, 4096, false},
+        {8192 + 100, 4096 + 99, 5000, true}, {4096 + 99, 8192 + 100, 5000, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RKMemCopyIsPageAliased(block + c.destination, block + c.source, c.count), c.aliased)
+            << c.destination << " from " << c.source << ", " << c.count << " bytes";
 }
 
 TEST(MemRoutines, EveryMoveFormHandlesOverlapBothWays)
 {
-    uint32_t hw = RKCpuDetect();
+    uint32_t hw = RKCpuDetectCapabilities();
     std::vector<size_t> sizes;
     for (size_t n = 0; n <= 140; ++n)
         sizes.push_back(n);
@@ -117,7 +148,7 @@ TEST(MemRoutines, EveryMoveFormHandlesOverlapBothWays)
 
 TEST(MemRoutines, EveryFillFormFillsExactlyTheRange)
 {
-    uint32_t hw = RKCpuDetect();
+    uint32_t hw = RKCpuDetectCapabilities();
     std::vector<size_t> sizes = BandSizes();
     size_t largest = sizes.back();
     std::vector<uint8_t> dst(largest + 2 * kGuard), expect(largest + 2 * kGuard);

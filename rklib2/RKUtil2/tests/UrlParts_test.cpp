@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/RKSysEnvironment.h"
 #include "rklib2/RKUtil2/RKMonitorManager.h"
 #include "rklib2/RKUtil2/RKUrlParts.h"
 
@@ -107,9 +108,16 @@ TEST(UrlParts, LongPartsAreCutToTheirFields)
 
 TEST(MonitorManager, HeadlessMonitorAndOutOfRangeIndices)
 {
+    // The headless display with a screen size of its own; the size is read
+    // again whenever the backend is set.
+    std::string saved;
+    bool hadSize = RKSysGetEnvironmentVariable("RK_HEADLESS_SCREEN", saved);
+    RKSysSetEnvironmentVariable("RK_HEADLESS_SCREEN", "800x600");
+    RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
     RKMonitorManager m;
-    ASSERT_GE(m.GetCount(), 1);
-    RKRect primary(0, 0, RKSysGetScreenWidth(), RKSysGetScreenHeight());
+    RKSysSetEnvironmentVariable("RK_HEADLESS_SCREEN", hadSize ? saved.c_str() : nullptr);
+    ASSERT_EQ(m.GetCount(), 1);
+    RKRect primary(0, 0, 800, 600);
     EXPECT_EQ(m.GetMonitorRect(-1), primary);
     EXPECT_EQ(m.GetMonitorRect(m.GetCount()), primary);
     EXPECT_EQ(m.GetMonitorRect(0), primary) << "the headless monitor is the primary screen";
@@ -118,6 +126,7 @@ TEST(MonitorManager, HeadlessMonitorAndOutOfRangeIndices)
     EXPECT_STREQ(m.GetDeviceName(0).GetText(), "\\\\.\\DISPLAY1");
     EXPECT_STREQ(m.GetDeviceName(-1).GetText(), m.GetDeviceName(0).GetText());
     EXPECT_STREQ(m.GetDeviceName(99).GetText(), m.GetDeviceName(0).GetText());
+    RKSysSetMonitorBackend(RKSysMonitorBackend::Headless); // the size of the run again
 }
 
 } // namespace
