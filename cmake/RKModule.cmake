@@ -14,6 +14,8 @@ function(rk_module name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} testsupport GTest::gtest GTest::gmock ${M_TEST_LIBS})
+    # GoogleTest's header is most of a test file's compile time.
+    target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)
     if(NOT M_NO_GTEST_MAIN)
       target_link_libraries(${name}_tests PRIVATE GTest::gtest_main)
     endif()

@@ -246,7 +246,9 @@ TEST(App, LoadDLLRegistersARealModuleLibrary)
     RKTestApp app;
     int32_t before = app.GetLibraryCount();
     ASSERT_TRUE(app.LoadDLL(RK_TEST_MODULE_PATH));
-    EXPECT_TRUE(traces.Saw(std::string("RKApp::LoadDLL : loaded ") + RK_TEST_MODULE_PATH));
+    std::string loaded = "RKApp::LoadDLL : loaded ";
+    loaded += RK_TEST_MODULE_PATH;
+    EXPECT_TRUE(traces.Saw(loaded));
     EXPECT_TRUE(traces.lines.back().rfind("rklib2/RKApp/RKApp.cpp(", 0) == 0) << traces.lines.back();
     EXPECT_EQ(app.GetLibraryCount(), before + 1);
     EXPECT_EQ(OriginOf(app), 1);
