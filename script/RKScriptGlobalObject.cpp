@@ -195,13 +195,13 @@ RKScriptStatus& Unescape(RKScriptStatus& status, RKScriptExecutionContext* conte
     std::string out;
     out.reserve(static_cast<size_t>(text.GetLength()));
     while (*p) {
-        if (p[0] == '%' && RKScriptHexDigitValue(p[1]) >= 0 && RKScriptHexDigitValue(p[2]) >= 0) {
-            out += static_cast<char>(RKScriptHexDigitValue(p[1]) * 16 + RKScriptHexDigitValue(p[2]));
+        if (p[0] == '%' && RKHexDigitValue(p[1]) >= 0 && RKHexDigitValue(p[2]) >= 0) {
+            out += static_cast<char>(RKHexDigitValue(p[1]) * 16 + RKHexDigitValue(p[2]));
             p += 3;
-        } else if (p[0] == '%' && p[1] == 'u' && RKScriptHexDigitValue(p[2]) >= 0 && RKScriptHexDigitValue(p[3]) >= 0 &&
-                   RKScriptHexDigitValue(p[4]) >= 0 && RKScriptHexDigitValue(p[5]) >= 0) {
+        } else if (p[0] == '%' && p[1] == 'u' && RKHexDigitValue(p[2]) >= 0 && RKHexDigitValue(p[3]) >= 0 &&
+                   RKHexDigitValue(p[4]) >= 0 && RKHexDigitValue(p[5]) >= 0) {
             if (p[2] == '0' && p[3] == '0')
-                out += static_cast<char>(RKScriptHexDigitValue(p[4]) * 16 + RKScriptHexDigitValue(p[5]));
+                out += static_cast<char>(RKHexDigitValue(p[4]) * 16 + RKHexDigitValue(p[5]));
             else
                 out += '#';
             p += 6;

@@ -324,9 +324,9 @@ int32_t RKScriptLexer::ScanNumber()
     }
     // Hexadecimal: "0x" and at least one digit.
     int32_t hex = 0;
-    if (Peek() == '0' && (Peek(1) == 'x' || Peek(1) == 'X') && RKScriptHexDigitValue(Peek(2)) >= 0) {
+    if (Peek() == '0' && (Peek(1) == 'x' || Peek(1) == 'X') && RKHexDigitValue(Peek(2)) >= 0) {
         hex = 2;
-        while (RKScriptHexDigitValue(Peek(hex)) >= 0)
+        while (RKHexDigitValue(Peek(hex)) >= 0)
             ++hex;
     }
     // Octal: "0" and at least one digit 0-7.
@@ -346,7 +346,7 @@ int32_t RKScriptLexer::ScanNumber()
     } else if (hex >= octal) {
         length = hex;
         for (int32_t i = 2; i < length; ++i)
-            value = value * 16.0 + RKScriptHexDigitValue(static_cast<unsigned char>(text[i]));
+            value = value * 16.0 + RKHexDigitValue(static_cast<unsigned char>(text[i]));
     } else {
         length = octal;
         for (int32_t i = 1; i < length; ++i)
@@ -374,12 +374,12 @@ int32_t RKScriptLexer::MatchString(int quote) const
         if (d < 0)
             return 0;
         if (d == 'x') {
-            if (RKScriptHexDigitValue(Peek(i + 2)) < 0 || RKScriptHexDigitValue(Peek(i + 3)) < 0)
+            if (RKHexDigitValue(Peek(i + 2)) < 0 || RKHexDigitValue(Peek(i + 3)) < 0)
                 return 0;
             i += 4;
         } else if (d == 'u') {
             for (int k = 2; k < 6; ++k)
-                if (RKScriptHexDigitValue(Peek(i + k)) < 0)
+                if (RKHexDigitValue(Peek(i + k)) < 0)
                     return 0;
             i += 6;
         } else {
@@ -421,13 +421,13 @@ int32_t RKScriptLexer::ScanString(int quote)
             decoded += '\t';
             break;
         case 'x':
-            decoded += static_cast<char>(RKScriptHexDigitValue(text[i]) * 16 + RKScriptHexDigitValue(text[i + 1]));
+            decoded += static_cast<char>(RKHexDigitValue(text[i]) * 16 + RKHexDigitValue(text[i + 1]));
             i += 2;
             break;
         case 'u': {
             int value = 0;
             for (int k = 0; k < 4; ++k)
-                value = value * 16 + RKScriptHexDigitValue(text[i + k]);
+                value = value * 16 + RKHexDigitValue(text[i + k]);
             decoded += static_cast<char>(value & 0xFF);
             i += 4;
             break;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rklib2/RKUtil2/RKHexDigit.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 // "%.<precision>g" of a finite number; NaN and the infinities give "NaN",
@@ -34,18 +35,6 @@ double RKScriptParseLeadingNumber(const char* text);
 // As atoi: optional white space and sign, then decimal digits; 0 when there
 // are none. Values beyond the 32-bit range saturate.
 int32_t RKScriptParseLeadingInteger(const char* text);
-
-// The value of a hexadecimal digit (0-9, a-f, A-F), or -1.
-inline int RKScriptHexDigitValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The white space of the C library's isspace in the "C" locale.
 inline bool RKScriptIsSpace(char c)

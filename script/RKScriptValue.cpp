@@ -87,7 +87,7 @@ double StringToNumber(const char* text)
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         double value = 0.0;
         for (const char* p = text + 2; *p; ++p) {
-            const int digit = RKScriptHexDigitValue(*p);
+            const int digit = RKHexDigitValue(*p);
             if (digit < 0)
                 return std::nan("");
             value = value * 16.0 + digit;

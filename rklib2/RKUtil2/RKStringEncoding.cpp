@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/RKSysCodePage.h"
+#include "rklib2/RKUtil2/RKHexDigit.h"
 #include "rklib2/RKUtil2/RKString.h"
 #include "rklib2/RKUtil2/RKWideString.h"
 
@@ -21,13 +22,7 @@ const char kDigits[] = "0123456789ABCDEF";
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return RKHexDigitValue(static_cast<unsigned char>(c));
 }
 
 bool IsAsciiAlnum(char c)
