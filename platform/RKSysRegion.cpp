@@ -219,7 +219,7 @@ int RKSysRegion::Offset(int32_t dx, int32_t dy)
     if (moved.size() == m_rects.size()) {
         m_rects.swap(moved);
     } else {
-        // Saturation collapsed some pieces: rebuild the banded form.
+        // Saturation collapsed some rectangles: rebuild the banded form.
         m_rects = std::move(CreateFromRects(moved)->m_rects);
     }
     return GetComplexity();

@@ -30,7 +30,7 @@ RKString RKScriptStandardFunctionConstructor::BuildSource(RKScriptValue* argumen
     RKString body;
     if (count >= 1)
         body = TextOf(arguments[count - 1]);
-    // Joined piece by piece: a body may be longer than a formatted text may be.
+    // Joined bit by bit: a body may be longer than a formatted text may be.
     RKString source("function anonymous (");
     source += parameters;
     source += ")\n{\n";

@@ -20,8 +20,8 @@ Mirror& GetMirror()
     return mirror;
 }
 
-// Appends the piece to the mirror file, when there is one; the file is
-// opened for every piece and nothing happens when it cannot be.
+// Appends the text to the mirror file, when there is one; the file is
+// opened for every text and nothing happens when it cannot be.
 void MirrorPiece(const char* text, int32_t length)
 {
     Mirror& mirror = GetMirror();

@@ -4,7 +4,7 @@
 // operands, so the output is valid script rather than the source as written.
 // Function objects show their source through it.
 //
-// Every piece written is also appended to a mirror file when a setting names
+// Every text written is also appended to a mirror file when a setting names
 // one (SetMirrorFile, or the environment variable RK_SCRIPT_WRITER_FILE).
 #include <cstdint>
 
@@ -54,7 +54,7 @@ public:
     void VisitThis(RKScriptThis* node) override;
 
 private:
-    // Appends a piece (an empty one is dropped).
+    // Appends a text (an empty one is dropped).
     void Write(const char* text);
     void Write(const char* text, int32_t length);
     // Tabs for the current level.

@@ -195,7 +195,7 @@ void RKTestHttpServer::Handle(int client)
         head += "Connection: close\r\n\r\n";
         ok = SendAll(client, head.data(), head.size());
         size_t sent = 0;
-        const size_t piece = r.chunkSize ? r.chunkSize : std::max<size_t>(r.body.size(), 1);
+        const size_t chunk = r.chunkSize ? r.chunkSize : std::max<size_t>(r.body.size(), 1);
         while (ok && sent < r.body.size() && !m_stopping) {
             if (sent >= r.holdAfter) {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -209,7 +209,7 @@ void RKTestHttpServer::Handle(int client)
                 break;
             if (r.chunkDelayMs)
                 std::this_thread::sleep_for(std::chrono::milliseconds(r.chunkDelayMs));
-            size_t n = std::min({piece, r.body.size() - sent, r.dropAfter - sent, r.holdAfter - sent});
+            size_t n = std::min({chunk, r.body.size() - sent, r.dropAfter - sent, r.holdAfter - sent});
             ok = SendAll(client, r.body.data() + sent, n);
             sent += n;
         }

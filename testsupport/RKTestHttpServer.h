@@ -18,8 +18,8 @@ public:
         int status = 200;
         std::string body;
         std::string location;        // Location header (redirects)
-        size_t chunkSize = 0;        // body sent in pieces of this size (0: at once)
-        int chunkDelayMs = 0;        // pause before each piece
+        size_t chunkSize = 0;        // body sent in chunks of this size (0: at once)
+        int chunkDelayMs = 0;        // pause before each chunk
         size_t dropAfter = SIZE_MAX; // close the connection after this many body bytes ...
         int dropTimes = 1 << 30;     // ... in the first this many requests
         size_t holdAfter = SIZE_MAX; // wait for Release(path) after this many body bytes

@@ -144,17 +144,17 @@ Bytes FolderBytes(RKFileStream& main, RKCompiledFile& container, uint32_t number
     Bytes bytes;
     if (container.IsCompressed()) {
         RKCompressedFileStreamRead reader(owned.release(), true, content);
-        // In pieces: a declared total longer than the blocks gives the bytes
+        // In chunks: a declared total longer than the blocks gives the bytes
         // that are there, and costs no more memory.
         const uint32_t total = reader.GetTotalLength();
         for (uint32_t got = 0; got < total;) {
-            uint32_t piece = std::min<uint32_t>(total - got, 0x100000);
-            bytes.resize(size_t(got) + piece);
-            if (!reader.Read(bytes.data() + got, piece, &n))
+            uint32_t chunk = std::min<uint32_t>(total - got, 0x100000);
+            bytes.resize(size_t(got) + chunk);
+            if (!reader.Read(bytes.data() + got, chunk, &n))
                 n = 0;
             got += n;
             bytes.resize(got);
-            if (n < piece)
+            if (n < chunk)
                 break;
         }
         // Fewer bytes than T is no damage by itself (writers that count
@@ -163,11 +163,11 @@ Bytes FolderBytes(RKFileStream& main, RKCompiledFile& container, uint32_t number
             throw RKFileCorruptFileException("a compressed block cannot be read");
     } else {
         for (uint32_t got = 0; got < content;) {
-            uint32_t piece = std::min<uint32_t>(content - got, 0x100000);
-            bytes.resize(size_t(got) + piece);
-            if (!slave->Read(bytes.data() + got, piece, &n) || n != piece)
+            uint32_t chunk = std::min<uint32_t>(content - got, 0x100000);
+            bytes.resize(size_t(got) + chunk);
+            if (!slave->Read(bytes.data() + got, chunk, &n) || n != chunk)
                 throw RKFileCorruptFileException("a folder runs past the end of the file");
-            got += piece;
+            got += chunk;
         }
     }
     return bytes;
@@ -261,10 +261,10 @@ int Extract(RKCompiledFile& container, const std::string& path)
     container.GetDataLength(&length);
     std::vector<uint8_t> buffer(0x10000);
     for (uint32_t done = 0; done < length;) {
-        uint32_t piece = std::min<uint32_t>(length - done, uint32_t(buffer.size()));
-        container.Read(buffer.data(), piece);
-        std::fwrite(buffer.data(), 1, piece, stdout);
-        done += piece;
+        uint32_t chunk = std::min<uint32_t>(length - done, uint32_t(buffer.size()));
+        container.Read(buffer.data(), chunk);
+        std::fwrite(buffer.data(), 1, chunk, stdout);
+        done += chunk;
     }
     std::fflush(stdout);
     return 0;

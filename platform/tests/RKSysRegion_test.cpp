@@ -22,7 +22,7 @@ Pixels Rasterise(const RKSysRegion& r)
     return p;
 }
 
-// The banded form: rows sorted, equal tops share bottoms, no touching pieces,
+// The banded form: rows sorted, equal tops share bottoms, no touching rectangles,
 // no two adjacent rows with the same intervals.
 void ExpectBanded(const RKSysRegion& r)
 {

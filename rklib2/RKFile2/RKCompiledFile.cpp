@@ -190,15 +190,15 @@ bool RKCompiledFile::Open(bool replace, bool create, bool streaming)
     bool ok = size == 0 || 28 + 4 * uint64_t(n) <= size;
     std::vector<uint8_t> bytes;
     for (uint32_t got = 0; ok && got < n;) {
-        uint32_t piece = std::min(n - got, kTableChunk);
-        bytes.resize(size_t(piece) * 4);
-        if (!ReadFull(m_main.get(), bytes.data(), piece * 4)) {
+        uint32_t step = std::min(n - got, kTableChunk);
+        bytes.resize(size_t(step) * 4);
+        if (!ReadFull(m_main.get(), bytes.data(), step * 4)) {
             ok = false;
             break;
         }
-        for (uint32_t i = 0; i < piece; ++i)
+        for (uint32_t i = 0; i < step; ++i)
             m_offsets.push_back(Get32(bytes.data() + 4 * i));
-        got += piece;
+        got += step;
     }
     if (!ok) {
         m_offsets.clear();
@@ -606,11 +606,11 @@ uint32_t RKCompiledFile::CopyFolder(RKCompiledFile* source, uint32_t sourceNumbe
         WriteMain(out.get(), newHead, 8);
         std::vector<uint8_t> chunk(std::min<uint32_t>(content, 0x10000));
         for (uint32_t copied = 0; copied < content;) {
-            uint32_t piece = std::min<uint32_t>(content - copied, 0x10000);
-            if (!ReadFull(in.get(), chunk.data(), piece))
+            uint32_t step = std::min<uint32_t>(content - copied, 0x10000);
+            if (!ReadFull(in.get(), chunk.data(), step))
                 throw RKFileErrorException("the folder could not be read");
-            WriteMain(out.get(), chunk.data(), piece);
-            copied += piece;
+            WriteMain(out.get(), chunk.data(), step);
+            copied += step;
             if (progress && !progress->OnCopyProgress(double(copied) * 100.0 / double(content)))
                 throw RKUserExitException();
         }

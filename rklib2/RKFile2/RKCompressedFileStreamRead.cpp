@@ -101,19 +101,19 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
     if (uint64_t(m_consumed) + size > m_length)
         return Damaged();
 
-    // The payload comes in pieces, so a damaged length costs no more memory
+    // The payload comes in chunks, so a damaged length costs no more memory
     // than the bytes that are really there.
     m_payload.clear();
     for (uint32_t got = 0; got < size;) {
-        uint32_t piece = std::min(size - got, kReadChunk);
+        uint32_t chunk = std::min(size - got, kReadChunk);
         try {
-            m_payload.resize(size_t(got) + piece);
+            m_payload.resize(size_t(got) + chunk);
         } catch (...) {
             return Damaged();
         }
-        if (!ReadSource(m_payload.data() + got, piece, streaming))
+        if (!ReadSource(m_payload.data() + got, chunk, streaming))
             return Damaged();
-        got += piece;
+        got += chunk;
     }
     const uint8_t* p = m_payload.data();
     const uint32_t limit = g_blockLimit.load();

@@ -97,13 +97,13 @@ bool RKCompressedFileStreamWrite::Write(const void* data, uint32_t length, uint3
             if (m_position < m_blockStart || m_position - m_blockStart > m_blockBytes)
                 throw RKFileNotSupportedException("a blocked compressed stream cannot go back to an earlier block");
             uint32_t offset = m_position - m_blockStart;
-            uint32_t piece = std::min(length - done, m_blockSize - offset);
+            uint32_t chunk = std::min(length - done, m_blockSize - offset);
             if (m_block.size() < m_blockSize)
                 m_block.resize(m_blockSize);
-            std::memcpy(m_block.data() + offset, bytes + done, piece);
-            done += piece;
-            m_position += piece;
-            m_blockBytes = std::max(m_blockBytes, offset + piece);
+            std::memcpy(m_block.data() + offset, bytes + done, chunk);
+            done += chunk;
+            m_position += chunk;
+            m_blockBytes = std::max(m_blockBytes, offset + chunk);
             if (m_blockBytes == m_blockSize)
                 CommitBlock();
         }

@@ -27,13 +27,13 @@ void RKFolderFile::ReadString(RKString& text)
         uint32_t length = RKFileBytes::Get32(b);
         if (length == 0)
             return;
-        // Read in pieces: a damaged length costs no more than the bytes there.
+        // Read in chunks: a damaged length costs no more than the bytes there.
         std::vector<char> bytes;
         while (bytes.size() < length) {
-            size_t piece = std::min<size_t>(length - bytes.size(), 0x10000);
+            size_t chunk = std::min<size_t>(length - bytes.size(), 0x10000);
             size_t at = bytes.size();
-            bytes.resize(at + piece);
-            Read(bytes.data() + at, uint32_t(piece));
+            bytes.resize(at + chunk);
+            Read(bytes.data() + at, uint32_t(chunk));
         }
         text.SetBuffer(bytes.data(), int32_t(length));
     } catch (const RKFileNonFatalException&) {

@@ -88,17 +88,17 @@ void RKGfxRectSet::SubtractRegion(const RKGfxRegion& region)
         for (int32_t i = 0; i < count; ++i) {
             if (!InUse(i))
                 continue;
-            RKRect pieces[4]; // left, right, above, below
-            slots[i].SplitAround(rects[k], pieces[0], pieces[2], pieces[1], pieces[3]);
+            RKRect remnants[4]; // left, right, above, below
+            slots[i].SplitAround(rects[k], remnants[0], remnants[2], remnants[1], remnants[3]);
             slots[i].left = slots[i].right = 0;
             bool first = true;
-            for (const RKRect& piece : pieces) {
-                if (piece.Width() <= 0 || piece.Height() <= 0)
+            for (const RKRect& remnant : remnants) {
+                if (remnant.Width() <= 0 || remnant.Height() <= 0)
                     continue;
                 if (first)
-                    slots[i] = piece;
+                    slots[i] = remnant;
                 else
-                    slots[i].Union(piece);
+                    slots[i].Union(remnant);
                 first = false;
             }
         }

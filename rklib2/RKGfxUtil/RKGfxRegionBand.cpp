@@ -135,7 +135,7 @@ void RKGfxRegionBand::AddInterval(int32_t x0, int32_t x1)
             m_count -= k - 1 - i;
         }
     }
-    // Tidy: no empty pieces, no touching neighbours.
+    // Tidy: no empty intervals, no touching neighbours.
     int32_t out = 0;
     for (int32_t j = 0; j < m_count; ++j) {
         Interval v = m_intervals[j];

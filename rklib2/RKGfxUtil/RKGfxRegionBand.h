@@ -32,7 +32,7 @@ public:
     void IntersectInterval(int32_t x0, int32_t x1, bool* empty);
     // Keeps what lies inside the other's intervals; true when anything is left.
     bool IntersectBand(const RKGfxRegionBand& other);
-    // The complement within the extent (pieces of zero width are dropped).
+    // The complement within the extent (intervals of zero width are dropped).
     void Invert();
     void SetFull();
     void Clear() { m_count = 0; }

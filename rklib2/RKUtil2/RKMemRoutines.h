@@ -58,7 +58,7 @@ void* RKFastFillSSE2(void* destination, int value, size_t count);
 void* RKFillDwordsPlain(void* destination, uint32_t value, size_t count);
 void* RKFillDwords(void* destination, uint32_t value, size_t count); // MMX
 
-// Copies the whole 2 KB pieces through a 2 KB bounce buffer (per thread), the
+// Copies the whole 2 KB blocks through a 2 KB bounce buffer (per thread), the
 // rest directly.
 void* RKBounceCopy(void* destination, const void* source, size_t count);
 

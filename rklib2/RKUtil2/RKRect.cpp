@@ -28,8 +28,8 @@ RKRect& RKRect::Union(const RKRect& o)
     return *this;
 }
 
-// Equal rectangles: four unset pieces, false. No intersection: above is the
-// whole rectangle, the others unset, true. Otherwise the pieces around the
+// Equal rectangles: four unset rectangles, false. No intersection: above is the
+// whole rectangle, the others unset, true. Otherwise the rectangles around the
 // intersection I (some may be empty), true.
 bool RKRect::SplitAround(const RKRect& other, RKRect& leftPiece, RKRect& above, RKRect& rightPiece, RKRect& below) const
 {

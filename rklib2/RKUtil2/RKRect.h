@@ -111,7 +111,7 @@ public:
     RKRect& Union(const RKRect& o);
 
     // Cuts this rectangle around its intersection with the other into the
-    // pieces left, above, right and below; see the source for the cases.
+    // rectangles left, above, right and below; see the source for the cases.
     bool SplitAround(const RKRect& other, RKRect& leftPiece, RKRect& above, RKRect& rightPiece, RKRect& below) const;
 
     // Shrinks to the aspect ratio a : b (centred with the flag).

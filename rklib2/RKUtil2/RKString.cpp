@@ -332,19 +332,19 @@ int32_t RKString::FormatResourceTexts(uint32_t resourceId, ...)
 namespace {
 
 template <class T>
-bool AppendOneStar(std::string& out, const std::string& spec, const int* stars, int starCount, T value)
+bool AppendOneStar(std::string& out, const std::string& conversion, const int* stars, int starCount, T value)
 {
-    char piece[kFormatLimit];
+    char formatted[kFormatLimit];
     int n;
     if (starCount == 2)
-        n = std::snprintf(piece, sizeof piece, spec.c_str(), stars[0], stars[1], value);
+        n = std::snprintf(formatted, sizeof formatted, conversion.c_str(), stars[0], stars[1], value);
     else if (starCount == 1)
-        n = std::snprintf(piece, sizeof piece, spec.c_str(), stars[0], value);
+        n = std::snprintf(formatted, sizeof formatted, conversion.c_str(), stars[0], value);
     else
-        n = std::snprintf(piece, sizeof piece, spec.c_str(), value);
+        n = std::snprintf(formatted, sizeof formatted, conversion.c_str(), value);
     if (n < 0 || n >= kFormatLimit)
         return false;
-    out.append(piece, static_cast<size_t>(n));
+    out.append(formatted, static_cast<size_t>(n));
     return out.size() < static_cast<size_t>(kFormatLimit);
 }
 
@@ -370,26 +370,26 @@ bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
             continue;
         }
         // Flags, width, precision.
-        std::string spec = "%";
+        std::string conversion = "%";
         int stars[2] = {0, 0};
         int starCount = 0;
         while (*p && std::strchr("-+ #0", *p))
-            spec += *p++;
+            conversion += *p++;
         if (*p == '*') {
             stars[starCount++] = va_arg(ap, int);
-            spec += *p++;
+            conversion += *p++;
         } else {
             while (*p >= '0' && *p <= '9')
-                spec += *p++;
+                conversion += *p++;
         }
         if (*p == '.') {
-            spec += *p++;
+            conversion += *p++;
             if (*p == '*') {
                 stars[starCount++] = va_arg(ap, int);
-                spec += *p++;
+                conversion += *p++;
             } else {
                 while (*p >= '0' && *p <= '9')
-                    spec += *p++;
+                    conversion += *p++;
             }
         }
         // Length letters.
@@ -439,37 +439,37 @@ bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
             uint32_t id = va_arg(ap, unsigned int);
             std::string text;
             LoadResourceText(id, text);
-            ok = AppendOneStar(out, spec + "s", stars, starCount, text.c_str());
+            ok = AppendOneStar(out, conversion + "s", stars, starCount, text.c_str());
             break;
         }
         case 'c':
         case 'C':
-            ok = AppendOneStar(out, spec + "c", stars, starCount, va_arg(ap, int));
+            ok = AppendOneStar(out, conversion + "c", stars, starCount, va_arg(ap, int));
             break;
         case 'd':
         case 'i':
             switch (size) {
             case Long:
-                ok = AppendOneStar(out, spec + "ld", stars, starCount, va_arg(ap, long));
+                ok = AppendOneStar(out, conversion + "ld", stars, starCount, va_arg(ap, long));
                 break;
             case LongLong:
-                ok = AppendOneStar(out, spec + "lld", stars, starCount, va_arg(ap, long long));
+                ok = AppendOneStar(out, conversion + "lld", stars, starCount, va_arg(ap, long long));
                 break;
             case Max:
-                ok = AppendOneStar(out, spec + "jd", stars, starCount, va_arg(ap, intmax_t));
+                ok = AppendOneStar(out, conversion + "jd", stars, starCount, va_arg(ap, intmax_t));
                 break;
             case Size:
             case Diff:
-                ok = AppendOneStar(out, spec + "td", stars, starCount, va_arg(ap, ptrdiff_t));
+                ok = AppendOneStar(out, conversion + "td", stars, starCount, va_arg(ap, ptrdiff_t));
                 break;
             case Char:
-                ok = AppendOneStar(out, spec + "hhd", stars, starCount, va_arg(ap, int));
+                ok = AppendOneStar(out, conversion + "hhd", stars, starCount, va_arg(ap, int));
                 break;
             case Short:
-                ok = AppendOneStar(out, spec + "hd", stars, starCount, va_arg(ap, int));
+                ok = AppendOneStar(out, conversion + "hd", stars, starCount, va_arg(ap, int));
                 break;
             default:
-                ok = AppendOneStar(out, spec + "d", stars, starCount, va_arg(ap, int));
+                ok = AppendOneStar(out, conversion + "d", stars, starCount, va_arg(ap, int));
                 break;
             }
             break;
@@ -480,26 +480,26 @@ bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
             std::string c(1, conv);
             switch (size) {
             case Long:
-                ok = AppendOneStar(out, spec + "l" + c, stars, starCount, va_arg(ap, unsigned long));
+                ok = AppendOneStar(out, conversion + "l" + c, stars, starCount, va_arg(ap, unsigned long));
                 break;
             case LongLong:
-                ok = AppendOneStar(out, spec + "ll" + c, stars, starCount, va_arg(ap, unsigned long long));
+                ok = AppendOneStar(out, conversion + "ll" + c, stars, starCount, va_arg(ap, unsigned long long));
                 break;
             case Max:
-                ok = AppendOneStar(out, spec + "j" + c, stars, starCount, va_arg(ap, uintmax_t));
+                ok = AppendOneStar(out, conversion + "j" + c, stars, starCount, va_arg(ap, uintmax_t));
                 break;
             case Size:
             case Diff:
-                ok = AppendOneStar(out, spec + "z" + c, stars, starCount, va_arg(ap, size_t));
+                ok = AppendOneStar(out, conversion + "z" + c, stars, starCount, va_arg(ap, size_t));
                 break;
             case Char:
-                ok = AppendOneStar(out, spec + "hh" + c, stars, starCount, va_arg(ap, unsigned int));
+                ok = AppendOneStar(out, conversion + "hh" + c, stars, starCount, va_arg(ap, unsigned int));
                 break;
             case Short:
-                ok = AppendOneStar(out, spec + "h" + c, stars, starCount, va_arg(ap, unsigned int));
+                ok = AppendOneStar(out, conversion + "h" + c, stars, starCount, va_arg(ap, unsigned int));
                 break;
             default:
-                ok = AppendOneStar(out, spec + c, stars, starCount, va_arg(ap, unsigned int));
+                ok = AppendOneStar(out, conversion + c, stars, starCount, va_arg(ap, unsigned int));
                 break;
             }
             break;
@@ -513,12 +513,12 @@ bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
         case 'a':
         case 'A':
             if (size == LongDouble)
-                ok = AppendOneStar(out, spec + "L" + conv, stars, starCount, va_arg(ap, long double));
+                ok = AppendOneStar(out, conversion + "L" + conv, stars, starCount, va_arg(ap, long double));
             else
-                ok = AppendOneStar(out, spec + conv, stars, starCount, va_arg(ap, double));
+                ok = AppendOneStar(out, conversion + conv, stars, starCount, va_arg(ap, double));
             break;
         case 'p':
-            ok = AppendOneStar(out, spec + "p", stars, starCount, va_arg(ap, void*));
+            ok = AppendOneStar(out, conversion + "p", stars, starCount, va_arg(ap, void*));
             break;
         default:
             // %n and unknown conversions: refused.

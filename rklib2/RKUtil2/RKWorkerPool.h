@@ -1,7 +1,7 @@
 #pragma once
-// A small pool of worker threads (four slots) for pieces of image work that
+// A small pool of worker threads (four slots) for slices of image work that
 // can run side by side. Submitting answers false when the pool cannot take the
-// piece (one usable processor, a call from one of its own workers); callers
+// slice (one usable processor, a call from one of its own workers); callers
 // then run it themselves (RKParallelJob does).
 #include <atomic>
 #include <cstdint>
@@ -64,7 +64,7 @@ private:
     Slot m_slots[kSlots];
 };
 
-// One piece of work: Run hands it to the pool, or runs it at once when the
+// One slice of work: Run hands it to the pool, or runs it at once when the
 // pool cannot take it; Wait waits for a handed-over run to end.
 class RKParallelJob {
 public:

@@ -68,7 +68,7 @@ std::vector<Block> Blocks(const Bytes& stream)
 }
 
 // Writes a compressed stream into memory; answers the stored bytes.
-Bytes WriteStream(const Bytes& data, int level, bool blocked, size_t piece = SIZE_MAX, int64_t reserve = -1)
+Bytes WriteStream(const Bytes& data, int level, bool blocked, size_t chunk = SIZE_MAX, int64_t reserve = -1)
 {
     RKInterfacePtr<TestMemoryFile> file;
     file.Attach(new TestMemoryFile());
@@ -78,7 +78,7 @@ Bytes WriteStream(const Bytes& data, int level, bool blocked, size_t piece = SIZ
     if (reserve >= 0)
         writer.ReserveIndex(uint32_t(reserve));
     for (size_t at = 0; at < data.size();) {
-        size_t n = std::min(piece, data.size() - at);
+        size_t n = std::min(chunk, data.size() - at);
         uint32_t written = 0;
         EXPECT_TRUE(writer.Write(data.data() + at, uint32_t(n), &written));
         at += n;

@@ -48,12 +48,12 @@ RKInterfacePtr<RKIEInternetFile> Download(const std::string& url, RKInternetFile
     return f;
 }
 
-std::string ReadAll(IRKFileRead& f, uint32_t piece = 4096)
+std::string ReadAll(IRKFileRead& f, uint32_t chunk = 4096)
 {
     std::string s;
-    std::string buf(piece, '\0');
+    std::string buf(chunk, '\0');
     uint32_t n = 0;
-    while (f.Read(buf.data(), piece, &n) && n)
+    while (f.Read(buf.data(), chunk, &n) && n)
         s.append(buf.data(), n);
     return s;
 }
@@ -385,7 +385,7 @@ TEST(InternetFile, ANotifyMayLetTheFileGoWhenTheDownloadEnds)
 
 TEST(InternetFile, AContainerReadsWhileItArrivesSlowly)
 {
-    // A committed container, served in small pieces with pauses and no length.
+    // A committed container, served in small chunks with pauses and no length.
     RKTestTempDir dir;
     const std::string target = dir / "remote.plx", working = dir / "remote.work";
     const std::string big = Body(30000);

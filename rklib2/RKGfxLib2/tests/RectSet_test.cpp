@@ -71,7 +71,7 @@ TEST(RectSet, SubtractInflateAndConvert)
     EXPECT_EQ(s.GetBounds(), RKRect(0, 0, 30, 10));
 
     // Rectangle by rectangle of a banded region: a slot keeps the bounds of
-    // what each piece leaves.
+    // what each remnant leaves.
     RKGfxRectSet banded;
     banded.AddRect(RKRect(20, 0, 30, 10));
     RKGfxRegion cut(RKRect(3, 3, 6, 6));
