@@ -69,16 +69,12 @@ RKSysHGLOBAL RKSysGlobalAlloc(uint32_t flags, size_t size)
     block->moveable = (flags & RK_GMEM_MOVEABLE) != 0;
     Heap& heap = TheHeap();
     RKSysHGLOBAL handle = HandleOf(block);
+    std::lock_guard<std::mutex> guard(heap.lock);
     try {
-        std::lock_guard<std::mutex> guard(heap.lock);
         heap.byHandle.emplace(handle, block);
-        try {
-            heap.byAddress.emplace(data, block);
-        } catch (...) {
-            heap.byHandle.erase(handle);
-            throw;
-        }
+        heap.byAddress.emplace(data, block);
     } catch (...) {
+        heap.byHandle.erase(handle); // none of the block's entries may stay
         std::free(data);
         delete block;
         RKSysSetLastError(ENOMEM);

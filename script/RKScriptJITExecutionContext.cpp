@@ -238,7 +238,7 @@ bool RKScriptJITExecutionContext::EndForReuse()
         SetCallee(nullptr);
         PopAllScopes();
         if (m_activation) {
-            bool keep = m_program && m_program->plainLocals && m_localsReady &&
+            bool keep = m_program && m_program->plainLocals && m_activationProgram &&
                         m_activationTable->GetStamp() == m_localStamp && m_activation->CanServeAgain();
             if (keep) {
                 // Its entries are the locals.
@@ -277,10 +277,8 @@ bool RKScriptJITExecutionContext::EndForReuse()
     } catch (...) {
         return false;
     }
-    if (!m_activation) {
-        m_localsReady = false;
+    if (!m_activation)
         m_activationProgram = 0;
-    }
     m_session = nullptr;
     m_parent = nullptr;
     m_function = nullptr;
@@ -391,7 +389,6 @@ void RKScriptJITExecutionContext::PrepareActivation(RKScriptGlobalObject* global
             old->Release();
             delete old;
         }
-        m_localsReady = false;
         m_activationProgram = 0;
         m_activation = new RKScriptActivationObject(parameters, m_arguments, m_count, m_function);
         m_activation->AddRef();
@@ -409,7 +406,6 @@ void RKScriptJITExecutionContext::PrepareActivation(RKScriptGlobalObject* global
     }
     m_activationScope = m_activation;
     m_activationTable = &m_activation->GetPropertyTable();
-    m_localsReady = m_activationProgram != 0;
     m_localStamp = m_activationTable->GetStamp();
     PushScope(m_activation);
 }
@@ -510,15 +506,11 @@ const RKString& RKScriptJITExecutionContext::SlotName(RKScriptValue& slot)
     if (slot.GetKind() == RKScriptKindNumber) {
         double number = slot.GetNumber();
         if (number > -1000000.0 && number < 1000000.0 && number == static_cast<double>(static_cast<int32_t>(number))) {
-            char digits[16];
-            int32_t value = static_cast<int32_t>(number);
+            char digits[RKScriptPropertyTable::kMaxDigits + 1];
+            const int32_t value = static_cast<int32_t>(number);
             char* end = digits + sizeof digits;
-            char* p = end;
-            uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-value) : static_cast<uint32_t>(value);
-            do {
-                *--p = static_cast<char>('0' + magnitude % 10);
-                magnitude /= 10;
-            } while (magnitude);
+            char* p = RKScriptPropertyTable::WriteDigits(
+                value < 0 ? static_cast<uint32_t>(-value) : static_cast<uint32_t>(value), end);
             if (value < 0)
                 *--p = '-';
             m_nameBuffer.SetBuffer(p, static_cast<int32_t>(end - p));
@@ -766,11 +758,9 @@ void RKScriptJITExecutionContext::Add()
     if (left.GetKind() == RKScriptKindString || right.GetKind() == RKScriptKindString) {
         left.ConvertToString();
         right.ConvertToString();
-        int32_t a = left.GetStringLength();
-        int32_t b = right.GetStringLength();
-        char* buffer = NewJoinedText(left.GetStringBuffer(), a, right.GetStringBuffer(), b);
-        int32_t attributes = left.GetAttributes();
-        left.AttachString(buffer, a + b);
+        // The result keeps the attributes of the left operand.
+        const int32_t attributes = left.GetAttributes();
+        JoinInto(left, right, left);
         left.SetAttributes(attributes);
         return;
     }
@@ -907,23 +897,14 @@ bool RKScriptJITExecutionContext::CompareBranch(const Step& step)
     // The comparison runs as its own instruction would (errors carry its
     // line), then the branch; a suspension at the branch leaves the operand
     // stack as the branch finds it, and the run resumes at the branch.
+    // (Two numbers are compared by the fast step before this.)
     RKScriptValue& left = Below();
-    RKScriptValue& right = m_stack[m_top];
-    bool result;
-    if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber) {
-        double a = left.GetNumber();
-        double b = right.GetNumber();
-        if (step.swapped)
-            std::swap(a, b);
-        result = step.compare == RKJIT_Less ? a < b : a == b;
-    } else {
-        if (step.swapped)
-            std::swap(left, right);
-        m_ip = step.compareIndex;
-        Binary(step.compare);
-        result = m_stack[m_top].GetBoolean();
-        ++m_top;
-    }
+    if (step.swapped)
+        std::swap(left, m_stack[m_top]);
+    m_ip = step.compareIndex;
+    Binary(step.compare);
+    const bool result = m_stack[m_top].GetBoolean();
+    ++m_top;
     m_ip = step.branchIndex;
     bool taken = result != step.negated;
     if (!CheckBreak()) {

@@ -84,11 +84,7 @@ private:
     // The value of a fast step's operand when it needs no lookup, or null.
     const RKScriptValue* OperandValue(const Step& source, const RKScriptValue* constant, int32_t local) const
     {
-        if (constant)
-            return constant;
-        if (local >= 0 && m_quickLocals)
-            return m_locals[local];
-        return QuickFind(source).own;
+        return constant ? constant : OperandPlace(source, local);
     }
     // A value the fast steps copy: nothing to allocate or convert.
     static bool IsPlainCopy(const RKScriptValue& value)
@@ -135,7 +131,7 @@ private:
 
     bool LocalsUsable() const
     {
-        return m_localsReady && m_scopes.size() == 2 && m_scopes[1] == m_activationScope &&
+        return m_activationProgram && m_scopes.size() == 2 && m_scopes[1] == m_activationScope &&
                m_activationTable->GetStamp() == m_localStamp;
     }
     // A name along the scope chain; step (null for a name computed at run
@@ -277,11 +273,11 @@ private:
     // The values of the function's parameters and variables (indices of the
     // program's locals), valid while LocalsUsable.
     std::vector<RKScriptValue*> m_locals;
-    bool m_localsReady = false;
     RKScriptObject* m_activationScope = nullptr; // the activation object
     const RKScriptPropertyTable* m_activationTable = nullptr;
     uint64_t m_localStamp = 0;
-    // The program the activation object's entries were made for.
+    // The program the activation object's entries were made for (and
+    // m_locals found), or 0.
     uint64_t m_activationProgram = 0;
     // Made by CreateForCall: may be kept for another call.
     bool m_reusable = false;

@@ -91,6 +91,7 @@ private:
         }
     }
     void Rehash(uint32_t capacity);
+    static uint64_t NewEpoch();
 
     static thread_local RKScriptObjectTable* t_running;
 
@@ -98,8 +99,6 @@ private:
     uint32_t m_capacity = 0; // a power of two
     uint32_t m_used = 0;     // slots holding a handle, removed ones included
     int32_t m_count = 0;
-    static uint64_t NewEpoch();
-
     RKScriptHandle m_nextHandle = 1;
     bool m_changed = false;
     uint64_t m_epoch = NewEpoch();

@@ -68,16 +68,10 @@ uint32_t RKScriptPropertyTable::NumberOfName(const char* name, int32_t length)
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) const
 {
-    char digits[10];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    if (index >= 1000000000u) {
-        // Ten digits: an ordinary name.
-        for (uint32_t rest = index; rest; rest /= 10)
-            *--p = static_cast<char>('0' + rest % 10);
-        return Find(p, static_cast<int32_t>(end - p));
-    }
-    if (m_index) {
+    // Ten digits make an ordinary name; below that, names that write numbers
+    // are indexed by their number.
+    const bool ordinary = index >= 1000000000u;
+    if (m_index && !ordinary) {
         const uint32_t hash = NumberHash(index);
         const uint32_t mask = m_indexCapacity - 1;
         for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
@@ -90,14 +84,14 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) c
     }
     if (m_count == 0)
         return nullptr;
+    char digits[kMaxDigits];
+    char* end = digits + sizeof digits;
+    const char* p = WriteDigits(index, end);
+    const int32_t length = static_cast<int32_t>(end - p);
+    if (ordinary)
+        return Find(p, length);
     // The bucket of the digits' text.
-    for (uint32_t rest = index;;) {
-        *--p = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-        if (!rest)
-            break;
-    }
-    for (Entry* e = m_heads[BucketOf(p, static_cast<int32_t>(end - p))]; e; e = e->next)
+    for (Entry* e = m_heads[BucketOf(p, length)]; e; e = e->next)
         if (e->index == index)
             return e;
     return nullptr;

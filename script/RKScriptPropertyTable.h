@@ -49,6 +49,17 @@ public:
     // The number a name writes with one to nine decimal digits and no
     // leading zero ("0" itself included), or kNotNumber.
     static uint32_t NumberOfName(const char* name, int32_t length);
+    // Writes the decimal digits of a number (at most kMaxDigits) so that
+    // they end just before end; answers where they start.
+    static constexpr int32_t kMaxDigits = 10;
+    static char* WriteDigits(uint32_t number, char* end)
+    {
+        do {
+            *--end = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number);
+        return end;
+    }
 
     RKScriptPropertyTable();
     // Frees every value.

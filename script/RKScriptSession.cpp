@@ -88,7 +88,7 @@ void RKScriptSession::ReportError(const RKScriptRuntimeException& error)
 
 int32_t RKScriptSession::CheckBreak()
 {
-    return CheckBreakShared();
+    return BreakCountPasses() ? 0 : CheckEscape();
 }
 
 int32_t RKScriptSession::CheckEscape()

@@ -34,10 +34,9 @@ public:
     virtual void ReportError(const RKScriptRuntimeException& error);
     // 0 go on, 1 abort (error 1002), 2 suspend (status 5).
     virtual int32_t CheckBreak();
-    // What the base CheckBreak answers, without the virtual call (for
-    // sessions known not to override it).
-    static int32_t CheckBreakShared() { return BreakCountPasses() ? 0 : CheckEscape(); }
-    // Its two halves: the count (true: answer 0), then the keyboard.
+    // The two halves of the base CheckBreak (asked without the virtual call
+    // for sessions known not to override it): the count (true: answer 0),
+    // then the keyboard.
     static bool BreakCountPasses() { return s_breakCounter++ < 100; }
     static int32_t CheckEscape();
     virtual RKScriptExecutionContext* CreateContext(RKScriptStatementList* statements);

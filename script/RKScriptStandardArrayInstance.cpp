@@ -83,15 +83,9 @@ bool RKScriptStandardArrayInstance::PlainStore(RKScriptObject* object, const RKS
 
 RKString RKScriptStandardArrayInstance::IndexName(uint32_t index)
 {
-    char digits[10];
+    char digits[RKScriptPropertyTable::kMaxDigits];
     char* end = digits + sizeof digits;
-    char* p = end;
-    for (uint32_t rest = index;;) {
-        *--p = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-        if (!rest)
-            break;
-    }
+    const char* p = RKScriptPropertyTable::WriteDigits(index, end);
     return RKString(p, static_cast<int32_t>(end - p));
 }
 

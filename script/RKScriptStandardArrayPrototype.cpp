@@ -135,7 +135,6 @@ bool RankValues(const SortState& state, const RKScriptValue* values, uint32_t n,
     std::vector<uint32_t> order;
     std::vector<double> numbers;
     std::vector<std::string> texts;
-    uint32_t defined = 0;
     bool reversed = false;
     if (state.compare) {
         // The call a comparison would make must be the one this function
@@ -164,8 +163,8 @@ bool RankValues(const SortState& state, const RKScriptValue* values, uint32_t n,
             texts.emplace_back(text.GetStringBuffer(), static_cast<size_t>(text.GetStringLength()));
         }
         order.push_back(i);
-        ++defined;
     }
+    const uint32_t defined = static_cast<uint32_t>(order.size());
     // Sorted positions of the defined values.
     std::vector<uint32_t> sorted(defined);
     for (uint32_t k = 0; k < defined; ++k)

@@ -124,6 +124,26 @@ void DumpEntries(const uint8_t* p, uint64_t size, uint32_t keyLength, int depth)
     }
 }
 
+// Up to limit bytes of the stream, read in chunks until one comes short: a
+// declared length longer than the bytes there costs no more memory than
+// those bytes.
+Bytes ReadUpTo(RKFileStream& stream, uint32_t limit)
+{
+    Bytes bytes;
+    for (uint32_t got = 0; got < limit;) {
+        uint32_t chunk = std::min<uint32_t>(limit - got, 0x100000);
+        bytes.resize(size_t(got) + chunk);
+        uint32_t n = 0;
+        if (!stream.Read(bytes.data() + got, chunk, &n))
+            n = 0;
+        got += n;
+        bytes.resize(got);
+        if (n < chunk)
+            break;
+    }
+    return bytes;
+}
+
 // The bytes of a top-level folder as they stand in the container (the
 // decompressed stream of a compressed container).
 Bytes FolderBytes(RKFileStream& main, RKCompiledFile& container, uint32_t number, uint32_t& recordLength)
@@ -141,35 +161,18 @@ Bytes FolderBytes(RKFileStream& main, RKCompiledFile& container, uint32_t number
     if (Get32(head + 4) != number || recordLength < 4)
         throw RKFileCorruptFileException("a folder record does not carry its number");
     const uint32_t content = recordLength - 4;
-    Bytes bytes;
     if (container.IsCompressed()) {
         RKCompressedFileStreamRead reader(owned.release(), true, content);
-        // In chunks: a declared total longer than the blocks gives the bytes
-        // that are there, and costs no more memory.
-        const uint32_t total = reader.GetTotalLength();
-        for (uint32_t got = 0; got < total;) {
-            uint32_t chunk = std::min<uint32_t>(total - got, 0x100000);
-            bytes.resize(size_t(got) + chunk);
-            if (!reader.Read(bytes.data() + got, chunk, &n))
-                n = 0;
-            got += n;
-            bytes.resize(got);
-            if (n < chunk)
-                break;
-        }
+        Bytes bytes = ReadUpTo(reader, reader.GetTotalLength());
         // Fewer bytes than T is no damage by itself (writers that count
         // rewrites twice promise more); a block that cannot be read is.
         if (reader.IsDamaged())
             throw RKFileCorruptFileException("a compressed block cannot be read");
-    } else {
-        for (uint32_t got = 0; got < content;) {
-            uint32_t chunk = std::min<uint32_t>(content - got, 0x100000);
-            bytes.resize(size_t(got) + chunk);
-            if (!slave->Read(bytes.data() + got, chunk, &n) || n != chunk)
-                throw RKFileCorruptFileException("a folder runs past the end of the file");
-            got += chunk;
-        }
+        return bytes;
     }
+    Bytes bytes = ReadUpTo(*slave, content);
+    if (bytes.size() != content)
+        throw RKFileCorruptFileException("a folder runs past the end of the file");
     return bytes;
 }
 

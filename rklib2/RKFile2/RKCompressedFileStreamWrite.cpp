@@ -37,14 +37,9 @@ RKCompressedFileStreamWrite::RKCompressedFileStreamWrite(RKFileStream* target, b
 {
     m_totalPlace = m_target->Tell();
     m_nextBlock = m_totalPlace;
-    try {
-        WriteWord(0);
-    } catch (...) {
-        // The target stays the caller's: a constructor that throws owns nothing.
-        m_ownsTarget = false;
-        m_target = nullptr;
-        throw;
-    }
+    // A throw here leaves the target with the caller: the destructor of an
+    // object whose constructor threw never runs.
+    WriteWord(0);
     m_written = 4;
     m_nextBlock = m_totalPlace + 4;
 }

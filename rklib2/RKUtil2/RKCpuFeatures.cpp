@@ -5,12 +5,12 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cctype>
 #include <mutex>
 #include <string>
 
 #include "platform/RKSysEnvironment.h"
 #include "rklib2/RKUtil2/RKCpuDispatch.h"
+#include "rklib2/RKUtil2/RKHexDigit.h"
 
 namespace {
 
@@ -148,12 +148,8 @@ bool RKCpuParseFeatureMask(const char* text, uint32_t& mask)
     }
     uint64_t value = 0;
     for (char c : s) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
-            digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        else
+        int digit = RKHexDigitValue(static_cast<unsigned char>(c));
+        if (digit < 0 || digit >= base)
             return false;
         value = value * base + digit;
         if (value > 0xFFFFFFFFu)

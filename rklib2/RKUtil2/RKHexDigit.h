@@ -1,6 +1,6 @@
 #pragma once
 // The value of a hexadecimal digit (0-9, a-f, A-F), or -1: shared by the
-// string escapes and the script lexer.
+// string escapes, the script lexer and the feature-mask setting.
 
 inline int RKHexDigitValue(int c)
 {
