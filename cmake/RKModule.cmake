@@ -1,11 +1,23 @@
 # Helpers shared by every module folder.
 #
-# rk_module(NAME [DEPS targets...] [LIBS libs...] [TEST_LIBS libs...] [NO_GTEST_MAIN])
+# rk_module(NAME [DEPS targets...] [LIBS libs...] [TEST_LIBS libs...] [NO_GTEST_MAIN] [RECURSE])
 #   A static library from the folder's *.cpp, and, when tests/*.cpp exist,
 #   one GoogleTest executable NAME_tests registered with CTest as NAME.
+#   RECURSE also takes the *.cpp of every subfolder (big modules keep areas
+#   in subfolders) except tests/, fuzz/ and their like; their tests still
+#   live in the module's one tests/ folder.
 function(rk_module name)
-  cmake_parse_arguments(M "NO_GTEST_MAIN" "" "DEPS;LIBS;TEST_LIBS;SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(M "NO_GTEST_MAIN;RECURSE" "" "DEPS;LIBS;TEST_LIBS;SOURCES" ${ARGN})
+  if(M_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.cpp *.c)
+    list(FILTER srcs EXCLUDE REGEX "(^|/)(tests|fuzz|bench)/")
+    list(TRANSFORM srcs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  if(NOT srcs AND NOT M_SOURCES)
+    return() # a module folder laid out before its first class
+  endif()
   add_library(${name} STATIC ${srcs} ${M_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS} Threads::Threads)
