@@ -1,0 +1,1 @@
+"""Writer of compiled publications from a text description."""

@@ -1,0 +1,329 @@
+"""The description language: lines, indentation, tokens and values."""
+
+import re
+import struct
+
+
+class DescError(Exception):
+    def __init__(self, line, message):
+        super().__init__(message)
+        self.line = line
+        self.message = message
+
+
+class Token:
+    __slots__ = ("kind", "value", "text")
+
+    def __init__(self, kind, value, text):
+        self.kind = kind  # "num", "float", "str", "code", "word"
+        self.value = value
+        self.text = text
+
+    def __repr__(self):
+        return "Token(%s, %r)" % (self.kind, self.value)
+
+
+class Node:
+    """One description line with the lines indented below it."""
+
+    def __init__(self, line, tokens, indent):
+        self.line = line
+        self.tokens = tokens
+        self.indent = indent
+        self.children = []
+
+    @property
+    def head(self):
+        return self.tokens[0].text if self.tokens else ""
+
+
+_NUMBER = re.compile(r"[+-]?(0[xX][0-9A-Fa-f]+|\d+)$")
+_FLOAT = re.compile(r"[+-]?(\d+\.\d*|\.\d+|\d+)([eE][+-]?\d+)?$")
+_CODE = re.compile(r"(-?(?:0[xX][0-9A-Fa-f]+|\d+))/(-?(?:0[xX][0-9A-Fa-f]+|\d+))/(-?(?:0[xX][0-9A-Fa-f]+|\d+))$")
+_GUID = re.compile(r"\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}$")
+_WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_.\-]*$")
+
+
+def encode_text(text, line):
+    """Text of the description (Unicode) as code page 1252 bytes."""
+    try:
+        return text.encode("cp1252")
+    except UnicodeEncodeError:
+        raise DescError(line, "text outside code page 1252: %r" % text)
+
+
+def _string(src, at, line):
+    """Parses a quoted string starting at src[at] == '"'; answers (bytes, end)."""
+    out = bytearray()
+    i = at + 1
+    plain = []
+    while True:
+        if i >= len(src):
+            raise DescError(line, "string without its closing quote")
+        c = src[i]
+        if c == '"':
+            out += encode_text("".join(plain), line)
+            return bytes(out), i + 1
+        if c == "\\":
+            out += encode_text("".join(plain), line)
+            plain = []
+            e = src[i + 1:i + 2]
+            if e == "x":
+                digits = src[i + 2:i + 4]
+                if not re.fullmatch(r"[0-9A-Fa-f]{2}", digits):
+                    raise DescError(line, "\\x needs two hexadecimal digits")
+                out.append(int(digits, 16))
+                i += 4
+                continue
+            simple = {"\\": b"\\", '"': b'"', "n": b"\n", "r": b"\r", "t": b"\t", "0": b"\0"}
+            if e not in simple:
+                raise DescError(line, "unknown escape \\%s" % e)
+            out += simple[e]
+            i += 2
+            continue
+        plain.append(c)
+        i += 1
+
+
+def tokenize(text, line):
+    tokens = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c in " \t":
+            i += 1
+            continue
+        if c == "#":
+            break
+        if c == '"':
+            value, i = _string(text, i, line)
+            tokens.append(Token("str", value, value.decode("cp1252", "replace")))
+            continue
+        j = i
+        while j < len(text) and text[j] not in " \t#\"":
+            j += 1
+        word = text[i:j]
+        i = j
+        if _NUMBER.match(word):
+            tokens.append(Token("num", int(word, 0), word))
+        elif _CODE.match(word):
+            m = _CODE.match(word)
+            tokens.append(Token("code", tuple(int(g, 0) for g in m.groups()), word))
+        elif _FLOAT.match(word):
+            tokens.append(Token("float", float(word), word))
+        elif _GUID.match(word):
+            tokens.append(Token("guid", word, word))
+        elif _WORD.match(word):
+            tokens.append(Token("word", word, word))
+        elif re.fullmatch(r"[0-9A-Fa-f]+", word):
+            tokens.append(Token("hexrun", word, word))
+        else:
+            raise DescError(line, "malformed value %r" % word)
+    return tokens
+
+
+_COUNTER = re.compile(r"\$\{([A-Za-z_]\w*)([+-]\d+)?\}")
+
+
+def _substitute(text, counters, line):
+    def repl(m):
+        name = m.group(1)
+        if name not in counters:
+            raise DescError(line, "unknown counter %s" % name)
+        return str(counters[name] + int(m.group(2) or 0))
+    return _COUNTER.sub(repl, text)
+
+
+MAX_REPEAT_LINES = 10000000
+
+
+def parse(text):
+    """Parses the description into a list of top-level nodes, repeats expanded."""
+    raw = []
+    for number, line in enumerate(text.split("\n"), 1):
+        line = line.rstrip("\r")
+        stripped = line.lstrip(" ")
+        if stripped.startswith("\t"):
+            raise DescError(number, "indent with spaces, not tabs")
+        body = stripped.strip()
+        if not body or body.startswith("#"):
+            continue
+        raw.append((number, len(line) - len(stripped), stripped.rstrip()))
+    # build the tree of raw lines first
+    roots = []
+    stack = []
+    for number, indent, body in raw:
+        node = Node(number, body, indent)
+        while stack and stack[-1].indent >= indent:
+            stack.pop()
+        if stack:
+            if stack[-1].children and stack[-1].children[0].indent != indent:
+                raise DescError(number, "indentation does not match the lines above")
+            stack[-1].children.append(node)
+        else:
+            if roots and roots[0].indent != indent:
+                raise DescError(number, "indentation does not match the lines above")
+            roots.append(node)
+        stack.append(node)
+    budget = [MAX_REPEAT_LINES]
+    return _expand(roots, {}, budget)
+
+
+def _expand(nodes, counters, budget):
+    out = []
+    for node in nodes:
+        body = _substitute(node.tokens, counters, node.line)
+        tokens = tokenize(body, node.line)
+        if tokens and tokens[0].text == "repeat":
+            if len(tokens) not in (2, 3) or tokens[1].kind != "num" or (len(tokens) == 3 and tokens[2].kind != "word"):
+                raise DescError(node.line, "repeat takes a count and an optional counter name")
+            count = tokens[1].value
+            name = tokens[2].value if len(tokens) == 3 else "i"
+            if count < 0:
+                raise DescError(node.line, "repeat count below 0")
+            budget[0] -= count * max(1, len(node.children))
+            if budget[0] < 0:
+                raise DescError(node.line, "repeat makes too many lines")
+            for k in range(count):
+                inner = dict(counters)
+                inner[name] = k
+                out.extend(_expand(node.children, inner, budget))
+            continue
+        made = Node(node.line, tokens, node.indent)
+        made.children = _expand(node.children, counters, budget)
+        out.append(made)
+    return out
+
+
+# ---- values
+
+INT_TYPES = {"u8": ("<B", 8, False), "i8": ("<b", 8, True), "u16": ("<H", 16, False), "i16": ("<h", 16, True),
+             "u32": ("<I", 32, False), "i32": ("<i", 32, True)}
+
+
+def pack_int(kind, value, line):
+    fmt, bits, _ = INT_TYPES[kind]
+    if not -(1 << (bits - 1)) <= value < (1 << bits):
+        raise DescError(line, "%d does not fit %s" % (value, kind))
+    return struct.pack("<" + fmt[1].upper(), value & ((1 << bits) - 1))
+
+
+def pack_code(code, line):
+    kind, cls, unique = code
+    return pack_int("i16", kind, line) + pack_int("i16", cls, line) + pack_int("u32", unique, line)
+
+
+def pack_str(raw):
+    return struct.pack("<I", len(raw)) + raw
+
+
+class Cursor:
+    """Walks the tokens of a line."""
+
+    def __init__(self, tokens, line, at=0):
+        self.tokens = tokens
+        self.line = line
+        self.at = at
+
+    def more(self):
+        return self.at < len(self.tokens)
+
+    def peek(self):
+        return self.tokens[self.at] if self.more() else None
+
+    def next(self, what="a value"):
+        if not self.more():
+            raise DescError(self.line, "%s is missing" % what)
+        t = self.tokens[self.at]
+        self.at += 1
+        return t
+
+    def num(self, what="a number"):
+        t = self.next(what)
+        if t.kind != "num":
+            raise DescError(self.line, "%s expected, not %r" % (what, t.text))
+        return t.value
+
+    def word(self, what="a name"):
+        t = self.next(what)
+        if t.kind != "word":
+            raise DescError(self.line, "%s expected, not %r" % (what, t.text))
+        return t.value
+
+    def string(self, what="a string"):
+        t = self.next(what)
+        if t.kind != "str":
+            raise DescError(self.line, "%s expected, not %r" % (what, t.text))
+        return t.value
+
+    def code(self, what="a code"):
+        t = self.next(what)
+        if t.kind == "word" and t.value == "null":
+            return (-1, -1, -1)
+        if t.kind != "code":
+            raise DescError(self.line, "%s (kind/class/unique) expected, not %r" % (what, t.text))
+        return t.value
+
+    def done(self):
+        if self.more():
+            raise DescError(self.line, "unexpected %r" % self.peek().text)
+
+
+def typed_value(kind, cur, base_dir):
+    """One typed value of a data line, as bytes."""
+    line = cur.line
+    if kind in INT_TYPES:
+        return pack_int(kind, cur.num("a %s value" % kind), line)
+    if kind in ("f32", "f64"):
+        t = cur.next("a float")
+        if t.kind not in ("num", "float"):
+            raise DescError(line, "a number expected, not %r" % t.text)
+        return struct.pack("<f" if kind == "f32" else "<d", float(t.value))
+    if kind == "str":
+        return pack_str(cur.string())
+    if kind == "chars":
+        return cur.string()
+    if kind == "code":
+        return pack_code(cur.code(), line)
+    if kind == "code4":
+        code = cur.code()
+        return pack_int("i16", code[0], line) + pack_int("i16", code[1], line)
+    if kind == "bytes":
+        t = cur.next("bytes")
+        if t.kind == "str":
+            return t.value
+        text = t.text[2:] if t.text.lower().startswith("0x") else t.text
+        if t.kind not in ("num", "word", "hexrun") or not re.fullmatch(r"([0-9A-Fa-f]{2})*", text):
+            raise DescError(line, "bytes are a quoted string or an even run of hexadecimal digits")
+        return bytes.fromhex(text)
+    if kind == "guid":
+        t = cur.next("a GUID")
+        return guid_bytes(t.text, line)
+    if kind == "zeros":
+        n = cur.num("a count")
+        if not 0 <= n <= 0x1000000:
+            raise DescError(line, "zeros count out of range")
+        return bytes(n)
+    if kind == "file":
+        import os
+        t = cur.next("a path")
+        path = t.value.decode("cp1252") if t.kind == "str" else t.text
+        path = os.path.join(base_dir, path)
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except OSError as e:
+            raise DescError(line, "cannot read %s: %s" % (path, e.strerror))
+    raise DescError(line, "unknown value type %r" % kind)
+
+
+DATA_TYPES = set(INT_TYPES) | {"f32", "f64", "str", "chars", "code", "code4", "bytes", "guid", "zeros", "file"}
+
+
+def guid_bytes(text, line):
+    """A GUID written {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (braces optional), in its stored layout."""
+    m = re.fullmatch(r"\{?([0-9A-Fa-f]{8})-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{12})\}?", text)
+    if not m:
+        raise DescError(line, "malformed GUID %r" % text)
+    a, b, c, d, e = m.groups()
+    return struct.pack("<IHH", int(a, 16), int(b, 16), int(c, 16)) + bytes.fromhex(d + e)
