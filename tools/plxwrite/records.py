@@ -1,22 +1,25 @@
-"""Named records: each is written by a function that asks for its fields in
-the order the readers take them, so omitted fields get their defaults and
-version gates follow the file's version."""
+"""Named records. Each is written by a function that asks for its fields in
+the order the readers take them: omitted fields get the value of a new
+object, version gates follow the file's version, and `end` after a field
+cuts the record there."""
 
 import struct
 
-from . import container as ct
-from .desc import DescError, Cursor, Node, typed_value, pack_int, pack_code, pack_str, INT_TYPES, guid_bytes
 from . import build as bd
+from .desc import DescError, Cursor, Node, typed_value, pack_int, pack_code, pack_str, INT_TYPES, guid_bytes
 
-VALUE_WORDS = {"null", "keyless"}
+VALUE_WORDS = {"null", "keyless", "true", "false", "undefined"}
+RAW_HEADS = ("entry", "data", "dataword", "datacut")
+ZERO = (0, 0, 0)
+NULL = (-1, -1, -1)
 
 
 class Cut(Exception):
-    """Raised when the record is cut after a field (`end`)."""
+    """The record ends here (`end`)."""
 
 
 class Given:
-    """A field as the description gives it: its tokens and indented lines."""
+    """A field as the description gives it: its tokens and its indented lines."""
 
     def __init__(self, name, tokens, children, line):
         self.name = name
@@ -27,7 +30,7 @@ class Given:
 
 
 def split_inline(tokens, line):
-    """Splits `name values... name values...` into (name, tokens) pairs."""
+    """`name values... name values...` as (name, tokens) pairs."""
     out = []
     for t in tokens:
         if t.kind == "word" and t.value not in VALUE_WORDS:
@@ -40,33 +43,31 @@ def split_inline(tokens, line):
 
 
 class Writer:
-    """Writes one record: values go to its data block, nested records to its entries."""
+    """Writes one record into its folder: values go to the data block, nested
+    records to entries, each in the order asked for."""
 
-    def __init__(self, folder, node, ctx, head_count=0, parent=None):
+    def __init__(self, folder, node, ctx, head_count=0, line=0):
         self.folder = folder
         self.ctx = ctx
-        self.line = node.line if node is not None else 0
-        self.node = node
+        self.line = node.line if node is not None else line
         self.given = {}
-        self.order = []  # given names in description order (for `end`)
-        self.children = []  # (name, node) of lines that are records or raw lines
+        self.order = []
+        self.kids = []  # (head, node): child records and raw lines
+        self.consumed = set()
         self.end_after = None
         self.cut_now = False
-        self.parent = parent
         self.head = []
         if node is None:
             return
         tokens = node.tokens[1:]
         self.head = tokens[:head_count]
-        pairs = split_inline(tokens[head_count:], node.line)
-        for name, toks in pairs:
+        for name, toks in split_inline(tokens[head_count:], node.line):
             self._give(name, toks, [], node.line)
         for child in node.children:
-            if child.head in RECORD_NAMES or child.head in ("entry", "data", "dataword", "datacut"):
-                if child.head not in self.given:
-                    self.children.append((child.head, child))
-                    continue
-            self._give(child.head, child.tokens[1:], child.children, child.line)
+            if child.head in RECORDS or child.head in RAW_HEADS or child.head in LINE_RECORDS:
+                self.kids.append((child.head, child))
+            else:
+                self._give(child.head, child.tokens[1:], child.children, child.line)
 
     def _give(self, name, tokens, children, line):
         if name == "end":
@@ -79,145 +80,197 @@ class Writer:
         self.given[name] = Given(name, tokens, children, line)
         self.order.append(name)
 
-    # -- plain values
-    def _check(self):
+    # -- the cut
+    def check(self):
         if self.cut_now or self.end_after == "":
             raise Cut()
 
-    def _done(self, name):
+    def done(self, name):
         if self.end_after == name:
             self.cut_now = True
 
-    def value(self, name, kind, default, when=True):
-        """A field of one or more values (kind is a type or a tuple of types); answers the value."""
+    def has(self, name):
+        return name in self.given
+
+    def get(self, name):
         g = self.given.get(name)
-        kinds = kind if isinstance(kind, tuple) else (kind,)
         if g is not None:
             g.used = True
+        return g
+
+    # -- plain values
+    def value(self, name, kind, default, when=True):
+        """A field of one value (kind a type name) or several (a tuple); answers what was written."""
+        g = self.get(name)
         if not when:
             return default
-        self._check()
+        self.check()
+        kinds = kind if isinstance(kind, tuple) else (kind,)
+        defaults = default if isinstance(kind, tuple) else (default,)
+        raw = bytearray()
+        vals = []
         if g is not None:
             if g.children:
                 raise DescError(g.children[0].line, "field %s takes no indented lines" % name)
             cur = Cursor(g.tokens, g.line)
-            vals = []
-            raw = bytearray()
             for k in kinds:
-                t = cur.peek()
-                vals.append(t.value if t is not None else None)
-                raw += typed_value(k, cur, self.ctx.base_dir)
-            cur.done()
-            self.folder.write(bytes(raw))
-            self._done(name)
-            if kind in ("str",):
-                return g.tokens[0].value
-            if kind == "code":
-                return g.tokens[0].value if g.tokens[0].kind == "code" else (-1, -1, -1)
-            return vals[0] if not isinstance(kind, tuple) else tuple(vals)
-        defaults = default if isinstance(kind, tuple) else (default,)
-        raw = bytearray()
-        for k, d in zip(kinds, defaults):
-            raw += encode_default(k, d, self.line)
+                v, b = one_value(k, cur, self.ctx)
+                vals.append(v)
+                raw += b
+            self.more_inline(cur, name)
+        else:
+            for k, d in zip(kinds, defaults):
+                vals.append(d)
+                raw += encode(k, d, self.line)
         self.folder.write(bytes(raw))
-        self._done(name)
-        return default
+        self.done(name)
+        return tuple(vals) if isinstance(kind, tuple) else vals[0]
 
-    def nested(self, name, key=b"", writer=None, when=True, always=True):
-        """A nested record written by writer(Writer); written with defaults when not given
-        (unless always is False)."""
-        g = self.given.get(name)
-        if g is not None:
-            g.used = True
+    def more_inline(self, cur, prev):
+        """Fields that follow a field's values on its line."""
+        rest = cur.tokens[cur.at:]
+        if rest and rest[0].kind != "word":
+            cur.done()
+        for name, toks in split_inline(rest, cur.line):
+            if name == "end":
+                if toks:
+                    raise DescError(cur.line, "end takes no values")
+                self.end_after = prev
+            else:
+                self._give(name, toks, [], cur.line)
+                prev = name
+
+    def write(self, raw):
+        self.check()
+        self.folder.write(raw)
+
+    # -- nested records
+    def nested(self, name, fn, key=b"", when=True, always=True):
+        """A nested record written by fn(writer), from the field's tokens and lines;
+        written with its defaults when not given (unless always is False)."""
+        g = self.get(name)
         if not when or (g is None and not always):
-            return
-        self._check()
+            return False
+        self.check()
         child, entry = self.folder.add(key)
-        node = Node(g.line, [None] + g.tokens, 0) if g is not None else None
-        if node is not None:
+        node = None
+        if g is not None:
+            node = Node(g.line, [None] + g.tokens, 0)
             node.children = g.children
-        w = Writer(child, node, self.ctx, parent=self)
-        run(w, writer)
-        self._done(name)
+        entry.line = g.line if g is not None else self.line
+        run(Writer(child, node, self.ctx, line=self.line), fn)
+        self.done(name)
+        return True
 
-    def records(self, name, writer, key=None):
-        """Every child record line of that name, in the description's order."""
-        for head, node in self.children:
-            if head != name:
+    def records(self, *names, key=None):
+        """The child record lines of these names, in the description's order."""
+        self.consumed.update(names)
+        for head, node in self.kids:
+            if head not in names:
                 continue
-            self._check()
-            w = Writer(None, node, self.ctx, head_count=len(RECORD_HEADS.get(name, ())), parent=self)
-            k = key(w) if key else b""
-            child, entry = self.folder.add(k)
+            self.check()
+            rec = RECORDS[head]
+            w = Writer(None, node, self.ctx, head_count=rec.head_count)
+            child, entry = self.folder.add(rec.key(w))
             entry.line = node.line
             w.folder = child
-            run(w, writer)
+            run(w, rec.write)
+
+    def lines(self, name):
+        """Child lines of a one-line record (text 5 "...", pair ...), as cursors after the head."""
+        self.consumed.add(name)
+        return [Cursor(node.tokens, node.line, 1) for head, node in self.kids if head == name]
 
     def head_code(self, what="the object code"):
         if not self.head or self.head[0].kind != "code":
             raise DescError(self.line, "%s (kind/class/unique) is missing" % what)
         return self.head[0].value
 
-    def has(self, name):
-        return name in self.given
-
-    def finish(self):
+    def finish(self, cut):
         for g in self.given.values():
-            if not g.used:
-                raise DescError(g.line, "unknown field %r" % g.name)
-        for head, node in self.children:
-            if head in ("entry", "data", "dataword", "datacut"):
+            if not g.used and not cut:
+                raise DescError(g.line, "unknown field %r (or one given after a later field)" % g.name)
+        for head, node in self.kids:
+            if head in RAW_HEADS:
                 bd.raw_line(node, self.folder, self.ctx)
-        for head, node in self.children:
-            if head in RECORD_NAMES and head not in self.consumed:
-                raise DescError(node.line, "record %s does not belong here" % head)
-
-    consumed = ()
+            elif head not in self.consumed and not cut:
+                raise DescError(node.line, "%s does not belong here" % head)
 
 
-def run(w, writer):
-    names = set()
-    orig = w.records
-
-    def records(name, fn, key=None):
-        names.add(name)
-        return orig(name, fn, key)
-    w.records = records
+def run(w, fn):
+    cut = False
     try:
-        writer(w)
+        fn(w)
     except Cut:
-        for g in w.given.values():
-            g.used = True
-    w.consumed = names | set(n for n, _ in w.children if not names and False)
-    w.finish()
+        cut = True
+    w.finish(cut)
 
 
-def encode_default(kind, value, line):
+# ---- values
+
+def expression_value(cur, ctx):
+    """A stored script value: null, undefined, true, false, a number or a string."""
+    t = cur.next("a value")
+    if t.kind == "word" and t.value == "null":
+        return None, b"\x01"
+    if t.kind == "word" and t.value in ("true", "false"):
+        return t.value == "true", b"\x02" + (b"\x01" if t.value == "true" else b"\x00")
+    if t.kind == "word" and t.value == "undefined":
+        return None, b"\x07"
+    if t.kind in ("num", "float"):
+        return t.value, b"\x03" + struct.pack("<d", float(t.value))
+    if t.kind == "str":
+        return t.value, b"\x04" + pack_str(t.value)
+    raise DescError(cur.line, "a value (null, true, false, a number or a string) expected, not %r" % t.text)
+
+
+def one_value(kind, cur, ctx):
+    """(value, bytes) of one typed value of a field."""
+    t = cur.peek()
+    if kind == "tag":
+        t = cur.next("a tag")
+        if t.kind == "str":
+            if len(t.value) != 4:
+                raise DescError(cur.line, "a tag has four characters")
+            return struct.unpack("<I", t.value)[0], t.value
+        if t.kind == "num":
+            return t.value, pack_int("u32", t.value, cur.line)
+        raise DescError(cur.line, "a tag is four characters or a number")
+    if kind == "value":
+        return expression_value(cur, ctx)
+    if kind == "code":
+        code = cur.code()
+        return code, pack_code(code, cur.line)
+    raw = typed_value(kind, cur, ctx.base_dir)
+    if kind in INT_TYPES or kind in ("f32", "f64"):
+        return (t.value if t.kind in ("num", "float") else 0), raw
+    if kind == "str":
+        return t.value, raw
+    return raw, raw
+
+
+def encode(kind, value, line):
     if kind in INT_TYPES:
         return pack_int(kind, value, line)
     if kind == "f32":
         return struct.pack("<f", value)
     if kind == "f64":
         return struct.pack("<d", value)
-    if kind == "str":
+    if kind in ("str",):
         return pack_str(value)
     if kind == "code":
         return pack_code(value, line)
-    if kind == "guid":
-        return value
-    if kind == "bytes":
+    if kind == "tag":
+        return pack_int("u32", value, line)
+    if kind in ("bytes", "guid"):
         return value
     raise DescError(line, "no default for %s" % kind)
 
 
-# ---- records
-
-ZERO = (0, 0, 0)
-NULL = (-1, -1, -1)
-
+# ---- small records
 
 def resid(w):
-    """A resource identifier (anonymous record, every field optional)."""
+    """Resource identifier: an anonymous record, every field optional."""
     number = w.value("number", "i32", -1)
     w.value("name", "str", b"")
     w.value("part", "i32", -1)
@@ -226,26 +279,598 @@ def resid(w):
     w.value("extension", "str", b"", when=w.ctx.version >= 0x5000045 and rtype == 1 and number != -1)
 
 
-def translations(w):
-    texts = []
-    for head, node in w.children:
-        if head == "text":
-            cur = Cursor(node.tokens, node.line, 1)
-            number = cur.num("the text number")
-            text = cur.string("the text")
+def optional_string(w, name, flag_default):
+    """An optional text: a 32-bit flag, the text only when the flag is 0. Given as `NAME "text"` or `NAME flag N`."""
+    g = w.get(name)
+    w.check()
+    if g is None:
+        w.folder.write(pack_int("i32", flag_default, w.line))
+    else:
+        cur = Cursor(g.tokens, g.line)
+        t = cur.peek()
+        if t is not None and t.kind == "str":
+            w.folder.write(pack_int("i32", 0, g.line) + pack_str(cur.string()))
+        else:
+            if cur.word("flag or a text") != "flag":
+                raise DescError(g.line, "an optional text is a string or flag N")
+            flag = cur.num("the flag")
+            w.folder.write(pack_int("i32", flag, g.line))
+            if flag == 0:
+                w.folder.write(pack_str(cur.string("the text")))
+        cur.done()
+    w.done(name)
+
+
+def variables(w):
+    """Variables used: u32 count, then per variable name, value, and gated flags."""
+    items = w.lines("var")
+    w.value("count", "u32", len(items))
+    for cur in items:
+        w.check()
+        raw = pack_str(cur.string("the variable name"))
+        raw += expression_value(cur, w.ctx)[1]
+        retain = second = 0
+        while cur.more():
+            opt = cur.word("retain or second")
+            if opt == "retain":
+                retain = cur.num()
+            elif opt == "second":
+                second = cur.num()
+            else:
+                raise DescError(cur.line, "unknown variable option %r" % opt)
+        if w.ctx.version > 0x0500001B:
+            raw += pack_int("u8", retain, cur.line)
+        if w.ctx.version > 0x0500001C:
+            raw += pack_int("u8", second, cur.line)
+        w.folder.write(raw)
+
+
+def named_resources(w):
+    """The named-resource list: count, then per entry a resource identifier record and its name."""
+    items = [(h, n) for h, n in w.kids if h == "named"]
+    w.consumed.add("named")
+    w.value("count", "u32", len(items))
+    for _, node in items:
+        w.check()
+        rw = Writer(None, node, w.ctx, head_count=1)
+        if not rw.head or rw.head[0].kind != "str":
+            raise DescError(node.line, "named takes the name first")
+        child, entry = w.folder.add(b"")
+        rw.folder = child
+        run(rw, resid)
+        w.folder.write(pack_str(rw.head[0].value))
+
+
+def addr(w):
+    """Container properties: the "ADDR" record with its list flag and, when set, the list."""
+    has_list = any(h == "named" for h, _ in w.kids)
+    flag = w.value("flag", "u8", 1 if has_list else 0)
+    if flag:
+        child, entry = w.folder.add(b"")
+        sub = Writer(child, None, w.ctx, line=w.line)
+        sub.kids = [(h, n) for h, n in w.kids if h == "named"]
+        run(sub, named_resources)
+    w.consumed.add("named")
+
+
+def container_properties(w):
+    w.nested("resources", addr, key=b"ADDR")
+
+
+def view_layout(w):
+    """A view layout node: flags, size, view number or grid, children nodes (`node` lines)."""
+    flags = w.value("flags", "u32", 0x3A2)
+    w.value("size", ("i16", "i16"), (100, 100))
+    w.value("view", "i16", 0, when=bool(flags & 2))
+    if flags & 1:
+        nodes = [n for h, n in w.kids if h == "node"]
+        w.consumed.add("node")
+        rows, cols = w.value("grid", ("i16", "i16"), (0, 0))
+        for node in nodes:
+            w.check()
+            sub = Writer(w.folder, node, w.ctx)
+            run(sub, view_layout)
+
+
+def image_settings(w):
+    w.value("source", ("i32", "i32", "i32", "i32"), (0, 0, -1, -1))
+    w.value("placement", "u8", 1)
+    mode = w.value("mode", "u8", 0)
+    w.value("colour", "u32", 0x00FF00FF, when=mode == 1)
+    w.value("index", "u8", 0, when=mode == 2)
+    w.value("variant", "u8", 1)
+    w.value("tolerance", "u8", 0, when=w.ctx.version >= 0x5000011)
+
+
+def test_options(w):
+    """Test options of the publication (the "CBT" chunk)."""
+    w.value("course", "str", b"")
+    w.value("administrator", "str", b"")
+    topics = w.lines("topic")
+    w.value("count", "i32", len(topics) or 1)
+    new = w.ctx.version >= 0x5000108
+    for cur in topics or [None]:
+        w.check()
+        if cur is None:
+            name, passv, pct, crit, line = b"Topic 1", 100.0, 1, 0, w.line
+        else:
+            name = cur.string("the topic name")
+            t = cur.next("the pass value")
+            passv = float(t.value)
+            pct = cur.num("the percentage flag") if cur.more() else 1
+            crit = cur.num("the critical flag") if cur.more() else 0
+            line = cur.line
             cur.done()
-            texts.append(pack_int("i32", number, node.line) + pack_str(text))
-    w.value("count", "u32", len(texts))
-    w._check()
-    w.folder.write(b"".join(texts))
-    w.consumed = ("text",)
+        if new:
+            raw = pack_str(name) + struct.pack("<d", passv) + pack_int("u8", pct, line) + pack_int("u8", crit, line)
+        else:
+            raw = pack_str(name) + struct.pack("<d", 0.0) + struct.pack("<d", passv) + pack_int("u8", crit, line)
+        w.folder.write(raw)
+    w.value("email", "str", b"")
+    w.value("header", "u8", 1)
+    w.value("summary", "u8", 1)
+    w.value("details", "u8", 1)
 
 
-RECORD_HEADS = {}
-RECORD_NAMES = {"text"}
+def password_list(w):
+    """Passwords, each with the codes of what it opens, ended by the zero code."""
+    items = w.lines("password")
+    w.value("count", "i16", len(items))
+    for cur in items:
+        w.check()
+        raw = pack_str(cur.string("the password"))
+        while cur.more():
+            raw += pack_code(cur.code(), cur.line)
+        raw += pack_code(ZERO, cur.line)
+        w.folder.write(raw)
 
-TOP_RECORDS = {}
 
+def raw_record(w):
+    """A nested record whose content the description gives in raw lines."""
+
+
+def object_index(w):
+    objs = w.lines("object")
+    w.value("count", "u32", len(objs))
+    codes, names = b"", b""
+    for cur in objs:
+        codes += pack_code(cur.code(), cur.line)
+        names += pack_str(cur.string("the object name") if cur.more() else b"")
+        cur.done()
+    w.write(codes)
+    w.write(names)
+
+
+# ---- events and actions
+
+def kind3_key(w):
+    code = w.head_code()
+    return pack_int("i16", code[0], w.line) + pack_int("i16", code[1], w.line)
+
+
+def code8_key(w):
+    return pack_code(w.head_code(), w.line)
+
+
+def action_fields(w):
+    w.value("target", "code", ZERO)
+    code = w.value("action", "i32", 0)
+    w.value("view", "code", ZERO)
+    w.value("page", "code", ZERO)
+    w.value("parameter", "i32", 0, when=w.ctx.version > 0x04000000)
+    return code
+
+
+def action(w):
+    action_fields(w)
+
+
+def goto(w):
+    code = action_fields(w)
+    w.value("second", "code", ZERO)
+    w.value("destination", "code", ZERO)
+    w.value("expression", "str", b"", when=code == 121)
+
+
+def trigger(w):
+    """A trigger of a kind not named here: its fields in raw lines."""
+
+
+def event(w):
+    w.value("name", "str", b"")
+    w.records("action", "goto", "anyaction")
+    w.records("trigger")
+
+
+def event_list(w):
+    w.records("event")
+
+
+def event_case(w):
+    pairs = w.lines("pair")
+    w.value("count", "u16", len(pairs))
+    for cur in pairs:
+        w.check()
+        raw = expression_value(cur, w.ctx)[1] + expression_value(cur, w.ctx)[1]
+        cur.done()
+        w.folder.write(raw)
+    w.records("action", "goto", "anyaction")
+
+
+def question_options(w, cur_line=None):
+    """Question-owner options, in the layout the file's version selects."""
+    v = w.ctx.version
+    answers = w.lines("answer")
+    if v <= 0x5000100:
+        w.value("owner", "u8", 0)
+        w.value("type", "i32", 0)
+        w.value("count", "u32", len(answers))
+        for cur in answers:
+            w.check()
+            value = cur.num("the answer value")
+            correct = cur.num("the correct flag") if cur.more() else 0
+            w.folder.write(pack_int("i32", value, cur.line) + pack_int("u8", correct, cur.line))
+        return
+    w.value("version", "u32", 2, when=v >= 0x5000107)
+    w.value("owner", "u8", 0)
+    w.value("type", "i32", 0)
+    w.value("count", "u32", len(answers))
+    for cur in answers:
+        w.check()
+        t = cur.next("the answer value")
+        if t.kind not in ("num", "float"):
+            raise DescError(cur.line, "the answer value is a number")
+        raw = struct.pack("<d", float(t.value))
+        raw += pack_int("u8", cur.num("the correct flag"), cur.line)
+        raw += pack_str(cur.string("the text") if cur.more() else b"")
+        if v >= 0x5000104:
+            raw += pack_str(cur.string("the match text") if cur.more() else b"")
+        if v >= 0x5000105:
+            raw += b"\0"
+        if v >= 0x5000106:
+            raw += pack_int("u8", cur.num("the ignore-case flag") if cur.more() else 1, cur.line)
+        cur.done()
+        w.folder.write(raw)
+    w.value("topiccritical", "u8", 0)
+    w.value("testcritical", "u8", 0)
+    w.value("limit", "u8", 0)
+    w.value("attempts", "i32", 1)
+    if v >= 0x5000103:
+        w.value("topic", "i32", 0)
+    else:
+        w.value("topictext", "str", b"")
+
+
+# ---- properties records
+
+def property_sets(w, props_fn, first_flag=-1):
+    """The property sets of an object: from version 0x5000000 an anonymous folder with the
+    count and the names in its data and one properties record per set; before, one record."""
+    sets = [(h, n) for h, n in w.kids if h == "properties"]
+    w.consumed.add("properties")
+    w.check()
+    if w.ctx.version < 0x5000000:
+        node = sets[0][1] if sets else None
+        if len(sets) > 1:
+            raise DescError(sets[1][1].line, "files before version 0x5000000 hold one property set")
+        child, entry = w.folder.add(b"")
+        run(Writer(child, node, w.ctx, line=w.line), props_fn)
+        return
+    folder, entry = w.folder.add(b"")
+    lw = Writer(folder, None, w.ctx, line=w.line)
+    if not sets:
+        sets = [("properties", None)]
+    lw.folder.write(pack_int("i16", len(sets), w.line))
+    for i, (_, node) in enumerate(sets):
+        pw = Writer(None, node, w.ctx, line=w.line)
+        set_name = pw.get("set")
+        if set_name is None:
+            lw.folder.write(pack_int("i32", first_flag if i == 0 else 1, w.line))
+        else:
+            cur = Cursor(set_name.tokens, set_name.line)
+            t = cur.peek()
+            if t is not None and t.kind == "str":
+                lw.folder.write(pack_int("i32", 0, cur.line) + pack_str(cur.string()))
+            else:
+                lw.folder.write(pack_int("i32", cur.num("the set flag"), cur.line))
+            cur.done()
+        child, entry = folder.add(b"")
+        pw.folder = child
+        run(pw, props_fn)
+
+
+def publication_properties(w):
+    v = w.ctx.version
+    w.value("title", "str", b"")
+    w.value("position", ("i32", "i32"), (50, 50))
+    w.value("size", ("i32", "i32"), (800, 600))
+    w.value("optiona", "u8", 0)
+    w.value("window", "u32", 0x1DF)
+    behaviour = w.value("behaviour", "u32", 0x30)
+    w.value("reclimit", "u32", 3600000)
+    w.value("recend", "code", ZERO)
+    w.value("intro", "code", ZERO)
+    # stored in seconds before 0x05000037
+    w.value("introduration", "i32", 30000 if v >= 0x05000037 else 30)
+    w.value("password", "str", b"")
+    w.value("optionb", "u8", 0)
+    w.nested("resourcea", resid)
+    w.nested("resourceb", resid)
+    w.value("colour", "u32", 0)
+    w.value("optionword", "i16", 0)
+    protected = w.value("chapterpasswords", "u8", 1 if w.has("passwords") else 0)
+    if protected:
+        g = w.get("passwords")
+        pw = Writer(w.folder, None, w.ctx, line=w.line)
+        if g is not None:
+            pw.kids = [(c.head, c) for c in g.children]
+        pw.end_after = w.end_after if w.end_after == "" else None
+        run(pw, password_list)
+        w.done("passwords")
+        w.value("failpage", "code", ZERO)
+        w.value("prompting", "u8", 1)
+    else:
+        for name in ("passwords", "failpage", "prompting"):
+            w.get(name)
+    if behaviour & 0x800 and v < 0x05000028:
+        w.value("skipped", "bytes", bytes(18))
+    else:
+        w.get("skipped")
+    optional_string(w, "optionaltext", -1)
+    texts = w.lines("optional")
+    w.value("optionalcount", "i16", len(texts))
+    for cur in texts:
+        w.check()
+        t = cur.peek()
+        if t is not None and t.kind == "str":
+            w.folder.write(pack_int("i32", 0, cur.line) + pack_str(cur.string()))
+        else:
+            flag = cur.num("the flag")
+            w.folder.write(pack_int("i32", flag, cur.line) + (pack_str(cur.string()) if flag == 0 else b""))
+        cur.done()
+    w.value("optionc", "u8", 1)
+    w.nested("layout", view_layout)
+    w.nested("variables", variables)
+    container_properties(w)
+    dbs = w.lines("database")
+    w.value("databases", "u32", len(dbs))
+    for cur in dbs:
+        w.check()
+        raw = pack_str(cur.string("the key")) + pack_str(cur.string("the connection string"))
+        raw += pack_int("u8", cur.num("the flag") if cur.more() else 1, cur.line)
+        if v > 0x05000032:
+            raw += pack_str(cur.string("the user") if cur.more() else b"")
+            raw += pack_str(cur.string("the password") if cur.more() else b"")
+            raw += pack_str(cur.string("the folder") if cur.more() else b"<SYSTEM_PUBLICATION_DIR>")
+        cur.done()
+        w.folder.write(raw)
+    w.value("optiond", "u8", 0)
+    w.value("reserved1", "u32", 0)
+    w.value("optione", "u8", 0)
+    w.value("optionf", "u8", 0)
+    w.value("textg", "str", b"")
+    w.value("reserved2", "u8", 0)
+    w.value("reserved3", "u32", 0)
+    w.value("pageh", "code", ZERO)
+    w.nested("resourcec", resid)
+    g = w.get("image")
+    iw = Writer(w.folder, None, w.ctx, line=w.line)
+    if g is not None:
+        for name, toks in split_inline(g.tokens, g.line):
+            iw._give(name, toks, [], g.line)
+        for c in g.children:
+            iw._give(c.head, c.tokens[1:], c.children, c.line)
+    w.check()
+    run(iw, image_settings)
+    w.done("image")
+    w.value("reserved4", "u16", 0)
+    w.value("texti", "str", b"")
+    w.value("optionj", "u8", 0)
+    w.value("bookmarks", "u8", 0)
+    w.value("reserved5", "u8", 0)
+    w.value("monitor", "i8", -1)
+    w.nested("tests", test_options, key=b"CBT\0")
+
+
+def page_properties(w):
+    v = w.ctx.version
+    w.value("colour", "i32", -1)
+    w.value("rect", ("i32", "i32", "i32", "i32"), (0, 0, -1, -1))
+    w.value("name", "str", b"")
+    delay = w.value("delay", "i32", -1)
+    w.value("target", "code", NULL, when=delay != -1)
+    w.value("flags", "u8", 0)
+    w.value("mastercode", "code", ZERO)
+    w.nested("events", event_list)
+    parts = ["background", "image", "border", "transitions", "variables"]
+    bits = sum(1 << i for i, p in enumerate(parts) if w.has(p)) | (0x20 if w.has("texture") else 0)
+    elements = w.value("elements", "u8", bits)
+    for i, p in enumerate(parts):
+        w.nested(p, variables if p == "variables" else raw_record, when=bool(elements & (1 << i)))
+    w.value("master", "u8", 0)
+    w.value("masteractive", "u8", 0)
+    w.nested("texture", raw_record, when=bool(elements & 0x20))
+    tag = w.value("dvd", "tag", 0)
+    if tag == 0x56445644:
+        w.nested("dvdresource", resid)
+        w.value("dvdcode", "code", (0, 0, 8))
+        w.value("dvdflag", "u8", 1)
+        values = w.value("dvdlist", "bytes", b"") if False else None
+        g = w.get("dvdlist")
+        vals = []
+        if g is not None:
+            cur = Cursor(g.tokens, g.line)
+            while cur.more():
+                vals.append(cur.num("a value"))
+        w.check()
+        w.folder.write(pack_int("u32", len(vals), w.line) + b"".join(pack_int("u32", x, w.line) for x in vals))
+        w.done("dvdlist")
+        w.value("pagevalue", "u32", 0)
+    elif tag == 0x4D445644:
+        w.value("menu1", "u32", 0xFF00)
+        w.value("menu2", "u32", 15000)
+        w.value("menuflag", "u8", 0)
+        w.nested("menuresource", resid, when=v > 0x5000048)
+    elif tag == 0:
+        w.value("pagevalue", "u32", 0)
+    container_properties(w)
+
+
+def chapter_properties(w):
+    w.value("maximum", ("i32", "i32"), (1024, 768))
+    w.value("mode", "u8", 0)
+    w.value("option", "u8", 1)
+    w.value("pane", "i16", 0)
+    w.value("flags", "u32", 0x1DE)
+    w.value("position", ("i32", "i32"), (50, 50))
+    w.value("window", ("i32", "i32"), (1024, 768))
+    w.value("title", "str", b"")
+    w.value("page", ("i32", "i32"), (1024, 768))
+    w.value("minimum", ("i32", "i32"), (1024, 768))
+    w.value("monitor", "u8", 255)
+    container_properties(w)
+
+
+# ---- objects of the tree
+
+def chapter(w):
+    property_sets(w, chapter_properties)
+    w.records("page")
+
+
+def page(w):
+    """A page: its index record here, its content folder at the top level of its part."""
+    v = w.ctx.version
+    content = w.value("content", "u32", None) if w.has("content") else None
+    if content is None:
+        raise DescError(w.line, "a page needs its content folder number (content N)")
+    part = w.value("part", "i32", 0)
+    w.value("last", "u32", content)
+    w.value("master", "u8", 0)
+    w.value("mastercode", "code", ZERO)
+    w.value("name", "str", b"")
+    w.nested("variables", variables, when=v > 0x500001D)
+    w.nested("index", object_index)
+    inputs = w.lines("input")
+    w.value("inputs", "u32", len(inputs))
+    for cur in inputs:
+        w.check()
+        vals = [cur.num() for _ in range(5)]
+        cur.done()
+        w.folder.write(b"".join(pack_int("u32", x, cur.line) for x in vals))
+    questions = [(h, n) for h, n in w.kids if h == "question"]
+    w.consumed.add("question")
+    w.value("questions", "u32", len(questions))
+    for _, node in questions:
+        w.check()
+        qw = Writer(w.folder, node, w.ctx, head_count=1)
+        w.folder.write(pack_code(qw.head_code("the question frame's code"), node.line))
+        run(qw, question_options)
+    # the content folder
+    target = w.ctx.part_container(part, w.line)
+    top = bd.new_top(target, content, w.line)
+    cw = Writer(top.folder, None, w.ctx, line=w.line)
+    cw.kids = [(h, n) for h, n in w.kids if h in ("properties", "object")]
+    w.consumed.update(("properties", "object"))
+    run(cw, page_content)
+
+
+def page_content(w):
+    property_sets(w, page_properties)
+    w.records("object")
+
+
+def anyobject(w):
+    """An object whose record the description gives in raw lines (kinds not named here)."""
+
+
+def anyaction(w):
+    """An action-list entry whose fields the description gives in raw lines."""
+
+
+def publication(w):
+    v = w.ctx.version
+    if w.has("search"):
+        w.nested("search", lambda s: s.write(pack_str(s.ctx.search)), key=b"SRCH") if False else None
+        g = w.get("search")
+        w.check()
+        child, entry = w.folder.add(b"SRCH")
+        cur = Cursor(g.tokens, g.line)
+        child.write(pack_str(typed_value("bytes", cur, w.ctx.base_dir)))
+        cur.done()
+        w.done("search")
+    w.nested("browser", lambda b: b.value("flag", "u8", 1), key=b"BRWS", always=False)
+    property_sets(w, publication_properties)
+    w.value("vdpi", "i32", -1)
+    w.value("hdpi", "i32", -1)
+    w.value("trailing", "u8", 0xFF)
+    if w.has("guid"):
+        g = w.get("guid")
+        w.check()
+        child, entry = w.folder.add(b"GUID")
+        if len(g.tokens) != 1:
+            raise DescError(g.line, "guid takes one GUID")
+        child.write(guid_bytes(g.tokens[0].text, g.line))
+        w.done("guid")
+    w.nested("fsrc", fsrc, key=b"FSRC", always=False)
+    w.nested("seed", lambda s: s.value("value", "u32", 0), key=b"SEED", when=v > 0x5000046, always=False)
+    w.nested("kern", kern, key=b"KERN", when=v > 0x500004F, always=False)
+    w.records("chapter")
+
+
+def fsrc(w):
+    w.value("flag1", "u8", 1)
+    f2 = w.value("flag2", "u8", 1 if w.has("text2") else 0)
+    w.value("text2", "str", b"", when=f2 != 0)
+    f3 = w.value("flag3", "u8", 1 if w.has("text3") else 0)
+    w.value("text3", "str", b"", when=f3 != 0)
+
+
+def kern(w):
+    fonts = [(h, n) for h, n in w.kids if h == "font"]
+    w.consumed.add("font")
+    w.value("count", "u32", len(fonts))
+    for _, node in fonts:
+        w.check()
+        cur = Cursor(node.tokens, node.line, 1)
+        raw = pack_str(cur.string("the font name"))
+        cur.done()
+        pairs = []
+        for c in node.children:
+            if c.head != "pair":
+                raise DescError(c.line, "a font holds pair lines")
+            pc = Cursor(c.tokens, c.line, 1)
+            pairs.append(pack_int("u32", pc.num("the key"), c.line) + pack_int("u32", pc.num("the value"), c.line))
+            pc.done()
+        w.folder.write(raw + pack_int("u32", len(pairs), node.line) + b"".join(pairs))
+
+
+class Rec:
+    def __init__(self, write, key, head_count=1):
+        self.write = write
+        self.key = key
+        self.head_count = head_count
+
+
+RECORDS = {
+    "chapter": Rec(chapter, code8_key),
+    "page": Rec(page, code8_key),
+    "object": Rec(anyobject, code8_key),
+    "event": Rec(event, kind3_key),
+    "action": Rec(action, kind3_key),
+    "goto": Rec(goto, kind3_key),
+    "anyaction": Rec(anyaction, kind3_key),
+    "trigger": Rec(trigger, kind3_key),
+    "case": Rec(event_case, kind3_key),
+    "question": None,
+    "properties": None,
+}
+# lines that a record reads itself
+LINE_RECORDS = {"text", "var", "named", "password", "optional", "database", "topic", "answer", "object",
+                "input", "node", "font", "pair", "question"}
+
+
+# ---- top-level records
 
 def top_record(node, target, ctx, pub):
     fn = TOP_RECORDS.get(node.head)
@@ -255,24 +880,20 @@ def top_record(node, target, ctx, pub):
     return True
 
 
+def _translations(w):
+    texts = w.lines("text")
+    w.value("count", "u32", len(texts))
+    for cur in texts:
+        w.check()
+        number = cur.num("the text number")
+        text = cur.string("the text")
+        cur.done()
+        w.folder.write(pack_int("i32", number, cur.line) + pack_str(text))
+
+
 def _top_translations(node, target, ctx, pub):
     top = bd.new_top(target, 5, node.line)
-    w = Writer(top.folder, node, ctx)
-    w.children = [(h, n) for h, n in w.children]
-    for child in node.children:
-        if child.head == "text":
-            pass
-    _run_with(w, translations, ("text",))
-
-
-def _run_with(w, fn, allowed):
-    try:
-        fn(w)
-    except Cut:
-        for g in w.given.values():
-            g.used = True
-    w.consumed = allowed
-    w.finish()
+    run(Writer(top.folder, node, ctx), _translations)
 
 
 def _top_resource(node, target, ctx, pub):
@@ -284,9 +905,38 @@ def _top_resource(node, target, ctx, pub):
     bd.fill_folder(node.children, top.folder, ctx)
 
 
-TOP_RECORDS["translations"] = _top_translations
-TOP_RECORDS["resource"] = _top_resource
+def _top_publication(node, target, ctx, pub):
+    top = target.folder(0) or bd.new_top(target, 0, node.line)
+    child, entry = top.folder.add(pack_int("i16", 0, node.line) + pack_int("i16", 1, node.line))
+    entry.line = node.line
+    ctx.part_container = lambda part, line: _part(pub, target, part, line)
+    run(Writer(child, node, ctx), publication)
+
+
+def _part(pub, main, number, line):
+    if number == 0:
+        return main
+    part = pub.parts.get(number)
+    if part is None:
+        raise DescError(line, "part %d is not described (part %d above the publication)" % (number, number))
+    return part
+
+
+TOP_RECORDS = {
+    "translations": _top_translations,
+    "resource": _top_resource,
+    "publication": _top_publication,
+}
 
 
 def record_line(node, folder, ctx):
-    return False
+    """A named record inside a raw folder."""
+    rec = RECORDS.get(node.head)
+    if rec is None:
+        return False
+    w = Writer(None, node, ctx, head_count=rec.head_count)
+    child, entry = folder.add(rec.key(w))
+    entry.line = node.line
+    w.folder = child
+    run(w, rec.write)
+    return True
