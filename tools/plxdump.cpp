@@ -1,27 +1,32 @@
 // plxdump: shows what a compiled container (a publication, a state file)
-// holds.
+// holds, also when it is carried at the end of a host program.
 //
 //   plxdump FILE [--key N]       header, folder table and the tree of entries
-//                                of every folder (keys of N bytes, default 4)
+//                                of every folder; each entry's key length is
+//                                worked out from what follows it, unless
+//                                --key N gives one for all
 //   plxdump FILE -x N/KEY/...    the data block of the folder reached by the
 //                                path, to standard output (decompressed)
 //
-// Keys in a path are four characters or 0x and eight hex digits. A damaged
-// file makes it print the file exception's message and exit with status 1.
+// Keys in a path are their characters, or 0x and eight or sixteen hex
+// digits (a 4- or 8-byte number). A damaged file makes it print the file
+// exception's message and exit with status 1.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "rklib2/RKFile2/RKCompiledFile.h"
-#include "rklib2/RKFile2/RKCompressedFileStreamRead.h"
+#include "rklib2/RKFile2/RKEmbeddedFile.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFileStream.h"
+#include "rklib2/RKFile2/RKFileFolderRead.h"
 #include "rklib2/RKFile2/RKFileStreamSlave.h"
 #include "rklib2/RKFile2/RKFolder.h"
 #include "rklib2/RKFile2/RKWin32File.h"
@@ -66,136 +71,128 @@ std::string SignatureText(uint32_t signature)
     return text.empty() ? Hex(b, 4) : "\"" + text + "\"";
 }
 
-// The data block length of a folder's bytes, or -1 when it has none.
-int64_t DataBlockLength(const uint8_t* p, uint64_t size)
-{
-    uint64_t at = 0;
-    while (at + 4 <= size) {
-        uint32_t word = Get32(p + at);
-        uint32_t length = word & RK_ENTRY_LENGTH_MASK;
-        at += 4;
-        if (at + length > size)
-            throw RKFileCorruptFileException("an entry runs past its folder");
-        if (word & RK_ENTRY_DATA_BLOCK)
-            return length;
-        at += length;
-    }
-    return -1;
-}
+using Entry = RKFileFolderRead::Entry;
 
 // Deeper trees are cut short (the stack is finite; no publication nests so deep).
 constexpr int kMaxDepth = 256;
+// Key lengths the stored objects use: 4-byte tags, 8-byte object codes and
+// 16-character text codes.
+constexpr uint32_t kKeyLengths[] = {4, 8, 16};
+// How far a key length is tried out: enough entries to tell, not so far
+// that a look ahead costs a long decompression.
+constexpr int kProbeEntries = 64;
+constexpr uint32_t kProbeSpan = 0x10000;
 
-// Prints the entries of a folder's bytes, and those of every entry below.
-void DumpEntries(const uint8_t* p, uint64_t size, uint32_t keyLength, int depth)
+// Whether length bytes of the folder from offset read as a run of entries:
+// each fits, keyed ones hold at least a key, a data block comes last.
+bool ReadsAsEntries(RKFileFolderRead& folder, uint32_t offset, uint32_t length)
+{
+    try {
+        std::unique_ptr<RKFileFolderRead> part = folder.OpenPart(offset, length);
+        Entry e;
+        for (int i = 0; i < kProbeEntries && part->NextEntry(e); ++i) {
+            if (e.word & RK_ENTRY_DATA_BLOCK)
+                return uint64_t(e.offset) + e.length == length;
+            if (!(e.word & RK_ENTRY_NO_KEY) && e.length < kKeyLengths[0])
+                return false;
+            if (e.offset > kProbeSpan)
+                break;
+        }
+        return true;
+    } catch (const RKFileCorruptFileException&) {
+        return false;
+    }
+}
+
+// The key length of a keyed entry: the forced one, or the first whose
+// remaining bytes read as entries.
+uint32_t KeyLength(RKFileFolderRead& folder, const Entry& e, uint32_t forced)
+{
+    if (forced) {
+        if (e.length < forced)
+            throw RKFileCorruptFileException("an entry is shorter than its key");
+        return forced;
+    }
+    for (uint32_t k : kKeyLengths)
+        if (e.length >= k && ReadsAsEntries(folder, e.offset + k, e.length - k))
+            return k;
+    throw RKFileCorruptFileException("no key length fits an entry");
+}
+
+std::string DataBlockText(RKFileFolderRead& folder)
+{
+    folder.OpenData();
+    std::string text = folder.HasData() ? std::to_string(folder.GetDataLength()) + " bytes" : "none";
+    folder.CloseData();
+    return text;
+}
+
+// Prints the entries of a folder, and those of every entry below.
+void DumpEntries(RKFileFolderRead& folder, uint32_t forcedKey, int depth)
 {
     const std::string indent(size_t(2 * depth), ' ');
-    uint64_t at = 0;
-    while (at < size) {
-        if (at + 4 > size)
-            throw RKFileCorruptFileException("a folder ends inside an entry word");
-        const uint32_t word = Get32(p + at);
-        const uint32_t length = word & RK_ENTRY_LENGTH_MASK;
-        at += 4;
-        if (at + length > size)
-            throw RKFileCorruptFileException("an entry runs past its folder");
-        if (word & RK_ENTRY_DATA_BLOCK) {
-            std::printf("%sentry 0x%08X data block, %u bytes\n", indent.c_str(), word, length);
-        } else {
-            const uint32_t key = (word & RK_ENTRY_NO_KEY) ? 0 : keyLength;
-            if (length < key)
-                throw RKFileCorruptFileException("an entry is shorter than its key");
-            std::string keyText = "(no key)";
-            if (key) {
-                std::string text = Printable(p + at, key);
-                keyText = "key " + Hex(p + at, key) + (text.empty() ? "" : " \"" + text + "\"");
-            }
-            const uint8_t* content = p + at + key;
-            const uint64_t contentLength = length - key;
-            int64_t data = DataBlockLength(content, contentLength);
-            std::printf("%sentry 0x%08X %s, %u bytes, data block %s\n", indent.c_str(), word, keyText.c_str(), length,
-                        data < 0 ? "none" : (std::to_string(data) + " bytes").c_str());
-            if (depth < kMaxDepth)
-                DumpEntries(content, contentLength, keyLength, depth + 1);
-            else if (contentLength)
-                std::printf("%s  ... (nested deeper than %d levels)\n", indent.c_str(), kMaxDepth);
+    Entry e;
+    folder.RewindEntries();
+    while (folder.NextEntry(e)) {
+        if (e.word & RK_ENTRY_DATA_BLOCK) {
+            std::printf("%sentry 0x%08X data block, %u bytes\n", indent.c_str(), e.word, e.length);
+            continue;
         }
-        at += length;
+        const uint32_t key = (e.word & RK_ENTRY_NO_KEY) ? 0 : KeyLength(folder, e, forcedKey);
+        std::string keyText = "(no key)";
+        if (key) {
+            uint8_t keyBytes[256];
+            if (folder.ReadAt(e.offset, keyBytes, key) != key)
+                throw RKFileCorruptFileException("an entry's key cannot be read");
+            std::string text = Printable(keyBytes, key);
+            keyText = "key " + Hex(keyBytes, key) + (text.empty() ? "" : " \"" + text + "\"");
+        }
+        std::unique_ptr<RKFileFolderRead> content = folder.OpenPart(e.offset + key, e.length - key);
+        std::printf("%sentry 0x%08X %s, %u bytes, data block %s\n", indent.c_str(), e.word, keyText.c_str(), e.length,
+                    DataBlockText(*content).c_str());
+        if (depth < kMaxDepth)
+            DumpEntries(*content, forcedKey, depth + 1);
+        else if (content->GetSize())
+            std::printf("%s  ... (nested deeper than %d levels)\n", indent.c_str(), kMaxDepth);
     }
 }
 
-// Up to limit bytes of the stream, read in chunks until one comes short: a
-// declared length longer than the bytes there costs no more memory than
-// those bytes.
-Bytes ReadUpTo(RKFileStream& stream, uint32_t limit)
-{
-    Bytes bytes;
-    for (uint32_t got = 0; got < limit;) {
-        uint32_t chunk = std::min<uint32_t>(limit - got, 0x100000);
-        bytes.resize(size_t(got) + chunk);
-        uint32_t n = 0;
-        if (!stream.Read(bytes.data() + got, chunk, &n))
-            n = 0;
-        got += n;
-        bytes.resize(got);
-        if (n < chunk)
-            break;
-    }
-    return bytes;
-}
-
-// The bytes of a top-level folder as they stand in the container (the
-// decompressed stream of a compressed container).
-Bytes FolderBytes(RKFileStream& main, RKCompiledFile& container, uint32_t number, uint32_t& recordLength)
-{
-    const uint64_t start = container.GetDataStart() + container.GetTableEntry(number);
-    if (start > 0xFFFFFFFFu)
-        throw RKFileCorruptFileException("a folder lies beyond 4 GB");
-    RKFileStream* slave = new RKFileStreamSlave(&main, uint32_t(start));
-    std::unique_ptr<RKFileStream> owned(slave);
-    uint8_t head[8];
-    uint32_t n = 0;
-    if (!slave->Read(head, 8, &n) || n != 8)
-        throw RKFileCorruptFileException("a folder record is cut short");
-    recordLength = Get32(head);
-    if (Get32(head + 4) != number || recordLength < 4)
-        throw RKFileCorruptFileException("a folder record does not carry its number");
-    const uint32_t content = recordLength - 4;
-    if (container.IsCompressed()) {
-        RKCompressedFileStreamRead reader(owned.release(), true, content);
-        Bytes bytes = ReadUpTo(reader, reader.GetTotalLength());
-        // Fewer bytes than T is no damage by itself (writers that count
-        // rewrites twice promise more); a block that cannot be read is.
-        if (reader.IsDamaged())
-            throw RKFileCorruptFileException("a compressed block cannot be read");
-        return bytes;
-    }
-    Bytes bytes = ReadUpTo(*slave, content);
-    if (bytes.size() != content)
-        throw RKFileCorruptFileException("a folder runs past the end of the file");
-    return bytes;
-}
-
-// "0x" and eight hex digits, or the characters themselves.
+// "0x" and eight or sixteen hex digits, or the characters themselves.
 bool ParseKey(const std::string& text, Bytes& key)
 {
     key.clear();
-    if (text.size() == 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    if ((text.size() == 10 || text.size() == 18) && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         char* end = nullptr;
-        unsigned long v = std::strtoul(text.c_str() + 2, &end, 16);
+        unsigned long long v = std::strtoull(text.c_str() + 2, &end, 16);
         if (*end)
             return false;
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < (text.size() - 2) / 2; ++i)
             key.push_back(uint8_t(v >> (8 * i)));
         return true;
     }
-    if (text.empty())
+    if (text.empty() || text.size() > 256)
         return false;
     key.assign(text.begin(), text.end());
     return true;
 }
 
-int Dump(const char* path, RKCompiledFile& container, IRKFile* file, uint32_t keyLength)
+// Whether the file starts with a container format id.
+bool StartsWithFormatId(RKInterfacePtr<IRKFile>& file)
+{
+    uint8_t head[16];
+    bool found = false;
+    if (file->Open(RK_OPEN_READ)) {
+        RKInterfacePtr<IRKFileRead> read;
+        if (file.QueryInto(IID_IRKFileRead, read) && read->ReadExact(head, 16)) {
+            const RKGUID id = RKGUIDFromBytes(head);
+            found = IsEqualGUID(id, RK_CONTAINER_PLAIN) || IsEqualGUID(id, RK_CONTAINER_COMPRESSED);
+        }
+        file->Close();
+    }
+    return found;
+}
+
+int Dump(const char* path, RKCompiledFile& container, IRKFile* file, uint64_t fileSize, uint32_t keyLength)
 {
     uint8_t id[16];
     RKGUIDToBytes(container.IsCompressed() ? RK_CONTAINER_COMPRESSED : RK_CONTAINER_PLAIN, id);
@@ -218,17 +215,26 @@ int Dump(const char* path, RKCompiledFile& container, IRKFile* file, uint32_t ke
         if (container.GetTableEntry(i) == 0xFFFFFFFFu)
             continue;
         // The last entry of a committed table is the end of the folder data.
-        if (i + 1 == count && container.GetDataStart() + container.GetTableEntry(i) >= file->GetSize(0)) {
+        const uint64_t start = container.GetDataStart() + container.GetTableEntry(i);
+        if (i + 1 == count && start >= fileSize) {
             std::printf("folder table [%u]: end of folder data\n", i);
             continue;
         }
-        uint32_t record = 0;
-        Bytes bytes = FolderBytes(main, container, i, record);
-        int64_t data = DataBlockLength(bytes.data(), bytes.size());
-        std::printf("folder %u: record %u bytes, content %zu bytes%s, data block %s\n", i, record, bytes.size(),
-                    container.IsCompressed() ? " (decompressed)" : "",
-                    data < 0 ? "none" : (std::to_string(data) + " bytes").c_str());
-        DumpEntries(bytes.data(), bytes.size(), keyLength, 1);
+        uint8_t head[4];
+        uint32_t n = 0;
+        RKFileStreamSlave record(&main, uint32_t(std::min<uint64_t>(start, 0xFFFFFFFFu)));
+        if (start > 0xFFFFFFFFu || !record.Read(head, 4, &n) || n != 4)
+            throw RKFileCorruptFileException("a folder record is cut short");
+        uint8_t key[4] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), uint8_t(i >> 24)};
+        container.OpenFolder(key, 4, false, false, false);
+        auto* folder = dynamic_cast<RKFileFolderRead*>(container.GetOpenFolder());
+        if (!folder)
+            throw RKFileCorruptFileException("a folder cannot be read");
+        std::printf("folder %u: record %u bytes, content %u bytes%s, data block %s\n", i, Get32(head),
+                    folder->GetSize(), container.IsCompressed() ? " (decompressed)" : "",
+                    DataBlockText(*folder).c_str());
+        DumpEntries(*folder, keyLength, 1);
+        container.CloseFolder();
     }
     return 0;
 }
@@ -280,7 +286,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const char* path = argv[1];
-    uint32_t keyLength = 4;
+    uint32_t keyLength = 0; // worked out entry by entry
     const char* extract = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--key") && i + 1 < argc) {
@@ -296,6 +302,20 @@ int main(int argc, char** argv)
 
     RKInterfacePtr<IRKFile> file;
     file.Attach(static_cast<IRKFile*>(new RKWin32File(path)));
+    // A file that is no container may carry one at its end, whatever its
+    // extension.
+    int64_t carriedSize = -1;
+    if (!StartsWithFormatId(file)) {
+        auto* host = new RKEmbeddedFile();
+        host->SetPath(path);
+        RKInterfacePtr<IRKFile> embedded;
+        embedded.Attach(static_cast<IRKFile*>(host));
+        if (embedded->Open(RK_OPEN_READ)) {
+            carriedSize = host->GetDataLength();
+            embedded->Close();
+            file = embedded;
+        }
+    }
     // The signature is taken from the file itself: any container opens.
     uint32_t signature = 0;
     if (file->Open(RK_OPEN_READ)) {
@@ -316,12 +336,17 @@ int main(int argc, char** argv)
                          error >= 1 && error <= 4 ? why[error] : "has a damaged folder table", error);
             return 1;
         }
-        int result = extract ? Extract(*container.Get(), extract) : Dump(path, *container.Get(), file.Get(), keyLength);
+        int result = extract ? Extract(*container.Get(), extract) : Dump(path, *container.Get(), file.Get(), carriedSize >= 0 ? uint64_t(carriedSize) : file->GetSize(0), keyLength);
         container->Close();
         return result;
     } catch (const RKFileException& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "plxdump: %s: %s%s%s\n", path, e.GetName(), *e.GetDetail() ? ": " : "", e.GetDetail());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // Only a damaged length asks for more memory than there is.
+        std::fflush(stdout);
+        std::fprintf(stderr, "plxdump: %s: damaged: it asks for more memory than there is\n", path);
         return 1;
     }
 }

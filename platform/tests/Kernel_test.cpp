@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/RKSysError.h"
 #include "platform/RKSysEvent.h"
 #include "platform/RKSysGlobalMemory.h"
+#include "platform/RKSysInstructionProbe.h"
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysStringTable.h"
 #include "platform/RKSysThread.h"
@@ -401,4 +403,34 @@ TEST(GlobalMemory, ThreadsAllocateAndFreeAtOnce)
     for (auto& thread : threads)
         thread->Join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+namespace {
+int g_probeSteps = 0;
+void ProbeThatRuns() { ++g_probeSteps; }
+void ProbeThatFaults()
+{
+    ++g_probeSteps;
+    __asm__ volatile("ud2");
+    ++g_probeSteps;
+}
+void CountingHandler(int) { ++g_probeSteps; }
+} // namespace
+
+TEST(InstructionProbe, ToldWhetherTheProbeRanAndLeavesTheHandlerAsItWas)
+{
+    struct sigaction mine = {}, before = {};
+    mine.sa_handler = CountingHandler;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGILL, &mine, &before), 0);
+    g_probeSteps = 0;
+    EXPECT_TRUE(RKSysProbeInstructions(ProbeThatRuns));
+    EXPECT_EQ(g_probeSteps, 1);
+    g_probeSteps = 0;
+    EXPECT_FALSE(RKSysProbeInstructions(ProbeThatFaults));
+    EXPECT_EQ(g_probeSteps, 1); // cut short at the fault
+    struct sigaction now = {};
+    sigaction(SIGILL, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, CountingHandler);
+    sigaction(SIGILL, &before, nullptr);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "rklib2/RKFile2/RKFileBytes.h"
 
@@ -70,25 +71,91 @@ uint32_t RKBlockUnpackedLength(const uint8_t* packed, size_t packedLength)
 
 namespace {
 
-// The decoder. Without kWrite it only follows the commands and counts what
-// they would produce, so that a block can be checked before room is made
-// for it.
-template <bool kWrite>
-uint32_t Unpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t outCapacity)
+// Where the decoder writes. A caller's buffer of fixed size (U must fit),
+// none at all (the block is only followed and counted), or a vector that
+// grows as the bytes come, so that room is made only for what was produced.
+struct FixedOut {
+    static constexpr bool kWrite = true;
+    uint8_t* data;
+    size_t capacity;
+    bool Room(size_t bytes) { return bytes <= capacity; }
+};
+struct CountOut {
+    static constexpr bool kWrite = false;
+    uint8_t* data = nullptr;
+    size_t capacity = 0;
+    bool Room(size_t) { return true; }
+};
+struct GrowOut {
+    static constexpr bool kWrite = true;
+    std::vector<uint8_t>& bytes;
+    size_t most; // U and the copy slack: never more
+    uint8_t* data;
+    size_t capacity;
+    bool Room(size_t wanted)
+    {
+        if (wanted <= capacity)
+            return true;
+        // Doubling keeps growth linear; the step cap keeps what is held
+        // close to what was produced.
+        constexpr size_t kStep = size_t(1) << 20;
+        if (wanted > most)
+            return false;
+        const size_t grown = std::min(std::max(wanted, capacity + std::min(std::max(capacity, size_t(4096)), kStep)), most);
+        try {
+            bytes.resize(grown);
+        } catch (...) {
+            return false;
+        }
+        data = bytes.data();
+        capacity = bytes.size();
+        return true;
+    }
+};
+
+constexpr uint64_t kNoStop = ~uint64_t(0);
+
+// The decoder, resumable: it stops once `stop` bytes exist (a long copy is
+// cut there and finished on the next call) and answers 1 then, 2 at the
+// block's end command, 0 on any inconsistency.
+template <class Out>
+int Unpack(const uint8_t* packed, size_t packedLength, RKBlockUnpackState& st, Out& o, uint64_t stop)
 {
+    constexpr bool kWrite = Out::kWrite;
     if (!packed || packedLength < kHeader || packed[0] != kTag0 || packed[1] != kTag1)
         return 0;
     const uint32_t total = Get32(packed + 2);
-    if (total > outCapacity || (kWrite && total && !out))
-        return 0;
 
     // Bits still to be used, most significant first, in buf; cnt of them
     // valid. Kept in locals (through the macros below) so that the loop
     // holds them in registers.
-    const uint8_t* p = packed + kHeader;
-    const uint8_t* const end = p + ((packedLength - kHeader) & ~size_t(3));
-    uint64_t buf = 0;
-    unsigned cnt = 0;
+    const uint8_t* p = packed + kHeader + st.input;
+    const uint8_t* const end = packed + kHeader + ((packedLength - kHeader) & ~size_t(3));
+    uint64_t buf = st.bits;
+    unsigned cnt = st.bitCount;
+    uint64_t lastDistance = st.lastDistance;
+    unsigned width = st.width;
+    uint32_t base = st.base;
+    unsigned k = st.k;
+    uint32_t produced = st.produced;
+    uint8_t* out = o.data;
+#define RK_SAVE()                                            \
+    do {                                                     \
+        st.input = size_t(p - (packed + kHeader));           \
+        st.bits = buf;                                       \
+        st.bitCount = cnt;                                   \
+        st.lastDistance = lastDistance;                      \
+        st.width = width;                                    \
+        st.base = base;                                      \
+        st.k = k;                                            \
+        st.produced = produced;                              \
+    } while (0)
+#define RK_ROOM(bytes)                                       \
+    do {                                                     \
+        if (!o.Room(bytes))                                  \
+            return 0;                                        \
+        out = o.data;                                        \
+    } while (0)
 #define RK_REFILL()                                          \
     do {                                                     \
         if (cnt <= 32 && end - p >= 4) {                     \
@@ -146,27 +213,31 @@ uint32_t Unpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t
         var = v_;                                            \
     } while (0)
 
-    uint64_t lastDistance = 1;
-    unsigned width = 8;
-    uint32_t base = 0;
-    unsigned k = 8;
-    uint32_t produced = 0;
-
     // Copies length bytes from distance bytes back, one at a time in effect;
     // fails the block when that reaches before the first byte or past U.
+    // Past the stop only what reaches it is copied; the rest waits in the
+    // state.
 #define RK_COPY(distanceArg, lengthArg)                                                   \
     do {                                                                                  \
-        const uint64_t distance_ = (distanceArg), length_ = (lengthArg);                  \
+        const uint64_t distance_ = (distanceArg);                                         \
+        uint64_t length_ = (lengthArg);                                                   \
         if (__builtin_expect(distance_ == 0 || distance_ > produced || length_ > total - produced, 0)) \
             return 0;                                                                     \
         if constexpr (!kWrite) {                                                          \
             produced += uint32_t(length_);                                                \
             break;                                                                        \
         }                                                                                 \
+        if (stop != kNoStop && produced + length_ > stop) {                               \
+            const uint64_t now_ = std::max<uint64_t>(stop > produced ? stop - produced : 0, 1); \
+            st.pendingDistance = distance_;                                               \
+            st.pendingLength = length_ - now_;                                            \
+            length_ = now_;                                                               \
+        }                                                                                 \
+        RK_ROOM(size_t(produced) + length_);                                              \
         uint8_t* d_ = out + produced;                                                     \
         const uint8_t* s_ = d_ - distance_;                                               \
         produced += uint32_t(length_);                                                    \
-        const bool room_ = size_t(produced) + 8 <= outCapacity; /* 8 bytes past it */   \
+        const bool room_ = size_t(produced) + 8 <= o.capacity; /* 8 bytes past it */     \
         if (room_ && distance_ >= 8) {                                                    \
             /* chunks never overlap their own source at distance 8 or more */             \
             uint8_t* e_ = d_ + length_;                                                   \
@@ -189,6 +260,18 @@ uint32_t Unpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t
     } while (0)
 
     for (;;) {
+        if (produced >= stop) {
+            RK_SAVE();
+            return 1;
+        }
+        if (st.pendingLength) {
+            const uint64_t length = st.pendingLength;
+            st.pendingLength = 0;
+            RK_COPY(st.pendingDistance, length);
+            continue;
+        }
+        // Room for every command but the copies and the raw runs.
+        RK_ROOM(std::min<size_t>(total, size_t(produced) + 64));
         RK_REFILL();
         if (cnt >= 32) {
             // Fast path: the fixed-size commands, decoded from the bits held.
@@ -298,7 +381,8 @@ uint32_t Unpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t
                 RK_COPY(d, n + 2);
                 lastDistance = d;
             } else if (n == 0) {
-                return produced;
+                RK_SAVE();
+                return 2;
             } else {
                 RK_NEED(n + 3);
                 RK_TAKE(k, n + 3);
@@ -323,9 +407,11 @@ uint32_t Unpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t
             RK_NEED(1);
             RK_TAKE(bit, 1);
             if (bit) {
+                // raw runs cost as many packed bytes as they give: no stop
                 do {
                     if (total - produced < 256)
                         return 0;
+                    RK_ROOM(size_t(produced) + 256);
                     for (int i = 0; i < 256; i += 4) {
                         uint32_t word;
                         RK_NEED(32);
@@ -356,18 +442,44 @@ uint32_t Unpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t
 #undef RK_SKIP
 #undef RK_NEED
 #undef RK_REFILL
+#undef RK_ROOM
+#undef RK_SAVE
+}
+
+template <class Out>
+uint32_t UnpackWhole(const uint8_t* packed, size_t packedLength, Out& o)
+{
+    RKBlockUnpackState st;
+    return Unpack(packed, packedLength, st, o, kNoStop) == 2 ? st.produced : 0;
 }
 
 } // namespace
 
 uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out, size_t outCapacity)
 {
-    return Unpack<true>(packed, packedLength, out, outCapacity);
+    const uint32_t total = RKBlockUnpackedLength(packed, packedLength);
+    if (total > outCapacity || (total && !out))
+        return 0;
+    FixedOut o{out, outCapacity};
+    return UnpackWhole(packed, packedLength, o);
 }
 
 uint32_t RKBlockCheck(const uint8_t* packed, size_t packedLength)
 {
-    return Unpack<false>(packed, packedLength, nullptr, RKBlockUnpackedLength(packed, packedLength));
+    CountOut o;
+    return UnpackWhole(packed, packedLength, o);
+}
+
+int RKBlockUnpackSome(const uint8_t* packed, size_t packedLength, RKBlockUnpackState& state,
+                      std::vector<uint8_t>& out, uint32_t until)
+{
+    const uint32_t total = RKBlockUnpackedLength(packed, packedLength);
+    if (state.produced > out.size())
+        return 0;
+    GrowOut o{out, size_t(total) + 8, out.data(), out.size()};
+    // The last byte is followed on to the end command, so that a block is
+    // only whole when all of it holds.
+    return Unpack(packed, packedLength, state, o, until >= total ? kNoStop : uint64_t(until));
 }
 
 // ---------------------------------------------------------------- packing

@@ -4,6 +4,7 @@
 // stored in every compressed publication and state file.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Memory for the packer's tables; the packer zeroes what it gets.
 using RKBlockAllocFn = void* (*)(size_t bytes);
@@ -40,3 +41,26 @@ uint32_t RKBlockUnpack(const uint8_t* packed, size_t packedLength, uint8_t* out,
 // would fail. Lets a reader check a block that claims to unpack to far more
 // than its size before making room for it.
 uint32_t RKBlockCheck(const uint8_t* packed, size_t packedLength);
+
+// Where a block's unpacking stands between calls of RKBlockUnpackSome.
+struct RKBlockUnpackState {
+    size_t input = 0; // bytes of the bit stream taken
+    uint64_t bits = 0;
+    unsigned bitCount = 0;
+    uint64_t lastDistance = 1;
+    unsigned width = 8;
+    uint32_t base = 0;
+    unsigned k = 8;
+    uint32_t produced = 0;
+    uint64_t pendingDistance = 0;
+    uint64_t pendingLength = 0; // of a copy cut at the last stop
+};
+
+// Unpacks a block piece by piece into out, which grows with what is produced
+// (never past U and a few bytes of slack), until at least `until` bytes
+// exist. A block that claims much more than its bits give, or whose bits
+// give much more than is read, so costs no more memory than was asked for.
+// Answers 1 when it stopped there, 2 when the block ended (state.produced
+// bytes in all), 0 on any inconsistency.
+int RKBlockUnpackSome(const uint8_t* packed, size_t packedLength, RKBlockUnpackState& state,
+                      std::vector<uint8_t>& out, uint32_t until);

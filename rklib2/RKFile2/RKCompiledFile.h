@@ -107,6 +107,9 @@ public:
     uint32_t GetFolderEnd(uint32_t number);
 
     int32_t GetOpenError() const { return m_error; }
+    // The top-level folder now open (null when none), for tools that walk
+    // its entries themselves.
+    RKFileFolder* GetOpenFolder() const { return m_openFolder.get(); }
     bool IsOpen() const { return m_open; }
     bool IsWriteMode() const { return m_writeMode; }
     bool IsCompressed() const { return m_compressed; }

@@ -69,6 +69,8 @@ void RKCompressedFileStreamRead::Restart()
     m_consumed = 4;
     m_blockStart = 0;
     m_blockBytes = 0;
+    m_ready = 0;
+    m_packed = false;
 }
 
 bool RKCompressedFileStreamRead::ReadSource(void* data, uint32_t length, bool streaming)
@@ -91,6 +93,8 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
     }
     m_blockStart += m_blockBytes;
     m_blockBytes = 0;
+    m_ready = 0;
+    m_packed = false;
     uint8_t word[4];
     if (!ReadSource(word, 4, streaming))
         return Damaged();
@@ -126,6 +130,7 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
             m_block.resize(bytes);
         if (bytes)
             std::memcpy(m_block.data(), p + 2, bytes);
+        m_ready = bytes;
         RKTRACE("Read Next block...uncompressed, size=%ld, offset=%ld\n", long(bytes), long(m_blockStart));
     } else if (p[0] == 'J' && p[1] == 'C') {
         uint32_t unpacked = RKBlockUnpackedLength(p, size);
@@ -136,18 +141,15 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
         // that a damaged length costs no memory.
         if (uint64_t(m_blockStart) + unpacked > m_total)
             return Damaged();
+        // Nor more than the index's block size, where there is an index.
+        if (m_indexBlockSize && unpacked > m_indexBlockSize)
+            return Damaged();
         if (unpacked > kCheckAbove && unpacked / kCheckRatio > size && RKBlockCheck(p, size) != unpacked)
             return Damaged();
-        try {
-            if (m_block.size() < unpacked)
-                m_block.resize(unpacked);
-        } catch (...) {
-            return Damaged();
-        }
-        if (RKBlockUnpack(p, size, m_block.data(), unpacked) != unpacked) {
-            std::vector<uint8_t>().swap(m_block);
-            return Damaged();
-        }
+        // Unpacked as it is read (Read): a block whose bits give far more
+        // than its size costs memory only for the bytes asked of it.
+        m_unpack = RKBlockUnpackState();
+        m_packed = true;
         bytes = unpacked;
         RKTRACE("Read Next block...compressed, size=%ld, offset=%ld\n", long(bytes), long(m_blockStart));
     } else if (p[0] == 'I' && p[1] == 'D') {
@@ -155,16 +157,36 @@ bool RKCompressedFileStreamRead::ReadNextBlock(bool streaming)
         // describes nothing.
         if (size >= 6) {
             uint32_t blockSize = Get32(p + 2);
-            if (blockSize != 0) {
-                m_indexBlockSize = blockSize;
-                m_index.assign((size - 6) / 4, 0);
-                for (size_t i = 0; i < m_index.size(); ++i)
-                    m_index[i] = Get32(p + 6 + 4 * i);
-            }
+            if (blockSize == 0)
+                return Damaged(); // no block holds anything
+            m_indexBlockSize = blockSize;
+            m_index.assign((size - 6) / 4, 0);
+            for (size_t i = 0; i < m_index.size(); ++i)
+                m_index[i] = Get32(p + 6 + 4 * i);
         }
     }
     m_blockBytes = bytes;
     m_consumed += size;
+    return true;
+}
+
+bool RKCompressedFileStreamRead::UnpackUpTo(uint32_t wanted)
+{
+    if (!m_packed)
+        return false;
+    // A little ahead of the caller, so that small reads do not each resume
+    // the decoder; never past the block.
+    constexpr uint32_t kAhead = 0x10000;
+    const uint32_t until = uint32_t(std::min<uint64_t>(m_blockBytes, std::max<uint64_t>(wanted, uint64_t(m_ready) + kAhead)));
+    int r = RKBlockUnpackSome(m_payload.data(), m_payload.size(), m_unpack, m_block, until);
+    if (r == 0 || (r == 2 && m_unpack.produced != m_blockBytes) || m_unpack.produced < wanted) {
+        std::vector<uint8_t>().swap(m_block);
+        m_packed = false;
+        m_ready = 0;
+        m_blockBytes = 0;
+        return Damaged();
+    }
+    m_ready = m_unpack.produced;
     return true;
 }
 
@@ -210,8 +232,11 @@ bool RKCompressedFileStreamRead::Read(void* data, uint32_t length, uint32_t* cou
                 break;
             continue;
         }
-        uint32_t n = std::min(length - done, m_blockBytes - (m_position - m_blockStart));
-        std::memcpy(out + done, m_block.data() + (m_position - m_blockStart), n);
+        const uint32_t offset = m_position - m_blockStart;
+        uint32_t n = std::min(length - done, m_blockBytes - offset);
+        if (offset + n > m_ready && !UnpackUpTo(offset + n))
+            break;
+        std::memcpy(out + done, m_block.data() + offset, n);
         done += n;
         m_position += n;
     }

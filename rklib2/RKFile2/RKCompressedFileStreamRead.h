@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "rklib2/RKFile2/RKBlockCodec.h"
 #include "rklib2/RKFile2/RKFileStream.h"
 
 class RKCompressedFileStreamRead : public RKFileStream {
@@ -38,9 +39,14 @@ private:
     bool Damaged();
     bool ReadSource(void* data, uint32_t length, bool streaming);
     void Restart();
+    // Unpacks the buffered packed block until its first `wanted` bytes exist.
+    bool UnpackUpTo(uint32_t wanted);
 
     std::vector<uint8_t> m_block; // decoded block (capacity never shrinks)
-    uint32_t m_blockBytes = 0;
+    uint32_t m_blockBytes = 0;     // the block's length
+    uint32_t m_ready = 0;          // of which unpacked so far
+    bool m_packed = false;         // a packed block, unpacked as it is read
+    RKBlockUnpackState m_unpack;
     uint32_t m_blockStart = 0;    // logical position of the buffered block
     uint32_t m_length;            // stream length L
     uint32_t m_consumed = 0;      // from the T field on

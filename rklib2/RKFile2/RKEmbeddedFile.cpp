@@ -151,8 +151,10 @@ bool RKEmbeddedFile::Seek(int32_t distance, uint32_t origin)
     if (!m_handle.IsOpen())
         return false;
     int64_t target;
+    // From the start the distance is signed too: positions before the data
+    // reach back into the host.
     if (origin == RK_SEEK_SET)
-        target = int64_t(m_dataStart) + int64_t(uint32_t(distance));
+        target = int64_t(m_dataStart) + distance;
     else if (origin == RK_SEEK_END)
         target = int64_t(m_dataStart) + m_dataLength + distance;
     else

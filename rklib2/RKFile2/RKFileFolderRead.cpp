@@ -1,5 +1,6 @@
 #include "rklib2/RKFile2/RKFileFolderRead.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,8 +13,15 @@ namespace {
 using RKFileBytes::Get32;
 } // namespace
 
-RKFileFolderRead::RKFileFolderRead(RKFileStream* stream, uint32_t size) : RKFileFolder(stream), m_size(size)
+RKFileFolderRead::RKFileFolderRead(RKFileStream* stream, uint32_t size)
+    : RKFileFolder(stream), m_size(size), m_packed(dynamic_cast<const RKCompressedFileStreamRead*>(stream))
 {
+}
+
+void RKFileFolderRead::CheckDamage() const
+{
+    if (m_packed && m_packed->IsDamaged())
+        throw RKFileCorruptFileException("a compressed block cannot be read");
 }
 
 RKFileFolderRead::~RKFileFolderRead()
@@ -89,11 +97,13 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
         m_scanPosition += length;
     }
     if (!taken) {
+        CheckDamage();
         m_scanPosition = startScan;
         m_cursor->Seek(startCursor, 0);
         throw RKFileFolderNotFoundException("no entry with the key");
     }
     auto child = std::make_unique<RKFileFolderRead>(childStream.release(), childSize);
+    child->m_packed = m_packed;
     if (openData)
         child->OpenData();
     m_child = std::move(child);
@@ -120,8 +130,11 @@ void RKFileFolderRead::OpenData()
     uint32_t position = 0;
     for (;;) {
         uint32_t word;
-        if (!ReadWord(walk.get(), word))
+        // The walk's stream runs on past this folder: stop at its end.
+        if (uint64_t(position) + 4 > m_size || !ReadWord(walk.get(), word)) {
+            CheckDamage();
             return; // no data block
+        }
         position += 4;
         uint32_t length = word & RK_ENTRY_LENGTH_MASK;
         if (uint64_t(position) + length > m_size)
@@ -158,8 +171,12 @@ void RKFileFolderRead::Read(void* data, uint32_t length, uint32_t* countRead)
     if (length == 0)
         return;
     uint32_t n = 0;
-    if (!m_dataStream->Read(data, length, &n))
+    if (!m_dataStream->Read(data, length, &n)) {
+        CheckDamage();
         throw RKFileErrorException("the data block could not be read");
+    }
+    if (n < length)
+        CheckDamage();
     m_dataPosition += n;
     if (countRead)
         *countRead = n;
@@ -264,4 +281,73 @@ bool RKFileFolderRead::FindNextKey(void* key, uint32_t keyLength)
         m_keyScanPosition += length;
     }
     return found;
+}
+
+void RKFileFolderRead::RewindEntries()
+{
+    m_entryWalk.reset();
+    m_entryPosition = 0;
+}
+
+bool RKFileFolderRead::NextEntry(Entry& entry)
+{
+    if (!m_entryWalk) {
+        RKFileStream* s = nullptr;
+        if (!m_stream->CreateSlave(&s))
+            throw RKFileErrorException("an entry walk could not be made");
+        m_entryWalk.reset(s);
+        m_entryPosition = 0;
+    }
+    if (m_entryPosition >= m_size)
+        return false;
+    uint32_t word;
+    if (!ReadWord(m_entryWalk.get(), word)) {
+        // A compressed total may promise more than its blocks hold.
+        CheckDamage();
+        if (!m_packed)
+            throw RKFileCorruptFileException("a folder ends inside an entry word");
+        return false;
+    }
+    const uint32_t length = word & RK_ENTRY_LENGTH_MASK;
+    if (uint64_t(m_entryPosition) + 4 + length > m_size)
+        throw RKFileCorruptFileException("an entry runs past its folder");
+    entry.word = word;
+    entry.offset = m_entryPosition + 4;
+    entry.length = length;
+    if (!m_entryWalk->Seek(length, 1))
+        throw RKFileErrorException("an entry walk could not move");
+    m_entryPosition = entry.offset + length;
+    return true;
+}
+
+uint32_t RKFileFolderRead::ReadAt(uint32_t offset, void* data, uint32_t n)
+{
+    if (offset >= m_size)
+        return 0;
+    n = std::min(n, m_size - offset);
+    RKFileStream* s = nullptr;
+    if (!m_stream->CreateSlave(&s))
+        throw RKFileErrorException("a stream could not be made");
+    std::unique_ptr<RKFileStream> at(s);
+    uint32_t got = 0;
+    if (!at->Seek(offset, 1) || !at->Read(data, n, &got))
+        got = 0;
+    if (got < n)
+        CheckDamage();
+    return got;
+}
+
+std::unique_ptr<RKFileFolderRead> RKFileFolderRead::OpenPart(uint32_t offset, uint32_t length)
+{
+    if (uint64_t(offset) + length > m_size)
+        throw RKFileCorruptFileException("a part runs past its folder");
+    RKFileStream* s = nullptr;
+    if (!m_stream->CreateSlave(&s))
+        throw RKFileErrorException("a stream could not be made");
+    std::unique_ptr<RKFileStream> at(s);
+    if (!at->Seek(offset, 1))
+        throw RKFileErrorException("a stream could not move");
+    auto part = std::make_unique<RKFileFolderRead>(at.release(), length);
+    part->m_packed = m_packed;
+    return part;
 }

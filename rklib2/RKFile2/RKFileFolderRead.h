@@ -5,6 +5,8 @@
 
 #include "rklib2/RKFile2/RKFileFolder.h"
 
+class RKCompressedFileStreamRead;
+
 class RKFileFolderRead : public RKFileFolder {
 public:
     // Over a stream (taken) holding size bytes of folder.
@@ -30,8 +32,30 @@ public:
     uint32_t GetSize() const { return m_size; }
     bool HasData() const { return m_dataStream != nullptr; }
 
+    // Every entry in stored order, whatever its key, for callers that work
+    // out key lengths themselves (tools showing a tree): the entry word and
+    // where the entry's bytes lie in this folder.
+    struct Entry {
+        uint32_t word = 0;
+        uint32_t offset = 0; // of the bytes after the word
+        uint32_t length = 0;
+    };
+    // Starts the walk over again at the first entry.
+    void RewindEntries();
+    // The next entry; false after the last. Throws RKFileCorruptFileException
+    // when an entry runs past the folder.
+    bool NextEntry(Entry& entry);
+    // Up to n bytes from offset of this folder; the count read.
+    uint32_t ReadAt(uint32_t offset, void* data, uint32_t n);
+    // A folder over length bytes of this one from offset (an entry's bytes
+    // after its key).
+    std::unique_ptr<RKFileFolderRead> OpenPart(uint32_t offset, uint32_t length);
+
 private:
     bool ReadWord(RKFileStream* stream, uint32_t& word);
+    // Throws when the compressed stream below has met a block it cannot
+    // read: what is missing then is damage, not the folder's end.
+    void CheckDamage() const;
 
     uint32_t m_size;
     uint32_t m_scanPosition = 0;
@@ -40,4 +64,7 @@ private:
     std::unique_ptr<RKFileStream> m_dataStream;
     std::unique_ptr<RKFileStream> m_keyScan;
     uint32_t m_keyScanPosition = 0;
+    std::unique_ptr<RKFileStream> m_entryWalk;
+    uint32_t m_entryPosition = 0;
+    const RKCompressedFileStreamRead* m_packed = nullptr; // the stream all this folder's bytes come from
 };

@@ -1,14 +1,13 @@
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 #include <cpuid.h>
-#include <setjmp.h>
-#include <signal.h>
 
 #include <atomic>
 #include <mutex>
 #include <string>
 
 #include "platform/RKSysEnvironment.h"
+#include "platform/RKSysInstructionProbe.h"
 #include "rklib2/RKUtil2/RKCpuDispatch.h"
 #include "rklib2/RKUtil2/RKHexDigit.h"
 
@@ -19,11 +18,9 @@ std::atomic<uint32_t> g_extensions{0};
 std::atomic<bool> g_initialised{false};
 std::once_flag g_initOnce;
 
-sigjmp_buf g_sseProbe;
-
-void OnSSEFault(int)
+void TouchSSERegister()
 {
-    siglongjmp(g_sseProbe, 1);
+    __asm__ volatile("xorps %%xmm0, %%xmm0" ::: "xmm0");
 }
 
 // Detection runs during static initialisation, before any thread exists.
@@ -63,18 +60,7 @@ bool RKCpuOSSupportsSSE()
 {
     // A processor that reports SSE to a system that does not save its state
     // raises an invalid-opcode fault on the first SSE instruction.
-    struct sigaction probe = {}, old = {};
-    probe.sa_handler = OnSSEFault;
-    sigemptyset(&probe.sa_mask);
-    if (sigaction(SIGILL, &probe, &old) != 0)
-        return false;
-    volatile bool ok = false;
-    if (sigsetjmp(g_sseProbe, 1) == 0) {
-        __asm__ volatile("xorps %%xmm0, %%xmm0" ::: "xmm0");
-        ok = true;
-    }
-    sigaction(SIGILL, &old, nullptr);
-    return ok;
+    return RKSysProbeInstructions(TouchSSERegister);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -98,10 +99,13 @@ TEST(BlockCodec, RoundTripsTypicalData)
              return b;
          }(), 0x10001},
         {"high bytes", [] {
+             // Bytes in a narrow high band, with a few low outliers that the
+             // band's literal mode cannot hold.
              Bytes b;
              std::mt19937 rng(4);
              for (int i = 0; i < 30000; ++i)
-                 b.push_back(uint8_t(0xC0 + rng() % 40 + (i % 1000 < 3 ? 0 : 0)));
+                 b.push_back(i % 1000 < 3 ? uint8_t(rng() % 0x40) : uint8_t(0xC0 + rng() % 40));
+             EXPECT_EQ(std::count_if(b.begin(), b.end(), [](uint8_t v) { return v < 0xC0; }), 90);
              return b;
          }(), 0x8001},
     };

@@ -338,6 +338,69 @@ TEST(CompressedStream, ClaimedLengthsCostNoMemoryUntilTheBitsBearThemOut)
     EXPECT_EQ(ReadStream(stored), zeros);
 }
 
+TEST(CompressedStream, RealRunsAreUnpackedOnlyAsFarAsTheyAreRead)
+{
+    // A true bomb: a dozen bytes of bits that do unpack to 496 MB (one
+    // literal and one repeat match), with a total that allows them.
+    const uint32_t claim = 0x1F000000;
+    const Bytes block =
+        RKBlockBitsTest::Bits().LiteralMode(8).Literal(7, 8).Put(0b01, 2).Gamma(2).Gamma(claim - 1).End().Block(claim);
+    ASSERT_EQ(RKBlockCheck(block.data(), block.size()), claim);
+    Bytes stream;
+    Put32(stream, claim);
+    Put32(stream, uint32_t(block.size()));
+    stream.insert(stream.end(), block.begin(), block.end());
+
+    RKInterfacePtr<TestMemoryFile> file;
+    file.Attach(new TestMemoryFile(stream));
+    RKFileStream main(file.Get());
+    RKCompressedFileStreamRead reader(new RKFileStreamSlave(&main), true, uint32_t(stream.size()));
+    Bytes b(512);
+    uint32_t n = 0;
+    ASSERT_TRUE(reader.Read(b.data(), 512, &n));
+    EXPECT_EQ(n, 512u);
+    EXPECT_EQ(b, Bytes(512, 7));
+    EXPECT_LT(reader.GetBufferCapacity(), size_t(2) << 20);
+    // Further on, what is held follows what was asked for.
+    reader.Seek(0x300000, 0);
+    ASSERT_TRUE(reader.Read(b.data(), 512, &n));
+    EXPECT_EQ(b, Bytes(512, 7));
+    EXPECT_LT(reader.GetBufferCapacity(), size_t(6) << 20);
+    EXPECT_FALSE(reader.IsDamaged());
+}
+
+TEST(CompressedStream, AnIndexBoundsItsBlocksAndMustHaveABlockSize)
+{
+    const Bytes data = Text(64);
+    const Bytes packed = [&] {
+        Bytes out(RKBlockPackBound(64) + 10);
+        out.resize(RKBlockPack(data.data(), 64, out.data(), 65));
+        return out;
+    }();
+    ASSERT_FALSE(packed.empty());
+    for (uint32_t blockSize : {0u, 32u, 64u}) {
+        SCOPED_TRACE(blockSize);
+        Bytes stream;
+        Put32(stream, 64);
+        Put32(stream, 10); // "ID", S, one entry
+        stream.insert(stream.end(), {'I', 'D'});
+        Put32(stream, blockSize);
+        Put32(stream, 18);
+        Put32(stream, uint32_t(packed.size()));
+        stream.insert(stream.end(), packed.begin(), packed.end());
+        bool ok = true;
+        Bytes got = ReadStream(stream, 0, UINT32_MAX, &ok);
+        if (blockSize == 64) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(got, data);
+        } else {
+            // S = 0 describes no block, and a block longer than S is damage.
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(got.empty());
+        }
+    }
+}
+
 TEST(CompressedStream, ProgressHandlerCanCancelPacking)
 {
     struct Stop : RKFileProgressHandler {

@@ -111,6 +111,12 @@ TEST(EmbeddedFile, SeeksAndReadsStayInsideTheData)
     EXPECT_TRUE(f.Seek(-5, RK_SEEK_CUR));
     EXPECT_TRUE(f.ReadExact(b, 2));
     EXPECT_EQ(std::string(b, 2), "56");
+    // A negative distance from the start reaches back into the host.
+    EXPECT_TRUE(f.Seek(-2, RK_SEEK_SET));
+    EXPECT_EQ(f.Tell(), uint32_t(-2));
+    EXPECT_TRUE(f.ReadExact(b, 3));
+    EXPECT_EQ(std::string(b, 3), "ST0");
+    EXPECT_FALSE(f.Seek(-5, RK_SEEK_SET));
     f.Close();
     EXPECT_EQ(f.Tell(), RK_FILE_NO_POSITION);
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKEmbeddedFile.h"
+#include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "testsupport/RKTestTempDir.h"
@@ -21,10 +23,14 @@ struct ToolRun {
     int status = -1;
 };
 
-ToolRun Plxdump(const std::string& args)
+// memoryKB: run under that limit of address space (0: none); without
+// keepOutput only the messages are kept.
+ToolRun Plxdump(const std::string& args, unsigned memoryKB = 0, bool keepOutput = true)
 {
     ToolRun r;
-    std::string command = std::string(RK_PLXDUMP_PATH) + " " + args + " 2>&1";
+    std::string command = std::string(RK_PLXDUMP_PATH) + " " + args + (keepOutput ? " 2>&1" : " 2>&1 >/dev/null");
+    if (memoryKB)
+        command = "ulimit -v " + std::to_string(memoryKB) + "; " + command;
     FILE* p = popen(command.c_str(), "r");
     if (!p)
         return r;
@@ -130,6 +136,146 @@ TEST(Plxdump, DamagedFilesGiveTheFileExceptionAndStatus1)
     r = Plxdump(dir / "junk.plx");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("format id"), std::string::npos) << r.out;
+}
+
+namespace {
+
+std::string Corpus(const char* name)
+{
+    return RKTestSourceDir() + "/rklib2/RKFile2/fuzz/corpus/ContainerRead/" + name;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(Plxdump, ListsTheCorpusContainersAsValid)
+{
+    for (const char* name : {"plain", "compressed0", "compressed6", "blocked-index"}) {
+        SCOPED_TRACE(name);
+        ToolRun r = Plxdump(Corpus(name));
+        EXPECT_EQ(r.status, 0) << r.out;
+        // Keyless entries, 4-byte tags and 8-byte codes in one tree.
+        EXPECT_NE(r.out.find("  entry 0x0000001E key 4B49440102030405, 30 bytes, data block 18 bytes\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("  entry 0x4000000D (no key), 13 bytes, data block none\n"
+                             "    entry 0x00000009 key 44454550 \"DEEP\", 9 bytes, data block 1 bytes\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("  entry 0x80000004 data block, 4 bytes\n"), std::string::npos) << r.out;
+        ToolRun x = Plxdump(Corpus(name) + " -x 0/KID\x01\x02\x03\x04\x05");
+        EXPECT_EQ(x.status, 0) << x.out;
+        EXPECT_EQ(x.out.size(), 18u);
+        // A forced key length applies to every entry: here it cannot fit.
+        ToolRun forced = Plxdump(Corpus(name) + " --key 4");
+        EXPECT_EQ(forced.status, 1) << forced.out;
+        EXPECT_NE(forced.out.find("key 50524F50 \"PROP\", 13 bytes"), std::string::npos) << forced.out;
+        EXPECT_EQ(forced.out.find("4B49440102030405"), std::string::npos) << forced.out;
+    }
+}
+
+TEST(Plxdump, WorksOutEachKeyLengthAndOpensAppendedContainers)
+{
+    RKTestTempDir dir;
+    std::string target = dir / "mixed.plx", working = dir / "mixed.work";
+    {
+        RKInterfacePtr<IRKFile> file;
+        file.Attach(static_cast<IRKFile*>(new RKWin32File(working.c_str())));
+        RKInterfacePtr<RKCompiledFile> c;
+        c.Attach(new RKCompiledFile(file.Get(), 0, RKFileSignature("plxc")));
+        c->SetCompression(6, false);
+        ASSERT_TRUE(c->Open(true, true));
+        uint8_t zero[4] = {0, 0, 0, 0};
+        c->OpenFolder(zero, 4, true, false, false);
+        c->OpenFolder("ABCDEFGHIJKLMNOP", 16, true, false, false); // a text code
+        c->OpenFolder("\x10\x00\x00\x00\x02\x00\x00\x00", 8, true, false, false); // an object code
+        c->OpenFolder("TAG1", 4, true, false, false);
+        c->Write("deep", 4);
+        c->CloseFolder();
+        c->CloseFolder();
+        c->Write("text code data", 14);
+        c->CloseFolder();
+        c->OpenFolder("\x07\x00\x00\x00\x00\x00\x00\x00", 8, true, false, false); // a code with no content
+        c->CloseFolder();
+        c->OpenFolder("0123456789abcdef", 16, true, false, false);
+        c->CloseFolder();
+        c->CloseFolder();
+        c->Close();
+        ASSERT_TRUE(c->Commit(target.c_str(), working.c_str(), nullptr, nullptr));
+    }
+    const char* expected = "  entry 0x0000003E key 4142434445464748494A4B4C4D4E4F50 \"ABCDEFGHIJKLMNOP\", 62 bytes, "
+                           "data block 14 bytes\n"
+                           "    entry 0x00000018 key 1000000002000000, 24 bytes, data block none\n"
+                           "      entry 0x0000000C key 54414731 \"TAG1\", 12 bytes, data block 4 bytes\n"
+                           "        entry 0x80000004 data block, 4 bytes\n"
+                           "    entry 0x8000000E data block, 14 bytes\n"
+                           "  entry 0x00000008 key 0700000000000000, 8 bytes, data block none\n"
+                           "  entry 0x00000010 key 30313233343536373839616263646566 \"0123456789abcdef\", 16 bytes, "
+                           "data block none\n";
+    ToolRun r = Plxdump(target);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+    ToolRun x = Plxdump(target + " -x 0/ABCDEFGHIJKLMNOP/0x0000000200000010/TAG1");
+    EXPECT_EQ(x.status, 0) << x.out;
+    EXPECT_EQ(x.out, "deep");
+
+    // The same container carried at the end of a host program, with a tail.
+    std::string host = "MZ host program bytes";
+    std::string container = ReadAll(target);
+    std::string trailer(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        trailer[i] = char(uint32_t(container.size()) >> (8 * i));
+    uint8_t marker[16];
+    RKGUIDToBytes(RK_EMBEDDED_MARKER, marker);
+    std::string carried = host + container + trailer + std::string(reinterpret_cast<char*>(marker), 16) + "tail";
+    std::string hostPath = dir / "player.bin";
+    std::ofstream(hostPath, std::ios::binary) << carried;
+    r = Plxdump(hostPath);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+    x = Plxdump(hostPath + " -x 0/ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(x.status, 0) << x.out;
+    EXPECT_EQ(x.out, "text code data");
+}
+
+TEST(Plxdump, BombsAndSizeZeroIndexesAreDamageNotMemory)
+{
+    // An index whose block size is 0 describes nothing: reading is damage.
+    ToolRun x = Plxdump(Corpus("index-size0") + " -x 0");
+    EXPECT_EQ(x.status, 1) << x.out;
+    EXPECT_NE(x.out.find("RKFileCorruptFileException"), std::string::npos) << x.out;
+    {
+        RKInterfacePtr<IRKFile> file;
+        file.Attach(static_cast<IRKFile*>(new RKWin32File(Corpus("index-size0").c_str())));
+        RKInterfacePtr<RKCompiledFile> c;
+        c.Attach(new RKCompiledFile(file.Get(), 0, RKFileSignature("STAT")));
+        ASSERT_TRUE(c->Open(false, false));
+        uint8_t zero[4] = {0, 0, 0, 0};
+        uint8_t b[8];
+        EXPECT_THROW(
+            {
+                c->OpenFolder(zero, 4, false, false, true);
+                c->Read(b, 6);
+            },
+            RKFileException);
+        c->Close();
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    // 74 bytes that truly unpack to 496 MB. Listed, its data is never
+    // gathered; read whole within too little memory, it is damage, not a
+    // crash. (The sanitizers' own reservations rule out a memory limit.)
+    ToolRun r = Plxdump(Corpus("bomb"), 300000);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("entry 0x9EFFFFFC data block, 520093692 bytes"), std::string::npos) << r.out;
+    r = Plxdump(Corpus("bomb") + " -x 0", 300000, false);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("plxdump: "), std::string::npos) << r.out;
+#endif
 }
 
 #endif

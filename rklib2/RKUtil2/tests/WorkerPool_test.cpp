@@ -82,15 +82,20 @@ TEST(WorkerPool, FifthJobWaitsForAFreeWorker)
     while (gate.entered.load() < 4)
         std::this_thread::yield();
 
-    std::atomic<bool> fifthTaken{false};
+    std::atomic<bool> submitting{false}, fifthTaken{false};
     Probe probe;
     RKParallelJob fifth;
     std::thread submitter([&] {
+        submitting.store(true);
         fifth.Run(pool, Record, &probe, 0);
         fifthTaken.store(true);
     });
+    // Only once the submitter is at the pool does its not coming back tell.
+    while (!submitting.load())
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(fifthTaken.load()) << "all four workers are busy";
+    EXPECT_EQ(probe.calls.load(), 0);
     gate.open.Set();
     submitter.join();
     EXPECT_TRUE(fifthTaken.load());
@@ -141,11 +146,14 @@ TEST(WorkerPool, RunningAgainFirstWaitsForThePreviousRun)
     Gate gate;
     RKParallelJob job;
     ASSERT_EQ(job.Run(pool, Hold, &gate, 0), 1);
-    std::atomic<bool> second{false};
+    std::atomic<bool> starting{false}, second{false};
     std::thread t([&] {
+        starting.store(true);
         job.Run(pool, Hold, &gate, 0);
         second.store(true);
     });
+    while (!starting.load())
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(second.load()) << "waits for the pending run";
     EXPECT_EQ(gate.entered.load(), 1);
