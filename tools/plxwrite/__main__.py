@@ -15,6 +15,8 @@ def main(argv=None):
     ap.add_argument("-o", "--output", help="the main file to write")
     ap.add_argument("--compressed", type=int, metavar="LEVEL", help="compress every folder at this level (0-9)")
     ap.add_argument("--embed", metavar="HOST", help="append the publication to a copy of this host file")
+    ap.add_argument("--define", "-D", action="append", default=[], metavar="NAME=NUMBER",
+                    help="a counter for ${NAME} in the description (repeat ${N} ...)")
     ap.add_argument("--expect", action="store_true", help="print the listing plxdump must print for OUT")
     ap.add_argument("--key", type=int, help="with --expect: the key length plxdump is run with")
     ap.add_argument("--part", type=int, default=0, help="with --expect: the part file to list")
@@ -26,6 +28,13 @@ def main(argv=None):
     if not args.output and not args.expect and not args.expect_blocks:
         ap.error("give -o OUT, --expect or --expect-blocks")
     name = args.description
+    defines = {}
+    for d in args.define:
+        key, _, value = d.partition("=")
+        try:
+            defines[key] = int(value, 0)
+        except ValueError:
+            ap.error("--define takes NAME=NUMBER")
     try:
         with open(name, "rb") as f:
             raw = f.read()
@@ -39,7 +48,7 @@ def main(argv=None):
         print("%s:%d: the description is not UTF-8" % (name, line), file=sys.stderr)
         return 1
     try:
-        pub = bd.build(text, os.path.dirname(os.path.abspath(name)), args.compressed)
+        pub = bd.build(text, os.path.dirname(os.path.abspath(name)), args.compressed, defines)
     except DescError as e:
         print("%s:%d: %s" % (name, e.line, e.message), file=sys.stderr)
         return 1

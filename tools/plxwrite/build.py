@@ -196,10 +196,9 @@ def new_top(target, number, line):
     return top
 
 
-def build(text, base_dir=".", compressed_level=None):
+def build(text, base_dir=".", compressed_level=None, defines=None):
     """The containers a description makes: {part number: Container}."""
-    from . import records
-    nodes = parse(text)
+    nodes = parse(text, defines)
     pub = Publication()
     ctx = Context(base_dir, 0)
     main = pub.parts[0]

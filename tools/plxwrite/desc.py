@@ -122,23 +122,55 @@ def tokenize(text, line):
     return tokens
 
 
-_COUNTER = re.compile(r"\$\{([A-Za-z_]\w*)([+-]\d+)?\}")
+_COUNTER = re.compile(r"\$\{([^}]*)\}")
+
+
+def _arith(node, counters, line):
+    """Integer arithmetic over counters: + - * // % and parentheses."""
+    import ast
+    if isinstance(node, ast.Expression):
+        return _arith(node.body, counters, line)
+    if isinstance(node, ast.Constant) and isinstance(node.value, int):
+        return node.value
+    if isinstance(node, ast.Name):
+        if node.id not in counters:
+            raise DescError(line, "unknown counter %s" % node.id)
+        return counters[node.id]
+    if isinstance(node, ast.UnaryOp) and isinstance(node.op, ast.USub):
+        return -_arith(node.operand, counters, line)
+    if isinstance(node, ast.BinOp):
+        a = _arith(node.left, counters, line)
+        b = _arith(node.right, counters, line)
+        ops = {ast.Add: lambda: a + b, ast.Sub: lambda: a - b, ast.Mult: lambda: a * b,
+               ast.FloorDiv: lambda: a // b, ast.Div: lambda: a // b, ast.Mod: lambda: a % b}
+        fn = ops.get(type(node.op))
+        if fn is not None:
+            if isinstance(node.op, (ast.FloorDiv, ast.Div, ast.Mod)) and b == 0:
+                raise DescError(line, "division by zero in a counter expression")
+            if abs(a) > 1 << 64 or abs(b) > 1 << 64:
+                raise DescError(line, "counter expression out of range")
+            return fn()
+    raise DescError(line, "a counter expression is integers, counters and + - * / %")
 
 
 def _substitute(text, counters, line):
+    import ast
+
     def repl(m):
-        name = m.group(1)
-        if name not in counters:
-            raise DescError(line, "unknown counter %s" % name)
-        return str(counters[name] + int(m.group(2) or 0))
+        try:
+            tree = ast.parse(m.group(1).strip(), mode="eval")
+        except SyntaxError:
+            raise DescError(line, "malformed counter expression ${%s}" % m.group(1))
+        return str(_arith(tree, counters, line))
     return _COUNTER.sub(repl, text)
 
 
 MAX_REPEAT_LINES = 10000000
 
 
-def parse(text):
-    """Parses the description into a list of top-level nodes, repeats expanded."""
+def parse(text, defines=None):
+    """Parses the description into a list of top-level nodes, repeats expanded;
+    defines are counters set from outside (${NAME})."""
     raw = []
     for number, line in enumerate(text.split("\n"), 1):
         line = line.rstrip("\r")
@@ -166,7 +198,7 @@ def parse(text):
             roots.append(node)
         stack.append(node)
     budget = [MAX_REPEAT_LINES]
-    return _expand(roots, {}, budget)
+    return _expand(roots, dict(defines or {}), budget)
 
 
 def _expand(nodes, counters, budget):

@@ -105,6 +105,8 @@ def listing(box, path, key_length=None):
 def _path_key(key):
     if len(key) == 4:
         return "0x%08X" % struct.unpack("<I", key)[0]
+    if len(key) == 8:
+        return "0x%016X" % struct.unpack("<Q", key)[0]
     text = _printable(key)
     if text and "/" not in text and not (len(text) == 10 and text[:2].lower() == "0x"):
         return text

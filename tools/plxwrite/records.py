@@ -53,6 +53,7 @@ class Writer:
         self.given = {}
         self.order = []
         self.kids = []  # (head, node): child records and raw lines
+        self.ambiguous = {}
         self.consumed = set()
         self.end_after = None
         self.cut_now = False
@@ -66,6 +67,8 @@ class Writer:
         for child in node.children:
             if child.head in RECORDS or child.head in RAW_HEADS or child.head in LINE_RECORDS:
                 self.kids.append((child.head, child))
+                # a field may share its name with a record: the record's writer decides
+                self.ambiguous.setdefault(child.head, child)
             else:
                 self._give(child.head, child.tokens[1:], child.children, child.line)
 
@@ -89,10 +92,19 @@ class Writer:
         if self.end_after == name:
             self.cut_now = True
 
+    def _claim(self, name):
+        node = self.ambiguous.pop(name, None)
+        if node is not None and name not in self.given and name not in self.consumed:
+            self.kids = [(h, n) for h, n in self.kids if n is not node]
+            self.given[name] = Given(name, node.tokens[1:], node.children, node.line)
+            self.order.append(name)
+
     def has(self, name):
+        self._claim(name)
         return name in self.given
 
     def get(self, name):
+        self._claim(name)
         g = self.given.get(name)
         if g is not None:
             g.used = True
@@ -725,7 +737,7 @@ def chapter_properties(w):
     w.value("position", ("i32", "i32"), (50, 50))
     w.value("window", ("i32", "i32"), (1024, 768))
     w.value("title", "str", b"")
-    w.value("page", ("i32", "i32"), (1024, 768))
+    w.value("pagesize", ("i32", "i32"), (1024, 768))
     w.value("minimum", ("i32", "i32"), (1024, 768))
     w.value("monitor", "u8", 255)
     container_properties(w)

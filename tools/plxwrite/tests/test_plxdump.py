@@ -6,19 +6,15 @@ import glob
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import unittest
 
+from plxwrite import build as bd
+from plxwrite import expect
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOLS = os.path.dirname(os.path.dirname(HERE))
 PLXDUMP = os.environ.get("PLXDUMP")
-MODES = [[], ["--compressed", "0"], ["--compressed", "6"], ["--compressed", "1"]]
-
-
-def writer(*args):
-    env = dict(os.environ, PYTHONPATH=TOOLS)
-    return subprocess.run([sys.executable, "-m", "plxwrite"] + list(args), env=env, capture_output=True)
+MODES = [None, 0, 6, 1]
 
 
 def cases():
@@ -27,33 +23,45 @@ def cases():
 
 @unittest.skipUnless(PLXDUMP, "PLXDUMP names the plxdump program")
 class PlxdumpReadsTheWriter(unittest.TestCase):
+    def check(self, case, level, tmp):
+        with open(case, encoding="utf-8") as f:
+            text = f.read()
+        m = re.search(r"^# plxdump key (\d+)$", text, re.M)
+        pub = bd.build(text, os.path.dirname(case), level)
+        out = os.path.join(tmp, "pub.plx")
+        bd.write_files(pub, out)
+        name = bd.output_names(out)
+        for number, box in sorted(pub.parts.items()):
+            path = name(number)
+            # with the key lengths worked out, and with one given for all where all agree
+            for key in [None] + ([int(m.group(1))] if m else []):
+                args = [] if key is None else ["--key", str(key)]
+                dump = subprocess.run([PLXDUMP, path] + args, capture_output=True)
+                self.assertEqual(dump.returncode, 0, dump.stderr.decode())
+                self.assertEqual(dump.stdout.decode(), expect.listing(box, path, key))
+            blocks = expect.blocks(box)
+            self.assertTrue(blocks or not box.folders)
+            for xpath, data in blocks:
+                got = subprocess.run([PLXDUMP, path, "-x", xpath], capture_output=True)
+                self.assertEqual(got.returncode, 0, xpath + ": " + got.stderr.decode())
+                self.assertEqual(got.stdout, data, xpath)
+
     def test_cases(self):
         self.assertTrue(cases())
         for case in cases():
-            with open(case, encoding="utf-8") as f:
-                m = re.search(r"^# plxdump key (\d+)$", f.read(), re.M)
-            key = m.group(1) if m else None
-            for mode in MODES:
-                with self.subTest(case=os.path.basename(case), mode=" ".join(mode)), \
-                        tempfile.TemporaryDirectory() as tmp:
-                    out = os.path.join(tmp, "pub.plx")
-                    made = writer(case, "-o", out, *mode)
-                    self.assertEqual(made.returncode, 0, made.stderr.decode())
-                    if key:
-                        expect = writer(case, "-o", out, "--expect", "--key", key, *mode)
-                        self.assertEqual(expect.returncode, 0, expect.stderr.decode())
-                        dump = subprocess.run([PLXDUMP, out, "--key", key], capture_output=True)
-                        self.assertEqual(dump.returncode, 0, dump.stderr.decode())
-                        self.assertEqual(dump.stdout.decode(), expect.stdout.decode())
-                    blocks = writer(case, "-o", out, "--expect-blocks", *mode)
-                    self.assertEqual(blocks.returncode, 0, blocks.stderr.decode())
-                    lines = blocks.stdout.decode().splitlines()
-                    self.assertTrue(lines)
-                    for line in lines:
-                        path, _, data = line.partition(" ")
-                        got = subprocess.run([PLXDUMP, out, "-x", path], capture_output=True)
-                        self.assertEqual(got.returncode, 0, path + ": " + got.stderr.decode())
-                        self.assertEqual(got.stdout.hex().upper(), data, path)
+            for level in MODES:
+                with self.subTest(case=os.path.basename(case), level=level), tempfile.TemporaryDirectory() as tmp:
+                    self.check(case, level, tmp)
+
+    def test_embedded_publication(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            pub = bd.build('container plain version 0x05000110\ntranslations\n  text 5 "x"\n')
+            host = b"MZ" + bytes(300)
+            out = os.path.join(tmp, "carrier.exe")
+            bd.write_files(pub, out, host)
+            got = subprocess.run([PLXDUMP, out, "-x", "5"], capture_output=True)
+            self.assertEqual(got.returncode, 0, got.stderr.decode())
+            self.assertEqual(got.stdout, bytes(pub.parts[0].folder(5).folder.data))
 
 
 if __name__ == "__main__":
