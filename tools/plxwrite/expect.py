@@ -64,11 +64,10 @@ def _entries(folder, depth, key_length, lines):
 
 def listing(box, path, key_length=None):
     """plxdump's listing of the container (key_length: the --key it is run with)."""
-    if box.format_id or box.table_count is not None or box.table_overrides or box.cut is not None or \
-            box.signature != b"plxc" and False:
+    if box.format_id or box.table_count is not None or box.table_overrides or box.cut is not None:
         raise NoListing("the header is damaged on purpose")
     for top in box.folders:
-        if top.key_extra or top.record_length is not None or top.total is not None or top.extra_blocks and False:
+        if top.key_extra or top.record_length is not None or top.total is not None:
             raise NoListing("folder %d is damaged on purpose" % top.number)
         if _damaged(top.folder):
             raise NoListing("folder %d is damaged on purpose" % top.number)

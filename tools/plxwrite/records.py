@@ -637,6 +637,8 @@ def publication_properties(w):
         if t is not None and t.kind == "str":
             w.folder.write(pack_int("i32", 0, cur.line) + pack_str(cur.string()))
         else:
+            if cur.peek() is not None and cur.peek().text == "flag":
+                cur.next()
             flag = cur.num("the flag")
             w.folder.write(pack_int("i32", flag, cur.line) + (pack_str(cur.string()) if flag == 0 else b""))
         cur.done()
@@ -707,7 +709,6 @@ def page_properties(w):
         w.nested("dvdresource", resid)
         w.value("dvdcode", "code", (0, 0, 8))
         w.value("dvdflag", "u8", 1)
-        values = w.value("dvdlist", "bytes", b"") if False else None
         g = w.get("dvdlist")
         vals = []
         if g is not None:
@@ -803,7 +804,6 @@ def anyaction(w):
 def publication(w):
     v = w.ctx.version
     if w.has("search"):
-        w.nested("search", lambda s: s.write(pack_str(s.ctx.search)), key=b"SRCH") if False else None
         g = w.get("search")
         w.check()
         child, entry = w.folder.add(b"SRCH")

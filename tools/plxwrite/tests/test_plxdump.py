@@ -18,7 +18,10 @@ MODES = [None, 0, 6, 1]
 
 
 def cases():
-    return sorted(glob.glob(os.path.join(HERE, "cases", "*.plxd")))
+    """The test descriptions and the fixtures of sound publications."""
+    fixtures = [f for f in glob.glob(os.path.join(os.path.dirname(HERE), "fixtures", "*.plxd"))
+                if not os.path.basename(f).startswith("damaged-")]
+    return sorted(glob.glob(os.path.join(HERE, "cases", "*.plxd"))) + sorted(fixtures)
 
 
 @unittest.skipUnless(PLXDUMP, "PLXDUMP names the plxdump program")
