@@ -72,7 +72,7 @@ def _match_cost(distance, length, last):
 
 def pack(data, window=None):
     """Packs one block; returns the packed bytes, or None when they would
-    not be shorter than the data itself."""
+    be longer than the data itself."""
     n = len(data)
     if n == 0:
         return None
@@ -161,7 +161,7 @@ def pack(data, window=None):
     bits.put(0, 7)
     bits.put(0, 2)
     out = b"JC" + struct.pack("<I", n) + bits.bytes()
-    return out if len(out) < n else None
+    return out if len(out) <= n else None
 
 
 class CodecError(Exception):

@@ -683,7 +683,10 @@ def publication_properties(w):
     w.value("bookmarks", "u8", 0)
     w.value("reserved5", "u8", 0)
     w.value("monitor", "i8", -1)
-    w.nested("tests", test_options, key=b"CBT\0")
+    # the tag's key length is not settled: 4 bytes ("CBT" and its NUL) unless given
+    g = w.get("testskey")
+    key = Cursor(g.tokens, g.line).string("the key") if g is not None else b"CBT\0"
+    w.nested("tests", test_options, key=key)
 
 
 def page_properties(w):
