@@ -11,7 +11,10 @@ from .desc import DescError
 
 def main(argv=None):
     ap = argparse.ArgumentParser(prog="plxwrite", description="Writes a compiled publication from a description.")
-    ap.add_argument("description")
+    ap.add_argument("description", nargs="?")
+    ap.add_argument("--fields", metavar="RECORD",
+                    help="print the fields of a record, in stored order, for --version (then exit)")
+    ap.add_argument("--version", type=lambda v: int(v, 0), default=0x05000110, help="with --fields")
     ap.add_argument("-o", "--output", help="the main file to write")
     ap.add_argument("--compressed", type=int, metavar="LEVEL", help="compress every folder at this level (0-9)")
     ap.add_argument("--embed", metavar="HOST", help="append the publication to a copy of this host file")
@@ -23,6 +26,14 @@ def main(argv=None):
     ap.add_argument("--expect-blocks", action="store_true",
                     help="print, one a line, each plxdump -x path and the hexadecimal bytes it extracts")
     args = ap.parse_args(argv)
+    if args.fields:
+        from . import records
+        if args.fields not in records.FIELD_LISTS:
+            ap.error("records with field lists: " + ", ".join(sorted(records.FIELD_LISTS)))
+        print("\n".join(records.field_names(args.fields, args.version)))
+        return 0
+    if not args.description:
+        ap.error("the description is missing")
     if args.compressed is not None and not 0 <= args.compressed <= 9:
         ap.error("levels are 0 to 9")
     if not args.output and not args.expect and not args.expect_blocks:

@@ -62,7 +62,11 @@ class Writer:
             return
         tokens = node.tokens[1:]
         self.head = tokens[:head_count]
-        for name, toks in split_inline(tokens[head_count:], node.line):
+        pairs = split_inline(tokens[head_count:], node.line)
+        for i, (name, toks) in enumerate(pairs):
+            if name == "end" and not toks and i + 1 < len(pairs) and i + 2 == len(pairs) and not pairs[i + 1][1]:
+                self.end_after = pairs[i + 1][0]  # `end FIELD` closing the line
+                break
             self._give(name, toks, [], node.line)
         for child in node.children:
             if child.head in RECORDS or child.head in RAW_HEADS or child.head in LINE_RECORDS:
@@ -74,9 +78,10 @@ class Writer:
 
     def _give(self, name, tokens, children, line):
         if name == "end":
-            if tokens or children:
-                raise DescError(line, "end takes no values")
-            self.end_after = self.order[-1] if self.order else ""
+            # `end` cuts after the field given before it; `end FIELD` after that field
+            if children or len(tokens) > 1 or (tokens and tokens[0].kind != "word"):
+                raise DescError(line, "end takes at most a field name")
+            self.end_after = tokens[0].value if tokens else (self.order[-1] if self.order else "")
             return
         if name in self.given:
             raise DescError(line, "field %s given twice" % name)
@@ -146,7 +151,7 @@ class Writer:
         for name, toks in split_inline(rest, cur.line):
             if name == "end":
                 if toks:
-                    raise DescError(cur.line, "end takes no values")
+                    raise DescError(cur.line, "end takes no values here")
                 self.end_after = prev
             else:
                 self._give(name, toks, [], cur.line)
@@ -293,6 +298,8 @@ def resid(w):
 
 def optional_string(w, name, flag_default):
     """An optional text: a 32-bit flag, the text only when the flag is 0. Given as `NAME "text"` or `NAME flag N`."""
+    if hasattr(w, "_note"):
+        w._note(name)
     g = w.get(name)
     w.check()
     if g is None:
@@ -612,6 +619,8 @@ def publication_properties(w):
     w.value("optionword", "i16", 0)
     protected = w.value("chapterpasswords", "u8", 1 if w.has("passwords") else 0)
     if protected:
+        if hasattr(w, "_note"):
+            w._note("passwords")
         g = w.get("passwords")
         pw = Writer(w.folder, None, w.ctx, line=w.line)
         if g is not None:
@@ -667,6 +676,8 @@ def publication_properties(w):
     w.value("reserved3", "u32", 0)
     w.value("pageh", "code", ZERO)
     w.nested("resourcec", resid)
+    if hasattr(w, "_note"):
+        w._note("image")
     g = w.get("image")
     iw = Writer(w.folder, None, w.ctx, line=w.line)
     if g is not None:
@@ -955,3 +966,52 @@ def record_line(node, folder, ctx):
     w.folder = child
     run(w, rec.write)
     return True
+
+
+# ---- field lists (for tests that cut a record after each field in turn)
+
+class _Recorder(Writer):
+    """Runs a record's writer with every field at its default and notes the field names in order."""
+
+    def __init__(self, ctx):
+        from . import container as ct
+        super().__init__(ct.Folder(), None, ctx)
+        self.names = []
+
+    def _note(self, name):
+        if name not in self.names:
+            self.names.append(name)
+
+    def value(self, name, kind, default, when=True):
+        if when:
+            self._note(name)
+        return super().value(name, kind, default, when)
+
+    def nested(self, name, fn, key=b"", when=True, always=True):
+        if when and always:
+            self._note(name)
+        return super().nested(name, fn, key, when, always)
+
+
+FIELD_LISTS = {
+    "publication-properties": publication_properties,
+    "chapter-properties": chapter_properties,
+    "page-properties": page_properties,
+    "resource-id": resid,
+    "image-settings": image_settings,
+    "test-options": test_options,
+    "question-options": question_options,
+    "action": action,
+    "goto": goto,
+    "fsrc": fsrc,
+    "view-layout": view_layout,
+}
+
+
+def field_names(record, version):
+    """The fields of a record as the file's version has them, in stored order."""
+    from .build import Context
+    fn = FIELD_LISTS[record]
+    rec = _Recorder(Context(".", version))
+    fn(rec)
+    return rec.names

@@ -96,6 +96,15 @@ class Files(unittest.TestCase):
             with open(os.path.join(tmp, "host.exe"), "rb") as f:
                 self.assertEqual(f.read(), b"MZ" + bytes(62))
 
+    def test_field_lists(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            got = run(["--fields", "question-options", "--version", "0x5000100"], tmp)
+            self.assertEqual(got.stdout.decode().split(), ["owner", "type", "count"])
+            got = run(["--fields", "question-options", "--version", "0x5000107"], tmp)
+            self.assertEqual(got.stdout.decode().split(), ["version", "owner", "type", "count", "topiccritical",
+                                                           "testcritical", "limit", "attempts", "topic"])
+            self.assertEqual(run(["--fields", "nothing"], tmp).returncode, 2)
+
     def test_expect_refuses_damaged_forms(self):
         with tempfile.TemporaryDirectory() as tmp:
             with open(os.path.join(tmp, "d.plxd"), "w") as f:

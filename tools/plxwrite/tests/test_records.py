@@ -339,3 +339,33 @@ class BadRecords(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CutInTurn(unittest.TestCase):
+    """Cutting a record after each of its fields in turn keeps a prefix of the whole record."""
+
+    RECORDS = [("publication-properties", "publication\n  properties end %s\n",
+                lambda b: properties_of(b.folder(0).folder.entries[0].folder)[1]),
+               ("chapter-properties", "publication\n  chapter 0/2/1\n    properties end %s\n",
+                lambda b: b.folder(0).folder.entries[0].folder.entries[1].folder.entries[0].folder.entries[0].folder),
+               ("page-properties", "publication\n  chapter 0/2/1\n    page 0/4/1 content 9\n"
+                                   "      properties end %s\n",
+                lambda b: b.folder(9).folder.entries[0].folder.entries[0].folder)]
+
+    def test_cuts(self):
+        from plxwrite import records
+        for record, text, find in self.RECORDS:
+            for version in (0x05000030, 0x05000110):
+                head = "container plain version 0x%08X\n" % version
+                whole = find(build(head + text.replace(" end %s", "")).parts[0])
+                names = records.field_names(record, version)
+                self.assertGreater(len(names), 5)
+                sizes = []
+                for name in names:
+                    with self.subTest(record=record, version=hex(version), field=name):
+                        cut = find(build(head + text % name).parts[0])
+                        self.assertTrue(bytes(whole.data).startswith(bytes(cut.data or b"")))
+                        self.assertEqual([e.key for e in cut.entries], [e.key for e in whole.entries][:len(cut.entries)])
+                        sizes.append((len(cut.data or b""), len(cut.entries)))
+                self.assertEqual(sizes, sorted(sizes))
+                self.assertEqual(sizes[-1], (len(whole.data), len(whole.entries)))
