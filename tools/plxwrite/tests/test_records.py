@@ -102,7 +102,7 @@ class Publication(unittest.TestCase):
         self.assertEqual(data(props.entries[6].folder), s(b"") + s(b"") + i32(1) + s(b"Topic 1") +
                          struct.pack("<d", 100.0) + u8(1, 0) + s(b"") + u8(1, 1, 1))
 
-    def test_the_issue_example(self):
+    def test_a_titled_window(self):
         rec, _ = pub_record('publication\n  properties\n    title "Demo"\n    position 50 50\n'
                             '    size 640 480\n    behaviour 0x10\n')
         _, props = properties_of(rec)
