@@ -516,7 +516,7 @@ def event_case(w):
     w.records("action", "goto", "anyaction")
 
 
-def question_options(w, cur_line=None):
+def question_options(w):
     """Question-owner options, in the layout the file's version selects."""
     v = w.ctx.version
     answers = w.lines("answer")
