@@ -84,7 +84,7 @@ TEST_F(ExecutorTest, OperatorTable)
         {"typeof true", "boolean"},
         {"typeof undefined", "undefined"},
         {"typeof Debug.trace", "function"},
-        {"typeof Object", "function"},
+        {"typeof Object", "object"},
         {"typeof new Object()", "object"},
         {"typeof function () {}", "function"},
         {"typeof notDeclaredAnywhere", "undefined"},

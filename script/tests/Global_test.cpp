@@ -112,7 +112,7 @@ TEST_F(GlobalTest, StandardPropertiesAreNotEnumerated)
     run.RunToEnd();
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("n"), "0");
-    EXPECT_EQ(run.Global("o"), "functionobjectobject");
+    EXPECT_EQ(run.Global("o"), "objectobjectobject");
 }
 
 }

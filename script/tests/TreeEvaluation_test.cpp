@@ -299,3 +299,82 @@ TEST_F(TreeEvaluationTest, TheStatedDifferencesFromTheCompiledPath)
 }
 
 }
+
+TEST_F(TreeEvaluationTest, TypeOfOnBothPaths)
+{
+    // "function" only for script functions and built-in method objects; the
+    // constructors and the Function prototype are plain objects to typeof.
+    const struct {
+        const char* expression;
+        const char* type;
+    } cases[] = {
+        {"Object", "object"},
+        {"Array", "object"},
+        {"String", "object"},
+        {"Number", "object"},
+        {"Boolean", "object"},
+        {"Date", "object"},
+        {"Function", "object"},
+        {"Function.prototype", "object"},
+        {"Math", "object"},
+        {"new Object()", "object"},
+        {"Math.abs", "function"},
+        {"Debug.trace", "function"},
+        {"\"s\".charAt", "function"},
+        {"f", "function"},
+        {"function () {}", "function"},
+        {"new Function()", "function"},
+        {"null", "object"},
+        {"undeclared", "undefined"},
+    };
+    for (const auto& c : cases) {
+        const std::string script =
+            std::string("function f() {}\nDebug.trace(typeof (") + c.expression + "));\n";
+        EXPECT_EQ(Tree(script), c.type) << c.expression;
+        EXPECT_EQ(Run(script), c.type) << c.expression;
+    }
+}
+
+TEST_F(TreeEvaluationTest, LongFlatChainsOnBothPaths)
+{
+    // Left-leaning chains are long, not deep: they parse, and both paths
+    // walk them without a native frame per term.
+    struct Chain {
+        const char* head;
+        const char* term;
+        int count;
+        std::string out;
+    };
+    const Chain chains[] = {
+        {"1", " + 1", 1999, "2000"},
+        {"1", " + 1", 100000, "100001"},
+        {"\"\"", " + \"ab\".length", 3000, "222222"},  // the first six digits
+        {"0", " || 0", 50000, "0"},
+        {"1", " && 1", 50000, "1"},
+        {"7", " - 1 * 2", 30000, "-59993"},
+    };
+    for (const Chain& c : chains) {
+        std::string expression = c.head;
+        for (int i = 0; i < c.count; ++i)
+            expression += c.term;
+        const std::string script = "var x = " + expression + ";\nDebug.trace((\"\" + x).substring(0, 6));\n";
+        EXPECT_EQ(Tree(script), c.out) << c.head << c.term;
+        EXPECT_EQ(Run(script), c.out) << c.head << c.term;
+    }
+}
+
+TEST_F(TreeEvaluationTest, ChainsResumeWhereTheySuspended)
+{
+    // Every term is evaluated once, in order, however often the chain stops.
+    const char* script =
+        "var log = \"\";\n"
+        "function w(v) { log += v; wait(0); return v; }\n"
+        "var r = w(1) + 2 + w(3) * 2 + w(4) + (w(5) - 1) + w(6);\n"
+        "Debug.trace(r + \":\" + log);\n";
+    TreeRun run(script);
+    ASSERT_TRUE(run.Parsed());
+    EXPECT_GT(run.RunToEnd(), 5);
+    EXPECT_EQ(run.FirstError(), 0);
+    EXPECT_EQ(run.output.out, "23:13456");
+    EXPECT_EQ(Run(script), "23:13456");
+}
