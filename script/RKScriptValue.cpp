@@ -13,6 +13,26 @@
 #include "script/RKScriptSession.h"
 
 namespace {
+int32_t g_maxScriptStringLength = 0x3FFFFFFF;
+}
+
+void RKScriptValue::SetMaxStringLength(int32_t length)
+{
+    g_maxScriptStringLength = length > 0 ? length : 0;
+}
+
+int32_t RKScriptValue::GetMaxStringLength()
+{
+    return g_maxScriptStringLength;
+}
+
+void RKScriptValue::CheckStringLength(int64_t length)
+{
+    if (length > g_maxScriptStringLength)
+        throw new RKScriptRuntimeException(RKScriptErrorInternal);
+}
+
+namespace {
 RKScriptValue::PrimitiveWrapper g_primitiveWrapper = nullptr;
 
 const char kMissingObject[] = "[Missing Object]";

@@ -216,6 +216,12 @@ public:
     RKString& ToLiteralText(RKString& text) const;
 
     // The two shared constants of the program.
+    // Longest text the engine builds (concatenation, join), on both paths;
+    // CheckStringLength raises run-time error 1001 for a longer one.
+    static void SetMaxStringLength(int32_t length);
+    static int32_t GetMaxStringLength();
+    static void CheckStringLength(int64_t length);
+
     static const RKScriptValue& Undefined();
     static const RKScriptValue& Null();
 

@@ -1,12 +1,12 @@
 #include "script/RKScriptWriteScriptVisitor.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/RKSysEnvironment.h"
+#include "platform/RKSysFile.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "script/RKScriptTree.h"
 
@@ -36,9 +36,11 @@ void MirrorPiece(const char* text, int32_t length)
     }
     if (mirror.path.empty())
         return;
-    if (FILE* file = std::fopen(mirror.path.c_str(), "a")) {
-        std::fwrite(text, 1, static_cast<size_t>(length), file);
-        std::fclose(file);
+    RKSysFile file;
+    if (file.Create(mirror.path.c_str(), RK_GENERIC_WRITE, RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE, RK_OPEN_ALWAYS) &&
+        file.Seek(0, RK_FILE_END)) {
+        uint32_t written = 0;
+        file.Write(text, static_cast<uint32_t>(length), &written);
     }
 }
 

@@ -4,19 +4,7 @@
 
 namespace {
 
-class GlobalTest : public ScriptFixture {
-protected:
-    std::string Eval(const std::string& expression)
-    {
-        ScriptRun run("var r = " + expression + ";\n");
-        if (!run.Parsed())
-            return "<no parse>";
-        run.RunToEnd();
-        if (!run.output.errors.empty())
-            return "ERR:" + run.output.errors;
-        return run.Global("r");
-    }
-};
+class GlobalTest : public ScriptFixture {};
 
 struct Case {
     const char* expression;
