@@ -218,20 +218,20 @@ void RKScriptExecutionContext::DeclareVariable(RKScriptExpression* declaration)
 
 RKScriptStatementPosition* RKScriptExecutionContext::GetStatementPosition(RKScriptStatement* statement)
 {
-    if (HoldsPositionOf(statement))
-        for (RKScriptStatementPosition* record : m_positions)
-            if (record->GetStatement() == statement)
-                return record;
+    for (RKScriptStatementPosition* record : m_positions)
+        if (record->GetStatement() == statement)
+            return record;
     RKScriptStatementPosition* record = statement->CreateStatementPosition();
     if (record)
-        PushPosition(record);
+        m_positions.push_back(record);
     return record;
 }
 
 RKScriptExecutionContext::IntegerStatementPosition* RKScriptExecutionContext::GetIntegerPosition(const void* key)
 {
-    // From the top: the record asked for is most often the newest.
-    if (HoldsPositionOf(key))
+    // From the top: the record asked for is most often the newest. Other
+    // records (calls: key null) are not counted and are searched for.
+    if (!key || HoldsPositionOf(key))
         for (auto it = m_positions.rbegin(); it != m_positions.rend(); ++it)
             if (static_cast<const void*>((*it)->GetStatement()) == key)
                 return dynamic_cast<IntegerStatementPosition*>(*it);
@@ -271,7 +271,12 @@ RKScriptStatementPosition* RKScriptExecutionContext::GetCallPosition(PositionFac
 
 void RKScriptExecutionContext::AddStatementPosition(RKScriptStatementPosition* record)
 {
-    PushPosition(record);
+    try {
+        m_positions.push_back(record);
+    } catch (...) {
+        delete record;
+        throw;
+    }
 }
 
 void RKScriptExecutionContext::PushPosition(RKScriptStatementPosition* record)
@@ -289,6 +294,8 @@ void RKScriptExecutionContext::PushPosition(RKScriptStatementPosition* record)
 
 void RKScriptExecutionContext::ForgetPositionKey(const RKScriptStatementPosition* record)
 {
+    if (m_positionKeys.empty())
+        return;
     auto it = m_positionKeys.find(record->GetStatement());
     if (it != m_positionKeys.end() && --it->second == 0)
         m_positionKeys.erase(it);

@@ -161,7 +161,8 @@ protected:
     RKScriptStatement* m_codeToRun = nullptr;
     RKScriptStatementBlock* m_ownedBlock = nullptr;
     std::vector<RKScriptStatementPosition*> m_positions;
-    // How many records each key has: a miss needs no scan.
+    // How many operator records (integer records) each key has: a miss
+    // needs no scan. Call and statement records are not counted.
     std::unordered_map<const void*, int32_t> m_positionKeys;
     bool HoldsPositionOf(const void* key) const { return m_positionKeys.count(key) != 0; }
     void PushPosition(RKScriptStatementPosition* record);
