@@ -112,7 +112,7 @@ thread_local bool t_idleContextsAlive = false;
 
 class IdleContexts {
 public:
-    static constexpr size_t kLimit = 32;
+    static constexpr size_t kLimit = 1024;
     IdleContexts() { t_idleContextsAlive = true; }
     ~IdleContexts()
     {
@@ -733,10 +733,9 @@ void RKScriptJITExecutionContext::JoinInto(const RKScriptValue& left, const RKSc
 char* RKScriptJITExecutionContext::NewJoinedText(const char* left, int32_t a, const char* right, int32_t b)
 {
     RKScriptValue::CheckStringLength(static_cast<int64_t>(a) + b);
-    char* buffer = new char[static_cast<size_t>(a) + b + 1];
+    char* buffer = RKScriptValue::NewStringBuffer(a + b);
     std::memcpy(buffer, left, a);
     std::memcpy(buffer + a, right, b);
-    buffer[a + b] = '\0';
     return buffer;
 }
 

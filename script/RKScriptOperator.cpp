@@ -55,10 +55,9 @@ void Concatenate(RKScriptValue& left, const RKScriptValue& right)
     int32_t a = left.GetStringLength();
     int32_t b = right.GetStringLength();
     RKScriptValue::CheckStringLength(static_cast<int64_t>(a) + b);
-    char* buffer = new char[static_cast<size_t>(a) + static_cast<size_t>(b) + 1];
+    char* buffer = RKScriptValue::NewStringBuffer(a + b);
     std::memcpy(buffer, left.GetStringBuffer(), static_cast<size_t>(a));
     std::memcpy(buffer + a, right.GetStringBuffer(), static_cast<size_t>(b));
-    buffer[a + b] = 0;
     left.AttachString(buffer, a + b);
 }
 

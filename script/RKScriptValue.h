@@ -137,7 +137,10 @@ public:
     void SetObject(RKScriptObject* object);
     void SetReference(RKScriptHandle base, const char* name);
     void SetAttributes(int32_t flags) { m_attributes = flags; }
-    // Takes over a buffer from new[] holding length bytes and a NUL.
+    // A buffer for the bytes of a new text (length bytes and the NUL after
+    // them, already set), to be filled and then given to AttachString.
+    static char* NewStringBuffer(int32_t length);
+    // Takes over a buffer from NewStringBuffer (null: the empty text).
     void AttachString(char* buffer, int32_t length);
 
     // Reading without conversion.

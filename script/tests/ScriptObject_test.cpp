@@ -4,13 +4,11 @@
 
 #include <map>
 #include <string>
-
-#include <string>
 #include <vector>
 
-#include "script/RKScriptPropertyTable.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptObjectTable.h"
+#include "script/RKScriptPropertyTable.h"
 #include "script/tests/ScriptFrontFixture.h"
 
 namespace {
