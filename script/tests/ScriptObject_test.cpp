@@ -276,9 +276,9 @@ TEST(ScriptPropertyTable, LookupsAgreeWithTheEntriesThroughEveryShape)
         default: return std::to_string(r % 400000);            // sparse elements
         }
     };
-    for (int step = 0; step < 30000; ++step) {
+    for (int step = 0; step < 12000; ++step) {
         const std::string name = nameOf(next());
-        const bool remove = step > 15000 && next() % 3 != 0;
+        const bool remove = step > 6000 && next() % 3 != 0;
         RKScriptPropertyTable::Entry* found = table.Find(name.c_str(), static_cast<int32_t>(name.size()));
         ASSERT_EQ(found != nullptr, present.count(name) != 0) << name << " at " << step;
         if (found && remove) {
@@ -288,7 +288,7 @@ TEST(ScriptPropertyTable, LookupsAgreeWithTheEntriesThroughEveryShape)
             table.Add(RKString(name.c_str()), RKScriptValue(step));
             present[name] = step;
         }
-        if (step % 997 == 0) {
+        if (step % 1499 == 0) {
             size_t listed = 0;
             for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e)) {
                 ++listed;

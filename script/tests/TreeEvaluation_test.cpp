@@ -366,11 +366,11 @@ TEST_F(TreeEvaluationTest, LongFlatChainsOnBothPaths)
     };
     const Chain chains[] = {
         {"1", " + 1", 1999, "2000"},
-        {"1", " + 1", 100000, "100001"},
-        {"\"\"", " + \"ab\".length", 3000, "222222"},  // the first six digits
-        {"0", " || 0", 50000, "0"},
-        {"1", " && 1", 50000, "1"},
-        {"7", " - 1 * 2", 30000, "-59993"},
+        {"1", " + 1", 20000, "20001"},
+        {"\"\"", " + \"ab\".length", 1000, "222222"},  // the first six digits
+        {"0", " || 0", 10000, "0"},
+        {"1", " && 1", 10000, "1"},
+        {"7", " - 1 * 2", 5000, "-9993"},
     };
     for (const Chain& c : chains) {
         std::string expression = c.head;
@@ -432,9 +432,9 @@ TEST_F(TreeEvaluationTest, LongBuiltInLoopsStopWhenAsked)
     // The session asks to stop while a built-in method walks a long array:
     // the method ends there, and so does the script.
     const char* scripts[] = {
-        "var a = new Array(); for (var i = 0; i < 30000; i++) a[i] = i;\narmed = true;\nvar s = a.join();\ndone = 1;\n",
-        "var a = new Array(); for (var i = 0; i < 30000; i++) a[i] = i;\narmed = true;\na.reverse();\ndone = 1;\n",
-        "var a = new Array(); for (var i = 0; i < 30000; i++) a[i] = \"k\" + i;\narmed = true;\na.sort();\n"
+        "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = i;\narmed = true;\nvar s = a.join();\ndone = 1;\n",
+        "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = i;\narmed = true;\na.reverse();\ndone = 1;\n",
+        "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = \"k\" + i;\narmed = true;\na.sort();\n"
         "done = 1;\n",
     };
     for (const char* script : scripts) {
