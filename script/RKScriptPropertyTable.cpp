@@ -11,9 +11,17 @@ RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =
 
 uint64_t RKScriptPropertyTable::NewStamp()
 {
-    // Shared by the tables of every thread, so stamps stay unique.
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    // Unique across the tables of every thread: each thread takes stamps
+    // from a run it reserved in the shared count.
+    constexpr uint64_t kRun = 1u << 16;
+    static std::atomic<uint64_t> reserved{1};
+    thread_local uint64_t next = 0;
+    thread_local uint64_t end = 0;
+    if (next == end) {
+        next = reserved.fetch_add(kRun, std::memory_order_relaxed);
+        end = next + kRun;
+    }
+    return next++;
 }
 
 RKScriptPropertyTable::RKScriptPropertyTable() : m_stamp(NewStamp())
