@@ -5,6 +5,7 @@
 // object finds "no object" instead of freed memory. A Reference names a
 // property of an object (the base handle, 0 for none, and the name); it is
 // what identifiers and member selections give before they are read or written.
+// A String's text never changes once made, so copies of a value share it.
 //
 // Conversions come in two families that differ in several cases: read-only
 // ones (ToBoolean, ToInteger, ToNumber, ToString) answer a plain value; the
