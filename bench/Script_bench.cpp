@@ -2,7 +2,8 @@
 // (on global variables, as publication scripts mostly are, and on a
 // function's locals), recursive fib, string building by concatenation, and
 // filling and sorting an array (by a quicksort written in script, and by
-// Array.prototype.sort with a comparison function). After the benchmarks the
+// Array.prototype.sort with a comparison function the engine recognises and
+// with one it does not). After the benchmarks the
 // ratios (our time / Duktape's, the medians of the runs when the benchmarks
 // repeat, --benchmark_repetitions=N) are printed; below 1 means faster than
 // Duktape.
@@ -85,6 +86,20 @@ const Case kCases[] = {
      "  a[k] = seed % 100000;\n"
      "}\n"
      "a.sort(function (x, y) { return x - y; });\n"
+     "var ok = 1;\n"
+     "for (var m = 1; m < 10000; m++) if (a[m - 1] > a[m]) ok = 0;\n",
+     "ok", "1"},
+    // The same sort with a comparison the engine does not recognise (so it
+    // cannot sort by ranks and calls the function for every comparison of
+    // its selection sort): the ratio of the engine itself.
+    {"ArraySortOpaque",
+     "var a = new Array();\n"
+     "var seed = 12345;\n"
+     "for (var k = 0; k < 10000; k++) {\n"
+     "  seed = (seed * 1103515245 + 12345) % 2147483648;\n"
+     "  a[k] = seed % 100000;\n"
+     "}\n"
+     "a.sort(function (x, y) { if (x < y) return -1; return x > y ? 1 : 0; });\n"
      "var ok = 1;\n"
      "for (var m = 1; m < 10000; m++) if (a[m - 1] > a[m]) ok = 0;\n",
      "ok", "1"},
@@ -244,9 +259,9 @@ int main(int argc, char** argv)
         const double ours = timeOf(std::string("Script/") + c.name + "/RK");
         const double theirs = timeOf(std::string("Script/") + c.name + "/Duktape");
         if (ours <= 0 || theirs <= 0)
-            std::printf("  %-10s not measured\n", c.name);
+            std::printf("  %-16s not measured\n", c.name);
         else
-            std::printf("  %-10s %.2f\n", c.name, ours / theirs);
+            std::printf("  %-16s %.2f\n", c.name, ours / theirs);
     }
     benchmark::Shutdown();
     return 0;

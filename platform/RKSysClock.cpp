@@ -7,6 +7,8 @@ namespace {
 std::atomic<uint32_t> g_offset{0};
 std::atomic<bool> g_virtual{false};
 std::atomic<uint32_t> g_virtualNow{0};
+std::atomic<uint32_t> g_virtualStart{0};
+std::atomic<int64_t> g_virtualSystemBase{0};
 }
 
 uint32_t RKSysTimeGetTime()
@@ -26,8 +28,21 @@ void RKSysSetClockOffset(uint32_t offset)
 
 void RKSysUseVirtualClock(bool on, uint32_t start)
 {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    g_virtualSystemBase.store(static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+    g_virtualStart.store(start);
     g_virtualNow.store(start);
     g_virtual.store(on);
+}
+
+bool RKSysGetVirtualSystemTime(int64_t& milliseconds)
+{
+    if (!g_virtual.load())
+        return false;
+    const uint32_t passed = g_virtualNow.load() - g_virtualStart.load();
+    milliseconds = g_virtualSystemBase.load() + passed;
+    return true;
 }
 
 void RKSysAdvanceVirtualClock(uint32_t milliseconds)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/RKSysClock.h"
+
 namespace {
 
 constexpr int64_t SecondsPerDay = 86400;
@@ -234,6 +236,12 @@ int32_t RKSysGetTimeZoneSeconds()
 
 void RKSysGetSystemTimeSince1970(int64_t& seconds, int32_t& milliseconds)
 {
+    int64_t virtualTime;
+    if (RKSysGetVirtualSystemTime(virtualTime)) {
+        seconds = virtualTime / 1000;
+        milliseconds = static_cast<int32_t>(virtualTime % 1000);
+        return;
+    }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     seconds = static_cast<int64_t>(now.tv_sec);

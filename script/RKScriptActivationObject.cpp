@@ -194,6 +194,17 @@ const RKString& RKScriptActivationObject::GetParameterName(int32_t index) const
     return identifier ? identifier->GetNameString() : EmptyName();
 }
 
+namespace {
+// The name of argument i: its decimal digits.
+RKString ElementName(int32_t i)
+{
+    char digits[RKScriptPropertyTable::kMaxDigits];
+    char* end = digits + sizeof digits;
+    const char* p = RKScriptPropertyTable::WriteDigits(static_cast<uint32_t>(i), end);
+    return RKString(p, static_cast<int32_t>(end - p));
+}
+}
+
 RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScriptActivationObject* activation,
                                                                          RKScriptObject* callee)
     : RKScriptObject(true), m_activation(activation)
@@ -203,9 +214,7 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
     for (int32_t i = formal; i < count; ++i) {
         RKScriptValue copy(activation->m_arguments[i]);
         copy.SetAttributes(RKScriptAttributeDontEnum);
-        char name[16];
-        std::snprintf(name, sizeof name, "%d", static_cast<int>(i));
-        Put(name, copy);
+        Put(ElementName(i), copy);
     }
     static const RKString lengthName("length");
     static const RKString calleeName("callee");
@@ -234,8 +243,7 @@ void RKScriptActivationObject::RKScriptArgumentObject::Detach(bool keepValues)
         if (const RKScriptValue* current = activation->RKScriptObject::Get(activation->GetParameterName(i)))
             copy.Assign(*current);
         copy.SetAttributes(RKScriptAttributeDontEnum);
-        char name[16];
-        std::snprintf(name, sizeof name, "%d", static_cast<int>(i));
+        const RKString name = ElementName(i);
         m_activation = nullptr;
         RKScriptObject::Put(name, copy);
         m_activation = activation;

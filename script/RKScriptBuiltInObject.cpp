@@ -28,8 +28,11 @@ const RKScriptValue* RKScriptBuiltInObject::GetPrimitiveValue()
 
 const RKScriptValue* RKScriptBuiltInObject::Get(const RKString& name)
 {
+    // An own property (a method read before) answers first.
+    if (RKScriptValue* own = GetOwnProperty(name))
+        return own;
     RKScriptNativeMethod callback = m_methods.Find(name);
-    if (!callback || HasOwnProperty(name))
+    if (!callback)
         return RKScriptObject::Get(name);
     // First read of the method: make its function object and keep it.
     RKScriptValue function(CreateBuiltInFunction(callback, name));

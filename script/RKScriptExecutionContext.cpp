@@ -229,11 +229,34 @@ RKScriptStatementPosition* RKScriptExecutionContext::GetStatementPosition(RKScri
 
 RKScriptExecutionContext::IntegerStatementPosition* RKScriptExecutionContext::GetIntegerPosition(const void* key)
 {
-    for (RKScriptStatementPosition* record : m_positions)
-        if (static_cast<const void*>(record->GetStatement()) == key)
-            return dynamic_cast<IntegerStatementPosition*>(record);
+    // From the top: the record asked for is most often the newest. Other
+    // records (calls: key null) are not counted and are searched for.
+    if (!key || HoldsPositionOf(key))
+        for (auto it = m_positions.rbegin(); it != m_positions.rend(); ++it)
+            if (static_cast<const void*>((*it)->GetStatement()) == key)
+                return dynamic_cast<IntegerStatementPosition*>(*it);
     auto* record = new IntegerStatementPosition(static_cast<const RKScriptStatement*>(key));
-    m_positions.push_back(record);
+    PushPosition(record);
+    return record;
+}
+
+RKScriptExecutionContext::IntegerStatementPosition* RKScriptExecutionContext::GetChainPosition(size_t& slot,
+                                                                                           const void* key)
+{
+    auto holds = [&](size_t i) { return static_cast<const void*>(m_positions[i]->GetStatement()) == key; };
+    if (slot == SIZE_MAX) {
+        for (size_t i = 0; HoldsPositionOf(key) && i < m_positions.size(); ++i)
+            if (holds(i)) {
+                slot = i;
+                return dynamic_cast<IntegerStatementPosition*>(m_positions[i]);
+            }
+    } else if (slot + 1 < m_positions.size() && holds(slot + 1)) {
+        ++slot;
+        return dynamic_cast<IntegerStatementPosition*>(m_positions[slot]);
+    }
+    auto* record = new IntegerStatementPosition(static_cast<const RKScriptStatement*>(key));
+    PushPosition(record);
+    slot = m_positions.size() - 1;
     return record;
 }
 
@@ -256,12 +279,35 @@ void RKScriptExecutionContext::AddStatementPosition(RKScriptStatementPosition* r
     }
 }
 
+void RKScriptExecutionContext::PushPosition(RKScriptStatementPosition* record)
+{
+    try {
+        m_positions.push_back(record);
+        ++m_positionKeys[record->GetStatement()];
+    } catch (...) {
+        if (!m_positions.empty() && m_positions.back() == record)
+            m_positions.pop_back();
+        delete record;
+        throw;
+    }
+}
+
+void RKScriptExecutionContext::ForgetPositionKey(const RKScriptStatementPosition* record)
+{
+    if (m_positionKeys.empty())
+        return;
+    auto it = m_positionKeys.find(record->GetStatement());
+    if (it != m_positionKeys.end() && --it->second == 0)
+        m_positionKeys.erase(it);
+}
+
 void RKScriptExecutionContext::PopStatementPosition(const RKScriptStatement*)
 {
     if (m_positions.empty())
         return;
     RKScriptStatementPosition* record = m_positions.back();
     m_positions.pop_back();
+    ForgetPositionKey(record);
     delete record;
 }
 
@@ -272,6 +318,7 @@ void RKScriptExecutionContext::ClearStatementPositions()
         m_positions.pop_back();
         delete record;
     }
+    m_positionKeys.clear();
 }
 
 IRKScriptOutput* RKScriptExecutionContext::GetOutput() const

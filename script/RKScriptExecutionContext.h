@@ -5,7 +5,9 @@
 // resume records through which a suspended run continues where it stopped.
 // This class runs code by walking the syntax tree; the instruction context
 // derives from it and runs compiled code instead.
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "rklib2/RKUtil2/RKString.h"
@@ -109,9 +111,14 @@ public:
     int32_t DeclareVariables(RKScriptExpressionList* declarations);
     void DeclareVariable(RKScriptExpression* declaration);
 
-    // Resume records, found by a scan from the bottom of the stack.
+    // Resume records, found by a scan of the stack (one record per key).
     RKScriptStatementPosition* GetStatementPosition(RKScriptStatement* statement);
     IntegerStatementPosition* GetIntegerPosition(const void* key);
+    // The records of a left-leaning operator chain lie in one run on the
+    // stack, outermost first. Answers the record of key in the slot after
+    // `slot` (anywhere when slot is SIZE_MAX), or a new one on top; `slot`
+    // becomes the record's slot.
+    IntegerStatementPosition* GetChainPosition(size_t& slot, const void* key);
     RKScriptStatementPosition* GetCallPosition(PositionFactory factory);
     // The first record that belongs to no statement, or null.
     RKScriptStatementPosition* FindCallPosition() const
@@ -154,4 +161,10 @@ protected:
     RKScriptStatement* m_codeToRun = nullptr;
     RKScriptStatementBlock* m_ownedBlock = nullptr;
     std::vector<RKScriptStatementPosition*> m_positions;
+    // How many operator records (integer records) each key has: a miss
+    // needs no scan. Call and statement records are not counted.
+    std::unordered_map<const void*, int32_t> m_positionKeys;
+    bool HoldsPositionOf(const void* key) const { return m_positionKeys.count(key) != 0; }
+    void PushPosition(RKScriptStatementPosition* record);
+    void ForgetPositionKey(const RKScriptStatementPosition* record);
 };

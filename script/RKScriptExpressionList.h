@@ -2,7 +2,7 @@
 // Expressions in source order (call arguments, var declarations).
 #include <cstdint>
 
-#include "rklib2/RKUtil2/RKArray.h"
+#include "script/RKScriptGrowingArray.h"
 #include "script/RKScriptTreeElement.h"
 
 class RKScriptExpression;
@@ -19,8 +19,9 @@ public:
     // Appends an element at the end; the list owns it.
     void Append(RKScriptExpression* element);
     int32_t GetCount() const { return m_elements.GetSize(); }
+    int32_t GetCapacity() const { return m_elements.GetCapacity(); }
     RKScriptExpression* GetAt(int32_t index) const { return m_elements.GetAt(index); }
 
 private:
-    RKArray<RKScriptExpression*, 1> m_elements;
+    RKScriptGrowingArray<RKScriptExpression*> m_elements;
 };

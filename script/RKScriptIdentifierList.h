@@ -2,7 +2,7 @@
 // Identifiers in source order (formal parameters).
 #include <cstdint>
 
-#include "rklib2/RKUtil2/RKArray.h"
+#include "script/RKScriptGrowingArray.h"
 #include "script/RKScriptTreeElement.h"
 
 class RKScriptIdentifier;
@@ -19,8 +19,9 @@ public:
     // Appends an element at the end; the list owns it.
     void Append(RKScriptIdentifier* element);
     int32_t GetCount() const { return m_elements.GetSize(); }
+    int32_t GetCapacity() const { return m_elements.GetCapacity(); }
     RKScriptIdentifier* GetAt(int32_t index) const { return m_elements.GetAt(index); }
 
 private:
-    RKArray<RKScriptIdentifier*, 1> m_elements;
+    RKScriptGrowingArray<RKScriptIdentifier*> m_elements;
 };

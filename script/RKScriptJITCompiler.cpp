@@ -809,20 +809,17 @@ void RKScriptJITCompiler::CompileIncrement(RKScriptOperator* node, bool incremen
     m_kind = Value;
 }
 
-void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
+void RKScriptJITCompiler::CompileChainRest(RKScriptOperator* node)
 {
     int32_t code = node->GetCode();
-    RKScriptExpression* first = node->GetFirst();
     RKScriptExpression* second = node->GetSecond();
     auto binary = [&](int32_t opcode) {
-        CompileValue(first);
         CompileValue(second);
         Emit(opcode, node);
         m_kind = Value;
     };
     // a > b is b < a, and a <= b is !(b < a).
     auto swappedLess = [&](bool negated) {
-        CompileValue(first);
         CompileValue(second);
         Emit(RKJIT_SwapStack, node);
         Emit(RKJIT_Less, node);
@@ -830,19 +827,7 @@ void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
             Emit(RKJIT_Not, node);
         m_kind = Value;
     };
-    // -a is 0 - a, and ~a is -1 ^ a.
-    auto withConstant = [&](int constant, int32_t opcode) {
-        EmitPush(RKScriptValue(constant), node);
-        CompileValue(first);
-        Emit(opcode, node);
-        m_kind = Value;
-    };
     switch (code) {
-    case OpPlus:
-        CompileValue(first);
-        m_kind = Value;
-        break;
-    case OpMinus: withConstant(0, RKJIT_Subtract); break;
     case OpAdd: binary(RKJIT_Add); break;
     case OpSubtract: binary(RKJIT_Subtract); break;
     case OpMultiply: binary(RKJIT_Multiply); break;
@@ -862,7 +847,6 @@ void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
         break;
     case OpOr:
     case OpAnd: {
-        CompileValue(first);
         Emit(RKJIT_DuplicateStack, node);
         if (code == OpAnd)
             Emit(RKJIT_Not, node);
@@ -873,18 +857,57 @@ void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
         m_kind = Value;
         break;
     }
-    case OpNot:
-        CompileValue(first);
-        Emit(RKJIT_Not, node);
-        m_kind = Value;
-        break;
-    case OpComplement: withConstant(-1, RKJIT_BitXor); break;
     case OpBitAnd: binary(RKJIT_BitAnd); break;
     case OpBitXor: binary(RKJIT_BitXor); break;
     case OpBitOr: binary(RKJIT_BitOr); break;
     case OpShiftLeft: binary(RKJIT_BitShiftLeft); break;
     case OpShiftRight: binary(RKJIT_BitShiftRightS); break;
     case OpShiftRightUnsigned: binary(RKJIT_BitShiftRightUS); break;
+    case OpStrictEqual: binary(RKJIT_StrictEqual); break;
+    case OpStrictNotEqual:
+        binary(RKJIT_StrictEqual);
+        Emit(RKJIT_Not, node);
+        break;
+    default: break;
+    }
+}
+
+void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
+{
+    int32_t code = node->GetCode();
+    RKScriptExpression* first = node->GetFirst();
+    if (RKScriptOperator::IsChainCode(code)) {
+        // The innermost first operand, then the rest of each link from the
+        // inside out: the instructions of the recursive walk, without its
+        // depth.
+        std::vector<RKScriptOperator*> links;
+        for (RKScriptOperator* link = node; link; link = RKScriptOperator::AsChainLink(link->GetFirst()))
+            links.push_back(link);
+        CompileValue(links.back()->GetFirst());
+        for (size_t i = links.size(); i-- > 0;)
+            CompileChainRest(links[i]);
+        return;
+    }
+    RKScriptExpression* second = node->GetSecond();
+    // -a is 0 - a, and ~a is -1 ^ a.
+    auto withConstant = [&](int constant, int32_t opcode) {
+        EmitPush(RKScriptValue(constant), node);
+        CompileValue(first);
+        Emit(opcode, node);
+        m_kind = Value;
+    };
+    switch (code) {
+    case OpPlus:
+        CompileValue(first);
+        m_kind = Value;
+        break;
+    case OpMinus: withConstant(0, RKJIT_Subtract); break;
+    case OpNot:
+        CompileValue(first);
+        Emit(RKJIT_Not, node);
+        m_kind = Value;
+        break;
+    case OpComplement: withConstant(-1, RKJIT_BitXor); break;
     case OpAssign:
         CompileAssignment(node);
         break;
@@ -919,11 +942,6 @@ void RKScriptJITCompiler::VisitOperator(RKScriptOperator* node)
     case OpPreIncrement: CompileIncrement(node, true, false); break;
     case OpPostDecrement: CompileIncrement(node, false, true); break;
     case OpPreDecrement: CompileIncrement(node, false, false); break;
-    case OpStrictEqual: binary(RKJIT_StrictEqual); break;
-    case OpStrictNotEqual:
-        binary(RKJIT_StrictEqual);
-        Emit(RKJIT_Not, node);
-        break;
     default:
         if (code >= OpAddAssign && code <= OpShiftRightUnsignedAssign)
             CompileCompoundAssignment(node, kCompoundOpcode[code - OpAddAssign], false);

@@ -82,6 +82,8 @@ private:
     void FixHere(int32_t index);
     void FixTo(int32_t index, int32_t target);
     void FixList(std::vector<int32_t>& list);
+    // The part of a chain operator after its first operand.
+    void CompileChainRest(RKScriptOperator* node);
     int32_t Next() const;
 
     void Visit(RKScriptTreeElement* node);

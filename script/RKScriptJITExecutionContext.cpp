@@ -32,7 +32,6 @@ private:
     RKScriptObject* m_object;
 };
 
-int32_t g_maxStringLength = 0x3FFFFFFF;
 
 // Scope objects of these exact classes look names up in their own property
 // table first, as the base object does, so an own property found there is
@@ -113,7 +112,7 @@ thread_local bool t_idleContextsAlive = false;
 
 class IdleContexts {
 public:
-    static constexpr size_t kLimit = 32;
+    static constexpr size_t kLimit = 1024;
     IdleContexts() { t_idleContextsAlive = true; }
     ~IdleContexts()
     {
@@ -459,12 +458,12 @@ int32_t RKScriptJITExecutionContext::Run()
 
 void RKScriptJITExecutionContext::SetMaxStringLength(int32_t length)
 {
-    g_maxStringLength = length > 0 ? length : 0;
+    RKScriptValue::SetMaxStringLength(length);
 }
 
 int32_t RKScriptJITExecutionContext::GetMaxStringLength()
 {
-    return g_maxStringLength;
+    return RKScriptValue::GetMaxStringLength();
 }
 
 void RKScriptJITExecutionContext::StackUnderflow()
@@ -733,12 +732,10 @@ void RKScriptJITExecutionContext::JoinInto(const RKScriptValue& left, const RKSc
 
 char* RKScriptJITExecutionContext::NewJoinedText(const char* left, int32_t a, const char* right, int32_t b)
 {
-    if (static_cast<int64_t>(a) + b > g_maxStringLength)
-        throw RKNewFailException(static_cast<size_t>(a) + b + 1);
-    char* buffer = new char[static_cast<size_t>(a) + b + 1];
+    RKScriptValue::CheckStringLength(static_cast<int64_t>(a) + b);
+    char* buffer = RKScriptValue::NewStringBuffer(a + b);
     std::memcpy(buffer, left, a);
     std::memcpy(buffer + a, right, b);
-    buffer[a + b] = '\0';
     return buffer;
 }
 

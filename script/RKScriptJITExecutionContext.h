@@ -61,8 +61,8 @@ public:
 
     // The operand stack never grows past this many slots.
     static constexpr int32_t MaxStackSlots = 1 << 20;
-    // Longest text a concatenation may build; longer ones fail as an
-    // allocation would (run-time error 1001).
+    // Longest text a concatenation may build (the engine's one limit, see
+    // RKScriptValue); longer ones fail with run-time error 1001.
     static void SetMaxStringLength(int32_t length);
     static int32_t GetMaxStringLength();
 

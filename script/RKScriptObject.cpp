@@ -3,6 +3,7 @@
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptSession.h"
+#include "script/RKScriptStandardFunctionInstance.h"
 
 namespace {
 // Holds one reference on an object for a scope.
@@ -392,6 +393,8 @@ bool RKScriptObjectIsFunction(RKScriptObject* object)
 {
     if (!object)
         return false;
-    int32_t type = object->GetObjectType();
-    return type == RKScriptTypeFunctionInstance || type == RKScriptTypeBuiltInFunction;
+    // By class, not by type number: the standard constructors and the
+    // Function prototype share the function instances' type number.
+    return dynamic_cast<RKScriptStandardFunctionInstance*>(object) ||
+           object->GetObjectType() == RKScriptTypeBuiltInFunction;
 }

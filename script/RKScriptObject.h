@@ -151,5 +151,5 @@ private:
 // "Unknown Standard" or "Unknown".
 const char* RKScriptObjectTypeName(int32_t code);
 // Whether typeof calls the object a function: a script function instance or
-// standard constructor (type 35) or a built-in function (2053).
+// a built-in method object; constructors and other objects are not.
 bool RKScriptObjectIsFunction(RKScriptObject* object);

@@ -1,7 +1,9 @@
 #include "script/RKScriptOperator.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptObject.h"
@@ -52,10 +54,10 @@ void Concatenate(RKScriptValue& left, const RKScriptValue& right)
 {
     int32_t a = left.GetStringLength();
     int32_t b = right.GetStringLength();
-    char* buffer = new char[static_cast<size_t>(a) + static_cast<size_t>(b) + 1];
+    RKScriptValue::CheckStringLength(static_cast<int64_t>(a) + b);
+    char* buffer = RKScriptValue::NewStringBuffer(a + b);
     std::memcpy(buffer, left.GetStringBuffer(), static_cast<size_t>(a));
     std::memcpy(buffer + a, right.GetStringBuffer(), static_cast<size_t>(b));
-    buffer[a + b] = 0;
     left.AttachString(buffer, a + b);
 }
 
@@ -87,14 +89,38 @@ const char* TypeOfText(const RKScriptValue& value)
 RKScriptOperator::RKScriptOperator(int32_t code, RKScriptExpression* first, RKScriptExpression* second)
     : m_code(code), m_first(first), m_second(second)
 {
-    AddChildDepth(first);
+    // The next link of a chain counts as deep as this one.
+    if (RKScriptOperator* link = IsChainCode(code) ? AsChainLink(first) : nullptr)
+        RaiseDepth(link->GetDepth());
+    else
+        AddChildDepth(first);
     AddChildDepth(second);
 }
 
 RKScriptOperator::~RKScriptOperator()
 {
-    RKScriptDeleteNode(m_first);
+    // Links of a chain are unhooked and deleted one by one.
+    RKScriptExpression* first = m_first;
+    while (RKScriptOperator* link = AsChainLink(first)) {
+        first = link->m_first;
+        link->m_first = nullptr;
+        delete link;
+    }
+    RKScriptDeleteNode(first);
     RKScriptDeleteNode(m_second);
+}
+
+bool RKScriptOperator::IsChainCode(int32_t code)
+{
+    return (code >= RKScriptOpAdd && code <= RKScriptOpLogicalAnd) ||
+           (code >= RKScriptOpBitAnd && code <= RKScriptOpShiftRightUnsigned) || code == RKScriptOpStrictEqual ||
+           code == RKScriptOpStrictNotEqual;
+}
+
+RKScriptOperator* RKScriptOperator::AsChainLink(RKScriptExpression* expression)
+{
+    auto* node = dynamic_cast<RKScriptOperator*>(expression);
+    return node && IsChainCode(node->m_code) && node->m_second ? node : nullptr;
 }
 
 void RKScriptOperator::Accept(RKScriptVisitor& visitor)
@@ -131,13 +157,24 @@ int32_t RKScriptOperator::GetCompoundBase(int32_t code)
 
 void RKScriptOperator::Dump(int32_t level)
 {
-    int32_t type = GetArgumentType(m_code);
-    RKScriptDebugLog(this, level, "RKScriptOperator: Symbol: %s ArguementType: %s\n", GetSymbol(m_code),
-                     GetArgumentTypeText(type));
-    if (m_first)
-        m_first->Dump(level + 1);
-    if (type == RKScriptOperatorBinary && m_second)
-        m_second->Dump(level + 1);
+    // Down a chain's links, then each link's second operand on the way back.
+    std::vector<RKScriptOperator*> links;
+    RKScriptOperator* node = this;
+    for (;;) {
+        RKScriptDebugLog(node, level + static_cast<int32_t>(links.size()),
+                         "RKScriptOperator: Symbol: %s ArguementType: %s\n", GetSymbol(node->m_code),
+                         GetArgumentTypeText(GetArgumentType(node->m_code)));
+        links.push_back(node);
+        RKScriptOperator* next = IsChainCode(node->m_code) ? AsChainLink(node->m_first) : nullptr;
+        if (!next)
+            break;
+        node = next;
+    }
+    if (node->m_first)
+        node->m_first->Dump(level + static_cast<int32_t>(links.size()));
+    for (size_t i = links.size(); i-- > 0;)
+        if (GetArgumentType(links[i]->m_code) == RKScriptOperatorBinary && links[i]->m_second)
+            links[i]->m_second->Dump(level + static_cast<int32_t>(i) + 1);
 }
 
 RKScriptStatus& RKScriptOperator::EvaluateFirstOperand(RKScriptStatus& status, RKScriptValue& result,
@@ -184,9 +221,43 @@ RKScriptStatus& RKScriptOperator::EvaluateSecondOperand(RKScriptStatus& status, 
 RKScriptStatus& RKScriptOperator::Evaluate(RKScriptStatus& status, RKScriptValue& result,
                                            RKScriptExecutionContext* context)
 {
+    if (IsChainCode(m_code) && AsChainLink(m_first))
+        return EvaluateChain(status, result, context);
     Rule(m_code, status, result, context);
     if (status.Is(RKScriptStatusNormal))
         context->PopStatementPosition(this);
+    return status;
+}
+
+// The links run innermost first; each link's first operand value is put in
+// its record before its rule runs, as the recursive walk would have left it,
+// so the rule takes it from there and a suspension resumes the same way.
+RKScriptStatus& RKScriptOperator::EvaluateChain(RKScriptStatus& status, RKScriptValue& result,
+                                                RKScriptExecutionContext* context)
+{
+    std::vector<RKScriptOperator*> links;
+    for (RKScriptOperator* node = this; node; node = AsChainLink(node->m_first))
+        links.push_back(node);
+    std::vector<RKScriptExecutionContext::IntegerStatementPosition*> records;
+    // A link whose first operand is done ends the walk down: those below it
+    // finished before the suspension.
+    size_t slot = SIZE_MAX;
+    for (RKScriptOperator* link : links) {
+        records.push_back(context->GetChainPosition(slot, link));
+        if (records.back()->index == 1)
+            break;
+    }
+    for (size_t i = records.size(); i-- > 0;) {
+        RKScriptOperator* link = links[i];
+        link->Rule(link->m_code, status, result, context);
+        if (!status.Is(RKScriptStatusNormal))
+            return status;
+        context->PopStatementPosition(link);
+        if (i > 0) {
+            records[i - 1]->value.Assign(result);
+            records[i - 1]->index = 1;
+        }
+    }
     return status;
 }
 

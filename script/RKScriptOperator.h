@@ -93,7 +93,15 @@ public:
     static const char* GetArgumentTypeText(int32_t type);
     static int32_t GetCompoundBase(int32_t code);
 
+    // Codes whose rule evaluates the first operand, then maybe the second,
+    // and computes a value: a left-leaning run of them (1 + 1 + 1 ...) is a
+    // chain, one level deep however long, walked without recursion.
+    static bool IsChainCode(int32_t code);
+    // The expression as a link of such a chain, or null.
+    static RKScriptOperator* AsChainLink(RKScriptExpression* expression);
+
 private:
+    RKScriptStatus& EvaluateChain(RKScriptStatus& status, RKScriptValue& result, RKScriptExecutionContext* context);
     RKScriptStatus& Rule(int32_t code, RKScriptStatus& status, RKScriptValue& result, RKScriptExecutionContext* context);
 
     int32_t m_code;

@@ -13,7 +13,7 @@ RKScriptObject* RKScriptPrimitiveWrapper::Wrap(const RKScriptValue& primitive)
     case RKScriptKindNumber:
         return new RKScriptStandardNumberInstance(primitive.GetNumber());
     case RKScriptKindString:
-        return new RKScriptStandardStringInstance(primitive.GetStringBuffer(), primitive.GetStringLength());
+        return new RKScriptStandardStringInstance(primitive);
     default:
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "script/RKScriptPropertyTable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -10,9 +11,17 @@ RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =
 
 uint64_t RKScriptPropertyTable::NewStamp()
 {
-    // Shared by the tables of every thread, so stamps stay unique.
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    // Unique across the tables of every thread: each thread takes stamps
+    // from a run it reserved in the shared count.
+    constexpr uint64_t kRun = 1u << 16;
+    static std::atomic<uint64_t> reserved{1};
+    thread_local uint64_t next = 0;
+    thread_local uint64_t end = 0;
+    if (next == end) {
+        next = reserved.fetch_add(kRun, std::memory_order_relaxed);
+        end = next + kRun;
+    }
+    return next++;
 }
 
 RKScriptPropertyTable::RKScriptPropertyTable() : m_stamp(NewStamp())
@@ -33,6 +42,13 @@ int32_t RKScriptPropertyTable::BucketOf(const char* name, int32_t length)
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Find(const char* name, int32_t length) const
 {
+    if (!m_dense.empty()) {
+        const uint32_t number = NumberOfName(name, length);
+        if (number < m_dense.size())
+            return m_dense[number];
+        if (number != kNotNumber && m_numbersOutside == 0)
+            return nullptr;
+    }
     if (m_index) {
         uint32_t hash = IndexHash(name, length);
         uint32_t mask = m_indexCapacity - 1;
@@ -70,7 +86,11 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) c
 {
     // Ten digits make an ordinary name; below that, names that write numbers
     // are indexed by their number.
+    if (index < m_dense.size())
+        return m_dense[index];
     const bool ordinary = index >= 1000000000u;
+    if (!ordinary && m_numbersOutside == 0)
+        return nullptr;
     if (m_index && !ordinary) {
         const uint32_t hash = NumberHash(index);
         const uint32_t mask = m_indexCapacity - 1;
@@ -100,29 +120,56 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) c
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
 {
     std::unique_ptr<Entry> entry(new Entry(name, value, BucketOf(name.GetText(), name.GetLength())));
-    if (m_index || m_count + 1 > kIndexThreshold) {
-        if (!m_index || (m_indexUsed + 1) * 2 > m_indexCapacity) {
-            uint32_t capacity = 64;
-            while (static_cast<uint32_t>(m_count + 1) * 4 > capacity)
-                capacity *= 2;
-            IndexRebuild(capacity);
-        }
-        IndexAdd(entry.get());
+    Entry* e = entry.get();
+    if (e->index != kNotNumber && e->index >= m_dense.size() &&
+        e->index <= 2 * static_cast<uint64_t>(m_count + 1) + 64)
+        GrowDense(e->index + 1);
+    // A large table has an index; entries the dense vector holds stay out
+    // of it.
+    if (!m_index && m_count + 1 > kIndexThreshold)
+        IndexRebuild();
+    if (m_index && !InDense(e)) {
+        if ((m_indexUsed + 1) * 2 > m_indexCapacity)
+            IndexRebuild();
+        IndexAdd(e);
     }
-    Entry* e = entry.release();
+    entry.release();
     e->next = m_heads[e->bucket];
     if (e->next)
         e->next->prev = e;
     m_heads[e->bucket] = e;
     ++m_count;
+    if (InDense(e))
+        m_dense[e->index] = e;
+    else if (e->index != kNotNumber)
+        ++m_numbersOutside;
     m_stamp = NewStamp();
     return e;
+}
+
+void RKScriptPropertyTable::GrowDense(uint32_t size)
+{
+    const size_t old = m_dense.size();
+    // Doubling, while the vector stays within a few times the count.
+    size_t grown = std::max<size_t>(size, std::min<size_t>(old * 2, 2 * static_cast<size_t>(m_count) + 64));
+    m_dense.resize(grown, nullptr);
+    if (m_numbersOutside == 0)
+        return;
+    for (Entry* e = First(); e; e = Next(e))
+        if (e->index != kNotNumber && e->index >= old && e->index < grown) {
+            m_dense[e->index] = e;
+            --m_numbersOutside;
+        }
 }
 
 void RKScriptPropertyTable::Remove(Entry* entry)
 {
     if (m_index)
         IndexRemove(entry);
+    if (InDense(entry))
+        m_dense[entry->index] = nullptr;
+    else if (entry->index != kNotNumber)
+        --m_numbersOutside;
     if (entry->prev)
         entry->prev->next = entry->next;
     else
@@ -138,8 +185,16 @@ void RKScriptPropertyTable::Remove(Entry* entry)
 
 void RKScriptPropertyTable::Clear()
 {
+    // Lookups while values are freed go through the buckets.
+    m_index.reset();
+    m_indexCapacity = 0;
+    m_indexUsed = 0;
+    m_indexed = 0;
     while (Entry* e = First())
         Remove(e);
+    m_dense.clear();
+    m_dense.shrink_to_fit();
+    m_numbersOutside = 0;
     m_stamp = NewStamp();
     m_index.reset();
     m_indexCapacity = 0;
@@ -183,14 +238,23 @@ uint32_t RKScriptPropertyTable::IndexHash(const char* name, int32_t length)
     return hash;
 }
 
-void RKScriptPropertyTable::IndexRebuild(uint32_t capacity)
+void RKScriptPropertyTable::IndexRebuild()
 {
+    uint32_t entries = 1;
+    for (Entry* e = First(); e; e = Next(e))
+        if (!InDense(e))
+            ++entries;
+    uint32_t capacity = 64;
+    while (entries * 4 > capacity)
+        capacity *= 2;
     std::unique_ptr<IndexSlot[]> slots(new IndexSlot[capacity]());
     m_index.swap(slots);
     m_indexCapacity = capacity;
     m_indexUsed = 0;
+    m_indexed = 0;
     for (Entry* e = First(); e; e = Next(e))
-        IndexAdd(e);
+        if (!InDense(e))
+            IndexAdd(e);
 }
 
 void RKScriptPropertyTable::IndexAdd(Entry* entry)
@@ -203,6 +267,7 @@ void RKScriptPropertyTable::IndexAdd(Entry* entry)
     m_index[i].hash = hash;
     m_index[i].entry = entry;
     ++m_indexUsed;
+    ++m_indexed;
 }
 
 void RKScriptPropertyTable::IndexRemove(Entry* entry)
@@ -212,6 +277,7 @@ void RKScriptPropertyTable::IndexRemove(Entry* entry)
     for (uint32_t i = hash & mask; m_index[i].entry; i = (i + 1) & mask) {
         if (m_index[i].entry == entry) {
             m_index[i].entry = kRemoved;
+            --m_indexed;
             return;
         }
     }

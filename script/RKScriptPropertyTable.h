@@ -6,7 +6,9 @@
 // which for-in sees properties follows from that.
 //
 // Large tables (arrays of thousands of elements) also keep an index by name
-// so that lookups stay fast; it changes nothing of the order.
+// so that lookups stay fast, and every table keeps its entries of small
+// numbers (array elements) in a vector by number while they are dense; none
+// of that changes the order.
 //
 // Every table carries a stamp that changes whenever an entry is added or
 // removed. No two tables, and no two states of one table, ever share a stamp,
@@ -14,6 +16,7 @@
 // right (and its entry still alive) as long as the table shows that stamp.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "rklib2/RKUtil2/RKString.h"
 #include "script/RKScriptValue.h"
@@ -106,7 +109,10 @@ private:
     static uint32_t EntryHash(const Entry* entry);
     void IndexAdd(Entry* entry);
     void IndexRemove(Entry* entry);
-    void IndexRebuild(uint32_t capacity);
+    // A new index of the entries the dense vector does not hold.
+    void IndexRebuild();
+    // Makes the dense vector cover the numbers below size (at least).
+    void GrowDense(uint32_t size);
 
     static uint64_t NewStamp();
 
@@ -116,4 +122,11 @@ private:
     std::unique_ptr<IndexSlot[]> m_index;
     uint32_t m_indexCapacity = 0; // a power of two
     uint32_t m_indexUsed = 0;     // slots taken, removed ones included
+    // Entry of each number below the vector's size (null: none); numbers
+    // from there on are found through the index or the buckets.
+    std::vector<Entry*> m_dense;
+    // Entries in the index, and entries of numbers the vector does not hold.
+    uint32_t m_indexed = 0;
+    uint32_t m_numbersOutside = 0;
+    bool InDense(const Entry* e) const { return e->index < m_dense.size(); }
 };

@@ -5,6 +5,7 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysKeyState.h"
 #include "script/IRKScriptOutput.h"
+#include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptGlobalObject.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptRuntimeException.h"
@@ -28,8 +29,25 @@ bool RKScriptSession::Execute()
     return ExecuteSteps();
 }
 
+void RKScriptSession::CheckStopInNativeLoop(RKScriptExecutionContext* context)
+{
+    RKScriptSession* session = t_running ? t_running : context ? context->GetSession() : nullptr;
+    const int32_t answer = session ? session->CheckBreak() : CheckEscape();
+    if (answer == 1)
+        throw new RKScriptRuntimeException(RKScriptErrorStopped);
+}
+
 bool RKScriptSession::ExecuteSteps()
 {
+    struct Running {
+        RKScriptSession* before;
+        explicit Running(RKScriptSession* session) : before(t_running)
+        {
+            if (!t_running)
+                t_running = session;
+        }
+        ~Running() { t_running = before; }
+    } running(this);
     if (m_state == 0)
         Start();
     m_state = 1;

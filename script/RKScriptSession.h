@@ -39,6 +39,10 @@ public:
     // then the keyboard.
     static bool BreakCountPasses() { return s_breakCounter++ < 100; }
     static int32_t CheckEscape();
+    // Asked every so often by long loops of built-in methods: a stop request
+    // of the running session (else the context's) raises run-time error
+    // 1002. Native code cannot suspend, so an answer to suspend is dropped.
+    static void CheckStopInNativeLoop(RKScriptExecutionContext* context);
     virtual RKScriptExecutionContext* CreateContext(RKScriptStatementList* statements);
     virtual RKScriptExecutionContext* CreateFunctionContext(RKScriptExecutionContext* caller,
                                                             RKScriptStandardFunctionInstance* function,
@@ -93,4 +97,6 @@ protected:
 private:
     // One counter for all sessions of the program, as the keyboard is one too.
     static inline uint32_t s_breakCounter = 0;
+    // The session whose Execute runs on this thread, outermost first.
+    static inline thread_local RKScriptSession* t_running = nullptr;
 };

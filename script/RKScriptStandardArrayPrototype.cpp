@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "rklib2/RKUtil2/RKException.h"
+#include "script/RKScriptActivationObject.h"
 #include "script/RKScriptJITSession.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
 #include "script/RKScriptNativeReturn.h"
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardArrayInstance.h"
+#include "script/RKScriptStandardFunctionInstance.h"
 #include "script/RKScriptStandardObjects.h"
+#include "script/RKScriptSession.h"
 
 namespace {
 
@@ -33,7 +36,58 @@ RKScriptValue Element(RKScriptObject* object, const RKString& name)
     return value;
 }
 
-RKString Join(RKScriptObject* object, RKScriptValue* arguments, int32_t count)
+// Whether reading an element of the object reads the property tables of
+// the object and its prototypes, and nothing else (no object on the way
+// answers names by its own rule).
+bool ElementsLieInTables(RKScriptObject* object)
+{
+    for (RKScriptObject* o = object; o; o = o->GetPrototype())
+        if (dynamic_cast<RKScriptActivationObject*>(o) ||
+            dynamic_cast<RKScriptActivationObject::RKScriptArgumentObject*>(o) ||
+            dynamic_cast<RKScriptStandardFunctionInstance*>(o))
+            return false;
+    return true;
+}
+
+// Sorted distinct indexes below length whose element names (the decimal
+// digits IndexName writes) are in the tables of the object or its
+// prototypes: the only elements a walk over 0 .. length - 1 would find.
+std::vector<uint32_t> PresentIndexes(RKScriptObject* object, uint32_t length)
+{
+    std::vector<uint32_t> present;
+    for (RKScriptObject* o = object; o; o = o->GetPrototype()) {
+        RKScriptPropertyTable& table = o->GetPropertyTable();
+        for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e)) {
+            const char* text = e->name.GetText();
+            const int32_t digits = e->name.GetLength();
+            if (digits == 0 || digits > 10 || (text[0] == '0' && digits > 1))
+                continue;
+            uint64_t value = 0;
+            int32_t k = 0;
+            while (k < digits && text[k] >= '0' && text[k] <= '9')
+                value = value * 10 + static_cast<uint64_t>(text[k++] - '0');
+            if (k == digits && value < length)
+                present.push_back(static_cast<uint32_t>(value));
+        }
+    }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    return present;
+}
+
+// Whether a walk over length elements is better done over the present ones.
+bool WalkPresentOnly(RKScriptObject* object, uint32_t length, std::vector<uint32_t>& present)
+{
+    if (length < 64 || !ElementsLieInTables(object))
+        return false;
+    present = PresentIndexes(object, length);
+    return present.size() < length / 2;
+}
+
+// Long loops look at the session's stop request every so many steps.
+constexpr uint32_t kStopCheckMask = 0xFFF;
+
+RKString Join(RKScriptExecutionContext* context, RKScriptObject* object, RKScriptValue* arguments, int32_t count)
 {
     const uint32_t length = LengthOf(object);
     RKString separator(",");
@@ -41,30 +95,84 @@ RKString Join(RKScriptObject* object, RKScriptValue* arguments, int32_t count)
         arguments[0].ConvertToString();
         separator = RKString(arguments[0].GetStringBuffer(), arguments[0].GetStringLength());
     }
-    RKString text;
-    for (uint32_t i = 0; i < length; ++i) {
-        if (i > 0)
-            text += separator;
-        RKScriptValue element = Element(object, RKScriptStandardArrayInstance::IndexName(i));
-        if (element.IsUndefined() || element.IsNull())
-            continue;
-        element.ConvertToString();
-        text += RKString(element.GetStringBuffer(), element.GetStringLength());
+    const size_t separatorLength = static_cast<size_t>(separator.GetLength());
+    std::string text;
+    // Separators for the indexes from..to - 1 (every index but 0 has one).
+    auto separators = [&](uint32_t from, uint32_t to) {
+        uint64_t n = to - from - (from == 0 && to > 0 ? 1 : 0);
+        if (n == 0 || separatorLength == 0)
+            return;
+        RKScriptValue::CheckStringLength(static_cast<int64_t>(text.size() + n * separatorLength));
+        if (separatorLength == 1) {
+            text.append(static_cast<size_t>(n), separator.GetText()[0]);
+            return;
+        }
+        for (uint64_t i = 0; i < n; ++i) {
+            if ((i & kStopCheckMask) == kStopCheckMask)
+                RKScriptSession::CheckStopInNativeLoop(context);
+            text.append(separator.GetText(), separatorLength);
+        }
+    };
+    // The element's text; true when converting it could have run script.
+    auto element = [&](uint32_t i) {
+        RKScriptValue value = Element(object, RKScriptStandardArrayInstance::IndexName(i));
+        if (value.IsUndefined() || value.IsNull())
+            return false;
+        const bool couldRunScript = value.IsObject();
+        value.ConvertToString();
+        RKScriptValue::CheckStringLength(static_cast<int64_t>(text.size()) + value.GetStringLength());
+        text.append(value.GetStringBuffer(), static_cast<size_t>(value.GetStringLength()));
+        return couldRunScript;
+    };
+    std::vector<uint32_t> present;
+    if (!WalkPresentOnly(object, length, present)) {
+        for (uint32_t i = 0; i < length; ++i) {
+            if ((i & kStopCheckMask) == kStopCheckMask)
+                RKScriptSession::CheckStopInNativeLoop(context);
+            separators(i, i + 1);
+            element(i);
+        }
+    } else {
+        // Absent elements add only their separators. A conversion that may
+        // have run script may have stored elements: the present ones are
+        // looked up again.
+        size_t k = 0;
+        uint32_t next = 0;
+        uint32_t steps = 0;
+        while (next < length) {
+            while (k < present.size() && present[k] < next)
+                ++k;
+            if (k == present.size()) {
+                separators(next, length);
+                break;
+            }
+            const uint32_t i = present[k];
+            if ((++steps & kStopCheckMask) == 0)
+                RKScriptSession::CheckStopInNativeLoop(context);
+            separators(next, i + 1);
+            if (element(i)) {
+                present = PresentIndexes(object, length);
+                k = 0;
+            }
+            next = i + 1;
+            if (next == 0)
+                break;
+        }
     }
-    return text;
+    return RKString(text.data(), static_cast<int32_t>(text.size()));
 }
 
 RKScriptStatus& JoinMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
                            int32_t count, const RKScriptValue& thisValue)
 {
-    RKString text = Join(thisValue.GetObjectChecked(), arguments, count);
+    RKString text = Join(context, thisValue.GetObjectChecked(), arguments, count);
     return RKScriptNativeReturn(status, context, RKScriptValue(text.GetText(), text.GetLength()));
 }
 
 RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                                const RKScriptValue& thisValue)
 {
-    RKString text = Join(thisValue.GetObjectChecked(), nullptr, 0);
+    RKString text = Join(context, thisValue.GetObjectChecked(), nullptr, 0);
     return RKScriptNativeReturn(status, context, RKScriptValue(text.GetText(), text.GetLength()));
 }
 
@@ -73,7 +181,7 @@ RKScriptStatus& ReverseMethod(RKScriptStatus& status, RKScriptExecutionContext* 
 {
     RKScriptObject* object = thisValue.GetObjectChecked();
     const uint32_t n = LengthOf(object);
-    for (uint32_t i = 0; i < n / 2; ++i) {
+    auto exchange = [&](uint32_t i) {
         const RKString lowerName = RKScriptStandardArrayInstance::IndexName(i);
         const RKString upperName = RKScriptStandardArrayInstance::IndexName(n - 1 - i);
         RKScriptValue lower = Element(object, lowerName);
@@ -88,6 +196,29 @@ RKScriptStatus& ReverseMethod(RKScriptStatus& status, RKScriptExecutionContext* 
             object->Put(upperName, lower);
         else
             object->Delete(upperName);
+    };
+    std::vector<uint32_t> present;
+    if (WalkPresentOnly(object, n, present)) {
+        // A pair with neither element present is left as it is.
+        std::vector<uint32_t> pairs;
+        for (uint32_t p : present) {
+            const uint32_t lower = std::min(p, n - 1 - p);
+            if (lower < n / 2)
+                pairs.push_back(lower);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            if ((k & kStopCheckMask) == kStopCheckMask)
+                RKScriptSession::CheckStopInNativeLoop(context);
+            exchange(pairs[k]);
+        }
+    } else {
+        for (uint32_t i = 0; i < n / 2; ++i) {
+            if ((i & kStopCheckMask) == kStopCheckMask)
+                RKScriptSession::CheckStopInNativeLoop(context);
+            exchange(i);
+        }
     }
     return RKScriptNativeReturn(status, context, thisValue);
 }
@@ -255,8 +386,11 @@ RKScriptStatus& SortMethod(RKScriptStatus& status, RKScriptExecutionContext* con
     if (n > RKScriptStandardArrayPrototype::MaxSortLength)
         throw RKNewFailException(static_cast<size_t>(n) * sizeof(RKScriptValue));
     std::unique_ptr<RKScriptValue[]> values(new RKScriptValue[n]);
-    for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < n; ++i) {
+        if ((i & kStopCheckMask) == kStopCheckMask)
+            RKScriptSession::CheckStopInNativeLoop(context);
         values[i] = Element(object, RKScriptStandardArrayInstance::IndexName(i));
+    }
     if (count >= 1 && arguments[0].IsObject())
         state.compare = arguments[0].GetObjectChecked();
     std::vector<uint32_t> ranks;
@@ -267,6 +401,7 @@ RKScriptStatus& SortMethod(RKScriptStatus& status, RKScriptExecutionContext* con
         SelectionSortByRank(values.get(), n, ranks);
     } else {
         for (uint32_t i = 0; i < n; ++i) {
+            RKScriptSession::CheckStopInNativeLoop(context);
             uint32_t m = i;
             for (uint32_t j = i + 1; j < n; ++j)
                 if (Compare(state, values[j], values[m]) < 0)
@@ -275,8 +410,11 @@ RKScriptStatus& SortMethod(RKScriptStatus& status, RKScriptExecutionContext* con
                 std::swap(values[i], values[m]);
         }
     }
-    for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < n; ++i) {
+        if ((i & kStopCheckMask) == kStopCheckMask)
+            RKScriptSession::CheckStopInNativeLoop(context);
         object->Put(RKScriptStandardArrayInstance::IndexName(i), values[i]);
+    }
     return RKScriptNativeReturn(status, context, thisValue);
 }
 

@@ -10,6 +10,14 @@ RKScriptStandardStringInstance::RKScriptStandardStringInstance(const char* text,
     Put("length", size);
 }
 
+RKScriptStandardStringInstance::RKScriptStandardStringInstance(const RKScriptValue& text) : m_value(text)
+{
+    m_value.SetAttributes(0);
+    RKScriptValue size(m_value.GetStringLength());
+    size.SetAttributes(RKScriptAttributeReadOnly | RKScriptAttributeDontEnum | RKScriptAttributeDontDelete);
+    Put("length", size);
+}
+
 RKScriptObject* RKScriptStandardStringInstance::GetPrototype()
 {
     RKScriptStandardObjects* set = RKScriptStandardObjects::Current();

@@ -8,6 +8,8 @@ class RKScriptStandardStringInstance : public RKScriptStandardInstance {
 public:
     // Null means the empty text.
     explicit RKScriptStandardStringInstance(const char* text = nullptr, int32_t length = -1);
+    // The wrapper of a string value (its text is shared, not copied).
+    explicit RKScriptStandardStringInstance(const RKScriptValue& text);
 
     RKScriptObject* GetPrototype() override;
     int32_t GetObjectType() override;

@@ -39,7 +39,7 @@ void RKScriptStatementList::Truncate(int32_t count)
         count = 0;
     if (count >= m_elements.GetSize())
         return;
-    RKArray<RKScriptStatement*, 10> kept;
+    RKScriptGrowingArray<RKScriptStatement*> kept;
     for (int32_t i = 0; i < count; ++i)
         kept.Add(m_elements.GetAt(i));
     for (int32_t i = count; i < m_elements.GetSize(); ++i)

@@ -2,7 +2,7 @@
 // Statements in source order (a program's top level, a block's body).
 #include <cstdint>
 
-#include "rklib2/RKUtil2/RKArray.h"
+#include "script/RKScriptGrowingArray.h"
 #include "script/RKScriptTreeElement.h"
 
 class RKScriptStatement;
@@ -19,10 +19,11 @@ public:
     // Appends an element at the end; the list owns it.
     void Append(RKScriptStatement* element);
     int32_t GetCount() const { return m_elements.GetSize(); }
+    int32_t GetCapacity() const { return m_elements.GetCapacity(); }
     RKScriptStatement* GetAt(int32_t index) const { return m_elements.GetAt(index); }
     // Deletes the statements from index count on.
     void Truncate(int32_t count);
 
 private:
-    RKArray<RKScriptStatement*, 10> m_elements;
+    RKScriptGrowingArray<RKScriptStatement*> m_elements;
 };

@@ -39,6 +39,12 @@ protected:
         if (child && child->m_depth + 1 > m_depth)
             m_depth = child->m_depth + 1;
     }
+    // Raises the depth to at least the given one.
+    void RaiseDepth(int32_t depth)
+    {
+        if (depth > m_depth)
+            m_depth = depth;
+    }
 
 private:
     RKScriptSourcePosition m_position;

@@ -1,6 +1,8 @@
 #include "script/RKScriptValue.h"
 
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +13,26 @@
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptSession.h"
+
+namespace {
+int32_t g_maxScriptStringLength = 0x3FFFFFFF;
+}
+
+void RKScriptValue::SetMaxStringLength(int32_t length)
+{
+    g_maxScriptStringLength = length > 0 ? length : 0;
+}
+
+int32_t RKScriptValue::GetMaxStringLength()
+{
+    return g_maxScriptStringLength;
+}
+
+void RKScriptValue::CheckStringLength(int64_t length)
+{
+    if (length > g_maxScriptStringLength)
+        throw new RKScriptRuntimeException(RKScriptErrorInternal);
+}
 
 namespace {
 RKScriptValue::PrimitiveWrapper g_primitiveWrapper = nullptr;
@@ -25,6 +47,52 @@ char* CopyText(const char* text, int32_t length)
         std::memcpy(buffer, text, static_cast<size_t>(length));
     buffer[length] = 0;
     return buffer;
+}
+
+// String texts are shared by the copies of a value: a block holds the
+// number of holders, then the bytes and a NUL. A copy takes a hold, the last
+// release frees the block; a text never changes once made.
+struct SharedTextHeader {
+    std::atomic<int32_t> holders;
+    int32_t unused;
+};
+static_assert(sizeof(SharedTextHeader) == 8, "keeps the bytes aligned");
+
+SharedTextHeader* HeaderOf(const char* text)
+{
+    return reinterpret_cast<SharedTextHeader*>(const_cast<char*>(text) - sizeof(SharedTextHeader));
+}
+
+char* NewSharedText(int32_t length)
+{
+    char* block = new char[sizeof(SharedTextHeader) + static_cast<size_t>(length) + 1];
+    new (block) SharedTextHeader{{1}, 0};
+    char* text = block + sizeof(SharedTextHeader);
+    text[length] = 0;
+    return text;
+}
+
+char* CopySharedText(const char* text, int32_t length)
+{
+    char* copy = NewSharedText(length);
+    if (length)
+        std::memcpy(copy, text, static_cast<size_t>(length));
+    return copy;
+}
+
+char* ShareText(char* text)
+{
+    HeaderOf(text)->holders.fetch_add(1, std::memory_order_relaxed);
+    return text;
+}
+
+void ReleaseText(char* text)
+{
+    SharedTextHeader* header = HeaderOf(text);
+    if (header->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        header->~SharedTextHeader();
+        delete[] reinterpret_cast<char*>(header);
+    }
 }
 
 int32_t MeasureText(const char* text, int32_t length)
@@ -146,7 +214,7 @@ RKScriptValue::RKScriptValue(double value) : m_kind(RKScriptKindNumber), m_attri
 RKScriptValue::RKScriptValue(const char* text, int32_t length) : m_kind(RKScriptKindUndefined), m_attributes(0)
 {
     int32_t n = MeasureText(text, length);
-    m_payload.text.buffer = CopyText(text ? text : "", n);
+    m_payload.text.buffer = CopySharedText(text ? text : "", n);
     m_payload.text.length = n;
     m_kind = RKScriptKindString;
 }
@@ -211,7 +279,7 @@ void RKScriptValue::CopyOwnedPayload()
 {
     switch (m_kind) {
     case RKScriptKindString:
-        m_payload.text.buffer = CopyText(m_payload.text.buffer, m_payload.text.length);
+        m_payload.text.buffer = ShareText(m_payload.text.buffer);
         break;
     case RKScriptKindObject:
         AddRefHandle(m_payload.handle);
@@ -249,7 +317,7 @@ void RKScriptValue::Assign(const RKScriptValue& other)
     Payload payload = other.m_payload;
     switch (other.m_kind) {
     case RKScriptKindString:
-        payload.text.buffer = CopyText(other.m_payload.text.buffer, other.m_payload.text.length);
+        payload.text.buffer = ShareText(other.m_payload.text.buffer);
         break;
     case RKScriptKindObject:
         AddRefHandle(payload.handle);
@@ -277,7 +345,7 @@ void RKScriptValue::FreeData()
     m_payload.number = 0;
     switch (kind) {
     case RKScriptKindString:
-        delete[] payload.text.buffer;
+        ReleaseText(payload.text.buffer);
         break;
     case RKScriptKindObject:
         ReleaseHandle(payload.handle);
@@ -300,18 +368,23 @@ void RKScriptValue::SetNull()
 void RKScriptValue::SetString(const char* text, int32_t length)
 {
     int32_t n = MeasureText(text, length);
-    char* buffer = CopyText(text ? text : "", n);
+    char* buffer = CopySharedText(text ? text : "", n);
     FreeData();
     m_kind = RKScriptKindString;
     m_payload.text.buffer = buffer;
     m_payload.text.length = n;
 }
 
+char* RKScriptValue::NewStringBuffer(int32_t length)
+{
+    return NewSharedText(length);
+}
+
 void RKScriptValue::AttachString(char* buffer, int32_t length)
 {
     FreeData();
     if (!buffer) {
-        buffer = CopyText("", 0);
+        buffer = NewSharedText(0);
         length = 0;
     }
     m_kind = RKScriptKindString;

@@ -5,6 +5,7 @@
 // object finds "no object" instead of freed memory. A Reference names a
 // property of an object (the base handle, 0 for none, and the name); it is
 // what identifiers and member selections give before they are read or written.
+// A String's text never changes once made, so copies of a value share it.
 //
 // Conversions come in two families that differ in several cases: read-only
 // ones (ToBoolean, ToInteger, ToNumber, ToString) answer a plain value; the
@@ -137,7 +138,10 @@ public:
     void SetObject(RKScriptObject* object);
     void SetReference(RKScriptHandle base, const char* name);
     void SetAttributes(int32_t flags) { m_attributes = flags; }
-    // Takes over a buffer from new[] holding length bytes and a NUL.
+    // A buffer for the bytes of a new text (length bytes and the NUL after
+    // them, already set), to be filled and then given to AttachString.
+    static char* NewStringBuffer(int32_t length);
+    // Takes over a buffer from NewStringBuffer (null: the empty text).
     void AttachString(char* buffer, int32_t length);
 
     // Reading without conversion.
@@ -216,6 +220,12 @@ public:
     RKString& ToLiteralText(RKString& text) const;
 
     // The two shared constants of the program.
+    // Longest text the engine builds (concatenation, join), on both paths;
+    // CheckStringLength raises run-time error 1001 for a longer one.
+    static void SetMaxStringLength(int32_t length);
+    static int32_t GetMaxStringLength();
+    static void CheckStringLength(int64_t length);
+
     static const RKScriptValue& Undefined();
     static const RKScriptValue& Null();
 

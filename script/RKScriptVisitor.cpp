@@ -1,5 +1,7 @@
 #include "script/RKScriptVisitor.h"
 
+#include <vector>
+
 #include "script/RKScriptTree.h"
 
 namespace {
@@ -150,8 +152,13 @@ void RKScriptVisitor::VisitNew(RKScriptNew* node)
 
 void RKScriptVisitor::VisitOperator(RKScriptOperator* node)
 {
-    Visit(node->GetFirst(), *this);
-    Visit(node->GetSecond(), *this);
+    // A chain's operands in source order, without recursion down its links.
+    std::vector<RKScriptOperator*> links;
+    for (RKScriptOperator* link = node; link; link = RKScriptOperator::AsChainLink(link->GetFirst()))
+        links.push_back(link);
+    Visit(links.back()->GetFirst(), *this);
+    for (size_t i = links.size(); i-- > 0;)
+        Visit(links[i]->GetSecond(), *this);
 }
 
 void RKScriptVisitor::VisitThis(RKScriptThis*)

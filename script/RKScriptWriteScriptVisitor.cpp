@@ -1,11 +1,13 @@
 #include "script/RKScriptWriteScriptVisitor.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/RKSysEnvironment.h"
+#include "platform/RKSysFile.h"
+#include "rklib2/RKUtil2/RKException.h"
 #include "script/RKScriptTree.h"
 
 namespace {
@@ -34,9 +36,11 @@ void MirrorPiece(const char* text, int32_t length)
     }
     if (mirror.path.empty())
         return;
-    if (FILE* file = std::fopen(mirror.path.c_str(), "a")) {
-        std::fwrite(text, 1, static_cast<size_t>(length), file);
-        std::fclose(file);
+    RKSysFile file;
+    if (file.Create(mirror.path.c_str(), RK_GENERIC_WRITE, RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE, RK_OPEN_ALWAYS) &&
+        file.Seek(0, RK_FILE_END)) {
+        uint32_t written = 0;
+        file.Write(text, static_cast<uint32_t>(length), &written);
     }
 }
 
@@ -72,7 +76,14 @@ void RKScriptWriteScriptVisitor::Write(const char* text, int32_t length)
     if (!text || length <= 0)
         return;
     if (m_length + length > m_capacity) {
-        int32_t capacity = length + m_length + 1000;
+        // Doubling keeps a long script's writing linear.
+        int64_t needed = int64_t(m_length) + length;
+        int64_t grown = int64_t(m_capacity) * 2;
+        if (grown < needed)
+            grown = needed;
+        if (grown > INT32_MAX - 1)
+            throw RKNewFailException(static_cast<size_t>(grown));
+        int32_t capacity = static_cast<int32_t>(grown);
         char* buffer = new char[static_cast<size_t>(capacity) + 1];
         std::memcpy(buffer, m_text, static_cast<size_t>(m_length) + 1);
         delete[] m_text;
@@ -370,19 +381,33 @@ void RKScriptWriteScriptVisitor::VisitOperator(RKScriptOperator* node)
         Write(")");
         Write(symbol);
         break;
-    default:
-        if (dynamic_cast<RKScriptIdentifier*>(node->GetFirst())) {
-            Visit(node->GetFirst());
+    default: {
+        // A chain is written from its innermost link out, each link's text
+        // being the bracketed first operand of the next.
+        std::vector<RKScriptOperator*> links{node};
+        if (RKScriptOperator::IsChainCode(node->GetCode()))
+            while (RKScriptOperator* link = RKScriptOperator::AsChainLink(links.back()->GetFirst()))
+                links.push_back(link);
+        for (size_t i = 1; i < links.size(); ++i)
+            Write("(");
+        RKScriptExpression* first = links.back()->GetFirst();
+        if (dynamic_cast<RKScriptIdentifier*>(first)) {
+            Visit(first);
         } else {
             Write("(");
-            Visit(node->GetFirst());
+            Visit(first);
             Write(")");
         }
-        Write(symbol);
-        Write("(");
-        Visit(node->GetSecond());
-        Write(")");
+        for (size_t i = links.size(); i-- > 0;) {
+            if (i + 1 < links.size())
+                Write(")");
+            Write(RKScriptOperator::GetSymbol(links[i]->GetCode()));
+            Write("(");
+            Visit(links[i]->GetSecond());
+            Write(")");
+        }
         break;
+    }
     }
 }
 

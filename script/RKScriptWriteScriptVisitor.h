@@ -22,6 +22,7 @@ public:
     // The text written so far.
     const char* GetText() const { return m_text; }
     int32_t GetLength() const { return m_length; }
+    int32_t GetCapacity() const { return m_capacity; }
 
     // Names the mirror file (null or empty: none).
     static void SetMirrorFile(const char* path);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/RKSysClock.h"
 #include "script/RKScriptDateParser.h"
 #include "script/RKScriptDateTime.h"
 #include "script/tests/ScriptLibFixture.h"
@@ -153,6 +154,27 @@ TEST_F(DateObjectTest, CurrentTime)
     std::snprintf(script, sizeof script, "new Date().getTime() - %.0f", RKScriptDateTime::CurrentTime(true));
     EXPECT_LT(std::fabs(std::atof(Eval(script).c_str())), 3000);
     EXPECT_EQ(Eval("ms >= 0 && ms < 1000 && ms == Math.floor(ms)", "var ms = new Date().getMilliseconds();"), "true");
+}
+
+TEST_F(DateObjectTest, CurrentTimeFollowsTheVirtualClock)
+{
+    // Headless runs move time by hand: scripts see exactly that much pass.
+    ScriptTimeZone zone("UTC");
+    RKSysUseVirtualClock(true, 500);
+    char script[64];
+    std::snprintf(script, sizeof script, "new Date().getTime() - %.0f", RKScriptDateTime::CurrentTime(true));
+    const std::string firstText = Eval("Date()");
+    RKSysAdvanceVirtualClock(5250u);
+    const std::string passed = Eval(script);
+    RKSysAdvanceVirtualClock(86400000u);
+    const std::string secondText = Eval("Date()");
+    RKSysUseVirtualClock(false);
+    EXPECT_EQ(passed, "5250");
+    RKScriptDateParser parser;
+    const double a = parser.Parse(firstText.c_str());
+    const double b = parser.Parse(secondText.c_str());
+    EXPECT_GE(b - a, 86404000.0);
+    EXPECT_LE(b - a, 86407000.0);
 }
 
 TEST_F(DateObjectTest, FamilyChecks)

@@ -4,19 +4,7 @@
 
 namespace {
 
-class GlobalTest : public ScriptFixture {
-protected:
-    std::string Eval(const std::string& expression)
-    {
-        ScriptRun run("var r = " + expression + ";\n");
-        if (!run.Parsed())
-            return "<no parse>";
-        run.RunToEnd();
-        if (!run.output.errors.empty())
-            return "ERR:" + run.output.errors;
-        return run.Global("r");
-    }
-};
+class GlobalTest : public ScriptFixture {};
 
 struct Case {
     const char* expression;
@@ -112,7 +100,7 @@ TEST_F(GlobalTest, StandardPropertiesAreNotEnumerated)
     run.RunToEnd();
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("n"), "0");
-    EXPECT_EQ(run.Global("o"), "functionobjectobject");
+    EXPECT_EQ(run.Global("o"), "objectobjectobject");
 }
 
 }

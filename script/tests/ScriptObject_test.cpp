@@ -2,11 +2,13 @@
 // property enumeration, reference counting and the object table.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "script/RKScriptObject.h"
 #include "script/RKScriptObjectTable.h"
+#include "script/RKScriptPropertyTable.h"
 #include "script/tests/ScriptFrontFixture.h"
 
 namespace {
@@ -254,4 +256,51 @@ TEST(ScriptObject, LargeObjectsKeepTheirOrderAndFindNames)
         EXPECT_GE(bucket, previousBucket);
         previousBucket = bucket;
     }
+}
+
+TEST(ScriptPropertyTable, LookupsAgreeWithTheEntriesThroughEveryShape)
+{
+    // Elements stored densely, sparsely, far out and by odd names, then
+    // removed in another order: every name is found exactly while present,
+    // by text and by number, and enumeration still lists each entry once.
+    RKScriptPropertyTable table;
+    std::map<std::string, int> present;
+    uint32_t seed = 7;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFF; };
+    auto nameOf = [&](uint32_t r) -> std::string {
+        switch (r % 5) {
+        case 0: return std::to_string(r % 3000);               // dense elements
+        case 1: return std::to_string(r % 50 * 100003 + 77);   // far apart
+        case 2: return "n" + std::to_string(r % 300);          // ordinary names
+        case 3: return "0" + std::to_string(r % 40);           // digits, not a number
+        default: return std::to_string(r % 400000);            // sparse elements
+        }
+    };
+    for (int step = 0; step < 12000; ++step) {
+        const std::string name = nameOf(next());
+        const bool remove = step > 6000 && next() % 3 != 0;
+        RKScriptPropertyTable::Entry* found = table.Find(name.c_str(), static_cast<int32_t>(name.size()));
+        ASSERT_EQ(found != nullptr, present.count(name) != 0) << name << " at " << step;
+        if (found && remove) {
+            table.Remove(found);
+            present.erase(name);
+        } else if (!found && !remove) {
+            table.Add(RKString(name.c_str()), RKScriptValue(step));
+            present[name] = step;
+        }
+        if (step % 1499 == 0) {
+            size_t listed = 0;
+            for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e)) {
+                ++listed;
+                ASSERT_EQ(present.count(e->name.GetText()), 1u);
+                EXPECT_EQ(e->value->GetNumber(), present[e->name.GetText()]);
+            }
+            EXPECT_EQ(listed, present.size());
+            for (uint32_t i = 0; i < 3000; i += 7) {
+                const bool there = present.count(std::to_string(i)) != 0;
+                EXPECT_EQ(table.FindIndex(i) != nullptr, there) << i;
+            }
+        }
+    }
+    EXPECT_EQ(table.GetCount(), static_cast<int32_t>(present.size()));
 }

@@ -9,7 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "platform/RKSysClock.h"
+#include "script/RKScriptDateTime.h"
 #include "script/RKScriptTree.h"
+#include "script/tests/ScriptTimeZone.h"
 #include "testsupport/RKTestTempDir.h"
 #include "script/tests/ScriptFrontFixture.h"
 
@@ -303,4 +306,32 @@ TEST(ScriptDebugLog, WrittenOnlyWhenNamed)
                            ". . Return - (value)\n"
                            ". . . No value\n";
     EXPECT_NE(std::string::npos, dump.find(expected)) << dump;
+}
+
+TEST(ScriptDebugLog, StampedWithTheEnginesClock)
+{
+    // The log's first line carries the local time the engine reads, so a
+    // virtual clock moved by days shows in it.
+    ScriptTimeZone zone("UTC");
+    RKTestTempDir dir;
+    const std::string path = dir.Path() + "/stamped.txt";
+    RKSysUseVirtualClock(true, 0);
+    RKSysAdvanceVirtualClock(3u * 86400000u);
+    const double now = RKScriptDateTime::CurrentTime(false);
+    RKScriptSetDebugLogFile(path.c_str());
+    {
+        std::unique_ptr<RKScriptExpression> node(Op(RKScriptOpAdd, C(1), C(2)));
+        node->Dump(0);
+    }
+    RKScriptSetDebugLogFile(nullptr);
+    RKSysUseVirtualClock(false);
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    const time_t seconds = static_cast<time_t>(now / 1000);
+    tm parts{};
+    gmtime_r(&seconds, &parts);
+    char expected[96];
+    std::strftime(expected, sizeof expected, "PLX5 Script Parse Debug Output : Started:- %a %b %e %H:%M:%S %Y", &parts);
+    EXPECT_EQ(first, expected);
 }

@@ -382,10 +382,15 @@ TEST(ScriptParser, DeepNestingFailsInsteadOfOverflowing)
     EXPECT_FALSE(Parses(std::string(levels, '{') + std::string(levels, '}')));
     EXPECT_FALSE(Parses(std::string(levels, '[') + std::string(levels, ']')));
     EXPECT_FALSE(Parses(std::string(levels, '-') + "1"));
+    // A left-leaning chain is long, not deep; leaning right makes it deep.
     std::string sum = "x = 1";
     for (int i = 0; i < levels; ++i)
         sum += "+1";
-    EXPECT_FALSE(Parses(sum));
+    EXPECT_TRUE(Parses(sum));
+    std::string rightLeaning = "x = ";
+    for (int i = 0; i < levels; ++i)
+        rightLeaning += "1+(";
+    EXPECT_FALSE(Parses(rightLeaning + "1" + std::string(levels, ')')));
     std::string ifs;
     for (int i = 0; i < levels; ++i)
         ifs += "if (a) x; else ";
@@ -417,4 +422,61 @@ TEST(ScriptParser, ReservedWordsAreSyntaxErrors)
         EXPECT_TRUE(recovered.Parse((std::string("x = ") + word + "; y;").c_str())) << word;
         EXPECT_EQ(2, recovered.GetStatementList()->GetCount()) << word;
     }
+}
+
+TEST(ScriptParser, LongListsGrowByDoubling)
+{
+    // The tree's lists are grown a few dozen times at most while they are
+    // built, not once per few elements.
+    const int count = 40000;
+    auto growths = [&](auto& list, auto make) {
+        int changes = 0;
+        int32_t capacity = list.GetCapacity();
+        for (int i = 1; i < count; ++i) {
+            list.Append(make());
+            if (list.GetCapacity() != capacity) {
+                ++changes;
+                capacity = list.GetCapacity();
+            }
+        }
+        EXPECT_EQ(count, list.GetCount());
+        return changes;
+    };
+    RKScriptStatementList statements(new RKScriptEmptyStatement());
+    EXPECT_LE(growths(statements, [] { return new RKScriptEmptyStatement(); }), 20);
+    RKScriptExpressionList expressions(new RKScriptConstant(RKScriptValue(1)));
+    EXPECT_LE(growths(expressions, [] { return new RKScriptConstant(RKScriptValue(1)); }), 20);
+    RKScriptIdentifierList names(new RKScriptIdentifier("a"));
+    EXPECT_LE(growths(names, [] { return new RKScriptIdentifier("a"); }), 20);
+
+    // And whole scripts of that size: statements, call arguments, recovery
+    // over stray braces.
+    std::string program;
+    for (int i = 0; i < count / 2; ++i)
+        program += "x = 1;\n";
+    std::string arguments = "f(0";
+    for (int i = 1; i < 16000; ++i)
+        arguments += ",1";
+    EXPECT_TRUE(Parses(program));
+    EXPECT_TRUE(Parses(arguments + ");"));
+    RecordingParser parser;
+    parser.Parse((std::string(count / 2, '}') + "x = 1;").c_str());
+    EXPECT_GE(parser.GetSyntaxErrorCount(), 1);
+}
+
+TEST(ScriptParser, WriterGrowsByDoubling)
+{
+    RKScriptWriteScriptVisitor writer;
+    RKScriptIdentifier name("ab");
+    int changes = 0;
+    int32_t capacity = writer.GetCapacity();
+    for (int i = 0; i < 200000; ++i) {
+        writer.VisitIdentifier(&name);
+        if (writer.GetCapacity() != capacity) {
+            ++changes;
+            capacity = writer.GetCapacity();
+        }
+    }
+    EXPECT_EQ(400000, writer.GetLength());
+    EXPECT_LE(changes, 12);
 }

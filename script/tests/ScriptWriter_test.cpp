@@ -182,3 +182,14 @@ TEST(ScriptInstructionPrinter, Lines)
     EXPECT_STREQ("Nop", RKScriptJITInstructionPrinter::GetMnemonic(RKJIT_Nop));
     EXPECT_STREQ("Unknown", RKScriptJITInstructionPrinter::GetMnemonic(47));
 }
+
+TEST(ScriptWriter, ChainsAreWrittenAsTheyNest)
+{
+    EXPECT_EQ("x=(((a+(b))-(c))*(d));\n", Write("x = (a + b - c) * d;"));
+    EXPECT_EQ("x=(((a+(b))-(c))+((1)*(2)));\n", Write("x = a + b - c + 1 * 2;"));
+    RKScriptParser parser("test");
+    ASSERT_TRUE(parser.Parse("a + b + c * d + e;"));
+    NameCollector names;
+    parser.GetStatementList()->Accept(names);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), names.names);
+}

@@ -74,6 +74,13 @@ private:
             lines.push_back(error.GetPosition().GetLine());
             RKScriptSession::ReportError(error);
         }
+        // Asks to stop once the script has set its global "armed".
+        int32_t CheckBreak() override
+        {
+            if (GetGlobalObject()->Get("armed")->ToBoolean())
+                return 1;
+            return RKScriptSession::CheckBreak();
+        }
         std::vector<int32_t> numbers;
         std::vector<int32_t> lines;
     };
@@ -82,6 +89,18 @@ private:
     bool m_parsed = false;
     RKScriptGlobalObject m_global;
     std::unique_ptr<Session> m_session;
+};
+
+// The compiled path's session with the same stop request.
+class ArmedSession : public RecordingSession {
+public:
+    using RecordingSession::RecordingSession;
+    int32_t CheckBreak() override
+    {
+        if (GetGlobalObject()->Get("armed")->ToBoolean())
+            return 1;
+        return RecordingSession::CheckBreak();
+    }
 };
 
 class TreeEvaluationTest : public ScriptLibTest {
@@ -298,4 +317,159 @@ TEST_F(TreeEvaluationTest, TheStatedDifferencesFromTheCompiledPath)
     }
 }
 
+}
+
+TEST_F(TreeEvaluationTest, TypeOfOnBothPaths)
+{
+    // "function" only for script functions and built-in method objects; the
+    // constructors and the Function prototype are plain objects to typeof.
+    const struct {
+        const char* expression;
+        const char* type;
+    } cases[] = {
+        {"Object", "object"},
+        {"Array", "object"},
+        {"String", "object"},
+        {"Number", "object"},
+        {"Boolean", "object"},
+        {"Date", "object"},
+        {"Function", "object"},
+        {"Function.prototype", "object"},
+        {"Math", "object"},
+        {"new Object()", "object"},
+        {"Math.abs", "function"},
+        {"Debug.trace", "function"},
+        {"\"s\".charAt", "function"},
+        {"f", "function"},
+        {"function () {}", "function"},
+        {"new Function()", "function"},
+        {"null", "object"},
+        {"undeclared", "undefined"},
+    };
+    for (const auto& c : cases) {
+        const std::string script =
+            std::string("function f() {}\nDebug.trace(typeof (") + c.expression + "));\n";
+        EXPECT_EQ(Tree(script), c.type) << c.expression;
+        EXPECT_EQ(Run(script), c.type) << c.expression;
+    }
+}
+
+TEST_F(TreeEvaluationTest, LongFlatChainsOnBothPaths)
+{
+    // Left-leaning chains are long, not deep: they parse, and both paths
+    // walk them without a native frame per term.
+    struct Chain {
+        const char* head;
+        const char* term;
+        int count;
+        std::string out;
+    };
+    const Chain chains[] = {
+        {"1", " + 1", 1999, "2000"},
+        {"1", " + 1", 20000, "20001"},
+        {"\"\"", " + \"ab\".length", 1000, "222222"},  // the first six digits
+        {"0", " || 0", 10000, "0"},
+        {"1", " && 1", 10000, "1"},
+        {"7", " - 1 * 2", 5000, "-9993"},
+    };
+    for (const Chain& c : chains) {
+        std::string expression = c.head;
+        for (int i = 0; i < c.count; ++i)
+            expression += c.term;
+        const std::string script = "var x = " + expression + ";\nDebug.trace((\"\" + x).substring(0, 6));\n";
+        EXPECT_EQ(Tree(script), c.out) << c.head << c.term;
+        EXPECT_EQ(Run(script), c.out) << c.head << c.term;
+    }
+}
+
+TEST_F(TreeEvaluationTest, ChainsResumeWhereTheySuspended)
+{
+    // Every term is evaluated once, in order, however often the chain stops.
+    const char* script =
+        "var log = \"\";\n"
+        "function w(v) { log += v; wait(0); return v; }\n"
+        "var r = w(1) + 2 + w(3) * 2 + w(4) + (w(5) - 1) + w(6);\n"
+        "Debug.trace(r + \":\" + log);\n";
+    TreeRun run(script);
+    ASSERT_TRUE(run.Parsed());
+    EXPECT_GT(run.RunToEnd(), 5);
+    EXPECT_EQ(run.FirstError(), 0);
+    EXPECT_EQ(run.output.out, "23:13456");
+    EXPECT_EQ(Run(script), "23:13456");
+}
+
+TEST_F(TreeEvaluationTest, LongBuiltInLoopsWalkOnlyTheElementsThere)
+{
+    // Huge lengths with few elements: the walks visit the elements there.
+    const struct {
+        const char* script;
+        const char* out;
+    } cases[] = {
+        {"Debug.trace(new Array(4294967295).join(\"\").length);", "0"},
+        {"var a = new Array(4294967295); a.reverse(); Debug.trace(a.length);", "4294967295"},
+        {"var a = new Array(4294967295); a[3] = \"x\"; a[\"4294967290\"] = \"y\"; a.reverse();"
+         " Debug.trace(a[\"4294967291\"] + a[4] + a[3] + a.join(\"\"));",
+         "xyundefinedyx"},
+        {"var a = new Array(100); a[7] = \"p\"; Array.prototype[9] = \"q\"; var s = a.join(\"\");"
+         " delete Array.prototype[9]; Debug.trace(s + a.join().length);",
+         "pq100"},
+        {"var a = new Array(1000); var o = new Object(); o.arr = a;"
+         " o.toString = function () { this.arr[900] = \"late\"; return \"o\"; }; a[5] = o; Debug.trace(a.join(\"\"));",
+         "olate"},
+        {"Debug.trace((\"\" + new Array(1e7)).length);", "9999999"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tree(c.script), c.out) << c.script;
+        EXPECT_EQ(Run(c.script), c.out) << c.script;
+    }
+    // A text past the limit fails at once, not after minutes.
+    EXPECT_EQ(Run("var s = new Array(4294967295).join(\"ab\");"), "ERR:test [1] : Internal error in the script engine\n");
+    EXPECT_EQ(Tree("var s = \"\" + new Array(4294967295);"), "ERR:1001");
+}
+
+TEST_F(TreeEvaluationTest, LongBuiltInLoopsStopWhenAsked)
+{
+    // The session asks to stop while a built-in method walks a long array:
+    // the method ends there, and so does the script.
+    const char* scripts[] = {
+        "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = i;\narmed = true;\nvar s = a.join();\ndone = 1;\n",
+        "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = i;\narmed = true;\na.reverse();\ndone = 1;\n",
+        "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = \"k\" + i;\narmed = true;\na.sort();\n"
+        "done = 1;\n",
+    };
+    for (const char* script : scripts) {
+        TreeRun tree(script);
+        ASSERT_TRUE(tree.Parsed());
+        tree.RunToEnd();
+        EXPECT_EQ(tree.FirstError(), RKScriptErrorStopped) << script;
+        EXPECT_EQ(tree.Global("done"), "undefined") << script;
+
+        CompiledScript compiled(script);
+        ASSERT_TRUE(compiled.Parsed());
+        ArmedSession session(compiled.Code(), &compiled.Global(), nullptr, &compiled.output);
+        for (int i = 0; i < 100 && !session.Execute(); ++i) {
+        }
+        ASSERT_FALSE(session.numbers.empty()) << script;
+        EXPECT_EQ(session.numbers.front(), RKScriptErrorStopped) << script;
+        EXPECT_EQ(compiled.Global("done"), "<none>") << script;
+    }
+}
+
+TEST_F(TreeEvaluationTest, OneTextLimitOnBothPaths)
+{
+    // The error names the source and the line on both paths.
+    const int32_t kept = RKScriptValue::GetMaxStringLength();
+    RKScriptValue::SetMaxStringLength(50);
+    const char* script = "var s = \"\";\nfor (var i = 0; i < 100; i++)\n  s = s + \"ab\";\n";
+    TreeRun tree(script);
+    ASSERT_TRUE(tree.Parsed());
+    tree.RunToEnd();
+    ScriptRun compiled(script, "tree");
+    ASSERT_TRUE(compiled.Parsed());
+    compiled.RunToEnd();
+    RKScriptValue::SetMaxStringLength(kept);
+    EXPECT_EQ(tree.output.errors, "tree [3] : Internal error in the script engine\n");
+    EXPECT_EQ(compiled.output.errors, "tree [3] : Internal error in the script engine\n");
+    EXPECT_EQ(tree.Global("s").size(), 50u);
+    EXPECT_EQ(compiled.Global("s").size(), 50u);
 }
