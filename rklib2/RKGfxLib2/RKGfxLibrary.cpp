@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKGfxLibraryDetail {
@@ -17,8 +18,8 @@ IRKUnknown* CreateNothing(void*)
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxSession, CreateNothing},
     {&CLSID_RKGfxDrawContextHost, CreateNothing},
-    {&CLSID_RKDIBAlphaSurface, CreateNothing},
-    {&CLSID_RKDIBSurface, CreateNothing},
+    {&CLSID_RKDIBAlphaSurface, RKCreateDIBAlphaSurface},
+    {&CLSID_RKDIBSurface, RKCreateDIBSurface},
     {&CLSID_RKDXSurface, CreateNothing},
     {&CLSID_RKDXOverlaySurface, CreateNothing},
     {&CLSID_RKGfxTextureMapper2, CreateNothing},
