@@ -3,6 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "platform/RKSysBitmap.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysGdiObject.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
@@ -61,6 +64,13 @@ void RKDIBAlphaSurface::FreeStorage()
     m_pixelBuffer = nullptr;
     m_lockCount = 0;
     if (!m_borrowed) {
+        if (m_memoryDC) {
+            RKSysDC::DeleteDC(m_memoryDC);
+            m_memoryDC = nullptr;
+            m_hdcUseCount = 0;
+        }
+        if (m_bitmap)
+            RKSysGdiObject::DeleteObject(m_bitmap);
         m_memory.reset();
         m_headerBlock.reset();
     }
@@ -68,6 +78,7 @@ void RKDIBAlphaSurface::FreeStorage()
     m_header = nullptr;
     m_bits = nullptr;
     m_bitmap = nullptr;
+    m_sectionStale = false;
     m_borrowed = 0;
 }
 
@@ -89,7 +100,7 @@ void RKDIBAlphaSurface::BuildHeader(int32_t width, int32_t height)
     }
 }
 
-bool RKDIBAlphaSurface::Allocate(const RKRect& rect, int32_t headerWidth)
+bool RKDIBAlphaSurface::Allocate(const RKRect& rect, int32_t headerWidth, bool section)
 {
     FreeStorage();
     int32_t w = rect.Width(), h = rect.Height();
@@ -99,11 +110,30 @@ bool RKDIBAlphaSurface::Allocate(const RKRect& rect, int32_t headerWidth)
     uint64_t bytes = uint64_t(RKDIBAlphaSurfaceDetail::Round4(headerWidth)) * (uint64_t(h) + 1);
     if (headerWidth > 0x3FFFFFFF || bytes > RKDIBAlphaSurfaceDetail::kMaxBytes)
         return false;
-    m_memory.reset(new (std::nothrow) uint8_t[bytes]);
-    if (!m_memory)
-        return false;
     BuildHeader(headerWidth, h);
-    m_bits = m_memory.get();
+    if (section) {
+        m_header->bmiHeader.biHeight = -(h + 1);
+        void* bits = nullptr;
+        m_bitmap = RKSysBitmap::CreateDIBSection(m_header, RKSYS_DIB_RGB_COLORS, &bits);
+        m_header->bmiHeader.biHeight = -h;
+        if (!m_bitmap || !bits) {
+            if (m_bitmap)
+                RKSysGdiObject::DeleteObject(m_bitmap);
+            m_bitmap = nullptr;
+            m_headerBlock.reset();
+            m_header = nullptr;
+            return false;
+        }
+        m_bits = static_cast<uint8_t*>(bits);
+    } else {
+        m_memory.reset(new (std::nothrow) uint8_t[bytes]);
+        if (!m_memory) {
+            m_headerBlock.reset();
+            m_header = nullptr;
+            return false;
+        }
+        m_bits = m_memory.get();
+    }
     m_memoryBytes = static_cast<size_t>(bytes);
     m_rect = rect;
     m_allocatedWidth = w;
@@ -119,7 +149,7 @@ bool RKDIBAlphaSurface::InitFilled(const RKRect& rect, uint8_t value)
         RKTRACE("WARNING: Empty rect called to init surface\n");
     }
     ClearPendingFill();
-    if (!Allocate(r, r.Width()))
+    if (!Allocate(r, r.Width(), true))
         return false;
     std::memset(m_bits, value, static_cast<size_t>(GetBytesPerRow()) * r.Height());
     return true;
@@ -129,7 +159,7 @@ bool RKDIBAlphaSurface::Init(const RKRect& rect)
 {
     // Fully transparent, nothing pending.
     ClearPendingFill();
-    if (!Allocate(rect, rect.Width()))
+    if (!Allocate(rect, rect.Width(), true))
         return false;
     std::memset(m_bits, 0, m_memoryBytes);
     return true;
@@ -143,7 +173,7 @@ bool RKDIBAlphaSurface::InitInMemory(const RKRect& rect, uint8_t value)
         RKTRACE("WARNING: Empty rect called to init surface\n");
     }
     ClearPendingFill();
-    if (!Allocate(r, RKDIBAlphaSurfaceDetail::Round4(r.Width())))
+    if (!Allocate(r, RKDIBAlphaSurfaceDetail::Round4(r.Width()), false))
         return false;
     std::memset(m_bits, value, static_cast<size_t>(GetBytesPerRow()) * r.Height());
     return true;
@@ -175,7 +205,7 @@ bool RKDIBAlphaSurface::SetRect(const RKRect& rect, bool* recreated)
     }
     if (recreated)
         *recreated = true;
-    return m_bitmap ? Init(rect) : InitInMemory(rect, 0);
+    return m_bitmap && !m_sectionStale ? Init(rect) : InitInMemory(rect, 0);
 }
 
 void RKDIBAlphaSurface::MoveTo(const RKPoint& point)
@@ -223,12 +253,54 @@ void RKDIBAlphaSurface::UnlockBits()
 
 RKSysDC* RKDIBAlphaSurface::GetHDC()
 {
-    // Device contexts on planes arrive with the device-context layer.
     Flush();
-    return nullptr;
+    if (m_bitmap && !m_sectionStale) {
+        if (!m_memoryDC) {
+            m_memoryDC = RKSysDC::CreateCompatibleDC(nullptr);
+            if (!m_memoryDC)
+                return nullptr;
+            m_memoryDC->SelectObject(m_bitmap);
+        }
+        ++m_hdcUseCount;
+        return m_memoryDC;
+    }
+    if (!m_header || !m_bits)
+        return nullptr;
+    // Plain memory has no context of its own: lend one of a bridge plane
+    // and copy the values back when it comes back.
+    if (!m_bridge) {
+        m_bridge.Attach(new RKDIBAlphaSurface(nullptr, m_session.Get()));
+        if (!m_bridge->Init(m_rect)) {
+            m_bridge.Release();
+            return nullptr;
+        }
+        m_bridge->CopyRect(this, m_rect, m_rect);
+    }
+    ++m_hdcUseCount;
+    return m_bridge->GetHDC();
 }
 
-void RKDIBAlphaSurface::ReleaseHDC() {}
+void RKDIBAlphaSurface::ReleaseHDC()
+{
+    if (m_hdcUseCount <= 0)
+        return;
+    --m_hdcUseCount;
+    if (m_bitmap && !m_sectionStale) {
+        if (m_hdcUseCount == 0 && m_memoryDC) {
+            RKSysDC::DeleteDC(m_memoryDC);
+            m_memoryDC = nullptr;
+        }
+        return;
+    }
+    if (m_bridge) {
+        m_bridge->ReleaseHDC();
+        if (m_hdcUseCount == 0) {
+            RKInterfacePtr<RKDIBAlphaSurface> bridge = std::move(m_bridge);
+            CopyRect(bridge.Get(), m_rect, m_rect);
+            bridge->Close();
+        }
+    }
+}
 
 RKGfxDC* RKDIBAlphaSurface::GetPlaneDC(bool)
 {
@@ -246,8 +318,12 @@ bool RKDIBAlphaSurface::PrepareMask(const RKRect& rect, uint8_t value)
     // Reuse only when the rows, padded as the header will describe them,
     // fit the storage.
     uint64_t needed = uint64_t(RKDIBAlphaSurfaceDetail::Round4(rect.Width())) * uint64_t(rect.Height());
-    if (!m_header || m_borrowed || m_bitmap || needed > m_memoryBytes)
+    if (!m_header || m_borrowed || needed > m_memoryBytes || m_lockCount > 0 || m_hdcUseCount > 0)
         return InitFilled(rect, value);
+    // A section keeps its own row length: once the rows differ from it,
+    // contexts are lent through a bridge plane.
+    if (m_bitmap && RKDIBAlphaSurfaceDetail::Round4(rect.Width()) != RKDIBAlphaSurfaceDetail::Round4(m_bitmap->GetWidth()))
+        m_sectionStale = true;
     ClearPendingFill();
     delete m_pixelBuffer;
     m_pixelBuffer = nullptr;

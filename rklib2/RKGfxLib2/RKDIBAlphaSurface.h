@@ -45,15 +45,17 @@ public:
 
     int32_t GetBytesPerRow() const;
     bool IsBorrowed() const { return m_borrowed != 0; }
+    RKSysBitmap* GetBitmap() const { return m_bitmap; }
 
 protected:
     bool InUse() const override { return m_lockCount > 0 || m_dcUseCount > 0 || m_hdcUseCount > 0; }
+    friend class RKDIBSurface;
 
 private:
     void FreeStorage();
     // A top-down header for the width and height with the grey table.
     void BuildHeader(int32_t width, int32_t height);
-    bool Allocate(const RKRect& rect, int32_t headerWidth);
+    bool Allocate(const RKRect& rect, int32_t headerWidth, bool section);
 
     RKSysBitmap* m_bitmap = nullptr;
     RKSysDC* m_memoryDC = nullptr;
@@ -68,4 +70,6 @@ private:
     std::unique_ptr<uint8_t[]> m_headerBlock;
     std::unique_ptr<uint8_t[]> m_memory;
     size_t m_memoryBytes = 0; // rows the storage holds, in bytes
+    RKInterfacePtr<RKDIBAlphaSurface> m_bridge;
+    bool m_sectionStale = false;
 };

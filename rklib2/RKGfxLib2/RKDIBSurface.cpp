@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/RKSysBitmap.h"
+#include "platform/RKSysGdiObject.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -75,8 +77,9 @@ int32_t RKDIBSurface::GetRowCount() const
 
 void RKDIBSurface::FreeBitmap()
 {
+    if (m_bitmap)
+        RKSysGdiObject::DeleteObject(m_bitmap);
     m_bitmap = nullptr;
-    m_sectionBits.reset();
     if (m_ownsHeader)
         m_headerBlock.reset();
     else
@@ -148,17 +151,19 @@ bool RKDIBSurface::MakeSection(const RKRect& rect, const SectionShape& shape)
     // The section, with its spare row.
     uint64_t stride = static_cast<uint64_t>(RKGfxPixelBuffer::DibPitch(width, depth));
     uint64_t bytes = stride * (uint64_t(height) + 1);
-    if (bytes > RKDIBSurfaceDetail::kMaxBytes)
-        bytes = 0;
-    if (bytes)
-        m_sectionBits.reset(new (std::nothrow) uint8_t[bytes]());
-    if (!m_sectionBits) {
+    void* bits = nullptr;
+    if (bytes <= RKDIBSurfaceDetail::kMaxBytes)
+        m_bitmap = RKSysBitmap::CreateDIBSection(m_header, RKSYS_DIB_RGB_COLORS, &bits);
+    if (!m_bitmap || !bits) {
+        if (m_bitmap)
+            RKSysGdiObject::DeleteObject(m_bitmap);
+        m_bitmap = nullptr;
         m_headerBlock.reset();
         m_header = nullptr;
         m_ownsHeader = 0;
         return false;
     }
-    m_bits = m_sectionBits.get();
+    m_bits = static_cast<uint8_t*>(bits);
     m_bitsBytes = bytes;
     h.biHeight = -height;
     if (shape.compressionAfter != RKSYS_BI_RGB)
@@ -316,6 +321,7 @@ void RKDIBSurface::AttachToAlphaSurface(IRKDIBAlphaSurface* plane)
     m_borrowed = 1;
     m_header = p->GetBitmapInfo();
     m_bits = static_cast<uint8_t*>(p->GetBits());
+    m_bitmap = p->GetBitmap();
     m_depth = 8;
     RKInterfacePtr<IRKGfxSession> session;
     p->GetSession(session);

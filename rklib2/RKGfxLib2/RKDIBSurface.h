@@ -80,7 +80,6 @@ private:
     uint8_t m_ownsHeader = 0;
     uint8_t m_borrowed = 0;
     std::unique_ptr<uint8_t[]> m_headerBlock; // owned header (and, when copied, the bits behind it)
-    std::unique_ptr<uint8_t[]> m_sectionBits;
     uint64_t m_bitsBytes = 0; // bytes the bits pointer may address
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/RKSysFile.h"
+#include "platform/RKSysGdiObject.h"
+#include "platform/RKSysPalette.h"
 #include "rklib2/RKGfxUtil/RKPaletteDitherer.h"
 
 namespace RKPaletteDetail {
@@ -117,7 +119,19 @@ RKPalette::RKPalette(const RKSysBitmapInfo* info)
     SetColourTable(reinterpret_cast<const RKSysRGBQuad*>(reinterpret_cast<const uint8_t*>(info) + 40), count);
 }
 
-RKPalette::~RKPalette() = default;
+RKPalette::~RKPalette()
+{
+    Clear();
+}
+
+RKSysPalette* RKPalette::GetHPalette()
+{
+    if (!m_gdiPalette && m_count > 0) {
+        if (const RKSysLogPalette* log = GetLogPalette())
+            m_gdiPalette = RKSysPalette::CreatePalette(log);
+    }
+    return m_gdiPalette;
+}
 
 void RKPalette::Clear()
 {
@@ -126,6 +140,9 @@ void RKPalette::Clear()
     m_inverse.reset();
     m_entryColours.reset();
     m_ditherer.reset();
+    if (m_gdiPalette)
+        RKSysGdiObject::DeleteObject(m_gdiPalette);
+    m_gdiPalette = nullptr;
     m_valid = false;
     m_count = 0;
 }

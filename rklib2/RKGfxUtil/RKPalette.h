@@ -10,6 +10,7 @@
 #include "rklib2/RKGfxUtil/RKGfxGdiTypes.h"
 
 class RKPaletteDitherer;
+class RKSysPalette;
 
 class RKPalette {
 public:
@@ -38,6 +39,8 @@ public:
     const RKSysRGBQuad* GetColourTable();
     const RKSysPaletteEntry* GetPaletteEntries();
     const RKSysLogPalette* GetLogPalette();
+    // The device palette, made from the logical palette on first request.
+    RKSysPalette* GetHPalette();
     // The table into out (room for 256), the count into *count: 1; 0 when not valid.
     int32_t CopyColourTable(RKSysRGBQuad* out, int32_t* count);
     int32_t GetCount() const { return m_count; }
@@ -88,4 +91,5 @@ private:
     bool m_valid = false;
     int32_t m_count = 0;
     std::unique_ptr<RKPaletteDitherer> m_ditherer;
+    RKSysPalette* m_gdiPalette = nullptr;
 };

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "SurfaceFixture.h"
+#include "platform/RKSysBrush.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysGdiObject.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
@@ -192,6 +195,30 @@ TEST_F(AlphaSurfaceTest, InterfacesAndTheBitmapView)
     dib->UnlockDib();
     dib->Close(); // borrowed: frees nothing
     EXPECT_EQ(p->GetAlphaAt(RKPoint(1, 0)), 0x80);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AlphaSurfaceTest, DeviceContextsOfSectionsAndOfPlainMemory)
+{
+    for (bool memory : {false, true}) {
+        auto p = Plane(RKRect(10, 10, 18, 14), memory);
+        p->FillRect(RKRect(10, 10, 18, 14), 40); // done before the context is lent
+        RKSysDC* dc = p->GetHDC();
+        ASSERT_NE(dc, nullptr) << memory;
+        EXPECT_EQ(p->GetHDC(), dc);
+        RKSysBrush* white = RKSysBrush::CreateSolidBrush(0xFFFFFF);
+        RKSysRect r{0, 0, 2, 2};
+        dc->FillRect(r, white);
+        RKSysGdiObject::DeleteObject(white);
+        p->ReleaseHDC();
+        p->ReleaseHDC();
+        EXPECT_EQ(p->GetAlphaAt(RKPoint(11, 11)), 255) << memory;
+        EXPECT_EQ(p->GetAlphaAt(RKPoint(12, 12)), 40) << memory;
+        p->ReleaseHDC(); // one too many does nothing
+    }
 }
 
 } // namespace

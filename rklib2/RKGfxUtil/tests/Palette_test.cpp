@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "testsupport/RKTestTempDir.h"
+#include "platform/RKSysPalette.h"
 #include "rklib2/RKGfxUtil/RKPalette.h"
 #include "rklib2/RKGfxUtil/RKPaletteDitherer.h"
 
@@ -49,6 +50,11 @@ TEST(Palette, SizeLimitsAndForms)
     EXPECT_EQ(e[0].peBlue, 1);
     EXPECT_EQ(full.GetLogPalette()->palVersion, 0x300);
     EXPECT_EQ(full.GetLogPalette()->palNumEntries, 256);
+    RKSysPalette* device = full.GetHPalette();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(full.GetHPalette(), device);
+    EXPECT_EQ(device->GetCount(), 256u);
+    EXPECT_EQ(tooMany.GetHPalette(), nullptr);
 
     std::vector<RKSysPaletteEntry> entries = {{10, 20, 30, 0}, {40, 50, 60, 0}};
     RKPalette logical(entries.data(), 2);
