@@ -58,6 +58,8 @@ public:
         int64_t pitch = RKGfxPixelBuffer::DibPitch(s.Width(), format.bitsPerPixel);
         m_bytes.assign(static_cast<size_t>(pitch * s.Height() + 4), 0);
         m_buffer = RKGfxPixelBuffer(format, s, static_cast<int32_t>(pitch), m_bytes.data(), false);
+        if (Direct(source, s, format))
+            return;
         const RKSysRGBQuad* table = palette ? palette->GetColourTable() : nullptr;
         int32_t count = palette ? palette->GetCount() : 0;
         for (int32_t y = s.top; y < s.bottom; ++y)
@@ -74,6 +76,44 @@ public:
     const RKGfxPixelBuffer* Get() const { return &m_buffer; }
 
 private:
+    // 24- and 32-bit blue-green-red sources into the common layouts.
+    bool Direct(const RKGfxPixelBuffer& source, const RKRect& s, const RKGfxPixelFormat& format)
+    {
+        int32_t from = source.BitsPerPixel(), depth = format.GetDepth();
+        if ((from != 24 && from != 32) || source.format.blueMask != 0xFF || source.format.redMask != 0xFF0000)
+            return false;
+        bool bgr = format.blueMask == 0xFF && format.redMask == 0xFF0000;
+        if (!((depth == 16 && format.redMask == 0xF800) || depth == 15 || ((depth == 24 || depth == 32) && bgr)))
+            return false;
+        int32_t step = from / 8;
+        for (int32_t y = s.top; y < s.bottom; ++y) {
+            const uint8_t* p = source.GetPixelAddress(s.left, y);
+            uint8_t* q = m_buffer.GetPixelAddress(s.left, y);
+            for (int32_t x = 0; x < s.Width(); ++x, p += step) {
+                uint32_t b = p[0], g = p[1], r = p[2];
+                if (depth == 16) {
+                    uint32_t v = ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3);
+                    q[0] = uint8_t(v);
+                    q[1] = uint8_t(v >> 8);
+                    q += 2;
+                } else if (depth == 15) {
+                    uint32_t v = ((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3);
+                    q[0] = uint8_t(v);
+                    q[1] = uint8_t(v >> 8);
+                    q += 2;
+                } else {
+                    q[0] = uint8_t(b);
+                    q[1] = uint8_t(g);
+                    q[2] = uint8_t(r);
+                    if (depth == 32)
+                        q[3] = from == 32 ? p[3] : 0;
+                    q += depth / 8;
+                }
+            }
+        }
+        return true;
+    }
+
     std::vector<uint8_t> m_bytes;
     RKGfxPixelBuffer m_buffer;
 };
@@ -296,10 +336,27 @@ void RKGfxSurface::BlitRegion(IRKGfxDrawTarget* target, const RKRect& src, const
     RKRect s;
     if (!s.Intersect(src, m_rect))
         return;
-    RKGfxRegion clipped(region);
-    clipped.ClipToRect(target->GetRect());
+    // Each rectangle is cut to the target in BlitRect; a region already
+    // inside it needs no copy.
+    const RKGfxRegion* use = &region;
+    RKGfxRegion clipped;
+    if (region.IsInfinite() || !target->GetRect().ContainsRect(region.GetBounds())) {
+        clipped = region;
+        clipped.ClipToRect(target->GetRect());
+        use = &clipped;
+    }
     int32_t count = 0;
-    const RKRect* rects = clipped.GetRects(&count);
+    const RKRect* rects = use->GetRects(&count);
+    if (count == 0)
+        return;
+    // Memory surfaces stay locked across the rectangles, so each one costs
+    // only its pixels; display-device surfaces must stay unlocked to blit.
+    void* dx = nullptr;
+    bool lockable = !QueryInterface(IID_IRKDXSurface, &dx) && !target->QueryInterface(IID_IRKDXSurface, &dx);
+    if (dx)
+        static_cast<IRKDXSurface*>(dx)->Release();
+    RKDibLockScope sourceHold(lockable && count > 1 ? this : nullptr, s, 1);
+    RKDibLockScope targetHold(lockable && count > 1 ? target : nullptr, target->GetRect(), 0);
     for (int32_t i = 0; i < count; ++i)
         BlitRect(target, s, offset, rects[i], opacity, flags);
 }
