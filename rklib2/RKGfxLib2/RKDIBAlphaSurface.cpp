@@ -9,6 +9,7 @@
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxLib2/RKGfxAlphaComposite.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
@@ -60,6 +61,12 @@ int32_t RKDIBAlphaSurface::GetBytesPerRow() const
 
 void RKDIBAlphaSurface::FreeStorage()
 {
+    if (m_dc) {
+        m_dcUseCount = 1;
+        ReleasePlaneDC();
+    }
+    while (m_hdcUseCount > 0)
+        ReleaseHDC();
     delete m_pixelBuffer;
     m_pixelBuffer = nullptr;
     m_lockCount = 0;
@@ -302,13 +309,32 @@ void RKDIBAlphaSurface::ReleaseHDC()
     }
 }
 
-RKGfxDC* RKDIBAlphaSurface::GetPlaneDC(bool)
+RKGfxDC* RKDIBAlphaSurface::GetPlaneDC(bool alphaOnly)
 {
     Flush();
-    return nullptr;
+    if (!m_dc) {
+        RKSysDC* hdc = GetHDC();
+        if (!hdc)
+            return nullptr;
+        m_dc = alphaOnly ? new RKGfxDC(nullptr, hdc) : new RKGfxDC(hdc, nullptr);
+        m_dc->SetOrigin(m_rect.TopLeft());
+        m_dcUseCount = 0;
+    }
+    ++m_dcUseCount;
+    return m_dc;
 }
 
-void RKDIBAlphaSurface::ReleasePlaneDC() {}
+void RKDIBAlphaSurface::ReleasePlaneDC()
+{
+    if (!m_dc || m_dcUseCount <= 0)
+        return;
+    if (--m_dcUseCount > 0)
+        return;
+    RKGfxDC* wrapper = m_dc;
+    m_dc = nullptr;
+    wrapper->Release();
+    ReleaseHDC();
+}
 
 bool RKDIBAlphaSurface::PrepareMask(const RKRect& rect, uint8_t value)
 {

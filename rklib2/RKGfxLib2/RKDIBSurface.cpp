@@ -5,6 +5,9 @@
 #include <new>
 
 #include "platform/RKSysBitmap.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysPalette.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "platform/RKSysGdiObject.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
@@ -38,6 +41,10 @@ RKDIBSurface::RKDIBSurface(IRKGfxSurfaceOwner* owner, IRKGfxSession* session) : 
 
 RKDIBSurface::~RKDIBSurface()
 {
+    if (m_dc) {
+        m_dcUseCount = 1;
+        ReleaseDC();
+    }
     delete m_pixelBuffer;
     m_pixelBuffer = nullptr;
     if (!m_borrowed)
@@ -368,6 +375,10 @@ void RKDIBSurface::Create(const RKRect& rect)
 
 void RKDIBSurface::Close()
 {
+    if (m_dc) {
+        m_dcUseCount = 1;
+        ReleaseDC();
+    }
     delete m_pixelBuffer;
     m_pixelBuffer = nullptr;
     m_lockCount = 0;
@@ -378,13 +389,41 @@ void RKDIBSurface::Close()
 
 void RKDIBSurface::BlitThroughDC(IRKGfxDrawTarget* target, const RKRect& src, const RKRect& dst, const RKRect& clip)
 {
-    RKGfxSurface::BlitThroughDC(target, src, dst, clip);
+    if (m_bitmap || !m_header || !m_bits || !target) {
+        RKGfxSurface::BlitThroughDC(target, src, dst, clip);
+        return;
+    }
+    RKGfxDC* dc = target->GetDC(false);
+    if (!dc)
+        return;
+    RKRect c;
+    if (c.Intersect(clip, dst)) {
+        // Bitmap coordinates; bottom-up rows count from the bottom.
+        RKRect s = src - m_rect.TopLeft();
+        if (m_header->bmiHeader.biHeight > 0) {
+            int32_t h = m_header->bmiHeader.biHeight;
+            s = RKRect(s.left, h - s.bottom, s.right, h - s.top);
+        }
+        dc->SetClipRect(c);
+        dc->StretchDIBits(dst, s, m_header, m_bits, RKSYS_DIB_RGB_COLORS, RKSYS_SRCCOPY);
+        dc->ClearClip();
+    }
+    target->ReleaseDC();
 }
 
-bool RKDIBSurface::DrawToDC(RKGfxDC*, const RKRect&, const RKRect&)
+bool RKDIBSurface::DrawToDC(RKGfxDC* dc, const RKRect& src, const RKRect& dst)
 {
-    // Stretching into a device context comes with the device-context layer.
-    return false;
+    RKRect r;
+    if (!dc || !m_header || !m_bits || !r.Intersect(src, m_rect) || !dc->GetHDC())
+        return false;
+    // The bitmap's own pixels: the surface's top-left is its pixel (0, 0).
+    RKRect s = r - m_rect.TopLeft();
+    if (m_header->bmiHeader.biHeight > 0) {
+        int32_t h = m_header->bmiHeader.biHeight;
+        s = RKRect(s.left, h - s.bottom, s.right, h - s.top);
+    }
+    return dc->GetHDC()->StretchDIBits(dst.left, dst.top, dst.Width(), dst.Height(), s.left, s.top, s.Width(),
+                                       s.Height(), m_bits, m_header, RKSYS_DIB_RGB_COLORS, RKSYS_SRCCOPY) != 0;
 }
 
 RKPalette* RKDIBSurface::GetPalette()
@@ -522,13 +561,54 @@ void RKDIBSurface::GetPixelFormat(RKGfxPixelFormat& format)
         format.SetFromBitmapInfo(&m_header->bmiHeader);
 }
 
-RKGfxDC* RKDIBSurface::GetDC(bool)
+RKGfxDC* RKDIBSurface::GetDC(bool withAlpha)
 {
-    // Device contexts over the bitmap come with the device-context layer.
-    return nullptr;
+    if (m_dc) {
+        ++m_dcUseCount;
+        return m_dc;
+    }
+    if (!m_bitmap)
+        return nullptr;
+    RKSysDC* memory = RKSysDC::CreateCompatibleDC(nullptr);
+    if (!memory)
+        return nullptr;
+    m_previousBitmap = memory->SelectObject(m_bitmap);
+    m_dc = new RKGfxDC(memory, nullptr);
+    // Surface coordinates land on the bitmap: its top-left is pixel (0, 0).
+    m_dc->SetOrigin(m_rect.TopLeft());
+    if (m_alphaPlane && withAlpha) {
+        if (RKSysDC* mask = GetAlphaHDC())
+            m_dc->SetMaskHDC(mask);
+    }
+    if (m_header->bmiHeader.biBitCount == 8) {
+        if (RKPalette* palette = GetPalette())
+            if (RKSysPalette* device = palette->GetHPalette())
+                m_dc->SelectPalette(device);
+    }
+    m_dcUseCount = 1;
+    return m_dc;
 }
 
-void RKDIBSurface::ReleaseDC() {}
+void RKDIBSurface::ReleaseDC()
+{
+    if (!m_dc || m_dcUseCount <= 0)
+        return;
+    if (--m_dcUseCount > 0)
+        return;
+    RKGfxDC* wrapper = m_dc;
+    m_dc = nullptr;
+    RKSysDC* memory = wrapper->GetHDC();
+    bool mask = wrapper->GetMaskHDC() != nullptr;
+    wrapper->Release();
+    if (mask)
+        ReleaseAlphaHDC();
+    if (memory) {
+        if (m_previousBitmap)
+            memory->SelectObject(m_previousBitmap);
+        RKSysDC::DeleteDC(memory);
+    }
+    m_previousBitmap = nullptr;
+}
 
 RKGfxPixelBuffer* RKDIBSurface::LockDib(const RKRect&, int32_t readOnly)
 {

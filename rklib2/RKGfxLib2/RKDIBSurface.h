@@ -9,6 +9,7 @@
 #include "rklib2/RKGfxLib2/RKGfxSurface.h"
 
 class RKSysBitmap;
+class RKSysGdiObject;
 struct RKSysRGBQuad;
 
 class RKDIBSurface : public RKGfxSurface, public virtual IRKDIBSurface {
@@ -73,7 +74,7 @@ private:
     int32_t ScreenDepth();
 
     RKSysBitmap* m_bitmap = nullptr;
-    void* m_previousBitmap = nullptr;
+    RKSysGdiObject* m_previousBitmap = nullptr;
     RKSysBitmapInfo* m_header = nullptr;
     uint8_t* m_bits = nullptr;
     std::unique_ptr<RKPalette> m_palette;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKGfxLibraryDetail {
@@ -12,6 +13,17 @@ namespace RKGfxLibraryDetail {
 IRKUnknown* CreateNothing(void*)
 {
     return nullptr;
+}
+
+// The argument points at a device-context handle, or is null.
+IRKUnknown* CreateDC(void* argument)
+{
+    RKSysDC* handle = argument ? *static_cast<RKSysDC**>(argument) : nullptr;
+    auto* dc = new RKGfxDC(handle, nullptr);
+    void* unknown = nullptr;
+    dc->QueryInterface(IID_IRKUnknown, &unknown);
+    dc->Release();
+    return static_cast<IRKUnknown*>(unknown);
 }
 
 // Stored order: requests are matched from the first row down.
@@ -36,7 +48,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxFillTexture, CreateNothing},
     {&CLSID_RKGfxFillAlphaEffect, CreateNothing},
     {&CLSID_RKGfxFillBumpMap, CreateNothing},
-    {&CLSID_RKGfxDC, CreateNothing},
+    {&CLSID_RKGfxDC, CreateDC},
     {nullptr, nullptr},
 };
 

@@ -6,6 +6,7 @@
 
 #include "rklib2/RKGfxLib2/IRKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxLib2/RKGfxAlphaComposite.h"
 #include "rklib2/RKGfxLib2/RKGfxBlitParams.h"
 #include "rklib2/RKGfxLib2/RKGfxBlitTable.h"
@@ -447,10 +448,38 @@ void RKGfxSurface::BlitOpaque(IRKGfxDrawTarget* target, const RKRect& s, const R
     }
 }
 
-void RKGfxSurface::BlitThroughDC(IRKGfxDrawTarget*, const RKRect&, const RKRect&, const RKRect&)
+namespace RKGfxSurfaceDetail {
+// Lends a context for a scope.
+class DCLoan {
+public:
+    explicit DCLoan(IRKGfxDCOwner* owner) : m_owner(owner), m_dc(owner ? owner->GetDC(false) : nullptr) {}
+    ~DCLoan()
+    {
+        if (m_owner)
+            m_owner->ReleaseDC();
+    }
+    DCLoan(const DCLoan&) = delete;
+    DCLoan& operator=(const DCLoan&) = delete;
+    RKGfxDC* Get() const { return m_dc; }
+
+private:
+    IRKGfxDCOwner* m_owner;
+    RKGfxDC* m_dc;
+};
+} // namespace RKGfxSurfaceDetail
+
+void RKGfxSurface::BlitThroughDC(IRKGfxDrawTarget* target, const RKRect& src, const RKRect& dst, const RKRect& clip)
 {
-    // Copies through the device contexts arrive with the device-context
-    // wrapper; until then such a copy draws nothing.
+    if (!target)
+        return;
+    RKGfxSurfaceDetail::DCLoan mine(this);
+    RKGfxSurfaceDetail::DCLoan theirs(target);
+    RKRect c;
+    if (!mine.Get() || !theirs.Get() || !c.Intersect(clip, dst))
+        return;
+    theirs.Get()->SetClipRect(c);
+    mine.Get()->Blt(theirs.Get(), src, dst);
+    theirs.Get()->ClearClip();
 }
 
 void RKGfxSurface::BlitBlended(IRKGfxDrawTarget* target, const RKRect& s, const RKRect& d, const RKRect& clip,

@@ -265,3 +265,62 @@ TEST_F(DIBSurfaceTest, AlphaViewAndModuleCreation)
 }
 
 } // namespace
+
+#include "platform/RKSysDC.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+
+namespace {
+
+TEST_F(DIBSurfaceTest, DeviceContextsDrawInSurfaceCoordinatesAndMarkThePlane)
+{
+    auto s = Make(RKRect(100, 50, 110, 60), 32, true);
+    RKGfxDC* dc = s->GetDC(true);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(s->GetDC(false), dc);
+    ASSERT_NE(dc->GetMaskHDC(), nullptr);
+    dc->FillRect(RKRect(100, 50, 102, 52), 0x0000FF);
+    s->ReleaseDC();
+    RKGfxPixelBuffer* b = s->LockDib(RKRect(), 1);
+    EXPECT_EQ(b->GetPixel(101, 51), 0x0000FFu);
+    EXPECT_EQ(b->GetPixel(102, 52), 0u);
+    s->UnlockDib();
+    s->ReleaseDC();
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    s->GetAlphaPlane(plane);
+    EXPECT_EQ(plane->GetAlphaAt(RKPoint(101, 51)), 255); // drawn in white on the plane
+    EXPECT_EQ(plane->GetAlphaAt(RKPoint(103, 53)), 0);
+
+    // A surface over borrowed bottom-up bits goes through the target's context.
+    std::vector<uint8_t> block = Packed(2, 2, 32);
+    block[40] = 0x44; // bottom row, first pixel (blue)
+    RKInterfacePtr<RKDIBSurface> up;
+    up.Attach(new RKDIBSurface(nullptr, session.Get()));
+    ASSERT_TRUE(up->AttachBitmapInfoInPlace(reinterpret_cast<RKSysBitmapInfo*>(block.data()), block.size()));
+    auto target = Make(RKRect(0, 0, 4, 4), 32);
+    up->BlitThroughDC(target.Get(), RKRect(0, 1, 1, 2), RKRect(2, 2, 3, 3), RKRect(0, 0, 4, 4));
+    RKGfxPixelBuffer* t = target->LockDib(RKRect(), 1);
+    EXPECT_EQ(t->GetPixel(2, 2), 0x440000u);
+    target->UnlockDib();
+
+    EXPECT_FALSE(s->DrawToDC(dc, RKRect(0, 0, 5, 5), RKRect(0, 0, 5, 5))); // outside the surface
+    up->Close();
+}
+
+TEST_F(DIBSurfaceTest, DrawToDCTakesTheBitmapsOwnPixels)
+{
+    auto s = Make(RKRect(100, 50, 104, 54), 32);
+    s->FillRect(RKRect(101, 51, 102, 52), 0x00FF00);
+    RKSysDC* memory = RKSysDC::CreateCompatibleDC(nullptr);
+    auto target = Make(RKRect(0, 0, 8, 8), 32);
+    RKGfxDC* dc = target->GetDC(false);
+    ASSERT_TRUE(s->DrawToDC(dc, RKRect(101, 51, 103, 53), RKRect(0, 0, 2, 2)));
+    target->ReleaseDC();
+    RKSysDC::DeleteDC(memory);
+    RKGfxPixelBuffer* t = target->LockDib(RKRect(), 1);
+    EXPECT_EQ(t->GetPixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(t->GetPixel(1, 1), 0u);
+    target->UnlockDib();
+}
+
+} // namespace

@@ -36,3 +36,29 @@ TEST(GfxLibrary, UnknownIdMatchesNoRow)
 }
 
 } // namespace
+
+#include "platform/RKSysDC.h"
+#include "rklib2/RKGfxLib2/IRKGfxDC.h"
+
+namespace {
+
+TEST(GfxLibrary, DeviceContextWrapperByClassId)
+{
+    IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
+    void* out = nullptr;
+    ASSERT_TRUE(entry->CreateInstance(CLSID_RKGfxDC, IID_IRKGfxDC, &out, nullptr));
+    auto* empty = static_cast<IRKGfxDC*>(out);
+    EXPECT_EQ(empty->GetHDC(), nullptr);
+    EXPECT_EQ(empty->AddRef(), 2); // one reference for the caller
+    empty->Release();
+    empty->Release();
+    RKSysDC* handle = RKSysDC::CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(entry->CreateInstance(CLSID_RKGfxDC, IID_IRKGfxDC, &out, &handle));
+    auto* wrapper = static_cast<IRKGfxDC*>(out);
+    EXPECT_EQ(wrapper->GetHDC(), handle);
+    wrapper->Release();
+    RKSysDC::DeleteDC(handle);
+    entry->Release();
+}
+
+} // namespace
