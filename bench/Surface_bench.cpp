@@ -67,6 +67,8 @@ class Session : public RKUnknown, public virtual IRKGfxSession {
 public:
     int32_t GetUserValue() override { return 0; }
     void GetScreenFormat(RKGfxPixelFormat& f) override { f.SetDepth(32, false); }
+    RKSysDC* GetWindowDC() override { return nullptr; }
+    void ReleaseWindowDC(RKSysDC*) override {}
 };
 
 struct Fixture {
