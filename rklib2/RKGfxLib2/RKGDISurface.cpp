@@ -173,16 +173,9 @@ void RKGDISurface::Create(const RKRect& rect)
         m_pixelFormat = screen;
     else
         m_pixelFormat.SetDepth(m_depth, !(m_depth == 16 && screen.GetDepth() == 15));
-    int32_t depth = m_depth == 15 ? 16 : m_depth;
-    if (m_depth == screen.bitsPerPixel)
-        m_deviceBitmap = RKSysBitmap::CreateDeviceBitmap(r.Width(), r.Height(), depth);
-    else {
-        m_deviceBitmap = RKSysBitmap::CreateBitmap(r.Width(), r.Height(), 1, uint32_t(depth), nullptr);
-        // The layer makes plain bitmaps of 1 and 32 bits only; other depths
-        // are device bitmaps of that depth.
-        if (!m_deviceBitmap)
-            m_deviceBitmap = RKSysBitmap::CreateDeviceBitmap(r.Width(), r.Height(), depth);
-    }
+    // The layer's display keeps 32-bit pixels: device bitmaps are made in
+    // that format, and the bitmap copies convert to the surface's depth.
+    m_deviceBitmap = RKSysBitmap::CreateDeviceBitmap(r.Width(), r.Height(), 32);
     if (!m_deviceBitmap)
         throw RKGfxSurfaceInitFailedException(static_cast<IRKGfxSurface*>(this));
     m_rect = r;
