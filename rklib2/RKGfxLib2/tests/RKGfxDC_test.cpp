@@ -353,7 +353,7 @@ TEST(RKGfxDC, AttachLetsGoOfWhatItOwned)
     f.gfx->Attach(f.dc, nullptr);
     // The old selections are still usable by the contexts that hold them.
     f.dc->Rectangle(0, 0, 10, 10);
-    EXPECT_EQ(f.at(5, 5), 0x040506u);
+    EXPECT_EQ(f.at(3, 3), 0x040506u); // the old clip (0, 0, 5, 5) still holds there
     EXPECT_EQ(f.at(0, 0), 0x010203u);
     f.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
     f.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
