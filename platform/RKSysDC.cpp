@@ -129,6 +129,18 @@ RKSysRect DcIntersect(const RKSysRect& a, const RKSysRect& b)
 
 bool DcEmpty(const RKSysRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+// Row copies between distinct bitmaps. String moves keep their speed when
+// the two rows sit a multiple of 4 KB apart, as separately allocated
+// bitmaps of a page-sized pitch do, where vector copies stall.
+inline void DcCopyRow(uint8_t* d, const uint8_t* s, size_t n)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+#else
+    std::memcpy(d, s, n);
+#endif
+}
+
 } // namespace RKSysDCImpl
 
 using namespace RKSysDCImpl;
@@ -997,6 +1009,43 @@ void RKSysDC::DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const
         DrawThinLine(nx0, ny0, nx1, ny1, paint, last, styleCounter);
         return;
     }
+    // Solid copies into a 32-bit store with one clip rectangle: the common
+    // case, written directly.
+    const std::vector<RKSysRect>& rects = ClipRects();
+    if (style == RKSYS_PS_SOLID && paint.type == Paint::Solid && paint.rop2 == RKSYS_R2_COPYPEN && rects.size() == 1 &&
+        m_bitmap->GetBitCount() == 32) {
+        const RKSysRect c = rects.front();
+        uint32_t* base = reinterpret_cast<uint32_t*>(m_bitmap->Row(0));
+        ptrdiff_t step = m_bitmap->GetRowStep() / 4;
+        int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+        for (;;) {
+            bool end = x == x1 && y == y1;
+            if (end && !last)
+                break;
+            if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) {
+                base[y * step + x] = paint.raw;
+                minX = std::min<int32_t>(minX, static_cast<int32_t>(x));
+                maxX = std::max<int32_t>(maxX, static_cast<int32_t>(x));
+                minY = std::min<int32_t>(minY, static_cast<int32_t>(y));
+                maxY = std::max<int32_t>(maxY, static_cast<int32_t>(y));
+            }
+            ++*styleCounter;
+            if (end)
+                break;
+            int64_t e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        if (minX <= maxX)
+            Touched(minX, minY, maxX + 1, maxY + 1);
+        return;
+    }
     Paint gap = paint;
     gap.raw = paint.bgRaw;
     for (;;) {
@@ -1764,7 +1813,8 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
             if (index == 0xCC && conv == 0 && bpp >= 8) {
                 if (oneToOne) {
                     size_t bytesPer = static_cast<size_t>(bpp / 8);
-                    std::memmove(drow + bytesPer * a, srow + bytesPer * col(a), bytesPer * (e - a));
+                    // Distinct bitmaps here (a blit within one reads a snapshot).
+                    DcCopyRow(drow + bytesPer * a, srow + bytesPer * col(a), bytesPer * (e - a));
                     continue;
                 }
                 if (bpp == 32) {
