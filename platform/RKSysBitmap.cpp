@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/RKSysDC.h"
 #include "platform/RKSysPalette.h"
 
 namespace {
@@ -285,6 +286,33 @@ RKSysBitmap* RKSysBitmap::CreateBitmap(int32_t width, int32_t height, uint32_t p
     for (int32_t y = 0; y < b->m_height; ++y)
         std::memcpy(b->Row(y), static_cast<const uint8_t*>(bits) + srcStride * y, rowBytes);
     return b;
+}
+
+RKSysBitmap* RKSysBitmap::CreateCompatibleBitmap(const RKSysDC* dc, int32_t width, int32_t height)
+{
+    const RKSysBitmap* like = dc ? dc->GetBitmap() : nullptr;
+    if (!like || width <= 0 || height <= 0)
+        return CreateDeviceBitmap(width, height, 32);
+    if (like->IsMonoDDB())
+        return CreateDeviceBitmap(width, height, 1);
+    if (!like->IsDIBSection() || like->IsBgrx())
+        return CreateDeviceBitmap(width, height, 32);
+    std::vector<uint8_t> info(40 + 12 + 256 * 4, 0);
+    RKSysBitmapInfoHeader h{};
+    h.biSize = 40;
+    h.biWidth = width;
+    h.biHeight = -height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<uint16_t>(like->m_bitCount);
+    bool fields = like->m_bitCount == 16 || like->m_bitCount == 32;
+    h.biCompression = fields ? RKSYS_BI_BITFIELDS : RKSYS_BI_RGB;
+    h.biClrUsed = static_cast<uint32_t>(like->m_colours.size());
+    std::memcpy(info.data(), &h, 40);
+    if (fields)
+        std::memcpy(info.data() + 40, like->m_masks, 12);
+    else if (!like->m_colours.empty())
+        std::memcpy(info.data() + 40, like->m_colours.data(), like->m_colours.size() * 4);
+    return CreateDIBSection(reinterpret_cast<const RKSysBitmapInfo*>(info.data()), RKSYS_DIB_RGB_COLORS, nullptr);
 }
 
 RKSysBitmap* RKSysBitmap::MakeStockMono()
