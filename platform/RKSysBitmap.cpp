@@ -110,8 +110,10 @@ bool RKSysBitmap::ParseBitmapInfo(const void* info, size_t bytes, uint32_t usage
                 f.colours.push_back({t[4 * i], t[4 * i + 1], t[4 * i + 2], 0});
         }
         offset += count * entrySize;
-    } else if (clrUsed != 0 && clrUsed <= 256) {
-        // An optional table the bits follow; skipped.
+    } else if (clrUsed != 0) {
+        // An optional table the bits follow; skipped, but it must be there.
+        if (clrUsed > 256 || offset + static_cast<size_t>(clrUsed) * entrySize > bytes)
+            return false;
         offset += static_cast<size_t>(clrUsed) * entrySize;
     }
     f.headerBytes = offset;
@@ -141,6 +143,9 @@ bool RKSysBitmap::ParseBitmapInfo(const RKSysBitmapInfo* info, uint32_t usage, R
         bytes = h.biSize + count * (usage == RKSYS_DIB_PAL_COLORS ? 2 : 4);
     } else {
         bytes = h.biSize + (h.biCompression == RKSYS_BI_BITFIELDS && h.biSize < 52 ? 12 : 0);
+        // The optional table is counted, never read.
+        if (h.biClrUsed <= 256)
+            bytes += h.biClrUsed * (usage == RKSYS_DIB_PAL_COLORS ? 2 : 4);
     }
     if (!ParseBitmapInfo(static_cast<const void*>(info), bytes, usage, format)) {
         // Optional tables beyond true-colour headers are not present in memory.
