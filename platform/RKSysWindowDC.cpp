@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/RKSysDC.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysThread.h"
 #include "platform/RKSysWindow.h"
@@ -17,12 +18,19 @@ RKSysRect Clamp(const RKSysRect& a, const RKSysRect& b)
     return r;
 }
 
-// The seam to the device-context layer: a context drawing into the store
-// (pixels, width, height, pitch) clipped to the region, whose changes are
-// reported through MarkChanged. Null until that layer is linked in.
-std::shared_ptr<void> CreateDeviceContext(RKSysWindowDC&)
+// The device-context layer's context drawing into the store, placed and
+// clipped as the window context says, its changes reported as damage.
+RKSysDC* CreateDeviceContext(RKSysWindowDC& wdc)
 {
-    return nullptr;
+    if (!wdc.GetPixels() || wdc.GetStoreWidth() <= 0 || wdc.GetStoreHeight() <= 0)
+        return nullptr;
+    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(wdc.GetPixels()), wdc.GetStoreWidth(), wdc.GetStoreHeight(),
+                                           wdc.GetPitch(), [&wdc](const RKSysRect& r) { wdc.MarkChanged(r); });
+    if (!dc)
+        return nullptr;
+    dc->SetDeviceOrigin(wdc.GetOrigin().x, wdc.GetOrigin().y);
+    dc->SetVisibleRegion(&wdc.GetClipRegion());
+    return dc;
 }
 
 } // namespace RKSysWindowDCImpl
@@ -37,12 +45,13 @@ RKSysWindowDC::RKSysWindowDC(RKSysHWND hwnd, RKSysHWND topLevel, bool paint) : m
     });
     RKSysWindowAccess::GetStoreOrigin(hwnd, m_origin);
     RKSysWindowAccess::GetVisibleRegion(hwnd, true, m_clip);
-    m_deviceContext = RKSysWindowDCImpl::CreateDeviceContext(*this);
+    m_dc = RKSysWindowDCImpl::CreateDeviceContext(*this);
 }
 
 RKSysWindowDC::~RKSysWindowDC()
 {
-    m_deviceContext.reset();
+    if (m_dc)
+        RKSysDC::DeleteDC(m_dc);
     RKSysWindowAccess::CloseContext(m_top);
 }
 
@@ -84,6 +93,8 @@ void RKSysWindowDC::MarkChanged(const RKSysRect& storeRect)
 void RKSysWindowDC::IntersectClip(const RKSysRegion& storeRegion)
 {
     m_clip.Combine(m_clip, storeRegion, RKSysRegion::RGN_AND);
+    if (m_dc)
+        m_dc->SetVisibleRegion(&m_clip);
 }
 
 RKSysWindowDC* RKSysGetDC(RKSysHWND hwnd)
@@ -98,12 +109,6 @@ bool RKSysReleaseDC(RKSysHWND, RKSysWindowDC* dc)
 {
     if (!dc)
         return false;
-    // A context that drew without reporting its pixels gets its clip presented.
-    if (!dc->GetDeviceContext()) {
-        RKSysRect box;
-        if (dc->GetClipRegion().GetBox(&box) != RKSysRegion::NULLREGION && dc->IsPaint())
-            dc->MarkChanged(box);
-    }
     delete dc;
     return true;
 }

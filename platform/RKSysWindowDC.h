@@ -4,14 +4,16 @@
 // the visible region drawing is clipped to. Changed pixels are presented when
 // the last context of the top-level window is released.
 //
-// The device-context layer's context over this store is made in one place,
-// CreateDeviceContext in RKSysWindowDC.cpp; until that layer is linked in,
-// a window context offers the store itself and FillSolid.
+// GetDC answers the device-context layer's context over this store, placed
+// at the window's origin and clipped to its visible region; it is made in
+// one place, CreateDeviceContext in RKSysWindowDC.cpp.
 #include <cstdint>
 #include <memory>
 
 #include "platform/RKSysRegion.h"
 #include "platform/RKSysWindowDefs.h"
+
+class RKSysDC;
 
 class RKSysWindowDC {
 public:
@@ -42,8 +44,9 @@ public:
     // update region within the visible one.
     void IntersectClip(const RKSysRegion& storeRegion);
 
-    // The device-context layer's context, when that layer is present.
-    void* GetDeviceContext() const { return m_deviceContext.get(); }
+    // The device-context layer's context over the window (null when the
+    // top-level window has no store, e.g. a zero size).
+    RKSysDC* GetDC() const { return m_dc; }
 
     // 0x00BBGGRR to the store's 0x00RRGGBB.
     static uint32_t PixelOf(uint32_t colorRef)
@@ -59,7 +62,7 @@ private:
     int32_t m_width = 0, m_height = 0;
     RKSysPoint m_origin{0, 0};
     RKSysRegion m_clip;
-    std::shared_ptr<void> m_deviceContext;
+    RKSysDC* m_dc = nullptr;
 };
 
 struct RKSysPaintStruct {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/RKSysGdiTypes.h"
 #include "platform/RKSysRect.h"
 
 // Window handles are 32-bit table handles, never pointers; 0 is no window.
@@ -17,16 +18,7 @@ using RKSysLRESULT = intptr_t;
 using RKSysWndProc = RKSysLRESULT (*)(RKSysHWND, uint32_t, RKSysWPARAM, RKSysLPARAM);
 using RKSysTimerProc = void (*)(RKSysHWND, uint32_t message, uintptr_t id, uint32_t time);
 
-struct RKSysPoint {
-    int32_t x;
-    int32_t y;
-};
 inline bool operator==(const RKSysPoint& a, const RKSysPoint& b) { return a.x == b.x && a.y == b.y; }
-
-struct RKSysSize {
-    int32_t cx;
-    int32_t cy;
-};
 
 struct RKSysMSG {
     RKSysHWND hwnd;
