@@ -7,6 +7,7 @@ namespace {
 std::atomic<uint32_t> g_offset{0};
 std::atomic<bool> g_virtual{false};
 std::atomic<uint64_t> g_virtualNow{0};
+std::atomic<bool> g_virtualSleeps{false};
 }
 
 uint64_t RKSysGetTickCount64()
@@ -52,9 +53,14 @@ bool RKSysIsVirtualClock()
     return g_virtual.load();
 }
 
+void RKSysSetVirtualSleeps(bool on)
+{
+    g_virtualSleeps.store(on);
+}
+
 bool RKSysVirtualSleep(uint32_t milliseconds)
 {
-    if (!g_virtual.load())
+    if (!g_virtual.load() || !g_virtualSleeps.load())
         return false;
     g_virtualNow.fetch_add(milliseconds);
     return true;

@@ -16,6 +16,9 @@ void RKSysAdvanceVirtualClock(uint32_t milliseconds);
 bool RKSysIsVirtualClock();
 // Moves the virtual clock forward to a 64-bit time (never backwards).
 void RKSysAdvanceVirtualClockTo(uint64_t time);
-// A sleep on the virtual clock: advances it and answers true; false (nothing
-// done) on the real clock.
+// Headless runs: sleeps on the virtual clock move it by their length instead
+// of waiting (tests keep a clock that moves only when advanced).
+void RKSysSetVirtualSleeps(bool on);
+// A sleep on the virtual clock with virtual sleeps on: advances it and
+// answers true; false (nothing done) otherwise.
 bool RKSysVirtualSleep(uint32_t milliseconds);

@@ -26,7 +26,10 @@ RKSysDisplayBackend& RKSysGetDisplayBackend()
             std::string choice;
             // A headless run asked for by name runs on the virtual clock from 0.
             if (RKSysGetEnvironmentVariable("RK_DISPLAY", choice) && choice == "headless")
+            {
                 RKSysUseVirtualClock(true, 0);
+                RKSysSetVirtualSleeps(true);
+            }
             auto headless = std::make_unique<RKSysHeadlessBackend>();
             g_headless = headless.get();
             g_backend = std::move(headless);
