@@ -6,6 +6,8 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysLibrary.h"
+#include "platform/RKSysWindow.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysSDLBackend.h"
 
@@ -19,6 +21,8 @@ RKSysDisplayBackend& RKSysGetDisplayBackend()
 {
     using namespace RKSysDisplayBackendImpl;
     std::call_once(g_once, [] {
+        RKSysRegisterBuiltinLibrary("User32", "UpdateLayeredWindow",
+                                    reinterpret_cast<void*>(static_cast<RKSysUpdateLayeredWindowProc>(RKSysUpdateLayeredWindow)));
         // The monitors' choice of backend is the display's.
         if (RKSysGetMonitorBackend() == RKSysMonitorBackend::SDL) {
             g_backend = std::make_unique<RKSysSDLBackend>();

@@ -89,7 +89,8 @@ bool RKSysPostMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSy
     if (!q)
         return false;
     q->Post(Make(hwnd, message, wParam, lParam), RK_QS_POSTMESSAGE);
-    RKSysGetDisplayBackend().Wake();
+    if (thread != RKSysGetCurrentThreadId())
+        RKSysGetDisplayBackend().Wake();
     return true;
 }
 
@@ -99,7 +100,8 @@ bool RKSysPostThreadMessage(uint32_t threadId, uint32_t message, RKSysWPARAM wPa
     if (!q)
         return false;
     q->Post(Make(0, message, wParam, lParam), RK_QS_POSTMESSAGE);
-    RKSysGetDisplayBackend().Wake();
+    if (threadId != RKSysGetCurrentThreadId())
+        RKSysGetDisplayBackend().Wake();
     return true;
 }
 
@@ -107,8 +109,11 @@ void RKSysPostInputMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam,
 {
     uint32_t thread = RKSysGetWindowThreadId(hwnd);
     auto q = thread ? RKSysMessageQueue::ForThread(thread) : nullptr;
-    if (q)
+    if (q) {
         q->Post(Make(hwnd, message, wParam, lParam), kind);
+        if (thread != RKSysGetCurrentThreadId())
+            RKSysGetDisplayBackend().Wake();
+    }
 }
 
 RKSysLRESULT RKSysSendMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
@@ -149,7 +154,8 @@ bool RKSysPeekMessage(RKSysMSG& msg, RKSysHWND hwnd, uint32_t min, uint32_t max,
     AnswerSent(*q);
     bool found = q->TakePosted(hwnd, min, max, remove, msg);
     int32_t exitCode = 0;
-    if (!found && InRange(RK_WM_QUIT, min, max) && q->TakeQuit(exitCode, remove)) {
+    // WM_QUIT comes whatever the filter.
+    if (!found && q->TakeQuit(exitCode, remove)) {
         msg = Make(0, RK_WM_QUIT, static_cast<RKSysWPARAM>(static_cast<intptr_t>(exitCode)), 0);
         found = true;
     }

@@ -382,7 +382,11 @@ RKSysHWND RKSysCreateWindowEx(uint32_t exStyle, const char* className, const cha
     RKSysRect client;
     RKSysGetClientRect(handle, client);
     RKSysSendMessage(handle, RK_WM_SIZE, RK_SIZE_RESTORED, RKSysMakePointParam(client.right, client.bottom));
-    RKSysPoint origin{x, y};
+    // WM_MOVE names the client's origin: on the screen, or in the parent's client.
+    RKSysPoint origin{0, 0};
+    RKSysWindowAccess::GetClientScreenOrigin(handle, origin);
+    if (child)
+        RKSysScreenToClient(parent, origin);
     RKSysSendMessage(handle, RK_WM_MOVE, 0, RKSysMakePointParam(origin.x, origin.y));
     if (style & RK_WS_VISIBLE)
         RKSysShowWindow(handle, RK_SW_SHOW);
@@ -647,6 +651,10 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
             InvalidateLocked(*w, nullptr, true, true);
         RKSysRect c = ClientInWindow(*w);
         clientOrigin = RKSysPoint{r.left + c.left, r.top + c.top};
+        if (!w->parent) {
+            RKSysRect n = NativeInWindow(*w);
+            clientOrigin = RKSysPoint{r.left + n.left, r.top + n.top};
+        }
         client = RKSysRect{0, 0, c.right - c.left, c.bottom - c.top};
     }
     if (flags & RK_SWP_SHOWWINDOW)
@@ -1330,10 +1338,31 @@ bool RKSysSetLayeredWindowAttributes(RKSysHWND hwnd, uint32_t colorKey, uint8_t 
     return (flags & LWA_COLORKEY) == 0;
 }
 
-bool RKSysUpdateLayeredWindow(RKSysHWND hwnd)
+bool RKSysUpdateLayeredWindow(RKSysHWND hwnd, RKSysDC*, const RKSysPoint*, const RKSysSize* size, RKSysDC*, const RKSysPoint*,
+                              uint32_t, const void*, uint32_t flags)
 {
-    Request("UpdateLayeredWindow: per-pixel alpha not available");
-    return RKSysIsWindow(hwnd) && false;
+    char text[128];
+    std::snprintf(text, sizeof(text), "UpdateLayeredWindow %u %dx%d flags %u: per-pixel alpha not available", hwnd,
+                  size ? size->cx : 0, size ? size->cy : 0, flags);
+    Request(text);
+    return false;
+}
+
+bool RKSysAddTrayIcon(RKSysHWND, const char* tip)
+{
+    Request(std::string("AddTrayIcon: no tray here: ") + (tip ? tip : ""));
+    return false;
+}
+
+bool RKSysSetKeyboardHook(bool on)
+{
+    Request(on ? "SetKeyboardHook: no global hook here" : "SetKeyboardHook off");
+    return false;
+}
+
+RKSysHWND RKSysGetForeignWindowAbove(RKSysHWND)
+{
+    return 0;
 }
 
 bool RKSysSetWindowFullScreen(RKSysHWND hwnd, bool on, int32_t monitor)

@@ -163,7 +163,19 @@ bool RKSysShowScrollBar(RKSysHWND hwnd, int32_t bar, bool show);
 // Layered windows: a constant opacity where the backend can; per-pixel alpha
 // is not available and answers false (recorded for headless runs).
 bool RKSysSetLayeredWindowAttributes(RKSysHWND hwnd, uint32_t colorKey, uint8_t alpha, uint32_t flags);
-bool RKSysUpdateLayeredWindow(RKSysHWND hwnd);
+// UpdateLayeredWindow's shape; also "UpdateLayeredWindow" in the layer's
+// "User32" module (RKSysLoadLibrary), as callers look it up by name.
+class RKSysDC;
+bool RKSysUpdateLayeredWindow(RKSysHWND hwnd, RKSysDC* destination, const RKSysPoint* destinationPoint, const RKSysSize* size,
+                              RKSysDC* source, const RKSysPoint* sourcePoint, uint32_t colorKey, const void* blend, uint32_t flags);
+using RKSysUpdateLayeredWindowProc = bool (*)(RKSysHWND, RKSysDC*, const RKSysPoint*, const RKSysSize*, RKSysDC*,
+                                              const RKSysPoint*, uint32_t, const void*, uint32_t);
+
+// Without a counterpart here: they answer as absent and are recorded.
+bool RKSysAddTrayIcon(RKSysHWND hwnd, const char* tip);
+bool RKSysSetKeyboardHook(bool on);
+// Windows of other programs above ours: none can be seen here.
+RKSysHWND RKSysGetForeignWindowAbove(RKSysHWND hwnd);
 
 // Full screen of a top-level window on a monitor (index from 0), and display
 // mode changes, which become a full-screen mode of the main window.

@@ -9,6 +9,7 @@
 #include "DisplayTestSupport.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysEnvironment.h"
+#include "platform/RKSysLibrary.h"
 #include "platform/RKSysMonitor.h"
 #include "testsupport/RKTestTempDir.h"
 
@@ -73,6 +74,12 @@ TEST_F(Windows, GeometryOfTopLevelAndChildWindows)
     EXPECT_EQ(Recorded().front().message, RK_WM_NCCREATE);
     EXPECT_FALSE(Only(RK_WM_CREATE).empty());
     EXPECT_FALSE(Only(RK_WM_SIZE).empty());
+    for (const auto& m : Only(RK_WM_MOVE)) {
+        if (m.hwnd == top)
+            EXPECT_EQ(m.lParam, RKSysMakePointParam(101, 51)) << "the client's origin";
+        if (m.hwnd == child)
+            EXPECT_EQ(m.lParam, RKSysMakePointParam(10, 20));
+    }
     // Frame metrics are fixed.
     RKSysRect adj{0, 0, 640, 480};
     RKSysAdjustWindowRectEx(adj, RK_WS_OVERLAPPEDWINDOW, false, 0);
@@ -124,7 +131,17 @@ TEST_F(Windows, SystemAnswers)
     EXPECT_EQ(RKSysGetSystemMetrics(RK_SM_CXSCREEN), 1024);
     EXPECT_EQ(RKSysGetSystemMetrics(RK_SM_CMONITORS), 1);
     RKSysHWND h = MakeTop();
-    EXPECT_FALSE(RKSysUpdateLayeredWindow(h)) << "per-pixel alpha is absent";
+    // Looked up by name in the layer's own User32, as callers do.
+    void* user32 = RKSysLoadLibrary("USER32.DLL");
+    ASSERT_NE(user32, nullptr);
+    auto update = reinterpret_cast<RKSysUpdateLayeredWindowProc>(RKSysGetProcAddress(user32, "UpdateLayeredWindow"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(RKSysGetProcAddress(user32, "NoSuchCall"), nullptr);
+    RKSysSize size{10, 10};
+    EXPECT_FALSE(update(h, nullptr, nullptr, &size, nullptr, nullptr, 0, nullptr, 2)) << "per-pixel alpha is absent";
+    RKSysFreeLibrary(user32);
+    EXPECT_FALSE(RKSysAddTrayIcon(h, "tip"));
+    EXPECT_EQ(RKSysGetForeignWindowAbove(h), 0u);
     bool recorded = false;
     for (const auto& r : RKSysGetDisplayRequests())
         recorded = recorded || r.find("UpdateLayeredWindow") != std::string::npos;
