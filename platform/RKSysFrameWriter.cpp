@@ -67,7 +67,10 @@ bool RKSysFrameWriter::Write(const uint32_t* pixels, int32_t width, int32_t heig
                              const std::string& titleUtf8)
 {
     if (!m_list) {
-        ::mkdir(m_folder.c_str(), 0777);
+        // The folder and its parents, as "mkdir -p".
+        for (size_t at = 1; at <= m_folder.size(); ++at)
+            if (at == m_folder.size() || m_folder[at] == '/')
+                ::mkdir(m_folder.substr(0, at).c_str(), 0777);
         m_list = std::fopen((m_folder + "/frames.txt").c_str(), "w");
         if (!m_list) {
             m_error = "frames: cannot create " + m_folder + "/frames.txt: " + std::strerror(errno);

@@ -126,27 +126,27 @@ RKSysWindowDC* RKSysBeginPaint(RKSysHWND hwnd, RKSysPaintStruct& ps)
             w.erase = false;
         }))
         return nullptr;
-    RKSysWindowAccess::DrawNonClient(hwnd);
-    RKSysWindowAccess::GetStoreOrigin(hwnd, origin);
-    if (erase) {
-        // The background is erased within the update region only.
-        RKSysWindowDC* dc = RKSysGetDC(hwnd);
-        if (dc) {
-            RKSysRegion storeUpdate;
-            storeUpdate.CopyFrom(update);
-            storeUpdate.Offset(origin.x, origin.y);
-            dc->IntersectClip(storeUpdate);
-            bool erased = RKSysSendMessage(hwnd, RK_WM_ERASEBKGND, reinterpret_cast<RKSysWPARAM>(dc), 0) != 0;
-            ps.fErase = !erased;
-            RKSysReleaseDC(hwnd, dc);
-        }
-    }
     RKSysHWND top = RKSysGetTopLevel(hwnd);
     if (!top)
         return nullptr;
+    // The paint context opens first, so that nothing is presented before it ends.
     auto* dc = new RKSysWindowDC(hwnd, top, true);
-    update.Offset(origin.x, origin.y);
-    dc->IntersectClip(update);
+    RKSysWindowAccess::DrawNonClient(hwnd);
+    RKSysWindowAccess::GetStoreOrigin(hwnd, origin);
+    RKSysRegion storeUpdate;
+    storeUpdate.CopyFrom(update);
+    storeUpdate.Offset(origin.x, origin.y);
+    if (erase) {
+        // The background is erased within the update region only.
+        RKSysWindowDC* eraser = RKSysGetDC(hwnd);
+        if (eraser) {
+            eraser->IntersectClip(storeUpdate);
+            bool erased = RKSysSendMessage(hwnd, RK_WM_ERASEBKGND, reinterpret_cast<RKSysWPARAM>(eraser), 0) != 0;
+            ps.fErase = !erased;
+            RKSysReleaseDC(hwnd, eraser);
+        }
+    }
+    dc->IntersectClip(storeUpdate);
     ps.hdc = dc;
     ps.rcPaint = dc->GetClipBox();
     return dc;
