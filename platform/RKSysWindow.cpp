@@ -1698,6 +1698,22 @@ void RKSysWindowAccess::OpenContext(RKSysHWND topLevel)
         ++w->openDCs;
 }
 
+bool RKSysWindowAccess::OpenContextOf(RKSysHWND hwnd, RKSysHWND topLevel, uint32_t*& pixels, int32_t& width, int32_t& height,
+                                      RKSysPoint& origin, RKSysRegion& visible)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* t = WinFind(topLevel);
+    if (!t)
+        return false;
+    ++t->openDCs;
+    pixels = t->store.empty() ? nullptr : t->store.data();
+    width = t->storeWidth;
+    height = t->storeHeight;
+    GetStoreOrigin(hwnd, origin);
+    GetVisibleRegion(hwnd, true, visible);
+    return true;
+}
+
 void RKSysWindowAccess::CloseContext(RKSysHWND topLevel)
 {
     std::lock_guard<std::recursive_mutex> guard(g_winLock);
