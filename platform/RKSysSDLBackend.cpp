@@ -163,7 +163,7 @@ bool RKSysSDLBackend::SetNativeOpacity(RKSysHWND hwnd, float opacity)
 }
 
 void RKSysSDLBackend::Present(RKSysHWND hwnd, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                              std::span<const RKSysRect> damage, const std::string&)
+                              std::span<const RKSysRect> damage, const RKSysSize&, const std::string&)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     auto it = m_windows.find(hwnd);

@@ -30,7 +30,7 @@ public:
     bool SetNativeFullScreen(RKSysHWND hwnd, bool on, int32_t monitor) override;
     bool SetNativeOpacity(RKSysHWND hwnd, float opacity) override;
     void Present(RKSysHWND hwnd, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                 std::span<const RKSysRect> damage, const std::string& titleAnsi) override;
+                 std::span<const RKSysRect> damage, const RKSysSize& client, const std::string& titleAnsi) override;
     void PumpEvents() override;
     void WaitEvents(uint32_t milliseconds) override;
     void Wake() override;

@@ -1685,9 +1685,12 @@ void RKSysWindowAccess::PresentIfIdle(RKSysHWND topLevel)
     RKSysWindow* w = WinFind(topLevel);
     if (!w || w->parent || w->openDCs > 0 || w->damage.empty())
         return;
-    if ((w->style & RK_WS_VISIBLE) && !w->minimized && w->storeWidth > 0 && w->storeHeight > 0)
+    if ((w->style & RK_WS_VISIBLE) && !w->minimized && w->storeWidth > 0 && w->storeHeight > 0) {
+        RKSysRect c = WinClientInWindow(*w);
+        RKSysSize client{c.right - c.left, c.bottom - c.top};
         RKSysGetDisplayBackend().Present(topLevel, w->store.data(), w->storeWidth, w->storeHeight, w->storeWidth * 4,
-                                         w->damage, w->title);
+                                         w->damage, client, w->title);
+    }
     w->damage.clear();
 }
 

@@ -570,6 +570,13 @@ TEST_F(Painting, FramesAreWrittenAsNumberedPngs)
     while (std::getline(list, line))
         last = line;
     EXPECT_EQ(last, std::string(name) + " " + std::to_string(when) + " 64x48 Caf\xC3\xA9");
+    // A window scroll bar is not part of the client area the frame shows.
+    RKSysShowScrollBar(top, RK_SB_VERT, true);
+    Drain();
+    std::snprintf(name, sizeof(name), "%06u", backend->GetFrameCount());
+    ASSERT_TRUE(ReadPng(dir.Path() + "/frames/" + name + ".png", w, h, rgb));
+    EXPECT_EQ(w, 64 - RKSysGetSystemMetrics(RK_SM_CXVSCROLL));
+    EXPECT_EQ(h, 48);
 }
 
 TEST_F(Painting, ScrollBarsSendScrollMessages)
