@@ -25,6 +25,14 @@ public:
         m_bits = surface ? surface->LockBits(rect, 1, flag) : nullptr;
         return m_bits;
     }
+    // The same with both flags given.
+    RKGfxPixelBuffer* LockFlags(IRKAlphaSurface* surface, const RKRect& rect, uint8_t first, uint8_t second)
+    {
+        Unlock();
+        m_surface = surface;
+        m_bits = surface ? surface->LockBits(rect, first, second) : nullptr;
+        return m_bits;
+    }
     void Unlock()
     {
         if (m_surface)
