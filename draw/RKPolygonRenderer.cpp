@@ -77,7 +77,7 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     shapeBounds.GetRect(shapeRect);
     ClampRect(shapeRect, kExtent);
 
-    const RKGfxRegion* state = request ? request->GetUpdateRegion() : nullptr;
+    const RKGfxRegion* state = request ? &request->updateRegion : nullptr;
     if (state) {
         if (state->IsEmpty())
             return;
@@ -126,8 +126,9 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_maskBits = nullptr;
     m_maskOffset = nullptr;
     if (mask) {
-        mask->GetBounds(m_maskRect);
-        m_maskBits = lock.LockRect(mask, m_maskRect, 0);
+        m_maskRect = mask->GetRect();
+        lock.Lock(mask, m_maskRect, 0);
+        m_maskBits = lock.GetBits();
         if (!m_maskBits)
             return; // a mask that cannot be read must not let everything through
         static const RKPoint kNoOffset;
@@ -481,15 +482,15 @@ void RKPolygonRenderer::CombineMaskSse2(uint8_t* coverage, const uint8_t* mask, 
 void RKPolygonRenderer::RenderMask(PolygonSpanCallback callback, void* user, IRKAlphaSurface* mask,
                                    const RKPoint* offset, const RKGfxDrawRequest* request, uint8_t invert)
 {
-    if (!callback || !mask || !request || !request->GetUpdateRegion())
+    if (!callback || !mask || !request)
         return;
     static const RKPoint kNoOffset;
     const RKPoint& off = offset ? *offset : kNoOffset;
-    RKGfxRegion region(*request->GetUpdateRegion());
-    RKRect rect;
-    mask->GetBounds(rect);
+    RKGfxRegion region(request->updateRegion);
+    RKRect rect = mask->GetRect();
     RKGfxSurfaceLock lock;
-    RKGfxPixelBuffer* bits = lock.LockRect(mask, rect, 0);
+    lock.Lock(mask, rect, 0);
+    RKGfxPixelBuffer* bits = lock.GetBits();
     if (!bits)
         return;
     rect.Offset(off.x, off.y);

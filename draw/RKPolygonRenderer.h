@@ -7,6 +7,8 @@
 
 #include "draw/IRKPolygonRenderer.h"
 #include "draw/RKPolygonRenderBase.h"
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 

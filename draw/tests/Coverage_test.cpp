@@ -42,7 +42,7 @@ TEST(RendererOracle, CoverageMatchesExactAreasWithinTwo)
     RKInterfacePtr<IRKPolygonRenderer> renderer;
     renderer.Attach(new RKPolygonRenderer());
     RKGfxRegion clip(RKRect(-10, -10, 200, 200));
-    RKGfxDrawRequest request(&clip);
+    RKGfxDrawRequest request(clip, 255);
     uint32_t seed = 12345;
     for (int k = 0; k < 12; ++k) {
         float cx = 40.0f + 30.0f * (k % 4) + 0.37f * k;

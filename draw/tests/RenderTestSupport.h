@@ -6,6 +6,8 @@
 
 #include "draw/RKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKVector/RKPolygon.h"
 
 struct RecordedRow {
@@ -66,39 +68,19 @@ inline RKInterfacePtr<IRKPolygon> RectPolygon(float l, float t, float r, float b
     return PolygonOf({{{l, t}, {r, t}, {r, b}, {l, b}}});
 }
 
-class MemoryPlane : public RKUnknown, public virtual IRKAlphaSurface {
-public:
-    MemoryPlane(const RKRect& rect, uint8_t fill) : m_rect(rect), m_bytes(size_t(rect.Area()), fill)
-    {
-        m_format.bitsPerPixel = 8;
-    }
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (iid == IID_IRKAlphaSurface)
-            return Answer(static_cast<IRKAlphaSurface*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    void GetBounds(RKRect& out) override { out = m_rect; }
-    RKGfxPixelBuffer* LockBits(const RKRect& rect, uint8_t, uint8_t) override
-    {
-        if (m_failLocks)
-            return nullptr;
-        ++m_locks;
-        m_buffer = RKGfxPixelBuffer(m_format, m_rect, m_rect.Width(), m_bytes.data());
-        (void)rect;
-        return &m_buffer;
-    }
-    void UnlockBits() override { ++m_unlocks; }
-    bool IsInverted() override { return m_inverted; }
+// An 8-bit plane in plain memory over a rectangle, filled with a value.
+inline RKInterfacePtr<RKDIBAlphaSurface> MakePlane(const RKRect& rect, uint8_t fill)
+{
+    RKInterfacePtr<RKDIBAlphaSurface> plane;
+    plane.Attach(new RKDIBAlphaSurface(nullptr, nullptr));
+    plane->InitInMemory(rect, fill);
+    return plane;
+}
 
-    uint8_t& At(int32_t x, int32_t y) { return m_bytes[size_t((y - m_rect.top) * m_rect.Width() + x - m_rect.left)]; }
-
-    RKRect m_rect;
-    std::vector<uint8_t> m_bytes;
-    RKGfxPixelFormat m_format;
-    RKGfxPixelBuffer m_buffer;
-    bool m_inverted = false;
-    bool m_failLocks = false;
-    int m_locks = 0;
-    int m_unlocks = 0;
-};
+inline uint8_t& PlaneAt(RKDIBAlphaSurface* plane, int32_t x, int32_t y)
+{
+    RKGfxPixelBuffer* bits = plane->LockBits(plane->GetRect(), 0, 0);
+    uint8_t* p = bits->GetPixelAddress(x, y);
+    plane->UnlockBits();
+    return *p;
+}

@@ -19,7 +19,9 @@ struct Render {
              const RKPoint* offset = nullptr)
     {
         recorder.rows.clear();
-        RKGfxDrawRequest request(const_cast<RKGfxRegion*>(clip));
+        RKGfxDrawRequest request;
+        if (clip)
+            request.updateRegion = *clip;
         renderer->RenderPolygon(Recorder::Callback, &recorder, polygon, chain, clip ? &request : nullptr,
                                 winding, 0, wholeClip, mask, offset);
     }
@@ -173,18 +175,15 @@ TEST(Renderer, MaskTakesCoverageAway)
     Render r;
     auto p = RectPolygon(0, 0, 10, 4);
     RKGfxRegion clip(RKRect(0, 0, 10, 10));
-    RKInterfacePtr<MemoryPlane> mask;
-    mask.Attach(new MemoryPlane(RKRect(0, 0, 10, 4), 0));
+    auto mask = MakePlane(RKRect(0, 0, 10, 4), 0);
     for (int x = 0; x < 10; ++x)
-        mask->At(x, 1) = 255;
-    mask->At(3, 2) = 128;
+        PlaneAt(mask.Get(), x, 1) = 255;
+    PlaneAt(mask.Get(), 3, 2) = 128;
     RKPoint offset(0, 0);
     r.Run(p.Get(), &clip, true, false, nullptr, mask.Get(), &offset);
     EXPECT_EQ(r.recorder.At(5, 0), 255);
     EXPECT_EQ(r.recorder.At(5, 1), 0);
     EXPECT_EQ(r.recorder.At(3, 2), 127);
-    EXPECT_EQ(mask->m_locks, 1);
-    EXPECT_EQ(mask->m_unlocks, 1);
     for (const RecordedRow& row : r.recorder.rows)
         EXPECT_EQ(row.spans.size(), 1u);
 
@@ -196,8 +195,10 @@ TEST(Renderer, MaskTakesCoverageAway)
     EXPECT_EQ(r.recorder.At(5, 3), 0);
     EXPECT_EQ(r.recorder.At(5, 2), 255);
 
-    mask->m_failLocks = true;
-    r.Run(p.Get(), &clip, true, false, nullptr, mask.Get(), &offset);
+    // A plane without storage cannot be read: nothing is drawn through it.
+    RKInterfacePtr<RKDIBAlphaSurface> closed;
+    closed.Attach(new RKDIBAlphaSurface(nullptr, nullptr));
+    r.Run(p.Get(), &clip, true, false, nullptr, closed.Get(), &offset);
     EXPECT_TRUE(r.recorder.rows.empty());
 }
 
@@ -222,13 +223,12 @@ TEST(Renderer, RenderMaskHandsOutMaskRowsInsideTheRegion)
 {
     RKInterfacePtr<IRKPolygonRenderer> renderer;
     renderer.Attach(new RKPolygonRenderer());
-    RKInterfacePtr<MemoryPlane> mask;
-    mask.Attach(new MemoryPlane(RKRect(0, 0, 8, 4), 0));
+    auto mask = MakePlane(RKRect(0, 0, 8, 4), 0);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
-            mask->At(x, y) = uint8_t(y * 16 + x);
+            PlaneAt(mask.Get(), x, y) = uint8_t(y * 16 + x);
     RKGfxRegion region(RKRect(12, 0, 100, 100));
-    RKGfxDrawRequest request(&region);
+    RKGfxDrawRequest request(region, 255);
     RKPoint offset(10, 20);
     Recorder rec;
     renderer->RenderMask(Recorder::Callback, &rec, mask.Get(), &offset, &request, 0);
@@ -327,7 +327,7 @@ TEST(Renderer, AbsurdCoordinatesDrawInsideTheClipOrNothing)
                 ASSERT_LE(line->spans[i].x0, line->spans[i].x1);
         };
         r.renderer->RenderPolygon(count, &rows, p.Get(), nullptr, nullptr, 1, 0, 0, nullptr, nullptr);
-        RKGfxDrawRequest request(&infinite);
+        RKGfxDrawRequest request(infinite, 255);
         r.renderer->RenderPolygon(count, &rows, p.Get(), nullptr, &request, 1, 0, 0, nullptr, nullptr);
         EXPECT_LE(rows, 2 * 2 * int64_t(RKPolygonRenderer::kExtent) + 2);
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "draw/IRKPolygonRenderer.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
@@ -26,27 +28,6 @@ const Table& TheTable()
     static const Table table;
     return table;
 }
-
-// Holds a lock of a target's colour pixels for one operation.
-class TargetLock {
-public:
-    TargetLock(IRKGfxDrawTarget* target, const RKRect& rect) : m_target(target)
-    {
-        m_bits = target->LockBits(rect, 0);
-    }
-    ~TargetLock()
-    {
-        if (m_bits)
-            m_target->UnlockBits();
-    }
-    TargetLock(const TargetLock&) = delete;
-    TargetLock& operator=(const TargetLock&) = delete;
-    RKGfxPixelBuffer* GetBuffer() const { return m_bits; }
-
-private:
-    IRKGfxDrawTarget* m_target;
-    RKGfxPixelBuffer* m_bits = nullptr;
-};
 
 } // namespace RKGfxBrushColourDetail
 
@@ -103,20 +84,19 @@ bool RKGfxBrushColour::Paint(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
                              IRKPolygon* polygon, uint8_t option, const RKGfxTransformChain* transform,
                              IRKAlphaSurface* mask, const RKPoint* offset)
 {
-    using RKGfxBrushColourDetail::TargetLock;
     RKGfxFillColour* fill = m_context.fill;
     if (!target || !fill || !m_renderer)
         return false;
     RKRect clip;
-    const RKGfxRegion* update = request ? request->GetUpdateRegion() : nullptr;
+    const RKGfxRegion* update = request ? &request->updateRegion : nullptr;
     if (update)
         clip = update->GetBounds();
     else
-        target->GetRect(clip);
+        clip = target->GetRect();
     if (clip.IsEmpty())
         return true;
 
-    TargetLock colourLock(target, clip);
+    RKDibLockScope colourLock(target, clip, 0);
     RKGfxPixelBuffer* bits = colourLock.GetBuffer();
     if (!bits)
         return false;
@@ -124,10 +104,12 @@ bool RKGfxBrushColour::Paint(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
     target->GetAlphaSurface(plane);
     RKGfxSurfaceLock alphaLock;
     RKGfxPixelBuffer* alpha = nullptr;
-    if (plane && fill->GetAlphaPolicy() != RK_ALPHA_POLICY_IGNORE)
-        alpha = alphaLock.LockFlags(plane.Get(), clip, 0, 0);
+    if (plane && fill->GetAlphaPolicy() != RK_ALPHA_POLICY_IGNORE) {
+        alphaLock.Lock(plane.Get(), clip, 0, 0);
+        alpha = alphaLock.GetBits();
+    }
 
-    int32_t requestOpacity = request ? std::clamp(request->GetOpacity(), 0, 255) : 255;
+    int32_t requestOpacity = request ? std::clamp(request->opacity, 0, 255) : 255;
     uint32_t opacity = fill->GetOpacity();
     if (requestOpacity != 255)
         opacity = (opacity * uint32_t(requestOpacity)) >> 8;
@@ -149,7 +131,7 @@ bool RKGfxBrushColour::Paint(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
     area.ClipToRect(locked);
     if (area.IsEmpty())
         return true;
-    RKGfxDrawRequest clipped(&area);
+    RKGfxDrawRequest clipped(area, requestOpacity);
 
     m_context.destBits = bits;
     m_context.alphaBits = alpha;
@@ -166,9 +148,7 @@ bool RKGfxBrushColour::Paint(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
         m_renderer->RenderPolygon(routine, &m_context, polygon, transform, &clipped, option, fill->GetInvert(), 0,
                                   mask, offset);
     } else {
-        // An inverted mask plane inverts this operation only.
-        uint8_t invert = fill->GetInvert() || mask->IsInverted() ? 1 : 0;
-        m_renderer->RenderMask(routine, &m_context, mask, offset, &clipped, invert);
+        m_renderer->RenderMask(routine, &m_context, mask, offset, &clipped, fill->GetInvert());
     }
     m_context.destBits = nullptr;
     m_context.alphaBits = nullptr;

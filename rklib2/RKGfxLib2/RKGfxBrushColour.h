@@ -7,8 +7,8 @@
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxBrush.h"
 #include "rklib2/RKGfxLib2/RKGfxColourSpans.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 
-inline constexpr RKGUID CLSID_RKGfxBrushColour = RKMakeGUID("{13F6B19D-7823-458D-B1DE-B5441623BFB4}");
 
 class IRKGfxBrushColour : public virtual IRKGfxBrush {
 protected:

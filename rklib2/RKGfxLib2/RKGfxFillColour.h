@@ -3,8 +3,8 @@
 // form.
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxFill.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 
-inline constexpr RKGUID CLSID_RKGfxFillColour = RKMakeGUID("{26CA9DAD-D29D-4BF9-A191-E812A1E9AE49}");
 
 // Alpha-plane policies.
 enum : int32_t {

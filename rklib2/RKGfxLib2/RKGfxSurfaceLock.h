@@ -1,49 +1,41 @@
 #pragma once
-// Scope lock of a rectangle of an alpha plane; unlocks when it ends. Holds
-// no reference on the plane.
+// Locks an alpha plane for a scope. The plane's owner keeps it alive; the
+// scope holds no reference.
 #include <cstdint>
 
-#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKUtil2/RKRect.h"
+
+class IRKAlphaSurface;
+class IRKGfxDrawTarget;
+class RKGfxPixelBuffer;
 
 class RKGfxSurfaceLock {
 public:
     RKGfxSurfaceLock() = default;
-    ~RKGfxSurfaceLock() { Unlock(); }
+    // The plane's LockBits (rect, first, second).
+    RKGfxSurfaceLock(IRKAlphaSurface* plane, const RKRect& rect, int32_t first, int32_t second);
+    // The target's alpha plane or, without one, the target itself when it is
+    // an alpha plane.
+    RKGfxSurfaceLock(IRKGfxDrawTarget* target, const RKRect& rect, int32_t first, int32_t second);
+    RKGfxSurfaceLock(IRKGfxDrawTarget* target, const RKRect& rect, int32_t second);
+    ~RKGfxSurfaceLock();
     RKGfxSurfaceLock(const RKGfxSurfaceLock&) = delete;
     RKGfxSurfaceLock& operator=(const RKGfxSurfaceLock&) = delete;
 
-    // Locks at once (first flag 1, second the given flag).
-    RKGfxSurfaceLock& Lock(IRKAlphaSurface* surface, const RKRect& rect, uint8_t flag)
+    // LockBits (rect, 1, flag); one scope locks once.
+    void Lock(IRKAlphaSurface* plane, const RKRect& rect, int32_t flag);
+    void Lock(IRKAlphaSurface* plane, int32_t flag, const RKRect& rect) { Lock(plane, rect, flag); }
+    // LockBits (rect, first, second).
+    void Lock(IRKAlphaSurface* plane, const RKRect& rect, int32_t first, int32_t second)
     {
-        LockRect(surface, rect, flag);
-        return *this;
+        LockPlane(plane, rect, first, second);
     }
-    RKGfxPixelBuffer* LockRect(IRKAlphaSurface* surface, const RKRect& rect, uint8_t flag)
-    {
-        Unlock();
-        m_surface = surface;
-        m_bits = surface ? surface->LockBits(rect, 1, flag) : nullptr;
-        return m_bits;
-    }
-    // The same with both flags given.
-    RKGfxPixelBuffer* LockFlags(IRKAlphaSurface* surface, const RKRect& rect, uint8_t first, uint8_t second)
-    {
-        Unlock();
-        m_surface = surface;
-        m_bits = surface ? surface->LockBits(rect, first, second) : nullptr;
-        return m_bits;
-    }
-    void Unlock()
-    {
-        if (m_surface)
-            m_surface->UnlockBits();
-        m_surface = nullptr;
-        m_bits = nullptr;
-    }
-    RKGfxPixelBuffer* GetBits() const { return m_bits; }
-    RKGfxPixelBuffer* GetSurfaceBits() const { return m_bits; }
+
+    RKGfxPixelBuffer* GetBits() const { return m_buffer; }
 
 private:
-    RKGfxPixelBuffer* m_bits = nullptr;
-    IRKAlphaSurface* m_surface = nullptr;
+    void LockPlane(IRKAlphaSurface* plane, const RKRect& rect, int32_t first, int32_t second);
+
+    RKGfxPixelBuffer* m_buffer = nullptr;
+    IRKAlphaSurface* m_plane = nullptr;
 };
