@@ -5,6 +5,8 @@
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxGraduatedFill.h"
+#include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -36,8 +38,8 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKDIBSurface, RKCreateDIBSurface},
     {&CLSID_RKDXSurface, CreateNothing},
     {&CLSID_RKDXOverlaySurface, CreateNothing},
-    {&CLSID_RKGfxTextureMapper2, CreateNothing},
-    {&CLSID_RKGfxGraduatedFill, CreateNothing},
+    {&CLSID_RKGfxTextureMapper2, RKCreateGfxTextureMapper2},
+    {&CLSID_RKGfxGraduatedFill, RKCreateGfxGraduatedFill},
     {&CLSID_RKGfxBrushColour, RKCreateGfxBrushColour},
     {&CLSID_RKGfxBrushAlpha, CreateNothing},
     {&CLSID_RKGfxBrushGraduated, CreateNothing},
