@@ -9,9 +9,15 @@ constexpr int32_t kInitialOrder = 1000;
 constexpr int32_t kCurveBuffer = 100;
 
 // In double: far from the origin a float cannot tell v - 0.499 from a tie.
+// Saturating, so that no value converts outside the integer range.
 int32_t Row(float v)
 {
-    return static_cast<int32_t>(std::nearbyint(static_cast<double>(v) - 0.499));
+    double r = std::nearbyint(static_cast<double>(v) - 0.499);
+    if (!(r > -2147483648.0))
+        return INT32_MIN;
+    if (r > 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(r);
 }
 
 } // namespace RKPolygonRenderBaseDetail
@@ -46,7 +52,16 @@ bool RKPolygonRenderBase::FindCrossing(const float*, float* step)
             m_resort = 1;
             return false;
         }
+        if (p->x - r->x > 0.001f + 1e-6f * std::fabs(p->x)) {
+            // Already out of order (rounding far from the origin): a
+            // re-sort before anything is handed on.
+            *step = 0.0f;
+            m_resort = 1;
+            return false;
+        }
         float t = std::fabs((r->x - p->x) / (p->slope - r->slope));
+        if (!(t >= 0.0f))
+            continue;
         if (!found || t < *step) {
             *step = t;
             m_crossBefore = before;
@@ -140,6 +155,8 @@ void RKPolygonRenderBase::Sweep(PolygonEdge* edges, int32_t n, void* context, co
         if (cursor >= n)
             break;
         float step = edges[order[cursor]].vertexY - y;
+        if (!(step >= 0.0f))
+            step = 0.0f;
         int32_t kind;
         bool swapDue = false;
         if (*mode == 0) {

@@ -10,9 +10,15 @@
 
 namespace RKPolygonRendererDetail {
 
+// Saturating: no float converts outside the integer range.
 int32_t Nearest(float v)
 {
-    return static_cast<int32_t>(std::nearbyint(v));
+    float r = std::nearbyint(v);
+    if (!(r > -2147483648.0f))
+        return INT32_MIN;
+    if (r >= 2147483647.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(r);
 }
 
 // Rounds to the nearest integer, kept within [lo, hi]; NaN gives lo.
@@ -28,7 +34,7 @@ int32_t NearestWithin(double v, int32_t lo, int32_t hi)
 
 int32_t V(float z)
 {
-    return static_cast<int32_t>(std::nearbyint(z - 0.5f));
+    return Nearest(z - 0.5f);
 }
 
 void ClampRect(RKRect& r, int32_t extent)
@@ -167,17 +173,17 @@ bool RKPolygonRenderer::StepEdges(const int32_t* kind, const float* y, const flo
         m_dirtyLo = m_rowHi;
         m_dirtyHi = m_rowLo;
     }
-    const int32_t row = static_cast<int32_t>(std::nearbyint(static_cast<double>(*y) - 0.499));
+    const int32_t row = NearestWithin(static_cast<double>(*y) - 0.499, INT32_MIN, INT32_MAX);
     int32_t w;
     if (k == RK_STEP_WHOLE_ROW) {
         w = ctx->fullWeight;
     } else if (k == RK_STEP_LAST_PIECE) {
-        w = ctx->fullWeight - m_rowWeight;
+        w = std::clamp(ctx->fullWeight - m_rowWeight, 0, ctx->fullWeight);
         m_rowWeight = 0;
         m_carried = 0.0f;
     } else {
         float f = *step * ctx->scale + m_carried;
-        w = Nearest(f - 0.499f);
+        w = std::clamp(Nearest(f - 0.499f), 0, ctx->fullWeight);
         m_carried = f - static_cast<float>(w);
         m_rowWeight += w;
     }

@@ -3,6 +3,7 @@
 // any byte. Every row must stay inside the clip, in order, with spans that
 // do not run backwards.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,14 +23,18 @@ struct Check {
 void OnLine(void* user, RKGfxSpanLine* line)
 {
     auto* c = static_cast<Check*>(user);
-    if (line->y <= c->lastRow || line->y < c->clip.top || line->y >= c->clip.bottom)
+    if (line->y <= c->lastRow || line->y < c->clip.top || line->y >= c->clip.bottom) {
+        std::fprintf(stderr, "row %d after %d\n", line->y, c->lastRow);
         std::abort();
+    }
     c->lastRow = line->y;
     int32_t previous = INT32_MIN;
     for (int32_t i = 0; i < line->count; ++i) {
         const RKGfxSpan& s = line->spans[i];
-        if (s.x1 < s.x0 || s.x0 < previous || s.x0 < c->clip.left || s.x1 > c->clip.right)
+        if (s.x1 < s.x0 || s.x0 < previous || s.x0 < c->clip.left || s.x1 > c->clip.right) {
+            std::fprintf(stderr, "row %d span %d..%d kind %d after %d\n", line->y, s.x0, s.x1, s.kind, previous);
             std::abort();
+        }
         previous = s.x1;
         if (s.kind == 2)
             for (int32_t x = s.x0; x < s.x1; ++x)
