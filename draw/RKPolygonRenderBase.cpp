@@ -8,11 +8,22 @@ constexpr int32_t kInitialSections = 1000;
 constexpr int32_t kInitialOrder = 1000;
 constexpr int32_t kCurveBuffer = 100;
 
+// Ties to even without a library call: adding and taking away 1.5 x 2^52
+// rounds any double below 2^51 in magnitude, in the default rounding mode.
+inline double RoundEven(double v)
+{
+    constexpr double kShift = 6755399441055744.0;
+    if (!(v > -2251799813685248.0 && v < 2251799813685248.0))
+        return v; // NaN, or already an integer
+    double t = v + kShift;
+    return t - kShift;
+}
+
 // In double: far from the origin a float cannot tell v - 0.499 from a tie.
 // Saturating, so that no value converts outside the integer range.
 int32_t Row(float v)
 {
-    double r = std::nearbyint(static_cast<double>(v) - 0.499);
+    double r = RoundEven(static_cast<double>(v) - 0.499);
     if (!(r > -2147483648.0))
         return INT32_MIN;
     if (r > 2147483647.0)

@@ -10,13 +10,24 @@
 
 namespace RKPolygonRendererDetail {
 
+// Ties to even without a library call: adding and taking away 1.5 x 2^52
+// rounds any double below 2^51 in magnitude, in the default rounding mode.
+inline double RoundEven(double v)
+{
+    constexpr double kShift = 6755399441055744.0;
+    if (!(v > -2251799813685248.0 && v < 2251799813685248.0))
+        return v; // NaN, or already an integer
+    double t = v + kShift;
+    return t - kShift;
+}
+
 // Saturating: no float converts outside the integer range.
 int32_t Nearest(float v)
 {
-    float r = std::nearbyint(v);
-    if (!(r > -2147483648.0f))
+    double r = RoundEven(static_cast<double>(v));
+    if (!(r > -2147483648.0))
         return INT32_MIN;
-    if (r >= 2147483647.0f)
+    if (r >= 2147483647.0)
         return INT32_MAX;
     return static_cast<int32_t>(r);
 }
@@ -24,7 +35,7 @@ int32_t Nearest(float v)
 // Rounds to the nearest integer, kept within [lo, hi]; NaN gives lo.
 int32_t NearestWithin(double v, int32_t lo, int32_t hi)
 {
-    double r = std::nearbyint(v);
+    double r = RoundEven(v);
     if (!(r >= lo))
         return lo;
     if (r > hi)
@@ -293,8 +304,8 @@ void RKPolygonRenderer::ProcessEdge(PolygonEdge* edge, const float* step, const 
     const float x1 = x0 + dx;
     const float lo = std::min(x0, x1);
     const float hi = std::max(x0, x1);
-    const double lraw = std::nearbyint(static_cast<double>(lo) - 0.499);
-    const double rraw = std::nearbyint(static_cast<double>(hi) + 0.499);
+    const double lraw = RoundEven(static_cast<double>(lo) - 0.499);
+    const double rraw = RoundEven(static_cast<double>(hi) + 0.499);
     int32_t L = NearestWithin(lraw, m_rowLo, m_rowHi);
     int32_t R = NearestWithin(rraw, m_rowLo, m_rowHi);
     const float xb = entering ? hi : lo;
@@ -389,6 +400,15 @@ int32_t RKPolygonRenderer::ClipSections(int32_t)
 {
     // Edge pixels of a shape edge that straddles the clip's side reach one
     // pixel past it: every delivered section is cut to the clip intervals.
+    // The common case: one clip interval holding every section.
+    if (m_clipSpans.size() == 1 && m_sections[0].x0 >= m_clipSpans[0].x0 &&
+        m_sections[size_t(m_sectionCount - 1)].x1 <= m_clipSpans[0].x1) {
+        bool inside = true;
+        for (int32_t i = 0; i < m_sectionCount && inside; ++i)
+            inside = m_sections[size_t(i)].x0 >= m_clipSpans[0].x0 && m_sections[size_t(i)].x1 <= m_clipSpans[0].x1;
+        if (inside)
+            return -1;
+    }
     m_delivered.clear();
     size_t c = 0;
     for (int32_t i = 0; i < m_sectionCount; ++i) {
@@ -412,22 +432,27 @@ void RKPolygonRenderer::DeliverRow(Context* ctx, int32_t row)
     int32_t count = ClipSections(row);
     if (count == 0)
         return;
-    RKGfxSpanLine line{m_coverage.data(), row, m_delivered.data(), count, m_rowLo};
+    Section* sections = m_delivered.data();
+    if (count < 0) {
+        count = m_sectionCount;
+        sections = m_sections.data();
+    }
+    RKGfxSpanLine line{m_coverage.data(), row, sections, count, m_rowLo};
     if (!m_maskBits) {
         ctx->callback(ctx->user, &line);
         return;
     }
     if (row < m_maskRect.top || row >= m_maskRect.bottom)
         return;
-    int32_t xl = std::max(m_maskRect.left, m_delivered[0].x0);
-    int32_t xr = std::min(m_maskRect.right, m_delivered[static_cast<size_t>(count - 1)].x1);
+    int32_t xl = std::max(m_maskRect.left, sections[0].x0);
+    int32_t xr = std::min(m_maskRect.right, sections[static_cast<size_t>(count - 1)].x1);
     if (xl >= xr)
         return;
     // mask[x - xl] is the mask byte under pixel x.
     const uint8_t* mask = m_maskBits->GetPixelAddress(xl - m_maskOffset->x, row - m_maskOffset->y);
     int32_t previousEnd = xl;
     for (int32_t i = 0; i < count; ++i) {
-        const Section& s = m_delivered[static_cast<size_t>(i)];
+        const Section& s = sections[static_cast<size_t>(i)];
         if (s.x1 <= xl)
             continue;
         if (s.x0 >= xr)
@@ -447,7 +472,7 @@ void RKPolygonRenderer::DeliverRow(Context* ctx, int32_t row)
     if (xr > previousEnd)
         std::memset(&Cov(previousEnd), 0, static_cast<size_t>(xr - previousEnd));
     Touch(xl, xr);
-    m_delivered[0] = Section{xl, xr, 2};
+    sections[0] = Section{xl, xr, 2};
     line.count = 1;
     ctx->callback(ctx->user, &line);
 }

@@ -59,6 +59,8 @@ private:
     void CloseOpen(int32_t x1);
     void EdgePixels(PolygonEdge* edge, float step, double lraw, double rraw, float dx, float xb, bool entering);
     void DeliverRow(Context* context, int32_t row);
+    // The sections cut to the clip in the delivered list; -1 when every
+    // section already lies inside it.
     int32_t ClipSections(int32_t row);
 
     std::vector<uint8_t> m_coverage;

@@ -124,6 +124,12 @@ inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
 {
     if constexpr (Depth == 15 || Depth == 16) {
         uint32_t w = (c & 0xFFFF) | (c << 16);
+        // Long runs take 16-byte stores; the bytes are the same.
+        if (n >= 16) {
+            __m128i v = _mm_set1_epi32(static_cast<int>(w));
+            for (; n >= 8; n -= 8, p += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        }
         for (; n >= 4; n -= 4, p += 8) {
             std::memcpy(p, &w, 4);
             std::memcpy(p + 4, &w, 4);
@@ -143,6 +149,11 @@ inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
         for (; n > 0; --n, p += 3)
             Store<24>(p, c);
     } else if constexpr (Form == 1) {
+        if (n >= 16) {
+            __m128i v = _mm_set1_epi32(static_cast<int>(c));
+            for (; n >= 4; n -= 4, p += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        }
         if (n > 0 && (reinterpret_cast<uintptr_t>(p) & 7) != 0) {
             Store<32>(p, c);
             p += 4;
