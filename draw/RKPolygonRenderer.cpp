@@ -400,6 +400,18 @@ int32_t RKPolygonRenderer::ClipSections(int32_t)
 {
     // Edge pixels of a shape edge that straddles the clip's side reach one
     // pixel past it: every delivered section is cut to the clip intervals.
+    // Edges that the float sweep leaves nearly crossed inside a row (far
+    // from the origin, or near-parallel) can give sections that overlap or
+    // run backwards; each is cut to start where the one before ended.
+    int32_t end = m_sections[0].x0;
+    for (int32_t i = 0; i < m_sectionCount; ++i) {
+        Section& sec = m_sections[size_t(i)];
+        if (sec.x0 < end)
+            sec.x0 = end;
+        if (sec.x1 < sec.x0)
+            sec.x1 = sec.x0;
+        end = sec.x1;
+    }
     // The common case: one clip interval holding every section.
     if (m_clipSpans.size() == 1 && m_sections[0].x0 >= m_clipSpans[0].x0 &&
         m_sections[size_t(m_sectionCount - 1)].x1 <= m_clipSpans[0].x1) {
