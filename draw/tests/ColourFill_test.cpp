@@ -32,9 +32,10 @@ protected:
     {
         RKGfxPixelBuffer* b = s->LockDib(s->GetRect(), 1);
         uint32_t v = 0;
-        std::memcpy(&v, b->GetPixelAddress(x, y), size_t((b->BitsPerPixel() + 7) / 8));
+        int32_t bpp = b->BitsPerPixel();
+        std::memcpy(&v, b->GetPixelAddress(x, y), size_t((bpp + 7) / 8));
         s->UnlockDib();
-        return b->BitsPerPixel() == 24 ? v & 0xFFFFFF : b->BitsPerPixel() == 16 ? v & 0xFFFF : v;
+        return bpp == 24 ? v & 0xFFFFFF : bpp == 16 ? v & 0xFFFF : v;
     }
     static uint8_t AlphaAt(RKDIBSurface* s, int x, int y)
     {

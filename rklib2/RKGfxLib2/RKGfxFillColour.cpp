@@ -84,7 +84,7 @@ bool RKGfxFillColour::ReadCompact(RKByteCursor& cursor)
     if (cursor.GetRemaining() < size_t(kCompactSize)) {
         cursor.SetFailed();
         ResetDefaults();
-        RKTRACE("short compact colour fill record");
+        RKTRACE("short compact colour fill record\n");
         return false;
     }
     cursor.Skip(8);
@@ -146,7 +146,7 @@ bool RKGfxFillColour::ReadFile(RKByteCursor& cursor)
     uint8_t version = cursor.Read8();
     if (cursor.HasFailed()) {
         ResetDefaults();
-        RKTRACE("empty colour fill record");
+        RKTRACE("empty colour fill record\n");
         return false;
     }
     if (version < 1 || version > 3)
@@ -154,7 +154,7 @@ bool RKGfxFillColour::ReadFile(RKByteCursor& cursor)
     if (cursor.GetRemaining() < kNeeds[version]) {
         cursor.SetFailed();
         ResetDefaults();
-        RKTRACE("short colour fill record, version %d", int(version));
+        RKTRACE("short colour fill record, version %d\n", int(version));
         return false;
     }
     if (version == 1) {

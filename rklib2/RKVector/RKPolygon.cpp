@@ -179,7 +179,9 @@ void RKPolygon::RemoveContour(RKInterfacePtr<IRKContour>& out, int32_t contourId
         GetNext(c, &p);
         if (c->GetContourId() == contourId) {
             RemoveAt(here);
-            out.Attach(c.Detach()); // takes over the list's reference
+            IRKContour* raw = c.Detach(); // the walk's reference goes to out
+            static_cast<IRKReferenceClass2*>(raw)->Release(); // the list's
+            out.Attach(raw);
             return;
         }
     }
