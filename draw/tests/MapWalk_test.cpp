@@ -172,6 +172,64 @@ TEST_F(MapWalkTest, AffineTexelsAgreeWithPixmanNearestPad)
     EXPECT_GT(same, probe.texel.size() * 6 / 10);
 }
 
+TEST_F(MapWalkTest, ProjectiveTexelsAgreeWithPixmanNearestPad)
+{
+    // A homography from the destination to a 32x32 source; the points carry
+    // its depths, so the walk's 1/z, u/z and v/z are the same linear maps.
+    const double h[3][3] = {{0.30, 0.05, -6.0}, {-0.04, 0.33, -4.0}, {0.0016, 0.0011, 1.0}};
+    auto w = [&](double x, double y) { return h[2][0] * x + h[2][1] * y + h[2][2]; };
+    auto map = [&](int r, double x, double y) { return (h[r][0] * x + h[r][1] * y + h[r][2]) / w(x, y); };
+    const double corners[4][2] = {{20, 14}, {118, 10}, {126, 112}, {12, 120}};
+    RKFloatPoint src[4];
+    RKGfxMapVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        double x = corners[i][0], y = corners[i][1];
+        src[i] = RKFloatPoint(float(map(0, x, y)), float(map(1, x, y)));
+        v[i] = RKGfxMapVertex{float(x), float(y), float(1.0 / w(x, y))};
+    }
+    points.SetPoints(4, src, v);
+    ASSERT_EQ(points.GetMappingClass(), RK_MAP_PERSPECTIVE);
+    auto area = PolygonOf({{{20, 14}, {118, 10}, {126, 112}, {12, 120}}});
+    RunOver(area.Get(), RKRect(0, 0, 128, 128), RKRect(0, 0, 32, 32));
+    ASSERT_GT(probe.texel.size(), 5000u);
+
+    std::vector<uint32_t> srcBits(32 * 32), dst(128 * 128);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            srcBits[size_t(y * 32 + x)] = uint32_t(x) | uint32_t(y) << 8;
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, 32, 32, srcBits.data(), 32 * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, 128, 128, dst.data(), 128 * 4);
+    pixman_transform_t t;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            t.matrix[r][c] = pixman_double_to_fixed(h[r][c]);
+    pixman_image_set_transform(s, &t);
+    pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, 128, 128);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    // Only where the exact sample lies on the source: pixman's projective
+    // path does not pad coordinates just below 0 (it reads row 31 there).
+    size_t same = 0, near = 0, compared = 0;
+    for (auto& [xy, uv] : probe.texel) {
+        double eu = map(0, xy.first + 0.5, xy.second + 0.5), ev = map(1, xy.first + 0.5, xy.second + 0.5);
+        if (!(eu >= 0 && eu < 32 && ev >= 0 && ev < 32))
+            continue;
+        ++compared;
+        uint32_t p = dst[size_t(xy.second * 128 + xy.first)];
+        int pu = int(p & 0xFF), pv = int((p >> 8) & 0xFF);
+        same += pu == uv.first && pv == uv.second;
+        near += std::abs(pu - uv.first) <= 1 && std::abs(pv - uv.second) <= 1;
+    }
+    ASSERT_GT(compared, 5000u);
+    // pixman samples pixel centres; the walk starts each 16-pixel chunk at
+    // its column and each line at its top, and interpolates between chunk
+    // ends: within a texel everywhere, most texels the same.
+    EXPECT_EQ(near, compared);
+    EXPECT_GT(same, compared / 2);
+}
+
 TEST_F(MapWalkTest, PerspectiveLinesCallOncePerChunkAndKeepGappedSpans)
 {
     const RKFloatPoint src[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
