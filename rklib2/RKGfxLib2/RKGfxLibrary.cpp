@@ -3,6 +3,10 @@
 #include <atomic>
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxGraduatedFill.h"
+#include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -34,16 +38,16 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKDIBSurface, RKCreateDIBSurface},
     {&CLSID_RKDXSurface, CreateNothing},
     {&CLSID_RKDXOverlaySurface, CreateNothing},
-    {&CLSID_RKGfxTextureMapper2, CreateNothing},
-    {&CLSID_RKGfxGraduatedFill, CreateNothing},
-    {&CLSID_RKGfxBrushColour, CreateNothing},
+    {&CLSID_RKGfxTextureMapper2, RKCreateGfxTextureMapper2},
+    {&CLSID_RKGfxGraduatedFill, RKCreateGfxGraduatedFill},
+    {&CLSID_RKGfxBrushColour, RKCreateGfxBrushColour},
     {&CLSID_RKGfxBrushAlpha, CreateNothing},
     {&CLSID_RKGfxBrushGraduated, CreateNothing},
     {&CLSID_RKGfxBrushTexture, CreateNothing},
     {&CLSID_RKGfxBrushBumpMap, CreateNothing},
     {&CLSID_RKGfxBrushAlphaEffect, CreateNothing},
     {&CLSID_RKGfxFillAlpha, CreateNothing},
-    {&CLSID_RKGfxFillColour, CreateNothing},
+    {&CLSID_RKGfxFillColour, RKCreateGfxFillColour},
     {&CLSID_RKGfxFillGraduated, CreateNothing},
     {&CLSID_RKGfxFillTexture, CreateNothing},
     {&CLSID_RKGfxFillAlphaEffect, CreateNothing},

@@ -1,6 +1,7 @@
 #include "rklib2/RKUtil2/RKFloatRect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 void RKFloatRect::Union(const RKFloatRect& other, bool emptyTakesOther)
@@ -93,4 +94,25 @@ void RKFloatRect::MoveInside(const RKFloatRect& bounds, bool clip)
         right = std::min(right, bounds.right);
         bottom = std::min(bottom, bounds.bottom);
     }
+}
+
+namespace RKFloatRectDetail {
+int32_t Nearest(float v)
+{
+    float r = std::nearbyint(v);
+    if (!(r == r))
+        return 0;
+    if (r >= 2147483647.0f)
+        return INT32_MAX;
+    if (r <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(r);
+}
+} // namespace RKFloatRectDetail
+
+RKRect& RKFloatRect::RoundToRect(RKRect& out) const
+{
+    using RKFloatRectDetail::Nearest;
+    out.Set(Nearest(left - 0.499f), Nearest(top - 0.499f), Nearest(right + 0.499f), Nearest(bottom + 0.499f));
+    return out;
 }

@@ -1,5 +1,8 @@
 #pragma once
 // Rectangle of four 32-bit floats: left, top, right, bottom.
+#include "rklib2/RKUtil2/RKPoint.h"
+#include "rklib2/RKUtil2/RKRect.h"
+
 class RKFloatRect {
 public:
     float left = 0.0f;
@@ -39,6 +42,17 @@ public:
     // Moves the rectangle, keeping its size, to lie inside the bounds (top and
     // left win over bottom and right); with the flag then cuts it to them.
     void MoveInside(const RKFloatRect& bounds, bool clip);
+
+    // Each edge rounded outwards to the next whole pixel unless it lies
+    // within 0.001 of one (ties to even); values outside the 32-bit range
+    // saturate and NaN gives 0. Answers the rectangle filled.
+    RKRect& RoundToRect(RKRect& out) const;
+    RKRect& GetRect(RKRect& out) const { return RoundToRect(out); }
+    // Left and top edges inside, right and bottom outside; NaN never inside.
+    bool ContainsPoint(const RKFloatPoint& p) const
+    {
+        return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
+    }
 
     bool operator==(const RKFloatRect& o) const
     {

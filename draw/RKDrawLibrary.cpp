@@ -1,0 +1,28 @@
+#include "draw/RKDrawLibrary.h"
+
+#include <atomic>
+
+#include "draw/RKPolygonRenderer.h"
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+
+namespace RKDrawLibraryDetail {
+
+// Rows come with their classes; requests are matched from the first down.
+const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKPolygonRenderer, RKCreatePolygonRenderer},
+    {nullptr, nullptr},
+};
+
+std::atomic<RKLibraryEntryPoint*> g_entryPoint{nullptr};
+
+} // namespace RKDrawLibraryDetail
+
+const RKClassTableEntry* RKGetDrawLibraryClassTable()
+{
+    return RKDrawLibraryDetail::kClassTable;
+}
+
+IRKLibraryEntryPoint* RKGetDrawLibraryEntryPoint()
+{
+    return RKGetModuleEntryPoint(RKDrawLibraryDetail::g_entryPoint, RKDrawLibraryDetail::kClassTable);
+}

@@ -1,0 +1,573 @@
+#include "draw/RKPolygonRenderer.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
+
+namespace RKPolygonRendererDetail {
+
+// Ties to even without a library call: adding and taking away 1.5 x 2^52
+// rounds any double below 2^51 in magnitude, in the default rounding mode.
+inline double RoundEven(double v)
+{
+    constexpr double kShift = 6755399441055744.0;
+    if (!(v > -2251799813685248.0 && v < 2251799813685248.0))
+        return v; // NaN, or already an integer
+    double t = v + kShift;
+    return t - kShift;
+}
+
+// Saturating: no float converts outside the integer range.
+int32_t Nearest(float v)
+{
+    double r = RoundEven(static_cast<double>(v));
+    if (!(r > -2147483648.0))
+        return INT32_MIN;
+    if (r >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(r);
+}
+
+// Rounds to the nearest integer, kept within [lo, hi]; NaN gives lo.
+int32_t NearestWithin(double v, int32_t lo, int32_t hi)
+{
+    double r = RoundEven(v);
+    if (!(r >= lo))
+        return lo;
+    if (r > hi)
+        return hi;
+    return static_cast<int32_t>(r);
+}
+
+int32_t V(float z)
+{
+    return Nearest(z - 0.5f);
+}
+
+void ClampRect(RKRect& r, int32_t extent)
+{
+    r.left = std::clamp(r.left, -extent, extent);
+    r.right = std::clamp(r.right, -extent, extent);
+    r.top = std::clamp(r.top, -extent, extent);
+    r.bottom = std::clamp(r.bottom, -extent, extent);
+}
+
+} // namespace RKPolygonRendererDetail
+
+using namespace RKPolygonRendererDetail;
+
+RKPolygonRenderer::RKPolygonRenderer()
+    : m_coverage(6000), m_combiner(RKCpuHasMMX() ? CombineMaskSse2 : CombineMaskPlain)
+{
+}
+
+RKPolygonRenderer::~RKPolygonRenderer() = default;
+
+bool RKPolygonRenderer::QueryInterface(RKREFIID iid, void** out)
+{
+    if (iid == IID_IRKPolygonRenderer)
+        return Answer(static_cast<IRKPolygonRenderer*>(this), out);
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, IRKPolygon* polygon,
+                                      const RKGfxTransformChain* transform, const RKGfxDrawRequest* request,
+                                      uint8_t winding, uint8_t reserved, uint8_t wholeClip, IRKAlphaSurface* mask,
+                                      const RKPoint* maskOffset)
+{
+    if (!polygon || !callback)
+        return;
+    SetWholeClip(wholeClip != 0);
+
+    // The shape first, so that its transformed bounds limit the clip.
+    ResetShapeBounds();
+    PolygonRenderInput shape{0, polygon, 0};
+    int32_t s = AddInputEdges(shape, transform, 0);
+    RKFloatRect shapeBounds;
+    if (!GetShapeBounds(shapeBounds))
+        return;
+    RKRect shapeRect;
+    shapeBounds.GetRect(shapeRect);
+    ClampRect(shapeRect, kExtent);
+
+    const RKGfxRegion* state = request ? &request->updateRegion : nullptr;
+    if (state) {
+        if (state->IsEmpty())
+            return;
+        m_bounds = state->GetBounds();
+        // A clip far larger than the shape (up to infinite) is cut to the
+        // shape's rows and columns with the coverage row's margin to spare.
+        RKRect reach(shapeRect.left - kMargin, shapeRect.top - kMargin, shapeRect.right + kMargin,
+                     shapeRect.bottom + kMargin);
+        if (!wholeClip && !m_bounds.Intersect(reach))
+            return;
+        ClampRect(m_bounds, kExtent);
+        if (m_bounds.IsEmpty())
+            return;
+        m_region = *state;
+        m_region.ClipToRect(m_bounds);
+    } else {
+        m_bounds = shapeRect;
+        if (m_bounds.IsEmpty())
+            return;
+        m_region.SetEmpty();
+        m_region.UnionRect(m_bounds);
+    }
+    PolygonRenderInput clip{1, &m_region, 1};
+    s = AddInputEdges(clip, nullptr, s);
+    SortVertices(s);
+    m_lastEdgeCount = s;
+    if (s <= 6)
+        return;
+
+    size_t need = static_cast<size_t>(m_bounds.Width()) + 2 * kMargin;
+    if (m_coverage.size() < need)
+        m_coverage.assign(need, 0);
+    else
+        std::memset(m_coverage.data(), 0, need);
+    m_rowLo = m_bounds.left - kMargin;
+    m_rowHi = m_bounds.right + kMargin;
+    m_dirtyLo = m_rowHi;
+    m_dirtyHi = m_rowLo;
+    m_rowWeight = 0;
+    m_carried = 0.0f;
+    m_reserved = reserved;
+
+    Context context{winding ? 1 : 0, user, callback, 255.0f, 255, 0};
+
+    RKGfxSurfaceLock lock;
+    m_maskBits = nullptr;
+    m_maskOffset = nullptr;
+    if (mask) {
+        m_maskRect = mask->GetRect();
+        lock.Lock(mask, m_maskRect, 0);
+        m_maskBits = lock.GetBits();
+        if (!m_maskBits)
+            return; // a mask that cannot be read must not let everything through
+        static const RKPoint kNoOffset;
+        m_maskOffset = maskOffset ? maskOffset : &kNoOffset;
+        m_maskRect.Offset(m_maskOffset->x, m_maskOffset->y);
+    }
+    const int32_t mode = 0;
+    const float stepSize = 1.0f;
+    Sweep(GetEdges(), s, &context, &mode, &stepSize);
+    m_maskBits = nullptr;
+}
+
+void RKPolygonRenderer::Touch(int32_t lo, int32_t hi)
+{
+    if (lo < m_dirtyLo)
+        m_dirtyLo = lo;
+    if (hi > m_dirtyHi)
+        m_dirtyHi = hi;
+}
+
+void RKPolygonRenderer::AddPixel(int32_t x, int32_t value)
+{
+    if (x < m_rowLo || x >= m_rowHi)
+        return;
+    Touch(x, x + 1);
+    Cov(x) = static_cast<uint8_t>(Cov(x) + static_cast<uint8_t>(value));
+}
+
+bool RKPolygonRenderer::StepEdges(const int32_t* kind, const float* y, const float* step, void* context)
+{
+    auto* ctx = static_cast<Context*>(context);
+    const int32_t k = *kind;
+    if (k == RK_STEP_FIRST_PIECE || k == RK_STEP_WHOLE_ROW) {
+        if (m_dirtyHi > m_dirtyLo)
+            std::memset(&Cov(m_dirtyLo), 0, static_cast<size_t>(m_dirtyHi - m_dirtyLo));
+        m_dirtyLo = m_rowHi;
+        m_dirtyHi = m_rowLo;
+    }
+    const int32_t row = NearestWithin(static_cast<double>(*y) - 0.499, INT32_MIN, INT32_MAX);
+    int32_t w;
+    if (k == RK_STEP_WHOLE_ROW) {
+        w = ctx->fullWeight;
+    } else if (k == RK_STEP_LAST_PIECE) {
+        w = std::clamp(ctx->fullWeight - m_rowWeight, 0, ctx->fullWeight);
+        m_rowWeight = 0;
+        m_carried = 0.0f;
+    } else {
+        float f = *step * ctx->scale + m_carried;
+        w = std::clamp(Nearest(f - 0.499f), 0, ctx->fullWeight);
+        m_carried = f - static_cast<float>(w);
+        m_rowWeight += w;
+    }
+    ctx->stepWeight = w;
+    m_stepWeight = w;
+    m_inShape = m_inClip = m_prevShape = m_prevClip = m_inBoth = 0;
+    m_open = -1;
+    m_runStart = m_rowLo;
+    m_clipSpans.clear();
+
+    RKPolygonRenderBase::StepEdges(kind, y, step, context);
+
+    if (k == RK_STEP_WHOLE_ROW || k == RK_STEP_LAST_PIECE)
+        DeliverRow(ctx, row);
+    return true;
+}
+
+void RKPolygonRenderer::AddSection(int32_t x0, int32_t x1, int32_t kind)
+{
+    if (m_sectionCount >= static_cast<int32_t>(m_sections.size()))
+        m_sections.resize(m_sections.size() * 2 + 16);
+    m_sections[static_cast<size_t>(m_sectionCount)] = Section{x0, x1, kind};
+    ++m_sectionCount;
+}
+
+void RKPolygonRenderer::CloseOpen(int32_t x1)
+{
+    if (m_open >= 0)
+        m_sections[static_cast<size_t>(m_open)].x1 = x1;
+    m_open = -1;
+}
+
+void RKPolygonRenderer::EdgePixels(PolygonEdge* edge, float step, double lraw, double rraw, float dx, float xb,
+                                   bool entering)
+{
+    const float W = 255.0f * step;
+    const float k = 255.0f * edge->steepness;
+    const float adx = std::fabs(dx);
+    float f = entering ? static_cast<float>(std::nearbyint(xb + 0.499f)) - xb
+                       : xb - static_cast<float>(std::nearbyint(xb - 0.499f));
+    double span = rraw - lraw;
+    double width = std::min(static_cast<double>(adx + f), span);
+    // Pixel t (from 1) of the edge: leftwards from R - 1 for an entering
+    // edge, rightwards from L for a leaving one.
+    auto pixelOf = [&](double t) -> double { return entering ? rraw - t : lraw + t - 1.0; };
+    auto add = [&](double t, int32_t value) {
+        double p = pixelOf(t);
+        if (p >= m_rowLo && p < m_rowHi)
+            AddPixel(static_cast<int32_t>(p), value);
+    };
+    if (width < 1.0) {
+        add(1.0, V(W * (0.5f * adx + f)));
+        return;
+    }
+    const float a = 1.0f - f;
+    float c = W - (a + 0.5f) * k;
+    if (a > 0.0f)
+        add(1.0, V(W - 0.5f * k * a * a));
+    // Only the pixels inside the coverage row are computed; an edge running
+    // far outside it skips ahead with the same decrement.
+    double tFirst = 2.0;
+    double tLast = std::floor(width);
+    double inLo = entering ? rraw - m_rowHi + 1.0 : m_rowLo - lraw + 1.0;
+    double inHi = entering ? rraw - m_rowLo : m_rowHi - lraw;
+    if (inLo > tFirst) {
+        double skip = std::min(inLo, tLast + 1.0) - tFirst;
+        c = static_cast<float>(static_cast<double>(c) - skip * k);
+        tFirst += skip;
+    }
+    double t = tFirst;
+    double stop = std::min(tLast, inHi);
+    for (; t <= stop; t += 1.0) {
+        add(t, V(c));
+        c -= k;
+    }
+    if (t <= tLast) {
+        // Past the row: the remaining pixels are not written, but the last
+        // partial pixel needs c where the full walk would leave it.
+        c = static_cast<float>(static_cast<double>(c) - (tLast + 1.0 - t) * k);
+        t = tLast + 1.0;
+    }
+    float r = static_cast<float>(width - t + 1.0);
+    add(t, V((2.0f * c + k) * 0.25f * r));
+}
+
+void RKPolygonRenderer::ProcessEdge(PolygonEdge* edge, const float* step, const int32_t* kind, void*)
+{
+    const bool isShape = edge->tag == 0;
+    m_prevShape = m_inShape;
+    m_prevClip = m_inClip;
+    if (isShape)
+        m_inShape ^= 1;
+    else
+        m_inClip ^= 1;
+    bool entering = false;
+    bool leaving = false;
+    if (m_inShape && m_inClip) {
+        entering = true;
+        m_inBoth = 1;
+    } else if (m_inBoth) {
+        leaving = true;
+        m_inBoth = 0;
+    }
+
+    const float dx = edge->slope * *step;
+    const float x0 = edge->x;
+    const float x1 = x0 + dx;
+    const float lo = std::min(x0, x1);
+    const float hi = std::max(x0, x1);
+    const double lraw = RoundEven(static_cast<double>(lo) - 0.499);
+    const double rraw = RoundEven(static_cast<double>(hi) + 0.499);
+    int32_t L = NearestWithin(lraw, m_rowLo, m_rowHi);
+    int32_t R = NearestWithin(rraw, m_rowLo, m_rowHi);
+    const float xb = entering ? hi : lo;
+    const int32_t w = m_stepWeight;
+    const int32_t k = *kind;
+
+    if (k != RK_STEP_WHOLE_ROW && leaving) {
+        const int32_t S = m_runStart;
+        if (L >= S) {
+            Touch(S, L);
+            uint8_t* p = &Cov(S);
+            int32_t n = L - S;
+            const __m128i add = _mm_set1_epi8(static_cast<char>(static_cast<uint8_t>(w)));
+            while (n >= 8) {
+                __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_adds_epu8(v, add));
+                p += 8;
+                n -= 8;
+            }
+            for (; n > 0; --n, ++p)
+                *p = static_cast<uint8_t>(*p + w);
+        } else {
+            Touch(L, S);
+            for (int32_t x = L; x < S; ++x)
+                Cov(x) = static_cast<uint8_t>(Cov(x) - w);
+        }
+    }
+    if (rraw > lraw && (entering || leaving))
+        EdgePixels(edge, *step, lraw, rraw, dx, xb, entering);
+    if (!m_firstEdge && L < m_runStart)
+        L = m_runStart;
+
+    if (k == RK_STEP_WHOLE_ROW || k == RK_STEP_LAST_PIECE) {
+        const bool both = m_prevShape && m_prevClip;
+        const bool shapeOnly = m_prevShape && !m_prevClip;
+        const bool clipOnly = !m_prevShape && m_prevClip;
+        const bool neither = !m_prevShape && !m_prevClip;
+        if (!isShape) {
+            if (m_inClip)
+                m_clipStart = L;
+            else
+                m_clipSpans.push_back(RKGfxSpan{m_clipStart, R, 1});
+        }
+        if (k == RK_STEP_WHOLE_ROW) {
+            if (both && isShape && leaving) {
+                CloseOpen(L);
+                AddSection(L, R, 2);
+                if (m_wholeClip) {
+                    AddSection(R, R, 0);
+                    m_open = m_sectionCount - 1;
+                }
+            } else if (both && !isShape && leaving) {
+                CloseOpen(L);
+                AddSection(L, R, 2);
+            } else if (shapeOnly && !isShape && entering) {
+                AddSection(L, R, 2);
+                AddSection(R, R, 1);
+                m_open = m_sectionCount - 1;
+            } else if (clipOnly && isShape && entering) {
+                if (m_wholeClip)
+                    CloseOpen(L);
+                AddSection(L, R, 2);
+                AddSection(R, R, 1);
+                m_open = m_sectionCount - 1;
+            } else if (clipOnly && !isShape) {
+                if (m_wholeClip)
+                    CloseOpen(R);
+            } else if (neither && !isShape) {
+                if (m_wholeClip) {
+                    AddSection(L, L, 0);
+                    m_open = m_sectionCount - 1;
+                }
+            }
+        } else {
+            if (both && !isShape && leaving) {
+                CloseOpen(R);
+            } else if (shapeOnly && !isShape && entering) {
+                AddSection(L, L, 2);
+                m_open = m_sectionCount - 1;
+            } else if (clipOnly && !isShape) {
+                CloseOpen(R);
+            } else if (neither && !isShape) {
+                AddSection(L, L, 2);
+                m_open = m_sectionCount - 1;
+            }
+        }
+    }
+    m_runStart = R;
+}
+
+int32_t RKPolygonRenderer::ClipSections(int32_t)
+{
+    // Edge pixels of a shape edge that straddles the clip's side reach one
+    // pixel past it: every delivered section is cut to the clip intervals.
+    // Edges that the float sweep leaves nearly crossed inside a row (far
+    // from the origin, or near-parallel) can give sections that overlap or
+    // run backwards; each is cut to start where the one before ended.
+    int32_t end = m_sections[0].x0;
+    for (int32_t i = 0; i < m_sectionCount; ++i) {
+        Section& sec = m_sections[size_t(i)];
+        if (sec.x0 < end)
+            sec.x0 = end;
+        if (sec.x1 < sec.x0)
+            sec.x1 = sec.x0;
+        end = sec.x1;
+    }
+    // The common case: one clip interval holding every section.
+    if (m_clipSpans.size() == 1 && m_sections[0].x0 >= m_clipSpans[0].x0 &&
+        m_sections[size_t(m_sectionCount - 1)].x1 <= m_clipSpans[0].x1) {
+        bool inside = true;
+        for (int32_t i = 0; i < m_sectionCount && inside; ++i)
+            inside = m_sections[size_t(i)].x0 >= m_clipSpans[0].x0 && m_sections[size_t(i)].x1 <= m_clipSpans[0].x1;
+        if (inside)
+            return -1;
+    }
+    m_delivered.clear();
+    size_t c = 0;
+    for (int32_t i = 0; i < m_sectionCount; ++i) {
+        const Section& s = m_sections[static_cast<size_t>(i)];
+        while (c < m_clipSpans.size() && m_clipSpans[c].x1 <= s.x0 && m_clipSpans[c].x1 < s.x1)
+            ++c;
+        for (size_t j = c; j < m_clipSpans.size() && m_clipSpans[j].x0 <= s.x1; ++j) {
+            int32_t a = std::max(s.x0, m_clipSpans[j].x0);
+            int32_t b = std::min(s.x1, m_clipSpans[j].x1);
+            if (a < b || (a == b && s.x0 == s.x1 && a == s.x0))
+                m_delivered.push_back(Section{a, b, s.kind});
+        }
+    }
+    return static_cast<int32_t>(m_delivered.size());
+}
+
+void RKPolygonRenderer::DeliverRow(Context* ctx, int32_t row)
+{
+    if (m_sectionCount == 0)
+        return;
+    int32_t count = ClipSections(row);
+    if (count == 0)
+        return;
+    Section* sections = m_delivered.data();
+    if (count < 0) {
+        count = m_sectionCount;
+        sections = m_sections.data();
+    }
+    RKGfxSpanLine line{m_coverage.data(), row, sections, count, m_rowLo};
+    if (!m_maskBits) {
+        ctx->callback(ctx->user, &line);
+        return;
+    }
+    if (row < m_maskRect.top || row >= m_maskRect.bottom)
+        return;
+    int32_t xl = std::max(m_maskRect.left, sections[0].x0);
+    int32_t xr = std::min(m_maskRect.right, sections[static_cast<size_t>(count - 1)].x1);
+    if (xl >= xr)
+        return;
+    // mask[x - xl] is the mask byte under pixel x.
+    const uint8_t* mask = m_maskBits->GetPixelAddress(xl - m_maskOffset->x, row - m_maskOffset->y);
+    int32_t previousEnd = xl;
+    for (int32_t i = 0; i < count; ++i) {
+        const Section& s = sections[static_cast<size_t>(i)];
+        if (s.x1 <= xl)
+            continue;
+        if (s.x0 >= xr)
+            break;
+        int32_t a = std::max(s.x0, xl);
+        int32_t b = std::min(s.x1, xr);
+        if (a > previousEnd)
+            std::memset(&Cov(previousEnd), 0, static_cast<size_t>(a - previousEnd));
+        if (b > a) {
+            if (s.kind == 2 || s.kind == 1)
+                m_combiner(&Cov(a), mask + (a - xl), b - a, s.kind);
+            else
+                std::memset(&Cov(a), 0, static_cast<size_t>(b - a));
+        }
+        previousEnd = std::max(previousEnd, b);
+    }
+    if (xr > previousEnd)
+        std::memset(&Cov(previousEnd), 0, static_cast<size_t>(xr - previousEnd));
+    Touch(xl, xr);
+    sections[0] = Section{xl, xr, 2};
+    line.count = 1;
+    ctx->callback(ctx->user, &line);
+}
+
+void RKPolygonRenderer::CombineMaskPlain(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind)
+{
+    if (kind == 2) {
+        for (int32_t i = 0; i < count; ++i)
+            coverage[i] = static_cast<uint8_t>((uint32_t(coverage[i]) * (255u - mask[i])) >> 8);
+    } else {
+        for (int32_t i = 0; i < count; ++i)
+            coverage[i] = static_cast<uint8_t>(255u - mask[i]);
+    }
+}
+
+void RKPolygonRenderer::CombineMaskSse2(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind)
+{
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    if (kind == 2) {
+        for (; i + 8 <= count; i += 8) {
+            __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)), zero);
+            __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i));
+            __m128i inv = _mm_unpacklo_epi8(_mm_xor_si128(m, ones), zero);
+            __m128i r = _mm_srli_epi16(_mm_mullo_epi16(c, inv), 8);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(coverage + i), _mm_packus_epi16(r, zero));
+        }
+    } else {
+        for (; i + 16 <= count; i += 16) {
+            __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + i), _mm_xor_si128(m, ones));
+        }
+    }
+    CombineMaskPlain(coverage + i, mask + i, count - i, kind);
+}
+
+void RKPolygonRenderer::RenderMask(PolygonSpanCallback callback, void* user, IRKAlphaSurface* mask,
+                                   const RKPoint* offset, const RKGfxDrawRequest* request, uint8_t invert)
+{
+    if (!callback || !mask || !request)
+        return;
+    static const RKPoint kNoOffset;
+    const RKPoint& off = offset ? *offset : kNoOffset;
+    RKGfxRegion region(request->updateRegion);
+    RKRect rect = mask->GetRect();
+    RKGfxSurfaceLock lock;
+    lock.Lock(mask, rect, 0);
+    RKGfxPixelBuffer* bits = lock.GetBits();
+    if (!bits)
+        return;
+    rect.Offset(off.x, off.y);
+    region.ClipToRect(rect);
+    std::vector<uint8_t> inverted;
+    if (invert)
+        inverted.resize(static_cast<size_t>(std::max(rect.Width(), 0)));
+    for (const RKGfxRegionBand* band = region.GetFirstBand(); band; band = band->GetNext()) {
+        int32_t n = band->GetCount();
+        if (n <= 0)
+            continue;
+        if (static_cast<int32_t>(m_sections.size()) < n)
+            m_sections.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const RKGfxRegionBand::Interval& v = band->GetInterval(i);
+            m_sections[static_cast<size_t>(i)] = Section{v.left, v.right, 2};
+        }
+        for (int32_t y = band->Top(); y < band->Bottom(); ++y) {
+            uint8_t* row = bits->GetPixelAddress(rect.left - off.x, y - off.y);
+            RKGfxSpanLine line{row, y, m_sections.data(), n, rect.left};
+            if (invert) {
+                for (int32_t i = 0; i < n; ++i) {
+                    const Section& s = m_sections[static_cast<size_t>(i)];
+                    for (int32_t x = s.x0; x < s.x1; ++x)
+                        inverted[static_cast<size_t>(x - rect.left)] = static_cast<uint8_t>(255 - row[x - rect.left]);
+                }
+                line.coverage = inverted.data();
+            }
+            callback(user, &line);
+        }
+    }
+}
+
+IRKUnknown* RKCreatePolygonRenderer(void*)
+{
+    return static_cast<IRKPolygonRenderer*>(new RKPolygonRenderer());
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Anti-aliased scan-line rendering with exact-area coverage per pixel in x
+// and piecewise in y: each row is cut into pieces at vertices and crossings,
+// and every pixel gets the area inside the shape weighted by piece height.
+#include <cstdint>
+#include <vector>
+
+#include "draw/IRKPolygonRenderer.h"
+#include "draw/RKPolygonRenderBase.h"
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+
+class RKPolygonRenderer : public RKPolygonRenderBase, public virtual IRKPolygonRenderer {
+public:
+    // Work is kept within this distance of the origin (pixels): an infinite
+    // clip must not ask for an unbounded coverage row.
+    static constexpr int32_t kExtent = 1 << 18;
+    // Pixels of the coverage row on each side of the bounds.
+    static constexpr int32_t kMargin = 1000;
+
+    // The row combiner of a masked render: applies the mask row m (m[x] is
+    // the byte under pixel x0 + x) to count coverage bytes of kind 1 or 2.
+    using MaskCombiner = void (*)(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);
+
+    RKPolygonRenderer();
+    ~RKPolygonRenderer() override;
+
+    bool QueryInterface(RKREFIID iid, void** out) override;
+
+    void RenderPolygon(PolygonSpanCallback callback, void* user, IRKPolygon* polygon,
+                       const RKGfxTransformChain* transform, const RKGfxDrawRequest* request, uint8_t winding,
+                       uint8_t reserved, uint8_t wholeClip, IRKAlphaSurface* mask, const RKPoint* maskOffset) override;
+    void RenderMask(PolygonSpanCallback callback, void* user, IRKAlphaSurface* mask, const RKPoint* offset,
+                    const RKGfxDrawRequest* request, uint8_t invert) override;
+
+    bool StepEdges(const int32_t* kind, const float* y, const float* step, void* context) override;
+    void ProcessEdge(PolygonEdge* edge, const float* step, const int32_t* kind, void* context) override;
+
+    static void CombineMaskPlain(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);
+    static void CombineMaskSse2(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);
+    MaskCombiner GetCombiner() const { return m_combiner; }
+
+    struct Context {
+        int32_t fillRule;
+        void* user;
+        PolygonSpanCallback callback;
+        float scale;
+        int32_t fullWeight;
+        int32_t stepWeight;
+    };
+
+private:
+    uint8_t& Cov(int32_t x) { return m_coverage[static_cast<size_t>(x - m_rowLo)]; }
+    void Touch(int32_t lo, int32_t hi);
+    void AddPixel(int32_t x, int32_t value);
+    void AddSection(int32_t x0, int32_t x1, int32_t kind);
+    void CloseOpen(int32_t x1);
+    void EdgePixels(PolygonEdge* edge, float step, double lraw, double rraw, float dx, float xb, bool entering);
+    void DeliverRow(Context* context, int32_t row);
+    // The sections cut to the clip in the delivered list; -1 when every
+    // section already lies inside it.
+    int32_t ClipSections(int32_t row);
+
+    std::vector<uint8_t> m_coverage;
+    int32_t m_rowLo = 0;
+    int32_t m_rowHi = 0;
+    int32_t m_dirtyLo = 0;
+    int32_t m_dirtyHi = 0;
+    int32_t m_lastEdgeCount = 0;
+    float m_carried = 0.0f;
+    int32_t m_rowWeight = 0;
+    uint8_t m_reserved = 0;
+    uint8_t m_inShape = 0;
+    uint8_t m_inClip = 0;
+    uint8_t m_prevShape = 0;
+    uint8_t m_prevClip = 0;
+    uint8_t m_inBoth = 0;
+    int32_t m_runStart = 0;
+    int32_t m_open = -1;
+    int32_t m_stepWeight = 0;
+    RKGfxRegion m_region;
+    // Clip intervals met in the step that completes a row.
+    std::vector<RKGfxSpan> m_clipSpans;
+    int32_t m_clipStart = 0;
+    std::vector<RKGfxSpan> m_delivered;
+    RKGfxPixelBuffer* m_maskBits = nullptr;
+    RKRect m_maskRect;
+    const RKPoint* m_maskOffset = nullptr;
+    MaskCombiner m_combiner;
+};
+
+// The drawing module's creator of a new renderer.
+IRKUnknown* RKCreatePolygonRenderer(void* argument);

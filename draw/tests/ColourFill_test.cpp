@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cstring>
+
+#include "draw/RKDrawLibrary.h"
+#include "draw/tests/RenderTestSupport.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/tests/SurfaceFixture.h"
+
+namespace {
+
+class ColourFillTest : public SurfaceTest {
+protected:
+    ColourFillTest()
+    {
+        IRKLibraryEntryPoint* draw = RKGetDrawLibraryEntryPoint();
+        app.RegisterLibrary(draw);
+        draw->Release();
+        fill.Attach(new RKGfxFillColour());
+    }
+
+    RKGfxFillColour* Fill() { return dynamic_cast<RKGfxFillColour*>(fill.Get()); }
+    RKInterfacePtr<IRKGfxBrush> Brush()
+    {
+        RKInterfacePtr<IRKGfxBrush> brush;
+        fill->CreateBrush(brush);
+        return brush;
+    }
+    static uint32_t PixelAt(RKDIBSurface* s, int x, int y)
+    {
+        RKGfxPixelBuffer* b = s->LockDib(s->GetRect(), 1);
+        uint32_t v = 0;
+        int32_t bpp = b->BitsPerPixel();
+        std::memcpy(&v, b->GetPixelAddress(x, y), size_t((bpp + 7) / 8));
+        s->UnlockDib();
+        return bpp == 24 ? v & 0xFFFFFF : bpp == 16 ? v & 0xFFFF : v;
+    }
+    static uint8_t AlphaAt(RKDIBSurface* s, int x, int y)
+    {
+        RKInterfacePtr<IRKAlphaSurface> plane;
+        s->GetAlphaSurface(plane);
+        return plane->GetAlphaAt(RKPoint(x, y));
+    }
+
+    RKInterfacePtr<IRKGfxFill> fill;
+};
+
+} // namespace
+
+TEST_F(ColourFillTest, PolygonsFillAtEveryDepthAsPixmanFillsTheSameRuns)
+{
+    struct Depth {
+        int depth;
+        pixman_format_code_t code;
+    } depths[] = {{32, PIXMAN_x8r8g8b8}, {16, PIXMAN_r5g6b5}, {15, PIXMAN_x1r5g5b5}, {24, PIXMAN_r8g8b8}};
+    const uint32_t colour = 0x003399CC;
+    for (const Depth& d : depths) {
+        RKInterfacePtr<RKDIBSurface> s;
+        s.Attach(new RKDIBSurface(nullptr, session.Get()));
+        RKGfxPixelFormat format;
+        format.SetDepth(d.depth == 15 ? 16 : d.depth, d.depth == 16);
+        ASSERT_TRUE(s->CreateWithPixelFormat(RKRect(0, 0, 64, 48), format));
+        Fill()->SetColour(colour);
+        auto brush = Brush();
+        ASSERT_TRUE(brush);
+        auto polygon = RectPolygon(5, 7, 50, 40);
+        RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 64, 48)), 255);
+        ASSERT_TRUE(brush->FillTransformed(s.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+
+        // pixman fills the same rectangle with the same colour.
+        int bpp = d.depth == 15 ? 16 : d.depth;
+        int stride = (64 * bpp / 8 + 3) & ~3;
+        std::vector<uint32_t> theirs(size_t(stride / 4 * 48));
+        pixman_image_t* img = pixman_image_create_bits(d.code, 64, 48, theirs.data(), stride);
+        pixman_color_t c{0xCCCC, 0x9999, 0x3333, 0xFFFF};
+        pixman_image_t* src = pixman_image_create_solid_fill(&c);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, img, 0, 0, 0, 0, 5, 7, 45, 33);
+        pixman_image_unref(src);
+        pixman_image_unref(img);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(theirs.data());
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                uint32_t want = 0;
+                std::memcpy(&want, bytes + y * stride + x * bpp / 8, size_t(bpp / 8));
+                if (d.depth == 32)
+                    want &= 0xFFFFFF;
+                if (d.depth == 15)
+                    want &= 0x7FFF;
+                ASSERT_EQ(PixelAt(s.Get(), x, y), want) << d.depth << " at " << x << "," << y;
+            }
+        }
+        s->Close();
+    }
+}
+
+TEST_F(ColourFillTest, RequestOpacityScalesThisOperationOnly)
+{
+    auto s = Make(RKRect(0, 0, 8, 8), 32);
+    Fill()->SetColour(0x00FFFFFF);
+    auto brush = Brush();
+    auto polygon = RectPolygon(0, 0, 8, 8);
+    RKGfxDrawRequest half(RKGfxRegion(RKRect(0, 0, 8, 8)), 128);
+    ASSERT_TRUE(brush->FillTransformed(s.Get(), polygon.Get(), 1, nullptr, &half, nullptr, nullptr));
+    // 255 x 128 >> 8 = 127: Blend(127) of white over black.
+    EXPECT_EQ(PixelAt(s.Get(), 3, 3), uint32_t(((255 * 127) >> 8) * 0x010101));
+    EXPECT_EQ(fill->GetOpacity(), 255);
+
+    auto t = Make(RKRect(0, 0, 8, 8), 32);
+    RKGfxDrawRequest faint(RKGfxRegion(RKRect(0, 0, 8, 8)), 1);
+    ASSERT_TRUE(brush->FillTransformed(t.Get(), polygon.Get(), 1, nullptr, &faint, nullptr, nullptr));
+    EXPECT_EQ(PixelAt(t.Get(), 3, 3), 0u);
+    RKGfxDrawRequest two(RKGfxRegion(RKRect(0, 0, 8, 8)), 2);
+    ASSERT_TRUE(brush->FillTransformed(t.Get(), polygon.Get(), 1, nullptr, &two, nullptr, nullptr));
+    EXPECT_EQ(PixelAt(t.Get(), 3, 3), uint32_t(((255 * 1) >> 8) * 0x010101));
+
+    // Mode value 3 selects the other half of the table, with the same result.
+    auto u = Make(RKRect(0, 0, 8, 8), 32);
+    int32_t three = 3;
+    fill->SetModeValue(three);
+    ASSERT_TRUE(brush->FillTransformed(u.Get(), polygon.Get(), 1, nullptr, &half, nullptr, nullptr));
+    EXPECT_EQ(PixelAt(u.Get(), 3, 3), PixelAt(s.Get(), 3, 3));
+}
+
+TEST_F(ColourFillTest, AlphaPlanePolicies)
+{
+    auto polygon = RectPolygon(0, 0, 4, 4);
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 8, 8)), 128);
+    Fill()->SetColour(0x000000FF);
+
+    auto over = Make(RKRect(0, 0, 8, 8), 32, true);
+    ASSERT_TRUE(Brush()->FillTransformed(over.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    EXPECT_EQ(AlphaAt(over.Get(), 1, 1), 127); // over a clear plane: the weight
+    EXPECT_EQ(AlphaAt(over.Get(), 5, 5), 0);
+
+    int32_t one = 1;
+    fill->SetModeValue(one);
+    Fill()->SetAlphaPolicy(RK_ALPHA_POLICY_WRITE);
+    auto write = Make(RKRect(0, 0, 8, 8), 32, true);
+    ASSERT_TRUE(Brush()->FillTransformed(write.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    EXPECT_EQ(AlphaAt(write.Get(), 1, 1), 127);
+    EXPECT_EQ(PixelAt(write.Get(), 1, 1), 0x00FF0000u); // C unchanged
+
+    Fill()->SetAlphaPolicy(RK_ALPHA_POLICY_IGNORE);
+    auto ignore = Make(RKRect(0, 0, 8, 8), 32, true);
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    ignore->GetAlphaSurface(plane);
+    plane->FillRect(RKRect(0, 0, 8, 8), 33);
+    ASSERT_TRUE(Brush()->FillTransformed(ignore.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    EXPECT_EQ(AlphaAt(ignore.Get(), 1, 1), 33);
+}
+
+TEST_F(ColourFillTest, MasksAndFailures)
+{
+    auto s = Make(RKRect(0, 0, 8, 8), 32);
+    Fill()->SetColour(0x00FFFFFF);
+    auto mask = MakePlane(RKRect(0, 0, 4, 4), 255);
+    PlaneAt(mask.Get(), 1, 1) = 0;
+    RKPoint offset(2, 2);
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 8, 8)), 255);
+    ASSERT_TRUE(Brush()->FillAt(s.Get(), mask.Get(), &offset, &request));
+    EXPECT_EQ(PixelAt(s.Get(), 2, 2), 0x00FFFFFFu);
+    EXPECT_EQ(PixelAt(s.Get(), 3, 3), 0u);
+    EXPECT_EQ(PixelAt(s.Get(), 6, 6), 0u);
+
+    // A target without pixels, and a brush bound to no colour fill.
+    RKInterfacePtr<RKDIBSurface> empty;
+    empty.Attach(new RKDIBSurface(nullptr, session.Get()));
+    auto polygon = RectPolygon(0, 0, 4, 4);
+    EXPECT_FALSE(Brush()->FillTransformed(empty.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    RKInterfacePtr<IRKGfxBrush> brush = Brush();
+    RKInterfacePtr<IRKGfxFill> none;
+    brush->SetFill(none);
+    EXPECT_FALSE(brush->FillTransformed(s.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+
+    // An 8-bit target has no colour routine.
+    auto eight = Make(RKRect(0, 0, 8, 8), 8);
+    EXPECT_FALSE(Brush()->FillTransformed(eight.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+
+    // A request wider than the target is cut to the locked pixels.
+    RKGfxDrawRequest wide(RKGfxRegion(RKRect(-100, -100, 300, 300)), 255);
+    auto big = RectPolygon(-50, -50, 250, 250);
+    EXPECT_TRUE(Brush()->FillTransformed(s.Get(), big.Get(), 1, nullptr, &wide, nullptr, nullptr));
+    EXPECT_EQ(PixelAt(s.Get(), 7, 7), 0x00FFFFFFu);
+}
+
+TEST_F(ColourFillTest, TheSameBrushServesEveryFillOfAThread)
+{
+    auto a = Brush();
+    RKInterfacePtr<IRKGfxFill> other;
+    other.Attach(new RKGfxFillColour());
+    RKInterfacePtr<IRKGfxBrush> b;
+    other->CreateBrush(b);
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_EQ(b->GetFill().Get(), other.Get());
+
+    RKInterfacePtr<IRKGfxFill> created;
+    EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFill, created));
+    RKInterfacePtr<IRKGfxBrush> brush;
+    EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxBrushColour, IID_IRKGfxBrush, brush));
+}

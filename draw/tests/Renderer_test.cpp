@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "draw/RKDrawLibrary.h"
+#include "draw/tests/RenderTestSupport.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKUtil2/RKMatrix4x4.h"
+
+namespace {
+
+struct Render {
+    RKInterfacePtr<IRKPolygonRenderer> renderer;
+    Recorder recorder;
+    Render() { renderer.Attach(new RKPolygonRenderer()); }
+    void Run(IRKPolygon* polygon, const RKGfxRegion* clip, bool winding = true, bool wholeClip = false,
+             const RKGfxTransformChain* chain = nullptr, IRKAlphaSurface* mask = nullptr,
+             const RKPoint* offset = nullptr)
+    {
+        recorder.rows.clear();
+        RKGfxDrawRequest request;
+        if (clip)
+            request.updateRegion = *clip;
+        renderer->RenderPolygon(Recorder::Callback, &recorder, polygon, chain, clip ? &request : nullptr,
+                                winding, 0, wholeClip, mask, offset);
+    }
+};
+
+std::vector<std::tuple<int, int, int>> Spans(const RecordedRow* row)
+{
+    std::vector<std::tuple<int, int, int>> out;
+    for (const RKGfxSpan& s : row->spans)
+        out.emplace_back(s.x0, s.x1, s.kind);
+    return out;
+}
+
+} // namespace
+
+TEST(Renderer, IntegerRectangleGivesEmptyEdgeSectionsAroundAFullRun)
+{
+    Render r;
+    auto p = RectPolygon(10, 5, 20, 9);
+    RKGfxRegion clip(RKRect(0, 0, 100, 100));
+    r.Run(p.Get(), &clip);
+    ASSERT_EQ(r.recorder.rows.size(), 4u);
+    for (const RecordedRow& row : r.recorder.rows) {
+        EXPECT_EQ(Spans(&row), (std::vector<std::tuple<int, int, int>>{{10, 10, 2}, {10, 20, 1}, {20, 20, 2}}))
+            << row.y;
+    }
+    EXPECT_EQ(r.recorder.rows.front().y, 5);
+    EXPECT_EQ(r.recorder.rows.back().y, 8);
+}
+
+TEST(Renderer, HalfPixelRectangleMatchesTheWorkedRows)
+{
+    Render r;
+    auto p = RectPolygon(10.5f, 5.5f, 20.5f, 8.5f);
+    RKGfxRegion clip(RKRect(0, 0, 100, 100));
+    r.Run(p.Get(), &clip);
+    ASSERT_EQ(r.recorder.rows.size(), 4u);
+    const RecordedRow* row5 = r.recorder.Row(5);
+    ASSERT_TRUE(row5);
+    ASSERT_EQ(row5->spans.size(), 1u);
+    EXPECT_EQ(row5->spans[0].kind, 2);
+    EXPECT_EQ(row5->spans[0].x0, 0);
+    EXPECT_EQ(row5->spans[0].x1, 100);
+    EXPECT_EQ(r.recorder.At(10, 5), 63);
+    EXPECT_EQ(r.recorder.At(20, 5), 63);
+    for (int x = 11; x < 20; ++x)
+        EXPECT_EQ(r.recorder.At(x, 5), 128) << x;
+    EXPECT_EQ(r.recorder.At(9, 5), 0);
+    for (int y = 6; y <= 7; ++y) {
+        EXPECT_EQ(Spans(r.recorder.Row(y)),
+                  (std::vector<std::tuple<int, int, int>>{{10, 11, 2}, {11, 20, 1}, {20, 21, 2}}));
+        EXPECT_EQ(r.recorder.At(10, y), 127);
+        EXPECT_EQ(r.recorder.At(20, y), 127);
+    }
+    EXPECT_EQ(r.recorder.At(10, 8), 63);
+    EXPECT_EQ(r.recorder.At(15, 8), 127);
+}
+
+TEST(Renderer, PiecesOfARowAddUpToAFullPixel)
+{
+    // Many vertices inside row 10, all left of x = 50: the pixels at 60..69
+    // stay inside for the whole row.
+    std::vector<std::pair<float, float>> pts = {{0, 0}, {100, 0}, {100, 40}, {0, 40}};
+    std::vector<std::pair<float, float>> zig;
+    for (int i = 0; i <= 8; ++i)
+        zig.emplace_back(i % 2 ? 5.0f : 10.0f, 10.0f + i * 0.1f);
+    auto p = PolygonOf({{{0, 0}, {100, 0}, {100, 40}, {0, 40}}});
+    RKInterfacePtr<IRKContour> c;
+    p->RemoveAllContours();
+    p->AddNewContour(c, false);
+    c->AddPoint(40.0f, 0.0f, 16);
+    c->AddPoint(100.0f, 0.0f, 20);
+    c->AddPoint(100.0f, 40.0f, 20);
+    c->AddPoint(40.0f, 40.0f, 20);
+    for (auto it = zig.rbegin(); it != zig.rend(); ++it)
+        c->AddPoint(it->first + 30.0f, it->second, 20);
+    Render r;
+    RKGfxRegion clip(RKRect(0, 0, 200, 200));
+    r.Run(p.Get(), &clip);
+    for (int x = 60; x < 70; ++x)
+        EXPECT_EQ(r.recorder.At(x, 10), 255) << x;
+}
+
+TEST(Renderer, FillRulesDecideTheCentreOfAStarAndOfADoubledContour)
+{
+    std::vector<std::pair<float, float>> star;
+    for (int i = 0; i < 5; ++i) {
+        double a = -M_PI / 2 + i * 4 * M_PI / 5;
+        star.emplace_back(float(50 + 40 * std::cos(a)), float(50 + 40 * std::sin(a)));
+    }
+    auto p = PolygonOf({star});
+    RKGfxRegion clip(RKRect(0, 0, 100, 100));
+    Render r;
+    r.Run(p.Get(), &clip, true);
+    EXPECT_EQ(r.recorder.At(50, 50), 255);
+    r.Run(p.Get(), &clip, false);
+    EXPECT_EQ(r.recorder.At(50, 50), 0);
+    EXPECT_EQ(r.recorder.At(50, 15), 255);
+
+    std::vector<std::pair<float, float>> sq = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+    auto twice = PolygonOf({sq, sq});
+    r.Run(twice.Get(), &clip, true);
+    EXPECT_EQ(r.recorder.At(20, 20), 255);
+    r.Run(twice.Get(), &clip, false);
+    EXPECT_EQ(r.recorder.At(20, 20), 0);
+}
+
+TEST(Renderer, WholeClipReportsTheClipOutsideTheShape)
+{
+    Render r;
+    auto p = RectPolygon(10, 10, 20, 20);
+    RKGfxRegion clip(RKRect(0, 0, 40, 40));
+    r.Run(p.Get(), &clip, true, true);
+    const RecordedRow* row = r.recorder.Row(15);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(Spans(row),
+              (std::vector<std::tuple<int, int, int>>{{0, 10, 0}, {10, 10, 2}, {10, 20, 1}, {20, 20, 2}, {20, 40, 0}}));
+}
+
+TEST(Renderer, NothingOutsideTheClipAndNothingWhenTheClipMissesTheRows)
+{
+    Render r;
+    auto p = RectPolygon(-50.3f, -50.3f, 150.6f, 150.6f);
+    RKGfxRegion clip(RKRect(10, 10, 30, 30));
+    r.Run(p.Get(), &clip);
+    ASSERT_EQ(r.recorder.rows.size(), 20u);
+    for (const RecordedRow& row : r.recorder.rows) {
+        for (const RKGfxSpan& s : row.spans) {
+            EXPECT_GE(s.x0, 10);
+            EXPECT_LE(s.x1, 30);
+        }
+        EXPECT_EQ(r.recorder.At(10, row.y), 255);
+        EXPECT_EQ(r.recorder.At(29, row.y), 255);
+    }
+    RKGfxRegion above(RKRect(0, 0, 100, 5));
+    auto low = RectPolygon(10, 20, 30, 40);
+    r.Run(low.Get(), &above);
+    EXPECT_TRUE(r.recorder.rows.empty());
+
+    // A shape edge straddling the clip's side must not reach past it.
+    auto slanted = PolygonOf({{{0, 0}, {20.2f, 0}, {20.8f, 10}, {0, 10}}});
+    RKGfxRegion narrow(RKRect(0, 0, 20, 10));
+    r.Run(slanted.Get(), &narrow);
+    for (const RecordedRow& row : r.recorder.rows)
+        for (const RKGfxSpan& s : row.spans)
+            EXPECT_LE(s.x1, 20);
+}
+
+TEST(Renderer, MaskTakesCoverageAway)
+{
+    Render r;
+    auto p = RectPolygon(0, 0, 10, 4);
+    RKGfxRegion clip(RKRect(0, 0, 10, 10));
+    auto mask = MakePlane(RKRect(0, 0, 10, 4), 0);
+    for (int x = 0; x < 10; ++x)
+        PlaneAt(mask.Get(), x, 1) = 255;
+    PlaneAt(mask.Get(), 3, 2) = 128;
+    RKPoint offset(0, 0);
+    r.Run(p.Get(), &clip, true, false, nullptr, mask.Get(), &offset);
+    EXPECT_EQ(r.recorder.At(5, 0), 255);
+    EXPECT_EQ(r.recorder.At(5, 1), 0);
+    EXPECT_EQ(r.recorder.At(3, 2), 127);
+    for (const RecordedRow& row : r.recorder.rows)
+        EXPECT_EQ(row.spans.size(), 1u);
+
+    // Moved down by two rows: rows 0 and 1 lie outside the mask and are not
+    // delivered.
+    RKPoint down(0, 2);
+    r.Run(p.Get(), &clip, true, false, nullptr, mask.Get(), &down);
+    EXPECT_FALSE(r.recorder.Row(0));
+    EXPECT_EQ(r.recorder.At(5, 3), 0);
+    EXPECT_EQ(r.recorder.At(5, 2), 255);
+
+    // A plane without storage cannot be read: nothing is drawn through it.
+    RKInterfacePtr<RKDIBAlphaSurface> closed;
+    closed.Attach(new RKDIBAlphaSurface(nullptr, nullptr));
+    r.Run(p.Get(), &clip, true, false, nullptr, closed.Get(), &offset);
+    EXPECT_TRUE(r.recorder.rows.empty());
+}
+
+TEST(Renderer, MaskCombinersAgree)
+{
+    std::vector<uint8_t> cov(1000), mask(1000);
+    for (size_t i = 0; i < cov.size(); ++i) {
+        cov[i] = uint8_t(i * 37 + 11);
+        mask[i] = uint8_t(i * 91 + 3);
+    }
+    for (int kind : {1, 2}) {
+        for (int n : {0, 1, 7, 8, 15, 16, 17, 999}) {
+            auto a = cov, b = cov;
+            RKPolygonRenderer::CombineMaskPlain(a.data() + 1, mask.data() + 1, n, kind);
+            RKPolygonRenderer::CombineMaskSse2(b.data() + 1, mask.data() + 1, n, kind);
+            EXPECT_EQ(a, b) << kind << " " << n;
+        }
+    }
+}
+
+TEST(Renderer, RenderMaskHandsOutMaskRowsInsideTheRegion)
+{
+    RKInterfacePtr<IRKPolygonRenderer> renderer;
+    renderer.Attach(new RKPolygonRenderer());
+    auto mask = MakePlane(RKRect(0, 0, 8, 4), 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            PlaneAt(mask.Get(), x, y) = uint8_t(y * 16 + x);
+    RKGfxRegion region(RKRect(12, 0, 100, 100));
+    RKGfxDrawRequest request(region, 255);
+    RKPoint offset(10, 20);
+    Recorder rec;
+    renderer->RenderMask(Recorder::Callback, &rec, mask.Get(), &offset, &request, 0);
+    ASSERT_EQ(rec.rows.size(), 4u);
+    EXPECT_EQ(rec.rows[0].y, 20);
+    EXPECT_EQ(Spans(&rec.rows[0]), (std::vector<std::tuple<int, int, int>>{{12, 18, 2}}));
+    EXPECT_EQ(rec.At(12, 21), 16 + 2);
+    EXPECT_EQ(rec.At(17, 23), 48 + 7);
+    rec.rows.clear();
+    renderer->RenderMask(Recorder::Callback, &rec, mask.Get(), &offset, &request, 1);
+    EXPECT_EQ(rec.At(12, 21), 255 - 18);
+    rec.rows.clear();
+    renderer->RenderMask(Recorder::Callback, &rec, mask.Get(), &offset, nullptr, 0);
+    EXPECT_TRUE(rec.rows.empty());
+}
+
+TEST(Renderer, TransformedShapesWithoutARequestUseTheirTransformedBounds)
+{
+    Render r;
+    auto p = RectPolygon(0, 0, 10, 10);
+    RKMatrix4x4 m;
+    m[0] = 3;
+    m[5] = 3;
+    m.SetFlags(RK_MATRIX_SCALE_XY);
+    RKGfxTransformChain chain(m);
+    r.Run(p.Get(), nullptr, true, false, &chain);
+    ASSERT_EQ(r.recorder.rows.size(), 30u);
+    EXPECT_EQ(r.recorder.At(25, 25), 255);
+}
+
+TEST(Renderer, CurvesAndOpenContoursAreFilledAsClosedOutlines)
+{
+    // A circle of four cubic segments, radius 20 around (50, 50).
+    const float k = 0.5522847f * 20;
+    RKInterfacePtr<IRKPolygon> p;
+    p.Attach(new RKPolygon());
+    RKInterfacePtr<IRKContour> c;
+    p->AddNewContour(c, false);
+    c->AddPoint(70.0f, 50.0f, 17);
+    c->AddPoint(70.0f, 50 + k, 24);
+    c->AddPoint(50 + k, 70.0f, 24);
+    c->AddPoint(50.0f, 70.0f, 20);
+    c->AddPoint(50 - k, 70.0f, 24);
+    c->AddPoint(30.0f, 50 + k, 24);
+    c->AddPoint(30.0f, 50.0f, 20);
+    c->AddPoint(30.0f, 50 - k, 24);
+    c->AddPoint(50 - k, 30.0f, 24);
+    c->AddPoint(50.0f, 30.0f, 20);
+    c->AddPoint(50 + k, 30.0f, 24);
+    c->AddPoint(70.0f, 50 - k, 24);
+    RKGfxRegion clip(RKRect(0, 0, 100, 100));
+    Render r;
+    r.Run(p.Get(), &clip);
+    double sum = 0;
+    for (const RecordedRow& row : r.recorder.rows)
+        for (auto& [x, v] : row.value)
+            sum += v > 0 ? v : 0;
+    // Flattening at tolerance 0.3 makes six chords a quarter: a 24-gon.
+    EXPECT_NEAR(sum / 255.0, 12 * 400 * std::sin(M_PI / 12), 3.0);
+    EXPECT_EQ(r.recorder.At(50, 50), 255);
+    EXPECT_EQ(r.recorder.At(31, 31), 0);
+}
+
+TEST(Renderer, AbsurdCoordinatesDrawInsideTheClipOrNothing)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    std::vector<std::vector<std::pair<float, float>>> cases = {
+        {{0, 0}, {nan, 5}, {5, 5}},
+        {{-1e30f, -1e30f}, {1e30f, -1e30f}, {1e30f, 1e30f}, {-1e30f, 1e30f}},
+        {{0, 0}, {inf, 0}, {0, inf}},
+        {{3e7f, 2e7f}, {-3e7f, 2e7f + 0.5f}, {5, 1e9f}},
+        {{16777216.0f, 16777216.0f}, {16777300.0f, 16777216.0f}, {16777216.0f, 16777300.0f}},
+    };
+    RKGfxRegion clip(RKRect(0, 0, 64, 64));
+    RKGfxRegion infinite;
+    infinite.SetInfinite();
+    Render r;
+    for (const auto& pts : cases) {
+        auto p = PolygonOf({pts});
+        r.Run(p.Get(), &clip);
+        for (const RecordedRow& row : r.recorder.rows) {
+            EXPECT_GE(row.y, 0);
+            EXPECT_LT(row.y, 64);
+            for (const RKGfxSpan& s : row.spans) {
+                EXPECT_GE(s.x0, 0);
+                EXPECT_LE(s.x1, 64);
+            }
+        }
+        // Without a clip, or with an infinite one, the work is bounded by
+        // the extent the renderer keeps to; rows are only counted here.
+        int64_t rows = 0;
+        auto count = [](void* user, RKGfxSpanLine* line) {
+            ++*static_cast<int64_t*>(user);
+            for (int32_t i = 0; i < line->count; ++i)
+                ASSERT_LE(line->spans[i].x0, line->spans[i].x1);
+        };
+        r.renderer->RenderPolygon(count, &rows, p.Get(), nullptr, nullptr, 1, 0, 0, nullptr, nullptr);
+        RKGfxDrawRequest request(infinite, 255);
+        r.renderer->RenderPolygon(count, &rows, p.Get(), nullptr, &request, 1, 0, 0, nullptr, nullptr);
+        EXPECT_LE(rows, 2 * 2 * int64_t(RKPolygonRenderer::kExtent) + 2);
+    }
+    // The huge square covers the whole clip.
+    auto big = PolygonOf({cases[1]});
+    r.Run(big.Get(), &clip);
+    EXPECT_EQ(r.recorder.rows.size(), 64u);
+    EXPECT_EQ(r.recorder.At(30, 30), 255);
+}
+
+TEST(DrawLibrary, CreatesTheRendererByClassId)
+{
+    RKTestApp app;
+    app.RegisterThread();
+    app.RegisterLibrary(RKGetDrawLibraryEntryPoint());
+    RKInterfacePtr<IRKPolygonRenderer> renderer;
+    EXPECT_TRUE(app.CreateInstance(CLSID_RKPolygonRenderer, IID_IRKPolygonRenderer, renderer));
+    EXPECT_TRUE(renderer);
+    app.UnregisterThread();
+}

@@ -1,0 +1,319 @@
+#include "rklib2/RKGfxLib2/RKGfxColourSpans.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "rklib2/RKGfxLib2/RKReciprocalTable.h"
+
+namespace RKGfxColourSpansDetail {
+
+template <int Depth>
+struct Layout;
+template <>
+struct Layout<15> {
+    static constexpr uint32_t lo = 0x001F, mid = 0x03E0, hi = 0x7C00;
+    static constexpr int bytes = 2;
+};
+template <>
+struct Layout<16> {
+    static constexpr uint32_t lo = 0x001F, mid = 0x07E0, hi = 0xF800;
+    static constexpr int bytes = 2;
+};
+template <>
+struct Layout<24> {
+    static constexpr uint32_t lo = 0xFF, mid = 0xFF00, hi = 0xFF0000;
+    static constexpr int bytes = 3;
+};
+template <>
+struct Layout<32> {
+    static constexpr uint32_t lo = 0xFF, mid = 0xFF00, hi = 0xFF0000;
+    static constexpr int bytes = 4;
+};
+
+template <int Depth>
+inline uint32_t Load(const uint8_t* p)
+{
+    if constexpr (Depth == 24) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    } else if constexpr (Depth == 32) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    } else {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+}
+
+template <int Depth>
+inline void Store(uint8_t* p, uint32_t v)
+{
+    if constexpr (Depth == 24) {
+        uint16_t w = uint16_t(v);
+        std::memcpy(p, &w, 2);
+        p[2] = uint8_t(v >> 16);
+    } else if constexpr (Depth == 32) {
+        std::memcpy(p, &v, 4);
+    } else {
+        uint16_t w = uint16_t(v);
+        std::memcpy(p, &w, 2);
+    }
+}
+
+template <int Depth>
+inline uint32_t Blend(uint32_t c, uint32_t d, uint32_t a)
+{
+    using L = Layout<Depth>;
+    uint32_t na = a ^ 255u;
+    uint32_t wl = (c & L::lo) * a + (d & L::lo) * na;
+    uint32_t wm = (c & L::mid) * a + (d & L::mid) * na;
+    uint32_t wh = (c & L::hi) * a + (d & L::hi) * na;
+    return ((wl & (L::lo << 8)) | (wm & (L::mid << 8)) | (wh & (L::hi << 8))) >> 8;
+}
+
+// Composites C with weight s over pixel d whose alpha byte is *da.
+template <int Depth>
+inline uint32_t Over(uint32_t c, uint32_t d, uint8_t* da, uint32_t s)
+{
+    using L = Layout<Depth>;
+    uint32_t a = *da;
+    if (a == 0) {
+        *da = uint8_t(s);
+        return c;
+    }
+    if (s == 255) {
+        *da = 255;
+        return c;
+    }
+    uint32_t ns = s ^ 255u;
+    uint32_t out = s + ((ns * a + 255u) >> 8);
+    uint32_t wl = (c & L::lo) * s + ns * (((d & L::lo) * a) >> 8);
+    uint32_t wm = (c & L::mid) * s + ns * (((d & L::mid) * a) >> 8);
+    uint32_t wh = (c & L::hi) * s + ns * (((d & L::hi) * a) >> 8);
+    *da = uint8_t(out);
+    if (out == 255)
+        return ((wl & (L::lo << 8)) | (wm & (L::mid << 8)) | (wh & (L::hi << 8))) >> 8;
+    uint32_t r = RKReciprocalTable[out & 255];
+    return (((wl * r) >> 16) & L::lo) | (((wm * r) >> 16) & L::mid) | (((wh >> 16) * r) & L::hi);
+}
+
+// Runs of one alpha value: 8 bytes a store, then byte by byte.
+template <int Form>
+inline void FillAlpha(uint8_t* a, int32_t n, uint8_t value)
+{
+    if constexpr (Form == 1) {
+        __m128i v = _mm_set1_epi8(static_cast<char>(value));
+        for (; n >= 8; n -= 8, a += 8)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(a), v);
+    } else {
+        uint32_t w = value * 0x01010101u;
+        for (; n >= 8; n -= 8, a += 8) {
+            std::memcpy(a, &w, 4);
+            std::memcpy(a + 4, &w, 4);
+        }
+    }
+    for (; n > 0; --n)
+        *a++ = value;
+}
+
+// A solid run of n pixels of C.
+template <int Depth, int Form>
+inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
+{
+    if constexpr (Depth == 15 || Depth == 16) {
+        uint32_t w = (c & 0xFFFF) | (c << 16);
+        // Long runs take 16-byte stores; the bytes are the same.
+        if (n >= 16) {
+            __m128i v = _mm_set1_epi32(static_cast<int>(w));
+            for (; n >= 8; n -= 8, p += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        }
+        for (; n >= 4; n -= 4, p += 8) {
+            std::memcpy(p, &w, 4);
+            std::memcpy(p + 4, &w, 4);
+        }
+        for (; n > 0; --n, p += 2)
+            Store<Depth>(p, c);
+    } else if constexpr (Depth == 24) {
+        c &= 0xFFFFFF;
+        uint32_t w0 = c | (c << 24);
+        uint32_t w1 = (c >> 8) | (c << 16);
+        uint32_t w2 = (c << 8) | (c >> 16);
+        for (; n >= 4; n -= 4, p += 12) {
+            std::memcpy(p, &w0, 4);
+            std::memcpy(p + 4, &w1, 4);
+            std::memcpy(p + 8, &w2, 4);
+        }
+        for (; n > 0; --n, p += 3)
+            Store<24>(p, c);
+    } else if constexpr (Form == 1) {
+        if (n >= 16) {
+            __m128i v = _mm_set1_epi32(static_cast<int>(c));
+            for (; n >= 4; n -= 4, p += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        }
+        if (n > 0 && (reinterpret_cast<uintptr_t>(p) & 7) != 0) {
+            Store<32>(p, c);
+            p += 4;
+            --n;
+        }
+        __m128i v = _mm_set1_epi32(static_cast<int>(c));
+        for (; n >= 16; n -= 16, p += 64) {
+            for (int k = 0; k < 8; ++k)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8 * k), v);
+        }
+        for (; n >= 2; n -= 2, p += 8)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+        if (n > 0)
+            Store<32>(p, c);
+    } else {
+        for (; n > 0; --n, p += 4)
+            Store<32>(p, c);
+    }
+}
+
+// Bytes equal to value from the start, 4 at a time while 4 remain.
+inline int32_t CountRun(const uint8_t* c, int32_t n, uint8_t value)
+{
+    int32_t k = 0;
+    const uint32_t word = value * 0x01010101u;
+    while (n - k >= 4) {
+        uint32_t w;
+        std::memcpy(&w, c + k, 4);
+        if (w != word)
+            break;
+        k += 4;
+    }
+    while (k < n && c[k] == value)
+        ++k;
+    return k;
+}
+
+template <int Mode, int Depth, int Form>
+void ColourSpan(void* user, RKGfxSpanLine* line)
+{
+    constexpr int B = Layout<Depth>::bytes;
+    constexpr bool kAlpha = Mode == 1 || Mode == 2 || Mode == 4 || Mode == 5;
+    auto* ctx = static_cast<RKGfxColourSpanContext*>(user);
+    const uint32_t C = ctx->colourPixel;
+    const uint32_t o = ctx->opacity;
+    const int32_t y = line->y;
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& span = line->spans[i];
+        int32_t n = span.x1 - span.x0;
+        if (n < 0)
+            return;
+        if (n == 0 || (span.kind != 1 && span.kind != 2))
+            continue;
+        uint8_t* d = ctx->destBits->GetPixelAddress(span.x0, y);
+        uint8_t* a = kAlpha ? ctx->alphaBits->GetPixelAddress(span.x0, y) : nullptr;
+
+        if (span.kind == 1) {
+            if constexpr (Mode == 0) {
+                FillColour<Depth, Form>(d, n, C);
+            } else if constexpr (Mode == 1 || Mode == 2) {
+                FillColour<Depth, Form>(d, n, C);
+                FillAlpha<Form>(a, n, 255);
+            } else if constexpr (Mode == 3) {
+                if (o == 255) {
+                    FillColour<Depth, Form>(d, n, C);
+                } else {
+                    for (int32_t k = 0; k < n; ++k, d += B)
+                        Store<Depth>(d, Blend<Depth>(C, Load<Depth>(d), o));
+                }
+            } else if constexpr (Mode == 4) {
+                if (o == 255) {
+                    FillColour<Depth, Form>(d, n, C);
+                    FillAlpha<Form>(a, n, 255);
+                } else if (o != 0) {
+                    for (int32_t k = 0; k < n; ++k, d += B, ++a)
+                        Store<Depth>(d, Over<Depth>(C, Load<Depth>(d), a, o));
+                }
+            } else {
+                FillColour<Depth, Form>(d, n, C);
+                FillAlpha<Form>(a, n, uint8_t(o));
+            }
+            continue;
+        }
+
+        const uint8_t* cov = line->CoverageAt(span.x0);
+        if constexpr (Mode == 3 || Mode == 4) {
+            for (int32_t k = 0; k < n; ++k, d += B) {
+                uint32_t s = (uint32_t(cov[k]) * o) >> 8;
+                if (s == 0) {
+                    if constexpr (Mode == 4)
+                        ++a;
+                    continue;
+                }
+                if constexpr (Mode == 3) {
+                    Store<Depth>(d, Blend<Depth>(C, Load<Depth>(d), s));
+                } else {
+                    Store<Depth>(d, Over<Depth>(C, Load<Depth>(d), a, s));
+                    ++a;
+                }
+            }
+            continue;
+        }
+        int32_t k = 0;
+        while (k < n) {
+            int32_t zeros = CountRun(cov + k, n - k, 0);
+            if (zeros > 0) {
+                k += zeros;
+                continue;
+            }
+            int32_t full = CountRun(cov + k, n - k, 255);
+            if (full > 0) {
+                FillColour<Depth, Form>(d + k * B, full, C);
+                if constexpr (Mode == 1 || Mode == 2)
+                    FillAlpha<Form>(a + k, full, 255);
+                else if constexpr (Mode == 5)
+                    FillAlpha<Form>(a + k, full, uint8_t(o));
+                k += full;
+                continue;
+            }
+            uint32_t c = cov[k];
+            uint8_t* p = d + k * B;
+            if constexpr (Mode == 0) {
+                Store<Depth>(p, Blend<Depth>(C, Load<Depth>(p), c));
+            } else if constexpr (Mode == 1) {
+                Store<Depth>(p, Over<Depth>(C, Load<Depth>(p), a + k, c));
+            } else if constexpr (Mode == 2) {
+                Store<Depth>(p, C);
+                a[k] = uint8_t(c);
+            } else {
+                uint32_t s = (c * o) >> 8;
+                if (s != 0) {
+                    Store<Depth>(p, C);
+                    a[k] = uint8_t(s);
+                }
+            }
+            ++k;
+        }
+    }
+}
+
+template <int Mode, int Form>
+constexpr RKGfxColourSpanRoutine kByDepth[4] = {
+    ColourSpan<Mode, 15, Form>,
+    ColourSpan<Mode, 16, Form>,
+    ColourSpan<Mode, 24, Form>,
+    ColourSpan<Mode, 32, Form>,
+};
+
+template <int Form>
+constexpr const RKGfxColourSpanRoutine* kByMode[6] = {
+    kByDepth<0, Form>, kByDepth<1, Form>, kByDepth<2, Form>,
+    kByDepth<3, Form>, kByDepth<4, Form>, kByDepth<5, Form>,
+};
+
+} // namespace RKGfxColourSpansDetail
+
+RKGfxColourSpanRoutine RKGfxGetColourSpanRoutine(int32_t mode, int32_t depthIndex, int32_t form)
+{
+    using namespace RKGfxColourSpansDetail;
+    if (mode < 0 || mode > 5 || depthIndex < 0 || depthIndex > 3 || form < 0 || form > 1)
+        return nullptr;
+    return form == 1 ? kByMode<1>[mode][depthIndex] : kByMode<0>[mode][depthIndex];
+}

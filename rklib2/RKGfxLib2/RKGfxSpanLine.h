@@ -1,0 +1,29 @@
+#pragma once
+// One scan line handed from the polygon renderer to a line callback and on
+// to the span routines: its spans in increasing x and a coverage row.
+#include <cstddef>
+#include <cstdint>
+
+// A run of pixels x0 <= x < x1. Kind 1: full coverage; 2: per-pixel
+// coverage from the line's row; 0: inside the clip but outside the shape;
+// any other value: nothing to draw.
+struct RKGfxSpan {
+    int32_t x0;
+    int32_t x1;
+    int32_t kind;
+};
+
+struct RKGfxSpanLine {
+    // Coverage bytes, 0 (none) to 255 (full); coverage[0] is the byte of
+    // pixel coverageX. Read through CoverageAt.
+    uint8_t* coverage;
+    int32_t y;
+    RKGfxSpan* spans;
+    int32_t count;
+    int32_t coverageX;
+
+    uint8_t* CoverageAt(int32_t x) const { return coverage + (static_cast<ptrdiff_t>(x) - coverageX); }
+};
+
+// A line callback: the user value given to the renderer and one line.
+using RKGfxLineCallback = void (*)(void* user, RKGfxSpanLine* line);

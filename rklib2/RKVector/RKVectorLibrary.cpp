@@ -1,0 +1,30 @@
+#include "rklib2/RKVector/RKVectorLibrary.h"
+
+#include <atomic>
+
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+#include "rklib2/RKVector/RKContour.h"
+#include "rklib2/RKVector/RKPolygon.h"
+
+namespace RKVectorLibraryDetail {
+
+// Stored order: requests are matched from the first row down.
+const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKPolygon, RKCreatePolygon},
+    {&CLSID_RKContour, RKCreateContour},
+    {nullptr, nullptr},
+};
+
+std::atomic<RKLibraryEntryPoint*> g_entryPoint{nullptr};
+
+} // namespace RKVectorLibraryDetail
+
+const RKClassTableEntry* RKGetVectorLibraryClassTable()
+{
+    return RKVectorLibraryDetail::kClassTable;
+}
+
+IRKLibraryEntryPoint* RKGetVectorLibraryEntryPoint()
+{
+    return RKGetModuleEntryPoint(RKVectorLibraryDetail::g_entryPoint, RKVectorLibraryDetail::kClassTable);
+}
