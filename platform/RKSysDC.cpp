@@ -1794,6 +1794,8 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
         RKSysRect c = DcIntersect(c0, dstRect);
         if (DcEmpty(c))
             continue;
+        int64_t lastRy = -1;
+        int32_t lastY = INT32_MIN, lastA = 0, lastE = 0;
         for (int32_t y = c.top; y < c.bottom; ++y) {
             int64_t ry = ((2 * (static_cast<int64_t>(y) - dy) + 1) * sh) / (2 * static_cast<int64_t>(dh));
             if (mirrorY)
@@ -1821,10 +1823,21 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                 }
                 if (bpp == 32) {
                     auto* d32 = reinterpret_cast<uint32_t*>(drow);
-                    const auto* s32 = reinterpret_cast<const uint32_t*>(srow);
-                    const int32_t* map = colMap.data() + (a - colFrom);
-                    for (int32_t x = a; x < e; ++x)
-                        d32[x] = s32[*map++];
+                    // A row that repeats the previous source row copies the
+                    // row just made.
+                    if (ry == lastRy && y == lastY + 1 && a == lastA && e == lastE) {
+                        DcCopyRow(drow + 4 * static_cast<size_t>(a), dst->Row(lastY) + 4 * static_cast<size_t>(a),
+                                  4 * static_cast<size_t>(e - a));
+                    } else {
+                        const auto* s32 = reinterpret_cast<const uint32_t*>(srow);
+                        const int32_t* map = colMap.data() + (a - colFrom);
+                        for (int32_t x = a; x < e; ++x)
+                            d32[x] = s32[*map++];
+                    }
+                    lastRy = ry;
+                    lastY = y;
+                    lastA = a;
+                    lastE = e;
                     continue;
                 }
             }
