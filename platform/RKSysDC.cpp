@@ -2112,23 +2112,43 @@ void RKSysDC::DrawTextLine(int32_t x, int32_t y, const char* text, uint32_t coun
             return;
         }
     };
-    int32_t penX = x;
+    if (rects.empty())
+        return;
+    RKSysRect bounds = rects.front();
+    for (const RKSysRect& r : rects) {
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    }
+    int64_t penX = x;
     for (uint32_t i = 0; i < count; ++i) {
+        int64_t advance = adv[i];
+        if (penX > bounds.right + 4096 || penX < bounds.left - 4096 - font->GetMetrics().tmMaxCharWidth) {
+            // Far outside what can be drawn: only the pen moves.
+            penX += advance;
+            continue;
+        }
         const RKSysFont::Glyph& g = font->GetGlyph(static_cast<uint8_t>(text[i]));
-        int32_t gx = penX + g.left, gy = y - g.top;
+        int32_t gx = static_cast<int32_t>(penX) + g.left, gy = y - g.top;
+        if (gx >= bounds.right || gx + g.width <= bounds.left || gy >= bounds.bottom || gy + g.rows <= bounds.top) {
+            penX += advance;
+            continue;
+        }
         for (int32_t row = 0; row < g.rows; ++row) {
             const uint8_t* cov = g.coverage.data() + static_cast<size_t>(row) * g.width;
             for (int32_t col = 0; col < g.width; ++col)
                 if (cov[col])
                     plot(gx + col, gy + row, cov[col]);
         }
-        penX += adv[i];
+        penX += advance;
     }
+    penX = std::clamp<int64_t>(penX, INT32_MIN / 2, INT32_MAX / 2);
     const RKSysLogFontA& lf = font->GetLogFont();
     int32_t thick = font->GetLineThickness();
     auto line = [&](int32_t top) {
+        int32_t from = std::max<int32_t>(x, bounds.left), to = std::min<int32_t>(static_cast<int32_t>(penX), bounds.right);
         for (int32_t yy = top; yy < top + thick; ++yy)
-            for (int32_t xx = x; xx < penX; ++xx)
+            for (int32_t xx = from; xx < to; ++xx)
                 plot(xx, yy, 255);
     };
     if (lf.lfUnderline)
