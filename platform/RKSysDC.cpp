@@ -948,14 +948,21 @@ void RKSysDC::FillPolygonDevice(std::span<const std::vector<std::pair<double, do
         return;
     int32_t y0 = static_cast<int32_t>(std::max(std::ceil(minY), 0.0));
     int32_t y1 = static_cast<int32_t>(std::min(std::ceil(maxY), static_cast<double>(m_bitmap->GetHeight())));
+    // Edges by their top; the active ones are those the row crosses.
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    std::vector<const Edge*> active;
+    size_t next = 0;
     std::vector<std::pair<double, int>> xs;
     for (int32_t y = y0; y < y1; ++y) {
+        while (next < edges.size() && edges[next].y0 <= y)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return y >= e->y1; });
         xs.clear();
-        for (const Edge& e : edges) {
-            if (y < e.y0 || y >= e.y1)
+        for (const Edge* e : active) {
+            if (y < e->y0)
                 continue;
-            double t = (y - e.y0) / (e.y1 - e.y0);
-            xs.push_back({e.x0 + t * (e.x1 - e.x0), e.dir});
+            double t = (y - e->y0) / (e->y1 - e->y0);
+            xs.push_back({e->x0 + t * (e->x1 - e->x0), e->dir});
         }
         std::sort(xs.begin(), xs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         int winding = 0;
