@@ -243,13 +243,13 @@ void BM_BitBlt(benchmark::State& state)
     std::mt19937 rng(2);
     for (auto& v : src.px)
         v = uint32_t(rng());
-    std::vector<uint32_t> theirs(size_t(W) * H);
+    // The peer copies the same rows between the same two stores.
     Compare(
         state, [&] { dst.dc->BitBlt(0, 0, W, H, src.dc, 0, 0, RKSYS_SRCCOPY); },
         [&] {
             for (int y = 0; y < H; ++y)
-                std::memcpy(&theirs[size_t(y) * W], &src.px[size_t(y) * W], W * 4);
-            benchmark::DoNotOptimize(theirs.data());
+                std::memcpy(&dst.px[size_t(y) * W], &src.px[size_t(y) * W], W * 4);
+            benchmark::DoNotOptimize(dst.px.data());
         },
         1.2);
 }

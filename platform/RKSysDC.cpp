@@ -948,14 +948,21 @@ void RKSysDC::FillPolygonDevice(std::span<const std::vector<std::pair<double, do
         return;
     int32_t y0 = static_cast<int32_t>(std::max(std::ceil(minY), 0.0));
     int32_t y1 = static_cast<int32_t>(std::min(std::ceil(maxY), static_cast<double>(m_bitmap->GetHeight())));
+    // Edges by their top; the active ones are those the row crosses.
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    std::vector<const Edge*> active;
+    size_t next = 0;
     std::vector<std::pair<double, int>> xs;
     for (int32_t y = y0; y < y1; ++y) {
+        while (next < edges.size() && edges[next].y0 <= y)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return y >= e->y1; });
         xs.clear();
-        for (const Edge& e : edges) {
-            if (y < e.y0 || y >= e.y1)
+        for (const Edge* e : active) {
+            if (y < e->y0)
                 continue;
-            double t = (y - e.y0) / (e.y1 - e.y0);
-            xs.push_back({e.x0 + t * (e.x1 - e.x0), e.dir});
+            double t = (y - e->y0) / (e->y1 - e->y0);
+            xs.push_back({e->x0 + t * (e->x1 - e->x0), e->dir});
         }
         std::sort(xs.begin(), xs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         int winding = 0;
@@ -1794,6 +1801,8 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
         RKSysRect c = DcIntersect(c0, dstRect);
         if (DcEmpty(c))
             continue;
+        int64_t lastRy = -1;
+        int32_t lastY = INT32_MIN, lastA = 0, lastE = 0;
         for (int32_t y = c.top; y < c.bottom; ++y) {
             int64_t ry = ((2 * (static_cast<int64_t>(y) - dy) + 1) * sh) / (2 * static_cast<int64_t>(dh));
             if (mirrorY)
@@ -1821,10 +1830,21 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                 }
                 if (bpp == 32) {
                     auto* d32 = reinterpret_cast<uint32_t*>(drow);
-                    const auto* s32 = reinterpret_cast<const uint32_t*>(srow);
-                    const int32_t* map = colMap.data() + (a - colFrom);
-                    for (int32_t x = a; x < e; ++x)
-                        d32[x] = s32[*map++];
+                    // A row that repeats the previous source row copies the
+                    // row just made.
+                    if (ry == lastRy && y == lastY + 1 && a == lastA && e == lastE) {
+                        DcCopyRow(drow + 4 * static_cast<size_t>(a), dst->Row(lastY) + 4 * static_cast<size_t>(a),
+                                  4 * static_cast<size_t>(e - a));
+                    } else {
+                        const auto* s32 = reinterpret_cast<const uint32_t*>(srow);
+                        const int32_t* map = colMap.data() + (a - colFrom);
+                        for (int32_t x = a; x < e; ++x)
+                            d32[x] = s32[*map++];
+                    }
+                    lastRy = ry;
+                    lastY = y;
+                    lastA = a;
+                    lastE = e;
                     continue;
                 }
             }
@@ -2099,23 +2119,43 @@ void RKSysDC::DrawTextLine(int32_t x, int32_t y, const char* text, uint32_t coun
             return;
         }
     };
-    int32_t penX = x;
+    if (rects.empty())
+        return;
+    RKSysRect bounds = rects.front();
+    for (const RKSysRect& r : rects) {
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    }
+    int64_t penX = x;
     for (uint32_t i = 0; i < count; ++i) {
+        int64_t advance = adv[i];
+        if (penX > bounds.right + 4096 || penX < bounds.left - 4096 - font->GetMetrics().tmMaxCharWidth) {
+            // Far outside what can be drawn: only the pen moves.
+            penX += advance;
+            continue;
+        }
         const RKSysFont::Glyph& g = font->GetGlyph(static_cast<uint8_t>(text[i]));
-        int32_t gx = penX + g.left, gy = y - g.top;
+        int32_t gx = static_cast<int32_t>(penX) + g.left, gy = y - g.top;
+        if (gx >= bounds.right || gx + g.width <= bounds.left || gy >= bounds.bottom || gy + g.rows <= bounds.top) {
+            penX += advance;
+            continue;
+        }
         for (int32_t row = 0; row < g.rows; ++row) {
             const uint8_t* cov = g.coverage.data() + static_cast<size_t>(row) * g.width;
             for (int32_t col = 0; col < g.width; ++col)
                 if (cov[col])
                     plot(gx + col, gy + row, cov[col]);
         }
-        penX += adv[i];
+        penX += advance;
     }
+    penX = std::clamp<int64_t>(penX, INT32_MIN / 2, INT32_MAX / 2);
     const RKSysLogFontA& lf = font->GetLogFont();
     int32_t thick = font->GetLineThickness();
     auto line = [&](int32_t top) {
+        int32_t from = std::max<int32_t>(x, bounds.left), to = std::min<int32_t>(static_cast<int32_t>(penX), bounds.right);
         for (int32_t yy = top; yy < top + thick; ++yy)
-            for (int32_t xx = x; xx < penX; ++xx)
+            for (int32_t xx = from; xx < to; ++xx)
                 plot(xx, yy, 255);
     };
     if (lf.lfUnderline)

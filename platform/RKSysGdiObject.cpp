@@ -59,6 +59,6 @@ bool RKSysGdiObject::DeleteObject(RKSysGdiObject* object)
 
 void RKSysGdiObject::ReleaseSelection()
 {
-    if (m_selections > 0 && --m_selections == 0 && m_deletePending)
+    if (!m_stock && m_selections > 0 && --m_selections == 0 && m_deletePending)
         delete this;
 }

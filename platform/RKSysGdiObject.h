@@ -22,7 +22,13 @@ public:
     // The stock object of that index, or null.
     static RKSysGdiObject* GetStockObject(int index);
 
-    void AddSelection() { ++m_selections; }
+    // Stock objects are shared by every context of the process and never
+    // deleted, so they keep no count.
+    void AddSelection()
+    {
+        if (!m_stock)
+            ++m_selections;
+    }
     void ReleaseSelection();
 
 protected:

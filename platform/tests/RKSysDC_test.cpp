@@ -7,6 +7,7 @@
 #include "platform/RKSysBitmap.h"
 #include "platform/RKSysBrush.h"
 #include "platform/RKSysDC.h"
+#include "platform/RKSysPalette.h"
 #include "platform/RKSysPen.h"
 
 namespace {
@@ -629,4 +630,51 @@ TEST(RKSysDCBitmaps, CompatibleBitmapsFollowTheContext)
     for (RKSysBitmap* b : {mono, plane, like, screen})
         RKSysGdiObject::DeleteObject(b);
     RKSysDC::DeleteDC(mem);
+}
+
+TEST(RKSysDCMemory, BitmapSelectionRules)
+{
+    RKSysBitmap* b = MakeDib(2, 2, 32);
+    RKSysDC* one = RKSysDC::CreateCompatibleDC(nullptr);
+    RKSysDC* two = RKSysDC::CreateCompatibleDC(nullptr);
+    RKSysGdiObject* old = one->SelectObject(b);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(two->SelectObject(b), nullptr); // one context at a time
+    Store s(2, 2);
+    EXPECT_EQ(s.dc->SelectObject(b), nullptr); // a store keeps its pixels
+    one->SelectObject(old);
+    EXPECT_NE(two->SelectObject(b), nullptr);
+    two->SelectObject(old);
+    RKSysGdiObject::DeleteObject(b);
+    RKSysDC::DeleteDC(one);
+    RKSysDC::DeleteDC(two);
+}
+
+TEST(RKSysDCMemory, PaletteIndexColoursAndAnimation)
+{
+    std::vector<uint8_t> buf(4 + 3 * 4);
+    auto* lp = reinterpret_cast<RKSysLogPalette*>(buf.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 3;
+    lp->palPalEntry[0] = {10, 20, 30, 0};
+    lp->palPalEntry[1] = {40, 50, 60, RKSysPalette::PC_RESERVED};
+    lp->palPalEntry[2] = {70, 80, 90, 0};
+    RKSysPalette* pal = RKSysPalette::CreatePalette(lp);
+    ASSERT_NE(pal, nullptr);
+    Store s(2, 1);
+    RKSysPalette* old = s.dc->SelectPalette(pal, false);
+    EXPECT_EQ(s.dc->RealizePalette(), 3);
+    s.dc->SetPixel(0, 0, RKSysPaletteIndex(1));
+    EXPECT_EQ(s.dc->GetPixel(0, 0), RKSysRGB(40, 50, 60));
+    RKSysPaletteEntry e[2] = {{1, 1, 1, 0}, {2, 2, 2, 0}};
+    EXPECT_TRUE(pal->Animate(1, 2, e));
+    RKSysPaletteEntry got[3];
+    pal->GetEntries(0, 3, got);
+    EXPECT_EQ(got[1].peRed, 1);  // reserved: animated
+    EXPECT_EQ(got[2].peRed, 70); // not reserved: kept
+    EXPECT_EQ(pal->GetNearestPaletteIndex(RKSysRGB(69, 80, 91)), 2u);
+    lp->palVersion = 0x200;
+    EXPECT_EQ(RKSysPalette::CreatePalette(lp), nullptr);
+    s.dc->SelectPalette(old, false);
+    RKSysGdiObject::DeleteObject(pal);
 }

@@ -217,3 +217,49 @@ TEST(RKSysFont, ProgramFontsComeFirst)
     EXPECT_GT(font->GetAdvance('A'), 0);
     RKSysGdiObject::DeleteObject(font);
 }
+
+TEST(RKSysFont, ClippedTextAndCallerWidths)
+{
+    RKSysFont* font = RKSysFont::CreateFontIndirect(Logical("Courier New", -20));
+    std::vector<uint32_t> px(100 * 30, 0xFFFFFF);
+    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), 100, 30, 400);
+    dc->SelectObject(font);
+    dc->SetBkMode(RKSYS_TRANSPARENT);
+    RKSysRect clip{0, 0, 8, 30};
+    dc->ExtTextOut(0, 0, RKSYS_ETO_CLIPPED, &clip, "WWWW", 4, nullptr);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 100; ++x)
+            if ((px[y * 100 + x] & 0xFFFFFF) == 0)
+                ++(x < 8 ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+    // Caller widths place each character.
+    std::fill(px.begin(), px.end(), 0xFFFFFF);
+    int32_t dx[2] = {50, 0};
+    dc->ExtTextOut(0, 0, 0, nullptr, "II", 2, dx);
+    int minX = 100, maxX = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 100; ++x)
+            if ((px[y * 100 + x] & 0xFFFFFF) == 0) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    EXPECT_LT(minX, 20);
+    EXPECT_GE(maxX, 50);
+    // Underline and strike-out add rows of ink.
+    RKSysLogFontA lf = Logical("Courier New", -20);
+    lf.lfUnderline = 1;
+    RKSysFont* under = RKSysFont::CreateFontIndirect(lf);
+    std::fill(px.begin(), px.end(), 0xFFFFFF);
+    dc->SelectObject(under);
+    dc->TextOut(0, 0, "  ", 2);
+    int ink = 0;
+    for (uint32_t p : px)
+        ink += (p & 0xFFFFFF) == 0;
+    EXPECT_GT(ink, 10); // spaces alone: only the underline
+    dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_SYSTEM_FONT));
+    RKSysDC::DeleteDC(dc);
+    RKSysGdiObject::DeleteObject(font);
+    RKSysGdiObject::DeleteObject(under);
+}
