@@ -1,0 +1,102 @@
+#pragma once
+// Test helpers: an application of the tests' own holding the real receiver
+// table, and containers written through the container writer and read back.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Objects/PLXActionReceiverTable.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
+#include "testsupport/RKTestTempDir.h"
+
+class PLXTestApp : public PLXApp {
+public:
+    PLXTestApp() { RegisterThread(); }
+    ~PLXTestApp() override { UnregisterThread(); }
+    RKSysInstance GetResourceInstance() override { return nullptr; }
+    RKUpdateTargetRegistry* GetUpdateTargetRegistry() override { return &m_registry; }
+    RKSoundManager* GetSoundManager() override { return nullptr; }
+    PLXActionReceiverTable* GetActionReceiverTable() override { return &m_table; }
+
+private:
+    RKUpdateTargetRegistry m_registry;
+    PLXActionReceiverTable m_table;
+};
+
+// Little-endian field writers for record data.
+namespace PLXTestBytes {
+inline void W32(RKFolderFile& f, uint32_t v)
+{
+    uint8_t b[4];
+    RKFileBytes::Put32(b, v);
+    f.Write(b, 4);
+}
+inline void W16(RKFolderFile& f, uint16_t v)
+{
+    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    f.Write(b, 2);
+}
+inline void W8(RKFolderFile& f, uint8_t v) { f.Write(&v, 1); }
+} // namespace PLXTestBytes
+
+// A container written by the writer into a scratch folder, then open for
+// reading with top-level folder 0 open.
+class PLXTestContainer {
+public:
+    using Writer = std::function<void(RKCompiledFile&)>;
+
+    // The writer gets the container with folder 0 open for writing.
+    PLXTestContainer(uint32_t version, const Writer& write) : m_version(version)
+    {
+        std::string target = m_dir / "pub.plx", working = m_dir / "pub.work";
+        {
+            RKInterfacePtr<RKCompiledFile> c;
+            c.Attach(new RKCompiledFile(MakeFile(working), version, RKFileSignature("plxc")));
+            c->Open(true, true);
+            uint8_t key[4] = {0, 0, 0, 0};
+            c->OpenFolder(key, 4, true, false, false);
+            write(*c.Get());
+            c->CloseFolder();
+            c->Close();
+            m_committed = c->Commit(target.c_str(), working.c_str(), nullptr, nullptr);
+        }
+        m_file.Attach(new RKCompiledFile(MakeFile(target), 0, RKFileSignature("plxc")));
+        m_opened = m_file->Open(false, false);
+        if (m_opened) {
+            uint8_t key[4] = {0, 0, 0, 0};
+            m_file->OpenFolder(key, 4, false, false, true);
+        }
+    }
+    ~PLXTestContainer()
+    {
+        if (m_opened) {
+            m_file->CloseFolder();
+            m_file->Close();
+        }
+    }
+    bool IsReady() const { return m_committed && m_opened; }
+    RKCompiledFile& File() { return *m_file.Get(); }
+
+private:
+    IRKFile* MakeFile(const std::string& path)
+    {
+        RKInterfacePtr<IRKFile> f;
+        f.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+        m_keep.push_back(f);
+        return f.Get();
+    }
+
+    RKTestTempDir m_dir;
+    uint32_t m_version;
+    std::vector<RKInterfacePtr<IRKFile>> m_keep;
+    RKInterfacePtr<RKCompiledFile> m_file;
+    bool m_committed = false;
+    bool m_opened = false;
+};
