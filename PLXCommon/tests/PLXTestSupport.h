@@ -2,7 +2,9 @@
 // Test helpers: an application of the tests' own holding the real receiver
 // table, and containers written through the container writer and read back.
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +84,12 @@ public:
         }
     }
     bool IsReady() const { return m_committed && m_opened; }
+    // The container file as written.
+    std::vector<uint8_t> Bytes() const
+    {
+        std::ifstream in(m_dir / "pub.plx", std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     RKCompiledFile& File() { return *m_file.Get(); }
 
 private:

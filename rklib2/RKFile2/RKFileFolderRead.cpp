@@ -120,7 +120,8 @@ void RKFileFolderRead::OpenData()
     uint32_t position = 0;
     for (;;) {
         uint32_t word;
-        if (!ReadWord(walk.get(), word))
+        // The stream runs on past the folder: stop at its end.
+        if (uint64_t(position) + 4 > m_size || !ReadWord(walk.get(), word))
             return; // no data block
         position += 4;
         uint32_t length = word & RK_ENTRY_LENGTH_MASK;
