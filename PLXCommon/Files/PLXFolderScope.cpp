@@ -1,5 +1,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 
+#include "PLXCommon/Objects/PLXObjectCodeWalk.h"
+
 #include "rklib2/RKFile2/RKFolderFile.h"
 
 PLXFolderScope::~PLXFolderScope()
@@ -19,11 +21,18 @@ void PLXFolderScope::Open(const void* key, uint32_t keyLength, bool create, bool
     m_open = 1;
 }
 
-void PLXFolderScope::OpenObjectChunk(const PLXObjectCode& code)
+void PLXFolderScope::OpenObjectChunk(const PLXObjectCode& code, int32_t keyLength, bool create, bool inMemory,
+                                     bool openData)
 {
-    uint8_t key[8];
-    code.ToBytes(key);
-    Open(key, 8);
+    uint32_t n = keyLength == 4 ? 4 : 8;
+    if (PLXObjectCodeWalk::HasRawKeys(m_file)) {
+        uint8_t key[8];
+        code.ToBytes(key);
+        Open(key, n, create, inMemory, openData);
+    } else {
+        RKString text = code.GetKeyText();
+        Open(text.GetText(), 2 * n, create, inMemory, openData);
+    }
 }
 
 void PLXFolderScope::Close()

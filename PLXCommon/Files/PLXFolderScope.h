@@ -21,8 +21,11 @@ public:
     void OpenNext() { Open(nullptr, 0); }
     // A record named by four characters ("ADDR").
     void OpenTag(const char (&tag)[5]) { Open(tag, 4); }
-    // The record of one child object, by its code.
-    void OpenObjectChunk(const PLXObjectCode& code);
+    // The next record keyed by the code: its first keyLength bytes (4: kind
+    // and class id, whatever the unique number; 8: the exact code), or in a
+    // text-keyed stream the first 2 x keyLength characters of its text form.
+    void OpenObjectChunk(const PLXObjectCode& code, int32_t keyLength = 8, bool create = false, bool inMemory = false,
+                         bool openData = true);
     void Close();
 
     bool IsOpen() const { return m_open != 0; }

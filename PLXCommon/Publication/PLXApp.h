@@ -4,6 +4,8 @@
 #include "rklib2/RKApp/RKApp.h"
 
 class PLXActionReceiverTable;
+class PLXCompiledFilePool;
+class PLXFileManager;
 
 class PLXApp : public RKApp {
 public:
@@ -11,6 +13,9 @@ public:
 
     // The player's table of action receivers.
     virtual PLXActionReceiverTable* GetActionReceiverTable() = 0;
+    // The publication's handle pool (null until the publication file is found).
+    virtual PLXCompiledFilePool* GetCompiledFile() = 0;
+    virtual PLXFileManager* GetFileManager() = 0;
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Objects/PLXActionReceiverTable.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "rklib2/RKFile2/RKCompiledFile.h"
@@ -26,10 +28,16 @@ public:
     RKUpdateTargetRegistry* GetUpdateTargetRegistry() override { return &m_registry; }
     RKSoundManager* GetSoundManager() override { return nullptr; }
     PLXActionReceiverTable* GetActionReceiverTable() override { return &m_table; }
+    PLXCompiledFilePool* GetCompiledFile() override { return m_pool; }
+    PLXFileManager* GetFileManager() override { return m_files; }
+    void SetCompiledFile(PLXCompiledFilePool* pool) { m_pool = pool; }
+    void SetFileManager(PLXFileManager* files) { m_files = files; }
 
 private:
     RKUpdateTargetRegistry m_registry;
     PLXActionReceiverTable m_table;
+    PLXCompiledFilePool* m_pool = nullptr;
+    PLXFileManager* m_files = nullptr;
 };
 
 // Little-endian field writers for record data.
