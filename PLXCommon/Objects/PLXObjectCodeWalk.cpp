@@ -10,17 +10,19 @@ bool HasRawKeys(RKFolderFile& file)
     return dynamic_cast<RKCompiledFile*>(&file) != nullptr;
 }
 
-static int32_t FindKey(RKFolderFile& file, PLXObjectCode& code, bool first)
+// Records keyed by kind and class only (4 bytes) give unique number 0.
+static int32_t FindKey(RKFolderFile& file, PLXObjectCode& code, bool first, uint32_t size)
 {
+    const uint32_t n = size == 4 ? 4 : 8;
     if (HasRawKeys(file)) {
         uint8_t key[8] = {};
-        bool found = first ? file.FindFirstKey(key, 8) : file.FindNextKey(key, 8);
+        bool found = first ? file.FindFirstKey(key, n) : file.FindNextKey(key, n);
         if (found)
             code = PLXObjectCode::FromBytes(key);
         return found ? 1 : 0;
     }
-    char text[17] = {};
-    bool found = first ? file.FindFirstKey(text, 16) : file.FindNextKey(text, 16);
+    char text[17] = "0000000000000000";
+    bool found = first ? file.FindFirstKey(text, 2 * n) : file.FindNextKey(text, 2 * n);
     if (!found)
         return 0;
     code = PLXObjectCodeFromText(text);
@@ -29,14 +31,12 @@ static int32_t FindKey(RKFolderFile& file, PLXObjectCode& code, bool first)
 
 int32_t FindFirstObjectCode(RKFolderFile& file, PLXObjectCode& code, uint32_t size)
 {
-    (void)size;
-    return FindKey(file, code, true);
+    return FindKey(file, code, true, size);
 }
 
 int32_t FindNextObjectCode(RKFolderFile& file, PLXObjectCode& code, uint32_t size)
 {
-    (void)size;
-    return FindKey(file, code, false);
+    return FindKey(file, code, false, size);
 }
 
 } // namespace PLXObjectCodeWalk

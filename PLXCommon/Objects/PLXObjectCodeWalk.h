@@ -14,6 +14,7 @@ namespace PLXObjectCodeWalk {
 bool HasRawKeys(RKFolderFile& file);
 
 // 1 and the first (next) record's code, or 0 when there is none (no more).
+// Size 4 walks records keyed by kind and class id only (data records).
 int32_t FindFirstObjectCode(RKFolderFile& file, PLXObjectCode& code, uint32_t size = 8);
 int32_t FindNextObjectCode(RKFolderFile& file, PLXObjectCode& code, uint32_t size = 8);
 

@@ -16,6 +16,7 @@
 #include "PLXCommon/Resources/PLXNamedResourceList.h"
 #include "rklib2/RKUtil2/RKString.h"
 
+class PLXView;
 class RKFolderFile;
 
 class PLXRecursiveObjectContainer : public PLXActionReceiver, public PLXPropertiedObject {
@@ -71,6 +72,10 @@ public:
     // properties name as base page; null otherwise.
     virtual PLXRecursiveObjectContainer* GetInstancePage() { return nullptr; }
     virtual PLXRecursiveObjectContainer* GetBasePage() { return nullptr; }
+    // For a page instance: the view that shows it, and whether that view is
+    // the on-screen run view.
+    virtual PLXView* GetInstanceView() { return nullptr; }
+    virtual bool IsInRunView() { return false; }
 
     bool IsDescendant(PLXRecursiveObjectContainer* object, bool deep);
     PLXRecursiveObjectContainer* FindChildByCode(const PLXObjectCode& code, bool deep);

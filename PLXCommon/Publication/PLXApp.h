@@ -6,6 +6,7 @@
 class PLXActionReceiverTable;
 class PLXCompiledFilePool;
 class PLXFileManager;
+class PLXObjectAction;
 
 class PLXApp : public RKApp {
 public:
@@ -16,6 +17,13 @@ public:
     // The publication's handle pool (null until the publication file is found).
     virtual PLXCompiledFilePool* GetCompiledFile() = 0;
     virtual PLXFileManager* GetFileManager() = 0;
+    // The player's request queue: takes the caller's reference to the action
+    // and delivers it later on the player thread (aborting and releasing it
+    // when it finds no receiver).
+    virtual void QueueRequest(PLXObjectAction* action) = 0;
+    // Delivers a copy to every page instance and object of every run view at
+    // once; the caller keeps its reference.
+    virtual void BroadcastObjectAction(PLXObjectAction* action) = 0;
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();
