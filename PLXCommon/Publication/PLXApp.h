@@ -24,6 +24,8 @@ public:
     // Delivers a copy to every page instance and object of every run view at
     // once; the caller keeps its reference.
     virtual void BroadcastObjectAction(PLXObjectAction* action) = 0;
+    // Delivers at once on the player thread; the caller keeps its reference.
+    virtual void PostRequest(PLXObjectAction* action) = 0;
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Objects/PLXActionReceiverTable.h"
@@ -23,7 +24,11 @@
 class PLXTestApp : public PLXApp {
 public:
     PLXTestApp() { RegisterThread(); }
-    ~PLXTestApp() override { UnregisterThread(); }
+    ~PLXTestApp() override
+    {
+        ReleaseQueued();
+        UnregisterThread();
+    }
     RKSysInstance GetResourceInstance() override { return nullptr; }
     RKUpdateTargetRegistry* GetUpdateTargetRegistry() override { return &m_registry; }
     RKSoundManager* GetSoundManager() override { return nullptr; }
@@ -32,6 +37,17 @@ public:
     PLXFileManager* GetFileManager() override { return m_files; }
     void SetCompiledFile(PLXCompiledFilePool* pool) { m_pool = pool; }
     void SetFileManager(PLXFileManager* files) { m_files = files; }
+    // The request queue: actions kept (with their reference) in order.
+    void QueueRequest(PLXObjectAction* action) override { queued.push_back(action); }
+    void BroadcastObjectAction(PLXObjectAction* action) override;
+    void PostRequest(PLXObjectAction* action) override;
+    // What was queued, broadcast and posted (codes only for the last two).
+    std::vector<PLXObjectAction*> queued;
+    std::vector<int32_t> broadcast;
+    std::vector<int32_t> posted;
+    std::function<void(PLXObjectAction*)> onPost;
+    std::function<void(PLXObjectAction*)> onBroadcast;
+    void ReleaseQueued();
 
 private:
     RKUpdateTargetRegistry m_registry;
@@ -39,6 +55,25 @@ private:
     PLXCompiledFilePool* m_pool = nullptr;
     PLXFileManager* m_files = nullptr;
 };
+
+inline void PLXTestApp::BroadcastObjectAction(PLXObjectAction* action)
+{
+    broadcast.push_back(action->GetActionCode());
+    if (onBroadcast)
+        onBroadcast(action);
+}
+inline void PLXTestApp::PostRequest(PLXObjectAction* action)
+{
+    posted.push_back(action->GetActionCode());
+    if (onPost)
+        onPost(action);
+}
+inline void PLXTestApp::ReleaseQueued()
+{
+    for (PLXObjectAction* a : queued)
+        a->Release();
+    queued.clear();
+}
 
 // Little-endian field writers for record data.
 namespace PLXTestBytes {
