@@ -48,6 +48,12 @@ public:
     std::function<void(PLXObjectAction*)> onPost;
     std::function<void(PLXObjectAction*)> onBroadcast;
     void ReleaseQueued();
+    // One pass of the main loop's update dispatch at the given time.
+    void Pass(uint32_t now)
+    {
+        SetCurrentTime(now);
+        m_registry.Dispatch(now, false);
+    }
 
 private:
     RKUpdateTargetRegistry m_registry;
