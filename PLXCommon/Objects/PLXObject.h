@@ -22,6 +22,7 @@ public:
         PLXObjectObjectProperties(const PLXObjectObjectProperties& other);
         void Read(RKFolderFile& file) override;
         void CopyFrom(const PLXObjectProperties& other) override;
+        PLXObjectProperties* Clone() const override { return new PLXObjectObjectProperties(*this); }
         PLXEventList& GetEventList() { return m_events; }
 
     protected:
