@@ -78,7 +78,11 @@ struct Scene {
         for (auto* k : kids)
             object->AddChild(k, nullptr);
     }
-    ~Scene() { delete object; }
+    ~Scene()
+    {
+        instance.RemoveChild(object, false);
+        delete object;
+    }
 };
 
 } // namespace
