@@ -10,6 +10,28 @@
 
 class PLXFuzzContainer {
 public:
+    // A plain container whose top-level folder number holds the given folder
+    // content (entry words, keys, data block) unchanged.
+    static std::vector<uint8_t> WrapAsFolder(uint32_t number, uint32_t version, const uint8_t* content, size_t size)
+    {
+        static const uint8_t plain[16] = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F,
+                                          0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
+        std::vector<uint8_t> b(plain, plain + 16);
+        auto put = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b.push_back(uint8_t(v >> (8 * i)));
+        };
+        b.insert(b.end(), {'p', 'l', 'x', 'c'});
+        put(version);
+        put(number + 2);
+        for (uint32_t k = 0; k < number; ++k)
+            put(0xFFFFFFFFu);
+        put(0);
+        put(uint32_t(size));
+        b.insert(b.end(), content, content + size);
+        return b;
+    }
+
     PLXFuzzContainer(const uint8_t* data, size_t size)
     {
         m_file.Attach(new TestMemoryFile(std::vector<uint8_t>(data, data + size)));
