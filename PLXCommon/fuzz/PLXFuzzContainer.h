@@ -27,7 +27,9 @@ public:
         for (uint32_t k = 0; k < number; ++k)
             put(0xFFFFFFFFu);
         put(0);
-        put(uint32_t(size));
+        put(uint32_t(8 + size));
+        put(uint32_t(4 + size)); // the folder's record: its length, its number, its content
+        put(number);
         b.insert(b.end(), content, content + size);
         return b;
     }

@@ -96,6 +96,7 @@ TEST(TranslationManager, FuzzSeedReadsThroughTheWrapper)
     PLXTranslationManager t;
     t.Fill(*c.Get());
     EXPECT_STREQ(t.GetText(555).GetText(), "Again");
+    EXPECT_EQ(t.GetCount(), 2);
     EXPECT_STREQ(t.GetText(-1).GetText(), "a");
     c->Close();
 }
