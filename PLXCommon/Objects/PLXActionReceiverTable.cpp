@@ -23,6 +23,20 @@ void PLXActionReceiverTable::MakeKey(const PLXObjectCode& own, const PLXObjectCo
     }
 }
 
+// The home slot of a hash. The hash shifts early key bytes out and adds
+// neighbouring unique numbers into neighbouring values, which linear
+// probing turns into long runs; spreading it first keeps probes short.
+uint32_t PLXActionReceiverTable::HomeSlot(uint32_t hash, int32_t size)
+{
+    uint32_t h = hash;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h % uint32_t(size);
+}
+
 uint32_t PLXActionReceiverTable::Hash(const uint8_t key[24])
 {
     uint32_t h = 0;
@@ -64,7 +78,7 @@ void PLXActionReceiverTable::Store(PLXActionReceiver* receiver, const PLXObjectC
 {
     uint8_t key[24];
     MakeKey(own, view, page, key);
-    const uint32_t home = Hash(key) % uint32_t(m_size);
+    const uint32_t home = HomeSlot(Hash(key), m_size);
     uint32_t i = home;
     do {
         Slot& s = m_slots[i];
@@ -88,7 +102,7 @@ PLXActionReceiver* PLXActionReceiverTable::Find(const PLXObjectCode& own, const 
 {
     uint8_t key[24];
     MakeKey(own, view, page, key);
-    const uint32_t home = Hash(key) % uint32_t(m_size);
+    const uint32_t home = HomeSlot(Hash(key), m_size);
     uint32_t i = home;
     do {
         const Slot& s = m_slots[i];
@@ -110,7 +124,7 @@ void PLXActionReceiverTable::Remove(PLXActionReceiver* receiver)
     // fall back to a scan by identity.
     uint8_t key[24];
     MakeKey(receiver->GetObjectCode(), receiver->GetViewCode(), receiver->GetPageCode(), key);
-    const uint32_t home = Hash(key) % uint32_t(m_size);
+    const uint32_t home = HomeSlot(Hash(key), m_size);
     uint32_t i = home;
     do {
         Slot& s = m_slots[i];

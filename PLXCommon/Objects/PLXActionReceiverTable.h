@@ -32,6 +32,8 @@ public:
     // The 24-byte key and its hash (bytes taken as signed).
     static void MakeKey(const PLXObjectCode& own, const PLXObjectCode& view, const PLXObjectCode& page, uint8_t key[24]);
     static uint32_t Hash(const uint8_t key[24]);
+    // Where a probe for the hash starts in a table of the size.
+    static uint32_t HomeSlot(uint32_t hash, int32_t size);
     // The smallest prime not below n.
     static int32_t NextPrime(int32_t n);
 

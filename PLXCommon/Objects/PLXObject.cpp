@@ -62,7 +62,9 @@ PLXObject::~PLXObject()
 void PLXObject::Read(RKFolderFile& file)
 {
     PLXFolderScope scope(file);
-    scope.OpenObjectChunk(GetObjectCode(), 8);
+    // Copied into memory once, at the outermost object record: the reads
+    // below it then cost no system calls.
+    scope.OpenObjectChunk(GetObjectCode(), 8, false, true, true);
     GetPropertySets().Read(file);
     if (file.GetVersion() > kNameVersion)
         ReadName(file);

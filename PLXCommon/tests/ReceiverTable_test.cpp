@@ -64,11 +64,11 @@ TEST(ReceiverTable, SameCodeOnTwoPagesRegisterTwiceAndHoles)
     // A receiver stored past another of the same home slot is found after that one leaves.
     uint8_t key[24];
     PLXActionReceiverTable::MakeKey(PLXObjectCode(1, 2, 100), kView, PLXObjectCode(0, 4, 1), key);
-    uint32_t home = PLXActionReceiverTable::Hash(key) % 257;
+    uint32_t home = PLXActionReceiverTable::HomeSlot(PLXActionReceiverTable::Hash(key), 257);
     std::unique_ptr<TestReceiver> sharer;
     for (int u = 101; u < 100000 && !sharer; ++u) {
         PLXActionReceiverTable::MakeKey(PLXObjectCode(1, 2, u), kView, PLXObjectCode(0, 4, 1), key);
-        if (PLXActionReceiverTable::Hash(key) % 257 == home)
+        if (PLXActionReceiverTable::HomeSlot(PLXActionReceiverTable::Hash(key), 257) == home)
             sharer = std::make_unique<TestReceiver>(PLXObjectCode(1, 2, u), kView, PLXObjectCode(0, 4, 1));
     }
     ASSERT_TRUE(sharer);
