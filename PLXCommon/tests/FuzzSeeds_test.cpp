@@ -85,6 +85,74 @@ void Node(RKCompiledFile& c, int32_t unique, int depth)
     c.CloseFolder();
 }
 
+// Version and folder 0's content, as the wrapped-folder targets take them.
+std::vector<uint8_t> FolderSeed(const std::vector<uint8_t>& container)
+{
+    auto get = [&](size_t at) {
+        return uint32_t(container[at]) | uint32_t(container[at + 1]) << 8 | uint32_t(container[at + 2]) << 16 |
+               uint32_t(container[at + 3]) << 24;
+    };
+    size_t start = 28 + 4 * size_t(get(24)) + get(28) + 8; // past the record's length and number
+    std::vector<uint8_t> seed(container.begin() + 20, container.begin() + 24);
+    seed.insert(seed.end(), container.begin() + std::ptrdiff_t(start), container.end());
+    return seed;
+}
+
+void Page(RKCompiledFile& c, uint8_t elements, uint32_t tag)
+{
+    c.OpenFolder(nullptr, 0, true, false, false);
+    W32(c, 0xFFFFFF);
+    for (int32_t v : {0, 0, 800, 600})
+        W32(c, uint32_t(v));
+    c.WriteString(RKString("Page 1"));
+    W32(c, 3000);
+    PLXObjectCode(0, 4, 2).Write(c);
+    W8(c, 1);
+    PLXObjectCode(0, 4, 9).Write(c);
+    Events(c);
+    W8(c, elements);
+    if (elements & 0x01) {
+        Key4(c, 3, 34);
+        W32(c, 1);
+        c.CloseFolder();
+    }
+    if (elements & 0x10) {
+        c.OpenFolder(nullptr, 0, true, false, false);
+        W32(c, 1);
+        c.WriteString(RKString("v"));
+        PLXExpressionValue(RKScriptValue(RKScriptKindNull)).Write(c);
+        W8(c, 1);
+        W8(c, 0);
+        c.CloseFolder();
+    }
+    W8(c, 0);
+    W8(c, 1);
+    W32(c, tag);
+    PLXResourceIdentifier id;
+    id.SetResource(12, 0, "avi");
+    id.SetType(1);
+    if (tag == 0x56445644) {
+        id.Write(c, 0x5000100);
+        PLXObjectCode(0, 0, 8).Write(c);
+        W8(c, 1);
+        W32(c, 2);
+        W32(c, 7);
+        W32(c, 8);
+        W32(c, 9);
+    } else if (tag == 0x4D445644) {
+        W32(c, 0xFF00);
+        W32(c, 3000);
+        W8(c, 0);
+        id.Write(c, 0x5000100);
+    } else {
+        W32(c, 1);
+    }
+    c.OpenFolder("ADDR", 4, true, false, false);
+    W8(c, 0);
+    c.CloseFolder();
+    c.CloseFolder();
+}
+
 } // namespace
 
 TEST(FuzzSeeds, Write)
@@ -127,6 +195,13 @@ TEST(FuzzSeeds, Write)
              c.CloseFolder();
          }).Bytes());
 
+    Save("PageProperties", "plain", FolderSeed(PLXTestContainer(0x5000100, [](RKCompiledFile& c) { Page(c, 0, 0); }).Bytes()));
+    Save("PageProperties", "video", FolderSeed(PLXTestContainer(0x5000100, [](RKCompiledFile& c) {
+                                                   Page(c, 0x11, 0x56445644);
+                                               }).Bytes()));
+    Save("PageProperties", "menu", FolderSeed(PLXTestContainer(0x5000049, [](RKCompiledFile& c) {
+                                                  Page(c, 0x10, 0x4D445644);
+                                              }).Bytes()));
     Save("QuestionOptions", "old-form", PLXTestContainer(0x5000100, [](RKCompiledFile& c) {
              W8(c, 1);
              W32(c, 2);

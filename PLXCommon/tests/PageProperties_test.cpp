@@ -158,3 +158,27 @@ TEST(PageProperties, FieldsGatesAndPassedOverElements)
     EXPECT_EQ(c->advanceDelay, -1);
     EXPECT_EQ(c->masterCode, PLXObjectCode::Zero());
 }
+
+#include <fstream>
+#include <iterator>
+
+#include "PLXCommon/fuzz/PLXFuzzContainer.h"
+
+// The fuzz seed reads whole through the folder wrapper.
+TEST(PageProperties, FuzzSeedReadsThroughTheWrapper)
+{
+    std::ifstream in(RKTestSourceDir() + "/PLXCommon/fuzz/corpus/PageProperties/video", std::ios::binary);
+    std::vector<uint8_t> seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(seed.size(), 4u);
+    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapAsFolder(0, 0x5000100, seed.data() + 4, seed.size() - 4);
+    PLXFuzzContainer box(bytes.data(), bytes.size());
+    ASSERT_TRUE(box.IsReady());
+    PLXPageProperties p;
+    p.Read(box.File());
+    EXPECT_STREQ(p.name.GetText(), "Page 1");
+    EXPECT_EQ(p.advanceTarget, PLXObjectCode(0, 4, 2));
+    EXPECT_EQ(p.dvdVideoList, (std::vector<uint32_t>{7, 8}));
+    EXPECT_EQ(p.pageValue, 9u);
+    ASSERT_NE(p.variables, nullptr);
+    EXPECT_EQ(p.variables->GetCount(), 1);
+}
