@@ -23,38 +23,38 @@ void Save(const char* target, const char* name, const std::vector<uint8_t>& byte
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void Key4(RKCompiledFile& c, int16_t kind, int16_t cls)
+void SeedKey4(RKCompiledFile& c, int16_t kind, int16_t cls)
 {
     uint8_t key[8];
     PLXObjectCode(kind, cls, 0).ToBytes(key);
     c.OpenFolder(key, 4, true, false, false);
 }
 
-void Events(RKCompiledFile& c)
+void SeedEvents(RKCompiledFile& c)
 {
     c.OpenFolder(nullptr, 0, true, false, false);
-    Key4(c, 3, 0);
+    SeedKey4(c, 3, 0);
     c.WriteString(RKString("click"));
-    Key4(c, 3, 1);
+    SeedKey4(c, 3, 1);
     PLXObjectCode(0, 0, 17).Write(c);
     W32(c, 12);
     PLXObjectCode(0, 3, 1).Write(c);
     PLXObjectCode(0, 4, 2).Write(c);
     W32(c, 0);
     c.CloseFolder();
-    Key4(c, 3, 17);
+    SeedKey4(c, 3, 17);
     W32(c, 700);
     PLXObjectCode(1, 5, 5).Write(c);
     W32(c, 0);
     c.CloseFolder();
-    Key4(c, 3, 105);
+    SeedKey4(c, 3, 105);
     c.WriteString(RKString("Go"));
     c.CloseFolder();
     c.CloseFolder();
     c.CloseFolder();
 }
 
-void Node(RKCompiledFile& c, int32_t unique, int depth)
+void SeedNode(RKCompiledFile& c, int32_t unique, int depth)
 {
     uint8_t key[8];
     PLXObjectCode(1, 1, unique).ToBytes(key);
@@ -64,7 +64,7 @@ void Node(RKCompiledFile& c, int32_t unique, int depth)
     W32(c, 0);
     c.WriteString(RKString("Main"));
     c.OpenFolder(nullptr, 0, true, false, false);
-    Events(c);
+    SeedEvents(c);
     c.OpenFolder("ADDR", 4, true, false, false);
     W8(c, 1);
     c.OpenFolder(nullptr, 0, true, false, false);
@@ -79,8 +79,8 @@ void Node(RKCompiledFile& c, int32_t unique, int depth)
     c.CloseFolder();
     c.WriteString(RKString("node"));
     if (depth > 0) {
-        Node(c, unique * 2, depth - 1);
-        Node(c, unique * 2 + 1, depth - 1);
+        SeedNode(c, unique * 2, depth - 1);
+        SeedNode(c, unique * 2 + 1, depth - 1);
     }
     c.CloseFolder();
 }
@@ -98,7 +98,7 @@ std::vector<uint8_t> FolderSeed(const std::vector<uint8_t>& container)
     return seed;
 }
 
-void Page(RKCompiledFile& c, uint8_t elements, uint32_t tag)
+void SeedPage(RKCompiledFile& c, uint8_t elements, uint32_t tag)
 {
     c.OpenFolder(nullptr, 0, true, false, false);
     W32(c, 0xFFFFFF);
@@ -109,10 +109,10 @@ void Page(RKCompiledFile& c, uint8_t elements, uint32_t tag)
     PLXObjectCode(0, 4, 2).Write(c);
     W8(c, 1);
     PLXObjectCode(0, 4, 9).Write(c);
-    Events(c);
+    SeedEvents(c);
     W8(c, elements);
     if (elements & 0x01) {
-        Key4(c, 3, 34);
+        SeedKey4(c, 3, 34);
         W32(c, 1);
         c.CloseFolder();
     }
@@ -159,8 +159,8 @@ TEST(FuzzSeeds, Write)
 {
     if (!std::getenv("RK_WRITE_FUZZ_SEEDS"))
         GTEST_SKIP() << "set RK_WRITE_FUZZ_SEEDS to the corpus folder to write the seeds";
-    Save("ObjectTree", "tree", PLXTestContainer(0x5000100, [](RKCompiledFile& c) { Node(c, 1, 2); }).Bytes());
-    Save("ObjectTree", "old-version", PLXTestContainer(0x5000008, [](RKCompiledFile& c) { Node(c, 1, 1); }).Bytes());
+    Save("ObjectTree", "tree", PLXTestContainer(0x5000100, [](RKCompiledFile& c) { SeedNode(c, 1, 2); }).Bytes());
+    Save("ObjectTree", "old-version", PLXTestContainer(0x5000008, [](RKCompiledFile& c) { SeedNode(c, 1, 1); }).Bytes());
 
     Save("ViewLayout", "grid", PLXTestContainer(0x5000100, [](RKCompiledFile& c) {
              c.OpenFolder(nullptr, 0, true, false, false);
@@ -179,7 +179,7 @@ TEST(FuzzSeeds, Write)
          }).Bytes());
 
     Save("EventList", "events-and-case", PLXTestContainer(0x5000100, [](RKCompiledFile& c) {
-             Events(c);
+             SeedEvents(c);
              c.OpenFolder(nullptr, 0, true, false, false);
              c.CloseFolder();
              W16(c, 2);
@@ -187,7 +187,7 @@ TEST(FuzzSeeds, Write)
              PLXExpressionValue(RKScriptValue(5.0)).Write(c);
              PLXExpressionValue(RKScriptValue("a")).Write(c);
              PLXExpressionValue(RKScriptValue(RKScriptKindNull)).Write(c);
-             Key4(c, 3, 1);
+             SeedKey4(c, 3, 1);
              PLXObjectCode(1, 2, 3).Write(c);
              W32(c, 13);
              PLXObjectCode(0, 3, 1).Write(c);
@@ -195,12 +195,12 @@ TEST(FuzzSeeds, Write)
              c.CloseFolder();
          }).Bytes());
 
-    Save("PageProperties", "plain", FolderSeed(PLXTestContainer(0x5000100, [](RKCompiledFile& c) { Page(c, 0, 0); }).Bytes()));
+    Save("PageProperties", "plain", FolderSeed(PLXTestContainer(0x5000100, [](RKCompiledFile& c) { SeedPage(c, 0, 0); }).Bytes()));
     Save("PageProperties", "video", FolderSeed(PLXTestContainer(0x5000100, [](RKCompiledFile& c) {
-                                                   Page(c, 0x11, 0x56445644);
+                                                   SeedPage(c, 0x11, 0x56445644);
                                                }).Bytes()));
     Save("PageProperties", "menu", FolderSeed(PLXTestContainer(0x5000049, [](RKCompiledFile& c) {
-                                                  Page(c, 0x10, 0x4D445644);
+                                                  SeedPage(c, 0x10, 0x4D445644);
                                               }).Bytes()));
     Save("QuestionOptions", "old-form", PLXTestContainer(0x5000100, [](RKCompiledFile& c) {
              W8(c, 1);

@@ -52,10 +52,10 @@ public:
     int started = 0;
 };
 
-class TestInstance : public PLXTestNode {
+class ObjectTestInstance : public PLXTestNode {
 public:
-    TestInstance() : PLXTestNode(PLXObjectCode(0, 4, 7)) {}
-    ~TestInstance() override
+    ObjectTestInstance() : PLXTestNode(PLXObjectCode(0, 4, 7)) {}
+    ~ObjectTestInstance() override
     {
         while (auto* c = GetChildAt(0))
             RemoveChild(c, false);
@@ -69,7 +69,7 @@ public:
 
 struct Scene {
     PLXTestApp app;
-    TestInstance instance;
+    ObjectTestInstance instance;
     TestObject* object = new TestObject(10);
     TestObject* kids[3] = {new TestObject(11), new TestObject(12), new TestObject(13)};
     Scene()

@@ -391,13 +391,13 @@ PLXResourceIdentifier NamedFile(const char* path)
     id.SetFileName(path, -1);
     return id;
 }
-class TestPage : public PLXTestNode {
+class TreeTestPage : public PLXTestNode {
 public:
     using PLXTestNode::PLXTestNode;
     PLXRecursiveObjectContainer* base = nullptr;
     PLXRecursiveObjectContainer* GetBasePage() override { return base; }
 };
-class TestInstance : public PLXTestNode {
+class TreeTestInstance : public PLXTestNode {
 public:
     using PLXTestNode::PLXTestNode;
     PLXRecursiveObjectContainer* page = nullptr;
@@ -415,9 +415,9 @@ void GiveResource(PLXRecursiveObjectContainer& n, const char* name, const char* 
 TEST(Tree, ResourceNamesResolveUpTheTreeThroughPagesAndBasePages)
 {
     Node publication(1, "pub");
-    TestPage* page = new TestPage(2, "page");
-    TestPage master(3, "master");
-    TestInstance instance(4, "instance");
+    TreeTestPage* page = new TreeTestPage(2, "page");
+    TreeTestPage master(3, "master");
+    TreeTestInstance instance(4, "instance");
     Node* object = new Node(5, "object");
     publication.AddChild(page, nullptr);
     instance.AddChild(object, nullptr);
