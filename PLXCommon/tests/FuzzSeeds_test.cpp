@@ -93,8 +93,11 @@ std::vector<uint8_t> FolderSeed(const std::vector<uint8_t>& container)
                uint32_t(container[at + 3]) << 24;
     };
     size_t start = 28 + 4 * size_t(get(24)) + get(28) + 8; // past the record's length and number
-    std::vector<uint8_t> seed(container.begin() + 20, container.begin() + 24);
-    seed.insert(seed.end(), container.begin() + std::ptrdiff_t(start), container.end());
+    std::vector<uint8_t> seed;
+    for (size_t i = 20; i < 24; ++i)
+        seed.push_back(container[i]);
+    for (size_t i = start; i < container.size(); ++i)
+        seed.push_back(container[i]);
     return seed;
 }
 
