@@ -98,8 +98,18 @@ void PLXPageProperties::Read(RKFolderFile& file)
         // within what a real list could hold.
         if (count > kMaxDvdValues)
             throw RKFileNonFatalException("DVD list larger than a page can hold");
-        for (uint32_t i = 0; i < count; ++i)
-            dvdVideoList.push_back(Or<uint32_t>([&] { return Word(file); }, 0));
+        bool missing = false;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t value = 0;
+            if (!missing) {
+                try {
+                    value = Word(file);
+                } catch (const RKFileNonFatalException&) {
+                    missing = true; // the rest are 0 too: no need to ask again
+                }
+            }
+            dvdVideoList.push_back(value);
+        }
         pageValue = Or<uint32_t>([&] { return Word(file); }, 0);
     } else if (dvdTag == kTagMenu) {
         dvdMenuValue1 = Or<uint32_t>([&] { return Word(file); }, 0xFF00);

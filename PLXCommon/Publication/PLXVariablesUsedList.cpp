@@ -1,6 +1,7 @@
 #include "PLXCommon/Publication/PLXVariablesUsedList.h"
 
 #include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Files/PLXRecordBytes.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
@@ -20,8 +21,10 @@ void PLXVariablesUsedList::ReadObject(PLXFile& file)
     }
     const uint32_t v = file.GetVersion();
     try {
-        // Every entry is read before it is kept: a false count costs no memory.
-        for (uint32_t i = 0; i < count; ++i) {
+        // Missing fields of an entry take defaults, so a count larger than
+        // the record would run on long after the data: the end of the
+        // record's bytes ends the list.
+        for (uint32_t i = 0; i < count && PLXRecordBytes::Left(file) > 0; ++i) {
             Entry e;
             PLXString::Read(file, e.name);
             e.value.Read(file);

@@ -182,3 +182,25 @@ TEST(PageProperties, FuzzSeedReadsThroughTheWrapper)
     ASSERT_NE(p.variables, nullptr);
     EXPECT_EQ(p.variables->GetCount(), 1);
 }
+
+// Missing entry fields default, so only the end of the record can end a
+// list whose count is far too large.
+TEST(VariablesUsedList, ACountPastTheRecordStopsAtItsEnd)
+{
+    PLXTestContainer box(0x5000100, [](RKCompiledFile& c) {
+        c.OpenFolder(nullptr, 0, true, false, false);
+        W32(c, 0x7FFFFFFF);
+        c.WriteString(RKString("only"));
+        W8(c, 4);
+        c.WriteString(RKString("text"));
+        W8(c, 1);
+        W8(c, 0);
+        c.CloseFolder();
+    });
+    ASSERT_TRUE(box.IsReady());
+    PLXVariablesUsedList list;
+    list.ReadObject(box.File());
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_STREQ(list.GetEntries().front().name.GetText(), "only");
+    EXPECT_EQ(list.GetEntries().front().retain, 1);
+}
