@@ -131,23 +131,41 @@ void PLXActionReceiverTable::Remove(PLXActionReceiver* receiver)
         if (!s.receiver && !s.removed)
             break;
         if (s.receiver == receiver) {
-            s.receiver = nullptr;
-            s.removed = true;
-            --m_count;
-            ++m_markers;
+            Vacate(i);
             return;
         }
         i = i + 1 == uint32_t(m_size) ? 0 : i + 1;
     } while (i != home);
     for (int32_t k = 0; k < m_size; ++k) {
-        Slot& s = m_slots[k];
-        if (s.receiver == receiver) {
-            s.receiver = nullptr;
-            s.removed = true;
-            --m_count;
-            ++m_markers;
+        if (m_slots[k].receiver == receiver) {
+            Vacate(uint32_t(k));
             return;
         }
+    }
+}
+
+void PLXActionReceiverTable::Vacate(uint32_t index)
+{
+    Slot& s = m_slots[index];
+    s.receiver = nullptr;
+    --m_count;
+    const uint32_t next = index + 1 == uint32_t(m_size) ? 0 : index + 1;
+    if (m_slots[next].receiver || m_slots[next].removed) {
+        s.removed = true; // a probe may pass here to a later receiver
+        ++m_markers;
+        return;
+    }
+    // No probe goes on past a never-used slot, so this slot and the markers
+    // just before it need not stop anything.
+    s.removed = false;
+    uint32_t at = index;
+    for (int32_t k = 0; k < m_size; ++k) {
+        at = at == 0 ? uint32_t(m_size) - 1 : at - 1;
+        Slot& before = m_slots[at];
+        if (before.receiver || !before.removed)
+            break;
+        before.removed = false;
+        --m_markers;
     }
 }
 

@@ -45,6 +45,7 @@ private:
     };
 
     void Grow(int32_t newSize);
+    void Vacate(uint32_t index);
     void Store(PLXActionReceiver* receiver, const PLXObjectCode& own, const PLXObjectCode& view,
                const PLXObjectCode& page);
 
