@@ -76,7 +76,7 @@ PLXCompiledFile* PLXCompiledFilePool::Open(int32_t part, bool wait)
     Kind kind = Kind::Unpooled;
     int32_t slot = -1;
     PLXCompiledFile* handle = nullptr;
-    RKInterfacePtr<IRKFile> partFile;
+    RKInterfacePtr<IRKFile> duplicate;
 
     PLXResourceIdentifier id = m_publication;
     id.SetFileName(GetPartName(part).GetText(), -1);
@@ -95,7 +95,6 @@ PLXCompiledFile* PLXCompiledFilePool::Open(int32_t part, bool wait)
             DropPooled(e.firstHandle);
             return nullptr;
         }
-        partFile = e.partFile;
         // Choose under the lock; the opens that may wait come after it.
         if (!e.firstHandle && e.openCount == 0 && e.pending == 0) {
             kind = Kind::First;
@@ -121,12 +120,12 @@ PLXCompiledFile* PLXCompiledFilePool::Open(int32_t part, bool wait)
                 }
             }
         }
+        if (kind == Kind::NewSlot || kind == Kind::Unpooled)
+            duplicate.Attach(e.partFile->Clone());
         ++e.pending;
     }
 
     if (kind == Kind::NewSlot || kind == Kind::Unpooled) {
-        RKInterfacePtr<IRKFile> duplicate;
-        duplicate.Attach(partFile->Clone());
         bool opened = kind == Kind::NewSlot && duplicate.IsValid() &&
                       duplicate->Open(RK_OPEN_READ | (wait ? 0 : RK_OPEN_NO_WAIT));
         RKCriticalSectionLock lock(m_lock);
