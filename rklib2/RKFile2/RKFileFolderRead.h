@@ -23,7 +23,8 @@ public:
     void Read(void* data, uint32_t length, uint32_t* countRead) override;
     void Write(const void* data, uint32_t length) override;
     bool Seek(int32_t offset, uint32_t origin) override;
-    uint32_t Tell() override { return m_dataPosition; }
+    // The innermost open folder's data position.
+    uint32_t Tell() override { return m_child ? m_child->Tell() : m_dataPosition; }
     uint32_t GetDataLength() override;
     uint32_t GetUncompressedLength() override;
     bool FindFirstKey(void* key, uint32_t keyLength) override;

@@ -24,12 +24,12 @@ void RKReferenceClass2::DeleteThis()
 
 int32_t RKReferenceClass2::AddRef()
 {
-    return ++m_refCount;
+    return m_refCount.fetch_add(1) + 1;
 }
 
 int32_t RKReferenceClass2::Release()
 {
-    int32_t n = --m_refCount;
+    int32_t n = m_refCount.fetch_sub(1) - 1;
     if (n == 0) {
         DeleteThis();
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The reference count behind every interface-based object: 1 at
 // construction; the Release that brings it to 0 deletes the object.
+#include <atomic>
 #include <cstdint>
 
 #include "rklib2/RKUtil2/IRKReferenceClass2.h"
@@ -43,9 +44,10 @@ public:
     // The weak-reference cell with one count added for the caller (made on
     // the first request).
     RKWeakReference* GetWeakReference();
-    int32_t GetReferenceCount() const { return m_refCount; }
+    int32_t GetReferenceCount() const { return m_refCount.load(); }
 
 private:
-    int32_t m_refCount = 1;
+    // Atomic: shared file objects are referenced from several threads.
+    std::atomic<int32_t> m_refCount{1};
     RKWeakReference* m_weak = nullptr;
 };

@@ -608,3 +608,41 @@ TEST(CompiledFile, StreamingFilesTellWhichFoldersHaveArrived)
     EXPECT_EQ(c->GetDownloadState(&finished), int32_t(end0));
     EXPECT_FALSE(finished);
 }
+
+// An entry with sub-entries but no data block, followed by a sibling: its
+// data lookup stops at its own end instead of reading the sibling's word.
+TEST(CompiledFile, AnEntryWithoutDataEndsAtItsOwnEnd)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        c->OpenFolder(Key(0).data(), 4, true, false, false);
+        c->OpenFolder("NODA", 4, true, false, false);
+        c->OpenFolder("KID1", 4, true, false, false);
+        c->Write("kid", 3);
+        c->CloseFolder();
+        c->CloseFolder();
+        c->OpenFolder("NEXT", 4, true, false, false);
+        c->Write("next", 4);
+        c->CloseFolder();
+        c->CloseFolder();
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    auto c = box.OpenForReading();
+    c->OpenFolder(Key(0).data(), 4, false, false, true);
+    c->OpenFolder("NODA", 4, false, false, true);
+    uint32_t length = 99;
+    c->GetDataLength(&length);
+    EXPECT_EQ(length, 0u);
+    char b[4];
+    EXPECT_THROW(c->Read(b, 1), RKFileIncompleteReadException);
+    c->CloseFolder();
+    c->OpenFolder("NEXT", 4, false, false, true);
+    c->Read(b, 4);
+    EXPECT_EQ(std::string(b, 4), "next");
+    c->CloseFolder();
+    c->CloseFolder();
+}

@@ -1,0 +1,44 @@
+#include "PLXCommon/Files/PLXString.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rklib2/RKFile2/RKFileBytes.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKFolderFile.h"
+
+void PLXString::Read(RKFolderFile& file, RKString& text)
+{
+    text.Empty();
+    uint8_t b[4];
+    try {
+        file.Read(b, 4);
+    } catch (const RKFileNonFatalException&) {
+        return;
+    }
+    const uint32_t length = RKFileBytes::Get32(b);
+    if (length == 0)
+        return;
+    // Grown chunk by chunk as the bytes arrive: a damaged length costs no
+    // more memory than the record really holds.
+    std::vector<char> bytes;
+    while (bytes.size() < length) {
+        size_t chunk = std::min<size_t>(length - bytes.size(), 0x10000);
+        size_t at = bytes.size();
+        bytes.resize(at + chunk);
+        file.Read(bytes.data() + at, uint32_t(chunk));
+    }
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    int32_t used = zero ? int32_t(static_cast<const char*>(zero) - bytes.data()) : int32_t(length);
+    text.SetBuffer(bytes.data(), used);
+}
+
+void PLXString::ReadOrDefault(RKFolderFile& file, RKString& text, const char* defaultText)
+{
+    try {
+        Read(file, text);
+    } catch (const RKFileNonFatalException&) {
+        text = defaultText;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The variables a publication or page uses, with their initial values, in
+// file order.
+#include <cstdint>
+#include <list>
+
+#include "PLXCommon/Actions/PLXExpressionValue.h"
+#include "PLXCommon/Files/PLXFile.h"
+#include "PLXCommon/Files/PLXString.h"
+
+class PLXVariablesUsedList {
+public:
+    struct Entry {
+        PLXString name;
+        PLXExpressionValue value;
+        uint8_t retain = 0;
+        uint8_t second = 0;
+    };
+
+    PLXVariablesUsedList() = default;
+    PLXVariablesUsedList(const PLXVariablesUsedList& other) = default;
+    PLXVariablesUsedList& operator=(const PLXVariablesUsedList& other) = default;
+
+    void Clear() { m_entries.clear(); }
+    // From the next anonymous record: a count, then per entry the name, the
+    // value and, by version, the two flags. Damage ends the read keeping the
+    // entries read so far.
+    void ReadObject(PLXFile& file);
+    const std::list<Entry>& GetEntries() const { return m_entries; }
+    int32_t GetCount() const { return int32_t(m_entries.size()); }
+
+private:
+    std::list<Entry> m_entries;
+};

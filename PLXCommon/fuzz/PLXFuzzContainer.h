@@ -1,0 +1,64 @@
+#pragma once
+// Fuzz bytes as a compiled container in memory, with folder 0 open.
+#include <cstdint>
+#include <vector>
+
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/tests/TestMemoryFile.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+
+class PLXFuzzContainer {
+public:
+    // A plain container whose top-level folder number holds the given folder
+    // content (entry words, keys, data block) unchanged.
+    static std::vector<uint8_t> WrapAsFolder(uint32_t number, uint32_t version, const uint8_t* content, size_t size)
+    {
+        static const uint8_t plain[16] = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F,
+                                          0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
+        std::vector<uint8_t> b(plain, plain + 16);
+        auto put = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b.push_back(uint8_t(v >> (8 * i)));
+        };
+        b.insert(b.end(), {'p', 'l', 'x', 'c'});
+        put(version);
+        put(number + 2);
+        for (uint32_t k = 0; k < number; ++k)
+            put(0xFFFFFFFFu);
+        put(0);
+        put(uint32_t(8 + size));
+        put(uint32_t(4 + size)); // the folder's record: its length, its number, its content
+        put(number);
+        b.insert(b.end(), content, content + size);
+        return b;
+    }
+
+    PLXFuzzContainer(const uint8_t* data, size_t size)
+    {
+        m_file.Attach(new TestMemoryFile(std::vector<uint8_t>(data, data + size)));
+        m_container.Attach(new RKCompiledFile(m_file.Get(), 0, RKFileSignature("plxc")));
+        if (!m_container->Open(false, false))
+            return;
+        try {
+            uint8_t key[4] = {0, 0, 0, 0};
+            m_container->OpenFolder(key, 4, false, false, true);
+            m_ready = true;
+        } catch (const RKFileException&) {
+        }
+    }
+    ~PLXFuzzContainer()
+    {
+        if (m_ready)
+            m_container->CloseFolder();
+        if (m_container.IsValid())
+            m_container->Close();
+    }
+    bool IsReady() const { return m_ready; }
+    RKCompiledFile& File() { return *m_container.Get(); }
+
+private:
+    RKInterfacePtr<TestMemoryFile> m_file;
+    RKInterfacePtr<RKCompiledFile> m_container;
+    bool m_ready = false;
+};
