@@ -1,0 +1,477 @@
+#include "platform/RKSysEnhMetaFile.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/RKSysBitmap.h"
+#include "platform/RKSysBrush.h"
+#include "platform/RKSysCodePage.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysFont.h"
+#include "platform/RKSysMetaHandleTable.h"
+#include "platform/RKSysPen.h"
+#include "platform/RKSysRegion.h"
+
+namespace RKSysEnhMetaFileImpl {
+
+uint32_t U32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+int16_t I16(const uint8_t* p) { int16_t v; std::memcpy(&v, p, 2); return v; }
+
+bool Fail(std::string* error, const char* why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// Record types played here.
+enum : uint32_t {
+    POLYBEZIER = 2, POLYGON = 3, POLYLINE = 4, POLYBEZIERTO = 5, POLYLINETO = 6, POLYPOLYLINE = 7, POLYPOLYGON = 8,
+    SETWINDOWEXTEX = 9, SETWINDOWORGEX = 10, SETVIEWPORTEXTEX = 11, SETVIEWPORTORGEX = 12, SETBRUSHORGEX = 13,
+    SETPIXELV = 15, SETMAPMODE = 17, SETBKMODE = 18, SETPOLYFILLMODE = 19, SETROP2 = 20, SETSTRETCHBLTMODE = 21,
+    SETTEXTALIGN = 22, SETTEXTCOLOR = 24, SETBKCOLOR = 25, MOVETOEX = 27, EXCLUDECLIPRECT = 29,
+    INTERSECTCLIPRECT = 30, SAVEDC = 33, RESTOREDC = 34, SELECTOBJECT = 37, CREATEPEN = 38, CREATEBRUSHINDIRECT = 39,
+    DELETEOBJECT = 40, ELLIPSE = 42, RECTANGLE = 43, ROUNDRECT = 44, ARC = 45, CHORD = 46, PIE = 47, LINETO = 54,
+    ARCTO = 55, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, SETDIBITSTODEVICE = 80, STRETCHDIBITS = 81,
+    EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
+    POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, EXTCREATEPEN = 95
+};
+
+// Points of a poly record (32 or 16 bits each), mapped; false when the
+// count does not fit the record.
+bool ReadPoints(const uint8_t* rec, size_t size, size_t at, uint32_t count, bool small,
+                const RKSysMetaHandleTable& t, std::vector<RKSysPoint>* out)
+{
+    size_t each = small ? 4 : 8;
+    if (count > (size - std::min(size, at)) / each)
+        return false;
+    out->clear();
+    out->reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* p = rec + at + i * each;
+        int32_t x = small ? I16(p) : I32(p), y = small ? I16(p + 2) : I32(p + 4);
+        out->push_back(t.Map(x, y));
+    }
+    return true;
+}
+
+// A DIB stored in a record: header and bits checked against the record.
+bool DibOf(const uint8_t* rec, size_t size, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits,
+           std::vector<uint8_t>* info, const uint8_t** bits)
+{
+    if (cbBmi < 40 || offBmi > size || cbBmi > size - offBmi || offBits > size || cbBits > size - offBits)
+        return false;
+    RKSysDibFormat f;
+    if (!RKSysBitmap::ParseBitmapInfo(rec + offBmi, cbBmi, RKSYS_DIB_RGB_COLORS, &f))
+        return false;
+    info->assign(rec + offBmi, rec + offBmi + cbBmi);
+    info->resize(cbBmi + 4, 0); // aligned copy
+    *bits = rec + offBits;
+    return true;
+}
+
+RKSysRect MapRect(const RKSysMetaHandleTable& t, int32_t l, int32_t tp, int32_t r, int32_t b)
+{
+    RKSysPoint a = t.Map(l, tp), c = t.Map(r, b);
+    return {a.x, a.y, c.x, c.y};
+}
+
+} // namespace RKSysEnhMetaFileImpl
+
+std::unique_ptr<RKSysEnhMetaFile> RKSysEnhMetaFile::Load(const void* data, size_t size, std::string* error)
+{
+    using namespace RKSysEnhMetaFileImpl;
+    const auto* p = static_cast<const uint8_t*>(data);
+    if (!p || size < 88)
+        return Fail(error, "not an enhanced metafile: too short"), nullptr;
+    if (size > kMaxBytes)
+        return Fail(error, "enhanced metafile too large"), nullptr;
+    if (U32(p) != EMR_HEADER || U32(p + 40) != 0x464D4520)
+        return Fail(error, "not an enhanced metafile: no header"), nullptr;
+    uint32_t headerSize = U32(p + 4);
+    uint32_t total = U32(p + 48);
+    if (headerSize < 88 || headerSize > size || headerSize % 4 || total < headerSize || total > size)
+        return Fail(error, "enhanced metafile header sizes are wrong"), nullptr;
+    std::unique_ptr<RKSysEnhMetaFile> m(new RKSysEnhMetaFile());
+    m->m_bytes.assign(p, p + total);
+    m->m_bounds = {I32(p + 8), I32(p + 12), I32(p + 16), I32(p + 20)};
+    m->m_handles = U32(p + 56) & 0xFFFF;
+    size_t at = 0;
+    bool ended = false;
+    while (at + 8 <= total) {
+        uint32_t type = U32(p + at), n = U32(p + at + 4);
+        if (n < 8 || n % 4 || n > total - at)
+            return Fail(error, "enhanced metafile record size is wrong"), nullptr;
+        m->m_records.push_back({at, n});
+        at += n;
+        if (type == EMR_EOF) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended)
+        return Fail(error, "enhanced metafile has no end record"), nullptr;
+    return m;
+}
+
+std::unique_ptr<RKSysEnhMetaFile> RKSysEnhMetaFile::LoadFile(const std::string& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return RKSysEnhMetaFileImpl::Fail(error, "cannot open the metafile"), nullptr;
+    in.seekg(0, std::ios::end);
+    auto length = static_cast<size_t>(in.tellg());
+    if (length > kMaxBytes)
+        return RKSysEnhMetaFileImpl::Fail(error, "enhanced metafile too large"), nullptr;
+    in.seekg(0);
+    std::vector<uint8_t> bytes(length);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+    return Load(bytes.data(), bytes.size(), error);
+}
+
+bool RKSysEnhMetaFile::Enumerate(RKSysDC* dc, const RKSysRect* rect, const RecordProc& proc) const
+{
+    using namespace RKSysEnhMetaFileImpl;
+    if (!dc)
+        return false;
+    RKSysMetaHandleTable table(m_handles);
+    if (rect) {
+        // The recorded frame (hundredths of a millimetre on the reference
+        // device) onto the rectangle.
+        const uint8_t* p = m_bytes.data();
+        double devW = I32(p + 72), devH = I32(p + 76), mmW = I32(p + 80), mmH = I32(p + 84);
+        double fl = I32(p + 24), ft = I32(p + 28), fr = I32(p + 32), fb = I32(p + 36);
+        double x0, y0, x1, y1;
+        if (devW > 0 && devH > 0 && mmW > 0 && mmH > 0 && fr > fl && fb > ft) {
+            x0 = fl * devW / (mmW * 100);
+            x1 = fr * devW / (mmW * 100);
+            y0 = ft * devH / (mmH * 100);
+            y1 = fb * devH / (mmH * 100);
+        } else {
+            x0 = m_bounds.left;
+            y0 = m_bounds.top;
+            x1 = m_bounds.right + 1.0;
+            y1 = m_bounds.bottom + 1.0;
+        }
+        if (x1 > x0 && y1 > y0) {
+            table.outer = true;
+            table.outerFromX = x0;
+            table.outerFromY = y0;
+            table.outerScaleX = (rect->right - rect->left) / (x1 - x0);
+            table.outerScaleY = (rect->bottom - rect->top) / (y1 - y0);
+            table.outerX = rect->left;
+            table.outerY = rect->top;
+        }
+    }
+    int level = dc->SaveDC();
+    for (const auto& r : m_records) {
+        if (!proc(dc, &table, m_bytes.data() + r.first, r.second))
+            break;
+    }
+    dc->RestoreDC(level);
+    return true;
+}
+
+bool RKSysEnhMetaFile::Play(RKSysDC* dc, const RKSysRect* rect) const
+{
+    return Enumerate(dc, rect, [](RKSysDC* d, RKSysMetaHandleTable* t, const uint8_t* rec, size_t n) {
+        PlayRecord(d, t, rec, n);
+        return true;
+    });
+}
+
+bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, const uint8_t* rec, size_t size)
+{
+    using namespace RKSysEnhMetaFileImpl;
+    if (!dc || !table || !rec || size < 8 || U32(rec + 4) > size)
+        return false;
+    size = U32(rec + 4);
+    RKSysMetaHandleTable& t = *table;
+    uint32_t type = U32(rec);
+    auto need = [&](size_t n) { return size >= n; };
+    std::vector<RKSysPoint> pts;
+    switch (type) {
+    case POLYBEZIER: case POLYGON: case POLYLINE: case POLYBEZIERTO: case POLYLINETO:
+    case POLYBEZIER16: case POLYGON16: case POLYLINE16: case POLYBEZIERTO16: case POLYLINETO16: {
+        if (!need(28))
+            return false;
+        bool small = type >= POLYBEZIER16;
+        if (!ReadPoints(rec, size, 28, U32(rec + 24), small, t, &pts))
+            return false;
+        int n = static_cast<int>(pts.size());
+        switch (small ? type - POLYBEZIER16 + POLYBEZIER : type) {
+        case POLYBEZIER: return dc->PolyBezier(pts.data(), n);
+        case POLYGON: return dc->Polygon(pts.data(), n);
+        case POLYLINE: return dc->Polyline(pts.data(), n);
+        case POLYBEZIERTO: return dc->PolyBezierTo(pts.data(), n);
+        default: return dc->PolylineTo(pts.data(), n);
+        }
+    }
+    case POLYPOLYLINE: case POLYPOLYGON: case POLYPOLYLINE16: case POLYPOLYGON16: {
+        if (!need(32))
+            return false;
+        uint32_t polys = U32(rec + 24), total = U32(rec + 28);
+        if (polys == 0 || polys > (size - 32) / 4)
+            return false;
+        std::vector<int> counts(polys);
+        uint64_t sum = 0;
+        for (uint32_t i = 0; i < polys; ++i) {
+            counts[i] = static_cast<int>(U32(rec + 32 + 4 * i) & 0x7FFFFFFF);
+            sum += static_cast<uint32_t>(counts[i]);
+        }
+        if (sum != total)
+            return false;
+        bool small = type >= POLYPOLYLINE16;
+        if (!ReadPoints(rec, size, 32 + 4 * static_cast<size_t>(polys), total, small, t, &pts))
+            return false;
+        if (type == POLYPOLYGON || type == POLYPOLYGON16)
+            return dc->PolyPolygon(pts.data(), counts.data(), static_cast<int>(polys));
+        std::vector<uint32_t> ucounts(counts.begin(), counts.end());
+        return dc->PolyPolyline(pts.data(), ucounts.data(), static_cast<int>(polys));
+    }
+    case SETWINDOWEXTEX: case SETWINDOWORGEX: case SETVIEWPORTEXTEX: case SETVIEWPORTORGEX: {
+        if (!need(16))
+            return false;
+        int32_t x = I32(rec + 8), y = I32(rec + 12);
+        auto& m = t.mapping;
+        if (type == SETWINDOWEXTEX && x && y && m.mapMode != RKSYS_MM_TEXT)
+            m.windowExt = {x, y};
+        else if (type == SETVIEWPORTEXTEX && x && y && m.mapMode != RKSYS_MM_TEXT)
+            m.viewportExt = {x, y};
+        else if (type == SETWINDOWORGEX)
+            m.windowOrg = {x, y};
+        else if (type == SETVIEWPORTORGEX)
+            m.viewportOrg = {x, y};
+        return true;
+    }
+    case SETMAPMODE:
+        if (!need(12))
+            return false;
+        t.mapping.mapMode = I32(rec + 8) == RKSYS_MM_TEXT ? RKSYS_MM_TEXT : RKSYS_MM_ANISOTROPIC;
+        if (t.mapping.mapMode == RKSYS_MM_TEXT) {
+            t.mapping.windowExt = {1, 1};
+            t.mapping.viewportExt = {1, 1};
+        }
+        return true;
+    case SETBRUSHORGEX:
+        return need(16) && dc->SetBrushOrgEx(I32(rec + 8), I32(rec + 12), nullptr);
+    case SETPIXELV: {
+        if (!need(20))
+            return false;
+        RKSysPoint p = t.Map(I32(rec + 8), I32(rec + 12));
+        return dc->SetPixelV(p.x, p.y, U32(rec + 16));
+    }
+    case SETBKMODE: return need(12) && dc->SetBkMode(I32(rec + 8)) != 0;
+    case SETPOLYFILLMODE: return need(12) && dc->SetPolyFillMode(I32(rec + 8)) != 0;
+    case SETROP2: return need(12) && dc->SetROP2(I32(rec + 8)) != 0;
+    case SETSTRETCHBLTMODE: return need(12) && dc->SetStretchBltMode(I32(rec + 8)) != 0;
+    case SETTEXTALIGN: return need(12) && (dc->SetTextAlign(U32(rec + 8)), true);
+    case SETTEXTCOLOR: return need(12) && (dc->SetTextColor(U32(rec + 8)), true);
+    case SETBKCOLOR: return need(12) && (dc->SetBkColor(U32(rec + 8)), true);
+    case MOVETOEX: case LINETO: {
+        if (!need(16))
+            return false;
+        RKSysPoint p = t.Map(I32(rec + 8), I32(rec + 12));
+        return type == MOVETOEX ? dc->MoveToEx(p.x, p.y, nullptr) : dc->LineTo(p.x, p.y);
+    }
+    case EXCLUDECLIPRECT: case INTERSECTCLIPRECT: {
+        if (!need(24))
+            return false;
+        RKSysRect r = MapRect(t, I32(rec + 8), I32(rec + 12), I32(rec + 16), I32(rec + 20));
+        return (type == EXCLUDECLIPRECT ? dc->ExcludeClipRect(r.left, r.top, r.right, r.bottom)
+                                        : dc->IntersectClipRect(r.left, r.top, r.right, r.bottom)) != 0;
+    }
+    case SAVEDC:
+        if (t.savedMappings.size() >= 1024)
+            return false;
+        t.savedMappings.push_back(t.mapping);
+        return dc->SaveDC() != 0;
+    case RESTOREDC: {
+        if (!need(12))
+            return false;
+        int32_t rel = I32(rec + 8);
+        if (rel >= 0 || static_cast<size_t>(-static_cast<int64_t>(rel)) > t.savedMappings.size())
+            return false;
+        size_t keep = t.savedMappings.size() - static_cast<size_t>(-static_cast<int64_t>(rel));
+        t.mapping = t.savedMappings[keep];
+        t.savedMappings.resize(keep);
+        return dc->RestoreDC(rel);
+    }
+    case SELECTOBJECT: {
+        if (!need(12))
+            return false;
+        uint32_t index = U32(rec + 8);
+        RKSysGdiObject* o = (index & 0x80000000u) ? RKSysGdiObject::GetStockObject(static_cast<int>(index & 0x7FFFFFFF))
+                                                  : t.Get(index);
+        return o && dc->SelectObject(o) != nullptr;
+    }
+    case CREATEPEN: {
+        if (!need(28))
+            return false;
+        RKSysPen* pen = RKSysPen::CreatePen(U32(rec + 12), t.MapWidth(I32(rec + 16)), U32(rec + 24));
+        return pen && t.Set(U32(rec + 8), pen);
+    }
+    case EXTCREATEPEN: {
+        if (!need(52))
+            return false;
+        uint32_t style = U32(rec + 28);
+        RKSysPen* pen = U32(rec + 36) == RKSYS_BS_NULL ? RKSysPen::CreatePen(RKSYS_PS_NULL, 1, 0)
+                                                       : RKSysPen::CreatePen(style & RKSYS_PS_STYLE_MASK,
+                                                                             t.MapWidth(I32(rec + 32)), U32(rec + 40));
+        return pen && t.Set(U32(rec + 8), pen);
+    }
+    case CREATEBRUSHINDIRECT: {
+        if (!need(24))
+            return false;
+        RKSysBrush* brush = RKSysBrush::CreateBrushIndirect({U32(rec + 12), U32(rec + 16), U32(rec + 20)});
+        return brush && t.Set(U32(rec + 8), brush);
+    }
+    case EXTCREATEFONTINDIRECTW: {
+        if (!need(104))
+            return false;
+        RKSysLogFontA lf{};
+        const uint8_t* f = rec + 12;
+        int32_t h = I32(f);
+        int32_t mh = t.MapHeight(h < 0 ? -h : h);
+        lf.lfHeight = h < 0 ? -mh : mh;
+        lf.lfWidth = t.MapWidth(I32(f + 4));
+        lf.lfEscapement = I32(f + 8);
+        lf.lfOrientation = I32(f + 12);
+        lf.lfWeight = I32(f + 16);
+        std::memcpy(&lf.lfItalic, f + 20, 8);
+        std::u16string face;
+        for (int i = 0; i < 32; ++i) {
+            char16_t c = static_cast<char16_t>(f[28 + 2 * i] | (f[29 + 2 * i] << 8));
+            if (!c)
+                break;
+            face.push_back(c);
+        }
+        std::string ansi = RKSysUtf16ToAnsi(face);
+        std::strncpy(lf.lfFaceName, ansi.c_str(), RKSYS_LF_FACESIZE - 1);
+        RKSysFont* font = RKSysFont::CreateFontIndirect(lf);
+        return font && t.Set(U32(rec + 8), font);
+    }
+    case DELETEOBJECT:
+        if (!need(12))
+            return false;
+        t.Delete(U32(rec + 8));
+        return true;
+    case ELLIPSE: case RECTANGLE: {
+        if (!need(24))
+            return false;
+        RKSysRect r = MapRect(t, I32(rec + 8), I32(rec + 12), I32(rec + 16), I32(rec + 20));
+        return type == ELLIPSE ? dc->Ellipse(r.left, r.top, r.right, r.bottom) : dc->Rectangle(r.left, r.top, r.right, r.bottom);
+    }
+    case ROUNDRECT: {
+        if (!need(32))
+            return false;
+        RKSysRect r = MapRect(t, I32(rec + 8), I32(rec + 12), I32(rec + 16), I32(rec + 20));
+        return dc->RoundRect(r.left, r.top, r.right, r.bottom, t.MapWidth(I32(rec + 24)), t.MapHeight(I32(rec + 28)));
+    }
+    case ARC: case CHORD: case PIE: case ARCTO: {
+        if (!need(40))
+            return false;
+        RKSysRect r = MapRect(t, I32(rec + 8), I32(rec + 12), I32(rec + 16), I32(rec + 20));
+        RKSysPoint s = t.Map(I32(rec + 24), I32(rec + 28)), e = t.Map(I32(rec + 32), I32(rec + 36));
+        switch (type) {
+        case ARC: return dc->Arc(r.left, r.top, r.right, r.bottom, s.x, s.y, e.x, e.y);
+        case CHORD: return dc->Chord(r.left, r.top, r.right, r.bottom, s.x, s.y, e.x, e.y);
+        case PIE: return dc->Pie(r.left, r.top, r.right, r.bottom, s.x, s.y, e.x, e.y);
+        default: return dc->ArcTo(r.left, r.top, r.right, r.bottom, s.x, s.y, e.x, e.y);
+        }
+    }
+    case EXTSELECTCLIPRGN: {
+        if (!need(16))
+            return false;
+        uint32_t bytes = U32(rec + 8);
+        int mode = I32(rec + 12);
+        if (bytes > size - 16)
+            return false;
+        if (bytes == 0)
+            return mode == RKSysRegion::RGN_COPY && dc->SelectClipRgn(nullptr) != 0;
+        std::vector<uint8_t> copy(rec + 16, rec + 16 + bytes);
+        auto region = RKSysRegion::ExtCreateRegion(copy.data(), copy.size());
+        if (!region)
+            return false;
+        std::vector<RKSysRect> mapped;
+        for (const RKSysRect& r : region->GetRects())
+            mapped.push_back(MapRect(t, r.left, r.top, r.right, r.bottom));
+        auto m = RKSysRegion::CreateFromRects(mapped);
+        return dc->ExtSelectClipRgn(m.get(), mode) != 0;
+    }
+    case BITBLT: case STRETCHBLT: {
+        if (!need(type == BITBLT ? 100 : 108))
+            return false;
+        RKSysRect d = MapRect(t, I32(rec + 24), I32(rec + 28), I32(rec + 24) + I32(rec + 32), I32(rec + 28) + I32(rec + 36));
+        uint32_t rop = U32(rec + 40);
+        uint32_t cbBmi = U32(rec + 88);
+        if (cbBmi == 0)
+            return dc->PatBlt(d.left, d.top, d.right - d.left, d.bottom - d.top, rop);
+        std::vector<uint8_t> info;
+        const uint8_t* bits = nullptr;
+        if (!DibOf(rec, size, U32(rec + 84), cbBmi, U32(rec + 92), U32(rec + 96), &info, &bits))
+            return false;
+        int32_t sw = type == BITBLT ? I32(rec + 32) : I32(rec + 100);
+        int32_t sh = type == BITBLT ? I32(rec + 36) : I32(rec + 104);
+        // Source coordinates within a DIB that is upright in the record.
+        const auto* h = reinterpret_cast<const RKSysBitmapInfoHeader*>(info.data());
+        int32_t ys = I32(rec + 48);
+        int32_t rows = h->biHeight < 0 ? -h->biHeight : h->biHeight;
+        if (h->biHeight > 0)
+            ys = rows - ys - sh;
+        return dc->StretchDIBits(d.left, d.top, d.right - d.left, d.bottom - d.top, I32(rec + 44), ys, sw, sh, bits,
+                                 reinterpret_cast<const RKSysBitmapInfo*>(info.data()), U32(rec + 80) & 1, rop,
+                                 U32(rec + 96)) != 0;
+    }
+    case STRETCHDIBITS: {
+        if (!need(80))
+            return false;
+        std::vector<uint8_t> info;
+        const uint8_t* bits = nullptr;
+        if (!DibOf(rec, size, U32(rec + 48), U32(rec + 52), U32(rec + 56), U32(rec + 60), &info, &bits))
+            return false;
+        RKSysRect d = MapRect(t, I32(rec + 24), I32(rec + 28), I32(rec + 24) + I32(rec + 72), I32(rec + 28) + I32(rec + 76));
+        return dc->StretchDIBits(d.left, d.top, d.right - d.left, d.bottom - d.top, I32(rec + 32), I32(rec + 36),
+                                 I32(rec + 40), I32(rec + 44), bits, reinterpret_cast<const RKSysBitmapInfo*>(info.data()),
+                                 U32(rec + 64) & 1, U32(rec + 68), U32(rec + 60)) != 0;
+    }
+    case SETDIBITSTODEVICE: {
+        if (!need(76))
+            return false;
+        std::vector<uint8_t> info;
+        const uint8_t* bits = nullptr;
+        if (!DibOf(rec, size, U32(rec + 48), U32(rec + 52), U32(rec + 56), U32(rec + 60), &info, &bits))
+            return false;
+        RKSysPoint p = t.Map(I32(rec + 24), I32(rec + 28));
+        return dc->SetDIBitsToDevice(p.x, p.y, U32(rec + 40), U32(rec + 44), I32(rec + 32), I32(rec + 36), U32(rec + 68),
+                                     U32(rec + 72), bits, reinterpret_cast<const RKSysBitmapInfo*>(info.data()),
+                                     U32(rec + 64) & 1, U32(rec + 60)) != 0;
+    }
+    case EXTTEXTOUTW: {
+        if (!need(76))
+            return false;
+        const uint8_t* e = rec + 36;
+        uint32_t chars = U32(e + 8), offString = U32(e + 12), options = U32(e + 16), offDx = U32(e + 36);
+        if (chars > (1u << 16) || offString > size || chars * 2ull > size - offString)
+            return false;
+        if (offDx && (offDx > size || chars * 4ull > size - offDx))
+            return false;
+        std::u16string text;
+        for (uint32_t i = 0; i < chars; ++i)
+            text.push_back(static_cast<char16_t>(rec[offString + 2 * i] | (rec[offString + 2 * i + 1] << 8)));
+        std::string ansi = RKSysUtf16ToAnsi(text);
+        std::vector<int32_t> dx;
+        if (offDx && ansi.size() == chars)
+            for (uint32_t i = 0; i < chars; ++i)
+                dx.push_back(t.MapWidth(I32(rec + offDx + 4 * i)));
+        RKSysPoint p = t.Map(I32(e), I32(e + 4));
+        RKSysRect r = MapRect(t, I32(e + 20), I32(e + 24), I32(e + 28), I32(e + 32));
+        return dc->ExtTextOut(p.x, p.y, options, &r, ansi.data(), static_cast<uint32_t>(ansi.size()),
+                              dx.empty() ? nullptr : dx.data());
+    }
+    default:
+        return true; // records without drawing here are skipped
+    }
+}

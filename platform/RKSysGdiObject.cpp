@@ -1,0 +1,64 @@
+#include "platform/RKSysGdiObject.h"
+
+#include <array>
+#include <mutex>
+
+#include "platform/RKSysBrush.h"
+#include "platform/RKSysFont.h"
+#include "platform/RKSysPalette.h"
+#include "platform/RKSysPen.h"
+
+namespace {
+
+std::array<RKSysGdiObject*, RKSYS_STOCK_LAST + 1>& StockTable()
+{
+    static std::array<RKSysGdiObject*, RKSYS_STOCK_LAST + 1> table = [] {
+        std::array<RKSysGdiObject*, RKSYS_STOCK_LAST + 1> t{};
+        t[RKSYS_WHITE_BRUSH] = RKSysBrush::MakeStock(RKSYS_BS_SOLID, RKSysRGB(255, 255, 255));
+        t[RKSYS_LTGRAY_BRUSH] = RKSysBrush::MakeStock(RKSYS_BS_SOLID, RKSysRGB(192, 192, 192));
+        t[RKSYS_GRAY_BRUSH] = RKSysBrush::MakeStock(RKSYS_BS_SOLID, RKSysRGB(128, 128, 128));
+        t[RKSYS_DKGRAY_BRUSH] = RKSysBrush::MakeStock(RKSYS_BS_SOLID, RKSysRGB(64, 64, 64));
+        t[RKSYS_BLACK_BRUSH] = RKSysBrush::MakeStock(RKSYS_BS_SOLID, 0);
+        t[RKSYS_NULL_BRUSH] = RKSysBrush::MakeStock(RKSYS_BS_NULL, 0);
+        t[RKSYS_WHITE_PEN] = RKSysPen::MakeStock(RKSYS_PS_SOLID, RKSysRGB(255, 255, 255));
+        t[RKSYS_BLACK_PEN] = RKSysPen::MakeStock(RKSYS_PS_SOLID, 0);
+        t[RKSYS_NULL_PEN] = RKSysPen::MakeStock(RKSYS_PS_NULL, 0);
+        t[RKSYS_DEFAULT_PALETTE] = RKSysPalette::MakeStockDefault();
+        for (int i : {RKSYS_OEM_FIXED_FONT, RKSYS_ANSI_FIXED_FONT, RKSYS_ANSI_VAR_FONT, RKSYS_SYSTEM_FONT,
+                      RKSYS_DEVICE_DEFAULT_FONT, RKSYS_SYSTEM_FIXED_FONT, RKSYS_DEFAULT_GUI_FONT})
+            t[i] = RKSysFont::MakeStock(i);
+        t[RKSYS_DC_BRUSH] = RKSysBrush::MakeStock(RKSYS_BS_SOLID, RKSysRGB(255, 255, 255));
+        t[RKSYS_DC_PEN] = RKSysPen::MakeStock(RKSYS_PS_SOLID, 0);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+RKSysGdiObject* RKSysGdiObject::GetStockObject(int index)
+{
+    if (index < 0 || index > RKSYS_STOCK_LAST)
+        return nullptr;
+    return StockTable()[index];
+}
+
+bool RKSysGdiObject::DeleteObject(RKSysGdiObject* object)
+{
+    if (!object)
+        return false;
+    if (object->m_stock)
+        return true;
+    if (object->m_selections > 0) {
+        object->m_deletePending = true;
+        return true;
+    }
+    delete object;
+    return true;
+}
+
+void RKSysGdiObject::ReleaseSelection()
+{
+    if (m_selections > 0 && --m_selections == 0 && m_deletePending)
+        delete this;
+}

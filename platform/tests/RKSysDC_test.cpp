@@ -1,0 +1,568 @@
+// Device contexts: stores, memory contexts, objects, shapes, blits, clipping.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/RKSysBitmap.h"
+#include "platform/RKSysBrush.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysPen.h"
+
+namespace {
+
+struct Store {
+    int w, h;
+    std::vector<uint32_t> px;
+    std::vector<RKSysRect> changed;
+    RKSysDC* dc;
+    Store(int width, int height, uint32_t fill = 0) : w(width), h(height), px(size_t(width) * height, fill)
+    {
+        dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), w, h, w * 4,
+                                      [this](const RKSysRect& r) { changed.push_back(r); });
+    }
+    ~Store() { RKSysDC::DeleteDC(dc); }
+    uint32_t at(int x, int y) const { return px[size_t(y) * w + x] & 0xFFFFFF; }
+    // Rows as strings: '#' where the pixel equals v.
+    std::string Mask(uint32_t v) const
+    {
+        std::string s;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                s += at(x, y) == v ? '#' : '.';
+            s += '\n';
+        }
+        return s;
+    }
+};
+
+RKSysBitmap* MakeDib(int w, int h, int bits, const std::vector<RKSysRGBQuad>& table = {}, bool topDown = true)
+{
+    std::vector<uint8_t> info(40 + 256 * 4, 0);
+    RKSysBitmapInfoHeader hd{};
+    hd.biSize = 40;
+    hd.biWidth = w;
+    hd.biHeight = topDown ? -h : h;
+    hd.biPlanes = 1;
+    hd.biBitCount = uint16_t(bits);
+    hd.biClrUsed = uint32_t(table.size());
+    std::memcpy(info.data(), &hd, 40);
+    if (!table.empty())
+        std::memcpy(info.data() + 40, table.data(), table.size() * 4);
+    void* bitsPtr = nullptr;
+    return RKSysBitmap::CreateDIBSection(reinterpret_cast<const RKSysBitmapInfo*>(info.data()), 0, &bitsPtr);
+}
+
+} // namespace
+
+TEST(RKSysDCStore, FillRectReportsChangedAreaAndWritesBgrx)
+{
+    Store s(8, 6);
+    RKSysBrush* red = RKSysBrush::CreateSolidBrush(RKSysRGB(255, 0, 0));
+    ASSERT_TRUE(s.dc->FillRect({2, 1, 5, 3}, red));
+    EXPECT_EQ(s.at(2, 1), 0xFF0000u); // BGRX word: red in bits 16-23
+    EXPECT_EQ(s.at(4, 2), 0xFF0000u);
+    EXPECT_EQ(s.at(5, 2), 0u);   // right edge exclusive
+    EXPECT_EQ(s.at(4, 3), 0u);   // bottom edge exclusive
+    ASSERT_EQ(s.changed.size(), 1u);
+    EXPECT_EQ(s.changed[0], (RKSysRect{2, 1, 5, 3}));
+    RKSysGdiObject::DeleteObject(red);
+}
+
+TEST(RKSysDCStore, DeviceOriginAndVisibleRegionPlaceAChildWindow)
+{
+    Store s(10, 10);
+    s.dc->SetDeviceOrigin(3, 4);
+    RKSysRegion visible(3, 4, 6, 6);
+    s.dc->SetVisibleRegion(&visible);
+    RKSysBrush* b = RKSysBrush::CreateSolidBrush(RKSysRGB(0, 0, 255));
+    s.dc->FillRect({0, 0, 10, 10}, b);
+    EXPECT_EQ(s.Mask(0xFF),
+              "..........\n..........\n..........\n..........\n...###....\n...###....\n"
+              "..........\n..........\n..........\n..........\n");
+    ASSERT_EQ(s.changed.size(), 1u);
+    EXPECT_EQ(s.changed[0], (RKSysRect{3, 4, 6, 6}));
+    RKSysRect box;
+    s.dc->GetClipBox(&box);
+    EXPECT_EQ(box, (RKSysRect{0, 0, 3, 2}));
+    RKSysGdiObject::DeleteObject(b);
+}
+
+TEST(RKSysDCMemory, StockMonoBitmapUntilADibIsSelected)
+{
+    RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
+    EXPECT_EQ(dc->GetDeviceCaps(RKSYS_BITSPIXEL), 1);
+    EXPECT_EQ(dc->GetDeviceCaps(RKSYS_LOGPIXELSX), 96);
+    RKSysBitmap* dib = MakeDib(4, 4, 32);
+    ASSERT_NE(dib, nullptr);
+    RKSysGdiObject* old = dc->SelectObject(dib);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(dc->GetDeviceCaps(RKSYS_BITSPIXEL), 32);
+    EXPECT_EQ(dc->SetPixel(1, 1, RKSysRGB(1, 2, 3)), RKSysRGB(1, 2, 3));
+    EXPECT_EQ(dc->GetPixel(1, 1), RKSysRGB(1, 2, 3));
+    EXPECT_EQ(dc->GetPixel(4, 1), RKSYS_CLR_INVALID);
+    // Deleting a selected bitmap keeps it until the context lets go.
+    EXPECT_TRUE(RKSysGdiObject::DeleteObject(dib));
+    EXPECT_EQ(dc->GetPixel(1, 1), RKSysRGB(1, 2, 3));
+    dc->SelectObject(old);
+    RKSysDC::DeleteDC(dc);
+}
+
+TEST(RKSysDCMemory, StockObjectsSurviveDeletion)
+{
+    RKSysGdiObject* pen = RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN);
+    EXPECT_TRUE(RKSysGdiObject::DeleteObject(pen));
+    EXPECT_EQ(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN), pen);
+    EXPECT_EQ(static_cast<RKSysPen*>(pen)->GetColour(), 0u);
+}
+
+namespace {
+
+// A one-pixel 32-bit DIB context.
+struct Pixel1 {
+    RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
+    RKSysBitmap* bm = MakeDib(1, 1, 32);
+    RKSysGdiObject* old = dc->SelectObject(bm);
+    ~Pixel1()
+    {
+        dc->SelectObject(old);
+        RKSysGdiObject::DeleteObject(bm);
+        RKSysDC::DeleteDC(dc);
+    }
+};
+
+} // namespace
+
+TEST(RKSysDCRop, AllRop3CodesFollowTheirTruthTables)
+{
+    // With P = 0xF0, S = 0xCC and D = 0xAA in every channel the result is
+    // the operation's index itself.
+    Pixel1 src, dst;
+    src.dc->SetPixel(0, 0, RKSysRGB(0xCC, 0xCC, 0xCC));
+    RKSysBrush* pattern = RKSysBrush::CreateSolidBrush(RKSysRGB(0xF0, 0xF0, 0xF0));
+    dst.dc->SelectObject(pattern);
+    for (uint32_t index = 0; index < 256; ++index) {
+        dst.dc->SetPixel(0, 0, RKSysRGB(0xAA, 0xAA, 0xAA));
+        ASSERT_TRUE(dst.dc->BitBlt(0, 0, 1, 1, src.dc, 0, 0, index << 16)) << index;
+        uint8_t v = uint8_t(index);
+        EXPECT_EQ(dst.dc->GetPixel(0, 0), RKSysRGB(v, v, v)) << "rop index " << index;
+    }
+    // The same through StretchBlt and, for source-free codes, PatBlt.
+    for (uint32_t index : {0x00u, 0x05u, 0x0Fu, 0x50u, 0x55u, 0x5Au, 0xA0u, 0xAFu, 0xF0u, 0xF5u, 0xFAu, 0xFFu}) {
+        dst.dc->SetPixel(0, 0, RKSysRGB(0xAA, 0xAA, 0xAA));
+        dst.dc->PatBlt(0, 0, 1, 1, index << 16);
+        uint8_t v = uint8_t(index);
+        EXPECT_EQ(dst.dc->GetPixel(0, 0), RKSysRGB(v, v, v)) << "patblt " << index;
+    }
+    dst.dc->SetPixel(0, 0, RKSysRGB(0xAA, 0xAA, 0xAA));
+    dst.dc->StretchBlt(0, 0, 1, 1, src.dc, 0, 0, 1, 1, 0x00E20746);
+    EXPECT_EQ(dst.dc->GetPixel(0, 0), RKSysRGB(0xE2, 0xE2, 0xE2));
+    dst.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
+    RKSysGdiObject::DeleteObject(pattern);
+}
+
+TEST(RKSysDCRop, SixteenRop2ModesOnLines)
+{
+    Store s(4, 1);
+    RKSysPen* pen = RKSysPen::CreatePen(RKSYS_PS_SOLID, 1, RKSysRGB(0xCC, 0xCC, 0xCC));
+    s.dc->SelectObject(pen);
+    for (int mode = RKSYS_R2_BLACK; mode <= RKSYS_R2_WHITE; ++mode) {
+        s.px[0] = 0xAAAAAA;
+        s.dc->SetROP2(mode);
+        s.dc->MoveToEx(0, 0, nullptr);
+        s.dc->LineTo(1, 0); // one pixel: the end point is left out
+        uint32_t expect = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            int p = (0xCC >> bit) & 1, d = (0xAA >> bit) & 1;
+            expect |= uint32_t(((mode - 1) >> ((p << 1) | d)) & 1) << bit;
+        }
+        EXPECT_EQ(s.at(0, 0), expect * 0x010101u) << "mode " << mode;
+        EXPECT_EQ(s.at(1, 0), 0u);
+    }
+    s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+    RKSysGdiObject::DeleteObject(pen);
+}
+
+TEST(RKSysDCShapes, RectanglePixelRules)
+{
+    struct Case {
+        const char* name;
+        int penStyle; // -1: null pen
+        int width;
+        const char* frame; // '#' pen, 'o' brush
+    } cases[] = {
+        {"one-pixel pen", RKSYS_PS_SOLID, 1,
+         "......\n.####.\n.#oo#.\n.####.\n......\n"},
+        {"null pen loses right and bottom", -1, 1,
+         "......\n.ooo..\n.ooo..\n......\n......\n"},
+        {"inside frame", RKSYS_PS_INSIDEFRAME, 2,
+         "......\n.####.\n.####.\n.####.\n......\n"},
+    };
+    for (const Case& c : cases) {
+        Store s(6, 5, 0x808080);
+        RKSysPen* pen = c.penStyle < 0 ? nullptr : RKSysPen::CreatePen(uint32_t(c.penStyle), c.width, RKSysRGB(0, 0, 0));
+        s.dc->SelectObject(pen ? static_cast<RKSysGdiObject*>(pen) : RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+        s.dc->Rectangle(1, 1, 5, 4);
+        std::string got;
+        for (int y = 0; y < s.h; ++y) {
+            for (int x = 0; x < s.w; ++x)
+                got += s.at(x, y) == 0 ? '#' : s.at(x, y) == 0xFFFFFF ? 'o' : '.';
+            got += '\n';
+        }
+        EXPECT_EQ(got, c.frame) << c.name;
+        s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+        RKSysGdiObject::DeleteObject(pen);
+    }
+}
+
+TEST(RKSysDCShapes, LinesLeaveOutTheirEndPointAndPolylinesJoin)
+{
+    Store s(6, 6);
+    RKSysPen* pen = RKSysPen::CreatePen(RKSYS_PS_SOLID, 1, RKSysRGB(255, 255, 255));
+    s.dc->SelectObject(pen);
+    s.dc->MoveToEx(0, 0, nullptr);
+    s.dc->LineTo(4, 0);
+    s.dc->LineTo(4, 3);
+    RKSysPoint cp;
+    s.dc->GetCurrentPositionEx(&cp);
+    EXPECT_EQ(cp.x, 4);
+    EXPECT_EQ(cp.y, 3);
+    EXPECT_EQ(s.Mask(0xFFFFFF), "#####.\n....#.\n....#.\n......\n......\n......\n");
+    Store d(5, 5);
+    d.dc->SelectObject(pen);
+    d.dc->MoveToEx(0, 0, nullptr);
+    d.dc->LineTo(4, 4);
+    EXPECT_EQ(d.Mask(0xFFFFFF), "#....\n.#...\n..#..\n...#.\n.....\n");
+    s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+    d.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+    RKSysGdiObject::DeleteObject(pen);
+}
+
+TEST(RKSysDCShapes, EllipseIsSymmetricAndInsideItsBox)
+{
+    Store s(9, 7, 0x808080);
+    s.dc->Ellipse(0, 0, 9, 7);
+    std::string m = s.Mask(0x808080); // '#' = untouched
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) {
+            EXPECT_EQ(s.at(x, y), s.at(8 - x, y)) << x << "," << y;
+            EXPECT_EQ(s.at(x, y), s.at(x, 6 - y)) << x << "," << y;
+        }
+    EXPECT_EQ(s.at(4, 3), 0xFFFFFFu); // brush inside
+    EXPECT_EQ(s.at(4, 0), 0u);        // outline touches every edge of the box
+    EXPECT_EQ(s.at(0, 3), 0u);
+    EXPECT_EQ(s.at(0, 0), 0x808080u); // corners stay
+    // The null-pen ellipse stays inside (0,0)-(8,6).
+    Store n(10, 8, 0x808080);
+    n.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+    n.dc->Ellipse(0, 0, 9, 7);
+    for (int y = 0; y < 8; ++y) {
+        EXPECT_EQ(n.at(8, y), 0x808080u);
+        EXPECT_EQ(n.at(9, y), 0x808080u);
+    }
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(n.at(x, 6), 0x808080u);
+}
+
+TEST(RKSysDCShapes, PolygonFillModes)
+{
+    // A pentagram: its centre is outside under ALTERNATE, inside under WINDING.
+    RKSysPoint star[5] = {{20, 2}, {32, 38}, {2, 15}, {38, 15}, {8, 38}};
+    for (int mode : {RKSYS_ALTERNATE, RKSYS_WINDING}) {
+        Store s(41, 41, 0x808080);
+        s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+        s.dc->SetPolyFillMode(mode);
+        RKSysPoint copy[5];
+        std::memcpy(copy, star, sizeof star);
+        s.dc->Polygon(copy, 5);
+        EXPECT_EQ(std::memcmp(copy, star, sizeof star), 0);
+        EXPECT_EQ(s.at(20, 20), mode == RKSYS_WINDING ? 0xFFFFFFu : 0x808080u);
+        EXPECT_EQ(s.at(20, 8), 0xFFFFFFu); // a point
+    }
+    // A square polygon fills up to, not including, its right and bottom edges.
+    Store q(6, 6, 0x808080);
+    q.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+    RKSysPoint sq[4] = {{1, 1}, {4, 1}, {4, 4}, {1, 4}};
+    q.dc->Polygon(sq, 4);
+    EXPECT_EQ(q.Mask(0xFFFFFF), "......\n.###..\n.###..\n.###..\n......\n......\n");
+}
+
+TEST(RKSysDCShapes, ArcsRunCounterClockwise)
+{
+    Store s(21, 21, 0x808080);
+    RKSysPen* pen = RKSysPen::CreatePen(RKSYS_PS_SOLID, 1, 0);
+    s.dc->SelectObject(pen);
+    // From the right (3 o'clock) to the top (12 o'clock): the upper right quarter.
+    s.dc->Arc(0, 0, 21, 21, 30, 10, 10, -10);
+    int upperRight = 0, others = 0;
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            if (s.at(x, y) == 0)
+                (x >= 10 && y <= 10 ? upperRight : others)++;
+    EXPECT_GT(upperRight, 10);
+    EXPECT_EQ(others, 0);
+    // A pie fills the wedge in the brush.
+    Store p(21, 21, 0x808080);
+    p.dc->Pie(0, 0, 21, 21, 30, 10, 10, -10);
+    EXPECT_EQ(p.at(14, 6), 0xFFFFFFu);
+    EXPECT_EQ(p.at(6, 14), 0x808080u);
+    s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+    RKSysGdiObject::DeleteObject(pen);
+}
+
+TEST(RKSysDCShapes, FloodFillStopsAtTheBorder)
+{
+    Store s(8, 8, 0xFFFFFF);
+    s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_NULL_BRUSH));
+    s.dc->Rectangle(1, 1, 6, 6); // black frame
+    RKSysBrush* red = RKSysBrush::CreateSolidBrush(RKSysRGB(255, 0, 0));
+    s.dc->SelectObject(red);
+    EXPECT_TRUE(s.dc->FloodFill(3, 3, 0));
+    EXPECT_EQ(s.Mask(0xFF0000), "........\n........\n..###...\n..###...\n..###...\n........\n........\n........\n");
+    EXPECT_TRUE(s.dc->ExtFloodFill(0, 0, RKSysRGB(255, 255, 255), RKSYS_FLOODFILLSURFACE));
+    EXPECT_EQ(s.at(7, 7), 0xFF0000u);
+    EXPECT_EQ(s.at(1, 1), 0u);
+    s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
+    RKSysGdiObject::DeleteObject(red);
+}
+
+TEST(RKSysDCShapes, HatchBrushesUseTheBackgroundMode)
+{
+    Store s(8, 8, 0x808080);
+    RKSysBrush* hatch = RKSysBrush::CreateHatchBrush(RKSYS_HS_HORIZONTAL, 0);
+    s.dc->SelectObject(hatch);
+    s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+    s.dc->SetBkMode(RKSYS_TRANSPARENT);
+    s.dc->Rectangle(0, 0, 9, 9);
+    EXPECT_EQ(s.Mask(0), "........\n........\n........\n........\n########\n........\n........\n........\n");
+    EXPECT_EQ(s.at(0, 0), 0x808080u);
+    s.dc->SetBkMode(RKSYS_OPAQUE);
+    s.dc->SetBkColor(RKSysRGB(0, 0, 255));
+    s.dc->Rectangle(0, 0, 9, 9);
+    EXPECT_EQ(s.at(0, 0), 0xFFu);
+    s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
+    RKSysGdiObject::DeleteObject(hatch);
+}
+
+TEST(RKSysDCBlit, MonochromeSourcesTakeTextAndBackgroundColours)
+{
+    // One-bit device bitmap: bit 0 is drawn in the text colour, 1 in the background.
+    const uint8_t bits[2] = {0xA0, 0}; // 1 0 1 0
+    RKSysBitmap* mono = RKSysBitmap::CreateBitmap(4, 1, 1, 1, bits);
+    ASSERT_TRUE(mono->IsMonoDDB());
+    RKSysDC* mdc = RKSysDC::CreateCompatibleDC(nullptr);
+    RKSysGdiObject* old = mdc->SelectObject(mono);
+    Store s(4, 1);
+    s.dc->SetTextColor(RKSysRGB(255, 0, 0));
+    s.dc->SetBkColor(RKSysRGB(0, 0, 255));
+    s.dc->BitBlt(0, 0, 4, 1, mdc, 0, 0, RKSYS_SRCCOPY);
+    EXPECT_EQ(s.at(0, 0), 0xFFu);
+    EXPECT_EQ(s.at(1, 0), 0xFF0000u);
+    // Colour to monochrome: the source's background colour becomes white.
+    s.dc->SetBkColor(RKSysRGB(255, 0, 0));
+    mdc->BitBlt(0, 0, 4, 1, s.dc, 0, 0, RKSYS_SRCCOPY);
+    EXPECT_EQ(mdc->GetPixel(0, 0), 0u);
+    EXPECT_EQ(mdc->GetPixel(1, 0), 0xFFFFFFu);
+    mdc->SelectObject(old);
+    RKSysGdiObject::DeleteObject(mono);
+    RKSysDC::DeleteDC(mdc);
+}
+
+TEST(RKSysDCBlit, StretchIsNearestAndNegativeExtentsMirror)
+{
+    Store src(2, 1);
+    src.px = {0x111111, 0x222222};
+    Store dst(4, 2);
+    dst.dc->StretchBlt(0, 0, 4, 2, src.dc, 0, 0, 2, 1, RKSYS_SRCCOPY);
+    EXPECT_EQ(dst.px, (std::vector<uint32_t>{0x111111, 0x111111, 0x222222, 0x222222, 0x111111, 0x111111, 0x222222,
+                                             0x222222}));
+    dst.dc->StretchBlt(3, 0, -4, 1, src.dc, 0, 0, 2, 1, RKSYS_SRCCOPY);
+    // Covers x + width .. x, exclusive of x itself.
+    EXPECT_EQ(dst.at(0, 0), 0x222222u);
+    EXPECT_EQ(dst.at(2, 0), 0x111111u);
+    EXPECT_EQ(dst.at(3, 0), 0x222222u);
+}
+
+TEST(RKSysDCBlit, OverlappingSelfBlitDoesNotSmear)
+{
+    Store s(6, 1);
+    s.px = {1, 2, 3, 4, 5, 6};
+    s.dc->BitBlt(1, 0, 5, 1, s.dc, 0, 0, RKSYS_SRCCOPY);
+    EXPECT_EQ(s.px, (std::vector<uint32_t>{1, 1, 2, 3, 4, 5}));
+    s.dc->BitBlt(0, 0, 5, 1, s.dc, 1, 0, RKSYS_NOTSRCCOPY);
+    EXPECT_EQ(s.at(0, 0), 0xFFFFFEu);
+}
+
+TEST(RKSysDCBlit, DibTransfersMeasureBottomUpRowsFromTheBottom)
+{
+    // A bottom-up 2x4 DIB: stored first row is the bottom; row values 0..3 from the bottom.
+    uint32_t bits[8];
+    for (int r = 0; r < 4; ++r)
+        bits[2 * r] = bits[2 * r + 1] = 0x10u * uint32_t(r + 1);
+    RKSysBitmapInfo info{};
+    info.bmiHeader = {40, 2, 4, 1, 32, RKSYS_BI_RGB, 0, 0, 0, 0, 0};
+    Store s(2, 4);
+    // Source rows 0-1 from the bottom: the two stored first rows.
+    EXPECT_EQ(s.dc->StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, bits, &info, RKSYS_DIB_RGB_COLORS, RKSYS_SRCCOPY), 4);
+    EXPECT_EQ(s.at(0, 0), 0x20u); // upright: the higher of the two on top
+    EXPECT_EQ(s.at(0, 1), 0x10u);
+    EXPECT_EQ(s.at(0, 2), 0u);
+    // SetDIBitsToDevice with a band of scan lines.
+    Store t(2, 4);
+    EXPECT_EQ(t.dc->SetDIBitsToDevice(0, 0, 2, 4, 0, 0, 0, 4, bits, &info, RKSYS_DIB_RGB_COLORS), 4);
+    EXPECT_EQ(t.at(0, 0), 0x40u);
+    EXPECT_EQ(t.at(0, 3), 0x10u);
+    // Short buffers and bad headers fail without drawing.
+    Store u(2, 4);
+    EXPECT_EQ(u.dc->SetDIBitsToDevice(0, 0, 2, 4, 0, 0, 0, 4, bits, &info, RKSYS_DIB_RGB_COLORS, 16), 0);
+    RKSysBitmapInfo bad = info;
+    bad.bmiHeader.biBitCount = 7;
+    EXPECT_EQ(u.dc->StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, bits, &bad, RKSYS_DIB_RGB_COLORS, RKSYS_SRCCOPY), 0);
+    EXPECT_EQ(u.at(0, 0), 0u);
+}
+
+TEST(RKSysDCBitmaps, EveryDepthRoundTripsItsColours)
+{
+    std::vector<RKSysRGBQuad> grey(256);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    struct Case {
+        int bits;
+        std::vector<RKSysRGBQuad> table;
+        RKSysColorRef in, out;
+    } cases[] = {
+        {1, {{0, 0, 0, 0}, {255, 255, 255, 0}}, RKSysRGB(250, 250, 250), RKSysRGB(255, 255, 255)},
+        {4, std::vector<RKSysRGBQuad>(grey.begin(), grey.begin() + 16), RKSysRGB(9, 9, 9), RKSysRGB(9, 9, 9)},
+        {8, grey, RKSysRGB(255, 255, 255), RKSysRGB(255, 255, 255)},
+        {8, grey, RKSysRGB(100, 102, 104), RKSysRGB(102, 102, 102)},
+        {16, {}, RKSysRGB(255, 0, 0), RKSysRGB(255, 0, 0)},
+        {16, {}, RKSysRGB(8, 16, 24), RKSysRGB(8, 16, 24)},
+        {24, {}, RKSysRGB(1, 2, 3), RKSysRGB(1, 2, 3)},
+        {32, {}, RKSysRGB(1, 2, 3), RKSysRGB(1, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        for (bool topDown : {true, false}) {
+            RKSysBitmap* b = MakeDib(5, 3, c.bits, c.table, topDown);
+            ASSERT_NE(b, nullptr) << c.bits;
+            RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
+            RKSysGdiObject* old = dc->SelectObject(b);
+            dc->SetPixel(3, 2, c.in);
+            EXPECT_EQ(dc->GetPixel(3, 2), c.out) << c.bits << " bits";
+            EXPECT_EQ(dc->GetPixel(2, 2), dc->GetPixel(0, 0));
+            // The bottom row is at the start of a bottom-up DIB's memory.
+            RKSysDibSection ds;
+            ASSERT_TRUE(b->GetObject(&ds));
+            EXPECT_EQ(ds.dsBmih.biHeight, topDown ? -3 : 3);
+            const uint8_t* mem = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+            const uint8_t* row2 = mem + (topDown ? 2 : 0) * ds.dsBm.bmWidthBytes;
+            EXPECT_EQ(b->Row(2), row2);
+            dc->SelectObject(old);
+            RKSysGdiObject::DeleteObject(b);
+            RKSysDC::DeleteDC(dc);
+        }
+    }
+    // A white fill on a grey plane is index 255.
+    RKSysBitmap* plane = MakeDib(4, 1, 8, grey);
+    RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
+    RKSysGdiObject* old = dc->SelectObject(plane);
+    RKSysRect all{0, 0, 4, 1};
+    dc->FillRect(all, static_cast<RKSysBrush*>(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH)));
+    EXPECT_EQ(plane->Row(0)[3], 255);
+    dc->SelectObject(old);
+    RKSysGdiObject::DeleteObject(plane);
+    RKSysDC::DeleteDC(dc);
+}
+
+TEST(RKSysDCBitmaps, BitmapInfoChecks)
+{
+    struct Case {
+        const char* name;
+        int32_t w, h;
+        uint16_t planes, bits;
+        uint32_t comp, used;
+    } bad[] = {
+        {"zero width", 0, 4, 1, 32, 0, 0},      {"zero height", 4, 0, 1, 32, 0, 0},
+        {"odd depth", 4, 4, 1, 12, 0, 0},       {"two planes", 4, 4, 2, 32, 0, 0},
+        {"bit fields at 24", 4, 4, 1, 24, 3, 0}, {"rle", 4, 4, 1, 8, 1, 0},
+        {"too wide", 40000, 4, 1, 32, 0, 0},    {"too big", 32768, 32768, 1, 32, 0, 0},
+        {"int min height", 4, INT32_MIN, 1, 32, 0, 0},
+    };
+    for (const Case& c : bad) {
+        std::vector<uint8_t> info(40 + 1024, 0);
+        RKSysBitmapInfoHeader h{40, c.w, c.h, c.planes, c.bits, c.comp, 0, 0, 0, c.used, 0};
+        std::memcpy(info.data(), &h, 40);
+        if (c.comp == 3) {
+            uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
+            std::memcpy(info.data() + 40, masks, 12);
+        }
+        RKSysDibFormat f;
+        EXPECT_FALSE(RKSysBitmap::ParseBitmapInfo(info.data(), info.size(), 0, &f)) << c.name;
+    }
+    // A colour table that runs past the given bytes.
+    RKSysBitmapInfoHeader h{40, 4, 4, 1, 8, 0, 0, 0, 0, 256, 0};
+    std::vector<uint8_t> shortInfo(40 + 100, 0);
+    std::memcpy(shortInfo.data(), &h, 40);
+    RKSysDibFormat f;
+    EXPECT_FALSE(RKSysBitmap::ParseBitmapInfo(shortInfo.data(), shortInfo.size(), 0, &f));
+    h.biClrUsed = 25;
+    std::memcpy(shortInfo.data(), &h, 40);
+    ASSERT_TRUE(RKSysBitmap::ParseBitmapInfo(shortInfo.data(), shortInfo.size(), 0, &f));
+    EXPECT_EQ(f.colours.size(), 25u);
+    EXPECT_EQ(f.headerBytes, 140u);
+    EXPECT_EQ(f.stride, 4u);
+}
+
+TEST(RKSysDCClip, ClipRegionsAndRectangles)
+{
+    Store s(10, 4);
+    RKSysRegion a(0, 0, 4, 4), b(6, 0, 10, 2), both;
+    both.Combine(a, b, RKSysRegion::RGN_OR);
+    EXPECT_EQ(s.dc->SelectClipRgn(&both), RKSysRegion::COMPLEXREGION);
+    s.dc->ExcludeClipRect(1, 1, 3, 3);
+    s.dc->IntersectClipRect(0, 0, 9, 4);
+    RKSysBrush* w = static_cast<RKSysBrush*>(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
+    s.dc->FillRect({0, 0, 10, 4}, w);
+    EXPECT_EQ(s.Mask(0xFFFFFF), "####..###.\n#..#..###.\n#..#......\n####......\n");
+    RKSysRect box;
+    s.dc->GetClipBox(&box);
+    EXPECT_EQ(box, (RKSysRect{0, 0, 9, 4}));
+    // SaveDC/RestoreDC bring the clip back; null removes it.
+    int level = s.dc->SaveDC();
+    s.dc->SelectClipRgn(nullptr);
+    s.dc->GetClipBox(&box);
+    EXPECT_EQ(box, (RKSysRect{0, 0, 10, 4}));
+    EXPECT_TRUE(s.dc->RestoreDC(level));
+    s.dc->GetClipBox(&box);
+    EXPECT_EQ(box, (RKSysRect{0, 0, 9, 4}));
+    EXPECT_FALSE(s.dc->RestoreDC(5));
+}
+
+TEST(RKSysDCClip, ScrollMovesPixelsAndReportsTheUncoveredStrip)
+{
+    Store s(4, 4);
+    for (int i = 0; i < 16; ++i)
+        s.px[i] = uint32_t(i);
+    RKSysRect r{0, 0, 4, 4}, update;
+    RKSysRegion rgn;
+    ASSERT_TRUE(s.dc->ScrollDC(0, -1, &r, &r, &rgn, &update));
+    EXPECT_EQ(s.at(0, 0), 4u);
+    EXPECT_EQ(s.at(3, 2), 15u);
+    EXPECT_EQ(update, (RKSysRect{0, 3, 4, 4}));
+}
+
+TEST(RKSysDCMapping, AnisotropicScalesShapes)
+{
+    Store s(8, 8);
+    s.dc->SetMapMode(RKSYS_MM_ANISOTROPIC);
+    s.dc->SetWindowExtEx(100, 100, nullptr);
+    s.dc->SetViewportExtEx(8, 8, nullptr);
+    s.dc->SetViewportOrgEx(0, 0, nullptr);
+    s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+    s.dc->Rectangle(0, 0, 51, 51); // to device (0,0)-(4,4), less the pen-free edge
+    EXPECT_EQ(s.at(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(s.at(3, 3), 0u);
+    RKSysPoint p{50, 100};
+    s.dc->LPtoDP(&p, 1);
+    EXPECT_EQ(p.x, 4);
+    EXPECT_EQ(p.y, 8);
+}

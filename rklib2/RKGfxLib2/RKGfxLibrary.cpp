@@ -1,0 +1,67 @@
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+
+#include <atomic>
+
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+
+namespace RKGfxLibraryDetail {
+
+// The creator of a class this build does not have yet: it makes nothing, so
+// a request for the id fails cleanly here and the application asks on.
+IRKUnknown* CreateNothing(void*)
+{
+    return nullptr;
+}
+
+// The argument points at a device-context handle, or is null.
+IRKUnknown* CreateDC(void* argument)
+{
+    RKSysDC* handle = argument ? *static_cast<RKSysDC**>(argument) : nullptr;
+    auto* dc = new RKGfxDC(handle, nullptr);
+    void* unknown = nullptr;
+    dc->QueryInterface(IID_IRKUnknown, &unknown);
+    dc->Release();
+    return static_cast<IRKUnknown*>(unknown);
+}
+
+// Stored order: requests are matched from the first row down.
+const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKGfxSession, CreateNothing},
+    {&CLSID_RKGfxDrawContextHost, CreateNothing},
+    {&CLSID_RKDIBAlphaSurface, RKCreateDIBAlphaSurface},
+    {&CLSID_RKDIBSurface, RKCreateDIBSurface},
+    {&CLSID_RKDXSurface, CreateNothing},
+    {&CLSID_RKDXOverlaySurface, CreateNothing},
+    {&CLSID_RKGfxTextureMapper2, CreateNothing},
+    {&CLSID_RKGfxGraduatedFill, CreateNothing},
+    {&CLSID_RKGfxBrushColour, CreateNothing},
+    {&CLSID_RKGfxBrushAlpha, CreateNothing},
+    {&CLSID_RKGfxBrushGraduated, CreateNothing},
+    {&CLSID_RKGfxBrushTexture, CreateNothing},
+    {&CLSID_RKGfxBrushBumpMap, CreateNothing},
+    {&CLSID_RKGfxBrushAlphaEffect, CreateNothing},
+    {&CLSID_RKGfxFillAlpha, CreateNothing},
+    {&CLSID_RKGfxFillColour, CreateNothing},
+    {&CLSID_RKGfxFillGraduated, CreateNothing},
+    {&CLSID_RKGfxFillTexture, CreateNothing},
+    {&CLSID_RKGfxFillAlphaEffect, CreateNothing},
+    {&CLSID_RKGfxFillBumpMap, CreateNothing},
+    {&CLSID_RKGfxDC, CreateDC},
+    {nullptr, nullptr},
+};
+
+std::atomic<RKLibraryEntryPoint*> g_entryPoint{nullptr};
+
+} // namespace RKGfxLibraryDetail
+
+const RKClassTableEntry* RKGetGfxLibraryClassTable()
+{
+    return RKGfxLibraryDetail::kClassTable;
+}
+
+IRKLibraryEntryPoint* RKGetGfxLibraryEntryPoint()
+{
+    return RKGetModuleEntryPoint(RKGfxLibraryDetail::g_entryPoint, RKGfxLibraryDetail::kClassTable);
+}
