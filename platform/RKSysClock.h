@@ -1,9 +1,12 @@
 #pragma once
 // The millisecond clock of the multimedia timer: a wrapping 32-bit count from
 // an arbitrary start. Compare two times by signed difference, (int32_t)(a - b).
+// The 64-bit count below is the same clock without the wrap (its low 32 bits
+// are the 32-bit count): timers and waits run on it.
 #include <cstdint>
 
 uint32_t RKSysTimeGetTime();
+uint64_t RKSysGetTickCount64();
 
 // Tests and headless runs: shift the clock (to see it wrap), or replace it by
 // a virtual clock that moves only when advanced.
@@ -11,3 +14,11 @@ void RKSysSetClockOffset(uint32_t offset);
 void RKSysUseVirtualClock(bool on, uint32_t start = 0);
 void RKSysAdvanceVirtualClock(uint32_t milliseconds);
 bool RKSysIsVirtualClock();
+// Moves the virtual clock forward to a 64-bit time (never backwards).
+void RKSysAdvanceVirtualClockTo(uint64_t time);
+// Headless runs: sleeps on the virtual clock move it by their length instead
+// of waiting (tests keep a clock that moves only when advanced).
+void RKSysSetVirtualSleeps(bool on);
+// A sleep on the virtual clock with virtual sleeps on: advances it and
+// answers true; false (nothing done) otherwise.
+bool RKSysVirtualSleep(uint32_t milliseconds);

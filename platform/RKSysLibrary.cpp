@@ -1,5 +1,10 @@
 #include "platform/RKSysLibrary.h"
 
+#include <cctype>
+#include <list>
+#include <map>
+#include <mutex>
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -31,12 +36,65 @@ bool IsFile(const std::string& path)
 }
 }
 
+namespace RKSysLibraryBuiltin {
+
+struct Module {
+    std::string name; // lower case, without ".dll"
+    std::map<std::string, void*> symbols;
+};
+std::mutex g_lock;
+std::list<Module> g_modules; // stable addresses: a module's address is its handle
+
+std::string Key(std::string_view name)
+{
+    std::string key(name);
+    for (auto& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (key.size() > 4 && key.compare(key.size() - 4, 4, ".dll") == 0)
+        key.resize(key.size() - 4);
+    return key;
+}
+
+Module* Find(const void* handle)
+{
+    for (auto& m : g_modules)
+        if (&m == handle)
+            return &m;
+    return nullptr;
+}
+
+} // namespace RKSysLibraryBuiltin
+
+void RKSysRegisterBuiltinLibrary(const char* module, const char* symbol, void* address)
+{
+    using namespace RKSysLibraryBuiltin;
+    if (!module || !symbol)
+        return;
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::string key = Key(module);
+    for (auto& m : g_modules) {
+        if (m.name == key) {
+            m.symbols[symbol] = address;
+            return;
+        }
+    }
+    g_modules.push_back(Module{key, {{symbol, address}}});
+}
+
 void* RKSysLoadLibrary(const char* path)
 {
     t_error.clear();
     if (!path || !*path) {
         t_error = "no library name";
         return nullptr;
+    }
+    {
+        using namespace RKSysLibraryBuiltin;
+        std::lock_guard<std::mutex> guard(g_lock);
+        std::string key = Key(path);
+        for (auto& m : g_modules)
+            if (m.name == key)
+                return &m;
     }
     std::string native;
     std::string_view name(path);
@@ -64,6 +122,18 @@ void* RKSysGetProcAddress(void* library, const char* name)
     t_error.clear();
     if (!library || !name)
         return nullptr;
+    {
+        using namespace RKSysLibraryBuiltin;
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (Module* m = Find(library)) {
+            auto it = m->symbols.find(name);
+            if (it == m->symbols.end()) {
+                t_error = "symbol not found";
+                return nullptr;
+            }
+            return it->second;
+        }
+    }
     dlerror();
     void* sym = dlsym(library, name);
     if (!sym) {
@@ -75,6 +145,12 @@ void* RKSysGetProcAddress(void* library, const char* name)
 
 void RKSysFreeLibrary(void* library)
 {
+    {
+        using namespace RKSysLibraryBuiltin;
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (Find(library))
+            return;
+    }
     if (library)
         dlclose(library);
 }

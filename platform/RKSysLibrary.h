@@ -11,3 +11,8 @@ void* RKSysLoadLibrary(const char* path);
 void* RKSysGetProcAddress(void* library, const char* name);
 void RKSysFreeLibrary(void* library);
 std::string RKSysGetLibraryError();
+
+// Modules the layer provides itself in place of system libraries (e.g.
+// "User32"): LoadLibrary finds them by bare name, ".dll" and case ignored,
+// before any file; GetProcAddress answers the registered entry points.
+void RKSysRegisterBuiltinLibrary(const char* module, const char* symbol, void* address);

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/RKSysEnvironment.h"
 
@@ -15,17 +18,34 @@ namespace {
 std::mutex g_lock;
 bool g_chosen = false;
 RKSysMonitorBackend g_backend = RKSysMonitorBackend::Headless;
-int32_t g_headlessWidth = 1024;
-int32_t g_headlessHeight = 768;
+struct HeadlessScreen {
+    int32_t width, height, bits;
+};
+std::vector<HeadlessScreen> g_headless{{1024, 768, 32}};
 bool g_sdlVideo = false;
 
+// A setting that cannot be read keeps the default screen.
 void ReadHeadlessSize()
 {
-    g_headlessWidth = 1024;
-    g_headlessHeight = 768;
+    g_headless.assign(1, HeadlessScreen{1024, 768, 32});
     std::string text;
-    if (RKSysGetEnvironmentVariable("RK_HEADLESS_SCREEN", text))
-        RKSysParseScreenSize(text.c_str(), g_headlessWidth, g_headlessHeight);
+    if (!RKSysGetEnvironmentVariable("RK_SCREEN", text))
+        return;
+    std::vector<HeadlessScreen> screens;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        HeadlessScreen s{};
+        if (!RKSysParseScreenMode(part.c_str(), s.width, s.height, s.bits) || screens.size() >= 16)
+            return;
+        screens.push_back(s);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (!screens.empty())
+        g_headless = std::move(screens);
 }
 
 bool StartSDLVideo()
@@ -50,7 +70,7 @@ RKSysMonitorBackend Backend()
     g_chosen = true;
     ReadHeadlessSize();
     std::string choice, testMode;
-    RKSysGetEnvironmentVariable("RK_DISPLAY_BACKEND", choice);
+    RKSysGetEnvironmentVariable("RK_DISPLAY", choice);
     bool wantSDL = choice == "sdl" || (choice != "headless" && !RKSysGetEnvironmentVariable("RK_TEST_MODE", testMode));
     g_backend = wantSDL && StartSDLVideo() ? RKSysMonitorBackend::SDL : RKSysMonitorBackend::Headless;
     return g_backend;
@@ -80,7 +100,7 @@ RKSysRect ToRect(const SDL_Rect& r)
 
 int MonitorCount()
 {
-    return Backend() == RKSysMonitorBackend::SDL ? SDL_GetNumVideoDisplays() : 1;
+    return Backend() == RKSysMonitorBackend::SDL ? SDL_GetNumVideoDisplays() : static_cast<int>(g_headless.size());
 }
 
 bool Bounds(int index, RKSysRect& rect, RKSysRect* work)
@@ -88,7 +108,12 @@ bool Bounds(int index, RKSysRect& rect, RKSysRect* work)
     if (index < 0 || index >= MonitorCount())
         return false;
     if (Backend() == RKSysMonitorBackend::Headless) {
-        rect = RKSysRect{0, 0, g_headlessWidth, g_headlessHeight};
+        // Side by side from the primary at the origin.
+        int32_t left = 0;
+        for (int i = 0; i < index; ++i)
+            left += g_headless[static_cast<size_t>(i)].width;
+        const HeadlessScreen& s = g_headless[static_cast<size_t>(index)];
+        rect = RKSysRect{left, 0, left + s.width, s.height};
         if (work)
             *work = rect;
         return true;
@@ -202,4 +227,82 @@ bool RKSysParseScreenSize(const char* text, int32_t& width, int32_t& height)
     width = w;
     height = h;
     return true;
+}
+
+bool RKSysParseScreenMode(const char* text, int32_t& width, int32_t& height, int32_t& bitsPerPixel)
+{
+    if (!text)
+        return false;
+    std::string t(text);
+    size_t first = t.find_first_of("xX");
+    size_t second = first == std::string::npos ? std::string::npos : t.find_first_of("xX", first + 1);
+    int32_t bits = 32;
+    if (second != std::string::npos) {
+        std::string_view b(t.data() + second + 1, t.size() - second - 1);
+        auto [end, err] = std::from_chars(b.data(), b.data() + b.size(), bits);
+        if (err != std::errc() || end != b.data() + b.size() || (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32))
+            return false;
+        t.resize(second);
+    }
+    int32_t w, h;
+    if (!RKSysParseScreenSize(t.c_str(), w, h))
+        return false;
+    width = w;
+    height = h;
+    bitsPerPixel = bits;
+    return true;
+}
+
+namespace {
+
+int64_t DistanceTo(const RKSysRect& r, int32_t x, int32_t y)
+{
+    int64_t dx = x < r.left ? r.left - x : (x >= r.right ? x - r.right + 1 : 0);
+    int64_t dy = y < r.top ? r.top - y : (y >= r.bottom ? y - r.bottom + 1 : 0);
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+RKSysMonitorHandle RKSysMonitorFromPoint(int32_t x, int32_t y)
+{
+    RKSysMonitorHandle best = nullptr;
+    int64_t bestDistance = INT64_MAX;
+    RKSysEnumDisplayMonitors([&](RKSysMonitorHandle m, const RKSysRect& r) {
+        int64_t d = DistanceTo(r, x, y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = m;
+        }
+        return d != 0;
+    });
+    return best;
+}
+
+RKSysMonitorHandle RKSysMonitorFromRect(const RKSysRect& rect)
+{
+    RKSysMonitorHandle best = nullptr;
+    int64_t bestArea = 0;
+    RKSysEnumDisplayMonitors([&](RKSysMonitorHandle m, const RKSysRect& r) {
+        int64_t w = std::min(r.right, rect.right) - static_cast<int64_t>(std::max(r.left, rect.left));
+        int64_t h = std::min(r.bottom, rect.bottom) - static_cast<int64_t>(std::max(r.top, rect.top));
+        if (w > 0 && h > 0 && w * h > bestArea) {
+            bestArea = w * h;
+            best = m;
+        }
+        return true;
+    });
+    return best ? best : RKSysMonitorFromPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+int32_t RKSysGetScreenBitsPerPixel()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (Backend() == RKSysMonitorBackend::Headless)
+        return g_headless.front().bits;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return 32;
+    int bits = SDL_BITSPERPIXEL(mode.format);
+    return bits == 24 ? 32 : bits;
 }

@@ -3,10 +3,11 @@
 // monitor functions (EnumDisplayMonitors, GetMonitorInfo, EnumDisplayDevices,
 // the screen-size metrics).
 //
-// Two backends: "headless" (one monitor, its size from RK_HEADLESS_SCREEN=WxH,
-// default 1024x768) and "sdl" (the real displays through SDL2). The backend is
-// chosen on first use: RK_DISPLAY_BACKEND=headless|sdl when set; else headless
-// in test runs (RK_TEST_MODE) and when SDL2 video does not initialise; else sdl.
+// Two backends: "headless" (monitors from RK_SCREEN=WxH[xBPP], several
+// side by side as RK_SCREEN=1024x768,1280x1024; default 1024x768x32) and
+// "sdl" (the real displays through SDL2). The backend is chosen on first use:
+// RK_DISPLAY=headless|sdl when set; else headless in test runs (RK_TEST_MODE)
+// and when SDL2 video does not initialise; else sdl.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,3 +56,12 @@ int32_t RKSysGetScreenHeight();
 
 // "WxH" with positive sizes; false (size untouched) otherwise.
 bool RKSysParseScreenSize(const char* text, int32_t& width, int32_t& height);
+// "WxH[xBPP]" (BPP 8, 15, 16, 24 or 32; 32 when left out).
+bool RKSysParseScreenMode(const char* text, int32_t& width, int32_t& height, int32_t& bitsPerPixel);
+
+// The monitor containing a virtual-screen point, else the nearest one.
+RKSysMonitorHandle RKSysMonitorFromPoint(int32_t x, int32_t y);
+// The monitor a rectangle overlaps most, else the nearest one.
+RKSysMonitorHandle RKSysMonitorFromRect(const RKSysRect& rect);
+// Bits per pixel of the primary screen (the BITSPIXEL device capability).
+int32_t RKSysGetScreenBitsPerPixel();

@@ -1,5 +1,7 @@
 #include "platform/RKSysThread.h"
 
+#include "platform/RKSysClock.h"
+
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -29,6 +31,8 @@ uint32_t RKSysGetCurrentThreadId()
 
 void RKSysSleep(uint32_t milliseconds)
 {
+    if (RKSysVirtualSleep(milliseconds))
+        return;
     if (milliseconds == 0) {
         sched_yield();
         return;

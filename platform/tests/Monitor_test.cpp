@@ -11,7 +11,7 @@ namespace {
 struct MonitorFixture : ::testing::Test {
     ~MonitorFixture() override
     {
-        RKSysSetEnvironmentVariable("RK_HEADLESS_SCREEN", nullptr);
+        RKSysSetEnvironmentVariable("RK_SCREEN", nullptr);
         RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
     }
 };
@@ -44,11 +44,11 @@ TEST_F(MonitorFixture, TestRunsAreHeadlessWithOneMonitor)
 
 TEST_F(MonitorFixture, HeadlessSizeFromTheSetting)
 {
-    RKSysSetEnvironmentVariable("RK_HEADLESS_SCREEN", "800x600");
+    RKSysSetEnvironmentVariable("RK_SCREEN", "800x600");
     RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
     EXPECT_EQ(RKSysGetScreenWidth(), 800);
     EXPECT_EQ(RKSysGetScreenHeight(), 600);
-    RKSysSetEnvironmentVariable("RK_HEADLESS_SCREEN", "huge");
+    RKSysSetEnvironmentVariable("RK_SCREEN", "huge");
     RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
     EXPECT_EQ(RKSysGetScreenWidth(), 1024) << "an unusable setting keeps the default";
 }

@@ -1,0 +1,230 @@
+#include "platform/RKSysHeadlessBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/RKSysClock.h"
+#include "platform/RKSysCodePage.h"
+#include "platform/RKSysEnvironment.h"
+#include "platform/RKSysInput.h"
+#include "platform/RKSysMessage.h"
+#include "platform/RKSysThread.h"
+#include "platform/RKSysWindow.h"
+
+RKSysHeadlessBackend::RKSysHeadlessBackend()
+{
+    std::string folder;
+    if (RKSysGetEnvironmentVariable("RK_FRAMES", folder) && !folder.empty())
+        m_frames = std::make_unique<RKSysFrameWriter>(folder);
+    std::string script;
+    if (RKSysGetEnvironmentVariable("RK_INPUT", script) && !script.empty()) {
+        std::string error;
+        if (!RKSysInputScript::Load(script, m_events, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(2);
+        }
+    }
+}
+
+void RKSysHeadlessBackend::Queue(const std::vector<RKSysInputEvent>& events)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.insert(m_events.end(), events.begin(), events.end());
+    std::stable_sort(m_events.begin() + static_cast<std::ptrdiff_t>(m_next), m_events.end(),
+                     [](const RKSysInputEvent& a, const RKSysInputEvent& b) { return a.time < b.time; });
+}
+
+void RKSysHeadlessBackend::ClearQueue()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.clear();
+    m_next = 0;
+}
+
+void RKSysHeadlessBackend::SetFramesFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_frames = folder.empty() ? nullptr : std::make_unique<RKSysFrameWriter>(folder);
+}
+
+uint32_t RKSysHeadlessBackend::GetFrameCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_frames ? m_frames->GetCount() : 0;
+}
+
+bool RKSysHeadlessBackend::IsNativeVisible(RKSysHWND hwnd) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::find(m_visible.begin(), m_visible.end(), hwnd) != m_visible.end();
+}
+
+RKSysHCURSOR RKSysHeadlessBackend::GetShownCursor() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_cursor;
+}
+
+bool RKSysHeadlessBackend::IsCursorVisible() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_cursorVisible;
+}
+
+bool RKSysHeadlessBackend::IsScreenSaverAllowed() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_screenSaver;
+}
+
+uint32_t RKSysHeadlessBackend::GetPresentCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_presents;
+}
+
+std::vector<RKSysRect> RKSysHeadlessBackend::GetLastDamage() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lastDamage;
+}
+
+bool RKSysHeadlessBackend::CreateNative(RKSysHWND, const RKSysNativeWindowSpec&)
+{
+    return true;
+}
+
+void RKSysHeadlessBackend::DestroyNative(RKSysHWND hwnd)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::erase(m_visible, hwnd);
+}
+
+void RKSysHeadlessBackend::ShowNative(RKSysHWND hwnd, bool visible, int32_t)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::erase(m_visible, hwnd);
+    if (visible)
+        m_visible.push_back(hwnd);
+}
+
+void RKSysHeadlessBackend::Present(RKSysHWND, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                                   std::span<const RKSysRect> damage, const std::string& titleAnsi)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_presents;
+    m_lastDamage.assign(damage.begin(), damage.end());
+    if (m_frames && !m_frames->Write(pixels, width, height, pitchBytes, RKSysGetTickCount64(), RKSysAnsiToUtf8(titleAnsi)))
+        std::fprintf(stderr, "%s\n", m_frames->GetError().c_str());
+}
+
+uint64_t RKSysHeadlessBackend::GetNextEventTime() const
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_next >= m_events.size())
+            return UINT64_MAX;
+    }
+    // Only the thread of the main window waits for the script.
+    RKSysHWND main = RKSysGetMainWindow();
+    if (main && RKSysGetWindowThreadId(main) != RKSysGetCurrentThreadId())
+        return UINT64_MAX;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_next < m_events.size() ? m_events[m_next].time : UINT64_MAX;
+}
+
+void RKSysHeadlessBackend::PumpEvents()
+{
+    for (;;) {
+        RKSysInputEvent e;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_delivering || m_next >= m_events.size() || m_events[m_next].time > RKSysGetTickCount64())
+                return;
+            e = m_events[m_next++];
+            m_delivering = true;
+        }
+        Deliver(e);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_delivering = false;
+    }
+}
+
+void RKSysHeadlessBackend::Deliver(const RKSysInputEvent& e)
+{
+    RKSysHWND main = RKSysGetMainWindow();
+    RKSysPoint p{e.x, e.y};
+    if (main)
+        RKSysClientToScreen(main, p);
+    RKSysPoint cursor = RKSysInput::GetCursorPos();
+    bool moved = !(cursor == p);
+    switch (e.kind) {
+    case RKSysInputEvent::Move:
+        RKSysInput::MouseMove(p.x, p.y);
+        break;
+    case RKSysInputEvent::Down:
+    case RKSysInputEvent::Up:
+        if (moved)
+            RKSysInput::MouseMove(p.x, p.y);
+        RKSysInput::MouseButton(static_cast<RKSysInput::Button>(e.button), e.kind == RKSysInputEvent::Down, p.x, p.y);
+        break;
+    case RKSysInputEvent::Wheel:
+        if (moved)
+            RKSysInput::MouseMove(p.x, p.y);
+        RKSysInput::MouseWheel(e.value * RK_WHEEL_DELTA, p.x, p.y);
+        break;
+    case RKSysInputEvent::KeyDown:
+    case RKSysInputEvent::KeyUp: {
+        int32_t vk = e.value, sided = 0;
+        // Sided codes press their generic key too.
+        if (vk >= RK_VK_LSHIFT && vk <= RK_VK_RMENU) {
+            sided = vk;
+            vk = RK_VK_SHIFT + (vk - RK_VK_LSHIFT) / 2;
+        }
+        RKSysInput::Key(vk, e.kind == RKSysInputEvent::KeyDown, sided);
+        break;
+    }
+    case RKSysInputEvent::Char:
+        RKSysInput::Text(e.text);
+        break;
+    case RKSysInputEvent::Quit:
+        if (main)
+            RKSysPostMessage(main, RK_WM_CLOSE, 0, 0);
+        else
+            RKSysPostQuitMessage(0);
+        break;
+    }
+}
+
+void RKSysHeadlessBackend::SetCursor(RKSysHCURSOR cursor)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cursor = cursor;
+}
+
+void RKSysHeadlessBackend::ShowCursor(bool visible)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cursorVisible = visible;
+}
+
+bool RKSysHeadlessBackend::SetClipboardText(const std::string& utf8)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_clipboard = utf8;
+    return true;
+}
+
+bool RKSysHeadlessBackend::GetClipboardText(std::string& utf8)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    utf8 = m_clipboard;
+    return true;
+}
+
+void RKSysHeadlessBackend::AllowScreenSaver(bool allow)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_screenSaver = allow;
+}

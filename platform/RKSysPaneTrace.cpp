@@ -1,0 +1,59 @@
+#include "platform/RKSysPaneTrace.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/RKSysEnvironment.h"
+
+namespace RKSysPaneTraceImpl {
+std::mutex g_lock;
+bool g_read = false;
+std::FILE* g_file = nullptr;
+
+void OpenLocked(const std::string& path)
+{
+    if (g_file)
+        std::fclose(g_file);
+    g_file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+}
+
+void ReadSettingLocked()
+{
+    if (g_read)
+        return;
+    g_read = true;
+    std::string path;
+    if (RKSysGetEnvironmentVariable("RK_TRACE", path) && path != "0" && path != "1")
+        OpenLocked(path);
+}
+} // namespace RKSysPaneTraceImpl
+
+void RKSysPaneTrace::Write(const char* pane, const char* text)
+{
+    using namespace RKSysPaneTraceImpl;
+    std::lock_guard<std::mutex> guard(g_lock);
+    ReadSettingLocked();
+    if (!g_file || !text)
+        return;
+    if (pane && *pane)
+        std::fprintf(g_file, "%s: %s", pane, text);
+    else
+        std::fputs(text, g_file);
+    std::fflush(g_file);
+}
+
+void RKSysPaneTrace::SetFile(const std::string& path)
+{
+    using namespace RKSysPaneTraceImpl;
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_read = true;
+    OpenLocked(path);
+}
+
+bool RKSysPaneTrace::IsOn()
+{
+    using namespace RKSysPaneTraceImpl;
+    std::lock_guard<std::mutex> guard(g_lock);
+    ReadSettingLocked();
+    return g_file != nullptr;
+}

@@ -1,0 +1,1798 @@
+#include "platform/RKSysWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/RKSysCodePage.h"
+#include "platform/RKSysCursor.h"
+#include "platform/RKSysDisplayBackend.h"
+#include "platform/RKSysInput.h"
+#include "platform/RKSysMessage.h"
+#include "platform/RKSysMessageQueue.h"
+#include "platform/RKSysMonitor.h"
+#include "platform/RKSysThread.h"
+#include "platform/RKSysWindowDC.h"
+
+namespace RKSysWindowImpl {
+
+std::recursive_mutex g_lock;
+std::unordered_map<RKSysHWND, std::unique_ptr<RKSysWindow>> g_windows;
+std::map<std::string, RKSysWndClass> g_classes; // keyed by upper-case name
+std::vector<RKSysHWND> g_topLevels;              // z-order, top first
+RKSysHWND g_nextHandle = 0x00010000;
+RKSysHWND g_focus = 0, g_capture = 0, g_active = 0, g_main = 0;
+std::vector<std::string> g_requests;
+
+constexpr int32_t kBorder = 1, kDlgFrame = 3, kSizeFrame = 4, kCaption = 22, kScroll = 17, kEdge = 2;
+
+std::string ClassKey(const char* name)
+{
+    std::string key = name ? name : "";
+    for (auto& c : key)
+        c = RKSysAsciiUpper(c);
+    return key;
+}
+
+RKSysWindow* Find(RKSysHWND hwnd)
+{
+    auto it = g_windows.find(hwnd);
+    return it == g_windows.end() || !it->second ? nullptr : it->second.get();
+}
+
+bool IsChildStyle(uint32_t style) { return (style & RK_WS_CHILD) != 0; }
+
+// The frame around the client: drawn by the window manager for top-level
+// windows, reserved inside the rectangle for children.
+RKSysRect FrameInsets(uint32_t style, uint32_t exStyle)
+{
+    int32_t f = 0, top = 0;
+    if ((style & RK_WS_CAPTION) == RK_WS_CAPTION) {
+        f = (style & RK_WS_THICKFRAME) ? kSizeFrame : kDlgFrame;
+        top = kCaption;
+    } else if (style & RK_WS_THICKFRAME) {
+        f = kSizeFrame;
+    } else if (style & RK_WS_DLGFRAME) {
+        f = kDlgFrame;
+    } else if (style & RK_WS_BORDER) {
+        f = kBorder;
+    } else if (exStyle & RK_WS_EX_DLGMODALFRAME) {
+        f = kDlgFrame;
+    }
+    if (exStyle & RK_WS_EX_CLIENTEDGE)
+        f += kEdge;
+    return RKSysRect{f, f + top, f, f};
+}
+
+RKSysRect ScrollInsets(const RKSysWindow& w)
+{
+    return RKSysRect{0, 0, w.vbar.shown ? kScroll : 0, w.hbar.shown ? kScroll : 0};
+}
+
+// Client rectangle in window coordinates.
+RKSysRect ClientInWindow(const RKSysWindow& w)
+{
+    RKSysRect f = FrameInsets(w.style, w.exStyle), s = ScrollInsets(w);
+    int32_t width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+    RKSysRect c{f.left, f.top, width - f.right - s.right, height - f.bottom - s.bottom};
+    c.right = std::max(c.right, c.left);
+    c.bottom = std::max(c.bottom, c.top);
+    return c;
+}
+
+// The native area of a top-level window (client with its scroll bars), in
+// window coordinates; the store covers it.
+RKSysRect NativeInWindow(const RKSysWindow& w)
+{
+    RKSysRect c = ClientInWindow(w), s = ScrollInsets(w);
+    return RKSysRect{c.left, c.top, c.right + s.right, c.bottom + s.bottom};
+}
+
+RKSysRect Offset(RKSysRect r, int32_t dx, int32_t dy) { return RKSysRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+RKSysRect Intersect(const RKSysRect& a, const RKSysRect& b)
+{
+    RKSysRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return RKSysRect{0, 0, 0, 0};
+    return r;
+}
+
+bool IsEmpty(const RKSysRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RKSysWindow* TopOf(RKSysWindow* w)
+{
+    while (w && w->parent)
+        w = Find(w->parent);
+    return w;
+}
+
+// Window origin (its rectangle's top-left) in store coordinates.
+bool WindowStoreOrigin(const RKSysWindow& w, RKSysPoint& p)
+{
+    if (!w.parent) {
+        RKSysRect n = NativeInWindow(w);
+        p = RKSysPoint{-n.left, -n.top};
+        return true;
+    }
+    RKSysWindow* parent = Find(w.parent);
+    if (!parent)
+        return false;
+    RKSysPoint po;
+    if (!WindowStoreOrigin(*parent, po))
+        return false;
+    RKSysRect pc = ClientInWindow(*parent);
+    p = RKSysPoint{po.x + pc.left + w.rect.left, po.y + pc.top + w.rect.top};
+    return true;
+}
+
+// Window origin on the screen.
+bool WindowScreenOrigin(const RKSysWindow& w, RKSysPoint& p)
+{
+    if (!w.parent) {
+        p = RKSysPoint{w.rect.left, w.rect.top};
+        return true;
+    }
+    RKSysWindow* parent = Find(w.parent);
+    if (!parent)
+        return false;
+    RKSysPoint po;
+    if (!WindowScreenOrigin(*parent, po))
+        return false;
+    RKSysRect pc = ClientInWindow(*parent);
+    p = RKSysPoint{po.x + pc.left + w.rect.left, po.y + pc.top + w.rect.top};
+    return true;
+}
+
+bool VisibleChain(const RKSysWindow& w)
+{
+    const RKSysWindow* p = &w;
+    while (p) {
+        if (!(p->style & RK_WS_VISIBLE) || (!p->parent && p->minimized))
+            return false;
+        p = p->parent ? Find(p->parent) : nullptr;
+    }
+    return true;
+}
+
+std::vector<RKSysHWND>* SiblingList(const RKSysWindow& w)
+{
+    if (!w.parent)
+        return &g_topLevels;
+    RKSysWindow* p = Find(w.parent);
+    return p ? &p->children : nullptr;
+}
+
+void Unlink(RKSysWindow& w)
+{
+    if (auto* list = SiblingList(w))
+        std::erase(*list, w.handle);
+}
+
+// Places a window in its sibling list: top-most top-level windows stay above
+// the others.
+void LinkAt(RKSysWindow& w, RKSysHWND after)
+{
+    auto* list = SiblingList(w);
+    if (!list)
+        return;
+    std::erase(*list, w.handle);
+    auto isTopMost = [](RKSysHWND h) {
+        RKSysWindow* x = Find(h);
+        return x && !x->parent && (x->exStyle & RK_WS_EX_TOPMOST);
+    };
+    size_t pos = 0;
+    if (after == RK_HWND_BOTTOM) {
+        pos = list->size();
+    } else if (after == RK_HWND_TOP || after == RK_HWND_TOPMOST || after == RK_HWND_NOTOPMOST) {
+        pos = 0;
+    } else {
+        auto it = std::find(list->begin(), list->end(), after);
+        pos = it == list->end() ? 0 : static_cast<size_t>(it - list->begin()) + 1;
+    }
+    if (!w.parent) {
+        // Keep the band: top-most windows first.
+        size_t firstNormal = 0;
+        while (firstNormal < list->size() && isTopMost((*list)[firstNormal]))
+            ++firstNormal;
+        if (w.exStyle & RK_WS_EX_TOPMOST)
+            pos = std::min(pos, firstNormal);
+        else
+            pos = std::max(pos, firstNormal);
+    }
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(std::min(pos, list->size())), w.handle);
+}
+
+void ResizeStore(RKSysWindow& w)
+{
+    if (w.parent)
+        return;
+    if (w.openDCs > 0) {
+        w.resizePending = true;
+        return;
+    }
+    w.resizePending = false;
+    RKSysRect n = NativeInWindow(w);
+    int32_t width = std::max(0, n.right - n.left), height = std::max(0, n.bottom - n.top);
+    if (width == w.storeWidth && height == w.storeHeight)
+        return;
+    std::vector<uint32_t> store(static_cast<size_t>(width) * static_cast<size_t>(height), 0x00FFFFFFu);
+    for (int32_t y = 0; y < std::min(height, w.storeHeight); ++y)
+        std::copy_n(w.store.begin() + static_cast<std::ptrdiff_t>(y) * w.storeWidth, std::min(width, w.storeWidth),
+                    store.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    w.store = std::move(store);
+    w.storeWidth = width;
+    w.storeHeight = height;
+    w.damage.clear();
+    w.damage.push_back(RKSysRect{0, 0, width, height});
+}
+
+RKSysNativeWindowSpec NativeSpec(const RKSysWindow& w)
+{
+    RKSysRect n = NativeInWindow(w);
+    RKSysNativeWindowSpec spec;
+    spec.client = Offset(n, w.rect.left, w.rect.top);
+    spec.style = w.style;
+    spec.exStyle = w.exStyle;
+    spec.titleUtf8 = RKSysAnsiToUtf8(w.title);
+    return spec;
+}
+
+void InvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children);
+
+void InvalidateChildren(RKSysWindow& w, const RKSysRect& area)
+{
+    for (RKSysHWND ch : w.children) {
+        RKSysWindow* c = Find(ch);
+        if (!c)
+            continue;
+        RKSysRect cc = ClientInWindow(*c);
+        RKSysRect local = Offset(area, -(c->rect.left + cc.left), -(c->rect.top + cc.top));
+        RKSysRect full{0, 0, cc.right - cc.left, cc.bottom - cc.top};
+        RKSysRect part = Intersect(local, full);
+        if (!IsEmpty(part))
+            InvalidateLocked(*c, &part, true, true);
+    }
+}
+
+void InvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children)
+{
+    RKSysRect c = ClientInWindow(w);
+    RKSysRect full{0, 0, c.right - c.left, c.bottom - c.top};
+    RKSysRect r = clientRect ? Intersect(*clientRect, full) : full;
+    if (IsEmpty(r))
+        return;
+    RKSysRegion add(r);
+    w.update.Combine(w.update, add, RKSysRegion::RGN_OR);
+    w.erase = w.erase || erase;
+    // A parent that does not clip its children paints over them.
+    if (children && !(w.style & RK_WS_CLIPCHILDREN))
+        InvalidateChildren(w, r);
+}
+
+void Request(const std::string& what)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    g_requests.push_back(what);
+}
+
+void NotifyThread(uint32_t threadId)
+{
+    if (auto q = RKSysMessageQueue::ForThread(threadId))
+        q->Wake();
+    RKSysGetDisplayBackend().Wake();
+}
+
+} // namespace RKSysWindowImpl
+
+using namespace RKSysWindowImpl;
+
+bool RKSysRegisterClass(const RKSysWndClass& wc)
+{
+    if (wc.className.empty() || !wc.proc || wc.cbWndExtra < 0 || wc.cbWndExtra > 4096)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return g_classes.emplace(ClassKey(wc.className.c_str()), wc).second;
+}
+
+bool RKSysUnregisterClass(const char* className)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::string key = ClassKey(className);
+    for (auto& [h, w] : g_windows)
+        if (w && ClassKey(w->className.c_str()) == key)
+            return false;
+    return g_classes.erase(key) != 0;
+}
+
+bool RKSysGetClassInfo(const char* className, RKSysWndClass& wc)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    auto it = g_classes.find(ClassKey(className));
+    if (it == g_classes.end())
+        return false;
+    wc = it->second;
+    return true;
+}
+
+RKSysHWND RKSysCreateWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int32_t x,
+                              int32_t y, int32_t width, int32_t height, RKSysHWND parent, int32_t id, void* createParam)
+{
+    RKSysHWND handle;
+    bool child = IsChildStyle(style);
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        auto cls = g_classes.find(ClassKey(className));
+        if (cls == g_classes.end())
+            return 0;
+        RKSysWindow* p = parent ? Find(parent) : nullptr;
+        if (parent && !p)
+            return 0;
+        if (child && !p)
+            return 0;
+        auto w = std::make_unique<RKSysWindow>();
+        w->className = cls->second.className;
+        w->classStyle = cls->second.style;
+        w->proc = cls->second.proc;
+        w->cursor = cls->second.cursor;
+        w->background = cls->second.background;
+        w->extra.assign(static_cast<size_t>(cls->second.cbWndExtra + 3) / 4, 0);
+        w->style = style & ~RK_WS_VISIBLE;
+        w->exStyle = exStyle;
+        w->id = child ? id : 0;
+        w->title = title ? title : "";
+        w->threadId = RKSysGetCurrentThreadId();
+        if (child) {
+            w->parent = parent;
+        } else {
+            w->owner = parent ? RKSysGetTopLevel(parent) : 0;
+        }
+        if (x == RK_CW_USEDEFAULT) {
+            x = child ? 0 : 64;
+            y = child ? 0 : 64;
+        }
+        if (width == RK_CW_USEDEFAULT) {
+            width = child ? 0 : 640;
+            height = child ? 0 : 480;
+        }
+        w->rect = RKSysRect{x, y, x + std::max(0, width), y + std::max(0, height)};
+        w->vbar.shown = (style & RK_WS_VSCROLL) != 0;
+        w->hbar.shown = (style & RK_WS_HSCROLL) != 0;
+        handle = g_nextHandle++;
+        w->handle = handle;
+        RKSysWindow* raw = w.get();
+        g_windows.emplace(handle, std::move(w));
+        LinkAt(*raw, RK_HWND_TOP);
+        if (!child) {
+            ResizeStore(*raw);
+            raw->native = RKSysGetDisplayBackend().CreateNative(handle, NativeSpec(*raw));
+            if (!g_main)
+                g_main = handle;
+        }
+    }
+    if (!RKSysSendMessage(handle, RK_WM_NCCREATE, 0, reinterpret_cast<RKSysLPARAM>(createParam)) ||
+        RKSysSendMessage(handle, RK_WM_CREATE, 0, reinterpret_cast<RKSysLPARAM>(createParam)) == -1) {
+        RKSysDestroyWindow(handle);
+        return 0;
+    }
+    if (!RKSysIsWindow(handle))
+        return 0;
+    RKSysRect client;
+    RKSysGetClientRect(handle, client);
+    RKSysSendMessage(handle, RK_WM_SIZE, RK_SIZE_RESTORED, RKSysMakePointParam(client.right, client.bottom));
+    // WM_MOVE names the client's origin: on the screen, or in the parent's client.
+    RKSysPoint origin{0, 0};
+    RKSysWindowAccess::GetClientScreenOrigin(handle, origin);
+    if (child)
+        RKSysScreenToClient(parent, origin);
+    RKSysSendMessage(handle, RK_WM_MOVE, 0, RKSysMakePointParam(origin.x, origin.y));
+    if (style & RK_WS_VISIBLE)
+        RKSysShowWindow(handle, RK_SW_SHOW);
+    return handle;
+}
+
+bool RKSysDestroyWindow(RKSysHWND hwnd)
+{
+    std::vector<RKSysHWND> children, owned;
+    uint32_t threadId;
+    bool topLevel;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w || w->destroying)
+            return false;
+        w->destroying = true;
+        children = w->children;
+        threadId = w->threadId;
+        topLevel = !w->parent;
+        for (auto& [h, x] : g_windows)
+            if (x && x->owner == hwnd)
+                owned.push_back(h);
+        if (topLevel && (w->style & RK_WS_VISIBLE)) {
+            w->style &= ~RK_WS_VISIBLE;
+            RKSysGetDisplayBackend().ShowNative(hwnd, false, RK_SW_HIDE);
+        }
+    }
+    for (RKSysHWND h : owned)
+        RKSysDestroyWindow(h);
+    RKSysSendMessage(hwnd, RK_WM_DESTROY, 0, 0);
+    for (RKSysHWND h : children)
+        RKSysDestroyWindow(h);
+    RKSysSendMessage(hwnd, RK_WM_NCDESTROY, 0, 0);
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w)
+            return true;
+        RKSysHWND parent = w->parent;
+        if (w->native)
+            RKSysGetDisplayBackend().DestroyNative(hwnd);
+        if (g_focus == hwnd)
+            g_focus = 0;
+        if (g_capture == hwnd) {
+            g_capture = 0;
+            RKSysGetDisplayBackend().CaptureMouse(false);
+        }
+        if (g_active == hwnd)
+            g_active = 0;
+        if (g_main == hwnd)
+            g_main = 0;
+        Unlink(*w);
+        if (parent) {
+            // The parent shows what was under the child.
+            if (RKSysWindow* p = Find(parent)) {
+                RKSysRect area = w->rect;
+                InvalidateLocked(*p, &area, true, false);
+            }
+        }
+        g_windows.erase(hwnd);
+    }
+    if (auto q = RKSysMessageQueue::ForThread(threadId)) {
+        q->KillTimersOf(hwnd);
+        q->RemovePostedFor(hwnd);
+    }
+    return true;
+}
+
+bool RKSysIsWindow(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return Find(hwnd) != nullptr;
+}
+
+bool RKSysIsWindowVisible(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    return w && VisibleChain(*w);
+}
+
+bool RKSysIsWindowEnabled(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    return w && !(w->style & RK_WS_DISABLED);
+}
+
+bool RKSysIsChild(RKSysHWND parent, RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    while (w && w->parent) {
+        if (w->parent == parent)
+            return true;
+        w = Find(w->parent);
+    }
+    return false;
+}
+
+bool RKSysIsIconic(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    return w && w->minimized;
+}
+
+bool RKSysIsZoomed(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    return w && w->maximized;
+}
+
+bool RKSysEnableWindow(RKSysHWND hwnd, bool enable)
+{
+    bool wasDisabled;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w)
+            return false;
+        wasDisabled = (w->style & RK_WS_DISABLED) != 0;
+        if (wasDisabled == !enable)
+            return wasDisabled;
+        if (enable)
+            w->style &= ~RK_WS_DISABLED;
+        else
+            w->style |= RK_WS_DISABLED;
+        if (!enable && g_focus == hwnd)
+            g_focus = 0;
+        if (!enable && g_capture == hwnd)
+            g_capture = 0;
+    }
+    RKSysSendMessage(hwnd, RK_WM_ENABLE, enable ? 1 : 0, 0);
+    return wasDisabled;
+}
+
+bool RKSysShowWindow(RKSysHWND hwnd, int32_t command)
+{
+    bool wasVisible, show = command != RK_SW_HIDE, topLevel, sizeChanged = false, activate = false;
+    uint32_t sizeCode = RK_SIZE_RESTORED;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w)
+            return false;
+        wasVisible = (w->style & RK_WS_VISIBLE) != 0;
+        topLevel = !w->parent;
+        if (show)
+            w->style |= RK_WS_VISIBLE;
+        else
+            w->style &= ~RK_WS_VISIBLE;
+        if (topLevel) {
+            if (command == RK_SW_SHOWMINIMIZED || command == RK_SW_MINIMIZE) {
+                w->minimized = true;
+                sizeCode = RK_SIZE_MINIMIZED;
+            } else if (command == RK_SW_SHOWMAXIMIZED && !w->maximized) {
+                // Maximised: the work area of the window's monitor.
+                w->restoreRect = w->rect;
+                w->maximized = true;
+                w->minimized = false;
+                RKSysMonitorInfo info;
+                RKSysPoint centre{(w->rect.left + w->rect.right) / 2, (w->rect.top + w->rect.bottom) / 2};
+                if (RKSysGetMonitorInfo(RKSysMonitorFromPoint(centre.x, centre.y), info)) {
+                    RKSysRect f = FrameInsets(w->style, w->exStyle);
+                    w->rect = RKSysRect{info.work.left - f.left, info.work.top - f.top, info.work.right + f.right,
+                                        info.work.bottom + f.bottom};
+                }
+                sizeChanged = true;
+                sizeCode = RK_SIZE_MAXIMIZED;
+            } else if ((command == RK_SW_RESTORE || command == RK_SW_SHOWNORMAL) && (w->maximized || w->minimized)) {
+                if (w->maximized) {
+                    w->rect = w->restoreRect;
+                    sizeChanged = true;
+                }
+                w->maximized = w->minimized = false;
+            }
+            if (sizeChanged) {
+                ResizeStore(*w);
+                RKSysGetDisplayBackend().MoveNative(hwnd, NativeSpec(*w).client);
+            }
+            RKSysGetDisplayBackend().ShowNative(hwnd, show, command);
+            activate = show && command != RK_SW_SHOWNOACTIVATE && command != RK_SW_SHOWNA && !w->minimized;
+        }
+        if (show && !wasVisible)
+            InvalidateLocked(*w, nullptr, true, true);
+        if (!show && wasVisible && w->parent) {
+            if (RKSysWindow* p = Find(w->parent)) {
+                RKSysRect area = w->rect;
+                InvalidateLocked(*p, &area, true, false);
+            }
+        }
+        if (!show && (g_focus == hwnd || RKSysIsChild(hwnd, g_focus)))
+            g_focus = 0;
+    }
+    if (show != wasVisible)
+        RKSysSendMessage(hwnd, RK_WM_SHOWWINDOW, show ? 1 : 0, 0);
+    if (sizeChanged || sizeCode != RK_SIZE_RESTORED) {
+        RKSysRect c;
+        RKSysGetClientRect(hwnd, c);
+        RKSysSendMessage(hwnd, RK_WM_SIZE, sizeCode, RKSysMakePointParam(c.right, c.bottom));
+    }
+    if (activate)
+        RKSysSetActiveWindow(hwnd);
+    return wasVisible;
+}
+
+bool RKSysMoveWindow(RKSysHWND hwnd, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint)
+{
+    return RKSysSetWindowPos(hwnd, 0, x, y, width, height, RK_SWP_NOZORDER | RK_SWP_NOACTIVATE | (repaint ? 0u : RK_SWP_NOREDRAW));
+}
+
+bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags)
+{
+    bool moved = false, sized = false;
+    RKSysPoint clientOrigin{};
+    RKSysRect client{};
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w)
+            return false;
+        RKSysRect old = w->rect;
+        RKSysRect r = old;
+        if (!(flags & RK_SWP_NOMOVE)) {
+            r.right = x + (r.right - r.left);
+            r.bottom = y + (r.bottom - r.top);
+            r.left = x;
+            r.top = y;
+        }
+        if (!(flags & RK_SWP_NOSIZE)) {
+            r.right = r.left + std::max(0, cx);
+            r.bottom = r.top + std::max(0, cy);
+        }
+        moved = r.left != old.left || r.top != old.top;
+        sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
+        w->rect = r;
+        if (!(flags & RK_SWP_NOZORDER)) {
+            if (!w->parent && insertAfter == RK_HWND_TOPMOST) {
+                w->exStyle |= RK_WS_EX_TOPMOST;
+                RKSysGetDisplayBackend().SetNativeTopMost(hwnd, true);
+            } else if (!w->parent && insertAfter == RK_HWND_NOTOPMOST) {
+                w->exStyle &= ~RK_WS_EX_TOPMOST;
+                RKSysGetDisplayBackend().SetNativeTopMost(hwnd, false);
+            }
+            LinkAt(*w, insertAfter);
+        }
+        if (!w->parent) {
+            if (sized)
+                ResizeStore(*w);
+            if (moved || sized)
+                RKSysGetDisplayBackend().MoveNative(hwnd, NativeSpec(*w).client);
+        } else if ((moved || sized) && !(flags & RK_SWP_NOREDRAW)) {
+            if (RKSysWindow* p = Find(w->parent)) {
+                InvalidateLocked(*p, &old, true, false);
+                InvalidateLocked(*p, &r, true, false);
+            }
+        }
+        if (sized && !(flags & RK_SWP_NOREDRAW))
+            InvalidateLocked(*w, nullptr, true, true);
+        RKSysRect c = ClientInWindow(*w);
+        clientOrigin = RKSysPoint{r.left + c.left, r.top + c.top};
+        if (!w->parent) {
+            RKSysRect n = NativeInWindow(*w);
+            clientOrigin = RKSysPoint{r.left + n.left, r.top + n.top};
+        }
+        client = RKSysRect{0, 0, c.right - c.left, c.bottom - c.top};
+    }
+    if (flags & RK_SWP_SHOWWINDOW)
+        RKSysShowWindow(hwnd, (flags & RK_SWP_NOACTIVATE) ? RK_SW_SHOWNA : RK_SW_SHOW);
+    if (flags & RK_SWP_HIDEWINDOW)
+        RKSysShowWindow(hwnd, RK_SW_HIDE);
+    if (moved)
+        RKSysSendMessage(hwnd, RK_WM_MOVE, 0, RKSysMakePointParam(clientOrigin.x, clientOrigin.y));
+    if (sized)
+        RKSysSendMessage(hwnd, RK_WM_SIZE, RK_SIZE_RESTORED, RKSysMakePointParam(client.right, client.bottom));
+    return true;
+}
+
+bool RKSysBringWindowToTop(RKSysHWND hwnd)
+{
+    return RKSysSetWindowPos(hwnd, RK_HWND_TOP, 0, 0, 0, 0, RK_SWP_NOMOVE | RK_SWP_NOSIZE);
+}
+
+bool RKSysGetWindowRect(RKSysHWND hwnd, RKSysRect& rect)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    RKSysPoint o;
+    if (!w || !WindowScreenOrigin(*w, o))
+        return false;
+    rect = RKSysRect{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+    return true;
+}
+
+bool RKSysGetClientRect(RKSysHWND hwnd, RKSysRect& rect)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return false;
+    RKSysRect c = ClientInWindow(*w);
+    rect = RKSysRect{0, 0, c.right - c.left, c.bottom - c.top};
+    return true;
+}
+
+bool RKSysClientToScreen(RKSysHWND hwnd, RKSysPoint& point)
+{
+    RKSysPoint o;
+    if (!RKSysWindowAccess::GetClientScreenOrigin(hwnd, o))
+        return false;
+    point.x += o.x;
+    point.y += o.y;
+    return true;
+}
+
+bool RKSysScreenToClient(RKSysHWND hwnd, RKSysPoint& point)
+{
+    RKSysPoint o;
+    if (!RKSysWindowAccess::GetClientScreenOrigin(hwnd, o))
+        return false;
+    point.x -= o.x;
+    point.y -= o.y;
+    return true;
+}
+
+int32_t RKSysMapWindowPoints(RKSysHWND from, RKSysHWND to, RKSysPoint* points, uint32_t count)
+{
+    RKSysPoint a{0, 0}, b{0, 0};
+    if (from && !RKSysWindowAccess::GetClientScreenOrigin(from, a))
+        return 0;
+    if (to && !RKSysWindowAccess::GetClientScreenOrigin(to, b))
+        return 0;
+    int32_t dx = a.x - b.x, dy = a.y - b.y;
+    for (uint32_t i = 0; points && i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return static_cast<int32_t>(RKSysMakeLong(static_cast<uint32_t>(dx), static_cast<uint32_t>(dy)));
+}
+
+RKSysHWND RKSysGetParent(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return 0;
+    return w->parent ? w->parent : w->owner;
+}
+
+RKSysHWND RKSysSetParent(RKSysHWND hwnd, RKSysHWND parent)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    RKSysWindow* p = Find(parent);
+    // Only children move between parents here; a top-level window keeps its native window.
+    if (!w || !w->parent || !p || parent == hwnd || RKSysIsChild(hwnd, parent))
+        return 0;
+    RKSysHWND old = w->parent;
+    Unlink(*w);
+    w->parent = parent;
+    LinkAt(*w, RK_HWND_TOP);
+    if (RKSysWindow* o = Find(old))
+        InvalidateLocked(*o, nullptr, true, false);
+    InvalidateLocked(*w, nullptr, true, true);
+    return old;
+}
+
+RKSysHWND RKSysGetWindow(RKSysHWND hwnd, uint32_t command)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return 0;
+    if (command == RK_GW_CHILD)
+        return w->children.empty() ? 0 : w->children.front();
+    if (command == RK_GW_OWNER)
+        return w->owner;
+    auto* list = SiblingList(*w);
+    if (!list || list->empty())
+        return 0;
+    auto it = std::find(list->begin(), list->end(), hwnd);
+    switch (command) {
+    case RK_GW_HWNDFIRST:
+        return list->front();
+    case RK_GW_HWNDLAST:
+        return list->back();
+    case RK_GW_HWNDNEXT:
+        return it == list->end() || it + 1 == list->end() ? 0 : *(it + 1);
+    case RK_GW_HWNDPREV:
+        return it == list->end() || it == list->begin() ? 0 : *(it - 1);
+    default:
+        return 0;
+    }
+}
+
+RKSysHWND RKSysGetTopLevel(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* t = TopOf(Find(hwnd));
+    return t ? t->handle : 0;
+}
+
+RKSysHWND RKSysGetDlgItem(RKSysHWND parent, int32_t id)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* p = Find(parent);
+    if (!p)
+        return 0;
+    for (RKSysHWND h : p->children)
+        if (RKSysWindow* c = Find(h); c && c->id == id)
+            return h;
+    return 0;
+}
+
+uint32_t RKSysGetWindowThreadId(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    return w ? w->threadId : 0;
+}
+
+std::vector<RKSysHWND> RKSysGetTopLevelWindows()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return g_topLevels;
+}
+
+int32_t RKSysGetWindowLong(RKSysHWND hwnd, int32_t index)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return 0;
+    switch (index) {
+    case RK_GWL_STYLE:
+        return static_cast<int32_t>(w->style);
+    case RK_GWL_EXSTYLE:
+        return static_cast<int32_t>(w->exStyle);
+    case RK_GWL_ID:
+        return w->id;
+    case RK_GWL_USERDATA:
+        return w->userData;
+    default:
+        if (index >= 0 && index % 4 == 0 && static_cast<size_t>(index / 4) < w->extra.size())
+            return w->extra[static_cast<size_t>(index / 4)];
+        return 0; // GWL_WNDPROC has no 32-bit form: RKSysGetWindowProc
+    }
+}
+
+int32_t RKSysSetWindowLong(RKSysHWND hwnd, int32_t index, int32_t value)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return 0;
+    int32_t old = 0;
+    switch (index) {
+    case RK_GWL_STYLE: {
+        old = static_cast<int32_t>(w->style);
+        // Visibility goes through ShowWindow; the other bits are taken.
+        uint32_t keep = w->style & RK_WS_VISIBLE;
+        w->style = (static_cast<uint32_t>(value) & ~RK_WS_VISIBLE) | keep;
+        w->vbar.shown = (w->style & RK_WS_VSCROLL) != 0;
+        w->hbar.shown = (w->style & RK_WS_HSCROLL) != 0;
+        ResizeStore(*w);
+        return old;
+    }
+    case RK_GWL_EXSTYLE:
+        old = static_cast<int32_t>(w->exStyle);
+        w->exStyle = static_cast<uint32_t>(value);
+        return old;
+    case RK_GWL_ID:
+        old = w->id;
+        w->id = value;
+        return old;
+    case RK_GWL_USERDATA:
+        old = w->userData;
+        w->userData = value;
+        return old;
+    default:
+        if (index >= 0 && index % 4 == 0 && static_cast<size_t>(index / 4) < w->extra.size()) {
+            old = w->extra[static_cast<size_t>(index / 4)];
+            w->extra[static_cast<size_t>(index / 4)] = value;
+        }
+        return old;
+    }
+}
+
+RKSysWndProc RKSysGetWindowProc(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    return w ? w->proc : nullptr;
+}
+
+RKSysWndProc RKSysSetWindowProc(RKSysHWND hwnd, RKSysWndProc proc)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w || !proc)
+        return nullptr;
+    RKSysWndProc old = w->proc;
+    w->proc = proc;
+    return old;
+}
+
+RKSysLRESULT RKSysCallWindowProc(RKSysWndProc proc, RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
+{
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+bool RKSysSetWindowText(RKSysHWND hwnd, const char* text)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return false;
+    w->title = text ? text : "";
+    if (w->native)
+        RKSysGetDisplayBackend().SetNativeTitle(hwnd, RKSysAnsiToUtf8(w->title));
+    return true;
+}
+
+std::string RKSysGetWindowText(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    return w ? w->title : std::string();
+}
+
+namespace RKSysWindowImpl {
+
+bool ShapeContains(const RKSysWindow& w, int32_t wx, int32_t wy)
+{
+    return !w.shape || w.shape->PtInRegion(wx, wy);
+}
+
+// p in the window's parent client coordinates (screen for top-level).
+RKSysHWND DeepestAt(const RKSysWindow& w, RKSysPoint p, bool skipDisabled)
+{
+    if (!(w.style & RK_WS_VISIBLE))
+        return 0;
+    if (p.x < w.rect.left || p.x >= w.rect.right || p.y < w.rect.top || p.y >= w.rect.bottom)
+        return 0;
+    if (!ShapeContains(w, p.x - w.rect.left, p.y - w.rect.top))
+        return 0;
+    RKSysRect c = ClientInWindow(w);
+    RKSysPoint local{p.x - w.rect.left - c.left, p.y - w.rect.top - c.top};
+    if (local.x >= 0 && local.y >= 0 && local.x < c.right - c.left && local.y < c.bottom - c.top) {
+        for (RKSysHWND h : w.children) {
+            RKSysWindow* ch = Find(h);
+            if (!ch || (skipDisabled && (ch->style & RK_WS_DISABLED)) || (ch->exStyle & RK_WS_EX_TRANSPARENT))
+                continue;
+            if (RKSysHWND hit = DeepestAt(*ch, local, skipDisabled))
+                return hit;
+        }
+    }
+    return w.handle;
+}
+
+} // namespace RKSysWindowImpl
+
+RKSysHWND RKSysWindowFromPoint(RKSysPoint screen)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    for (RKSysHWND h : g_topLevels) {
+        RKSysWindow* w = Find(h);
+        if (!w || w->minimized)
+            continue;
+        if (RKSysHWND hit = DeepestAt(*w, screen, false))
+            return hit;
+    }
+    return 0;
+}
+
+RKSysHWND RKSysChildWindowFromPoint(RKSysHWND parent, RKSysPoint client)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* p = Find(parent);
+    if (!p)
+        return 0;
+    RKSysRect c = ClientInWindow(*p);
+    if (client.x < 0 || client.y < 0 || client.x >= c.right - c.left || client.y >= c.bottom - c.top)
+        return 0;
+    for (RKSysHWND h : p->children) {
+        RKSysWindow* ch = Find(h);
+        if (ch && client.x >= ch->rect.left && client.x < ch->rect.right && client.y >= ch->rect.top && client.y < ch->rect.bottom)
+            return h;
+    }
+    return parent;
+}
+
+int32_t RKSysGetSystemMetrics(int32_t index)
+{
+    switch (index) {
+    case RK_SM_CXSCREEN:
+    case RK_SM_CXFULLSCREEN:
+    case RK_SM_CXMAXIMIZED:
+        return RKSysGetScreenWidth();
+    case RK_SM_CYSCREEN:
+    case RK_SM_CYMAXIMIZED:
+        return RKSysGetScreenHeight();
+    case RK_SM_CYFULLSCREEN:
+        return RKSysGetScreenHeight() - kCaption;
+    case RK_SM_CXVSCROLL:
+    case RK_SM_CYHSCROLL:
+    case RK_SM_CYVSCROLL:
+    case RK_SM_CXHSCROLL:
+    case RK_SM_CYVTHUMB:
+    case RK_SM_CXHTHUMB:
+        return kScroll;
+    case RK_SM_CYCAPTION:
+        return kCaption;
+    case RK_SM_CXBORDER:
+    case RK_SM_CYBORDER:
+        return kBorder;
+    case RK_SM_CXDLGFRAME:
+    case RK_SM_CYDLGFRAME:
+        return kDlgFrame;
+    case RK_SM_CXFRAME:
+    case RK_SM_CYFRAME:
+        return kSizeFrame;
+    case RK_SM_CXEDGE:
+    case RK_SM_CYEDGE:
+        return kEdge;
+    case RK_SM_CXICON:
+    case RK_SM_CYICON:
+    case RK_SM_CXCURSOR:
+    case RK_SM_CYCURSOR:
+        return 32;
+    case RK_SM_CYMENU:
+        return 20;
+    case RK_SM_CXSIZE:
+    case RK_SM_CYSIZE:
+        return kCaption;
+    case RK_SM_CXMIN:
+        return 112;
+    case RK_SM_CYMIN:
+        return 27;
+    case RK_SM_CXDOUBLECLK:
+    case RK_SM_CYDOUBLECLK:
+        return 4;
+    case RK_SM_MOUSEWHEELPRESENT:
+        return 1;
+    case RK_SM_SWAPBUTTON:
+        return 0;
+    case RK_SM_CMONITORS: {
+        int32_t n = 0;
+        RKSysEnumDisplayMonitors([&](RKSysMonitorHandle, const RKSysRect&) { return ++n, true; });
+        return n;
+    }
+    case RK_SM_XVIRTUALSCREEN:
+    case RK_SM_YVIRTUALSCREEN:
+    case RK_SM_CXVIRTUALSCREEN:
+    case RK_SM_CYVIRTUALSCREEN: {
+        RKSysRect all{0, 0, 0, 0};
+        bool first = true;
+        RKSysEnumDisplayMonitors([&](RKSysMonitorHandle, const RKSysRect& r) {
+            if (first)
+                all = r;
+            all = RKSysRect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                            std::max(all.bottom, r.bottom)};
+            first = false;
+            return true;
+        });
+        if (index == RK_SM_XVIRTUALSCREEN)
+            return all.left;
+        if (index == RK_SM_YVIRTUALSCREEN)
+            return all.top;
+        return index == RK_SM_CXVIRTUALSCREEN ? all.right - all.left : all.bottom - all.top;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool RKSysAdjustWindowRectEx(RKSysRect& rect, uint32_t style, bool menu, uint32_t exStyle)
+{
+    RKSysRect f = FrameInsets(style, exStyle);
+    rect.left -= f.left;
+    rect.top -= f.top + (menu ? 20 : 0);
+    rect.right += f.right;
+    rect.bottom += f.bottom;
+    return true;
+}
+
+RKSysHWND RKSysSetFocus(RKSysHWND hwnd)
+{
+    RKSysHWND old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = hwnd ? Find(hwnd) : nullptr;
+        if (hwnd && (!w || (w->style & RK_WS_DISABLED)))
+            return 0;
+        old = g_focus;
+        if (old == hwnd)
+            return old;
+        g_focus = hwnd;
+    }
+    if (old)
+        RKSysSendMessage(old, RK_WM_KILLFOCUS, hwnd, 0);
+    if (hwnd) {
+        RKSysHWND top = RKSysGetTopLevel(hwnd);
+        if (top != RKSysGetActiveWindow())
+            RKSysSetActiveWindow(top);
+        RKSysSendMessage(hwnd, RK_WM_SETFOCUS, old, 0);
+    }
+    return old;
+}
+
+RKSysHWND RKSysGetFocus()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return Find(g_focus) ? g_focus : 0;
+}
+
+RKSysHWND RKSysSetCapture(RKSysHWND hwnd)
+{
+    RKSysHWND old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        if (!Find(hwnd))
+            return 0;
+        old = g_capture;
+        g_capture = hwnd;
+        RKSysGetDisplayBackend().CaptureMouse(true);
+    }
+    if (old && old != hwnd)
+        RKSysSendMessage(old, RK_WM_CAPTURECHANGED, 0, static_cast<RKSysLPARAM>(hwnd));
+    return old;
+}
+
+bool RKSysReleaseCapture()
+{
+    RKSysHWND old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        old = g_capture;
+        g_capture = 0;
+        RKSysGetDisplayBackend().CaptureMouse(false);
+    }
+    if (old)
+        RKSysSendMessage(old, RK_WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+RKSysHWND RKSysGetCapture()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return Find(g_capture) ? g_capture : 0;
+}
+
+RKSysHWND RKSysSetActiveWindow(RKSysHWND hwnd)
+{
+    RKSysHWND old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w || w->parent)
+            return 0;
+        old = g_active;
+        if (old == hwnd)
+            return old;
+        g_active = hwnd;
+    }
+    if (old && RKSysIsWindow(old))
+        RKSysSendMessage(old, RK_WM_ACTIVATE, RK_WA_INACTIVE, static_cast<RKSysLPARAM>(hwnd));
+    RKSysSendMessage(hwnd, RK_WM_ACTIVATE, RK_WA_ACTIVE, static_cast<RKSysLPARAM>(old));
+    // Focus moves into the activated window unless it is already there.
+    RKSysHWND focus = RKSysGetFocus();
+    if (!focus || RKSysGetTopLevel(focus) != hwnd)
+        RKSysSetFocus(hwnd);
+    return old;
+}
+
+RKSysHWND RKSysGetActiveWindow()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return Find(g_active) ? g_active : 0;
+}
+
+bool RKSysSetForegroundWindow(RKSysHWND hwnd)
+{
+    return RKSysSetActiveWindow(RKSysGetTopLevel(hwnd)) != 0 || RKSysGetActiveWindow() == RKSysGetTopLevel(hwnd);
+}
+
+RKSysHWND RKSysGetForegroundWindow()
+{
+    return RKSysGetActiveWindow();
+}
+
+bool RKSysSetWindowRgn(RKSysHWND hwnd, std::unique_ptr<RKSysRegion> region, bool redraw)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return false;
+    w->shape = std::move(region);
+    if (!w->parent)
+        Request("SetWindowRgn: shape clips drawing and input only");
+    if (redraw)
+        InvalidateLocked(*w, nullptr, true, true);
+    return true;
+}
+
+int32_t RKSysGetWindowRgn(RKSysHWND hwnd, RKSysRegion& region)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w || !w->shape)
+        return RKSysRegion::ERROR_REGION;
+    return region.CopyFrom(*w->shape);
+}
+
+namespace RKSysWindowImpl {
+
+RKSysWindow::ScrollBar* Bar(RKSysWindow& w, int32_t bar)
+{
+    if (bar == RK_SB_HORZ)
+        return &w.hbar;
+    if (bar == RK_SB_VERT)
+        return &w.vbar;
+    return nullptr;
+}
+
+int32_t ClampPos(const RKSysWindow::ScrollBar& b, int32_t pos)
+{
+    int32_t top = b.max - std::max<int32_t>(static_cast<int32_t>(b.page) - 1, 0);
+    return std::clamp(pos, b.min, std::max(b.min, top));
+}
+
+} // namespace RKSysWindowImpl
+
+int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& info, bool redraw)
+{
+    int32_t pos;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        RKSysWindow::ScrollBar* b = w ? Bar(*w, bar) : nullptr;
+        if (!b)
+            return 0;
+        if (info.fMask & RK_SIF_RANGE) {
+            b->min = info.nMin;
+            b->max = std::max(info.nMin, info.nMax);
+        }
+        if (info.fMask & RK_SIF_PAGE)
+            b->page = std::min<uint32_t>(info.nPage, static_cast<uint32_t>(b->max - b->min + 1));
+        if (info.fMask & RK_SIF_POS)
+            b->pos = info.nPos;
+        b->pos = ClampPos(*b, b->pos);
+        pos = b->pos;
+    }
+    if (redraw)
+        RKSysWindowAccess::DrawNonClient(hwnd);
+    return pos;
+}
+
+bool RKSysGetScrollInfo(RKSysHWND hwnd, int32_t bar, RKSysScrollInfo& info)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    RKSysWindow::ScrollBar* b = w ? Bar(*w, bar) : nullptr;
+    if (!b)
+        return false;
+    if (info.fMask & RK_SIF_RANGE) {
+        info.nMin = b->min;
+        info.nMax = b->max;
+    }
+    if (info.fMask & RK_SIF_PAGE)
+        info.nPage = b->page;
+    if (info.fMask & RK_SIF_POS)
+        info.nPos = b->pos;
+    if (info.fMask & RK_SIF_TRACKPOS)
+        info.nTrackPos = b->tracking ? b->trackPos : b->pos;
+    return true;
+}
+
+int32_t RKSysSetScrollPos(RKSysHWND hwnd, int32_t bar, int32_t pos, bool redraw)
+{
+    int32_t old = RKSysGetScrollPos(hwnd, bar);
+    RKSysScrollInfo info{sizeof(RKSysScrollInfo), RK_SIF_POS, 0, 0, 0, pos, 0};
+    RKSysSetScrollInfo(hwnd, bar, info, redraw);
+    return old;
+}
+
+int32_t RKSysGetScrollPos(RKSysHWND hwnd, int32_t bar)
+{
+    RKSysScrollInfo info{sizeof(RKSysScrollInfo), RK_SIF_POS, 0, 0, 0, 0, 0};
+    return RKSysGetScrollInfo(hwnd, bar, info) ? info.nPos : 0;
+}
+
+bool RKSysSetScrollRange(RKSysHWND hwnd, int32_t bar, int32_t min, int32_t max, bool redraw)
+{
+    RKSysScrollInfo info{sizeof(RKSysScrollInfo), RK_SIF_RANGE, min, max, 0, 0, 0};
+    return RKSysIsWindow(hwnd) && (RKSysSetScrollInfo(hwnd, bar, info, redraw), true);
+}
+
+bool RKSysShowScrollBar(RKSysHWND hwnd, int32_t bar, bool show)
+{
+    bool changed = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w)
+            return false;
+        auto set = [&](RKSysWindow::ScrollBar& b, uint32_t bit) {
+            if (b.shown != show) {
+                b.shown = show;
+                changed = true;
+            }
+            w->style = show ? (w->style | bit) : (w->style & ~bit);
+        };
+        if (bar == RK_SB_HORZ || bar == RK_SB_BOTH)
+            set(w->hbar, RK_WS_HSCROLL);
+        if (bar == RK_SB_VERT || bar == RK_SB_BOTH)
+            set(w->vbar, RK_WS_VSCROLL);
+        if (changed) {
+            ResizeStore(*w);
+            InvalidateLocked(*w, nullptr, true, true);
+        }
+    }
+    if (changed) {
+        RKSysRect c;
+        RKSysGetClientRect(hwnd, c);
+        RKSysSendMessage(hwnd, RK_WM_SIZE, RK_SIZE_RESTORED, RKSysMakePointParam(c.right, c.bottom));
+        RKSysWindowAccess::DrawNonClient(hwnd);
+    }
+    return true;
+}
+
+bool RKSysSetLayeredWindowAttributes(RKSysHWND hwnd, uint32_t colorKey, uint8_t alpha, uint32_t flags)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w || w->parent)
+        return false;
+    (void)colorKey;
+    constexpr uint32_t LWA_COLORKEY = 1, LWA_ALPHA = 2;
+    if (flags & LWA_COLORKEY)
+        Request("SetLayeredWindowAttributes: colour key not available");
+    if (flags & LWA_ALPHA) {
+        w->layeredAlpha = alpha;
+        return RKSysGetDisplayBackend().SetNativeOpacity(hwnd, alpha / 255.0f);
+    }
+    return (flags & LWA_COLORKEY) == 0;
+}
+
+bool RKSysUpdateLayeredWindow(RKSysHWND hwnd, RKSysDC*, const RKSysPoint*, const RKSysSize* size, RKSysDC*, const RKSysPoint*,
+                              uint32_t, const void*, uint32_t flags)
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), "UpdateLayeredWindow %u %dx%d flags %u: per-pixel alpha not available", hwnd,
+                  size ? size->cx : 0, size ? size->cy : 0, flags);
+    Request(text);
+    return false;
+}
+
+bool RKSysAddTrayIcon(RKSysHWND, const char* tip)
+{
+    Request(std::string("AddTrayIcon: no tray here: ") + (tip ? tip : ""));
+    return false;
+}
+
+bool RKSysSetKeyboardHook(bool on)
+{
+    Request(on ? "SetKeyboardHook: no global hook here" : "SetKeyboardHook off");
+    return false;
+}
+
+RKSysHWND RKSysGetForeignWindowAbove(RKSysHWND)
+{
+    return 0;
+}
+
+bool RKSysSetWindowFullScreen(RKSysHWND hwnd, bool on, int32_t monitor)
+{
+    RKSysRect r;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w || w->parent)
+            return false;
+        if (on == w->fullScreen)
+            return true;
+        RKSysRect target{};
+        if (on) {
+            bool found = false;
+            int32_t i = 0;
+            RKSysEnumDisplayMonitors([&](RKSysMonitorHandle, const RKSysRect& m) {
+                if (i++ == monitor) {
+                    target = m;
+                    found = true;
+                    return false;
+                }
+                return true;
+            });
+            if (!found)
+                return false;
+        }
+        if (!RKSysGetDisplayBackend().SetNativeFullScreen(hwnd, on, monitor))
+            return false;
+        if (on) {
+            w->restoreRect = w->rect;
+            RKSysRect f = FrameInsets(w->style, w->exStyle);
+            // Full screen: the client covers the monitor.
+            w->rect = RKSysRect{target.left - f.left, target.top - f.top, target.right + f.right, target.bottom + f.bottom};
+        } else {
+            w->rect = w->restoreRect;
+        }
+        w->fullScreen = on;
+        ResizeStore(*w);
+        InvalidateLocked(*w, nullptr, true, true);
+        r = w->rect;
+    }
+    RKSysRect c;
+    RKSysGetClientRect(hwnd, c);
+    RKSysSendMessage(hwnd, RK_WM_MOVE, 0, RKSysMakePointParam(r.left, r.top));
+    RKSysSendMessage(hwnd, RK_WM_SIZE, RK_SIZE_RESTORED, RKSysMakePointParam(c.right, c.bottom));
+    return true;
+}
+
+bool RKSysChangeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "ChangeDisplayMode %dx%dx%d", width, height, bitsPerPixel);
+    Request(text);
+    RKSysHWND main = RKSysGetMainWindow();
+    if (!main)
+        return false;
+    bool ok = width <= 0 ? RKSysSetWindowFullScreen(main, false, 0) : RKSysSetWindowFullScreen(main, true, 0);
+    if (ok) {
+        for (RKSysHWND h : RKSysGetTopLevelWindows())
+            RKSysSendMessage(h, RK_WM_DISPLAYCHANGE, static_cast<RKSysWPARAM>(bitsPerPixel > 0 ? bitsPerPixel : 32),
+                             RKSysMakePointParam(RKSysGetScreenWidth(), RKSysGetScreenHeight()));
+    }
+    return ok;
+}
+
+uint32_t RKSysGetCaretBlinkTime() { return 530; }
+uint32_t RKSysGetDoubleClickTime() { return 500; }
+
+bool RKSysGetVersionEx(RKSysOSVersionInfo& info)
+{
+    if (info.dwOSVersionInfoSize < sizeof(RKSysOSVersionInfo))
+        return false;
+    info.dwMajorVersion = 6;
+    info.dwMinorVersion = 1;
+    info.dwBuildNumber = 7601;
+    info.dwPlatformId = RK_VER_PLATFORM_WIN32_NT;
+    std::snprintf(info.szCSDVersion, sizeof(info.szCSDVersion), "Service Pack 1");
+    return true;
+}
+
+void RKSysAllowScreenSaver(bool allow)
+{
+    RKSysGetDisplayBackend().AllowScreenSaver(allow);
+}
+
+std::vector<std::string> RKSysGetDisplayRequests()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return g_requests;
+}
+
+void RKSysRecordDisplayRequest(const std::string& what)
+{
+    Request(what);
+}
+
+RKSysHWND RKSysGetMainWindow()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (Find(g_main))
+        return g_main;
+    for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it)
+        if (RKSysWindow* w = Find(*it); w && !w->owner)
+            return *it;
+    return 0;
+}
+
+void RKSysSetMainWindow(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    g_main = hwnd;
+}
+
+// ---- access for the rest of the layer ----
+
+bool RKSysWindowAccess::With(RKSysHWND hwnd, const std::function<void(RKSysWindow&)>& f)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return false;
+    f(*w);
+    return true;
+}
+
+bool RKSysWindowAccess::GetStoreOrigin(RKSysHWND hwnd, RKSysPoint& origin)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    RKSysPoint o;
+    if (!w || !WindowStoreOrigin(*w, o))
+        return false;
+    RKSysRect c = ClientInWindow(*w);
+    origin = RKSysPoint{o.x + c.left, o.y + c.top};
+    return true;
+}
+
+bool RKSysWindowAccess::GetClientScreenOrigin(RKSysHWND hwnd, RKSysPoint& origin)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    RKSysPoint o;
+    if (!w || !WindowScreenOrigin(*w, o))
+        return false;
+    RKSysRect c = ClientInWindow(*w);
+    origin = RKSysPoint{o.x + c.left, o.y + c.top};
+    return true;
+}
+
+bool RKSysWindowAccess::GetVisibleRegion(RKSysHWND hwnd, bool clientOnly, RKSysRegion& region)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    region.SetEmpty();
+    if (!w)
+        return false;
+    if (!VisibleChain(*w))
+        return true;
+    RKSysPoint o;
+    if (!WindowStoreOrigin(*w, o))
+        return false;
+    RKSysRect c = ClientInWindow(*w);
+    RKSysRect area = clientOnly ? Offset(c, o.x, o.y)
+                                : RKSysRect{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+    RKSysWindow* top = TopOf(w);
+    if (!top)
+        return false;
+    area = Intersect(area, RKSysRect{0, 0, top->storeWidth, top->storeHeight});
+    region.SetRectRgn(area.left, area.top, area.right, area.bottom);
+    if (w->shape) {
+        RKSysRegion s;
+        s.CopyFrom(*w->shape);
+        s.Offset(o.x, o.y);
+        region.Combine(region, s, RKSysRegion::RGN_AND);
+    }
+    // Children of a clipping window are cut out.
+    if (w->style & RK_WS_CLIPCHILDREN) {
+        for (RKSysHWND h : w->children) {
+            RKSysWindow* ch = Find(h);
+            if (!ch || !(ch->style & RK_WS_VISIBLE))
+                continue;
+            RKSysRegion cut(Offset(ch->rect, o.x + c.left, o.y + c.top));
+            region.Combine(region, cut, RKSysRegion::RGN_DIFF);
+        }
+    }
+    // Up the chain: each level clipped to its parent's client, and siblings
+    // above cut out where the level clips siblings.
+    RKSysWindow* level = w;
+    while (level->parent) {
+        RKSysWindow* p = Find(level->parent);
+        if (!p)
+            break;
+        RKSysPoint po;
+        WindowStoreOrigin(*p, po);
+        RKSysRect pc = ClientInWindow(*p);
+        RKSysRegion clip(Offset(pc, po.x, po.y));
+        region.Combine(region, clip, RKSysRegion::RGN_AND);
+        if (level->style & RK_WS_CLIPSIBLINGS) {
+            for (RKSysHWND h : p->children) {
+                if (h == level->handle)
+                    break;
+                RKSysWindow* sib = Find(h);
+                if (!sib || !(sib->style & RK_WS_VISIBLE))
+                    continue;
+                RKSysRegion cut(Offset(sib->rect, po.x + pc.left, po.y + pc.top));
+                region.Combine(region, cut, RKSysRegion::RGN_DIFF);
+            }
+        }
+        level = p;
+    }
+    return true;
+}
+
+namespace RKSysWindowImpl {
+
+RKSysHWND FindPaintIn(const std::vector<RKSysHWND>& list, uint32_t threadId)
+{
+    for (RKSysHWND h : list) {
+        RKSysWindow* w = Find(h);
+        if (!w || !(w->style & RK_WS_VISIBLE))
+            continue;
+        if (w->threadId == threadId && !w->update.IsEmpty())
+            return h;
+        if (RKSysHWND c = FindPaintIn(w->children, threadId))
+            return c;
+    }
+    return 0;
+}
+
+void FillStore(RKSysWindow& top, const RKSysRect& r, uint32_t pixel)
+{
+    RKSysRect c = Intersect(r, RKSysRect{0, 0, top.storeWidth, top.storeHeight});
+    for (int32_t y = c.top; y < c.bottom; ++y)
+        std::fill_n(top.store.begin() + static_cast<std::ptrdiff_t>(y) * top.storeWidth + c.left, c.right - c.left, pixel);
+}
+
+void DrawBar(RKSysWindow& top, const RKSysWindow::ScrollBar& b, RKSysRect r, bool vertical)
+{
+    FillStore(top, r, 0x00E8E8E8u);
+    int32_t length = vertical ? r.bottom - r.top : r.right - r.left;
+    int32_t arrow = std::min(kScroll, length / 2);
+    RKSysRect a1 = vertical ? RKSysRect{r.left, r.top, r.right, r.top + arrow} : RKSysRect{r.left, r.top, r.left + arrow, r.bottom};
+    RKSysRect a2 = vertical ? RKSysRect{r.left, r.bottom - arrow, r.right, r.bottom} : RKSysRect{r.right - arrow, r.top, r.right, r.bottom};
+    FillStore(top, a1, 0x00C8C8C8u);
+    FillStore(top, a2, 0x00C8C8C8u);
+    int32_t track = length - 2 * arrow;
+    int32_t range = b.max - b.min + 1;
+    if (track <= 8 || range <= 0)
+        return;
+    int32_t thumb = b.page ? std::max<int32_t>(8, static_cast<int32_t>(static_cast<int64_t>(track) * b.page / range)) : kScroll;
+    thumb = std::min(thumb, track);
+    int32_t span = range - std::max<int32_t>(static_cast<int32_t>(b.page), 1);
+    int32_t pos = b.tracking ? b.trackPos : b.pos;
+    int32_t off = span > 0 ? static_cast<int32_t>(static_cast<int64_t>(track - thumb) * (pos - b.min) / span) : 0;
+    off = std::clamp(off, 0, track - thumb);
+    RKSysRect t = vertical ? RKSysRect{r.left + 1, r.top + arrow + off, r.right - 1, r.top + arrow + off + thumb}
+                           : RKSysRect{r.left + arrow + off, r.top + 1, r.left + arrow + off + thumb, r.bottom - 1};
+    FillStore(top, t, 0x00A0A0A0u);
+}
+
+} // namespace RKSysWindowImpl
+
+RKSysHWND RKSysWindowAccess::FindWindowToPaint(uint32_t threadId)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return FindPaintIn(g_topLevels, threadId);
+}
+
+void RKSysWindowAccess::DrawNonClient(RKSysHWND hwnd)
+{
+    RKSysHWND topHandle = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        RKSysWindow* top = TopOf(w);
+        if (!w || !top || !VisibleChain(*w) || (!w->vbar.shown && !w->hbar.shown))
+            return;
+        RKSysPoint o;
+        if (!WindowStoreOrigin(*w, o))
+            return;
+        RKSysRect c = Offset(ClientInWindow(*w), o.x, o.y);
+        RKSysRect all{c.left, c.top, c.right + (w->vbar.shown ? kScroll : 0), c.bottom + (w->hbar.shown ? kScroll : 0)};
+        if (w->vbar.shown)
+            DrawBar(*top, w->vbar, RKSysRect{c.right, c.top, c.right + kScroll, c.bottom}, true);
+        if (w->hbar.shown)
+            DrawBar(*top, w->hbar, RKSysRect{c.left, c.bottom, c.right, c.bottom + kScroll}, false);
+        if (w->vbar.shown && w->hbar.shown)
+            FillStore(*top, RKSysRect{c.right, c.bottom, c.right + kScroll, c.bottom + kScroll}, 0x00F0F0F0u);
+        topHandle = top->handle;
+        RKSysRect changed{all.left, all.top, all.right, all.bottom};
+        AddDamage(topHandle, changed);
+    }
+    PresentIfIdle(topHandle);
+}
+
+void RKSysWindowAccess::AddDamage(RKSysHWND topLevel, const RKSysRect& storeRect)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(topLevel);
+    if (!w)
+        return;
+    RKSysRect r = Intersect(storeRect, RKSysRect{0, 0, w->storeWidth, w->storeHeight});
+    if (IsEmpty(r))
+        return;
+    // Many small rectangles become their bounds, so presenting stays cheap.
+    constexpr size_t kMaxRects = 256;
+    if (w->damage.size() >= kMaxRects) {
+        RKSysRect b = w->damage.front();
+        for (const auto& d : w->damage)
+            b = RKSysRect{std::min(b.left, d.left), std::min(b.top, d.top), std::max(b.right, d.right), std::max(b.bottom, d.bottom)};
+        w->damage.assign(1, b);
+    }
+    w->damage.push_back(r);
+}
+
+void RKSysWindowAccess::PresentIfIdle(RKSysHWND topLevel)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(topLevel);
+    if (!w || w->parent || w->openDCs > 0 || w->damage.empty())
+        return;
+    if ((w->style & RK_WS_VISIBLE) && !w->minimized && w->storeWidth > 0 && w->storeHeight > 0)
+        RKSysGetDisplayBackend().Present(topLevel, w->store.data(), w->storeWidth, w->storeHeight, w->storeWidth * 4,
+                                         w->damage, w->title);
+    w->damage.clear();
+}
+
+void RKSysWindowAccess::OpenContext(RKSysHWND topLevel)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (RKSysWindow* w = Find(topLevel))
+        ++w->openDCs;
+}
+
+void RKSysWindowAccess::CloseContext(RKSysHWND topLevel)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(topLevel);
+    if (!w || w->openDCs <= 0)
+        return;
+    if (--w->openDCs == 0) {
+        if (w->resizePending)
+            ResizeStore(*w);
+        PresentIfIdle(topLevel);
+    }
+}
+
+bool RKSysWindowAccess::Invalidate(RKSysHWND hwnd, const RKSysRect* clientRect, bool erase)
+{
+    uint32_t thread;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w)
+            return false;
+        InvalidateLocked(*w, clientRect, erase, true);
+        thread = w->threadId;
+    }
+    NotifyThread(thread);
+    return true;
+}
+
+void RKSysWindowAccess::NativeMoved(RKSysHWND hwnd, int32_t clientX, int32_t clientY)
+{
+    RKSysPoint origin{clientX, clientY};
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w || w->parent)
+            return;
+        RKSysRect n = NativeInWindow(*w);
+        int32_t nx = clientX - n.left, ny = clientY - n.top;
+        if (nx == w->rect.left && ny == w->rect.top)
+            return;
+        w->rect = Offset(w->rect, nx - w->rect.left, ny - w->rect.top);
+    }
+    RKSysPostMessage(hwnd, RK_WM_MOVE, 0, RKSysMakePointParam(origin.x, origin.y));
+}
+
+void RKSysWindowAccess::NativeResized(RKSysHWND hwnd, int32_t clientWidth, int32_t clientHeight)
+{
+    RKSysRect c;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        RKSysWindow* w = Find(hwnd);
+        if (!w || w->parent)
+            return;
+        RKSysRect n = NativeInWindow(*w);
+        int32_t dw = clientWidth - (n.right - n.left), dh = clientHeight - (n.bottom - n.top);
+        if (dw == 0 && dh == 0)
+            return;
+        w->rect.right += dw;
+        w->rect.bottom += dh;
+        ResizeStore(*w);
+        InvalidateLocked(*w, nullptr, true, true);
+        c = ClientInWindow(*w);
+    }
+    RKSysPostMessage(hwnd, RK_WM_SIZE, RK_SIZE_RESTORED, RKSysMakePointParam(c.right - c.left, c.bottom - c.top));
+}
+
+void RKSysWindowAccess::NativeExposed(RKSysHWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    RKSysWindow* w = Find(hwnd);
+    if (!w)
+        return;
+    w->damage.assign(1, RKSysRect{0, 0, w->storeWidth, w->storeHeight});
+    PresentIfIdle(hwnd);
+}
+
+void RKSysWindowAccess::NativeActivated(RKSysHWND hwnd, bool active)
+{
+    if (active)
+        RKSysSetActiveWindow(hwnd);
+}
+
+void RKSysWindowAccess::ResetForTests()
+{
+    std::vector<RKSysHWND> natives;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        for (auto& [h, w] : g_windows)
+            if (w && w->native)
+                natives.push_back(h);
+        for (RKSysHWND h : natives)
+            RKSysGetDisplayBackend().DestroyNative(h);
+        g_windows.clear();
+        g_topLevels.clear();
+        g_focus = g_capture = g_active = g_main = 0;
+        g_requests.clear();
+    }
+}

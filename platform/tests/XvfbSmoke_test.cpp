@@ -1,0 +1,126 @@
+// A real window on the private Xvfb of the smoke-test fixture: painted
+// through the layer, read back from Xvfb's framebuffer file, driven by
+// xdotool. Skipped outside that fixture.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysClock.h"
+#include "platform/RKSysDisplayBackend.h"
+#include "platform/RKSysMessage.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
+
+namespace {
+
+std::vector<RKSysMSG> g_seen;
+
+RKSysLRESULT SmokeProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    if (m == RK_WM_PAINT) {
+        RKSysPaintStruct ps;
+        RKSysWindowDC* dc = RKSysBeginPaint(h, ps);
+        bool child = (static_cast<uint32_t>(RKSysGetWindowLong(h, RK_GWL_STYLE)) & RK_WS_CHILD) != 0;
+        if (dc)
+            dc->FillSolid(RKSysRect{0, 0, 1000, 1000}, child ? 0x000000FFu : 0x00FF0000u);
+        RKSysEndPaint(h, ps);
+        return 0;
+    }
+    if ((m >= RK_WM_KEYDOWN && m <= RK_WM_CHAR) || (m >= RK_WM_MOUSEMOVE && m <= RK_WM_MBUTTONDBLCLK))
+        g_seen.push_back(RKSysMSG{h, m, w, l, 0, {0, 0}});
+    return RKSysDefWindowProc(h, m, w, l);
+}
+
+// Pumps messages for up to the time, or until done answers true.
+template <class Done>
+bool PumpUntil(uint32_t milliseconds, Done done)
+{
+    uint64_t end = RKSysGetTickCount64() + milliseconds;
+    RKSysMSG msg;
+    while (RKSysGetTickCount64() < end) {
+        while (RKSysPeekMessage(msg, 0, 0, 0, RK_PM_REMOVE)) {
+            RKSysTranslateMessage(msg);
+            RKSysDispatchMessage(msg);
+        }
+        if (done())
+            return true;
+        RKSysMsgWaitForMultipleObjects(0, nullptr, false, 20, RK_QS_ALLINPUT);
+    }
+    return done();
+}
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
+{
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// The screen pixel as 0xRRGGBB from Xvfb's XWD framebuffer file.
+bool ScreenPixel(const std::string& folder, int32_t x, int32_t y, uint32_t& rgb)
+{
+    std::ifstream in(folder + "/Xvfb_screen0", std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 100)
+        return false;
+    uint32_t headerSize = Be32(b, 0), width = Be32(b, 16), height = Be32(b, 20), byteOrder = Be32(b, 28);
+    uint32_t bits = Be32(b, 44), stride = Be32(b, 48), ncolors = Be32(b, 76);
+    if (bits != 32 || x < 0 || y < 0 || uint32_t(x) >= width || uint32_t(y) >= height)
+        return false;
+    size_t at = headerSize + size_t(ncolors) * 12 + size_t(y) * stride + size_t(x) * 4;
+    if (at + 4 > b.size())
+        return false;
+    uint32_t p = byteOrder == 0 ? (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) : ((b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
+    rgb = p & 0xFFFFFFu;
+    return true;
+}
+
+bool Saw(RKSysHWND h, uint32_t message, RKSysWPARAM w = ~RKSysWPARAM(0))
+{
+    for (const auto& m : g_seen)
+        if (m.hwnd == h && m.message == message && (w == ~RKSysWPARAM(0) || m.wParam == w))
+            return true;
+    return false;
+}
+
+TEST(XvfbSmoke, RealWindowPaintsAndTakesInput)
+{
+    const char* fb = std::getenv("RK_XVFB_FBDIR");
+    if (!fb)
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    ASSERT_FALSE(RKSysGetDisplayBackend().IsHeadless());
+    RKSysWndClass wc;
+    wc.className = "RKSmoke";
+    wc.proc = SmokeProc;
+    ASSERT_TRUE(RKSysRegisterClass(wc));
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKSmoke", "Smoke", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 200, 150, 0, 0);
+    ASSERT_NE(top, 0u);
+    RKSysHWND child = RKSysCreateWindowEx(0, "RKSmoke", "", RK_WS_CHILD | RK_WS_VISIBLE, 50, 40, 60, 40, top, 1);
+    ASSERT_NE(child, 0u);
+    uint32_t outside = 0, inside = 0;
+    bool painted = PumpUntil(5000, [&] {
+        return ScreenPixel(fb, 10, 10, outside) && ScreenPixel(fb, 70, 55, inside) && outside == 0x0000FFu && inside == 0xFF0000u;
+    });
+    EXPECT_TRUE(painted) << std::hex << "outside " << outside << " inside " << inside;
+
+    RKSysSetFocus(child);
+    ASSERT_EQ(std::system("xdotool mousemove 70 55 click 1"), 0);
+    EXPECT_TRUE(PumpUntil(3000, [&] { return Saw(child, RK_WM_LBUTTONUP); }));
+    bool clientPoint = false;
+    for (const auto& m : g_seen)
+        if (m.hwnd == child && m.message == RK_WM_LBUTTONDOWN)
+            clientPoint = RKSysGetXParam(m.lParam) == 20 && RKSysGetYParam(m.lParam) == 15 && (m.wParam & RK_MK_LBUTTON);
+    EXPECT_TRUE(clientPoint);
+
+    ASSERT_EQ(std::system("xdotool key Escape type Hi"), 0);
+    EXPECT_TRUE(PumpUntil(3000, [&] { return Saw(child, RK_WM_CHAR, 'i'); }));
+    EXPECT_TRUE(Saw(child, RK_WM_KEYDOWN, RK_VK_ESCAPE));
+    EXPECT_TRUE(Saw(child, RK_WM_CHAR, 0x1B)) << "Escape translated";
+    EXPECT_TRUE(Saw(child, RK_WM_CHAR, 'H'));
+    RKSysDestroyWindow(top);
+}
+
+} // namespace
