@@ -1,6 +1,7 @@
 #include "rklib2/RKGfxLib2/RKGfxDrawContextGroup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
@@ -316,7 +317,8 @@ RKPoint RKGfxDrawContextGroup::ComputeOrigin()
     float xy[2] = {0.0f, 0.0f};
     GetTransformChain()->TransformPoints(xy, 1);
     auto coordinate = [](float v) {
-        int32_t t = RKGfxTruncate(double(v) + 0.5);
+        // Nearest, halves up: truncating toward zero would put -1 at 0.
+        int32_t t = RKGfxTruncate(std::floor(double(v) + 0.5));
         return std::clamp(t, -kOriginLimit, kOriginLimit);
     };
     return RKPoint(coordinate(xy[0]), coordinate(xy[1]));
@@ -356,6 +358,8 @@ void RKGfxDrawContextGroup::RecomputeRects()
     m_rebuild = true;
     RKPoint origin = ComputeOrigin();
     OffsetDirty(origin.x - m_origin.x, origin.y - m_origin.y);
+    m_pendingShift.x += origin.x - m_origin.x;
+    m_pendingShift.y += origin.y - m_origin.y;
     for (int32_t i = 0; i < m_dirty.count; ++i)
         if (m_dirty.InUse(i))
             m_dirty.slots[i].Set(ClampCoordinate(int64_t(m_dirty.slots[i].left) - 1),
@@ -391,6 +395,8 @@ void RKGfxDrawContextGroup::EnsureRects()
         m_clipRect.Offset(dx, dy);
     m_rebuild = true;
     OffsetDirty(dx, dy);
+    m_pendingShift.x += dx;
+    m_pendingShift.y += dy;
     m_origin = origin;
 }
 
@@ -430,7 +436,9 @@ RKGfxTransformChain* RKGfxDrawContextGroup::GetFullTransformChain()
 
 void RKGfxDrawContextGroup::OnChildTransformChanged(IRKGfxDrawContext* child)
 {
-    if (!child || !child->IsVisible())
+    // Hidden children count too: their bounds are part of the content
+    // rectangle, which must not stay stale until they are shown.
+    if (!child)
         return;
     if (m_mode != RKGfxGroupDirect && m_mode != RKGfxGroupBuffered) {
         SetChangedFlags(RKGfxChangeCoverage);
@@ -896,7 +904,11 @@ void RKGfxDrawContextGroup::PrepareBuffer()
     m_surface->SetRect(wanted, &changed);
     bool differs = before != wanted;
     bool sameSize = before.Width() == wanted.Width() && before.Height() == wanted.Height();
-    if ((differs || changed || m_bandMode) && !(!changed && !m_bandMode && sameSize)) {
+    // Kept pixels follow the rectangle: right only when it moved exactly as
+    // the group did.
+    bool followsGroup = wanted.left - before.left == m_pendingShift.x && wanted.top - before.top == m_pendingShift.y;
+    m_pendingShift = RKPoint(0, 0);
+    if (((differs || changed || m_bandMode) && !(!changed && !m_bandMode && sameSize)) || (differs && !followsGroup)) {
         FillDirtyWhole();
         m_secondStale.SetInfinite();
     }

@@ -142,6 +142,8 @@ protected:
     bool m_originStale = true;
     bool m_rebuild = true;
     RKPoint m_origin;
+    // How far the origin moved since the buffer was last sized.
+    RKPoint m_pendingShift;
     RKInterfacePtr<IRKGfxSurface> m_surface;
     RKGfxTransformChain* m_ownChain = nullptr;
     RKGfxRectSet m_dirty;
