@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
+#include "rklib2/RKGfxLib2/RKGDISurface.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
@@ -67,6 +68,8 @@ class Session : public RKUnknown, public virtual IRKGfxSession {
 public:
     int32_t GetUserValue() override { return 0; }
     void GetScreenFormat(RKGfxPixelFormat& f) override { f.SetDepth(32, false); }
+    RKSysDC* GetWindowDC() override { return nullptr; }
+    void ReleaseWindowDC(RKSysDC*) override {}
 };
 
 struct Fixture {
@@ -154,8 +157,39 @@ void BM_OpaqueCopy(benchmark::State& state)
     state.counters["rects"] = benchmark::Counter(double(n));
 }
 
+// A device-bitmap surface's writable lock, a write and the device context
+// (which writes the copy back) against copying the pixels out and in.
+void BM_GdiRoundTrip(benchmark::State& state)
+{
+    RKInterfacePtr<Session> session;
+    session.Attach(new Session);
+    RKInterfacePtr<RKGDISurface> s;
+    s.Attach(new RKGDISurface(nullptr, session.Get()));
+    s->Create(RKRect(0, 0, W, H));
+    std::vector<uint8_t> device(size_t(W) * H * 4, 1), copy(size_t(W) * H * 4, 0);
+    int32_t value = 0;
+    Compare(
+        state,
+        [&] {
+            RKGfxPixelBuffer* b = s->LockDib(s->GetRect(), 0);
+            b->GetPixelAddress(value % W, value % H)[0] = uint8_t(value);
+            s->UnlockDib();
+            s->GetDC(false);
+            s->ReleaseDC();
+            ++value;
+        },
+        [&] {
+            std::memcpy(copy.data(), device.data(), copy.size());
+            copy[size_t(value % H) * W * 4] = uint8_t(value);
+            std::memcpy(device.data(), copy.data(), copy.size());
+        },
+        1.2);
+    s->Close();
+}
+
 } // namespace
 
+BENCHMARK(BM_GdiRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawAlpha, onto32, 32)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawAlpha, onto565, 16)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpaqueCopy)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -44,6 +44,10 @@ public:
     virtual int32_t GetUserValue() = 0;
     // The format of the display the session draws on.
     virtual void GetScreenFormat(RKGfxPixelFormat& format) = 0;
+    // The context of the session's window (null without one), counted:
+    // each is given back with ReleaseWindowDC.
+    virtual RKSysDC* GetWindowDC() = 0;
+    virtual void ReleaseWindowDC(RKSysDC* dc) = 0;
 
     // Window handles are the display layer's (0: none).
     virtual bool Init(uint32_t /*window*/, int32_t /*mode*/, int32_t /*depth*/) { return false; }

@@ -21,9 +21,10 @@ namespace RKDIBAlphaSurfaceDetail {
 
 constexpr uint64_t kMaxBytes = uint64_t{1} << 30;
 
+// Widths past what any plane may hold are left as they are (and refused).
 int32_t Round4(int32_t width)
 {
-    return (width + 3) & ~3;
+    return width > 0x3FFFFFFF ? width : (width + 3) & ~3;
 }
 
 } // namespace RKDIBAlphaSurfaceDetail

@@ -123,6 +123,13 @@ bool RKDIBSurface::MakeSection(const RKRect& rect, const SectionShape& shape)
     delete m_pixelBuffer;
     m_pixelBuffer = nullptr;
     m_lockCount = 0;
+    if (m_borrowed) {
+        // A bitmap of its own from now on; the borrowed one stays its owner's.
+        m_header = nullptr;
+        m_bits = nullptr;
+        m_bitmap = nullptr;
+        m_borrowed = 0;
+    }
     FreeBitmap();
     m_ownsHeader = 1;
     int32_t depth = shape.depth == 15 ? 16 : shape.depth;

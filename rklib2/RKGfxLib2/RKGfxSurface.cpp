@@ -356,8 +356,9 @@ void RKGfxSurface::BlitRegion(IRKGfxDrawTarget* target, const RKRect& src, const
     bool lockable = !QueryInterface(IID_IRKDXSurface, &dx) && !target->QueryInterface(IID_IRKDXSurface, &dx);
     if (dx)
         static_cast<IRKDXSurface*>(dx)->Release();
-    RKDibLockScope sourceHold(lockable && count > 1 ? this : nullptr, s, 1);
-    RKDibLockScope targetHold(lockable && count > 1 ? target : nullptr, target->GetRect(), 0);
+    bool hold = lockable && count > 1;
+    RKDibLockScope sourceHold(hold ? static_cast<IRKGfxSurfaceDibOwner*>(this) : nullptr, s, 1);
+    RKDibLockScope targetHold(hold ? static_cast<IRKGfxSurfaceDibOwner*>(target) : nullptr, target->GetRect(), 0);
     for (int32_t i = 0; i < count; ++i)
         BlitRect(target, s, offset, rects[i], opacity, flags);
 }

@@ -222,3 +222,38 @@ TEST_F(AlphaSurfaceTest, DeviceContextsOfSectionsAndOfPlainMemory)
 }
 
 } // namespace
+
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
+
+namespace {
+
+TEST_F(AlphaSurfaceTest, WrappersNestAndDrawInPlaneCoordinates)
+{
+    auto plane = Plane(RKRect(4, 4, 12, 12));
+    IRKAlphaSurface* p = plane.Get();
+    RKGfxDC* a = p->GetDC(false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(p->GetDC(false), a);
+    EXPECT_NE(a->GetHDC(), nullptr);
+    a->FillRect(RKRect(4, 4, 6, 6), 0xFFFFFF);
+    p->ReleaseDC();
+    EXPECT_EQ(p->GetDC(false), a); // still the same wrapper
+    p->ReleaseDC();
+    p->ReleaseDC();
+    EXPECT_EQ(p->GetAlphaAt(RKPoint(5, 5)), 255);
+    EXPECT_EQ(p->GetAlphaAt(RKPoint(6, 6)), 0);
+    // Alpha only: the plane is the mask context, drawn in white.
+    RKGfxDC* m = p->GetDC(true);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetHDC(), nullptr);
+    EXPECT_NE(m->GetMaskHDC(), nullptr);
+    p->ReleaseDC();
+    // As a draw target the flag is ignored: the plane is the drawn context.
+    IRKGfxDrawTarget* target = plane.Get();
+    RKGfxDC* t = target->GetDC(true);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t->GetHDC(), nullptr);
+    target->ReleaseDC();
+}
+
+} // namespace

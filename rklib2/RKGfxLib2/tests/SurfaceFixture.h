@@ -20,9 +20,17 @@ public:
     }
     int32_t GetUserValue() override { return userValue; }
     void GetScreenFormat(RKGfxPixelFormat& format) override { format = screen; }
+    RKSysDC* GetWindowDC() override
+    {
+        ++windowDCs;
+        return window;
+    }
+    void ReleaseWindowDC(RKSysDC*) override { --windowDCs; }
 
     int32_t userValue = 7;
     RKGfxPixelFormat screen;
+    RKSysDC* window = nullptr; // a context standing for the window's
+    int32_t windowDCs = 0;
 };
 
 class SurfaceTest : public ::testing::Test {

@@ -40,6 +40,8 @@ public:
     int32_t GetUserValue() override { return 0; }
     void GetScreenFormat(RKGfxPixelFormat& format) override { format = screen; }
     int32_t GetMode() override { return 0; }
+    RKSysDC* GetWindowDC() override { return nullptr; }
+    void ReleaseWindowDC(RKSysDC*) override {}
     RKInterfacePtr<IRKGfxSurface> CreateSurface() override
     {
         ++surfacesMade;

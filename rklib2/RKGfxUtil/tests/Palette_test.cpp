@@ -302,3 +302,84 @@ TEST(PaletteDitherer, MapToPaletteCarriesRight)
 }
 
 } // namespace
+
+#include <cstdio>
+#include <fstream>
+
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
+
+namespace {
+
+// Our ditherer and Pillow's Floyd-Steinberg quantizer on the same gradient
+// and palette: the local mean colours agree loosely with each other and with
+// the source.
+TEST(PaletteDitherer, AgreesLooselyWithPillow)
+{
+    RKTestTempDir dir;
+    const int32_t w = 64, h = 16;
+    RKPackedDIB src;
+    ASSERT_TRUE(src.Create(w, h, 24, nullptr));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = src.GetPixelPointer(x, y, nullptr);
+            p[0] = uint8_t(x * 4);       // blue rises left to right
+            p[1] = uint8_t(y * 16);      // green top to bottom
+            p[2] = uint8_t(255 - x * 4); // red falls
+        }
+    RKPalette palette;
+    palette.SetDefault16();
+    RKPackedDIB out;
+    ASSERT_TRUE(out.Create(w, h, 8, nullptr));
+    ASSERT_TRUE(palette.GetDitherer()->DitherToPalette(src.GetBitmapInfo(), out.GetBitmapInfo(), src.GetBits(),
+                                                       out.GetBits()));
+    std::string file = "BM";
+    uint32_t size = 14 + src.GetTotalSize(), offset = 14 + src.GetHeaderSize();
+    file += std::string(reinterpret_cast<char*>(&size), 4) + std::string(4, '\0') +
+            std::string(reinterpret_cast<char*>(&offset), 4);
+    file += std::string(reinterpret_cast<char*>(src.GetBitmapInfo()), src.GetHeaderSize());
+    file += std::string(reinterpret_cast<char*>(src.GetBits()), src.GetBitsSize());
+    std::string bmp = dir / "gradient.bmp";
+    std::ofstream(bmp, std::ios::binary) << file;
+    std::string colours;
+    for (int i = 0; i < 16; ++i) {
+        const RKSysRGBQuad& q = palette.GetColourTable()[i];
+        colours += std::to_string(q.rgbRed) + "," + std::to_string(q.rgbGreen) + "," + std::to_string(q.rgbBlue) + ",";
+    }
+    std::string script = dir.Write(
+        "dither.py", "import sys\nfrom PIL import Image\n"
+                     "src = Image.open(sys.argv[1]).convert('RGB')\n"
+                     "pal = [int(v) for v in sys.argv[2].split(',') if v]\n"
+                     "p = Image.new('P', (1, 1))\np.putpalette(pal + pal[:3] * (256 - len(pal) // 3))\n"
+                     "q = src.quantize(palette=p, dither=Image.Dither.FLOYDSTEINBERG).convert('RGB')\n"
+                     "print(' '.join('%d,%d,%d' % c for c in q.getdata()))\n");
+    FILE* pipe = popen(("/usr/bin/python3 " + script + " " + bmp + " " + colours).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<int> theirs;
+    int r, g, b;
+    while (std::fscanf(pipe, "%d,%d,%d", &r, &g, &b) == 3) {
+        theirs.push_back(r);
+        theirs.push_back(g);
+        theirs.push_back(b);
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(theirs.size(), size_t(w * h * 3));
+    for (int32_t by = 0; by < h; by += 8)
+        for (int32_t bx = 0; bx < w; bx += 8) {
+            double mine[3] = {0, 0, 0}, pillow[3] = {0, 0, 0}, source[3] = {0, 0, 0};
+            for (int32_t y = by; y < by + 8; ++y)
+                for (int32_t x = bx; x < bx + 8; ++x) {
+                    uint32_t c = out.GetPixelColour(x, y), s = src.GetPixelColour(x, y);
+                    for (int k = 0; k < 3; ++k) {
+                        mine[k] += (c >> (8 * k)) & 0xFF;
+                        source[k] += (s >> (8 * k)) & 0xFF;
+                        pillow[k] += theirs[size_t(y * w + x) * 3 + k];
+                    }
+                }
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(mine[k] / 64, pillow[k] / 64, 40) << bx << "," << by << " channel " << k;
+                EXPECT_NEAR(mine[k] / 64, source[k] / 64, 40) << bx << "," << by << " channel " << k;
+            }
+        }
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "rklib2/RKGfxLib2/RKGDIOffscreenSurface.h"
+
+RKGDIOffscreenSurface::~RKGDIOffscreenSurface() = default;

@@ -1,0 +1,8 @@
+#include "rklib2/RKGfxLib2/RKGfxException.h"
+
+#include "rklib2/RKUtil2/RKTrace.h"
+
+void RKGfxException::Report()
+{
+    RKTrace("%s(%d): graphics failure\n", m_file.GetText(), int(m_line));
+}
