@@ -29,7 +29,7 @@ struct RKSysDibFormat {
 class RKSysBitmap : public RKSysGdiObject {
 public:
     static constexpr int32_t kMaxSide = 32768;
-    static constexpr size_t kMaxBytes = size_t{1} << 30;
+    static constexpr size_t kMaxBytes = size_t{1} << 28;
 
     ~RKSysBitmap() override;
 

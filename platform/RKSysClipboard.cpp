@@ -11,32 +11,32 @@
 
 namespace RKSysClipboardImpl {
 
-std::mutex g_lock;
-std::map<uint32_t, RKSysHGLOBAL> g_data;
-std::map<std::string, uint32_t> g_names;
-uint32_t g_openThread = 0;
-uint32_t g_nextFormat = 0xC000;
-constexpr size_t kMaxText = 16u << 20;
+std::mutex g_clipLock;
+std::map<uint32_t, RKSysHGLOBAL> g_clipData;
+std::map<std::string, uint32_t> g_clipNames;
+uint32_t g_clipOpenThread = 0;
+uint32_t g_clipNextFormat = 0xC000;
+constexpr size_t kClipMaxText = 16u << 20;
 
-bool OpenedHere()
+bool ClipOpenedHere()
 {
-    return g_openThread != 0 && g_openThread == RKSysGetCurrentThreadId();
+    return g_clipOpenThread != 0 && g_clipOpenThread == RKSysGetCurrentThreadId();
 }
 
-void Drop(uint32_t format)
+void ClipDrop(uint32_t format)
 {
-    auto it = g_data.find(format);
-    if (it == g_data.end())
+    auto it = g_clipData.find(format);
+    if (it == g_clipData.end())
         return;
     RKSysGlobalFree(it->second);
-    g_data.erase(it);
+    g_clipData.erase(it);
 }
 
 // The system's text as a block of ANSI text with its terminating zero.
-RKSysHGLOBAL SystemText()
+RKSysHGLOBAL ClipSystemText()
 {
     std::string utf8;
-    if (!RKSysGetDisplayBackend().GetClipboardText(utf8) || utf8.empty() || utf8.size() > kMaxText)
+    if (!RKSysGetDisplayBackend().GetClipboardText(utf8) || utf8.empty() || utf8.size() > kClipMaxText)
         return nullptr;
     std::string ansi = RKSysUtf8ToAnsi(utf8);
     RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, ansi.size() + 1);
@@ -57,39 +57,39 @@ using namespace RKSysClipboardImpl;
 
 bool RKSysOpenClipboard(RKSysHWND)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_clipLock);
     uint32_t self = RKSysGetCurrentThreadId();
-    if (g_openThread && g_openThread != self)
+    if (g_clipOpenThread && g_clipOpenThread != self)
         return false;
-    g_openThread = self;
+    g_clipOpenThread = self;
     return true;
 }
 
 bool RKSysCloseClipboard()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (!OpenedHere())
+    std::lock_guard<std::mutex> guard(g_clipLock);
+    if (!ClipOpenedHere())
         return false;
-    g_openThread = 0;
+    g_clipOpenThread = 0;
     return true;
 }
 
 bool RKSysEmptyClipboard()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (!OpenedHere())
+    std::lock_guard<std::mutex> guard(g_clipLock);
+    if (!ClipOpenedHere())
         return false;
-    for (auto& [format, block] : g_data)
+    for (auto& [format, block] : g_clipData)
         RKSysGlobalFree(block);
-    g_data.clear();
+    g_clipData.clear();
     RKSysGetDisplayBackend().SetClipboardText("");
     return true;
 }
 
 RKSysHGLOBAL RKSysSetClipboardData(uint32_t format, RKSysHGLOBAL block)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (!OpenedHere() || !block || format == 0)
+    std::lock_guard<std::mutex> guard(g_clipLock);
+    if (!ClipOpenedHere() || !block || format == 0)
         return nullptr;
     size_t size = RKSysGlobalSize(block);
     if (format == RK_CF_TEXT) {
@@ -102,37 +102,37 @@ RKSysHGLOBAL RKSysSetClipboardData(uint32_t format, RKSysHGLOBAL block)
         RKSysGlobalUnlock(block);
         RKSysGetDisplayBackend().SetClipboardText(utf8);
     }
-    if (g_data.count(format) && g_data[format] != block)
-        Drop(format);
-    g_data[format] = block;
+    if (g_clipData.count(format) && g_clipData[format] != block)
+        ClipDrop(format);
+    g_clipData[format] = block;
     return block;
 }
 
 RKSysHGLOBAL RKSysGetClipboardData(uint32_t format)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (!OpenedHere())
+    std::lock_guard<std::mutex> guard(g_clipLock);
+    if (!ClipOpenedHere())
         return nullptr;
     if (format == RK_CF_TEXT) {
         // Another program may have put text there since: the system's wins.
-        if (RKSysHGLOBAL fresh = SystemText()) {
-            Drop(RK_CF_TEXT);
-            g_data[RK_CF_TEXT] = fresh;
+        if (RKSysHGLOBAL fresh = ClipSystemText()) {
+            ClipDrop(RK_CF_TEXT);
+            g_clipData[RK_CF_TEXT] = fresh;
         }
     }
-    auto it = g_data.find(format);
-    return it == g_data.end() ? nullptr : it->second;
+    auto it = g_clipData.find(format);
+    return it == g_clipData.end() ? nullptr : it->second;
 }
 
 bool RKSysIsClipboardFormatAvailable(uint32_t format)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_clipLock);
     if (format == RK_CF_TEXT) {
         std::string utf8;
         if (RKSysGetDisplayBackend().GetClipboardText(utf8) && !utf8.empty())
             return true;
     }
-    return g_data.count(format) != 0;
+    return g_clipData.count(format) != 0;
 }
 
 uint32_t RKSysRegisterClipboardFormat(const char* name)
@@ -142,17 +142,17 @@ uint32_t RKSysRegisterClipboardFormat(const char* name)
     std::string key(name);
     for (auto& c : key)
         c = RKSysAsciiLower(c);
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = g_names.find(key);
-    if (it != g_names.end())
+    std::lock_guard<std::mutex> guard(g_clipLock);
+    auto it = g_clipNames.find(key);
+    if (it != g_clipNames.end())
         return it->second;
-    if (g_nextFormat > 0xFFFF)
+    if (g_clipNextFormat > 0xFFFF)
         return 0;
-    return g_names[key] = g_nextFormat++;
+    return g_clipNames[key] = g_clipNextFormat++;
 }
 
 int32_t RKSysCountClipboardFormats()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return static_cast<int32_t>(g_data.size());
+    std::lock_guard<std::mutex> guard(g_clipLock);
+    return static_cast<int32_t>(g_clipData.size());
 }

@@ -12,15 +12,15 @@
 
 namespace RKSysCursorImpl {
 
-std::mutex g_lock;
-std::map<RKSysHCURSOR, std::shared_ptr<const RKSysCursor>> g_cursors;
-std::map<uint32_t, RKSysHCURSOR> g_system;
-std::map<uint32_t, RKSysHCURSOR> g_program;
-RKSysHCURSOR g_next = 0x00020000;
-RKSysHCURSOR g_current = 0;
-int32_t g_showCount = 0;
+std::mutex g_curLock;
+std::map<RKSysHCURSOR, std::shared_ptr<const RKSysCursor>> g_curCursors;
+std::map<uint32_t, RKSysHCURSOR> g_curSystem;
+std::map<uint32_t, RKSysHCURSOR> g_curProgram;
+RKSysHCURSOR g_curNext = 0x00020000;
+RKSysHCURSOR g_curCurrent = 0;
+int32_t g_curShowCount = 0;
 
-bool IsSystemId(uint32_t id)
+bool CurIsSystemId(uint32_t id)
 {
     switch (id) {
     case RK_IDC_ARROW: case RK_IDC_IBEAM: case RK_IDC_WAIT: case RK_IDC_CROSS: case RK_IDC_UPARROW:
@@ -32,11 +32,11 @@ bool IsSystemId(uint32_t id)
     }
 }
 
-RKSysHCURSOR Add(std::shared_ptr<RKSysCursor> cursor)
+RKSysHCURSOR CurAdd(std::shared_ptr<RKSysCursor> cursor)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    RKSysHCURSOR h = g_next++;
-    g_cursors.emplace(h, std::move(cursor));
+    std::lock_guard<std::mutex> guard(g_curLock);
+    RKSysHCURSOR h = g_curNext++;
+    g_curCursors.emplace(h, std::move(cursor));
     return h;
 }
 
@@ -46,19 +46,19 @@ using namespace RKSysCursorImpl;
 
 RKSysHCURSOR RKSysLoadCursor(uint32_t systemId)
 {
-    if (!IsSystemId(systemId))
+    if (!CurIsSystemId(systemId))
         return 0;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        auto it = g_system.find(systemId);
-        if (it != g_system.end())
+        std::lock_guard<std::mutex> guard(g_curLock);
+        auto it = g_curSystem.find(systemId);
+        if (it != g_curSystem.end())
             return it->second;
     }
     auto c = std::make_shared<RKSysCursor>();
     c->systemId = systemId;
-    RKSysHCURSOR h = Add(c);
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto [it, added] = g_system.emplace(systemId, h);
+    RKSysHCURSOR h = CurAdd(c);
+    std::lock_guard<std::mutex> guard(g_curLock);
+    auto [it, added] = g_curSystem.emplace(systemId, h);
     return it->second;
 }
 
@@ -76,7 +76,7 @@ RKSysHCURSOR RKSysCreateCursor(const uint32_t* argb, int32_t width, int32_t heig
     c->animation.frames.push_back(std::move(image));
     c->animation.sequence.push_back(0);
     c->animation.rates.push_back(0);
-    return Add(c);
+    return CurAdd(c);
 }
 
 RKSysHCURSOR RKSysLoadCursorFromMemory(const uint8_t* data, size_t size, std::string* error)
@@ -88,7 +88,7 @@ RKSysHCURSOR RKSysLoadCursorFromMemory(const uint8_t* data, size_t size, std::st
             *error = why;
         return 0;
     }
-    return Add(c);
+    return CurAdd(c);
 }
 
 RKSysHCURSOR RKSysLoadCursorFromFile(const char* path, std::string* error)
@@ -123,51 +123,51 @@ RKSysHCURSOR RKSysLoadCursorFromFile(const char* path, std::string* error)
 
 bool RKSysRegisterProgramCursor(uint32_t number, RKSysHCURSOR cursor)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (!g_cursors.count(cursor))
+    std::lock_guard<std::mutex> guard(g_curLock);
+    if (!g_curCursors.count(cursor))
         return false;
-    g_program[number] = cursor;
+    g_curProgram[number] = cursor;
     return true;
 }
 
 RKSysHCURSOR RKSysLoadProgramCursor(uint32_t number)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = g_program.find(number);
-    return it == g_program.end() ? 0 : it->second;
+    std::lock_guard<std::mutex> guard(g_curLock);
+    auto it = g_curProgram.find(number);
+    return it == g_curProgram.end() ? 0 : it->second;
 }
 
 bool RKSysDestroyCursor(RKSysHCURSOR cursor)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = g_cursors.find(cursor);
+    std::lock_guard<std::mutex> guard(g_curLock);
+    auto it = g_curCursors.find(cursor);
     // System cursors are shared and stay.
-    if (it == g_cursors.end() || it->second->systemId)
+    if (it == g_curCursors.end() || it->second->systemId)
         return false;
-    g_cursors.erase(it);
-    if (g_current == cursor)
-        g_current = 0;
+    g_curCursors.erase(it);
+    if (g_curCurrent == cursor)
+        g_curCurrent = 0;
     return true;
 }
 
 std::shared_ptr<const RKSysCursor> RKSysGetCursorData(RKSysHCURSOR cursor)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = g_cursors.find(cursor);
-    return it == g_cursors.end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> guard(g_curLock);
+    auto it = g_curCursors.find(cursor);
+    return it == g_curCursors.end() ? nullptr : it->second;
 }
 
 RKSysHCURSOR RKSysSetCursor(RKSysHCURSOR cursor)
 {
     RKSysHCURSOR old;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        if (cursor && !g_cursors.count(cursor))
-            return g_current;
-        old = g_current;
+        std::lock_guard<std::mutex> guard(g_curLock);
+        if (cursor && !g_curCursors.count(cursor))
+            return g_curCurrent;
+        old = g_curCurrent;
         if (old == cursor)
             return old;
-        g_current = cursor;
+        g_curCurrent = cursor;
     }
     RKSysGetDisplayBackend().SetCursor(cursor);
     return old;
@@ -175,8 +175,8 @@ RKSysHCURSOR RKSysSetCursor(RKSysHCURSOR cursor)
 
 RKSysHCURSOR RKSysGetCursor()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return g_current;
+    std::lock_guard<std::mutex> guard(g_curLock);
+    return g_curCurrent;
 }
 
 int32_t RKSysShowCursor(bool show)
@@ -184,11 +184,11 @@ int32_t RKSysShowCursor(bool show)
     int32_t count;
     bool visibleBefore, visibleAfter;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        visibleBefore = g_showCount >= 0;
-        g_showCount += show ? 1 : -1;
-        count = g_showCount;
-        visibleAfter = g_showCount >= 0;
+        std::lock_guard<std::mutex> guard(g_curLock);
+        visibleBefore = g_curShowCount >= 0;
+        g_curShowCount += show ? 1 : -1;
+        count = g_curShowCount;
+        visibleAfter = g_curShowCount >= 0;
     }
     if (visibleBefore != visibleAfter)
         RKSysGetDisplayBackend().ShowCursor(visibleAfter);

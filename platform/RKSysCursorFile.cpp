@@ -7,32 +7,32 @@
 
 namespace RKSysCursorFileImpl {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+uint16_t CfU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t CfU32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+int32_t CfI32(const uint8_t* p) { return static_cast<int32_t>(CfU32(p)); }
 
-bool Fail(std::string& error, const char* text)
+bool CfFail(std::string& error, const char* text)
 {
     error = text;
     return false;
 }
 
-bool ReadPng(const uint8_t* data, size_t size, RKSysCursorImage& image, std::string& error)
+bool CfReadPng(const uint8_t* data, size_t size, RKSysCursorImage& image, std::string& error)
 {
     png_image png;
     std::memset(&png, 0, sizeof(png));
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data, size))
-        return Fail(error, "cursor image: bad PNG");
+        return CfFail(error, "cursor image: bad PNG");
     if (png.width == 0 || png.height == 0 || png.width > RKSysCursorFile::kMaxSide || png.height > RKSysCursorFile::kMaxSide) {
         png_image_free(&png);
-        return Fail(error, "cursor image: PNG size out of range");
+        return CfFail(error, "cursor image: PNG size out of range");
     }
     png.format = PNG_FORMAT_BGRA;
     std::vector<uint32_t> pixels(static_cast<size_t>(png.width) * png.height);
     if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&png);
-        return Fail(error, "cursor image: PNG data damaged");
+        return CfFail(error, "cursor image: PNG data damaged");
     }
     image.width = static_cast<int32_t>(png.width);
     image.height = static_cast<int32_t>(png.height);
@@ -41,34 +41,34 @@ bool ReadPng(const uint8_t* data, size_t size, RKSysCursorImage& image, std::str
 }
 
 // A DIB of an icon directory entry: header, colour table, XOR bits, AND mask.
-bool ReadDib(const uint8_t* data, size_t size, RKSysCursorImage& image, std::string& error)
+bool CfReadDib(const uint8_t* data, size_t size, RKSysCursorImage& image, std::string& error)
 {
-    if (size < 40 || U32(data) < 40 || U32(data) > size)
-        return Fail(error, "cursor image: header too short");
-    uint32_t headerSize = U32(data);
-    int32_t width = I32(data + 4);
-    int32_t height2 = I32(data + 8);
-    uint16_t bits = U16(data + 14);
-    uint32_t compression = U32(data + 16);
-    uint32_t used = U32(data + 32);
+    if (size < 40 || CfU32(data) < 40 || CfU32(data) > size)
+        return CfFail(error, "cursor image: header too short");
+    uint32_t headerSize = CfU32(data);
+    int32_t width = CfI32(data + 4);
+    int32_t height2 = CfI32(data + 8);
+    uint16_t bits = CfU16(data + 14);
+    uint32_t compression = CfU32(data + 16);
+    uint32_t used = CfU32(data + 32);
     if (width <= 0 || width > RKSysCursorFile::kMaxSide || height2 <= 0 || height2 % 2 || height2 / 2 > RKSysCursorFile::kMaxSide)
-        return Fail(error, "cursor image: size out of range");
+        return CfFail(error, "cursor image: size out of range");
     if (compression != 0)
-        return Fail(error, "cursor image: compressed bitmaps are not cursors");
+        return CfFail(error, "cursor image: compressed bitmaps are not cursors");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        return Fail(error, "cursor image: bit depth not supported");
+        return CfFail(error, "cursor image: bit depth not supported");
     int32_t height = height2 / 2;
     uint32_t colours = bits <= 8 ? (used ? used : (1u << bits)) : 0;
     if (colours > 256)
-        return Fail(error, "cursor image: colour table too large");
+        return CfFail(error, "cursor image: colour table too large");
     size_t xorStride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
     size_t andStride = ((static_cast<size_t>(width) + 31) / 32) * 4;
     size_t tableAt = headerSize, xorAt = tableAt + colours * 4, andAt = xorAt + xorStride * static_cast<size_t>(height);
     if (xorAt > size || andAt > size)
-        return Fail(error, "cursor image: pixels missing");
+        return CfFail(error, "cursor image: pixels missing");
     bool haveMask = andAt + andStride * static_cast<size_t>(height) <= size;
     if (!haveMask && bits != 32)
-        return Fail(error, "cursor image: mask missing");
+        return CfFail(error, "cursor image: mask missing");
     image.width = width;
     image.height = height;
     image.argb.assign(static_cast<size_t>(width) * height, 0);
@@ -120,12 +120,12 @@ using namespace RKSysCursorFileImpl;
 bool RKSysCursorFile::ReadCursor(const uint8_t* data, size_t size, RKSysCursorImage& image, std::string& error)
 {
     if (!data || size < 6)
-        return Fail(error, "cursor file: too short");
-    uint16_t reserved = U16(data), type = U16(data + 2), count = U16(data + 4);
+        return CfFail(error, "cursor file: too short");
+    uint16_t reserved = CfU16(data), type = CfU16(data + 2), count = CfU16(data + 4);
     if (reserved != 0 || (type != 1 && type != 2))
-        return Fail(error, "cursor file: not a cursor");
+        return CfFail(error, "cursor file: not a cursor");
     if (count == 0 || 6 + static_cast<size_t>(count) * 16 > size)
-        return Fail(error, "cursor file: directory damaged");
+        return CfFail(error, "cursor file: directory damaged");
     // The largest entry is the one shown.
     int best = -1;
     int64_t bestArea = -1;
@@ -138,17 +138,17 @@ bool RKSysCursorFile::ReadCursor(const uint8_t* data, size_t size, RKSysCursorIm
         }
     }
     const uint8_t* e = data + 6 + best * 16;
-    uint32_t bytes = U32(e + 8), offset = U32(e + 12);
+    uint32_t bytes = CfU32(e + 8), offset = CfU32(e + 12);
     if (offset > size || bytes > size - offset || bytes < 8)
-        return Fail(error, "cursor file: image outside the file");
+        return CfFail(error, "cursor file: image outside the file");
     const uint8_t* p = data + offset;
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    bool ok = std::memcmp(p, kPng, 8) == 0 ? ReadPng(p, bytes, image, error) : ReadDib(p, bytes, image, error);
+    bool ok = std::memcmp(p, kPng, 8) == 0 ? CfReadPng(p, bytes, image, error) : CfReadDib(p, bytes, image, error);
     if (!ok)
         return false;
     if (type == 2) {
-        image.hotX = std::min<int32_t>(U16(e + 4), image.width - 1);
-        image.hotY = std::min<int32_t>(U16(e + 6), image.height - 1);
+        image.hotX = std::min<int32_t>(CfU16(e + 4), image.width - 1);
+        image.hotY = std::min<int32_t>(CfU16(e + 6), image.height - 1);
     } else {
         image.hotX = image.width / 2;
         image.hotY = image.height / 2;
@@ -160,8 +160,8 @@ bool RKSysCursorFile::ReadAnimated(const uint8_t* data, size_t size, RKSysCursor
 {
     animation = RKSysCursorAnimation{};
     if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "ACON", 4) != 0)
-        return Fail(error, "animated cursor: not a RIFF ACON file");
-    size_t end = std::min<size_t>(size, static_cast<size_t>(U32(data + 4)) + 8);
+        return CfFail(error, "animated cursor: not a RIFF ACON file");
+    size_t end = std::min<size_t>(size, static_cast<size_t>(CfU32(data + 4)) + 8);
     uint32_t frames = 0, steps = 0, displayRate = 0, flags = 0;
     bool haveHeader = false;
     std::vector<uint32_t> rates, sequence;
@@ -179,27 +179,27 @@ bool RKSysCursorFile::ReadAnimated(const uint8_t* data, size_t size, RKSysCursor
             continue;
         }
         const uint8_t* c = data + s.at;
-        uint32_t length = U32(c + 4);
+        uint32_t length = CfU32(c + 4);
         if (length > s.end - s.at - 8)
-            return Fail(error, "animated cursor: chunk runs past the end");
+            return CfFail(error, "animated cursor: chunk runs past the end");
         const uint8_t* body = c + 8;
         size_t next = s.at + 8 + length + (length & 1);
         if (!s.inFrames && std::memcmp(c, "anih", 4) == 0) {
             if (length < 36)
-                return Fail(error, "animated cursor: header too short");
-            frames = U32(body + 4);
-            steps = U32(body + 8);
-            displayRate = U32(body + 28);
-            flags = U32(body + 32);
+                return CfFail(error, "animated cursor: header too short");
+            frames = CfU32(body + 4);
+            steps = CfU32(body + 8);
+            displayRate = CfU32(body + 28);
+            flags = CfU32(body + 32);
             if (frames == 0 || frames > kMaxFrames || steps == 0 || steps > kMaxFrames)
-                return Fail(error, "animated cursor: frame count out of range");
+                return CfFail(error, "animated cursor: frame count out of range");
             haveHeader = true;
         } else if (!s.inFrames && (std::memcmp(c, "rate", 4) == 0 || std::memcmp(c, "seq ", 4) == 0)) {
             if (!haveHeader || length < steps * 4ull)
-                return Fail(error, "animated cursor: step table too short");
+                return CfFail(error, "animated cursor: step table too short");
             auto& list = c[0] == 'r' ? rates : sequence;
             for (uint32_t i = 0; i < steps; ++i)
-                list.push_back(U32(body + i * 4));
+                list.push_back(CfU32(body + i * 4));
         } else if (!s.inFrames && std::memcmp(c, "LIST", 4) == 0 && length >= 4 && std::memcmp(body, "fram", 4) == 0) {
             size_t listStart = s.at;
             s.at = next;
@@ -208,7 +208,7 @@ bool RKSysCursorFile::ReadAnimated(const uint8_t* data, size_t size, RKSysCursor
             continue;
         } else if (s.inFrames && std::memcmp(c, "icon", 4) == 0) {
             if (animation.frames.size() >= kMaxFrames)
-                return Fail(error, "animated cursor: too many frames");
+                return CfFail(error, "animated cursor: too many frames");
             RKSysCursorImage image;
             if (!ReadCursor(body, length, image, error))
                 return false;
@@ -217,17 +217,17 @@ bool RKSysCursorFile::ReadAnimated(const uint8_t* data, size_t size, RKSysCursor
         s.at = next;
     }
     if (!haveHeader)
-        return Fail(error, "animated cursor: header missing");
+        return CfFail(error, "animated cursor: header missing");
     if (!(flags & 1))
-        return Fail(error, "animated cursor: raw frames are not supported");
+        return CfFail(error, "animated cursor: raw frames are not supported");
     if (animation.frames.size() != frames)
-        return Fail(error, "animated cursor: frame count does not match");
+        return CfFail(error, "animated cursor: frame count does not match");
     if (sequence.empty())
         for (uint32_t i = 0; i < steps; ++i)
             sequence.push_back(i % frames);
     for (uint32_t f : sequence)
         if (f >= frames)
-            return Fail(error, "animated cursor: sequence names a missing frame");
+            return CfFail(error, "animated cursor: sequence names a missing frame");
     if (rates.empty())
         rates.assign(steps, displayRate);
     animation.sequence = std::move(sequence);

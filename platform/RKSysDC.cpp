@@ -129,6 +129,18 @@ RKSysRect DcIntersect(const RKSysRect& a, const RKSysRect& b)
 
 bool DcEmpty(const RKSysRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+// Row copies between distinct bitmaps. String moves keep their speed when
+// the two rows sit a multiple of 4 KB apart, as separately allocated
+// bitmaps of a page-sized pitch do, where vector copies stall.
+inline void DcCopyRow(uint8_t* d, const uint8_t* s, size_t n)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+#else
+    std::memcpy(d, s, n);
+#endif
+}
+
 } // namespace RKSysDCImpl
 
 using namespace RKSysDCImpl;
@@ -387,6 +399,8 @@ int RKSysDC::GetDeviceCaps(int index) const
 
 int RKSysDC::SaveDC()
 {
+    if (m_saved.size() >= 4096)
+        return 0;
     Hold(m_state);
     m_saved.push_back(m_state);
     return static_cast<int>(m_saved.size());
@@ -964,7 +978,9 @@ void RKSysDC::DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const
     int64_t x = x0, y = y0;
     // Lines far outside the store are clipped to it by parameter first.
     int64_t steps = std::max(dx, -dy);
-    if (steps > 1 << 20) {
+    int64_t limitW = m_bitmap ? m_bitmap->GetWidth() + 2 : 0, limitH = m_bitmap ? m_bitmap->GetHeight() + 2 : 0;
+    bool outside = x0 < -2 || y0 < -2 || x1 < -2 || y1 < -2 || x0 > limitW || x1 > limitW || y0 > limitH || y1 > limitH;
+    if (outside && steps > 4) {
         // A line this long cannot be walked pixel by pixel; it is trimmed to
         // the store by stepping only through the visible range.
         double w = m_bitmap ? m_bitmap->GetWidth() : 0, h = m_bitmap ? m_bitmap->GetHeight() : 0;
@@ -986,7 +1002,48 @@ void RKSysDC::DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const
             return;
         int32_t nx0 = DcClamp32(std::llround(x0 + t0 * fx)), ny0 = DcClamp32(std::llround(y0 + t0 * fy));
         int32_t nx1 = DcClamp32(std::llround(x0 + t1 * fx)), ny1 = DcClamp32(std::llround(y0 + t1 * fy));
+        nx0 = std::clamp<int32_t>(nx0, -1, static_cast<int32_t>(limitW) - 1);
+        nx1 = std::clamp<int32_t>(nx1, -1, static_cast<int32_t>(limitW) - 1);
+        ny0 = std::clamp<int32_t>(ny0, -1, static_cast<int32_t>(limitH) - 1);
+        ny1 = std::clamp<int32_t>(ny1, -1, static_cast<int32_t>(limitH) - 1);
         DrawThinLine(nx0, ny0, nx1, ny1, paint, last, styleCounter);
+        return;
+    }
+    // Solid copies into a 32-bit store with one clip rectangle: the common
+    // case, written directly.
+    const std::vector<RKSysRect>& rects = ClipRects();
+    if (style == RKSYS_PS_SOLID && paint.type == Paint::Solid && paint.rop2 == RKSYS_R2_COPYPEN && rects.size() == 1 &&
+        m_bitmap->GetBitCount() == 32) {
+        const RKSysRect c = rects.front();
+        uint32_t* base = reinterpret_cast<uint32_t*>(m_bitmap->Row(0));
+        ptrdiff_t step = m_bitmap->GetRowStep() / 4;
+        int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+        for (;;) {
+            bool end = x == x1 && y == y1;
+            if (end && !last)
+                break;
+            if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) {
+                base[y * step + x] = paint.raw;
+                minX = std::min<int32_t>(minX, static_cast<int32_t>(x));
+                maxX = std::max<int32_t>(maxX, static_cast<int32_t>(x));
+                minY = std::min<int32_t>(minY, static_cast<int32_t>(y));
+                maxY = std::max<int32_t>(maxY, static_cast<int32_t>(y));
+            }
+            ++*styleCounter;
+            if (end)
+                break;
+            int64_t e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        if (minX <= maxX)
+            Touched(minX, minY, maxX + 1, maxY + 1);
         return;
     }
     Paint gap = paint;
@@ -1018,8 +1075,10 @@ void RKSysDC::DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const
 
 void RKSysDC::FillRound(double cx, double cy, double r, const Paint& paint)
 {
-    int32_t y0 = static_cast<int32_t>(std::ceil(cy - r)), y1 = static_cast<int32_t>(std::floor(cy + r));
-    for (int32_t y = y0; y <= y1; ++y) {
+    if (!m_bitmap || !(r >= 0))
+        return;
+    double top = std::max(std::ceil(cy - r), 0.0), bottom = std::min(std::floor(cy + r), m_bitmap->GetHeight() - 1.0);
+    for (int32_t y = static_cast<int32_t>(top); y <= static_cast<int32_t>(bottom); ++y) {
         double d = r * r - (y - cy) * (y - cy);
         if (d < 0)
             continue;
@@ -1712,23 +1771,29 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
         }
     };
 
-    // Column and row maps, -1 where the source has no pixel.
-    std::vector<int32_t> cols(static_cast<size_t>(dw));
-    for (int32_t i = 0; i < dw; ++i) {
-        int64_t c = (static_cast<int64_t>(2 * i + 1) * sw) / (2 * static_cast<int64_t>(dw));
+    RKSysRect dstRect{dx, dy, DcClamp32(static_cast<int64_t>(dx) + dw), DcClamp32(static_cast<int64_t>(dy) + dh)};
+    // The column map, -1 where the source has no pixel, over the part of
+    // the destination that can be drawn (never wider than the bitmap).
+    int32_t colFrom = std::max(dstRect.left, 0), colTo = std::min(dstRect.right, dst->GetWidth());
+    if (colFrom >= colTo)
+        return true;
+    std::vector<int32_t> colMap(static_cast<size_t>(colTo - colFrom));
+    for (int32_t x = colFrom; x < colTo; ++x) {
+        int64_t i = static_cast<int64_t>(x) - dx;
+        int64_t c = ((2 * i + 1) * sw) / (2 * static_cast<int64_t>(dw));
         if (mirrorX)
             c = sw - 1 - c;
         c += sx;
-        cols[i] = (c < sx0 || c >= sx1) ? -1 : static_cast<int32_t>(c);
+        colMap[static_cast<size_t>(x - colFrom)] = (c < sx0 || c >= sx1) ? -1 : static_cast<int32_t>(c);
     }
-    RKSysRect dstRect{dx, dy, DcClamp32(static_cast<int64_t>(dx) + dw), DcClamp32(static_cast<int64_t>(dy) + dh)};
+    auto col = [&](int32_t x) { return colMap[static_cast<size_t>(x - colFrom)]; };
     int bpp = dst->GetBitCount();
     for (const RKSysRect& c0 : ClipRects()) {
         RKSysRect c = DcIntersect(c0, dstRect);
         if (DcEmpty(c))
             continue;
         for (int32_t y = c.top; y < c.bottom; ++y) {
-            int64_t ry = (static_cast<int64_t>(2 * (y - dy) + 1) * sh) / (2 * static_cast<int64_t>(dh));
+            int64_t ry = ((2 * (static_cast<int64_t>(y) - dy) + 1) * sh) / (2 * static_cast<int64_t>(dh));
             if (mirrorY)
                 ry = sh - 1 - ry;
             ry += sy;
@@ -1737,9 +1802,9 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
             const uint8_t* srow = srcRow(static_cast<int32_t>(ry));
             int32_t a = c.left, e = c.right;
             // Trim the columns the source does not cover.
-            while (a < e && cols[a - dx] < 0)
+            while (a < e && col(a) < 0)
                 ++a;
-            while (e > a && cols[e - 1 - dx] < 0)
+            while (e > a && col(e - 1) < 0)
                 --e;
             if (a >= e)
                 continue;
@@ -1748,20 +1813,21 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
             if (index == 0xCC && conv == 0 && bpp >= 8) {
                 if (oneToOne) {
                     size_t bytesPer = static_cast<size_t>(bpp / 8);
-                    std::memmove(drow + bytesPer * a, srow + bytesPer * cols[a - dx], bytesPer * (e - a));
+                    // Distinct bitmaps here (a blit within one reads a snapshot).
+                    DcCopyRow(drow + bytesPer * a, srow + bytesPer * col(a), bytesPer * (e - a));
                     continue;
                 }
                 if (bpp == 32) {
                     auto* d32 = reinterpret_cast<uint32_t*>(drow);
                     const auto* s32 = reinterpret_cast<const uint32_t*>(srow);
-                    const int32_t* map = cols.data() - dx;
+                    const int32_t* map = colMap.data() + (a - colFrom);
                     for (int32_t x = a; x < e; ++x)
-                        d32[x] = s32[map[x]];
+                        d32[x] = s32[*map++];
                     continue;
                 }
             }
             for (int32_t x = a; x < e; ++x) {
-                int32_t sc = cols[x - dx];
+                int32_t sc = col(x);
                 if (sc < 0)
                     continue;
                 uint32_t s = convert(readRaw(srow, sc));

@@ -249,5 +249,11 @@ const RKSysFont::Glyph& RKSysFont::GetGlyphForCode(char32_t code) const
             }
         }
     }
+    // The cache stays bounded whatever text and sizes come along.
+    m_cacheBytes += g.coverage.size() + sizeof(Glyph);
+    if (m_cacheBytes > kMaxCacheBytes) {
+        m_glyphs.clear();
+        m_cacheBytes = g.coverage.size() + sizeof(Glyph);
+    }
     return m_glyphs.emplace(code, std::move(g)).first->second;
 }

@@ -63,7 +63,9 @@ private:
     int32_t m_lineThickness = 1;
     bool m_synthBold = false;
     bool m_synthItalic = false;
+    static constexpr size_t kMaxCacheBytes = size_t{32} << 20;
     mutable std::unordered_map<char32_t, Glyph> m_glyphs;
+    mutable size_t m_cacheBytes = 0;
     mutable uint8_t m_ansiToCodeReady = 0;
     mutable char32_t m_ansiToCode[256] = {};
 };

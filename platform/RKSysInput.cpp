@@ -13,7 +13,7 @@
 
 namespace RKSysInputImpl {
 
-struct KeyEntry {
+struct InpKeyEntry {
     int32_t scancode;  // SDL_Scancode
     int32_t vk;        // virtual key in messages
     int32_t sided;     // sided virtual key (0: same)
@@ -22,7 +22,7 @@ struct KeyEntry {
 };
 
 // The one table between SDL's keys and the system's.
-const KeyEntry kKeys[] = {
+const InpKeyEntry kInpKeys[] = {
     {SDL_SCANCODE_A, 'A', 0, 0x1E, false}, {SDL_SCANCODE_B, 'B', 0, 0x30, false}, {SDL_SCANCODE_C, 'C', 0, 0x2E, false},
     {SDL_SCANCODE_D, 'D', 0, 0x20, false}, {SDL_SCANCODE_E, 'E', 0, 0x12, false}, {SDL_SCANCODE_F, 'F', 0, 0x21, false},
     {SDL_SCANCODE_G, 'G', 0, 0x22, false}, {SDL_SCANCODE_H, 'H', 0, 0x23, false}, {SDL_SCANCODE_I, 'I', 0, 0x17, false},
@@ -74,7 +74,7 @@ const KeyEntry kKeys[] = {
 };
 
 // Numeric pad keys without Num Lock: the navigation keys.
-int32_t NavigationOf(int32_t vk)
+int32_t InpNavigationOf(int32_t vk)
 {
     switch (vk) {
     case 0x60: return 0x2D;
@@ -92,23 +92,23 @@ int32_t NavigationOf(int32_t vk)
     }
 }
 
-std::mutex g_lock;
-RKSysPoint g_cursor{0, 0};
-bool g_buttons[3] = {false, false, false};
-struct LastClick {
+std::mutex g_inpLock;
+RKSysPoint g_inpCursor{0, 0};
+bool g_inpButtons[3] = {false, false, false};
+struct InpLastClick {
     RKSysHWND hwnd = 0;
     int32_t button = -1;
     uint64_t time = 0;
     RKSysPoint at{0, 0};
-} g_last;
+} g_inpLast;
 
-const uint32_t kDown[3] = {RK_WM_LBUTTONDOWN, RK_WM_RBUTTONDOWN, RK_WM_MBUTTONDOWN};
-const uint32_t kUp[3] = {RK_WM_LBUTTONUP, RK_WM_RBUTTONUP, RK_WM_MBUTTONUP};
-const uint32_t kDbl[3] = {RK_WM_LBUTTONDBLCLK, RK_WM_RBUTTONDBLCLK, RK_WM_MBUTTONDBLCLK};
-const int32_t kButtonKeys[3] = {RK_VK_LBUTTON, RK_VK_RBUTTON, RK_VK_MBUTTON};
+const uint32_t kInpDown[3] = {RK_WM_LBUTTONDOWN, RK_WM_RBUTTONDOWN, RK_WM_MBUTTONDOWN};
+const uint32_t kInpUp[3] = {RK_WM_LBUTTONUP, RK_WM_RBUTTONUP, RK_WM_MBUTTONUP};
+const uint32_t kInpDbl[3] = {RK_WM_LBUTTONDBLCLK, RK_WM_RBUTTONDBLCLK, RK_WM_MBUTTONDBLCLK};
+const int32_t kInpButtonKeys[3] = {RK_VK_LBUTTON, RK_VK_RBUTTON, RK_VK_MBUTTON};
 
 // The window a mouse event at a screen point goes to, with its hit code.
-RKSysHWND Target(RKSysPoint screen, int32_t& hit)
+RKSysHWND InpTarget(RKSysPoint screen, int32_t& hit)
 {
     RKSysHWND capture = RKSysGetCapture();
     if (capture) {
@@ -128,7 +128,7 @@ RKSysHWND Target(RKSysPoint screen, int32_t& hit)
     return h;
 }
 
-void PostMouse(RKSysHWND h, int32_t hit, uint32_t clientMessage, RKSysPoint screen, uint32_t kind)
+void InpPostMouse(RKSysHWND h, int32_t hit, uint32_t clientMessage, RKSysPoint screen, uint32_t kind)
 {
     if (hit == RK_HTCLIENT) {
         RKSysPoint c = screen;
@@ -147,14 +147,14 @@ using namespace RKSysInputImpl;
 
 int32_t RKSysInput::VirtualKeyFromScancode(int32_t sdlScancode, int32_t* sidedKey)
 {
-    for (const auto& k : kKeys) {
+    for (const auto& k : kInpKeys) {
         if (k.scancode != sdlScancode)
             continue;
         if (sidedKey)
             *sidedKey = k.sided;
         int32_t vk = k.vk;
         if (vk >= 0x60 && vk <= 0x6E && vk != 0x6A && vk != 0x6B && vk != 0x6D && vk != 0x6F && !(RKSysGetKeyState(RK_VK_NUMLOCK) & 1))
-            vk = NavigationOf(vk);
+            vk = InpNavigationOf(vk);
         return vk;
     }
     if (sidedKey)
@@ -164,7 +164,7 @@ int32_t RKSysInput::VirtualKeyFromScancode(int32_t sdlScancode, int32_t* sidedKe
 
 int32_t RKSysInput::ScancodeFromVirtualKey(int32_t virtualKey)
 {
-    for (const auto& k : kKeys)
+    for (const auto& k : kInpKeys)
         if (k.vk == virtualKey || (k.sided && k.sided == virtualKey))
             return k.scancode;
     return -1;
@@ -172,7 +172,7 @@ int32_t RKSysInput::ScancodeFromVirtualKey(int32_t virtualKey)
 
 bool RKSysInput::ScanCodeOf(int32_t virtualKey, uint32_t& scanCode, bool& extended)
 {
-    for (const auto& k : kKeys) {
+    for (const auto& k : kInpKeys) {
         if (k.vk == virtualKey || (k.sided && k.sided == virtualKey)) {
             scanCode = k.pcScan;
             extended = k.extended;
@@ -225,16 +225,16 @@ int32_t RKSysInput::ControlCharOf(int32_t virtualKey)
 void RKSysInput::MouseMove(int32_t x, int32_t y)
 {
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        g_cursor = RKSysPoint{x, y};
+        std::lock_guard<std::mutex> guard(g_inpLock);
+        g_inpCursor = RKSysPoint{x, y};
     }
     int32_t hit = RK_HTNOWHERE;
-    RKSysHWND h = Target(RKSysPoint{x, y}, hit);
+    RKSysHWND h = InpTarget(RKSysPoint{x, y}, hit);
     if (!h)
         return;
     if (!RKSysGetCapture())
         RKSysSendMessage(h, RK_WM_SETCURSOR, h, static_cast<RKSysLPARAM>(RKSysMakeLong(static_cast<uint32_t>(hit), RK_WM_MOUSEMOVE)));
-    PostMouse(h, hit, RK_WM_MOUSEMOVE, RKSysPoint{x, y}, RK_QS_MOUSEMOVE);
+    InpPostMouse(h, hit, RK_WM_MOUSEMOVE, RKSysPoint{x, y}, RK_QS_MOUSEMOVE);
 }
 
 void RKSysInput::MouseButton(Button button, bool down, int32_t x, int32_t y)
@@ -243,16 +243,16 @@ void RKSysInput::MouseButton(Button button, bool down, int32_t x, int32_t y)
         return;
     RKSysPoint at{x, y};
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        g_cursor = at;
-        g_buttons[button] = down;
+        std::lock_guard<std::mutex> guard(g_inpLock);
+        g_inpCursor = at;
+        g_inpButtons[button] = down;
     }
-    RKSysSetKeyState(kButtonKeys[button], down);
+    RKSysSetKeyState(kInpButtonKeys[button], down);
     int32_t hit = RK_HTNOWHERE;
-    RKSysHWND h = Target(at, hit);
+    RKSysHWND h = InpTarget(at, hit);
     if (!h)
         return;
-    uint32_t message = down ? kDown[button] : kUp[button];
+    uint32_t message = down ? kInpDown[button] : kInpUp[button];
     if (down) {
         RKSysHWND top = RKSysGetTopLevel(h);
         if (top && top != RKSysGetActiveWindow())
@@ -260,31 +260,31 @@ void RKSysInput::MouseButton(Button button, bool down, int32_t x, int32_t y)
         uint64_t now = RKSysGetTickCount64();
         uint32_t classStyle = 0;
         RKSysWindowAccess::With(h, [&](RKSysWindow& w) { classStyle = w.classStyle; });
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_inpLock);
         int32_t slack = RKSysGetSystemMetrics(RK_SM_CXDOUBLECLK) / 2;
-        bool dbl = (classStyle & RK_CS_DBLCLKS) && g_last.hwnd == h && g_last.button == button &&
-                   now - g_last.time <= RKSysGetDoubleClickTime() && std::abs(g_last.at.x - x) <= slack &&
-                   std::abs(g_last.at.y - y) <= slack;
+        bool dbl = (classStyle & RK_CS_DBLCLKS) && g_inpLast.hwnd == h && g_inpLast.button == button &&
+                   now - g_inpLast.time <= RKSysGetDoubleClickTime() && std::abs(g_inpLast.at.x - x) <= slack &&
+                   std::abs(g_inpLast.at.y - y) <= slack;
         if (dbl) {
-            message = kDbl[button];
-            g_last = LastClick{};
+            message = kInpDbl[button];
+            g_inpLast = InpLastClick{};
         } else {
-            g_last = LastClick{h, button, now, at};
+            g_inpLast = InpLastClick{h, button, now, at};
         }
     }
-    PostMouse(h, hit, message, at, RK_QS_MOUSEBUTTON);
+    InpPostMouse(h, hit, message, at, RK_QS_MOUSEBUTTON);
 }
 
 void RKSysInput::MouseWheel(int32_t delta, int32_t x, int32_t y)
 {
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        g_cursor = RKSysPoint{x, y};
+        std::lock_guard<std::mutex> guard(g_inpLock);
+        g_inpCursor = RKSysPoint{x, y};
     }
     RKSysHWND h = RKSysGetFocus();
     if (!h) {
         int32_t hit;
-        h = Target(RKSysPoint{x, y}, hit);
+        h = InpTarget(RKSysPoint{x, y}, hit);
     }
     if (!h)
         return;
@@ -336,8 +336,8 @@ void RKSysInput::Text(std::string_view ansi)
 
 RKSysPoint RKSysInput::GetCursorPos()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return g_cursor;
+    std::lock_guard<std::mutex> guard(g_inpLock);
+    return g_inpCursor;
 }
 
 bool RKSysInput::SetCursorPos(int32_t x, int32_t y)
@@ -351,12 +351,12 @@ uint32_t RKSysInput::GetMouseKeyFlags()
 {
     uint32_t flags = 0;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        if (g_buttons[Left])
+        std::lock_guard<std::mutex> guard(g_inpLock);
+        if (g_inpButtons[Left])
             flags |= RK_MK_LBUTTON;
-        if (g_buttons[Right])
+        if (g_inpButtons[Right])
             flags |= RK_MK_RBUTTON;
-        if (g_buttons[Middle])
+        if (g_inpButtons[Middle])
             flags |= RK_MK_MBUTTON;
     }
     if (RKSysIsKeyDown(RK_VK_SHIFT))
@@ -368,10 +368,10 @@ uint32_t RKSysInput::GetMouseKeyFlags()
 
 void RKSysInput::Reset()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_cursor = RKSysPoint{0, 0};
-    g_buttons[0] = g_buttons[1] = g_buttons[2] = false;
-    g_last = LastClick{};
+    std::lock_guard<std::mutex> guard(g_inpLock);
+    g_inpCursor = RKSysPoint{0, 0};
+    g_inpButtons[0] = g_inpButtons[1] = g_inpButtons[2] = false;
+    g_inpLast = InpLastClick{};
 }
 
 bool RKSysGetCursorPos(RKSysPoint& point)

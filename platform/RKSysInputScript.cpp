@@ -8,9 +8,9 @@
 
 namespace RKSysInputScriptImpl {
 
-constexpr uint64_t kMaxTime = uint64_t(1) << 53;
+constexpr uint64_t kIsMaxTime = uint64_t(1) << 53;
 
-std::string_view Trim(std::string_view s)
+std::string_view IsTrim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
         s.remove_prefix(1);
@@ -19,16 +19,16 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-std::string_view NextWord(std::string_view& s)
+std::string_view IsNextWord(std::string_view& s)
 {
-    s = Trim(s);
+    s = IsTrim(s);
     size_t end = s.find_first_of(" \t");
     std::string_view word = s.substr(0, end);
     s = end == std::string_view::npos ? std::string_view() : s.substr(end);
     return word;
 }
 
-bool ToInt(std::string_view w, int64_t& v)
+bool IsToInt(std::string_view w, int64_t& v)
 {
     int base = 10;
     bool negative = false;
@@ -50,7 +50,7 @@ bool ToInt(std::string_view w, int64_t& v)
     return true;
 }
 
-bool ValidUtf8(std::string_view s)
+bool IsValidUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
@@ -91,19 +91,19 @@ bool RKSysInputScript::Parse(std::string_view text, std::vector<RKSysInputEvent>
         std::string_view raw = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
         at = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++lineNumber;
-        std::string_view line = Trim(raw);
+        std::string_view line = IsTrim(raw);
         if (line.empty() || line.front() == '#')
             continue;
         std::string_view rest = line;
         int64_t time;
-        if (!ToInt(NextWord(rest), time) || time < 0 || static_cast<uint64_t>(time) > kMaxTime)
+        if (!IsToInt(IsNextWord(rest), time) || time < 0 || static_cast<uint64_t>(time) > kIsMaxTime)
             return fail("a time in milliseconds must come first");
         if (static_cast<uint64_t>(time) < last)
             return fail("events must be in time order");
         if (quit)
             return fail("nothing may follow quit");
         last = static_cast<uint64_t>(time);
-        std::string_view command = NextWord(rest);
+        std::string_view command = IsNextWord(rest);
         RKSysInputEvent e;
         e.time = last;
         e.line = lineNumber;
@@ -117,18 +117,18 @@ bool RKSysInputScript::Parse(std::string_view text, std::vector<RKSysInputEvent>
             if (t.empty())
                 return fail("char needs text");
             e.kind = RKSysInputEvent::Char;
-            e.text = ValidUtf8(t) ? RKSysUtf8ToAnsi(t) : std::string(t);
+            e.text = IsValidUtf8(t) ? RKSysUtf8ToAnsi(t) : std::string(t);
             events.push_back(std::move(e));
         } else {
             size_t hash = rest.find('#');
             if (hash != std::string_view::npos)
                 rest = rest.substr(0, hash);
             std::vector<std::string_view> args;
-            for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest))
+            for (std::string_view w = IsNextWord(rest); !w.empty(); w = IsNextWord(rest))
                 args.push_back(w);
             auto point = [&](size_t i) {
                 int64_t x, y;
-                if (args.size() != i + 2 || !ToInt(args[i], x) || !ToInt(args[i + 1], y) || x < INT32_MIN || x > INT32_MAX ||
+                if (args.size() != i + 2 || !IsToInt(args[i], x) || !IsToInt(args[i + 1], y) || x < INT32_MIN || x > INT32_MAX ||
                     y < INT32_MIN || y > INT32_MAX)
                     return false;
                 e.x = static_cast<int32_t>(x);
@@ -150,7 +150,7 @@ bool RKSysInputScript::Parse(std::string_view text, std::vector<RKSysInputEvent>
             };
             auto key = [&]() {
                 int64_t vk;
-                if (args.size() != 1 || !ToInt(args[0], vk) || vk < 1 || vk > 254)
+                if (args.size() != 1 || !IsToInt(args[0], vk) || vk < 1 || vk > 254)
                     return false;
                 e.value = static_cast<int32_t>(vk);
                 return true;
@@ -182,7 +182,7 @@ bool RKSysInputScript::Parse(std::string_view text, std::vector<RKSysInputEvent>
                 }
             } else if (command == "wheel") {
                 int64_t n;
-                if (args.empty() || !ToInt(args[0], n) || n < -1000 || n > 1000 || !point(1))
+                if (args.empty() || !IsToInt(args[0], n) || n < -1000 || n > 1000 || !point(1))
                     return fail("wheel needs N X Y");
                 e.kind = RKSysInputEvent::Wheel;
                 e.value = static_cast<int32_t>(n);

@@ -7,7 +7,7 @@ std::atomic<bool> g_keys[256];
 std::atomic<bool> g_pressed[256];
 std::atomic<bool> g_toggled[256];
 
-bool Valid(int32_t virtualKey)
+bool ValidKey(int32_t virtualKey)
 {
     return virtualKey >= 0 && virtualKey <= 255;
 }
@@ -15,14 +15,14 @@ bool Valid(int32_t virtualKey)
 
 bool RKSysIsKeyDown(int32_t virtualKey)
 {
-    if (!Valid(virtualKey))
+    if (!ValidKey(virtualKey))
         return false;
     return g_keys[virtualKey].load(std::memory_order_relaxed);
 }
 
 void RKSysSetKeyState(int32_t virtualKey, bool down)
 {
-    if (!Valid(virtualKey))
+    if (!ValidKey(virtualKey))
         return;
     bool was = g_keys[virtualKey].exchange(down, std::memory_order_relaxed);
     if (down && !was) {
@@ -33,13 +33,13 @@ void RKSysSetKeyState(int32_t virtualKey, bool down)
 
 void RKSysSetKeyToggle(int32_t virtualKey, bool on)
 {
-    if (Valid(virtualKey))
+    if (ValidKey(virtualKey))
         g_toggled[virtualKey].store(on, std::memory_order_relaxed);
 }
 
 int16_t RKSysGetAsyncKeyState(int32_t virtualKey)
 {
-    if (!Valid(virtualKey))
+    if (!ValidKey(virtualKey))
         return 0;
     uint16_t v = g_keys[virtualKey].load(std::memory_order_relaxed) ? 0x8000u : 0u;
     if (g_pressed[virtualKey].exchange(false, std::memory_order_relaxed))
@@ -49,7 +49,7 @@ int16_t RKSysGetAsyncKeyState(int32_t virtualKey)
 
 int16_t RKSysGetKeyState(int32_t virtualKey)
 {
-    if (!Valid(virtualKey))
+    if (!ValidKey(virtualKey))
         return 0;
     uint16_t v = g_keys[virtualKey].load(std::memory_order_relaxed) ? 0xFF80u : 0u;
     if (g_toggled[virtualKey].load(std::memory_order_relaxed))

@@ -12,39 +12,39 @@
 
 namespace RKSysMessageImpl {
 
-thread_local uint32_t t_lastTime = 0;
-thread_local RKSysPoint t_lastPos{0, 0};
+thread_local uint32_t t_msgLastTime = 0;
+thread_local RKSysPoint t_msgLastPos{0, 0};
 
-RKSysLRESULT CallProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
+RKSysLRESULT MsgCallProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
 {
     RKSysWndProc proc = RKSysGetWindowProc(hwnd);
     // A message for a window that is gone is dropped.
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
-void AnswerSent(RKSysMessageQueue& own)
+void MsgAnswerSent(RKSysMessageQueue& own)
 {
     while (auto sent = own.PopSent())
-        own.Reply(sent, CallProc(sent->hwnd, sent->message, sent->wParam, sent->lParam));
+        own.Reply(sent, MsgCallProc(sent->hwnd, sent->message, sent->wParam, sent->lParam));
 }
 
-bool InRange(uint32_t message, uint32_t min, uint32_t max)
+bool MsgInRange(uint32_t message, uint32_t min, uint32_t max)
 {
     return (min == 0 && max == 0) || (message >= min && message <= max);
 }
 
-RKSysMSG Make(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
+RKSysMSG MsgMake(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
 {
     return RKSysMSG{hwnd, message, wParam, lParam, RKSysTimeGetTime(), RKSysInput::GetCursorPos()};
 }
 
-uint32_t PaintBit(uint32_t threadId)
+uint32_t MsgPaintBit(uint32_t threadId)
 {
     return RKSysWindowAccess::FindWindowToPaint(threadId) ? uint32_t(RK_QS_PAINT) : 0u;
 }
 
 // One step of waiting: the clock jumps on the virtual clock; the real one sleeps.
-void WaitStep(RKSysMessageQueue& q, uint64_t now, uint64_t deadline, uint32_t wakeMask, bool polling)
+void MsgWaitStep(RKSysMessageQueue& q, uint64_t now, uint64_t deadline, uint32_t wakeMask, bool polling)
 {
     RKSysDisplayBackend& backend = RKSysGetDisplayBackend();
     uint64_t next = deadline;
@@ -79,7 +79,7 @@ using namespace RKSysMessageImpl;
 bool RKSysPostMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
 {
     if (!hwnd) {
-        RKSysMessageQueue::ForCurrentThread()->Post(Make(0, message, wParam, lParam), RK_QS_POSTMESSAGE);
+        RKSysMessageQueue::ForCurrentThread()->Post(MsgMake(0, message, wParam, lParam), RK_QS_POSTMESSAGE);
         return true;
     }
     uint32_t thread = RKSysGetWindowThreadId(hwnd);
@@ -88,7 +88,7 @@ bool RKSysPostMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSy
     auto q = RKSysMessageQueue::ForThread(thread);
     if (!q)
         return false;
-    q->Post(Make(hwnd, message, wParam, lParam), RK_QS_POSTMESSAGE);
+    q->Post(MsgMake(hwnd, message, wParam, lParam), RK_QS_POSTMESSAGE);
     if (thread != RKSysGetCurrentThreadId())
         RKSysGetDisplayBackend().Wake();
     return true;
@@ -99,7 +99,7 @@ bool RKSysPostThreadMessage(uint32_t threadId, uint32_t message, RKSysWPARAM wPa
     auto q = threadId == RKSysGetCurrentThreadId() ? RKSysMessageQueue::ForCurrentThread() : RKSysMessageQueue::ForThread(threadId);
     if (!q)
         return false;
-    q->Post(Make(0, message, wParam, lParam), RK_QS_POSTMESSAGE);
+    q->Post(MsgMake(0, message, wParam, lParam), RK_QS_POSTMESSAGE);
     if (threadId != RKSysGetCurrentThreadId())
         RKSysGetDisplayBackend().Wake();
     return true;
@@ -110,7 +110,7 @@ void RKSysPostInputMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam,
     uint32_t thread = RKSysGetWindowThreadId(hwnd);
     auto q = thread ? RKSysMessageQueue::ForThread(thread) : nullptr;
     if (q) {
-        q->Post(Make(hwnd, message, wParam, lParam), kind);
+        q->Post(MsgMake(hwnd, message, wParam, lParam), kind);
         if (thread != RKSysGetCurrentThreadId())
             RKSysGetDisplayBackend().Wake();
     }
@@ -122,7 +122,7 @@ RKSysLRESULT RKSysSendMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wPar
     if (!thread)
         return 0;
     if (thread == RKSysGetCurrentThreadId())
-        return CallProc(hwnd, message, wParam, lParam);
+        return MsgCallProc(hwnd, message, wParam, lParam);
     auto target = RKSysMessageQueue::ForThread(thread);
     if (!target)
         return 0;
@@ -137,7 +137,7 @@ RKSysLRESULT RKSysSendMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wPar
     for (;;) {
         // Messages sent to us meanwhile are answered, so two threads sending
         // to each other do not lock up.
-        AnswerSent(*own);
+        MsgAnswerSent(*own);
         if (target->WaitReply(sent, 2))
             return sent->result;
         if (!RKSysIsWindow(hwnd) || !RKSysMessageQueue::ForThread(thread))
@@ -149,28 +149,28 @@ bool RKSysPeekMessage(RKSysMSG& msg, RKSysHWND hwnd, uint32_t min, uint32_t max,
 {
     auto q = RKSysMessageQueue::ForCurrentThread();
     bool remove = (removeFlags & RK_PM_REMOVE) != 0;
-    AnswerSent(*q);
+    MsgAnswerSent(*q);
     RKSysGetDisplayBackend().PumpEvents();
-    AnswerSent(*q);
+    MsgAnswerSent(*q);
     bool found = q->TakePosted(hwnd, min, max, remove, msg);
     int32_t exitCode = 0;
     // WM_QUIT comes whatever the filter.
     if (!found && q->TakeQuit(exitCode, remove)) {
-        msg = Make(0, RK_WM_QUIT, static_cast<RKSysWPARAM>(static_cast<intptr_t>(exitCode)), 0);
+        msg = MsgMake(0, RK_WM_QUIT, static_cast<RKSysWPARAM>(static_cast<intptr_t>(exitCode)), 0);
         found = true;
     }
-    if (!found && InRange(RK_WM_PAINT, min, max)) {
+    if (!found && MsgInRange(RK_WM_PAINT, min, max)) {
         RKSysHWND p = RKSysWindowAccess::FindWindowToPaint(q->GetThreadId());
         if (p && (!hwnd || p == hwnd || RKSysIsChild(hwnd, p))) {
-            msg = Make(p, RK_WM_PAINT, 0, 0);
+            msg = MsgMake(p, RK_WM_PAINT, 0, 0);
             found = true;
         }
     }
-    if (!found && InRange(RK_WM_TIMER, min, max))
+    if (!found && MsgInRange(RK_WM_TIMER, min, max))
         found = q->TakeTimer(hwnd, RKSysGetTickCount64(), remove, msg);
     if (found) {
-        t_lastTime = msg.time;
-        t_lastPos = msg.pt;
+        t_msgLastTime = msg.time;
+        t_msgLastPos = msg.pt;
     }
     return found;
 }
@@ -206,7 +206,7 @@ RKSysLRESULT RKSysDispatchMessage(const RKSysMSG& msg)
     }
     if (!msg.hwnd)
         return 0;
-    return CallProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    return MsgCallProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
 void RKSysPostQuitMessage(int32_t exitCode)
@@ -223,18 +223,18 @@ uint32_t RKSysGetQueueStatus(uint32_t flags)
 {
     auto q = RKSysMessageQueue::ForCurrentThread();
     RKSysGetDisplayBackend().PumpEvents();
-    uint32_t bits = q->GetStatus(RKSysGetTickCount64()) | PaintBit(q->GetThreadId());
+    uint32_t bits = q->GetStatus(RKSysGetTickCount64()) | MsgPaintBit(q->GetThreadId());
     return bits & flags;
 }
 
 uint32_t RKSysGetMessageTime()
 {
-    return t_lastTime;
+    return t_msgLastTime;
 }
 
 RKSysPoint RKSysGetMessagePos()
 {
-    return t_lastPos;
+    return t_msgLastPos;
 }
 
 uint32_t RKSysMsgWaitForMultipleObjects(uint32_t count, RKSysEvent* const* events, bool waitAll, uint32_t milliseconds,
@@ -263,15 +263,15 @@ uint32_t RKSysMsgWaitForMultipleObjects(uint32_t count, RKSysEvent* const* event
             }
         }
         // Sent messages are answered while waiting: their senders block.
-        AnswerSent(*q);
+        MsgAnswerSent(*q);
         RKSysGetDisplayBackend().PumpEvents();
         uint64_t now = RKSysGetTickCount64();
-        uint32_t status = q->GetStatus(now) | PaintBit(q->GetThreadId());
+        uint32_t status = q->GetStatus(now) | MsgPaintBit(q->GetThreadId());
         if (status & wakeMask & ~RK_QS_SENDMESSAGE)
             return RK_WAIT_OBJECT_0 + count;
         if (now >= deadline)
             return RK_WAIT_TIMEOUT;
-        WaitStep(*q, now, deadline, wakeMask, count != 0);
+        MsgWaitStep(*q, now, deadline, wakeMask, count != 0);
     }
 }
 

@@ -14,16 +14,16 @@
 
 namespace RKSysMessageBoxWindowImpl {
 
-constexpr int32_t kWidth = 360, kHeight = 150, kButtonW = 80, kButtonH = 24, kGap = 10;
+constexpr int32_t kMbWidth = 360, kMbHeight = 150, kMbButtonW = 80, kMbButtonH = 24, kMbGap = 10;
 
-struct Box {
+struct MbBox {
     std::string text;
     std::vector<int> buttons;
     size_t focus = 0;
     int answer = 0;
 };
 
-const char* LabelOf(int id)
+const char* MbLabelOf(int id)
 {
     switch (id) {
     case RK_IDOK: return "OK";
@@ -35,25 +35,25 @@ const char* LabelOf(int id)
     }
 }
 
-RKSysRect ButtonRect(const Box& box, size_t i)
+RKSysRect MbButtonRect(const MbBox& box, size_t i)
 {
-    int32_t total = static_cast<int32_t>(box.buttons.size()) * (kButtonW + kGap) - kGap;
-    int32_t left = (kWidth - total) / 2 + static_cast<int32_t>(i) * (kButtonW + kGap);
-    return RKSysRect{left, kHeight - kButtonH - 14, left + kButtonW, kHeight - 14};
+    int32_t total = static_cast<int32_t>(box.buttons.size()) * (kMbButtonW + kMbGap) - kMbGap;
+    int32_t left = (kMbWidth - total) / 2 + static_cast<int32_t>(i) * (kMbButtonW + kMbGap);
+    return RKSysRect{left, kMbHeight - kMbButtonH - 14, left + kMbButtonW, kMbHeight - 14};
 }
 
 // The box of each window, kept beside it (the procedure is plain).
-std::vector<std::pair<RKSysHWND, Box*>> g_boxes;
+std::vector<std::pair<RKSysHWND, MbBox*>> g_mbBoxes;
 
-Box* Find(RKSysHWND h)
+MbBox* MbFind(RKSysHWND h)
 {
-    for (auto& [w, b] : g_boxes)
+    for (auto& [w, b] : g_mbBoxes)
         if (w == h)
             return b;
     return nullptr;
 }
 
-int CancelAnswer(const Box& box)
+int MbCancelAnswer(const MbBox& box)
 {
     for (int id : box.buttons)
         if (id == RK_IDCANCEL)
@@ -61,26 +61,26 @@ int CancelAnswer(const Box& box)
     return box.buttons.size() == 1 ? box.buttons.front() : 0;
 }
 
-void Paint(RKSysHWND h, const Box& box)
+void MbPaint(RKSysHWND h, const MbBox& box)
 {
     RKSysPaintStruct ps;
     RKSysWindowDC* wdc = RKSysBeginPaint(h, ps);
     if (!wdc)
         return;
-    wdc->FillSolid(RKSysRect{0, 0, kWidth, kHeight}, 0x00F0F0F0u);
+    wdc->FillSolid(RKSysRect{0, 0, kMbWidth, kMbHeight}, 0x00F0F0F0u);
     if (RKSysDC* dc = wdc->GetDC()) {
         dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
         dc->SetBkMode(RKSYS_TRANSPARENT);
         dc->SetTextColor(0x00000000u);
-        RKSysRect textRect{16, 16, kWidth - 16, kHeight - kButtonH - 24};
+        RKSysRect textRect{16, 16, kMbWidth - 16, kMbHeight - kMbButtonH - 24};
         dc->DrawText(box.text.c_str(), static_cast<int>(box.text.size()), &textRect, RKSYS_DT_WORDBREAK | RKSYS_DT_NOPREFIX);
         RKSysBrush* frame = RKSysBrush::CreateSolidBrush(0x00707070u);
         RKSysBrush* focus = RKSysBrush::CreateSolidBrush(0x00D77800u);
         for (size_t i = 0; i < box.buttons.size(); ++i) {
-            RKSysRect r = ButtonRect(box, i);
+            RKSysRect r = MbButtonRect(box, i);
             wdc->FillSolid(r, 0x00E1E1E1u);
             dc->FrameRect(r, i == box.focus ? focus : frame);
-            const char* label = LabelOf(box.buttons[i]);
+            const char* label = MbLabelOf(box.buttons[i]);
             dc->DrawText(label, -1, &r, RKSYS_DT_CENTER | RKSYS_DT_VCENTER | RKSYS_DT_SINGLELINE | RKSYS_DT_NOPREFIX);
         }
         RKSysGdiObject::DeleteObject(frame);
@@ -89,14 +89,14 @@ void Paint(RKSysHWND h, const Box& box)
     RKSysEndPaint(h, ps);
 }
 
-RKSysLRESULT BoxProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+RKSysLRESULT MbBoxProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 {
-    Box* box = Find(h);
+    MbBox* box = MbFind(h);
     if (!box)
         return RKSysDefWindowProc(h, m, w, l);
     switch (m) {
     case RK_WM_PAINT:
-        Paint(h, *box);
+        MbPaint(h, *box);
         return 0;
     case RK_WM_KEYDOWN:
     case RK_WM_SYSKEYDOWN: {
@@ -104,14 +104,14 @@ RKSysLRESULT BoxProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
         if (vk == RK_VK_RETURN || vk == RK_VK_SPACE) {
             box->answer = box->buttons[box->focus];
         } else if (vk == RK_VK_ESCAPE) {
-            box->answer = CancelAnswer(*box);
+            box->answer = MbCancelAnswer(*box);
         } else if (vk == RK_VK_TAB || vk == RK_VK_RIGHT || vk == RK_VK_LEFT) {
             size_t n = box->buttons.size();
             box->focus = vk == RK_VK_LEFT || (vk == RK_VK_TAB && RKSysIsKeyDown(RK_VK_SHIFT)) ? (box->focus + n - 1) % n : (box->focus + 1) % n;
             RKSysInvalidateRect(h, nullptr, false);
         } else {
             for (int id : box->buttons)
-                if (LabelOf(id)[0] == static_cast<char>(vk))
+                if (MbLabelOf(id)[0] == static_cast<char>(vk))
                     box->answer = id;
         }
         return 0;
@@ -119,14 +119,14 @@ RKSysLRESULT BoxProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
     case RK_WM_LBUTTONUP: {
         RKSysPoint p{RKSysGetXParam(l), RKSysGetYParam(l)};
         for (size_t i = 0; i < box->buttons.size(); ++i) {
-            RKSysRect r = ButtonRect(*box, i);
+            RKSysRect r = MbButtonRect(*box, i);
             if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
                 box->answer = box->buttons[i];
         }
         return 0;
     }
     case RK_WM_CLOSE:
-        if (int a = CancelAnswer(*box))
+        if (int a = MbCancelAnswer(*box))
             box->answer = a;
         return 0;
     default:
@@ -169,11 +169,11 @@ int RKSysMessageBoxWindow::Show(RKSysHWND owner, const char* text, const char* c
     if (!registered) {
         RKSysWndClass wc;
         wc.className = "RKSysMessageBox";
-        wc.proc = BoxProc;
+        wc.proc = MbBoxProc;
         wc.cursor = 0;
         registered = RKSysRegisterClass(wc) || true;
     }
-    Box box;
+    MbBox box;
     box.text = text ? text : "";
     box.buttons = ButtonsFor(flags, box.focus);
     // Centred on the owner's monitor (the primary without an owner).
@@ -184,7 +184,7 @@ int RKSysMessageBoxWindow::Show(RKSysHWND owner, const char* text, const char* c
         if (RKSysGetMonitorInfo(RKSysMonitorFromRect(ownerRect), info))
             area = info.work;
     }
-    RKSysRect frame{0, 0, kWidth, kHeight};
+    RKSysRect frame{0, 0, kMbWidth, kMbHeight};
     uint32_t style = RK_WS_POPUP | RK_WS_CAPTION | RK_WS_SYSMENU;
     RKSysAdjustWindowRectEx(frame, style, false, RK_WS_EX_DLGMODALFRAME | RK_WS_EX_TOPMOST);
     int32_t w = frame.right - frame.left, h = frame.bottom - frame.top;
@@ -195,7 +195,7 @@ int RKSysMessageBoxWindow::Show(RKSysHWND owner, const char* text, const char* c
                                          style, x, y, w, h, top, 0);
     if (!hwnd)
         return 0;
-    g_boxes.emplace_back(hwnd, &box);
+    g_mbBoxes.emplace_back(hwnd, &box);
     if (ownerWasEnabled)
         RKSysEnableWindow(top, false);
     RKSysShowWindow(hwnd, RK_SW_SHOW);
@@ -214,7 +214,7 @@ int RKSysMessageBoxWindow::Show(RKSysHWND owner, const char* text, const char* c
         RKSysTranslateMessage(msg);
         RKSysDispatchMessage(msg);
     }
-    std::erase_if(g_boxes, [hwnd](const auto& e) { return e.first == hwnd; });
+    std::erase_if(g_mbBoxes, [hwnd](const auto& e) { return e.first == hwnd; });
     if (ownerWasEnabled && RKSysIsWindow(top))
         RKSysEnableWindow(top, true);
     RKSysDestroyWindow(hwnd);
@@ -222,7 +222,7 @@ int RKSysMessageBoxWindow::Show(RKSysHWND owner, const char* text, const char* c
         RKSysSetActiveWindow(top);
     if (quit)
         RKSysPostQuitMessage(exitCode);
-    return box.answer ? box.answer : CancelAnswer(box);
+    return box.answer ? box.answer : MbCancelAnswer(box);
 }
 
 void RKSysMessageBoxWindow::Install()

@@ -18,17 +18,17 @@
 
 namespace RKSysWindowImpl {
 
-std::recursive_mutex g_lock;
-std::unordered_map<RKSysHWND, std::unique_ptr<RKSysWindow>> g_windows;
-std::map<std::string, RKSysWndClass> g_classes; // keyed by upper-case name
-std::vector<RKSysHWND> g_topLevels;              // z-order, top first
-RKSysHWND g_nextHandle = 0x00010000;
-RKSysHWND g_focus = 0, g_capture = 0, g_active = 0, g_main = 0;
-std::vector<std::string> g_requests;
+std::recursive_mutex g_winLock;
+std::unordered_map<RKSysHWND, std::unique_ptr<RKSysWindow>> g_winWindows;
+std::map<std::string, RKSysWndClass> g_winClasses; // keyed by upper-case name
+std::vector<RKSysHWND> g_winTopLevels;              // z-order, top first
+RKSysHWND g_winNextHandle = 0x00010000;
+RKSysHWND g_winFocus = 0, g_winCapture = 0, g_winActive = 0, g_winMain = 0;
+std::vector<std::string> g_winRequests;
 
-constexpr int32_t kBorder = 1, kDlgFrame = 3, kSizeFrame = 4, kCaption = 22, kScroll = 17, kEdge = 2;
+constexpr int32_t kWinBorder = 1, kWinDlgFrame = 3, kWinSizeFrame = 4, kWinCaption = 22, kWinScroll = 17, kWinEdge = 2;
 
-std::string ClassKey(const char* name)
+std::string WinClassKey(const char* name)
 {
     std::string key = name ? name : "";
     for (auto& c : key)
@@ -36,45 +36,45 @@ std::string ClassKey(const char* name)
     return key;
 }
 
-RKSysWindow* Find(RKSysHWND hwnd)
+RKSysWindow* WinFind(RKSysHWND hwnd)
 {
-    auto it = g_windows.find(hwnd);
-    return it == g_windows.end() || !it->second ? nullptr : it->second.get();
+    auto it = g_winWindows.find(hwnd);
+    return it == g_winWindows.end() || !it->second ? nullptr : it->second.get();
 }
 
-bool IsChildStyle(uint32_t style) { return (style & RK_WS_CHILD) != 0; }
+bool WinIsChildStyle(uint32_t style) { return (style & RK_WS_CHILD) != 0; }
 
 // The frame around the client: drawn by the window manager for top-level
 // windows, reserved inside the rectangle for children.
-RKSysRect FrameInsets(uint32_t style, uint32_t exStyle)
+RKSysRect WinFrameInsets(uint32_t style, uint32_t exStyle)
 {
     int32_t f = 0, top = 0;
     if ((style & RK_WS_CAPTION) == RK_WS_CAPTION) {
-        f = (style & RK_WS_THICKFRAME) ? kSizeFrame : kDlgFrame;
-        top = kCaption;
+        f = (style & RK_WS_THICKFRAME) ? kWinSizeFrame : kWinDlgFrame;
+        top = kWinCaption;
     } else if (style & RK_WS_THICKFRAME) {
-        f = kSizeFrame;
+        f = kWinSizeFrame;
     } else if (style & RK_WS_DLGFRAME) {
-        f = kDlgFrame;
+        f = kWinDlgFrame;
     } else if (style & RK_WS_BORDER) {
-        f = kBorder;
+        f = kWinBorder;
     } else if (exStyle & RK_WS_EX_DLGMODALFRAME) {
-        f = kDlgFrame;
+        f = kWinDlgFrame;
     }
     if (exStyle & RK_WS_EX_CLIENTEDGE)
-        f += kEdge;
+        f += kWinEdge;
     return RKSysRect{f, f + top, f, f};
 }
 
-RKSysRect ScrollInsets(const RKSysWindow& w)
+RKSysRect WinScrollInsets(const RKSysWindow& w)
 {
-    return RKSysRect{0, 0, w.vbar.shown ? kScroll : 0, w.hbar.shown ? kScroll : 0};
+    return RKSysRect{0, 0, w.vbar.shown ? kWinScroll : 0, w.hbar.shown ? kWinScroll : 0};
 }
 
 // Client rectangle in window coordinates.
-RKSysRect ClientInWindow(const RKSysWindow& w)
+RKSysRect WinClientInWindow(const RKSysWindow& w)
 {
-    RKSysRect f = FrameInsets(w.style, w.exStyle), s = ScrollInsets(w);
+    RKSysRect f = WinFrameInsets(w.style, w.exStyle), s = WinScrollInsets(w);
     int32_t width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
     RKSysRect c{f.left, f.top, width - f.right - s.right, height - f.bottom - s.bottom};
     c.right = std::max(c.right, c.left);
@@ -84,15 +84,15 @@ RKSysRect ClientInWindow(const RKSysWindow& w)
 
 // The native area of a top-level window (client with its scroll bars), in
 // window coordinates; the store covers it.
-RKSysRect NativeInWindow(const RKSysWindow& w)
+RKSysRect WinNativeInWindow(const RKSysWindow& w)
 {
-    RKSysRect c = ClientInWindow(w), s = ScrollInsets(w);
+    RKSysRect c = WinClientInWindow(w), s = WinScrollInsets(w);
     return RKSysRect{c.left, c.top, c.right + s.right, c.bottom + s.bottom};
 }
 
-RKSysRect Offset(RKSysRect r, int32_t dx, int32_t dy) { return RKSysRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+RKSysRect WinOffset(RKSysRect r, int32_t dx, int32_t dy) { return RKSysRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
-RKSysRect Intersect(const RKSysRect& a, const RKSysRect& b)
+RKSysRect WinIntersect(const RKSysRect& a, const RKSysRect& b)
 {
     RKSysRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (r.right <= r.left || r.bottom <= r.top)
@@ -100,87 +100,87 @@ RKSysRect Intersect(const RKSysRect& a, const RKSysRect& b)
     return r;
 }
 
-bool IsEmpty(const RKSysRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool WinIsEmpty(const RKSysRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-RKSysWindow* TopOf(RKSysWindow* w)
+RKSysWindow* WinTopOf(RKSysWindow* w)
 {
     while (w && w->parent)
-        w = Find(w->parent);
+        w = WinFind(w->parent);
     return w;
 }
 
 // Window origin (its rectangle's top-left) in store coordinates.
-bool WindowStoreOrigin(const RKSysWindow& w, RKSysPoint& p)
+bool WinWindowStoreOrigin(const RKSysWindow& w, RKSysPoint& p)
 {
     if (!w.parent) {
-        RKSysRect n = NativeInWindow(w);
+        RKSysRect n = WinNativeInWindow(w);
         p = RKSysPoint{-n.left, -n.top};
         return true;
     }
-    RKSysWindow* parent = Find(w.parent);
+    RKSysWindow* parent = WinFind(w.parent);
     if (!parent)
         return false;
     RKSysPoint po;
-    if (!WindowStoreOrigin(*parent, po))
+    if (!WinWindowStoreOrigin(*parent, po))
         return false;
-    RKSysRect pc = ClientInWindow(*parent);
+    RKSysRect pc = WinClientInWindow(*parent);
     p = RKSysPoint{po.x + pc.left + w.rect.left, po.y + pc.top + w.rect.top};
     return true;
 }
 
 // Window origin on the screen.
-bool WindowScreenOrigin(const RKSysWindow& w, RKSysPoint& p)
+bool WinWindowScreenOrigin(const RKSysWindow& w, RKSysPoint& p)
 {
     if (!w.parent) {
         p = RKSysPoint{w.rect.left, w.rect.top};
         return true;
     }
-    RKSysWindow* parent = Find(w.parent);
+    RKSysWindow* parent = WinFind(w.parent);
     if (!parent)
         return false;
     RKSysPoint po;
-    if (!WindowScreenOrigin(*parent, po))
+    if (!WinWindowScreenOrigin(*parent, po))
         return false;
-    RKSysRect pc = ClientInWindow(*parent);
+    RKSysRect pc = WinClientInWindow(*parent);
     p = RKSysPoint{po.x + pc.left + w.rect.left, po.y + pc.top + w.rect.top};
     return true;
 }
 
-bool VisibleChain(const RKSysWindow& w)
+bool WinVisibleChain(const RKSysWindow& w)
 {
     const RKSysWindow* p = &w;
     while (p) {
         if (!(p->style & RK_WS_VISIBLE) || (!p->parent && p->minimized))
             return false;
-        p = p->parent ? Find(p->parent) : nullptr;
+        p = p->parent ? WinFind(p->parent) : nullptr;
     }
     return true;
 }
 
-std::vector<RKSysHWND>* SiblingList(const RKSysWindow& w)
+std::vector<RKSysHWND>* WinSiblingList(const RKSysWindow& w)
 {
     if (!w.parent)
-        return &g_topLevels;
-    RKSysWindow* p = Find(w.parent);
+        return &g_winTopLevels;
+    RKSysWindow* p = WinFind(w.parent);
     return p ? &p->children : nullptr;
 }
 
-void Unlink(RKSysWindow& w)
+void WinUnlink(RKSysWindow& w)
 {
-    if (auto* list = SiblingList(w))
+    if (auto* list = WinSiblingList(w))
         std::erase(*list, w.handle);
 }
 
 // Places a window in its sibling list: top-most top-level windows stay above
 // the others.
-void LinkAt(RKSysWindow& w, RKSysHWND after)
+void WinLinkAt(RKSysWindow& w, RKSysHWND after)
 {
-    auto* list = SiblingList(w);
+    auto* list = WinSiblingList(w);
     if (!list)
         return;
     std::erase(*list, w.handle);
     auto isTopMost = [](RKSysHWND h) {
-        RKSysWindow* x = Find(h);
+        RKSysWindow* x = WinFind(h);
         return x && !x->parent && (x->exStyle & RK_WS_EX_TOPMOST);
     };
     size_t pos = 0;
@@ -205,7 +205,7 @@ void LinkAt(RKSysWindow& w, RKSysHWND after)
     list->insert(list->begin() + static_cast<std::ptrdiff_t>(std::min(pos, list->size())), w.handle);
 }
 
-void ResizeStore(RKSysWindow& w)
+void WinResizeStore(RKSysWindow& w)
 {
     if (w.parent)
         return;
@@ -214,7 +214,7 @@ void ResizeStore(RKSysWindow& w)
         return;
     }
     w.resizePending = false;
-    RKSysRect n = NativeInWindow(w);
+    RKSysRect n = WinNativeInWindow(w);
     int32_t width = std::max(0, n.right - n.left), height = std::max(0, n.bottom - n.top);
     if (width == w.storeWidth && height == w.storeHeight)
         return;
@@ -229,56 +229,56 @@ void ResizeStore(RKSysWindow& w)
     w.damage.push_back(RKSysRect{0, 0, width, height});
 }
 
-RKSysNativeWindowSpec NativeSpec(const RKSysWindow& w)
+RKSysNativeWindowSpec WinNativeSpec(const RKSysWindow& w)
 {
-    RKSysRect n = NativeInWindow(w);
+    RKSysRect n = WinNativeInWindow(w);
     RKSysNativeWindowSpec spec;
-    spec.client = Offset(n, w.rect.left, w.rect.top);
+    spec.client = WinOffset(n, w.rect.left, w.rect.top);
     spec.style = w.style;
     spec.exStyle = w.exStyle;
     spec.titleUtf8 = RKSysAnsiToUtf8(w.title);
     return spec;
 }
 
-void InvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children);
+void WinInvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children);
 
-void InvalidateChildren(RKSysWindow& w, const RKSysRect& area)
+void WinInvalidateChildren(RKSysWindow& w, const RKSysRect& area)
 {
     for (RKSysHWND ch : w.children) {
-        RKSysWindow* c = Find(ch);
+        RKSysWindow* c = WinFind(ch);
         if (!c)
             continue;
-        RKSysRect cc = ClientInWindow(*c);
-        RKSysRect local = Offset(area, -(c->rect.left + cc.left), -(c->rect.top + cc.top));
+        RKSysRect cc = WinClientInWindow(*c);
+        RKSysRect local = WinOffset(area, -(c->rect.left + cc.left), -(c->rect.top + cc.top));
         RKSysRect full{0, 0, cc.right - cc.left, cc.bottom - cc.top};
-        RKSysRect part = Intersect(local, full);
-        if (!IsEmpty(part))
-            InvalidateLocked(*c, &part, true, true);
+        RKSysRect part = WinIntersect(local, full);
+        if (!WinIsEmpty(part))
+            WinInvalidateLocked(*c, &part, true, true);
     }
 }
 
-void InvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children)
+void WinInvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children)
 {
-    RKSysRect c = ClientInWindow(w);
+    RKSysRect c = WinClientInWindow(w);
     RKSysRect full{0, 0, c.right - c.left, c.bottom - c.top};
-    RKSysRect r = clientRect ? Intersect(*clientRect, full) : full;
-    if (IsEmpty(r))
+    RKSysRect r = clientRect ? WinIntersect(*clientRect, full) : full;
+    if (WinIsEmpty(r))
         return;
     RKSysRegion add(r);
     w.update.Combine(w.update, add, RKSysRegion::RGN_OR);
     w.erase = w.erase || erase;
     // A parent that does not clip its children paints over them.
     if (children && !(w.style & RK_WS_CLIPCHILDREN))
-        InvalidateChildren(w, r);
+        WinInvalidateChildren(w, r);
 }
 
-void Request(const std::string& what)
+void WinRequest(const std::string& what)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    g_requests.push_back(what);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    g_winRequests.push_back(what);
 }
 
-void NotifyThread(uint32_t threadId)
+void WinNotifyThread(uint32_t threadId)
 {
     if (auto q = RKSysMessageQueue::ForThread(threadId))
         q->Wake();
@@ -293,25 +293,25 @@ bool RKSysRegisterClass(const RKSysWndClass& wc)
 {
     if (wc.className.empty() || !wc.proc || wc.cbWndExtra < 0 || wc.cbWndExtra > 4096)
         return false;
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return g_classes.emplace(ClassKey(wc.className.c_str()), wc).second;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    return g_winClasses.emplace(WinClassKey(wc.className.c_str()), wc).second;
 }
 
 bool RKSysUnregisterClass(const char* className)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    std::string key = ClassKey(className);
-    for (auto& [h, w] : g_windows)
-        if (w && ClassKey(w->className.c_str()) == key)
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    std::string key = WinClassKey(className);
+    for (auto& [h, w] : g_winWindows)
+        if (w && WinClassKey(w->className.c_str()) == key)
             return false;
-    return g_classes.erase(key) != 0;
+    return g_winClasses.erase(key) != 0;
 }
 
 bool RKSysGetClassInfo(const char* className, RKSysWndClass& wc)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    auto it = g_classes.find(ClassKey(className));
-    if (it == g_classes.end())
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    auto it = g_winClasses.find(WinClassKey(className));
+    if (it == g_winClasses.end())
         return false;
     wc = it->second;
     return true;
@@ -321,13 +321,13 @@ RKSysHWND RKSysCreateWindowEx(uint32_t exStyle, const char* className, const cha
                               int32_t y, int32_t width, int32_t height, RKSysHWND parent, int32_t id, void* createParam)
 {
     RKSysHWND handle;
-    bool child = IsChildStyle(style);
+    bool child = WinIsChildStyle(style);
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        auto cls = g_classes.find(ClassKey(className));
-        if (cls == g_classes.end())
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        auto cls = g_winClasses.find(WinClassKey(className));
+        if (cls == g_winClasses.end())
             return 0;
-        RKSysWindow* p = parent ? Find(parent) : nullptr;
+        RKSysWindow* p = parent ? WinFind(parent) : nullptr;
         if (parent && !p)
             return 0;
         if (child && !p)
@@ -360,16 +360,16 @@ RKSysHWND RKSysCreateWindowEx(uint32_t exStyle, const char* className, const cha
         w->rect = RKSysRect{x, y, x + std::max(0, width), y + std::max(0, height)};
         w->vbar.shown = (style & RK_WS_VSCROLL) != 0;
         w->hbar.shown = (style & RK_WS_HSCROLL) != 0;
-        handle = g_nextHandle++;
+        handle = g_winNextHandle++;
         w->handle = handle;
         RKSysWindow* raw = w.get();
-        g_windows.emplace(handle, std::move(w));
-        LinkAt(*raw, RK_HWND_TOP);
+        g_winWindows.emplace(handle, std::move(w));
+        WinLinkAt(*raw, RK_HWND_TOP);
         if (!child) {
-            ResizeStore(*raw);
-            raw->native = RKSysGetDisplayBackend().CreateNative(handle, NativeSpec(*raw));
-            if (!g_main)
-                g_main = handle;
+            WinResizeStore(*raw);
+            raw->native = RKSysGetDisplayBackend().CreateNative(handle, WinNativeSpec(*raw));
+            if (!g_winMain)
+                g_winMain = handle;
         }
     }
     if (!RKSysSendMessage(handle, RK_WM_NCCREATE, 0, reinterpret_cast<RKSysLPARAM>(createParam)) ||
@@ -399,15 +399,15 @@ bool RKSysDestroyWindow(RKSysHWND hwnd)
     uint32_t threadId;
     bool topLevel;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w || w->destroying)
             return false;
         w->destroying = true;
         children = w->children;
         threadId = w->threadId;
         topLevel = !w->parent;
-        for (auto& [h, x] : g_windows)
+        for (auto& [h, x] : g_winWindows)
             if (x && x->owner == hwnd)
                 owned.push_back(h);
         if (topLevel && (w->style & RK_WS_VISIBLE)) {
@@ -422,32 +422,32 @@ bool RKSysDestroyWindow(RKSysHWND hwnd)
         RKSysDestroyWindow(h);
     RKSysSendMessage(hwnd, RK_WM_NCDESTROY, 0, 0);
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w)
             return true;
         RKSysHWND parent = w->parent;
         if (w->native)
             RKSysGetDisplayBackend().DestroyNative(hwnd);
-        if (g_focus == hwnd)
-            g_focus = 0;
-        if (g_capture == hwnd) {
-            g_capture = 0;
+        if (g_winFocus == hwnd)
+            g_winFocus = 0;
+        if (g_winCapture == hwnd) {
+            g_winCapture = 0;
             RKSysGetDisplayBackend().CaptureMouse(false);
         }
-        if (g_active == hwnd)
-            g_active = 0;
-        if (g_main == hwnd)
-            g_main = 0;
-        Unlink(*w);
+        if (g_winActive == hwnd)
+            g_winActive = 0;
+        if (g_winMain == hwnd)
+            g_winMain = 0;
+        WinUnlink(*w);
         if (parent) {
             // The parent shows what was under the child.
-            if (RKSysWindow* p = Find(parent)) {
+            if (RKSysWindow* p = WinFind(parent)) {
                 RKSysRect area = w->rect;
-                InvalidateLocked(*p, &area, true, false);
+                WinInvalidateLocked(*p, &area, true, false);
             }
         }
-        g_windows.erase(hwnd);
+        g_winWindows.erase(hwnd);
     }
     if (auto q = RKSysMessageQueue::ForThread(threadId)) {
         q->KillTimersOf(hwnd);
@@ -458,47 +458,47 @@ bool RKSysDestroyWindow(RKSysHWND hwnd)
 
 bool RKSysIsWindow(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return Find(hwnd) != nullptr;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    return WinFind(hwnd) != nullptr;
 }
 
 bool RKSysIsWindowVisible(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
-    return w && VisibleChain(*w);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
+    return w && WinVisibleChain(*w);
 }
 
 bool RKSysIsWindowEnabled(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     return w && !(w->style & RK_WS_DISABLED);
 }
 
 bool RKSysIsChild(RKSysHWND parent, RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     while (w && w->parent) {
         if (w->parent == parent)
             return true;
-        w = Find(w->parent);
+        w = WinFind(w->parent);
     }
     return false;
 }
 
 bool RKSysIsIconic(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     return w && w->minimized;
 }
 
 bool RKSysIsZoomed(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     return w && w->maximized;
 }
 
@@ -506,8 +506,8 @@ bool RKSysEnableWindow(RKSysHWND hwnd, bool enable)
 {
     bool wasDisabled;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w)
             return false;
         wasDisabled = (w->style & RK_WS_DISABLED) != 0;
@@ -517,10 +517,10 @@ bool RKSysEnableWindow(RKSysHWND hwnd, bool enable)
             w->style &= ~RK_WS_DISABLED;
         else
             w->style |= RK_WS_DISABLED;
-        if (!enable && g_focus == hwnd)
-            g_focus = 0;
-        if (!enable && g_capture == hwnd)
-            g_capture = 0;
+        if (!enable && g_winFocus == hwnd)
+            g_winFocus = 0;
+        if (!enable && g_winCapture == hwnd)
+            g_winCapture = 0;
     }
     RKSysSendMessage(hwnd, RK_WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;
@@ -531,8 +531,8 @@ bool RKSysShowWindow(RKSysHWND hwnd, int32_t command)
     bool wasVisible, show = command != RK_SW_HIDE, topLevel, sizeChanged = false, activate = false;
     uint32_t sizeCode = RK_SIZE_RESTORED;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w)
             return false;
         wasVisible = (w->style & RK_WS_VISIBLE) != 0;
@@ -553,7 +553,7 @@ bool RKSysShowWindow(RKSysHWND hwnd, int32_t command)
                 RKSysMonitorInfo info;
                 RKSysPoint centre{(w->rect.left + w->rect.right) / 2, (w->rect.top + w->rect.bottom) / 2};
                 if (RKSysGetMonitorInfo(RKSysMonitorFromPoint(centre.x, centre.y), info)) {
-                    RKSysRect f = FrameInsets(w->style, w->exStyle);
+                    RKSysRect f = WinFrameInsets(w->style, w->exStyle);
                     w->rect = RKSysRect{info.work.left - f.left, info.work.top - f.top, info.work.right + f.right,
                                         info.work.bottom + f.bottom};
                 }
@@ -567,22 +567,22 @@ bool RKSysShowWindow(RKSysHWND hwnd, int32_t command)
                 w->maximized = w->minimized = false;
             }
             if (sizeChanged) {
-                ResizeStore(*w);
-                RKSysGetDisplayBackend().MoveNative(hwnd, NativeSpec(*w).client);
+                WinResizeStore(*w);
+                RKSysGetDisplayBackend().MoveNative(hwnd, WinNativeSpec(*w).client);
             }
             RKSysGetDisplayBackend().ShowNative(hwnd, show, command);
             activate = show && command != RK_SW_SHOWNOACTIVATE && command != RK_SW_SHOWNA && !w->minimized;
         }
         if (show && !wasVisible)
-            InvalidateLocked(*w, nullptr, true, true);
+            WinInvalidateLocked(*w, nullptr, true, true);
         if (!show && wasVisible && w->parent) {
-            if (RKSysWindow* p = Find(w->parent)) {
+            if (RKSysWindow* p = WinFind(w->parent)) {
                 RKSysRect area = w->rect;
-                InvalidateLocked(*p, &area, true, false);
+                WinInvalidateLocked(*p, &area, true, false);
             }
         }
-        if (!show && (g_focus == hwnd || RKSysIsChild(hwnd, g_focus)))
-            g_focus = 0;
+        if (!show && (g_winFocus == hwnd || RKSysIsChild(hwnd, g_winFocus)))
+            g_winFocus = 0;
     }
     if (show != wasVisible)
         RKSysSendMessage(hwnd, RK_WM_SHOWWINDOW, show ? 1 : 0, 0);
@@ -607,8 +607,8 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
     RKSysPoint clientOrigin{};
     RKSysRect client{};
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w)
             return false;
         RKSysRect old = w->rect;
@@ -634,25 +634,25 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
                 w->exStyle &= ~RK_WS_EX_TOPMOST;
                 RKSysGetDisplayBackend().SetNativeTopMost(hwnd, false);
             }
-            LinkAt(*w, insertAfter);
+            WinLinkAt(*w, insertAfter);
         }
         if (!w->parent) {
             if (sized)
-                ResizeStore(*w);
+                WinResizeStore(*w);
             if (moved || sized)
-                RKSysGetDisplayBackend().MoveNative(hwnd, NativeSpec(*w).client);
+                RKSysGetDisplayBackend().MoveNative(hwnd, WinNativeSpec(*w).client);
         } else if ((moved || sized) && !(flags & RK_SWP_NOREDRAW)) {
-            if (RKSysWindow* p = Find(w->parent)) {
-                InvalidateLocked(*p, &old, true, false);
-                InvalidateLocked(*p, &r, true, false);
+            if (RKSysWindow* p = WinFind(w->parent)) {
+                WinInvalidateLocked(*p, &old, true, false);
+                WinInvalidateLocked(*p, &r, true, false);
             }
         }
         if (sized && !(flags & RK_SWP_NOREDRAW))
-            InvalidateLocked(*w, nullptr, true, true);
-        RKSysRect c = ClientInWindow(*w);
+            WinInvalidateLocked(*w, nullptr, true, true);
+        RKSysRect c = WinClientInWindow(*w);
         clientOrigin = RKSysPoint{r.left + c.left, r.top + c.top};
         if (!w->parent) {
-            RKSysRect n = NativeInWindow(*w);
+            RKSysRect n = WinNativeInWindow(*w);
             clientOrigin = RKSysPoint{r.left + n.left, r.top + n.top};
         }
         client = RKSysRect{0, 0, c.right - c.left, c.bottom - c.top};
@@ -675,10 +675,10 @@ bool RKSysBringWindowToTop(RKSysHWND hwnd)
 
 bool RKSysGetWindowRect(RKSysHWND hwnd, RKSysRect& rect)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     RKSysPoint o;
-    if (!w || !WindowScreenOrigin(*w, o))
+    if (!w || !WinWindowScreenOrigin(*w, o))
         return false;
     rect = RKSysRect{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
     return true;
@@ -686,11 +686,11 @@ bool RKSysGetWindowRect(RKSysHWND hwnd, RKSysRect& rect)
 
 bool RKSysGetClientRect(RKSysHWND hwnd, RKSysRect& rect)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return false;
-    RKSysRect c = ClientInWindow(*w);
+    RKSysRect c = WinClientInWindow(*w);
     rect = RKSysRect{0, 0, c.right - c.left, c.bottom - c.top};
     return true;
 }
@@ -732,8 +732,8 @@ int32_t RKSysMapWindowPoints(RKSysHWND from, RKSysHWND to, RKSysPoint* points, u
 
 RKSysHWND RKSysGetParent(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return 0;
     return w->parent ? w->parent : w->owner;
@@ -741,33 +741,33 @@ RKSysHWND RKSysGetParent(RKSysHWND hwnd)
 
 RKSysHWND RKSysSetParent(RKSysHWND hwnd, RKSysHWND parent)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
-    RKSysWindow* p = Find(parent);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
+    RKSysWindow* p = WinFind(parent);
     // Only children move between parents here; a top-level window keeps its native window.
     if (!w || !w->parent || !p || parent == hwnd || RKSysIsChild(hwnd, parent))
         return 0;
     RKSysHWND old = w->parent;
-    Unlink(*w);
+    WinUnlink(*w);
     w->parent = parent;
-    LinkAt(*w, RK_HWND_TOP);
-    if (RKSysWindow* o = Find(old))
-        InvalidateLocked(*o, nullptr, true, false);
-    InvalidateLocked(*w, nullptr, true, true);
+    WinLinkAt(*w, RK_HWND_TOP);
+    if (RKSysWindow* o = WinFind(old))
+        WinInvalidateLocked(*o, nullptr, true, false);
+    WinInvalidateLocked(*w, nullptr, true, true);
     return old;
 }
 
 RKSysHWND RKSysGetWindow(RKSysHWND hwnd, uint32_t command)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return 0;
     if (command == RK_GW_CHILD)
         return w->children.empty() ? 0 : w->children.front();
     if (command == RK_GW_OWNER)
         return w->owner;
-    auto* list = SiblingList(*w);
+    auto* list = WinSiblingList(*w);
     if (!list || list->empty())
         return 0;
     auto it = std::find(list->begin(), list->end(), hwnd);
@@ -787,40 +787,40 @@ RKSysHWND RKSysGetWindow(RKSysHWND hwnd, uint32_t command)
 
 RKSysHWND RKSysGetTopLevel(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* t = TopOf(Find(hwnd));
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* t = WinTopOf(WinFind(hwnd));
     return t ? t->handle : 0;
 }
 
 RKSysHWND RKSysGetDlgItem(RKSysHWND parent, int32_t id)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* p = Find(parent);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* p = WinFind(parent);
     if (!p)
         return 0;
     for (RKSysHWND h : p->children)
-        if (RKSysWindow* c = Find(h); c && c->id == id)
+        if (RKSysWindow* c = WinFind(h); c && c->id == id)
             return h;
     return 0;
 }
 
 uint32_t RKSysGetWindowThreadId(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     return w ? w->threadId : 0;
 }
 
 std::vector<RKSysHWND> RKSysGetTopLevelWindows()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return g_topLevels;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    return g_winTopLevels;
 }
 
 int32_t RKSysGetWindowLong(RKSysHWND hwnd, int32_t index)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return 0;
     switch (index) {
@@ -841,8 +841,8 @@ int32_t RKSysGetWindowLong(RKSysHWND hwnd, int32_t index)
 
 int32_t RKSysSetWindowLong(RKSysHWND hwnd, int32_t index, int32_t value)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return 0;
     int32_t old = 0;
@@ -854,7 +854,7 @@ int32_t RKSysSetWindowLong(RKSysHWND hwnd, int32_t index, int32_t value)
         w->style = (static_cast<uint32_t>(value) & ~RK_WS_VISIBLE) | keep;
         w->vbar.shown = (w->style & RK_WS_VSCROLL) != 0;
         w->hbar.shown = (w->style & RK_WS_HSCROLL) != 0;
-        ResizeStore(*w);
+        WinResizeStore(*w);
         return old;
     }
     case RK_GWL_EXSTYLE:
@@ -880,15 +880,15 @@ int32_t RKSysSetWindowLong(RKSysHWND hwnd, int32_t index, int32_t value)
 
 RKSysWndProc RKSysGetWindowProc(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     return w ? w->proc : nullptr;
 }
 
 RKSysWndProc RKSysSetWindowProc(RKSysHWND hwnd, RKSysWndProc proc)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w || !proc)
         return nullptr;
     RKSysWndProc old = w->proc;
@@ -903,8 +903,8 @@ RKSysLRESULT RKSysCallWindowProc(RKSysWndProc proc, RKSysHWND hwnd, uint32_t mes
 
 bool RKSysSetWindowText(RKSysHWND hwnd, const char* text)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return false;
     w->title = text ? text : "";
@@ -915,35 +915,35 @@ bool RKSysSetWindowText(RKSysHWND hwnd, const char* text)
 
 std::string RKSysGetWindowText(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     return w ? w->title : std::string();
 }
 
 namespace RKSysWindowImpl {
 
-bool ShapeContains(const RKSysWindow& w, int32_t wx, int32_t wy)
+bool WinShapeContains(const RKSysWindow& w, int32_t wx, int32_t wy)
 {
     return !w.shape || w.shape->PtInRegion(wx, wy);
 }
 
 // p in the window's parent client coordinates (screen for top-level).
-RKSysHWND DeepestAt(const RKSysWindow& w, RKSysPoint p, bool skipDisabled)
+RKSysHWND WinDeepestAt(const RKSysWindow& w, RKSysPoint p, bool skipDisabled)
 {
     if (!(w.style & RK_WS_VISIBLE))
         return 0;
     if (p.x < w.rect.left || p.x >= w.rect.right || p.y < w.rect.top || p.y >= w.rect.bottom)
         return 0;
-    if (!ShapeContains(w, p.x - w.rect.left, p.y - w.rect.top))
+    if (!WinShapeContains(w, p.x - w.rect.left, p.y - w.rect.top))
         return 0;
-    RKSysRect c = ClientInWindow(w);
+    RKSysRect c = WinClientInWindow(w);
     RKSysPoint local{p.x - w.rect.left - c.left, p.y - w.rect.top - c.top};
     if (local.x >= 0 && local.y >= 0 && local.x < c.right - c.left && local.y < c.bottom - c.top) {
         for (RKSysHWND h : w.children) {
-            RKSysWindow* ch = Find(h);
+            RKSysWindow* ch = WinFind(h);
             if (!ch || (skipDisabled && (ch->style & RK_WS_DISABLED)) || (ch->exStyle & RK_WS_EX_TRANSPARENT))
                 continue;
-            if (RKSysHWND hit = DeepestAt(*ch, local, skipDisabled))
+            if (RKSysHWND hit = WinDeepestAt(*ch, local, skipDisabled))
                 return hit;
         }
     }
@@ -954,12 +954,12 @@ RKSysHWND DeepestAt(const RKSysWindow& w, RKSysPoint p, bool skipDisabled)
 
 RKSysHWND RKSysWindowFromPoint(RKSysPoint screen)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    for (RKSysHWND h : g_topLevels) {
-        RKSysWindow* w = Find(h);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    for (RKSysHWND h : g_winTopLevels) {
+        RKSysWindow* w = WinFind(h);
         if (!w || w->minimized)
             continue;
-        if (RKSysHWND hit = DeepestAt(*w, screen, false))
+        if (RKSysHWND hit = WinDeepestAt(*w, screen, false))
             return hit;
     }
     return 0;
@@ -967,15 +967,15 @@ RKSysHWND RKSysWindowFromPoint(RKSysPoint screen)
 
 RKSysHWND RKSysChildWindowFromPoint(RKSysHWND parent, RKSysPoint client)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* p = Find(parent);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* p = WinFind(parent);
     if (!p)
         return 0;
-    RKSysRect c = ClientInWindow(*p);
+    RKSysRect c = WinClientInWindow(*p);
     if (client.x < 0 || client.y < 0 || client.x >= c.right - c.left || client.y >= c.bottom - c.top)
         return 0;
     for (RKSysHWND h : p->children) {
-        RKSysWindow* ch = Find(h);
+        RKSysWindow* ch = WinFind(h);
         if (ch && client.x >= ch->rect.left && client.x < ch->rect.right && client.y >= ch->rect.top && client.y < ch->rect.bottom)
             return h;
     }
@@ -993,28 +993,28 @@ int32_t RKSysGetSystemMetrics(int32_t index)
     case RK_SM_CYMAXIMIZED:
         return RKSysGetScreenHeight();
     case RK_SM_CYFULLSCREEN:
-        return RKSysGetScreenHeight() - kCaption;
+        return RKSysGetScreenHeight() - kWinCaption;
     case RK_SM_CXVSCROLL:
     case RK_SM_CYHSCROLL:
     case RK_SM_CYVSCROLL:
     case RK_SM_CXHSCROLL:
     case RK_SM_CYVTHUMB:
     case RK_SM_CXHTHUMB:
-        return kScroll;
+        return kWinScroll;
     case RK_SM_CYCAPTION:
-        return kCaption;
+        return kWinCaption;
     case RK_SM_CXBORDER:
     case RK_SM_CYBORDER:
-        return kBorder;
+        return kWinBorder;
     case RK_SM_CXDLGFRAME:
     case RK_SM_CYDLGFRAME:
-        return kDlgFrame;
+        return kWinDlgFrame;
     case RK_SM_CXFRAME:
     case RK_SM_CYFRAME:
-        return kSizeFrame;
+        return kWinSizeFrame;
     case RK_SM_CXEDGE:
     case RK_SM_CYEDGE:
-        return kEdge;
+        return kWinEdge;
     case RK_SM_CXICON:
     case RK_SM_CYICON:
     case RK_SM_CXCURSOR:
@@ -1024,7 +1024,7 @@ int32_t RKSysGetSystemMetrics(int32_t index)
         return 20;
     case RK_SM_CXSIZE:
     case RK_SM_CYSIZE:
-        return kCaption;
+        return kWinCaption;
     case RK_SM_CXMIN:
         return 112;
     case RK_SM_CYMIN:
@@ -1068,7 +1068,7 @@ int32_t RKSysGetSystemMetrics(int32_t index)
 
 bool RKSysAdjustWindowRectEx(RKSysRect& rect, uint32_t style, bool menu, uint32_t exStyle)
 {
-    RKSysRect f = FrameInsets(style, exStyle);
+    RKSysRect f = WinFrameInsets(style, exStyle);
     rect.left -= f.left;
     rect.top -= f.top + (menu ? 20 : 0);
     rect.right += f.right;
@@ -1080,14 +1080,14 @@ RKSysHWND RKSysSetFocus(RKSysHWND hwnd)
 {
     RKSysHWND old;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = hwnd ? Find(hwnd) : nullptr;
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = hwnd ? WinFind(hwnd) : nullptr;
         if (hwnd && (!w || (w->style & RK_WS_DISABLED)))
             return 0;
-        old = g_focus;
+        old = g_winFocus;
         if (old == hwnd)
             return old;
-        g_focus = hwnd;
+        g_winFocus = hwnd;
     }
     if (old)
         RKSysSendMessage(old, RK_WM_KILLFOCUS, hwnd, 0);
@@ -1102,19 +1102,19 @@ RKSysHWND RKSysSetFocus(RKSysHWND hwnd)
 
 RKSysHWND RKSysGetFocus()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return Find(g_focus) ? g_focus : 0;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    return WinFind(g_winFocus) ? g_winFocus : 0;
 }
 
 RKSysHWND RKSysSetCapture(RKSysHWND hwnd)
 {
     RKSysHWND old;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        if (!Find(hwnd))
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        if (!WinFind(hwnd))
             return 0;
-        old = g_capture;
-        g_capture = hwnd;
+        old = g_winCapture;
+        g_winCapture = hwnd;
         RKSysGetDisplayBackend().CaptureMouse(true);
     }
     if (old && old != hwnd)
@@ -1126,9 +1126,9 @@ bool RKSysReleaseCapture()
 {
     RKSysHWND old;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        old = g_capture;
-        g_capture = 0;
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        old = g_winCapture;
+        g_winCapture = 0;
         RKSysGetDisplayBackend().CaptureMouse(false);
     }
     if (old)
@@ -1138,22 +1138,22 @@ bool RKSysReleaseCapture()
 
 RKSysHWND RKSysGetCapture()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return Find(g_capture) ? g_capture : 0;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    return WinFind(g_winCapture) ? g_winCapture : 0;
 }
 
 RKSysHWND RKSysSetActiveWindow(RKSysHWND hwnd)
 {
     RKSysHWND old;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w || w->parent)
             return 0;
-        old = g_active;
+        old = g_winActive;
         if (old == hwnd)
             return old;
-        g_active = hwnd;
+        g_winActive = hwnd;
     }
     if (old && RKSysIsWindow(old))
         RKSysSendMessage(old, RK_WM_ACTIVATE, RK_WA_INACTIVE, static_cast<RKSysLPARAM>(hwnd));
@@ -1167,8 +1167,8 @@ RKSysHWND RKSysSetActiveWindow(RKSysHWND hwnd)
 
 RKSysHWND RKSysGetActiveWindow()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return Find(g_active) ? g_active : 0;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    return WinFind(g_winActive) ? g_winActive : 0;
 }
 
 bool RKSysSetForegroundWindow(RKSysHWND hwnd)
@@ -1183,22 +1183,22 @@ RKSysHWND RKSysGetForegroundWindow()
 
 bool RKSysSetWindowRgn(RKSysHWND hwnd, std::unique_ptr<RKSysRegion> region, bool redraw)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return false;
     w->shape = std::move(region);
     if (!w->parent)
-        Request("SetWindowRgn: shape clips drawing and input only");
+        WinRequest("SetWindowRgn: shape clips drawing and input only");
     if (redraw)
-        InvalidateLocked(*w, nullptr, true, true);
+        WinInvalidateLocked(*w, nullptr, true, true);
     return true;
 }
 
 int32_t RKSysGetWindowRgn(RKSysHWND hwnd, RKSysRegion& region)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w || !w->shape)
         return RKSysRegion::ERROR_REGION;
     return region.CopyFrom(*w->shape);
@@ -1206,7 +1206,7 @@ int32_t RKSysGetWindowRgn(RKSysHWND hwnd, RKSysRegion& region)
 
 namespace RKSysWindowImpl {
 
-RKSysWindow::ScrollBar* Bar(RKSysWindow& w, int32_t bar)
+RKSysWindow::ScrollBar* WinBar(RKSysWindow& w, int32_t bar)
 {
     if (bar == RK_SB_HORZ)
         return &w.hbar;
@@ -1215,7 +1215,7 @@ RKSysWindow::ScrollBar* Bar(RKSysWindow& w, int32_t bar)
     return nullptr;
 }
 
-int32_t ClampPos(const RKSysWindow::ScrollBar& b, int32_t pos)
+int32_t WinClampPos(const RKSysWindow::ScrollBar& b, int32_t pos)
 {
     int32_t top = b.max - std::max<int32_t>(static_cast<int32_t>(b.page) - 1, 0);
     return std::clamp(pos, b.min, std::max(b.min, top));
@@ -1227,9 +1227,9 @@ int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& i
 {
     int32_t pos;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
-        RKSysWindow::ScrollBar* b = w ? Bar(*w, bar) : nullptr;
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
+        RKSysWindow::ScrollBar* b = w ? WinBar(*w, bar) : nullptr;
         if (!b)
             return 0;
         if (info.fMask & RK_SIF_RANGE) {
@@ -1240,7 +1240,7 @@ int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& i
             b->page = std::min<uint32_t>(info.nPage, static_cast<uint32_t>(b->max - b->min + 1));
         if (info.fMask & RK_SIF_POS)
             b->pos = info.nPos;
-        b->pos = ClampPos(*b, b->pos);
+        b->pos = WinClampPos(*b, b->pos);
         pos = b->pos;
     }
     if (redraw)
@@ -1250,9 +1250,9 @@ int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& i
 
 bool RKSysGetScrollInfo(RKSysHWND hwnd, int32_t bar, RKSysScrollInfo& info)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
-    RKSysWindow::ScrollBar* b = w ? Bar(*w, bar) : nullptr;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
+    RKSysWindow::ScrollBar* b = w ? WinBar(*w, bar) : nullptr;
     if (!b)
         return false;
     if (info.fMask & RK_SIF_RANGE) {
@@ -1292,8 +1292,8 @@ bool RKSysShowScrollBar(RKSysHWND hwnd, int32_t bar, bool show)
 {
     bool changed = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w)
             return false;
         auto set = [&](RKSysWindow::ScrollBar& b, uint32_t bit) {
@@ -1308,8 +1308,8 @@ bool RKSysShowScrollBar(RKSysHWND hwnd, int32_t bar, bool show)
         if (bar == RK_SB_VERT || bar == RK_SB_BOTH)
             set(w->vbar, RK_WS_VSCROLL);
         if (changed) {
-            ResizeStore(*w);
-            InvalidateLocked(*w, nullptr, true, true);
+            WinResizeStore(*w);
+            WinInvalidateLocked(*w, nullptr, true, true);
         }
     }
     if (changed) {
@@ -1323,14 +1323,14 @@ bool RKSysShowScrollBar(RKSysHWND hwnd, int32_t bar, bool show)
 
 bool RKSysSetLayeredWindowAttributes(RKSysHWND hwnd, uint32_t colorKey, uint8_t alpha, uint32_t flags)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w || w->parent)
         return false;
     (void)colorKey;
     constexpr uint32_t LWA_COLORKEY = 1, LWA_ALPHA = 2;
     if (flags & LWA_COLORKEY)
-        Request("SetLayeredWindowAttributes: colour key not available");
+        WinRequest("SetLayeredWindowAttributes: colour key not available");
     if (flags & LWA_ALPHA) {
         w->layeredAlpha = alpha;
         return RKSysGetDisplayBackend().SetNativeOpacity(hwnd, alpha / 255.0f);
@@ -1344,19 +1344,19 @@ bool RKSysUpdateLayeredWindow(RKSysHWND hwnd, RKSysDC*, const RKSysPoint*, const
     char text[128];
     std::snprintf(text, sizeof(text), "UpdateLayeredWindow %u %dx%d flags %u: per-pixel alpha not available", hwnd,
                   size ? size->cx : 0, size ? size->cy : 0, flags);
-    Request(text);
+    WinRequest(text);
     return false;
 }
 
 bool RKSysAddTrayIcon(RKSysHWND, const char* tip)
 {
-    Request(std::string("AddTrayIcon: no tray here: ") + (tip ? tip : ""));
+    WinRequest(std::string("AddTrayIcon: no tray here: ") + (tip ? tip : ""));
     return false;
 }
 
 bool RKSysSetKeyboardHook(bool on)
 {
-    Request(on ? "SetKeyboardHook: no global hook here" : "SetKeyboardHook off");
+    WinRequest(on ? "SetKeyboardHook: no global hook here" : "SetKeyboardHook off");
     return false;
 }
 
@@ -1369,8 +1369,8 @@ bool RKSysSetWindowFullScreen(RKSysHWND hwnd, bool on, int32_t monitor)
 {
     RKSysRect r;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w || w->parent)
             return false;
         if (on == w->fullScreen)
@@ -1394,15 +1394,15 @@ bool RKSysSetWindowFullScreen(RKSysHWND hwnd, bool on, int32_t monitor)
             return false;
         if (on) {
             w->restoreRect = w->rect;
-            RKSysRect f = FrameInsets(w->style, w->exStyle);
+            RKSysRect f = WinFrameInsets(w->style, w->exStyle);
             // Full screen: the client covers the monitor.
             w->rect = RKSysRect{target.left - f.left, target.top - f.top, target.right + f.right, target.bottom + f.bottom};
         } else {
             w->rect = w->restoreRect;
         }
         w->fullScreen = on;
-        ResizeStore(*w);
-        InvalidateLocked(*w, nullptr, true, true);
+        WinResizeStore(*w);
+        WinInvalidateLocked(*w, nullptr, true, true);
         r = w->rect;
     }
     RKSysRect c;
@@ -1416,7 +1416,7 @@ bool RKSysChangeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel)
 {
     char text[96];
     std::snprintf(text, sizeof(text), "ChangeDisplayMode %dx%dx%d", width, height, bitsPerPixel);
-    Request(text);
+    WinRequest(text);
     RKSysHWND main = RKSysGetMainWindow();
     if (!main)
         return false;
@@ -1451,38 +1451,38 @@ void RKSysAllowScreenSaver(bool allow)
 
 std::vector<std::string> RKSysGetDisplayRequests()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return g_requests;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    return g_winRequests;
 }
 
 void RKSysRecordDisplayRequest(const std::string& what)
 {
-    Request(what);
+    WinRequest(what);
 }
 
 RKSysHWND RKSysGetMainWindow()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    if (Find(g_main))
-        return g_main;
-    for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it)
-        if (RKSysWindow* w = Find(*it); w && !w->owner)
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    if (WinFind(g_winMain))
+        return g_winMain;
+    for (auto it = g_winTopLevels.rbegin(); it != g_winTopLevels.rend(); ++it)
+        if (RKSysWindow* w = WinFind(*it); w && !w->owner)
             return *it;
     return 0;
 }
 
 void RKSysSetMainWindow(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    g_main = hwnd;
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    g_winMain = hwnd;
 }
 
 // ---- access for the rest of the layer ----
 
 bool RKSysWindowAccess::With(RKSysHWND hwnd, const std::function<void(RKSysWindow&)>& f)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return false;
     f(*w);
@@ -1491,47 +1491,47 @@ bool RKSysWindowAccess::With(RKSysHWND hwnd, const std::function<void(RKSysWindo
 
 bool RKSysWindowAccess::GetStoreOrigin(RKSysHWND hwnd, RKSysPoint& origin)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     RKSysPoint o;
-    if (!w || !WindowStoreOrigin(*w, o))
+    if (!w || !WinWindowStoreOrigin(*w, o))
         return false;
-    RKSysRect c = ClientInWindow(*w);
+    RKSysRect c = WinClientInWindow(*w);
     origin = RKSysPoint{o.x + c.left, o.y + c.top};
     return true;
 }
 
 bool RKSysWindowAccess::GetClientScreenOrigin(RKSysHWND hwnd, RKSysPoint& origin)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     RKSysPoint o;
-    if (!w || !WindowScreenOrigin(*w, o))
+    if (!w || !WinWindowScreenOrigin(*w, o))
         return false;
-    RKSysRect c = ClientInWindow(*w);
+    RKSysRect c = WinClientInWindow(*w);
     origin = RKSysPoint{o.x + c.left, o.y + c.top};
     return true;
 }
 
 bool RKSysWindowAccess::GetVisibleRegion(RKSysHWND hwnd, bool clientOnly, RKSysRegion& region)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     region.SetEmpty();
     if (!w)
         return false;
-    if (!VisibleChain(*w))
+    if (!WinVisibleChain(*w))
         return true;
     RKSysPoint o;
-    if (!WindowStoreOrigin(*w, o))
+    if (!WinWindowStoreOrigin(*w, o))
         return false;
-    RKSysRect c = ClientInWindow(*w);
-    RKSysRect area = clientOnly ? Offset(c, o.x, o.y)
+    RKSysRect c = WinClientInWindow(*w);
+    RKSysRect area = clientOnly ? WinOffset(c, o.x, o.y)
                                 : RKSysRect{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
-    RKSysWindow* top = TopOf(w);
+    RKSysWindow* top = WinTopOf(w);
     if (!top)
         return false;
-    area = Intersect(area, RKSysRect{0, 0, top->storeWidth, top->storeHeight});
+    area = WinIntersect(area, RKSysRect{0, 0, top->storeWidth, top->storeHeight});
     region.SetRectRgn(area.left, area.top, area.right, area.bottom);
     if (w->shape) {
         RKSysRegion s;
@@ -1542,10 +1542,10 @@ bool RKSysWindowAccess::GetVisibleRegion(RKSysHWND hwnd, bool clientOnly, RKSysR
     // Children of a clipping window are cut out.
     if (w->style & RK_WS_CLIPCHILDREN) {
         for (RKSysHWND h : w->children) {
-            RKSysWindow* ch = Find(h);
+            RKSysWindow* ch = WinFind(h);
             if (!ch || !(ch->style & RK_WS_VISIBLE))
                 continue;
-            RKSysRegion cut(Offset(ch->rect, o.x + c.left, o.y + c.top));
+            RKSysRegion cut(WinOffset(ch->rect, o.x + c.left, o.y + c.top));
             region.Combine(region, cut, RKSysRegion::RGN_DIFF);
         }
     }
@@ -1553,22 +1553,22 @@ bool RKSysWindowAccess::GetVisibleRegion(RKSysHWND hwnd, bool clientOnly, RKSysR
     // above cut out where the level clips siblings.
     RKSysWindow* level = w;
     while (level->parent) {
-        RKSysWindow* p = Find(level->parent);
+        RKSysWindow* p = WinFind(level->parent);
         if (!p)
             break;
         RKSysPoint po;
-        WindowStoreOrigin(*p, po);
-        RKSysRect pc = ClientInWindow(*p);
-        RKSysRegion clip(Offset(pc, po.x, po.y));
+        WinWindowStoreOrigin(*p, po);
+        RKSysRect pc = WinClientInWindow(*p);
+        RKSysRegion clip(WinOffset(pc, po.x, po.y));
         region.Combine(region, clip, RKSysRegion::RGN_AND);
         if (level->style & RK_WS_CLIPSIBLINGS) {
             for (RKSysHWND h : p->children) {
                 if (h == level->handle)
                     break;
-                RKSysWindow* sib = Find(h);
+                RKSysWindow* sib = WinFind(h);
                 if (!sib || !(sib->style & RK_WS_VISIBLE))
                     continue;
-                RKSysRegion cut(Offset(sib->rect, po.x + pc.left, po.y + pc.top));
+                RKSysRegion cut(WinOffset(sib->rect, po.x + pc.left, po.y + pc.top));
                 region.Combine(region, cut, RKSysRegion::RGN_DIFF);
             }
         }
@@ -1579,41 +1579,41 @@ bool RKSysWindowAccess::GetVisibleRegion(RKSysHWND hwnd, bool clientOnly, RKSysR
 
 namespace RKSysWindowImpl {
 
-RKSysHWND FindPaintIn(const std::vector<RKSysHWND>& list, uint32_t threadId)
+RKSysHWND WinFindPaintIn(const std::vector<RKSysHWND>& list, uint32_t threadId)
 {
     for (RKSysHWND h : list) {
-        RKSysWindow* w = Find(h);
+        RKSysWindow* w = WinFind(h);
         if (!w || !(w->style & RK_WS_VISIBLE))
             continue;
         if (w->threadId == threadId && !w->update.IsEmpty())
             return h;
-        if (RKSysHWND c = FindPaintIn(w->children, threadId))
+        if (RKSysHWND c = WinFindPaintIn(w->children, threadId))
             return c;
     }
     return 0;
 }
 
-void FillStore(RKSysWindow& top, const RKSysRect& r, uint32_t pixel)
+void WinFillStore(RKSysWindow& top, const RKSysRect& r, uint32_t pixel)
 {
-    RKSysRect c = Intersect(r, RKSysRect{0, 0, top.storeWidth, top.storeHeight});
+    RKSysRect c = WinIntersect(r, RKSysRect{0, 0, top.storeWidth, top.storeHeight});
     for (int32_t y = c.top; y < c.bottom; ++y)
         std::fill_n(top.store.begin() + static_cast<std::ptrdiff_t>(y) * top.storeWidth + c.left, c.right - c.left, pixel);
 }
 
-void DrawBar(RKSysWindow& top, const RKSysWindow::ScrollBar& b, RKSysRect r, bool vertical)
+void WinDrawBar(RKSysWindow& top, const RKSysWindow::ScrollBar& b, RKSysRect r, bool vertical)
 {
-    FillStore(top, r, 0x00E8E8E8u);
+    WinFillStore(top, r, 0x00E8E8E8u);
     int32_t length = vertical ? r.bottom - r.top : r.right - r.left;
-    int32_t arrow = std::min(kScroll, length / 2);
+    int32_t arrow = std::min(kWinScroll, length / 2);
     RKSysRect a1 = vertical ? RKSysRect{r.left, r.top, r.right, r.top + arrow} : RKSysRect{r.left, r.top, r.left + arrow, r.bottom};
     RKSysRect a2 = vertical ? RKSysRect{r.left, r.bottom - arrow, r.right, r.bottom} : RKSysRect{r.right - arrow, r.top, r.right, r.bottom};
-    FillStore(top, a1, 0x00C8C8C8u);
-    FillStore(top, a2, 0x00C8C8C8u);
+    WinFillStore(top, a1, 0x00C8C8C8u);
+    WinFillStore(top, a2, 0x00C8C8C8u);
     int32_t track = length - 2 * arrow;
     int32_t range = b.max - b.min + 1;
     if (track <= 8 || range <= 0)
         return;
-    int32_t thumb = b.page ? std::max<int32_t>(8, static_cast<int32_t>(static_cast<int64_t>(track) * b.page / range)) : kScroll;
+    int32_t thumb = b.page ? std::max<int32_t>(8, static_cast<int32_t>(static_cast<int64_t>(track) * b.page / range)) : kWinScroll;
     thumb = std::min(thumb, track);
     int32_t span = range - std::max<int32_t>(static_cast<int32_t>(b.page), 1);
     int32_t pos = b.tracking ? b.trackPos : b.pos;
@@ -1621,37 +1621,37 @@ void DrawBar(RKSysWindow& top, const RKSysWindow::ScrollBar& b, RKSysRect r, boo
     off = std::clamp(off, 0, track - thumb);
     RKSysRect t = vertical ? RKSysRect{r.left + 1, r.top + arrow + off, r.right - 1, r.top + arrow + off + thumb}
                            : RKSysRect{r.left + arrow + off, r.top + 1, r.left + arrow + off + thumb, r.bottom - 1};
-    FillStore(top, t, 0x00A0A0A0u);
+    WinFillStore(top, t, 0x00A0A0A0u);
 }
 
 } // namespace RKSysWindowImpl
 
 RKSysHWND RKSysWindowAccess::FindWindowToPaint(uint32_t threadId)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return FindPaintIn(g_topLevels, threadId);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    return WinFindPaintIn(g_winTopLevels, threadId);
 }
 
 void RKSysWindowAccess::DrawNonClient(RKSysHWND hwnd)
 {
     RKSysHWND topHandle = 0;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
-        RKSysWindow* top = TopOf(w);
-        if (!w || !top || !VisibleChain(*w) || (!w->vbar.shown && !w->hbar.shown))
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
+        RKSysWindow* top = WinTopOf(w);
+        if (!w || !top || !WinVisibleChain(*w) || (!w->vbar.shown && !w->hbar.shown))
             return;
         RKSysPoint o;
-        if (!WindowStoreOrigin(*w, o))
+        if (!WinWindowStoreOrigin(*w, o))
             return;
-        RKSysRect c = Offset(ClientInWindow(*w), o.x, o.y);
-        RKSysRect all{c.left, c.top, c.right + (w->vbar.shown ? kScroll : 0), c.bottom + (w->hbar.shown ? kScroll : 0)};
+        RKSysRect c = WinOffset(WinClientInWindow(*w), o.x, o.y);
+        RKSysRect all{c.left, c.top, c.right + (w->vbar.shown ? kWinScroll : 0), c.bottom + (w->hbar.shown ? kWinScroll : 0)};
         if (w->vbar.shown)
-            DrawBar(*top, w->vbar, RKSysRect{c.right, c.top, c.right + kScroll, c.bottom}, true);
+            WinDrawBar(*top, w->vbar, RKSysRect{c.right, c.top, c.right + kWinScroll, c.bottom}, true);
         if (w->hbar.shown)
-            DrawBar(*top, w->hbar, RKSysRect{c.left, c.bottom, c.right, c.bottom + kScroll}, false);
+            WinDrawBar(*top, w->hbar, RKSysRect{c.left, c.bottom, c.right, c.bottom + kWinScroll}, false);
         if (w->vbar.shown && w->hbar.shown)
-            FillStore(*top, RKSysRect{c.right, c.bottom, c.right + kScroll, c.bottom + kScroll}, 0x00F0F0F0u);
+            WinFillStore(*top, RKSysRect{c.right, c.bottom, c.right + kWinScroll, c.bottom + kWinScroll}, 0x00F0F0F0u);
         topHandle = top->handle;
         RKSysRect changed{all.left, all.top, all.right, all.bottom};
         AddDamage(topHandle, changed);
@@ -1661,12 +1661,12 @@ void RKSysWindowAccess::DrawNonClient(RKSysHWND hwnd)
 
 void RKSysWindowAccess::AddDamage(RKSysHWND topLevel, const RKSysRect& storeRect)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(topLevel);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(topLevel);
     if (!w)
         return;
-    RKSysRect r = Intersect(storeRect, RKSysRect{0, 0, w->storeWidth, w->storeHeight});
-    if (IsEmpty(r))
+    RKSysRect r = WinIntersect(storeRect, RKSysRect{0, 0, w->storeWidth, w->storeHeight});
+    if (WinIsEmpty(r))
         return;
     // Many small rectangles become their bounds, so presenting stays cheap.
     constexpr size_t kMaxRects = 256;
@@ -1681,8 +1681,8 @@ void RKSysWindowAccess::AddDamage(RKSysHWND topLevel, const RKSysRect& storeRect
 
 void RKSysWindowAccess::PresentIfIdle(RKSysHWND topLevel)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(topLevel);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(topLevel);
     if (!w || w->parent || w->openDCs > 0 || w->damage.empty())
         return;
     if ((w->style & RK_WS_VISIBLE) && !w->minimized && w->storeWidth > 0 && w->storeHeight > 0)
@@ -1693,20 +1693,20 @@ void RKSysWindowAccess::PresentIfIdle(RKSysHWND topLevel)
 
 void RKSysWindowAccess::OpenContext(RKSysHWND topLevel)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    if (RKSysWindow* w = Find(topLevel))
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    if (RKSysWindow* w = WinFind(topLevel))
         ++w->openDCs;
 }
 
 void RKSysWindowAccess::CloseContext(RKSysHWND topLevel)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(topLevel);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(topLevel);
     if (!w || w->openDCs <= 0)
         return;
     if (--w->openDCs == 0) {
         if (w->resizePending)
-            ResizeStore(*w);
+            WinResizeStore(*w);
         PresentIfIdle(topLevel);
     }
 }
@@ -1715,14 +1715,14 @@ bool RKSysWindowAccess::Invalidate(RKSysHWND hwnd, const RKSysRect* clientRect, 
 {
     uint32_t thread;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w)
             return false;
-        InvalidateLocked(*w, clientRect, erase, true);
+        WinInvalidateLocked(*w, clientRect, erase, true);
         thread = w->threadId;
     }
-    NotifyThread(thread);
+    WinNotifyThread(thread);
     return true;
 }
 
@@ -1730,15 +1730,15 @@ void RKSysWindowAccess::NativeMoved(RKSysHWND hwnd, int32_t clientX, int32_t cli
 {
     RKSysPoint origin{clientX, clientY};
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w || w->parent)
             return;
-        RKSysRect n = NativeInWindow(*w);
+        RKSysRect n = WinNativeInWindow(*w);
         int32_t nx = clientX - n.left, ny = clientY - n.top;
         if (nx == w->rect.left && ny == w->rect.top)
             return;
-        w->rect = Offset(w->rect, nx - w->rect.left, ny - w->rect.top);
+        w->rect = WinOffset(w->rect, nx - w->rect.left, ny - w->rect.top);
     }
     RKSysPostMessage(hwnd, RK_WM_MOVE, 0, RKSysMakePointParam(origin.x, origin.y));
 }
@@ -1747,27 +1747,27 @@ void RKSysWindowAccess::NativeResized(RKSysHWND hwnd, int32_t clientWidth, int32
 {
     RKSysRect c;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        RKSysWindow* w = Find(hwnd);
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        RKSysWindow* w = WinFind(hwnd);
         if (!w || w->parent)
             return;
-        RKSysRect n = NativeInWindow(*w);
+        RKSysRect n = WinNativeInWindow(*w);
         int32_t dw = clientWidth - (n.right - n.left), dh = clientHeight - (n.bottom - n.top);
         if (dw == 0 && dh == 0)
             return;
         w->rect.right += dw;
         w->rect.bottom += dh;
-        ResizeStore(*w);
-        InvalidateLocked(*w, nullptr, true, true);
-        c = ClientInWindow(*w);
+        WinResizeStore(*w);
+        WinInvalidateLocked(*w, nullptr, true, true);
+        c = WinClientInWindow(*w);
     }
     RKSysPostMessage(hwnd, RK_WM_SIZE, RK_SIZE_RESTORED, RKSysMakePointParam(c.right - c.left, c.bottom - c.top));
 }
 
 void RKSysWindowAccess::NativeExposed(RKSysHWND hwnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    RKSysWindow* w = Find(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return;
     w->damage.assign(1, RKSysRect{0, 0, w->storeWidth, w->storeHeight});
@@ -1784,15 +1784,15 @@ void RKSysWindowAccess::ResetForTests()
 {
     std::vector<RKSysHWND> natives;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        for (auto& [h, w] : g_windows)
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        for (auto& [h, w] : g_winWindows)
             if (w && w->native)
                 natives.push_back(h);
         for (RKSysHWND h : natives)
             RKSysGetDisplayBackend().DestroyNative(h);
-        g_windows.clear();
-        g_topLevels.clear();
-        g_focus = g_capture = g_active = g_main = 0;
-        g_requests.clear();
+        g_winWindows.clear();
+        g_winTopLevels.clear();
+        g_winFocus = g_winCapture = g_winActive = g_winMain = 0;
+        g_winRequests.clear();
     }
 }

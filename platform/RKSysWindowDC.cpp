@@ -45,7 +45,15 @@ RKSysWindowDC::RKSysWindowDC(RKSysHWND hwnd, RKSysHWND topLevel, bool paint) : m
     });
     RKSysWindowAccess::GetStoreOrigin(hwnd, m_origin);
     RKSysWindowAccess::GetVisibleRegion(hwnd, true, m_clip);
-    m_dc = RKSysWindowDCImpl::CreateDeviceContext(*this);
+}
+
+RKSysDC* RKSysWindowDC::GetDC()
+{
+    if (!m_dcMade) {
+        m_dcMade = true;
+        m_dc = RKSysWindowDCImpl::CreateDeviceContext(*this);
+    }
+    return m_dc;
 }
 
 RKSysWindowDC::~RKSysWindowDC()

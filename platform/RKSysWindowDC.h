@@ -44,9 +44,9 @@ public:
     // update region within the visible one.
     void IntersectClip(const RKSysRegion& storeRegion);
 
-    // The device-context layer's context over the window (null when the
-    // top-level window has no store, e.g. a zero size).
-    RKSysDC* GetDC() const { return m_dc; }
+    // The device-context layer's context over the window, made on first use
+    // (null when the top-level window has no store, e.g. a zero size).
+    RKSysDC* GetDC();
 
     // 0x00BBGGRR to the store's 0x00RRGGBB.
     static uint32_t PixelOf(uint32_t colorRef)
@@ -63,6 +63,7 @@ private:
     RKSysPoint m_origin{0, 0};
     RKSysRegion m_clip;
     RKSysDC* m_dc = nullptr;
+    bool m_dcMade = false;
 };
 
 struct RKSysPaintStruct {

@@ -17,13 +17,13 @@
 
 namespace {
 
-struct Seen {
+struct RunSeen {
     uint64_t time;
     uint32_t message;
     RKSysWPARAM wParam;
     RKSysLPARAM lParam;
 };
-std::vector<Seen> g_seen;
+std::vector<RunSeen> g_runSeen;
 
 RKSysLRESULT RunProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 {
@@ -39,7 +39,7 @@ RKSysLRESULT RunProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
     case RK_WM_KEYDOWN:
     case RK_WM_CHAR:
     case RK_WM_MOUSEWHEEL:
-        g_seen.push_back(Seen{RKSysGetTickCount64(), m, w, l});
+        g_runSeen.push_back(RunSeen{RKSysGetTickCount64(), m, w, l});
         if (m == RK_WM_LBUTTONDOWN) {
             // Each click repaints: one more frame.
             RKSysInvalidateRect(h, nullptr, false);
@@ -87,16 +87,16 @@ TEST(HeadlessRun, SettingsDriveTheRun)
     }
     EXPECT_EQ(RKSysGetTickCount64(), 1500u) << "1 s after the last event";
     EXPECT_FALSE(RKSysIsWindow(main));
-    ASSERT_EQ(g_seen.size(), 5u);
-    EXPECT_EQ(g_seen[0].time, 200u);
-    EXPECT_EQ(g_seen[0].message, RK_WM_LBUTTONDOWN);
-    EXPECT_EQ(g_seen[0].lParam, RKSysMakePointParam(30, 40)) << "script points are client points";
-    EXPECT_EQ(g_seen[1].time, 300u);
-    EXPECT_EQ(g_seen[1].wParam, 0x41u);
-    EXPECT_EQ(g_seen[2].wParam, static_cast<RKSysWPARAM>('H'));
-    EXPECT_EQ(g_seen[3].wParam, static_cast<RKSysWPARAM>('i'));
-    EXPECT_EQ(g_seen[4].time, 500u);
-    EXPECT_EQ(static_cast<int16_t>(RKSysHiWord(g_seen[4].wParam)), 120);
+    ASSERT_EQ(g_runSeen.size(), 5u);
+    EXPECT_EQ(g_runSeen[0].time, 200u);
+    EXPECT_EQ(g_runSeen[0].message, RK_WM_LBUTTONDOWN);
+    EXPECT_EQ(g_runSeen[0].lParam, RKSysMakePointParam(30, 40)) << "script points are client points";
+    EXPECT_EQ(g_runSeen[1].time, 300u);
+    EXPECT_EQ(g_runSeen[1].wParam, 0x41u);
+    EXPECT_EQ(g_runSeen[2].wParam, static_cast<RKSysWPARAM>('H'));
+    EXPECT_EQ(g_runSeen[3].wParam, static_cast<RKSysWPARAM>('i'));
+    EXPECT_EQ(g_runSeen[4].time, 500u);
+    EXPECT_EQ(static_cast<int16_t>(RKSysHiWord(g_runSeen[4].wParam)), 120);
     // Frames: the first paint at 0 and the repaint after the click.
     std::string frames = ReadText(std::string(dir) + "/frames/frames.txt");
     EXPECT_EQ(frames, "000001 0 192x120 Run\n000002 200 192x120 Run\n");

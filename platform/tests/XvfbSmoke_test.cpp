@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<RKSysMSG> g_seen;
+std::vector<RKSysMSG> g_smokeSeen;
 
 RKSysLRESULT SmokeProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 {
@@ -32,7 +32,7 @@ RKSysLRESULT SmokeProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
         return 0;
     }
     if ((m >= RK_WM_KEYDOWN && m <= RK_WM_CHAR) || (m >= RK_WM_MOUSEMOVE && m <= RK_WM_MBUTTONDBLCLK))
-        g_seen.push_back(RKSysMSG{h, m, w, l, 0, {0, 0}});
+        g_smokeSeen.push_back(RKSysMSG{h, m, w, l, 0, {0, 0}});
     return RKSysDefWindowProc(h, m, w, l);
 }
 
@@ -80,7 +80,7 @@ bool ScreenPixel(const std::string& folder, int32_t x, int32_t y, uint32_t& rgb)
 
 bool Saw(RKSysHWND h, uint32_t message, RKSysWPARAM w = ~RKSysWPARAM(0))
 {
-    for (const auto& m : g_seen)
+    for (const auto& m : g_smokeSeen)
         if (m.hwnd == h && m.message == message && (w == ~RKSysWPARAM(0) || m.wParam == w))
             return true;
     return false;
@@ -110,7 +110,7 @@ TEST(XvfbSmoke, RealWindowPaintsAndTakesInput)
     ASSERT_EQ(std::system("xdotool mousemove 70 55 click 1"), 0);
     EXPECT_TRUE(PumpUntil(3000, [&] { return Saw(child, RK_WM_LBUTTONUP); }));
     bool clientPoint = false;
-    for (const auto& m : g_seen)
+    for (const auto& m : g_smokeSeen)
         if (m.hwnd == child && m.message == RK_WM_LBUTTONDOWN)
             clientPoint = RKSysGetXParam(m.lParam) == 20 && RKSysGetYParam(m.lParam) == 15 && (m.wParam & RK_MK_LBUTTON);
     EXPECT_TRUE(clientPoint);

@@ -111,11 +111,11 @@ TEST(MonitorManager, HeadlessMonitorAndOutOfRangeIndices)
     // The headless display with a screen size of its own; the size is read
     // again whenever the backend is set.
     std::string saved;
-    bool hadSize = RKSysGetEnvironmentVariable("RK_HEADLESS_SCREEN", saved);
-    RKSysSetEnvironmentVariable("RK_HEADLESS_SCREEN", "800x600");
+    bool hadSize = RKSysGetEnvironmentVariable("RK_SCREEN", saved);
+    RKSysSetEnvironmentVariable("RK_SCREEN", "800x600");
     RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
     RKMonitorManager m;
-    RKSysSetEnvironmentVariable("RK_HEADLESS_SCREEN", hadSize ? saved.c_str() : nullptr);
+    RKSysSetEnvironmentVariable("RK_SCREEN", hadSize ? saved.c_str() : nullptr);
     ASSERT_EQ(m.GetCount(), 1);
     RKRect primary(0, 0, 800, 600);
     EXPECT_EQ(m.GetMonitorRect(-1), primary);
