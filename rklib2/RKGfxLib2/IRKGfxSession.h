@@ -25,7 +25,6 @@ class IRKGfxSurfaceOwner;
 class IRKGfxWindowPositionChangeNotify;
 
 inline constexpr RKGUID IID_IRKGfxSession = RKMakeGUID("{654A2068-8F51-47CA-A45F-C4A5652F0684}");
-inline constexpr RKGUID CLSID_RKGfxSessionClass = RKMakeGUID("{A0A3DB30-966F-4995-8B8F-CD20531AD80E}");
 
 // What the current display device offers for overlays; all zero without one.
 struct RKGfxOverlayCaps {

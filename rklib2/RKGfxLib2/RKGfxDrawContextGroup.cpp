@@ -1376,7 +1376,9 @@ void RKGfxDrawContextGroup::UpdateSecondSurface(const RKGfxRegion* region)
     if (q.IsEmpty())
         return;
     m_secondStale.ClipToRect(m_secondSurface->GetRect());
-    if (!m_secondStale.IsEmpty()) {
+    // Only what the buffer holds can be copied (an infinite region has no rectangles).
+    q.ClipToRect(m_surface->GetRect());
+    if (!m_secondStale.IsEmpty() && !q.IsEmpty()) {
         RKInterfacePtr<IRKGfxDrawTarget> target;
         m_secondSurface->GetDrawTarget(target);
         m_surface->DrawTransformed(target.Get(), m_surface->GetRect(), m_identityChain, q, 255,

@@ -4,6 +4,7 @@
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextHost.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -29,7 +30,7 @@ IRKUnknown* CreateDC(void* argument)
 
 // Stored order: requests are matched from the first row down.
 const RKClassTableEntry kClassTable[] = {
-    {&CLSID_RKGfxSession, CreateNothing},
+    {&CLSID_RKGfxSession, RKCreateGfxSession},
     {&CLSID_RKGfxDrawContextHost, RKCreateDrawContextHost},
     {&CLSID_RKDIBAlphaSurface, RKCreateDIBAlphaSurface},
     {&CLSID_RKDIBSurface, RKCreateDIBSurface},
