@@ -317,6 +317,8 @@ RKPoint RKGfxDrawContextGroup::ComputeOrigin()
     float xy[2] = {0.0f, 0.0f};
     GetTransformChain()->TransformPoints(xy, 1);
     auto coordinate = [](float v) {
+        if (!std::isfinite(v))
+            return kOriginLimit;
         // Nearest, halves up: truncating toward zero would put -1 at 0.
         int32_t t = RKGfxTruncate(std::floor(double(v) + 0.5));
         return std::clamp(t, -kOriginLimit, kOriginLimit);
@@ -357,6 +359,10 @@ void RKGfxDrawContextGroup::RecomputeRects()
     m_originStale = false;
     m_rebuild = true;
     RKPoint origin = ComputeOrigin();
+    // While the origin is pinned nothing the children did could be recorded.
+    if (std::abs(origin.x) == kOriginLimit || std::abs(origin.y) == kOriginLimit ||
+        std::abs(m_origin.x) == kOriginLimit || std::abs(m_origin.y) == kOriginLimit)
+        m_redrawAll = true;
     OffsetDirty(origin.x - m_origin.x, origin.y - m_origin.y);
     m_pendingShift.x += origin.x - m_origin.x;
     m_pendingShift.y += origin.y - m_origin.y;
@@ -389,6 +395,13 @@ void RKGfxDrawContextGroup::EnsureRects()
     RKPoint origin = ComputeOrigin();
     int32_t dx = origin.x - m_origin.x;
     int32_t dy = origin.y - m_origin.y;
+    // A pinned origin (a non-finite or huge move) says nothing about where
+    // the children went: ask them.
+    if (std::abs(origin.x) == kOriginLimit || std::abs(origin.y) == kOriginLimit ||
+        std::abs(m_origin.x) == kOriginLimit || std::abs(m_origin.y) == kOriginLimit) {
+        RecomputeRects();
+        return;
+    }
     if (IsRectangle(m_contentRect))
         m_contentRect.Offset(dx, dy);
     if (IsRectangle(m_clipRect))
@@ -893,6 +906,21 @@ void RKGfxDrawContextGroup::PrepareBuffer()
         m_surface->SetAlphaMode(1);
     }
     RKRect wanted = GetContentRect();
+    // Children far outside (from outside data) must not make a huge buffer:
+    // past the limit the buffer keeps to the group's own area, then to the limit.
+    if (IsRectangle(wanted) && (int64_t(wanted.right) - wanted.left > kMaxBufferSide ||
+                                int64_t(wanted.bottom) - wanted.top > kMaxBufferSide)) {
+        if (m_sizeSource) {
+            RKRect own = IsTransformedMode() ? RKGfxObjectRect::EnclosingRect(m_objectArea.GetRect())
+                                             : m_objectArea.GetOuterRect();
+            if (!wanted.Intersect(own))
+                wanted.SetInvalid();
+        }
+        if (IsRectangle(wanted)) {
+            wanted.right = ClampCoordinate(std::min<int64_t>(wanted.right, int64_t(wanted.left) + kMaxBufferSide));
+            wanted.bottom = ClampCoordinate(std::min<int64_t>(wanted.bottom, int64_t(wanted.top) + kMaxBufferSide));
+        }
+    }
     if (m_bandMode && IsRectangle(wanted)) {
         int64_t top = int64_t(wanted.top) + int64_t(m_bandIndex) * m_bandHeight;
         int64_t bottom = std::min<int64_t>(wanted.bottom, top + m_bandHeight);
@@ -908,6 +936,11 @@ void RKGfxDrawContextGroup::PrepareBuffer()
     // the group did.
     bool followsGroup = wanted.left - before.left == m_pendingShift.x && wanted.top - before.top == m_pendingShift.y;
     m_pendingShift = RKPoint(0, 0);
+    if (m_redrawAll) {
+        m_redrawAll = false;
+        FillDirtyWhole();
+        m_secondStale.SetInfinite();
+    }
     if (((differs || changed || m_bandMode) && !(!changed && !m_bandMode && sameSize)) || (differs && !followsGroup)) {
         FillDirtyWhole();
         m_secondStale.SetInfinite();

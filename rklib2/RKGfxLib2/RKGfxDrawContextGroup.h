@@ -25,6 +25,8 @@ class RKGfxDrawContextGroup : public RKGfxDrawContext,
 public:
     // The rectangle standing for everything in a dirty set.
     static constexpr int32_t kWhole = 134217727;
+    // The widest and tallest buffer a group makes.
+    static constexpr int32_t kMaxBufferSide = 16384;
 
     RKGfxDrawContextGroup(IRKGfxDrawContextParent* parent, IRKGfxSession* session, bool mostDerived = true);
     ~RKGfxDrawContextGroup() override;
@@ -144,6 +146,8 @@ protected:
     RKPoint m_origin;
     // How far the origin moved since the buffer was last sized.
     RKPoint m_pendingShift;
+    // The buffer's pixels cannot be trusted (the origin went out of range).
+    bool m_redrawAll = false;
     RKInterfacePtr<IRKGfxSurface> m_surface;
     RKGfxTransformChain* m_ownChain = nullptr;
     RKGfxRectSet m_dirty;

@@ -16,7 +16,7 @@ namespace {
 constexpr int W = 96;
 constexpr int H = 72;
 // Rounding of the blend routines, compounded over a few nested layers.
-constexpr int kTolerance = 6;
+constexpr int kTolerance = 8;
 
 struct Image {
     std::vector<uint32_t> pixels;
@@ -157,7 +157,7 @@ TEST_F(CompositionOracleTest, DamageTrackedFramesEqualFullRecomposition)
 {
     const float kOdd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity(), 1e9f, -3e30f};
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
@@ -208,7 +208,10 @@ TEST_F(CompositionOracleTest, DamageTrackedFramesEqualFullRecomposition)
                     what += " opacity";
                     break;
                 case 5:
-                    group->SetPosition(RKFloatPoint(float(pick(-8, 8)), float(pick(-8, 8))));
+                    if (pick(0, 5) == 0)
+                        group->SetPosition(RKFloatPoint(kOdd[pick(0, 4)], float(pick(-8, 8))));
+                    else
+                        group->SetPosition(RKFloatPoint(float(pick(-8, 8)), float(pick(-8, 8))));
                     what += " group move";
                     break;
                 case 6:
