@@ -50,7 +50,7 @@ RKGfxRegion RegionOf(const RKRect& r)
 
 } // namespace RKGfxDrawContextGroupDetail
 
-using namespace RKGfxDrawContextGroupDetail;
+namespace RKGfxGroupDetail = RKGfxDrawContextGroupDetail;
 
 RKGfxDrawContextGroup::RKGfxDrawContextGroup(IRKGfxDrawContextParent* parent, IRKGfxSession* session, bool mostDerived)
     : RKGfxDrawContext(parent, session, mostDerived)
@@ -109,8 +109,8 @@ void RKGfxDrawContextGroup::OffsetDirty(int32_t dx, int32_t dy)
         if (!m_dirty.InUse(i))
             continue;
         RKRect& r = m_dirty.slots[i];
-        r.Set(ClampCoordinate(int64_t(r.left) + dx), ClampCoordinate(int64_t(r.top) + dy),
-              ClampCoordinate(int64_t(r.right) + dx), ClampCoordinate(int64_t(r.bottom) + dy));
+        r.Set(RKGfxGroupDetail::ClampCoordinate(int64_t(r.left) + dx), RKGfxGroupDetail::ClampCoordinate(int64_t(r.top) + dy),
+              RKGfxGroupDetail::ClampCoordinate(int64_t(r.right) + dx), RKGfxGroupDetail::ClampCoordinate(int64_t(r.bottom) + dy));
     }
 }
 
@@ -318,10 +318,10 @@ RKPoint RKGfxDrawContextGroup::ComputeOrigin()
     GetTransformChain()->TransformPoints(xy, 1);
     auto coordinate = [](float v) {
         if (!std::isfinite(v))
-            return kOriginLimit;
+            return RKGfxGroupDetail::kOriginLimit;
         // Nearest, halves up: truncating toward zero would put -1 at 0.
         int32_t t = RKGfxTruncate(std::floor(double(v) + 0.5));
-        return std::clamp(t, -kOriginLimit, kOriginLimit);
+        return std::clamp(t, -RKGfxGroupDetail::kOriginLimit, RKGfxGroupDetail::kOriginLimit);
     };
     return RKPoint(coordinate(xy[0]), coordinate(xy[1]));
 }
@@ -346,32 +346,32 @@ void RKGfxDrawContextGroup::RecomputeRects()
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKRect b;
         p->value->GetBounds(b);
-        if (!IsRectangle(b))
+        if (!RKGfxGroupDetail::IsRectangle(b))
             continue;
         if (!clipped) {
-            Grow(m_clipRect, b);
+            RKGfxGroupDetail::Grow(m_clipRect, b);
         } else if (!p->value->GetDrawState(RKGfxChangeComposition)->unclipped) {
             continue;
         }
-        Grow(m_contentRect, b);
+        RKGfxGroupDetail::Grow(m_contentRect, b);
     }
     m_rectsStale = false;
     m_originStale = false;
     m_rebuild = true;
     RKPoint origin = ComputeOrigin();
     // While the origin is pinned nothing the children did could be recorded.
-    if (std::abs(origin.x) == kOriginLimit || std::abs(origin.y) == kOriginLimit ||
-        std::abs(m_origin.x) == kOriginLimit || std::abs(m_origin.y) == kOriginLimit)
+    if (std::abs(origin.x) == RKGfxGroupDetail::kOriginLimit || std::abs(origin.y) == RKGfxGroupDetail::kOriginLimit ||
+        std::abs(m_origin.x) == RKGfxGroupDetail::kOriginLimit || std::abs(m_origin.y) == RKGfxGroupDetail::kOriginLimit)
         m_redrawAll = true;
     OffsetDirty(origin.x - m_origin.x, origin.y - m_origin.y);
     m_pendingShift.x += origin.x - m_origin.x;
     m_pendingShift.y += origin.y - m_origin.y;
     for (int32_t i = 0; i < m_dirty.count; ++i)
         if (m_dirty.InUse(i))
-            m_dirty.slots[i].Set(ClampCoordinate(int64_t(m_dirty.slots[i].left) - 1),
-                                 ClampCoordinate(int64_t(m_dirty.slots[i].top) - 1),
-                                 ClampCoordinate(int64_t(m_dirty.slots[i].right) + 1),
-                                 ClampCoordinate(int64_t(m_dirty.slots[i].bottom) + 1));
+            m_dirty.slots[i].Set(RKGfxGroupDetail::ClampCoordinate(int64_t(m_dirty.slots[i].left) - 1),
+                                 RKGfxGroupDetail::ClampCoordinate(int64_t(m_dirty.slots[i].top) - 1),
+                                 RKGfxGroupDetail::ClampCoordinate(int64_t(m_dirty.slots[i].right) + 1),
+                                 RKGfxGroupDetail::ClampCoordinate(int64_t(m_dirty.slots[i].bottom) + 1));
     SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
     m_origin = origin;
     if (m_contentRect != oldContent) {
@@ -397,14 +397,14 @@ void RKGfxDrawContextGroup::EnsureRects()
     int32_t dy = origin.y - m_origin.y;
     // A pinned origin (a non-finite or huge move) says nothing about where
     // the children went: ask them.
-    if (std::abs(origin.x) == kOriginLimit || std::abs(origin.y) == kOriginLimit ||
-        std::abs(m_origin.x) == kOriginLimit || std::abs(m_origin.y) == kOriginLimit) {
+    if (std::abs(origin.x) == RKGfxGroupDetail::kOriginLimit || std::abs(origin.y) == RKGfxGroupDetail::kOriginLimit ||
+        std::abs(m_origin.x) == RKGfxGroupDetail::kOriginLimit || std::abs(m_origin.y) == RKGfxGroupDetail::kOriginLimit) {
         RecomputeRects();
         return;
     }
-    if (IsRectangle(m_contentRect))
+    if (RKGfxGroupDetail::IsRectangle(m_contentRect))
         m_contentRect.Offset(dx, dy);
-    if (IsRectangle(m_clipRect))
+    if (RKGfxGroupDetail::IsRectangle(m_clipRect))
         m_clipRect.Offset(dx, dy);
     m_rebuild = true;
     OffsetDirty(dx, dy);
@@ -428,7 +428,7 @@ const RKRect& RKGfxDrawContextGroup::GetClipRectangle()
 void RKGfxDrawContextGroup::GetBounds(RKRect& out)
 {
     EnsureRects();
-    if (!IsTransformedMode() || !IsRectangle(m_contentRect)) {
+    if (!IsTransformedMode() || !RKGfxGroupDetail::IsRectangle(m_contentRect)) {
         out = m_contentRect;
         return;
     }
@@ -510,7 +510,7 @@ void RKGfxDrawContextGroup::InvalidateDeviceRegion(const RKGfxRegion& region)
     if (IsTransformedMode()) {
         RKGfxRegion clipped(region);
         const RKRect& content = GetContentRect();
-        if (IsRectangle(content))
+        if (RKGfxGroupDetail::IsRectangle(content))
             clipped.ClipToRect(content);
         else
             clipped.SetEmpty();
@@ -567,7 +567,7 @@ void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
     if (!bits)
         return;
     if (m_parent)
-        m_parent->InvalidateFromChild(RegionOf(before), this, false);
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(before), this, false);
     m_transform = transform;
     OnTransformChanged(bits);
     if (bits == RKGfxTransform::kOffsetDiffers) {
@@ -575,24 +575,24 @@ void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
     } else {
         RequestRecomposite(nullptr, true);
         SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
-        InvalidateFromChild(RegionOf(m_state.bounds), this, false);
+        InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
     }
     if (m_parent)
         m_parent->OnChildTransformChanged(this);
     Update(RKGfxChangeBounds);
     if (m_parent)
-        m_parent->InvalidateFromChild(RegionOf(m_state.bounds), this, false);
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
 }
 
 void RKGfxDrawContextGroup::OnObjectSizeChanged(IRKGfxGetObjectSize* source)
 {
     RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
-    if (m_parent && IsRectangle(m_state.bounds)) {
-        m_parent->InvalidateFromChild(RegionOf(m_state.bounds), this, false);
+    if (m_parent && RKGfxGroupDetail::IsRectangle(m_state.bounds)) {
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
         RequestRecomposite(nullptr, true);
         RKRect now;
         GetBounds(now);
-        m_parent->InvalidateFromChild(RegionOf(now), this, false);
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(now), this, false);
     } else {
         RequestRecomposite(nullptr, true);
     }
@@ -619,7 +619,7 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
     bool drawThrough = true;
     int32_t counted = 0;
     bool appliesOpacity = false;
-    int64_t quarter = IsRectangle(m_state.bounds) ? RKGfxRegion::Area(m_state.bounds) / 4 : 0;
+    int64_t quarter = RKGfxGroupDetail::IsRectangle(m_state.bounds) ? RKGfxRegion::Area(m_state.bounds) / 4 : 0;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKGfxDrawContextState* s = p->value->GetDrawState(flags);
         if (!s->IsDrawn())
@@ -654,7 +654,7 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
     if (m_opacity == 255) {
         RKRect bounds;
         GetBounds(bounds);
-        if (IsRectangle(bounds))
+        if (RKGfxGroupDetail::IsRectangle(bounds))
             m_state.coverage.ClipToRect(bounds);
         else
             m_state.coverage.SetEmpty();
@@ -664,7 +664,7 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
             RKGfxObjectRect area(m_sizeSource->GetObjectRect());
             area.Transform(*GetTransformChain());
             RKRect inner = area.GetInnerRect();
-            if (IsRectangle(inner))
+            if (RKGfxGroupDetail::IsRectangle(inner))
                 m_state.coverage.ClipToRect(inner);
             else
                 m_state.coverage.SetEmpty();
@@ -718,7 +718,7 @@ void RKGfxDrawContextGroup::SetMode(int32_t mode)
     if (m_parent) {
         RKRect bounds;
         GetBounds(bounds);
-        m_parent->InvalidateFromChild(RegionOf(bounds), this, false);
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(bounds), this, false);
     }
     RecomputeRects();
     PrepareBuffer();
@@ -744,7 +744,7 @@ void RKGfxDrawContextGroup::SetOpacity(uint8_t opacity)
     if (m_parent) {
         RKRect bounds;
         GetBounds(bounds);
-        m_parent->InvalidateFromChild(RegionOf(bounds), this, false);
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(bounds), this, false);
     }
 }
 
@@ -908,7 +908,7 @@ void RKGfxDrawContextGroup::PrepareBuffer()
     RKRect wanted = GetContentRect();
     // Children far outside (from outside data) must not make a huge buffer:
     // past the limit the buffer keeps to the group's own area, then to the limit.
-    if (IsRectangle(wanted) && (int64_t(wanted.right) - wanted.left > kMaxBufferSide ||
+    if (RKGfxGroupDetail::IsRectangle(wanted) && (int64_t(wanted.right) - wanted.left > kMaxBufferSide ||
                                 int64_t(wanted.bottom) - wanted.top > kMaxBufferSide)) {
         if (m_sizeSource) {
             RKRect own = IsTransformedMode() ? RKGfxObjectRect::EnclosingRect(m_objectArea.GetRect())
@@ -916,16 +916,16 @@ void RKGfxDrawContextGroup::PrepareBuffer()
             if (!wanted.Intersect(own))
                 wanted.SetInvalid();
         }
-        if (IsRectangle(wanted)) {
-            wanted.right = ClampCoordinate(std::min<int64_t>(wanted.right, int64_t(wanted.left) + kMaxBufferSide));
-            wanted.bottom = ClampCoordinate(std::min<int64_t>(wanted.bottom, int64_t(wanted.top) + kMaxBufferSide));
+        if (RKGfxGroupDetail::IsRectangle(wanted)) {
+            wanted.right = RKGfxGroupDetail::ClampCoordinate(std::min<int64_t>(wanted.right, int64_t(wanted.left) + kMaxBufferSide));
+            wanted.bottom = RKGfxGroupDetail::ClampCoordinate(std::min<int64_t>(wanted.bottom, int64_t(wanted.top) + kMaxBufferSide));
         }
     }
-    if (m_bandMode && IsRectangle(wanted)) {
+    if (m_bandMode && RKGfxGroupDetail::IsRectangle(wanted)) {
         int64_t top = int64_t(wanted.top) + int64_t(m_bandIndex) * m_bandHeight;
         int64_t bottom = std::min<int64_t>(wanted.bottom, top + m_bandHeight);
-        wanted.top = ClampCoordinate(top);
-        wanted.bottom = ClampCoordinate(bottom);
+        wanted.top = RKGfxGroupDetail::ClampCoordinate(top);
+        wanted.bottom = RKGfxGroupDetail::ClampCoordinate(bottom);
     }
     RKRect before = m_surface->GetRect();
     bool changed = false;
@@ -1006,7 +1006,7 @@ void RKGfxDrawContextGroup::DrawDirect(IRKGfxDrawTarget* target, const RKGfxDraw
         return;
     if (IsClippedMode()) {
         const RKRect& content = GetContentRect();
-        if (!IsRectangle(content))
+        if (!RKGfxGroupDetail::IsRectangle(content))
             return;
         RKGfxRegion probe(request.updateRegion);
         if (!probe.IntersectRectNotEmpty(content))
@@ -1062,7 +1062,7 @@ void RKGfxDrawContextGroup::RenderBuffer()
     if (!m_surface)
         return;
     if (IsBufferedMode())
-        RedrawBuffer(RegionOf(m_surface->GetRect()), false);
+        RedrawBuffer(RKGfxGroupDetail::RegionOf(m_surface->GetRect()), false);
     else if (IsTransformedMode())
         RedrawTransformedBuffer();
 }
@@ -1074,9 +1074,9 @@ void RKGfxDrawContextGroup::RedrawBuffer(const RKGfxRegion& region, bool exact)
     const RKRect surfaceRect = m_surface->GetRect();
     if (!m_dirty.Clip(surfaceRect))
         return;
-    RKGfxRegion work = exact ? region : RegionOf(region.GetBounds());
+    RKGfxRegion work = exact ? region : RKGfxGroupDetail::RegionOf(region.GetBounds());
     if (m_summary & 0x04) {
-        work = RegionOf(surfaceRect);
+        work = RKGfxGroupDetail::RegionOf(surfaceRect);
         m_dirty.AddRect(surfaceRect);
     }
     work.ClipToRect(surfaceRect);
@@ -1106,7 +1106,7 @@ void RKGfxDrawContextGroup::RedrawTransformedBuffer()
         PrepareBuffer();
     if (!m_surface)
         return;
-    RKGfxRegion work = RegionOf(m_surface->GetRect());
+    RKGfxRegion work = RKGfxGroupDetail::RegionOf(m_surface->GetRect());
     work.Intersect(m_dirty.ToRegion());
     if (!work.IsEmpty()) {
         RKGfxRegion layer2(work);
@@ -1203,7 +1203,7 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         }
         RKRect bounds;
         s->owner->GetBounds(bounds);
-        if (!IsRectangle(bounds) || bounds.IsEmpty())
+        if (!RKGfxGroupDetail::IsRectangle(bounds) || bounds.IsEmpty())
             continue;
         RKGfxRegion x(region);
         x.ClipToRect(bounds);
@@ -1212,7 +1212,7 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         s->drawRegion.Union(x);
         if (clipped && !s->unclipped) {
             const RKRect& clip = GetClipRectangle();
-            if (IsRectangle(clip))
+            if (RKGfxGroupDetail::IsRectangle(clip))
                 s->drawRegion.ClipToRect(clip);
             else
                 s->drawRegion.SetEmpty();
@@ -1312,7 +1312,7 @@ void RKGfxDrawContextGroup::CopyBackground(const RKGfxRegion& region, IRKGfxDraw
     int32_t n = 0;
     const RKRect* rects = region.GetRects(&n);
     for (int32_t i = 0; i < n; ++i)
-        source->DrawAt(target, rects[i], RKPoint(0, 0), RegionOf(rects[i]), 255, 0);
+        source->DrawAt(target, rects[i], RKPoint(0, 0), RKGfxGroupDetail::RegionOf(rects[i]), 255, 0);
 }
 
 void RKGfxDrawContextGroup::AlphaFill(const RKGfxRegion& region)
@@ -1329,7 +1329,7 @@ void RKGfxDrawContextGroup::AlphaFill(const RKGfxRegion& region)
     RKGfxObjectRect area(m_sizeSource->GetObjectRect());
     area.Transform(*GetTransformChain());
     RKRect outer = area.GetOuterRect();
-    if (!IsRectangle(outer))
+    if (!RKGfxGroupDetail::IsRectangle(outer))
         return;
     RKInterfacePtr<IRKAlphaSurface> plane;
     m_surface->GetAlphaPlane(plane);

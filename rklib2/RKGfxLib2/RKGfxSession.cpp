@@ -31,7 +31,6 @@ int32_t g_processorClass = 0;
 
 } // namespace RKGfxSessionDetail
 
-using RKGfxSessionDetail::kUnit;
 
 RKGfxSession::RKGfxSession()
 {
@@ -75,13 +74,13 @@ void RKGfxSession::ClassifyProcessor()
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & (1u << 23))) {
         if (edx & 0x7000000u) {
             cls = 11;
-            RKTraceSite(kUnit, 494, "Pentium II CPU detected!\n");
+            RKTraceSite(RKGfxSessionDetail::kUnit, 494, "Pentium II CPU detected!\n");
         } else {
             cls = 10;
-            RKTraceSite(kUnit, 490, "Pentium MMX CPU detected!\n");
+            RKTraceSite(RKGfxSessionDetail::kUnit, 490, "Pentium MMX CPU detected!\n");
         }
     } else {
-        RKTraceSite(kUnit, 486, "NONMMX CPU detected!\n");
+        RKTraceSite(RKGfxSessionDetail::kUnit, 486, "NONMMX CPU detected!\n");
     }
     RKGfxSessionDetail::g_processorClass = cls;
 }
@@ -119,7 +118,7 @@ bool RKGfxSession::Init(uint32_t window, int32_t mode, int32_t depth)
     m_colorKeyCount = 0;
     m_colorKey = -1;
     m_backBufferCount = 0;
-    RKTraceSite(kUnit, 122, "RKGfxSession::Init()\n");
+    RKTraceSite(RKGfxSessionDetail::kUnit, 122, "RKGfxSession::Init()\n");
     if (RKGfxSessionDetail::g_processorClass == 0)
         ClassifyProcessor();
     bool started = StartDirectDraw();
@@ -151,7 +150,7 @@ void RKGfxSession::Close()
     if (!m_initialised)
         return;
     RKInterfacePtr<IRKGfxSession> keep(static_cast<IRKGfxSession*>(this));
-    RKTraceSite(kUnit, 176, "RKGFXSession::Close\n");
+    RKTraceSite(RKGfxSessionDetail::kUnit, 176, "RKGFXSession::Close\n");
     if (!m_systemCursorShown) {
         RKSysShowCursor(true);
         m_systemCursorShown = true;
@@ -189,7 +188,7 @@ void RKGfxSession::GetScreenFormat(RKGfxPixelFormat& format)
 void RKGfxSession::GetPixelFormat(RKSysDDPixelFormat* format)
 {
     if (!m_screen)
-        RKTraceSite(kUnit, 668, "**** No screen!!! *** \n");
+        RKTraceSite(RKGfxSessionDetail::kUnit, 668, "**** No screen!!! *** \n");
     if (!format)
         return;
     // No display-device primary exists to describe it: cleared, sized.
@@ -487,7 +486,7 @@ void RKGfxSession::TrackCursor()
     if (m_softwareCursor && over) {
         if (!context->IsVisible()) {
             context->Show(true);
-            RKTraceSite(kUnit, 842, "Software Cursor Enabled!\n");
+            RKTraceSite(RKGfxSessionDetail::kUnit, 842, "Software Cursor Enabled!\n");
         }
         static_cast<IRKGfxCursor*>(m_cursor.Get())->SetPosition(RKPoint(position.x - origin.x, position.y - origin.y));
         if (m_systemCursorShown) {
@@ -498,7 +497,7 @@ void RKGfxSession::TrackCursor()
     }
     if (context->IsVisible()) {
         context->Hide(true);
-        RKTraceSite(kUnit, m_softwareCursor ? 854 : 829, "Software Cursor disabled\n");
+        RKTraceSite(RKGfxSessionDetail::kUnit, m_softwareCursor ? 854 : 829, "Software Cursor disabled\n");
     }
     if (!m_systemCursorShown) {
         RKSysShowCursor(true);
