@@ -55,6 +55,7 @@ void RKGfxScreen::GetDisplayPixelFormat(RKSysDDPixelFormat*)
 
 void RKGfxScreen::GetPrimarySurface(RKInterfacePtr<IRKGfxSurface>& out)
 {
+    GetContentRect();
     if (m_rebuild)
         PrepareBuffer();
     out = m_secondSurface ? m_secondSurface : m_surface;

@@ -386,3 +386,49 @@ TEST_F(DrawContextTreeTest, BufferedGroupWithoutSessionDrawsDirectly)
 }
 
 } // namespace
+
+#include "rklib2/RKGfxLib2/RKGfxScreen.h"
+
+namespace {
+
+class ScreenTest : public TreeTest {};
+
+TEST_F(ScreenTest, LostPrimaryIsRebuiltAndTheFrameComposedAgainBoundedly)
+{
+    RKInterfacePtr<RKGfxScreen> screen;
+    screen.Attach(new RKGfxScreen(session.Get()));
+    screen->EnterBufferedMode();
+    RKInterfacePtr<TestSizeSource> size;
+    size.Attach(new TestSizeSource(RKRect(0, 0, 40, 30)));
+    screen->SetSizeSource(size.Get());
+    auto leaf = MakeLeaf(screen.Get(), 0, 0, 40, 30);
+    RKInterfacePtr<IRKGfxSurface> primary;
+    screen->GetPrimarySurface(primary);
+    ASSERT_TRUE(primary.IsValid());
+    EXPECT_EQ(primary->GetRect(), RKRect(0, 0, 40, 30)); // no 32768-square store
+
+    int32_t failures = 1;
+    leaf.client->onDraw = [&] {
+        if (failures-- > 0)
+            throw RKDXSurfaceLostException(screen->GetSurfacePointer());
+    };
+    screen->Update(nullptr, false, false);
+    EXPECT_EQ(leaf.client->draws, 2);
+    RKInterfacePtr<IRKGfxSurface> rebuilt;
+    screen->GetPrimarySurface(rebuilt);
+    EXPECT_NE(rebuilt.Get(), primary.Get());
+    EXPECT_TRUE(screen->DirtyIsEmpty());
+
+    // An empty dirty set composes and presents nothing.
+    screen->Update(nullptr, false, false);
+    EXPECT_EQ(leaf.client->draws, 2);
+
+    // A loss that keeps coming ends the frame after a few attempts.
+    failures = 1000;
+    leaf.host->InvalidateDeviceRect(RKRect(0, 0, 5, 5));
+    EXPECT_THROW(screen->Update(nullptr, false, false), RKDXSurfaceLostException);
+    EXPECT_EQ(leaf.client->draws, 2 + RKGfxScreen::kComposeAttempts);
+    static_cast<IRKGfxScreen*>(screen.Get())->Close();
+}
+
+} // namespace
