@@ -13,17 +13,17 @@
 
 namespace {
 
-constexpr int W = 96;
-constexpr int H = 72;
+constexpr int kPageW = 96;
+constexpr int kPageH = 72;
 // Rounding of the blend routines, compounded over a few nested layers.
-constexpr int kTolerance = 8;
+constexpr int kOracleTolerance = 8;
 
 struct Image {
     std::vector<uint32_t> pixels;
     pixman_image_t* image = nullptr;
-    Image() : pixels(size_t(W) * H, 0)
+    Image() : pixels(size_t(kPageW) * kPageH, 0)
     {
-        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, pixels.data(), W * 4);
+        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPageW, kPageH, pixels.data(), kPageW * 4);
     }
     ~Image() { pixman_image_unref(image); }
     Image(const Image&) = delete;
@@ -89,7 +89,7 @@ protected:
             Compose(sub, layer.image);
             pixman_color_t colour = {0, 0, 0, uint16_t(sub->GetOpacity() * 257)};
             pixman_image_t* mask = pixman_image_create_solid_fill(&colour);
-            pixman_image_composite32(PIXMAN_OP_OVER, layer.image, mask, into, 0, 0, 0, 0, 0, 0, W, H);
+            pixman_image_composite32(PIXMAN_OP_OVER, layer.image, mask, into, 0, 0, 0, 0, 0, 0, kPageW, kPageH);
             pixman_image_unref(mask);
         }
     }
@@ -133,12 +133,12 @@ protected:
         RKDibLockScope lock(dib, dib->GetRect(), 1);
         RKGfxSurfaceLock alpha(plane.Get(), dib->GetRect(), 1, 0);
         int worst = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
+        for (int y = 0; y < kPageH; ++y)
+            for (int x = 0; x < kPageW; ++x) {
                 uint32_t v;
                 std::memcpy(&v, lock.GetBuffer()->GetPixelAddress(x, y), 4);
                 uint32_t a = *alpha.GetBits()->GetPixelAddress(x, y);
-                uint32_t e = expected.pixels[size_t(y) * W + x];
+                uint32_t e = expected.pixels[size_t(y) * kPageW + x];
                 int d = std::abs(int(a) - int(e >> 24));
                 for (int shift : {0, 8, 16}) {
                     int mine = int((((v >> shift) & 255) * a + 127) / 255);
@@ -161,7 +161,7 @@ TEST_F(CompositionOracleTest, DamageTrackedFramesEqualFullRecomposition)
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
-        RKRect size(0, 0, W, H);
+        RKRect size(0, 0, kPageW, kPageH);
         auto root = MakeRoot(RKGfxGroupBuffered, &size);
         std::vector<RKInterfacePtr<RKGfxDrawContextGroup>> groups{root};
         int groupCount = pick(1, 3);
@@ -173,12 +173,12 @@ TEST_F(CompositionOracleTest, DamageTrackedFramesEqualFullRecomposition)
         int leafCount = pick(4, 9);
         for (int i = 0; i < leafCount; ++i) {
             auto parent = groups[size_t(pick(0, int(groups.size()) - 1))];
-            leaves.push_back(MakeLeaf(parent.Get(), float(pick(-10, W)), float(pick(-10, H)), pick(4, 40),
+            leaves.push_back(MakeLeaf(parent.Get(), float(pick(-10, kPageW)), float(pick(-10, kPageH)), pick(4, 40),
                                       pick(4, 30), true, pick(0, 2) == 0, seed * 100 + uint32_t(i)));
         }
         root->RenderBuffer();
         std::string where;
-        ASSERT_LE(Compare(root.Get(), where), kTolerance) << "first frame at " << where;
+        ASSERT_LE(Compare(root.Get(), where), kOracleTolerance) << "first frame at " << where;
         for (int frame = 0; frame < 30; ++frame) {
             int edits = pick(1, 3);
             std::string what;
@@ -189,7 +189,7 @@ TEST_F(CompositionOracleTest, DamageTrackedFramesEqualFullRecomposition)
                 switch (kind) {
                 case 0:
                 case 1:
-                    leaf.host->SetPosition(RKFloatPoint(float(pick(-20, W)), float(pick(-20, H))));
+                    leaf.host->SetPosition(RKFloatPoint(float(pick(-20, kPageW)), float(pick(-20, kPageH))));
                     what += " move";
                     break;
                 case 2:
@@ -215,20 +215,20 @@ TEST_F(CompositionOracleTest, DamageTrackedFramesEqualFullRecomposition)
                     what += " group move";
                     break;
                 case 6:
-                    leaf.host->SetPosition(RKFloatPoint(kOdd[pick(0, 4)], float(pick(0, H))));
+                    leaf.host->SetPosition(RKFloatPoint(kOdd[pick(0, 4)], float(pick(0, kPageH))));
                     what += " odd position";
                     break;
                 default:
-                    leaf.host->InvalidateDeviceRect(RKRect(pick(0, W), pick(0, H), pick(0, W), pick(0, H)));
+                    leaf.host->InvalidateDeviceRect(RKRect(pick(0, kPageW), pick(0, kPageH), pick(0, kPageW), pick(0, kPageH)));
                     what += " invalidate";
                     break;
                 }
             }
             root->RenderBuffer();
             int worst = Compare(root.Get(), where);
-            if (worst > kTolerance) {
+            if (worst > kOracleTolerance) {
                 // Tells a stale pixel from a wrong one: a full redraw of the tree.
-                root->InvalidateDeviceRect(RKRect(0, 0, W, H));
+                root->InvalidateDeviceRect(RKRect(0, 0, kPageW, kPageH));
                 root->RenderBuffer();
                 std::string full;
                 int again = Compare(root.Get(), full);
