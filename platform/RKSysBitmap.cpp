@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/RKSysDC.h"
 #include "platform/RKSysPalette.h"
 
 namespace {
@@ -109,8 +110,10 @@ bool RKSysBitmap::ParseBitmapInfo(const void* info, size_t bytes, uint32_t usage
                 f.colours.push_back({t[4 * i], t[4 * i + 1], t[4 * i + 2], 0});
         }
         offset += count * entrySize;
-    } else if (clrUsed != 0 && clrUsed <= 256) {
-        // An optional table the bits follow; skipped.
+    } else if (clrUsed != 0) {
+        // An optional table the bits follow; skipped, but it must be there.
+        if (clrUsed > 256 || offset + static_cast<size_t>(clrUsed) * entrySize > bytes)
+            return false;
         offset += static_cast<size_t>(clrUsed) * entrySize;
     }
     f.headerBytes = offset;
@@ -140,6 +143,9 @@ bool RKSysBitmap::ParseBitmapInfo(const RKSysBitmapInfo* info, uint32_t usage, R
         bytes = h.biSize + count * (usage == RKSYS_DIB_PAL_COLORS ? 2 : 4);
     } else {
         bytes = h.biSize + (h.biCompression == RKSYS_BI_BITFIELDS && h.biSize < 52 ? 12 : 0);
+        // The optional table is counted, never read.
+        if (h.biClrUsed <= 256)
+            bytes += h.biClrUsed * (usage == RKSYS_DIB_PAL_COLORS ? 2 : 4);
     }
     if (!ParseBitmapInfo(static_cast<const void*>(info), bytes, usage, format)) {
         // Optional tables beyond true-colour headers are not present in memory.
@@ -285,6 +291,33 @@ RKSysBitmap* RKSysBitmap::CreateBitmap(int32_t width, int32_t height, uint32_t p
     for (int32_t y = 0; y < b->m_height; ++y)
         std::memcpy(b->Row(y), static_cast<const uint8_t*>(bits) + srcStride * y, rowBytes);
     return b;
+}
+
+RKSysBitmap* RKSysBitmap::CreateCompatibleBitmap(const RKSysDC* dc, int32_t width, int32_t height)
+{
+    const RKSysBitmap* like = dc ? dc->GetBitmap() : nullptr;
+    if (!like || width <= 0 || height <= 0)
+        return CreateDeviceBitmap(width, height, 32);
+    if (like->IsMonoDDB())
+        return CreateDeviceBitmap(width, height, 1);
+    if (!like->IsDIBSection() || like->IsBgrx())
+        return CreateDeviceBitmap(width, height, 32);
+    std::vector<uint8_t> info(40 + 12 + 256 * 4, 0);
+    RKSysBitmapInfoHeader h{};
+    h.biSize = 40;
+    h.biWidth = width;
+    h.biHeight = -height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<uint16_t>(like->m_bitCount);
+    bool fields = like->m_bitCount == 16 || like->m_bitCount == 32;
+    h.biCompression = fields ? RKSYS_BI_BITFIELDS : RKSYS_BI_RGB;
+    h.biClrUsed = static_cast<uint32_t>(like->m_colours.size());
+    std::memcpy(info.data(), &h, 40);
+    if (fields)
+        std::memcpy(info.data() + 40, like->m_masks, 12);
+    else if (!like->m_colours.empty())
+        std::memcpy(info.data() + 40, like->m_colours.data(), like->m_colours.size() * 4);
+    return CreateDIBSection(reinterpret_cast<const RKSysBitmapInfo*>(info.data()), RKSYS_DIB_RGB_COLORS, nullptr);
 }
 
 RKSysBitmap* RKSysBitmap::MakeStockMono()

@@ -10,6 +10,7 @@
 #include "platform/RKSysGdiObject.h"
 #include "platform/RKSysGdiTypes.h"
 
+class RKSysDC;
 class RKSysPalette;
 
 // A checked description of a BITMAPINFO.
@@ -53,6 +54,9 @@ public:
                                      const void* bits);
     // A device bitmap of the given depth (32: BGRX, 1: monochrome).
     static RKSysBitmap* CreateDeviceBitmap(int32_t width, int32_t height, int bitCount);
+    // CreateCompatibleBitmap: the depth and format of what dc draws into (a
+    // DIB section keeps its masks and colour table); a null dc is the screen.
+    static RKSysBitmap* CreateCompatibleBitmap(const RKSysDC* dc, int32_t width, int32_t height);
     static RKSysBitmap* MakeStockMono();
 
     int32_t GetWidth() const { return m_width; }

@@ -135,7 +135,9 @@ bool DcEmpty(const RKSysRect& r) { return r.left >= r.right || r.top >= r.bottom
 inline void DcCopyRow(uint8_t* d, const uint8_t* s, size_t n)
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+    size_t words = n / 8, rest = n % 8;
+    asm volatile("rep movsq" : "+D"(d), "+S"(s), "+c"(words) : : "memory");
+    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(rest) : : "memory");
 #else
     std::memcpy(d, s, n);
 #endif

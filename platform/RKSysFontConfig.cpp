@@ -19,7 +19,6 @@ RKSysFontConfig::RKSysFontConfig()
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) == 0)
         m_library = library;
-    FcInit();
     FcConfig* config = FcConfigCreate();
     if (config &&
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kRKSysFontsConf), FcTrue) &&

@@ -566,3 +566,67 @@ TEST(RKSysDCMapping, AnisotropicScalesShapes)
     EXPECT_EQ(p.x, 4);
     EXPECT_EQ(p.y, 8);
 }
+
+TEST(RKSysDCShapes, RoundRectChordBezierAndDashes)
+{
+    // A round rectangle loses its corners but keeps its edge middles.
+    Store r(20, 12, 0x808080);
+    r.dc->RoundRect(0, 0, 20, 12, 8, 8);
+    EXPECT_EQ(r.at(0, 0), 0x808080u);
+    EXPECT_EQ(r.at(19, 11), 0x808080u);
+    EXPECT_EQ(r.at(10, 0), 0u);
+    EXPECT_EQ(r.at(0, 6), 0u);
+    EXPECT_EQ(r.at(10, 6), 0xFFFFFFu);
+    // A chord from 3 o'clock to 9 o'clock fills the upper half only.
+    Store c(21, 21, 0x808080);
+    c.dc->Chord(0, 0, 21, 21, 30, 10, -10, 10);
+    EXPECT_EQ(c.at(10, 4), 0xFFFFFFu);
+    EXPECT_EQ(c.at(10, 16), 0x808080u);
+    // A Bezier passes through both ends, including the last.
+    Store b(30, 30);
+    RKSysPen* white = RKSysPen::CreatePen(RKSYS_PS_SOLID, 1, RKSysRGB(255, 255, 255));
+    b.dc->SelectObject(white);
+    RKSysPoint bz[4] = {{1, 1}, {28, 1}, {1, 28}, {28, 28}};
+    EXPECT_TRUE(b.dc->PolyBezier(bz, 4));
+    EXPECT_EQ(b.at(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(b.at(28, 28), 0xFFFFFFu);
+    EXPECT_FALSE(b.dc->PolyBezier(bz, 3));
+    b.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+    RKSysGdiObject::DeleteObject(white);
+    // Dotted pens: three on, three off; the gaps in the background colour when opaque.
+    Store d(12, 1, 0x808080);
+    RKSysPen* dot = RKSysPen::CreatePen(RKSYS_PS_DOT, 1, 0);
+    d.dc->SelectObject(dot);
+    d.dc->SetBkMode(RKSYS_TRANSPARENT);
+    d.dc->MoveToEx(0, 0, nullptr);
+    d.dc->LineTo(12, 0);
+    EXPECT_EQ(d.Mask(0), "###...###...\n");
+    d.dc->SetBkMode(RKSYS_OPAQUE);
+    d.dc->SetBkColor(RKSysRGB(0, 0, 255));
+    d.dc->MoveToEx(0, 0, nullptr);
+    d.dc->LineTo(12, 0);
+    EXPECT_EQ(d.Mask(0xFF), "...###...###\n");
+    d.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+    RKSysGdiObject::DeleteObject(dot);
+}
+
+TEST(RKSysDCBitmaps, CompatibleBitmapsFollowTheContext)
+{
+    RKSysDC* mem = RKSysDC::CreateCompatibleDC(nullptr);
+    RKSysBitmap* mono = RKSysBitmap::CreateCompatibleBitmap(mem, 8, 8); // stock 1x1 monochrome selected
+    EXPECT_TRUE(mono->IsMonoDDB());
+    std::vector<RKSysRGBQuad> grey(256);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    RKSysBitmap* plane = MakeDib(4, 4, 8, grey);
+    RKSysGdiObject* old = mem->SelectObject(plane);
+    RKSysBitmap* like = RKSysBitmap::CreateCompatibleBitmap(mem, 3, 3);
+    EXPECT_EQ(like->GetBitCount(), 8);
+    EXPECT_EQ(like->GetColourTable()[200].rgbRed, 200);
+    RKSysBitmap* screen = RKSysBitmap::CreateCompatibleBitmap(nullptr, 3, 3);
+    EXPECT_EQ(screen->GetBitCount(), 32);
+    mem->SelectObject(old);
+    for (RKSysBitmap* b : {mono, plane, like, screen})
+        RKSysGdiObject::DeleteObject(b);
+    RKSysDC::DeleteDC(mem);
+}

@@ -78,6 +78,7 @@ void RKGDISurface::FreeEverything()
     }
     m_retired.clear();
     m_retiredUses = 0;
+    FreeSpare();
     if (m_deviceBitmap)
         RKSysGdiObject::DeleteObject(m_deviceBitmap);
     m_deviceBitmap = nullptr;
@@ -96,11 +97,24 @@ void RKGDISurface::EndCopy(bool writeBack)
         return;
     delete m_pixelBuffer;
     m_pixelBuffer = nullptr;
-    m_copyInfo.reset();
+    // The section is kept for the next copy of the same size.
+    FreeSpare();
+    m_spareInfo = std::move(m_copyInfo);
+    m_spareInfoBytes = m_copyInfoBytes;
+    m_spareBitmap = m_copyBitmap;
+    m_spareBits = m_copyBits;
     m_copyBits = nullptr;
-    RKSysGdiObject::DeleteObject(m_copyBitmap);
     m_copyBitmap = nullptr;
     m_copyRect.SetInvalid();
+}
+
+void RKGDISurface::FreeSpare()
+{
+    if (m_spareBitmap)
+        RKSysGdiObject::DeleteObject(m_spareBitmap);
+    m_spareBitmap = nullptr;
+    m_spareBits = nullptr;
+    m_spareInfo.reset();
 }
 
 void RKGDISurface::FreeWrapper(bool force)
@@ -149,6 +163,7 @@ void RKGDISurface::Create(const RKRect& rect)
     if (m_deviceBitmap)
         RKSysGdiObject::DeleteObject(m_deviceBitmap);
     m_deviceBitmap = nullptr;
+    FreeSpare();
     if (m_alphaPlane) {
         RKInterfacePtr<IRKAlphaSurface> plane = std::move(m_alphaPlane);
         plane->Close();
@@ -308,7 +323,14 @@ RKGfxPixelBuffer* RKGDISurface::LockDib(const RKRect& rect, int32_t readOnly)
         std::memcpy(info.get(), &h, 40);
         void* bits = nullptr;
         RKSysBitmap* section = nullptr;
-        {
+        if (m_spareBitmap && m_spareInfoBytes == bytes && std::memcmp(m_spareInfo.get(), info.get(), bytes) == 0) {
+            section = m_spareBitmap;
+            bits = m_spareBits;
+            m_spareBitmap = nullptr;
+            m_spareBits = nullptr;
+            m_spareInfo.reset();
+        } else {
+            FreeSpare();
             RKGDISurfaceDetail::WindowDC window(m_session.Get());
             section = RKSysBitmap::CreateDIBSection(reinterpret_cast<RKSysBitmapInfo*>(info.get()),
                                                     RKSYS_DIB_RGB_COLORS, &bits);
@@ -319,6 +341,7 @@ RKGfxPixelBuffer* RKGDISurface::LockDib(const RKRect& rect, int32_t readOnly)
             throw new RKGfxException("rklib2/RKGfxLib2/RKGDISurface", __LINE__);
         }
         m_copyInfo = std::move(info);
+        m_copyInfoBytes = bytes;
         m_copyBitmap = section;
         m_copyBits = static_cast<uint8_t*>(bits);
         m_copyOffset = RKPoint(asked.left - m_rect.left, asked.top - m_rect.top);

@@ -47,6 +47,7 @@ protected:
 
 private:
     void FreeEverything();
+    void FreeSpare();
 
     RKSysBitmap* m_deviceBitmap = nullptr;
     RKSysGdiObject* m_previousBitmap = nullptr;
@@ -61,4 +62,10 @@ private:
     // Wrappers taken away while still lent, kept until their last release.
     std::vector<RKGfxDC*> m_retired;
     int32_t m_retiredUses = 0;
+    // The last copy's section, kept for a copy of the same shape.
+    size_t m_copyInfoBytes = 0;
+    std::unique_ptr<uint8_t[]> m_spareInfo;
+    size_t m_spareInfoBytes = 0;
+    RKSysBitmap* m_spareBitmap = nullptr;
+    uint8_t* m_spareBits = nullptr;
 };

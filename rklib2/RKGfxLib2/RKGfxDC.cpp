@@ -482,11 +482,10 @@ void RKGfxDC::TextOutInverted(int32_t x, int32_t y, const char* text, int length
         *size = extent;
     if (extent.cx <= 0 || extent.cy <= 0)
         return;
-    int depth = m_dc->GetDeviceCaps(RKSYS_BITSPIXEL) == 1 ? 1 : 32;
     RKSysDC* a = RKSysDC::CreateCompatibleDC(m_dc);
     RKSysDC* b = RKSysDC::CreateCompatibleDC(m_dc);
-    RKSysBitmap* bitmapA = RKSysBitmap::CreateDeviceBitmap(extent.cx, extent.cy, depth);
-    RKSysBitmap* bitmapB = RKSysBitmap::CreateDeviceBitmap(extent.cx, extent.cy, depth);
+    RKSysBitmap* bitmapA = RKSysBitmap::CreateCompatibleBitmap(m_dc, extent.cx, extent.cy);
+    RKSysBitmap* bitmapB = RKSysBitmap::CreateCompatibleBitmap(m_dc, extent.cx, extent.cy);
     if (a && b && bitmapA && bitmapB) {
         RKSysGdiObject* oldA = a->SelectObject(bitmapA);
         RKSysGdiObject* oldB = b->SelectObject(bitmapB);

@@ -359,8 +359,36 @@ void RKGfxSurface::BlitRegion(IRKGfxDrawTarget* target, const RKRect& src, const
     bool hold = lockable && count > 1;
     RKDibLockScope sourceHold(hold ? static_cast<IRKGfxSurfaceDibOwner*>(this) : nullptr, s, 1);
     RKDibLockScope targetHold(hold ? static_cast<IRKGfxSurfaceDibOwner*>(target) : nullptr, target->GetRect(), 0);
+    if (hold && opacity == 255 && !SourceAlphaCounts(flags) &&
+        BlitRegionOpaque(target, s, offset, rects, count, sourceHold.GetBuffer(), targetHold.GetBuffer(), flags))
+        return;
     for (int32_t i = 0; i < count; ++i)
         BlitRect(target, s, offset, rects[i], opacity, flags);
+}
+
+bool RKGfxSurface::BlitRegionOpaque(IRKGfxDrawTarget* target, const RKRect& s, const RKPoint& offset,
+                                    const RKRect* rects, int32_t count, const RKGfxPixelBuffer* from,
+                                    const RKGfxPixelBuffer* to, uint32_t flags)
+{
+    // Plain copies between locked pixels of one format, rectangle after
+    // rectangle, as BlitRect and BlitOpaque would make them.
+    if (!from || !to || to->format.fourCC != 0 || from->format.GetDepth() != to->format.GetDepth() ||
+        from->BitsPerPixel() < 8)
+        return false;
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    if (!(flags & (RKGfxDrawKeepTargetAlpha | RKGfxDrawLeaveTargetAlpha)))
+        target->GetAlphaPlane(plane);
+    const RKRect d = s + offset;
+    for (int32_t i = 0; i < count; ++i) {
+        RKRect e;
+        if (!e.Intersect(d, rects[i]))
+            continue;
+        RKRect se = e - offset;
+        from->CopyRectTo(*to, se, e);
+        if (plane)
+            plane->FillRect(e, 255);
+    }
+    return true;
 }
 
 void RKGfxSurface::BlitRect(IRKGfxDrawTarget* target, RKRect s, const RKPoint& offset, RKRect clip, int32_t opacity,

@@ -77,6 +77,8 @@ protected:
                      const RKGfxDrawRequest& request, uint32_t flags);
     void BlitRegion(IRKGfxDrawTarget* target, const RKRect& src, const RKPoint& offset, const RKGfxRegion& region,
                     int32_t opacity, uint32_t flags);
+    bool BlitRegionOpaque(IRKGfxDrawTarget* target, const RKRect& s, const RKPoint& offset, const RKRect* rects,
+                          int32_t count, const RKGfxPixelBuffer* from, const RKGfxPixelBuffer* to, uint32_t flags);
     void BlitRect(IRKGfxDrawTarget* target, RKRect s, const RKPoint& offset, RKRect clip, int32_t opacity,
                   uint32_t flags);
     void BlitOpaque(IRKGfxDrawTarget* target, const RKRect& s, const RKRect& d, const RKRect& clip, uint32_t flags);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxUtil/RKPackedDIB.h"
 #include "rklib2/RKGfxUtil/RKPalette.h"
@@ -73,6 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             uint32_t value;
             int32_t depth;
             surface->GetFirstPixel(&value, &depth);
+            // Through the device contexts: the borrowed bits stretched onto a
+            // small surface, whole and in parts.
+            RKInterfacePtr<RKDIBSurface> target;
+            target.Attach(new RKDIBSurface(nullptr, nullptr));
+            if (target->CreateWithDepth(RKRect(0, 0, 16, 16), 32)) {
+                const RKRect& r = surface->GetRect();
+                RKRect part(r.left + r.Width() / 3, r.top + r.Height() / 3, r.right, r.bottom);
+                surface->BlitThroughDC(target.Get(), r, RKRect(0, 0, 16, 16), RKRect(0, 0, 16, 16));
+                surface->BlitThroughDC(target.Get(), part, RKRect(2, 3, 9, 15), RKRect(0, 0, 8, 8));
+                if (RKGfxDC* dc = target->GetDC(false)) {
+                    surface->DrawToDC(dc, part, RKRect(0, 0, 5, 7));
+                    target->ReleaseDC();
+                }
+            }
+            target->Close();
             // A surface shaped like the header, and a copy into it.
             if (uint64_t(surface->GetRect().Width()) * uint64_t(surface->GetRect().Height()) <= (1u << 20)) {
                 RKInterfacePtr<IRKGfxSurface> clone;
