@@ -31,13 +31,19 @@ void Compare(benchmark::State& state, const std::function<void()>& ours, const s
     double oursTotal = 0, theirsTotal = 0;
     ours();
     theirs();
+    bool oursFirst = true;
     for (auto _ : state) {
+        // Alternating who goes first keeps caches from favouring either.
+        double a, b;
         auto t0 = clock::now();
-        ours();
+        (oursFirst ? ours : theirs)();
         auto t1 = clock::now();
-        theirs();
+        (oursFirst ? theirs : ours)();
         auto t2 = clock::now();
-        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+        double first = std::chrono::duration<double>(t1 - t0).count(), second = std::chrono::duration<double>(t2 - t1).count();
+        a = oursFirst ? first : second;
+        b = oursFirst ? second : first;
+        oursFirst = !oursFirst;
         oursTotal += a;
         theirsTotal += b;
         state.SetIterationTime(a);

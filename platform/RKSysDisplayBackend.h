@@ -33,9 +33,10 @@ public:
     virtual bool SetNativeFullScreen(RKSysHWND hwnd, bool on, int32_t monitor) = 0;
     virtual bool SetNativeOpacity(RKSysHWND hwnd, float opacity) = 0;
 
-    // The client area's pixels (32-bit BGRX, top-down) with what changed.
+    // The native area's pixels (32-bit BGRX, top-down: the client at the
+    // top left, window scroll bars right and below it) with what changed.
     virtual void Present(RKSysHWND hwnd, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                         std::span<const RKSysRect> damage, const std::string& titleAnsi) = 0;
+                         std::span<const RKSysRect> damage, const RKSysSize& client, const std::string& titleAnsi) = 0;
 
     // Turns waiting events (real or scripted and due) into input of the layer.
     virtual void PumpEvents() = 0;

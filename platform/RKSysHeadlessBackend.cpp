@@ -110,12 +110,14 @@ void RKSysHeadlessBackend::ShowNative(RKSysHWND hwnd, bool visible, int32_t)
 }
 
 void RKSysHeadlessBackend::Present(RKSysHWND, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                                   std::span<const RKSysRect> damage, const std::string& titleAnsi)
+                                   std::span<const RKSysRect> damage, const RKSysSize& client, const std::string& titleAnsi)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_presents;
     m_lastDamage.assign(damage.begin(), damage.end());
-    if (m_frames && !m_frames->Write(pixels, width, height, pitchBytes, RKSysGetTickCount64(), RKSysAnsiToUtf8(titleAnsi)))
+    // Frames hold the client area only.
+    int32_t w = std::min(width, client.cx), h = std::min(height, client.cy);
+    if (m_frames && w > 0 && h > 0 && !m_frames->Write(pixels, w, h, pitchBytes, RKSysGetTickCount64(), RKSysAnsiToUtf8(titleAnsi)))
         std::fprintf(stderr, "%s\n", m_frames->GetError().c_str());
 }
 

@@ -41,7 +41,7 @@ public:
     bool SetNativeFullScreen(RKSysHWND, bool, int32_t) override { return true; }
     bool SetNativeOpacity(RKSysHWND, float) override { return true; }
     void Present(RKSysHWND hwnd, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                 std::span<const RKSysRect> damage, const std::string& titleAnsi) override;
+                 std::span<const RKSysRect> damage, const RKSysSize& client, const std::string& titleAnsi) override;
     void PumpEvents() override;
     uint64_t GetNextEventTime() const override;
     void WaitEvents(uint32_t) override {}

@@ -9,8 +9,10 @@
 //   TIME_MS char TEXT              (the rest of the line, UTF-8, as typed)
 //   TIME_MS quit                   (close the main window)
 // '#' starts a comment (in a char line only at the start of the line). X and
-// Y are client coordinates of the main window. Without quit the run ends 1 s
-// after the last event. Errors name the line.
+// Y are client coordinates of the main window. Keys make characters only as
+// the system's TranslateMessage does for control keys (Return, Escape ...);
+// text is typed with char. Buttons may also be "middle". Without quit the run
+// ends 1 s after the last event. Errors name the line.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -163,7 +163,7 @@ bool RKSysSDLBackend::SetNativeOpacity(RKSysHWND hwnd, float opacity)
 }
 
 void RKSysSDLBackend::Present(RKSysHWND hwnd, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                              std::span<const RKSysRect> damage, const std::string&)
+                              std::span<const RKSysRect> damage, const RKSysSize&, const std::string&)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     auto it = m_windows.find(hwnd);
@@ -295,13 +295,16 @@ void RKSysSDLBackend::PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Handle(e);
+    AnimateCursor();
 }
 
 void RKSysSDLBackend::WaitEvents(uint32_t milliseconds)
 {
     SDL_Event e;
+    milliseconds = std::min(milliseconds, NextCursorStepIn());
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(milliseconds, 0x7FFFFFFF))))
         Handle(e);
+    AnimateCursor();
 }
 
 void RKSysSDLBackend::Wake()
@@ -323,27 +326,68 @@ void RKSysSDLBackend::SetCursor(RKSysHCURSOR cursor)
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_video)
         return;
+    auto data = RKSysGetCursorData(cursor);
     auto it = m_cursors.find(cursor);
     if (it == m_cursors.end()) {
-        auto data = RKSysGetCursorData(cursor);
-        SDL_Cursor* c = nullptr;
+        std::vector<SDL_Cursor*> frames;
         if (!data || data->systemId) {
-            c = SDL_CreateSystemCursor(RKSysSDLBackendImpl::SystemCursorOf(data ? data->systemId : RK_IDC_ARROW));
-        } else if (!data->animation.frames.empty()) {
-            // An animated cursor shows its first frame.
-            const RKSysCursorImage& image = data->animation.frames.front();
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.argb.data()), image.width, image.height,
-                                                                32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
-            if (s) {
-                c = SDL_CreateColorCursor(s, image.hotX, image.hotY);
-                SDL_FreeSurface(s);
+            frames.push_back(SDL_CreateSystemCursor(RKSysSDLBackendImpl::SystemCursorOf(data ? data->systemId : RK_IDC_ARROW)));
+        } else {
+            for (const RKSysCursorImage& image : data->animation.frames) {
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.argb.data()), image.width,
+                                                                    image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+                SDL_Cursor* c = s ? SDL_CreateColorCursor(s, image.hotX, image.hotY) : nullptr;
+                if (s)
+                    SDL_FreeSurface(s);
+                frames.push_back(c);
             }
         }
-        if (!c)
+        if (frames.empty() || !frames.front())
             return;
-        it = m_cursors.emplace(cursor, c).first;
+        it = m_cursors.emplace(cursor, std::move(frames)).first;
     }
-    SDL_SetCursor(it->second);
+    m_animated = 0;
+    size_t first = 0;
+    if (data && it->second.size() > 1 && !data->animation.sequence.empty()) {
+        m_animated = cursor;
+        m_step = 0;
+        m_stepStart = SDL_GetTicks64();
+        first = data->animation.sequence.front();
+    }
+    if (first < it->second.size() && it->second[first])
+        SDL_SetCursor(it->second[first]);
+}
+
+uint32_t RKSysSDLBackend::NextCursorStepIn() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_animated)
+        return UINT32_MAX;
+    auto data = RKSysGetCursorData(m_animated);
+    if (!data || m_step >= data->animation.rates.size())
+        return UINT32_MAX;
+    // Rates are in 1/60 s; a rate of 0 still steps.
+    uint64_t length = std::max<uint64_t>(1, uint64_t(data->animation.rates[m_step]) * 1000 / 60);
+    uint64_t passed = SDL_GetTicks64() - m_stepStart;
+    return passed >= length ? 0 : static_cast<uint32_t>(length - passed);
+}
+
+void RKSysSDLBackend::AnimateCursor()
+{
+    if (NextCursorStepIn() != 0)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    auto data = RKSysGetCursorData(m_animated);
+    auto it = m_cursors.find(m_animated);
+    if (!data || it == m_cursors.end() || data->animation.sequence.empty()) {
+        m_animated = 0;
+        return;
+    }
+    m_step = (m_step + 1) % data->animation.sequence.size();
+    m_stepStart = SDL_GetTicks64();
+    size_t frame = data->animation.sequence[m_step];
+    if (frame < it->second.size() && it->second[frame])
+        SDL_SetCursor(it->second[frame]);
 }
 
 void RKSysSDLBackend::ShowCursor(bool visible)

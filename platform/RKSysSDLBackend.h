@@ -4,6 +4,7 @@
 // made the first window become the layer's input.
 #include <atomic>
 #include <map>
+#include <vector>
 #include <mutex>
 
 #include "platform/RKSysDisplayBackend.h"
@@ -29,7 +30,7 @@ public:
     bool SetNativeFullScreen(RKSysHWND hwnd, bool on, int32_t monitor) override;
     bool SetNativeOpacity(RKSysHWND hwnd, float opacity) override;
     void Present(RKSysHWND hwnd, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                 std::span<const RKSysRect> damage, const std::string& titleAnsi) override;
+                 std::span<const RKSysRect> damage, const RKSysSize& client, const std::string& titleAnsi) override;
     void PumpEvents() override;
     void WaitEvents(uint32_t milliseconds) override;
     void Wake() override;
@@ -51,11 +52,17 @@ private:
         bool fullPending = true;
     };
     void Handle(const SDL_Event& event);
+    // Animated cursors step through their sequence while events are read.
+    void AnimateCursor();
+    uint32_t NextCursorStepIn() const;
     RKSysHWND HandleOf(uint32_t windowId) const;
 
     mutable std::recursive_mutex m_lock;
     std::map<RKSysHWND, Native> m_windows;
-    std::map<RKSysHCURSOR, SDL_Cursor*> m_cursors;
+    std::map<RKSysHCURSOR, std::vector<SDL_Cursor*>> m_cursors; // one a frame
+    RKSysHCURSOR m_animated = 0;
+    size_t m_step = 0;
+    uint64_t m_stepStart = 0;
     std::atomic<uint32_t> m_eventThread{0};
     uint32_t m_wakeEvent = 0;
     bool m_video = false;

@@ -1685,9 +1685,12 @@ void RKSysWindowAccess::PresentIfIdle(RKSysHWND topLevel)
     RKSysWindow* w = WinFind(topLevel);
     if (!w || w->parent || w->openDCs > 0 || w->damage.empty())
         return;
-    if ((w->style & RK_WS_VISIBLE) && !w->minimized && w->storeWidth > 0 && w->storeHeight > 0)
+    if ((w->style & RK_WS_VISIBLE) && !w->minimized && w->storeWidth > 0 && w->storeHeight > 0) {
+        RKSysRect c = WinClientInWindow(*w);
+        RKSysSize client{c.right - c.left, c.bottom - c.top};
         RKSysGetDisplayBackend().Present(topLevel, w->store.data(), w->storeWidth, w->storeHeight, w->storeWidth * 4,
-                                         w->damage, w->title);
+                                         w->damage, client, w->title);
+    }
     w->damage.clear();
 }
 
@@ -1696,6 +1699,22 @@ void RKSysWindowAccess::OpenContext(RKSysHWND topLevel)
     std::lock_guard<std::recursive_mutex> guard(g_winLock);
     if (RKSysWindow* w = WinFind(topLevel))
         ++w->openDCs;
+}
+
+bool RKSysWindowAccess::OpenContextOf(RKSysHWND hwnd, RKSysHWND topLevel, uint32_t*& pixels, int32_t& width, int32_t& height,
+                                      RKSysPoint& origin, RKSysRegion& visible)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* t = WinFind(topLevel);
+    if (!t)
+        return false;
+    ++t->openDCs;
+    pixels = t->store.empty() ? nullptr : t->store.data();
+    width = t->storeWidth;
+    height = t->storeHeight;
+    GetStoreOrigin(hwnd, origin);
+    GetVisibleRegion(hwnd, true, visible);
+    return true;
 }
 
 void RKSysWindowAccess::CloseContext(RKSysHWND topLevel)

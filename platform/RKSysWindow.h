@@ -219,6 +219,10 @@ void PresentIfIdle(RKSysHWND topLevel);
 // A context of the top-level window opens or closes (the last close
 // applies a pending resize and presents).
 void OpenContext(RKSysHWND topLevel);
+// Opens a context of a window at once: its top-level store, its client
+// origin there and its visible client region. False for a dead window.
+bool OpenContextOf(RKSysHWND hwnd, RKSysHWND topLevel, uint32_t*& pixels, int32_t& width, int32_t& height, RKSysPoint& origin,
+                   RKSysRegion& visible);
 void CloseContext(RKSysHWND topLevel);
 // Marks a client rectangle (null: all) invalid, as InvalidateRect does.
 bool Invalidate(RKSysHWND hwnd, const RKSysRect* clientRect, bool erase);

@@ -37,14 +37,7 @@ RKSysDC* CreateDeviceContext(RKSysWindowDC& wdc)
 
 RKSysWindowDC::RKSysWindowDC(RKSysHWND hwnd, RKSysHWND topLevel, bool paint) : m_hwnd(hwnd), m_top(topLevel), m_paint(paint)
 {
-    RKSysWindowAccess::OpenContext(m_top);
-    RKSysWindowAccess::With(m_top, [&](RKSysWindow& t) {
-        m_pixels = t.store.empty() ? nullptr : t.store.data();
-        m_width = t.storeWidth;
-        m_height = t.storeHeight;
-    });
-    RKSysWindowAccess::GetStoreOrigin(hwnd, m_origin);
-    RKSysWindowAccess::GetVisibleRegion(hwnd, true, m_clip);
+    RKSysWindowAccess::OpenContextOf(hwnd, m_top, m_pixels, m_width, m_height, m_origin, m_clip);
 }
 
 RKSysDC* RKSysWindowDC::GetDC()

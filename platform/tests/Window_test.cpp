@@ -108,6 +108,51 @@ TEST_F(Windows, ZOrderAndTopMostBand)
     EXPECT_EQ(RKSysGetWindow(c, RK_GW_CHILD), c1);
 }
 
+TEST_F(Windows, ShapesDisabledWindowsAndFocus)
+{
+    RKSysHWND top = MakeTop();
+    RKSysHWND a = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_CHILD | RK_WS_VISIBLE, 0, 0, 100, 100, top, 1);
+    RKSysHWND b = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_CHILD | RK_WS_VISIBLE, 150, 0, 100, 100, top, 2);
+    // A round-ish shape: only the inner square of a takes the pointer.
+    ASSERT_TRUE(RKSysSetWindowRgn(a, std::make_unique<RKSysRegion>(25, 25, 75, 75), true));
+    EXPECT_EQ(RKSysWindowFromPoint(RKSysPoint{100 + 50, 50 + 50}), a);
+    EXPECT_EQ(RKSysWindowFromPoint(RKSysPoint{100 + 5, 50 + 5}), top);
+    RKSysRegion shape;
+    EXPECT_EQ(RKSysGetWindowRgn(a, shape), RKSysRegion::SIMPLEREGION);
+    EXPECT_EQ(RKSysGetWindowRgn(b, shape), RKSysRegion::ERROR_REGION);
+    RKSysRegion visible;
+    ASSERT_TRUE(RKSysWindowAccess::GetVisibleRegion(a, true, visible));
+    EXPECT_TRUE(visible.PtInRegion(50, 50));
+    EXPECT_FALSE(visible.PtInRegion(5, 5)) << "drawing is clipped to the shape";
+    // Focus moves with its messages; a disabled window takes neither focus nor clicks.
+    Recorded().clear();
+    RKSysSetFocus(a);
+    RKSysSetFocus(b);
+    auto kills = Only(RK_WM_KILLFOCUS);
+    ASSERT_EQ(kills.size(), 2u) << "the activated top-level window had it first";
+    EXPECT_EQ(kills[0].hwnd, top);
+    EXPECT_EQ(kills[1].hwnd, a);
+    EXPECT_EQ(kills[1].wParam, b);
+    EXPECT_EQ(RKSysGetFocus(), b);
+    EXPECT_FALSE(RKSysEnableWindow(b, false));
+    EXPECT_EQ(RKSysGetFocus(), 0u) << "disabling the focus drops it";
+    EXPECT_EQ(RKSysSetFocus(b), 0u);
+    EXPECT_FALSE(Only(RK_WM_ENABLE).empty());
+    Drain();
+    Recorded().clear();
+    RKSysInput::MouseButton(RKSysInput::Left, true, 100 + 160, 50 + 10);
+    RKSysInput::MouseButton(RKSysInput::Left, false, 100 + 160, 50 + 10);
+    Drain();
+    EXPECT_TRUE(Only(RK_WM_LBUTTONDOWN).empty());
+    EXPECT_TRUE(RKSysEnableWindow(b, true));
+    // Hiding a child shows what was under it: the parent is invalid there.
+    Drain();
+    RKSysShowWindow(b, RK_SW_HIDE);
+    RKSysRect box;
+    ASSERT_TRUE(RKSysGetUpdateRect(top, &box, false));
+    EXPECT_EQ(box, (RKSysRect{150, 0, 250, 100}));
+}
+
 TEST_F(Windows, CloseGoesThroughDefWindowProc)
 {
     RKSysHWND h = MakeTop();
@@ -525,6 +570,13 @@ TEST_F(Painting, FramesAreWrittenAsNumberedPngs)
     while (std::getline(list, line))
         last = line;
     EXPECT_EQ(last, std::string(name) + " " + std::to_string(when) + " 64x48 Caf\xC3\xA9");
+    // A window scroll bar is not part of the client area the frame shows.
+    RKSysShowScrollBar(top, RK_SB_VERT, true);
+    Drain();
+    std::snprintf(name, sizeof(name), "%06u", backend->GetFrameCount());
+    ASSERT_TRUE(ReadPng(dir.Path() + "/frames/" + name + ".png", w, h, rgb));
+    EXPECT_EQ(w, 64 - RKSysGetSystemMetrics(RK_SM_CXVSCROLL));
+    EXPECT_EQ(h, 48);
 }
 
 TEST_F(Painting, ScrollBarsSendScrollMessages)
