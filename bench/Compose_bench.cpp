@@ -183,11 +183,43 @@ void Compare(benchmark::State& state, const std::function<void()>& ours, const s
     state.counters["goal"] = benchmark::Counter(goal);
 }
 
+// The same layers blended straight into a buffer of the same kind, without
+// the tree: what of the cost is the blending itself.
+double BlendOnlyMs(Page& page, int rounds)
+{
+    RKInterfacePtr<IRKGfxSurface> buffer = page.session->CreateSurface();
+    buffer->SetAlphaMode(1);
+    buffer->Create(RKRect(0, 0, W, H));
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    buffer->GetAlphaPlane(plane);
+    RKGfxRegion all(RKRect(0, 0, W, H));
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        plane->FillRect(RKRect(0, 0, W, H), 0);
+        bool first = true;
+        for (auto& layer : page.layers) {
+            RKGfxDrawRequest request(all, layer->opacity);
+            if (first)
+                request.layer2Region = all;
+            first = false;
+            layer->picture->Draw(static_cast<IRKGfxDrawTarget*>(buffer.Get()), layer->picture->GetRect(),
+                                 layer->chain, request, 0);
+        }
+    }
+    double ms = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1000 / rounds;
+    buffer->Close();
+    return ms;
+}
+
 void BM_FullRepaint(benchmark::State& state)
 {
     Page page(int(state.range(0)));
     std::vector<RKRect> all{RKRect(0, 0, W, H)};
     Compare(state, [&] { page.Ours(all); }, [&] { page.Theirs(all); }, 1.2);
+    double blend = BlendOnlyMs(page, state.range(0) >= 100 ? 1 : 3);
+    state.counters["blend_only_ms"] = benchmark::Counter(blend);
+    state.counters["tree_over_blend"] =
+        benchmark::Counter(state.counters["pixman_ms"].value * state.counters["ratio"].value / blend);
     state.counters["per_layer_ms"] = benchmark::Counter(
         state.counters["pixman_ms"].value * state.counters["ratio"].value / double(state.range(0)));
 }
