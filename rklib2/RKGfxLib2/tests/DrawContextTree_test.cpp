@@ -432,3 +432,55 @@ TEST_F(ScreenTest, LostPrimaryIsRebuiltAndTheFrameComposedAgainBoundedly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DrawContextTreeTest, BackgroundCopiesComeFromTheNearestBufferedAncestor)
+{
+    RKRect size(0, 0, 40, 40);
+    auto root = MakeRoot(RKGfxGroupBuffered, &size);
+    auto back = MakeLeaf(root.Get(), 0, 0, 40, 40, true, true, 7);
+    auto group = MakeGroup(root.Get(), RKGfxGroupBuffered);
+    group->SetDepth(50, false);
+    auto front = MakeLeaf(group.Get(), 10, 10, 10, 10, true, false, 9);
+    auto far = MakeLeaf(group.Get(), 30, 30, 5, 5, true, false, 11);
+    group->BeginBackgroundCopy();
+    EXPECT_EQ(group->GetBackgroundCopies(), 1);
+    EXPECT_EQ(root->GetBackgroundCopies(), 1);
+    root->RenderBuffer();
+    // Where the group's own children do not draw, its buffer holds the root's pixels.
+    RKInterfacePtr<IRKGfxSurface> mine, theirs;
+    group->GetSurface(mine);
+    root->GetSurface(theirs);
+    ASSERT_TRUE(mine && theirs);
+    RKDibLockScope a(mine.Get(), RKRect(25, 25, 26, 26), 1);
+    RKDibLockScope b(theirs.Get(), RKRect(25, 25, 26, 26), 1);
+    ASSERT_TRUE(a.GetBuffer() && b.GetBuffer());
+    RKDibLockScope pic(back.client->picture.Get(), back.client->picture->GetRect(), 1);
+    EXPECT_EQ(a.GetBuffer()->GetPixel(25, 25), pic.GetBuffer()->GetPixel(25, 25));
+    group->EndBackgroundCopy();
+    EXPECT_EQ(root->GetBackgroundCopies(), 0);
+}
+
+TEST_F(DrawContextTreeTest, SizeSourceChangesReachTheBuffer)
+{
+    RKInterfacePtr<TestSizeSource> source;
+    source.Attach(new TestSizeSource(RKRect(0, 0, 20, 20)));
+    auto root = MakeRoot(RKGfxGroupBuffered);
+    root->SetSizeSource(source.Get());
+    ASSERT_EQ(source->listeners.size(), 1u);
+    root->RenderBuffer();
+    EXPECT_EQ(root->GetSurfacePointer()->GetRect(), RKRect(0, 0, 20, 20));
+    source->area.SetRect(RKRect(0, 0, 50, 30));
+    source->listeners[0]->OnObjectSizeChanged(source.Get());
+    root->RenderBuffer();
+    EXPECT_EQ(root->GetSurfacePointer()->GetRect(), RKRect(0, 0, 50, 30));
+    // Switching the alpha fill off marks everything for redrawing.
+    root->SetNoAlphaFill(true);
+    EXPECT_EQ(root->DirtySet().GetBounds(), RKRect(-RKGfxDrawContextGroup::kWhole, -RKGfxDrawContextGroup::kWhole,
+                                                   RKGfxDrawContextGroup::kWhole, RKGfxDrawContextGroup::kWhole));
+    root->Close();
+    EXPECT_TRUE(source->listeners.empty());
+}
+
+} // namespace
