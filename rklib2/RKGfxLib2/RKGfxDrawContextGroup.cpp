@@ -1323,24 +1323,57 @@ void RKGfxDrawContextGroup::AlphaFill(const RKGfxRegion& region)
         return;
     if (GetTransformChain()->GetKindFlags() <= 2 && m_backgroundCopies == 0)
         return;
-    // The area of the group becomes opaque in the buffer's plane. Painted
-    // through the polygon and alpha-fill objects once those exist; until then
-    // the plane is filled over the area's outer rectangle.
-    RKGfxObjectRect area(m_sizeSource->GetObjectRect());
+    // The group's area, carried through its chain, becomes opaque in the
+    // buffer's plane within the region: a convex quadrilateral filled row by
+    // row at pixel centres (the fill objects' polygon painting, done here).
+    RKGfxObjectRect area;
+    area.SetRect(RKGfxObjectRect(m_sizeSource->GetObjectRect()).GetOuterRect());
     area.Transform(*GetTransformChain());
-    RKRect outer = area.GetOuterRect();
-    if (!RKGfxGroupDetail::IsRectangle(outer))
-        return;
     RKInterfacePtr<IRKAlphaSurface> plane;
     m_surface->GetAlphaPlane(plane);
     if (!plane)
         return;
     RKGfxRegion part(region);
-    part.ClipToRect(outer);
-    int32_t n = 0;
-    const RKRect* rects = part.GetRects(&n);
-    for (int32_t i = 0; i < n; ++i)
-        plane->FillRect(rects[i], 255);
+    part.ClipToRect(m_surface->GetRect());
+    if (part.IsEmpty())
+        return;
+    std::vector<RKFloatPoint> corners;
+    if (area.IsTransformed() && area.GetPointCount() >= 3) {
+        corners.assign(area.GetPoints(), area.GetPoints() + area.GetPointCount());
+    } else {
+        const RKFloatRect& r = area.GetRect();
+        corners = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    }
+    for (const RKFloatPoint& c : corners)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+            return;
+    const RKRect box = part.GetBounds();
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        double yc = y + 0.5, lo = 0, hi = 0;
+        bool any = false;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            const RKFloatPoint& a = corners[k];
+            const RKFloatPoint& b = corners[(k + 1) % corners.size()];
+            if (a.y == b.y || yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y))
+                continue;
+            double x = a.x + (yc - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+            lo = any ? std::min(lo, x) : x;
+            hi = any ? std::max(hi, x) : x;
+            any = true;
+        }
+        if (!any)
+            continue;
+        RKRect row(RKGfxTruncate(std::ceil(std::max(lo, double(box.left)) - 0.5)), y,
+                   RKGfxTruncate(std::ceil(std::min(hi, double(box.right)) - 0.5)), y + 1);
+        if (row.IsEmpty())
+            continue;
+        RKGfxRegion span(part);
+        span.ClipToRect(row);
+        int32_t n = 0;
+        const RKRect* rects = span.GetRects(&n);
+        for (int32_t i = 0; i < n; ++i)
+            plane->FillRect(rects[i], 255);
+    }
 }
 
 void RKGfxDrawContextGroup::CompositeBuffer(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain,
