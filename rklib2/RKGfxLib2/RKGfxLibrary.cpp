@@ -4,8 +4,10 @@
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxGraduatedFill.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
@@ -32,8 +34,8 @@ IRKUnknown* CreateDC(void* argument)
 
 // Stored order: requests are matched from the first row down.
 const RKClassTableEntry kClassTable[] = {
-    {&CLSID_RKGfxSession, CreateNothing},
-    {&CLSID_RKGfxDrawContextHost, CreateNothing},
+    {&CLSID_RKGfxSession, RKCreateGfxSession},
+    {&CLSID_RKGfxDrawContextHost, RKCreateDrawContextHost},
     {&CLSID_RKDIBAlphaSurface, RKCreateDIBAlphaSurface},
     {&CLSID_RKDIBSurface, RKCreateDIBSurface},
     {&CLSID_RKDXSurface, CreateNothing},
