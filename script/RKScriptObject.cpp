@@ -276,7 +276,7 @@ void RKScriptObject::ClearProperties()
     if (hold)
         AddRef();
     try {
-        while (RKScriptPropertyTable::Entry* entry = m_properties.First())
+        while (RKScriptPropertyTable::Entry* entry = m_properties.FirstEntry())
             RemoveEntry(entry);
     } catch (...) {
         if (hold)

@@ -49,24 +49,43 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::Find(const char* name, int3
         if (number != kNotNumber && m_numbersOutside == 0)
             return nullptr;
     }
+    const uint32_t number = NumberOfName(name, length);
     if (m_index) {
-        uint32_t hash = IndexHash(name, length);
+        uint32_t hash = number != kNotNumber ? NumberHash(number) : IndexHash(name, length);
         uint32_t mask = m_indexCapacity - 1;
         for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
             const IndexSlot& slot = m_index[i];
             if (!slot.entry)
                 return nullptr;
-            if (slot.entry != kRemoved && slot.hash == hash && slot.entry->name.GetLength() == length &&
-                std::memcmp(slot.entry->name.GetText(), name, static_cast<size_t>(length)) == 0)
+            if (slot.entry != kRemoved && slot.hash == hash && slot.entry->HasName(name, length, number))
                 return slot.entry;
         }
     }
     if (m_count == 0)
         return nullptr;
     for (Entry* e = m_heads[BucketOf(name, length)]; e; e = e->next)
-        if (e->name.GetLength() == length && std::memcmp(e->name.GetText(), name, static_cast<size_t>(length)) == 0)
+        if (e->HasName(name, length, number))
             return e;
     return nullptr;
+}
+
+bool RKScriptPropertyTable::Entry::HasName(const char* text, int32_t length, uint32_t number) const
+{
+    // Number names have one spelling, so numbers compare for them.
+    if (index != kNotNumber || number != kNotNumber)
+        return index == number;
+    return name.GetLength() == length && std::memcmp(name.GetText(), text, static_cast<size_t>(length)) == 0;
+}
+
+const RKString& RKScriptPropertyTable::Entry::NameText() const
+{
+    if (index != kNotNumber && name.IsEmpty()) {
+        char digits[kMaxDigits];
+        char* end = digits + sizeof digits;
+        const char* p = WriteDigits(index, end);
+        name.SetBuffer(p, static_cast<int32_t>(end - p));
+    }
+    return name;
 }
 
 uint32_t RKScriptPropertyTable::NumberOfName(const char* name, int32_t length)
@@ -119,7 +138,8 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) c
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
 {
-    std::unique_ptr<Entry> entry(new Entry(name, value, BucketOf(name.GetText(), name.GetLength())));
+    std::unique_ptr<Entry> entry(new Entry(name, value, BucketOf(name.GetText(), name.GetLength()),
+                                           NumberOfName(name.GetText(), name.GetLength())));
     Entry* e = entry.get();
     if (e->index != kNotNumber && e->index >= m_dense.size() &&
         e->index <= 2 * static_cast<uint64_t>(m_count + 1) + 64)
@@ -155,7 +175,7 @@ void RKScriptPropertyTable::GrowDense(uint32_t size)
     m_dense.resize(grown, nullptr);
     if (m_numbersOutside == 0)
         return;
-    for (Entry* e = First(); e; e = Next(e))
+    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
         if (e->index != kNotNumber && e->index >= old && e->index < grown) {
             m_dense[e->index] = e;
             --m_numbersOutside;
@@ -190,7 +210,7 @@ void RKScriptPropertyTable::Clear()
     m_indexCapacity = 0;
     m_indexUsed = 0;
     m_indexed = 0;
-    while (Entry* e = First())
+    while (Entry* e = FirstEntry())
         Remove(e);
     m_dense.clear();
     m_dense.shrink_to_fit();
@@ -203,6 +223,22 @@ void RKScriptPropertyTable::Clear()
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::First() const
 {
+    Entry* e = FirstEntry();
+    if (e)
+        e->NameText();
+    return e;
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::Next(const Entry* entry) const
+{
+    Entry* e = NextEntry(entry);
+    if (e)
+        e->NameText();
+    return e;
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::FirstEntry() const
+{
     if (m_count == 0)
         return nullptr;
     for (Entry* head : m_heads)
@@ -211,7 +247,7 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::First() const
     return nullptr;
 }
 
-RKScriptPropertyTable::Entry* RKScriptPropertyTable::Next(const Entry* entry) const
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::NextEntry(const Entry* entry) const
 {
     if (entry->next)
         return entry->next;
@@ -241,7 +277,7 @@ uint32_t RKScriptPropertyTable::IndexHash(const char* name, int32_t length)
 void RKScriptPropertyTable::IndexRebuild()
 {
     uint32_t entries = 1;
-    for (Entry* e = First(); e; e = Next(e))
+    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
         if (!InDense(e))
             ++entries;
     uint32_t capacity = 64;
@@ -252,7 +288,7 @@ void RKScriptPropertyTable::IndexRebuild()
     m_indexCapacity = capacity;
     m_indexUsed = 0;
     m_indexed = 0;
-    for (Entry* e = First(); e; e = Next(e))
+    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
         if (!InDense(e))
             IndexAdd(e);
 }

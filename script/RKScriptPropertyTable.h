@@ -26,26 +26,35 @@ public:
     static constexpr int32_t kBucketCount = 11;
 
     struct Entry {
-        Entry(const RKString& entryName, const RKScriptValue& entryValue, int32_t entryBucket)
-            : name(entryName),
-              value(&storage),
+        Entry(const RKString& entryName, const RKScriptValue& entryValue, int32_t entryBucket, uint32_t entryIndex)
+            : value(&storage),
               bucket(entryBucket),
-              index(NumberOfName(entryName.GetText(), entryName.GetLength())),
+              index(entryIndex),
               storage(entryValue)
         {
+            // Names that write numbers are written out only when enumerated.
+            if (index == kNotNumber)
+                name = entryName;
         }
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
 
-        RKString name;
+        // Empty for a number's entry until First or Next hand it out
+        // (NameText answers it at any time).
+        mutable RKString name;
         RKScriptValue* value; // the stored value (it lives in the entry)
-        int32_t bucket;
         Entry* prev = nullptr;
         Entry* next = nullptr;
+        int32_t bucket;
         // The number the name writes in decimal digits (array elements), or
         // kNotNumber.
         uint32_t index;
         RKScriptValue storage;
+
+        // The name, written out first if it is a number's.
+        const RKString& NameText() const;
+        // Whether the entry's name is the text.
+        bool HasName(const char* text, int32_t length, uint32_t number) const;
     };
 
     static constexpr uint32_t kNotNumber = 0xFFFFFFFFu;
@@ -87,9 +96,14 @@ public:
 
     int32_t GetCount() const { return m_count; }
     uint64_t GetStamp() const { return m_stamp; }
-    // Enumeration order: bucket 0 to 10, each from its head.
+    // Enumeration order: bucket 0 to 10, each from its head. The entries
+    // handed out have their names written out.
     Entry* First() const;
     Entry* Next(const Entry* entry) const;
+    // The same order without writing names out: a number's entry may have an
+    // empty name (its index says it).
+    Entry* FirstEntry() const;
+    Entry* NextEntry(const Entry* entry) const;
 
 private:
     // The index of a large table: open addressing by a hash of the name.

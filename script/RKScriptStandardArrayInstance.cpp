@@ -27,9 +27,14 @@ void RemoveElements(RKScriptObject* object, uint32_t oldLength, uint32_t newLeng
     RKScriptPropertyTable& table = object->GetPropertyTable();
     if (static_cast<int64_t>(oldLength) - newLength > table.GetCount()) {
         std::vector<uint32_t> doomed;
-        for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e)) {
-            uint32_t index;
-            if (RKScriptStandardArrayInstance::IsIndexName(e->name, index) && index >= newLength &&
+        for (RKScriptPropertyTable::Entry* e = table.FirstEntry(); e; e = table.NextEntry(e)) {
+            // A number's entry is an index below a million, as IsIndexName
+            // says of its digits.
+            uint32_t index = e->index;
+            const bool isIndex = index != RKScriptPropertyTable::kNotNumber
+                                     ? index < 1000000u
+                                     : RKScriptStandardArrayInstance::IsIndexName(e->name, index);
+            if (isIndex && index >= newLength &&
                 index < oldLength)
                 doomed.push_back(index);
         }
