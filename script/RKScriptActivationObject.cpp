@@ -4,6 +4,7 @@
 
 #include "script/RKScriptIdentifier.h"
 #include "script/RKScriptIdentifierList.h"
+#include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptValue.h"
 
 namespace {
@@ -130,6 +131,11 @@ bool RKScriptActivationObject::CanPut(const RKString& name)
     if (m_argumentsPending && IsArgumentsName(name))
         return true;
     return RKScriptObject::CanPut(name);
+}
+
+bool RKScriptActivationObject::CanPutElement(uint32_t index)
+{
+    return CanPut(RKScriptStandardArrayInstance::IndexName(index));
 }
 
 bool RKScriptActivationObject::HasProperty(const RKString& name)
@@ -295,6 +301,11 @@ bool RKScriptActivationObject::RKScriptArgumentObject::CanPut(const RKString& na
     if (AliasIndex(name) >= 0)
         return true;
     return RKScriptObject::CanPut(name);
+}
+
+bool RKScriptActivationObject::RKScriptArgumentObject::CanPutElement(uint32_t index)
+{
+    return CanPut(RKScriptStandardArrayInstance::IndexName(index));
 }
 
 bool RKScriptActivationObject::RKScriptArgumentObject::HasProperty(const RKString& name)

@@ -138,8 +138,21 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) c
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
 {
-    std::unique_ptr<Entry> entry(new Entry(name, value, BucketOf(name.GetText(), name.GetLength()),
-                                           NumberOfName(name.GetText(), name.GetLength())));
+    return Link(std::unique_ptr<Entry>(new Entry(name, value, BucketOf(name.GetText(), name.GetLength()),
+                                                 NumberOfName(name.GetText(), name.GetLength()))));
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddIndex(uint32_t index, const RKScriptValue& value)
+{
+    static const RKString noName;
+    char digits[kMaxDigits];
+    char* end = digits + sizeof digits;
+    const char* p = WriteDigits(index, end);
+    return Link(std::unique_ptr<Entry>(new Entry(noName, value, BucketOf(p, static_cast<int32_t>(end - p)), index)));
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::Link(std::unique_ptr<Entry> entry)
+{
     Entry* e = entry.get();
     if (e->index != kNotNumber && e->index >= m_dense.size() &&
         e->index <= 2 * static_cast<uint64_t>(m_count + 1) + 64)

@@ -88,6 +88,9 @@ public:
     // Adds a copy of the value under the name at the head of its bucket (the
     // name must not be present).
     Entry* Add(const RKString& name, const RKScriptValue& value);
+    // Add of the name the decimal digits of index write (index below a
+    // billion).
+    Entry* AddIndex(uint32_t index, const RKScriptValue& value);
     // Unlinks the entry and frees it with its value.
     void Remove(Entry* entry);
     // Frees every entry. Values are freed one by one, so a value whose
@@ -129,6 +132,7 @@ private:
     void GrowDense(uint32_t size);
 
     static uint64_t NewStamp();
+    Entry* Link(std::unique_ptr<Entry> entry);
 
     Entry* m_heads[kBucketCount];
     int32_t m_count = 0;

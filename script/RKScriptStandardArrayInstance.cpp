@@ -102,17 +102,16 @@ const RKString& RKScriptStandardArrayInstance::LengthName()
 
 bool RKScriptStandardArrayInstance::PutElement(uint32_t index, const RKScriptValue& value)
 {
-    const RKString name = IndexName(index);
     // From a million on the digits are not the number's text: a plain property.
     if (index >= 1000000)
-        return Put(name, value);
-    if (!CanPut(name))
+        return Put(IndexName(index), value);
+    if (!CanPutElement(index))
         return false;
     RKScriptPropertyTable& table = GetPropertyTable();
     if (RKScriptPropertyTable::Entry* entry = table.FindIndex(index))
         entry->value->Assign(value);
     else
-        table.Add(name, value);
+        table.AddIndex(index, value);
     if (index >= m_length) {
         m_length = index + 1;
         SetLengthProperty(this, m_length);
