@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "rklib2/RKUtil2/RKStringHash.h"
 
 RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =
     reinterpret_cast<RKScriptPropertyTable::Entry*>(alignof(RKScriptPropertyTable::Entry));
@@ -35,21 +34,15 @@ RKScriptPropertyTable::~RKScriptPropertyTable()
     Clear();
 }
 
-int32_t RKScriptPropertyTable::BucketOf(const char* name, int32_t length)
-{
-    return static_cast<int32_t>(RKStringHash(name, static_cast<size_t>(length)) % kBucketCount);
-}
-
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Find(const char* name, int32_t length) const
 {
+    const uint32_t number = NumberOfName(name, length);
     if (!m_dense.empty()) {
-        const uint32_t number = NumberOfName(name, length);
         if (number < m_dense.size())
             return m_dense[number];
         if (number != kNotNumber && m_numbersOutside == 0)
             return nullptr;
     }
-    const uint32_t number = NumberOfName(name, length);
     if (m_index) {
         uint32_t hash = number != kNotNumber ? NumberHash(number) : IndexHash(name, length);
         uint32_t mask = m_indexCapacity - 1;
@@ -69,14 +62,6 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::Find(const char* name, int3
     return nullptr;
 }
 
-bool RKScriptPropertyTable::Entry::HasName(const char* text, int32_t length, uint32_t number) const
-{
-    // Number names have one spelling, so numbers compare for them.
-    if (index != kNotNumber || number != kNotNumber)
-        return index == number;
-    return name.GetLength() == length && std::memcmp(name.GetText(), text, static_cast<size_t>(length)) == 0;
-}
-
 const RKString& RKScriptPropertyTable::Entry::NameText() const
 {
     if (index != kNotNumber && name.IsEmpty()) {
@@ -86,19 +71,6 @@ const RKString& RKScriptPropertyTable::Entry::NameText() const
         name.SetBuffer(p, static_cast<int32_t>(end - p));
     }
     return name;
-}
-
-uint32_t RKScriptPropertyTable::NumberOfName(const char* name, int32_t length)
-{
-    if (length < 1 || length > 9 || (name[0] == '0' && length > 1))
-        return kNotNumber;
-    uint32_t number = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return kNotNumber;
-        number = number * 10 + static_cast<uint32_t>(name[i] - '0');
-    }
-    return number;
 }
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) const

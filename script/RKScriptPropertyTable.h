@@ -15,6 +15,7 @@
 // so a lookup remembered together with the stamp it was made under is still
 // right (and its entry still alive) as long as the table shows that stamp.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,14 +54,31 @@ public:
 
         // The name, written out first if it is a number's.
         const RKString& NameText() const;
-        // Whether the entry's name is the text.
-        bool HasName(const char* text, int32_t length, uint32_t number) const;
+        // Whether the entry's name is the text (number: NumberOfName of it).
+        bool HasName(const char* text, int32_t length, uint32_t number) const
+        {
+            // Number names have one spelling, so numbers compare for them.
+            if (index != kNotNumber || number != kNotNumber)
+                return index == number;
+            return name.GetLength() == length && std::memcmp(name.GetText(), text, static_cast<size_t>(length)) == 0;
+        }
     };
 
     static constexpr uint32_t kNotNumber = 0xFFFFFFFFu;
     // The number a name writes with one to nine decimal digits and no
     // leading zero ("0" itself included), or kNotNumber.
-    static uint32_t NumberOfName(const char* name, int32_t length);
+    static uint32_t NumberOfName(const char* name, int32_t length)
+    {
+        if (length < 1 || length > 9 || name[0] < '0' || name[0] > '9' || (name[0] == '0' && length > 1))
+            return kNotNumber;
+        uint32_t number = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            if (name[i] < '0' || name[i] > '9')
+                return kNotNumber;
+            number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+        }
+        return number;
+    }
     // Writes the decimal digits of a number (at most kMaxDigits) so that
     // they end just before end; answers where they start.
     static constexpr int32_t kMaxDigits = 10;
@@ -79,7 +97,15 @@ public:
     RKScriptPropertyTable(const RKScriptPropertyTable&) = delete;
     RKScriptPropertyTable& operator=(const RKScriptPropertyTable&) = delete;
 
-    static int32_t BucketOf(const char* name, int32_t length);
+    // RKStringHash of the bytes modulo the bucket count, written out here
+    // since every lookup takes it.
+    static int32_t BucketOf(const char* name, int32_t length)
+    {
+        uint32_t h = 0;
+        for (int32_t i = 0; i < length; ++i)
+            h = 2 * h + static_cast<unsigned char>(name[i]);
+        return static_cast<int32_t>(h % kBucketCount);
+    }
 
     Entry* Find(const char* name, int32_t length) const;
     Entry* Find(const RKString& name) const { return Find(name.GetText(), name.GetLength()); }

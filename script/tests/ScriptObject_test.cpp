@@ -2,10 +2,12 @@
 // property enumeration, reference counting and the object table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "rklib2/RKUtil2/RKStringHash.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptPropertyTable.h"
@@ -352,4 +354,16 @@ TEST(ScriptPropertyTable, ElementsAddedByNumberMatchElementsAddedByName)
     while (RKScriptPropertyTable::Entry* e = byNumber.FirstEntry())
         byNumber.Remove(e);
     EXPECT_EQ(byNumber.GetCount(), 0);
+}
+
+TEST(ScriptPropertyTable, BucketsFollowTheStringHash)
+{
+    // Enumeration order rests on the bucket being RKStringHash modulo 11.
+    const char* names[] = {"", "a", "length", "0", "99999", "prototype", "\xE9t\xE9", "a_very_long_property_name_x"};
+    for (const char* name : names) {
+        const int32_t length = static_cast<int32_t>(std::strlen(name));
+        EXPECT_EQ(RKScriptPropertyTable::BucketOf(name, length),
+                  static_cast<int32_t>(RKStringHash(name, static_cast<size_t>(length)) % 11))
+            << name;
+    }
 }
