@@ -220,7 +220,12 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
     for (int32_t i = formal; i < count; ++i) {
         RKScriptValue copy(activation->m_arguments[i]);
         copy.SetAttributes(RKScriptAttributeDontEnum);
-        Put(ElementName(i), copy);
+        // Past the formal parameters nothing aliases and there is no
+        // prototype: a new element is simply added.
+        if (!GetPropertyTable().FindIndex(static_cast<uint32_t>(i)))
+            GetPropertyTable().AddIndex(static_cast<uint32_t>(i), copy);
+        else
+            Put(ElementName(i), copy);
     }
     static const RKString lengthName("length");
     static const RKString calleeName("callee");
