@@ -4,6 +4,7 @@
 
 #include "script/RKScriptIdentifier.h"
 #include "script/RKScriptIdentifierList.h"
+#include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptValue.h"
 
 namespace {
@@ -132,6 +133,11 @@ bool RKScriptActivationObject::CanPut(const RKString& name)
     return RKScriptObject::CanPut(name);
 }
 
+bool RKScriptActivationObject::CanPutElement(uint32_t index)
+{
+    return CanPut(RKScriptStandardArrayInstance::IndexName(index));
+}
+
 bool RKScriptActivationObject::HasProperty(const RKString& name)
 {
     if (m_argumentsPending && IsArgumentsName(name))
@@ -214,7 +220,12 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
     for (int32_t i = formal; i < count; ++i) {
         RKScriptValue copy(activation->m_arguments[i]);
         copy.SetAttributes(RKScriptAttributeDontEnum);
-        Put(ElementName(i), copy);
+        // Past the formal parameters nothing aliases and there is no
+        // prototype: a new element is simply added.
+        if (!GetPropertyTable().FindIndex(static_cast<uint32_t>(i)))
+            GetPropertyTable().AddIndex(static_cast<uint32_t>(i), copy);
+        else
+            Put(ElementName(i), copy);
     }
     static const RKString lengthName("length");
     static const RKString calleeName("callee");
@@ -295,6 +306,11 @@ bool RKScriptActivationObject::RKScriptArgumentObject::CanPut(const RKString& na
     if (AliasIndex(name) >= 0)
         return true;
     return RKScriptObject::CanPut(name);
+}
+
+bool RKScriptActivationObject::RKScriptArgumentObject::CanPutElement(uint32_t index)
+{
+    return CanPut(RKScriptStandardArrayInstance::IndexName(index));
 }
 
 bool RKScriptActivationObject::RKScriptArgumentObject::HasProperty(const RKString& name)

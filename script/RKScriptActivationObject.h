@@ -20,6 +20,7 @@ public:
         const RKScriptValue* Get(const RKString& name) override;
         bool Put(const RKString& name, const RKScriptValue& value) override;
         bool CanPut(const RKString& name) override;
+        bool CanPutElement(uint32_t index) override;
         bool HasProperty(const RKString& name) override;
         bool Delete(const RKString& name) override;
 
@@ -66,6 +67,7 @@ public:
     const RKScriptValue* Get(const RKString& name) override;
     bool Put(const RKString& name, const RKScriptValue& value) override;
     bool CanPut(const RKString& name) override;
+    bool CanPutElement(uint32_t index) override;
     bool HasProperty(const RKString& name) override;
     void PutDirect(const RKString& name, const RKScriptValue& value) override;
     bool Delete(const RKString& name) override;

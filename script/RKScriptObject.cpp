@@ -115,6 +115,15 @@ bool RKScriptObject::CanPut(const RKString& name)
     return true;
 }
 
+bool RKScriptObject::CanPutElement(uint32_t index)
+{
+    if (RKScriptPropertyTable::Entry* own = m_properties.FindIndex(index))
+        return (own->value->GetAttributes() & RKScriptAttributeReadOnly) == 0;
+    if (RKScriptObject* prototype = GetPrototype())
+        return prototype->CanPutElement(index);
+    return true;
+}
+
 bool RKScriptObject::HasProperty(const RKString& name)
 {
     if (GetOwnProperty(name))
@@ -276,7 +285,7 @@ void RKScriptObject::ClearProperties()
     if (hold)
         AddRef();
     try {
-        while (RKScriptPropertyTable::Entry* entry = m_properties.First())
+        while (RKScriptPropertyTable::Entry* entry = m_properties.FirstEntry())
             RemoveEntry(entry);
     } catch (...) {
         if (hold)

@@ -93,6 +93,10 @@ public:
     // included) or a copy is added.
     virtual bool Put(const RKString& name, const RKScriptValue& value);
     virtual bool CanPut(const RKString& name);
+    // CanPut of the name the decimal digits of index write (index below a
+    // billion), without writing them out. A class that overrides CanPut
+    // overrides this too.
+    virtual bool CanPutElement(uint32_t index);
     virtual bool HasProperty(const RKString& name);
     virtual bool Delete(const RKString& name);
     // Hint 0 is taken as Number; String tries "toString" then "valueOf",

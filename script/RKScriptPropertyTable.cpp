@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "rklib2/RKUtil2/RKStringHash.h"
 
 RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =
     reinterpret_cast<RKScriptPropertyTable::Entry*>(alignof(RKScriptPropertyTable::Entry));
@@ -35,51 +34,43 @@ RKScriptPropertyTable::~RKScriptPropertyTable()
     Clear();
 }
 
-int32_t RKScriptPropertyTable::BucketOf(const char* name, int32_t length)
-{
-    return static_cast<int32_t>(RKStringHash(name, static_cast<size_t>(length)) % kBucketCount);
-}
-
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Find(const char* name, int32_t length) const
 {
+    const uint32_t number = NumberOfName(name, length);
     if (!m_dense.empty()) {
-        const uint32_t number = NumberOfName(name, length);
         if (number < m_dense.size())
             return m_dense[number];
         if (number != kNotNumber && m_numbersOutside == 0)
             return nullptr;
     }
     if (m_index) {
-        uint32_t hash = IndexHash(name, length);
+        uint32_t hash = number != kNotNumber ? NumberHash(number) : IndexHash(name, length);
         uint32_t mask = m_indexCapacity - 1;
         for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
             const IndexSlot& slot = m_index[i];
             if (!slot.entry)
                 return nullptr;
-            if (slot.entry != kRemoved && slot.hash == hash && slot.entry->name.GetLength() == length &&
-                std::memcmp(slot.entry->name.GetText(), name, static_cast<size_t>(length)) == 0)
+            if (slot.entry != kRemoved && slot.hash == hash && slot.entry->HasName(name, length, number))
                 return slot.entry;
         }
     }
     if (m_count == 0)
         return nullptr;
     for (Entry* e = m_heads[BucketOf(name, length)]; e; e = e->next)
-        if (e->name.GetLength() == length && std::memcmp(e->name.GetText(), name, static_cast<size_t>(length)) == 0)
+        if (e->HasName(name, length, number))
             return e;
     return nullptr;
 }
 
-uint32_t RKScriptPropertyTable::NumberOfName(const char* name, int32_t length)
+const RKString& RKScriptPropertyTable::Entry::NameText() const
 {
-    if (length < 1 || length > 9 || (name[0] == '0' && length > 1))
-        return kNotNumber;
-    uint32_t number = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return kNotNumber;
-        number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+    if (index != kNotNumber && name.IsEmpty()) {
+        char digits[kMaxDigits];
+        char* end = digits + sizeof digits;
+        const char* p = WriteDigits(index, end);
+        name.SetBuffer(p, static_cast<int32_t>(end - p));
     }
-    return number;
+    return name;
 }
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) const
@@ -119,7 +110,21 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) c
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
 {
-    std::unique_ptr<Entry> entry(new Entry(name, value, BucketOf(name.GetText(), name.GetLength())));
+    return Link(std::unique_ptr<Entry>(new Entry(name, value, BucketOf(name.GetText(), name.GetLength()),
+                                                 NumberOfName(name.GetText(), name.GetLength()))));
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddIndex(uint32_t index, const RKScriptValue& value)
+{
+    static const RKString noName;
+    char digits[kMaxDigits];
+    char* end = digits + sizeof digits;
+    const char* p = WriteDigits(index, end);
+    return Link(std::unique_ptr<Entry>(new Entry(noName, value, BucketOf(p, static_cast<int32_t>(end - p)), index)));
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::Link(std::unique_ptr<Entry> entry)
+{
     Entry* e = entry.get();
     if (e->index != kNotNumber && e->index >= m_dense.size() &&
         e->index <= 2 * static_cast<uint64_t>(m_count + 1) + 64)
@@ -155,7 +160,7 @@ void RKScriptPropertyTable::GrowDense(uint32_t size)
     m_dense.resize(grown, nullptr);
     if (m_numbersOutside == 0)
         return;
-    for (Entry* e = First(); e; e = Next(e))
+    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
         if (e->index != kNotNumber && e->index >= old && e->index < grown) {
             m_dense[e->index] = e;
             --m_numbersOutside;
@@ -190,7 +195,7 @@ void RKScriptPropertyTable::Clear()
     m_indexCapacity = 0;
     m_indexUsed = 0;
     m_indexed = 0;
-    while (Entry* e = First())
+    while (Entry* e = FirstEntry())
         Remove(e);
     m_dense.clear();
     m_dense.shrink_to_fit();
@@ -203,6 +208,22 @@ void RKScriptPropertyTable::Clear()
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::First() const
 {
+    Entry* e = FirstEntry();
+    if (e)
+        e->NameText();
+    return e;
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::Next(const Entry* entry) const
+{
+    Entry* e = NextEntry(entry);
+    if (e)
+        e->NameText();
+    return e;
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::FirstEntry() const
+{
     if (m_count == 0)
         return nullptr;
     for (Entry* head : m_heads)
@@ -211,7 +232,7 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::First() const
     return nullptr;
 }
 
-RKScriptPropertyTable::Entry* RKScriptPropertyTable::Next(const Entry* entry) const
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::NextEntry(const Entry* entry) const
 {
     if (entry->next)
         return entry->next;
@@ -241,7 +262,7 @@ uint32_t RKScriptPropertyTable::IndexHash(const char* name, int32_t length)
 void RKScriptPropertyTable::IndexRebuild()
 {
     uint32_t entries = 1;
-    for (Entry* e = First(); e; e = Next(e))
+    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
         if (!InDense(e))
             ++entries;
     uint32_t capacity = 64;
@@ -252,7 +273,7 @@ void RKScriptPropertyTable::IndexRebuild()
     m_indexCapacity = capacity;
     m_indexUsed = 0;
     m_indexed = 0;
-    for (Entry* e = First(); e; e = Next(e))
+    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
         if (!InDense(e))
             IndexAdd(e);
 }

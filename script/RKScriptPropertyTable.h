@@ -15,6 +15,7 @@
 // so a lookup remembered together with the stamp it was made under is still
 // right (and its entry still alive) as long as the table shows that stamp.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,32 +27,58 @@ public:
     static constexpr int32_t kBucketCount = 11;
 
     struct Entry {
-        Entry(const RKString& entryName, const RKScriptValue& entryValue, int32_t entryBucket)
-            : name(entryName),
-              value(&storage),
+        Entry(const RKString& entryName, const RKScriptValue& entryValue, int32_t entryBucket, uint32_t entryIndex)
+            : value(&storage),
               bucket(entryBucket),
-              index(NumberOfName(entryName.GetText(), entryName.GetLength())),
+              index(entryIndex),
               storage(entryValue)
         {
+            // Names that write numbers are written out only when enumerated.
+            if (index == kNotNumber)
+                name = entryName;
         }
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
 
-        RKString name;
+        // Empty for a number's entry until First or Next hand it out
+        // (NameText answers it at any time).
+        mutable RKString name;
         RKScriptValue* value; // the stored value (it lives in the entry)
-        int32_t bucket;
         Entry* prev = nullptr;
         Entry* next = nullptr;
+        int32_t bucket;
         // The number the name writes in decimal digits (array elements), or
         // kNotNumber.
         uint32_t index;
         RKScriptValue storage;
+
+        // The name, written out first if it is a number's.
+        const RKString& NameText() const;
+        // Whether the entry's name is the text (number: NumberOfName of it).
+        bool HasName(const char* text, int32_t length, uint32_t number) const
+        {
+            // Number names have one spelling, so numbers compare for them.
+            if (index != kNotNumber || number != kNotNumber)
+                return index == number;
+            return name.GetLength() == length && std::memcmp(name.GetText(), text, static_cast<size_t>(length)) == 0;
+        }
     };
 
     static constexpr uint32_t kNotNumber = 0xFFFFFFFFu;
     // The number a name writes with one to nine decimal digits and no
     // leading zero ("0" itself included), or kNotNumber.
-    static uint32_t NumberOfName(const char* name, int32_t length);
+    static uint32_t NumberOfName(const char* name, int32_t length)
+    {
+        if (length < 1 || length > 9 || name[0] < '0' || name[0] > '9' || (name[0] == '0' && length > 1))
+            return kNotNumber;
+        uint32_t number = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            if (name[i] < '0' || name[i] > '9')
+                return kNotNumber;
+            number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+        }
+        return number;
+    }
     // Writes the decimal digits of a number (at most kMaxDigits) so that
     // they end just before end; answers where they start.
     static constexpr int32_t kMaxDigits = 10;
@@ -70,7 +97,15 @@ public:
     RKScriptPropertyTable(const RKScriptPropertyTable&) = delete;
     RKScriptPropertyTable& operator=(const RKScriptPropertyTable&) = delete;
 
-    static int32_t BucketOf(const char* name, int32_t length);
+    // RKStringHash of the bytes modulo the bucket count, written out here
+    // since every lookup takes it.
+    static int32_t BucketOf(const char* name, int32_t length)
+    {
+        uint32_t h = 0;
+        for (int32_t i = 0; i < length; ++i)
+            h = 2 * h + static_cast<unsigned char>(name[i]);
+        return static_cast<int32_t>(h % kBucketCount);
+    }
 
     Entry* Find(const char* name, int32_t length) const;
     Entry* Find(const RKString& name) const { return Find(name.GetText(), name.GetLength()); }
@@ -79,6 +114,9 @@ public:
     // Adds a copy of the value under the name at the head of its bucket (the
     // name must not be present).
     Entry* Add(const RKString& name, const RKScriptValue& value);
+    // Add of the name the decimal digits of index write (index below a
+    // billion).
+    Entry* AddIndex(uint32_t index, const RKScriptValue& value);
     // Unlinks the entry and frees it with its value.
     void Remove(Entry* entry);
     // Frees every entry. Values are freed one by one, so a value whose
@@ -87,9 +125,14 @@ public:
 
     int32_t GetCount() const { return m_count; }
     uint64_t GetStamp() const { return m_stamp; }
-    // Enumeration order: bucket 0 to 10, each from its head.
+    // Enumeration order: bucket 0 to 10, each from its head. The entries
+    // handed out have their names written out.
     Entry* First() const;
     Entry* Next(const Entry* entry) const;
+    // The same order without writing names out: a number's entry may have an
+    // empty name (its index says it).
+    Entry* FirstEntry() const;
+    Entry* NextEntry(const Entry* entry) const;
 
 private:
     // The index of a large table: open addressing by a hash of the name.
@@ -115,6 +158,7 @@ private:
     void GrowDense(uint32_t size);
 
     static uint64_t NewStamp();
+    Entry* Link(std::unique_ptr<Entry> entry);
 
     Entry* m_heads[kBucketCount];
     int32_t m_count = 0;

@@ -27,9 +27,14 @@ void RemoveElements(RKScriptObject* object, uint32_t oldLength, uint32_t newLeng
     RKScriptPropertyTable& table = object->GetPropertyTable();
     if (static_cast<int64_t>(oldLength) - newLength > table.GetCount()) {
         std::vector<uint32_t> doomed;
-        for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e)) {
-            uint32_t index;
-            if (RKScriptStandardArrayInstance::IsIndexName(e->name, index) && index >= newLength &&
+        for (RKScriptPropertyTable::Entry* e = table.FirstEntry(); e; e = table.NextEntry(e)) {
+            // A number's entry is an index below a million, as IsIndexName
+            // says of its digits.
+            uint32_t index = e->index;
+            const bool isIndex = index != RKScriptPropertyTable::kNotNumber
+                                     ? index < 1000000u
+                                     : RKScriptStandardArrayInstance::IsIndexName(e->name, index);
+            if (isIndex && index >= newLength &&
                 index < oldLength)
                 doomed.push_back(index);
         }
@@ -97,17 +102,16 @@ const RKString& RKScriptStandardArrayInstance::LengthName()
 
 bool RKScriptStandardArrayInstance::PutElement(uint32_t index, const RKScriptValue& value)
 {
-    const RKString name = IndexName(index);
     // From a million on the digits are not the number's text: a plain property.
     if (index >= 1000000)
-        return Put(name, value);
-    if (!CanPut(name))
+        return Put(IndexName(index), value);
+    if (!CanPutElement(index))
         return false;
     RKScriptPropertyTable& table = GetPropertyTable();
     if (RKScriptPropertyTable::Entry* entry = table.FindIndex(index))
         entry->value->Assign(value);
     else
-        table.Add(name, value);
+        table.AddIndex(index, value);
     if (index >= m_length) {
         m_length = index + 1;
         SetLengthProperty(this, m_length);

@@ -57,7 +57,12 @@ std::vector<uint32_t> PresentIndexes(RKScriptObject* object, uint32_t length)
     std::vector<uint32_t> present;
     for (RKScriptObject* o = object; o; o = o->GetPrototype()) {
         RKScriptPropertyTable& table = o->GetPropertyTable();
-        for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e)) {
+        for (RKScriptPropertyTable::Entry* e = table.FirstEntry(); e; e = table.NextEntry(e)) {
+            if (e->index != RKScriptPropertyTable::kNotNumber) {
+                if (e->index < length)
+                    present.push_back(e->index);
+                continue;
+            }
             const char* text = e->name.GetText();
             const int32_t digits = e->name.GetLength();
             if (digits == 0 || digits > 10 || (text[0] == '0' && digits > 1))

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "rklib2/RKUtil2/RKStringHash.h"
 #include "script/RKScriptJITExecutionContext.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -589,4 +592,37 @@ TEST(PropertyTableStampTest, StampsAndNumberNames)
     EXPECT_NE(table.GetStamp(), removed);
 }
 
+}
+
+TEST_F(ExecutorShortcutsTest, ElementsEnumerateInTheirBucketOrder)
+{
+    // Elements added out of order, an ordinary name among them, one deleted,
+    // some cut off by a shorter length and one added after. The table lists
+    // names bucket by bucket (RKStringHash modulo 11), newest first in each;
+    // for-in hands them out from the last listed.
+    const std::string text = "var a = new Array();\n"
+                             "for (var i = 0; i < 40; i++) a[(i * 17) % 41] = i;\n"
+                             "a.x = 1; a[100] = 2; delete a[5]; a.length = 30; a[7] = 3; a[200] = 4;\n"
+                             "var s = \"\"; for (var k in a) if (k != \"constructor\") s = s + k + \",\";\nvar r = s;\n";
+    std::vector<std::string> added;
+    for (int i = 0; i < 40; ++i)
+        added.push_back(std::to_string(i * 17 % 41));
+    added.push_back("x");
+    added.push_back("100");
+    added.push_back("200");
+    auto kept = [](const std::string& name) {
+        if (name == "x")
+            return true;
+        const int n = std::stoi(name);
+        return n != 5 && (n < 30 || n == 200);
+    };
+    std::vector<std::string> listed;
+    for (uint32_t bucket = 0; bucket < 11; ++bucket)
+        for (auto it = added.rbegin(); it != added.rend(); ++it)
+            if (kept(*it) && RKStringHash(it->c_str(), it->size()) % 11 == bucket)
+                listed.push_back(*it);
+    std::string expected;
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+        expected += *it + ",";
+    EXPECT_EQ(Both(text), expected);
 }

@@ -2,10 +2,12 @@
 // property enumeration, reference counting and the object table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "rklib2/RKUtil2/RKStringHash.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptPropertyTable.h"
@@ -303,4 +305,65 @@ TEST(ScriptPropertyTable, LookupsAgreeWithTheEntriesThroughEveryShape)
         }
     }
     EXPECT_EQ(table.GetCount(), static_cast<int32_t>(present.size()));
+}
+
+TEST(ScriptPropertyTable, ElementsAddedByNumberMatchElementsAddedByName)
+{
+    // The same properties added by name in one table and, for numbers, by
+    // number in the other: same enumeration (names and values, in order),
+    // same lookups, and number names found only by their one spelling.
+    RKScriptPropertyTable byName;
+    RKScriptPropertyTable byNumber;
+    std::vector<std::string> names;
+    uint32_t seed = 11;
+    for (int step = 0; step < 3000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t r = (seed >> 8) & 0xFFFFF;
+        const bool number = r % 4 != 0;
+        const uint32_t index = r % 3 == 0 ? r % 2000 : r % 999999937u * 7 % 999999937u;
+        const std::string name = number ? std::to_string(index) : "p" + std::to_string(r % 500);
+        if (byName.Find(name.c_str(), static_cast<int32_t>(name.size())))
+            continue;
+        byName.Add(RKString(name.c_str()), RKScriptValue(step));
+        if (number)
+            byNumber.AddIndex(index, RKScriptValue(step));
+        else
+            byNumber.Add(RKString(name.c_str()), RKScriptValue(step));
+        names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        RKScriptPropertyTable::Entry* e = byNumber.Find(name.c_str(), static_cast<int32_t>(name.size()));
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(e->value->GetNumber(), byName.Find(name.c_str(), static_cast<int32_t>(name.size()))->value->GetNumber());
+        const std::string padded = "0" + name;
+        EXPECT_EQ(byNumber.Find(padded.c_str(), static_cast<int32_t>(padded.size())), nullptr) << padded;
+    }
+    // A walk that does not write names out still sees every entry in order.
+    size_t walked = 0;
+    for (RKScriptPropertyTable::Entry* e = byNumber.FirstEntry(); e; e = byNumber.NextEntry(e))
+        ++walked;
+    EXPECT_EQ(walked, names.size());
+    RKScriptPropertyTable::Entry* a = byName.First();
+    RKScriptPropertyTable::Entry* b = byNumber.First();
+    for (; a && b; a = byName.Next(a), b = byNumber.Next(b)) {
+        ASSERT_STREQ(a->name.GetText(), b->name.GetText());
+        EXPECT_EQ(a->value->GetNumber(), b->value->GetNumber());
+    }
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    while (RKScriptPropertyTable::Entry* e = byNumber.FirstEntry())
+        byNumber.Remove(e);
+    EXPECT_EQ(byNumber.GetCount(), 0);
+}
+
+TEST(ScriptPropertyTable, BucketsFollowTheStringHash)
+{
+    // Enumeration order rests on the bucket being RKStringHash modulo 11.
+    const char* names[] = {"", "a", "length", "0", "99999", "prototype", "\xE9t\xE9", "a_very_long_property_name_x"};
+    for (const char* name : names) {
+        const int32_t length = static_cast<int32_t>(std::strlen(name));
+        EXPECT_EQ(RKScriptPropertyTable::BucketOf(name, length),
+                  static_cast<int32_t>(RKStringHash(name, static_cast<size_t>(length)) % 11))
+            << name;
+    }
 }

@@ -473,3 +473,14 @@ TEST_F(TreeEvaluationTest, OneTextLimitOnBothPaths)
     EXPECT_EQ(tree.Global("s").size(), 50u);
     EXPECT_EQ(compiled.Global("s").size(), 50u);
 }
+
+TEST_F(TreeEvaluationTest, ElementsEnumerateInTheirBucketOrder)
+{
+    // The compiled path's case of the same name: the tree hands the names
+    // out in the table's order (the compiled path from the last listed).
+    EXPECT_EQ(Tree("var a = new Array();\n"
+                   "for (var i = 0; i < 40; i++) a[(i * 17) % 41] = i;\n"
+                   "a.x = 1; a[100] = 2; delete a[5]; a.length = 30; a[7] = 3; a[200] = 4;\n"
+                   "var s = \"\"; for (var k in a) if (k != \"constructor\") s = s + k + \",\";\nDebug.trace(s);\n"),
+              "7,18,26,8,19,27,28,9,200,29,10,11,0,1,12,20,21,2,13,14,22,3,4,15,23,16,x,25,6,17,");
+}
