@@ -1,5 +1,37 @@
 # Helpers shared by every module folder.
-#
+
+# Unity builds: each target's sources compile in batches of a few files, so
+# that the shared headers are parsed once per batch. File-local names must
+# differ between the files of one target (a namespace named after the file).
+option(RK_UNITY "Compile each module's files in batches (unity build)" ON)
+set(RK_UNITY_BATCH 8 CACHE STRING "Library files per unity batch")
+# Test files are heavier (their cost is their own code, not headers): smaller
+# batches keep a one-test change quick to rebuild.
+set(RK_UNITY_TEST_BATCH 4 CACHE STRING "Test files per unity batch")
+# Targets whose files still share file-local names, built file by file.
+set(RK_UNITY_SKIP script script_tests CACHE STRING "Targets built without batches")
+# rk_unity(TARGET BATCH): batches of BATCH files; sets RK_BATCHED in the
+# caller to whether the target is batched.
+function(rk_unity target batch)
+  set(RK_BATCHED OFF PARENT_SCOPE)
+  if(target IN_LIST RK_UNITY_SKIP)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  elseif(RK_UNITY OR CMAKE_UNITY_BUILD)
+    set(RK_BATCHED ON PARENT_SCOPE)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${batch})
+    # g++ takes the batched files for headers and warns of every fixture in
+    # an unnamed namespace.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# The standard headers nearly every file of the libraries includes, parsed
+# once per target where its files compile one by one (batches share them
+# already).
+option(RK_PCH "Precompile the common standard headers of unbatched modules" ON)
+set(RK_PCH_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <memory> <mutex> <string> <vector>)
+
 # rk_module(NAME [DEPS targets...] [LIBS libs...] [TEST_LIBS libs...] [NO_GTEST_MAIN] [RECURSE])
 #   A static library from the folder's *.cpp, and, when tests/*.cpp exist,
 #   one GoogleTest executable NAME_tests registered with CTest as NAME.
@@ -19,12 +51,17 @@ function(rk_module name)
     return() # a module folder laid out before its first class
   endif()
   add_library(${name} STATIC ${srcs} ${M_SOURCES})
+  rk_unity(${name} ${RK_UNITY_BATCH})
+  if(RK_PCH AND NOT RK_BATCHED)
+    target_precompile_headers(${name} PRIVATE ${RK_PCH_HEADERS})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS} Threads::Threads)
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     add_executable(${name}_tests ${tests})
+    rk_unity(${name}_tests ${RK_UNITY_TEST_BATCH})
     target_link_libraries(${name}_tests PRIVATE ${name} testsupport GTest::gtest GTest::gmock ${M_TEST_LIBS})
     # GoogleTest's header is most of a test file's compile time.
     target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)

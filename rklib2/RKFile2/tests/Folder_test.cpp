@@ -10,20 +10,15 @@
 #include "rklib2/RKFile2/RKFileStreamSlave.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "TestMemoryFile.h"
+#include "TestBytes.h"
 
 namespace {
 
+using RKFileTest::Put32;
+using RKFileTest::PutText;
+
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-void PutText(Bytes& b, const std::string& s)
-{
-    b.insert(b.end(), s.begin(), s.end());
-}
 
 // A folder in memory for reading.
 struct ReadFixture {
