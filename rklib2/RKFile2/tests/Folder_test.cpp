@@ -198,6 +198,25 @@ TEST(FolderRead, FoldersWithoutDataBlock)
     EXPECT_THROW(r.folder->Seek(0, 0), RKFileCorruptFileException);
 }
 
+TEST(FolderRead, AChildWithoutDataBlockDoesNotTakeItsParentsNext)
+{
+    // "KID1" holds one keyed entry and no data block; the parent's data
+    // block follows it and is the parent's alone.
+    Bytes b;
+    Put32(b, 4 + 4 + 4);
+    PutText(b, "KID1");
+    Put32(b, 4);
+    PutText(b, "GRND");
+    Put32(b, 3 | 0x80000000);
+    PutText(b, "top");
+    ReadFixture r(b);
+    r.folder->OpenFolder("KID1", 4, false, false, true);
+    EXPECT_EQ(r.folder->GetDataLength(), 0u);
+    r.folder->CloseFolder();
+    r.folder->OpenData();
+    EXPECT_EQ(r.folder->GetDataLength(), 3u);
+}
+
 TEST(FolderRead, KeyScanListsKeyedEntries)
 {
     Bytes b;
