@@ -102,6 +102,24 @@ Bytes ReadStream(const Bytes& stream, uint32_t from = 0, uint32_t count = UINT32
     return out;
 }
 
+// A reader over a stream of one block with the total given.
+struct OneBlockReader {
+    OneBlockReader(uint32_t total, const Bytes& block)
+    {
+        Bytes stream;
+        Put32(stream, total);
+        Put32(stream, uint32_t(block.size()));
+        stream.insert(stream.end(), block.begin(), block.end());
+        file.Attach(new TestMemoryFile(stream));
+        main = std::make_unique<RKFileStream>(file.Get());
+        reader = std::make_unique<RKCompressedFileStreamRead>(new RKFileStreamSlave(main.get()), true,
+                                                              uint32_t(stream.size()));
+    }
+    RKInterfacePtr<TestMemoryFile> file;
+    std::unique_ptr<RKFileStream> main;
+    std::unique_ptr<RKCompressedFileStreamRead> reader;
+};
+
 } // namespace
 
 TEST(CompressedStream, RoundTripsAtEveryLevelBlockedOrNot)
@@ -302,15 +320,8 @@ TEST(CompressedStream, ClaimedLengthsCostNoMemoryUntilTheBitsBearThemOut)
     const uint32_t claim = 0x10000000;
     const Bytes block = RKBlockBitsTest::Bits().LiteralMode(8).Literal(1, 8).Put(0b01, 2).Gamma(2).Gamma(9).End().Block(claim);
     ASSERT_EQ(RKBlockCheck(block.data(), block.size()), 10u);
-    Bytes stream;
-    Put32(stream, claim);
-    Put32(stream, uint32_t(block.size()));
-    stream.insert(stream.end(), block.begin(), block.end());
-
-    RKInterfacePtr<TestMemoryFile> file;
-    file.Attach(new TestMemoryFile(stream));
-    RKFileStream main(file.Get());
-    RKCompressedFileStreamRead reader(new RKFileStreamSlave(&main), true, uint32_t(stream.size()));
+    OneBlockReader one(claim, block);
+    RKCompressedFileStreamRead& reader = *one.reader;
     EXPECT_EQ(reader.GetTotalLength(), claim);
     uint8_t b[16];
     uint32_t n = 0;
@@ -345,15 +356,8 @@ TEST(CompressedStream, RealRunsAreUnpackedOnlyAsFarAsTheyAreRead)
     const Bytes block =
         RKBlockBitsTest::Bits().LiteralMode(8).Literal(7, 8).Put(0b01, 2).Gamma(2).Gamma(claim - 1).End().Block(claim);
     ASSERT_EQ(RKBlockCheck(block.data(), block.size()), claim);
-    Bytes stream;
-    Put32(stream, claim);
-    Put32(stream, uint32_t(block.size()));
-    stream.insert(stream.end(), block.begin(), block.end());
-
-    RKInterfacePtr<TestMemoryFile> file;
-    file.Attach(new TestMemoryFile(stream));
-    RKFileStream main(file.Get());
-    RKCompressedFileStreamRead reader(new RKFileStreamSlave(&main), true, uint32_t(stream.size()));
+    OneBlockReader one(claim, block);
+    RKCompressedFileStreamRead& reader = *one.reader;
     Bytes b(512);
     uint32_t n = 0;
     ASSERT_TRUE(reader.Read(b.data(), 512, &n));
