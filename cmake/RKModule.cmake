@@ -1,5 +1,56 @@
 # Helpers shared by every module folder.
-#
+
+# Unity builds: each target's sources compile in batches of a few files, so
+# that the shared headers are parsed once per batch. File-local names must
+# differ between the files of one target (a namespace named after the file).
+option(RK_UNITY "Compile each module's files in batches (unity build)" ON)
+set(RK_UNITY_BATCH 8 CACHE STRING "Library files per unity batch")
+# Test files are heavier (their cost is their own code, not headers): smaller
+# batches keep a one-test change quick to rebuild.
+set(RK_UNITY_TEST_BATCH 6 CACHE STRING "Test files per unity batch")
+# Targets whose files still share file-local names, built file by file.
+set(RK_UNITY_SKIP script script_tests CACHE STRING "Targets built without batches")
+# rk_unity(TARGET BATCH): batches of BATCH files; sets RK_BATCHED in the
+# caller to whether the target is batched.
+function(rk_unity target batch)
+  set(RK_BATCHED OFF PARENT_SCOPE)
+  if(target IN_LIST RK_UNITY_SKIP)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  elseif(RK_UNITY OR CMAKE_UNITY_BUILD)
+    set(RK_BATCHED ON PARENT_SCOPE)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${batch})
+    # g++ takes the batched files for headers and warns of every fixture in
+    # an unnamed namespace.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# The standard headers nearly every file of the libraries includes, parsed
+# once per target where its files compile one by one (batches share them
+# already).
+option(RK_PCH "Precompile the common standard headers of unbatched modules" ON)
+set(RK_PCH_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <memory> <mutex> <string> <vector>)
+
+# GoogleTest's header is most of a test file's compile time: one precompiled
+# copy serves every test program (they share the build's flags; their own
+# definitions do not touch the header).
+function(rk_gtest_pch target)
+  if(NOT TARGET rk_gtest_pch)
+    set(stub ${PROJECT_BINARY_DIR}/rk_gtest_pch.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// The precompiled GoogleTest header's own unit.\n")
+    endif()
+    add_library(rk_gtest_pch OBJECT ${stub})
+    # Compiled as the test programs are: position-independent executable code.
+    set_target_properties(rk_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(rk_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    target_link_libraries(rk_gtest_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_precompile_headers(rk_gtest_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM rk_gtest_pch)
+endfunction()
+
 # rk_module(NAME [DEPS targets...] [LIBS libs...] [TEST_LIBS libs...] [NO_GTEST_MAIN] [RECURSE])
 #   A static library from the folder's *.cpp, and, when tests/*.cpp exist,
 #   one GoogleTest executable NAME_tests registered with CTest as NAME.
@@ -19,15 +70,19 @@ function(rk_module name)
     return() # a module folder laid out before its first class
   endif()
   add_library(${name} STATIC ${srcs} ${M_SOURCES})
+  rk_unity(${name} ${RK_UNITY_BATCH})
+  if(RK_PCH AND NOT RK_BATCHED)
+    target_precompile_headers(${name} PRIVATE ${RK_PCH_HEADERS})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS} Threads::Threads)
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     add_executable(${name}_tests ${tests})
+    rk_unity(${name}_tests ${RK_UNITY_TEST_BATCH})
     target_link_libraries(${name}_tests PRIVATE ${name} testsupport GTest::gtest GTest::gmock ${M_TEST_LIBS})
-    # GoogleTest's header is most of a test file's compile time.
-    target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)
+    rk_gtest_pch(${name}_tests)
     if(NOT M_NO_GTEST_MAIN)
       target_link_libraries(${name}_tests PRIVATE GTest::gtest_main)
     endif()
@@ -51,7 +106,10 @@ endfunction()
 #   target and is registered as a test; with RK_FUZZ also the libFuzzer binary.
 function(rk_fuzz_target name source corpus)
   cmake_parse_arguments(F "" "" "DEPS" ${ARGN})
-  add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/testsupport/FuzzReplayMain.cpp)
+  if(NOT TARGET rk_fuzz_replay_main)
+    add_library(rk_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/testsupport/FuzzReplayMain.cpp)
+  endif()
+  add_executable(${name}_replay ${source} $<TARGET_OBJECTS:rk_fuzz_replay_main>)
   target_link_libraries(${name}_replay PRIVATE ${F_DEPS})
   add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
   rk_test_environment(${name}_corpus)

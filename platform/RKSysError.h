@@ -5,6 +5,12 @@
 
 int RKSysGetLastError();
 void RKSysSetLastError(int code);
+// Sets the last error and answers false, for failures reported as false.
+inline bool RKSysFail(int code)
+{
+    RKSysSetLastError(code);
+    return false;
+}
 // Sets the last error from errno and returns it.
 int RKSysSetLastErrorFromErrno();
 // The system's text for an error code, ending with "\r\n" as the original

@@ -88,12 +88,6 @@ bool LockForSharing(int fd, uint32_t access, uint32_t share)
     return true;
 }
 
-bool Fail(int error)
-{
-    RKSysSetLastError(error);
-    return false;
-}
-
 int OpenFlags(uint32_t access)
 {
     if ((access & RK_GENERIC_READ) && (access & RK_GENERIC_WRITE))
@@ -140,9 +134,9 @@ bool RKSysFile::Create(RKSysPathArg path, uint32_t access, uint32_t shareMode, u
     Close();
     access &= kAccessMask;
     if (disposition < RK_CREATE_NEW || disposition > RK_TRUNCATE_EXISTING)
-        return Fail(EINVAL);
+        return RKSysFail(EINVAL);
     if (disposition == RK_TRUNCATE_EXISTING && !(access & RK_GENERIC_WRITE))
-        return Fail(EINVAL);
+        return RKSysFail(EINVAL);
     std::string native;
     if (!RKSysResolvePath(path, native))
         return false;
@@ -177,17 +171,17 @@ bool RKSysFile::Create(RKSysPathArg path, uint32_t access, uint32_t shareMode, u
         break;
     }
     if (fd < 0)
-        return Fail(errno);
+        return RKSysFail(errno);
 
     struct stat st;
     if (fstat(fd, &st) != 0) {
         int e = errno;
         ::close(fd);
-        return Fail(e);
+        return RKSysFail(e);
     }
     if (S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return Fail(EISDIR);
+        return RKSysFail(EISDIR);
     }
     uint64_t id = RegisterShare(st, access, shareMode);
     if (!id || !LockForSharing(fd, access, shareMode)) {
@@ -195,13 +189,13 @@ bool RKSysFile::Create(RKSysPathArg path, uint32_t access, uint32_t shareMode, u
         ::close(fd);
         if (!existed)
             unlink(native.c_str());
-        return Fail(EBUSY);
+        return RKSysFail(EBUSY);
     }
     if (truncate && existed && st.st_size != 0 && ftruncate(fd, 0) != 0) {
         int e = errno;
         UnregisterShare(id);
         ::close(fd);
-        return Fail(e);
+        return RKSysFail(e);
     }
     m_fd = fd;
     m_access = access;
@@ -217,12 +211,12 @@ bool RKSysFile::Attach(int descriptor, uint32_t access, uint32_t shareMode, std:
     Close();
     struct stat st;
     if (descriptor < 0 || fstat(descriptor, &st) != 0)
-        return Fail(EBADF);
+        return RKSysFail(EBADF);
     access &= kAccessMask;
     uint64_t id = RegisterShare(st, access, shareMode);
     if (!id || !LockForSharing(descriptor, access, shareMode)) {
         UnregisterShare(id);
-        return Fail(EBUSY);
+        return RKSysFail(EBUSY);
     }
     m_fd = descriptor;
     m_access = access;
@@ -243,7 +237,7 @@ bool RKSysFile::Close()
     m_shareId = 0;
     m_nativePath.clear();
     if (rc != 0 && e != EINTR)
-        return Fail(e);
+        return RKSysFail(e);
     return true;
 }
 
@@ -252,9 +246,9 @@ bool RKSysFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
     if (countRead)
         *countRead = 0;
     if (m_fd < 0 || !(m_access & RK_GENERIC_READ))
-        return Fail(EBADF);
+        return RKSysFail(EBADF);
     if (count && !buffer)
-        return Fail(EFAULT);
+        return RKSysFail(EFAULT);
     uint32_t done = 0;
     while (done < count) {
         ssize_t n = ::read(m_fd, static_cast<char*>(buffer) + done, count - done);
@@ -262,7 +256,7 @@ bool RKSysFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
             if (errno == EINTR)
                 continue;
             if (done == 0)
-                return Fail(errno);
+                return RKSysFail(errno);
             break;
         }
         if (n == 0)
@@ -279,9 +273,9 @@ bool RKSysFile::Write(const void* buffer, uint32_t count, uint32_t* countWritten
     if (countWritten)
         *countWritten = 0;
     if (m_fd < 0 || !(m_access & RK_GENERIC_WRITE))
-        return Fail(EBADF);
+        return RKSysFail(EBADF);
     if (count && !buffer)
-        return Fail(EFAULT);
+        return RKSysFail(EFAULT);
     uint32_t done = 0;
     while (done < count) {
         ssize_t n = ::write(m_fd, static_cast<const char*>(buffer) + done, count - done);
@@ -289,7 +283,7 @@ bool RKSysFile::Write(const void* buffer, uint32_t count, uint32_t* countWritten
             if (errno == EINTR)
                 continue;
             if (done == 0)
-                return Fail(errno);
+                return RKSysFail(errno);
             RKSysSetLastErrorFromErrno();
             break;
         }
@@ -305,13 +299,13 @@ bool RKSysFile::Write(const void* buffer, uint32_t count, uint32_t* countWritten
 bool RKSysFile::Seek(int64_t distance, uint32_t origin, int64_t* newPosition)
 {
     if (m_fd < 0)
-        return Fail(EBADF);
+        return RKSysFail(EBADF);
     int whence = origin == RK_FILE_BEGIN ? SEEK_SET : origin == RK_FILE_END ? SEEK_END : SEEK_CUR;
     if (origin > RK_FILE_END)
-        return Fail(EINVAL);
+        return RKSysFail(EINVAL);
     off_t pos = lseek(m_fd, static_cast<off_t>(distance), whence);
     if (pos < 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     if (newPosition)
         *newPosition = pos;
     return true;
@@ -344,19 +338,19 @@ int64_t RKSysFile::GetSize() const
 bool RKSysFile::Flush()
 {
     if (m_fd < 0)
-        return Fail(EBADF);
+        return RKSysFail(EBADF);
     if (fsync(m_fd) != 0 && errno != EINVAL) // EINVAL: nothing to sync (pipes, special files)
-        return Fail(errno);
+        return RKSysFail(errno);
     return true;
 }
 
 bool RKSysFile::SetEndOfFile()
 {
     if (m_fd < 0 || !(m_access & RK_GENERIC_WRITE))
-        return Fail(EBADF);
+        return RKSysFail(EBADF);
     off_t pos = lseek(m_fd, 0, SEEK_CUR);
     if (pos < 0 || ftruncate(m_fd, pos) != 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     return true;
 }
 
@@ -364,9 +358,9 @@ bool RKSysFile::GetLastWriteTime(uint64_t& fileTime) const
 {
     struct stat st;
     if (m_fd < 0)
-        return Fail(EBADF);
+        return RKSysFail(EBADF);
     if (fstat(m_fd, &st) != 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     fileTime = RKSysUnixTimeToFileTime(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec));
     return true;
 }
@@ -374,13 +368,13 @@ bool RKSysFile::GetLastWriteTime(uint64_t& fileTime) const
 bool RKSysFile::SetLastWriteTime(uint64_t fileTime)
 {
     if (m_fd < 0)
-        return Fail(EBADF);
+        return RKSysFail(EBADF);
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(RKSysFileTimeToUnixTime(fileTime));
     times[1].tv_nsec = static_cast<long>((fileTime % 10000000u) * 100);
     if (futimens(m_fd, times) != 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     return true;
 }

@@ -75,12 +75,6 @@ bool MatchFolded(std::string pattern, const std::string& name)
     return m.Match(0, 0);
 }
 
-bool Fail(int error)
-{
-    RKSysSetLastError(error);
-    return false;
-}
-
 void FillFromInfo(RKSysFindData& data, const RKSysFileInfo& info)
 {
     data.attributes = info.attributes;
@@ -101,10 +95,10 @@ bool RKSysFileFind::First(RKSysPathArg pattern, RKSysFindData& data, bool withDo
 {
     Close();
     if (pattern.IsNull())
-        return Fail(EINVAL);
+        return RKSysFail(EINVAL);
     std::string_view text = pattern.View();
     if (text.find('\0') != std::string_view::npos)
-        return Fail(EINVAL);
+        return RKSysFail(EINVAL);
 
     std::string folder;
     std::string_view namePattern;
@@ -120,14 +114,14 @@ bool RKSysFileFind::First(RKSysPathArg pattern, RKSysFindData& data, bool withDo
         namePattern = text;
     }
     if (namePattern.empty())
-        return Fail(ENOENT);
+        return RKSysFail(ENOENT);
 
     std::string native;
     if (!RKSysResolvePath(folder, native))
         return false;
     DIR* dir = opendir(native.c_str());
     if (!dir)
-        return Fail(errno == ENOTDIR ? ENOENT : errno);
+        return RKSysFail(errno == ENOTDIR ? ENOENT : errno);
 
     std::string folded = Fold(namePattern);
     std::string prefix = native == "/" ? native : native + "/";
@@ -172,7 +166,7 @@ bool RKSysFileFind::First(RKSysPathArg pattern, RKSysFindData& data, bool withDo
     for (auto& f : found)
         m_entries.push_back(std::move(f.second));
     if (m_entries.empty())
-        return Fail(ENOENT);
+        return RKSysFail(ENOENT);
     m_next = 0;
     return Next(data);
 }
@@ -180,7 +174,7 @@ bool RKSysFileFind::First(RKSysPathArg pattern, RKSysFindData& data, bool withDo
 bool RKSysFileFind::Next(RKSysFindData& data)
 {
     if (m_next >= m_entries.size())
-        return Fail(ENOENT);
+        return RKSysFail(ENOENT);
     data = m_entries[m_next++];
     return true;
 }

@@ -47,12 +47,6 @@ std::string_view LastComponent(std::string_view text)
     return cut == std::string_view::npos ? text : text.substr(cut + 1);
 }
 
-bool Fail(int error)
-{
-    RKSysSetLastError(error);
-    return false;
-}
-
 bool FailFromErrno()
 {
     RKSysSetLastErrorFromErrno();
@@ -126,11 +120,11 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
     if (fstat(in, &src) != 0) {
         int e = errno;
         close(in);
-        return Fail(e);
+        return RKSysFail(e);
     }
     if (S_ISDIR(src.st_mode)) {
         close(in);
-        return Fail(EISDIR);
+        return RKSysFail(EISDIR);
     }
     struct stat dst;
     if (stat(to.c_str(), &dst) == 0) {
@@ -145,7 +139,7 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
             e = EACCES;
         if (e) {
             close(in);
-            return Fail(e);
+            return RKSysFail(e);
         }
     }
 
@@ -158,7 +152,7 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
     if (out < 0) {
         int e = errno;
         close(in);
-        return Fail(e);
+        return RKSysFail(e);
     }
     int error = CopyData(in, out);
     close(in);
@@ -178,7 +172,7 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
     }
     if (error != 0) {
         unlink(temp.c_str());
-        return Fail(error);
+        return RKSysFail(error);
     }
     return true;
 }
@@ -200,7 +194,7 @@ int64_t RKSysFileTimeToUnixTime(uint64_t fileTime)
 bool RKSysGetNativeFileInfo(const char* nativePath, RKSysFileInfo& info)
 {
     if (!nativePath)
-        return Fail(EINVAL);
+        return RKSysFail(EINVAL);
     struct stat st;
     if (lstat(nativePath, &st) != 0)
         return FailFromErrno();
@@ -291,9 +285,9 @@ bool RKSysDeleteFile(RKSysPathArg path)
     if (lstat(native.c_str(), &st) != 0)
         return FailFromErrno();
     if (S_ISDIR(st.st_mode))
-        return Fail(EISDIR);
+        return RKSysFail(EISDIR);
     if (!S_ISLNK(st.st_mode) && IsReadOnlyFile(st))
-        return Fail(EACCES);
+        return RKSysFail(EACCES);
     if (unlink(native.c_str()) != 0)
         return FailFromErrno();
     return true;
@@ -328,15 +322,15 @@ bool RKSysMoveFile(RKSysPathArg from, RKSysPathArg to, uint32_t flags)
             }
             // Two names of one file: the target keeps it, the source name goes.
             if (!replace)
-                return Fail(EEXIST);
+                return RKSysFail(EEXIST);
             if (unlink(source.c_str()) != 0)
                 return FailFromErrno();
             return true;
         }
         if (!replace)
-            return Fail(EEXIST);
+            return RKSysFail(EEXIST);
         if (!S_ISDIR(dst.st_mode) && !S_ISLNK(dst.st_mode) && IsReadOnlyFile(dst))
-            return Fail(EACCES);
+            return RKSysFail(EACCES);
     }
 
     int error = 0;
@@ -352,7 +346,7 @@ bool RKSysMoveFile(RKSysPathArg from, RKSysPathArg to, uint32_t flags)
         return true;
     }
     if (error != 0)
-        return Fail(error);
+        return RKSysFail(error);
     return true;
 }
 

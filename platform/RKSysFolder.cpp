@@ -13,12 +13,6 @@
 
 namespace {
 
-bool Fail(int error)
-{
-    RKSysSetLastError(error);
-    return false;
-}
-
 void Report(const RKSysRemoveFailure& onFailure, const std::string& path, bool isFolder, int error)
 {
     if (onFailure)
@@ -90,7 +84,7 @@ bool RKSysCreateFolder(RKSysPathArg path)
     if (!RKSysResolvePath(path, native))
         return false;
     if (mkdir(native.c_str(), 0777) != 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     return true;
 }
 
@@ -111,11 +105,11 @@ bool RKSysCreateFolders(RKSysPathArg path, bool* created)
         struct stat st;
         if (stat(prefix.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode))
-                return Fail(ENOTDIR);
+                return RKSysFail(ENOTDIR);
             continue;
         }
         if (errno != ENOENT)
-            return Fail(errno);
+            return RKSysFail(errno);
         if (mkdir(prefix.c_str(), 0777) == 0) {
             if (created)
                 *created = true;
@@ -125,7 +119,7 @@ bool RKSysCreateFolders(RKSysPathArg path, bool* created)
         // Made meanwhile by someone else: fine when it is a folder.
         if (e == EEXIST && stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             continue;
-        return Fail(e == EEXIST ? ENOTDIR : e);
+        return RKSysFail(e == EEXIST ? ENOTDIR : e);
     }
     return true;
 }
@@ -136,7 +130,7 @@ bool RKSysRemoveFolder(RKSysPathArg path)
     if (!RKSysResolvePath(path, native))
         return false;
     if (rmdir(native.c_str()) != 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     return true;
 }
 
@@ -147,22 +141,22 @@ bool RKSysRemoveTree(RKSysPathArg path, const RKSysRemoveFailure& onFailure)
         return false;
     struct stat st;
     if (lstat(native.c_str(), &st) != 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     if (S_ISLNK(st.st_mode)) {
         if (unlink(native.c_str()) != 0) {
             int e = errno;
             Report(onFailure, native, false, e);
-            return Fail(e);
+            return RKSysFail(e);
         }
         return true;
     }
     if (!S_ISDIR(st.st_mode))
-        return Fail(ENOTDIR);
+        return RKSysFail(ENOTDIR);
     int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         int e = errno;
         Report(onFailure, native, true, e);
-        return Fail(e);
+        return RKSysFail(e);
     }
     bool ok = EmptyFolder(fd, native, onFailure);
     close(fd);
@@ -170,10 +164,10 @@ bool RKSysRemoveTree(RKSysPathArg path, const RKSysRemoveFailure& onFailure)
         int e = errno;
         if (ok)
             Report(onFailure, native, true, e);
-        return Fail(e);
+        return RKSysFail(e);
     }
     if (!ok)
-        return Fail(EACCES);
+        return RKSysFail(EACCES);
     return true;
 }
 
@@ -181,7 +175,7 @@ bool RKSysGetCurrentDirectory(std::string& path)
 {
     char buffer[PATH_MAX];
     if (!getcwd(buffer, sizeof buffer))
-        return Fail(errno);
+        return RKSysFail(errno);
     path = RKSysNativeToAnsi(buffer);
     return true;
 }
@@ -192,6 +186,6 @@ bool RKSysSetCurrentDirectory(RKSysPathArg path)
     if (!RKSysResolvePath(path, native))
         return false;
     if (chdir(native.c_str()) != 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     return true;
 }

@@ -211,6 +211,28 @@ int32_t AppendPath(const char* subKey, std::vector<std::string>& names)
     }
 }
 
+// Runs body(target) under the registry's lock once the handle resolves and
+// holds the rights; otherwise answers why it does not.
+template <class Body>
+int32_t OnKey(RKSysHKEY key, uint32_t rights, Body&& body)
+{
+    KeyCall call(key, rights);
+    return call.status ? call.status : body(call.target);
+}
+
+// The same for the path of a sub-key below the handle's key (ref; the key
+// itself when the path is empty).
+template <class Body>
+int32_t OnSubKey(RKSysHKEY key, const char* subKey, Body&& body)
+{
+    return OnKey(key, 0, [&](Target& target) -> int32_t {
+        KeyRef ref = target.ref;
+        if (int32_t status = AppendPath(subKey, ref.names))
+            return status;
+        return body(target, ref);
+    });
+}
+
 int32_t CheckValueName(const char* name, std::string_view& view)
 {
     view = name ? std::string_view(name) : std::string_view();
@@ -268,43 +290,37 @@ int32_t OpenOrCreate(RKSysHKEY key, const char* subKey, uint32_t options, uint32
     uint32_t known = create ? RK_REG_OPTION_VOLATILE : 0x8u /* REG_OPTION_OPEN_LINK */;
     if (options & ~known)
         return RK_ERROR_INVALID_PARAMETER;
-    KeyCall call(key);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    KeyRef ref = target.ref;
-    if (int32_t status = AppendPath(subKey, ref.names))
-        return status;
-    uint32_t granted = 0;
-    // The key itself of a root is that root (even the classes root before
-    // its key exists).
-    if (target.root && ref.names.size() == target.ref.names.size()) {
-        if (int32_t status = Grant(access, *target.store, granted))
+    return OnSubKey(key, subKey, [&](Target& target, KeyRef& ref) -> int32_t {
+        uint32_t granted = 0;
+        // The key itself of a root is that root (even the classes root before
+        // its key exists).
+        if (target.root && ref.names.size() == target.ref.names.size()) {
+            if (int32_t status = Grant(access, *target.store, granted))
+                return status;
+            if (disposition)
+                *disposition = RK_REG_OPENED_EXISTING_KEY;
+            *result = key;
+            return RK_ERROR_SUCCESS;
+        }
+        int64_t id = 0;
+        bool created = false;
+        int32_t status = target.store->FindKey(ref, id);
+        if (status == RK_ERROR_FILE_NOT_FOUND && create) {
+            if (!(target.rights & RK_KEY_CREATE_SUB_KEY))
+                return RK_ERROR_ACCESS_DENIED;
+            if ((status = Grant(access, *target.store, granted)))
+                return status;
+            status = target.store->CreateKey(ref, id, created);
+        } else if (status == RK_ERROR_SUCCESS) {
+            status = Grant(access, *target.store, granted);
+        }
+        if (status)
             return status;
         if (disposition)
-            *disposition = RK_REG_OPENED_EXISTING_KEY;
-        *result = key;
+            *disposition = created ? RK_REG_CREATED_NEW_KEY : RK_REG_OPENED_EXISTING_KEY;
+        *result = NewHandle(TheRegistry(), target, id, granted);
         return RK_ERROR_SUCCESS;
-    }
-    int64_t id = 0;
-    bool created = false;
-    int32_t status = target.store->FindKey(ref, id);
-    if (status == RK_ERROR_FILE_NOT_FOUND && create) {
-        if (!(target.rights & RK_KEY_CREATE_SUB_KEY))
-            return RK_ERROR_ACCESS_DENIED;
-        if ((status = Grant(access, *target.store, granted)))
-            return status;
-        status = target.store->CreateKey(ref, id, created);
-    } else if (status == RK_ERROR_SUCCESS) {
-        status = Grant(access, *target.store, granted);
-    }
-    if (status)
-        return status;
-    if (disposition)
-        *disposition = created ? RK_REG_CREATED_NEW_KEY : RK_REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(call.r, target, id, granted);
-    return RK_ERROR_SUCCESS;
-}
+    });}
 }
 
 int32_t RKSysRegOpenKeyEx(RKSysHKEY key, const char* subKey, uint32_t options, uint32_t access, RKSysHKEY* result)
@@ -349,51 +365,42 @@ int32_t RKSysRegQueryValueEx(RKSysHKEY key, const char* valueName, uint32_t* typ
     std::string_view name;
     if (int32_t status = CheckValueName(valueName, name))
         return status;
-    KeyCall call(key, RK_KEY_QUERY_VALUE);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    uint32_t storedType = RK_REG_NONE;
-    std::string bytes;
-    if (int32_t status = target.store->GetValue(target.ref, name, storedType, bytes))
-        return status;
-    if (type)
-        *type = storedType;
-    return CopyData(bytes, data, dataSize);
-}
+    return OnKey(key, RK_KEY_QUERY_VALUE, [&](Target& target) -> int32_t {
+        uint32_t storedType = RK_REG_NONE;
+        std::string bytes;
+        if (int32_t status = target.store->GetValue(target.ref, name, storedType, bytes))
+            return status;
+        if (type)
+            *type = storedType;
+        return CopyData(bytes, data, dataSize);
+    });}
 
 int32_t RKSysRegQueryValue(RKSysHKEY key, const char* subKey, char* data, int32_t* dataSize)
 {
     if ((data && !dataSize) || (dataSize && *dataSize < 0))
         return RK_ERROR_INVALID_PARAMETER;
-    KeyCall call(key);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    KeyRef ref = target.ref;
-    if (int32_t status = AppendPath(subKey, ref.names))
+    return OnSubKey(key, subKey, [&](Target& target, KeyRef& ref) -> int32_t {
+        // Reading a sub-key opens it anew; only the key itself needs the right.
+        if (ref.names.size() == target.ref.names.size() && !(target.rights & RK_KEY_QUERY_VALUE))
+            return RK_ERROR_ACCESS_DENIED;
+        int64_t id = 0;
+        if (int32_t status = target.store->FindKey(ref, id))
+            return status;
+        uint32_t type = RK_REG_NONE;
+        std::string bytes;
+        int32_t status = target.store->GetValue(ref, std::string_view(), type, bytes);
+        if (status == RK_ERROR_FILE_NOT_FOUND) {
+            bytes.assign(1, '\0'); // no default value reads as the empty text
+            status = RK_ERROR_SUCCESS;
+        }
+        if (status)
+            return status;
+        uint32_t size = dataSize ? static_cast<uint32_t>(*dataSize) : 0;
+        status = CopyData(bytes, data, dataSize ? &size : nullptr);
+        if (dataSize)
+            *dataSize = static_cast<int32_t>(size);
         return status;
-    // Reading a sub-key opens it anew; only the key itself needs the right.
-    if (ref.names.size() == target.ref.names.size() && !(target.rights & RK_KEY_QUERY_VALUE))
-        return RK_ERROR_ACCESS_DENIED;
-    int64_t id = 0;
-    if (int32_t status = target.store->FindKey(ref, id))
-        return status;
-    uint32_t type = RK_REG_NONE;
-    std::string bytes;
-    int32_t status = target.store->GetValue(ref, std::string_view(), type, bytes);
-    if (status == RK_ERROR_FILE_NOT_FOUND) {
-        bytes.assign(1, '\0'); // no default value reads as the empty text
-        status = RK_ERROR_SUCCESS;
-    }
-    if (status)
-        return status;
-    uint32_t size = dataSize ? static_cast<uint32_t>(*dataSize) : 0;
-    status = CopyData(bytes, data, dataSize ? &size : nullptr);
-    if (dataSize)
-        *dataSize = static_cast<int32_t>(size);
-    return status;
-}
+    });}
 
 int32_t RKSysRegSetValueEx(RKSysHKEY key, const char* valueName, uint32_t type, const void* data, uint32_t dataSize)
 {
@@ -402,137 +409,110 @@ int32_t RKSysRegSetValueEx(RKSysHKEY key, const char* valueName, uint32_t type, 
     std::string_view name;
     if (int32_t status = CheckValueName(valueName, name))
         return status;
-    KeyCall call(key, RK_KEY_SET_VALUE);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    std::string_view bytes(static_cast<const char*>(data), data ? dataSize : 0);
-    return target.store->SetValue(target.ref, name, type, bytes);
-}
+    return OnKey(key, RK_KEY_SET_VALUE, [&](Target& target) -> int32_t {
+        std::string_view bytes(static_cast<const char*>(data), data ? dataSize : 0);
+        return target.store->SetValue(target.ref, name, type, bytes);
+    });}
 
 int32_t RKSysRegSetValue(RKSysHKEY key, const char* subKey, uint32_t type, const char* data, uint32_t)
 {
     if (type != RK_REG_SZ || !data)
         return RK_ERROR_INVALID_PARAMETER;
-    KeyCall call(key);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    KeyRef ref = target.ref;
-    if (int32_t status = AppendPath(subKey, ref.names))
-        return status;
-    bool self = ref.names.size() == target.ref.names.size();
-    if (self && !(target.rights & RK_KEY_SET_VALUE))
-        return RK_ERROR_ACCESS_DENIED;
-    if (!self) {
-        int64_t id = 0;
-        int32_t status = target.store->FindKey(ref, id);
-        if (status == RK_ERROR_FILE_NOT_FOUND && !(target.rights & RK_KEY_CREATE_SUB_KEY))
+    return OnSubKey(key, subKey, [&](Target& target, KeyRef& ref) -> int32_t {
+        bool self = ref.names.size() == target.ref.names.size();
+        if (self && !(target.rights & RK_KEY_SET_VALUE))
             return RK_ERROR_ACCESS_DENIED;
-        if (status && status != RK_ERROR_FILE_NOT_FOUND)
-            return status;
-    }
-    std::string_view text(data, std::strlen(data) + 1);
-    return target.store->SetValue(ref, std::string_view(), RK_REG_SZ, text);
-}
+        if (!self) {
+            int64_t id = 0;
+            int32_t status = target.store->FindKey(ref, id);
+            if (status == RK_ERROR_FILE_NOT_FOUND && !(target.rights & RK_KEY_CREATE_SUB_KEY))
+                return RK_ERROR_ACCESS_DENIED;
+            if (status && status != RK_ERROR_FILE_NOT_FOUND)
+                return status;
+        }
+        std::string_view text(data, std::strlen(data) + 1);
+        return target.store->SetValue(ref, std::string_view(), RK_REG_SZ, text);
+    });}
 
 int32_t RKSysRegDeleteValue(RKSysHKEY key, const char* valueName)
 {
     std::string_view name;
     if (int32_t status = CheckValueName(valueName, name))
         return status;
-    KeyCall call(key, RK_KEY_SET_VALUE);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    return target.store->DeleteValue(target.ref, name);
-}
+    return OnKey(key, RK_KEY_SET_VALUE, [&](Target& target) -> int32_t {
+        return target.store->DeleteValue(target.ref, name);
+    });}
 
 int32_t RKSysRegEnumKeyEx(RKSysHKEY key, uint32_t index, char* name, uint32_t* nameLength)
 {
     if (!name || !nameLength)
         return RK_ERROR_INVALID_PARAMETER;
-    KeyCall call(key, RK_KEY_ENUMERATE_SUB_KEYS);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    std::string found;
-    int32_t status = target.store->EnumKey(target.ref, index, found);
-    if (status == RK_ERROR_FILE_NOT_FOUND && target.root)
-        status = RK_ERROR_NO_MORE_ITEMS; // the classes root before its key exists
-    if (status)
-        return status;
-    return CopyName(found, name, nameLength);
-}
+    return OnKey(key, RK_KEY_ENUMERATE_SUB_KEYS, [&](Target& target) -> int32_t {
+        std::string found;
+        int32_t status = target.store->EnumKey(target.ref, index, found);
+        if (status == RK_ERROR_FILE_NOT_FOUND && target.root)
+            status = RK_ERROR_NO_MORE_ITEMS; // the classes root before its key exists
+        if (status)
+            return status;
+        return CopyName(found, name, nameLength);
+    });}
 
 int32_t RKSysRegEnumValue(RKSysHKEY key, uint32_t index, char* name, uint32_t* nameLength, uint32_t* type,
                           void* data, uint32_t* dataSize)
 {
     if (!name || !nameLength || (data && !dataSize))
         return RK_ERROR_INVALID_PARAMETER;
-    KeyCall call(key, RK_KEY_QUERY_VALUE);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    std::string foundName, bytes;
-    uint32_t storedType = RK_REG_NONE;
-    int32_t status = target.store->EnumValue(target.ref, index, foundName, storedType, bytes);
-    if (status == RK_ERROR_FILE_NOT_FOUND && target.root)
-        status = RK_ERROR_NO_MORE_ITEMS;
-    if (status)
-        return status;
-    if (int32_t copied = CopyName(foundName, name, nameLength))
-        return copied;
-    if (type)
-        *type = storedType;
-    return CopyData(bytes, data, dataSize);
-}
+    return OnKey(key, RK_KEY_QUERY_VALUE, [&](Target& target) -> int32_t {
+        std::string foundName, bytes;
+        uint32_t storedType = RK_REG_NONE;
+        int32_t status = target.store->EnumValue(target.ref, index, foundName, storedType, bytes);
+        if (status == RK_ERROR_FILE_NOT_FOUND && target.root)
+            status = RK_ERROR_NO_MORE_ITEMS;
+        if (status)
+            return status;
+        if (int32_t copied = CopyName(foundName, name, nameLength))
+            return copied;
+        if (type)
+            *type = storedType;
+        return CopyData(bytes, data, dataSize);
+    });}
 
 int32_t RKSysRegQueryInfoKey(RKSysHKEY key, uint32_t* subKeys, uint32_t* maxSubKeyLength, uint32_t* values,
                              uint32_t* maxValueNameLength, uint32_t* maxValueLength)
 {
-    KeyCall call(key, RK_KEY_QUERY_VALUE);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    RKSysRegistryStore::KeyInfo info;
-    int32_t status = target.store->QueryInfo(target.ref, info);
-    if (status == RK_ERROR_FILE_NOT_FOUND && target.root)
-        status = RK_ERROR_SUCCESS, info = RKSysRegistryStore::KeyInfo();
-    if (status)
-        return status;
-    if (subKeys)
-        *subKeys = info.subKeys;
-    if (maxSubKeyLength)
-        *maxSubKeyLength = info.maxSubKeyLength;
-    if (values)
-        *values = info.values;
-    if (maxValueNameLength)
-        *maxValueNameLength = info.maxValueNameLength;
-    if (maxValueLength)
-        *maxValueLength = info.maxValueLength;
-    return RK_ERROR_SUCCESS;
-}
+    return OnKey(key, RK_KEY_QUERY_VALUE, [&](Target& target) -> int32_t {
+        RKSysRegistryStore::KeyInfo info;
+        int32_t status = target.store->QueryInfo(target.ref, info);
+        if (status == RK_ERROR_FILE_NOT_FOUND && target.root)
+            status = RK_ERROR_SUCCESS, info = RKSysRegistryStore::KeyInfo();
+        if (status)
+            return status;
+        if (subKeys)
+            *subKeys = info.subKeys;
+        if (maxSubKeyLength)
+            *maxSubKeyLength = info.maxSubKeyLength;
+        if (values)
+            *values = info.values;
+        if (maxValueNameLength)
+            *maxValueNameLength = info.maxValueNameLength;
+        if (maxValueLength)
+            *maxValueLength = info.maxValueLength;
+        return RK_ERROR_SUCCESS;
+    });}
 
 namespace {
 int32_t Delete(RKSysHKEY key, const char* subKey, bool tree)
 {
-    KeyCall call(key);
-    if (call.status)
-        return call.status;
-    Target& target = call.target;
-    KeyRef ref = target.ref;
-    if (int32_t status = AppendPath(subKey, ref.names))
-        return status;
-    // Deleting a sub-key needs no rights on the parent's handle (the key
-    // deleted is opened anew); emptying or deleting the handle's own key does.
-    bool self = ref.names.size() == target.ref.names.size();
-    if (tree && self)
-        return (target.rights & RK_KEY_SET_VALUE) ? target.store->DeleteContents(ref) : RK_ERROR_ACCESS_DENIED;
-    if (self && (target.root || !(target.rights & RK_KEY_DELETE)))
-        return RK_ERROR_ACCESS_DENIED;
-    return target.store->DeleteKey(ref, tree);
-}
+    return OnSubKey(key, subKey, [&](Target& target, KeyRef& ref) -> int32_t {
+        // Deleting a sub-key needs no rights on the parent's handle (the key
+        // deleted is opened anew); emptying or deleting the handle's own key does.
+        bool self = ref.names.size() == target.ref.names.size();
+        if (tree && self)
+            return (target.rights & RK_KEY_SET_VALUE) ? target.store->DeleteContents(ref) : RK_ERROR_ACCESS_DENIED;
+        if (self && (target.root || !(target.rights & RK_KEY_DELETE)))
+            return RK_ERROR_ACCESS_DENIED;
+        return target.store->DeleteKey(ref, tree);
+    });}
 }
 
 int32_t RKSysRegDeleteKey(RKSysHKEY key, const char* subKey)

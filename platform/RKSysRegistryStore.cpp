@@ -755,7 +755,8 @@ int32_t RKSysRegistryStore::DeleteValue(const KeyRef& ref, std::string_view name
     return Commit(t);
 }
 
-int32_t RKSysRegistryStore::EnumKey(const KeyRef& ref, uint32_t index, std::string& name)
+int32_t RKSysRegistryStore::EnumRow(const KeyRef& ref, uint32_t index, const char* sql,
+                                    const std::function<void(Statement&)>& take)
 {
     if (m_state != State::Ready)
         return NotReady(ref, RK_ERROR_NO_MORE_ITEMS);
@@ -763,33 +764,30 @@ int32_t RKSysRegistryStore::EnumKey(const KeyRef& ref, uint32_t index, std::stri
     int64_t key = 0;
     if (int32_t r = BeginRead(t, ref, key))
         return r;
-    Statement get(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
+    Statement get(*this, sql);
     get.Bind(1, key);
     get.Bind(2, static_cast<int64_t>(index));
     if (int32_t r = FetchRow(get, RK_ERROR_NO_MORE_ITEMS))
         return r;
-    name = get.Blob(0);
+    take(get);
     return RK_ERROR_SUCCESS;
+}
+
+int32_t RKSysRegistryStore::EnumKey(const KeyRef& ref, uint32_t index, std::string& name)
+{
+    return EnumRow(ref, index, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+                   [&](Statement& row) { name = row.Blob(0); });
 }
 
 int32_t RKSysRegistryStore::EnumValue(const KeyRef& ref, uint32_t index, std::string& name, uint32_t& type,
                                       std::string& data)
 {
-    if (m_state != State::Ready)
-        return NotReady(ref, RK_ERROR_NO_MORE_ITEMS);
-    Transaction t(*this);
-    int64_t key = 0;
-    if (int32_t r = BeginRead(t, ref, key))
-        return r;
-    Statement get(*this, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
-    get.Bind(1, key);
-    get.Bind(2, static_cast<int64_t>(index));
-    if (int32_t r = FetchRow(get, RK_ERROR_NO_MORE_ITEMS))
-        return r;
-    name = get.Blob(0);
-    type = static_cast<uint32_t>(get.Int(1));
-    data = get.Blob(2);
-    return RK_ERROR_SUCCESS;
+    return EnumRow(ref, index, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+                   [&](Statement& row) {
+                       name = row.Blob(0);
+                       type = static_cast<uint32_t>(row.Int(1));
+                       data = row.Blob(2);
+                   });
 }
 
 int32_t RKSysRegistryStore::QueryInfo(const KeyRef& ref, KeyInfo& info)

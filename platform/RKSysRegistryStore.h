@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ private:
     int32_t Commit(Transaction& t);
     // Steps a query: success with a row, noRow without one, else the failure.
     int32_t FetchRow(Statement& statement, int32_t noRow);
+    // The row at index of an enumeration query (?1 the key, ?2 the index)
+    // under the key named by ref, handed to take; no more items past the end.
+    int32_t EnumRow(const KeyRef& ref, uint32_t index, const char* sql, const std::function<void(Statement&)>& take);
     // Runs each statement with ?1 bound to the key.
     int32_t RunEach(std::initializer_list<const char*> statements, int64_t key);
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-bool Fail(int error)
-{
-    RKSysSetLastError(error);
-    return false;
-}
-
 std::string NativeTempFolder()
 {
     std::string dir;
@@ -74,16 +68,16 @@ bool RKSysCreateTempFile(RKSysPathArg folder, const char* prefix, RKSysFile& fil
 {
     std::string templ;
     if (int e = MakeTemplate(folder, prefix, ".tmp", templ))
-        return Fail(e);
+        return RKSysFail(e);
     // mkostemps makes the name and the file (O_EXCL, 0600) in one step.
     int fd = mkostemps(templ.data(), 4, O_CLOEXEC);
     if (fd < 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     if (!file.Attach(fd, RK_GENERIC_READ | RK_GENERIC_WRITE, RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE, templ)) {
         int e = RKSysGetLastError();
         close(fd);
         unlink(templ.c_str());
-        return Fail(e);
+        return RKSysFail(e);
     }
     path = RKSysNativeToAnsi(templ);
     RKSysSetLastError(0);
@@ -94,10 +88,10 @@ bool RKSysGetTempFileName(RKSysPathArg folder, const char* prefix, std::string& 
 {
     std::string templ;
     if (int e = MakeTemplate(folder, prefix, ".tmp", templ))
-        return Fail(e);
+        return RKSysFail(e);
     int fd = mkostemps(templ.data(), 4, O_CLOEXEC);
     if (fd < 0)
-        return Fail(errno);
+        return RKSysFail(errno);
     close(fd);
     path = RKSysNativeToAnsi(templ);
     RKSysSetLastError(0);
@@ -108,9 +102,9 @@ bool RKSysCreateTempFolder(RKSysPathArg parent, const char* prefix, std::string&
 {
     std::string templ;
     if (int e = MakeTemplate(parent, prefix, "", templ))
-        return Fail(e);
+        return RKSysFail(e);
     if (!mkdtemp(templ.data())) // 0700
-        return Fail(errno);
+        return RKSysFail(errno);
     path = RKSysNativeToAnsi(templ);
     RKSysSetLastError(0);
     return true;

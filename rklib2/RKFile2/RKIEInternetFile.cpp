@@ -85,15 +85,15 @@ void RKIEInternetFile::StartDownload()
     }
     RKApp* app = RKApp::GetCurrent();
     m_running = true;
+    // Once the transfer runs it may end by deleting this file: nothing of
+    // it is touched after a successful start.
     if (!m_thread.Start([this, app] { Run(app); }, RKSysThread::PriorityAboveNormal)) {
         m_running = false;
         m_writeHandle.Close();
         DeleteTemporaryFile();
         m_state = RK_DOWNLOAD_FAILED;
         Signal();
-        return;
     }
-    m_threadId = m_thread.GetId();
 }
 
 void RKIEInternetFile::Run(RKApp* app)

@@ -58,7 +58,6 @@ private:
 
     void* m_caller;
     RKSysThread m_thread;
-    std::atomic<uint32_t> m_threadId{0};
     RKSysFile m_writeHandle;
     std::atomic<bool> m_inTransfer{false};
     std::mutex m_multiLock;

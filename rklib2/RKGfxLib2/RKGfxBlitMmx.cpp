@@ -69,15 +69,7 @@ void Alpha32(const RKGfxBlitParams* p)
                 i += 4;
             }
         }
-        for (; i < r.n; ++i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                continue;
-            if (a == 255)
-                CopyPixel<32>(r.d + i * 4, r.s + i * 4);
-            else
-                Store<32>(r.d + i * 4, Blend32KeepTop(Load<32>(r.s + i * 4), Load<32>(r.d + i * 4), a));
-        }
+        AlphaPixels<32, true>(r, i, Blend32KeepTop);
     });
 }
 
@@ -114,13 +106,8 @@ void AlphaFade32(const RKGfxBlitParams* p)
                 Blend4Store32(r.d + i * 4, r.s + i * 4, _mm_srli_epi16(_mm_mullo_epi16(AlphaWords4(a4), sc), 8));
             i += 4;
         }
-        for (; i < r.n; ++i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                continue;
-            uint32_t e = (a * scale) >> 8;
-            Store<32>(r.d + i * 4, Blend32KeepTop(Load<32>(r.s + i * 4), Load<32>(r.d + i * 4), e));
-        }
+        for (; i < r.n; ++i)
+            AlphaFadePixel<32>(r, i, scale, Blend32KeepTop);
     });
 }
 
@@ -129,15 +116,7 @@ void AlphaFade32(const RKGfxBlitParams* p)
 void Alpha24(const RKGfxBlitParams* p)
 {
     ForEachRow(p, [](const Row& r) {
-        auto single = [&](int32_t i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                return;
-            if (a == 255)
-                CopyPixel<24>(r.d + i * 3, r.s + i * 3);
-            else
-                Store<24>(r.d + i * 3, Blend255<24>(Load<24>(r.s + i * 3), Load<24>(r.d + i * 3), a));
-        };
+        auto single = [&](int32_t i) { AlphaPixel<24, true>(r, i, Blend255<24>); };
         auto groups = [&](int32_t i, int32_t count) {
             for (int32_t g = 0; g < count; ++g, i += 4) {
                 uint32_t a4 = LoadAlpha4(r.sa + i);
@@ -172,11 +151,7 @@ void AlphaFade24(const RKGfxBlitParams* p)
     uint32_t scale = Opacity(p) + 1;
     ForEachRow(p, [scale](const Row& r) {
         auto single = [&](int32_t i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                return;
-            uint32_t e = (a * scale) >> 8;
-            Store<24>(r.d + i * 3, Blend<24>(Load<24>(r.s + i * 3), Load<24>(r.d + i * 3), e + 1));
+            AlphaFadePixel<24>(r, i, scale, [](uint32_t S, uint32_t D, uint32_t e) { return Blend<24>(S, D, e + 1); });
         };
         auto groups = [&](int32_t i, int32_t count) {
             for (int32_t g = 0; g < count; ++g, i += 4) {
@@ -237,13 +212,7 @@ void Alpha16(const RKGfxBlitParams* p)
     constexpr bool Is565 = Depth == 16;
     ForEachRow(p, [](const Row& r) {
         auto single = [&](int32_t i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                return;
-            if (a == 255)
-                CopyPixel<Depth>(r.d + i * 2, r.s + i * 2);
-            else
-                Store<Depth>(r.d + i * 2, Blend<Depth>(Load<Depth>(r.s + i * 2), Load<Depth>(r.d + i * 2), a + 1));
+            AlphaPixel<Depth, true>(r, i, [](uint32_t S, uint32_t D, uint32_t a) { return Blend<Depth>(S, D, a + 1); });
         };
         auto groups = [&](int32_t i, int32_t count) {
             // Two groups of four per step; a lone last group is padded with
@@ -302,13 +271,7 @@ void AlphaFade16(const RKGfxBlitParams* p)
     uint32_t scale = Opacity(p) + 1;
     __m128i sc = _mm_set1_epi16(int16_t(scale));
     ForEachRow(p, [&](const Row& r) {
-        auto single = [&](int32_t i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                return;
-            uint32_t e = (a * scale) >> 8;
-            Store<Depth>(r.d + i * 2, Blend<Depth>(Load<Depth>(r.s + i * 2), Load<Depth>(r.d + i * 2), e));
-        };
+        auto single = [&](int32_t i) { AlphaFadePixel<Depth>(r, i, scale, Blend<Depth>); };
         auto groups = [&](int32_t i, int32_t count) {
             for (; count > 0; count -= 2, i += 8) {
                 uint32_t lo = LoadAlpha4(r.sa + i), hi = count > 1 ? LoadAlpha4(r.sa + i + 4) : 0;

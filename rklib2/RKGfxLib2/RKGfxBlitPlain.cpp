@@ -47,25 +47,14 @@ void AlphaKernel(const RKGfxBlitParams* p)
                     std::memcpy(r.d + i * B, r.s + i * B, 12);
                     i += 4;
                 } else {
-                    for (int32_t k = 0; k < 4; ++k, ++i) {
-                        uint32_t a = r.sa[i];
-                        if (a == 255)
-                            CopyPixel<Depth>(r.d + i * B, r.s + i * B);
-                        else
-                            Store<Depth>(r.d + i * B, Blend<Depth>(Load<Depth>(r.s + i * B), Load<Depth>(r.d + i * B), a));
-                    }
+                    for (int32_t k = 0; k < 4; ++k, ++i)
+                        AlphaPixel<Depth, false>(r, i, Blend<Depth>);
                 }
             }
         }
-        for (; i < r.n; ++i) {
-            uint32_t a = r.sa[i];
-            if (Depth <= 16 && a == 0)
-                continue;
-            if (a == 255)
-                CopyPixel<Depth>(r.d + i * B, r.s + i * B);
-            else
-                Store<Depth>(r.d + i * B, Blend<Depth>(Load<Depth>(r.s + i * B), Load<Depth>(r.d + i * B), a));
-        }
+        // Above 16 bits a transparent pixel is blended too (at 32 bits that
+        // clears its fourth byte).
+        AlphaPixels<Depth, Depth <= 16>(r, i, Blend<Depth>);
     });
 }
 
@@ -92,8 +81,7 @@ void AlphaFadeKernel(const RKGfxBlitParams* p)
         };
         if constexpr (Depth <= 16) {
             for (int32_t i = 0; i < r.n; ++i)
-                if (r.sa[i])
-                    one(i);
+                AlphaFadePixel<Depth>(r, i, scale, Blend<Depth>);
         } else {
             int32_t i = 0;
             while (i < r.n) {

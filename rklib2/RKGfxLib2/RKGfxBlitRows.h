@@ -142,6 +142,42 @@ inline void ForEachRow(const RKGfxBlitParams* p, F&& f)
     }
 }
 
+// The scalar step of the alpha blends, with which every set also finishes
+// the pixels its wide steps leave: an opaque pixel is copied, the others
+// take blend(S, D, a); with kSkipClear a transparent one is left as it is.
+template <int Depth, bool kSkipClear, class BlendFn>
+inline void AlphaPixel(const Row& r, int32_t i, BlendFn&& blend)
+{
+    constexpr int B = Px<Depth>::bytes;
+    const uint32_t a = r.sa[i];
+    if (kSkipClear && a == 0)
+        return;
+    if (a == 255)
+        CopyPixel<Depth>(r.d + i * B, r.s + i * B);
+    else
+        Store<Depth>(r.d + i * B, blend(Load<Depth>(r.s + i * B), Load<Depth>(r.d + i * B), a));
+}
+
+// The same for the pixels of a row from the first one given.
+template <int Depth, bool kSkipClear, class BlendFn>
+inline void AlphaPixels(const Row& r, int32_t from, BlendFn&& blend)
+{
+    for (int32_t i = from; i < r.n; ++i)
+        AlphaPixel<Depth, kSkipClear>(r, i, blend);
+}
+
+// The scalar step of the faded alpha blends: a transparent pixel stays, the
+// others take blend(S, D, e) with e = a (op + 1) / 256, scale being op + 1.
+template <int Depth, class BlendFn>
+inline void AlphaFadePixel(const Row& r, int32_t i, uint32_t scale, BlendFn&& blend)
+{
+    constexpr int B = Px<Depth>::bytes;
+    const uint32_t a = r.sa[i];
+    if (a == 0)
+        return;
+    Store<Depth>(r.d + i * B, blend(Load<Depth>(r.s + i * B), Load<Depth>(r.d + i * B), (a * scale) >> 8));
+}
+
 // The opacity of a record: 255 - transparency, 8 bits.
 inline uint32_t Opacity(const RKGfxBlitParams* p)
 {

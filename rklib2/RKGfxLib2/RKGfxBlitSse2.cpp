@@ -72,15 +72,7 @@ void Alpha32Sse2(const RKGfxBlitParams* p)
             _mm_storeu_si128(d + 1, out1);
             i += 8;
         }
-        for (; i < r.n; ++i) {
-            uint32_t a = r.sa[i];
-            if (a == 0)
-                continue;
-            if (a == 255)
-                CopyPixel<32>(r.d + i * 4, r.s + i * 4);
-            else
-                Store<32>(r.d + i * 4, Blend32KeepTop(Load<32>(r.s + i * 4), Load<32>(r.d + i * 4), a));
-        }
+        AlphaPixels<32, true>(r, i, Blend32KeepTop);
     });
     if (streamed)
         _mm_sfence();

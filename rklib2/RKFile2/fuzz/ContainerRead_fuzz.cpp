@@ -2,15 +2,34 @@
 // every folder, entry and data block, plain or compressed.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKCompressedFileStreamRead.h"
 #include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKFileFolderRead.h"
 #include "rklib2/RKFile2/tests/TestMemoryFile.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 namespace {
+
+// Every entry of a folder whatever its key, as tools walk them, a few levels
+// down with a key length guessed from the depth.
+void WalkEntries(RKFileFolderRead& folder, int depth, int& budget)
+{
+    RKFileFolderRead::Entry e;
+    for (folder.RewindEntries(); budget-- > 0 && folder.NextEntry(e);) {
+        uint8_t bytes[16];
+        folder.ReadAt(e.offset, bytes, sizeof bytes);
+        const uint32_t key = (e.word & (RK_ENTRY_NO_KEY | RK_ENTRY_DATA_BLOCK)) ? 0 : (depth % 2 ? 8 : 4);
+        if (depth < 4 && !(e.word & RK_ENTRY_DATA_BLOCK) && e.length >= key) {
+            std::unique_ptr<RKFileFolderRead> part = folder.OpenPart(e.offset + key, e.length - key);
+            part->OpenData();
+            WalkEntries(*part, depth + 1, budget);
+        }
+    }
+}
 
 void Walk(RKCompiledFile& c, int depth, int& budget)
 {
@@ -24,6 +43,15 @@ void Walk(RKCompiledFile& c, int depth, int& budget)
             c.OpenFolder(keys[i].data(), keyLength, false, (depth + i) % 3 == 1, true);
         } catch (const RKFileNonFatalException&) {
             continue;
+        }
+        if (depth == 0) {
+            if (auto* folder = dynamic_cast<RKFileFolderRead*>(c.GetOpenFolder())) {
+                int entries = 300;
+                try {
+                    WalkEntries(*folder, 1, entries);
+                } catch (const RKFileException&) {
+                }
+            }
         }
         uint8_t data[512];
         uint32_t n = 0, length = 0, total = 0;

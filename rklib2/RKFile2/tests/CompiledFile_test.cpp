@@ -11,32 +11,25 @@
 #include <vector>
 
 #include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKCompressedFileStreamWrite.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "testsupport/RKTestTempDir.h"
+#include "TestBytes.h"
 #include "TestMemoryFile.h"
 
 namespace {
+
+using RKFileTest::Get32;
+using RKFileTest::Put32;
+using RKFileTest::PutText;
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kPlxc = RKFileSignature("plxc");
 constexpr uint32_t kStat = RKFileSignature("STAT");
 
-uint32_t Get32(const Bytes& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-void PutText(Bytes& b, const std::string& s)
-{
-    b.insert(b.end(), s.begin(), s.end());
-}
 Bytes ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -216,8 +209,13 @@ TEST(CompiledFile, PlainContainerMatchesTheTables)
 
 TEST(CompiledFile, CompressedContainersRoundTripAtEveryLevel)
 {
-    std::string big = BigText(700000);
+    const std::string text = BigText(700000);
     for (int level = 0; level <= 9; ++level) {
+        // Two blocks and a part where the level's blocks are smaller than
+        // the text, one short block where they are not: the same blocking
+        // as the whole text, for a fraction of the packing.
+        const uint32_t blockSize = RKCompressedFileStreamWrite::BlockSizeOfLevel(level);
+        const std::string big = text.substr(0, blockSize < text.size() ? std::min<size_t>(text.size(), 2 * blockSize + 5000) : 100000);
         for (bool blocked : {false, true}) {
             SCOPED_TRACE(testing::Message() << "level " << level << (blocked ? " blocked" : ""));
             RKTestTempDir dir;

@@ -14,22 +14,17 @@
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "BlockBits.h"
 #include "TestMemoryFile.h"
+#include "TestBytes.h"
 
 namespace {
 
+using RKFileTest::Get32;
+using RKFileTest::Put32;
+
 using Bytes = std::vector<uint8_t>;
 
-uint32_t Get32(const Bytes& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
 
-Bytes Text(size_t n)
+Bytes TextBytes(size_t n)
 {
     static const char* words[] = {"page ", "chapter ", "button ", "the ", "of ", "sound\r\n", "image ", "a "};
     std::mt19937 rng(3);
@@ -40,7 +35,7 @@ Bytes Text(size_t n)
     return Bytes(s.begin(), s.end());
 }
 
-Bytes Random(size_t n)
+Bytes RandomBytes(size_t n)
 {
     std::mt19937 rng(5);
     Bytes b(n);
@@ -107,14 +102,36 @@ Bytes ReadStream(const Bytes& stream, uint32_t from = 0, uint32_t count = UINT32
     return out;
 }
 
+// A reader over a stream of one block with the total given.
+struct OneBlockReader {
+    OneBlockReader(uint32_t total, const Bytes& block)
+    {
+        Bytes stream;
+        Put32(stream, total);
+        Put32(stream, uint32_t(block.size()));
+        stream.insert(stream.end(), block.begin(), block.end());
+        file.Attach(new TestMemoryFile(stream));
+        main = std::make_unique<RKFileStream>(file.Get());
+        reader = std::make_unique<RKCompressedFileStreamRead>(new RKFileStreamSlave(main.get()), true,
+                                                              uint32_t(stream.size()));
+    }
+    RKInterfacePtr<TestMemoryFile> file;
+    std::unique_ptr<RKFileStream> main;
+    std::unique_ptr<RKCompressedFileStreamRead> reader;
+};
+
 } // namespace
 
 TEST(CompressedStream, RoundTripsAtEveryLevelBlockedOrNot)
 {
-    Bytes data = Text(300000);
-    Bytes r = Random(20000);
-    data.insert(data.begin() + 1000, r.begin(), r.end());
+    const Bytes text = TextBytes(300000);
+    const Bytes r = RandomBytes(20000);
     for (int level = 0; level <= 9; ++level) {
+        // Three blocks or more where the level's blocks are smaller than the
+        // text (the random part in the first), one block where they are not.
+        const uint32_t blockSize = RKCompressedFileStreamWrite::BlockSizeOfLevel(level);
+        Bytes data(text.begin(), text.begin() + std::min<size_t>(text.size(), blockSize < text.size() ? 2 * blockSize + 3000 : 60000));
+        data.insert(data.begin() + 1000, r.begin(), r.end());
         for (bool blocked : {false, true}) {
             SCOPED_TRACE(testing::Message() << "level " << level << (blocked ? " blocked" : ""));
             Bytes stream = WriteStream(data, level, blocked, 7777);
@@ -138,7 +155,7 @@ TEST(CompressedStream, RoundTripsAtEveryLevelBlockedOrNot)
 
 TEST(CompressedStream, StoresWhatDoesNotShrink)
 {
-    Bytes data = Random(5000);
+    Bytes data = RandomBytes(5000);
     Bytes stream = WriteStream(data, 6, false);
     auto blocks = Blocks(stream);
     ASSERT_EQ(blocks.size(), 1u);
@@ -177,7 +194,7 @@ TEST(CompressedStream, BlockedWritesCannotGoBackToCommittedBlocks)
     file.Attach(new TestMemoryFile());
     RKFileStream main(file.Get());
     RKCompressedFileStreamWrite writer(new RKFileStreamSlave(&main), true, 1, nullptr, true);
-    Bytes data = Text(0x4000 + 10);
+    Bytes data = TextBytes(0x4000 + 10);
     uint32_t n;
     ASSERT_TRUE(writer.Write(data.data(), uint32_t(data.size()), &n));
     ASSERT_TRUE(writer.Seek(0x4000 + 2, 0));
@@ -188,7 +205,7 @@ TEST(CompressedStream, BlockedWritesCannotGoBackToCommittedBlocks)
 
 TEST(CompressedStream, ReadingBackwardsRestartsFromTheFirstBlock)
 {
-    Bytes data = Text(100000);
+    Bytes data = TextBytes(100000);
     Bytes stream = WriteStream(data, 1, true);
     RKInterfacePtr<TestMemoryFile> file;
     file.Attach(new TestMemoryFile(stream));
@@ -210,7 +227,7 @@ TEST(CompressedStream, ReadingBackwardsRestartsFromTheFirstBlock)
 TEST(CompressedStream, TheIndexJumpsStraightToTheBlock)
 {
     const uint32_t s = RKCompressedFileStreamWrite::BlockSizeOfLevel(1);
-    Bytes data = Text(5 * s + 100);
+    Bytes data = TextBytes(5 * s + 100);
     Bytes stream = WriteStream(data, 1, true, SIZE_MAX, int64_t(data.size()));
     auto blocks = Blocks(stream);
     ASSERT_EQ(blocks[0].tag, "ID");
@@ -233,7 +250,7 @@ TEST(CompressedStream, HandBuiltStreamWithEveryBlockKind)
 {
     // T, a stored block, a block of another tag, a packed block, an index
     // with S = 0 (describes nothing).
-    Bytes text = Text(3000);
+    Bytes text = TextBytes(3000);
     Bytes packed(text.size() + 14);
     uint32_t r = RKBlockPack(text.data(), uint32_t(text.size()), packed.data(), 0x8001);
     ASSERT_GT(r, 0u);
@@ -303,15 +320,8 @@ TEST(CompressedStream, ClaimedLengthsCostNoMemoryUntilTheBitsBearThemOut)
     const uint32_t claim = 0x10000000;
     const Bytes block = RKBlockBitsTest::Bits().LiteralMode(8).Literal(1, 8).Put(0b01, 2).Gamma(2).Gamma(9).End().Block(claim);
     ASSERT_EQ(RKBlockCheck(block.data(), block.size()), 10u);
-    Bytes stream;
-    Put32(stream, claim);
-    Put32(stream, uint32_t(block.size()));
-    stream.insert(stream.end(), block.begin(), block.end());
-
-    RKInterfacePtr<TestMemoryFile> file;
-    file.Attach(new TestMemoryFile(stream));
-    RKFileStream main(file.Get());
-    RKCompressedFileStreamRead reader(new RKFileStreamSlave(&main), true, uint32_t(stream.size()));
+    OneBlockReader one(claim, block);
+    RKCompressedFileStreamRead& reader = *one.reader;
     EXPECT_EQ(reader.GetTotalLength(), claim);
     uint8_t b[16];
     uint32_t n = 0;
@@ -346,15 +356,8 @@ TEST(CompressedStream, RealRunsAreUnpackedOnlyAsFarAsTheyAreRead)
     const Bytes block =
         RKBlockBitsTest::Bits().LiteralMode(8).Literal(7, 8).Put(0b01, 2).Gamma(2).Gamma(claim - 1).End().Block(claim);
     ASSERT_EQ(RKBlockCheck(block.data(), block.size()), claim);
-    Bytes stream;
-    Put32(stream, claim);
-    Put32(stream, uint32_t(block.size()));
-    stream.insert(stream.end(), block.begin(), block.end());
-
-    RKInterfacePtr<TestMemoryFile> file;
-    file.Attach(new TestMemoryFile(stream));
-    RKFileStream main(file.Get());
-    RKCompressedFileStreamRead reader(new RKFileStreamSlave(&main), true, uint32_t(stream.size()));
+    OneBlockReader one(claim, block);
+    RKCompressedFileStreamRead& reader = *one.reader;
     Bytes b(512);
     uint32_t n = 0;
     ASSERT_TRUE(reader.Read(b.data(), 512, &n));
@@ -371,7 +374,7 @@ TEST(CompressedStream, RealRunsAreUnpackedOnlyAsFarAsTheyAreRead)
 
 TEST(CompressedStream, AnIndexBoundsItsBlocksAndMustHaveABlockSize)
 {
-    const Bytes data = Text(64);
+    const Bytes data = TextBytes(64);
     const Bytes packed = [&] {
         Bytes out(RKBlockPackBound(64) + 10);
         out.resize(RKBlockPack(data.data(), 64, out.data(), 65));
@@ -417,7 +420,7 @@ TEST(CompressedStream, ProgressHandlerCanCancelPacking)
     RKFileStream main(file.Get());
     RKCompressedFileStreamWrite writer(new RKFileStreamSlave(&main), true, 6, nullptr, false);
     writer.SetProgress(&stop, 100000);
-    Bytes data = Text(100000);
+    Bytes data = TextBytes(100000);
     uint32_t n;
     ASSERT_TRUE(writer.Write(data.data(), uint32_t(data.size()), &n));
     EXPECT_THROW(writer.Flush(), RKUserExitException);
@@ -432,7 +435,7 @@ TEST(CompressedStream, FailedTargetWritesThrowFileExceptions)
     RKFileStream main(file.Get());
     RKCompressedFileStreamWrite writer(new RKFileStreamSlave(&main), true, 0, nullptr, false);
     uint32_t n;
-    Bytes data = Text(100);
+    Bytes data = TextBytes(100);
     ASSERT_TRUE(writer.Write(data.data(), uint32_t(data.size()), &n));
     EXPECT_THROW(writer.Flush(), RKFileException);
 }

@@ -10,20 +10,15 @@
 #include "rklib2/RKFile2/RKFileStreamSlave.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "TestMemoryFile.h"
+#include "TestBytes.h"
 
 namespace {
 
+using RKFileTest::Put32;
+using RKFileTest::PutText;
+
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-void PutText(Bytes& b, const std::string& s)
-{
-    b.insert(b.end(), s.begin(), s.end());
-}
 
 // A folder in memory for reading.
 struct ReadFixture {
@@ -201,6 +196,25 @@ TEST(FolderRead, FoldersWithoutDataBlock)
     char c;
     EXPECT_THROW(r.folder->Read(&c, 1, &n), RKFileIncompleteReadException);
     EXPECT_THROW(r.folder->Seek(0, 0), RKFileCorruptFileException);
+}
+
+TEST(FolderRead, AChildWithoutDataBlockDoesNotTakeItsParentsNext)
+{
+    // "KID1" holds one keyed entry and no data block; the parent's data
+    // block follows it and is the parent's alone.
+    Bytes b;
+    Put32(b, 4 + 4 + 4);
+    PutText(b, "KID1");
+    Put32(b, 4);
+    PutText(b, "GRND");
+    Put32(b, 3 | 0x80000000);
+    PutText(b, "top");
+    ReadFixture r(b);
+    r.folder->OpenFolder("KID1", 4, false, false, true);
+    EXPECT_EQ(r.folder->GetDataLength(), 0u);
+    r.folder->CloseFolder();
+    r.folder->OpenData();
+    EXPECT_EQ(r.folder->GetDataLength(), 3u);
 }
 
 TEST(FolderRead, KeyScanListsKeyedEntries)

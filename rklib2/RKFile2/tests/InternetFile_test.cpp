@@ -367,7 +367,11 @@ TEST(InternetFile, CancelAllReachesEveryDownload)
 TEST(InternetFile, ANotifyMayLetTheFileGoWhenTheDownloadEnds)
 {
     RKTestHttpServer server;
-    server.Serve("/gone", Page(200, Body(3000)));
+    // Held until the test has what it needs of the file: the download may
+    // end, and the file go, at any time after that.
+    RKTestHttpServer::Response r = Page(200, Body(3000));
+    r.holdAfter = 1000;
+    server.Serve("/gone", r);
     // The last reference goes on the download thread, inside the notify.
     struct LetGo : Notify {
         void OnDownloadEnded(IRKFile* file, bool success) override
@@ -378,6 +382,8 @@ TEST(InternetFile, ANotifyMayLetTheFileGoWhenTheDownloadEnds)
     } notify;
     auto* f = new RKIEInternetFile(server.Url("/gone").c_str(), nullptr, &notify);
     const std::string temp = f->GetTemporaryPath();
+    ASSERT_TRUE(server.WaitUntilHeld("/gone"));
+    server.Release("/gone");
     EXPECT_TRUE(Eventually([&] { return notify.ended && notify.refs == 0; }));
     EXPECT_TRUE(notify.ok);
     EXPECT_FALSE(Exists(temp));

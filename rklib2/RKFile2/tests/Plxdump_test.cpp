@@ -13,10 +13,13 @@
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "testsupport/RKTestTempDir.h"
+#include "TestBytes.h"
 
 #ifdef RK_PLXDUMP_PATH
 
 namespace {
+
+using RKFileTest::ReadAll;
 
 struct ToolRun {
     std::string out;
@@ -145,11 +148,6 @@ std::string Corpus(const char* name)
     return RKTestSourceDir() + "/rklib2/RKFile2/fuzz/corpus/ContainerRead/" + name;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 

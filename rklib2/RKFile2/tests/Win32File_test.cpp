@@ -13,14 +13,12 @@
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "testsupport/RKTestTempDir.h"
+#include "TestBytes.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using RKFileTest::ReadAll;
+
 
 // Says yes a set number of times, and counts what it was told.
 class CountingHandler : public RKFileWriteHandler {
