@@ -212,6 +212,15 @@ bool RKPolygonRenderer::StepEdges(const int32_t* kind, const float* y, const flo
     return true;
 }
 
+bool RKPolygonRenderer::RepeatRow(float y, void* context)
+{
+    // A mask changes the coverage row as it is delivered.
+    if (m_maskBits)
+        return false;
+    DeliverRow(static_cast<Context*>(context), NearestWithin(static_cast<double>(y) - 0.499, INT32_MIN, INT32_MAX));
+    return true;
+}
+
 void RKPolygonRenderer::AddSection(int32_t x0, int32_t x1, int32_t kind)
 {
     if (m_sectionCount >= static_cast<int32_t>(m_sections.size()))

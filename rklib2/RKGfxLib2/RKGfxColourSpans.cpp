@@ -118,12 +118,36 @@ inline void FillAlpha(uint8_t* a, int32_t n, uint8_t value)
         *a++ = value;
 }
 
+// The start of a long run of 2- or 4-byte pixels whose word (two or one
+// pixels) is w, in aligned 64-byte steps; p and n are moved past what is
+// written. The pixels are all alike, so the bytes are those of any other
+// store order.
+template <int Bytes>
+inline void FillAligned(uint8_t*& p, int32_t& n, uint32_t w)
+{
+    constexpr int32_t kPerStore = 16 / Bytes;
+    if (n < 8 * kPerStore || (reinterpret_cast<uintptr_t>(p) & (Bytes - 1)) != 0)
+        return;
+    for (; (reinterpret_cast<uintptr_t>(p) & 15) != 0; p += Bytes, --n)
+        std::memcpy(p, &w, Bytes);
+    const __m128i v = _mm_set1_epi32(static_cast<int>(w));
+    for (; n >= 4 * kPerStore; n -= 4 * kPerStore, p += 64) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 32), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 48), v);
+    }
+    for (; n >= kPerStore; n -= kPerStore, p += 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
 // A solid run of n pixels of C.
 template <int Depth, int Form>
 inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
 {
     if constexpr (Depth == 15 || Depth == 16) {
         uint32_t w = (c & 0xFFFF) | (c << 16);
+        FillAligned<2>(p, n, w);
         // Long runs take 16-byte stores; the bytes are the same.
         if (n >= 16) {
             __m128i v = _mm_set1_epi32(static_cast<int>(w));
@@ -149,6 +173,7 @@ inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
         for (; n > 0; --n, p += 3)
             Store<24>(p, c);
     } else if constexpr (Form == 1) {
+        FillAligned<4>(p, n, c);
         if (n >= 16) {
             __m128i v = _mm_set1_epi32(static_cast<int>(c));
             for (; n >= 4; n -= 4, p += 16)
