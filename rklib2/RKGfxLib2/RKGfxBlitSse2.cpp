@@ -117,15 +117,15 @@ inline __m128i SelectBits(__m128i mask, __m128i a, __m128i b)
 }
 
 // One pixel pair of the over step: (x s + (255 - x) ((A d) >> 8)) >> 8 per
-// channel (at most 254), then times the new alpha's reciprocal, >> 8, low
-// byte. A new alpha of 255 (reciprocal 257) leaves every such value as it is,
-// so it needs no lane of its own.
+// channel (at most 254, kept in the high byte), then times the new alpha's
+// reciprocal, >> 8, low byte. A new alpha of 255 (reciprocal 257) leaves
+// every such value as it is, so it needs no lane of its own.
 inline __m128i OverPair(__m128i s, __m128i d, __m128i x, __m128i A, __m128i r)
 {
     const __m128i c255 = _mm_set1_epi16(255);
     __m128i t = _mm_srli_epi16(_mm_mullo_epi16(A, d), 8);
     __m128i c = _mm_add_epi16(_mm_mullo_epi16(x, s), _mm_mullo_epi16(_mm_sub_epi16(c255, x), t));
-    c = _mm_slli_epi16(_mm_srli_epi16(c, 8), 8);
+    c = _mm_and_si128(c, _mm_set1_epi16(int16_t(0xFF00)));
     return _mm_and_si128(_mm_mulhi_epu16(c, r), c255);
 }
 

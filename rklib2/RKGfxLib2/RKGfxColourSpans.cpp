@@ -199,6 +199,23 @@ inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
     }
 }
 
+// A run of n 32-bit pixels blended with C at weight a as Blend does it,
+// four pixels a step: c a + d (255 - a) fits a 16-bit lane.
+inline void BlendRun32(uint8_t*& p, int32_t& n, uint32_t c, uint32_t a)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i ca = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c)), z),
+                                       _mm_set1_epi16(static_cast<int16_t>(a)));
+    const __m128i na = _mm_set1_epi16(static_cast<int16_t>(a ^ 255u));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; n >= 4; n -= 4, p += 16) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i lo = _mm_srli_epi16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), na)), 8);
+        __m128i hi = _mm_srli_epi16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), na)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+    }
+}
+
 // Bytes equal to value from the start, 4 at a time while 4 remain.
 inline int32_t CountRun(const uint8_t* c, int32_t n, uint8_t value)
 {
@@ -245,6 +262,8 @@ void ColourSpan(void* user, RKGfxSpanLine* line)
                 if (o == 255) {
                     FillColour<Depth, Form>(d, n, C);
                 } else {
+                    if constexpr (Depth == 32 && Form == 1)
+                        BlendRun32(d, n, C, o);
                     for (int32_t k = 0; k < n; ++k, d += B)
                         Store<Depth>(d, Blend<Depth>(C, Load<Depth>(d), o));
                 }

@@ -42,3 +42,39 @@ TEST(ColourSpanLongRuns, EveryStartAndLengthWritesExactlyTheRun)
                     }
     }
 }
+
+// Translucent solid runs at 32 bits: the four-pixel blend of the MMX form
+// against the plain form's pixel by pixel, any length and start.
+TEST(ColourSpanLongRuns, TranslucentRunsOfBothFormsAgree)
+{
+    RKGfxPixelFormat format;
+    format.SetDepth(32, false);
+    uint32_t seed = 3;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int shift = 0; shift < 8; ++shift)
+        for (int n = 1; n <= 41; ++n)
+            for (uint8_t opacity : {1, 77, 128, 254}) {
+                const int width = 48;
+                std::vector<uint8_t> pixels[2];
+                pixels[0].resize(size_t(width * 4 + 16));
+                for (auto& b : pixels[0])
+                    b = uint8_t(next());
+                pixels[1] = pixels[0];
+                const uint32_t colour = next();
+                for (int form : {0, 1}) {
+                    RKGfxPixelBuffer buffer(format, RKRect(0, 0, width, 1), width * 4, pixels[form].data() + shift);
+                    RKGfxColourSpanContext context;
+                    context.destBits = &buffer;
+                    context.colourPixel = colour;
+                    context.opacity = opacity;
+                    std::vector<uint8_t> coverage(size_t(width), 0);
+                    RKGfxSpan span{shift % 5, shift % 5 + n, 1};
+                    RKGfxSpanLine line{coverage.data(), 0, &span, 1, 0};
+                    RKGfxGetColourSpanRoutine(3, 3, form)(&context, &line);
+                }
+                ASSERT_EQ(pixels[0], pixels[1]) << shift << " " << n << " " << int(opacity);
+            }
+}
