@@ -123,7 +123,7 @@ inline __m128i SelectBits(__m128i mask, __m128i a, __m128i b)
 inline __m128i OverPair(__m128i s, __m128i d, __m128i x, __m128i A, __m128i r)
 {
     const __m128i c255 = _mm_set1_epi16(255);
-    __m128i t = _mm_srli_epi16(_mm_mullo_epi16(A, d), 8);
+    __m128i t = _mm_mulhi_epu16(A, d); // A given times 256
     __m128i c = _mm_add_epi16(_mm_mullo_epi16(x, s), _mm_mullo_epi16(_mm_sub_epi16(c255, x), t));
     c = _mm_and_si128(c, _mm_set1_epi16(int16_t(0xFF00)));
     return _mm_and_si128(_mm_mulhi_epu16(c, r), c255);
@@ -135,7 +135,7 @@ inline __m128i Over4(__m128i S, __m128i D, __m128i x, __m128i A, __m128i r)
     const __m128i z = _mm_setzero_si128();
     __m128i xl, xh, Al, Ah, rl, rh;
     Spread4(x, xl, xh);
-    Spread4(A, Al, Ah);
+    Spread4(_mm_slli_epi16(A, 8), Al, Ah);
     Spread4(r, rl, rh);
     __m128i lo = OverPair(_mm_unpacklo_epi8(S, z), _mm_unpacklo_epi8(D, z), xl, Al, rl);
     __m128i hi = OverPair(_mm_unpackhi_epi8(S, z), _mm_unpackhi_epi8(D, z), xh, Ah, rh);
@@ -157,16 +157,26 @@ inline void OnAlpha8(uint8_t* d, const uint8_t* s, const uint8_t* sa, uint8_t* d
         return;
     __m128i a16 = AlphaWords8(sa), A16 = AlphaWords8(da);
     __m128i e16 = Fade ? _mm_srli_epi16(_mm_mullo_epi16(a16, scale), 8) : a16;
+    __m128i* dv = reinterpret_cast<__m128i*>(d);
+    const __m128i* sv = reinterpret_cast<const __m128i*>(s);
+    __m128i keep = _mm_cmpeq_epi16(a16, z);
+    uint64_t A8;
+    std::memcpy(&A8, da, 8);
+    if (A8 == 0) {
+        // Nothing under any of them: copies, alpha e (0 where a is 0).
+        __m128i keep0 = _mm_unpacklo_epi16(keep, keep), keep1 = _mm_unpackhi_epi16(keep, keep);
+        _mm_storeu_si128(dv, SelectBits(keep0, _mm_loadu_si128(dv), _mm_loadu_si128(sv)));
+        _mm_storeu_si128(dv + 1, SelectBits(keep1, _mm_loadu_si128(dv + 1), _mm_loadu_si128(sv + 1)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(da), _mm_packus_epi16(e16, z));
+        return;
+    }
     __m128i newA = _mm_sub_epi16(
         c255, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, e16), _mm_sub_epi16(c255, A16)), 8));
-    __m128i keep = _mm_cmpeq_epi16(a16, z);
     __m128i copy = _mm_cmpeq_epi16(A16, z);
     if (!Fade)
         copy = _mm_or_si128(copy, _mm_cmpeq_epi16(a16, c255));
     __m128i r16 = Reciprocal8(newA);
 
-    __m128i* dv = reinterpret_cast<__m128i*>(d);
-    const __m128i* sv = reinterpret_cast<const __m128i*>(s);
     __m128i S0 = _mm_loadu_si128(sv), S1 = _mm_loadu_si128(sv + 1);
     __m128i D0 = _mm_loadu_si128(dv), D1 = _mm_loadu_si128(dv + 1);
     __m128i over0 = Over4(S0, D0, e16, A16, r16);
