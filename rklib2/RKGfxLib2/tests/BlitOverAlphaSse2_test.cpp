@@ -28,16 +28,16 @@ struct OverScene {
     RKGfxBlitParams p;
 };
 
-struct Pair {
+struct OverRoutinePair {
     RKGfxBlitRoutine sse2, mmx;
     bool fade;
 };
-const Pair kPairs[] = {{BlitAlphaOnAlpha32Sse2, BlitAlphaOnAlpha32Mmx, false},
+const OverRoutinePair kPairs[] = {{BlitAlphaOnAlpha32Sse2, BlitAlphaOnAlpha32Mmx, false},
                        {BlitAlphaFadeOnAlpha32Sse2, BlitAlphaFadeOnAlpha32Mmx, true}};
 
 void ExpectSame(const OverScene& scene)
 {
-    for (const Pair& pair : kPairs) {
+    for (const OverRoutinePair& pair : kPairs) {
         OverScene a(scene), b(scene);
         pair.sse2(&a.p);
         pair.mmx(&b.p);
