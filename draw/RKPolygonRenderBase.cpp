@@ -49,6 +49,11 @@ void RKPolygonRenderBase::ReserveSpans(int32_t edgeCount)
     m_sections.assign(static_cast<size_t>(edgeCount) * 2, Section{0, 0, 0});
 }
 
+bool RKPolygonRenderBase::RepeatRow(float, void*)
+{
+    return false;
+}
+
 bool RKPolygonRenderBase::FindCrossing(const float*, float* step)
 {
     bool found = false;
@@ -208,6 +213,19 @@ void RKPolygonRenderBase::Sweep(PolygonEdge* edges, int32_t n, void* context, co
         }
         y += step;
         m_lastY = y;
+        if (*mode == 0 && kind == RK_STEP_WHOLE_ROW && !m_resort && !m_crossed) {
+            // Upright edges in order do not move or cross: every whole row
+            // before the next vertex is this one again.
+            bool upright = true;
+            for (PolygonEdge* e = m_active; e && upright; e = e->nextActive)
+                upright = e->slope == 0.0f;
+            const float next = edges[order[cursor]].vertexY;
+            while (upright && y <= yend && std::fabs(y) < 4194304.0f && y + 1.0f <= next && next > y &&
+                   RepeatRow(y, context)) {
+                y += 1.0f;
+                m_lastY = y;
+            }
+        }
         if (m_resort) {
             Resort();
             m_resort = 0;

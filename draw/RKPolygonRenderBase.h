@@ -36,6 +36,10 @@ public:
     virtual bool StepEdges(const int32_t* kind, const float* y, const float* step, void* context);
     virtual void ProcessEdge(PolygonEdge* edge, const float* step, const int32_t* kind, void* context) = 0;
     virtual void OnCrossing() {}
+    // Hands on once more, as row y, the whole row just stepped: the sweep asks
+    // this for rows it knows to be the same (every active edge upright, no
+    // vertex before the row's end). False when the renderer cannot.
+    virtual bool RepeatRow(float y, void* context);
     virtual void ReserveSpans(int32_t edgeCount);
 
     void SetWholeClip(bool wholeClip) { m_wholeClip = wholeClip ? 1 : 0; }

@@ -22,7 +22,7 @@ inline double RoundEven(double v)
 }
 
 // Saturating: no float converts outside the integer range.
-int32_t Nearest(float v)
+inline int32_t Nearest(float v)
 {
     double r = RoundEven(static_cast<double>(v));
     if (!(r > -2147483648.0))
@@ -33,7 +33,7 @@ int32_t Nearest(float v)
 }
 
 // Rounds to the nearest integer, kept within [lo, hi]; NaN gives lo.
-int32_t NearestWithin(double v, int32_t lo, int32_t hi)
+inline int32_t NearestWithin(double v, int32_t lo, int32_t hi)
 {
     double r = RoundEven(v);
     if (!(r >= lo))
@@ -43,7 +43,7 @@ int32_t NearestWithin(double v, int32_t lo, int32_t hi)
     return static_cast<int32_t>(r);
 }
 
-int32_t V(float z)
+inline int32_t V(float z)
 {
     return Nearest(z - 0.5f);
 }
@@ -209,6 +209,15 @@ bool RKPolygonRenderer::StepEdges(const int32_t* kind, const float* y, const flo
 
     if (k == RK_STEP_WHOLE_ROW || k == RK_STEP_LAST_PIECE)
         DeliverRow(ctx, row);
+    return true;
+}
+
+bool RKPolygonRenderer::RepeatRow(float y, void* context)
+{
+    // A mask changes the coverage row as it is delivered.
+    if (m_maskBits)
+        return false;
+    DeliverRow(static_cast<Context*>(context), NearestWithin(static_cast<double>(y) - 0.499, INT32_MIN, INT32_MAX));
     return true;
 }
 

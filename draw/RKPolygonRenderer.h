@@ -37,6 +37,7 @@ public:
 
     bool StepEdges(const int32_t* kind, const float* y, const float* step, void* context) override;
     void ProcessEdge(PolygonEdge* edge, const float* step, const int32_t* kind, void* context) override;
+    bool RepeatRow(float y, void* context) override;
 
     static void CombineMaskPlain(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);
     static void CombineMaskSse2(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);

@@ -348,3 +348,58 @@ TEST(DrawLibrary, CreatesTheRendererByClassId)
     EXPECT_TRUE(renderer);
     app.UnregisterThread();
 }
+
+namespace {
+
+// Steps every row in full: what the sweep's repeated upright rows must equal.
+class StepEveryRow : public RKPolygonRenderer {
+public:
+    bool RepeatRow(float, void*) override { return false; }
+};
+
+bool SameRows(const Recorder& a, const Recorder& b)
+{
+    if (a.rows.size() != b.rows.size())
+        return false;
+    for (size_t i = 0; i < a.rows.size(); ++i) {
+        const RecordedRow &x = a.rows[i], &y = b.rows[i];
+        if (x.y != y.y || x.value != y.value || x.spans.size() != y.spans.size())
+            return false;
+        for (size_t k = 0; k < x.spans.size(); ++k)
+            if (x.spans[k].x0 != y.spans[k].x0 || x.spans[k].x1 != y.spans[k].x1 || x.spans[k].kind != y.spans[k].kind)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Renderer, RepeatedUprightRowsEqualRowsSteppedInFull)
+{
+    RKGfxRegion two(RKRect(0, 0, 60, 30));
+    two.UnionRect(RKRect(5, 40, 35, 70));
+    RKGfxRegion whole(RKRect(-10, -10, 100, 100));
+    struct Case {
+        RKInterfacePtr<IRKPolygon> shape;
+        const RKGfxRegion* clip;
+    } cases[] = {
+        {RectPolygon(10, 5, 20, 60), &whole},
+        {RectPolygon(10.25f, 5.5f, 40.75f, 60.3f), &whole},
+        {RectPolygon(10.25f, 5.5f, 40.75f, 60.3f), &two},
+        {RectPolygon(-3.6f, 0.1f, 80.2f, 90.9f), &two},
+        // Upright rows between slanted ones, and a doubled contour.
+        {PolygonOf({{{10, 2}, {30, 2}, {30, 40}, {20, 50}, {10, 40}}, {{12.5f, 10}, {25, 10}, {25, 20}, {12.5f, 20}}}),
+         &two},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (bool winding : {false, true})
+            for (bool wholeClip : {false, true}) {
+                Render repeated;
+                Render full;
+                full.renderer.Attach(new StepEveryRow());
+                repeated.Run(cases[i].shape.Get(), cases[i].clip, winding, wholeClip);
+                full.Run(cases[i].shape.Get(), cases[i].clip, winding, wholeClip);
+                EXPECT_FALSE(full.recorder.rows.empty());
+                EXPECT_TRUE(SameRows(repeated.recorder, full.recorder)) << i << " " << winding << " " << wholeClip;
+            }
+}

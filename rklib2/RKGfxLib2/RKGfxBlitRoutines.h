@@ -1,8 +1,8 @@
 #pragma once
 // The blend routines of the blit table, per family and depth: the plain
 // forms (set 1), the forms of the MMX set (set 2; their roundings are those of
-// the MMX set, carried out with SSE2 instructions where it pays) and the one
-// SSE2 routine. Each walks clipRect of the destination row by row; a source
+// the MMX set, carried out with SSE2 instructions where it pays) and the
+// SSE2 routines. Each walks clipRect of the destination row by row; a source
 // that overlaps its destination in memory is read from a copy, so blits within
 // one buffer do not smear.
 #include "rklib2/RKGfxLib2/RKGfxBlitParams.h"
@@ -30,6 +30,9 @@ RK_GFX_DECLARE_FAMILY(BlitAlphaFade, Mmx)
 RK_GFX_DECLARE_FAMILY(BlitAlphaFadeOnAlpha, Mmx)
 
 void BlitAlpha32Sse2(const RKGfxBlitParams* p);
+// The MMX set's over-alpha forms at 32 bits, same bytes, four pixels a step.
+void BlitAlphaOnAlpha32Sse2(const RKGfxBlitParams* p);
+void BlitAlphaFadeOnAlpha32Sse2(const RKGfxBlitParams* p);
 
 #undef RK_GFX_DECLARE_FAMILY
 #undef RK_GFX_DEPTHS

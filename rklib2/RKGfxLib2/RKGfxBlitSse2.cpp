@@ -1,4 +1,6 @@
-// Set 3's own routine: alpha blending at 32 bits, eight pixels per step.
+// Set 3's own routines: alpha blending at 32 bits, eight pixels per step, and
+// the over-alpha families at 32 bits four pixels per step with the roundings
+// of the MMX set.
 #include "rklib2/RKGfxLib2/RKGfxBlitRoutines.h"
 #include "rklib2/RKGfxLib2/RKGfxBlitRows.h"
 #include "rklib2/RKGfxLib2/RKGfxSimd.h"
@@ -78,10 +80,146 @@ void Alpha32Sse2(const RKGfxBlitParams* p)
         _mm_sfence();
 }
 
+// floor(65536 / n) for n in 1..255 (65535 for 1), eight words: the float
+// quotient is never within 1/n of the next integer, so truncating it gives
+// the floor; 65536 saturates to 65535 through the signed pack of the value
+// less 32768.
+inline __m128i Reciprocal8(__m128i n16)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128 num = _mm_set1_ps(65536.0f);
+    const __m128i bias = _mm_set1_epi32(32768);
+    __m128i lo = _mm_cvttps_epi32(_mm_div_ps(num, _mm_cvtepi32_ps(_mm_unpacklo_epi16(n16, z))));
+    __m128i hi = _mm_cvttps_epi32(_mm_div_ps(num, _mm_cvtepi32_ps(_mm_unpackhi_epi16(n16, z))));
+    return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(lo, bias), _mm_sub_epi32(hi, bias)),
+                         _mm_set1_epi16(int16_t(0x8000)));
+}
+
+// Words 0-3 of v spread over the four lanes of each pixel of two pairs.
+inline void Spread4(__m128i v, __m128i& lo, __m128i& hi)
+{
+    __m128i t = _mm_unpacklo_epi16(v, v);
+    lo = _mm_unpacklo_epi32(t, t);
+    hi = _mm_unpackhi_epi32(t, t);
+}
+
+inline __m128i SelectBits(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// One pixel pair of the over step: (x s + (255 - x) ((A d) >> 8)) >> 8 per
+// channel (at most 254, kept in the high byte), then times the new alpha's
+// reciprocal, >> 8, low byte. A new alpha of 255 (reciprocal 257) leaves
+// every such value as it is, so it needs no lane of its own.
+inline __m128i OverPair(__m128i s, __m128i d, __m128i x, __m128i A, __m128i r)
+{
+    const __m128i c255 = _mm_set1_epi16(255);
+    __m128i t = _mm_mulhi_epu16(A, d); // A given times 256
+    __m128i c = _mm_add_epi16(_mm_mullo_epi16(x, s), _mm_mullo_epi16(_mm_sub_epi16(c255, x), t));
+    c = _mm_and_si128(c, _mm_set1_epi16(int16_t(0xFF00)));
+    return _mm_and_si128(_mm_mulhi_epu16(c, r), c255);
+}
+
+// Four pixels of the over step, fourth bytes 0; x, A and r in words 0-3.
+inline __m128i Over4(__m128i S, __m128i D, __m128i x, __m128i A, __m128i r)
+{
+    const __m128i z = _mm_setzero_si128();
+    __m128i xl, xh, Al, Ah, rl, rh;
+    Spread4(x, xl, xh);
+    Spread4(_mm_slli_epi16(A, 8), Al, Ah);
+    Spread4(r, rl, rh);
+    __m128i lo = OverPair(_mm_unpacklo_epi8(S, z), _mm_unpacklo_epi8(D, z), xl, Al, rl);
+    __m128i hi = OverPair(_mm_unpackhi_epi8(S, z), _mm_unpackhi_epi8(D, z), xh, Ah, rh);
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
+}
+
+// Eight pixels over a destination with an alpha plane. A source alpha of 0
+// leaves the pixel; a destination alpha of 0 (or, without fading, a source
+// alpha of 255) takes the source pixel and alpha e = (a scale) >> 8; any
+// other goes through the over step with x = e.
+template <bool Fade>
+inline void OnAlpha8(uint8_t* d, const uint8_t* s, const uint8_t* sa, uint8_t* da, __m128i scale)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    uint64_t a8;
+    std::memcpy(&a8, sa, 8);
+    if (a8 == 0)
+        return;
+    __m128i a16 = AlphaWords8(sa), A16 = AlphaWords8(da);
+    __m128i e16 = Fade ? _mm_srli_epi16(_mm_mullo_epi16(a16, scale), 8) : a16;
+    __m128i* dv = reinterpret_cast<__m128i*>(d);
+    const __m128i* sv = reinterpret_cast<const __m128i*>(s);
+    __m128i keep = _mm_cmpeq_epi16(a16, z);
+    uint64_t A8;
+    std::memcpy(&A8, da, 8);
+    if (A8 == 0) {
+        // Nothing under any of them: copies, alpha e (0 where a is 0).
+        __m128i keep0 = _mm_unpacklo_epi16(keep, keep), keep1 = _mm_unpackhi_epi16(keep, keep);
+        _mm_storeu_si128(dv, SelectBits(keep0, _mm_loadu_si128(dv), _mm_loadu_si128(sv)));
+        _mm_storeu_si128(dv + 1, SelectBits(keep1, _mm_loadu_si128(dv + 1), _mm_loadu_si128(sv + 1)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(da), _mm_packus_epi16(e16, z));
+        return;
+    }
+    __m128i newA = _mm_sub_epi16(
+        c255, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, e16), _mm_sub_epi16(c255, A16)), 8));
+    __m128i copy = _mm_cmpeq_epi16(A16, z);
+    if (!Fade)
+        copy = _mm_or_si128(copy, _mm_cmpeq_epi16(a16, c255));
+    __m128i r16 = Reciprocal8(newA);
+
+    __m128i S0 = _mm_loadu_si128(sv), S1 = _mm_loadu_si128(sv + 1);
+    __m128i D0 = _mm_loadu_si128(dv), D1 = _mm_loadu_si128(dv + 1);
+    __m128i over0 = Over4(S0, D0, e16, A16, r16);
+    __m128i over1 = Over4(S1, D1, _mm_unpackhi_epi64(e16, e16), _mm_unpackhi_epi64(A16, A16),
+                          _mm_unpackhi_epi64(r16, r16));
+    __m128i keep0 = _mm_unpacklo_epi16(keep, keep), keep1 = _mm_unpackhi_epi16(keep, keep);
+    __m128i copy0 = _mm_unpacklo_epi16(copy, copy), copy1 = _mm_unpackhi_epi16(copy, copy);
+    _mm_storeu_si128(dv, SelectBits(keep0, D0, SelectBits(copy0, S0, over0)));
+    _mm_storeu_si128(dv + 1, SelectBits(keep1, D1, SelectBits(copy1, S1, over1)));
+    __m128i alpha = SelectBits(keep, A16, SelectBits(copy, e16, newA));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(da), _mm_packus_epi16(alpha, z));
+}
+
+template <bool Fade>
+void OnAlpha32Sse2(const RKGfxBlitParams* p)
+{
+    const __m128i scale = _mm_set1_epi16(int16_t(Fade ? Opacity(p) + 1 : 256));
+    ForEachRow(p, [scale](const Row& r) {
+        int32_t i = 0;
+        for (; r.n - i >= 8; i += 8)
+            OnAlpha8<Fade>(r.d + i * 4, r.s + i * 4, r.sa + i, r.da + i, scale);
+        int32_t left = r.n - i;
+        if (left == 0)
+            return;
+        // The last one to seven pixels through the same step on a padded
+        // copy (source alpha 0 past the row leaves the padding alone).
+        uint8_t d[32] = {}, s[32] = {}, sa[8] = {}, da[8] = {};
+        std::memcpy(d, r.d + i * 4, size_t(left) * 4);
+        std::memcpy(s, r.s + i * 4, size_t(left) * 4);
+        std::memcpy(sa, r.sa + i, size_t(left));
+        std::memcpy(da, r.da + i, size_t(left));
+        OnAlpha8<Fade>(d, s, sa, da, scale);
+        std::memcpy(r.d + i * 4, d, size_t(left) * 4);
+        std::memcpy(r.da + i, da, size_t(left));
+    });
+}
+
 } // namespace
 } // namespace RKGfxBlit
 
 void BlitAlpha32Sse2(const RKGfxBlitParams* p)
 {
     RKGfxBlit::RunGuarded(RKGfxBlit::Alpha32Sse2, p, {32, true, false});
+}
+
+void BlitAlphaOnAlpha32Sse2(const RKGfxBlitParams* p)
+{
+    RKGfxBlit::RunGuarded(RKGfxBlit::OnAlpha32Sse2<false>, p, {32, true, true});
+}
+
+void BlitAlphaFadeOnAlpha32Sse2(const RKGfxBlitParams* p)
+{
+    RKGfxBlit::RunGuarded(RKGfxBlit::OnAlpha32Sse2<true>, p, {32, true, true});
 }

@@ -5,6 +5,7 @@
 
 #define RK_ROW(f) f##15, f##16, f##24, f##32
 #define RK_ROW_MMX(f) f##15Mmx, f##16Mmx, f##24Mmx, f##32Mmx
+#define RK_ROW_SSE2(f) f##15Mmx, f##16Mmx, f##24Mmx, f##32Sse2
 #define RK_EMPTY nullptr, nullptr, nullptr, nullptr
 
 const RKGfxBlitRoutine RKGfxBlitTable::kRoutines[120] = {
@@ -33,17 +34,18 @@ const RKGfxBlitRoutine RKGfxBlitTable::kRoutines[120] = {
     // Set 3: SSE2.
     RK_EMPTY,
     BlitAlpha15Mmx, BlitAlpha16Mmx, BlitAlpha24Mmx, BlitAlpha32Sse2,
-    RK_ROW_MMX(BlitAlphaOnAlpha),
-    RK_ROW_MMX(BlitAlphaOnAlpha),
+    RK_ROW_SSE2(BlitAlphaOnAlpha),
+    RK_ROW_SSE2(BlitAlphaOnAlpha),
     RK_EMPTY,
     RK_ROW_MMX(BlitFade),
     RK_ROW_MMX(BlitAlphaFade),
-    RK_ROW_MMX(BlitAlphaFadeOnAlpha),
-    RK_ROW_MMX(BlitAlphaFadeOnAlpha),
+    RK_ROW_SSE2(BlitAlphaFadeOnAlpha),
+    RK_ROW_SSE2(BlitAlphaFadeOnAlpha),
     RK_ROW(BlitFadeOnAlpha),
 };
 
 #undef RK_EMPTY
+#undef RK_ROW_SSE2
 #undef RK_ROW_MMX
 #undef RK_ROW
 

@@ -118,12 +118,36 @@ inline void FillAlpha(uint8_t* a, int32_t n, uint8_t value)
         *a++ = value;
 }
 
+// The start of a long run of 2- or 4-byte pixels whose word (two or one
+// pixels) is w, in aligned 64-byte steps; p and n are moved past what is
+// written. The pixels are all alike, so the bytes are those of any other
+// store order.
+template <int Bytes>
+inline void FillAligned(uint8_t*& p, int32_t& n, uint32_t w)
+{
+    constexpr int32_t kPerStore = 16 / Bytes;
+    if (n < 8 * kPerStore || (reinterpret_cast<uintptr_t>(p) & (Bytes - 1)) != 0)
+        return;
+    for (; (reinterpret_cast<uintptr_t>(p) & 15) != 0; p += Bytes, --n)
+        std::memcpy(p, &w, Bytes);
+    const __m128i v = _mm_set1_epi32(static_cast<int>(w));
+    for (; n >= 4 * kPerStore; n -= 4 * kPerStore, p += 64) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 32), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 48), v);
+    }
+    for (; n >= kPerStore; n -= kPerStore, p += 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
 // A solid run of n pixels of C.
 template <int Depth, int Form>
 inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
 {
     if constexpr (Depth == 15 || Depth == 16) {
         uint32_t w = (c & 0xFFFF) | (c << 16);
+        FillAligned<2>(p, n, w);
         // Long runs take 16-byte stores; the bytes are the same.
         if (n >= 16) {
             __m128i v = _mm_set1_epi32(static_cast<int>(w));
@@ -149,6 +173,7 @@ inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
         for (; n > 0; --n, p += 3)
             Store<24>(p, c);
     } else if constexpr (Form == 1) {
+        FillAligned<4>(p, n, c);
         if (n >= 16) {
             __m128i v = _mm_set1_epi32(static_cast<int>(c));
             for (; n >= 4; n -= 4, p += 16)
@@ -171,6 +196,23 @@ inline void FillColour(uint8_t* p, int32_t n, uint32_t c)
     } else {
         for (; n > 0; --n, p += 4)
             Store<32>(p, c);
+    }
+}
+
+// A run of n 32-bit pixels blended with C at weight a as Blend does it,
+// four pixels a step: c a + d (255 - a) fits a 16-bit lane.
+inline void BlendRun32(uint8_t*& p, int32_t& n, uint32_t c, uint32_t a)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i ca = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c)), z),
+                                       _mm_set1_epi16(static_cast<int16_t>(a)));
+    const __m128i na = _mm_set1_epi16(static_cast<int16_t>(a ^ 255u));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; n >= 4; n -= 4, p += 16) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i lo = _mm_srli_epi16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), na)), 8);
+        __m128i hi = _mm_srli_epi16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), na)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
     }
 }
 
@@ -220,6 +262,8 @@ void ColourSpan(void* user, RKGfxSpanLine* line)
                 if (o == 255) {
                     FillColour<Depth, Form>(d, n, C);
                 } else {
+                    if constexpr (Depth == 32 && Form == 1)
+                        BlendRun32(d, n, C, o);
                     for (int32_t k = 0; k < n; ++k, d += B)
                         Store<Depth>(d, Blend<Depth>(C, Load<Depth>(d), o));
                 }
