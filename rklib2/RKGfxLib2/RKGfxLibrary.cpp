@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxGraduatedFill.h"
 #include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
@@ -41,12 +43,12 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxTextureMapper2, RKCreateGfxTextureMapper2},
     {&CLSID_RKGfxGraduatedFill, RKCreateGfxGraduatedFill},
     {&CLSID_RKGfxBrushColour, RKCreateGfxBrushColour},
-    {&CLSID_RKGfxBrushAlpha, CreateNothing},
+    {&CLSID_RKGfxBrushAlpha, RKCreateGfxBrushAlpha},
     {&CLSID_RKGfxBrushGraduated, CreateNothing},
     {&CLSID_RKGfxBrushTexture, CreateNothing},
     {&CLSID_RKGfxBrushBumpMap, CreateNothing},
     {&CLSID_RKGfxBrushAlphaEffect, CreateNothing},
-    {&CLSID_RKGfxFillAlpha, CreateNothing},
+    {&CLSID_RKGfxFillAlpha, RKCreateGfxFillAlpha},
     {&CLSID_RKGfxFillColour, RKCreateGfxFillColour},
     {&CLSID_RKGfxFillGraduated, CreateNothing},
     {&CLSID_RKGfxFillTexture, CreateNothing},
