@@ -4,7 +4,11 @@
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushAlphaEffect.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlphaEffect.h"
+#include "rklib2/RKGfxLib2/RKGfxFillBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxGraduatedFill.h"
@@ -46,14 +50,14 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxBrushAlpha, RKCreateGfxBrushAlpha},
     {&CLSID_RKGfxBrushGraduated, CreateNothing},
     {&CLSID_RKGfxBrushTexture, CreateNothing},
-    {&CLSID_RKGfxBrushBumpMap, CreateNothing},
-    {&CLSID_RKGfxBrushAlphaEffect, CreateNothing},
+    {&CLSID_RKGfxBrushBumpMap, RKCreateGfxBrushBumpMap},
+    {&CLSID_RKGfxBrushAlphaEffect, RKCreateGfxBrushAlphaEffect},
     {&CLSID_RKGfxFillAlpha, RKCreateGfxFillAlpha},
     {&CLSID_RKGfxFillColour, RKCreateGfxFillColour},
     {&CLSID_RKGfxFillGraduated, CreateNothing},
     {&CLSID_RKGfxFillTexture, CreateNothing},
-    {&CLSID_RKGfxFillAlphaEffect, CreateNothing},
-    {&CLSID_RKGfxFillBumpMap, CreateNothing},
+    {&CLSID_RKGfxFillAlphaEffect, RKCreateGfxFillAlphaEffect},
+    {&CLSID_RKGfxFillBumpMap, RKCreateGfxFillBumpMap},
     {&CLSID_RKGfxDC, CreateDC},
     {nullptr, nullptr},
 };
