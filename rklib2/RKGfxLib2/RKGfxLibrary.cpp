@@ -7,6 +7,8 @@
 #include "rklib2/RKGfxLib2/RKGfxBrushAlphaEffect.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushTexture.h"
+#include "rklib2/RKGfxLib2/RKGfxFillTexture.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlphaEffect.h"
 #include "rklib2/RKGfxLib2/RKGfxFillBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
@@ -49,13 +51,13 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxBrushColour, RKCreateGfxBrushColour},
     {&CLSID_RKGfxBrushAlpha, RKCreateGfxBrushAlpha},
     {&CLSID_RKGfxBrushGraduated, CreateNothing},
-    {&CLSID_RKGfxBrushTexture, CreateNothing},
+    {&CLSID_RKGfxBrushTexture, RKCreateGfxBrushTexture},
     {&CLSID_RKGfxBrushBumpMap, RKCreateGfxBrushBumpMap},
     {&CLSID_RKGfxBrushAlphaEffect, RKCreateGfxBrushAlphaEffect},
     {&CLSID_RKGfxFillAlpha, RKCreateGfxFillAlpha},
     {&CLSID_RKGfxFillColour, RKCreateGfxFillColour},
     {&CLSID_RKGfxFillGraduated, CreateNothing},
-    {&CLSID_RKGfxFillTexture, CreateNothing},
+    {&CLSID_RKGfxFillTexture, RKCreateGfxFillTexture},
     {&CLSID_RKGfxFillAlphaEffect, RKCreateGfxFillAlphaEffect},
     {&CLSID_RKGfxFillBumpMap, RKCreateGfxFillBumpMap},
     {&CLSID_RKGfxDC, CreateDC},
