@@ -16,4 +16,14 @@ public:
     RKGfxRegion layer1Region;
     RKGfxRegion layer2Region;
     int32_t opacity = 255;
+    // For a context that writes its own alpha: it is drawn straight onto the
+    // final target. Not copied with the request.
+    bool straightToTarget = false;
+
+    RKGfxDrawRequest(const RKGfxDrawRequest& other)
+        : updateRegion(other.updateRegion), layer1Region(other.layer1Region), layer2Region(other.layer2Region),
+          opacity(other.opacity)
+    {
+    }
+    RKGfxDrawRequest& operator=(const RKGfxDrawRequest&) = default;
 };

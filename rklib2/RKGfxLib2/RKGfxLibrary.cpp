@@ -8,12 +8,14 @@
 #include "rklib2/RKGfxLib2/RKGfxBrushBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushTexture.h"
-#include "rklib2/RKGfxLib2/RKGfxFillTexture.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawContextHost.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlphaEffect.h"
 #include "rklib2/RKGfxLib2/RKGfxFillBumpMap.h"
-#include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxFillTexture.h"
 #include "rklib2/RKGfxLib2/RKGfxGraduatedFill.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
@@ -40,8 +42,8 @@ IRKUnknown* CreateDC(void* argument)
 
 // Stored order: requests are matched from the first row down.
 const RKClassTableEntry kClassTable[] = {
-    {&CLSID_RKGfxSession, CreateNothing},
-    {&CLSID_RKGfxDrawContextHost, CreateNothing},
+    {&CLSID_RKGfxSession, RKCreateGfxSession},
+    {&CLSID_RKGfxDrawContextHost, RKCreateDrawContextHost},
     {&CLSID_RKDIBAlphaSurface, RKCreateDIBAlphaSurface},
     {&CLSID_RKDIBSurface, RKCreateDIBSurface},
     {&CLSID_RKDXSurface, CreateNothing},

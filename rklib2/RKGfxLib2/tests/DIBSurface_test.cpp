@@ -260,7 +260,14 @@ TEST_F(DIBSurfaceTest, AlphaViewAndModuleCreation)
     EXPECT_EQ(object->AddRef(), 2);
     object->Release();
     object->Release();
-    EXPECT_FALSE(entry->CreateObject(CLSID_RKGfxSession, &object, nullptr)); // not built: fails cleanly
+    // The session and the host rows: one reference for the caller.
+    for (const RKGUID* id : {&CLSID_RKGfxSession, &CLSID_RKGfxDrawContextHost}) {
+        ASSERT_TRUE(entry->CreateObject(*id, &object, nullptr));
+        EXPECT_EQ(object->AddRef(), 2);
+        object->Release();
+        object->Release();
+    }
+    EXPECT_FALSE(entry->CreateObject(CLSID_RKDXSurface, &object, nullptr)); // not built: fails cleanly
     entry->Release();
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// An image drawable, as the software cursor draws it.
+#include <cstdint>
+
+#include "rklib2/RKUtil2/IRKUnknown.h"
+#include "rklib2/RKUtil2/RKRect.h"
+
+class IRKGfxDrawTarget;
+class RKGfxTransformChain;
+class RKGfxDrawRequest;
+
+inline constexpr RKGUID IID_IRKGfxIconImage = RKMakeGUID("{AEBE7B45-1BA2-46D7-811F-3B1FD9C47BBC}");
+
+class IRKGfxImage : public virtual IRKUnknown {
+public:
+    virtual void Draw(IRKGfxDrawTarget* target, const RKRect& bounds, const RKGfxTransformChain& chain,
+                      const RKGfxDrawRequest& request) = 0;
+    virtual void GetBounds(RKRect& out) = 0;
+    // An image of several frames restarts at its first.
+    virtual void BeginUse() = 0;
+    virtual void EndUse() = 0;
+
+protected:
+    ~IRKGfxImage() = default;
+};
+
+// Images with frames: the application time of the next frame.
+class IRKGfxIconImage : public virtual IRKUnknown {
+public:
+    virtual uint32_t GetNextFrameTime() = 0;
+
+protected:
+    ~IRKGfxIconImage() = default;
+};

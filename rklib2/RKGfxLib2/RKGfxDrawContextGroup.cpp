@@ -1,0 +1,1454 @@
+#include "rklib2/RKGfxLib2/RKGfxDrawContextGroup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/IRKDXSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxScreen.h"
+#include "rklib2/RKGfxLib2/RKDXSurfaceLostException.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawContextHost.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxUtil/RKGfxTruncate.h"
+#include "rklib2/RKUtil2/RKException.h"
+#include "rklib2/RKUtil2/RKTrace.h"
+
+namespace RKGfxDrawContextGroupDetail {
+
+// Device origins stay well inside the region extent, so that moving a dirty
+// set that covers everything by the difference of two origins cannot overflow.
+constexpr int32_t kOriginLimit = 0x1fffffff;
+
+int32_t ClampCoordinate(int64_t v)
+{
+    constexpr int64_t limit = 0x3fffffff;
+    return int32_t(std::clamp<int64_t>(v, -limit, limit));
+}
+
+bool IsRectangle(const RKRect& r)
+{
+    return !r.IsUnset();
+}
+
+void Grow(RKRect& r, const RKRect& by)
+{
+    if (r.IsUnset())
+        r = by;
+    else
+        r.Union(by);
+}
+
+RKGfxRegion RegionOf(const RKRect& r)
+{
+    RKGfxRegion region;
+    if (!r.IsUnset() && !r.IsEmpty())
+        region.UnionRect(r);
+    return region;
+}
+
+} // namespace RKGfxDrawContextGroupDetail
+
+namespace RKGfxGroupDetail = RKGfxDrawContextGroupDetail;
+
+RKGfxDrawContextGroup::RKGfxDrawContextGroup(IRKGfxDrawContextParent* parent, IRKGfxSession* session, bool mostDerived)
+    : RKGfxDrawContext(parent, session, mostDerived)
+{
+}
+
+RKGfxDrawContextGroup::~RKGfxDrawContextGroup()
+{
+    m_destroying = true;
+    while (!m_children.IsEmpty()) {
+        IRKGfxDrawContext* child = m_children.RemoveHead();
+        child->SetParent(nullptr);
+        child->Release();
+    }
+    delete m_ownChain;
+    if (m_surface)
+        m_surface->Close();
+    if (m_secondSurface)
+        m_secondSurface->Close();
+}
+
+bool RKGfxDrawContextGroup::QueryInterface(RKREFIID iid, void** out)
+{
+    if (!out)
+        return false;
+    if (IsEqualGUID(iid, IID_IRKGfxDrawContextGroup))
+        return Answer(static_cast<IRKGfxDrawContextGroup*>(this), out);
+    if (IsEqualGUID(iid, IID_IRKGfxObjectSizeNotify))
+        return Answer(static_cast<IRKGfxObjectSizeNotify*>(this), out);
+    if (IsEqualGUID(iid, IID_IRKGfxSurfaceOwner))
+        return Answer(static_cast<IRKGfxSurfaceOwner*>(this), out);
+    if (IsEqualGUID(iid, IID_IRKGfxDrawContextParent))
+        return Answer(static_cast<IRKGfxDrawContextParent*>(this), out);
+    return RKGfxDrawContext::QueryInterface(iid, out);
+}
+
+// ---- dirty set helpers ----
+
+void RKGfxDrawContextGroup::FillDirtyWhole()
+{
+    m_dirty.count = 1;
+    m_dirty.slots[0] = RKRect(-kWhole, -kWhole, kWhole, kWhole);
+}
+
+bool RKGfxDrawContextGroup::DirtyIsEmpty() const
+{
+    for (int32_t i = 0; i < m_dirty.count; ++i)
+        if (m_dirty.InUse(i))
+            return false;
+    return true;
+}
+
+void RKGfxDrawContextGroup::OffsetDirty(int32_t dx, int32_t dy)
+{
+    for (int32_t i = 0; i < m_dirty.count; ++i) {
+        if (!m_dirty.InUse(i))
+            continue;
+        RKRect& r = m_dirty.slots[i];
+        r.Set(RKGfxGroupDetail::ClampCoordinate(int64_t(r.left) + dx), RKGfxGroupDetail::ClampCoordinate(int64_t(r.top) + dy),
+              RKGfxGroupDetail::ClampCoordinate(int64_t(r.right) + dx), RKGfxGroupDetail::ClampCoordinate(int64_t(r.bottom) + dy));
+    }
+}
+
+// ---- children ----
+
+IRKGfxDrawContext* RKGfxDrawContextGroup::GetNextChild(void*& position)
+{
+    auto p = static_cast<RKList<IRKGfxDrawContext*>::Position>(position);
+    if (!p)
+        return nullptr;
+    IRKGfxDrawContext* child = m_children.GetNext(p);
+    position = p;
+    return child;
+}
+
+IRKGfxDrawContext* RKGfxDrawContextGroup::GetChildAbove(IRKGfxDrawContext* child)
+{
+    auto p = m_children.Find(child);
+    return p && p->next ? p->next->value : nullptr;
+}
+
+IRKGfxDrawContext* RKGfxDrawContextGroup::GetChildBelow(IRKGfxDrawContext* child)
+{
+    auto p = m_children.Find(child);
+    return p && p->prev ? p->prev->value : nullptr;
+}
+
+void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
+{
+    if (!child)
+        return;
+    child->AddRef();
+    if (auto p = m_children.Find(child)) {
+        m_children.RemoveAt(p);
+        child->Release();
+    }
+    int32_t depth = child->GetDepth();
+    auto p = m_children.GetTailPosition();
+    while (p && p->value->GetDepth() < depth)
+        p = p->prev;
+    if (p)
+        m_children.InsertAfter(child, p->value);
+    else
+        m_children.AddHead(child);
+    m_listChanged = true;
+    m_rectsStale = true;
+    SetChangedFlags(RKGfxChangeComposition);
+}
+
+void RKGfxDrawContextGroup::AddChildBehind(IRKGfxDrawContext* child)
+{
+    if (!child)
+        return;
+    child->AddRef();
+    if (auto p = m_children.Find(child)) {
+        m_children.RemoveAt(p);
+        child->Release();
+    }
+    m_listChanged = true;
+    m_rectsStale = true;
+    SetChangedFlags(RKGfxChangeComposition);
+    int32_t depth = child->GetDepth();
+    auto p = m_children.GetHeadPosition();
+    while (p && p->value->GetDepth() > depth)
+        p = p->next;
+    if (p)
+        m_children.InsertBefore(child, p->value);
+    else
+        m_children.AddTail(child);
+}
+
+void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
+{
+    auto p = m_children.Find(child);
+    if (p) {
+        m_children.RemoveAt(p);
+        child->Release();
+    }
+    if (m_destroying)
+        return;
+    m_listChanged = true;
+    SetChangedFlags(RKGfxChangeAll);
+    RequestRecomposite(nullptr, true);
+}
+
+void RKGfxDrawContextGroup::MoveChildAbove(IRKGfxDrawContext* child, IRKGfxDrawContext* other)
+{
+    if (child == other)
+        return;
+    m_listChanged = true;
+    SetChangedFlags(RKGfxChangeComposition);
+    if (!child || !other || child->GetDepth() != other->GetDepth())
+        return;
+    auto p = m_children.Find(child);
+    if (!p || !m_children.Find(other))
+        return;
+    m_children.RemoveAt(p);
+    m_children.InsertAfter(child, other);
+}
+
+void RKGfxDrawContextGroup::MoveChildBelow(IRKGfxDrawContext* child, IRKGfxDrawContext* other)
+{
+    if (child == other || !child || !other || child->GetDepth() != other->GetDepth())
+        return;
+    m_listChanged = true;
+    SetChangedFlags(RKGfxChangeComposition);
+    auto p = m_children.Find(child);
+    if (!p || !m_children.Find(other))
+        return;
+    m_children.RemoveAt(p);
+    m_children.InsertBefore(child, other);
+}
+
+void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDrawContext* newChild)
+{
+    if (!oldChild || !newChild || oldChild == newChild || !m_children.Find(oldChild))
+        return;
+    RKInterfacePtr<IRKGfxDrawContext> keepOld(oldChild);
+    RKInterfacePtr<IRKGfxDrawContext> keepNew(newChild);
+    // The new child leaves its old parent first, so that no two lists hold it.
+    RKInterfacePtr<IRKGfxDrawContextParent> previous;
+    newChild->GetParent(previous);
+    if (previous && previous.Get() != static_cast<IRKGfxDrawContextParent*>(this))
+        previous->RemoveChild(newChild);
+    if (auto p = m_children.Find(newChild)) {
+        m_children.RemoveAt(p);
+        newChild->Release();
+    }
+    m_children.InsertBefore(newChild, oldChild);
+    newChild->AddRef();
+    oldChild->SetParent(nullptr);
+    if (auto p = m_children.Find(oldChild)) {
+        m_children.RemoveAt(p);
+        oldChild->Release();
+    }
+    if (auto* context = dynamic_cast<RKGfxDrawContext*>(newChild))
+        context->SetParentPointer(this);
+    m_listChanged = true;
+    SetChangedFlags(RKGfxChangeComposition);
+}
+
+bool RKGfxDrawContextGroup::CreateChildContext(RKREFCLSID clsid, RKInterfacePtr<IRKGfxDrawContext>* out)
+{
+    RKGfxDrawContext* made = nullptr;
+    if (IsEqualGUID(clsid, CLSID_RKGfxDrawContextGroup))
+        made = new RKGfxDrawContextGroup(this, m_session.Get());
+    else if (IsEqualGUID(clsid, CLSID_RKGfxDrawContextHost))
+        made = new RKGfxDrawContextHost(this, m_session.Get());
+    else
+        return false;
+    if (out)
+        *out = static_cast<IRKGfxDrawContext*>(made);
+    made->Release();
+    return true;
+}
+
+bool RKGfxDrawContextGroup::CreateChildAndQuery(RKREFCLSID clsid, RKREFIID iid, void** out)
+{
+    RKInterfacePtr<IRKGfxDrawContext> child;
+    if (!CreateChildContext(clsid, &child)) {
+        if (out)
+            *out = nullptr;
+        return false;
+    }
+    return child->QueryInterface(iid, out);
+}
+
+void RKGfxDrawContextGroup::RebuildLinks()
+{
+    RKGfxDrawContextState* previous = nullptr;
+    for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
+        RKGfxDrawContextState* s = StateOf(p->value);
+        s->below = previous;
+        s->above = nullptr;
+        if (previous)
+            previous->above = s;
+        previous = s;
+    }
+    m_listChanged = false;
+}
+
+RKInterfacePtr<IRKGfxDrawContextGroup> RKGfxDrawContextGroup::GetAncestorGroup()
+{
+    RKInterfacePtr<IRKGfxDrawContextParent> node(m_parent);
+    // Bounded: a tree deeper than this is a cycle.
+    for (int32_t guard = 0; node && guard < 100000; ++guard) {
+        RKInterfacePtr<IRKGfxDrawContextGroup> group;
+        if (node.QueryInto(IID_IRKGfxDrawContextGroup, group))
+            return group;
+        RKInterfacePtr<IRKGfxDrawContext> context;
+        if (!node.QueryInto(IID_IRKGfxDrawContext, context))
+            break;
+        RKInterfacePtr<IRKGfxDrawContextParent> next;
+        context->GetParent(next);
+        node = next;
+    }
+    return {};
+}
+
+// ---- rectangles and origin ----
+
+RKPoint RKGfxDrawContextGroup::ComputeOrigin()
+{
+    float xy[2] = {0.0f, 0.0f};
+    GetTransformChain()->TransformPoints(xy, 1);
+    auto coordinate = [](float v) {
+        if (!std::isfinite(v))
+            return RKGfxGroupDetail::kOriginLimit;
+        // Nearest, halves up: truncating toward zero would put -1 at 0.
+        int32_t t = RKGfxTruncate(std::floor(double(v) + 0.5));
+        return std::clamp(t, -RKGfxGroupDetail::kOriginLimit, RKGfxGroupDetail::kOriginLimit);
+    };
+    return RKPoint(coordinate(xy[0]), coordinate(xy[1]));
+}
+
+void RKGfxDrawContextGroup::RecomputeRects()
+{
+    RKRect oldContent = m_contentRect;
+    if (m_sizeSource) {
+        m_objectArea = m_sizeSource->GetObjectRect();
+        if (IsTransformedMode()) {
+            m_contentRect = RKGfxObjectRect::EnclosingRect(m_objectArea.GetRect());
+        } else {
+            m_objectArea.Transform(*GetTransformChain());
+            m_contentRect = m_objectArea.GetOuterRect();
+        }
+        m_clipRect = m_contentRect;
+    } else {
+        m_contentRect.SetInvalid();
+        m_clipRect.SetInvalid();
+    }
+    bool clipped = IsClippedMode();
+    for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
+        RKRect b;
+        p->value->GetBounds(b);
+        if (!RKGfxGroupDetail::IsRectangle(b))
+            continue;
+        if (!clipped) {
+            RKGfxGroupDetail::Grow(m_clipRect, b);
+        } else if (!p->value->GetDrawState(RKGfxChangeComposition)->unclipped) {
+            continue;
+        }
+        RKGfxGroupDetail::Grow(m_contentRect, b);
+    }
+    m_rectsStale = false;
+    m_originStale = false;
+    m_rebuild = true;
+    RKPoint origin = ComputeOrigin();
+    // While the origin is pinned nothing the children did could be recorded.
+    if (std::abs(origin.x) == RKGfxGroupDetail::kOriginLimit || std::abs(origin.y) == RKGfxGroupDetail::kOriginLimit ||
+        std::abs(m_origin.x) == RKGfxGroupDetail::kOriginLimit || std::abs(m_origin.y) == RKGfxGroupDetail::kOriginLimit)
+        m_redrawAll = true;
+    OffsetDirty(origin.x - m_origin.x, origin.y - m_origin.y);
+    m_pendingShift.x += origin.x - m_origin.x;
+    m_pendingShift.y += origin.y - m_origin.y;
+    for (int32_t i = 0; i < m_dirty.count; ++i)
+        if (m_dirty.InUse(i))
+            m_dirty.slots[i].Set(RKGfxGroupDetail::ClampCoordinate(int64_t(m_dirty.slots[i].left) - 1),
+                                 RKGfxGroupDetail::ClampCoordinate(int64_t(m_dirty.slots[i].top) - 1),
+                                 RKGfxGroupDetail::ClampCoordinate(int64_t(m_dirty.slots[i].right) + 1),
+                                 RKGfxGroupDetail::ClampCoordinate(int64_t(m_dirty.slots[i].bottom) + 1));
+    SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
+    m_origin = origin;
+    if (m_contentRect != oldContent) {
+        for (auto p = m_children.GetHeadPosition(); p; p = p->next)
+            if (auto* group = dynamic_cast<RKGfxDrawContextGroup*>(p->value))
+                group->m_rebuild = true;
+    }
+}
+
+void RKGfxDrawContextGroup::EnsureRects()
+{
+    if (m_rectsStale) {
+        RecomputeRects();
+        return;
+    }
+    if (!m_originStale)
+        return;
+    m_originStale = false;
+    if (IsTransformedMode())
+        return;
+    RKPoint origin = ComputeOrigin();
+    int32_t dx = origin.x - m_origin.x;
+    int32_t dy = origin.y - m_origin.y;
+    // A pinned origin (a non-finite or huge move) says nothing about where
+    // the children went: ask them.
+    if (std::abs(origin.x) == RKGfxGroupDetail::kOriginLimit || std::abs(origin.y) == RKGfxGroupDetail::kOriginLimit ||
+        std::abs(m_origin.x) == RKGfxGroupDetail::kOriginLimit || std::abs(m_origin.y) == RKGfxGroupDetail::kOriginLimit) {
+        RecomputeRects();
+        return;
+    }
+    if (RKGfxGroupDetail::IsRectangle(m_contentRect))
+        m_contentRect.Offset(dx, dy);
+    if (RKGfxGroupDetail::IsRectangle(m_clipRect))
+        m_clipRect.Offset(dx, dy);
+    m_rebuild = true;
+    OffsetDirty(dx, dy);
+    m_pendingShift.x += dx;
+    m_pendingShift.y += dy;
+    m_origin = origin;
+}
+
+const RKRect& RKGfxDrawContextGroup::GetContentRect()
+{
+    EnsureRects();
+    return m_contentRect;
+}
+
+const RKRect& RKGfxDrawContextGroup::GetClipRectangle()
+{
+    EnsureRects();
+    return m_clipRect;
+}
+
+void RKGfxDrawContextGroup::GetBounds(RKRect& out)
+{
+    EnsureRects();
+    if (!IsTransformedMode() || !RKGfxGroupDetail::IsRectangle(m_contentRect)) {
+        out = m_contentRect;
+        return;
+    }
+    RKGfxObjectRect area;
+    area.SetRect(m_contentRect);
+    area.Transform(*GetTransformChain());
+    out = RKGfxObjectRect::EnclosingRect(area.GetRect());
+}
+
+RKGfxTransformChain* RKGfxDrawContextGroup::GetFullTransformChain()
+{
+    if (IsTransformedMode() && m_ownChain)
+        return m_ownChain;
+    return GetTransformChain();
+}
+
+// ---- notifications ----
+
+void RKGfxDrawContextGroup::OnChildTransformChanged(IRKGfxDrawContext* child)
+{
+    // Hidden children count too: their bounds are part of the content
+    // rectangle, which must not stay stale until they are shown.
+    if (!child)
+        return;
+    if (m_mode != RKGfxGroupDirect && m_mode != RKGfxGroupBuffered) {
+        SetChangedFlags(RKGfxChangeCoverage);
+        return;
+    }
+    m_rectsStale = true;
+    SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
+    if (m_parent)
+        m_parent->OnChildTransformChanged(this);
+}
+
+void RKGfxDrawContextGroup::RequestRecomposite(IRKGfxDrawContext* requester, bool propagate)
+{
+    if (requester && IsClippedMode())
+        return;
+    m_rectsStale = true;
+    SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
+    if (propagate && m_parent)
+        m_parent->RequestRecomposite(this, true);
+}
+
+bool RKGfxDrawContextGroup::GetClipRect(RKRect& out)
+{
+    if (IsTransformedMode() || !m_parent)
+        return false;
+    return m_parent->GetClipRect(out);
+}
+
+void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGfxDrawContext* child, bool force)
+{
+    if (!child)
+        return;
+    if (!child->IsVisible() && !force)
+        return;
+    if (m_listChanged)
+        RebuildLinks();
+    RKGfxDrawContextState* state = child->GetDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
+    for (RKGfxDrawContextState* s = state->above; s; s = s->above)
+        if (s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage))
+            s->owner->AccessDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
+    RKGfxRegion work(region);
+    for (RKGfxDrawContextState* s = state->above; s && !work.IsEmpty(); s = s->above) {
+        if (!s->IsDrawn())
+            continue;
+        if (s->coverageKind == 0)
+            work.Subtract(s->coverage);
+        if (s->hasMargins)
+            work.Inflate(s->marginLeft, s->marginTop, s->marginRight, s->marginBottom);
+    }
+    if (!work.IsEmpty())
+        InvalidateDeviceRegion(work);
+}
+
+void RKGfxDrawContextGroup::InvalidateDeviceRegion(const RKGfxRegion& region)
+{
+    if (IsTransformedMode()) {
+        RKGfxRegion clipped(region);
+        const RKRect& content = GetContentRect();
+        if (RKGfxGroupDetail::IsRectangle(content))
+            clipped.ClipToRect(content);
+        else
+            clipped.SetEmpty();
+        if (!clipped.IsEmpty()) {
+            m_dirty.AddRegion(clipped);
+            if (m_parent) {
+                RKGfxRegion moved(clipped);
+                moved.Transform(*GetTransformChain(), true);
+                m_parent->InvalidateFromChild(moved, this, false);
+            }
+        }
+    } else {
+        RKGfxDrawContext::InvalidateDeviceRegion(region);
+        if (IsBufferedMode())
+            m_dirty.AddRegion(region);
+    }
+    if (m_secondSurface)
+        m_secondStale.Union(m_dirty.ToRegion());
+}
+
+void RKGfxDrawContextGroup::OnTransformChanged(uint32_t changes)
+{
+    RKGfxDrawContext::OnTransformChanged(changes);
+    if (IsTransformedMode()) {
+        changes = RKGfxTransform::kOffsetDiffers;
+    } else {
+        std::vector<RKInterfacePtr<IRKGfxDrawContext>> children;
+        for (auto p = m_children.GetHeadPosition(); p; p = p->next)
+            children.emplace_back(p->value);
+        for (auto& child : children) {
+            RKInterfacePtr<IRKGfxTransformOwner> owner;
+            if (child.QueryInto(IID_IRKGfxTransformOwner, owner))
+                owner->OnTransformChanged(changes);
+        }
+    }
+    if (changes == RKGfxTransform::kOffsetDiffers) {
+        m_originStale = true;
+        return;
+    }
+    RequestRecomposite(nullptr, false);
+    SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
+    if (IsBufferedMode()) {
+        FillDirtyWhole();
+        m_secondStale.SetInfinite();
+    }
+}
+
+void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
+{
+    RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    RKRect before;
+    GetBounds(before);
+    uint32_t bits = m_transform.CompareParts(transform);
+    if (!bits)
+        return;
+    if (m_parent)
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(before), this, false);
+    m_transform = transform;
+    OnTransformChanged(bits);
+    if (bits == RKGfxTransform::kOffsetDiffers) {
+        SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
+    } else {
+        RequestRecomposite(nullptr, true);
+        SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
+        InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
+    }
+    if (m_parent)
+        m_parent->OnChildTransformChanged(this);
+    Update(RKGfxChangeBounds);
+    if (m_parent)
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
+}
+
+void RKGfxDrawContextGroup::OnObjectSizeChanged(IRKGfxGetObjectSize* source)
+{
+    RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    if (m_parent && RKGfxGroupDetail::IsRectangle(m_state.bounds)) {
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
+        RequestRecomposite(nullptr, true);
+        RKRect now;
+        GetBounds(now);
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(now), this, false);
+    } else {
+        RequestRecomposite(nullptr, true);
+    }
+    RKInterfacePtr<IRKGfxObjectSizeNotify> notify;
+    if (m_parent.QueryInto(IID_IRKGfxObjectSizeNotify, notify))
+        notify->OnObjectSizeChanged(source);
+}
+
+// ---- frame preparation ----
+
+void RKGfxDrawContextGroup::Update(uint32_t flags)
+{
+    if (flags & RKGfxChangeCoverage) {
+        m_state.coverage.SetEmpty();
+        m_state.coverageKind = 0;
+        m_state.flags = 0;
+    }
+    if (m_listChanged)
+        RebuildLinks();
+    if (flags & RKGfxChangeBounds)
+        GetBounds(m_state.bounds);
+    flags |= RKGfxChangeComposition;
+    m_summary = m_animationCount > 0 ? 0x02 : 0;
+    bool drawThrough = true;
+    int32_t counted = 0;
+    bool appliesOpacity = false;
+    int64_t quarter = RKGfxGroupDetail::IsRectangle(m_state.bounds) ? RKGfxRegion::Area(m_state.bounds) / 4 : 0;
+    for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
+        RKGfxDrawContextState* s = p->value->GetDrawState(flags);
+        if (!s->IsDrawn())
+            continue;
+        ++counted;
+        if ((flags & RKGfxChangeCoverage) && m_opacity == 255) {
+            if (s->coverageKind == 0 && !s->coverage.IsEmpty()) {
+                int32_t n = 0;
+                const RKRect* rects = s->coverage.GetRects(&n);
+                for (int32_t i = 0; i < n; ++i)
+                    if (RKGfxRegion::Area(rects[i]) >= quarter)
+                        m_state.coverage.UnionRect(rects[i]);
+            } else if (s->coverageKind == 1) {
+                m_state.coverage.Intersect(s->coverage);
+            }
+        }
+        if (s->flags & RKDrawStateAnimated)
+            m_summary |= 0x02;
+        if (!(s->flags & RKDrawStateDirect)) {
+            m_summary |= 0x01;
+            drawThrough = false;
+        }
+        if (s->flags & RKDrawStateNeedsBuffer)
+            drawThrough = false;
+        if (s->flags & RKDrawStateAppliesOpacity)
+            appliesOpacity = true;
+        if (s->hasMargins)
+            m_summary |= 0x04;
+    }
+    if (m_summary & 0x01)
+        drawThrough = false;
+    if (m_opacity == 255) {
+        RKRect bounds;
+        GetBounds(bounds);
+        if (RKGfxGroupDetail::IsRectangle(bounds))
+            m_state.coverage.ClipToRect(bounds);
+        else
+            m_state.coverage.SetEmpty();
+        if (IsTransformedMode()) {
+            m_state.coverage.Transform(*GetTransformChain(), false);
+        } else if ((m_summary & 0x01) && m_sizeSource) {
+            RKGfxObjectRect area(m_sizeSource->GetObjectRect());
+            area.Transform(*GetTransformChain());
+            RKRect inner = area.GetInnerRect();
+            if (RKGfxGroupDetail::IsRectangle(inner))
+                m_state.coverage.ClipToRect(inner);
+            else
+                m_state.coverage.SetEmpty();
+        }
+    } else if ((m_summary & 0x02) && !(counted == 1 && appliesOpacity)) {
+        drawThrough = false;
+    }
+    if (IsTransformedMode())
+        drawThrough = false;
+    if (!drawThrough)
+        m_summary &= ~0x02u;
+    if (m_summary & 0x02)
+        m_state.flags |= RKDrawStateAnimated;
+    if (IsBufferedMode() || IsTransformedMode())
+        m_state.flags |= RKDrawStateAppliesOpacity;
+    m_state.changedMask &= ~flags;
+}
+
+// ---- modes and settings ----
+
+void RKGfxDrawContextGroup::SetMode(int32_t mode)
+{
+    RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    bool wasTransformed = IsTransformedMode();
+    bool isSwitch = false;
+    if (mode == RKGfxGroupBuffered || mode == RKGfxGroupBufferedClipped) {
+        RecomputeRects();
+        isSwitch = wasTransformed;
+    } else if (mode == RKGfxGroupTransformed || mode == RKGfxGroupTransformedClipped) {
+        if (!m_ownChain)
+            m_ownChain = new RKGfxTransformChain;
+        isSwitch = !wasTransformed;
+    } else {
+        m_rebuild = true;
+        isSwitch = wasTransformed;
+    }
+    m_mode = mode;
+    if (isSwitch) {
+        std::vector<RKInterfacePtr<IRKGfxDrawContext>> children;
+        for (auto p = m_children.GetHeadPosition(); p; p = p->next)
+            children.emplace_back(p->value);
+        for (auto& child : children) {
+            RKInterfacePtr<IRKGfxTransformOwner> owner;
+            if (child.QueryInto(IID_IRKGfxTransformOwner, owner))
+                owner->OnTransformChanged(RKGfxChangeAll);
+            child->SetChangedFlags(RKGfxChangeAll);
+        }
+    }
+    RequestRecomposite(nullptr, true);
+    SetChangedFlags(RKGfxChangeAll);
+    if (m_parent) {
+        RKRect bounds;
+        GetBounds(bounds);
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(bounds), this, false);
+    }
+    RecomputeRects();
+    PrepareBuffer();
+}
+
+void RKGfxDrawContextGroup::SetSizeSource(IRKGfxGetObjectSize* source)
+{
+    RKInterfacePtr<IRKGfxGetObjectSize> keep(source);
+    if (m_sizeSource)
+        m_sizeSource->RemoveSizeNotify(this);
+    m_sizeSource = source;
+    if (m_sizeSource)
+        m_sizeSource->AddSizeNotify(this);
+    m_rectsStale = true;
+}
+
+void RKGfxDrawContextGroup::SetOpacity(uint8_t opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    SetChangedFlags(RKGfxChangeCoverage);
+    m_opacity = opacity;
+    if (m_parent) {
+        RKRect bounds;
+        GetBounds(bounds);
+        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(bounds), this, false);
+    }
+}
+
+void RKGfxDrawContextGroup::BeginBackgroundCopy()
+{
+    if (++m_backgroundCopies == 1) {
+        SetChangedFlags(RKGfxChangeComposition);
+        RKGfxRegion all;
+        all.SetInfinite();
+        InvalidateDeviceRegion(all);
+    }
+    if (auto ancestor = GetAncestorGroup())
+        ancestor->BeginBackgroundCopy();
+}
+
+void RKGfxDrawContextGroup::EndBackgroundCopy()
+{
+    if (--m_backgroundCopies == 0) {
+        SetChangedFlags(RKGfxChangeComposition);
+        RKGfxRegion all;
+        all.SetInfinite();
+        InvalidateDeviceRegion(all);
+    }
+    if (auto ancestor = GetAncestorGroup())
+        ancestor->EndBackgroundCopy();
+}
+
+void RKGfxDrawContextGroup::SetAnimationMode()
+{
+    // Counted, so that each ClearAnimationMode undoes one of these.
+    if (++m_animationCount == 1)
+        SetChangedFlags(RKGfxChangeComposition);
+}
+
+void RKGfxDrawContextGroup::ClearAnimationMode()
+{
+    if (m_animationCount > 0) {
+        if (--m_animationCount == 0)
+            SetChangedFlags(RKGfxChangeComposition);
+        return;
+    }
+    RKTraceSite("rklib2/RKGfxLib2/RKGfxDrawContextGroup", 2515,
+                "RKGfxDrawContextGroup::ClearAnimationMode called when not set!!!\n");
+}
+
+void RKGfxDrawContextGroup::SetNoAlphaFill(bool off)
+{
+    if (off == m_noAlphaFill)
+        return;
+    m_noAlphaFill = off;
+    FillDirtyWhole();
+}
+
+void RKGfxDrawContextGroup::SetBanding(bool on, int32_t bandHeight, int32_t bandIndex)
+{
+    m_bandMode = on;
+    m_bandHeight = bandHeight;
+    m_bandIndex = bandIndex;
+    m_rebuild = true;
+}
+
+void RKGfxDrawContextGroup::Offset(const RKPoint& point)
+{
+    RKGfxDrawContext::Offset(point);
+    if (IsTransformedMode())
+        return;
+    for (auto p = m_children.GetHeadPosition(); p; p = p->next)
+        p->value->Offset(point);
+}
+
+void RKGfxDrawContextGroup::ReleaseSurfaces(uint32_t flags)
+{
+    if (flags & 0x02) {
+        if (m_secondSurface) {
+            m_secondSurface->Close();
+            m_secondSurface.Release();
+        }
+        if (m_surface) {
+            m_surface->Close();
+            m_surface.Release();
+        }
+    }
+    m_rebuild = true;
+    std::vector<RKInterfacePtr<IRKGfxDrawContext>> children;
+    for (auto p = m_children.GetHeadPosition(); p; p = p->next)
+        children.emplace_back(p->value);
+    for (auto& child : children)
+        child->ReleaseSurfaces(flags);
+}
+
+void RKGfxDrawContextGroup::Close()
+{
+    RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    std::vector<RKInterfacePtr<IRKGfxDrawContext>> children;
+    for (auto p = m_children.GetHeadPosition(); p; p = p->next)
+        children.emplace_back(p->value);
+    for (auto& child : children)
+        child->Close();
+    if (m_sizeSource) {
+        m_sizeSource->RemoveSizeNotify(this);
+        m_sizeSource.Release();
+    }
+    if (m_surface) {
+        m_surface->Close();
+        m_surface.Release();
+    }
+    if (m_backgroundCopies > 0) {
+        if (auto ancestor = GetAncestorGroup())
+            for (int32_t i = 0; i < m_backgroundCopies; ++i)
+                ancestor->EndBackgroundCopy();
+    }
+    RKGfxDrawContext::Close();
+}
+
+// ---- buffers ----
+
+void RKGfxDrawContextGroup::CreateSecondSurface()
+{
+    if (!m_session)
+        return;
+    int32_t mode = m_session->GetMode();
+    if (mode < 1 || mode > 3)
+        return;
+    // The display-memory copy is a display-device surface, which only the
+    // display-device modes make.
+    if (!m_secondSurface) {
+        RKInterfacePtr<IRKGfxSurface> surface = m_session->CreateDisplaySurface(this);
+        if (!surface)
+            return;
+        m_secondSurface = surface;
+    }
+    PrepareBuffer();
+}
+
+void RKGfxDrawContextGroup::ReleaseSecondSurface()
+{
+    if (m_secondSurface) {
+        m_secondSurface->Close();
+        m_secondSurface.Release();
+    }
+}
+
+void RKGfxDrawContextGroup::PrepareBuffer()
+{
+    if (!IsBufferedMode() && !IsTransformedMode()) {
+        if (m_surface) {
+            m_surface->Close();
+            m_surface.Release();
+        }
+        m_rebuild = false;
+        return;
+    }
+    if (!m_surface) {
+        if (!m_session)
+            return;
+        m_surface = m_session->CreateSurface();
+        if (!m_surface)
+            return;
+        m_surface->SetAlphaMode(1);
+    }
+    RKRect wanted = GetContentRect();
+    // Children far outside (from outside data) must not make a huge buffer:
+    // past the limit the buffer keeps to the group's own area, then to the limit.
+    if (RKGfxGroupDetail::IsRectangle(wanted) && (int64_t(wanted.right) - wanted.left > kMaxBufferSide ||
+                                int64_t(wanted.bottom) - wanted.top > kMaxBufferSide)) {
+        if (m_sizeSource) {
+            RKRect own = IsTransformedMode() ? RKGfxObjectRect::EnclosingRect(m_objectArea.GetRect())
+                                             : m_objectArea.GetOuterRect();
+            if (!wanted.Intersect(own))
+                wanted.SetInvalid();
+        }
+        if (RKGfxGroupDetail::IsRectangle(wanted)) {
+            wanted.right = RKGfxGroupDetail::ClampCoordinate(std::min<int64_t>(wanted.right, int64_t(wanted.left) + kMaxBufferSide));
+            wanted.bottom = RKGfxGroupDetail::ClampCoordinate(std::min<int64_t>(wanted.bottom, int64_t(wanted.top) + kMaxBufferSide));
+        }
+    }
+    if (m_bandMode && RKGfxGroupDetail::IsRectangle(wanted)) {
+        int64_t top = int64_t(wanted.top) + int64_t(m_bandIndex) * m_bandHeight;
+        int64_t bottom = std::min<int64_t>(wanted.bottom, top + m_bandHeight);
+        wanted.top = RKGfxGroupDetail::ClampCoordinate(top);
+        wanted.bottom = RKGfxGroupDetail::ClampCoordinate(bottom);
+    }
+    RKRect before = m_surface->GetRect();
+    bool changed = false;
+    m_surface->SetRect(wanted, &changed);
+    bool differs = before != wanted;
+    bool sameSize = before.Width() == wanted.Width() && before.Height() == wanted.Height();
+    // Kept pixels follow the rectangle: right only when it moved exactly as
+    // the group did.
+    bool followsGroup = wanted.left - before.left == m_pendingShift.x && wanted.top - before.top == m_pendingShift.y;
+    m_pendingShift = RKPoint(0, 0);
+    if (m_redrawAll) {
+        m_redrawAll = false;
+        FillDirtyWhole();
+        m_secondStale.SetInfinite();
+    }
+    if (((differs || changed || m_bandMode) && !(!changed && !m_bandMode && sameSize)) || (differs && !followsGroup)) {
+        FillDirtyWhole();
+        m_secondStale.SetInfinite();
+    }
+    if (m_secondSurface) {
+        bool secondChanged = false;
+        m_secondSurface->SetRect(m_contentRect, &secondChanged);
+        const RKRect& now = m_surface->GetRect();
+        if (secondChanged || now.Width() != m_contentRect.Width() || now.Height() != m_contentRect.Height())
+            m_secondStale.SetInfinite();
+        else
+            m_secondStale.Offset(RKPoint(m_contentRect.left - now.left, m_contentRect.top - now.top));
+    }
+    m_rebuild = false;
+}
+
+void RKGfxDrawContextGroup::GetSurface(RKInterfacePtr<IRKGfxSurface>& out)
+{
+    if (m_rebuild)
+        PrepareBuffer();
+    out = m_surface;
+}
+
+void RKGfxDrawContextGroup::GetSecondSurface(RKInterfacePtr<IRKGfxSurface>& out)
+{
+    if (m_rebuild)
+        PrepareBuffer();
+    UpdateSecondSurface(nullptr);
+    out = m_secondSurface;
+}
+
+bool RKGfxDrawContextGroup::NamesOwnSurface(const IRKGfxSurface* surface) const
+{
+    return surface && (surface == m_surface.Get() || surface == m_secondSurface.Get());
+}
+
+bool RKGfxDrawContextGroup::AlphaOverlaps(IRKGfxDrawContextGroup* other)
+{
+    if (!other)
+        return false;
+    RenderBuffer();
+    other->RenderBuffer();
+    RKInterfacePtr<IRKGfxSurfaceOwner> owner;
+    RKInterfacePtr<IRKGfxSurface> mine, theirs;
+    GetSurface(mine);
+    if (other->QueryInterface(IID_IRKGfxSurfaceOwner, owner.GetVoidAddressOf()))
+        owner->GetSurface(theirs);
+    if (!mine || !theirs)
+        return false;
+    RKInterfacePtr<IRKAlphaSurface> a, b;
+    mine->GetAlphaSurface(a);
+    theirs->GetAlphaSurface(b);
+    if (!a || !b)
+        return false;
+    return a->Overlaps(b.Get());
+}
+
+// ---- the drawing pass ----
+
+void RKGfxDrawContextGroup::DrawDirect(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request)
+{
+    if (m_opacity == 0)
+        return;
+    if (IsClippedMode()) {
+        const RKRect& content = GetContentRect();
+        if (!RKGfxGroupDetail::IsRectangle(content))
+            return;
+        RKGfxRegion probe(request.updateRegion);
+        if (!probe.IntersectRectNotEmpty(content))
+            return;
+    }
+    PrepareDrawList(request.updateRegion, &request.layer1Region, &request.layer2Region);
+    DrawChildren(target, request.updateRegion);
+}
+
+void RKGfxDrawContextGroup::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request)
+{
+    if (!target)
+        return;
+    if (m_mode == RKGfxGroupDirect || m_mode == RKGfxGroupDirectClipped) {
+        DrawDirect(target, request);
+        return;
+    }
+    if (IsBufferedMode() && IsDrawThrough()) {
+        RKGfxRegion saved = m_dirty.ToRegion();
+        FillDirtyWhole();
+        PrepareDrawList(request.updateRegion, &request.layer1Region, &request.layer2Region);
+        DrawChildren(target, request.updateRegion);
+        m_dirty.SetRegion(saved);
+        return;
+    }
+    if (m_rebuild)
+        PrepareBuffer();
+    if (!m_surface) {
+        // Without a session there is no buffer: the children go straight
+        // onto the target rather than nowhere.
+        if (!m_session)
+            DrawDirect(target, request);
+        return;
+    }
+    if (IsBufferedMode()) {
+        RKGfxRegion update(request.updateRegion);
+        update.ClipToRect(m_surface->GetRect());
+        if (update.IsEmpty())
+            return;
+        RedrawBuffer(update, false);
+        CompositeBuffer(target, m_identityChain, request);
+        return;
+    }
+    RedrawTransformedBuffer();
+    CompositeBuffer(target, *GetTransformChain(), request);
+}
+
+void RKGfxDrawContextGroup::RenderBuffer()
+{
+    GetContentRect();
+    if (m_rebuild)
+        PrepareBuffer();
+    if (!m_surface)
+        return;
+    if (IsBufferedMode())
+        RedrawBuffer(RKGfxGroupDetail::RegionOf(m_surface->GetRect()), false);
+    else if (IsTransformedMode())
+        RedrawTransformedBuffer();
+}
+
+void RKGfxDrawContextGroup::RedrawBuffer(const RKGfxRegion& region, bool exact)
+{
+    if (!m_surface || DirtyIsEmpty())
+        return;
+    const RKRect surfaceRect = m_surface->GetRect();
+    if (!m_dirty.Clip(surfaceRect))
+        return;
+    RKGfxRegion work = exact ? region : RKGfxGroupDetail::RegionOf(region.GetBounds());
+    if (m_summary & 0x04) {
+        work = RKGfxGroupDetail::RegionOf(surfaceRect);
+        m_dirty.AddRect(surfaceRect);
+    }
+    work.ClipToRect(surfaceRect);
+    if (work.IsEmpty())
+        return;
+    work.Intersect(m_dirty.ToRegion());
+    if (work.IsEmpty())
+        return;
+    RKGfxRegion layer2(work);
+    m_takenFromDirty.SetEmpty();
+    try {
+        PrepareDrawList(work, nullptr, &layer2);
+        DrawChildren(static_cast<IRKGfxDrawTarget*>(m_surface.Get()), work);
+    } catch (const RKDXSurfaceLostException& e) {
+        if (NamesOwnSurface(e.GetSurface().Get())) {
+            m_rebuild = true;
+            // What this pass took out must be drawn again.
+            m_dirty.AddRegion(m_takenFromDirty);
+        }
+        throw;
+    }
+}
+
+void RKGfxDrawContextGroup::RedrawTransformedBuffer()
+{
+    if (m_rebuild)
+        PrepareBuffer();
+    if (!m_surface)
+        return;
+    RKGfxRegion work = RKGfxGroupDetail::RegionOf(m_surface->GetRect());
+    work.Intersect(m_dirty.ToRegion());
+    if (!work.IsEmpty()) {
+        RKGfxRegion layer2(work);
+        m_takenFromDirty.SetEmpty();
+        try {
+            PrepareDrawList(work, nullptr, &layer2);
+            DrawChildren(static_cast<IRKGfxDrawTarget*>(m_surface.Get()), work);
+        } catch (const RKDXSurfaceLostException& e) {
+            if (NamesOwnSurface(e.GetSurface().Get())) {
+                m_rebuild = true;
+                m_dirty.AddRegion(m_takenFromDirty);
+            }
+            throw;
+        }
+    }
+    m_dirty.count = 0;
+}
+
+void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKGfxRegion* layer1,
+                                            const RKGfxRegion* layer2)
+{
+    if (m_listChanged)
+        RebuildLinks();
+    RKGfxRegion work;
+    // A buffered group that could get no buffer draws as a direct one.
+    if (m_mode == RKGfxGroupDirect || m_mode == RKGfxGroupDirectClipped || !m_surface) {
+        work = update;
+    } else {
+        work = m_dirty.ToRegion();
+        work.Intersect(update);
+    }
+    RKGfxDrawContextState* front = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetTail());
+    RKGfxDrawContextState* back = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetHead());
+    if (work.IsEmpty()) {
+        for (RKGfxDrawContextState* s = front; s; s = s->below) {
+            s->drawRegion.SetEmpty();
+            s->layer1.SetEmpty();
+            s->layer2.SetEmpty();
+        }
+        return;
+    }
+    m_dirty.SubtractRegion(work);
+    m_takenFromDirty.Union(work);
+    RKGfxDrawContextState* s = front;
+    for (; s && !work.IsEmpty(); s = s->below) {
+        if (s->changedMask)
+            s->owner->AccessDrawState(RKGfxChangeAll);
+        s->drawRegion.SetEmpty();
+        s->layer1.SetEmpty();
+        s->layer2.SetEmpty();
+        if (s->IsDrawn() && s->coverageKind == 0 && !s->coverage.IsEmpty()) {
+            RKGfxRegion covered(s->coverage);
+            if (covered.IntersectNotEmpty(work)) {
+                covered.Intersect(work);
+                AssignRegions(s, covered, true, layer1, layer2);
+                work.Subtract(covered);
+            }
+        }
+    }
+    for (; s; s = s->below) {
+        if (s->changedMask)
+            s->owner->AccessDrawState(RKGfxChangeAll);
+        s->drawRegion.SetEmpty();
+        s->layer1.SetEmpty();
+        s->layer2.SetEmpty();
+    }
+    if (!work.IsEmpty() && back)
+        AssignRegions(back, work, false, layer1, layer2);
+}
+
+void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first,
+                                          const RKGfxRegion* layer1, const RKGfxRegion* layer2)
+{
+    RKGfxRegion l1, l2;
+    if (layer1) {
+        l1 = *layer1;
+        l1.Intersect(region);
+    }
+    if (layer2) {
+        l2 = *layer2;
+        l2.Intersect(region);
+    }
+    bool clipped = IsClippedMode();
+    for (RKGfxDrawContextState* s = start; s; s = s->above) {
+        if (!s->IsDrawn())
+            continue;
+        if (s->hasMargins) {
+            s->drawRegion.UnionRect(region.GetBounds());
+            s->layer1.SetEmpty();
+            s->layer2.SetEmpty();
+            l1.SetEmpty();
+            l2.SetEmpty();
+            continue;
+        }
+        RKRect bounds;
+        s->owner->GetBounds(bounds);
+        if (!RKGfxGroupDetail::IsRectangle(bounds) || bounds.IsEmpty())
+            continue;
+        RKGfxRegion x(region);
+        x.ClipToRect(bounds);
+        if (x.IsEmpty())
+            continue;
+        s->drawRegion.Union(x);
+        if (clipped && !s->unclipped) {
+            const RKRect& clip = GetClipRectangle();
+            if (RKGfxGroupDetail::IsRectangle(clip))
+                s->drawRegion.ClipToRect(clip);
+            else
+                s->drawRegion.SetEmpty();
+        }
+        s->layer1.Union(l1);
+        if (first) {
+            first = false;
+            l1.Union(x);
+        }
+        if (!l2.IsEmpty()) {
+            s->layer2.Union(l2);
+            if (s->layer2PassThrough == 0)
+                l2.SetEmpty();
+        }
+        if (s->coverageKind == 1)
+            l1.Intersect(s->coverage);
+    }
+}
+
+void RKGfxDrawContextGroup::DrawChildren(IRKGfxDrawTarget* target, const RKGfxRegion& update)
+{
+    bool buffered = (IsBufferedMode() || IsTransformedMode()) && m_surface;
+    bool through = IsDrawThrough();
+    if (buffered && !through)
+        ClearBackground(target, update);
+    if (m_children.IsEmpty())
+        return;
+    bool alphaPending = (m_summary & 0x01) != 0;
+    std::vector<RKInterfacePtr<IRKGfxDrawContext>> children;
+    for (auto p = m_children.GetHeadPosition(); p; p = p->next)
+        children.emplace_back(p->value);
+    for (auto& child : children) {
+        RKGfxDrawContextState* s = StateOf(child.Get());
+        if (!s->visible)
+            continue;
+        if (s->flags & RKDrawStateNeedsAlphaFill) {
+            if (alphaPending && !m_noAlphaFill)
+                AlphaFill(update);
+            alphaPending = false;
+        }
+        if ((s->flags & RKDrawStateCoversAlpha) && m_backgroundCopies == 0)
+            alphaPending = false;
+        if (s->drawRegion.IsEmpty())
+            continue;
+        RKGfxDrawRequest request;
+        request.updateRegion = s->drawRegion;
+        request.layer1Region = s->layer1;
+        request.layer1Region.Intersect(s->drawRegion);
+        request.layer2Region = s->layer2;
+        request.layer2Region.Intersect(s->drawRegion);
+        request.opacity = through ? m_opacity : 255;
+        request.straightToTarget =
+            (s->flags & RKDrawStateCoversAlpha) && (m_mode == RKGfxGroupDirect || m_mode == RKGfxGroupDirectClipped);
+        try {
+            child->Draw(target, request);
+        } catch (RKException* e) {
+            delete e;
+        }
+    }
+    if (alphaPending && !m_noAlphaFill)
+        AlphaFill(update);
+}
+
+void RKGfxDrawContextGroup::ClearBackground(IRKGfxDrawTarget* target, const RKGfxRegion& region)
+{
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    target->GetAlphaPlane(plane);
+    if (plane) {
+        int32_t n = 0;
+        const RKRect* rects = region.GetRects(&n);
+        for (int32_t i = 0; i < n; ++i)
+            plane->FillRect(rects[i], 0);
+    }
+    if (m_backgroundCopies > 0 && IsBufferedMode() && m_parent)
+        CopyBackground(region, target);
+}
+
+void RKGfxDrawContextGroup::CopyBackground(const RKGfxRegion& region, IRKGfxDrawTarget* target)
+{
+    RKInterfacePtr<IRKGfxDrawContextGroup> group = GetAncestorGroup();
+    for (int32_t guard = 0; group && guard < 100000; ++guard) {
+        RKInterfacePtr<IRKGfxScreen> screen;
+        bool passOver = group->QueryInterface(IID_IRKGfxScreen, screen.GetVoidAddressOf()) || group->GetMode() <= 1;
+        if (!passOver)
+            break;
+        auto* next = dynamic_cast<RKGfxDrawContextGroup*>(group.Get());
+        group = next ? next->GetAncestorGroup() : RKInterfacePtr<IRKGfxDrawContextGroup>();
+    }
+    if (!group)
+        return;
+    RKInterfacePtr<IRKGfxSurfaceOwner> owner;
+    RKInterfacePtr<IRKGfxSurface> source;
+    if (group->QueryInterface(IID_IRKGfxSurfaceOwner, owner.GetVoidAddressOf()))
+        owner->GetSurface(source);
+    if (!source)
+        return;
+    int32_t n = 0;
+    const RKRect* rects = region.GetRects(&n);
+    for (int32_t i = 0; i < n; ++i)
+        source->DrawAt(target, rects[i], RKPoint(0, 0), RKGfxGroupDetail::RegionOf(rects[i]), 255, 0);
+}
+
+void RKGfxDrawContextGroup::AlphaFill(const RKGfxRegion& region)
+{
+    if (!IsBufferedMode() || !m_surface || !m_sizeSource)
+        return;
+    if (!m_surface->HasAlphaPlane())
+        return;
+    if (GetTransformChain()->GetKindFlags() <= 2 && m_backgroundCopies == 0)
+        return;
+    // The group's area, carried through its chain, becomes opaque in the
+    // buffer's plane within the region: a convex quadrilateral filled row by
+    // row at pixel centres (the fill objects' polygon painting, done here).
+    RKGfxObjectRect area;
+    area.SetRect(RKGfxObjectRect(m_sizeSource->GetObjectRect()).GetOuterRect());
+    area.Transform(*GetTransformChain());
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    m_surface->GetAlphaPlane(plane);
+    if (!plane)
+        return;
+    RKGfxRegion part(region);
+    part.ClipToRect(m_surface->GetRect());
+    if (part.IsEmpty())
+        return;
+    std::vector<RKFloatPoint> corners;
+    if (area.IsTransformed() && area.GetPointCount() >= 3) {
+        corners.assign(area.GetPoints(), area.GetPoints() + area.GetPointCount());
+    } else {
+        const RKFloatRect& r = area.GetRect();
+        corners = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    }
+    for (const RKFloatPoint& c : corners)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+            return;
+    const RKRect box = part.GetBounds();
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        double yc = y + 0.5, lo = 0, hi = 0;
+        bool any = false;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            const RKFloatPoint& a = corners[k];
+            const RKFloatPoint& b = corners[(k + 1) % corners.size()];
+            if (a.y == b.y || yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y))
+                continue;
+            double x = a.x + (yc - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+            lo = any ? std::min(lo, x) : x;
+            hi = any ? std::max(hi, x) : x;
+            any = true;
+        }
+        if (!any)
+            continue;
+        RKRect row(RKGfxTruncate(std::ceil(std::max(lo, double(box.left)) - 0.5)), y,
+                   RKGfxTruncate(std::ceil(std::min(hi, double(box.right)) - 0.5)), y + 1);
+        if (row.IsEmpty())
+            continue;
+        RKGfxRegion span(part);
+        span.ClipToRect(row);
+        int32_t n = 0;
+        const RKRect* rects = span.GetRects(&n);
+        for (int32_t i = 0; i < n; ++i)
+            plane->FillRect(rects[i], 255);
+    }
+}
+
+void RKGfxDrawContextGroup::CompositeBuffer(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain,
+                                            const RKGfxDrawRequest& request)
+{
+    if (!m_surface || !target)
+        return;
+    RKGfxDrawRequest copy(request);
+    if (m_opacity != 255) {
+        if (copy.opacity == 255)
+            copy.opacity = m_opacity;
+        else
+            copy.opacity = (copy.opacity * m_opacity + 127) / 255;
+    }
+    try {
+        if (m_secondSurface) {
+            RKInterfacePtr<IRKDXSurface> dx;
+            if (target->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()) && dx->IsInVideoMemory()) {
+                UpdateSecondSurface(nullptr);
+                m_secondSurface->Draw(target, m_secondSurface->GetRect(), chain, copy, 0);
+                return;
+            }
+        }
+        RKRect rect = m_surface->GetRect();
+        const RKGfxRegion& coverage = m_state.coverage;
+        if (coverage.IsEmpty() || !RKGfxRegion(request.updateRegion).IntersectNotEmpty(coverage)) {
+            m_surface->Draw(target, rect, chain, copy, 0);
+            return;
+        }
+        RKGfxRegion inside(request.updateRegion);
+        inside.Intersect(coverage);
+        RKGfxRegion rest(request.updateRegion);
+        rest.Subtract(coverage);
+        copy.updateRegion = inside;
+        m_surface->Draw(target, rect, chain, copy, RKGfxDrawIgnoreSourceAlpha);
+        if (!rest.IsEmpty()) {
+            copy.updateRegion = rest;
+            m_surface->Draw(target, rect, chain, copy, 0);
+        }
+    } catch (const RKDXSurfaceLostException& e) {
+        IRKGfxSurface* lost = e.GetSurface().Get();
+        if (lost && lost == m_surface.Get()) {
+            m_surface->Close();
+            m_surface.Release();
+            m_rebuild = true;
+        } else if (lost && lost == m_secondSurface.Get()) {
+            m_secondSurface->Close();
+            m_secondSurface.Release();
+            m_rebuild = true;
+        }
+        throw;
+    }
+}
+
+void RKGfxDrawContextGroup::UpdateSecondSurface(const RKGfxRegion* region)
+{
+    if (m_secondStale.IsEmpty())
+        return;
+    if (!m_secondSurface || !m_surface) {
+        m_secondStale.SetEmpty();
+        return;
+    }
+    RKGfxRegion q(m_secondStale);
+    if (region)
+        q.Intersect(*region);
+    if (q.IsEmpty())
+        return;
+    m_secondStale.ClipToRect(m_secondSurface->GetRect());
+    // Only what the buffer holds can be copied (an infinite region has no rectangles).
+    q.ClipToRect(m_surface->GetRect());
+    if (!m_secondStale.IsEmpty() && !q.IsEmpty()) {
+        RKInterfacePtr<IRKGfxDrawTarget> target;
+        m_secondSurface->GetDrawTarget(target);
+        m_surface->DrawTransformed(target.Get(), m_surface->GetRect(), m_identityChain, q, 255,
+                                   RKGfxDrawIgnoreSourceAlpha);
+    }
+    m_secondStale.Subtract(q);
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The draw context that holds others: children ordered by depth (the head is
+// the back-most), a composition mode (straight onto the target, or through a
+// buffer surface of its own, possibly transformed), the dirty areas of that
+// buffer, and the drawing pass that hands every child what it must paint.
+#include <cstdint>
+
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
+#include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
+#include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurfaceOwner.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/RKGfxRectSet.h"
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "rklib2/RKUtil2/RKList.h"
+
+class RKGfxDrawRequest;
+
+class RKGfxDrawContextGroup : public RKGfxDrawContext,
+                              public virtual IRKGfxDrawContextParent,
+                              public virtual IRKGfxDrawContextGroup,
+                              public virtual IRKGfxSurfaceOwner,
+                              public virtual IRKGfxObjectSizeNotify {
+public:
+    // The rectangle standing for everything in a dirty set.
+    static constexpr int32_t kWhole = 134217727;
+    // The widest and tallest buffer a group makes.
+    static constexpr int32_t kMaxBufferSide = 16384;
+
+    RKGfxDrawContextGroup(IRKGfxDrawContextParent* parent, IRKGfxSession* session, bool mostDerived = true);
+    ~RKGfxDrawContextGroup() override;
+
+    bool QueryInterface(RKREFIID iid, void** out) override;
+
+    // Draw context operations replaced here.
+    void Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request) override;
+    void Close() override;
+    void SetDepth(int16_t depth, bool invalidate) override { RKGfxDrawContext::SetDepth(depth, invalidate); }
+    void InvalidateDeviceRegion(const RKGfxRegion& region) override;
+    void GetBounds(RKRect& out) override;
+    void ReleaseSurfaces(uint32_t flags) override;
+    void Offset(const RKPoint& point) override;
+    void OnTransformChanged(uint32_t changes) override;
+    void Update(uint32_t flags) override;
+    RKGfxTransformChain* GetFullTransformChain() override;
+    void SetTransform(const RKGfxTransform& transform) override;
+    virtual void PrepareBuffer();
+    virtual void CompositeBuffer(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain,
+                                 const RKGfxDrawRequest& request);
+
+    // IRKGfxDrawContextParent
+    void RemoveChild(IRKGfxDrawContext* child) override;
+    void AddChild(IRKGfxDrawContext* child) override;
+    void MoveChildAbove(IRKGfxDrawContext* child, IRKGfxDrawContext* other) override;
+    void MoveChildBelow(IRKGfxDrawContext* child, IRKGfxDrawContext* other) override;
+    void OnChildTransformChanged(IRKGfxDrawContext* child) override;
+    void InvalidateFromChild(const RKGfxRegion& region, IRKGfxDrawContext* child, bool force) override;
+    void RequestRecomposite(IRKGfxDrawContext* requester, bool propagate) override;
+    bool GetClipRect(RKRect& out) override;
+
+    // IRKGfxDrawContextGroup
+    void* GetFirstChildPosition() override { return m_children.GetHeadPosition(); }
+    IRKGfxDrawContext* GetNextChild(void*& position) override;
+    IRKGfxDrawContext* GetChildAbove(IRKGfxDrawContext* child) override;
+    IRKGfxDrawContext* GetChildBelow(IRKGfxDrawContext* child) override;
+    void AddChildBehind(IRKGfxDrawContext* child) override;
+    void AttachChild(IRKGfxDrawContext* child) override { AddChild(child); }
+    void ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDrawContext* newChild) override;
+    bool CreateChildAndQuery(RKREFCLSID clsid, RKREFIID iid, void** out) override;
+    bool CreateChildContext(RKREFCLSID clsid, RKInterfacePtr<IRKGfxDrawContext>* out) override;
+    void SetMode(int32_t mode) override;
+    int32_t GetMode() override { return m_mode; }
+    void SetSizeSource(IRKGfxGetObjectSize* source) override;
+    void SetOpacity(uint8_t opacity) override;
+    uint8_t GetOpacity() override { return m_opacity; }
+    void RenderBuffer() override;
+    bool AlphaOverlaps(IRKGfxDrawContextGroup* other) override;
+    void BeginBackgroundCopy() override;
+    void EndBackgroundCopy() override;
+    void SetAnimationMode() override;
+    void ClearAnimationMode() override;
+    void CreateSecondSurface() override;
+    void ReleaseSecondSurface() override;
+    void SetNoAlphaFill(bool off) override;
+    void SetBanding(bool on, int32_t bandHeight, int32_t bandIndex) override;
+
+    // IRKGfxSurfaceOwner
+    void GetSurface(RKInterfacePtr<IRKGfxSurface>& out) override;
+    void GetSurfaceCopy(RKInterfacePtr<IRKGfxSurface>& out) override { GetSurface(out); }
+    void GetSecondSurface(RKInterfacePtr<IRKGfxSurface>& out) override;
+    void GetSecondSurfaceCopy(RKInterfacePtr<IRKGfxSurface>& out) override { GetSecondSurface(out); }
+
+    // IRKGfxObjectSizeNotify
+    void OnObjectSizeChanged(IRKGfxGetObjectSize* source) override;
+
+    // The drawing pass.
+    void RedrawBuffer(const RKGfxRegion& region, bool exact);
+    void RedrawTransformedBuffer();
+    void UpdateSecondSurface(const RKGfxRegion* region);
+
+    // For owners and tests.
+    RKGfxRectSet& DirtySet() { return m_dirty; }
+    bool DirtyIsEmpty() const;
+    const RKRect& GetContentRect();
+    const RKRect& GetClipRectangle();
+    uint32_t GetChildrenSummary() const { return m_summary; }
+    int32_t GetAnimationCount() const { return m_animationCount; }
+    int32_t GetBackgroundCopies() const { return m_backgroundCopies; }
+    bool IsRebuildMarked() const { return m_rebuild; }
+    void MarkRebuild() { m_rebuild = true; }
+    IRKGfxSurface* GetSurfacePointer() const { return m_surface.Get(); }
+    const RKGfxRegion& GetSecondStaleRegion() const { return m_secondStale; }
+    bool IsBufferedMode() const { return m_mode == RKGfxGroupBuffered || m_mode == RKGfxGroupBufferedClipped; }
+    bool IsTransformedMode() const { return m_mode == RKGfxGroupTransformed || m_mode == RKGfxGroupTransformedClipped; }
+    bool IsClippedMode() const { return m_mode == 1 || m_mode == 3 || m_mode == 5; }
+    // The nearest group above this one (none at the root).
+    RKInterfacePtr<IRKGfxDrawContextGroup> GetAncestorGroup();
+
+protected:
+    void FillDirtyWhole();
+    void OffsetDirty(int32_t dx, int32_t dy);
+    void RecomputeRects();
+    void EnsureRects();
+    RKPoint ComputeOrigin();
+    void RebuildLinks();
+    static RKGfxDrawContextState* StateOf(IRKGfxDrawContext* child) { return child->AccessDrawState(0); }
+    void PrepareDrawList(const RKGfxRegion& update, const RKGfxRegion* layer1, const RKGfxRegion* layer2);
+    void AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first, const RKGfxRegion* layer1,
+                       const RKGfxRegion* layer2);
+    void DrawChildren(IRKGfxDrawTarget* target, const RKGfxRegion& update);
+    void ClearBackground(IRKGfxDrawTarget* target, const RKGfxRegion& region);
+    void CopyBackground(const RKGfxRegion& region, IRKGfxDrawTarget* target);
+    void AlphaFill(const RKGfxRegion& region);
+    void DrawDirect(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request);
+    bool IsDrawThrough() const { return (m_summary & 0x02) != 0; }
+    // Whether a lost-surface exception names one of this group's surfaces.
+    bool NamesOwnSurface(const IRKGfxSurface* surface) const;
+
+    RKList<IRKGfxDrawContext*> m_children;
+    int32_t m_mode = RKGfxGroupDirect;
+    RKInterfacePtr<IRKGfxGetObjectSize> m_sizeSource;
+    bool m_rectsStale = true;
+    bool m_originStale = true;
+    bool m_rebuild = true;
+    RKPoint m_origin;
+    // How far the origin moved since the buffer was last sized.
+    RKPoint m_pendingShift;
+    // The buffer's pixels cannot be trusted (the origin went out of range).
+    bool m_redrawAll = false;
+    RKInterfacePtr<IRKGfxSurface> m_surface;
+    RKGfxTransformChain* m_ownChain = nullptr;
+    RKGfxRectSet m_dirty;
+    uint8_t m_opacity = 255;
+    RKRect m_clipRect;
+    RKRect m_contentRect;
+    bool m_listChanged = true;
+    int32_t m_backgroundCopies = 0;
+    uint32_t m_summary = 0;
+    RKInterfacePtr<IRKGfxSurface> m_secondSurface;
+    RKGfxRegion m_secondStale;
+    int32_t m_animationCount = 0;
+    bool m_noAlphaFill = false;
+    bool m_bandMode = false;
+    int32_t m_bandHeight = 0;
+    int32_t m_bandIndex = 0;
+    RKGfxObjectRect m_objectArea;
+    RKGfxTransformChain m_identityChain;
+    bool m_destroying = false;
+    // What the current pass took out of the dirty set (put back when the
+    // buffer turns out to be lost).
+    RKGfxRegion m_takenFromDirty;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// How a parent group sees one child during composition: the child's flags,
+// coverage, margins, pending changes and the regions of the current pass.
+#include <cstdint>
+
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKUtil2/RKRect.h"
+
+class RKGfxDrawContext;
+
+enum : uint32_t {
+    RKDrawStateAnimated = 0x01,
+    RKDrawStateDirect = 0x02,
+    RKDrawStateCoversAlpha = 0x04,
+    RKDrawStateNeedsBuffer = 0x08,
+    RKDrawStateNeedsAlphaFill = 0x10,
+    RKDrawStateAppliesOpacity = 0x20,
+    RKDrawStateExcluded = 0x80,
+};
+
+enum : uint32_t {
+    RKGfxChangeComposition = 0x01,
+    RKGfxChangeBounds = 0x02,
+    RKGfxChangeCoverage = 0x04,
+    RKGfxChangeAll = 0xFF,
+};
+
+class RKGfxDrawContextState {
+public:
+    explicit RKGfxDrawContextState(RKGfxDrawContext* ownerContext) : owner(ownerContext) {}
+    RKGfxDrawContextState(const RKGfxDrawContextState&) = delete;
+    RKGfxDrawContextState& operator=(const RKGfxDrawContextState&) = delete;
+
+    bool IsDrawn() const { return visible && !(flags & RKDrawStateExcluded); }
+
+    uint32_t flags = 0;
+    // 0: the region is painted opaquely; 1: the region is a shape.
+    int32_t coverageKind = 0;
+    RKGfxRegion coverage;
+    int32_t layer2PassThrough = 0;
+    int32_t unclipped = 0;
+    bool hasMargins = false;
+    int32_t marginLeft = 0;
+    int32_t marginTop = 0;
+    int32_t marginRight = 0;
+    int32_t marginBottom = 0;
+    uint32_t changedMask = RKGfxChangeAll;
+    bool visible = true;
+    RKRect bounds;
+    RKGfxDrawContextState* above = nullptr;
+    RKGfxDrawContextState* below = nullptr;
+    RKGfxDrawContext* owner;
+    RKGfxRegion drawRegion;
+    RKGfxRegion layer1;
+    RKGfxRegion layer2;
+};

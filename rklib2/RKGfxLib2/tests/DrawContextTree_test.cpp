@@ -1,0 +1,521 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TreeFixture.h"
+#include "rklib2/RKGfxLib2/RKDXSurfaceLostException.h"
+#include "rklib2/RKUtil2/RKTrace.h"
+
+namespace {
+
+std::vector<IRKGfxDrawContext*> Order(RKGfxDrawContextGroup* g)
+{
+    std::vector<IRKGfxDrawContext*> out;
+    void* p = g->GetFirstChildPosition();
+    while (p)
+        out.push_back(g->GetNextChild(p));
+    return out;
+}
+
+IRKGfxDrawContext* Ctx(RKGfxDrawContextHost* h)
+{
+    return static_cast<IRKGfxDrawContext*>(h);
+}
+
+class DrawContextTreeTest : public TreeTest {};
+
+TEST_F(DrawContextTreeTest, ChildrenAreOrderedByDepthNewestInFrontOrBehind)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto a = MakeLeaf(root.Get(), 0, 0, 4, 4);
+    auto b = MakeLeaf(root.Get(), 0, 0, 4, 4);
+    b.host->SetDepth(50, false);
+    auto c = MakeLeaf(root.Get(), 0, 0, 4, 4);
+    EXPECT_EQ(Order(root.Get()), (std::vector<IRKGfxDrawContext*>{Ctx(a.host.Get()), Ctx(c.host.Get()), Ctx(b.host.Get())}));
+    root->AddChildBehind(Ctx(c.host.Get()));
+    EXPECT_EQ(Order(root.Get()), (std::vector<IRKGfxDrawContext*>{Ctx(c.host.Get()), Ctx(a.host.Get()), Ctx(b.host.Get())}));
+    EXPECT_EQ(root->GetChildAbove(Ctx(c.host.Get())), Ctx(a.host.Get()));
+    EXPECT_EQ(root->GetChildBelow(Ctx(c.host.Get())), nullptr);
+
+    // Different depths: no move. Equal depths: right in front of / behind.
+    root->MoveChildAbove(Ctx(b.host.Get()), Ctx(c.host.Get()));
+    EXPECT_EQ(Order(root.Get()).back(), Ctx(b.host.Get()));
+    root->MoveChildAbove(Ctx(c.host.Get()), Ctx(a.host.Get()));
+    EXPECT_EQ(Order(root.Get()), (std::vector<IRKGfxDrawContext*>{Ctx(a.host.Get()), Ctx(c.host.Get()), Ctx(b.host.Get())}));
+    root->MoveChildBelow(Ctx(c.host.Get()), Ctx(a.host.Get()));
+    EXPECT_EQ(Order(root.Get()).front(), Ctx(c.host.Get()));
+}
+
+TEST_F(DrawContextTreeTest, ChangeBitsClimbToTheRoot)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto mid = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto leaf = MakeLeaf(mid.Get(), 0, 0, 4, 4);
+    root->Update(0xFF);
+    mid->Update(0xFF);
+    leaf.host->Update(0xFF);
+    ASSERT_EQ(root->State().changedMask, 0u);
+    leaf.host->SetChangedFlags(RKGfxChangeCoverage);
+    EXPECT_EQ(leaf.host->State().changedMask, RKGfxChangeCoverage);
+    EXPECT_EQ(mid->State().changedMask & RKGfxChangeCoverage, RKGfxChangeCoverage);
+    EXPECT_EQ(root->State().changedMask & RKGfxChangeCoverage, RKGfxChangeCoverage);
+
+    // A state fetched with a mask sharing no pending bit is left alone; one
+    // shared bit updates everything pending.
+    leaf.host->SetChangedFlags(RKGfxChangeBounds);
+    leaf.host->GetDrawState(RKGfxChangeComposition);
+    EXPECT_EQ(leaf.host->State().changedMask, RKGfxChangeBounds | RKGfxChangeCoverage);
+    leaf.host->GetDrawState(RKGfxChangeBounds);
+    EXPECT_EQ(leaf.host->State().changedMask, 0u);
+}
+
+TEST_F(DrawContextTreeTest, ContextOperationsThatChangeNothingReportNothing)
+{
+    RKRect size(0, 0, 64, 64);
+    auto root = MakeRoot(RKGfxGroupBuffered, &size);
+    auto leaf = MakeLeaf(root.Get(), 5, 5, 8, 8);
+    root->RenderBuffer();
+    ASSERT_TRUE(root->DirtyIsEmpty());
+    leaf.host->SetDepth(100, true);
+    leaf.host->SetPosition(RKFloatPoint(5, 5));
+    EXPECT_TRUE(root->DirtyIsEmpty());
+    // A move keeps the matrix and moves the offset; old and new areas are dirty.
+    leaf.host->SetPosition(RKFloatPoint(20, 5));
+    EXPECT_EQ(root->DirtySet().GetBounds(), RKRect(5, 5, 28, 13));
+    // Show without invalidation reports nothing.
+    root->RenderBuffer();
+    leaf.host->Hide(false);
+    leaf.host->Show(false);
+    EXPECT_TRUE(root->DirtyIsEmpty());
+    leaf.host->Hide(true);
+    EXPECT_EQ(root->DirtySet().GetBounds(), RKRect(20, 5, 28, 13));
+
+    // A root reports invalidations nowhere and keeps the identity chain.
+    RKInterfacePtr<RKGfxDrawContextHost> lone;
+    lone.Attach(new RKGfxDrawContextHost(session.Get()));
+    lone->InvalidateDeviceRect(RKRect(0, 0, 5, 5));
+    EXPECT_EQ(lone->GetTransformChain()->GetKindFlags(), 0u);
+}
+
+class Listener : public RKUnknown, public virtual IRKGfxTransformChangeNotify {
+public:
+    void OnTransformChanged(uint32_t c) override { last = c; }
+    uint32_t last = 0;
+};
+
+TEST_F(DrawContextTreeTest, TransformListenerIsRemovedOnlyByItself)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto leaf = MakeLeaf(root.Get(), 0, 0, 4, 4);
+    RKInterfacePtr<Listener> mine, other;
+    mine.Attach(new Listener);
+    other.Attach(new Listener);
+    leaf.host->SetTransformChangeNotify(mine.Get());
+    leaf.host->RemoveTransformChangeNotify(other.Get());
+    leaf.host->SetPosition(RKFloatPoint(3, 0));
+    EXPECT_EQ(mine->last, uint32_t(RKGfxTransform::kOffsetDiffers));
+    leaf.host->RemoveTransformChangeNotify(mine.Get());
+    mine->last = 0;
+    leaf.host->SetPosition(RKFloatPoint(4, 0));
+    EXPECT_EQ(mine->last, 0u);
+}
+
+TEST_F(DrawContextTreeTest, OpaqueFrontChildHidesTheBackOne)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto back = MakeLeaf(root.Get(), 0, 0, 20, 20);
+    auto front = MakeLeaf(root.Get(), 0, 0, 20, 20, false, true);
+    front.host->SetDepth(50, false);
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, session.Get()));
+    ASSERT_TRUE(target->CreateWithDepth(RKRect(0, 0, 20, 20), 32));
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 20, 20)), 255);
+    root->Draw(target.Get(), request);
+    EXPECT_EQ(back.client->draws, 0);
+    ASSERT_EQ(front.client->draws, 1);
+    EXPECT_EQ(front.client->requests[0].updateRegion, RKGfxRegion(RKRect(0, 0, 20, 20)));
+    target->Close();
+}
+
+TEST_F(DrawContextTreeTest, TranslucentChildInFrontGetsTheOpaqueAreaAsLayerOne)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto back = MakeLeaf(root.Get(), 0, 0, 20, 20, false, true);
+    auto front = MakeLeaf(root.Get(), 10, 0, 20, 20);
+    front.host->SetDepth(50, false);
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 40, 20)), 255);
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, session.Get()));
+    ASSERT_TRUE(target->CreateWithDepth(RKRect(0, 0, 40, 20), 32));
+    root->Draw(target.Get(), request);
+    ASSERT_EQ(back.client->draws, 1);
+    ASSERT_EQ(front.client->draws, 1);
+    EXPECT_EQ(back.client->requests[0].updateRegion, RKGfxRegion(RKRect(0, 0, 20, 20)));
+    EXPECT_TRUE(back.client->requests[0].layer1Region.IsEmpty());
+    EXPECT_EQ(front.client->requests[0].updateRegion, RKGfxRegion(RKRect(10, 0, 30, 20)));
+    EXPECT_EQ(front.client->requests[0].layer1Region, RKGfxRegion(RKRect(10, 0, 20, 20)));
+    target->Close();
+}
+
+TEST_F(DrawContextTreeTest, OpacityOfDirectGroups)
+{
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, session.Get()));
+    ASSERT_TRUE(target->CreateWithDepth(RKRect(0, 0, 20, 20), 32));
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 20, 20)), 255);
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto leaf = MakeLeaf(root.Get(), 0, 0, 20, 20);
+    root->SetOpacity(0);
+    root->Draw(target.Get(), request);
+    EXPECT_EQ(leaf.client->draws, 0);
+    root->SetOpacity(128);
+    root->Update(0xFF);
+    root->Draw(target.Get(), request);
+    ASSERT_EQ(leaf.client->draws, 1);
+    EXPECT_EQ(leaf.client->requests[0].opacity, 255);
+    // An animated child makes the group draw through with its opacity.
+    root->SetAnimationMode();
+    leaf.client->flags = RKDrawStateDirect | RKDrawStateAppliesOpacity;
+    leaf.host->SetChangedFlags(0xFF);
+    root->Update(0xFF);
+    root->Draw(target.Get(), request);
+    ASSERT_EQ(leaf.client->draws, 2);
+    EXPECT_EQ(leaf.client->requests[1].opacity, 128);
+    root->ClearAnimationMode();
+    target->Close();
+}
+
+TEST_F(DrawContextTreeTest, BufferedGroupPasses)
+{
+    RKRect size(0, 0, 50, 50);
+    auto root = MakeRoot(RKGfxGroupBuffered, &size);
+    auto a = MakeLeaf(root.Get(), 0, 0, 10, 10);
+    auto b = MakeLeaf(root.Get(), 20, 20, 10, 10);
+    root->RenderBuffer();
+    ASSERT_TRUE(root->DirtyIsEmpty());
+    EXPECT_EQ(a.client->draws, 1);
+
+    // A throwing child does not stop the children in front of it.
+    a.client->throwOnDraw = true;
+    a.host->InvalidateDeviceRect(RKRect(0, 0, 30, 30));
+    root->RenderBuffer();
+    EXPECT_EQ(a.client->draws, 2);
+    EXPECT_EQ(b.client->draws, 2);
+    a.client->throwOnDraw = false;
+
+    // A child with margins makes the redraw cover the whole buffer.
+    b.client->margins = true;
+    b.host->SetChangedFlags(0xFF);
+    root->Update(0xFF);
+    a.host->InvalidateDeviceRect(RKRect(0, 0, 2, 2));
+    root->RenderBuffer();
+    ASSERT_EQ(b.client->draws, 3);
+    EXPECT_EQ(b.client->requests.back().updateRegion.GetBounds(), RKRect(0, 0, 50, 50));
+    b.client->margins = false;
+    b.host->SetChangedFlags(0xFF);
+    root->Update(0xFF);
+
+    // An update outside the buffer neither redraws nor copies.
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, session.Get()));
+    ASSERT_TRUE(target->CreateWithDepth(RKRect(0, 0, 200, 200), 32));
+    a.host->InvalidateDeviceRect(RKRect(0, 0, 5, 5));
+    int32_t before = a.client->draws;
+    root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(RKRect(100, 100, 120, 120)), 255));
+    EXPECT_EQ(a.client->draws, before);
+    EXPECT_EQ(root->DirtySet().GetBounds(), RKRect(0, 0, 5, 5));
+
+    // Draw-through keeps the dirty set as it was.
+    root->SetAnimationMode();
+    root->Update(0xFF);
+    ASSERT_TRUE(root->GetChildrenSummary() & 0x02);
+    root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, 50, 50)), 255));
+    EXPECT_EQ(a.client->draws, before + 1);
+    EXPECT_EQ(root->DirtySet().GetBounds(), RKRect(0, 0, 5, 5));
+    root->ClearAnimationMode();
+    target->Close();
+}
+
+TEST_F(DrawContextTreeTest, CoverageInFrontCutsInvalidations)
+{
+    RKRect size(0, 0, 50, 50);
+    auto root = MakeRoot(RKGfxGroupBuffered, &size);
+    auto back = MakeLeaf(root.Get(), 0, 0, 40, 40);
+    auto front = MakeLeaf(root.Get(), 0, 0, 20, 40, false, true);
+    front.host->SetDepth(50, false);
+    root->RenderBuffer();
+    ASSERT_TRUE(root->DirtyIsEmpty());
+    back.host->InvalidateDeviceRect(RKRect(0, 0, 40, 40));
+    EXPECT_EQ(root->DirtySet().GetBounds(), RKRect(20, 0, 40, 40));
+    root->RenderBuffer();
+    back.host->InvalidateDeviceRect(RKRect(0, 0, 10, 10));
+    EXPECT_TRUE(root->DirtyIsEmpty());
+}
+
+TEST_F(DrawContextTreeTest, ModesAndTheirNotifications)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto g = MakeGroup(root.Get(), RKGfxGroupDirectClipped);
+    auto leaf = MakeLeaf(g.Get(), 0, 0, 4, 4);
+    g->GetContentRect();
+    g->RequestRecomposite(Ctx(leaf.host.Get()), true);
+    // A clipped group ignores a child's request, not one without requester.
+    RKRect probe;
+    EXPECT_FALSE(root->GetClipRect(probe));
+    g->Update(0xFF);
+    g->GetBounds(probe);
+    g->RequestRecomposite(nullptr, false);
+
+    class Counting : public RKUnknown, public virtual IRKGfxTransformChangeNotify {
+    public:
+        void OnTransformChanged(uint32_t c) override { seen.push_back(c); }
+        std::vector<uint32_t> seen;
+    };
+    RKInterfacePtr<Counting> listener;
+    listener.Attach(new Counting);
+    leaf.host->SetTransformChangeNotify(listener.Get());
+    g->SetMode(RKGfxGroupTransformed);
+    g->SetMode(RKGfxGroupBuffered);
+    size_t afterSwitch = listener->seen.size();
+    EXPECT_GE(afterSwitch, 2u);
+    EXPECT_EQ(listener->seen.back(), 255u);
+    g->SetMode(RKGfxGroupBufferedClipped);
+    EXPECT_EQ(listener->seen.size(), afterSwitch);
+
+    // The trace of a clear without a set, and the count stays at 0.
+    std::vector<std::string> traces;
+    RKSetTraceCapture([&](const std::string& t) { traces.push_back(t); });
+    g->ClearAnimationMode();
+    RKSetTraceCapture({});
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0], "rklib2/RKGfxLib2/RKGfxDrawContextGroup(2515): "
+                         "RKGfxDrawContextGroup::ClearAnimationMode called when not set!!!\n");
+    EXPECT_EQ(g->GetAnimationCount(), 0);
+
+    // Only groups and hosts are made by the factory.
+    RKInterfacePtr<IRKGfxDrawContext> made;
+    EXPECT_FALSE(g->CreateChildContext(CLSID_RKDIBSurface, &made));
+    EXPECT_TRUE(g->CreateChildContext(CLSID_RKGfxDrawContextHost, &made));
+    EXPECT_EQ(Order(g.Get()).back(), made.Get());
+    made->Close();
+}
+
+TEST_F(DrawContextTreeTest, ReplaceChildTakesTheNewChildFromItsOldParent)
+{
+    auto root = MakeRoot(RKGfxDrawContextGroup::kWhole > 0 ? RKGfxGroupDirect : 0);
+    auto g1 = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto g2 = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto a = MakeLeaf(g1.Get(), 0, 0, 4, 4);
+    auto b = MakeLeaf(g2.Get(), 0, 0, 4, 4);
+    g1->ReplaceChild(Ctx(a.host.Get()), Ctx(b.host.Get()));
+    EXPECT_EQ(Order(g1.Get()), (std::vector<IRKGfxDrawContext*>{Ctx(b.host.Get())}));
+    EXPECT_TRUE(Order(g2.Get()).empty());
+    RKInterfacePtr<IRKGfxDrawContextParent> parent;
+    a.host->GetParent(parent);
+    EXPECT_TRUE(parent.IsNull());
+    b.host->GetParent(parent);
+    EXPECT_EQ(parent.Get(), static_cast<IRKGfxDrawContextParent*>(g1.Get()));
+}
+
+TEST_F(DrawContextTreeTest, HostPassesEverythingToItsClient)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto leaf = MakeLeaf(root.Get(), 0, 0, 4, 4);
+    root->Update(0xFF);
+    leaf.host->Update(0xFF);
+    RKInterfacePtr<PictureClient> stranger;
+    stranger.Attach(new PictureClient);
+    leaf.host->RemoveClient(stranger.Get());
+    EXPECT_EQ(leaf.host->State().changedMask, 0u);
+    EXPECT_EQ(leaf.host->GetClient(), leaf.client.Get());
+
+    // Queries the client answers go through the host; asking back does not loop.
+    void* out = nullptr;
+    EXPECT_TRUE(leaf.host->QueryInterface(PictureClient::kClientIid, &out));
+    static_cast<IRKGfxDrawContextClient*>(out)->Release();
+    leaf.client->askHostBack = true;
+    EXPECT_FALSE(leaf.host->QueryInterface(PictureClient::kUnknownIid, &out));
+
+    leaf.host->Close();
+    EXPECT_EQ(leaf.client->detaches, 1);
+    EXPECT_EQ(leaf.host->GetClient(), nullptr);
+    leaf.host->Close();
+    EXPECT_EQ(leaf.client->detaches, 1);
+}
+
+TEST_F(DrawContextTreeTest, LostBufferKeepsWhatItDidNotDraw)
+{
+    RKRect size(0, 0, 30, 30);
+    auto root = MakeRoot(RKGfxGroupBuffered, &size);
+    auto leaf = MakeLeaf(root.Get(), 0, 0, 30, 30);
+    root->RenderBuffer();
+    leaf.host->InvalidateDeviceRect(RKRect(0, 0, 10, 10));
+    bool fail = true;
+    leaf.client->onDraw = [&] {
+        if (fail) {
+            fail = false;
+            throw RKDXSurfaceLostException(root->GetSurfacePointer());
+        }
+    };
+    EXPECT_THROW(root->RenderBuffer(), RKDXSurfaceLostException);
+    EXPECT_TRUE(root->IsRebuildMarked());
+    EXPECT_TRUE(root->DirtySet().ToRegion().IntersectRectNotEmpty(RKRect(0, 0, 10, 10)));
+    root->RenderBuffer();
+    EXPECT_TRUE(root->DirtyIsEmpty());
+}
+
+TEST_F(DrawContextTreeTest, BufferedGroupWithoutSessionDrawsDirectly)
+{
+    RKInterfacePtr<RKGfxDrawContextGroup> root;
+    root.Attach(new RKGfxDrawContextGroup(nullptr, nullptr));
+    root->SetMode(RKGfxGroupBuffered);
+    RKInterfacePtr<RKGfxDrawContextHost> host;
+    host.Attach(new RKGfxDrawContextHost(root.Get(), nullptr));
+    RKInterfacePtr<PictureClient> client;
+    client.Attach(new PictureClient);
+    client->host = host.Get();
+    host->SetClient(client.Get());
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, session.Get()));
+    ASSERT_TRUE(target->CreateWithDepth(RKRect(0, 0, 20, 20), 32));
+    root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, 20, 20)), 255));
+    EXPECT_EQ(client->draws, 1);
+    root->Close();
+    target->Close();
+}
+
+} // namespace
+
+#include "rklib2/RKGfxLib2/RKGfxScreen.h"
+
+namespace {
+
+class ScreenTest : public TreeTest {};
+
+TEST_F(ScreenTest, LostPrimaryIsRebuiltAndTheFrameComposedAgainBoundedly)
+{
+    RKInterfacePtr<RKGfxScreen> screen;
+    screen.Attach(new RKGfxScreen(session.Get()));
+    screen->EnterBufferedMode();
+    RKInterfacePtr<TestSizeSource> size;
+    size.Attach(new TestSizeSource(RKRect(0, 0, 40, 30)));
+    screen->SetSizeSource(size.Get());
+    auto leaf = MakeLeaf(screen.Get(), 0, 0, 40, 30);
+    RKInterfacePtr<IRKGfxSurface> primary;
+    screen->GetPrimarySurface(primary);
+    ASSERT_TRUE(primary.IsValid());
+    EXPECT_EQ(primary->GetRect(), RKRect(0, 0, 40, 30)); // no 32768-square store
+
+    int32_t failures = 1;
+    leaf.client->onDraw = [&] {
+        if (failures-- > 0)
+            throw RKDXSurfaceLostException(screen->GetSurfacePointer());
+    };
+    screen->Update(nullptr, false, false);
+    EXPECT_EQ(leaf.client->draws, 2);
+    RKInterfacePtr<IRKGfxSurface> rebuilt;
+    screen->GetPrimarySurface(rebuilt);
+    EXPECT_NE(rebuilt.Get(), primary.Get());
+    EXPECT_TRUE(screen->DirtyIsEmpty());
+
+    // An empty dirty set composes and presents nothing.
+    screen->Update(nullptr, false, false);
+    EXPECT_EQ(leaf.client->draws, 2);
+
+    // A loss that keeps coming ends the frame after a few attempts.
+    failures = 1000;
+    leaf.host->InvalidateDeviceRect(RKRect(0, 0, 5, 5));
+    EXPECT_THROW(screen->Update(nullptr, false, false), RKDXSurfaceLostException);
+    EXPECT_EQ(leaf.client->draws, 2 + RKGfxScreen::kComposeAttempts);
+    static_cast<IRKGfxScreen*>(screen.Get())->Close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextTreeTest, BackgroundCopiesComeFromTheNearestBufferedAncestor)
+{
+    RKRect size(0, 0, 40, 40);
+    auto root = MakeRoot(RKGfxGroupBuffered, &size);
+    auto back = MakeLeaf(root.Get(), 0, 0, 40, 40, true, true, 7);
+    auto group = MakeGroup(root.Get(), RKGfxGroupBuffered);
+    group->SetDepth(50, false);
+    auto front = MakeLeaf(group.Get(), 10, 10, 10, 10, true, false, 9);
+    auto far = MakeLeaf(group.Get(), 30, 30, 5, 5, true, false, 11);
+    group->BeginBackgroundCopy();
+    EXPECT_EQ(group->GetBackgroundCopies(), 1);
+    EXPECT_EQ(root->GetBackgroundCopies(), 1);
+    root->RenderBuffer();
+    // Where the group's own children do not draw, its buffer holds the root's pixels.
+    RKInterfacePtr<IRKGfxSurface> mine, theirs;
+    group->GetSurface(mine);
+    root->GetSurface(theirs);
+    ASSERT_TRUE(mine && theirs);
+    RKDibLockScope a(mine.Get(), RKRect(25, 25, 26, 26), 1);
+    RKDibLockScope b(theirs.Get(), RKRect(25, 25, 26, 26), 1);
+    ASSERT_TRUE(a.GetBuffer() && b.GetBuffer());
+    RKDibLockScope pic(back.client->picture.Get(), back.client->picture->GetRect(), 1);
+    EXPECT_EQ(a.GetBuffer()->GetPixel(25, 25), pic.GetBuffer()->GetPixel(25, 25));
+    group->EndBackgroundCopy();
+    EXPECT_EQ(root->GetBackgroundCopies(), 0);
+}
+
+TEST_F(DrawContextTreeTest, SizeSourceChangesReachTheBuffer)
+{
+    RKInterfacePtr<TestSizeSource> source;
+    source.Attach(new TestSizeSource(RKRect(0, 0, 20, 20)));
+    auto root = MakeRoot(RKGfxGroupBuffered);
+    root->SetSizeSource(source.Get());
+    ASSERT_EQ(source->listeners.size(), 1u);
+    root->RenderBuffer();
+    EXPECT_EQ(root->GetSurfacePointer()->GetRect(), RKRect(0, 0, 20, 20));
+    source->area.SetRect(RKRect(0, 0, 50, 30));
+    source->listeners[0]->OnObjectSizeChanged(source.Get());
+    root->RenderBuffer();
+    EXPECT_EQ(root->GetSurfacePointer()->GetRect(), RKRect(0, 0, 50, 30));
+    // Switching the alpha fill off marks everything for redrawing.
+    root->SetNoAlphaFill(true);
+    EXPECT_EQ(root->DirtySet().GetBounds(), RKRect(-RKGfxDrawContextGroup::kWhole, -RKGfxDrawContextGroup::kWhole,
+                                                   RKGfxDrawContextGroup::kWhole, RKGfxDrawContextGroup::kWhole));
+    root->Close();
+    EXPECT_TRUE(source->listeners.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextTreeTest, AlphaFillPaintsTheRotatedAreaIntoThePlane)
+{
+    auto top = MakeRoot(RKGfxGroupDirect);
+    RKInterfacePtr<RKGfxDrawContextGroup> root = MakeGroup(top.Get(), RKGfxGroupDirect);
+    RKInterfacePtr<TestSizeSource> source;
+    source.Attach(new TestSizeSource(RKRect(0, 0, 20, 20)));
+    root->SetSizeSource(source.Get());
+    RKGfxTransform turn;
+    turn.Rotate(0.0f, 0.0f, 0.78539816f, false);
+    root->SetTransform(turn);
+    root->SetMode(RKGfxGroupBuffered);
+    auto leaf = MakeLeaf(root.Get(), 0, 0, 1, 1);
+    leaf.client->flags = 0; // not direct: the group fills its alpha
+    leaf.host->SetChangedFlags(0xFF);
+    root->Update(0xFF);
+    root->RenderBuffer();
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    ASSERT_NE(root->GetSurfacePointer(), nullptr);
+    root->GetSurfacePointer()->GetAlphaPlane(plane);
+    ASSERT_TRUE(plane.IsValid());
+    const RKRect box = root->GetSurfacePointer()->GetRect();
+    ASSERT_GE(box.Width(), 28); // the square turned by 45 degrees
+    RKPoint centre = box.GetCentre();
+    EXPECT_EQ(plane->GetAlphaAt(centre), 255);                             // inside the turned square
+    EXPECT_EQ(plane->GetAlphaAt(RKPoint(box.left + 1, box.top + 1)), 0);    // inside its box only
+    EXPECT_EQ(plane->GetAlphaAt(RKPoint(box.right - 2, box.bottom - 2)), 0);
+    root->SetNoAlphaFill(true);
+    root->RenderBuffer();
+    EXPECT_EQ(plane->GetAlphaAt(centre), 0);
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+// The session in the device-context mode on real headless windows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TreeFixture.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysInput.h"
+#include "platform/RKSysMessage.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
+#include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxLib2/IRKGfxWindowPositionChangeNotify.h"
+#include "rklib2/RKGfxLib2/RKGDISurface.h"
+#include "rklib2/RKGfxLib2/RKGfxCaret.h"
+#include "rklib2/RKGfxLib2/RKGfxCursor.h"
+#include "rklib2/RKGfxLib2/RKGfxOffscreen.h"
+#include "rklib2/RKGfxLib2/RKGfxScreen.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "rklib2/RKUtil2/RKTrace.h"
+
+namespace {
+
+RKSysLRESULT SessionTestProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    return RKSysDefWindowProc(h, m, w, l);
+}
+
+// A square cursor image of one colour.
+class SquareImage : public RKUnknown, public virtual IRKGfxImage {
+public:
+    void Draw(IRKGfxDrawTarget* target, const RKRect& bounds, const RKGfxTransformChain& chain,
+              const RKGfxDrawRequest& request) override
+    {
+        ++draws;
+        RKFloatPoint t;
+        chain.GetTranslation(t);
+        RKRect r = bounds;
+        r.Offset(int32_t(t.x), int32_t(t.y));
+        RKInterfacePtr<IRKGfxSurface> surface;
+        if (target->QueryInterface(IID_IRKGfxSurface, surface.GetVoidAddressOf())) {
+            RKGfxRegion part(request.updateRegion);
+            part.ClipToRect(r);
+            int32_t n = 0;
+            const RKRect* rects = part.GetRects(&n);
+            for (int32_t i = 0; i < n; ++i)
+                surface->FillRect(rects[i], colour);
+        }
+    }
+    void GetBounds(RKRect& out) override { out = RKRect(0, 0, 8, 8); }
+    void BeginUse() override { ++uses; }
+    void EndUse() override { --uses; }
+    int32_t draws = 0;
+    int32_t uses = 0;
+    uint32_t colour = 0x0000FF;
+};
+
+class GfxSessionTest : public TreeTest {
+protected:
+    void SetUp() override
+    {
+        RKSysUseVirtualClock(true, 1000);
+        backend = RKSysGetHeadlessBackend();
+        ASSERT_NE(backend, nullptr);
+        backend->SetFramesFolder("");
+        RKSysWndClass wc;
+        wc.className = "RKGfxSessionTest";
+        wc.proc = SessionTestProc;
+        wc.background = 0x00FFFFFF;
+        RKSysRegisterClass(wc);
+    }
+    void TearDown() override
+    {
+        background = Leaf();
+        if (gfx)
+            gfx->Close();
+        gfx.Release();
+        if (window)
+            RKSysDestroyWindow(window);
+        RKSysUseVirtualClock(false);
+    }
+    void Open(uint32_t style = RK_WS_POPUP | RK_WS_VISIBLE)
+    {
+        window = RKSysCreateWindowEx(0, "RKGfxSessionTest", "Session", style, 100, 50, 160, 120, 0, 0);
+        ASSERT_NE(window, 0u);
+        gfx.Attach(new RKGfxSession);
+        ASSERT_TRUE(gfx->Init(window, 0, -1));
+        // The page's background: the buffer keeps colour where nothing draws.
+        background = Solid(0, 0, 400, 300, 0xFFFFFF);
+        background.host->SetDepth(200, false);
+    }
+    // The store holds 0x00RRGGBB; colours are 0x00BBGGRR.
+    static uint32_t Store(uint32_t colour)
+    {
+        return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    }
+    uint32_t PixelAt(int32_t x, int32_t y)
+    {
+        uint32_t p = 0;
+        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
+            p = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
+        });
+        return p;
+    }
+    Leaf Solid(float x, float y, int32_t w, int32_t h, int64_t fill = -1)
+    {
+        RKInterfacePtr<IRKGfxDrawContextParent> parent = gfx->GetOffscreenParent();
+        Leaf leaf;
+        leaf.host.Attach(new RKGfxDrawContextHost(parent.Get(), gfx.Get()));
+        leaf.client.Attach(new PictureClient);
+        leaf.client->host = leaf.host.Get();
+        leaf.client->MakePicture(gfx.Get(), w, h, 3, true);
+        if (fill >= 0)
+            leaf.client->picture->FillRect(leaf.client->picture->GetRect(), uint32_t(fill));
+        leaf.host->SetClient(leaf.client.Get());
+        leaf.host->SetPosition(RKFloatPoint(x, y));
+        return leaf;
+    }
+
+    RKSysHeadlessBackend* backend = nullptr;
+    Leaf background;
+    uint32_t window = 0;
+    RKInterfacePtr<RKGfxSession> gfx;
+};
+
+TEST_F(GfxSessionTest, RefusedModesStartNothing)
+{
+    window = RKSysCreateWindowEx(0, "RKGfxSessionTest", "Session", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 50, 50, 0, 0);
+    gfx.Attach(new RKGfxSession);
+    for (int32_t mode : {4, -1, 1, 2, 3}) {
+        EXPECT_FALSE(gfx->Init(window, mode, -1)) << mode;
+        EXPECT_FALSE(gfx->IsInitialised());
+        EXPECT_TRUE(gfx->GetScreen().IsNull());
+    }
+}
+
+TEST_F(GfxSessionTest, ModeZeroPresentsOnlyWhatIsDirty)
+{
+    Open();
+    EXPECT_EQ(gfx->GetMode(), 0);
+    auto surface = gfx->CreateSurface();
+    EXPECT_NE(dynamic_cast<RKGDISurface*>(surface.Get()), nullptr);
+    RKInterfacePtr<IRKGfxSurface> primary;
+    gfx->GetScreen()->GetPrimarySurface(primary);
+    ASSERT_TRUE(primary.IsValid());
+
+    auto leaf = Solid(10, 10, 20, 20);
+    uint32_t before = backend->GetPresentCount();
+    gfx->UpdateScreen(0);
+    EXPECT_GT(backend->GetPresentCount(), before);
+    RKDibLockScope lock(leaf.client->picture.Get(), leaf.client->picture->GetRect(), 1);
+    EXPECT_EQ(PixelAt(10, 10), Store(lock.GetBuffer()->GetPixel(0, 0) & 0xFFFFFF));
+
+    // Nothing dirty: nothing presented.
+    before = backend->GetPresentCount();
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(backend->GetPresentCount(), before);
+
+    // A move presents the old and the new place only.
+    leaf.host->SetPosition(RKFloatPoint(50, 10));
+    gfx->UpdateScreen(0);
+    ASSERT_GT(backend->GetPresentCount(), before);
+    RKRect damage;
+    for (const RKSysRect& r : backend->GetLastDamage())
+        damage = damage.IsUnset() ? RKRect(r.left, r.top, r.right, r.bottom)
+                                  : (damage.Union(RKRect(r.left, r.top, r.right, r.bottom)), damage);
+    EXPECT_TRUE(RKRect(9, 9, 71, 31).ContainsRect(damage)) << damage.left << "," << damage.top << "," << damage.right
+                                                           << "," << damage.bottom;
+    EXPECT_EQ(PixelAt(15, 15), 0xFFFFFFu); // background again
+}
+
+TEST_F(GfxSessionTest, WindowContextsNest)
+{
+    Open();
+    RKSysDC* a = gfx->GetDC();
+    RKSysDC* b = gfx->GetDC();
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    gfx->ReleaseDC();
+    EXPECT_EQ(gfx->GetDC(), a);
+    gfx->ReleaseDC();
+    gfx->ReleaseDC();
+    gfx->ReleaseDC(); // one too many changes nothing
+}
+
+TEST_F(GfxSessionTest, MovesAndListeners)
+{
+    Open();
+    class Position : public RKUnknown, public virtual IRKGfxWindowPositionChangeNotify {
+    public:
+        void OnWindowPositionChanged(const RKPoint& p, bool changed) override
+        {
+            seen.push_back(p);
+            device = changed;
+        }
+        std::vector<RKPoint> seen;
+        bool device = true;
+    };
+    RKInterfacePtr<Position> listener;
+    listener.Attach(new Position);
+    gfx->AddWindowPositionNotify(listener.Get());
+    RKSysMoveWindow(window, 30, 40, 200, 100, true);
+    gfx->OnWindowMoved();
+    ASSERT_EQ(listener->seen.size(), 1u);
+    EXPECT_EQ(listener->seen[0], RKPoint(30, 40));
+    EXPECT_FALSE(listener->device);
+    EXPECT_EQ(gfx->GetClientOrigin(), RKPoint(30, 40));
+    EXPECT_EQ(gfx->GetScreen()->GetOrigin(), RKPoint(30, 40));
+    // The buffer follows the new client size.
+    EXPECT_EQ(dynamic_cast<RKGfxOffscreen*>(gfx->GetOffscreen().Get())->GetContentRect(), RKRect(0, 0, 200, 100));
+    gfx->RemoveWindowPositionNotify(listener.Get());
+    gfx->OnWindowMoved();
+    EXPECT_EQ(listener->seen.size(), 1u);
+}
+
+TEST_F(GfxSessionTest, NestedStatesOfTheDeviceContextMode)
+{
+    Open();
+    int32_t key = 0x00FF00;
+    // The device-context buffer takes no key; the back buffer begun for it is undone.
+    EXPECT_FALSE(gfx->BeginColorKey(&key, false));
+    EXPECT_FALSE(gfx->IsColorKeyed());
+    EXPECT_FALSE(gfx->IsBackBuffer());
+    EXPECT_TRUE(gfx->BeginBackBuffer(false));
+    bool video = true;
+    EXPECT_TRUE(gfx->GetScreen()->GetBackBuffer(&video));
+    EXPECT_FALSE(video);
+    EXPECT_TRUE(gfx->BeginBackBuffer(true));
+    gfx->EndBackBuffer();
+    EXPECT_TRUE(gfx->GetScreen()->GetBackBuffer(&video));
+    gfx->EndBackBuffer();
+    EXPECT_FALSE(gfx->GetScreen()->GetBackBuffer(&video));
+    EXPECT_FALSE(gfx->CanClipOverlappedWindows());
+    EXPECT_FALSE(gfx->BeginOverlapClipping());
+    EXPECT_EQ(gfx->BeginWindowShaping(true, false), 1);
+    EXPECT_EQ(gfx->BeginWindowShaping(false, false), 2);
+    EXPECT_FALSE(gfx->IsWholeReshape());
+    gfx->EndWindowShaping();
+    gfx->EndWindowShaping();
+    EXPECT_FALSE(gfx->IsWindowShaping());
+}
+
+TEST_F(GfxSessionTest, BackBufferFramesMatchDirectOnes)
+{
+    Open();
+    auto leaf = Solid(5, 5, 30, 20);
+    ASSERT_TRUE(gfx->BeginBackBuffer(false));
+    gfx->UpdateScreen(0);
+    RKDibLockScope lock(leaf.client->picture.Get(), leaf.client->picture->GetRect(), 1);
+    EXPECT_EQ(PixelAt(6, 6), Store(lock.GetBuffer()->GetPixel(1, 1) & 0xFFFFFF));
+    leaf.host->SetPosition(RKFloatPoint(60, 5));
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(61, 6), Store(lock.GetBuffer()->GetPixel(1, 1) & 0xFFFFFF));
+    EXPECT_EQ(PixelAt(6, 6), PixelAt(150, 110));
+    gfx->EndBackBuffer();
+}
+
+TEST_F(GfxSessionTest, TransparentPictureShapesAwayTheClientButKeepsTheFrame)
+{
+    Open(RK_WS_OVERLAPPEDWINDOW | RK_WS_VISIBLE);
+    RKPoint offset;
+    RKRect window0 = gfx->GetWindowRect(&offset);
+    ASSERT_GT(offset.y, 0);
+    background.host->Hide(true);
+    gfx->BeginWindowShaping(true, false);
+    gfx->UpdateScreen(0);
+    RKSysRegion shape;
+    ASSERT_NE(RKSysGetWindowRgn(window, shape), 0);
+    EXPECT_TRUE(shape.PtInRegion(window0.Width() / 2, 1)) << "caption kept";
+    EXPECT_FALSE(shape.PtInRegion(offset.x + 10, offset.y + 10)) << "client removed";
+
+    // An opaque picture brings its rectangle back.
+    auto leaf = Solid(20, 20, 30, 10);
+    gfx->UpdateScreen(0);
+    ASSERT_NE(RKSysGetWindowRgn(window, shape), 0);
+    EXPECT_TRUE(shape.PtInRegion(offset.x + 25, offset.y + 25));
+    EXPECT_FALSE(shape.PtInRegion(offset.x + 10, offset.y + 10));
+    gfx->EndWindowShaping();
+}
+
+TEST_F(GfxSessionTest, SoftwareCursorFollowsThePointerOverTheClient)
+{
+    Open();
+    RKInterfacePtr<SquareImage> image;
+    image.Attach(new SquareImage);
+    gfx->GetCursor()->SetImage(image.Get());
+    EXPECT_EQ(image->uses, 1);
+    RKSysSetCursorPos(100 + 40, 50 + 30);
+    std::vector<std::string> traces;
+    RKSetTraceCapture([&](const std::string& t) { traces.push_back(t); });
+    gfx->UpdateScreen(0); // the system cursor: the software one is hidden
+    gfx->SetCursorMode(true, true, false);
+    gfx->UpdateScreen(0);
+    auto* cursor = dynamic_cast<RKGfxCursor*>(gfx->GetCursor().Get());
+    EXPECT_TRUE(cursor->IsVisible());
+    EXPECT_EQ(cursor->GetCursorPosition(), RKPoint(40, 30));
+    EXPECT_FALSE(gfx->IsSystemCursorShown());
+    EXPECT_EQ(PixelAt(41, 31), 0xFF0000u); // COLORREF red in the BGRX store
+    // Away from the window: hidden, the system cursor back.
+    RKSysSetCursorPos(5, 5);
+    gfx->UpdateScreen(0);
+    RKSetTraceCapture({});
+    EXPECT_FALSE(cursor->IsVisible());
+    EXPECT_TRUE(gfx->IsSystemCursorShown());
+    EXPECT_NE(PixelAt(41, 31), 0xFF0000u);
+    bool enabled = false, disabled = false;
+    for (auto& t : traces) {
+        enabled |= t.find("Software Cursor Enabled!") != std::string::npos;
+        disabled |= t.find("Software Cursor disabled") != std::string::npos;
+    }
+    EXPECT_TRUE(enabled && disabled);
+    gfx->GetCursor()->SetImage(nullptr);
+    EXPECT_EQ(image->uses, 0);
+    RKRect b;
+    cursor->GetBounds(b);
+    EXPECT_TRUE(b.IsEmpty());
+}
+
+TEST_F(GfxSessionTest, CaretBlinksAtTheLayersRate)
+{
+    Open();
+    gfx->EnableCaret(true);
+    auto* caret = dynamic_cast<RKGfxCaret*>(gfx->GetCaret().Get());
+    ASSERT_NE(caret, nullptr);
+    EXPECT_EQ(caret->GetDepth(), 2);
+    caret->SetLine(RKPoint(20, 20), RKPoint(20, 20));
+    RKRect b;
+    caret->GetBounds(b);
+    EXPECT_EQ(b, RKRect(18, 18, 23, 23)); // (1 + 2 x 2) square
+    caret->SetLine(RKPoint(20, 20), RKPoint(20, 30));
+    gfx->UpdateScreen(0);
+    uint32_t background = PixelAt(20, 10);
+    static_cast<IRKGfxCaret*>(caret)->Show(true);
+    EXPECT_TRUE(caret->GetBlinkPhase());
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(20, 25), ~background & 0xFFFFFFu);
+    uint32_t next = 0;
+    caret->UpdateScheduled(1000, next);
+    EXPECT_EQ(next, 1530u);
+    EXPECT_FALSE(caret->GetBlinkPhase());
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(20, 25), background);
+    caret->UpdateScheduled(next, next);
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(20, 25), ~background & 0xFFFFFFu);
+    gfx->EnableCaret(false);
+    EXPECT_TRUE(gfx->GetCaret().IsNull());
+}
+
+} // namespace
