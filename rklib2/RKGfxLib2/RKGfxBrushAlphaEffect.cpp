@@ -7,6 +7,17 @@
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
 
+namespace RKGfxBrushAlphaEffectDetail {
+
+// One row: the plane and the mask never overlap.
+void ScaleRow(uint8_t* __restrict alpha, const uint8_t* __restrict mask, int32_t n)
+{
+    for (int32_t x = 0; x < n; ++x)
+        alpha[x] = uint8_t((uint32_t(mask[x]) * alpha[x]) >> 8);
+}
+
+} // namespace RKGfxBrushAlphaEffectDetail
+
 bool RKGfxBrushAlphaEffect::QueryInterface(RKREFIID iid, void** out)
 {
     if (iid == IID_IRKGfxBrushAlphaEffect)
@@ -106,12 +117,9 @@ bool RKGfxBrushAlphaEffect::Fill(IRKGfxDrawTarget* target, const RKGfxDrawReques
         RKRect r = rects[i];
         if (!r.Intersect(dest))
             continue;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            uint8_t* a = alphaBits->GetPixelAddress(r.left, y);
-            const uint8_t* m = maskBits->GetPixelAddress(r.left + dx, y + dy);
-            for (int32_t x = r.left; x < r.right; ++x, ++a, ++m)
-                *a = uint8_t((uint32_t(*m) * *a) >> 8);
-        }
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            RKGfxBrushAlphaEffectDetail::ScaleRow(alphaBits->GetPixelAddress(r.left, y),
+                                                  maskBits->GetPixelAddress(r.left + dx, y + dy), r.Width());
     }
     return true;
 }
