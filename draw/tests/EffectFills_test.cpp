@@ -473,5 +473,17 @@ TEST_F(EffectFillTest, LibraryMakesTheFourClasses)
     EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxBrushAlphaEffect, IID_IRKGfxBrushAlphaEffect, effectBrush));
     RKInterfacePtr<IRKGfxBrushBumpMap> bumpBrush;
     EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxBrushBumpMap, IID_IRKGfxBrushBumpMap, bumpBrush));
-    EXPECT_TRUE(effect && bump && effectBrush && bumpBrush);
+    ASSERT_TRUE(effect && bump && effectBrush && bumpBrush);
+    // Each brush answers its own interface only, and the mapping setters.
+    RKInterfacePtr<IRKGfxBrushBumpMap> wrong;
+    EXPECT_FALSE(effectBrush->QueryInterface(IID_IRKGfxBrushBumpMap, wrong.GetVoidAddressOf()));
+    RKInterfacePtr<IRKGfxBrushAlphaEffect> wrong2;
+    EXPECT_FALSE(bumpBrush->QueryInterface(IID_IRKGfxBrushAlphaEffect, wrong2.GetVoidAddressOf()));
+    RKInterfacePtr<IRKGfxBrushMapBase> mapping;
+    EXPECT_TRUE(bumpBrush->QueryInterface(IID_IRKGfxBrushMapBase, mapping.GetVoidAddressOf()));
+    // Bound to another kind of fill: stored, but no bump fill to draw.
+    RKInterfacePtr<IRKGfxFill> colour;
+    colour.Attach(static_cast<IRKGfxFill*>(new RKGfxFillColour()));
+    bumpBrush->SetFill(colour);
+    EXPECT_EQ(bumpBrush->GetFill().Get(), colour.Get());
 }

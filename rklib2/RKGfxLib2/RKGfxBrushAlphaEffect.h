@@ -8,7 +8,7 @@
 
 class RKGfxFillAlphaEffect;
 
-class IRKGfxBrushAlphaEffect : public virtual IRKGfxBrush {
+class IRKGfxBrushAlphaEffect : public virtual IRKGfxBrushMapBase, public virtual IRKGfxBrush {
 protected:
     ~IRKGfxBrushAlphaEffect() = default;
 };

@@ -8,7 +8,7 @@
 
 class RKGfxFillBumpMap;
 
-class IRKGfxBrushBumpMap : public virtual IRKGfxBrush {
+class IRKGfxBrushBumpMap : public virtual IRKGfxBrushMapBase, public virtual IRKGfxBrush {
 protected:
     ~IRKGfxBrushBumpMap() = default;
 };
