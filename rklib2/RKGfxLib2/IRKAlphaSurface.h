@@ -51,6 +51,9 @@ public:
     virtual void ReleaseDC() = 0;
     virtual RKGfxPixelBuffer* LockBits(const RKRect& rect, int32_t flags, int32_t reserved) = 0;
     virtual void UnlockBits() = 0;
+    // The plane stores 255 - alpha: editors of the plane write the
+    // complement.
+    virtual bool IsInverted() = 0;
 
 protected:
     ~IRKAlphaSurface() = default;

@@ -57,6 +57,9 @@ public:
     const RKRect& GetRect() override { return m_rect; }
     void SetUserFlag(uint8_t flag) override { m_userFlag = flag; }
     uint8_t GetUserFlag() override { return m_userFlag; }
+    bool IsInverted() override { return m_inverted; }
+    // Marks the plane as storing 255 - alpha.
+    void SetInverted(bool inverted) { m_inverted = inverted; }
 
     // IRKGfxDrawTarget
     void GetPixelFormat(RKGfxPixelFormat&) override {}
@@ -94,4 +97,5 @@ protected:
     RKRect m_fillRect;
     int32_t m_fillValue = 0;
     uint8_t m_userFlag = 0;
+    bool m_inverted = false;
 };

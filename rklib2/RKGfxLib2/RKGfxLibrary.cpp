@@ -3,9 +3,17 @@
 #include <atomic>
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushAlphaEffect.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushTexture.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextHost.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlphaEffect.h"
+#include "rklib2/RKGfxLib2/RKGfxFillBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxFillTexture.h"
 #include "rklib2/RKGfxLib2/RKGfxGraduatedFill.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
@@ -43,17 +51,17 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxTextureMapper2, RKCreateGfxTextureMapper2},
     {&CLSID_RKGfxGraduatedFill, RKCreateGfxGraduatedFill},
     {&CLSID_RKGfxBrushColour, RKCreateGfxBrushColour},
-    {&CLSID_RKGfxBrushAlpha, CreateNothing},
+    {&CLSID_RKGfxBrushAlpha, RKCreateGfxBrushAlpha},
     {&CLSID_RKGfxBrushGraduated, CreateNothing},
-    {&CLSID_RKGfxBrushTexture, CreateNothing},
-    {&CLSID_RKGfxBrushBumpMap, CreateNothing},
-    {&CLSID_RKGfxBrushAlphaEffect, CreateNothing},
-    {&CLSID_RKGfxFillAlpha, CreateNothing},
+    {&CLSID_RKGfxBrushTexture, RKCreateGfxBrushTexture},
+    {&CLSID_RKGfxBrushBumpMap, RKCreateGfxBrushBumpMap},
+    {&CLSID_RKGfxBrushAlphaEffect, RKCreateGfxBrushAlphaEffect},
+    {&CLSID_RKGfxFillAlpha, RKCreateGfxFillAlpha},
     {&CLSID_RKGfxFillColour, RKCreateGfxFillColour},
     {&CLSID_RKGfxFillGraduated, CreateNothing},
-    {&CLSID_RKGfxFillTexture, CreateNothing},
-    {&CLSID_RKGfxFillAlphaEffect, CreateNothing},
-    {&CLSID_RKGfxFillBumpMap, CreateNothing},
+    {&CLSID_RKGfxFillTexture, RKCreateGfxFillTexture},
+    {&CLSID_RKGfxFillAlphaEffect, RKCreateGfxFillAlphaEffect},
+    {&CLSID_RKGfxFillBumpMap, RKCreateGfxFillBumpMap},
     {&CLSID_RKGfxDC, CreateDC},
     {nullptr, nullptr},
 };

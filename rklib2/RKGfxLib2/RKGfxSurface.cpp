@@ -7,6 +7,12 @@
 #include "rklib2/RKGfxLib2/IRKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxLib2/IRKGfxBrush.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillTexture.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushMapBase.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKGfxLib2/RKGfxAlphaComposite.h"
 #include "rklib2/RKGfxLib2/RKGfxBlitParams.h"
 #include "rklib2/RKGfxLib2/RKGfxBlitTable.h"
@@ -123,6 +129,58 @@ RKPalette* PaletteOf(IRKGfxDrawTarget* target)
 {
     auto* surface = dynamic_cast<IRKGfxSurface*>(target);
     return surface ? surface->GetPalette() : nullptr;
+}
+
+// The surface's texture fill, made on first use and kept in the slot; null
+// without an application that has the fills.
+IRKGfxFillTexture* TextureFillOf(RKInterfacePtr<IRKUnknown>& slot)
+{
+    if (!slot) {
+        RKApp* app = RKApp::GetCurrent();
+        RKInterfacePtr<IRKGfxFillTexture> fill;
+        if (!app || !app->CreateInstance(CLSID_RKGfxFillTexture, IID_IRKGfxFillTexture, fill) || !fill)
+            return nullptr;
+        slot = RKInterfacePtr<IRKUnknown>(static_cast<IRKUnknown*>(fill.Get()));
+    }
+    return dynamic_cast<IRKGfxFillTexture*>(slot.Get());
+}
+
+// Paints the source rectangle of a surface through the texture fill: the
+// polygon (or src itself) onto the target, through the chain when there is
+// one. The fill holds no reference on the surface afterwards.
+void PaintTextured(RKInterfacePtr<IRKUnknown>& slot, IRKGfxSurface* self, IRKGfxDrawTarget* target,
+                   const RKRect& src, const RKGfxTransformChain* chain, const RKGfxDrawRequest& request,
+                   IRKPolygon* polygon, uint8_t preTransformed, uint8_t opacity, int32_t mappingMode)
+{
+    IRKGfxFillTexture* fill = TextureFillOf(slot);
+    auto* asFill = dynamic_cast<IRKGfxFill*>(fill);
+    if (!fill || !asFill)
+        return;
+    RKInterfacePtr<IRKGfxSurface> texture(self);
+    fill->SetTexture(texture);
+    asFill->SetOpacity(opacity);
+    RKInterfacePtr<IRKGfxBrush> brush;
+    asFill->CreateBrush(brush);
+    auto* textureBrush = dynamic_cast<IRKGfxBrushTexture*>(brush.Get());
+    auto* mapping = dynamic_cast<IRKGfxBrushMapBase*>(brush.Get());
+    RKInterfacePtr<IRKPolygon> shape;
+    if (!polygon) {
+        if (RKApp* app = RKApp::GetCurrent(); app && app->CreateInstance(CLSID_RKPolygon, IID_IRKPolygon, shape) &&
+                                               shape) {
+            RKFloatRect area(float(src.left), float(src.top), float(src.right), float(src.bottom));
+            shape->AddRectangle(&area, false);
+            polygon = shape.Get();
+        }
+    }
+    if (textureBrush && mapping && polygon) {
+        mapping->SetPolygonPreTransformed(preTransformed);
+        mapping->SetSourceRect(src);
+        mapping->SetInvert(0);
+        textureBrush->SetMappingMode(mappingMode);
+        brush->FillTransformed(target, polygon, 0, chain, &request, nullptr, nullptr);
+    }
+    RKInterfacePtr<IRKGfxSurface> none;
+    fill->SetTexture(none);
 }
 
 } // namespace RKGfxSurfaceDetail
@@ -280,8 +338,8 @@ void RKGfxSurface::Draw(IRKGfxDrawTarget* target, const RKRect& src, const RKGfx
     }
     if (kind <= 3 && StretchBltDD(target, src, chain, request))
         return;
-    // The textured path paints through the texture fill and its brush; it
-    // draws nothing while the fills are not part of the library.
+    RKGfxSurfaceDetail::PaintTextured(m_textureFill, this, target, src, &chain, request, nullptr, 0, 255,
+                                      m_textureMode);
 }
 
 void RKGfxSurface::PaintShape(IRKGfxDrawTarget*, const RKRect&, uint32_t, const RKGfxRegion&, IRKUnknown*, uint8_t,
@@ -290,9 +348,14 @@ void RKGfxSurface::PaintShape(IRKGfxDrawTarget*, const RKRect&, uint32_t, const 
     // Painted through the texture fill, with the fills.
 }
 
-void RKGfxSurface::PaintPolygon(IRKGfxDrawTarget*, const RKRect&, uint32_t, const RKGfxRegion&, IRKPolygon*)
+void RKGfxSurface::PaintPolygon(IRKGfxDrawTarget* target, const RKRect& src, uint32_t, const RKGfxRegion& clip,
+                                IRKPolygon* polygon)
 {
-    // Painted through the texture fill, with the fills.
+    if (!target || !polygon)
+        return;
+    RKGfxDrawRequest request(clip, 255);
+    RKGfxSurfaceDetail::PaintTextured(m_textureFill, this, target, src, nullptr, request, polygon, 1, 255,
+                                      m_textureMode);
 }
 
 bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&,

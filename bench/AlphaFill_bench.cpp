@@ -1,0 +1,221 @@
+// Alpha-plane edits beside pixman: add, replace and intersect of a 1024x768
+// plane under 1, 10 and 100 stars against pixman ADD, SRC and IN through an
+// a8 mask of the same coverage (one composite over each star's box); the
+// alpha effect over the whole plane against pixman IN of two a8 images.
+// Counter "ratio" is ours / theirs over the run, "goal" its bound.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "draw/RKDrawLibrary.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushMapBase.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlphaEffect.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKVector/RKPolygon.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+
+void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
+             double goal)
+{
+    using clock = std::chrono::steady_clock;
+    double oursTotal = 0, theirsTotal = 0;
+    ours();
+    theirs();
+    for (auto _ : state) {
+        auto t0 = clock::now();
+        ours();
+        auto t1 = clock::now();
+        theirs();
+        auto t2 = clock::now();
+        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+        oursTotal += a;
+        theirsTotal += b;
+        state.SetIterationTime(a);
+    }
+    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
+    state.counters["goal"] = benchmark::Counter(goal);
+}
+
+struct World {
+    RKTestApp app;
+    World()
+    {
+        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint()}) {
+            app.RegisterLibrary(e);
+            e->Release();
+        }
+    }
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+RKInterfacePtr<RKDIBAlphaSurface> Plane(uint8_t value)
+{
+    TheWorld();
+    RKInterfacePtr<RKDIBAlphaSurface> plane;
+    plane.Attach(new RKDIBAlphaSurface(nullptr, nullptr));
+    plane->InitInMemory(RKRect(0, 0, W, H), value);
+    return plane;
+}
+
+struct Star {
+    RKInterfacePtr<IRKPolygon> polygon;
+    RKRect box;
+};
+
+// Stars of 5 to 9 points from the project's generator (x 214013 + 2531011).
+std::vector<Star> Stars(int n)
+{
+    uint32_t seed = 1;
+    auto next = [&seed]() {
+        seed = seed * 214013u + 2531011u;
+        return float((seed >> 16) & 0x7FFF) / 32767.0f;
+    };
+    std::vector<Star> out;
+    for (int i = 0; i < n; ++i) {
+        int k = 5 + int(next() * 4);
+        float cx = 60 + next() * (W - 120), cy = 60 + next() * (H - 120), r = 20 + next() * 40;
+        Star star;
+        star.polygon.Attach(new RKPolygon());
+        RKInterfacePtr<IRKContour> c;
+        star.polygon->AddNewContour(c, false);
+        for (int j = 0; j < 2 * k; ++j) {
+            float a = float(j) * float(M_PI) / float(k);
+            float rr = j % 2 ? r * 0.45f : r;
+            c->AddPoint(cx + rr * std::cos(a), cy + rr * std::sin(a), j == 0 ? 16 : 20);
+        }
+        star.box = RKRect(int(cx - r) - 1, int(cy - r) - 1, int(cx + r) + 2, int(cy + r) + 2);
+        out.push_back(star);
+    }
+    return out;
+}
+
+struct A8 {
+    std::vector<uint32_t> words;
+    pixman_image_t* image = nullptr;
+    explicit A8(RKDIBAlphaSurface* from) : words(size_t(W * H / 4))
+    {
+        auto* bytes = reinterpret_cast<uint8_t*>(words.data());
+        RKGfxPixelBuffer* b = from->LockBits(from->GetRect(), 0, 0);
+        for (int y = 0; y < H; ++y)
+            std::copy_n(b->GetPixelAddress(0, y), W, bytes + y * W);
+        from->UnlockBits();
+        image = pixman_image_create_bits(PIXMAN_a8, W, H, words.data(), W);
+    }
+    ~A8() { pixman_image_unref(image); }
+};
+
+void BM_AlphaPlane(benchmark::State& state)
+{
+    const int mode = int(state.range(0)); // 0 add, 1 replace, 2 intersect
+    const int n = int(state.range(1));
+    TheWorld();
+    auto stars = Stars(n);
+    // The coverage of every star (added to an empty plane) as pixman's mask.
+    RKInterfacePtr<RKGfxFillAlpha> fill;
+    fill.Attach(new RKGfxFillAlpha());
+    RKInterfacePtr<IRKGfxBrush> brush;
+    fill->CreateBrush(brush);
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, W, H)), 255);
+    auto coverage = Plane(0);
+    for (auto& s : stars)
+        brush->FillTransformed(coverage.Get(), s.polygon.Get(), 1, nullptr, &request, nullptr, nullptr);
+    A8 mask(coverage.Get());
+    if (mode == 1) {
+        // Mode 1 comes from a stored record.
+        uint8_t record[26] = {1, 255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 1};
+        RKByteCursor in(static_cast<const uint8_t*>(record), sizeof record);
+        fill->Read(in);
+    } else if (mode == 2) {
+        int32_t zero = 0;
+        fill->SetSubMode(zero);
+    }
+    fill->CreateBrush(brush);
+    auto plane = Plane(90);
+    auto theirPlane = Plane(90);
+    A8 dest(theirPlane.Get());
+    pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&white);
+    const pixman_op_t ops[3] = {PIXMAN_OP_ADD, PIXMAN_OP_SRC, PIXMAN_OP_IN};
+    Compare(
+        state,
+        [&] {
+            for (auto& s : stars)
+                brush->FillTransformed(plane.Get(), s.polygon.Get(), 1, nullptr, &request, nullptr, nullptr);
+        },
+        [&] {
+            for (auto& s : stars)
+                pixman_image_composite32(ops[mode], solid, mask.image, dest.image, 0, 0, s.box.left, s.box.top,
+                                         s.box.left, s.box.top, s.box.Width(), s.box.Height());
+        },
+        1.0);
+    pixman_image_unref(solid);
+}
+BENCHMARK(BM_AlphaPlane)
+    ->ArgsProduct({{0, 1, 2}, {1, 10, 100}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_AlphaEffect(benchmark::State& state)
+{
+    TheWorld();
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, nullptr));
+    target->SetAlphaMode(1);
+    target->CreateWithDepth(RKRect(0, 0, W, H), 32);
+    RKInterfacePtr<RKDIBSurface> mask;
+    mask.Attach(new RKDIBSurface(nullptr, nullptr));
+    mask->CreateWithDepth(RKRect(0, 0, W, H), 8);
+    RKGfxPixelBuffer* m = mask->LockDib(mask->GetRect(), 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            *m->GetPixelAddress(x, y) = uint8_t(x ^ y);
+    mask->UnlockDib();
+    RKInterfacePtr<RKGfxFillAlphaEffect> fill;
+    fill.Attach(new RKGfxFillAlphaEffect());
+    RKInterfacePtr<IRKGfxSurface> texture(static_cast<IRKGfxSurface*>(mask.Get()));
+    fill->SetTexture(texture);
+    RKInterfacePtr<IRKGfxBrush> brush;
+    fill->CreateBrush(brush);
+    dynamic_cast<IRKGfxBrushMapBase*>(brush.Get())->SetSourceRect(RKRect(0, 0, W, H));
+    RKInterfacePtr<RKPolygon> polygon;
+    polygon.Attach(new RKPolygon());
+    RKFloatRect r(0, 0, W, H);
+    polygon->AddRectangle(&r, false);
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, W, H)), 255);
+    std::vector<uint32_t> a(size_t(W * H / 4), 0x80808080u), b(size_t(W * H / 4), 0x7F7F7F7Fu);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8, W, H, a.data(), W);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8, W, H, b.data(), W);
+    Compare(
+        state,
+        [&] {
+            brush->FillTransformed(target.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr);
+        },
+        [&] { pixman_image_composite32(PIXMAN_OP_IN, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H); }, 1.0);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    target->Close();
+    mask->Close();
+}
+BENCHMARK(BM_AlphaEffect)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <vector>
+
+#include "draw/RKDrawLibrary.h"
+#include "draw/tests/RenderTestSupport.h"
+#include "rklib2/RKGfxLib2/RKByteCursor.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/tests/SurfaceFixture.h"
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
+
+namespace {
+
+// One line of a 1-row plane: the context over [0, width) and a coverage row.
+struct LineRig {
+    explicit LineRig(std::vector<uint8_t> plane, uint8_t inverted = 0) : row(std::move(plane))
+    {
+        int32_t w = int32_t(row.size());
+        format.bitsPerPixel = 8;
+        bits = RKGfxPixelBuffer(format, RKRect(0, 0, w, 1), w, row.data());
+        context.alphaBits = &bits;
+        context.area = RKRect(0, 0, w, 1);
+        context.areaHeight = 1;
+        context.invertedPlane = inverted;
+        coverage.assign(row.size(), 0);
+    }
+    void Run(RKGfxLineCallback routine, std::vector<RKGfxSpan> spans)
+    {
+        RKGfxSpanLine line{coverage.data(), 0, spans.data(), int32_t(spans.size()), 0};
+        routine(&context, &line);
+    }
+    std::vector<uint8_t> row;
+    std::vector<uint8_t> coverage;
+    RKGfxPixelFormat format;
+    RKGfxPixelBuffer bits;
+    RKGfxAlphaContext context;
+};
+
+class AlphaFillTest : public SurfaceTest {
+protected:
+    AlphaFillTest()
+    {
+        IRKLibraryEntryPoint* draw = RKGetDrawLibraryEntryPoint();
+        app.RegisterLibrary(draw);
+        draw->Release();
+        fill.Attach(new RKGfxFillAlpha());
+    }
+    RKInterfacePtr<IRKGfxBrush> Brush()
+    {
+        RKInterfacePtr<IRKGfxBrush> brush;
+        fill->CreateBrush(brush);
+        return brush;
+    }
+    static std::vector<uint8_t> Bytes(RKDIBAlphaSurface* plane)
+    {
+        const RKRect& r = plane->GetRect();
+        std::vector<uint8_t> out;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                out.push_back(PlaneAt(plane, x, y));
+        return out;
+    }
+    static void Load(RKDIBAlphaSurface* plane, const std::vector<uint8_t>& bytes)
+    {
+        const RKRect& r = plane->GetRect();
+        size_t i = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                PlaneAt(plane, x, y) = bytes[i++];
+    }
+
+    RKInterfacePtr<RKGfxFillAlpha> fill;
+};
+
+std::vector<uint8_t> Pattern(int w, int h)
+{
+    std::vector<uint8_t> v(size_t(w * h));
+    for (int i = 0; i < w * h; ++i)
+        v[size_t(i)] = uint8_t((i * 37 + (i / w) * 11) & 0xFF);
+    return v;
+}
+
+// pixman on a8 images: dest = op(coverage, dest).
+std::vector<uint8_t> PixmanA8(pixman_op_t op, const std::vector<uint8_t>& coverage, std::vector<uint8_t> dest,
+                              int w, int h)
+{
+    int stride = (w + 3) & ~3;
+    std::vector<uint32_t> s(size_t(stride * h / 4 + 1)), d(size_t(stride * h / 4 + 1));
+    auto* sb = reinterpret_cast<uint8_t*>(s.data());
+    auto* db = reinterpret_cast<uint8_t*>(d.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            sb[y * stride + x] = coverage[size_t(y * w + x)];
+            db[y * stride + x] = dest[size_t(y * w + x)];
+        }
+    pixman_image_t* si = pixman_image_create_bits(PIXMAN_a8, w, h, s.data(), stride);
+    pixman_image_t* di = pixman_image_create_bits(PIXMAN_a8, w, h, d.data(), stride);
+    pixman_image_composite32(op, si, nullptr, di, 0, 0, 0, 0, 0, 0, w, h);
+    pixman_image_unref(si);
+    pixman_image_unref(di);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            dest[size_t(y * w + x)] = db[y * stride + x];
+    return dest;
+}
+
+} // namespace
+
+TEST(AlphaFillLines, AddOnPlainAndInvertedPlanes)
+{
+    struct Case {
+        uint8_t stored;
+        uint8_t inverted;
+        int32_t kind;
+        uint8_t coverage;
+        uint8_t want;
+    } cases[] = {
+        {0, 0, 2, 128, 128}, {255, 0, 2, 128, 255}, {255, 1, 2, 128, 127},
+        {90, 1, 1, 0, 0},    {90, 0, 1, 0, 255},    {77, 0, 3, 200, 77},
+    };
+    for (const Case& c : cases) {
+        LineRig rig({c.stored, c.stored}, c.inverted);
+        rig.coverage[1] = c.coverage;
+        rig.Run(RKGfxBrushAlpha::AddLine, {{1, 2, c.kind}});
+        EXPECT_EQ(rig.row[1], c.want) << int(c.stored) << " kind " << c.kind;
+        EXPECT_EQ(rig.row[0], c.stored);
+    }
+}
+
+TEST(AlphaFillLines, ReplaceClearsEveryUncoveredRun)
+{
+    LineRig rig(std::vector<uint8_t>(40, 99));
+    for (int x = 10; x < 30; ++x)
+        rig.coverage[size_t(x)] = uint8_t(100 + x);
+    rig.Run(RKGfxBrushAlpha::ReplaceLine, {{10, 20, 2}, {21, 30, 2}});
+    for (int x = 0; x < 40; ++x) {
+        uint8_t want = (x < 10 || x == 20 || x >= 30) ? 0 : uint8_t(100 + x);
+        EXPECT_EQ(rig.row[size_t(x)], want) << x;
+    }
+    // Full and outside spans keep the plane but count as covered.
+    LineRig kept(std::vector<uint8_t>(8, 50), 1);
+    kept.coverage[5] = 30;
+    kept.Run(RKGfxBrushAlpha::ReplaceLine, {{1, 3, 1}, {3, 5, 0}, {5, 6, 2}});
+    EXPECT_EQ(kept.row, (std::vector<uint8_t>{0, 50, 50, 50, 50, 225, 0, 0}));
+}
+
+TEST(AlphaFillLines, IntersectGroupsPlainAndMmx)
+{
+    for (bool mmx : {false, true}) {
+        LineRig rig(std::vector<uint8_t>(14, 200));
+        const uint8_t cov[14] = {255, 255, 255, 255, 255, 0, 128, 64, 0, 0, 0, 0, 255, 128};
+        std::memcpy(rig.coverage.data(), cov, 14);
+        rig.row[0] = 17;
+        rig.Run(mmx ? RKGfxBrushAlpha::IntersectLineMmx : RKGfxBrushAlpha::IntersectLine, {{0, 14, 2}});
+        std::vector<uint8_t> want = {17, 200, 200, 200, uint8_t(mmx ? 200 : 199), 0, 100, 50, 0, 0, 0, 0, 199, 100};
+        EXPECT_EQ(rig.row, want) << mmx;
+    }
+    LineRig outside(std::vector<uint8_t>(6, 200));
+    outside.Run(RKGfxBrushAlpha::IntersectLine, {{0, 2, 0}, {2, 4, 1}});
+    EXPECT_EQ(outside.row, (std::vector<uint8_t>{0, 0, 200, 200, 200, 200}));
+}
+
+TEST(AlphaFillLines, ThresholdRampAndFlip)
+{
+    RKInterfacePtr<RKGfxFillAlpha> fill;
+    fill.Attach(new RKGfxFillAlpha());
+    fill->SetThresholds(64, 192);
+    int32_t one = 1;
+    fill->SetSubMode(one);
+    struct Case {
+        uint8_t flip;
+        uint8_t s;
+        uint8_t want; // over d = 200
+    } cases[] = {
+        {0, 10, (200 * 255) >> 8}, {0, 200, 0}, {0, 128, (200 * 128) >> 8}, {0, 64, 200},
+        {1, 64, 0},                {1, 200, (200 * 255) >> 8}, {1, 128, (200 * 127) >> 8},
+    };
+    for (const Case& c : cases) {
+        LineRig rig({200, 200});
+        std::vector<uint8_t> mask = {c.s, c.s};
+        RKGfxPixelBuffer maskBits(rig.format, RKRect(0, 0, 2, 1), 2, mask.data());
+        rig.context.maskBits = &maskBits;
+        rig.context.fill = fill.Get();
+        fill->SetFlip(c.flip);
+        rig.Run(RKGfxBrushAlpha::ThresholdLine, {{0, 1, 2}, {1, 2, 1}});
+        EXPECT_EQ(rig.row[0], c.want) << int(c.flip) << " s " << int(c.s);
+        EXPECT_EQ(rig.row[1], 200); // only coverage spans
+    }
+}
+
+TEST(AlphaFillLines, Selection)
+{
+    RKInterfacePtr<RKGfxFillAlpha> fill;
+    fill.Attach(new RKGfxFillAlpha());
+    EXPECT_EQ(fill->GetSubMode(), 0);
+    EXPECT_EQ(RKGfxBrushAlpha::SelectAlphaRoutine(fill.Get(), true), &RKGfxBrushAlpha::AddLine);
+    int32_t zero = 0, one = 1, seven = 7;
+    fill->SetSubMode(zero);
+    EXPECT_EQ(RKGfxBrushAlpha::SelectAlphaRoutine(fill.Get(), false), &RKGfxBrushAlpha::IntersectLine);
+    EXPECT_EQ(RKGfxBrushAlpha::SelectAlphaRoutine(fill.Get(), true), &RKGfxBrushAlpha::IntersectLineMmx);
+    fill->SetSubMode(one);
+    EXPECT_EQ(RKGfxBrushAlpha::SelectAlphaRoutine(fill.Get(), true), &RKGfxBrushAlpha::ThresholdLine);
+    fill->SetSubMode(seven);
+    EXPECT_EQ(RKGfxBrushAlpha::SelectAlphaRoutine(fill.Get(), true), nullptr);
+}
+
+TEST_F(AlphaFillTest, PolygonEditsMatchPixmanOnA8Planes)
+{
+    const int w = 61, h = 37;
+    const RKRect all(0, 0, w, h);
+    auto polygon = PolygonOf({{{3.3f, 2.7f}, {55.6f, 9.2f}, {41.1f, 34.8f}, {8.4f, 30.1f}}});
+    RKGfxDrawRequest request{RKGfxRegion(all), 255};
+
+    // The renderer's coverage: added to an empty plane.
+    auto coveragePlane = MakePlane(all, 0);
+    ASSERT_TRUE(Brush()->FillTransformed(coveragePlane.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    std::vector<uint8_t> coverage = Bytes(coveragePlane.Get());
+    int inside = 0;
+    for (uint8_t c : coverage)
+        inside += c == 255;
+    ASSERT_GT(inside, 500);
+
+    struct Case {
+        int32_t subMode; // -1: add
+        pixman_op_t op;
+        int tolerance; // the plane's c x d >> 8 against pixman's rounded c x d / 255
+    } cases[] = {{-1, PIXMAN_OP_OVER, 1}, {0, PIXMAN_OP_IN, 2}};
+    for (const Case& c : cases) {
+        for (uint32_t narrowed : {0u, uint32_t(RK_CPU_MMX)}) {
+            uint32_t saved = RKCpuGetFeatures();
+            RKCpuClearFeatures(narrowed);
+            fill.Attach(new RKGfxFillAlpha());
+            if (c.subMode >= 0) {
+                fill->SetSubMode(c.subMode);
+                fill->SetWholeArea(1);
+            }
+            auto plane = MakePlane(all, 0);
+            std::vector<uint8_t> start = Pattern(w, h);
+            Load(plane.Get(), start);
+            bool ok = Brush()->FillTransformed(plane.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr);
+            RKCpuSetFeatures(saved);
+            ASSERT_TRUE(ok);
+            std::vector<uint8_t> want = PixmanA8(c.op, coverage, start, w, h);
+            std::vector<uint8_t> got = Bytes(plane.Get());
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_NEAR(got[i], want[i], c.tolerance) << c.subMode << " at " << i % w << "," << i / w;
+        }
+    }
+}
+
+TEST_F(AlphaFillTest, InvertedPlaneIsPerOperation)
+{
+    auto polygon = RectPolygon(0, 0, 4, 4);
+    RKGfxDrawRequest request{RKGfxRegion(RKRect(0, 0, 8, 8)), 255};
+    auto inverted = MakePlane(RKRect(0, 0, 8, 8), 255);
+    inverted->SetInverted(true);
+    auto brush = Brush();
+    ASSERT_TRUE(brush->FillTransformed(inverted.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    EXPECT_EQ(PlaneAt(inverted.Get(), 1, 1), 0);
+    EXPECT_EQ(PlaneAt(inverted.Get(), 5, 5), 255);
+    // The next, plain, target is not treated as inverted.
+    auto plain = MakePlane(RKRect(0, 0, 8, 8), 0);
+    ASSERT_TRUE(brush->FillTransformed(plain.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    EXPECT_EQ(PlaneAt(plain.Get(), 1, 1), 255);
+}
+
+TEST_F(AlphaFillTest, RefusesWhatItCannotDraw)
+{
+    auto polygon = RectPolygon(0, 0, 4, 4);
+    RKGfxDrawRequest request{RKGfxRegion(RKRect(0, 0, 8, 8)), 255};
+    // A colour surface without an alpha plane.
+    auto noPlane = Make(RKRect(0, 0, 8, 8), 32);
+    EXPECT_FALSE(Brush()->FillTransformed(noPlane.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    // The threshold needs the mask of FillAt.
+    int32_t one = 1;
+    fill->SetSubMode(one);
+    auto plane = MakePlane(RKRect(0, 0, 8, 8), 77);
+    EXPECT_FALSE(Brush()->FillTransformed(plane.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    EXPECT_FALSE(Brush()->FillAt(plane.Get(), nullptr, nullptr, &request));
+    EXPECT_EQ(PlaneAt(plane.Get(), 1, 1), 77);
+    // A brush pointed at a fill of another kind.
+    auto brush = Brush();
+    RKInterfacePtr<IRKGfxFill> colour;
+    colour.Attach(static_cast<IRKGfxFill*>(new RKGfxFillColour()));
+    brush->SetFill(colour);
+    EXPECT_FALSE(brush->FillTransformed(plane.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr));
+    EXPECT_EQ(PlaneAt(plane.Get(), 1, 1), 77);
+}
+
+TEST_F(AlphaFillTest, ThresholdThroughAMaskStaysInsideAnOffsetArea)
+{
+    // Plane and mask over rows 10-19; the request covers rows 12-15.
+    const RKRect rect(0, 10, 6, 20);
+    auto plane = MakePlane(rect, 200);
+    auto mask = MakePlane(rect, 0);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 6; ++x)
+            PlaneAt(mask.Get(), x, y) = uint8_t(y < 14 ? 250 : 10);
+    int32_t one = 1;
+    fill->SetSubMode(one);
+    fill->SetThresholds(64, 192);
+    RKPoint origin(0, 0);
+    RKGfxDrawRequest request{RKGfxRegion(RKRect(0, 12, 6, 16)), 255};
+    ASSERT_TRUE(Brush()->FillAt(plane.Get(), mask.Get(), &origin, &request));
+    for (int y = 10; y < 20; ++y) {
+        uint8_t want = (y < 12 || y >= 16) ? 200 : y < 14 ? 0 : uint8_t((200 * 255) >> 8);
+        EXPECT_EQ(PlaneAt(plane.Get(), 2, y), want) << y;
+    }
+    // Flipped: rows 12-15 mirror inside the area (12 <-> 15, 13 <-> 14).
+    auto flipped = MakePlane(rect, 200);
+    fill->SetFlip(1);
+    ASSERT_TRUE(Brush()->FillAt(flipped.Get(), mask.Get(), &origin, &request));
+    for (int y = 10; y < 20; ++y) {
+        uint8_t want = (y < 12 || y >= 16) ? 200 : y < 14 ? uint8_t((200 * 255) >> 8) : 0;
+        EXPECT_EQ(PlaneAt(flipped.Get(), 2, y), want) << y;
+    }
+}
+
+TEST_F(AlphaFillTest, StoredFormAndCopies)
+{
+    fill->SetThresholds(-3, 1000);
+    fill->SetFlip(1);
+    fill->SetWholeArea(1);
+    fill->SetOpacity(128);
+    uint8_t bytes[31];
+    RKByteCursor out(bytes, sizeof bytes);
+    ASSERT_EQ(fill->GetSize(), 31);
+    ASSERT_TRUE(fill->Write(out));
+    const uint8_t head[] = {31, 0, 0, 0, 3, 1, 128, 0, 0, 0, 0, 0, 0, 0xE8, 3, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(std::memcmp(bytes, head, sizeof head), 0);
+    EXPECT_EQ(bytes[29], 1);
+    EXPECT_EQ(bytes[30], 1);
+    // The sub-mode survives in mode 0.
+    bytes[25] = 1;
+    RKInterfacePtr<RKGfxFillAlpha> back;
+    back.Attach(new RKGfxFillAlpha());
+    RKByteCursor in(static_cast<const uint8_t*>(bytes + 5), 26);
+    ASSERT_TRUE(back->Read(in));
+    EXPECT_EQ(back->GetMode(), 0);
+    EXPECT_EQ(back->GetSubMode(), 1);
+    EXPECT_EQ(back->GetLowThreshold(), -3);
+    EXPECT_FALSE(back->IsEqual(fill.Get()));
+    back->CopyFrom(fill.Get());
+    EXPECT_TRUE(back->IsEqual(fill.Get()));
+
+    RKInterfacePtr<IRKGfxFill> mixed;
+    RKInterfacePtr<IRKGfxFill> colour;
+    colour.Attach(static_cast<IRKGfxFill*>(new RKGfxFillColour()));
+    fill->Interpolate(mixed, colour.Get(), 0.5);
+    ASSERT_TRUE(mixed);
+    EXPECT_TRUE(fill->IsEqual(mixed.Get()));
+    EXPECT_NE(mixed.Get(), static_cast<IRKGfxFill*>(fill.Get()));
+
+    // A short record leaves the defaults.
+    RKByteCursor shortIn(static_cast<const uint8_t*>(bytes + 5), 25);
+    EXPECT_FALSE(back->Read(shortIn));
+    EXPECT_EQ(back->GetHighThreshold(), 255);
+    EXPECT_EQ(back->GetOpacity(), 255);
+}
+
+TEST_F(AlphaFillTest, LibraryMakesBothClasses)
+{
+    RKInterfacePtr<IRKGfxFillAlpha> made;
+    EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxFillAlpha, IID_IRKGfxFillAlpha, made));
+    EXPECT_TRUE(made);
+    RKInterfacePtr<IRKGfxBrushAlpha> brush;
+    EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxBrushAlpha, IID_IRKGfxBrushAlpha, brush));
+    EXPECT_TRUE(brush);
+}

@@ -1,0 +1,305 @@
+#include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "draw/IRKPolygonRenderer.h"
+#include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
+
+namespace RKGfxBrushAlphaDetail {
+
+// The row of line y and the line's spans cut to the locked area; null when
+// the row lies outside it.
+uint8_t* PlaneRow(const RKGfxAlphaContext& c, RKGfxPixelBuffer* bits, int32_t y)
+{
+    if (!bits || y < c.area.top || y >= c.area.bottom)
+        return nullptr;
+    return bits->GetPixelAddress(c.area.left, y);
+}
+
+bool ClipSpan(const RKGfxAlphaContext& c, const RKGfxSpan& s, int32_t& x0, int32_t& x1)
+{
+    x0 = std::max(s.x0, c.area.left);
+    x1 = std::min(s.x1, c.area.right);
+    return x0 < x1;
+}
+
+inline uint8_t AddCoverage(uint32_t c, uint32_t d)
+{
+    return uint8_t(c + (((255 - c) * d + 255) >> 8));
+}
+
+void Intersect(void* user, RKGfxSpanLine* line, uint32_t fullInMixedGroup)
+{
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    uint8_t* row = PlaneRow(c, c.alphaBits, line->y);
+    if (!row)
+        return;
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& s = line->spans[i];
+        int32_t x0, x1;
+        if (!ClipSpan(c, s, x0, x1))
+            continue;
+        uint8_t* d = row + (x0 - c.area.left);
+        if (s.kind == 0) {
+            std::memset(d, 0, size_t(x1 - x0));
+            continue;
+        }
+        if (s.kind != 2)
+            continue;
+        const uint8_t* cov = line->CoverageAt(x0);
+        int32_t n = x1 - x0;
+        int32_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            uint32_t group;
+            std::memcpy(&group, cov + k, 4);
+            if (group == 0xFFFFFFFFu)
+                continue;
+            if (group == 0) {
+                std::memset(d + k, 0, 4);
+                continue;
+            }
+            for (int j = k; j < k + 4; ++j) {
+                uint32_t w = cov[j] == 255 ? fullInMixedGroup : cov[j];
+                d[j] = uint8_t((w * d[j]) >> 8);
+            }
+        }
+        for (; k < n; ++k)
+            d[k] = uint8_t((uint32_t(cov[k]) * d[k]) >> 8);
+    }
+}
+
+} // namespace RKGfxBrushAlphaDetail
+
+bool RKGfxBrushAlpha::QueryInterface(RKREFIID iid, void** out)
+{
+    if (iid == IID_IRKGfxBrushAlpha)
+        return Answer(static_cast<IRKGfxBrushAlpha*>(this), out);
+    return RKGfxBrush::QueryInterface(iid, out);
+}
+
+void RKGfxBrushAlpha::SetFill(RKInterfacePtr<IRKGfxFill>& fill)
+{
+    m_fill = fill;
+    m_context.fill = dynamic_cast<RKGfxFillAlpha*>(fill.Get());
+}
+
+RKGfxLineCallback RKGfxBrushAlpha::SelectAlphaRoutine(const RKGfxFillAlpha* fill, bool mmx)
+{
+    if (!fill)
+        return nullptr;
+    switch (fill->GetMode()) {
+    case RK_ALPHA_FILL_ADD:
+        return AddLine;
+    case RK_ALPHA_FILL_REPLACE:
+        return ReplaceLine;
+    case RK_ALPHA_FILL_COMBINE:
+        if (fill->GetSubModeValue() == RK_ALPHA_FILL_INTERSECT)
+            return mmx ? IntersectLineMmx : IntersectLine;
+        if (fill->GetSubModeValue() == RK_ALPHA_FILL_THRESHOLD)
+            return ThresholdLine;
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void RKGfxBrushAlpha::AddLine(void* user, RKGfxSpanLine* line)
+{
+    using namespace RKGfxBrushAlphaDetail;
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    uint8_t* row = PlaneRow(c, c.alphaBits, line->y);
+    if (!row)
+        return;
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& s = line->spans[i];
+        int32_t x0, x1;
+        if (!ClipSpan(c, s, x0, x1))
+            continue;
+        uint8_t* d = row + (x0 - c.area.left);
+        if (s.kind == 1) {
+            std::memset(d, c.invertedPlane ? 0 : 255, size_t(x1 - x0));
+        } else if (s.kind == 2) {
+            const uint8_t* cov = line->CoverageAt(x0);
+            if (c.invertedPlane) {
+                for (int32_t k = 0; k < x1 - x0; ++k)
+                    d[k] = uint8_t(255 - AddCoverage(cov[k], 255u - d[k]));
+            } else {
+                for (int32_t k = 0; k < x1 - x0; ++k)
+                    d[k] = AddCoverage(cov[k], d[k]);
+            }
+        }
+    }
+}
+
+void RKGfxBrushAlpha::ReplaceLine(void* user, RKGfxSpanLine* line)
+{
+    using namespace RKGfxBrushAlphaDetail;
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    uint8_t* row = PlaneRow(c, c.alphaBits, line->y);
+    if (!row)
+        return;
+    // Everything of the area no span reaches is cleared.
+    int32_t covered = c.area.left;
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& s = line->spans[i];
+        int32_t x0, x1;
+        if (!ClipSpan(c, s, x0, x1))
+            continue;
+        if (x0 > covered)
+            std::memset(row + (covered - c.area.left), 0, size_t(x0 - covered));
+        covered = std::max(covered, x1);
+        if (s.kind != 2)
+            continue;
+        uint8_t* d = row + (x0 - c.area.left);
+        const uint8_t* cov = line->CoverageAt(x0);
+        if (c.invertedPlane) {
+            for (int32_t k = 0; k < x1 - x0; ++k)
+                d[k] = uint8_t(255 - cov[k]);
+        } else {
+            std::memcpy(d, cov, size_t(x1 - x0));
+        }
+    }
+    if (covered < c.area.right)
+        std::memset(row + (covered - c.area.left), 0, size_t(c.area.right - covered));
+}
+
+void RKGfxBrushAlpha::IntersectLine(void* user, RKGfxSpanLine* line)
+{
+    RKGfxBrushAlphaDetail::Intersect(user, line, 255);
+}
+
+void RKGfxBrushAlpha::IntersectLineMmx(void* user, RKGfxSpanLine* line)
+{
+    // The packed multiply takes a full byte inside a mixed group as 256.
+    RKGfxBrushAlphaDetail::Intersect(user, line, 256);
+}
+
+void RKGfxBrushAlpha::ThresholdLine(void* user, RKGfxSpanLine* line)
+{
+    using namespace RKGfxBrushAlphaDetail;
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    if (!c.fill || !c.maskBits)
+        return;
+    const bool flip = c.fill->GetFlip() != 0;
+    // Flipped, the area's rows mirror inside the area.
+    int32_t y = flip ? c.area.top + c.area.bottom - 1 - line->y : line->y;
+    uint8_t* row = PlaneRow(c, c.alphaBits, y);
+    const uint8_t* maskRow = PlaneRow(c, c.maskBits, y);
+    if (!row || !maskRow)
+        return;
+    const int64_t lo = c.fill->GetLowThreshold();
+    const int64_t hi = c.fill->GetHighThreshold();
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& s = line->spans[i];
+        int32_t x0, x1;
+        if (s.kind != 2 || !ClipSpan(c, s, x0, x1))
+            continue;
+        for (int32_t x = x0; x < x1; ++x) {
+            int64_t v = maskRow[x - c.area.left];
+            int64_t factor;
+            if (v < lo)
+                factor = flip ? 0 : 255;
+            else if (v >= hi)
+                factor = flip ? 255 : 0;
+            else {
+                int64_t r = ((hi - v) << 8) / (hi - lo);
+                factor = flip ? std::max<int64_t>(255 - r, 0) : r;
+            }
+            uint8_t& d = row[x - c.area.left];
+            d = uint8_t((uint64_t(factor) * d) >> 8);
+        }
+    }
+}
+
+bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* request, RKGfxPixelBuffer* alpha,
+                            RKGfxPixelBuffer* mask, RKGfxRegion& area)
+{
+    if (!alpha || alpha->BitsPerPixel() != 8)
+        return false;
+    RKRect bounds = request ? request->updateRegion.GetBounds() : alpha->rect;
+    // The routines write without clipping: the area is cut to the plane
+    // and the mask.
+    if (!bounds.Intersect(alpha->rect) || (mask && !bounds.Intersect(mask->rect)))
+        bounds = RKRect();
+    if (request)
+        area = request->updateRegion;
+    else
+        area.SetToRect(bounds);
+    area.ClipToRect(bounds);
+    m_context.alphaBits = alpha;
+    m_context.maskBits = mask;
+    m_context.area = bounds;
+    m_context.areaHeight = bounds.Height();
+    // The flag describes this target only.
+    m_context.invertedPlane = 0;
+    IRKAlphaSurface* plane = dynamic_cast<IRKAlphaSurface*>(target);
+    RKInterfacePtr<IRKAlphaSurface> own;
+    if (!plane) {
+        target->GetAlphaPlane(own);
+        plane = own.Get();
+    }
+    if (plane && plane->IsInverted())
+        m_context.invertedPlane = 1;
+    return true;
+}
+
+bool RKGfxBrushAlpha::FillTransformed(IRKGfxDrawTarget* target, IRKPolygon* polygon, uint8_t option,
+                                      const RKGfxTransformChain* transform, const RKGfxDrawRequest* request,
+                                      IRKAlphaSurface*, const RKPoint*)
+{
+    RKGfxFillAlpha* fill = m_context.fill;
+    if (!target || !polygon || !fill || !m_renderer)
+        return false;
+    RKGfxLineCallback routine = SelectAlphaRoutine(fill, RKCpuHasMMX() != 0);
+    // The threshold reads a mask that only the mask form locks.
+    if (!routine || routine == ThresholdLine)
+        return false;
+    RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
+    RKGfxSurfaceLock lock(target, lockRect, 0, 0);
+    RKGfxRegion area;
+    if (!Begin(target, request, lock.GetBits(), nullptr, area))
+        return false;
+    if (!area.IsEmpty()) {
+        RKGfxDrawRequest clipped(area, request ? request->opacity : 255);
+        m_renderer->RenderPolygon(routine, &m_context, polygon, transform, &clipped, option, fill->GetInvert(),
+                                  fill->GetWholeArea(), nullptr, nullptr);
+    }
+    m_context.alphaBits = nullptr;
+    return true;
+}
+
+bool RKGfxBrushAlpha::FillAt(IRKGfxDrawTarget* target, IRKAlphaSurface* mask, const RKPoint* offset,
+                             const RKGfxDrawRequest* request)
+{
+    RKGfxFillAlpha* fill = m_context.fill;
+    if (!target || !mask || !fill || !m_renderer)
+        return false;
+    RKGfxLineCallback routine = SelectAlphaRoutine(fill, RKCpuHasMMX() != 0);
+    if (!routine)
+        return false;
+    RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
+    RKGfxSurfaceLock lock(target, lockRect, 0, 0);
+    RKGfxSurfaceLock maskLock(mask, lockRect, 0, 0);
+    RKGfxPixelBuffer* maskBits = maskLock.GetBits();
+    if (!maskBits || maskBits->BitsPerPixel() != 8)
+        return false;
+    RKGfxRegion area;
+    if (!Begin(target, request, lock.GetBits(), maskBits, area))
+        return false;
+    if (!area.IsEmpty()) {
+        RKGfxDrawRequest clipped(area, request ? request->opacity : 255);
+        m_renderer->RenderMask(routine, &m_context, mask, offset, &clipped, fill->GetInvert());
+    }
+    m_context.alphaBits = nullptr;
+    m_context.maskBits = nullptr;
+    return true;
+}
+
+IRKUnknown* RKCreateGfxBrushAlpha(void*)
+{
+    return static_cast<IRKGfxBrush*>(new RKGfxBrushAlpha());
+}
