@@ -1,0 +1,86 @@
+#include "rklib2/RKGfxLib2/spans/RKTextureSpans.h"
+
+#include <initializer_list>
+
+#include "rklib2/RKGfxLib2/RKGfxSpanSelectors.h"
+
+namespace RKTextureSpansDetail {
+
+template <bool Translucent, int Kind, int Depth>
+RKGfxSpanRoutine ByPath(int path)
+{
+    switch (path) {
+    case RK_SPAN_PATH_PLAIN:
+        return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_PLAIN>;
+    case RK_SPAN_PATH_MMX:
+        return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_MMX>;
+    case RK_SPAN_PATH_3DNOW:
+        return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_3DNOW>;
+    case RK_SPAN_PATH_SSE:
+        return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_SSE>;
+    default:
+        return nullptr;
+    }
+}
+
+template <bool Translucent, int Kind>
+RKGfxSpanRoutine ByDepth(int path, int depth)
+{
+    switch (depth) {
+    case 15:
+        return ByPath<Translucent, Kind, 15>(path);
+    case 16:
+        return ByPath<Translucent, Kind, 16>(path);
+    case 24:
+        return ByPath<Translucent, Kind, 24>(path);
+    case 32:
+        return ByPath<Translucent, Kind, 32>(path);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace RKTextureSpansDetail
+
+RKGfxSpanRoutine RKTextureSpans::Routine(int path, int family, int alphaKind, int depth)
+{
+    using namespace RKTextureSpansDetail;
+    if (alphaKind == 4)
+        alphaKind = 3; // the second form holds the same routines
+    if (family == RK_TEXTURE_NEAREST) {
+        switch (alphaKind) {
+        case 0:
+            return ByDepth<false, 0>(path, depth);
+        case 1:
+            return ByDepth<false, 1>(path, depth);
+        case 2:
+            return ByDepth<false, 2>(path, depth);
+        case 3:
+            return ByDepth<false, 3>(path, depth);
+        default:
+            return nullptr;
+        }
+    }
+    if (family == RK_TEXTURE_NEAREST_TRANSLUCENT) {
+        switch (alphaKind) {
+        case 0:
+            return ByDepth<true, 0>(path, depth);
+        case 1:
+            return ByDepth<true, 1>(path, depth);
+        default:
+            return nullptr; // onto a destination alpha plane: not built yet
+        }
+    }
+    return nullptr;
+}
+
+void RKTextureSpans::Register()
+{
+    static const int depths[4] = {15, 16, 24, 32};
+    for (int path = 0; path < 4; ++path)
+        for (int family : {int(RK_TEXTURE_NEAREST), int(RK_TEXTURE_NEAREST_TRANSLUCENT)})
+            for (int kind = 0; kind < 4; ++kind)
+                for (int column = 0; column < 4; ++column)
+                    if (RKGfxSpanRoutine r = Routine(path, family, kind, depths[column]))
+                        RKGfxSpanSelectors::RegisterTextureRoutine(path, family, kind, column, r);
+}
