@@ -314,7 +314,7 @@ TEST_P(TextureSpanPath, BothAlphaPlanesSourceOver)
     rig.texAlpha[0] = 255;
     rig.texAlpha[1] = 0;
     rig.texAlpha[2] = 255;
-    rig.destAlpha = std::vector<uint8_t>(rig.destAlpha.size(), 0);
+    std::fill(rig.destAlpha.begin(), rig.destAlpha.end(), 0);
     rig.destAlpha[1] = 9;
     rig.destAlpha[2] = 40;
     rig.spans = {{0, 3, 2}};
@@ -524,6 +524,7 @@ TEST(TextureSpanPaths, AgreeOnIntegerAlignedMappings)
                     rig.ctx.destRow = rig.dest.data();
                     rig.ctx.sourceOrigin = rig.tex.data();
                     rig.ctx.sourceAlphaOrigin = rig.texAlpha.data();
+                    rig.ctx.destAlphaRow = rig.destAlpha.data();
                     rig.Run(Nearest(path, kind, depth), u, 1.0f, du, 0.0f);
                     if (path == 0)
                         first = rig.dest;
