@@ -6,35 +6,50 @@
 
 namespace RKTextureSpansDetail {
 
-template <bool Translucent, int Kind, int Depth>
+template <bool Copy, bool Translucent, int Kind, int Depth>
 RKGfxSpanRoutine ByPath(int path)
 {
-    switch (path) {
-    case RK_SPAN_PATH_PLAIN:
-        return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_PLAIN>;
-    case RK_SPAN_PATH_MMX:
-        return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_MMX>;
-    case RK_SPAN_PATH_3DNOW:
-        return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_3DNOW>;
-    case RK_SPAN_PATH_SSE:
-        return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_SSE>;
-    default:
-        return nullptr;
+    if constexpr (Copy) {
+        switch (path) {
+        case RK_SPAN_PATH_PLAIN:
+            return &RKSpanCopyWalk<Depth, Kind, Translucent, RK_SPAN_PATH_PLAIN>;
+        case RK_SPAN_PATH_MMX:
+            return &RKSpanCopyWalk<Depth, Kind, Translucent, RK_SPAN_PATH_MMX>;
+        case RK_SPAN_PATH_3DNOW:
+            return &RKSpanCopyWalk<Depth, Kind, Translucent, RK_SPAN_PATH_3DNOW>;
+        case RK_SPAN_PATH_SSE:
+            return &RKSpanCopyWalk<Depth, Kind, Translucent, RK_SPAN_PATH_SSE>;
+        default:
+            return nullptr;
+        }
+    } else {
+        switch (path) {
+        case RK_SPAN_PATH_PLAIN:
+            return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_PLAIN>;
+        case RK_SPAN_PATH_MMX:
+            return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_MMX>;
+        case RK_SPAN_PATH_3DNOW:
+            return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_3DNOW>;
+        case RK_SPAN_PATH_SSE:
+            return &RKSpanNearestWalk<Depth, Kind, Translucent, RK_SPAN_PATH_SSE>;
+        default:
+            return nullptr;
+        }
     }
 }
 
-template <bool Translucent, int Kind>
+template <bool Copy, bool Translucent, int Kind>
 RKGfxSpanRoutine ByDepth(int path, int depth)
 {
     switch (depth) {
     case 15:
-        return ByPath<Translucent, Kind, 15>(path);
+        return ByPath<Copy, Translucent, Kind, 15>(path);
     case 16:
-        return ByPath<Translucent, Kind, 16>(path);
+        return ByPath<Copy, Translucent, Kind, 16>(path);
     case 24:
-        return ByPath<Translucent, Kind, 24>(path);
+        return ByPath<Copy, Translucent, Kind, 24>(path);
     case 32:
-        return ByPath<Translucent, Kind, 32>(path);
+        return ByPath<Copy, Translucent, Kind, 32>(path);
     default:
         return nullptr;
     }
@@ -50,13 +65,13 @@ RKGfxSpanRoutine RKTextureSpans::Routine(int path, int family, int alphaKind, in
     if (family == RK_TEXTURE_NEAREST) {
         switch (alphaKind) {
         case 0:
-            return ByDepth<false, 0>(path, depth);
+            return ByDepth<false, false, 0>(path, depth);
         case 1:
-            return ByDepth<false, 1>(path, depth);
+            return ByDepth<false, false, 1>(path, depth);
         case 2:
-            return ByDepth<false, 2>(path, depth);
+            return ByDepth<false, false, 2>(path, depth);
         case 3:
-            return ByDepth<false, 3>(path, depth);
+            return ByDepth<false, false, 3>(path, depth);
         default:
             return nullptr;
         }
@@ -64,11 +79,37 @@ RKGfxSpanRoutine RKTextureSpans::Routine(int path, int family, int alphaKind, in
     if (family == RK_TEXTURE_NEAREST_TRANSLUCENT) {
         switch (alphaKind) {
         case 0:
-            return ByDepth<true, 0>(path, depth);
+            return ByDepth<false, true, 0>(path, depth);
         case 1:
-            return ByDepth<true, 1>(path, depth);
+            return ByDepth<false, true, 1>(path, depth);
         default:
             return nullptr; // onto a destination alpha plane: not built yet
+        }
+    }
+    if (family == RK_TEXTURE_COPY) {
+        switch (alphaKind) {
+        case 0:
+            return ByDepth<true, false, 0>(path, depth);
+        case 1:
+            return ByDepth<true, false, 1>(path, depth);
+        case 2:
+            return ByDepth<true, false, 2>(path, depth);
+        case 3:
+            return ByDepth<true, false, 3>(path, depth);
+        default:
+            return nullptr;
+        }
+    }
+    if (family == RK_TEXTURE_COPY_TRANSLUCENT) {
+        switch (alphaKind) {
+        case 0:
+            return ByDepth<true, true, 0>(path, depth);
+        case 1:
+            return ByDepth<true, true, 1>(path, depth);
+        case 2:
+            return ByDepth<true, true, 2>(path, depth);
+        default:
+            return nullptr; // both alpha planes: not built yet
         }
     }
     return nullptr;
@@ -78,7 +119,7 @@ void RKTextureSpans::Register()
 {
     static const int depths[4] = {15, 16, 24, 32};
     for (int path = 0; path < 4; ++path)
-        for (int family : {int(RK_TEXTURE_NEAREST), int(RK_TEXTURE_NEAREST_TRANSLUCENT)})
+        for (int family = RK_TEXTURE_NEAREST; family <= RK_TEXTURE_COPY_TRANSLUCENT; ++family)
             for (int kind = 0; kind < 4; ++kind)
                 for (int column = 0; column < 4; ++column)
                     if (RKGfxSpanRoutine r = Routine(path, family, kind, depths[column]))

@@ -1,36 +1,45 @@
 #pragma once
 // The named texture span routines and their registration in the texture
 // selection table. Nearest texel, opaque: RKSpanNearest_A{0..3}_{depth};
-// translucent: RKSpanNearestTranslucent_A{0,1}_{depth}; a suffix _MMX,
-// _3DNow or _SSE names the processor path (none: plain).
+// translucent: RKSpanNearestTranslucent_A{0,1}_{depth}. One-to-one copies:
+// RKSpanCopy_A{0..3}_{depth}, translucent RKSpanCopyTranslucent_A{0..2}_{depth}.
+// A suffix _MMX, _3DNow or _SSE names the processor path (none: plain).
 #include "rklib2/RKGfxLib2/RKGfxSpanContext.h"
+#include "rklib2/RKGfxLib2/spans/RKSpanCopy.h"
 #include "rklib2/RKGfxLib2/spans/RKSpanNearest.h"
 
-#define RK_SPAN_NEAREST_NAMES(PREFIX, KIND, TRANSLUCENT, DEPTH)                                                      \
+#define RK_SPAN_NAMES(WALK, PREFIX, KIND, TRANSLUCENT, DEPTH)                                                      \
     inline constexpr RKGfxSpanRoutine PREFIX##_A##KIND##_##DEPTH =                                                   \
-        &RKSpanNearestWalk<DEPTH, KIND, TRANSLUCENT, RK_SPAN_PATH_PLAIN>;                                            \
+        &WALK<DEPTH, KIND, TRANSLUCENT, RK_SPAN_PATH_PLAIN>;                                            \
     inline constexpr RKGfxSpanRoutine PREFIX##_A##KIND##_##DEPTH##_MMX =                                             \
-        &RKSpanNearestWalk<DEPTH, KIND, TRANSLUCENT, RK_SPAN_PATH_MMX>;                                              \
+        &WALK<DEPTH, KIND, TRANSLUCENT, RK_SPAN_PATH_MMX>;                                              \
     inline constexpr RKGfxSpanRoutine PREFIX##_A##KIND##_##DEPTH##_3DNow =                                           \
-        &RKSpanNearestWalk<DEPTH, KIND, TRANSLUCENT, RK_SPAN_PATH_3DNOW>;                                            \
+        &WALK<DEPTH, KIND, TRANSLUCENT, RK_SPAN_PATH_3DNOW>;                                            \
     inline constexpr RKGfxSpanRoutine PREFIX##_A##KIND##_##DEPTH##_SSE =                                             \
-        &RKSpanNearestWalk<DEPTH, KIND, TRANSLUCENT, RK_SPAN_PATH_SSE>;
+        &WALK<DEPTH, KIND, TRANSLUCENT, RK_SPAN_PATH_SSE>;
 
-#define RK_SPAN_NEAREST_DEPTHS(PREFIX, KIND, TRANSLUCENT)                                                            \
-    RK_SPAN_NEAREST_NAMES(PREFIX, KIND, TRANSLUCENT, 15)                                                             \
-    RK_SPAN_NEAREST_NAMES(PREFIX, KIND, TRANSLUCENT, 16)                                                             \
-    RK_SPAN_NEAREST_NAMES(PREFIX, KIND, TRANSLUCENT, 24)                                                             \
-    RK_SPAN_NEAREST_NAMES(PREFIX, KIND, TRANSLUCENT, 32)
+#define RK_SPAN_DEPTHS(WALK, PREFIX, KIND, TRANSLUCENT)                                                            \
+    RK_SPAN_NAMES(WALK, PREFIX, KIND, TRANSLUCENT, 15)                                                             \
+    RK_SPAN_NAMES(WALK, PREFIX, KIND, TRANSLUCENT, 16)                                                             \
+    RK_SPAN_NAMES(WALK, PREFIX, KIND, TRANSLUCENT, 24)                                                             \
+    RK_SPAN_NAMES(WALK, PREFIX, KIND, TRANSLUCENT, 32)
 
-RK_SPAN_NEAREST_DEPTHS(RKSpanNearest, 0, false)
-RK_SPAN_NEAREST_DEPTHS(RKSpanNearest, 1, false)
-RK_SPAN_NEAREST_DEPTHS(RKSpanNearest, 2, false)
-RK_SPAN_NEAREST_DEPTHS(RKSpanNearest, 3, false)
-RK_SPAN_NEAREST_DEPTHS(RKSpanNearestTranslucent, 0, true)
-RK_SPAN_NEAREST_DEPTHS(RKSpanNearestTranslucent, 1, true)
+RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearest, 0, false)
+RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearest, 1, false)
+RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearest, 2, false)
+RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearest, 3, false)
+RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearestTranslucent, 0, true)
+RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearestTranslucent, 1, true)
+RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopy, 0, false)
+RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopy, 1, false)
+RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopy, 2, false)
+RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopy, 3, false)
+RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopyTranslucent, 0, true)
+RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopyTranslucent, 1, true)
+RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopyTranslucent, 2, true)
 
-#undef RK_SPAN_NEAREST_DEPTHS
-#undef RK_SPAN_NEAREST_NAMES
+#undef RK_SPAN_DEPTHS
+#undef RK_SPAN_NAMES
 
 class RKTextureSpans {
 public:
@@ -38,6 +47,7 @@ public:
     // slots of families not built stay as they are. Safe to call again.
     static void Register();
     // The routine of one slot, whatever the processor: path 0-3, family
-    // 0 (nearest) or 1 (translucent nearest), alpha kind 0-4, depth.
+    // 0-3 (nearest, translucent nearest, copy, translucent copy), alpha
+    // kind 0-4, depth; null where none is built.
     static RKGfxSpanRoutine Routine(int path, int family, int alphaKind, int depth);
 };
