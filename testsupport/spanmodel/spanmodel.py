@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Independent model of the nearest-texel texture span routines.
+"""Independent model of the nearest-texel and one-to-one texture span routines.
 
 Writes a case file of seeded random spans with the bytes every processor
 path must leave in the destination and its alpha plane. Integer kernels,
@@ -56,13 +56,13 @@ def new_alpha(t, da):
     return t + (((255 - t) * da + 255) >> 8)
 
 
-def composite_plain(depth, d, s, t, da, na):
+def composite_plain(depth, d, s, t, da, na, top_rule=True):
     out = 0
     for i, (mask, sh) in enumerate(FIELDS[depth]):
         total = (s & mask) * t + (255 - t) * (((d & mask) * da) >> 8)
         if na == 255:
             v = total >> 8
-        elif i == 2:
+        elif i == 2 and top_rule:
             v = (total >> 16) * R[na]
         else:
             v = (total * R[na]) >> 16
@@ -269,12 +269,127 @@ def run(c, path):
     return bytes(dest), bytes(dalpha)
 
 
+def run_copy(c, path):
+    """One-to-one walk: the start texel once per span, then along the row,
+    clipped to the clamp rectangle."""
+    depth, bpp = c.depth, BPP[c.depth]
+    dest = bytearray(c.dest)
+    dalpha = bytearray(c.dalpha)
+    lanes = path != 0
+    w = 255 - c.transparency
+    l, t, r, b = c.clamp
+
+    def load(buf, off):
+        return int.from_bytes(buf[off:off + bpp], 'little')
+
+    def store(x, v):
+        dest[(c.destoff + x) * bpp:(c.destoff + x + 1) * bpp] = (v & ((1 << (8 * bpp)) - 1)).to_bytes(bpp, 'little')
+
+    def blend(x, s, k):
+        d = load(dest, (c.destoff + x) * bpp)
+        store(x, blend_lanes(depth, d, s, k) if lanes else blend_plain(depth, d, s, k))
+
+    def comp(x, s, wt):
+        a = dalpha[x]
+        if wt == 255 or a == 0:
+            store(x, s)
+            dalpha[x] = wt
+        elif a == 255:
+            blend(x, s, wt)
+        else:
+            na = new_alpha(wt, a)
+            d = load(dest, (c.destoff + x) * bpp)
+            store(x, composite_lanes(depth, d, s, wt, a, na) if lanes
+                  else composite_plain(depth, d, s, wt, a, na, depth >= 24))
+            dalpha[x] = na
+
+    for x0, x1, kind in c.spans:
+        n = x1 - x0
+        if kind not in (1, 2) or n <= 0:
+            continue
+        off = x0 - c.originx
+        col = int(f32(c.u0 + off * c.du))
+        row = int(f32(c.v0 + off * c.dv))
+        if row < t or row > b:
+            continue
+        for i in range(n):
+            cc = col + i
+            if cc < l or cc > r:
+                continue
+            x = x0 + i
+            h = 255 if kind == 1 else c.cov[x]
+            if h == 0:
+                continue
+            cls = 'full' if kind == 1 else ('run' if h == 255 else 'partial')
+            s = load(c.tex, c.texorigin + row * c.pitch + cc * bpp)
+            q = c.texalpha[c.alphaorigin + row * c.apitch + cc]
+            if c.kind == 0:
+                if not c.translucent:
+                    if cls == 'partial':
+                        blend(x, s, h)
+                    else:
+                        store(x, s)
+                elif cls == 'partial':
+                    k = (h * w) >> 8
+                    if k:
+                        blend(x, s, k)
+                elif w == 255:
+                    store(x, s)
+                elif cls == 'run' or w:
+                    blend(x, s, w)
+            elif c.kind == 1:
+                if not c.translucent:
+                    k = (h * q) >> 8 if cls == 'partial' else q
+                elif cls == 'full':
+                    k = q if w == 255 else (w * q) >> 8
+                elif cls == 'run':
+                    if q == 0:
+                        continue
+                    if q == 255:
+                        if w == 255:
+                            store(x, s)
+                        else:
+                            blend(x, s, w)
+                    else:
+                        blend(x, s, q if w == 255 else (q * w) >> 8)
+                    continue
+                else:
+                    k = (((h * w) >> 8) * q) >> 8
+                if k == 0:
+                    continue
+                if k == 255:
+                    store(x, s)
+                else:
+                    blend(x, s, k)
+            elif c.kind == 2:
+                if not c.translucent:
+                    wt = h if cls == 'partial' else 255
+                elif cls == 'partial':
+                    wt = (h * w) >> 8
+                    if not wt:
+                        continue
+                else:
+                    wt = w
+                    if cls == 'full' and not wt:
+                        continue
+                comp(x, s, wt)
+            else:
+                wt = (h * q) >> 8 if cls == 'partial' else q
+                if wt:
+                    comp(x, s, wt)
+    return bytes(dest), bytes(dalpha)
+
+
 def random_case(rng):
     c = Case()
     c.depth = rng.choice((15, 16, 24, 32))
+    c.copy = rng.random() < 0.4
     c.translucent = rng.random() < 0.35
-    c.kind = rng.choice((0, 1)) if c.translucent else rng.choice((0, 1, 2, 3))
-    c.transparency = rng.randint(1, 255) if c.translucent else 0
+    if c.copy:
+        c.kind = rng.choice((0, 1, 2)) if c.translucent else rng.choice((0, 1, 2, 3))
+    else:
+        c.kind = rng.choice((0, 1)) if c.translucent else rng.choice((0, 1, 2, 3))
+    c.transparency = rng.choice((rng.randint(1, 255), 255, 0 if c.copy else 1)) if c.translucent else 0
     bpp = BPP[c.depth]
     w, h = rng.randint(1, 9), rng.randint(1, 6)
     pad = rng.randint(0, 3)
@@ -308,10 +423,19 @@ def random_case(rng):
     c.spans = spans
     c.originx = rng.randint(-5, width)
     scale = rng.choice((1.0, 0.25, 0.1, 0.3333, 2.0, 0.7))
+    if c.copy and rng.random() < 0.7:
+        scale = 1.0
     c.du = f32(rng.uniform(-1.5, 1.5) * scale)
     c.dv = f32(rng.uniform(-0.5, 0.5) * scale)
     c.u0 = f32(rng.uniform(-3, w + 3))
     c.v0 = f32(rng.uniform(-2, h + 2))
+    if c.copy and spans and rng.random() < 0.8:
+        # Start texels near the clamp rectangle, so most spans draw.
+        c.originx = spans[0][0] + rng.randint(-2, 2)
+        c.u0 = f32(rng.uniform(c.clamp[0] - 2, c.clamp[2] + 1))
+        c.v0 = f32(rng.uniform(c.clamp[1], c.clamp[3] + 0.99))
+        if rng.random() < 0.7:
+            c.du, c.dv = 1.0, 0.0
     return c
 
 
@@ -320,7 +444,8 @@ def hexs(b):
 
 
 def write_case(out, c):
-    out.write('case %d %d %d %d\n' % (c.depth, c.kind, int(c.translucent), c.transparency))
+    family = (2 if c.copy else 0) + int(c.translucent)
+    out.write('case %d %d %d %d\n' % (c.depth, c.kind, family, c.transparency))
     out.write('tex %d %d %s\n' % (c.texorigin, c.pitch, hexs(c.tex)))
     out.write('alpha %d %d %s\n' % (c.alphaorigin, c.apitch, hexs(c.texalpha)))
     out.write('clamp %d %d %d %d\n' % c.clamp)
@@ -330,7 +455,7 @@ def write_case(out, c):
     out.write('coords %d %08x %08x %08x %08x\n' % (c.originx, f32bits(c.u0), f32bits(c.v0), f32bits(c.du),
                                                   f32bits(c.dv)))
     for path in range(4):
-        d, a = run(c, path)
+        d, a = run_copy(c, path) if c.copy else run(c, path)
         out.write('expect %d %s %s\n' % (path, hexs(d), hexs(a)))
 
 

@@ -1,4 +1,4 @@
-// Nearest-texel routines against the independent model's case file: random
+// Nearest-texel and one-to-one routines against the independent model's case file: random
 // spans over odd widths, unaligned starts, zero runs, clamps and bottom-up
 // textures, byte for byte on every processor path.
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ float FromBits(const std::string& s)
 }
 
 struct ModelCase {
-    int depth = 0, kind = 0, translucent = 0, transparency = 0;
+    int depth = 0, kind = 0, family = 0, transparency = 0;
     int texOrigin = 0, pitch = 0, alphaOrigin = 0, alphaPitch = 0, destOffset = 0;
     std::vector<uint8_t> tex, alpha, dest, destAlpha, cov;
     RKRect clamp;
@@ -51,7 +51,7 @@ bool ReadCase(std::istream& in, ModelCase& c)
     if (!std::getline(in, line))
         return false;
     std::istringstream head(line);
-    head >> word >> c.depth >> c.kind >> c.translucent >> c.transparency;
+    head >> word >> c.depth >> c.kind >> c.family >> c.transparency;
     if (word != "case")
         return false;
     auto next = [&](const char* tag) {
@@ -118,7 +118,7 @@ TEST(SpanModel, EveryPathMatchesTheModel)
         for (int path = 0; path < 4; ++path) {
             if (only >= 0 && path != only)
                 continue;
-            RKGfxSpanRoutine r = RKTextureSpans::Routine(path, c.translucent ? 1 : 0, c.kind, c.depth);
+            RKGfxSpanRoutine r = RKTextureSpans::Routine(path, c.family, c.kind, c.depth);
             ASSERT_NE(r, nullptr);
             std::vector<uint8_t> dest = c.dest, destAlpha = c.destAlpha, tex = c.tex, alpha = c.alpha,
                                  cov = c.cov;
@@ -136,7 +136,7 @@ TEST(SpanModel, EveryPathMatchesTheModel)
             RKGfxSpanLine line{cov.data(), 0, spans.data(), int32_t(spans.size()), 0};
             r(&ctx, &line, c.u0, c.v0, &c.du, &c.dv);
             EXPECT_EQ(dest, c.expectDest[path]) << "case " << cases << " path " << path << " depth " << c.depth
-                                                << " kind " << c.kind << " translucent " << c.translucent;
+                                                << " kind " << c.kind << " family " << c.family;
             EXPECT_EQ(destAlpha, c.expectAlpha[path]) << "case " << cases << " path " << path;
         }
     }
