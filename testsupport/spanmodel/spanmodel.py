@@ -462,7 +462,7 @@ def write_case(out, c):
 def main():
     target = sys.argv[1]
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else 20261217
-    count = int(sys.argv[3]) if len(sys.argv) > 3 else 600
+    count = int(sys.argv[3]) if len(sys.argv) > 3 else 1500
     rng = random.Random(seed)
     with open(target, 'w') as out:
         for _ in range(count):
