@@ -3,6 +3,8 @@
 // translucency, processor path and the store sink of the gathering block.
 //   Kind 0: no alpha planes; 1: texture alpha; 2: destination alpha;
 //   3: both (source-over with straight colours).
+//   Kind 5: alpha effect, the destination alpha times a mask; 6: bump map,
+//   the colour channels moved by (M - 128) times the strength (params).
 //   Path 0 plain (per pixel, truncation); 1 MMX (plain walk, lane blends);
 //   2 3DNow! (pairs of single-precision lanes, copies through the gathering
 //   block); 3 SSE (groups of four, nearest-even conversion).
@@ -62,6 +64,7 @@ struct Pixel {
     const RKGfxSpanContext* ctx;
     uint32_t opacity;
     RKWriteCombineBuffer<Sink>* wcb;
+    float strength;
 
     const uint8_t* Texel(int32_t iu, int32_t iv) const
     {
@@ -92,11 +95,53 @@ struct Pixel {
         *da = uint8_t(na);
     }
 
+    // The offset is limited to -255..255 before the conversion (NaN: 0).
+    int32_t BumpOffset(uint32_t m) const
+    {
+        double o = double(int32_t(m) - 128) * double(strength);
+        if (!(o == o))
+            return 0;
+        if (o > 255.0)
+            return 255;
+        if (o < -255.0)
+            return -255;
+        return int32_t(o);
+    }
+    void Bump(uint8_t* dst, uint32_t m) const
+    {
+        int32_t o = BumpOffset(m);
+        if constexpr (Depth == 24 || Depth == 32) {
+            for (int f = 0; f < 3; ++f) {
+                int32_t v = dst[f] + o;
+                dst[f] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        } else {
+            uint32_t p = F::Load(dst), out = 0;
+            for (int f = 0; f < 3; ++f) {
+                int sh = F::L::widen[f];
+                int32_t v = int32_t(F::Field(p, f) << sh) + o;
+                v = v < 0 ? 0 : v > 255 ? 255 : v;
+                out |= (uint32_t(v) >> sh) << F::L::shift[f];
+            }
+            F::Store(dst, out);
+        }
+    }
+
     // c: coverage, 255 on full runs.
     void Draw(int32_t x, int32_t iu, int32_t iv, uint32_t c, bool full) const
     {
         if (!full && c == 0)
             return;
+        if constexpr (Kind == 5) {
+            uint32_t m = TexAlpha(iu, iv);
+            uint8_t* da = ctx->destAlphaRow + x;
+            uint32_t w = full ? m : (m * c) >> 8;
+            *da = uint8_t((*da * w) >> 8);
+            return;
+        } else if constexpr (Kind == 6) {
+            Bump(ctx->destRow + ptrdiff_t(x) * F::bytes, TexAlpha(iu, iv));
+            return;
+        }
         uint8_t* dst = ctx->destRow + ptrdiff_t(x) * F::bytes;
         if constexpr (Kind == 0) {
             if constexpr (Translucent) {
@@ -151,8 +196,8 @@ struct Pixel {
             } else {
                 Composite(dst, tex, c, da);
             }
-        } else {
-            static_assert(Kind == 3 && !Translucent, "unknown kind");
+        } else if constexpr (Kind == 3) {
+            static_assert(!Translucent, "translucent destination-alpha kinds have their own walk");
             uint32_t as = TexAlpha(iu, iv);
             if (!as)
                 return;
@@ -183,7 +228,13 @@ void RKSpanNearestWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, flo
     using namespace RKSpanNearestDetail;
     Sink sink;
     RKWriteCombineBuffer<Sink> wcb(sink);
-    const Pixel<Depth, Kind, Translucent, Path, Sink> px{ctx, uint32_t(255 - ctx->transparency), &wcb};
+    float strength = 0.0f;
+    if constexpr (Kind == 6) {
+        if (!ctx->params)
+            return; // no strength, no effect
+        std::memcpy(&strength, ctx->params, sizeof strength);
+    }
+    const Pixel<Depth, Kind, Translucent, Path, Sink> px{ctx, uint32_t(255 - ctx->transparency), &wcb, strength};
     constexpr bool alphaFirst = Kind == 1 || Kind == 3;
     const float du = *pdu, dv = *pdv;
     const int32_t left = ctx->clamp.left, top = ctx->clamp.top, right = ctx->clamp.right,

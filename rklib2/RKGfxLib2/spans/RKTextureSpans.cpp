@@ -124,4 +124,11 @@ void RKTextureSpans::Register()
                 for (int column = 0; column < 4; ++column)
                     if (RKGfxSpanRoutine r = Routine(path, family, kind, depths[column]))
                         RKGfxSpanSelectors::RegisterTextureRoutine(path, family, kind, column, r);
+    const RKGfxSpanRoutine effects[4] = {RKSpanAlphaEffect, RKSpanAlphaEffect_MMX, RKSpanAlphaEffect_3DNow,
+                                         RKSpanAlphaEffect_SSE};
+    const RKGfxSpanRoutine bumps[4] = {RKSpanBumpMap_15, RKSpanBumpMap_16, RKSpanBumpMap_24, RKSpanBumpMap_32};
+    for (int i = 0; i < 4; ++i) {
+        RKGfxSpanSelectors::RegisterAlphaEffectRoutine(i, effects[i]);
+        RKGfxSpanSelectors::RegisterBumpRoutine(i, bumps[i]);
+    }
 }

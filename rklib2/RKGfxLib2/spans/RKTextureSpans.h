@@ -41,9 +41,21 @@ RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopyTranslucent, 2, true)
 #undef RK_SPAN_DEPTHS
 #undef RK_SPAN_NAMES
 
+// Alpha effect, one per path (the depth plays no part); bump maps, one per
+// destination format, on the plain walk.
+inline constexpr RKGfxSpanRoutine RKSpanAlphaEffect = &RKSpanNearestWalk<32, 5, false, RK_SPAN_PATH_PLAIN>;
+inline constexpr RKGfxSpanRoutine RKSpanAlphaEffect_MMX = &RKSpanNearestWalk<32, 5, false, RK_SPAN_PATH_MMX>;
+inline constexpr RKGfxSpanRoutine RKSpanAlphaEffect_3DNow = &RKSpanNearestWalk<32, 5, false, RK_SPAN_PATH_3DNOW>;
+inline constexpr RKGfxSpanRoutine RKSpanAlphaEffect_SSE = &RKSpanNearestWalk<32, 5, false, RK_SPAN_PATH_SSE>;
+inline constexpr RKGfxSpanRoutine RKSpanBumpMap_15 = &RKSpanNearestWalk<15, 6, false, RK_SPAN_PATH_PLAIN>;
+inline constexpr RKGfxSpanRoutine RKSpanBumpMap_16 = &RKSpanNearestWalk<16, 6, false, RK_SPAN_PATH_PLAIN>;
+inline constexpr RKGfxSpanRoutine RKSpanBumpMap_24 = &RKSpanNearestWalk<24, 6, false, RK_SPAN_PATH_PLAIN>;
+inline constexpr RKGfxSpanRoutine RKSpanBumpMap_32 = &RKSpanNearestWalk<32, 6, false, RK_SPAN_PATH_PLAIN>;
+
 class RKTextureSpans {
 public:
-    // Fills every slot of the built families (all four processor rows);
+    // Fills every slot of the built families (all four processor rows),
+    // the alpha-effect rows and the bump-map formats;
     // slots of families not built stay as they are. Safe to call again.
     static void Register();
     // The routine of one slot, whatever the processor: path 0-3, family
