@@ -171,7 +171,19 @@ def run(c, path):
                 a = texalpha(iu, iv)
                 if a == 0:
                     return
-                m = a if cov == 255 else (a * cov) >> 8
+                if not c.translucent:
+                    m = a if cov == 255 else (a * cov) >> 8
+                elif full:
+                    m = a if opacity == 255 else (a * opacity) >> 8
+                else:
+                    t0 = (cov * opacity) >> 8
+                    if t0 == 0:
+                        return
+                    m = (a * t0) >> 8
+            elif c.translucent:
+                m = opacity if full else (cov * opacity) >> 8
+                if not full and m == 0:
+                    return
             else:
                 m = cov
             s = texel(iu, iv)
@@ -388,7 +400,7 @@ def random_case(rng):
     if c.copy:
         c.kind = rng.choice((0, 1, 2)) if c.translucent else rng.choice((0, 1, 2, 3))
     else:
-        c.kind = rng.choice((0, 1)) if c.translucent else rng.choice((0, 1, 2, 3))
+        c.kind = rng.choice((0, 1, 2, 3))
     c.transparency = rng.choice((rng.randint(1, 255), 255, 0 if c.copy else 1)) if c.translucent else 0
     bpp = BPP[c.depth]
     w, h = rng.randint(1, 9), rng.randint(1, 6)

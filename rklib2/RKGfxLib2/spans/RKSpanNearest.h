@@ -127,6 +127,23 @@ struct Pixel {
         }
     }
 
+    // Weight 255 copies (alpha 255), alpha 0 takes the texel whole (alpha
+    // t), alpha 255 blends, anything else composites.
+    void Over(uint8_t* dst, const uint8_t* tex, uint32_t t, uint8_t* da) const
+    {
+        if (t == 255) {
+            CopyWhole(dst, tex);
+            *da = 255;
+        } else if (*da == 0) {
+            std::memcpy(dst, tex, F::bytes);
+            *da = uint8_t(t);
+        } else if (*da == 255) {
+            Blend(dst, tex, t);
+        } else {
+            Composite(dst, tex, t, da);
+        }
+    }
+
     // c: coverage, 255 on full runs.
     void Draw(int32_t x, int32_t iu, int32_t iv, uint32_t c, bool full) const
     {
@@ -182,39 +199,31 @@ struct Pixel {
             else
                 Blend(dst, Texel(iu, iv), m);
         } else if constexpr (Kind == 2) {
-            static_assert(!Translucent, "translucent destination-alpha kinds have their own walk");
-            uint8_t* da = ctx->destAlphaRow + x;
-            const uint8_t* tex = Texel(iu, iv);
-            if (c == 255) {
-                CopyWhole(dst, tex);
-                *da = 255;
-            } else if (*da == 0) {
-                std::memcpy(dst, tex, F::bytes);
-                *da = uint8_t(c);
-            } else if (*da == 255) {
-                Blend(dst, tex, c);
-            } else {
-                Composite(dst, tex, c, da);
+            uint32_t t = c;
+            if constexpr (Translucent) {
+                t = full ? opacity : (c * opacity) >> 8;
+                if (!full && t == 0)
+                    return;
             }
+            Over(dst, Texel(iu, iv), t, ctx->destAlphaRow + x);
         } else if constexpr (Kind == 3) {
-            static_assert(!Translucent, "translucent destination-alpha kinds have their own walk");
             uint32_t as = TexAlpha(iu, iv);
             if (!as)
                 return;
-            uint32_t m = c == 255 ? as : (as * c) >> 8;
-            uint8_t* da = ctx->destAlphaRow + x;
-            const uint8_t* tex = Texel(iu, iv);
-            if (m == 255) {
-                CopyWhole(dst, tex);
-                *da = 255;
-            } else if (*da == 0) {
-                std::memcpy(dst, tex, F::bytes);
-                *da = uint8_t(m);
-            } else if (*da == 255) {
-                Blend(dst, tex, m);
+            uint32_t m;
+            if constexpr (Translucent) {
+                if (full) {
+                    m = opacity == 255 ? as : (as * opacity) >> 8;
+                } else {
+                    uint32_t t0 = (c * opacity) >> 8;
+                    if (!t0)
+                        return;
+                    m = (as * t0) >> 8;
+                }
             } else {
-                Composite(dst, tex, m, da);
+                m = c == 255 ? as : (as * c) >> 8;
             }
+            Over(dst, Texel(iu, iv), m, ctx->destAlphaRow + x);
         }
     }
 };

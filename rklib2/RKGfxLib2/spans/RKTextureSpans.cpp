@@ -82,8 +82,12 @@ RKGfxSpanRoutine RKTextureSpans::Routine(int path, int family, int alphaKind, in
             return ByDepth<false, true, 0>(path, depth);
         case 1:
             return ByDepth<false, true, 1>(path, depth);
+        case 2:
+            return ByDepth<false, true, 2>(path, depth);
+        case 3:
+            return ByDepth<false, true, 3>(path, depth);
         default:
-            return nullptr; // onto a destination alpha plane: not built yet
+            return nullptr;
         }
     }
     if (family == RK_TEXTURE_COPY) {

@@ -1,7 +1,7 @@
 #pragma once
 // The named texture span routines and their registration in the texture
 // selection table. Nearest texel, opaque: RKSpanNearest_A{0..3}_{depth};
-// translucent: RKSpanNearestTranslucent_A{0,1}_{depth}. One-to-one copies:
+// translucent: RKSpanNearestTranslucent_A{0..3}_{depth}. One-to-one copies:
 // RKSpanCopy_A{0..3}_{depth}, translucent RKSpanCopyTranslucent_A{0..2}_{depth}.
 // A suffix _MMX, _3DNow or _SSE names the processor path (none: plain).
 #include "rklib2/RKGfxLib2/RKGfxSpanContext.h"
@@ -30,6 +30,8 @@ RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearest, 2, false)
 RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearest, 3, false)
 RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearestTranslucent, 0, true)
 RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearestTranslucent, 1, true)
+RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearestTranslucent, 2, true)
+RK_SPAN_DEPTHS(RKSpanNearestWalk, RKSpanNearestTranslucent, 3, true)
 RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopy, 0, false)
 RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopy, 1, false)
 RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopy, 2, false)

@@ -360,6 +360,88 @@ TEST_P(TextureSpanPath, TransparentLastTexelOfAnOddRun)
     }
 }
 
+TEST_P(TextureSpanPath, TranslucentOntoDestinationAlpha)
+{
+    const int path = GetParam();
+    const bool plain = path == RK_SPAN_PATH_PLAIN;
+    struct Case {
+        int depth, kind, t, c; // c 0: a full run
+        uint8_t ta, a;
+        uint32_t s, d, plainOut, laneOut;
+        int newAlpha;
+    } cases[] = {
+        // Kind 2, translucency 0 under coverage 255: t 254.
+        {24, 2, 0, 255, 255, 255, 0xFFFFFF, 0, 0xFDFDFD, 0xFDFDFD, 255},
+        {24, 2, 0, 255, 255, 0, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 254},
+        // Full run at translucency 255: t 0 is still composited.
+        {32, 2, 255, 0, 255, 100, 0, 18u << 16 | 52u << 8 | 86u, 17u << 16 | 51u << 8 | 84u,
+         16u << 16 | 48u << 8 | 84u, 100},
+        // t 191 over 128, red over blue.
+        {32, 2, 64, 0, 255, 128, 0xFF0000, 0xFF, 217u << 16 | 36u, 216u << 16 | 36u, 223},
+        {15, 2, 254, 0, 255, 1, 0x7FFF, 0x7FFF, 0u << 10 | 27u << 5 | 15u, 15u * 0x421u, 2},
+        {24, 2, 127, 0, 255, 254, 0xFFFFFF, 0xFFFFFF, 0xFDFDFD, 0xFCFCFC, 255},
+        {24, 2, 127, 0, 255, 128, 0xFFFFFF, 0, 0xA9A9A9, 0xA8A8A8, 192},
+        // Kind 3: translucency 0 and texel alpha 255 under coverage 255: t 253.
+        {24, 3, 0, 255, 255, 0, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 253},
+        // t 0 from a texel alpha of 2 is still composited.
+        {24, 3, 128, 255, 2, 100, 0xFFFFFF, 0x646464, 0x636363, 0x606060, 100},
+        {24, 3, 128, 255, 0, 100, 0xFFFFFF, 0x646464, 0x646464, 0x646464, 100},
+    };
+    for (const Case& k : cases) {
+        SpanRig rig(k.depth);
+        rig.FillTexture(k.s);
+        rig.FillDest(k.d);
+        std::fill(rig.texAlpha.begin(), rig.texAlpha.end(), k.ta);
+        rig.destAlpha[0] = k.a;
+        rig.ctx.transparency = uint8_t(k.t);
+        rig.spans = {{0, 1, k.c ? 2 : 1}};
+        rig.coverage[0] = uint8_t(k.c);
+        rig.Run(Translucent(path, k.kind, k.depth), 0.0f, 0.0f, 1.0f, 0.0f);
+        EXPECT_EQ(rig.Dest(0), plain ? k.plainOut : k.laneOut)
+            << "depth " << k.depth << " kind " << k.kind << " T " << k.t << " c " << k.c << " A " << int(k.a);
+        EXPECT_EQ(rig.destAlpha[0], k.newAlpha) << "depth " << k.depth << " kind " << k.kind << " T " << k.t;
+    }
+    // Alpha 255 at 32 bits: the lane blend keeps byte 3.
+    SpanRig keep(32);
+    keep.FillTexture(0xFFFFFF);
+    keep.FillDest(0x5A000000);
+    keep.destAlpha[0] = 255;
+    keep.ctx.transparency = 127;
+    keep.spans = {{0, 1, 1}};
+    keep.Run(Translucent(path, 2, 32), 0.0f, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(keep.Dest(0), (plain ? 0u : 0x5A000000u) | 0x7F7F7F);
+}
+
+TEST_P(TextureSpanPath, TranslucentSampling)
+{
+    const int path = GetParam();
+    // u 0.6, du 1: SSE samples columns 1-4, the others 0-3.
+    SpanRig rig = ColumnRig();
+    rig.ctx.transparency = 0;
+    std::fill(rig.destAlpha.begin(), rig.destAlpha.end(), 0);
+    rig.spans = {{0, 4, 1}};
+    rig.Run(Translucent(path, 2, 32), 0.6f, 0.0f, 1.0f, 0.0f);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(SampledColumn(rig, x), x + (path == RK_SPAN_PATH_SSE ? 1 : 0));
+    // du 0.1 over 60 px: the pair stepping reaches columns 3 and 4 at pixels
+    // 30 and 40 where the per-pixel sum is still in 2 and 3.
+    SpanRig wide = ColumnRig();
+    wide.coverage.assign(64, 0);
+    wide.destAlpha.assign(64, 0);
+    wide.dest.assign(64 * 4 + 16, 0);
+    wide.ctx.destRow = wide.dest.data();
+    wide.ctx.destAlphaRow = wide.destAlpha.data();
+    wide.spans = {{0, 60, 1}};
+    wide.Run(Translucent(path, 2, 32), 0.0f, 0.0f, 0.1f, 0.0f);
+    if (path == RK_SPAN_PATH_3DNOW) {
+        EXPECT_EQ(SampledColumn(wide, 30), 3);
+        EXPECT_EQ(SampledColumn(wide, 40), 4);
+    } else if (path != RK_SPAN_PATH_SSE) {
+        EXPECT_EQ(SampledColumn(wide, 30), 2);
+        EXPECT_EQ(SampledColumn(wide, 40), 3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, TextureSpanPath, ::testing::Range(0, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return kPathNames[info.param]; });
 
@@ -445,6 +527,32 @@ TEST(TextureSpanGathering, InterruptedCopiesFlushFirst)
     EXPECT_EQ(records[1].offset, 12u); // the fourth, left over at the end
     EXPECT_EQ(records[1].size, 4u);
     EXPECT_FALSE(records[1].nonTemporal);
+    g_records = nullptr;
+}
+
+TEST(TextureSpanGathering, TranslucentBothPlanesCopiesOnlyOpaqueTexels)
+{
+    SpanRig rig = ColumnRig(32);
+    const uint8_t alphas[4] = {255, 255, 128, 255};
+    std::copy(alphas, alphas + 4, rig.texAlpha.begin());
+    std::vector<StoreRecord> records;
+    g_records = &records;
+    alignas(64) static uint8_t dest[64];
+    std::memset(dest, 0, sizeof dest);
+    rig.ctx.destRow = dest;
+    rig.ctx.transparency = 0;
+    std::fill(rig.destAlpha.begin(), rig.destAlpha.end(), 128);
+    g_recordBase = reinterpret_cast<uintptr_t>(dest);
+    rig.spans = {{0, 4, 1}};
+    rig.Run(&RKSpanNearestWalk<32, 3, true, RK_SPAN_PATH_3DNOW, RecordingSink>, 0.0f, 0.0f, 1.0f, 0.0f);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].offset, 0u);
+    EXPECT_EQ(records[0].size, 8u);
+    EXPECT_TRUE(records[0].nonTemporal);
+    EXPECT_EQ(records[1].offset, 12u);
+    EXPECT_EQ(records[1].size, 4u);
+    EXPECT_FALSE(records[1].nonTemporal);
+    EXPECT_EQ(rig.destAlpha[2], 192);
     g_records = nullptr;
 }
 
