@@ -312,7 +312,7 @@ def run_copy(c, path):
             na = new_alpha(wt, a)
             d = load(dest, (c.destoff + x) * bpp)
             store(x, composite_lanes(depth, d, s, wt, a, na) if lanes
-                  else composite_plain(depth, d, s, wt, a, na, depth >= 24))
+                  else composite_plain(depth, d, s, wt, a, na, depth >= 24 or (c.kind == 3 and c.translucent)))
             dalpha[x] = na
 
     for x0, x1, kind in c.spans:
@@ -385,9 +385,20 @@ def run_copy(c, path):
                     if cls == 'full' and not wt:
                         continue
                 comp(x, s, wt)
-            else:
+            elif not c.translucent:
                 wt = (h * q) >> 8 if cls == 'partial' else q
                 if wt:
+                    comp(x, s, wt)
+            else:
+                if cls == 'full':
+                    wt = q if w == 255 else (q * w) >> 8
+                elif cls == 'run':
+                    if q == 0:
+                        continue
+                    wt = w if q == 255 else (q if w == 255 else (q * w) >> 8)
+                else:
+                    wt = (q * ((h * w) >> 8)) >> 8
+                if wt or cls == 'run':
                     comp(x, s, wt)
     return bytes(dest), bytes(dalpha)
 
@@ -398,7 +409,7 @@ def random_case(rng):
     c.copy = rng.random() < 0.4
     c.translucent = rng.random() < 0.35
     if c.copy:
-        c.kind = rng.choice((0, 1, 2)) if c.translucent else rng.choice((0, 1, 2, 3))
+        c.kind = rng.choice((0, 1, 2, 3))
     else:
         c.kind = rng.choice((0, 1, 2, 3))
     c.transparency = rng.choice((rng.randint(1, 255), 255, 0 if c.copy else 1)) if c.translucent else 0

@@ -43,8 +43,10 @@ struct CopyPixel {
         uint32_t d = F::Load(dst), s = F::Load(tex);
         F::Store(dst, lanes ? F::BlendLanes(d, s, k) : F::BlendPlain(d, s, k));
     }
-    // Copy, blend or over, in that order; the 15- and 16-bit top field
-    // divides like the others here.
+    // Copy, blend or over, in that order. Over the plain path, the 15- and
+    // 16-bit top field divides like the others except with both planes
+    // translucent.
+    static constexpr bool topRuleAtAllDepths = Kind == 3 && Translucent;
     static void Composite(uint8_t* dst, const uint8_t* tex, uint32_t s, uint8_t* da)
     {
         uint32_t a = *da;
@@ -57,7 +59,7 @@ struct CopyPixel {
             uint32_t na = F::NewAlpha(s, a);
             uint32_t d = F::Load(dst), t = F::Load(tex);
             F::Store(dst, lanes ? F::CompositeLanes(d, t, s, a, na)
-                                : F::CompositePlain(d, t, s, a, na, Depth >= 24));
+                                : F::CompositePlain(d, t, s, a, na, topRuleAtAllDepths || Depth >= 24));
             *da = uint8_t(na);
         }
     }
@@ -127,11 +129,27 @@ struct CopyPixel {
                 Composite(dst, tex, s, da);
             }
         } else {
-            static_assert(Kind == 3 && !Translucent, "the translucent kind 3 has its own walk");
+            static_assert(Kind == 3, "unknown kind");
             uint32_t q = *ta;
-            uint32_t s = pc == kPartial ? (h * q) >> 8 : q;
-            if (!s)
-                return;
+            uint32_t s;
+            if constexpr (!Translucent) {
+                s = pc == kPartial ? (h * q) >> 8 : q;
+                if (!s)
+                    return;
+            } else if (pc == kFull) {
+                s = w == 255 ? q : (q * w) >> 8;
+                if (!s)
+                    return;
+            } else if (pc == kRun) {
+                // Composited even when the weight comes out 0.
+                if (!q)
+                    return;
+                s = q == 255 ? w : w == 255 ? q : (q * w) >> 8;
+            } else {
+                s = (q * ((h * w) >> 8)) >> 8;
+                if (!s)
+                    return;
+            }
             if (s == 255) {
                 Copy(dst, tex);
                 *da = 255;

@@ -112,8 +112,10 @@ RKGfxSpanRoutine RKTextureSpans::Routine(int path, int family, int alphaKind, in
             return ByDepth<true, true, 1>(path, depth);
         case 2:
             return ByDepth<true, true, 2>(path, depth);
+        case 3:
+            return ByDepth<true, true, 3>(path, depth);
         default:
-            return nullptr; // both alpha planes: not built yet
+            return nullptr;
         }
     }
     return nullptr;

@@ -2,7 +2,7 @@
 // The named texture span routines and their registration in the texture
 // selection table. Nearest texel, opaque: RKSpanNearest_A{0..3}_{depth};
 // translucent: RKSpanNearestTranslucent_A{0..3}_{depth}. One-to-one copies:
-// RKSpanCopy_A{0..3}_{depth}, translucent RKSpanCopyTranslucent_A{0..2}_{depth}.
+// RKSpanCopy_A{0..3}_{depth}, translucent RKSpanCopyTranslucent_A{0..3}_{depth}.
 // A suffix _MMX, _3DNow or _SSE names the processor path (none: plain).
 #include "rklib2/RKGfxLib2/RKGfxSpanContext.h"
 #include "rklib2/RKGfxLib2/spans/RKSpanCopy.h"
@@ -39,6 +39,7 @@ RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopy, 3, false)
 RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopyTranslucent, 0, true)
 RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopyTranslucent, 1, true)
 RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopyTranslucent, 2, true)
+RK_SPAN_DEPTHS(RKSpanCopyWalk, RKSpanCopyTranslucent, 3, true)
 
 #undef RK_SPAN_DEPTHS
 #undef RK_SPAN_NAMES
@@ -53,6 +54,16 @@ inline constexpr RKGfxSpanRoutine RKSpanBumpMap_15 = &RKSpanNearestWalk<15, 6, f
 inline constexpr RKGfxSpanRoutine RKSpanBumpMap_16 = &RKSpanNearestWalk<16, 6, false, RK_SPAN_PATH_PLAIN>;
 inline constexpr RKGfxSpanRoutine RKSpanBumpMap_24 = &RKSpanNearestWalk<24, 6, false, RK_SPAN_PATH_PLAIN>;
 inline constexpr RKGfxSpanRoutine RKSpanBumpMap_32 = &RKSpanNearestWalk<32, 6, false, RK_SPAN_PATH_PLAIN>;
+
+// The translucent copies with both alpha planes under their own names.
+inline constexpr RKGfxSpanRoutine RKGfxTexSpanCopyTranslucentAlpha15 = RKSpanCopyTranslucent_A3_15;
+inline constexpr RKGfxSpanRoutine RKGfxTexSpanCopyTranslucentAlpha16 = RKSpanCopyTranslucent_A3_16;
+inline constexpr RKGfxSpanRoutine RKGfxTexSpanCopyTranslucentAlpha24 = RKSpanCopyTranslucent_A3_24;
+inline constexpr RKGfxSpanRoutine RKGfxTexSpanCopyTranslucentAlpha32 = RKSpanCopyTranslucent_A3_32;
+inline constexpr RKGfxSpanRoutine RKGfxTexSpanCopyTranslucentAlpha15MMX = RKSpanCopyTranslucent_A3_15_MMX;
+inline constexpr RKGfxSpanRoutine RKGfxTexSpanCopyTranslucentAlpha16MMX = RKSpanCopyTranslucent_A3_16_MMX;
+inline constexpr RKGfxSpanRoutine RKGfxTexSpanCopyTranslucentAlpha24MMX = RKSpanCopyTranslucent_A3_24_MMX;
+inline constexpr RKGfxSpanRoutine RKGfxTexSpanCopyTranslucentAlpha32MMX = RKSpanCopyTranslucent_A3_32_MMX;
 
 class RKTextureSpans {
 public:

@@ -321,6 +321,45 @@ TEST_P(CopySpanPath, TranslucentDestinationAlpha)
     EXPECT_EQ(zero.destAlpha[0], 253);
 }
 
+TEST_P(CopySpanPath, TranslucentBothAlphaPlanes)
+{
+    const int path = GetParam();
+    const bool plain = path == 0;
+    struct Case {
+        int depth, t, c; // c 0: a full span
+        uint8_t ta, a;
+        uint32_t s, d, plainOut, laneOut;
+        int newAlpha;
+    } cases[] = {
+        {32, 0, 0, 128, 128, 0xFF0000, 0xFF, 169u << 16 | 83u, 168u << 16 | 80u, 192},
+        {32, 0, 0, 100, 255, 0x12FF8040, 0xAB204080, 119u << 16 | 89u << 8 | 103u,
+         0xAB000000u | 119u << 16 | 89u << 8 | 103u, 255},
+        {16, 0, 0, 200, 254, 31u << 11, 63u << 5, 24u << 11 | 13u << 5, 24u << 11 | 13u << 5, 255},
+        {24, 0, 0, 1, 1, 0, 0xFFFFFF, 126u << 16 | 126u << 8, 0, 2},
+        {24, 0, 0, 128, 128, 0xFFFFFF, 0xFFFFFF, 254u << 16 | 254u << 8 | 253u, 0xFCFCFC, 192},
+        {15, 0, 0, 255, 77, 0xFFFF, 0, 0xFFFF, 0xFFFF, 255},
+        // Translucency 255: full spans untouched, runs of 255 composite with 0.
+        {24, 255, 0, 255, 100, 0xFFFFFF, 0x102030, 0x102030, 0x102030, 100},
+        {24, 255, 255, 255, 0, 0xFFFFFF, 0x102030, 0xFFFFFF, 0xFFFFFF, 0},
+        {24, 200, 255, 4, 0, 0x445566, 0, 0x445566, 0x445566, 0},
+        {24, 200, 0, 4, 0, 0x445566, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SpanRig rig(k.depth);
+        rig.FillTexture(k.s);
+        rig.FillDest(k.d);
+        std::fill(rig.texAlpha.begin(), rig.texAlpha.end(), k.ta);
+        rig.destAlpha[0] = k.a;
+        rig.ctx.transparency = uint8_t(k.t);
+        One(rig, CopyT(path, 3, k.depth), k.c ? k.c : 255, k.c == 0);
+        EXPECT_EQ(rig.Dest(0), plain ? k.plainOut : k.laneOut)
+            << "depth " << k.depth << " T " << k.t << " c " << k.c << " ta " << int(k.ta) << " A " << int(k.a);
+        EXPECT_EQ(rig.destAlpha[0], k.newAlpha) << "depth " << k.depth << " T " << k.t << " c " << k.c;
+    }
+    EXPECT_EQ(RKGfxTexSpanCopyTranslucentAlpha24, CopyT(0, 3, 24));
+    EXPECT_EQ(RKGfxTexSpanCopyTranslucentAlpha32MMX, CopyT(1, 4, 32));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, CopySpanPath, ::testing::Range(0, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return kCopyPathNames[info.param]; });
 
