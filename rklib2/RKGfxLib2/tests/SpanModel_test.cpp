@@ -16,13 +16,16 @@
 
 namespace {
 
+int Nibble(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
 std::vector<uint8_t> FromHex(const std::string& s)
 {
     std::vector<uint8_t> out;
     if (s == "-")
         return out;
+    out.reserve(s.size() / 2);
     for (size_t i = 0; i + 1 < s.size(); i += 2)
-        out.push_back(uint8_t(std::stoul(s.substr(i, 2), nullptr, 16)));
+        out.push_back(uint8_t(Nibble(s[i]) << 4 | Nibble(s[i + 1])));
     return out;
 }
 
