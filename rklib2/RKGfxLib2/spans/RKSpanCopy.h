@@ -198,6 +198,12 @@ void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float 
         uint8_t* dst = ctx->destRow + x * F::bytes;
         uint8_t* da = (Kind == 2 || Kind == 3) ? ctx->destAlphaRow + x : nullptr;
         const uint8_t* cov = span.kind == 2 ? line->CoverageAt(int32_t(x)) : nullptr;
+        if constexpr (Kind == 0 && !Translucent) {
+            if (!cov) { // a full span is one row copy
+                std::memcpy(dst, tex, size_t(last - first) * F::bytes);
+                continue;
+            }
+        }
         for (ptrdiff_t i = 0; i < ptrdiff_t(last - first); ++i) {
             PixelClass pc = kFull;
             uint32_t h = 255;
