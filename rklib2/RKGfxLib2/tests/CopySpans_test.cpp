@@ -16,8 +16,8 @@ namespace {
 
 const char* const kCopyPathNames[4] = {"Plain", "MMX", "3DNow", "SSE"};
 
-RKGfxSpanRoutine Copy(int path, int kind, int depth) { return RKTextureSpans::Routine(path, RK_TEXTURE_COPY, kind, depth); }
-RKGfxSpanRoutine CopyT(int path, int kind, int depth)
+RKGfxSpanRoutine CopyRoutine(int path, int kind, int depth) { return RKTextureSpans::Routine(path, RK_TEXTURE_COPY, kind, depth); }
+RKGfxSpanRoutine CopyTranslucentRoutine(int path, int kind, int depth)
 {
     return RKTextureSpans::Routine(path, RK_TEXTURE_COPY_TRANSLUCENT, kind, depth);
 }
@@ -26,14 +26,14 @@ class CopySpanPath : public ::testing::TestWithParam<int> {};
 
 // One pixel at x = 0: coverage 255 in a full span when full, else that
 // coverage byte in a coverage span (255 then forms a run).
-void One(SpanRig& rig, RKGfxSpanRoutine r, int c, bool full)
+void DrawFirstPixel(SpanRig& rig, RKGfxSpanRoutine r, int c, bool full)
 {
     rig.spans = {{0, 1, full ? 1 : 2}};
     rig.coverage[0] = uint8_t(c);
     rig.Run(r, 0.0f, 0.0f, 1.0f, 0.0f);
 }
 
-uint32_t Grey(int depth, uint32_t v) { return depth == 15 ? v * 0x421u : v * 0x010101u; }
+uint32_t GreyPixel(int depth, uint32_t v) { return depth == 15 ? v * 0x421u : v * 0x010101u; }
 
 TEST_P(CopySpanPath, WalkAlongTheRow)
 {
@@ -49,7 +49,7 @@ TEST_P(CopySpanPath, WalkAlongTheRow)
     rig.coverage[6] = 255;
     rig.coverage[7] = 0;
     rig.coverage[8] = 255;
-    rig.Run(Copy(path, 0, 32), -0.75f, 2.99f, 0.5f, 0.0f);
+    rig.Run(CopyRoutine(path, 0, 32), -0.75f, 2.99f, 0.5f, 0.0f);
     EXPECT_EQ(rig.Dest(1), 0x201u);
     EXPECT_EQ(rig.Dest(2), 0x202u);
     EXPECT_EQ(rig.Dest(3), 0x203u);
@@ -67,7 +67,7 @@ TEST_P(CopySpanPath, ClippedToTheClampRectangle)
     rig.FillDest(0xEEEE);
     rig.ctx.clamp = RKRect(2, 0, 5, 0);
     rig.spans = {{0, 10, 1}};
-    rig.Run(Copy(path, 0, 16), 0.0f, 0.0f, 1.0f, 0.0f);
+    rig.Run(CopyRoutine(path, 0, 16), 0.0f, 0.0f, 1.0f, 0.0f);
     for (int x = 0; x < 12; ++x)
         EXPECT_EQ(rig.Dest(x), (x >= 2 && x <= 5) ? uint32_t(x + 1) : 0xEEEEu) << x;
     // A row outside, a NaN or an infinite start reads nothing outside.
@@ -76,16 +76,16 @@ TEST_P(CopySpanPath, ClippedToTheClampRectangle)
         r2.ctx.clamp = RKRect(0, 0, 3, 0);
         r2.FillDest(0xEEEE);
         r2.spans = {{0, 8, 1}};
-        r2.Run(Copy(path, 0, 16), 0.0f, v, 1.0f, 0.0f);
+        r2.Run(CopyRoutine(path, 0, 16), 0.0f, v, 1.0f, 0.0f);
         EXPECT_EQ(r2.Dest(0), 0xEEEEu);
     }
     SpanRig r3(16);
     r3.ctx.clamp = RKRect(0, 0, 3, 0);
     r3.spans = {{0, 8, 1}};
     r3.FillDest(0xEEEE);
-    r3.Run(Copy(path, 0, 16), std::numeric_limits<float>::infinity(), 0.0f, 1.0f, 0.0f);
+    r3.Run(CopyRoutine(path, 0, 16), std::numeric_limits<float>::infinity(), 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(r3.Dest(0), 0xEEEEu);
-    r3.Run(Copy(path, 0, 16), std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, 0.0f);
+    r3.Run(CopyRoutine(path, 0, 16), std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(r3.Dest(0), 0u); // the lower bound
     EXPECT_EQ(r3.Dest(4), 0xEEEEu);
 }
@@ -96,20 +96,20 @@ TEST_P(CopySpanPath, PlainTextureBlend)
     SpanRig a(15);
     a.FillTexture(0);
     a.FillDest(0x7FFF);
-    One(a, Copy(path, 0, 15), 1, false);
-    EXPECT_EQ(a.Dest(0), Grey(15, 30));
+    DrawFirstPixel(a, CopyRoutine(path, 0, 15), 1, false);
+    EXPECT_EQ(a.Dest(0), GreyPixel(15, 30));
     SpanRig b(15);
     b.FillTexture(0xFFFF);
-    One(b, Copy(path, 0, 15), 254, false);
-    EXPECT_EQ(b.Dest(0), Grey(15, 30)); // bit 15 clear after a blend
+    DrawFirstPixel(b, CopyRoutine(path, 0, 15), 254, false);
+    EXPECT_EQ(b.Dest(0), GreyPixel(15, 30)); // bit 15 clear after a blend
     SpanRig c(15);
     c.FillTexture(0xFFFF);
-    One(c, Copy(path, 0, 15), 255, false);
+    DrawFirstPixel(c, CopyRoutine(path, 0, 15), 255, false);
     EXPECT_EQ(c.Dest(0), 0xFFFFu);
     SpanRig d(32);
     d.FillTexture(0x11FFFFFF);
     d.FillDest(0x22000000);
-    One(d, Copy(path, 0, 32), 254, false);
+    DrawFirstPixel(d, CopyRoutine(path, 0, 32), 254, false);
     EXPECT_EQ(d.Dest(0), (path == 0 ? 0u : 0x22000000u) | 0xFDFDFD);
 }
 
@@ -129,7 +129,7 @@ TEST_P(CopySpanPath, TextureAlphaWeights)
         SpanRig rig(24);
         rig.FillTexture(0xFFFFFF);
         std::fill(rig.texAlpha.begin(), rig.texAlpha.end(), k.a);
-        One(rig, Copy(path, 1, 24), k.c, k.full);
+        DrawFirstPixel(rig, CopyRoutine(path, 1, 24), k.c, k.full);
         EXPECT_EQ(rig.Dest(0), k.expect) << "c " << k.c << " a " << int(k.a);
     }
 }
@@ -143,27 +143,27 @@ TEST_P(CopySpanPath, DestinationAlphaComposite)
         uint32_t s, d, plainOut, laneOut;
         int newAlpha;
     } cases[] = {
-        {24, 128, 128, Grey(24, 200), Grey(24, 40), Grey(24, 146), Grey(24, 144), 192},
-        {24, 128, 128, 0xFFFFFF, 0, Grey(24, 169), Grey(24, 168), 192},
-        {32, 128, 128, 0xFFFFFF, 0, Grey(24, 169), Grey(24, 168), 192},
-        {15, 128, 128, 0x7FFF, 0, Grey(15, 20), Grey(15, 20), 192},
+        {24, 128, 128, GreyPixel(24, 200), GreyPixel(24, 40), GreyPixel(24, 146), GreyPixel(24, 144), 192},
+        {24, 128, 128, 0xFFFFFF, 0, GreyPixel(24, 169), GreyPixel(24, 168), 192},
+        {32, 128, 128, 0xFFFFFF, 0, GreyPixel(24, 169), GreyPixel(24, 168), 192},
+        {15, 128, 128, 0x7FFF, 0, GreyPixel(15, 20), GreyPixel(15, 20), 192},
         {16, 128, 128, 0xFFFF, 0, 20u | 41u << 5 | 20u << 11, 20u | 41u << 5 | 20u << 11, 192},
-        {24, 200, 254, Grey(24, 200), Grey(24, 40), Grey(24, 164), Grey(24, 164), 255},
-        {24, 200, 254, 0xFFFFFF, 0, Grey(24, 199), Grey(24, 196), 255},
-        {15, 200, 254, 0xFFFF, 0, Grey(15, 24), Grey(15, 24), 255},
-        {24, 1, 254, Grey(24, 200), Grey(24, 40), 40u << 16 | 40u << 8 | 39u, Grey(24, 40), 254},
-        {15, 16, 16, 0x7FFF, 0, Grey(15, 15), Grey(15, 15), 31},
-        {15, 1, 1, 0x7FFF, 0, Grey(15, 15), Grey(15, 15), 2},
+        {24, 200, 254, GreyPixel(24, 200), GreyPixel(24, 40), GreyPixel(24, 164), GreyPixel(24, 164), 255},
+        {24, 200, 254, 0xFFFFFF, 0, GreyPixel(24, 199), GreyPixel(24, 196), 255},
+        {15, 200, 254, 0xFFFF, 0, GreyPixel(15, 24), GreyPixel(15, 24), 255},
+        {24, 1, 254, GreyPixel(24, 200), GreyPixel(24, 40), 40u << 16 | 40u << 8 | 39u, GreyPixel(24, 40), 254},
+        {15, 16, 16, 0x7FFF, 0, GreyPixel(15, 15), GreyPixel(15, 15), 31},
+        {15, 1, 1, 0x7FFF, 0, GreyPixel(15, 15), GreyPixel(15, 15), 2},
         {16, 1, 1, 0xFFFF, 0, 15u | 31u << 5 | 15u << 11, 15u | 31u << 5 | 15u << 11, 2},
-        {24, 128, 255, Grey(24, 200), Grey(24, 40), Grey(24, 120), Grey(24, 120), 255},
-        {24, 128, 0, Grey(24, 200), Grey(24, 40), Grey(24, 200), Grey(24, 200), 128},
+        {24, 128, 255, GreyPixel(24, 200), GreyPixel(24, 40), GreyPixel(24, 120), GreyPixel(24, 120), 255},
+        {24, 128, 0, GreyPixel(24, 200), GreyPixel(24, 40), GreyPixel(24, 200), GreyPixel(24, 200), 128},
     };
     for (const Case& k : cases) {
         SpanRig rig(k.depth);
         rig.FillTexture(k.s);
         rig.FillDest(k.d);
         rig.destAlpha[0] = uint8_t(k.a);
-        One(rig, Copy(path, 2, k.depth), k.c, false);
+        DrawFirstPixel(rig, CopyRoutine(path, 2, k.depth), k.c, false);
         EXPECT_EQ(rig.Dest(0), plain ? k.plainOut : k.laneOut) << "depth " << k.depth << " c " << k.c << " a " << k.a;
         EXPECT_EQ(rig.destAlpha[0], k.newAlpha) << "depth " << k.depth << " c " << k.c << " a " << k.a;
     }
@@ -174,14 +174,14 @@ TEST_P(CopySpanPath, DestinationAlphaComposite)
         rig.FillTexture(0x11FFFFFF);
         rig.FillDest(0x22000000);
         rig.destAlpha[0] = uint8_t(a);
-        One(rig, Copy(path, 2, 32), 128, false);
+        DrawFirstPixel(rig, CopyRoutine(path, 2, 32), 128, false);
         uint32_t fourth = rig.Dest(0) >> 24;
         EXPECT_EQ(fourth, a == 255 ? (plain ? 0u : 0x22u) : a == 128 ? 0u : 0x11u) << a;
     }
     SpanRig full(32);
     full.FillTexture(0x11FFFFFF);
     full.destAlpha[0] = 77;
-    One(full, Copy(path, 2, 32), 0, true);
+    DrawFirstPixel(full, CopyRoutine(path, 2, 32), 0, true);
     EXPECT_EQ(full.Dest(0), 0x11FFFFFFu);
     EXPECT_EQ(full.destAlpha[0], 255);
 }
@@ -197,25 +197,25 @@ TEST_P(CopySpanPath, BothAlphaPlanes)
     std::fill(rig.destAlpha.begin(), rig.destAlpha.end(), 128);
     rig.spans = {{0, 8, 2}};
     std::fill(rig.coverage.begin(), rig.coverage.begin() + 8, 255);
-    rig.Run(Copy(path, 3, 24), 0.0f, 0.0f, 1.0f, 0.0f);
+    rig.Run(CopyRoutine(path, 3, 24), 0.0f, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(rig.Dest(0), 0u);
     EXPECT_EQ(rig.destAlpha[1], 128);
     for (int x = 2; x < 7; ++x) {
         EXPECT_EQ(rig.Dest(x), 0xFFFFFFu);
         EXPECT_EQ(rig.destAlpha[x], 255);
     }
-    EXPECT_EQ(rig.Dest(7), path == 0 ? Grey(24, 169) : Grey(24, 168));
+    EXPECT_EQ(rig.Dest(7), path == 0 ? GreyPixel(24, 169) : GreyPixel(24, 168));
     EXPECT_EQ(rig.destAlpha[7], 192);
     // Coverage 128 over texture alpha 255 onto alpha 0: copy, alpha 127.
     SpanRig zero(15);
     zero.FillTexture(0xFFFF);
-    One(zero, Copy(path, 3, 15), 128, false);
+    DrawFirstPixel(zero, CopyRoutine(path, 3, 15), 128, false);
     EXPECT_EQ(zero.Dest(0), 0xFFFFu);
     EXPECT_EQ(zero.destAlpha[0], 127);
     SpanRig one(15);
     one.FillTexture(0xFFFF);
     one.destAlpha[0] = 9;
-    One(one, Copy(path, 3, 15), 1, false); // s 0
+    DrawFirstPixel(one, CopyRoutine(path, 3, 15), 1, false); // s 0
     EXPECT_EQ(one.Dest(0), 0u);
     EXPECT_EQ(one.destAlpha[0], 9);
 }
@@ -228,11 +228,11 @@ TEST_P(CopySpanPath, TranslucentPlain)
         bool full;
         uint32_t s, d, expect;
     } cases[] = {
-        {24, 128, 0, true, Grey(24, 200), Grey(24, 100), Grey(24, 149)},
-        {24, 128, 0, true, Grey(24, 100), Grey(24, 200), Grey(24, 150)},
-        {15, 128, 0, true, 0x7FFF, 0, Grey(15, 15)},
-        {15, 128, 0, true, 0, 0x7FFF, Grey(15, 15)},
-        {24, 64, 128, false, 0xFFFFFF, 0, Grey(24, 94)}, // weight 95
+        {24, 128, 0, true, GreyPixel(24, 200), GreyPixel(24, 100), GreyPixel(24, 149)},
+        {24, 128, 0, true, GreyPixel(24, 100), GreyPixel(24, 200), GreyPixel(24, 150)},
+        {15, 128, 0, true, 0x7FFF, 0, GreyPixel(15, 15)},
+        {15, 128, 0, true, 0, 0x7FFF, GreyPixel(15, 15)},
+        {24, 64, 128, false, 0xFFFFFF, 0, GreyPixel(24, 94)}, // weight 95
         {24, 255, 0, true, 0xFFFFFF, 0x123456, 0x123456},
         {15, 255, 255, false, 0x7FFF, 0x8123, 0x0123}, // run of 255 at weight 0 clears bit 15
         {15, 255, 128, false, 0x7FFF, 0x8123, 0x8123},
@@ -244,7 +244,7 @@ TEST_P(CopySpanPath, TranslucentPlain)
         rig.FillTexture(k.s);
         rig.FillDest(k.d);
         rig.ctx.transparency = uint8_t(k.t);
-        One(rig, CopyT(path, 0, k.depth), k.c, k.full);
+        DrawFirstPixel(rig, CopyTranslucentRoutine(path, 0, k.depth), k.c, k.full);
         EXPECT_EQ(rig.Dest(0), k.expect) << "depth " << k.depth << " T " << k.t << " c " << k.c;
     }
 }
@@ -266,9 +266,9 @@ TEST_P(CopySpanPath, TranslucentTextureAlpha)
         rig.FillTexture(0xFFFFFF);
         std::fill(rig.texAlpha.begin(), rig.texAlpha.end(), k.a);
         rig.ctx.transparency = uint8_t(k.t);
-        One(rig, CopyT(path, 1, 24), k.c, k.full);
+        DrawFirstPixel(rig, CopyTranslucentRoutine(path, 1, 24), k.c, k.full);
         uint32_t v = k.k == 255 ? 255u : (255u * uint32_t(k.k)) >> 8;
-        EXPECT_EQ(rig.Dest(0), Grey(24, v)) << "T " << k.t << " c " << k.c << " a " << int(k.a);
+        EXPECT_EQ(rig.Dest(0), GreyPixel(24, v)) << "T " << k.t << " c " << k.c << " a " << int(k.a);
     }
     // Translucency 255: full spans write nothing, runs rewrite (bit 15 cleared).
     SpanRig rig(15);
@@ -277,7 +277,7 @@ TEST_P(CopySpanPath, TranslucentTextureAlpha)
     rig.ctx.transparency = 255;
     rig.spans = {{0, 1, 1}, {1, 2, 2}};
     rig.coverage[1] = 255;
-    rig.Run(CopyT(path, 1, 15), 0.0f, 0.0f, 1.0f, 0.0f);
+    rig.Run(CopyTranslucentRoutine(path, 1, 15), 0.0f, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(rig.Dest(0), 0x8123u);
     EXPECT_EQ(rig.Dest(1), 0x0123u);
 }
@@ -289,35 +289,35 @@ TEST_P(CopySpanPath, TranslucentDestinationAlpha)
     // Translucency 255: a run of 255 composites with s 0.
     SpanRig rig(24);
     rig.FillTexture(0xFFFFFF);
-    rig.FillDest(Grey(24, 200));
+    rig.FillDest(GreyPixel(24, 200));
     rig.ctx.transparency = 255;
     rig.destAlpha[0] = 128;
     rig.destAlpha[1] = 0;
     rig.destAlpha[2] = 50;
     rig.spans = {{0, 2, 2}, {2, 3, 1}};
     rig.coverage[0] = rig.coverage[1] = 255;
-    rig.Run(CopyT(path, 2, 24), 0.0f, 0.0f, 1.0f, 0.0f);
-    EXPECT_EQ(rig.Dest(0), plain ? Grey(24, 199) : Grey(24, 196));
+    rig.Run(CopyTranslucentRoutine(path, 2, 24), 0.0f, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(rig.Dest(0), plain ? GreyPixel(24, 199) : GreyPixel(24, 196));
     EXPECT_EQ(rig.destAlpha[0], 128);
     EXPECT_EQ(rig.Dest(1), 0xFFFFFFu);
     EXPECT_EQ(rig.destAlpha[1], 0);
-    EXPECT_EQ(rig.Dest(2), Grey(24, 200)); // full span at weight 0: untouched
+    EXPECT_EQ(rig.Dest(2), GreyPixel(24, 200)); // full span at weight 0: untouched
     EXPECT_EQ(rig.destAlpha[2], 50);
     // Translucency 0: coverage 254 composites with s 253; weight 128 over 40
     // under alpha 128 gives 146 / 144 and alpha 192.
     SpanRig over(24);
-    over.FillTexture(Grey(24, 200));
-    over.FillDest(Grey(24, 40));
+    over.FillTexture(GreyPixel(24, 200));
+    over.FillDest(GreyPixel(24, 40));
     over.destAlpha[0] = 128;
     over.ctx.transparency = 127;
-    One(over, CopyT(path, 2, 24), 0, true);
-    EXPECT_EQ(over.Dest(0), plain ? Grey(24, 146) : Grey(24, 144));
+    DrawFirstPixel(over, CopyTranslucentRoutine(path, 2, 24), 0, true);
+    EXPECT_EQ(over.Dest(0), plain ? GreyPixel(24, 146) : GreyPixel(24, 144));
     EXPECT_EQ(over.destAlpha[0], 192);
     SpanRig zero(24);
-    zero.FillTexture(Grey(24, 200));
+    zero.FillTexture(GreyPixel(24, 200));
     zero.ctx.transparency = 0;
-    One(zero, CopyT(path, 2, 24), 254, false);
-    EXPECT_EQ(zero.Dest(0), Grey(24, 200));
+    DrawFirstPixel(zero, CopyTranslucentRoutine(path, 2, 24), 254, false);
+    EXPECT_EQ(zero.Dest(0), GreyPixel(24, 200));
     EXPECT_EQ(zero.destAlpha[0], 253);
 }
 
@@ -351,13 +351,13 @@ TEST_P(CopySpanPath, TranslucentBothAlphaPlanes)
         std::fill(rig.texAlpha.begin(), rig.texAlpha.end(), k.ta);
         rig.destAlpha[0] = k.a;
         rig.ctx.transparency = uint8_t(k.t);
-        One(rig, CopyT(path, 3, k.depth), k.c ? k.c : 255, k.c == 0);
+        DrawFirstPixel(rig, CopyTranslucentRoutine(path, 3, k.depth), k.c ? k.c : 255, k.c == 0);
         EXPECT_EQ(rig.Dest(0), plain ? k.plainOut : k.laneOut)
             << "depth " << k.depth << " T " << k.t << " c " << k.c << " ta " << int(k.ta) << " A " << int(k.a);
         EXPECT_EQ(rig.destAlpha[0], k.newAlpha) << "depth " << k.depth << " T " << k.t << " c " << k.c;
     }
-    EXPECT_EQ(RKGfxTexSpanCopyTranslucentAlpha24, CopyT(0, 3, 24));
-    EXPECT_EQ(RKGfxTexSpanCopyTranslucentAlpha32MMX, CopyT(1, 4, 32));
+    EXPECT_EQ(RKGfxTexSpanCopyTranslucentAlpha24, CopyTranslucentRoutine(0, 3, 24));
+    EXPECT_EQ(RKGfxTexSpanCopyTranslucentAlpha32MMX, CopyTranslucentRoutine(1, 4, 32));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CopySpanPath, ::testing::Range(0, 4),
@@ -392,7 +392,7 @@ TEST(CopySpanPixman, SourceCopyMatches)
             r.ctx.destRow = r.dest.data();
             r.ctx.sourceOrigin = r.tex.data();
             r.spans = {{3, 3 + w, 1}};
-            r.Run(Copy(path, 0, depth), -3.0f, 0.0f, 1.0f, 0.0f);
+            r.Run(CopyRoutine(path, 0, depth), -3.0f, 0.0f, 1.0f, 0.0f);
             const uint32_t colour = depth == 15 ? 0x7FFF : depth == 16 ? 0xFFFF : 0xFFFFFF;
             for (int x = 3; x < 3 + w; ++x) {
                 uint32_t p = 0;

@@ -19,8 +19,8 @@ namespace {
 
 const char* const kPathNames[4] = {"Plain", "MMX", "3DNow", "SSE"};
 
-RKGfxSpanRoutine Nearest(int path, int kind, int depth) { return RKTextureSpans::Routine(path, RK_TEXTURE_NEAREST, kind, depth); }
-RKGfxSpanRoutine Translucent(int path, int kind, int depth)
+RKGfxSpanRoutine NearestRoutine(int path, int kind, int depth) { return RKTextureSpans::Routine(path, RK_TEXTURE_NEAREST, kind, depth); }
+RKGfxSpanRoutine TranslucentRoutine(int path, int kind, int depth)
 {
     return RKTextureSpans::Routine(path, RK_TEXTURE_NEAREST_TRANSLUCENT, kind, depth);
 }
@@ -45,33 +45,33 @@ TEST_P(TextureSpanPath, CoverageBlendAndCopy)
     for (const Case& k : cases) {
         SpanRig rig(15);
         rig.FillTexture(31 | 0x8000);
-        DrawOne(rig, Nearest(path, 0, 15), k.c);
+        DrawOne(rig, NearestRoutine(path, 0, 15), k.c);
         EXPECT_EQ(rig.Dest(0), k.expect) << "coverage " << k.c; // bit 15 clear after a blend
     }
     SpanRig copy15(15);
     copy15.FillTexture(0x8001);
-    DrawOne(copy15, Nearest(path, 0, 15), 255);
+    DrawOne(copy15, NearestRoutine(path, 0, 15), 255);
     EXPECT_EQ(copy15.Dest(0), 0x8001u);
 
     SpanRig copy32(32);
     copy32.FillTexture(0xAB102030);
-    DrawOne(copy32, Nearest(path, 0, 32), 255);
+    DrawOne(copy32, NearestRoutine(path, 0, 32), 255);
     EXPECT_EQ(copy32.Dest(0), 0xAB102030u);
 
     SpanRig blend32(32);
     blend32.FillTexture(0x11FFFFFF);
     blend32.FillDest(0x77000000);
-    DrawOne(blend32, Nearest(path, 0, 32), 254);
+    DrawOne(blend32, NearestRoutine(path, 0, 32), 254);
     EXPECT_EQ(blend32.Dest(0), (path == 0 ? 0u : 0x77000000u) | 0xFDFDFD);
 
     // 8-bit 255 over 0 at 254, 5-bit 0 over 31 at 1.
     SpanRig b24(24);
     b24.FillTexture(0xFFFFFF);
-    DrawOne(b24, Nearest(path, 0, 24), 254);
+    DrawOne(b24, NearestRoutine(path, 0, 24), 254);
     EXPECT_EQ(b24.Dest(0), 0xFDFDFDu);
     SpanRig b15(15);
     b15.FillDest(0x7FFF);
-    DrawOne(b15, Nearest(path, 0, 15), 1);
+    DrawOne(b15, NearestRoutine(path, 0, 15), 1);
     EXPECT_EQ(b15.Dest(0), uint32_t(30 | 30 << 5 | 30 << 10));
 }
 
@@ -107,7 +107,7 @@ TEST_P(TextureSpanPath, ClampAndIndex)
         rig.ctx.clamp.left = k.left;
         rig.ctx.clamp.right = k.right;
         rig.spans = {{0, 1, 1}};
-        rig.Run(Nearest(path, 0, 32), k.u, 0.0f, 0.0f, 0.0f);
+        rig.Run(NearestRoutine(path, 0, 32), k.u, 0.0f, 0.0f, 0.0f);
         EXPECT_EQ(SampledColumn(rig, 0), sse ? k.sse : k.plain) << "u " << k.u;
     }
 }
@@ -121,7 +121,7 @@ TEST_P(TextureSpanPath, WalkStartsEachSpanFromTheOrigin)
     // span after a gap continues from the origin, not from the first.
     rig.spans = {{5, 8, 1}, {0, 0, 1}, {9, 10, 3}, {10, 11, 0}, {12, 13, 2}};
     rig.coverage[12] = 255;
-    rig.Run(Nearest(path, 0, 32), 0.25f, 0.25f, 2.0f, 0.0f);
+    rig.Run(NearestRoutine(path, 0, 32), 0.25f, 0.25f, 2.0f, 0.0f);
     EXPECT_EQ(SampledColumn(rig, 5), 6);
     EXPECT_EQ(SampledColumn(rig, 6), 8);
     EXPECT_EQ(SampledColumn(rig, 7), 10);
@@ -139,7 +139,7 @@ TEST_P(TextureSpanPath, ZeroCoverageRunsSkipAndStepAhead)
     // 255, then nine zeros, then 255: the last pixel samples u + 10 du.
     rig.coverage[0] = 255;
     rig.coverage[10] = 255;
-    rig.Run(Nearest(path, 0, 32), 0.25f, 0.0f, 1.0f, 0.0f);
+    rig.Run(NearestRoutine(path, 0, 32), 0.25f, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(SampledColumn(rig, 0), 0);
     for (int x = 1; x < 10; ++x)
         EXPECT_EQ(rig.Dest(x), 0u) << x;
@@ -147,9 +147,9 @@ TEST_P(TextureSpanPath, ZeroCoverageRunsSkipAndStepAhead)
     // A run of zeros only draws nothing; an empty list neither.
     SpanRig none = ColumnRig();
     none.spans = {{0, 9, 2}};
-    none.Run(Nearest(path, 0, 32), 0.0f, 0.0f, 1.0f, 0.0f);
+    none.Run(NearestRoutine(path, 0, 32), 0.0f, 0.0f, 1.0f, 0.0f);
     none.spans.clear();
-    none.Run(Nearest(path, 0, 32), 0.0f, 0.0f, 1.0f, 0.0f);
+    none.Run(NearestRoutine(path, 0, 32), 0.0f, 0.0f, 1.0f, 0.0f);
     for (int x = 0; x < 12; ++x)
         EXPECT_EQ(none.Dest(x), 0u);
 }
@@ -161,7 +161,7 @@ TEST_P(TextureSpanPath, OddRunsWriteOnlyInsideTheSpan)
         SpanRig rig = ColumnRig(16);
         rig.FillDest(0xEEEE);
         rig.spans = {{3, 3 + n, 1}};
-        rig.Run(Nearest(path, 0, 16), 0.0f, 0.0f, 1.0f, 0.0f);
+        rig.Run(NearestRoutine(path, 0, 16), 0.0f, 0.0f, 1.0f, 0.0f);
         for (int x = 0; x < 16; ++x) {
             uint32_t expect = (x >= 3 && x < 3 + n) ? uint32_t(x + 1) : 0xEEEEu;
             EXPECT_EQ(rig.Dest(x), expect) << "n " << n << " x " << x;
@@ -190,7 +190,7 @@ TEST_P(TextureSpanPath, TextureAlphaWeights)
         rig.FillTexture(k.s);
         rig.FillDest(k.d);
         std::fill(rig.texAlpha.begin(), rig.texAlpha.end(), k.as);
-        DrawOne(rig, Nearest(path, 1, k.depth), k.c);
+        DrawOne(rig, NearestRoutine(path, 1, k.depth), k.c);
         EXPECT_EQ(rig.Dest(0), k.expect) << "depth " << k.depth << " c " << k.c << " as " << int(k.as);
     }
 }
@@ -215,7 +215,7 @@ TEST_P(TextureSpanPath, DestinationAlphaRules)
         rig.FillTexture(s | 0x5A000000);
         rig.FillDest(d | 0x33000000);
         rig.destAlpha[0] = uint8_t(k.a);
-        DrawOne(rig, Nearest(path, 2, 32), k.c);
+        DrawOne(rig, NearestRoutine(path, 2, 32), k.c);
         uint32_t expect = plain ? k.plainRgb : k.laneRgb;
         if (k.a == 0 || k.c == 255)
             expect |= 0x5A000000;
@@ -226,7 +226,7 @@ TEST_P(TextureSpanPath, DestinationAlphaRules)
     SpanRig opaque(15);
     opaque.FillTexture(0xFFFF);
     opaque.destAlpha[0] = 255;
-    DrawOne(opaque, Nearest(path, 2, 15), 128);
+    DrawOne(opaque, NearestRoutine(path, 2, 15), 128);
     EXPECT_EQ(opaque.Dest(0), uint32_t(15 | 15 << 5 | 15 << 10));
     EXPECT_EQ(opaque.destAlpha[0], 255);
 }
@@ -254,7 +254,7 @@ TEST_P(TextureSpanPath, BothAlphaPlanesSourceOver)
         rig.FillDest(k.d);
         std::fill(rig.texAlpha.begin(), rig.texAlpha.end(), k.as);
         rig.destAlpha[0] = k.a;
-        DrawOne(rig, Nearest(path, 3, k.depth), k.c);
+        DrawOne(rig, NearestRoutine(path, 3, k.depth), k.c);
         EXPECT_EQ(rig.Dest(0), plain ? k.plainOut : k.laneOut) << "depth " << k.depth << " as " << int(k.as);
         EXPECT_EQ(rig.destAlpha[0], k.newAlpha);
     }
@@ -272,7 +272,7 @@ TEST_P(TextureSpanPath, BothAlphaPlanesSourceOver)
     rig.coverage[0] = 1;   // m 0 over alpha 0: copy, alpha stays 0
     rig.coverage[1] = 255; // texel alpha 0
     rig.coverage[2] = 255;
-    rig.Run(Nearest(path, 3, 15), 0.0f, 0.0f, 1.0f, 0.0f);
+    rig.Run(NearestRoutine(path, 3, 15), 0.0f, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(rig.Dest(0), 0xFFFFu);
     EXPECT_EQ(rig.destAlpha[0], 0);
     EXPECT_EQ(rig.Dest(1), 0u);
@@ -299,7 +299,7 @@ TEST_P(TextureSpanPath, TranslucentWeights)
         rig.ctx.transparency = uint8_t(k.t);
         rig.spans = {{0, 1, k.full ? 1 : 2}};
         rig.coverage[0] = uint8_t(k.c);
-        rig.Run(Translucent(path, 0, k.depth), 0.0f, 0.0f, 1.0f, 0.0f);
+        rig.Run(TranslucentRoutine(path, 0, k.depth), 0.0f, 0.0f, 1.0f, 0.0f);
         EXPECT_EQ(rig.Dest(0), k.expect) << "depth " << k.depth << " T " << k.t << " c " << k.c;
     }
     // Transparency 255: full runs rewrite unchanged (a blended fourth byte as
@@ -310,7 +310,7 @@ TEST_P(TextureSpanPath, TranslucentWeights)
     rig.ctx.transparency = 255;
     rig.spans = {{0, 2, 1}, {2, 4, 2}};
     rig.coverage[2] = rig.coverage[3] = 255;
-    rig.Run(Translucent(path, 0, 32), 0.0f, 0.0f, 1.0f, 0.0f);
+    rig.Run(TranslucentRoutine(path, 0, 32), 0.0f, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(rig.Dest(0), path == 0 ? 0x123456u : 0x44123456u);
     EXPECT_EQ(rig.Dest(2), 0x44123456u);
 }
@@ -339,7 +339,7 @@ TEST_P(TextureSpanPath, TranslucentTextureAlpha)
         rig.ctx.transparency = uint8_t(k.t);
         rig.spans = {{0, 1, k.full ? 1 : 2}};
         rig.coverage[0] = uint8_t(k.c);
-        rig.Run(Translucent(path, 1, k.depth), 0.0f, 0.0f, 1.0f, 0.0f);
+        rig.Run(TranslucentRoutine(path, 1, k.depth), 0.0f, 0.0f, 1.0f, 0.0f);
         EXPECT_EQ(rig.Dest(0), k.expect) << "depth " << k.depth << " T " << k.t << " c " << k.c;
     }
 }
@@ -352,7 +352,7 @@ TEST_P(TextureSpanPath, TransparentLastTexelOfAnOddRun)
         rig.FillDest(0xEEEE);
         rig.texAlpha[4] = 0;
         rig.spans = {{0, 5, 1}};
-        rig.Run(Nearest(path, kind, 16), 0.0f, 0.0f, 1.0f, 0.0f);
+        rig.Run(NearestRoutine(path, kind, 16), 0.0f, 0.0f, 1.0f, 0.0f);
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(rig.Dest(x), uint32_t(x + 1));
         EXPECT_EQ(rig.Dest(4), 0xEEEEu);
@@ -396,7 +396,7 @@ TEST_P(TextureSpanPath, TranslucentOntoDestinationAlpha)
         rig.ctx.transparency = uint8_t(k.t);
         rig.spans = {{0, 1, k.c ? 2 : 1}};
         rig.coverage[0] = uint8_t(k.c);
-        rig.Run(Translucent(path, k.kind, k.depth), 0.0f, 0.0f, 1.0f, 0.0f);
+        rig.Run(TranslucentRoutine(path, k.kind, k.depth), 0.0f, 0.0f, 1.0f, 0.0f);
         EXPECT_EQ(rig.Dest(0), plain ? k.plainOut : k.laneOut)
             << "depth " << k.depth << " kind " << k.kind << " T " << k.t << " c " << k.c << " A " << int(k.a);
         EXPECT_EQ(rig.destAlpha[0], k.newAlpha) << "depth " << k.depth << " kind " << k.kind << " T " << k.t;
@@ -408,7 +408,7 @@ TEST_P(TextureSpanPath, TranslucentOntoDestinationAlpha)
     keep.destAlpha[0] = 255;
     keep.ctx.transparency = 127;
     keep.spans = {{0, 1, 1}};
-    keep.Run(Translucent(path, 2, 32), 0.0f, 0.0f, 1.0f, 0.0f);
+    keep.Run(TranslucentRoutine(path, 2, 32), 0.0f, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(keep.Dest(0), (plain ? 0u : 0x5A000000u) | 0x7F7F7F);
 }
 
@@ -420,7 +420,7 @@ TEST_P(TextureSpanPath, TranslucentSampling)
     rig.ctx.transparency = 0;
     std::fill(rig.destAlpha.begin(), rig.destAlpha.end(), 0);
     rig.spans = {{0, 4, 1}};
-    rig.Run(Translucent(path, 2, 32), 0.6f, 0.0f, 1.0f, 0.0f);
+    rig.Run(TranslucentRoutine(path, 2, 32), 0.6f, 0.0f, 1.0f, 0.0f);
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(SampledColumn(rig, x), x + (path == RK_SPAN_PATH_SSE ? 1 : 0));
     // du 0.1 over 60 px: the pair stepping reaches columns 3 and 4 at pixels
@@ -432,7 +432,7 @@ TEST_P(TextureSpanPath, TranslucentSampling)
     wide.ctx.destRow = wide.dest.data();
     wide.ctx.destAlphaRow = wide.destAlpha.data();
     wide.spans = {{0, 60, 1}};
-    wide.Run(Translucent(path, 2, 32), 0.0f, 0.0f, 0.1f, 0.0f);
+    wide.Run(TranslucentRoutine(path, 2, 32), 0.0f, 0.0f, 0.1f, 0.0f);
     if (path == RK_SPAN_PATH_3DNOW) {
         EXPECT_EQ(SampledColumn(wide, 30), 3);
         EXPECT_EQ(SampledColumn(wide, 40), 4);
@@ -584,7 +584,7 @@ TEST(TextureSpanPaths, AgreeOnIntegerAlignedMappings)
                     rig.ctx.sourceOrigin = rig.tex.data();
                     rig.ctx.sourceAlphaOrigin = rig.texAlpha.data();
                     rig.ctx.destAlphaRow = rig.destAlpha.data();
-                    rig.Run(Nearest(path, kind, depth), u, 1.0f, du, 0.0f);
+                    rig.Run(NearestRoutine(path, kind, depth), u, 1.0f, du, 0.0f);
                     if (path == 0)
                         first = rig.dest;
                     else
@@ -626,7 +626,7 @@ TEST(TextureSpanPixman, NearestPadMatchesTheWalk)
         rig.ctx.sourcePitch = tw * 4;
         rig.ctx.clamp = RKRect(0, 0, tw - 1, 0);
         rig.spans = {{0, dw, 1}};
-        rig.Run(Nearest(path, 0, 32), 0.25f - 3.0f, 0.5f, 0.5f, 0.0f);
+        rig.Run(NearestRoutine(path, 0, 32), 0.25f - 3.0f, 0.5f, 0.5f, 0.0f);
         for (int x = 0; x < dw; ++x)
             EXPECT_EQ(rig.Dest(x) & 0xFFFFFF, out[x] & 0xFFFFFF) << "path " << path << " x " << x;
     }
