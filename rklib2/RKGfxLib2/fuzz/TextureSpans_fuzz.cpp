@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         routine = effects[path];
     } else {
         const RKGfxSpanRoutine bumps[4] = {RKSpanBumpMap_15, RKSpanBumpMap_16, RKSpanBumpMap_24, RKSpanBumpMap_32};
-        routine = bumps[path];
+        routine = bumps[depth == 15 ? 0 : depth == 16 ? 1 : depth == 24 ? 2 : 3]; // by format
     }
     if (!routine)
         return 0;
