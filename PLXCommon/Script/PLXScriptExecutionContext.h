@@ -1,0 +1,23 @@
+#pragma once
+// A context of the player's script sessions. A restricted context (the text
+// expressions of text objects) refuses methods not marked safe for it.
+#include <cstdint>
+
+#include "script/RKScriptJITExecutionContext.h"
+
+class PLXScriptExecutionContext : public RKScriptJITExecutionContext {
+public:
+    // Program code of a session.
+    PLXScriptExecutionContext(RKScriptSession* session, RKScriptJITCode* code, uint8_t restricted);
+
+    uint8_t IsRestricted() const { return m_restricted; }
+    uint8_t IsExpression() const { return m_expression; }
+    void SetExpression(uint8_t expression) { m_expression = expression; }
+
+    // Whether the context is a player context with the restricted flag set.
+    static bool IsRestrictedContext(RKScriptExecutionContext* context);
+
+private:
+    uint8_t m_restricted;
+    uint8_t m_expression = 0;
+};
