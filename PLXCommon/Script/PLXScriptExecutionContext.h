@@ -1,5 +1,6 @@
 #pragma once
-// A context of the player's script sessions. A restricted context (the text
+// A context of the player's script sessions. Names a page does not
+// define are found in the publication's scope. A restricted context (the text
 // expressions of text objects) refuses methods not marked safe for it.
 #include <cstdint>
 
@@ -9,6 +10,11 @@ class PLXScriptExecutionContext : public RKScriptJITExecutionContext {
 public:
     // Program code of a session.
     PLXScriptExecutionContext(RKScriptSession* session, RKScriptJITCode* code, uint8_t restricted);
+
+    // After the engine's preparation: a page scope's parent (the
+    // publication's scope) becomes the outermost scope, and an expression
+    // reaches the String constructor's functions by bare name.
+    void Prepare() override;
 
     uint8_t IsRestricted() const { return m_restricted; }
     uint8_t IsExpression() const { return m_expression; }

@@ -8,9 +8,9 @@
 #include "PLXCommon/Script/PLXScriptMethodEntry.h"
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
-#include "script/tests/ScriptRunFixture.h"
+#include "PLXScriptTestSession.h"
 
-namespace {
+namespace ScriptPrototypeTest {
 
 // Script classes of the test, each with its own cache entry.
 enum TestClass : int32_t { ImageClass = 1, PageClass, BrowserClass, ClockClass, LibraryClass };
@@ -173,22 +173,6 @@ PLXScriptPrototypeObject* MakeLibraryPrototype()
 TestImage::TestImage() : TestScriptObject(ImageClass, MakeImagePrototype) {}
 TestPage::TestPage() : TestScriptObject(PageClass, MakePagePrototype) {}
 
-// A session whose program context is a player context, restricted or not.
-class PlayerSession : public RecordingSession {
-public:
-    PlayerSession(RKScriptJITCode* code, RKScriptGlobalObject* global, IRKScriptOutput* output, uint8_t restricted)
-        : RecordingSession(code, global, nullptr, output), m_restricted(restricted)
-    {
-    }
-    RKScriptExecutionContext* CreateCodeContext(RKScriptJITCode* code) override
-    {
-        return new PLXScriptExecutionContext(this, code, m_restricted);
-    }
-
-private:
-    uint8_t m_restricted;
-};
-
 class ScriptPrototype : public ScriptFixture {
 protected:
     void SetUp() override
@@ -222,7 +206,7 @@ protected:
         for (const auto& [name, object] : objects)
             script.Global().Put(name, RKScriptValue(object));
         {
-            PlayerSession session(script.Code(), &script.Global(), &script.output, restricted);
+            PLXScriptTestSession session(script.Code(), &script.Global(), &script.output, restricted);
             for (int i = 0; i < 100 && !session.Execute(); ++i) {
             }
             result.error = session.numbers.empty() ? 0 : session.numbers.front();
@@ -235,7 +219,9 @@ protected:
     std::unique_ptr<PLXScriptPrototypeCache> m_cache;
 };
 
-} // namespace
+} // namespace ScriptPrototypeTest
+
+using namespace ScriptPrototypeTest;
 
 TEST_F(ScriptPrototype, FirstRowOfANameWins)
 {
