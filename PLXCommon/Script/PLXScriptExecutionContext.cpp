@@ -10,6 +10,20 @@ PLXScriptExecutionContext::PLXScriptExecutionContext(RKScriptSession* session, R
 {
 }
 
+PLXScriptExecutionContext::PLXScriptExecutionContext(RKScriptExecutionContext* parent, RKScriptJITCode* code,
+                                                     bool ownsCode, uint8_t restricted)
+    : RKScriptJITExecutionContext(parent, code, ownsCode), m_restricted(restricted)
+{
+}
+
+PLXScriptExecutionContext::PLXScriptExecutionContext(RKScriptExecutionContext* parent,
+                                                     RKScriptJITStandardFunctionInstance* function,
+                                                     RKScriptValue* arguments, int32_t count,
+                                                     const RKScriptValue& thisValue, uint8_t restricted)
+    : RKScriptJITExecutionContext(parent, function, arguments, count, thisValue), m_restricted(restricted)
+{
+}
+
 bool PLXScriptExecutionContext::IsRestrictedContext(RKScriptExecutionContext* context)
 {
     auto* own = dynamic_cast<PLXScriptExecutionContext*>(context);

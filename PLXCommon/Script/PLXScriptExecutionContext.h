@@ -10,6 +10,13 @@ class PLXScriptExecutionContext : public RKScriptJITExecutionContext {
 public:
     // Program code of a session.
     PLXScriptExecutionContext(RKScriptSession* session, RKScriptJITCode* code, uint8_t restricted);
+    // Eval code; the code is owned when ownsCode is set.
+    PLXScriptExecutionContext(RKScriptExecutionContext* parent, RKScriptJITCode* code, bool ownsCode,
+                              uint8_t restricted);
+    // Function code.
+    PLXScriptExecutionContext(RKScriptExecutionContext* parent, RKScriptJITStandardFunctionInstance* function,
+                              RKScriptValue* arguments, int32_t count, const RKScriptValue& thisValue,
+                              uint8_t restricted);
 
     // After the engine's preparation: a page scope's parent (the
     // publication's scope) becomes the outermost scope, and an expression
