@@ -29,6 +29,12 @@ void PLXScriptGlobalObject::FinalRelease()
     // Owned by its publication or page object.
 }
 
+void PLXScriptGlobalObject::ClearProperties()
+{
+    RemoveAllHandlers();
+    RKScriptGlobalObject::ClearProperties();
+}
+
 IRKScriptOutput* PLXScriptGlobalObject::GetScriptOutput()
 {
     return nullptr;

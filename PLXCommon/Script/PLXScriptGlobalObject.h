@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "PLXCommon/Script/PLXScriptEventHandler.h"
 #include "PLXCommon/Script/PLXScriptNameTable.h"
 #include "rklib2/RKUtil2/RKString.h"
 #include "script/RKScriptGlobalObject.h"
@@ -15,7 +16,7 @@ class IRKScriptOutput;
 class PLXArrayElementListener;
 class PLXVariableChangedCallback;
 
-class PLXScriptGlobalObject : public RKScriptGlobalObject {
+class PLXScriptGlobalObject : public RKScriptGlobalObject, public PLXScriptEventHandler {
 public:
     PLXScriptGlobalObject();
     ~PLXScriptGlobalObject() override;
@@ -42,6 +43,11 @@ public:
     // listeners now or at the end of the open batch.
     bool Put(const RKString& name, const RKScriptValue& value) override;
     void FinalRelease() override;
+    // Handlers go first, then the variables.
+    void ClearProperties() override;
+
+    RKScriptObject* GetScriptObject() override { return this; }
+    PLXScriptGlobalObject* GetScope() override { return this; }
 
     PLXScriptGlobalObject* GetParentScope() const { return m_parent; }
     void SetParentScope(PLXScriptGlobalObject* parent) { m_parent = parent; }

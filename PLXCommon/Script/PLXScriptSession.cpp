@@ -97,3 +97,10 @@ RKScriptExecutionContext* PLXScriptSession::CreateEvalCodeContext(RKScriptExecut
 {
     return new PLXScriptExecutionContext(caller, code, ownsCode, 0);
 }
+
+RKScriptExecutionContext* PLXScriptSession::UseCallContext()
+{
+    if (!m_context)
+        m_context = new PLXScriptExecutionContext(this, nullptr, 0);
+    return m_context;
+}

@@ -33,6 +33,9 @@ public:
     RKScriptExecutionContext* CreateEvalCodeContext(RKScriptExecutionContext* caller, RKScriptJITCode* code,
                                                     bool ownsCode) override;
 
+    // The session's unrestricted context for calls made from native code.
+    RKScriptExecutionContext* UseCallContext();
+
     uint8_t IsRestricted() const { return m_restricted; }
 
 private:
