@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "PLXCommon/Script/PLXScriptStandardArrayInstance.h"
+#include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "script/RKScriptRuntimeException.h"
 
@@ -11,17 +12,68 @@ namespace PLXScriptGlobalObjectDetail {
 // Listeners that change variables while an ending batch is told keep adding
 // names; past this many rounds the rest are dropped rather than loop forever.
 constexpr int kMaxBatchRounds = 64;
+
+// fork(function, this object): runs the function as a thread of the scope.
+RKScriptStatus& Fork(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* arguments, int32_t count,
+                     const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    auto* scope = dynamic_cast<PLXScriptGlobalObject*>(thisValue.GetObject());
+    if (!scope || count < 1)
+        return status;
+    RKScriptObject* function = arguments[0].GetObject();
+    // Script functions carry the function class bit, built-in functions
+    // both bits of 0x801.
+    const int32_t type = function ? function->GetObjectType() : 0;
+    if (!function || !((type & 0x20) || (type & 0x801) == 0x801))
+        throw new RKScriptRuntimeException(RKScriptErrorNotAFunction);
+    RKScriptObject* object = count > 1 ? arguments[1].GetObject() : nullptr;
+    auto* thread = new PLXScriptThread(scope, object);
+    bool finished = true;
+    try {
+        finished = thread->StartCall(function, nullptr, 0);
+    } catch (...) {
+        thread->Release();
+        throw;
+    }
+    if (finished)
+        thread->Release();
+    else
+        scope->AddThread(thread);
+    return status;
+}
+
 } // namespace PLXScriptGlobalObjectDetail
 
 PLXScriptGlobalObject::PLXScriptGlobalObject()
 {
     AddRef();
+    m_methods.FindOrAdd("fork") = PLXScriptGlobalObjectDetail::Fork;
 }
 
 PLXScriptGlobalObject::~PLXScriptGlobalObject()
 {
+    ReleaseThreads();
     m_listeners.Clear();
     m_changed.Clear();
+}
+
+void PLXScriptGlobalObject::AddThread(PLXScriptThread* thread)
+{
+    if (!thread)
+        return;
+    thread->SetUpdating(true, 0);
+    m_threads.push_back(thread);
+}
+
+void PLXScriptGlobalObject::ReleaseThreads()
+{
+    std::vector<PLXScriptThread*> threads;
+    threads.swap(m_threads);
+    for (PLXScriptThread* thread : threads) {
+        thread->End();
+        thread->RKReferenceClass::Release();
+    }
 }
 
 void PLXScriptGlobalObject::FinalRelease()
@@ -32,6 +84,7 @@ void PLXScriptGlobalObject::FinalRelease()
 void PLXScriptGlobalObject::ClearProperties()
 {
     RemoveAllHandlers();
+    ReleaseThreads();
     RKScriptGlobalObject::ClearProperties();
 }
 

@@ -3,7 +3,8 @@
 // variables, looked up through the parent scope (a page's parent is the
 // publication's), listeners told of changed variables (once per batch while
 // a batch is open), and a lock that refuses assignments while an expression
-// is evaluated in restricted mode.
+// is evaluated in restricted mode. Its method "fork" starts a function as
+// a thread of its own; the scope keeps the threads that suspended.
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 class IRKScriptOutput;
 class PLXArrayElementListener;
+class PLXScriptThread;
 class PLXVariableChangedCallback;
 
 class PLXScriptGlobalObject : public RKScriptGlobalObject, public PLXScriptEventHandler {
@@ -58,6 +60,9 @@ public:
     void EndBatch();
     int32_t GetBatchDepth() const { return m_batchDepth; }
     void NotifyVariableChanged(const RKString& name);
+    // Takes over a suspended thread and lets it resume from the next pass.
+    void AddThread(PLXScriptThread* thread);
+    int32_t GetThreadCount() const { return int32_t(m_threads.size()); }
 
 private:
     PLXScriptNameTable<std::vector<PLXVariableChangedCallback*>> m_listeners;
@@ -65,5 +70,8 @@ private:
     PLXScriptNameTable<uint8_t> m_changed;
     bool m_anyChanged = false;
     PLXScriptGlobalObject* m_parent = nullptr;
+    std::vector<PLXScriptThread*> m_threads;
     int32_t m_lockCount = 0;
+
+    void ReleaseThreads();
 };
