@@ -24,6 +24,8 @@ public:
     {
     }
     RKScriptObject* GetPrototype() override { return g_cache->Get(m_class, m_create); }
+    // The test owns its objects, as the player's objects are owned.
+    void FinalRelease() override {}
 
     int32_t shows = 0;
     double x = 12;
@@ -225,8 +227,10 @@ using namespace ScriptPrototypeTest;
 
 TEST_F(ScriptPrototype, FirstRowOfANameWins)
 {
-    auto* page = new TestPage;
-    auto* image = new TestImage;
+    auto pageOwner = std::unique_ptr<TestScriptObject>(new TestPage);
+    auto* page = static_cast<TestPage*>(pageOwner.get());
+    auto imageOwner = std::unique_ptr<TestScriptObject>(new TestImage);
+    auto* image = static_cast<TestImage*>(imageOwner.get());
     Result r = RunWith("Debug.trace(page.GetParent() + ' ' + page.GetName() + ' ' + img.GetXPosition());",
                        {{"page", page}, {"img", image}});
     EXPECT_EQ(r.out, "page name 12");
@@ -242,8 +246,10 @@ TEST_F(ScriptPrototype, FirstRowOfANameWins)
 
 TEST_F(ScriptPrototype, OneFunctionObjectPerMethodForTheRun)
 {
-    auto* a = new TestImage;
-    auto* b = new TestImage;
+    auto aOwner = std::unique_ptr<TestScriptObject>(new TestImage);
+    auto* a = static_cast<TestImage*>(aOwner.get());
+    auto bOwner = std::unique_ptr<TestScriptObject>(new TestImage);
+    auto* b = static_cast<TestImage*>(bOwner.get());
     Result r = RunWith("Debug.trace((a.Show === b.Show) + ' ' + (a.Show === a.Show) + ' ' + typeof a.Show);"
                        "a.Show(); a.Show(); b.Show();",
                        {{"a", a}, {"b", b}});
@@ -257,8 +263,10 @@ TEST_F(ScriptPrototype, OneFunctionObjectPerMethodForTheRun)
 
 TEST_F(ScriptPrototype, AssignedPropertyHidesTheMethodOnOneObjectOnly)
 {
-    auto* a = new TestImage;
-    auto* b = new TestImage;
+    auto aOwner = std::unique_ptr<TestScriptObject>(new TestImage);
+    auto* a = static_cast<TestImage*>(aOwner.get());
+    auto bOwner = std::unique_ptr<TestScriptObject>(new TestImage);
+    auto* b = static_cast<TestImage*>(bOwner.get());
     Result r = RunWith("a.Show = 5; Debug.trace(a.Show + ' ' + typeof b.Show); b.Show();", {{"a", a}, {"b", b}});
     EXPECT_EQ(r.out, "5 function");
     EXPECT_EQ(b->shows, 1);
@@ -266,7 +274,8 @@ TEST_F(ScriptPrototype, AssignedPropertyHidesTheMethodOnOneObjectOnly)
 
 TEST_F(ScriptPrototype, UnlistedNamesAreUndefined)
 {
-    auto* browser = new TestScriptObject(BrowserClass, MakeBrowserPrototype);
+    auto browserOwner = std::unique_ptr<TestScriptObject>(new TestScriptObject(BrowserClass, MakeBrowserPrototype));
+    auto* browser = static_cast<TestScriptObject*>(browserOwner.get());
     Result r = RunWith("Debug.trace(typeof b.RegisterEventHandler + ' ' + typeof b.Nothing + ' ' + b.GetName());",
                        {{"b", browser}});
     EXPECT_EQ(r.out, "undefined undefined name");
@@ -275,8 +284,10 @@ TEST_F(ScriptPrototype, UnlistedNamesAreUndefined)
 TEST_F(ScriptPrototype, ClassesNeverShareAPrototype)
 {
     for (bool clockFirst : {true, false}) {
-        auto* clock = new TestScriptObject(ClockClass, MakeClockPrototype);
-        auto* library = new TestScriptObject(LibraryClass, MakeLibraryPrototype);
+        auto clockOwner = std::unique_ptr<TestScriptObject>(new TestScriptObject(ClockClass, MakeClockPrototype));
+        auto* clock = static_cast<TestScriptObject*>(clockOwner.get());
+        auto libraryOwner = std::unique_ptr<TestScriptObject>(new TestScriptObject(LibraryClass, MakeLibraryPrototype));
+        auto* library = static_cast<TestScriptObject*>(libraryOwner.get());
         const char* text = clockFirst ? "Debug.trace(c.GetTime() + l.CallFn() + typeof c.CallFn + typeof l.GetTime);"
                                       : "Debug.trace(l.CallFn() + c.GetTime() + typeof l.GetTime + typeof c.CallFn);";
         Result r = RunWith(text, {{"c", clock}, {"l", library}});
@@ -287,8 +298,10 @@ TEST_F(ScriptPrototype, ClassesNeverShareAPrototype)
 
 TEST_F(ScriptPrototype, WrongThisOrTooFewArgumentsYieldUndefined)
 {
-    auto* image = new TestImage;
-    auto* page = new TestPage;
+    auto imageOwner = std::unique_ptr<TestScriptObject>(new TestImage);
+    auto* image = static_cast<TestImage*>(imageOwner.get());
+    auto pageOwner = std::unique_ptr<TestScriptObject>(new TestPage);
+    auto* page = static_cast<TestPage*>(pageOwner.get());
     Result r = RunWith("page.X = img.GetXPosition; img.MoveX(); img.SetPositionX(3);"
                        "Debug.trace(typeof page.X() + ' ' + img.GetXPosition());",
                        {{"img", image}, {"page", page}});
@@ -311,8 +324,10 @@ TEST_F(ScriptPrototype, RestrictedEvaluationRefusesUnsafeMethods)
         {"function f() { img.Show(); return 1; } Debug.trace(f());", 0, "1", 1},
     };
     for (const auto& c : cases) {
-        auto* image = new TestImage;
-        auto* page = new TestPage;
+        auto imageOwner = std::unique_ptr<TestScriptObject>(new TestImage);
+        auto* image = static_cast<TestImage*>(imageOwner.get());
+        auto pageOwner = std::unique_ptr<TestScriptObject>(new TestPage);
+        auto* page = static_cast<TestPage*>(pageOwner.get());
         Result r = RunWith(c.text, {{"img", image}, {"page", page}}, 1);
         EXPECT_EQ(r.error, c.error) << c.text;
         EXPECT_EQ(r.out, c.out) << c.text;
@@ -322,7 +337,8 @@ TEST_F(ScriptPrototype, RestrictedEvaluationRefusesUnsafeMethods)
         }
     }
     // Unrestricted, the same call runs.
-    auto* image = new TestImage;
+    auto imageOwner = std::unique_ptr<TestScriptObject>(new TestImage);
+    auto* image = static_cast<TestImage*>(imageOwner.get());
     Result r = RunWith("img.Show(); Debug.trace('after');", {{"img", image}}, 0);
     EXPECT_EQ(r.out, "after");
     EXPECT_EQ(image->shows, 1);
