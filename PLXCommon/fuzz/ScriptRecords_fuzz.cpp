@@ -21,8 +21,24 @@
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrepareExpressionSource.h"
 #include "PLXFuzzContainer.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "script/RKScriptStandardObjects.h"
 
 namespace ScriptRecordsFuzz {
+
+// The application and standard objects every script runs with; their
+// object table keeps track of what the values name.
+void Environment()
+{
+    static RKTestApp* app = nullptr;
+    if (app)
+        return;
+    app = new RKTestApp;
+    auto* objects = new RKScriptStandardObjects;
+    app->SetStandardObjectSet(objects);
+    objects->CreateObjects();
+    objects->InitialiseAll();
+}
 
 template <class T>
 void ReadAndCompare(RKFolderFile& file)
@@ -101,6 +117,7 @@ void Text(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    ScriptRecordsFuzz::Environment();
     ScriptRecordsFuzz::Records(data, size);
     ScriptRecordsFuzz::Text(data, size);
     return 0;
