@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionListEntry.h"
+#include "PLXCommon/Script/PLXScriptCallFunction.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
@@ -263,4 +264,15 @@ TEST_F(ScriptThread, VariablesChangedInAResumedRunNotifyOnceAfterIt)
     PassAt(100);
     EXPECT_EQ(counter.count, 2);
     page->RemoveVariableListener("v", &counter);
+}
+
+TEST_F(ScriptThread, OutsideAThreadAWaitingMethodGoesOnAtOnce)
+{
+    Parse("function handler() { r = Show(); after = 1; }");
+    RKScriptValue result;
+    PLXScriptCallFunction(page->FindVariable("handler")->GetObject(), nullptr, 0, nullptr, page, result);
+    EXPECT_EQ(action->runs, 1);
+    EXPECT_EQ(Var("after"), "1");
+    EXPECT_EQ(Var("r"), "shown");
+    EXPECT_EQ(action->waiter, nullptr);
 }
