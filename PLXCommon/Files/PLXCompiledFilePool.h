@@ -34,7 +34,8 @@ public:
     // Gives back a handle Open gave for that part; the caller then drops its reference.
     void Release(PLXCompiledFile* handle, int32_t part);
 
-    // Part 0's name unchanged; part N with "_%08x" before the extension.
+    // The main file (part number 0) keeps its name; part file N gets "_%08x"
+    // before the extension.
     RKString GetPartName(int32_t part) const;
 
     // What a test may look at: whether the part has a first handle, which
