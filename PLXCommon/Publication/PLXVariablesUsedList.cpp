@@ -2,6 +2,8 @@
 
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptStandardArrayInstance.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
@@ -45,5 +47,21 @@ void PLXVariablesUsedList::ReadObject(PLXFile& file)
             m_entries.push_back(std::move(e));
         }
     } catch (const RKFileNonFatalException&) {
+    }
+}
+
+void PLXVariablesUsedList::ApplyToScope(PLXScriptGlobalObject* scope, bool retain) const
+{
+    if (!scope)
+        return;
+    for (const Entry& e : m_entries) {
+        if (retain && e.retain)
+            continue;
+        if (e.value.GetKind() == RKScriptKindNull) {
+            RKScriptValue array(new PLXScriptStandardArrayInstance(e.name));
+            scope->DefineVariable(e.name, array);
+        } else {
+            scope->DefineVariable(e.name, e.value);
+        }
     }
 }

@@ -8,6 +8,8 @@
 #include "PLXCommon/Files/PLXFile.h"
 #include "PLXCommon/Files/PLXString.h"
 
+class PLXScriptGlobalObject;
+
 class PLXVariablesUsedList {
 public:
     struct Entry {
@@ -26,6 +28,10 @@ public:
     // value and, by version, the two flags. Damage ends the read keeping the
     // entries read so far.
     void ReadObject(PLXFile& file);
+    // Defines each variable in the scope with its initial value (a null one
+    // as a watched array); in retain mode entries with the retain flag keep
+    // their current values.
+    void ApplyToScope(PLXScriptGlobalObject* scope, bool retain) const;
     const std::list<Entry>& GetEntries() const { return m_entries; }
     int32_t GetCount() const { return int32_t(m_entries.size()); }
 

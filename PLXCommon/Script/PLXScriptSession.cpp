@@ -1,0 +1,106 @@
+#include "PLXCommon/Script/PLXScriptSession.h"
+
+#include "PLXCommon/Script/PLXScriptExecutionContext.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptParser.h"
+#include "script/RKScriptJITStandardFunctionInstance.h"
+#include "script/RKScriptRuntimeException.h"
+
+namespace PLXScriptSessionDetail {
+
+RKScriptObject* ThisOrScope(RKScriptObject* scriptObject, PLXScriptGlobalObject* scope)
+{
+    return scriptObject ? scriptObject : scope;
+}
+
+// Locks a scope and its parent for the life of an evaluation.
+class ScopeLock {
+public:
+    ScopeLock(PLXScriptGlobalObject* scope, bool active) : m_scope(active ? scope : nullptr)
+    {
+        if (m_scope)
+            m_scope->Lock(true);
+    }
+    ~ScopeLock()
+    {
+        if (m_scope)
+            m_scope->Unlock(true);
+    }
+    ScopeLock(const ScopeLock&) = delete;
+    ScopeLock& operator=(const ScopeLock&) = delete;
+
+private:
+    PLXScriptGlobalObject* m_scope;
+};
+
+} // namespace PLXScriptSessionDetail
+
+PLXScriptSession::PLXScriptSession(PLXScriptParser* parser, PLXScriptGlobalObject* scope,
+                                   RKScriptObject* scriptObject, uint8_t restricted)
+    : RKScriptJITSession(parser ? parser->GetCode() : nullptr, scope,
+                         PLXScriptSessionDetail::ThisOrScope(scriptObject, scope),
+                         scope ? scope->GetScriptOutput() : nullptr),
+      m_restricted(restricted)
+{
+}
+
+PLXScriptSession::PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject* scriptObject)
+    : RKScriptJITSession(nullptr, scope, PLXScriptSessionDetail::ThisOrScope(scriptObject, scope),
+                         scope ? scope->GetScriptOutput() : nullptr)
+{
+}
+
+bool PLXScriptSession::Evaluate(RKScriptValue& result)
+{
+    auto* scope = dynamic_cast<PLXScriptGlobalObject*>(m_global);
+    if (!scope || !m_compiledCode)
+        return false;
+    PLXScriptSessionDetail::ScopeLock lock(scope, m_restricted != 0);
+    ReplaceContext(nullptr);
+    auto* context = new PLXScriptExecutionContext(this, m_compiledCode, m_restricted);
+    context->SetExpression(1);
+    m_context = context;
+    int32_t status;
+    try {
+        status = context->Run();
+    } catch (RKScriptRuntimeException* error) {
+        // A failure while the context was being prepared.
+        try {
+            ReportError(*error);
+        } catch (...) {
+            delete error;
+            throw;
+        }
+        delete error;
+        return false;
+    }
+    result.Assign(context->GetReturnValue());
+    return status != RKScriptStatusError;
+}
+
+RKScriptExecutionContext* PLXScriptSession::CreateCodeContext(RKScriptJITCode* code)
+{
+    return new PLXScriptExecutionContext(this, code, 0);
+}
+
+RKScriptExecutionContext* PLXScriptSession::CreateFunctionCodeContext(RKScriptExecutionContext* caller,
+                                                                      RKScriptStandardFunctionInstance* function,
+                                                                      RKScriptValue* arguments, int32_t count,
+                                                                      const RKScriptValue& thisValue)
+{
+    return new PLXScriptExecutionContext(caller, static_cast<RKScriptJITStandardFunctionInstance*>(function),
+                                         arguments, count, thisValue, 0);
+}
+
+RKScriptExecutionContext* PLXScriptSession::CreateEvalCodeContext(RKScriptExecutionContext* caller,
+                                                                  RKScriptJITCode* code, bool ownsCode)
+{
+    return new PLXScriptExecutionContext(caller, code, ownsCode, 0);
+}
+
+RKScriptExecutionContext* PLXScriptSession::UseCallContext()
+{
+    if (!m_context)
+        m_context = new PLXScriptExecutionContext(this, nullptr, 0);
+    return m_context;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A session bound to a publication's or page's scope and to the script
+// object that is this (the scope itself when none). It evaluates the
+// parser's code, in restricted mode for the text expressions of text objects
+// (no variable may be assigned, only methods safe for it called). Its
+// contexts are the player's.
+#include <cstdint>
+
+#include "script/RKScriptJITSession.h"
+
+class PLXScriptGlobalObject;
+class PLXScriptParser;
+class RKScriptObject;
+class RKScriptValue;
+
+class PLXScriptSession : public RKScriptJITSession {
+public:
+    // Runs the parser's code (the parser must outlive the session).
+    PLXScriptSession(PLXScriptParser* parser, PLXScriptGlobalObject* scope, RKScriptObject* scriptObject,
+                     uint8_t restricted);
+    // No code, unrestricted: for calling script functions.
+    PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject* scriptObject);
+
+    // Runs the code once as an expression; the result receives its value.
+    // False when the run ended with an error (reported already).
+    bool Evaluate(RKScriptValue& result);
+
+    RKScriptExecutionContext* CreateCodeContext(RKScriptJITCode* code) override;
+    RKScriptExecutionContext* CreateFunctionCodeContext(RKScriptExecutionContext* caller,
+                                                        RKScriptStandardFunctionInstance* function,
+                                                        RKScriptValue* arguments, int32_t count,
+                                                        const RKScriptValue& thisValue) override;
+    RKScriptExecutionContext* CreateEvalCodeContext(RKScriptExecutionContext* caller, RKScriptJITCode* code,
+                                                    bool ownsCode) override;
+
+    // The session's unrestricted context for calls made from native code.
+    RKScriptExecutionContext* UseCallContext();
+
+    uint8_t IsRestricted() const { return m_restricted; }
+
+private:
+    uint8_t m_restricted = 0;
+};

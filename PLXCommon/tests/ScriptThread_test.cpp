@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Actions/PLXActionListEntry.h"
+#include "PLXCommon/Script/PLXScriptCallFunction.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptParser.h"
+#include "PLXCommon/Script/PLXScriptThread.h"
+#include "PLXCommon/Script/PLXScriptWaiting.h"
+#include "PLXCommon/Script/PLXVariableChangeBatch.h"
+#include "PLXCommon/Script/PLXVariableChangedCallback.h"
+#include "platform/RKSysClock.h"
+#include "script/RKScriptFunctionDefinition.h"
+#include "script/RKScriptJITStandardFunctionInstance.h"
+#include "script/tests/ScriptRunFixture.h"
+
+namespace ScriptThreadTest {
+
+// A prolonged operation: finishes when the test says so.
+class SlowAction : public PLXActionListEntry {
+public:
+    SlowAction() : PLXActionListEntry(PLXObjectCode(3, 54, 0)) {}
+    bool Equals(PLXActionListEntry*) override { return false; }
+    PLXActionListEntry* Clone() override { return nullptr; }
+    int32_t Visit(Visitor, intptr_t) override { return 0; }
+    void RemapObjectCodes(PLXObjectCodeRemap&) override {}
+    int32_t Execute(PLXActionNotifyCallback* callback, int32_t) override
+    {
+        ++runs;
+        if (immediate)
+            return 1;
+        waiter = callback;
+        if (waiter)
+            waiter->AddRef();
+        return 0;
+    }
+    void Finish()
+    {
+        if (PLXActionNotifyCallback* w = waiter) {
+            waiter = nullptr;
+            w->Notify(PLXActionNotifyCallback::kCompleted);
+            w->Release();
+        }
+    }
+    int32_t runs = 0;
+    bool immediate = false;
+    PLXActionNotifyCallback* waiter = nullptr;
+};
+
+SlowAction* g_action = nullptr;
+
+// "Show()": a waiting method running the slow action.
+RKScriptStatus& Show(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                     const RKScriptValue&)
+{
+    if (PLXScriptBeginResumableCall(context))
+        PLXScriptRunObjectAction(context, g_action, nullptr);
+    context->SetReturnValue(RKScriptValue("shown"));
+    return PLXScriptCompleteCall(status, context, true);
+}
+
+class Completion : public PLXActionNotifyCallback, public RKReferenceClass {
+public:
+    void Notify(int32_t result) override { results.push_back(result); }
+    RKReferenceClass* AddRef() override { return RKReferenceClass::AddRef(); }
+    void Release() override { RKReferenceClass::Release(); }
+    std::vector<int32_t> results;
+};
+
+class ScriptThread : public ScriptFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        RKSysUseVirtualClock(true, 0);
+        app = dynamic_cast<RKTestApp*>(RKApp::GetCurrent());
+        page = new PLXScriptGlobalObject;
+        page->Initialise();
+        page->GetMethodTable().FindOrAdd("Show") = Show;
+        action = std::make_unique<SlowAction>();
+        g_action = action.get();
+        completion.AddRef();
+    }
+    void TearDown() override
+    {
+        page->ClearProperties();
+        delete page;
+        g_action = nullptr;
+        action.reset();
+        RKSysUseVirtualClock(false);
+        ScriptFixture::TearDown();
+    }
+
+    PLXScriptParser& Parse(const char* text)
+    {
+        parsers.push_back(std::make_unique<PLXScriptParser>("Script"));
+        PLXScriptParser& parser = *parsers.back();
+        RKString report;
+        EXPECT_TRUE(parser.Parse(text, report)) << report.GetText();
+        for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
+            RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
+            page->DefineVariable(definition->GetName(), RKScriptValue(new RKScriptJITStandardFunctionInstance(
+                                                            definition, definition->GetName())));
+        }
+        return parser;
+    }
+    // Starts a whole script the way the script action does.
+    bool Start(const char* text)
+    {
+        PLXScriptParser& parser = Parse(text);
+        auto* thread = new PLXScriptThread(&parser, page, nullptr);
+        thread->SetOutput(&output);
+        bool finished;
+        {
+            PLXVariableChangeBatch batch(page);
+            finished = thread->Execute();
+        }
+        if (finished) {
+            thread->RKReferenceClass::Release();
+        } else {
+            thread->SetCompletionCallback(&completion);
+            page->AddThread(thread);
+        }
+        return finished;
+    }
+    void PassAt(uint32_t now)
+    {
+        RKSysAdvanceVirtualClock(now - RKSysTimeGetTime());
+        app->Pass(now);
+    }
+    std::string Var(const char* name)
+    {
+        RKScriptValue* v = page->FindVariable(name);
+        if (!v)
+            return "<none>";
+        RKString text;
+        v->ToString(text);
+        return text.GetText();
+    }
+
+    RKTestApp* app = nullptr;
+    PLXScriptGlobalObject* page = nullptr;
+    std::unique_ptr<SlowAction> action;
+    std::vector<std::unique_ptr<PLXScriptParser>> parsers;
+    Completion completion;
+    CapturingOutput output;
+};
+
+} // namespace ScriptThreadTest
+
+using namespace ScriptThreadTest;
+
+TEST_F(ScriptThread, AScriptWithoutWaitsFinishesAtOnce)
+{
+    EXPECT_TRUE(Start("x = 1 + 1;"));
+    EXPECT_EQ(Var("x"), "2");
+    EXPECT_EQ(page->GetThreadCount(), 0);
+}
+
+TEST_F(ScriptThread, AWaitResumesOnTheFirstPassAtOrAfterItsTime)
+{
+    EXPECT_FALSE(Start("step = 1; wait(0.5); step = 2;"));
+    EXPECT_EQ(page->GetThreadCount(), 1);
+    for (uint32_t t : {100u, 250u, 499u}) {
+        PassAt(t);
+        EXPECT_EQ(Var("step"), "1") << t;
+    }
+    PassAt(500);
+    EXPECT_EQ(Var("step"), "2");
+    EXPECT_EQ(completion.results, (std::vector<int32_t>{1}));
+    PassAt(1000);
+    EXPECT_EQ(completion.results.size(), 1u);
+}
+
+TEST_F(ScriptThread, AProlongedActionResumesAfterItsTargetReports)
+{
+    EXPECT_FALSE(Start("r = Show(); after = 1;"));
+    EXPECT_EQ(action->runs, 1);
+    for (uint32_t t : {10u, 5000u, 60000u})
+        PassAt(t);
+    EXPECT_EQ(Var("after"), "<none>");
+    EXPECT_EQ(action->runs, 1);
+    action->Finish();
+    EXPECT_EQ(Var("after"), "<none>");
+    PassAt(60001);
+    EXPECT_EQ(Var("after"), "1");
+    EXPECT_EQ(Var("r"), "shown");
+    EXPECT_EQ(action->runs, 1);
+    EXPECT_EQ(completion.results, (std::vector<int32_t>{1}));
+}
+
+TEST_F(ScriptThread, AnActionThatEndsAtOnceDoesNotWait)
+{
+    action->immediate = true;
+    EXPECT_TRUE(Start("r = Show(); after = 1;"));
+    EXPECT_EQ(Var("after"), "1");
+}
+
+TEST_F(ScriptThread, ForkedFunctionOutlivesItsScript)
+{
+    EXPECT_TRUE(Start("log = 'a';"
+                      "function later() { log += 'c'; wait(0.2); log += 'e'; }"
+                      "function quick() { log += 'q'; }"
+                      "fork(later); fork(quick); log += 'd';"));
+    EXPECT_EQ(Var("log"), "acqd");
+    EXPECT_EQ(page->GetThreadCount(), 1);
+    PassAt(100);
+    EXPECT_EQ(Var("log"), "acqd");
+    PassAt(200);
+    EXPECT_EQ(Var("log"), "acqde");
+}
+
+TEST_F(ScriptThread, ForkOfANonFunctionFails)
+{
+    EXPECT_TRUE(Start("o = new Object(); fork(o); never = 1;"));
+    EXPECT_EQ(Var("never"), "<none>");
+    EXPECT_NE(output.errors.find("not a function"), std::string::npos) << output.errors;
+}
+
+TEST_F(ScriptThread, ForkedThreadUsesItsThisObject)
+{
+    EXPECT_TRUE(Start("o = new Object(); o.tag = 't';"
+                      "function f() { seen = this.tag; }"
+                      "fork(f, o);"));
+    EXPECT_EQ(Var("seen"), "t");
+}
+
+TEST_F(ScriptThread, ClearingTheScopeEndsWaitingThreads)
+{
+    EXPECT_FALSE(Start("Show(); never = 1;"));
+    EXPECT_TRUE(completion.results.empty());
+    page->ClearProperties();
+    EXPECT_EQ(page->GetThreadCount(), 0);
+    EXPECT_EQ(completion.results, (std::vector<int32_t>{1}));
+    action->Finish();
+}
+
+TEST_F(ScriptThread, ErrorsEndTheThreadWithOneReport)
+{
+    EXPECT_FALSE(Start("wait(0.1); missing(); never = 1;"));
+    PassAt(100);
+    EXPECT_EQ(Var("never"), "<none>");
+    EXPECT_EQ(completion.results, (std::vector<int32_t>{1}));
+    PassAt(200);
+    size_t reports = 0;
+    for (size_t p = output.errors.find("missing"); p != std::string::npos; p = output.errors.find("missing", p + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << output.errors;
+}
+
+TEST_F(ScriptThread, VariablesChangedInAResumedRunNotifyOnceAfterIt)
+{
+    struct Counter : PLXVariableChangedCallback {
+        void VariableChanged(const RKString&, const RKScriptValue&) override { ++count; }
+        int count = 0;
+    } counter;
+    page->DefineVariable("v", RKScriptValue(0));
+    page->AddVariableListener("v", &counter);
+    EXPECT_FALSE(Start("v = 1; v = 2; wait(0.1); v = 3; v = 4; v = 5;"));
+    EXPECT_EQ(counter.count, 1);
+    PassAt(100);
+    EXPECT_EQ(counter.count, 2);
+    page->RemoveVariableListener("v", &counter);
+}
+
+TEST_F(ScriptThread, OutsideAThreadAWaitingMethodGoesOnAtOnce)
+{
+    Parse("function handler() { r = Show(); after = 1; }");
+    RKScriptValue result;
+    PLXScriptCallFunction(page->FindVariable("handler")->GetObject(), nullptr, 0, nullptr, page, result);
+    EXPECT_EQ(action->runs, 1);
+    EXPECT_EQ(Var("after"), "1");
+    EXPECT_EQ(Var("r"), "shown");
+    EXPECT_EQ(action->waiter, nullptr);
+}
