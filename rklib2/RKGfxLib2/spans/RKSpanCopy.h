@@ -32,7 +32,7 @@ inline int64_t TruncateIndex(float x, int32_t lower)
 enum PixelClass { kFull, kRun, kPartial };
 
 template <int Depth, int Kind, bool Translucent, int Path>
-struct CopyPixel {
+struct SpanCopyPixel {
     using F = RKSpanPixelFormat<Depth>;
     static constexpr bool lanes = Path != RK_SPAN_PATH_PLAIN;
     uint32_t w; // translucency weight
@@ -168,7 +168,7 @@ void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float 
 {
     using namespace RKSpanCopyDetail;
     using F = RKSpanPixelFormat<Depth>;
-    const CopyPixel<Depth, Kind, Translucent, Path> px{uint32_t(255 - ctx->transparency)};
+    const SpanCopyPixel<Depth, Kind, Translucent, Path> px{uint32_t(255 - ctx->transparency)};
     const float du = *pdu, dv = *pdv;
     const RKRect clamp = ctx->clamp;
     for (int32_t si = 0; si < line->count; ++si) {
