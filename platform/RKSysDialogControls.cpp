@@ -60,6 +60,8 @@ void PaintText(RKSysHWND h, bool button)
 RKSysLRESULT ButtonProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 {
     switch (m) {
+    case RK_WM_GETFONT:
+        return reinterpret_cast<RKSysLRESULT>(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
     case RK_WM_PAINT:
         PaintText(h, true);
         return 0;
@@ -86,6 +88,8 @@ RKSysLRESULT ButtonProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 RKSysLRESULT StaticProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 {
     switch (m) {
+    case RK_WM_GETFONT:
+        return reinterpret_cast<RKSysLRESULT>(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
     case RK_WM_PAINT:
         PaintText(h, false);
         return 0;
