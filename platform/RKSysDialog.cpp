@@ -7,6 +7,7 @@
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysDialogControls.h"
 #include "platform/RKSysKeyState.h"
+#include "platform/RKSysListView.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysWindow.h"
@@ -99,6 +100,7 @@ void RKSysRegisterDialogClasses()
 {
     using namespace RKSysDialogImpl;
     RKSysRegisterDialogControlClasses();
+    RKSysInitCommonControls();
     RKSysWndClass wc;
     if (!RKSysGetClassInfo("RKSysDialog", wc)) {
         wc.className = "RKSysDialog";

@@ -4,6 +4,7 @@
 
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysDialog.h"
+#include "platform/RKSysListView.h"
 #include "DisplayTestSupport.h"
 
 namespace {
@@ -145,4 +146,65 @@ TEST_F(Dialogs, ModelessWindowAndItsControls)
 
     EXPECT_EQ(RKSysCreateDialogParam(&g_dialogModule, 999, 0, TestDialogProc, 0), 0u);
     EXPECT_EQ(RKSysDialogBoxParam(&g_dialogModule, 999, 0, TestDialogProc, 0), -1);
+}
+
+TEST_F(Dialogs, ListViewColumnsItemsAndAutosize)
+{
+    RKSysInitCommonControls();
+    RKSysHWND top = MakeTop();
+    RKSysHWND list = RKSysCreateWindowEx(0, "SysListView32", "List1",
+                                         RK_WS_CHILD | RK_WS_VISIBLE | RK_WS_BORDER | RK_LVS_REPORT, 0, 0, 300, 100,
+                                         top, 1002);
+    ASSERT_NE(list, 0u);
+    char file[] = "File", error[] = "Error";
+    RKSysLVColumnA column{RK_LVCF_TEXT, 0, 0, file, 0, 0};
+    EXPECT_EQ(RKSysSendMessage(list, RK_LVM_INSERTCOLUMNA, 0, reinterpret_cast<RKSysLPARAM>(&column)), 0);
+    column.pszText = error;
+    EXPECT_EQ(RKSysSendMessage(list, RK_LVM_INSERTCOLUMNA, 1, reinterpret_cast<RKSysLPARAM>(&column)), 1);
+    const char* rows[][2] = {{"C:\\a much longer path\\file.txt", "File not found"}, {"C:\\b", ""}};
+    for (int n = 0; n < 2; ++n) {
+        RKSysLVItemA item{};
+        item.mask = RK_LVIF_TEXT;
+        item.iItem = n;
+        item.pszText = const_cast<char*>(rows[n][0]);
+        EXPECT_EQ(RKSysSendMessage(list, RK_LVM_INSERTITEMA, 0, reinterpret_cast<RKSysLPARAM>(&item)), n);
+        item.iSubItem = 1;
+        item.pszText = const_cast<char*>(rows[n][1]);
+        EXPECT_EQ(RKSysSendMessage(list, RK_LVM_SETITEMTEXTA, static_cast<RKSysWPARAM>(n), reinterpret_cast<RKSysLPARAM>(&item)), 1);
+    }
+    EXPECT_EQ(RKSysSendMessage(list, RK_LVM_GETITEMCOUNT, 0, 0), 2);
+    char buffer[64];
+    RKSysLVItemA get{};
+    get.iSubItem = 1;
+    get.pszText = buffer;
+    get.cchTextMax = sizeof buffer;
+    RKSysSendMessage(list, RK_LVM_GETITEMTEXTA, 0, reinterpret_cast<RKSysLPARAM>(&get));
+    EXPECT_STREQ(buffer, "File not found");
+    get.iSubItem = 0;
+    RKSysSendMessage(list, RK_LVM_GETITEMTEXTA, 1, reinterpret_cast<RKSysLPARAM>(&get));
+    EXPECT_STREQ(buffer, "C:\\b");
+
+    RKSysSendMessage(list, RK_LVM_SETCOLUMNWIDTH, 0, RK_LVSCW_AUTOSIZE & 0xFFFF);
+    RKSysSendMessage(list, RK_LVM_SETCOLUMNWIDTH, 1, RK_LVSCW_AUTOSIZE_USEHEADER & 0xFFFF);
+    int32_t first = static_cast<int32_t>(RKSysSendMessage(list, RK_LVM_GETCOLUMNWIDTH, 0, 0));
+    int32_t second = static_cast<int32_t>(RKSysSendMessage(list, RK_LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_GT(first, 100) << "the widest path";
+    RKSysRect client;
+    RKSysGetClientRect(list, client);
+    EXPECT_EQ(first + second, client.right) << "the last column fills the rest";
+    Drain(); // paints without faults
+
+    // Rows beyond the client scroll.
+    for (int n = 2; n < 20; ++n) {
+        RKSysLVItemA item{};
+        item.mask = RK_LVIF_TEXT;
+        item.iItem = n;
+        item.pszText = file;
+        RKSysSendMessage(list, RK_LVM_INSERTITEMA, 0, reinterpret_cast<RKSysLPARAM>(&item));
+    }
+    RKSysSendMessage(list, RK_WM_VSCROLL, RK_SB_PAGEDOWN, 0);
+    EXPECT_GT(RKSysSendMessage(list, RK_LVM_GETTOPINDEX, 0, 0), 0);
+    RKSysSendMessage(list, RK_WM_VSCROLL, RK_SB_THUMBPOSITION | (100u << 16), 0);
+    EXPECT_EQ(RKSysSendMessage(list, RK_LVM_GETTOPINDEX, 0, 0), 20 - (client.bottom - RK_LISTVIEW_ROW_HEIGHT - 2) / RK_LISTVIEW_ROW_HEIGHT);
+    Drain();
 }
