@@ -103,6 +103,59 @@ RKSysLRESULT StaticProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
     }
 }
 
+RKSysLRESULT EditProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    switch (m) {
+    case RK_WM_GETFONT:
+        return reinterpret_cast<RKSysLRESULT>(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
+    case RK_WM_PAINT: {
+        RKSysPaintStruct ps;
+        RKSysWindowDC* wdc = RKSysBeginPaint(h, ps);
+        if (!wdc)
+            return 0;
+        RKSysRect client;
+        RKSysGetClientRect(h, client);
+        wdc->FillSolid(client, 0x00FFFFFFu);
+        if (RKSysDC* dc = wdc->GetDC()) {
+            dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
+            dc->SetBkMode(RKSYS_TRANSPARENT);
+            dc->SetTextColor(0x00000000u);
+            std::string text = RKSysGetWindowText(h);
+            RKSysRect inside{client.left + 3, client.top, client.right - 3, client.bottom};
+            dc->DrawText(text.c_str(), -1, &inside, RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_NOPREFIX);
+            RKSysBrush* frame = RKSysBrush::CreateSolidBrush(0x007A7A7Au);
+            dc->FrameRect(client, frame);
+            RKSysGdiObject::DeleteObject(frame);
+        }
+        RKSysEndPaint(h, ps);
+        return 0;
+    }
+    case RK_WM_CHAR: {
+        // Typed characters: printable ones are appended, Backspace removes one.
+        std::string text = RKSysGetWindowText(h);
+        unsigned char c = static_cast<unsigned char>(w & 0xFF);
+        if (c == 8) {
+            if (!text.empty())
+                text.pop_back();
+        } else if (c >= 0x20 && text.size() < 1024) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            return 0;
+        }
+        RKSysSetWindowText(h, text.c_str());
+        RKSysInvalidateRect(h, nullptr, false);
+        return 0;
+    }
+    case RK_WM_SETTEXT: {
+        RKSysLRESULT r = RKSysDefWindowProc(h, m, w, l);
+        RKSysInvalidateRect(h, nullptr, false);
+        return r;
+    }
+    default:
+        return RKSysDefWindowProc(h, m, w, l);
+    }
+}
+
 } // namespace RKSysDialogControlsImpl
 
 void RKSysRegisterDialogControlClasses()
@@ -114,6 +167,13 @@ void RKSysRegisterDialogControlClasses()
         wc.proc = ButtonProc;
         wc.background = RK_DIALOG_FACE_COLOR;
         RKSysRegisterClass(wc);
+    }
+    RKSysWndClass ec;
+    if (!RKSysGetClassInfo("Edit", ec)) {
+        ec.className = "Edit";
+        ec.proc = EditProc;
+        ec.background = 0x00FFFFFFu;
+        RKSysRegisterClass(ec);
     }
     RKSysWndClass sc;
     if (!RKSysGetClassInfo("Static", sc)) {

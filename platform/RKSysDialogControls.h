@@ -1,7 +1,8 @@
 #pragma once
 // The dialog manager's basic controls as child windows of the layer: "Button"
 // (push and default push buttons, group boxes) and "Static" (left-aligned
-// text, icons). They paint through the layer's contexts in the default GUI
+// text, icons) and "Edit" (a single-line field taking typed characters).
+// They paint through the layer's contexts in the default GUI
 // font; a click on a push button sends WM_COMMAND (id, BN_CLICKED) to the
 // parent.
 #include "platform/RKSysWindowDefs.h"

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysDialog.h"
 #include "platform/RKSysListView.h"
+#include "platform/RKSysMessageBoxWindow.h"
+#include "platform/RKSysSaveFileDialog.h"
+#include "testsupport/RKTestTempDir.h"
 #include "DisplayTestSupport.h"
 
 namespace {
@@ -207,4 +212,61 @@ TEST_F(Dialogs, ListViewColumnsItemsAndAutosize)
     RKSysSendMessage(list, RK_WM_VSCROLL, RK_SB_THUMBPOSITION | (100u << 16), 0);
     EXPECT_EQ(RKSysSendMessage(list, RK_LVM_GETTOPINDEX, 0, 0), 20 - (client.bottom - RK_LISTVIEW_ROW_HEIGHT - 2) / RK_LISTVIEW_ROW_HEIGHT);
     Drain();
+}
+
+TEST_F(Dialogs, SaveFileDialogNamesFilesAndAsksBeforeReplacing)
+{
+    RKSysMessageBoxWindow::Install();
+    RKTestTempDir folder;
+    folder.Write("old.log", "x");
+    folder.Write("Other.LOG", "x");
+    folder.Write("notes.txt", "x");
+    const char filter[] = "Logs (*.log)\0*.log\0All (*.*)\0*.*\0";
+    char name[260] = {};
+    RKSysOpenFileNameA ofn;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = sizeof name;
+    ofn.lpstrInitialDir = folder.Path().c_str();
+    ofn.flags = RK_OFN_OVERWRITEPROMPT;
+
+    auto queue = [&](const char* text, std::vector<int32_t> keys) {
+        uint64_t t = RKSysGetTickCount64() + 100;
+        std::vector<RKSysInputEvent> events;
+        if (text && *text) {
+            RKSysInputEvent c;
+            c.time = t++;
+            c.kind = RKSysInputEvent::Char;
+            c.text = text;
+            events.push_back(c);
+        }
+        for (int32_t vk : keys) {
+            RKSysInputEvent e;
+            e.time = t++;
+            e.value = vk;
+            e.kind = RKSysInputEvent::KeyDown;
+            events.push_back(e);
+            e.kind = RKSysInputEvent::KeyUp;
+            events.push_back(e);
+        }
+        backend->Queue(events);
+    };
+
+    // A new name without an extension is kept as typed.
+    queue("fresh", {RK_VK_RETURN});
+    ASSERT_TRUE(RKSysGetSaveFileName(ofn));
+    EXPECT_EQ(std::string(name), folder.Path() + "/fresh");
+
+    // An existing file: No keeps the dialog, then Yes replaces.
+    name[0] = '\0';
+    queue("old.log", {RK_VK_RETURN, 'N', RK_VK_RETURN, 'Y'});
+    ASSERT_TRUE(RKSysGetSaveFileName(ofn));
+    EXPECT_EQ(std::string(name), folder.Path() + "/old.log");
+
+    // Cancel leaves the buffer alone.
+    std::strcpy(name, "keep");
+    queue(nullptr, {RK_VK_ESCAPE});
+    EXPECT_FALSE(RKSysGetSaveFileName(ofn));
+    EXPECT_STREQ(name, "keep");
+    RKSysSetMessageBoxHandler(nullptr);
 }
