@@ -82,6 +82,22 @@ const RKSysDialogTemplate kProgressDialog = {
     },
 };
 
+// Finished dialog (English, United Kingdom).
+const RKSysDialogTemplate kFinishedDialog = {
+    "Uninstall",
+    0x80C800C0u, // popup, caption, system menu, modal frame, set-font
+    0, 0, 257, 234, "MS Sans Serif", 8,
+    {
+        {-1, "Static", "#103", RK_SS_ICON | RK_WS_VISIBLE, 7, 15, 21, 20},
+        {1001, "Static", "Message text here", RK_SS_LEFT | RK_WS_VISIBLE, 34, 7, 216, 36},
+        {RK_IDOK, "Button", "&OK", RK_BS_DEFPUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 200, 46, 50, 14},
+        {1000, "Button", "&Details", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 143, 46, 50, 14},
+        {1002, "SysListView32", "List1", 0x50818001u, 7, 67, 243, 142},
+        {1003, "Button", "&Save", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 200, 214, 50, 14},
+        {1005, "Static", "", RK_SS_LEFT | RK_WS_VISIBLE, 7, 211, 191, 16},
+    },
+};
+
 } // namespace RKUninstResourcesImpl
 
 void RKUninstRegisterResources(RKSysInstance instance)
@@ -90,5 +106,6 @@ void RKUninstRegisterResources(RKSysInstance instance)
     RKSysRegisterStrings(instance, kEnglish, kTextCount, RK_LANG_ENGLISH);
     RKSysRegisterStrings(instance, kItalian, kTextCount, RK_LANG_ITALIAN);
     RKSysRegisterStrings(instance, kPortugueseBrazil, kTextCount, RK_LANG_PORTUGUESE_BRAZIL);
+    RKSysRegisterDialogTemplate(instance, 102, &kFinishedDialog);
     RKSysRegisterDialogTemplate(instance, 103, &kProgressDialog);
 }
