@@ -324,3 +324,25 @@ TEST_F(Uninstall, TheProgramRemovesItselfUnlessOthersShareIt)
     int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
 }
+
+TEST_F(Uninstall, XvfbSmokeAnsweredByXdotool)
+{
+    if (!std::getenv("RK_XVFB_FBDIR"))
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    File("P/a.txt");
+    Key("Product", {{"DisplayName", "Product"}, {"File1", "C:\\P\\a.txt"}});
+    RKSysRegCloseStores();
+    std::string copy = root.Path() + "/copy/RKSetup";
+    std::filesystem::create_directories(root.Path() + "/copy");
+    std::filesystem::copy_file(RK_SETUP_PATH, copy);
+    // The question, then the finished dialog: each answered once it shows.
+    std::string command = "env -u RK_DISPLAY RK_DISPLAY=sdl '" + copy +
+                          "' Product & pid=$!; for k in y Return; do sleep 1.5; "
+                          "w=$(xdotool search --onlyvisible --name '^Uninstall$' | tail -1); "
+                          "xdotool windowfocus $w key $k; done; "
+                          "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; wait $pid";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(Exists(drive + "/P/a.txt"));
+    EXPECT_FALSE(KeyExists("Product"));
+    EXPECT_FALSE(Exists(copy));
+}
