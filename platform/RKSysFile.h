@@ -13,13 +13,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/RKSysAccessRights.h"
 #include "platform/RKSysFileInfo.h"
 #include "platform/RKSysPath.h"
 
 enum : uint32_t {
-    RK_GENERIC_READ = 0x80000000u,
-    RK_GENERIC_WRITE = 0x40000000u,
-
     RK_FILE_SHARE_READ = 0x00000001,
     RK_FILE_SHARE_WRITE = 0x00000002,
     RK_FILE_SHARE_DELETE = 0x00000004, // accepted; files can always be deleted here

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/RKSysAccessRights.h"
+
 // A key handle: a predefined root or a number from the handle table (never a
 // pointer), so it fits the 32-bit fields of the original system.
 using RKSysHKEY = uint32_t;
@@ -79,8 +81,6 @@ enum : uint32_t {
     RK_KEY_ALL_ACCESS = 0x000F003F,
     RK_MAXIMUM_ALLOWED = 0x02000000, // all rights the branch grants
     RK_GENERIC_ALL = 0x10000000,
-    RK_GENERIC_WRITE = 0x40000000,
-    RK_GENERIC_READ = 0x80000000,
 };
 
 // Options and dispositions of RKSysRegCreateKeyEx.
