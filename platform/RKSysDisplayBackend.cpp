@@ -7,6 +7,7 @@
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysLibrary.h"
+#include "platform/RKSysPathCompact.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysSDLBackend.h"
@@ -23,6 +24,7 @@ RKSysDisplayBackend& RKSysGetDisplayBackend()
     std::call_once(g_once, [] {
         RKSysRegisterBuiltinLibrary("User32", "UpdateLayeredWindow",
                                     reinterpret_cast<void*>(static_cast<RKSysUpdateLayeredWindowProc>(RKSysUpdateLayeredWindow)));
+        RKSysRegisterShellUtilities();
         // The monitors' choice of backend is the display's.
         if (RKSysGetMonitorBackend() == RKSysMonitorBackend::SDL) {
             g_backend = std::make_unique<RKSysSDLBackend>();

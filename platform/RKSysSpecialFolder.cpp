@@ -140,6 +140,11 @@ std::string NativeFolder(RKSysSpecialFolder which)
         if (access("/var/lib", W_OK) == 0)
             return "/var/lib";
         return AppDataFolder();
+    case RKSysSpecialFolder::Windows:
+        if (GetEnv("RK_FOLDER_WINDOWS", v))
+            return v;
+        // Beside the machine's registry store.
+        return Trimmed(NativeFolder(RKSysSpecialFolder::CommonAppData)) + "/rkplayer";
     case RKSysSpecialFolder::ProgramFiles:
         return GetEnv("RK_FOLDER_PROGRAM_FILES", v) ? v : "/opt";
     case RKSysSpecialFolder::Fonts:

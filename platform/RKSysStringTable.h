@@ -24,9 +24,26 @@ int RKSysLoadString(RKSysInstance module, uint32_t id, char* buffer, int capacit
 // The same for 16-bit text, converted from the ANSI code page.
 int RKSysLoadStringW(RKSysInstance module, uint32_t id, char16_t* buffer, int capacity);
 
+// Language versions of a table, as the original system's language ids. The
+// user's language comes from LC_ALL, LC_MESSAGES or LANG (the first one set):
+// "it..." is Italian, "pt_BR..." Portuguese (Brazil), anything else English.
+// A text is looked up in the user's language, then in English, then among the
+// texts registered without a language.
+enum : uint16_t {
+    RK_LANG_NEUTRAL = 0x0000,
+    RK_LANG_ENGLISH = 0x0009,
+    RK_LANG_ITALIAN = 0x0010,
+    RK_LANG_PORTUGUESE_BRAZIL = 0x0416,
+};
+uint16_t RKSysGetUserLanguage();
+// Tests switch languages between loads; 0 goes back to the environment.
+void RKSysSetUserLanguage(uint16_t language);
+void RKSysRegisterStrings(RKSysInstance module, const RKSysStringEntry* entries, int count, uint16_t language);
+
 // Registers a table at static initialisation. Put it in a source file that
 // is linked for another reason: the linker drops unreferenced objects of a
 // static library, and their registrars with them.
 struct RKSysStringTableRegistrar {
-    RKSysStringTableRegistrar(const RKSysStringEntry* entries, int count, RKSysInstance module = nullptr);
+    RKSysStringTableRegistrar(const RKSysStringEntry* entries, int count, RKSysInstance module = nullptr,
+                              uint16_t language = RK_LANG_NEUTRAL);
 };

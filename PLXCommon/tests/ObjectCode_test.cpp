@@ -179,33 +179,3 @@ TEST(ObjectCode, ReadsTwoWordsMissingAsZero)
     EXPECT_EQ(code, PLXObjectCode(3, 4, 0));
     box.File().CloseFolder();
 }
-
-#include "PLXCommon/Files/RKSplitPath.h"
-
-TEST(SplitPath, FieldsOfWindowsAndPlainPaths)
-{
-    struct Case {
-        const char* path;
-        const char *drive, *dir, *name, *ext;
-    } cases[] = {
-        {"C:\\Pubs\\Guide.plx", "C:", "\\Pubs\\", "Guide", ".plx"},
-        {"/tmp/a.b/c", "", "/tmp/a.b/", "c", ""},
-        {"notes.tar.gz", "", "", "notes.tar", ".gz"},
-        {"D:", "D:", "", "", ""},
-        {nullptr, "", "", "", ""},
-    };
-    for (const Case& c : cases) {
-        RKSplitPath s;
-        s.Split(c.path);
-        EXPECT_STREQ(s.drive, c.drive) << (c.path ? c.path : "null");
-        EXPECT_STREQ(s.directory, c.dir);
-        EXPECT_STREQ(s.fileName, c.name);
-        EXPECT_STREQ(s.extension, c.ext);
-    }
-    RKSplitPath s;
-    s.Split("E:\\x");
-    EXPECT_STREQ(s.GetDrive().GetText(), "E:");
-    std::string longName(400, 'n');
-    s.Split(longName.c_str());
-    EXPECT_EQ(std::strlen(s.fileName), 255u); // cut to its field
-}

@@ -36,6 +36,7 @@ protected:
     ScopedEnv e8{"RK_FOLDER_DESKTOP", nullptr};
     ScopedEnv e9{"RK_FOLDER_PROGRAM_FILES", nullptr};
     ScopedEnv e10{"RK_FOLDER_FONTS", nullptr};
+    ScopedEnv e11{"RK_FOLDER_WINDOWS", nullptr};
     ScopedEnv tmp{"TMPDIR", home.Path().c_str()};
 };
 
@@ -56,6 +57,10 @@ TEST_F(SpecialFolderTest, DefaultsFollowTheHomeFolder)
     EXPECT_EQ(Folder(RKSysSpecialFolder::Temp), h);
     std::string common = Folder(RKSysSpecialFolder::CommonAppData);
     EXPECT_TRUE(common == "/var/lib" || common == h + "/.local/share") << common;
+    // The shared programs' folder lies beside the machine's store.
+    EXPECT_EQ(Folder(RKSysSpecialFolder::Windows), common + "/rkplayer");
+    ScopedEnv commonSet("RK_FOLDER_COMMON_APPDATA", (h + "/common/").c_str());
+    EXPECT_EQ(Folder(RKSysSpecialFolder::Windows), h + "/common/rkplayer");
 }
 
 TEST_F(SpecialFolderTest, XdgSettingsAndUserDirsAreRead)
@@ -94,6 +99,7 @@ TEST_F(SpecialFolderTest, OverridesPointEachFolderElsewhereAndCanCreateIt)
         {RKSysSpecialFolder::Desktop, "RK_FOLDER_DESKTOP", "desk"},
         {RKSysSpecialFolder::ProgramFiles, "RK_FOLDER_PROGRAM_FILES", "programs"},
         {RKSysSpecialFolder::Fonts, "RK_FOLDER_FONTS", "fonts"},
+        {RKSysSpecialFolder::Windows, "RK_FOLDER_WINDOWS", "windows"},
     };
     for (const Case& c : cases) {
         const std::string target = other.Path() + "/" + c.name + "/inner";

@@ -290,6 +290,73 @@ TEST(StringTable, LoadsByIdAndCutsToTheBuffer)
     EXPECT_EQ(wide[3], u'\u00E9');
 }
 
+TEST(StringTable, LanguageFromTheEnvironmentWithFallbacks)
+{
+    static const RKSysStringEntry english[] = {{7101, "Uninstall"}, {7102, "File not found"}};
+    static const RKSysStringEntry italian[] = {{7101, "Disinstalla"}};
+    static const RKSysStringEntry brazil[] = {{7101, "Desinstalar"}};
+    static const RKSysStringEntry neutral[] = {{7103, "only neutral"}};
+    RKSysInstance module = RKSysGetProgramInstance();
+    RKSysRegisterStrings(module, english, 2, RK_LANG_ENGLISH);
+    RKSysRegisterStrings(module, italian, 1, RK_LANG_ITALIAN);
+    RKSysRegisterStrings(module, brazil, 1, RK_LANG_PORTUGUESE_BRAZIL);
+    RKSysRegisterStrings(module, neutral, 1);
+
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        uint16_t language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, RK_LANG_ENGLISH, "Uninstall"},
+        {nullptr, nullptr, "it_IT.UTF-8", RK_LANG_ITALIAN, "Disinstalla"},
+        {nullptr, nullptr, "pt_BR.UTF-8", RK_LANG_PORTUGUESE_BRAZIL, "Desinstalar"},
+        {nullptr, nullptr, "pt_PT.UTF-8", RK_LANG_ENGLISH, "Uninstall"},
+        {nullptr, "it_CH", "pt_BR", RK_LANG_ITALIAN, "Disinstalla"},
+        {"pt_BR", "it_IT", "en_US", RK_LANG_PORTUGUESE_BRAZIL, "Desinstalar"},
+        {"", "", "it", RK_LANG_ITALIAN, "Disinstalla"},
+        {"C", nullptr, "it_IT", RK_LANG_ENGLISH, "Uninstall"},
+    };
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = getenv(names[i]);
+        had[i] = v != nullptr;
+        saved[i] = v ? v : "";
+    }
+    char buf[64];
+    for (const Case& c : cases) {
+        const char* values[] = {c.lcAll, c.lcMessages, c.lang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        EXPECT_EQ(RKSysGetUserLanguage(), c.language);
+        RKSysLoadString(module, 7101, buf, sizeof buf);
+        EXPECT_STREQ(buf, c.text);
+        // Missing in the language: English, then the neutral table.
+        RKSysLoadString(module, 7102, buf, sizeof buf);
+        EXPECT_STREQ(buf, "File not found");
+        RKSysLoadString(module, 7103, buf, sizeof buf);
+        EXPECT_STREQ(buf, "only neutral");
+    }
+    RKSysSetUserLanguage(RK_LANG_ITALIAN);
+    RKSysLoadString(module, 7101, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Disinstalla");
+    RKSysSetUserLanguage(0);
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+}
+
 TEST(Debug, OutputGoesToStandardErrorOnlyWhileTracing)
 {
     RKTestTempDir dir;

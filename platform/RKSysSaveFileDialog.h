@@ -1,0 +1,28 @@
+#pragma once
+// The common save dialog (GetSaveFileName) as the layer's own modal dialog:
+// the files of the folder that match the chosen filter, a name field, Save
+// and Cancel, and the overwrite prompt. Headless runs type the name with
+// scripted characters (or set it by WM_SETTEXT on the field) and press
+// Return, or Escape to cancel.
+#include <cstdint>
+
+#include "platform/RKSysWindowDefs.h"
+
+constexpr uint32_t RK_OFN_OVERWRITEPROMPT = 0x00000002;
+// Control ids of the dialog (those of the system's template).
+constexpr int32_t RK_SAVE_NAME_FIELD = 1152, RK_SAVE_FILE_LIST = 1120, RK_SAVE_FILTER_TEXT = 1089;
+
+struct RKSysOpenFileNameA {
+    uint32_t lStructSize = 76;
+    RKSysHWND hwndOwner = 0;
+    const char* lpstrFilter = nullptr; // pairs of NUL-ended texts, a second NUL at the end
+    char* lpstrFile = nullptr;         // in: a suggested name; out: the chosen path
+    uint32_t nMaxFile = 0;
+    const char* lpstrInitialDir = nullptr; // null: the current directory
+    uint32_t flags = 0;
+};
+
+// True when a name was chosen (written to lpstrFile as the folder's path and
+// the name, or the typed path when it is absolute); false on Cancel, when
+// nothing fits the buffer, or when no dialog could be shown.
+bool RKSysGetSaveFileName(RKSysOpenFileNameA& ofn);

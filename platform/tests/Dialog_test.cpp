@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysDebug.h"
+#include "platform/RKSysDialog.h"
+#include "platform/RKSysListView.h"
+#include "platform/RKSysMessageBoxWindow.h"
+#include "platform/RKSysSaveFileDialog.h"
+#include "testsupport/RKTestTempDir.h"
+#include "DisplayTestSupport.h"
+
+namespace {
+
+char g_dialogModule;
+
+const RKSysDialogTemplate kTestDialog = {
+    "Test dialog",
+    RK_WS_POPUP | RK_WS_CAPTION | RK_WS_SYSMENU | RK_DS_MODALFRAME | RK_DS_SETFONT,
+    10, 20, 200, 80, "MS Sans Serif", 8,
+    {
+        {RK_IDOK, "Button", "&OK", RK_BS_DEFPUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 140, 60, 50, 14},
+        {1000, "Button", "&More", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 80, 60, 50, 14},
+        {1001, "Static", "Text", RK_SS_LEFT | RK_WS_VISIBLE, 8, 8, 180, 20},
+        {1002, "Button", "Group", RK_BS_GROUPBOX, 8, 30, 180, 15},
+    },
+};
+
+struct Seen {
+    std::vector<uint32_t> messages;
+    std::vector<int32_t> commands;
+    RKSysLPARAM initParam = 0;
+    int32_t endOn = -1; // a command id that ends the dialog with itself
+};
+Seen* g_seen = nullptr;
+
+RKSysLRESULT TestDialogProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    g_seen->messages.push_back(m);
+    if (m == RK_WM_INITDIALOG) {
+        g_seen->initParam = l;
+        return 1;
+    }
+    if (m == RK_WM_COMMAND) {
+        int32_t id = static_cast<int32_t>(w & 0xFFFF);
+        g_seen->commands.push_back(id);
+        if (id == RK_IDOK || id == RK_IDCANCEL || id == g_seen->endOn)
+            RKSysEndDialog(h, id);
+        return 1;
+    }
+    return 0;
+}
+
+struct Dialogs : DisplayFixture {
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        RKSysRegisterDialogTemplate(&g_dialogModule, 200, &kTestDialog);
+        g_seen = &seen;
+    }
+    void Keys(std::vector<int32_t> keys)
+    {
+        uint64_t t = RKSysGetTickCount64() + 100;
+        std::vector<RKSysInputEvent> events;
+        for (int32_t vk : keys) {
+            RKSysInputEvent e;
+            e.time = t++;
+            e.value = vk;
+            e.kind = RKSysInputEvent::KeyDown;
+            events.push_back(e);
+            e.kind = RKSysInputEvent::KeyUp;
+            events.push_back(e);
+        }
+        backend->Queue(events);
+    }
+    Seen seen;
+};
+
+} // namespace
+
+TEST_F(Dialogs, ModalRunsEndByKeysAndClicks)
+{
+    struct Case {
+        std::vector<int32_t> keys;
+        bool clickMore;
+        intptr_t result;
+    } cases[] = {
+        {{RK_VK_RETURN}, false, RK_IDOK},  // the default push button
+        {{RK_VK_ESCAPE}, false, RK_IDCANCEL},
+        {{}, true, 1000},
+    };
+    for (const Case& c : cases) {
+        seen = Seen();
+        seen.endOn = 1000;
+        if (c.clickMore) {
+            // "More" at (80, 60) dialog units: (120, 98) pixels, inside by a few.
+            uint64_t t = RKSysGetTickCount64() + 100;
+            RKSysInputEvent down;
+            down.time = t;
+            down.kind = RKSysInputEvent::Down;
+            down.x = 125;
+            down.y = 100;
+            RKSysInputEvent up = down;
+            up.kind = RKSysInputEvent::Up;
+            up.time = t + 1;
+            backend->Queue({down, up});
+        } else {
+            Keys(c.keys);
+        }
+        intptr_t result = RKSysDialogBoxParam(&g_dialogModule, 200, 0, TestDialogProc, 4242);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(seen.initParam, 4242);
+        ASSERT_FALSE(seen.messages.empty());
+        EXPECT_TRUE(RKSysGetTopLevelWindows().empty()) << "the dialog is gone";
+    }
+}
+
+TEST_F(Dialogs, ModelessWindowAndItsControls)
+{
+    RKSysHWND dialog = RKSysCreateDialogParam(&g_dialogModule, 200, 0, TestDialogProc, 7);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_TRUE(RKSysIsDialog(dialog));
+    EXPECT_FALSE(RKSysIsWindowVisible(dialog)) << "the template is not visible";
+    EXPECT_EQ(seen.initParam, 7);
+    // Controls are made before WM_INITDIALOG, at their mapped places.
+    RKSysHWND ok = RKSysGetDlgItem(dialog, RK_IDOK);
+    ASSERT_NE(ok, 0u);
+    RKSysRect client;
+    RKSysGetClientRect(dialog, client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 130);
+    RKSysRect okRect;
+    RKSysGetWindowRect(ok, okRect);
+    RKSysPoint corner{okRect.left, okRect.top};
+    RKSysScreenToClient(dialog, corner);
+    EXPECT_EQ(corner.x, 210);
+    EXPECT_EQ(corner.y, 98);
+    EXPECT_EQ(okRect.right - okRect.left, 75);
+    EXPECT_EQ(okRect.bottom - okRect.top, 23);
+    EXPECT_EQ(RKSysGetWindowText(RKSysGetDlgItem(dialog, 1001)), "Text");
+    EXPECT_FALSE(RKSysIsWindowVisible(RKSysGetDlgItem(dialog, 1002)));
+
+    // Messages drive it as they would the system's: a sent command, a close.
+    RKSysSendMessage(dialog, RK_WM_COMMAND, 1000, 0);
+    RKSysSendMessage(dialog, RK_WM_CLOSE, 0, 0);
+    EXPECT_EQ(seen.commands, (std::vector<int32_t>{1000, RK_IDCANCEL}));
+    RKSysDestroyWindow(dialog);
+    EXPECT_FALSE(RKSysIsDialog(dialog));
+
+    EXPECT_EQ(RKSysCreateDialogParam(&g_dialogModule, 999, 0, TestDialogProc, 0), 0u);
+    EXPECT_EQ(RKSysDialogBoxParam(&g_dialogModule, 999, 0, TestDialogProc, 0), -1);
+}
+
+TEST_F(Dialogs, ListViewColumnsItemsAndAutosize)
+{
+    RKSysInitCommonControls();
+    RKSysHWND top = MakeTop();
+    RKSysHWND list = RKSysCreateWindowEx(0, "SysListView32", "List1",
+                                         RK_WS_CHILD | RK_WS_VISIBLE | RK_WS_BORDER | RK_LVS_REPORT, 0, 0, 300, 100,
+                                         top, 1002);
+    ASSERT_NE(list, 0u);
+    char file[] = "File", error[] = "Error";
+    RKSysLVColumnA column{RK_LVCF_TEXT, 0, 0, file, 0, 0};
+    EXPECT_EQ(RKSysSendMessage(list, RK_LVM_INSERTCOLUMNA, 0, reinterpret_cast<RKSysLPARAM>(&column)), 0);
+    column.pszText = error;
+    EXPECT_EQ(RKSysSendMessage(list, RK_LVM_INSERTCOLUMNA, 1, reinterpret_cast<RKSysLPARAM>(&column)), 1);
+    const char* rows[][2] = {{"C:\\a much longer path\\file.txt", "File not found"}, {"C:\\b", ""}};
+    for (int n = 0; n < 2; ++n) {
+        RKSysLVItemA item{};
+        item.mask = RK_LVIF_TEXT;
+        item.iItem = n;
+        item.pszText = const_cast<char*>(rows[n][0]);
+        EXPECT_EQ(RKSysSendMessage(list, RK_LVM_INSERTITEMA, 0, reinterpret_cast<RKSysLPARAM>(&item)), n);
+        item.iSubItem = 1;
+        item.pszText = const_cast<char*>(rows[n][1]);
+        EXPECT_EQ(RKSysSendMessage(list, RK_LVM_SETITEMTEXTA, static_cast<RKSysWPARAM>(n), reinterpret_cast<RKSysLPARAM>(&item)), 1);
+    }
+    EXPECT_EQ(RKSysSendMessage(list, RK_LVM_GETITEMCOUNT, 0, 0), 2);
+    char buffer[64];
+    RKSysLVItemA get{};
+    get.iSubItem = 1;
+    get.pszText = buffer;
+    get.cchTextMax = sizeof buffer;
+    RKSysSendMessage(list, RK_LVM_GETITEMTEXTA, 0, reinterpret_cast<RKSysLPARAM>(&get));
+    EXPECT_STREQ(buffer, "File not found");
+    get.iSubItem = 0;
+    RKSysSendMessage(list, RK_LVM_GETITEMTEXTA, 1, reinterpret_cast<RKSysLPARAM>(&get));
+    EXPECT_STREQ(buffer, "C:\\b");
+
+    RKSysSendMessage(list, RK_LVM_SETCOLUMNWIDTH, 0, RK_LVSCW_AUTOSIZE & 0xFFFF);
+    RKSysSendMessage(list, RK_LVM_SETCOLUMNWIDTH, 1, RK_LVSCW_AUTOSIZE_USEHEADER & 0xFFFF);
+    int32_t first = static_cast<int32_t>(RKSysSendMessage(list, RK_LVM_GETCOLUMNWIDTH, 0, 0));
+    int32_t second = static_cast<int32_t>(RKSysSendMessage(list, RK_LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_GT(first, 100) << "the widest path";
+    RKSysRect client;
+    RKSysGetClientRect(list, client);
+    EXPECT_EQ(first + second, client.right) << "the last column fills the rest";
+    Drain(); // paints without faults
+
+    // Rows beyond the client scroll.
+    for (int n = 2; n < 20; ++n) {
+        RKSysLVItemA item{};
+        item.mask = RK_LVIF_TEXT;
+        item.iItem = n;
+        item.pszText = file;
+        RKSysSendMessage(list, RK_LVM_INSERTITEMA, 0, reinterpret_cast<RKSysLPARAM>(&item));
+    }
+    RKSysSendMessage(list, RK_WM_VSCROLL, RK_SB_PAGEDOWN, 0);
+    EXPECT_GT(RKSysSendMessage(list, RK_LVM_GETTOPINDEX, 0, 0), 0);
+    RKSysSendMessage(list, RK_WM_VSCROLL, RK_SB_THUMBPOSITION | (100u << 16), 0);
+    EXPECT_EQ(RKSysSendMessage(list, RK_LVM_GETTOPINDEX, 0, 0), 20 - (client.bottom - RK_LISTVIEW_ROW_HEIGHT - 2) / RK_LISTVIEW_ROW_HEIGHT);
+    Drain();
+}
+
+TEST_F(Dialogs, SaveFileDialogNamesFilesAndAsksBeforeReplacing)
+{
+    RKSysMessageBoxWindow::Install();
+    RKTestTempDir folder;
+    folder.Write("old.log", "x");
+    folder.Write("Other.LOG", "x");
+    folder.Write("notes.txt", "x");
+    const char filter[] = "Logs (*.log)\0*.log\0All (*.*)\0*.*\0";
+    char name[260] = {};
+    RKSysOpenFileNameA ofn;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = sizeof name;
+    ofn.lpstrInitialDir = folder.Path().c_str();
+    ofn.flags = RK_OFN_OVERWRITEPROMPT;
+
+    auto queue = [&](const char* text, std::vector<int32_t> keys) {
+        uint64_t t = RKSysGetTickCount64() + 100;
+        std::vector<RKSysInputEvent> events;
+        if (text && *text) {
+            RKSysInputEvent c;
+            c.time = t++;
+            c.kind = RKSysInputEvent::Char;
+            c.text = text;
+            events.push_back(c);
+        }
+        for (int32_t vk : keys) {
+            RKSysInputEvent e;
+            e.time = t++;
+            e.value = vk;
+            e.kind = RKSysInputEvent::KeyDown;
+            events.push_back(e);
+            e.kind = RKSysInputEvent::KeyUp;
+            events.push_back(e);
+        }
+        backend->Queue(events);
+    };
+
+    // A new name without an extension is kept as typed.
+    queue("fresh", {RK_VK_RETURN});
+    ASSERT_TRUE(RKSysGetSaveFileName(ofn));
+    EXPECT_EQ(std::string(name), folder.Path() + "/fresh");
+
+    // An existing file: No keeps the dialog, then Yes replaces.
+    name[0] = '\0';
+    queue("old.log", {RK_VK_RETURN, 'N', RK_VK_RETURN, 'Y'});
+    ASSERT_TRUE(RKSysGetSaveFileName(ofn));
+    EXPECT_EQ(std::string(name), folder.Path() + "/old.log");
+
+    // Cancel leaves the buffer alone.
+    std::strcpy(name, "keep");
+    queue(nullptr, {RK_VK_ESCAPE});
+    EXPECT_FALSE(RKSysGetSaveFileName(ofn));
+    EXPECT_STREQ(name, "keep");
+    RKSysSetMessageBoxHandler(nullptr);
+}
