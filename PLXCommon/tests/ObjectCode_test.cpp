@@ -179,3 +179,4 @@ TEST(ObjectCode, ReadsTwoWordsMissingAsZero)
     EXPECT_EQ(code, PLXObjectCode(3, 4, 0));
     box.File().CloseFolder();
 }
+
