@@ -30,30 +30,27 @@ void ReadSettingLocked()
 
 void RKSysPaneTrace::Write(const char* pane, const char* text)
 {
-    using namespace RKSysPaneTraceImpl;
-    std::lock_guard<std::mutex> guard(g_lock);
-    ReadSettingLocked();
-    if (!g_file || !text)
+    std::lock_guard<std::mutex> guard(RKSysPaneTraceImpl::g_lock);
+    RKSysPaneTraceImpl::ReadSettingLocked();
+    if (!RKSysPaneTraceImpl::g_file || !text)
         return;
     if (pane && *pane)
-        std::fprintf(g_file, "%s: %s", pane, text);
+        std::fprintf(RKSysPaneTraceImpl::g_file, "%s: %s", pane, text);
     else
-        std::fputs(text, g_file);
-    std::fflush(g_file);
+        std::fputs(text, RKSysPaneTraceImpl::g_file);
+    std::fflush(RKSysPaneTraceImpl::g_file);
 }
 
 void RKSysPaneTrace::SetFile(const std::string& path)
 {
-    using namespace RKSysPaneTraceImpl;
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_read = true;
-    OpenLocked(path);
+    std::lock_guard<std::mutex> guard(RKSysPaneTraceImpl::g_lock);
+    RKSysPaneTraceImpl::g_read = true;
+    RKSysPaneTraceImpl::OpenLocked(path);
 }
 
 bool RKSysPaneTrace::IsOn()
 {
-    using namespace RKSysPaneTraceImpl;
-    std::lock_guard<std::mutex> guard(g_lock);
-    ReadSettingLocked();
-    return g_file != nullptr;
+    std::lock_guard<std::mutex> guard(RKSysPaneTraceImpl::g_lock);
+    RKSysPaneTraceImpl::ReadSettingLocked();
+    return RKSysPaneTraceImpl::g_file != nullptr;
 }

@@ -19,7 +19,7 @@
 namespace {
 
 // What a nearest-texel routine would read at each covered pixel.
-struct Probe {
+struct MapWalkProbe {
     std::map<std::pair<int, int>, std::pair<int, int>> texel;
     std::vector<std::tuple<int, float, float, float, float, int>> calls; // y, u, v, du, dv, spans
     int originX = 0;
@@ -27,7 +27,7 @@ struct Probe {
     static void Routine(RKGfxSpanContext* c, RKGfxSpanLine* line, float u, float v, const float* du,
                         const float* dv)
     {
-        auto* self = static_cast<Probe*>(c->params);
+        auto* self = static_cast<MapWalkProbe*>(c->params);
         self->calls.emplace_back(line->y, u, v, *du, *dv, line->count);
         for (int32_t i = 0; i < line->count; ++i) {
             const RKGfxSpan& s = line->spans[i];
@@ -66,7 +66,7 @@ protected:
         context.polygon = polygon;
         context.option = 1;
         context.clamp = sourceClamp;
-        mapper->Run(&context, Probe::Routine, false);
+        mapper->Run(&context, MapWalkProbe::Routine, false);
         context.request = nullptr;
     }
 
@@ -74,7 +74,7 @@ protected:
     RKInterfacePtr<IRKGfxTextureMapper2> mapper;
     RKGfxSpanContext context;
     RKGfxMapPointData points;
-    Probe probe;
+    MapWalkProbe probe;
 };
 
 } // namespace
@@ -270,7 +270,7 @@ TEST_F(MapWalkTest, NothingWithoutRoutineAreaOrTriangles)
     points.ResetDepths();
     auto area = RectPolygon(0, 0, 8, 8);
     context.areaKind = 3;
-    mapper->Run(&context, Probe::Routine, false);
+    mapper->Run(&context, MapWalkProbe::Routine, false);
     EXPECT_TRUE(probe.calls.empty());
     RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 8, 8)), 255);
     context.request = &request;
@@ -280,7 +280,7 @@ TEST_F(MapWalkTest, NothingWithoutRoutineAreaOrTriangles)
     const RKFloatPoint one[2] = {{0, 0}, {1, 1}};
     const RKGfxMapVertex v[2] = {{0, 0, 1}, {1, 1, 1}};
     points.SetPoints(2, one, v);
-    mapper->Run(&context, Probe::Routine, false);
+    mapper->Run(&context, MapWalkProbe::Routine, false);
     EXPECT_TRUE(probe.calls.empty());
     context.request = nullptr;
 }

@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr int W = 160, H = 80;
+constexpr int kDCWidth = 160, kDCHeight = 80;
 
 struct Fixture {
-    std::vector<uint32_t> px = std::vector<uint32_t>(W * H, 0x808080);
-    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), W, H, W * 4);
+    std::vector<uint32_t> px = std::vector<uint32_t>(kDCWidth * kDCHeight, 0x808080);
+    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), kDCWidth, kDCHeight, kDCWidth * 4);
     RKSysDC* mask = RKSysDC::CreateCompatibleDC(nullptr);
     RKSysBitmap* plane = nullptr;
     RKSysGdiObject* oldPlane = nullptr;
@@ -31,7 +31,7 @@ struct Fixture {
     explicit Fixture(bool withMask = true)
     {
         std::vector<uint8_t> info(40 + 1024);
-        RKSysBitmapInfoHeader h{40, W, -H, 1, 8, 0, 0, 0, 0, 256, 0};
+        RKSysBitmapInfoHeader h{40, kDCWidth, -kDCHeight, 1, 8, 0, 0, 0, 0, 256, 0};
         std::memcpy(info.data(), &h, 40);
         for (int i = 0; i < 256; ++i) {
             RKSysRGBQuad q{uint8_t(i), uint8_t(i), uint8_t(i), 0};
@@ -49,7 +49,7 @@ struct Fixture {
         RKSysDC::DeleteDC(mask);
         RKSysDC::DeleteDC(dc);
     }
-    uint32_t at(int x, int y) const { return px[y * W + x] & 0xFFFFFF; }
+    uint32_t at(int x, int y) const { return px[y * kDCWidth + x] & 0xFFFFFF; }
     uint8_t m(int x, int y) const { return plane->Row(y)[x]; }
     int Count(uint32_t v) const
     {
@@ -159,7 +159,7 @@ TEST(RKGfxDC, ClipRectangles)
     f.gfx->GetClipBox(box);
     EXPECT_TRUE(box.IsUnset());
     f.gfx->FillRect(RKRect(0, 0, 160, 80), RKSysRGB(255, 255, 255));
-    EXPECT_EQ(f.Count(0xFFFFFF), W * H);
+    EXPECT_EQ(f.Count(0xFFFFFF), kDCWidth * kDCHeight);
     // A region moved by the origin.
     f.gfx->SetOrigin(RKPoint(-5, 0));
     RKGfxRegion region(RKRect(0, 0, 4, 4));
@@ -198,7 +198,7 @@ TEST(RKGfxDC, BltCopiesAndMarksTheDestinationMask)
 {
     Fixture src, dst;
     src.gfx->FillRect(RKRect(0, 0, 4, 4), RKSysRGB(255, 0, 0));
-    std::fill(dst.plane->Row(0), dst.plane->Row(0) + W, 0);
+    std::fill(dst.plane->Row(0), dst.plane->Row(0) + kDCWidth, 0);
     dst.gfx->FillRect(RKRect(0, 0, 160, 80), 0);
     dst.gfx->ClearMaskRect(RKRect(0, 0, 160, 80));
     src.gfx->Blt(dst.gfx, RKRect(4, 4, 4, 8), RKRect(0, 0, 4, 4)); // empty source: nothing at all
@@ -224,22 +224,22 @@ TEST(RKGfxDC, TextOutAndInvertedText)
     f.gfx->CreateFont(lf);
     f.gfx->SetBkMode(RKSYS_TRANSPARENT);
     f.gfx->TextOut(0, 0, "XY", 0);
-    EXPECT_EQ(f.Count(0x808080), W * H);
+    EXPECT_EQ(f.Count(0x808080), kDCWidth * kDCHeight);
     RKSysSize size{-7, -7};
     f.gfx->TextOutInverted(0, 0, "XY", 0, &size);
     EXPECT_EQ(size.cx, -7);
-    EXPECT_EQ(f.Count(0x808080), W * H);
+    EXPECT_EQ(f.Count(0x808080), kDCWidth * kDCHeight);
     // The inverted text turns exactly the glyph pixels into their inverse.
     std::vector<uint32_t> before = f.px;
     f.gfx->TextOutInverted(5, 5, "XY", 2, &size);
     EXPECT_GT(size.cx, 0);
-    std::vector<uint32_t> glyphs(W * H, 0x808080);
-    RKSysDC* ref = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(glyphs.data()), W, H, W * 4);
+    std::vector<uint32_t> glyphs(kDCWidth * kDCHeight, 0x808080);
+    RKSysDC* ref = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(glyphs.data()), kDCWidth, kDCHeight, kDCWidth * 4);
     ref->SelectObject(f.dc->GetFont());
     ref->SetBkMode(RKSYS_TRANSPARENT);
     ref->TextOut(5, 5, "XY", 2);
     int inverted = 0;
-    for (int i = 0; i < W * H; ++i) {
+    for (int i = 0; i < kDCWidth * kDCHeight; ++i) {
         bool glyph = (glyphs[i] & 0xFFFFFF) == 0;
         uint32_t expect = glyph ? (~before[i] & 0xFFFFFF) : (before[i] & 0xFFFFFF);
         ASSERT_EQ(f.px[i] & 0xFFFFFF, expect) << i;
