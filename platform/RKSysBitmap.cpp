@@ -401,20 +401,8 @@ uint32_t RKSysBitmap::ColourToRaw(RKSysColorRef colour) const
             uint32_t lum = RKSysGetR(colour) * 30u + RKSysGetG(colour) * 59u + RKSysGetB(colour) * 11u;
             return lum >= 12750 ? 1 : 0;
         }
-        uint32_t best = 0;
-        int bestDistance = 1 << 30;
-        for (uint32_t i = 0; i < m_colours.size(); ++i) {
-            int dr = m_colours[i].rgbRed - RKSysGetR(colour);
-            int dg = m_colours[i].rgbGreen - RKSysGetG(colour);
-            int db = m_colours[i].rgbBlue - RKSysGetB(colour);
-            int d = dr * dr + dg * dg + db * db;
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = i;
-                if (d == 0)
-                    break;
-            }
-        }
+        uint32_t best = RKSysPalette::NearestIndex(
+            m_colours, colour, [](const RKSysRGBQuad& q) { return RKSysRGB(q.rgbRed, q.rgbGreen, q.rgbBlue); });
         m_lastColour = colour;
         m_lastRaw = best;
         return best;
