@@ -350,8 +350,12 @@ uint32_t RKSysBitmap::GetColourTableEntries(uint32_t first, uint32_t count, RKSy
 
 uint32_t RKSysBitmap::GetRaw(int32_t x, int32_t y) const
 {
-    const uint8_t* row = Row(y);
-    switch (m_bitCount) {
+    return ReadRaw(Row(y), x, m_bitCount);
+}
+
+uint32_t RKSysBitmap::ReadRaw(const uint8_t* row, int32_t x, int bitCount)
+{
+    switch (bitCount) {
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
     case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
     case 8: return row[x];

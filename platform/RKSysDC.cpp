@@ -1764,20 +1764,7 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
     auto srcRow = [&](int32_t y) -> const uint8_t* {
         return snapBase ? snapBase + snapStride * static_cast<size_t>(y - sy0) : src->Row(y);
     };
-    auto readRaw = [&](const uint8_t* row, int32_t x) -> uint32_t {
-        switch (src->GetBitCount()) {
-        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-        case 8: return row[x];
-        case 16: return static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
-        case 24: return static_cast<uint32_t>(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16));
-        default: {
-            uint32_t v;
-            std::memcpy(&v, row + 4 * x, 4);
-            return v;
-        }
-        }
-    };
+    auto readRaw = [&](const uint8_t* row, int32_t x) { return RKSysBitmap::ReadRaw(row, x, src->GetBitCount()); };
 
     RKSysRect dstRect{dx, dy, DcClamp32(static_cast<int64_t>(dx) + dw), DcClamp32(static_cast<int64_t>(dy) + dh)};
     // The column map, -1 where the source has no pixel, over the part of
