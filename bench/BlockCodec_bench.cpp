@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RKBenchSummaryReporter.h"
 #include "rklib2/RKFile2/RKBlockCodec.h"
 
 namespace {
@@ -271,33 +272,13 @@ void Register()
                 ->ReportAggregatesOnly(true);
 }
 
-// Keeps each benchmark's median time so the summary can set them side by
-// side (or the time of a single run, when repetitions are turned off).
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && !times.count(name))
-                times[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Register();
-    SummaryReporter reporter;
+    RKBenchSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-8s %10s %12s %12s %12s %14s\n", "corpus", "bytes", "codec size", "zlib-6 size", "pack/deflate",

@@ -8,7 +8,6 @@
 #include FT_FREETYPE_H
 #include <pixman.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RKBenchCompare.h"
 #include "platform/RKSysBitmap.h"
 #include "platform/RKSysBrush.h"
 #include "platform/RKSysDC.h"
@@ -26,28 +26,7 @@ namespace {
 
 constexpr int W = 1024, H = 768;
 
-void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
-             double goal)
-{
-    using clock = std::chrono::steady_clock;
-    double oursTotal = 0, theirsTotal = 0;
-    ours();
-    theirs();
-    for (auto _ : state) {
-        auto t0 = clock::now();
-        ours();
-        auto t1 = clock::now();
-        theirs();
-        auto t2 = clock::now();
-        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
-        oursTotal += a;
-        theirsTotal += b;
-        state.SetIterationTime(a);
-    }
-    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
-    state.counters["goal"] = benchmark::Counter(goal);
-}
+using RKBench::Compare;
 
 struct Store {
     std::vector<uint32_t> px = std::vector<uint32_t>(size_t(W) * H, 0xFFFFFF);

@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "bench/RKBenchCompare.h"
 #include "rklib2/RKGfxLib2/RKGfxAlphaComposite.h"
 #include "rklib2/RKGfxLib2/RKGfxArgb.h"
 #include "rklib2/RKGfxLib2/RKGfxBlitParams.h"
@@ -61,29 +61,12 @@ void FillRandom(Image& img, std::mt19937& rng)
         v = uint32_t(rng());
 }
 
-// Times ours (reported) and theirs in every iteration; counter "ratio" is
-// ours / theirs over the whole run, "goal" the ratio it must stay within.
+// Our routines are timed against the peer by default within 1.5 times,
+// and count every pixel of the buffer as an item.
 void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
              double goal = 1.5)
 {
-    using clock = std::chrono::steady_clock;
-    double oursTotal = 0, theirsTotal = 0;
-    ours();
-    theirs();
-    for (auto _ : state) {
-        auto t0 = clock::now();
-        ours();
-        auto t1 = clock::now();
-        theirs();
-        auto t2 = clock::now();
-        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
-        oursTotal += a;
-        theirsTotal += b;
-        state.SetIterationTime(a);
-    }
-    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
-    state.counters["goal"] = benchmark::Counter(goal);
+    RKBench::Compare(state, ours, theirs, goal);
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
 }
 

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/RKBenchSummaryReporter.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXActionReceiver.h"
 #include "PLXCommon/Objects/PLXActionReceiverTable.h"
@@ -265,31 +266,13 @@ void Register()
                 ->ReportAggregatesOnly(true);
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && !times.count(name))
-                times[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Register();
-    SummaryReporter reporter;
+    RKBenchSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto t = [&](const char* name, int64_t n) {
         auto it = reporter.times.find(std::string(name) + "/" + std::to_string(n));

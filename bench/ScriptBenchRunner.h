@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,7 +51,9 @@ public:
     }
 
     // Runs the text; answers the named global's text ("" when the run failed).
-    std::string Run(const ScriptBenchCase& c)
+    // afterRun, when given, is called once the script has run, while its
+    // global object still holds what the script made.
+    std::string Run(const ScriptBenchCase& c, const std::function<void()>& afterRun = {})
     {
         RKScriptParser parser("bench");
         RKString report;
@@ -71,6 +74,8 @@ public:
             RKScriptJITSession session(code.Get(), &global, nullptr, nullptr);
             while (!session.Execute()) {
             }
+            if (afterRun)
+                afterRun();
             RKString text;
             global.Get(c.resultName)->ToString(text);
             result = text.GetText();

@@ -254,32 +254,10 @@ void BM_ArrayMemory(benchmark::State& state)
             // The engine's peak is while the script's global still holds the
             // array: measured from inside a run through a probe global.
             size_t peak = before;
-            RKScriptParser parser("bench");
-            RKString report;
-            parser.Parse(kArrayFill.text, report, -1);
-            RKScriptGlobalObject global;
-            global.Initialise();
-            for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
-                RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
-                RKScriptValue function(new RKScriptJITStandardFunctionInstance(definition, definition->GetName()));
-                global.Put(definition->GetName(), function);
+            if (engine.Run(kArrayFill, [&] { peak = std::max(peak, HeapInUse()); }) != kArrayFill.expected) {
+                state.SkipWithError("unexpected result");
+                return;
             }
-            RKScriptJITCompiler compiler("");
-            RKScriptJITCodePtr code;
-            compiler.Compile(parser.GetStatementList(), code);
-            {
-                RKScriptJITSession session(code.Get(), &global, nullptr, nullptr);
-                while (!session.Execute()) {
-                }
-                peak = std::max(peak, HeapInUse());
-                RKString text;
-                global.Get("result")->ToString(text);
-                if (std::strcmp(text.GetText(), kArrayFill.expected) != 0) {
-                    state.SkipWithError("unexpected result");
-                    return;
-                }
-            }
-            global.ClearProperties();
             ours = static_cast<double>(peak - before);
         }
         DuktapeHeapCount count;

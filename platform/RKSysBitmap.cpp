@@ -350,8 +350,12 @@ uint32_t RKSysBitmap::GetColourTableEntries(uint32_t first, uint32_t count, RKSy
 
 uint32_t RKSysBitmap::GetRaw(int32_t x, int32_t y) const
 {
-    const uint8_t* row = Row(y);
-    switch (m_bitCount) {
+    return ReadRaw(Row(y), x, m_bitCount);
+}
+
+uint32_t RKSysBitmap::ReadRaw(const uint8_t* row, int32_t x, int bitCount)
+{
+    switch (bitCount) {
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
     case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
     case 8: return row[x];
@@ -401,20 +405,8 @@ uint32_t RKSysBitmap::ColourToRaw(RKSysColorRef colour) const
             uint32_t lum = RKSysGetR(colour) * 30u + RKSysGetG(colour) * 59u + RKSysGetB(colour) * 11u;
             return lum >= 12750 ? 1 : 0;
         }
-        uint32_t best = 0;
-        int bestDistance = 1 << 30;
-        for (uint32_t i = 0; i < m_colours.size(); ++i) {
-            int dr = m_colours[i].rgbRed - RKSysGetR(colour);
-            int dg = m_colours[i].rgbGreen - RKSysGetG(colour);
-            int db = m_colours[i].rgbBlue - RKSysGetB(colour);
-            int d = dr * dr + dg * dg + db * db;
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = i;
-                if (d == 0)
-                    break;
-            }
-        }
+        uint32_t best = RKSysPalette::NearestIndex(
+            m_colours, colour, [](const RKSysRGBQuad& q) { return RKSysRGB(q.rgbRed, q.rgbGreen, q.rgbBlue); });
         m_lastColour = colour;
         m_lastRaw = best;
         return best;

@@ -77,6 +77,8 @@ public:
     uint32_t GetColourTableEntries(uint32_t first, uint32_t count, RKSysRGBQuad* colours) const;
 
     uint32_t GetRaw(int32_t x, int32_t y) const;
+    // The raw value of pixel x of a row of bitCount-bit pixels.
+    static uint32_t ReadRaw(const uint8_t* row, int32_t x, int bitCount);
     void SetRaw(int32_t x, int32_t y, uint32_t raw);
     // Colours to raw values: nearest table entry at 8 bits and below.
     uint32_t ColourToRaw(RKSysColorRef colour) const;

@@ -143,6 +143,49 @@ inline void DcCopyRow(uint8_t* d, const uint8_t* s, size_t n)
 #endif
 }
 
+// Copies a point or size of the state out, where the caller asked for it.
+template <class T>
+bool ReadInto(const T& field, T* out)
+{
+    if (!out)
+        return false;
+    *out = field;
+    return true;
+}
+
+// Sets a point of the state, handing the one before out where asked.
+bool SwapPoint(RKSysPoint& field, int32_t x, int32_t y, RKSysPoint* previous)
+{
+    if (previous)
+        *previous = field;
+    field = {x, y};
+    return true;
+}
+
+// Sets a window or viewport extent, which only the scaling map modes take;
+// an extent with a zero side is refused.
+bool SwapExtent(int mapMode, RKSysSize& field, int32_t x, int32_t y, RKSysSize* previous)
+{
+    if (previous)
+        *previous = field;
+    if (mapMode != RKSYS_MM_ANISOTROPIC && mapMode != RKSYS_MM_ISOTROPIC)
+        return true;
+    if (x == 0 || y == 0)
+        return false;
+    field = {x, y};
+    return true;
+}
+
+// Sets a mode and answers the one before, or 0 (keeping the old one) when
+// the new one is none the context knows.
+int SwapMode(int& field, int mode, bool known)
+{
+    if (!known)
+        return 0;
+    std::swap(mode, field);
+    return mode;
+}
+
 } // namespace RKSysDCImpl
 
 using namespace RKSysDCImpl;
@@ -447,34 +490,22 @@ RKSysColorRef RKSysDC::SetBkColor(RKSysColorRef colour)
 
 int RKSysDC::SetBkMode(int mode)
 {
-    if (mode != RKSYS_TRANSPARENT && mode != RKSYS_OPAQUE)
-        return 0;
-    std::swap(mode, m_state.bkMode);
-    return mode;
+    return RKSysDCImpl::SwapMode(m_state.bkMode, mode, mode == RKSYS_TRANSPARENT || mode == RKSYS_OPAQUE);
 }
 
 int RKSysDC::SetROP2(int mode)
 {
-    if (mode < RKSYS_R2_BLACK || mode > RKSYS_R2_WHITE)
-        return 0;
-    std::swap(mode, m_state.rop2);
-    return mode;
+    return RKSysDCImpl::SwapMode(m_state.rop2, mode, mode >= RKSYS_R2_BLACK && mode <= RKSYS_R2_WHITE);
 }
 
 int RKSysDC::SetPolyFillMode(int mode)
 {
-    if (mode != RKSYS_ALTERNATE && mode != RKSYS_WINDING)
-        return 0;
-    std::swap(mode, m_state.polyFillMode);
-    return mode;
+    return RKSysDCImpl::SwapMode(m_state.polyFillMode, mode, mode == RKSYS_ALTERNATE || mode == RKSYS_WINDING);
 }
 
 int RKSysDC::SetStretchBltMode(int mode)
 {
-    if (mode < RKSYS_BLACKONWHITE || mode > RKSYS_HALFTONE)
-        return 0;
-    std::swap(mode, m_state.stretchMode);
-    return mode;
+    return RKSysDCImpl::SwapMode(m_state.stretchMode, mode, mode >= RKSYS_BLACKONWHITE && mode <= RKSYS_HALFTONE);
 }
 
 uint32_t RKSysDC::SetTextAlign(uint32_t align)
@@ -485,18 +516,12 @@ uint32_t RKSysDC::SetTextAlign(uint32_t align)
 
 bool RKSysDC::SetBrushOrgEx(int32_t x, int32_t y, RKSysPoint* previous)
 {
-    if (previous)
-        *previous = m_state.brushOrg;
-    m_state.brushOrg = {x, y};
-    return true;
+    return RKSysDCImpl::SwapPoint(m_state.brushOrg, x, y, previous);
 }
 
 bool RKSysDC::GetBrushOrgEx(RKSysPoint* point) const
 {
-    if (!point)
-        return false;
-    *point = m_state.brushOrg;
-    return true;
+    return RKSysDCImpl::ReadInto(m_state.brushOrg, point);
 }
 
 bool RKSysDC::SetTextJustification(int32_t extra, int32_t count)
@@ -529,48 +554,28 @@ int RKSysDC::SetMapMode(int mode)
 
 bool RKSysDC::SetWindowOrgEx(int32_t x, int32_t y, RKSysPoint* previous)
 {
-    if (previous)
-        *previous = m_state.windowOrg;
-    m_state.windowOrg = {x, y};
-    return true;
+    return RKSysDCImpl::SwapPoint(m_state.windowOrg, x, y, previous);
 }
 
 bool RKSysDC::SetViewportOrgEx(int32_t x, int32_t y, RKSysPoint* previous)
 {
-    if (previous)
-        *previous = m_state.viewportOrg;
-    m_state.viewportOrg = {x, y};
-    return true;
+    return RKSysDCImpl::SwapPoint(m_state.viewportOrg, x, y, previous);
 }
 
 bool RKSysDC::SetWindowExtEx(int32_t x, int32_t y, RKSysSize* previous)
 {
-    if (previous)
-        *previous = m_state.windowExt;
-    if (m_state.mapMode != RKSYS_MM_ANISOTROPIC && m_state.mapMode != RKSYS_MM_ISOTROPIC)
-        return true;
-    if (x == 0 || y == 0)
-        return false;
-    m_state.windowExt = {x, y};
-    return true;
+    return RKSysDCImpl::SwapExtent(m_state.mapMode, m_state.windowExt, x, y, previous);
 }
 
 bool RKSysDC::SetViewportExtEx(int32_t x, int32_t y, RKSysSize* previous)
 {
-    if (previous)
-        *previous = m_state.viewportExt;
-    if (m_state.mapMode != RKSYS_MM_ANISOTROPIC && m_state.mapMode != RKSYS_MM_ISOTROPIC)
-        return true;
-    if (x == 0 || y == 0)
-        return false;
-    m_state.viewportExt = {x, y};
-    return true;
+    return RKSysDCImpl::SwapExtent(m_state.mapMode, m_state.viewportExt, x, y, previous);
 }
 
-bool RKSysDC::GetWindowOrgEx(RKSysPoint* p) const { return p ? (*p = m_state.windowOrg, true) : false; }
-bool RKSysDC::GetViewportOrgEx(RKSysPoint* p) const { return p ? (*p = m_state.viewportOrg, true) : false; }
-bool RKSysDC::GetWindowExtEx(RKSysSize* s) const { return s ? (*s = m_state.windowExt, true) : false; }
-bool RKSysDC::GetViewportExtEx(RKSysSize* s) const { return s ? (*s = m_state.viewportExt, true) : false; }
+bool RKSysDC::GetWindowOrgEx(RKSysPoint* p) const { return RKSysDCImpl::ReadInto(m_state.windowOrg, p); }
+bool RKSysDC::GetViewportOrgEx(RKSysPoint* p) const { return RKSysDCImpl::ReadInto(m_state.viewportOrg, p); }
+bool RKSysDC::GetWindowExtEx(RKSysSize* s) const { return RKSysDCImpl::ReadInto(m_state.windowExt, s); }
+bool RKSysDC::GetViewportExtEx(RKSysSize* s) const { return RKSysDCImpl::ReadInto(m_state.viewportExt, s); }
 
 bool RKSysDC::OffsetViewportOrgEx(int32_t dx, int32_t dy, RKSysPoint* previous)
 {
@@ -1145,18 +1150,12 @@ void RKSysDC::StrokeDevicePolyline(std::span<const RKSysPoint> points, bool clos
 
 bool RKSysDC::MoveToEx(int32_t x, int32_t y, RKSysPoint* previous)
 {
-    if (previous)
-        *previous = m_state.position;
-    m_state.position = {x, y};
-    return true;
+    return RKSysDCImpl::SwapPoint(m_state.position, x, y, previous);
 }
 
 bool RKSysDC::GetCurrentPositionEx(RKSysPoint* point) const
 {
-    if (!point)
-        return false;
-    *point = m_state.position;
-    return true;
+    return RKSysDCImpl::ReadInto(m_state.position, point);
 }
 
 bool RKSysDC::LineTo(int32_t x, int32_t y)
@@ -1765,20 +1764,7 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
     auto srcRow = [&](int32_t y) -> const uint8_t* {
         return snapBase ? snapBase + snapStride * static_cast<size_t>(y - sy0) : src->Row(y);
     };
-    auto readRaw = [&](const uint8_t* row, int32_t x) -> uint32_t {
-        switch (src->GetBitCount()) {
-        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-        case 8: return row[x];
-        case 16: return static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
-        case 24: return static_cast<uint32_t>(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16));
-        default: {
-            uint32_t v;
-            std::memcpy(&v, row + 4 * x, 4);
-            return v;
-        }
-        }
-    };
+    auto readRaw = [&](const uint8_t* row, int32_t x) { return RKSysBitmap::ReadRaw(row, x, src->GetBitCount()); };
 
     RKSysRect dstRect{dx, dy, DcClamp32(static_cast<int64_t>(dx) + dw), DcClamp32(static_cast<int64_t>(dy) + dh)};
     // The column map, -1 where the source has no pixel, over the part of

@@ -69,21 +69,8 @@ bool RKSysPalette::Resize(uint32_t count)
 
 uint32_t RKSysPalette::GetNearestPaletteIndex(RKSysColorRef colour) const
 {
-    uint32_t best = 0;
-    int bestDistance = 1 << 30;
-    for (uint32_t i = 0; i < m_entries.size(); ++i) {
-        int dr = m_entries[i].peRed - RKSysGetR(colour);
-        int dg = m_entries[i].peGreen - RKSysGetG(colour);
-        int db = m_entries[i].peBlue - RKSysGetB(colour);
-        int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-            if (d == 0)
-                break;
-        }
-    }
-    return best;
+    return NearestIndex(m_entries, colour,
+                        [](const RKSysPaletteEntry& e) { return RKSysRGB(e.peRed, e.peGreen, e.peBlue); });
 }
 
 RKSysColorRef RKSysPalette::IndexToColour(uint32_t index) const

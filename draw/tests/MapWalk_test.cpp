@@ -46,6 +46,26 @@ struct MapWalkProbe {
     }
 };
 
+// pixman's 128x128 picture of a 32x32 source whose pixels name their own
+// coordinates (u in blue, v in green), drawn through the transform from
+// destination to source with nearest filtering and padded edges.
+std::vector<uint32_t> MapWalkPixmanNearestPad(pixman_transform_t transform)
+{
+    std::vector<uint32_t> src(32 * 32), dst(128 * 128);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            src[size_t(y * 32 + x)] = uint32_t(x) | uint32_t(y) << 8;
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, 32, 32, src.data(), 32 * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, 128, 128, dst.data(), 128 * 4);
+    pixman_image_set_transform(s, &transform);
+    pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, 128, 128);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    return dst;
+}
+
 class MapWalkTest : public ::testing::Test {
 protected:
     MapWalkTest()
@@ -135,14 +155,7 @@ TEST_F(MapWalkTest, AffineTexelsAgreeWithPixmanNearestPad)
     RunOver(area.Get(), RKRect(0, 0, 128, 128), RKRect(0, 0, 32, 32));
     ASSERT_GT(probe.texel.size(), 1500u);
 
-    // pixman: a source whose pixels name their own coordinates, the inverse
-    // transform, nearest filtering, padded edges.
-    std::vector<uint32_t> src(32 * 32), dst(128 * 128);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            src[size_t(y * 32 + x)] = uint32_t(x) | uint32_t(y) << 8;
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, 32, 32, src.data(), 32 * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, 128, 128, dst.data(), 128 * 4);
+    // pixman with the inverse transform.
     double det = ca * ca + sa * sa;
     double i00 = ca / det, i01 = sa / det, i10 = -sa / det, i11 = ca / det;
     pixman_transform_t t;
@@ -153,12 +166,7 @@ TEST_F(MapWalkTest, AffineTexelsAgreeWithPixmanNearestPad)
     t.matrix[1][0] = pixman_double_to_fixed(i10);
     t.matrix[1][1] = pixman_double_to_fixed(i11);
     t.matrix[1][2] = pixman_double_to_fixed(-(i10 * tx + i11 * ty));
-    pixman_image_set_transform(s, &t);
-    pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, 128, 128);
-    pixman_image_unref(s);
-    pixman_image_unref(d);
+    std::vector<uint32_t> dst = MapWalkPixmanNearestPad(t);
     size_t same = 0, near = 0;
     for (auto& [xy, uv] : probe.texel) {
         uint32_t p = dst[size_t(xy.second * 128 + xy.first)];
@@ -193,22 +201,11 @@ TEST_F(MapWalkTest, ProjectiveTexelsAgreeWithPixmanNearestPad)
     RunOver(area.Get(), RKRect(0, 0, 128, 128), RKRect(0, 0, 32, 32));
     ASSERT_GT(probe.texel.size(), 5000u);
 
-    std::vector<uint32_t> srcBits(32 * 32), dst(128 * 128);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            srcBits[size_t(y * 32 + x)] = uint32_t(x) | uint32_t(y) << 8;
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, 32, 32, srcBits.data(), 32 * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, 128, 128, dst.data(), 128 * 4);
     pixman_transform_t t;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             t.matrix[r][c] = pixman_double_to_fixed(h[r][c]);
-    pixman_image_set_transform(s, &t);
-    pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, 128, 128);
-    pixman_image_unref(s);
-    pixman_image_unref(d);
+    std::vector<uint32_t> dst = MapWalkPixmanNearestPad(t);
     // Only where the exact sample lies on the source: pixman's projective
     // path does not pad coordinates just below 0 (it reads row 31 there).
     size_t same = 0, near = 0, compared = 0;

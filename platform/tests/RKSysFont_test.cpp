@@ -6,8 +6,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/RKSysBrush.h"
@@ -28,6 +30,40 @@ RKSysLogFontA Logical(const char* face, int32_t height, int32_t weight = 400, bo
 }
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// A font selected into a context over a 32-bit store of width x height
+// pixels of one colour; the system font goes back in before both go.
+struct RKSysFontTestStore {
+    RKSysFontTestStore(const char* face, int32_t fontHeight, int width, int height, uint32_t fill = 0xFFFFFF)
+        : px(size_t(width) * size_t(height), fill), font(RKSysFont::CreateFontIndirect(Logical(face, fontHeight))),
+          dc(RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), width, height, width * 4))
+    {
+        dc->SelectObject(font);
+    }
+    ~RKSysFontTestStore()
+    {
+        dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_SYSTEM_FONT));
+        RKSysDC::DeleteDC(dc);
+        RKSysGdiObject::DeleteObject(font);
+    }
+    std::vector<uint32_t> px;
+    RKSysFont* font;
+    RKSysDC* dc;
+};
+
+// The first and last columns with black ink in the top rows of a store
+// width pixels wide; the last is -1 when there is none.
+std::pair<int, int> RKSysFontTestInkColumns(const std::vector<uint32_t>& px, int width, int rows)
+{
+    int minX = width, maxX = -1;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((px[size_t(y * width + x)] & 0xFFFFFF) == 0) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    return {minX, maxX};
+}
 
 } // namespace
 
@@ -75,7 +111,10 @@ TEST(RKSysFont, HeightSignRules)
 
 TEST(RKSysFont, GlyphsAndExtentsMatchFreeType)
 {
-    RKSysFont* font = RKSysFont::CreateFontIndirect(Logical("Arial", -24));
+    RKSysFontTestStore store("Arial", -24, 200, 40);
+    auto& px = store.px;
+    RKSysDC* dc = store.dc;
+    RKSysFont* font = store.font;
     ASSERT_NE(font, nullptr);
     FT_Library lib;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
@@ -85,9 +124,6 @@ TEST(RKSysFont, GlyphsAndExtentsMatchFreeType)
     const char* text = "Hello, Wg!";
     int64_t pen = 0;
     int top = 3;
-    std::vector<uint32_t> px(200 * 40, 0xFFFFFF);
-    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), 200, 40, 800);
-    dc->SelectObject(font);
     dc->SetBkMode(RKSYS_TRANSPARENT);
     dc->TextOut(2, top, text, int(std::strlen(text)));
     RKSysTextMetricA tm;
@@ -124,19 +160,15 @@ TEST(RKSysFont, GlyphsAndExtentsMatchFreeType)
     EXPECT_GT(fit, 0);
     EXPECT_LE(dx[fit - 1], size.cx / 2);
     EXPECT_GT(dx[fit], size.cx / 2);
-    dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_SYSTEM_FONT));
-    RKSysDC::DeleteDC(dc);
-    RKSysGdiObject::DeleteObject(font);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 }
 
 TEST(RKSysFont, TextAlignOpaqueAndJustification)
 {
-    RKSysFont* font = RKSysFont::CreateFontIndirect(Logical("Arial", -16));
-    std::vector<uint32_t> px(100 * 30, 0x808080);
-    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), 100, 30, 400);
-    dc->SelectObject(font);
+    RKSysFontTestStore store("Arial", -16, 100, 30, 0x808080);
+    auto& px = store.px;
+    RKSysDC* dc = store.dc;
     RKSysSize size;
     dc->GetTextExtentPoint32("ab ab", 5, &size);
     // Opaque mode fills exactly the text cell in the background colour.
@@ -159,17 +191,12 @@ TEST(RKSysFont, TextAlignOpaqueAndJustification)
     dc->SetBkColor(RKSysRGB(0, 255, 0));
     dc->ExtTextOut(0, 0, RKSYS_ETO_OPAQUE, &r, nullptr, 0, nullptr);
     EXPECT_EQ(px[22 * 100 + 5] & 0xFFFFFF, 0xFF00u);
-    dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_SYSTEM_FONT));
-    RKSysDC::DeleteDC(dc);
-    RKSysGdiObject::DeleteObject(font);
 }
 
 TEST(RKSysFont, DrawTextBreaksWordsAndMeasures)
 {
-    RKSysFont* font = RKSysFont::CreateFontIndirect(Logical("Arial", -12));
-    std::vector<uint32_t> px(200 * 100, 0xFFFFFF);
-    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), 200, 100, 800);
-    dc->SelectObject(font);
+    RKSysFontTestStore store("Arial", -12, 200, 100);
+    RKSysDC* dc = store.dc;
     RKSysTextMetricA tm;
     dc->GetTextMetrics(&tm);
     RKSysSize word;
@@ -185,18 +212,9 @@ TEST(RKSysFont, DrawTextBreaksWordsAndMeasures)
     RKSysRect box{0, 0, 200, 40};
     dc->SetBkMode(RKSYS_TRANSPARENT);
     h = dc->DrawText("&x", -1, &box, RKSYS_DT_SINGLELINE | RKSYS_DT_CENTER | RKSYS_DT_VCENTER);
-    int minX = 200, maxX = -1;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 200; ++x)
-            if ((px[y * 200 + x] & 0xFFFFFF) == 0) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-            }
+    auto [minX, maxX] = RKSysFontTestInkColumns(store.px, 200, 40);
     ASSERT_GE(maxX, 0);
     EXPECT_NEAR((minX + maxX) / 2.0, 100, 3);
-    dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_SYSTEM_FONT));
-    RKSysDC::DeleteDC(dc);
-    RKSysGdiObject::DeleteObject(font);
 }
 
 TEST(RKSysFont, ProgramFontsComeFirst)
@@ -220,10 +238,9 @@ TEST(RKSysFont, ProgramFontsComeFirst)
 
 TEST(RKSysFont, ClippedTextAndCallerWidths)
 {
-    RKSysFont* font = RKSysFont::CreateFontIndirect(Logical("Courier New", -20));
-    std::vector<uint32_t> px(100 * 30, 0xFFFFFF);
-    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), 100, 30, 400);
-    dc->SelectObject(font);
+    RKSysFontTestStore store("Courier New", -20, 100, 30);
+    auto& px = store.px;
+    RKSysDC* dc = store.dc;
     dc->SetBkMode(RKSYS_TRANSPARENT);
     RKSysRect clip{0, 0, 8, 30};
     dc->ExtTextOut(0, 0, RKSYS_ETO_CLIPPED, &clip, "WWWW", 4, nullptr);
@@ -238,13 +255,7 @@ TEST(RKSysFont, ClippedTextAndCallerWidths)
     std::fill(px.begin(), px.end(), 0xFFFFFF);
     int32_t dx[2] = {50, 0};
     dc->ExtTextOut(0, 0, 0, nullptr, "II", 2, dx);
-    int minX = 100, maxX = -1;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 100; ++x)
-            if ((px[y * 100 + x] & 0xFFFFFF) == 0) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-            }
+    auto [minX, maxX] = RKSysFontTestInkColumns(px, 100, 30);
     EXPECT_LT(minX, 20);
     EXPECT_GE(maxX, 50);
     // Underline and strike-out add rows of ink.
@@ -259,7 +270,5 @@ TEST(RKSysFont, ClippedTextAndCallerWidths)
         ink += (p & 0xFFFFFF) == 0;
     EXPECT_GT(ink, 10); // spaces alone: only the underline
     dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_SYSTEM_FONT));
-    RKSysDC::DeleteDC(dc);
-    RKSysGdiObject::DeleteObject(font);
     RKSysGdiObject::DeleteObject(under);
 }

@@ -22,6 +22,24 @@ constexpr RKSysColorRef kWhite = 0xFFFFFF;
 
 RKSysRect ToSys(const RKRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// Puts back what a made pen or brush displaced in its context, and deletes it.
+void Unselect(RKSysDC* dc, RKSysGdiObject* previous, RKSysGdiObject*& object)
+{
+    if (!object)
+        return;
+    if (dc && previous)
+        dc->SelectObject(previous);
+    RKSysGdiObject::DeleteObject(object);
+    object = nullptr;
+}
+
+// Selects a made pen or brush (when it could be made), keeping what it displaced.
+void Select(RKSysDC* dc, RKSysGdiObject* object, RKSysGdiObject*& previous)
+{
+    if (object)
+        previous = dc->SelectObject(object);
+}
+
 // The caller's points less the origin, as the layer takes them.
 std::vector<RKSysPoint> Points(const RKPoint* points, int count, const RKPoint& origin)
 {
@@ -121,44 +139,24 @@ int RKGfxDC::GetDeviceCaps(int index)
 
 void RKGfxDC::DeletePens()
 {
-    if (m_pen) {
-        if (m_dc && m_previousPen)
-            m_dc->SelectObject(m_previousPen);
-        RKSysGdiObject::DeleteObject(m_pen);
-        m_pen = nullptr;
-    }
+    RKGfxDCImpl::Unselect(m_dc, m_previousPen, m_pen);
     DeleteMaskPen();
 }
 
 void RKGfxDC::DeleteMaskPen()
 {
-    if (m_maskPen) {
-        if (m_maskDC && m_previousMaskPen)
-            m_maskDC->SelectObject(m_previousMaskPen);
-        RKSysGdiObject::DeleteObject(m_maskPen);
-        m_maskPen = nullptr;
-    }
+    RKGfxDCImpl::Unselect(m_maskDC, m_previousMaskPen, m_maskPen);
 }
 
 void RKGfxDC::DeleteBrushes()
 {
-    if (m_brush) {
-        if (m_dc && m_previousBrush)
-            m_dc->SelectObject(m_previousBrush);
-        RKSysGdiObject::DeleteObject(m_brush);
-        m_brush = nullptr;
-    }
+    RKGfxDCImpl::Unselect(m_dc, m_previousBrush, m_brush);
     DeleteMaskBrush();
 }
 
 void RKGfxDC::DeleteMaskBrush()
 {
-    if (m_maskBrush) {
-        if (m_maskDC && m_previousMaskBrush)
-            m_maskDC->SelectObject(m_previousMaskBrush);
-        RKSysGdiObject::DeleteObject(m_maskBrush);
-        m_maskBrush = nullptr;
-    }
+    RKGfxDCImpl::Unselect(m_maskDC, m_previousMaskBrush, m_maskBrush);
 }
 
 void RKGfxDC::SetPenColour(RKSysColorRef colour)
@@ -166,8 +164,7 @@ void RKGfxDC::SetPenColour(RKSysColorRef colour)
     if (m_dc) {
         DeletePens();
         m_pen = RKSysPen::CreatePen(RKSYS_PS_SOLID, 1, colour);
-        if (m_pen)
-            m_previousPen = m_dc->SelectObject(m_pen);
+        RKGfxDCImpl::Select(m_dc, m_pen, m_previousPen);
     }
     if (m_maskDC) {
         RKSysGdiObject* previous = m_maskDC->SelectObject(RKGfxDCImpl::Stock(RKSYS_WHITE_PEN));
@@ -186,13 +183,11 @@ void RKGfxDC::SetPen(int32_t width, RKSysColorRef colour, uint32_t style)
     DeletePens();
     if (m_dc) {
         m_pen = RKSysPen::CreatePen(style, width, colour);
-        if (m_pen)
-            m_previousPen = m_dc->SelectObject(m_pen);
+        RKGfxDCImpl::Select(m_dc, m_pen, m_previousPen);
     }
     if (m_maskDC) {
         m_maskPen = RKSysPen::CreatePen(style, width, RKGfxDCImpl::kWhite);
-        if (m_maskPen)
-            m_previousMaskPen = m_maskDC->SelectObject(m_maskPen);
+        RKGfxDCImpl::Select(m_maskDC, m_maskPen, m_previousMaskPen);
     }
 }
 
@@ -202,15 +197,13 @@ void RKGfxDC::SetBrushColour(RKSysColorRef colour)
         DeleteBrushes();
         m_brush = RKSysBrush::CreateBrushIndirect({RKSYS_BS_SOLID, colour, 0});
         m_dc->SetBrushOrgEx(m_origin.x, m_origin.y, nullptr);
-        if (m_brush)
-            m_previousBrush = m_dc->SelectObject(m_brush);
+        RKGfxDCImpl::Select(m_dc, m_brush, m_previousBrush);
     }
     if (m_maskDC) {
         DeleteMaskBrush();
         m_maskBrush = RKSysBrush::CreateBrushIndirect({RKSYS_BS_SOLID, RKGfxDCImpl::kWhite, 0});
         m_maskDC->SetBrushOrgEx(m_origin.x, m_origin.y, nullptr);
-        if (m_maskBrush)
-            m_previousMaskBrush = m_maskDC->SelectObject(m_maskBrush);
+        RKGfxDCImpl::Select(m_maskDC, m_maskBrush, m_previousMaskBrush);
     }
 }
 

@@ -198,6 +198,14 @@ class Writer:
         self.consumed.add(name)
         return [Cursor(node.tokens, node.line, 1) for head, node in self.kids if head == name]
 
+    def counted_lines(self, name, count_field, count_kind, encode):
+        """The child lines called name behind their count: each line as the bytes encode(cursor) makes of it."""
+        items = self.lines(name)
+        self.value(count_field, count_kind, len(items))
+        for cur in items:
+            self.check()
+            self.folder.write(encode(cur))
+
     def head_code(self, what="the object code"):
         if not self.head or self.head[0].kind != "code":
             raise DescError(self.line, "%s (kind/class/unique) is missing" % what)
@@ -322,10 +330,8 @@ def optional_string(w, name, flag_default):
 
 def variables(w):
     """Variables used: u32 count, then per variable name, value, and gated flags."""
-    items = w.lines("var")
-    w.value("count", "u32", len(items))
-    for cur in items:
-        w.check()
+
+    def variable(cur):
         raw = pack_str(cur.string("the variable name"))
         raw += expression_value(cur, w.ctx)[1]
         retain = second = 0
@@ -341,7 +347,9 @@ def variables(w):
             raw += pack_int("u8", retain, cur.line)
         if w.ctx.version > 0x0500001C:
             raw += pack_int("u8", second, cur.line)
-        w.folder.write(raw)
+        return raw
+
+    w.counted_lines("var", "count", "u32", variable)
 
 
 def named_resources(w):
@@ -433,15 +441,14 @@ def test_options(w):
 
 def password_list(w):
     """Passwords, each with the codes of what it opens, ended by the zero code."""
-    items = w.lines("password")
-    w.value("count", "i16", len(items))
-    for cur in items:
-        w.check()
+
+    def password(cur):
         raw = pack_str(cur.string("the password"))
         while cur.more():
             raw += pack_code(cur.code(), cur.line)
-        raw += pack_code(ZERO, cur.line)
-        w.folder.write(raw)
+        return raw + pack_code(ZERO, cur.line)
+
+    w.counted_lines("password", "count", "i16", password)
 
 
 def raw_record(w):
@@ -506,13 +513,12 @@ def event_list(w):
 
 
 def event_case(w):
-    pairs = w.lines("pair")
-    w.value("count", "u16", len(pairs))
-    for cur in pairs:
-        w.check()
+    def pair(cur):
         raw = expression_value(cur, w.ctx)[1] + expression_value(cur, w.ctx)[1]
         cur.done()
-        w.folder.write(raw)
+        return raw
+
+    w.counted_lines("pair", "count", "u16", pair)
     w.records("action", "goto", "anyaction")
 
 
@@ -638,27 +644,26 @@ def publication_properties(w):
     else:
         w.get("skipped")
     optional_string(w, "optionaltext", -1)
-    texts = w.lines("optional")
-    w.value("optionalcount", "i16", len(texts))
-    for cur in texts:
-        w.check()
+
+    def optional_text(cur):
         t = cur.peek()
         if t is not None and t.kind == "str":
-            w.folder.write(pack_int("i32", 0, cur.line) + pack_str(cur.string()))
+            raw = pack_int("i32", 0, cur.line) + pack_str(cur.string())
         else:
             if cur.peek() is not None and cur.peek().text == "flag":
                 cur.next()
             flag = cur.num("the flag")
-            w.folder.write(pack_int("i32", flag, cur.line) + (pack_str(cur.string()) if flag == 0 else b""))
+            raw = pack_int("i32", flag, cur.line) + (pack_str(cur.string()) if flag == 0 else b"")
         cur.done()
+        return raw
+
+    w.counted_lines("optional", "optionalcount", "i16", optional_text)
     w.value("optionc", "u8", 1)
     w.nested("layout", view_layout)
     w.nested("variables", variables)
     container_properties(w)
-    dbs = w.lines("database")
-    w.value("databases", "u32", len(dbs))
-    for cur in dbs:
-        w.check()
+
+    def database(cur):
         raw = pack_str(cur.string("the key")) + pack_str(cur.string("the connection string"))
         raw += pack_int("u8", cur.num("the flag") if cur.more() else 1, cur.line)
         if v > 0x05000032:
@@ -666,7 +671,9 @@ def publication_properties(w):
             raw += pack_str(cur.string("the password") if cur.more() else b"")
             raw += pack_str(cur.string("the folder") if cur.more() else b"<SYSTEM_PUBLICATION_DIR>")
         cur.done()
-        w.folder.write(raw)
+        return raw
+
+    w.counted_lines("database", "databases", "u32", database)
     w.value("optiond", "u8", 0)
     w.value("reserved1", "u32", 0)
     w.value("optione", "u8", 0)
@@ -778,13 +785,13 @@ def page(w):
     w.value("name", "str", b"")
     w.nested("variables", variables, when=v > 0x500001D)
     w.nested("index", object_index)
-    inputs = w.lines("input")
-    w.value("inputs", "u32", len(inputs))
-    for cur in inputs:
-        w.check()
+
+    def input_line(cur):
         vals = [cur.num() for _ in range(5)]
         cur.done()
-        w.folder.write(b"".join(pack_int("u32", x, cur.line) for x in vals))
+        return b"".join(pack_int("u32", x, cur.line) for x in vals)
+
+    w.counted_lines("input", "inputs", "u32", input_line)
     questions = [(h, n) for h, n in w.kids if h == "question"]
     w.consumed.add("question")
     w.value("questions", "u32", len(questions))
@@ -907,14 +914,13 @@ def top_record(node, target, ctx, pub):
 
 
 def _translations(w):
-    texts = w.lines("text")
-    w.value("count", "u32", len(texts))
-    for cur in texts:
-        w.check()
+    def translation(cur):
         number = cur.num("the text number")
         text = cur.string("the text")
         cur.done()
-        w.folder.write(pack_int("i32", number, cur.line) + pack_str(text))
+        return pack_int("i32", number, cur.line) + pack_str(text)
+
+    w.counted_lines("text", "count", "u32", translation)
 
 
 def _top_translations(node, target, ctx, pub):
