@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -311,9 +312,9 @@ TEST(PublicationProperties, ChapterPasswordsOff)
     EXPECT_EQ(p.optionalText, PLXOptionalString("after"));
 }
 
-// Every field cut in turn: required fields missing raise the file's
-// exception, everything after a cut keeps its default and the
-// one-byte fields their cleared upper bytes.
+// Every field cut in turn, one property set per cut in one file: required
+// fields missing raise the file's exception, everything after a cut keeps
+// its default and the one-byte fields their cleared upper bytes.
 TEST(PublicationProperties, EachFieldCutInTurn)
 {
     const char* fields[] = {"title", "position", "size", "optiona", "window", "behaviour", "reclimit", "recend",
@@ -322,11 +323,35 @@ TEST(PublicationProperties, EachFieldCutInTurn)
                             "variables", "resources", "databases", "optiond", "reserved1", "optione", "optionf",
                             "textg", "reserved2", "reserved3", "pageh", "resourcec", "image", "reserved4", "texti",
                             "optionj", "bookmarks", "reserved5", "monitor", "tests"};
-    const std::string body = kEveryField;
+    std::string description = "container plain version 0x05000110\npublication\n";
+    for (const char* field : fields)
+        description += std::string("  properties\n") + kEveryField + "    end " + field + "\n";
+    std::string path = RKTestWritePublication(description);
+    ASSERT_FALSE(path.empty());
+    RKInterfacePtr<IRKFile> f;
+    f.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+    RKInterfacePtr<RKCompiledFile> c;
+    c.Attach(new RKCompiledFile(f.Get(), 0, RKFileSignature("plxc")));
+    ASSERT_TRUE(c->Open(false, false));
+    uint8_t top[4] = {0, 0, 0, 0};
+    c->OpenFolder(top, 4, false, false, true);
+    uint8_t pub[4] = {0, 0, 1, 0};
+    c->OpenFolder(pub, 4, false, false, true);
+    c->OpenFolder(nullptr, 0, false, false, true); // the property-set list
+    uint8_t count[2];
+    c->Read(count, 2);
+    ASSERT_EQ(count[0], std::size(fields));
     int index = 0;
     for (const char* field : fields) {
+        uint8_t flag[4];
+        c->Read(flag, 4);
         PLXPublicationProperties p;
-        bool ok = ReadWritten(Pub(0x05000110, body + "    end " + field + "\n"), p);
+        bool ok = true;
+        try {
+            p.Read(*c.Get());
+        } catch (const RKFileNonFatalException&) {
+            ok = false;
+        }
         // Before the window flags something required is missing.
         const bool required = index < 4;
         EXPECT_EQ(ok, !required) << field;
@@ -337,9 +362,14 @@ TEST(PublicationProperties, EachFieldCutInTurn)
             EXPECT_EQ(p.optionC, index >= 19 ? 5u : 1u) << field;
             EXPECT_EQ(p.introDuration, index >= 9 ? 1500 : 30000) << field;
             EXPECT_EQ(p.databases.size(), index > 23 ? 1u : 0u) << field;
+            EXPECT_EQ(p.backgroundImage.colourTolerance, index >= 33 ? 9 : 0) << field;
         }
         ++index;
     }
+    c->CloseFolder();
+    c->CloseFolder();
+    c->CloseFolder();
+    c->Close();
 }
 
 TEST(PublicationProperties, LyingCountsStopAtTheRecordsEnd)
