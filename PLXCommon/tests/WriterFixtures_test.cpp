@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "PLXCommon/Actions/PLXActionList.h"
+#include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/Publication/PLXTranslationManager.h"
 #include "rklib2/RKFile2/RKCompiledFile.h"
@@ -38,16 +41,21 @@ public:
     {
         uint8_t key[4] = {uint8_t(content), uint8_t(content >> 8), uint8_t(content >> 16), uint8_t(content >> 24)};
         File().OpenFolder(key, 4, false, false, true);
-        File().OpenFolder(nullptr, 0, false, false, true);
-        uint8_t head[6];
-        File().Read(head, 6);
+        // Older files hold the one record itself, newer ones a list of sets.
+        const bool sets = File().GetVersion() >= 0x5000000;
+        if (sets) {
+            File().OpenFolder(nullptr, 0, false, false, true);
+            uint8_t head[6];
+            File().Read(head, 6);
+        }
         bool ok = true;
         try {
             page.Read(File());
         } catch (const RKFileNonFatalException&) {
             ok = false;
         }
-        File().CloseFolder();
+        if (sets)
+            File().CloseFolder();
         File().CloseFolder();
         return ok;
     }
@@ -172,6 +180,47 @@ TEST(WriterFixtures, PagePropertiesEachFieldCut)
             EXPECT_EQ(p.advanceTarget, index >= 4 ? PLXObjectCode(0, 4, 2) : PLXObjectCode::Zero()) << field;
         }
         ++index;
+    }
+}
+
+// Events and their actions (the test program registers the action kinds);
+// an event without triggers is dropped, so the event has one.
+TEST(WriterFixtures, PageEventsAndActions)
+{
+    struct Case {
+        uint32_t version;
+        int32_t parameter;
+    } cases[] = {{0x05000110, 5}, {0x04000000, 0}};
+    for (const Case& c : cases) {
+        WrittenFile f(PageDescription(c.version, R"(        events
+          event 3/0/1 name "click"
+            action 3/1/1 target 0/0/17 action 12 view 0/3/1 page 0/4/2 parameter 5
+            goto 3/3/2 target 0/0/1 action 121 second 0/0/5 destination 0/4/9 expression "n>1"
+            trigger 3/17/1
+              data i32 700 code 1/5/5 i32 0
+        flags 6
+)"));
+        PLXPageProperties p;
+        ASSERT_TRUE(f.ReadPage(10, p));
+        EXPECT_EQ(p.pageFlags, 6);
+        ASSERT_EQ(p.GetEventList().GetCount(), 1);
+        PLXEvent* e = p.GetEventList().GetFirstEvent();
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->GetName(), "click");
+        ASSERT_NE(e->GetActionList(), nullptr);
+        auto* a = dynamic_cast<PLXObjectAction*>(e->GetActionList()->GetFirstEntry());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->GetTarget(), PLXObjectCode(0, 0, 17));
+        EXPECT_EQ(a->GetActionCode(), 12);
+        EXPECT_EQ(a->GetViewCode(), PLXObjectCode(0, 3, 1));
+        EXPECT_EQ(a->GetPageCode(), PLXObjectCode(0, 4, 2));
+        EXPECT_EQ(a->GetParameter(), c.parameter) << std::hex << c.version;
+        auto* g = dynamic_cast<PLXPlayerGotoPageAction*>(e->GetActionList()->GetNextEntry());
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetActionCode(), 121);
+        EXPECT_EQ(g->GetSecondCode(), PLXObjectCode(0, 0, 5));
+        EXPECT_EQ(g->GetDestination(), PLXObjectCode(0, 4, 9));
+        EXPECT_STREQ(g->GetExpression(), "n>1");
     }
 }
 
