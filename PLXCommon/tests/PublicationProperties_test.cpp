@@ -521,3 +521,33 @@ TEST(TestOptions, CutChunksKeepWhatWasThere)
 }
 
 } // namespace
+
+namespace {
+
+// The identifier's extension is stored from 0x5000045 on, for a numbered
+// resource of type 1 only; every field of the identifier away from its
+// default.
+TEST(PublicationProperties, IdentifierExtensionGate)
+{
+    struct Case {
+        uint32_t version;
+        const char* resource;
+        const char* extension;
+    } cases[] = {
+        {0x05000045, "number 5 name \"n\" part 2 type 1 editor 3 extension \"bmp\"", "bmp"},
+        {0x05000044, "number 5 name \"n\" part 2 type 1 editor 3", ""},
+        {0x05000045, "number 5 name \"n\" part 2 type 2 editor 3", ""},
+    };
+    for (const Case& c : cases) {
+        PLXPublicationProperties p;
+        EXPECT_TRUE(ReadWritten(Pub(c.version, std::string("    resourcea ") + c.resource + "\n    colour 77\n"), p));
+        EXPECT_EQ(p.resourceA.GetResourceNumber(), 5);
+        EXPECT_STREQ(p.resourceA.GetName(), "n");
+        EXPECT_EQ(p.resourceA.GetPart(), 2);
+        EXPECT_EQ(p.resourceA.GetEditorResourceNumber(), 3);
+        EXPECT_STREQ(p.resourceA.GetExtension(), c.extension) << std::hex << c.version;
+        EXPECT_EQ(p.backgroundColour, 77u);
+    }
+}
+
+} // namespace
