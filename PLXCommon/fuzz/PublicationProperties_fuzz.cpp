@@ -1,0 +1,34 @@
+// Fuzz target: the first four bytes are the container version, the rest
+// the content of folder 0, read as a publication record's first property
+// set; the result is copied.
+#include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXFuzzContainer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    uint32_t version = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapAsFolder(0, version, data + 4, size - 4);
+    PLXFuzzContainer box(bytes.data(), bytes.size());
+    if (!box.IsReady())
+        return 0;
+    PLXPublicationProperties props;
+    RKCompiledFile& f = box.File();
+    int opened = 0;
+    try {
+        uint8_t key[4] = {0, 0, 1, 0};
+        f.OpenFolder(key, 4, false, false, true);
+        ++opened;
+        f.OpenFolder(nullptr, 0, false, false, true);
+        ++opened;
+        uint8_t head[6];
+        f.Read(head, 6);
+        props.Read(f);
+    } catch (const RKFileException&) {
+    }
+    while (opened-- > 0)
+        f.CloseFolder();
+    std::unique_ptr<PLXObjectProperties> copy(props.Clone());
+    return 0;
+}
