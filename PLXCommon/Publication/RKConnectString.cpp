@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "PLXCommon/Files/RKSplitPath.h"
+#include "rklib2/RKUtil2/RKSplitPath.h"
 
 namespace RKConnectStringImpl {
 
