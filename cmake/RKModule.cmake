@@ -45,7 +45,11 @@ function(rk_gtest_pch target)
     # Compiled as the test programs are: position-independent executable code.
     set_target_properties(rk_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(rk_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
-    target_link_libraries(rk_gtest_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    # With the definitions every test program gets from below (the platform
+    # layer's packages define _REENTRANT); a program with others of its own
+    # parses the header itself.
+    target_link_libraries(rk_gtest_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads
+                                               $<$<TARGET_EXISTS:platform>:platform>)
     target_precompile_headers(rk_gtest_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM rk_gtest_pch)
