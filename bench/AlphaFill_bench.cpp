@@ -4,6 +4,8 @@
 // alpha effect over the whole plane against pixman IN of two a8 images.
 // Counter "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
+
+#include "bench/RKBenchCompare.h"
 #include <pixman.h>
 
 #include <algorithm>
@@ -27,28 +29,7 @@ namespace {
 
 constexpr int W = 1024, H = 768;
 
-void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
-             double goal)
-{
-    using clock = std::chrono::steady_clock;
-    double oursTotal = 0, theirsTotal = 0;
-    ours();
-    theirs();
-    for (auto _ : state) {
-        auto t0 = clock::now();
-        ours();
-        auto t1 = clock::now();
-        theirs();
-        auto t2 = clock::now();
-        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
-        oursTotal += a;
-        theirsTotal += b;
-        state.SetIterationTime(a);
-    }
-    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
-    state.counters["goal"] = benchmark::Counter(goal);
-}
+using RKBench::Compare;
 
 struct World {
     RKTestApp app;

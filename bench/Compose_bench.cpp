@@ -6,6 +6,8 @@
 // Counter "ratio" is ours / pixman over the run, "goal" its bound; "per_frame_us"
 // is the cost of a frame whose damage is one pixel (the tree's own overhead).
 #include <benchmark/benchmark.h>
+
+#include "bench/RKBenchCompare.h"
 #include <pixman.h>
 
 #include <chrono>
@@ -160,28 +162,7 @@ struct Page {
     pixman_image_t* dest = nullptr;
 };
 
-void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
-             double goal)
-{
-    using clock = std::chrono::steady_clock;
-    double oursTotal = 0, theirsTotal = 0;
-    ours();
-    theirs();
-    for (auto _ : state) {
-        auto t0 = clock::now();
-        ours();
-        auto t1 = clock::now();
-        theirs();
-        auto t2 = clock::now();
-        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
-        oursTotal += a;
-        theirsTotal += b;
-        state.SetIterationTime(a);
-    }
-    state.counters["pixman_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
-    state.counters["goal"] = benchmark::Counter(goal);
-}
+using RKBench::Compare;
 
 // The same layers blended straight into a buffer of the same kind, without
 // the tree: what of the cost is the blending itself.

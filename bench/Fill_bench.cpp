@@ -4,6 +4,8 @@
 // translucent star fill against pixman OVER through an a8 mask of the star.
 // Counter "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
+
+#include "bench/RKBenchCompare.h"
 #include <cairo.h>
 #include <pixman.h>
 
@@ -25,28 +27,7 @@ namespace {
 
 constexpr int W = 1024, H = 768;
 
-void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
-             double goal)
-{
-    using clock = std::chrono::steady_clock;
-    double oursTotal = 0, theirsTotal = 0;
-    ours();
-    theirs();
-    for (auto _ : state) {
-        auto t0 = clock::now();
-        ours();
-        auto t1 = clock::now();
-        theirs();
-        auto t2 = clock::now();
-        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
-        oursTotal += a;
-        theirsTotal += b;
-        state.SetIterationTime(a);
-    }
-    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
-    state.counters["goal"] = benchmark::Counter(goal);
-}
+using RKBench::Compare;
 
 struct World {
     RKTestApp app;

@@ -4,6 +4,8 @@
 // Counter "ratio" is ours / pixman's over the run. The routines are called
 // line by line with one full span, on this processor's path.
 #include <benchmark/benchmark.h>
+
+#include "bench/RKBenchCompare.h"
 #include <pixman.h>
 
 #include <chrono>
@@ -43,23 +45,7 @@ struct Planes {
 
 void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs)
 {
-    using clock = std::chrono::steady_clock;
-    double oursTotal = 0, theirsTotal = 0;
-    ours();
-    theirs();
-    for (auto _ : state) {
-        auto t0 = clock::now();
-        ours();
-        auto t1 = clock::now();
-        theirs();
-        auto t2 = clock::now();
-        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
-        oursTotal += a;
-        theirsTotal += b;
-        state.SetIterationTime(a);
-    }
-    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
+    RKBench::Compare(state, ours, theirs, 1.0);
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
 }
 
