@@ -8,8 +8,9 @@ set(RK_UNITY_BATCH 8 CACHE STRING "Library files per unity batch")
 # Test files are heavier (their cost is their own code, not headers): smaller
 # batches keep a one-test change quick to rebuild.
 set(RK_UNITY_TEST_BATCH 6 CACHE STRING "Test files per unity batch")
-# Targets whose files still share file-local names, built file by file.
-set(RK_UNITY_SKIP script script_tests CACHE STRING "Targets built without batches")
+# Targets to build file by file (none today; for a module whose files share
+# file-local names).
+set(RK_UNITY_SKIP "" CACHE STRING "Targets built without batches")
 # rk_unity(TARGET BATCH): batches of BATCH files; sets RK_BATCHED in the
 # caller to whether the target is batched.
 function(rk_unity target batch)

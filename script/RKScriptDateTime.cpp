@@ -9,8 +9,8 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-const char* const DayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const MonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+const char* const DateTimeDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const DateTimeMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const int MonthEndDay[12] = {31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 const int MonthStartDay[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -42,8 +42,8 @@ RKString Format(double t, const char* zone)
     if (std::isnan(t))
         return RKString(RKScriptDateTime::InvalidDateText);
     RKString text;
-    text.Format("%s %s %-2d %-4d %02d:%02d:%02d%s", DayNames[static_cast<int>(RKScriptDateTime::WeekDay(t))],
-                MonthNames[static_cast<int>(RKScriptDateTime::MonthFromTime(t))],
+    text.Format("%s %s %-2d %-4d %02d:%02d:%02d%s", DateTimeDayNames[static_cast<int>(RKScriptDateTime::WeekDay(t))],
+                DateTimeMonthNames[static_cast<int>(RKScriptDateTime::MonthFromTime(t))],
                 static_cast<int>(RKScriptDateTime::DateFromTime(t)),
                 static_cast<int>(RKScriptDateTime::YearFromTime(t)),
                 static_cast<int>(RKScriptDateTime::HourFromTime(t)),

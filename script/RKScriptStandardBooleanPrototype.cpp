@@ -14,7 +14,7 @@ RKScriptObject* BooleanThis(const RKScriptValue& thisValue)
     return object;
 }
 
-RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+RKScriptStatus& BooleanToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                                const RKScriptValue& thisValue)
 {
     const bool flag = BooleanThis(thisValue)->GetPrimitiveValue()->ToBoolean();
@@ -34,7 +34,7 @@ RKScriptStatus& ValueOfMethod(RKScriptStatus& status, RKScriptExecutionContext* 
 RKScriptStandardBooleanPrototype::RKScriptStandardBooleanPrototype()
     : m_primitive(RKScriptValue::MakeBoolean(false))
 {
-    m_methods.FindOrAdd("toString") = ToStringMethod;
+    m_methods.FindOrAdd("toString") = BooleanToStringMethod;
     m_methods.FindOrAdd("valueOf") = ValueOfMethod;
 }
 

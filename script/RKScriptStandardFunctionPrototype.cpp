@@ -10,7 +10,7 @@
 
 namespace {
 
-RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+RKScriptStatus& FunctionToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                                const RKScriptValue& thisValue)
 {
     RKScriptObject* object = thisValue.GetObjectChecked();
@@ -36,7 +36,7 @@ RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext*
 
 RKScriptStandardFunctionPrototype::RKScriptStandardFunctionPrototype()
 {
-    m_methods.FindOrAdd("toString") = ToStringMethod;
+    m_methods.FindOrAdd("toString") = FunctionToStringMethod;
 }
 
 int32_t RKScriptStandardFunctionPrototype::GetObjectType()

@@ -18,7 +18,7 @@ double NotANumber()
 using Unary = double (*)(double);
 using Binary = double (*)(double, double);
 
-RKScriptStatus& ReturnNumber(RKScriptStatus& status, RKScriptExecutionContext* context, double value)
+RKScriptStatus& MathReturnNumber(RKScriptStatus& status, RKScriptExecutionContext* context, double value)
 {
     return RKScriptNativeReturn(status, context, RKScriptValue(value));
 }
@@ -30,9 +30,9 @@ RKScriptStatus& UnaryMethod(RKScriptStatus& status, RKScriptExecutionContext* co
                             int32_t count, const RKScriptValue&)
 {
     if (count < 1)
-        return ReturnNumber(status, context, NotANumber());
+        return MathReturnNumber(status, context, NotANumber());
     arguments[0].ConvertToNumber();
-    return ReturnNumber(status, context, F(arguments[0].GetNumber()));
+    return MathReturnNumber(status, context, F(arguments[0].GetNumber()));
 }
 
 template <Binary F>
@@ -40,10 +40,10 @@ RKScriptStatus& BinaryMethod(RKScriptStatus& status, RKScriptExecutionContext* c
                              int32_t count, const RKScriptValue&)
 {
     if (count < 2)
-        return ReturnNumber(status, context, NotANumber());
+        return MathReturnNumber(status, context, NotANumber());
     arguments[0].ConvertToNumber();
     arguments[1].ConvertToNumber();
-    return ReturnNumber(status, context, F(arguments[0].GetNumber(), arguments[1].GetNumber()));
+    return MathReturnNumber(status, context, F(arguments[0].GetNumber(), arguments[1].GetNumber()));
 }
 
 double Abs(double x) { return std::fabs(x); }
@@ -70,7 +70,7 @@ RKScriptStatus& RandomMethod(RKScriptStatus& status, RKScriptExecutionContext* c
                              const RKScriptValue&)
 {
     // The process's shared generator, which the player seeds at start-up.
-    return ReturnNumber(status, context, RKRand() / 32768.0);
+    return MathReturnNumber(status, context, RKRand() / 32768.0);
 }
 
 }

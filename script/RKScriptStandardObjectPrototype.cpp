@@ -6,7 +6,7 @@
 
 namespace {
 
-RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+RKScriptStatus& ObjectToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                                const RKScriptValue& thisValue)
 {
     RKString text;
@@ -21,7 +21,7 @@ RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext*
     return status;
 }
 
-RKScriptStatus& ValueOfMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+RKScriptStatus& ObjectValueOfMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                               const RKScriptValue& thisValue)
 {
     context->SetReturnValue(thisValue);
@@ -33,8 +33,8 @@ RKScriptStatus& ValueOfMethod(RKScriptStatus& status, RKScriptExecutionContext* 
 
 RKScriptStandardObjectPrototype::RKScriptStandardObjectPrototype()
 {
-    m_methods.FindOrAdd("toString") = ToStringMethod;
-    m_methods.FindOrAdd("valueOf") = ValueOfMethod;
+    m_methods.FindOrAdd("toString") = ObjectToStringMethod;
+    m_methods.FindOrAdd("valueOf") = ObjectValueOfMethod;
 }
 
 RKScriptObject* RKScriptStandardObjectPrototype::GetPrototype()

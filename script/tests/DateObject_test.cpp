@@ -16,7 +16,7 @@ namespace {
 
 class DateObjectTest : public ScriptLibTest {};
 
-struct Case {
+struct DateObjectCase {
     const char* expression;
     const char* text;
 };
@@ -24,7 +24,7 @@ struct Case {
 TEST_F(DateObjectTest, UtcArithmetic)
 {
     ScriptTimeZone zone("UTC");
-    const Case cases[] = {
+    const DateObjectCase cases[] = {
         {"new Date(0).toUTCString()", "Thu Jan 1  1970 00:00:00 +0:00"},
         {"new Date(0).toGMTString()", "Thu Jan 1  1970 00:00:00 +0:00"},
         {"new Date(0).toString()", "Thu Jan 1  1970 00:00:00"},
@@ -73,14 +73,14 @@ TEST_F(DateObjectTest, UtcArithmetic)
         {"Date.length", "1"},
         {"Date.prototype.constructor == Date", "true"},
     };
-    for (const Case& c : cases)
+    for (const DateObjectCase& c : cases)
         EXPECT_EQ(Eval(c.expression), c.text) << c.expression;
 }
 
 TEST_F(DateObjectTest, Setters)
 {
     ScriptTimeZone zone("UTC");
-    const Case cases[] = {
+    const DateObjectCase cases[] = {
         {"d.setUTCMinutes(1, 2, 3)", "62003"},
         {"d.setMinutes(1, 2, 3)", "62003"},
         {"(d.setMinutes(1, 2, 3), d.getTime())", "62003"},
@@ -100,7 +100,7 @@ TEST_F(DateObjectTest, Setters)
         {"(d.setTime(0/0), d.setTime(12))", "12"},
         {"d.setTime(\"12\")", "12"},
     };
-    for (const Case& c : cases)
+    for (const DateObjectCase& c : cases)
         EXPECT_EQ(Eval(c.expression, "var d = new Date(0);"), c.text) << c.expression;
 }
 
@@ -108,7 +108,7 @@ TEST_F(DateObjectTest, LocalTimeInTheZones)
 {
     {
         ScriptTimeZone zone("America/New_York");
-        const Case cases[] = {
+        const DateObjectCase cases[] = {
             {"new Date(2004, 0).getTime() == Date.UTC(2004, 0, 1, 5)", "true"},
             {"new Date(2004, 0).getHours()", "0"},
             {"new Date(2004, 6, 1, 12).getUTCHours()", "16"},
@@ -124,7 +124,7 @@ TEST_F(DateObjectTest, LocalTimeInTheZones)
             {"Date.parse(\"Jan 1 2004 +00:00\") == Date.UTC(2004, 0, 1)", "true"},
             {"Date.parse(\"\") == new Date(1899, 11, 31).getTime()", "true"},
         };
-        for (const Case& c : cases)
+        for (const DateObjectCase& c : cases)
             EXPECT_EQ(Eval(c.expression, "var d = new Date(2004, 6, 1, 12);"), c.text) << c.expression;
     }
     {

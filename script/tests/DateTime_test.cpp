@@ -32,7 +32,7 @@ void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d)
     y += m <= 2;
 }
 
-double Utc(double y, double m, double d, double h = 0, double mi = 0, double s = 0, double ms = 0)
+double DateTimeTestUtc(double y, double m, double d, double h = 0, double mi = 0, double s = 0, double ms = 0)
 {
     return DT::MakeDate(DT::MakeDay(y, m, d), DT::MakeTime(h, mi, s, ms));
 }
@@ -83,12 +83,12 @@ TEST(DateTime, LeapYearsAndMonthEnds)
     EXPECT_EQ(DT::IsLeapYear(2004), 1);
     EXPECT_EQ(DT::IsLeapYear(2100), 0);
     EXPECT_EQ(DT::IsLeapYear(-4), 1);
-    const double feb29 = Utc(2000, 1, 29);
+    const double feb29 = DateTimeTestUtc(2000, 1, 29);
     EXPECT_EQ(DT::MonthFromTime(feb29), 1);
     EXPECT_EQ(DT::DateFromTime(feb29), 29);
     EXPECT_EQ(DT::MonthFromTime(feb29 + DT::MsPerDay), 2);
     EXPECT_EQ(DT::DateFromTime(feb29 + DT::MsPerDay), 1);
-    const double dec31 = Utc(2004, 11, 31, 23, 59, 59, 999);
+    const double dec31 = DateTimeTestUtc(2004, 11, 31, 23, 59, 59, 999);
     EXPECT_EQ(DT::YearFromTime(dec31), 2004);
     EXPECT_EQ(DT::DateFromTime(dec31), 31);
     EXPECT_EQ(DT::YearFromTime(dec31 + 1), 2005);
@@ -125,8 +125,8 @@ TEST(DateTime, Formats)
 {
     EXPECT_STREQ(DT::FormatB(0).GetText(), "Thu Jan 1  1970 00:00:00 +0:00");
     EXPECT_STREQ(DT::FormatA(0).GetText(), "Thu Jan 1  1970 00:00:00");
-    EXPECT_STREQ(DT::FormatA(Utc(2004, 11, 25, 9, 5, 7)).GetText(), "Sat Dec 25 2004 09:05:07");
-    EXPECT_STREQ(DT::FormatA(Utc(100, 0, 1)).GetText(), "Fri Jan 1  100  00:00:00");
+    EXPECT_STREQ(DT::FormatA(DateTimeTestUtc(2004, 11, 25, 9, 5, 7)).GetText(), "Sat Dec 25 2004 09:05:07");
+    EXPECT_STREQ(DT::FormatA(DateTimeTestUtc(100, 0, 1)).GetText(), "Fri Jan 1  100  00:00:00");
     EXPECT_STREQ(DT::FormatA(NAN).GetText(), "Invalid Date");
     EXPECT_STREQ(DT::FormatB(-1).GetText(), "Wed Dec 31 1969 23:59:59 +0:00");
 }
@@ -135,7 +135,7 @@ TEST(DateTimeZone, UtcHasNoOffset)
 {
     ScriptTimeZone zone("UTC");
     EXPECT_EQ(DT::LocalTZA(), 0);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 6, 1)), 0);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 6, 1)), 0);
     EXPECT_EQ(DT::LocalTime(12345), 12345);
     EXPECT_EQ(DT::UTC(12345), 12345);
     RKSysTimeZoneInformation info;
@@ -146,7 +146,7 @@ TEST(DateTimeZone, OneHourEastWithoutDaylightSaving)
 {
     ScriptTimeZone zone("Africa/Lagos");
     EXPECT_EQ(DT::LocalTZA(), Hour);
-    const double t = Utc(2004, 6, 1, 12);
+    const double t = DateTimeTestUtc(2004, 6, 1, 12);
     EXPECT_EQ((t - DT::LocalTime(t)) / 60000, -60);
     EXPECT_EQ(DT::UTC(DT::LocalTime(t)), t);
 }
@@ -169,18 +169,18 @@ TEST(DateTimeZone, NorthernRulesFromTheDatabase)
 
     EXPECT_EQ(DT::LocalTZA(), -5 * Hour);
     // Summer and winter.
-    EXPECT_EQ(DT::LocalTime(Utc(2004, 6, 1, 12)), Utc(2004, 6, 1, 8));
-    EXPECT_EQ(DT::LocalTime(Utc(2004, 0, 15, 12)), Utc(2004, 0, 15, 7));
+    EXPECT_EQ(DT::LocalTime(DateTimeTestUtc(2004, 6, 1, 12)), DateTimeTestUtc(2004, 6, 1, 8));
+    EXPECT_EQ(DT::LocalTime(DateTimeTestUtc(2004, 0, 15, 12)), DateTimeTestUtc(2004, 0, 15, 7));
     // The rules take effect at midnight of the transition day: 2004's second
     // Sunday of March is the 14th.
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 2, 13, 23, 59, 59)), 0);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 2, 14)), Hour);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 10, 7)), Hour);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 10, 7) + 1), 0);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 2, 13, 23, 59, 59)), 0);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 2, 14)), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 10, 7)), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 10, 7) + 1), 0);
     // The current rules serve every year: 1990 began saving in April, here in March.
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(1990, 2, 20)), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(1990, 2, 20)), Hour);
     // UTC undoes LocalTime away from the transitions.
-    for (double t : {Utc(2004, 6, 1, 12), Utc(1969, 0, 1), Utc(2030, 11, 24, 23, 30)})
+    for (double t : {DateTimeTestUtc(2004, 6, 1, 12), DateTimeTestUtc(1969, 0, 1), DateTimeTestUtc(2030, 11, 24, 23, 30)})
         EXPECT_EQ(DT::UTC(DT::LocalTime(t)), t);
 }
 
@@ -209,8 +209,8 @@ TEST(DateTimeZone, SouthernRulesWrapTheYearEnd)
     EXPECT_EQ(info.StandardDate.wDay, 1);
 
     EXPECT_EQ(DT::LocalTZA(), 10 * Hour);
-    const double january = Utc(2004, 0, 15, 12);
-    const double july = Utc(2004, 6, 15, 12);
+    const double january = DateTimeTestUtc(2004, 0, 15, 12);
+    const double july = DateTimeTestUtc(2004, 6, 15, 12);
     EXPECT_EQ((january - DT::LocalTime(january)) / 60000, -660);
     EXPECT_EQ((july - DT::LocalTime(july)) / 60000, -600);
     EXPECT_EQ(DT::UTC(DT::LocalTime(january)), january);
@@ -222,11 +222,11 @@ TEST(DateTimeZone, SouthernTransitionsAtMidnight)
     // 2004: saving ends on the first Sunday of April (the 4th) and starts on
     // the first Sunday of October (the 3rd); between them, both days
     // included, standard time.
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 3, 3, 23, 59, 59)), Hour);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 3, 4)), 0);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 9, 3)), 0);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 9, 3) + 1), Hour);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 11, 31)), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 3, 3, 23, 59, 59)), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 3, 4)), 0);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 9, 3)), 0);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 9, 3) + 1), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 11, 31)), Hour);
 }
 
 // Away from the days of a change, local time is what the C library's own
@@ -235,8 +235,8 @@ TEST(DateTimeZone, SouthernTransitionsAtMidnight)
 TEST(DateTimeZone, AgreesWithTheCLibraryAwayFromTransitions)
 {
     std::mt19937_64 random(11);
-    const int64_t first = static_cast<int64_t>(Utc(2008, 0, 1) / 1000);
-    const int64_t last = static_cast<int64_t>(Utc(2037, 11, 31) / 1000);
+    const int64_t first = static_cast<int64_t>(DateTimeTestUtc(2008, 0, 1) / 1000);
+    const int64_t last = static_cast<int64_t>(DateTimeTestUtc(2037, 11, 31) / 1000);
     std::uniform_int_distribution<int64_t> seconds(first, last);
     for (const char* name : {"UTC", "America/New_York", "Australia/Sydney", "Europe/London", "Asia/Kolkata"}) {
         ScriptTimeZone zone(name);
@@ -273,18 +273,18 @@ TEST(DateTimeZone, LastWeekdayRules)
     EXPECT_EQ(info.StandardDate.wMonth, 10);
     EXPECT_EQ(info.StandardDate.wDay, 5);
     // 2004: last Sundays are 28 March and 31 October.
-    EXPECT_EQ(DT::TransitionTime(2004, info.DaylightDate), Utc(2004, 2, 28));
-    EXPECT_EQ(DT::TransitionTime(2004, info.StandardDate), Utc(2004, 9, 31));
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 6, 1)), Hour);
-    EXPECT_EQ(DT::DaylightSavingTA(Utc(2004, 0, 1)), 0);
+    EXPECT_EQ(DT::TransitionTime(2004, info.DaylightDate), DateTimeTestUtc(2004, 2, 28));
+    EXPECT_EQ(DT::TransitionTime(2004, info.StandardDate), DateTimeTestUtc(2004, 9, 31));
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 6, 1)), Hour);
+    EXPECT_EQ(DT::DaylightSavingTA(DateTimeTestUtc(2004, 0, 1)), 0);
 }
 
 TEST(DateTimeZone, NegativeDaylightSavingStillGivesTheRightClock)
 {
     // The database counts Irish winter time as the saving time.
     ScriptTimeZone zone("Europe/Dublin");
-    const double january = Utc(2004, 0, 15, 12);
-    const double july = Utc(2004, 6, 15, 12);
+    const double january = DateTimeTestUtc(2004, 0, 15, 12);
+    const double july = DateTimeTestUtc(2004, 6, 15, 12);
     EXPECT_EQ(DT::LocalTime(january), january);
     EXPECT_EQ(DT::LocalTime(july), july + Hour);
 }
@@ -296,15 +296,15 @@ TEST(DateTimeZone, TransitionTimeRules)
     rule.wDayOfWeek = 0;
     rule.wDay = 5;
     // Last Sunday of February: 29 Feb 2004 (a leap year), 27 Feb 2005.
-    EXPECT_EQ(DT::TransitionTime(2004, rule), Utc(2004, 1, 29));
-    EXPECT_EQ(DT::TransitionTime(2005, rule), Utc(2005, 1, 27));
+    EXPECT_EQ(DT::TransitionTime(2004, rule), DateTimeTestUtc(2004, 1, 29));
+    EXPECT_EQ(DT::TransitionTime(2005, rule), DateTimeTestUtc(2005, 1, 27));
     rule.wDay = 1;
     rule.wDayOfWeek = 6;
     // First Saturday of February 2004 (1 Feb was a Sunday).
-    EXPECT_EQ(DT::TransitionTime(2004, rule), Utc(2004, 1, 7));
+    EXPECT_EQ(DT::TransitionTime(2004, rule), DateTimeTestUtc(2004, 1, 7));
     rule.wYear = 2004;
     rule.wDay = 17;
-    EXPECT_EQ(DT::TransitionTime(2010, rule), Utc(2010, 1, 17));
+    EXPECT_EQ(DT::TransitionTime(2010, rule), DateTimeTestUtc(2010, 1, 17));
 }
 
 TEST(DateTimeZone, FollowsChangesOfTz)

@@ -6,14 +6,14 @@ namespace {
 
 class GlobalTest : public ScriptFixture {};
 
-struct Case {
+struct GlobalCase {
     const char* expression;
     const char* expected;
 };
 
 TEST_F(GlobalTest, Functions)
 {
-    const Case cases[] = {
+    const GlobalCase cases[] = {
         {"parseInt(\"0x1A\")", "26"},
         {"parseInt(\"017\")", "15"},
         {"parseInt(\"  -42abc\")", "-42"},
@@ -44,7 +44,7 @@ TEST_F(GlobalTest, Functions)
         {"eval(5)", "5"},
         {"typeof eval()", "undefined"},
     };
-    for (const Case& c : cases)
+    for (const GlobalCase& c : cases)
         EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 }
 

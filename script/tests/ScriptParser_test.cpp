@@ -12,9 +12,9 @@
 #include "script/RKScriptWriteScriptVisitor.h"
 
 namespace {
-class RecordingParser : public RKScriptParser {
+class ParserTestRecordingParser : public RKScriptParser {
 public:
-    explicit RecordingParser(const char* name = "test") : RKScriptParser(name) {}
+    explicit ParserTestRecordingParser(const char* name = "test") : RKScriptParser(name) {}
     void ReportProblem(int32_t kind) override { problems.push_back(kind); }
     std::vector<int32_t> problems;
 };
@@ -259,7 +259,7 @@ TEST(ScriptParser, SemicolonInsertion)
 
 TEST(ScriptParser, RecoveryReplacesTheFailedStatement)
 {
-    RecordingParser parser;
+    ParserTestRecordingParser parser;
     ASSERT_TRUE(parser.Parse("x = 1 y = 2;"));
     auto* block = dynamic_cast<RKScriptStatementBlock*>(Only(parser));
     ASSERT_NE(nullptr, block);
@@ -267,7 +267,7 @@ TEST(ScriptParser, RecoveryReplacesTheFailedStatement)
     EXPECT_EQ((std::vector<int32_t>{RKYACCParser::ProblemSkipped}), parser.problems);
     EXPECT_GE(parser.GetSyntaxErrorCount(), 1);
 
-    RecordingParser good;
+    ParserTestRecordingParser good;
     ASSERT_TRUE(good.Parse("a; x = 1 y = 2; b;"));
     EXPECT_EQ(3, good.GetStatementList()->GetCount());
     EXPECT_NE(nullptr, dynamic_cast<RKScriptIdentifier*>(good.GetStatementList()->GetAt(2)));
@@ -275,13 +275,13 @@ TEST(ScriptParser, RecoveryReplacesTheFailedStatement)
 
 TEST(ScriptParser, MissingParenthesisGivesThis)
 {
-    RecordingParser parser;
+    ParserTestRecordingParser parser;
     ASSERT_TRUE(parser.Parse("(a + b;"));
     EXPECT_NE(nullptr, dynamic_cast<RKScriptThis*>(Only(parser)));
     EXPECT_EQ((std::vector<int32_t>{RKYACCParser::ProblemMissingParenthesis}), parser.problems);
 
     // Deeper trouble inside the parentheses goes to the enclosing statement.
-    RecordingParser deeper;
+    ParserTestRecordingParser deeper;
     ASSERT_TRUE(deeper.Parse("(a, ); b;"));
     EXPECT_EQ(2, deeper.GetStatementList()->GetCount());
     EXPECT_NE(nullptr, dynamic_cast<RKScriptStatementBlock*>(deeper.GetStatementList()->GetAt(0)));
@@ -416,9 +416,9 @@ TEST(ScriptParser, ReservedWordsAreSyntaxErrors)
                            "private", "protected", "public", "short", "static", "super", "synchronized", "throw",
                            "throws", "transient", "try", "volatile"};
     for (const char* word : words) {
-        RecordingParser parser;
+        ParserTestRecordingParser parser;
         EXPECT_FALSE(parser.Parse((std::string("x = ") + word).c_str())) << word;
-        RecordingParser recovered;
+        ParserTestRecordingParser recovered;
         EXPECT_TRUE(recovered.Parse((std::string("x = ") + word + "; y;").c_str())) << word;
         EXPECT_EQ(2, recovered.GetStatementList()->GetCount()) << word;
     }
@@ -459,7 +459,7 @@ TEST(ScriptParser, LongListsGrowByDoubling)
         arguments += ",1";
     EXPECT_TRUE(Parses(program));
     EXPECT_TRUE(Parses(arguments + ");"));
-    RecordingParser parser;
+    ParserTestRecordingParser parser;
     parser.Parse((std::string(count / 2, '}') + "x = 1;").c_str());
     EXPECT_GE(parser.GetSyntaxErrorCount(), 1);
 }
