@@ -9,7 +9,7 @@
 
 #include "platform/RKSysWindowDefs.h"
 
-struct RKSysNativeWindowSpec {
+struct RKSysNativeWindowLook {
     RKSysRect client;        // screen coordinates of the client area
     uint32_t style = 0;      // RK_WS_*
     uint32_t exStyle = 0;    // RK_WS_EX_*
@@ -22,7 +22,7 @@ public:
 
     virtual bool IsHeadless() const = 0;
 
-    virtual bool CreateNative(RKSysHWND hwnd, const RKSysNativeWindowSpec& spec) = 0;
+    virtual bool CreateNative(RKSysHWND hwnd, const RKSysNativeWindowLook& look) = 0;
     virtual void DestroyNative(RKSysHWND hwnd) = 0;
     virtual void SetNativeTitle(RKSysHWND hwnd, const std::string& titleUtf8) = 0;
     // visible, and the RK_SW_ command that showed it

@@ -90,7 +90,7 @@ std::vector<RKSysRect> RKSysHeadlessBackend::GetLastDamage() const
     return m_lastDamage;
 }
 
-bool RKSysHeadlessBackend::CreateNative(RKSysHWND, const RKSysNativeWindowSpec&)
+bool RKSysHeadlessBackend::CreateNative(RKSysHWND, const RKSysNativeWindowLook&)
 {
     return true;
 }

@@ -32,7 +32,7 @@ public:
     std::vector<RKSysRect> GetLastDamage() const;
 
     bool IsHeadless() const override { return true; }
-    bool CreateNative(RKSysHWND hwnd, const RKSysNativeWindowSpec& spec) override;
+    bool CreateNative(RKSysHWND hwnd, const RKSysNativeWindowLook& look) override;
     void DestroyNative(RKSysHWND hwnd) override;
     void SetNativeTitle(RKSysHWND, const std::string&) override {}
     void ShowNative(RKSysHWND hwnd, bool visible, int32_t showCommand) override;

@@ -48,24 +48,24 @@ RKSysSDLBackend::~RKSysSDLBackend()
     // Released at process end by SDL itself; the windows are gone by then.
 }
 
-bool RKSysSDLBackend::CreateNative(RKSysHWND hwnd, const RKSysNativeWindowSpec& spec)
+bool RKSysSDLBackend::CreateNative(RKSysHWND hwnd, const RKSysNativeWindowLook& look)
 {
     if (!m_video)
         return false;
     uint32_t expected = 0;
     m_eventThread.compare_exchange_strong(expected, RKSysGetCurrentThreadId());
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    bool captioned = (spec.style & RK_WS_CAPTION) == RK_WS_CAPTION;
+    bool captioned = (look.style & RK_WS_CAPTION) == RK_WS_CAPTION;
     if (!captioned)
         flags |= SDL_WINDOW_BORDERLESS;
-    if (spec.style & RK_WS_THICKFRAME)
+    if (look.style & RK_WS_THICKFRAME)
         flags |= SDL_WINDOW_RESIZABLE;
-    if (spec.exStyle & RK_WS_EX_TOPMOST)
+    if (look.exStyle & RK_WS_EX_TOPMOST)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (spec.exStyle & RK_WS_EX_TOOLWINDOW)
+    if (look.exStyle & RK_WS_EX_TOOLWINDOW)
         flags |= SDL_WINDOW_SKIP_TASKBAR;
-    int w = std::max(1, spec.client.right - spec.client.left), h = std::max(1, spec.client.bottom - spec.client.top);
-    SDL_Window* window = SDL_CreateWindow(spec.titleUtf8.c_str(), spec.client.left, spec.client.top, w, h, flags);
+    int w = std::max(1, look.client.right - look.client.left), h = std::max(1, look.client.bottom - look.client.top);
+    SDL_Window* window = SDL_CreateWindow(look.titleUtf8.c_str(), look.client.left, look.client.top, w, h, flags);
     if (!window)
         return false;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

@@ -21,7 +21,7 @@ public:
     ~RKSysSDLBackend() override;
 
     bool IsHeadless() const override { return false; }
-    bool CreateNative(RKSysHWND hwnd, const RKSysNativeWindowSpec& spec) override;
+    bool CreateNative(RKSysHWND hwnd, const RKSysNativeWindowLook& look) override;
     void DestroyNative(RKSysHWND hwnd) override;
     void SetNativeTitle(RKSysHWND hwnd, const std::string& titleUtf8) override;
     void ShowNative(RKSysHWND hwnd, bool visible, int32_t showCommand) override;

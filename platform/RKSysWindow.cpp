@@ -229,15 +229,15 @@ void WinResizeStore(RKSysWindow& w)
     w.damage.push_back(RKSysRect{0, 0, width, height});
 }
 
-RKSysNativeWindowSpec WinNativeSpec(const RKSysWindow& w)
+RKSysNativeWindowLook WinNativeLook(const RKSysWindow& w)
 {
     RKSysRect n = WinNativeInWindow(w);
-    RKSysNativeWindowSpec spec;
-    spec.client = WinOffset(n, w.rect.left, w.rect.top);
-    spec.style = w.style;
-    spec.exStyle = w.exStyle;
-    spec.titleUtf8 = RKSysAnsiToUtf8(w.title);
-    return spec;
+    RKSysNativeWindowLook look;
+    look.client = WinOffset(n, w.rect.left, w.rect.top);
+    look.style = w.style;
+    look.exStyle = w.exStyle;
+    look.titleUtf8 = RKSysAnsiToUtf8(w.title);
+    return look;
 }
 
 void WinInvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children);
@@ -367,7 +367,7 @@ RKSysHWND RKSysCreateWindowEx(uint32_t exStyle, const char* className, const cha
         WinLinkAt(*raw, RK_HWND_TOP);
         if (!child) {
             WinResizeStore(*raw);
-            raw->native = RKSysGetDisplayBackend().CreateNative(handle, WinNativeSpec(*raw));
+            raw->native = RKSysGetDisplayBackend().CreateNative(handle, WinNativeLook(*raw));
             if (!g_winMain)
                 g_winMain = handle;
         }
@@ -568,7 +568,7 @@ bool RKSysShowWindow(RKSysHWND hwnd, int32_t command)
             }
             if (sizeChanged) {
                 WinResizeStore(*w);
-                RKSysGetDisplayBackend().MoveNative(hwnd, WinNativeSpec(*w).client);
+                RKSysGetDisplayBackend().MoveNative(hwnd, WinNativeLook(*w).client);
             }
             RKSysGetDisplayBackend().ShowNative(hwnd, show, command);
             activate = show && command != RK_SW_SHOWNOACTIVATE && command != RK_SW_SHOWNA && !w->minimized;
@@ -640,7 +640,7 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
             if (sized)
                 WinResizeStore(*w);
             if (moved || sized)
-                RKSysGetDisplayBackend().MoveNative(hwnd, WinNativeSpec(*w).client);
+                RKSysGetDisplayBackend().MoveNative(hwnd, WinNativeLook(*w).client);
         } else if ((moved || sized) && !(flags & RK_SWP_NOREDRAW)) {
             if (RKSysWindow* p = WinFind(w->parent)) {
                 WinInvalidateLocked(*p, &old, true, false);
