@@ -1,5 +1,9 @@
 #include "platform/RKSysDrive.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -53,11 +57,8 @@ struct Media {
     uint32_t type;
 };
 
-std::vector<Media> ReadRemovableMedia()
+std::vector<Media> ParseMounts(const std::string& table)
 {
-    std::string table;
-    if (!RKSysGetEnvironmentVariable("RK_MOUNTS_FILE", table) || table.empty())
-        table = "/proc/self/mounts";
     std::ifstream in(table);
     std::vector<Media> media;
     std::string line;
@@ -79,6 +80,39 @@ std::vector<Media> ReadRemovableMedia()
         if (!seen)
             media.push_back({folder, kind});
     }
+    return media;
+}
+
+// The process's mount table is read again only when it changed: the kernel
+// reports a change on an open descriptor of it as an exceptional condition.
+std::vector<Media> ReadRemovableMedia()
+{
+    std::string table;
+    if (RKSysGetEnvironmentVariable("RK_MOUNTS_FILE", table) && !table.empty())
+        return ParseMounts(table);
+    static std::mutex lock;
+    static int watch = -1;
+    static pid_t owner = 0;
+    static bool known = false;
+    static std::vector<Media> media;
+    std::lock_guard<std::mutex> guard(lock);
+    if (owner != getpid()) { // a forked child shares the parent's descriptor and its change reports
+        if (watch >= 0)
+            close(watch);
+        watch = -1;
+        owner = getpid();
+    }
+    if (watch < 0) {
+        watch = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+        known = false;
+    }
+    if (watch >= 0 && known) {
+        pollfd p{watch, POLLPRI, 0};
+        if (poll(&p, 1, 0) == 0)
+            return media;
+    }
+    media = ParseMounts("/proc/self/mounts");
+    known = watch >= 0;
     return media;
 }
 

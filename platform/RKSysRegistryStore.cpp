@@ -151,7 +151,7 @@ public:
     ~Transaction()
     {
         if (m_open)
-            sqlite3_exec(m_store.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            Run("ROLLBACK");
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -160,19 +160,27 @@ public:
     // hold a read lock and wait for each other.
     int Begin(bool write)
     {
-        int rc = sqlite3_exec(m_store.m_db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+        int rc = Run(write ? "BEGIN IMMEDIATE" : "BEGIN");
         m_open = rc == SQLITE_OK;
         return rc;
     }
     int Commit()
     {
-        int rc = sqlite3_exec(m_store.m_db, "COMMIT", nullptr, nullptr, nullptr);
+        int rc = Run("COMMIT");
         if (rc == SQLITE_OK)
             m_open = false;
         return rc;
     }
 
 private:
+    // Kept prepared: a transaction's statements are run for every call.
+    int Run(const char* sql)
+    {
+        Statement statement(m_store, sql);
+        int rc = statement.Step();
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
     RKSysRegistryStore& m_store;
     bool m_open = false;
 };
@@ -192,6 +200,7 @@ RKSysRegistryStore::~RKSysRegistryStore()
 
 void RKSysRegistryStore::CloseDatabase()
 {
+    m_cache = ReadCache();
     for (auto& entry : m_statements)
         sqlite3_finalize(entry.second);
     m_statements.clear();
@@ -204,6 +213,7 @@ void RKSysRegistryStore::CloseDatabase()
 // closing it would release locks the parent holds on the same file.
 void RKSysRegistryStore::Abandon()
 {
+    m_cache = ReadCache();
     m_statements.clear();
     m_db = nullptr;
 }
@@ -643,7 +653,7 @@ int32_t RKSysRegistryStore::FindKey(const KeyRef& ref, int64_t& key)
         return Unavailable(false);
     }
     Transaction t(*this);
-    return BeginRead(t, ref, key);
+    return BeginCachedRead(t, ref, key);
 }
 
 int32_t RKSysRegistryStore::CreateKey(const KeyRef& ref, int64_t& key, bool& created)
@@ -705,7 +715,7 @@ int32_t RKSysRegistryStore::GetValue(const KeyRef& ref, std::string_view name, u
         return Unavailable(false);
     Transaction t(*this);
     int64_t key = 0;
-    if (int32_t r = BeginRead(t, ref, key))
+    if (int32_t r = BeginCachedRead(t, ref, key))
         return r;
     Statement get(*this, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
     get.Bind(1, key);
@@ -755,50 +765,176 @@ int32_t RKSysRegistryStore::DeleteValue(const KeyRef& ref, std::string_view name
     return Commit(t);
 }
 
-int32_t RKSysRegistryStore::EnumRow(const KeyRef& ref, uint32_t index, const char* sql,
-                                    const std::function<void(Statement&)>& take)
+bool RKSysRegistryStore::ReadChangeCounter(uint32_t& counter)
 {
-    if (m_state != State::Ready)
-        return NotReady(ref, RK_ERROR_NO_MORE_ITEMS);
-    Transaction t(*this);
-    int64_t key = 0;
-    if (int32_t r = BeginRead(t, ref, key))
+    sqlite3_file* file = nullptr;
+    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    unsigned char header[10];
+    if (file->pMethods->xRead(file, header, sizeof header, 18) != SQLITE_OK)
+        return false;
+    if (header[0] != 1 || header[1] != 1)
+        return false; // WAL: commits leave the counter alone
+    counter = uint32_t{header[6]} << 24 | uint32_t{header[7]} << 16 | uint32_t{header[8]} << 8 | header[9];
+    return true;
+}
+
+bool RKSysRegistryStore::CacheHolds(const KeyRef& ref)
+{
+    if (m_state != State::Ready || m_cache.key < 0 || !m_cache.counterKnown || m_cache.base != ref.base ||
+        m_cache.names != ref.names || sqlite3_total_changes64(m_db) != m_cache.changes)
+        return false;
+    uint32_t counter = 0;
+    return ReadChangeCounter(counter) && counter == m_cache.counter;
+}
+
+int32_t RKSysRegistryStore::BeginCachedRead(Transaction& t, const KeyRef& ref, int64_t& key)
+{
+    int rc = t.Begin(false);
+    if (rc != SQLITE_OK)
+        return Fail(rc);
+    Statement version(*this, "PRAGMA data_version");
+    if (int32_t r = FetchRow(version, RK_ERROR_REGISTRY_IO_FAILED))
         return r;
-    Statement get(*this, sql);
-    get.Bind(1, key);
-    get.Bind(2, static_cast<int64_t>(index));
-    if (int32_t r = FetchRow(get, RK_ERROR_NO_MORE_ITEMS))
+    const int64_t dataVersion = version.Int(0);
+    const int64_t changes = sqlite3_total_changes64(m_db);
+    const bool unchanged = m_cache.dataVersion == dataVersion && m_cache.changes == changes;
+    if (unchanged && m_cache.key >= 0 && m_cache.base == ref.base && m_cache.names == ref.names) {
+        key = m_cache.key;
+        return RK_ERROR_SUCCESS;
+    }
+    if (int32_t r = Resolve(ref, false, key))
         return r;
-    take(get);
+    if (!unchanged || m_cache.key != key)
+        m_cache = ReadCache();
+    m_cache.counterKnown = ReadChangeCounter(m_cache.counter);
+    m_cache.key = key;
+    m_cache.base = ref.base;
+    m_cache.names = ref.names;
+    m_cache.dataVersion = dataVersion;
+    m_cache.changes = changes;
     return RK_ERROR_SUCCESS;
+}
+
+int32_t RKSysRegistryStore::ReadAll(Statement& statement, const std::function<void(Statement&)>& take)
+{
+    for (;;) {
+        int rc = statement.Step();
+        if (rc == SQLITE_DONE)
+            return RK_ERROR_SUCCESS;
+        if (rc != SQLITE_ROW) {
+            m_cache = ReadCache();
+            return Fail(rc);
+        }
+        take(statement);
+    }
 }
 
 int32_t RKSysRegistryStore::EnumKey(const KeyRef& ref, uint32_t index, std::string& name)
 {
-    return EnumRow(ref, index, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
-                   [&](Statement& row) { name = row.Blob(0); });
+    if (m_cache.haveKeys && CacheHolds(ref)) {
+        if (index >= m_cache.keys.size())
+            return RK_ERROR_NO_MORE_ITEMS;
+        name = m_cache.keys[index];
+        return RK_ERROR_SUCCESS;
+    }
+    if (m_state != State::Ready)
+        return NotReady(ref, RK_ERROR_NO_MORE_ITEMS);
+    Transaction t(*this);
+    int64_t key = 0;
+    if (int32_t r = BeginCachedRead(t, ref, key))
+        return r;
+    if (!m_cache.haveKeys) {
+        Statement get(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold");
+        get.Bind(1, key);
+        if (int32_t r = ReadAll(get, [&](Statement& row) { m_cache.keys.push_back(row.Blob(0)); }))
+            return r;
+        m_cache.haveKeys = true;
+    }
+    if (index >= m_cache.keys.size())
+        return RK_ERROR_NO_MORE_ITEMS;
+    name = m_cache.keys[index];
+    return RK_ERROR_SUCCESS;
 }
 
 int32_t RKSysRegistryStore::EnumValue(const KeyRef& ref, uint32_t index, std::string& name, uint32_t& type,
                                       std::string& data)
 {
-    return EnumRow(ref, index, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
-                   [&](Statement& row) {
-                       name = row.Blob(0);
-                       type = static_cast<uint32_t>(row.Int(1));
-                       data = row.Blob(2);
-                   });
+    auto fromRows = [&] {
+        if (index >= m_cache.rows.size())
+            return RK_ERROR_NO_MORE_ITEMS;
+        const ReadCache::Row& row = m_cache.rows[index];
+        name = row.name;
+        type = row.type;
+        data = row.data;
+        return RK_ERROR_SUCCESS;
+    };
+    if (m_cache.haveRows && CacheHolds(ref))
+        return fromRows();
+    if (m_state != State::Ready)
+        return NotReady(ref, RK_ERROR_NO_MORE_ITEMS);
+    Transaction t(*this);
+    int64_t key = 0;
+    if (int32_t r = BeginCachedRead(t, ref, key))
+        return r;
+    // The values are kept while they are small; past that only their order,
+    // each row then being one lookup by its id.
+    if (!m_cache.haveValues) {
+        constexpr size_t kRowBudget = 1u << 20;
+        size_t bytes = 0;
+        bool small = true;
+        Statement all(*this, "SELECT id, name, type, data FROM vals WHERE key = ?1 ORDER BY id");
+        all.Bind(1, key);
+        if (int32_t r = ReadAll(all, [&](Statement& row) {
+                m_cache.valueIds.push_back(row.Int(0));
+                if (!small)
+                    return;
+                ReadCache::Row kept{row.Blob(1), static_cast<uint32_t>(row.Int(2)), row.Blob(3)};
+                bytes += kept.name.size() + kept.data.size() + 64;
+                if (bytes > kRowBudget) {
+                    small = false;
+                    m_cache.rows.clear();
+                    m_cache.rows.shrink_to_fit();
+                    return;
+                }
+                m_cache.rows.push_back(std::move(kept));
+            }))
+            return r;
+        m_cache.haveValues = true;
+        m_cache.haveRows = small;
+    }
+    if (m_cache.haveRows)
+        return fromRows();
+    if (index >= m_cache.valueIds.size())
+        return RK_ERROR_NO_MORE_ITEMS;
+    Statement get(*this, "SELECT name, type, data FROM vals WHERE id = ?1");
+    get.Bind(1, m_cache.valueIds[index]);
+    if (int32_t r = FetchRow(get, RK_ERROR_NO_MORE_ITEMS))
+        return r;
+    name = get.Blob(0);
+    type = static_cast<uint32_t>(get.Int(1));
+    data = get.Blob(2);
+    return RK_ERROR_SUCCESS;
 }
 
 int32_t RKSysRegistryStore::QueryInfo(const KeyRef& ref, KeyInfo& info)
 {
     info = KeyInfo();
+    if (m_cache.haveInfo && CacheHolds(ref)) {
+        info = m_cache.info;
+        return RK_ERROR_SUCCESS;
+    }
     if (m_state != State::Ready)
         return NotReady(ref, RK_ERROR_SUCCESS);
     Transaction t(*this);
     int64_t key = 0;
-    if (int32_t r = BeginRead(t, ref, key))
+    if (int32_t r = BeginCachedRead(t, ref, key))
         return r;
+    if (m_cache.haveInfo) {
+        info = m_cache.info;
+        return RK_ERROR_SUCCESS;
+    }
     {
         Statement keys(*this, "SELECT count(*), ifnull(max(length(name)), 0) FROM keys WHERE parent = ?1");
         keys.Bind(1, key);
@@ -818,5 +954,7 @@ int32_t RKSysRegistryStore::QueryInfo(const KeyRef& ref, KeyInfo& info)
     info.values = static_cast<uint32_t>(vals.Int(0));
     info.maxValueNameLength = static_cast<uint32_t>(vals.Int(1));
     info.maxValueLength = static_cast<uint32_t>(vals.Int(2));
+    m_cache.info = info;
+    m_cache.haveInfo = true;
     return RK_ERROR_SUCCESS;
 }

@@ -96,11 +96,43 @@ private:
     int32_t Commit(Transaction& t);
     // Steps a query: success with a row, noRow without one, else the failure.
     int32_t FetchRow(Statement& statement, int32_t noRow);
-    // The row at index of an enumeration query (?1 the key, ?2 the index)
-    // under the key named by ref, handed to take; no more items past the end.
-    int32_t EnumRow(const KeyRef& ref, uint32_t index, const char* sql, const std::function<void(Statement&)>& take);
+    // Every row of a query, handed to take; a failure empties the cache.
+    int32_t ReadAll(Statement& statement, const std::function<void(Statement&)>& take);
     // Runs each statement with ?1 bound to the key.
     int32_t RunEach(std::initializer_list<const char*> statements, int64_t key);
+
+    // Enumerating by index walks the same key again and again: one key's
+    // rows are kept while nothing in the database changed (our own changes
+    // or another connection's commits), so a whole walk stays linear.
+    struct ReadCache {
+        int64_t key = -1;
+        int64_t base = -1;
+        std::vector<std::string> names; // the path that named key
+        int64_t dataVersion = -1;
+        int64_t changes = -1;
+        uint32_t counter = 0; // the file's change counter when filled
+        bool counterKnown = false;
+        bool haveInfo = false, haveKeys = false, haveValues = false, haveRows = false;
+        KeyInfo info;
+        std::vector<std::string> keys;
+        std::vector<int64_t> valueIds;
+        struct Row {
+            std::string name;
+            uint32_t type = 0;
+            std::string data;
+        };
+        std::vector<Row> rows; // the values themselves while they are small
+    };
+    // The database file's change counter, read without a lock (every commit
+    // of a rollback-journal database changes it); false in WAL mode.
+    bool ReadChangeCounter(uint32_t& counter);
+    // True when nothing was committed since the cache was filled for ref's
+    // key, so it can answer without a transaction.
+    bool CacheHolds(const KeyRef& ref);
+    // Begins a read and finds the key named by ref; the cache is emptied
+    // unless it still describes that key as the database stands.
+    int32_t BeginCachedRead(Transaction& t, const KeyRef& ref, int64_t& key);
+    ReadCache m_cache;
 
     std::string m_path;
     std::string m_setAside;

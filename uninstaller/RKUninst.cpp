@@ -139,29 +139,43 @@ void RKUninst::CollectValues(uint32_t key)
     using namespace RKUninstImpl;
     RKString tooLong(static_cast<uint32_t>(RK_UNINST_TEXT_DELETE_FAILED));
     RKUninstallCollector collector(m_files, m_folders, m_failures, tooLong);
-    std::vector<char> name;
-    std::vector<char> data;
+    // Buffers for the usual path; a value that does not fit is read again
+    // with buffers of the sizes the key reports.
+    std::vector<char> name(261, '\0');
+    std::vector<char> data(1024, '\0');
     for (uint32_t index = 0;; ++index) {
-        uint32_t maxName = 0, maxData = 0;
-        if (RKSysRegQueryInfoKey(key, nullptr, nullptr, nullptr, &maxName, &maxData) != RK_ERROR_SUCCESS)
-            break;
-        name.assign(maxName + 1, '\0');
-        uint32_t nameLength = maxName + 1;
-        uint32_t dataSize = 0;
-        int32_t result = RKSysRegEnumValue(key, index, name.data(), &nameLength, nullptr, nullptr, &dataSize);
-        if (result != RK_ERROR_SUCCESS)
+        uint32_t nameLength = static_cast<uint32_t>(name.size());
+        uint32_t got = static_cast<uint32_t>(data.size() - 1);
+        int32_t result = RKSysRegEnumValue(key, index, name.data(), &nameLength, nullptr, data.data(), &got);
+        if (result == RK_ERROR_MORE_DATA) {
+            uint32_t maxName = 0, maxData = 0;
+            if (RKSysRegQueryInfoKey(key, nullptr, nullptr, nullptr, &maxName, &maxData) != RK_ERROR_SUCCESS)
+                break;
+            if (name.size() < size_t{maxName} + 1)
+                name.assign(size_t{maxName} + 1, '\0');
+            nameLength = static_cast<uint32_t>(name.size());
+            uint32_t dataSize = 0;
+            result = RKSysRegEnumValue(key, index, name.data(), &nameLength, nullptr, nullptr, &dataSize);
+            if (result != RK_ERROR_SUCCESS)
+                break;
+            if (!RKUninstallCollector::IsFileValue(name.data()))
+                continue;
+            if (dataSize > kMaxValueData) {
+                m_failures.AddHead(RKUninstallFailure(RKString(name.data()), tooLong));
+                continue;
+            }
+            if (data.size() < size_t{dataSize} + 1)
+                data.assign(size_t{dataSize} + 1, '\0');
+            nameLength = static_cast<uint32_t>(name.size());
+            got = dataSize;
+            if (RKSysRegEnumValue(key, index, name.data(), &nameLength, nullptr, data.data(), &got) != RK_ERROR_SUCCESS)
+                continue; // changed meanwhile: skipped rather than guessed
+        } else if (result != RK_ERROR_SUCCESS) {
             break; // the end of the values (or the key went away)
-        if (!RKUninstallCollector::IsFileValue(name.data()))
-            continue;
-        if (dataSize > kMaxValueData) {
-            m_failures.AddHead(RKUninstallFailure(RKString(name.data()), tooLong));
+        } else if (!RKUninstallCollector::IsFileValue(name.data())) {
             continue;
         }
-        data.assign(dataSize + 1, '\0');
-        nameLength = maxName + 1;
-        uint32_t got = dataSize;
-        if (RKSysRegEnumValue(key, index, name.data(), &nameLength, nullptr, data.data(), &got) != RK_ERROR_SUCCESS)
-            continue; // changed meanwhile: skipped rather than guessed
+        data[got] = '\0';
         collector.AddValue(name.data(), data.data(), got);
     }
 }

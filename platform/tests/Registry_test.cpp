@@ -315,6 +315,47 @@ TEST_F(Registry, EnumerationIsStableAndAnswersShortBuffers)
     RKSysRegCloseKey(key);
 }
 
+TEST_F(Registry, EnumerationSeesAnotherProcessesChangesBetweenCalls)
+{
+    RKSysHKEY key = 0;
+    ASSERT_EQ(RKSysRegCreateKey(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", &key), RK_ERROR_SUCCESS);
+    for (const char* n : {"a", "b", "c"})
+        ASSERT_EQ(RKSysRegSetValueEx(key, n, RK_REG_SZ, "x", 2), RK_ERROR_SUCCESS);
+    auto names = [&] {
+        std::vector<std::string> seen;
+        char name[64];
+        for (uint32_t i = 0;; ++i) {
+            uint32_t length = sizeof name;
+            if (RKSysRegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr) != RK_ERROR_SUCCESS)
+                break;
+            seen.push_back(name);
+        }
+        return seen;
+    };
+    uint32_t values = 0, maxName = 0;
+    ASSERT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(RKSysRegQueryInfoKey(key, nullptr, nullptr, &values, &maxName, nullptr), RK_ERROR_SUCCESS);
+    EXPECT_EQ(values, 3u);
+    // Another connection deletes one value and adds a longer one.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        RKSysHKEY other = 0;
+        int bad = RKSysRegOpenKeyEx(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", 0, RK_KEY_ALL_ACCESS, &other) != 0;
+        bad += RKSysRegDeleteValue(other, "b") != 0;
+        bad += RKSysRegSetValueEx(other, "longer", RK_REG_SZ, "x", 2) != 0;
+        _exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "longer"}));
+    ASSERT_EQ(RKSysRegQueryInfoKey(key, nullptr, nullptr, &values, &maxName, nullptr), RK_ERROR_SUCCESS);
+    EXPECT_EQ(values, 3u);
+    EXPECT_EQ(maxName, 6u);
+    RKSysRegCloseKey(key);
+}
+
 TEST_F(Registry, QueryAnswersTheSizeNeeded)
 {
     std::string text(1022, 'a');

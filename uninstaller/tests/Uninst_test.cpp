@@ -235,12 +235,19 @@ TEST_F(Uninstall, NoUnknownKeyAndCommandLines)
     }
     Keys({RK_VK_RETURN});
     EXPECT_EQ(RKUninstMain(&g_uninstModule, std::string(256, 'k').c_str()), -1);
+    // These runs are this test program's own: it passes for a shared copy in
+    // the Windows folder, so that it does not remove itself.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    setenv("RK_FOLDER_WINDOWS", self.c_str(), 1);
+    SetCount(10);
     for (const char* line : {"\"My Product\"", "\"My Product", "My Product\"", "My Product"}) {
         Key("My Product", {{"DisplayName", "Product"}});
         Keys({'Y', RK_VK_RETURN});
         EXPECT_EQ(RKUninstMain(&g_uninstModule, line), 0) << line;
         EXPECT_FALSE(KeyExists("My Product")) << line;
     }
+    EXPECT_EQ(Count(), 6);
+    EXPECT_TRUE(Exists("/proc/self/exe") && std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe")));
 }
 
 TEST_F(Uninstall, SharedCountInTheWindowsFolder)
