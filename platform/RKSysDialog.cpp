@@ -1,11 +1,15 @@
 #include "platform/RKSysDialog.h"
 
+#include <strings.h>
+
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysDialogControls.h"
+#include "platform/RKSysIcon.h"
 #include "platform/RKSysKeyState.h"
 #include "platform/RKSysListView.h"
 #include "platform/RKSysMessage.h"
@@ -157,6 +161,10 @@ RKSysHWND RKSysCreateDialogParam(RKSysInstance module, int32_t templateId, RKSys
             RKSysDestroyWindow(dialog);
             return 0;
         }
+        // An icon static names its icon resource as "#id".
+        if ((item.style & 0x0F) == RK_SS_ICON && item.text && item.text[0] == '#' &&
+            item.className && strcasecmp(item.className, "Static") == 0)
+            RKSysSendMessage(control, RK_STM_SETICON, RKSysLoadIcon(module, std::atoi(item.text + 1)), 0);
     }
     RKSysSendMessage(dialog, RK_WM_INITDIALOG, 0, param);
     if (!RKSysIsWindow(dialog))

@@ -6,6 +6,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysDialog.h"
 #include "platform/RKSysGdiObject.h"
+#include "platform/RKSysIcon.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
@@ -50,7 +51,9 @@ void PaintText(RKSysHWND h, bool button)
             } else {
                 dc->DrawText(text.c_str(), -1, &client, RKSYS_DT_CENTER | RKSYS_DT_VCENTER | RKSYS_DT_SINGLELINE);
             }
-        } else if (kind != RK_SS_ICON) {
+        } else if (kind == RK_SS_ICON) {
+            RKSysDrawIcon(dc, 0, 0, static_cast<RKSysHICON>(RKSysGetWindowLong(h, 0)));
+        } else {
             dc->DrawText(text.c_str(), -1, &client, RKSYS_DT_WORDBREAK | RKSYS_DT_LEFT);
         }
     }
@@ -88,6 +91,14 @@ RKSysLRESULT ButtonProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 RKSysLRESULT StaticProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 {
     switch (m) {
+    case RK_STM_SETICON: {
+        const RKSysLRESULT old = static_cast<uint32_t>(RKSysGetWindowLong(h, 0));
+        RKSysSetWindowLong(h, 0, static_cast<int32_t>(w));
+        RKSysInvalidateRect(h, nullptr, false);
+        return old;
+    }
+    case RK_STM_GETICON:
+        return static_cast<uint32_t>(RKSysGetWindowLong(h, 0));
     case RK_WM_GETFONT:
         return reinterpret_cast<RKSysLRESULT>(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
     case RK_WM_PAINT:
@@ -179,6 +190,7 @@ void RKSysRegisterDialogControlClasses()
     if (!RKSysGetClassInfo("Static", sc)) {
         sc.className = "Static";
         sc.proc = StaticProc;
+        sc.cbWndExtra = 4; // the icon of an icon static
         sc.background = RK_DIALOG_FACE_COLOR;
         RKSysRegisterClass(sc);
     }

@@ -3,8 +3,28 @@
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysDialog.h"
 #include "platform/RKSysDialogTemplate.h"
+#include "platform/RKSysResource.h"
+
+// The icon file, drawn by resources/make_icon.py at build time.
+extern const uint8_t kRKSetupIcon[];
+extern const size_t kRKSetupIconSize;
 
 namespace RKUninstResourcesImpl {
+
+// File and product version 1.0.0.3; a Windows application.
+constexpr RKSysFixedFileInfo kVersion = {0x00010000u, 0x00000003u, 0x00010000u, 0x00000003u, 0, 0x00040004u, 1};
+
+// Asks for the version 6 common controls (the list view's report look).
+constexpr char kManifest[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
+    "<assemblyIdentity version=\"1.0.0.3\" processorArchitecture=\"*\" name=\"Brenvale.RKSetup\" type=\"win32\"/>\r\n"
+    "<description>Uninstall</description>\r\n"
+    "<dependency><dependentAssembly>\r\n"
+    "<assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""
+    " processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>\r\n"
+    "</dependentAssembly></dependency>\r\n"
+    "</assembly>\r\n";
 
 // Texts are code page 1252.
 const RKSysStringEntry kEnglish[] = {
@@ -108,4 +128,9 @@ void RKUninstRegisterResources(RKSysInstance instance)
     RKSysRegisterStrings(instance, kPortugueseBrazil, kTextCount, RK_LANG_PORTUGUESE_BRAZIL);
     RKSysRegisterDialogTemplate(instance, 102, &kFinishedDialog);
     RKSysRegisterDialogTemplate(instance, 103, &kProgressDialog);
+    RKSysRegisterResource(instance, RK_RT_ICON_FILE, 103, kRKSetupIcon, kRKSetupIconSize);
+    static uint8_t version[128];
+    static const size_t versionSize = RKSysBuildVersionBlock(kVersion, version, sizeof version);
+    RKSysRegisterResource(instance, RK_RT_VERSION, 1, version, versionSize);
+    RKSysRegisterResource(instance, RK_RT_MANIFEST, 1, kManifest, sizeof kManifest - 1);
 }

@@ -6,6 +6,11 @@
 
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysDialog.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysDialogControls.h"
+#include "platform/RKSysIcon.h"
+#include "platform/RKSysResource.h"
+#include "platform/RKSysWindowDC.h"
 #include "platform/RKSysListView.h"
 #include "platform/RKSysMessageBoxWindow.h"
 #include "platform/RKSysSaveFileDialog.h"
@@ -269,4 +274,117 @@ TEST_F(Dialogs, SaveFileDialogNamesFilesAndAsksBeforeReplacing)
     EXPECT_FALSE(RKSysGetSaveFileName(ofn));
     EXPECT_STREQ(name, "keep");
     RKSysSetMessageBoxHandler(nullptr);
+}
+
+namespace {
+
+char g_iconModule;
+
+// An .ico of one 4x4 image: opaque red, half-transparent blue, clear.
+std::vector<uint8_t> SmallIcon()
+{
+    std::vector<uint8_t> out;
+    auto u8 = [&](uint32_t v) { out.push_back(static_cast<uint8_t>(v)); };
+    auto u16 = [&](uint32_t v) { u8(v); u8(v >> 8); };
+    auto u32 = [&](uint32_t v) { u16(v); u16(v >> 16); };
+    u16(0), u16(1), u16(1);
+    u8(4), u8(4), u8(0), u8(0), u16(1), u16(32), u32(40 + 64 + 16), u32(22);
+    u32(40), u32(4), u32(8), u16(1), u16(32), u32(0), u32(64), u32(0), u32(0), u32(0), u32(0);
+    for (int row = 3; row >= 0; --row) // bottom-up rows of BGRA
+        for (int x = 0; x < 4; ++x) {
+            if (row == 0)
+                u8(0), u8(0), u8(255), u8(255); // red, opaque
+            else if (row == 1)
+                u8(255), u8(0), u8(0), u8(128); // blue at half
+            else
+                u8(0), u8(0), u8(0), u8(0);
+        }
+    for (int row = 0; row < 4; ++row)
+        u32(0);
+    return out;
+}
+
+const RKSysDialogTemplate kIconDialog = {
+    "Icons", RK_WS_POPUP | RK_DS_SETFONT, 0, 0, 60, 40, "MS Sans Serif", 8,
+    {
+        {1000, "Static", "#7", RK_SS_ICON | RK_WS_VISIBLE, 0, 0, 21, 20},
+        {1001, "Static", "#8", RK_SS_ICON | RK_WS_VISIBLE, 30, 0, 21, 20}, // no such icon
+    },
+};
+
+} // namespace
+
+TEST_F(Dialogs, IconStaticsDrawTheirModulesIconResource)
+{
+    static const std::vector<uint8_t> icon = SmallIcon();
+    RKSysRegisterResource(&g_iconModule, RK_RT_ICON_FILE, 7, icon.data(), icon.size());
+    RKSysRegisterDialogTemplate(&g_iconModule, 1, &kIconDialog);
+    EXPECT_EQ(RKSysLoadIcon(&g_iconModule, 8), 0u);
+    const RKSysHICON loaded = RKSysLoadIcon(&g_iconModule, 7);
+    ASSERT_NE(loaded, 0u);
+    EXPECT_EQ(RKSysLoadIcon(&g_iconModule, 7), loaded) << "one handle per resource";
+
+    RKSysHWND dialog = RKSysCreateDialogParam(&g_iconModule, 1, 0, nullptr, 0);
+    ASSERT_NE(dialog, 0u);
+    RKSysShowWindow(dialog, RK_SW_SHOW);
+    RKSysHWND shown = RKSysGetDlgItem(dialog, 1000);
+    RKSysHWND missing = RKSysGetDlgItem(dialog, 1001);
+    EXPECT_EQ(static_cast<RKSysHICON>(RKSysSendMessage(shown, RK_STM_GETICON, 0, 0)), loaded);
+    for (RKSysHWND h : {dialog, shown, missing})
+        RKSysUpdateWindow(h);
+    EXPECT_EQ(RKSysSendMessage(missing, RK_STM_GETICON, 0, 0), 0);
+    RKSysWindowDC* wdc = RKSysGetDC(dialog);
+    ASSERT_NE(wdc, nullptr);
+    RKSysDC* dc = wdc->GetDC();
+    ASSERT_NE(dc, nullptr);
+    // The 4x4 image drawn at 32x32: eight rows a source row.
+    const uint32_t face = RK_DIALOG_FACE_COLOR;
+    auto half = [&](uint32_t over, uint32_t shift) {
+        return ((over * 128 + ((face >> shift) & 0xFF) * 127 + 127) / 255) << shift;
+    };
+    EXPECT_EQ(dc->GetPixel(3, 2), 0x000000FFu) << "opaque red";
+    EXPECT_EQ(dc->GetPixel(31, 7), 0x000000FFu);
+    EXPECT_EQ(dc->GetPixel(5, 12), half(0, 0) | half(0, 8) | half(255, 16)) << "blue over the face at half";
+    EXPECT_EQ(dc->GetPixel(5, 20), face) << "clear pixels leave the face";
+    EXPECT_EQ(dc->GetPixel(50, 5), face) << "a static without its icon draws nothing";
+    RKSysReleaseDC(dialog, wdc);
+    RKSysDestroyWindow(dialog);
+}
+
+TEST(Resources, VersionBlockAndManifest)
+{
+    static char module;
+    RKSysFixedFileInfo info;
+    EXPECT_FALSE(RKSysGetModuleVersion(&module, info));
+    EXPECT_EQ(RKSysGetCommonControlsVersion(&module), 5);
+    static uint8_t block[128];
+    const size_t size = RKSysBuildVersionBlock({0x00010000u, 3, 0x00020001u, 7, 0, 0x00040004u, 1}, block, sizeof block);
+    ASSERT_EQ(size, 92u);
+    EXPECT_EQ(RKSysBuildVersionBlock({}, block, 91), 0u) << "too small a buffer";
+    RKSysRegisterResource(&module, RK_RT_VERSION, 1, block, size);
+    ASSERT_TRUE(RKSysGetModuleVersion(&module, info));
+    EXPECT_EQ(info.fileVersionMS, 0x00010000u);
+    EXPECT_EQ(info.fileVersionLS, 3u);
+    EXPECT_EQ(info.productVersionMS, 0x00020001u);
+    EXPECT_EQ(info.productVersionLS, 7u);
+    // The key is UTF-16 and the fixed part starts on a 4-byte boundary with its signature.
+    EXPECT_EQ(std::memcmp(block + 6, "V\0S\0_\0V\0", 8), 0);
+    EXPECT_EQ(std::memcmp(block + 40, "\xBD\x04\xEF\xFE", 4), 0);
+    // Damaged blocks read as none.
+    for (size_t cut : {size_t{0}, size_t{39}, size - 1}) {
+        RKSysRegisterResource(&module, RK_RT_VERSION, 1, block, cut);
+        EXPECT_FALSE(RKSysGetModuleVersion(&module, info)) << cut;
+    }
+    block[40] ^= 1;
+    RKSysRegisterResource(&module, RK_RT_VERSION, 1, block, size);
+    EXPECT_FALSE(RKSysGetModuleVersion(&module, info));
+
+    static const char six[] = "<dependency><dependentAssembly><assemblyIdentity type=\"win32\" "
+                              "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"/>";
+    static const char other[] = "<assemblyIdentity name=\"Microsoft.Windows.Common-Controls\"/>"
+                                "<assemblyIdentity name=\"Other\" version=\"6.0.0.0\"/>";
+    RKSysRegisterResource(&module, RK_RT_MANIFEST, 1, six, sizeof six - 1);
+    EXPECT_EQ(RKSysGetCommonControlsVersion(&module), 6);
+    RKSysRegisterResource(&module, RK_RT_MANIFEST, 1, other, sizeof other - 1);
+    EXPECT_EQ(RKSysGetCommonControlsVersion(&module), 5);
 }

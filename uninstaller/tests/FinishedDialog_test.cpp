@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/RKSysIcon.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -43,6 +45,7 @@ struct Observed {
     int rows = -1;
     std::vector<std::string> cells;
     RKSysRect collapsed{}, expanded{}, again{};
+    RKSysHICON icon = 0;
 };
 
 class ObservingDialog : public RKFinishedDialog {
@@ -67,6 +70,9 @@ public:
                 seen.cells.emplace_back(buffer);
             }
         RKSysGetWindowRect(m_hWnd, seen.collapsed);
+        for (RKSysHWND child = RKSysGetWindow(m_hWnd, RK_GW_CHILD); child; child = RKSysGetWindow(child, RK_GW_HWNDNEXT))
+            if ((RKSysGetWindowLong(child, RK_GWL_STYLE) & 0x0F) == RK_SS_ICON)
+                seen.icon = static_cast<RKSysHICON>(RKSysSendMessage(child, RK_STM_GETICON, 0, 0));
     }
     void OnCommand(uint16_t id, RKSysLPARAM lParam) override
     {
@@ -166,6 +172,8 @@ TEST_F(FinishedDialog, NothingFailedShowsNoDetails)
     EXPECT_EQ(dialog.seen.rows, 0);
     // Collapsed: the top of the list, 67 dialog units down, plus the frame.
     EXPECT_LT(dialog.seen.collapsed.bottom - dialog.seen.collapsed.top, 140);
+    EXPECT_EQ(dialog.seen.icon, RKSysLoadIcon(&g_finishedModule, 103)) << "the program's icon beside the message";
+    EXPECT_NE(dialog.seen.icon, 0u);
 }
 
 TEST_F(FinishedDialog, DetailsToggleAndTheListInListOrder)

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/RKSysClock.h"
+#include "platform/RKSysCursor.h"
+#include "platform/RKSysIcon.h"
+#include "platform/RKSysResource.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysMessageBoxWindow.h"
@@ -352,4 +355,55 @@ TEST_F(Uninstall, XvfbSmokeAnsweredByXdotool)
     EXPECT_FALSE(Exists(drive + "/P/a.txt"));
     EXPECT_FALSE(KeyExists("Product"));
     EXPECT_FALSE(Exists(copy));
+}
+
+TEST(UninstallResources, IconVersionAndManifest)
+{
+    static char module;
+    RKUninstRegisterResources(&module);
+    RKSysFixedFileInfo version;
+    ASSERT_TRUE(RKSysGetModuleVersion(&module, version));
+    EXPECT_EQ(version.fileVersionMS, 0x00010000u);
+    EXPECT_EQ(version.fileVersionLS, 0x00000003u);
+    EXPECT_EQ(version.productVersionMS, 0x00010000u);
+    EXPECT_EQ(version.productVersionLS, 0x00000003u);
+    EXPECT_EQ(RKSysGetCommonControlsVersion(&module), 6);
+
+    // The icon file as the system's tools read it: 32 and 16 pixels at 32 bits.
+    std::string listing;
+    if (FILE* pipe = popen("icotool -l '" RK_SETUP_ICON "' 2>&1", "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, pipe))
+            listing += line;
+        pclose(pipe);
+    }
+    EXPECT_NE(listing.find("--width=32 --height=32 --bit-depth=32"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("--width=16 --height=16 --bit-depth=32"), std::string::npos) << listing;
+
+    // The program's icon 103 holds the same pixels as ImageMagick decodes from the file.
+    RKSysHICON icon = RKSysLoadIcon(&module, 103);
+    ASSERT_NE(icon, 0u);
+    auto data = RKSysGetCursorData(icon);
+    ASSERT_TRUE(data && !data->animation.frames.empty());
+    const RKSysCursorImage& image = data->animation.frames.front();
+    ASSERT_EQ(image.width, 32);
+    ASSERT_EQ(image.height, 32);
+    std::string rgba;
+    if (FILE* pipe = popen("convert '" RK_SETUP_ICON "[0]' -depth 8 rgba:- 2>/dev/null", "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            rgba.append(buffer, n);
+        pclose(pipe);
+    }
+    ASSERT_EQ(rgba.size(), 32u * 32u * 4u);
+    int opaque = 0;
+    for (size_t i = 0; i < 32 * 32; ++i) {
+        const uint32_t argb = image.argb[i];
+        const auto* p = reinterpret_cast<const uint8_t*>(rgba.data() + 4 * i);
+        const uint32_t theirs = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+        ASSERT_EQ(argb >> 24 ? argb : 0, theirs >> 24 ? theirs : 0) << "pixel " << i;
+        opaque += (argb >> 24) == 255;
+    }
+    EXPECT_GT(opaque, 300) << "a real picture, not an empty one";
 }
