@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/RKSysIcon.h"
+#include "platform/RKSysMonitor.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -176,6 +177,25 @@ TEST_F(FinishedDialog, NothingFailedShowsNoDetails)
     EXPECT_NE(dialog.seen.icon, 0u);
 }
 
+TEST_F(FinishedDialog, CentredOnTheMonitorItOpensOn)
+{
+    // Two monitors side by side: centred on the first, not across both.
+    setenv("RK_SCREEN", "1024x768,1280x1024", 1);
+    RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
+    ObservingDialog dialog(0, &failures, RKString("Product"));
+    std::vector<RKSysInputEvent> events;
+    Key(events, RK_VK_RETURN);
+    backend->Queue(events);
+    dialog.DoModal();
+    unsetenv("RK_SCREEN");
+    RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
+    const RKSysRect& r = dialog.seen.collapsed;
+    const int32_t width = r.right - r.left, height = r.bottom - r.top;
+    ASSERT_GT(width, 100);
+    EXPECT_EQ(r.left, 512 - width / 2);
+    EXPECT_EQ(r.top, 384 - height / 2);
+}
+
 TEST_F(FinishedDialog, DetailsToggleAndTheListInListOrder)
 {
     failures.AddHead(RKUninstallFailure("C:\\P\\a.txt", "File not found"));
@@ -254,6 +274,31 @@ TEST_F(FinishedDialog, ErrorLogsMatchTheOracleInThreeLanguages)
         EXPECT_EQ(ReadAll(written), expected);
     }
     RKSysSetCurrentDirectory("/");
+}
+
+TEST_F(FinishedDialog, ALogThatCannotBeWrittenWholeIsNotConfirmed)
+{
+    failures.AddHead(RKUninstallFailure("C:\\P\\b.txt", "x"));
+    // /dev/full takes the name and refuses every byte; a missing folder refuses
+    // the name; a plain file in a folder of the test's is written.
+    RKTestTempDir dir;
+    const std::string plain = dir.Path() + "/log";
+    const std::pair<std::string, bool> cases[] = {{"/dev/full", false}, {"/nonexistent-folder/log", false}, {plain, true}};
+    for (const auto& [name, written] : cases) {
+        SCOPED_TRACE(name);
+        ObservingDialog dialog(0, &failures, RKString("Product"));
+        std::vector<RKSysInputEvent> events;
+        Click(events, kDetailsX, kDetailsY);
+        Click(events, kSaveX, kSaveY);
+        Type(events, name);
+        Key(events, RK_VK_RETURN);
+        if (name == "/dev/full")
+            Key(events, 'Y'); // replace the existing device file
+        Close(events);
+        backend->Queue(events);
+        dialog.DoModal();
+        EXPECT_EQ(dialog.GetSaveConfirmation().IsEmpty(), !written);
+    }
 }
 
 TEST_F(FinishedDialog, LogTimeHasEnglishNamesAndTwoDigitDays)

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/RKSysRegistry.h"
 #include "platform/RKSysWindow.h"
 #include "testsupport/RKTestTempDir.h"
+#include "rklib2/RKUtil2/RKException.h"
 #include "uninstaller/RKUninst.h"
 #include "uninstaller/RKUninstResources.h"
 
@@ -295,6 +298,57 @@ TEST_F(Uninstall, SharedCountInTheWindowsFolder)
     app.SetModulePath(inWindows);
     EXPECT_TRUE(app.UpdateSharedRefCount());
     EXPECT_EQ(Count(), -1);
+}
+
+TEST_F(Uninstall, ACountThatCannotBeWrittenKeepsTheSharedCopy)
+{
+    RKUninst app(&g_uninstModule);
+    app.SetModulePath(windows + "/RKSetup");
+    SetCount(3);
+    RKSysRegCloseStores();
+    setenv("RK_REGISTRY_MACHINE_READONLY", "1", 1);
+    EXPECT_FALSE(app.UpdateSharedRefCount()) << "other products may still count on the copy";
+    unsetenv("RK_REGISTRY_MACHINE_READONLY");
+    RKSysRegCloseStores();
+    EXPECT_EQ(Count(), 3);
+}
+
+TEST_F(Uninstall, ExceptionsLeavingTheRunAreReportedAndTheKeyStays)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        const char* report; // the box that follows, or null for none
+    } cases[] = {
+        {"allocation", [] { throw RKNewFailException(1234); }, "New failed : 1234 bytes"},
+        {"by pointer", [] { throw static_cast<RKException*>(new RKAssertException("file.cpp", 7)); }, nullptr},
+        {"by value", [] { throw RKUserExitException(); }, nullptr},
+        {"standard", [] { throw std::runtime_error("disk on fire"); }, "disk on fire"},
+        {"other", [] { throw 7; }, "Unknown Exception!"},
+    };
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    setenv("RK_FOLDER_WINDOWS", self.c_str(), 1); // never unlinks this program
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File("P/a.txt");
+        Key("Product", {{"DisplayName", "Product"}, {"File1", "C:\\P\\a.txt"}});
+        std::vector<std::string> boxes;
+        RKSysSetMessageBoxHandler([&](const char* text, const char*, uint32_t) -> int {
+            boxes.emplace_back(text);
+            if (boxes.size() == 1)
+                c.raise(); // at the confirmation
+            return RK_IDOK;
+        });
+        EXPECT_EQ(RKUninstMain(&g_uninstModule, "Product"), 0);
+        RKSysSetMessageBoxHandler(nullptr);
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(boxes.size(), c.report ? 2u : 1u);
+        if (c.report && boxes.size() == 2) {
+            EXPECT_EQ(boxes[1], c.report);
+        }
+        EXPECT_TRUE(KeyExists("Product")) << "the run stopped before the key's deletion";
+        EXPECT_TRUE(Exists(drive + "/P/a.txt"));
+    }
 }
 
 TEST_F(Uninstall, TheProgramRemovesItselfUnlessOthersShareIt)
