@@ -45,8 +45,12 @@ function(rk_unity_batches target batch)
     get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
     get_source_file_property(definitions ${path} COMPILE_DEFINITIONS)
     get_source_file_property(options ${path} COMPILE_OPTIONS)
+    get_source_file_property(generated ${path} GENERATED)
     cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} NORMALIZE inside)
-    if(path MATCHES "\\.(cpp|cc|cxx)$" AND inside AND NOT skip AND NOT definitions AND NOT options)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} NORMALIZE built)
+    # Generated files stay the target's own sources, so that their rules run first.
+    if(path MATCHES "\\.(cpp|cc|cxx)$" AND inside AND NOT built AND NOT generated AND NOT skip AND NOT definitions
+       AND NOT options)
       list(APPEND batchable ${path})
     else()
       list(APPEND kept ${source})
