@@ -2,11 +2,15 @@
 // The application object as the application layer sees it: the base
 // application plus the player's managers, reached through accessors.
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKUtil2/RKString.h"
 
 class PLXActionReceiverTable;
 class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXObjectAction;
+class PLXPageManager;
+class PLXPublication;
+class RKMonitorManager;
 
 class PLXApp : public RKApp {
 public:
@@ -26,6 +30,17 @@ public:
     virtual void BroadcastObjectAction(PLXObjectAction* action) = 0;
     // Delivers at once on the player thread; the caller keeps its reference.
     virtual void PostRequest(PLXObjectAction* action) = 0;
+
+    // The player's page manager, its publication and monitors (null when
+    // the application has none).
+    virtual PLXPageManager* GetPageManager() { return nullptr; }
+    virtual PLXPublication* GetPublication() { return nullptr; }
+    virtual RKMonitorManager* GetMonitorManager() { return nullptr; }
+    // The password dialog: the entered text, or "" when the reader cancels
+    // (and where the application has no dialog).
+    virtual RKString AskPassword() { return RKString(""); }
+    // Closes the cover window (at once with the flag).
+    virtual void CloseCover(bool now) { (void)now; }
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();
