@@ -723,11 +723,17 @@ void PLXPublication::Start()
 
 bool PLXPublication::UpdateScheduled(uint32_t time, uint32_t& next)
 {
+    SetTimeVariables(time, PLXSystemVariables::GetCalendarTime());
+    next = time + 1000;
+    return true;
+}
+
+void PLXPublication::SetTimeVariables(uint32_t time, int64_t now)
+{
     using namespace PLXPublicationClock;
     {
         PLXVariableChangeBatch batch(this);
         Set(this, "PUBLICATION_TIME", Number((time - m_startTime) / 1000u), false);
-        const int64_t now = PLXSystemVariables::GetCalendarTime();
         const std::string text = PLXSystemVariables::FormatStandardTime(now);
         std::vector<std::string> tokens;
         std::string token;
@@ -757,8 +763,6 @@ bool PLXPublication::UpdateScheduled(uint32_t time, uint32_t& next)
         }
         Set(this, "SYSTEM_DATE_FULL", Text(PLXSystemVariables::FormatFullDate(now)), false);
     }
-    next = time + 1000;
-    return true;
 }
 
 // ---- script methods ----

@@ -65,6 +65,8 @@ public:
     virtual void Start();
     // The clock: refreshes the time variables; next due a second later.
     bool UpdateScheduled(uint32_t time, uint32_t& next) override;
+    // The time variables for the clock time and a calendar time (seconds since 1970).
+    void SetTimeVariables(uint32_t time, int64_t calendar);
     PLXObjectCodeGenerator& GetObjectCodeGenerator() { return m_codes; }
 
     // The reader's bookmarks (not owned; none until the player gives them).
