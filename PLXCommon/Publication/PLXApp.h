@@ -2,11 +2,15 @@
 // The application object as the application layer sees it: the base
 // application plus the player's managers, reached through accessors.
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
 
+class IPLXObjectGraphicsSession;
+class IPLXPageGraphicsSession;
 class PLXActionReceiverTable;
 class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXObjectAction;
+class PLXObjectGraphicsOwner;
 
 class PLXApp : public RKApp {
 public:
@@ -26,6 +30,13 @@ public:
     virtual void BroadcastObjectAction(PLXObjectAction* action) = 0;
     // Delivers at once on the player thread; the caller keeps its reference.
     virtual void PostRequest(PLXObjectAction* action) = 0;
+
+    // A graphics session for an object drawn on the page session, nested in
+    // the parent's session when there is one (see
+    // PLXObjectGraphicsSessionFactory); false when none was made.
+    virtual bool CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,
+                                             IPLXObjectGraphicsSession* parent,
+                                             RKInterfacePtr<IPLXObjectGraphicsSession>& out);
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();
