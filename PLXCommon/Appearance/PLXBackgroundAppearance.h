@@ -7,10 +7,9 @@
 #include <cstdint>
 
 #include "PLXCommon/Appearance/PLXAppearanceElement.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKPoint.h"
-
-class IRKGfxFill;
 
 class PLXBackgroundAppearance : public PLXAppearanceElement {
 public:
@@ -32,6 +31,13 @@ public:
     // A new fill for types 1 and 3; empty for any other type or when the
     // fill cannot be created.
     virtual void CreateFill(RKInterfacePtr<IRKGfxFill>& out) const;
+    // The element's fill as the page display takes it (a new one each call).
+    RKInterfacePtr<IRKGfxFill> GetFill() const
+    {
+        RKInterfacePtr<IRKGfxFill> fill;
+        CreateFill(fill);
+        return fill;
+    }
 
     // Sets type 3, centre (50, 50), flag 0, then the style's settings.
     void ApplyLegacyStyle(int32_t style);
