@@ -3,6 +3,7 @@
 // application plus the player's managers, reached through accessors.
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKString.h"
 
 class IPLXObjectGraphicsSession;
 class IPLXPageGraphicsSession;
@@ -11,6 +12,9 @@ class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXObjectAction;
 class PLXObjectGraphicsOwner;
+class PLXPageManager;
+class PLXPublication;
+class RKMonitorManager;
 
 class PLXApp : public RKApp {
 public:
@@ -37,6 +41,16 @@ public:
     virtual bool CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,
                                              IPLXObjectGraphicsSession* parent,
                                              RKInterfacePtr<IPLXObjectGraphicsSession>& out);
+    // The player's page manager, its publication and monitors (null when
+    // the application has none).
+    virtual PLXPageManager* GetPageManager() { return nullptr; }
+    virtual PLXPublication* GetPublication() { return nullptr; }
+    virtual RKMonitorManager* GetMonitorManager() { return nullptr; }
+    // The password dialog: the entered text, or "" when the reader cancels
+    // (and where the application has no dialog).
+    virtual RKString AskPassword() { return RKString(""); }
+    // Closes the cover window (at once with the flag).
+    virtual void CloseCover(bool now) { (void)now; }
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();
