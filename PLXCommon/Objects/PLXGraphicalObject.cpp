@@ -405,7 +405,7 @@ void PLXGraphicalObject::Hide(int32_t depth)
         m_state = kHidden;
 }
 
-int32_t PLXGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXActionListEntry* entry)
+int32_t PLXGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
 {
     if (!action || action->GetTarget() != GetObjectCode())
         return 0;
@@ -424,7 +424,7 @@ int32_t PLXGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXActionList
             if (FireNamedEvent(custom->GetMessageName().GetText()))
                 return 1;
     }
-    return PLXObject::ReceiveAction(action, entry);
+    return PLXObject::ReceiveAction(action, context);
 }
 
 void PLXGraphicalObject::Update(uint32_t now, bool& keep)

@@ -45,7 +45,7 @@ public:
     ~PLXGraphicalObject() override;
 
     // PLXObject.
-    int32_t ReceiveAction(PLXObjectAction* action, PLXActionListEntry* entry) override;
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
     void Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag) override;
     void Detach(PLXRecursiveObjectContainer* pageInstance) override;
     void Start() override;

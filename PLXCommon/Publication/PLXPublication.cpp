@@ -76,11 +76,11 @@ bool PLXPublication::IsChapter(PLXRecursiveObjectContainer* child)
     return child && child->GetObjectCode().classId == kChapterClass;
 }
 
-int32_t PLXPublication::ReceiveAction(PLXObjectAction* action, PLXActionListEntry* entry)
+int32_t PLXPublication::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
 {
     // The bookmark actions are the bookmarks' own; without them nothing is handled.
     (void)action;
-    (void)entry;
+    (void)context;
     return 0;
 }
 

@@ -41,7 +41,7 @@ public:
 
     // Container.
     bool MatchesChildClass(const PLXObjectCode& code) override { return code.kind == 0 && code.classId == 2; }
-    int32_t ReceiveAction(PLXObjectAction* action, PLXActionListEntry* entry) override;
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
     virtual bool IsPublication() { return GetObjectCode().classId == 1; }
     // The current properties when they are publication properties, else null.
     virtual PLXPublicationProperties* GetPublicationProperties();
