@@ -1021,3 +1021,4 @@ def field_names(record, version):
     rec = _Recorder(Context(".", version))
     fn(rec)
     return rec.names
+from . import records_appear  # noqa: E402,F401
