@@ -6,6 +6,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
 #include "PLXCommon/Files/PLXString.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageCannotLoadException.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
@@ -16,6 +17,12 @@
 namespace PLXPlayerPageRead {
 
 PLXCompiledFilePool* g_defaultPool = nullptr;
+
+PLXCodedObject* Make(uint32_t word0, uint32_t word1)
+{
+    return new PLXPlayerPage(PLXObjectCode::FromWords(word0, word1));
+}
+const PLXClassRegistration g_registration(0, 4, &Make);
 
 uint32_t Read32(RKFolderFile& file)
 {

@@ -6,6 +6,7 @@
 
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
@@ -236,9 +237,9 @@ PLXPage* PLXPublication::GetStartPageForView(int32_t view)
         if (!IsChapter(chapter))
             return false;
         int32_t mode = 0;
-        int32_t index = 0;
-        if (auto* placement = dynamic_cast<PLXChapterViewPlacement*>(chapter))
-            placement->GetViewPlacement(mode, index);
+        int16_t index = 0;
+        if (auto* placement = dynamic_cast<PLXChapter*>(chapter))
+            mode = placement->GetDisplayTarget(index);
         const bool belongs = view == 0 ? (mode == 0 || mode == 2) : (mode == 1 && index == view - 1);
         if (!belongs)
             return false;

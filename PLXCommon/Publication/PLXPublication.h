@@ -25,14 +25,6 @@ class PLXPublicationBookmarks;
 class PLXPublicationStateStore;
 class PLXScriptPrototypeCache;
 
-// What a chapter tells the publication about the view it belongs to:
-// mode 0 or 2 the main view, mode 1 the view index + 1.
-class PLXChapterViewPlacement {
-public:
-    virtual ~PLXChapterViewPlacement() = default;
-    virtual void GetViewPlacement(int32_t& mode, int32_t& viewIndex) = 0;
-};
-
 class PLXPublication : public PLXRecursiveObjectContainer, public PLXScriptGlobalObject, public RKUpdateTarget {
 public:
     static constexpr int16_t kChapterClass = 2;
