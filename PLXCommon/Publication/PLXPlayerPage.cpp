@@ -170,7 +170,12 @@ bool PLXPlayerPage::LoadContent(PLXCompiledFilePool* pool)
     PartHandle handle(pool ? pool : Pool(), m_filePart, true);
     if (!handle.Get())
         return false;
-    RKFolderFile& file = handle.Get()->GetFile();
+    ReadContent(handle.Get()->GetFile());
+    return true;
+}
+
+void PLXPlayerPage::ReadContent(RKFolderFile& file)
+{
     uint8_t key[4] = {uint8_t(m_contentFolder), uint8_t(m_contentFolder >> 8), uint8_t(m_contentFolder >> 16),
                       uint8_t(m_contentFolder >> 24)};
     RKCriticalSectionLock lock(GetLock());
@@ -185,7 +190,6 @@ bool PLXPlayerPage::LoadContent(PLXCompiledFilePool* pool)
     ReadChildren(file);
     SetChildrenLoaded(true);
     RegisterDescendants();
-    return true;
 }
 
 PLXObjectProperties* PLXPlayerPage::GetProperties()
