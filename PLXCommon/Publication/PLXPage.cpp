@@ -303,6 +303,9 @@ bool PLXPage::AttachView(PLXView* view, bool forceCopy)
         return false;
     }
     if (!PLXPageView::Guard([&] { instance->OnShow(view); }, false)) {
+        // Showing may have got part of the way: the objects attached so far
+        // are detached and the instance is free again.
+        PLXPageView::Guard([&] { instance->OnHide(view); }, false);
         view->HidePageInstance(instance);
         ReleaseInstance(instance);
         return false;
@@ -422,30 +425,25 @@ void PLXPage::ExposeObjects(PLXRecursiveObjectContainer* instance)
 
 void PLXPage::RemoveObjectVariables(PLXRecursiveObjectContainer* instance)
 {
-    if (!instance || PLXPageScope::InstanceScope(instance) != static_cast<PLXScriptGlobalObject*>(this))
+    PLXScriptGlobalObject* scope = PLXPageScope::InstanceScope(instance);
+    if (!instance || scope != static_cast<PLXScriptGlobalObject*>(this))
         return;
-    bool removed = true;
-    while (removed) {
-        removed = false;
-        PropertyEnumerator* e = CreatePropertyEnumerator();
-        while (const RKString* name = NextProperty(e)) {
-            RKScriptValue* value = GetOwnProperty(*name);
-            if (!value || value->GetKind() != RKScriptKindObject)
-                continue;
-            RKScriptObject* object = value->GetObject();
-            auto* plx = dynamic_cast<PLXObject*>(dynamic_cast<PLXScriptObject*>(object));
-            const bool gone = !object;
-            const bool ours = plx && PLXPageScope::InstanceScope(plx->GetPageInstance()) ==
-                                         static_cast<PLXScriptGlobalObject*>(this);
-            if (gone || ours) {
-                RKString copy(*name);
-                DeletePropertyEnumerator(e);
-                RemoveProperty(copy);
-                removed = true;
-                break;
-            }
-        }
+    // Whether a property goes does not depend on the others, so one pass
+    // finds them all: object values naming an object shown with this scope,
+    // or naming no live object any more.
+    std::vector<RKString> doomed;
+    PropertyEnumerator* e = CreatePropertyEnumerator();
+    while (const RKString* name = NextProperty(e)) {
+        RKScriptValue* value = GetOwnProperty(*name);
+        if (!value || value->GetKind() != RKScriptKindObject)
+            continue;
+        RKScriptObject* object = value->GetObject();
+        auto* plx = dynamic_cast<PLXObject*>(dynamic_cast<PLXScriptObject*>(object));
+        if (!object || (plx && PLXPageScope::InstanceScope(plx->GetPageInstance()) == scope))
+            doomed.push_back(*name);
     }
+    for (const RKString& name : doomed)
+        RemoveProperty(name);
 }
 
 void PLXPage::ResetVariables()
