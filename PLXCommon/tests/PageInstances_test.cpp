@@ -15,6 +15,10 @@
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "PLXCommon/View/PLXView.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "platform/RKSysInput.h"
+#include "platform/RKSysMessage.h"
+#include "platform/RKSysWindow.h"
+#include "PLXCommon/tests/PLXScriptTestSession.h"
 #include "script/tests/ScriptRunFixture.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "script/RKScriptValue.h"
@@ -282,6 +286,110 @@ TEST_F(PageScripts, ExposedNamesBreadthFirstPageBeforeMaster)
     EXPECT_EQ(p->GetOwnProperty(RKString("Group")), nullptr);
     EXPECT_EQ(p->GetOwnProperty(RKString("_3D_view")), nullptr);
     EXPECT_NE(p->GetOwnProperty(RKString("Kept")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> g_windowMessages;
+std::vector<uint32_t> g_windowPoints;
+
+RKSysLRESULT RecordingProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
+{
+    if (message >= 0x200 && message <= 0x209) {
+        g_windowMessages.push_back(message);
+        g_windowPoints.push_back(uint32_t(lParam));
+    }
+    return RKSysDefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A run view over a real (headless) window.
+class WindowView : public TestView {
+public:
+    explicit WindowView(int32_t kind) : TestView(kind)
+    {
+        RKSysWndClass wc;
+        wc.className = "PLXPageScriptView";
+        wc.proc = RecordingProc;
+        RKSysRegisterClass(wc);
+        m_window = RKSysCreateWindowEx(0, "PLXPageScriptView", "", RK_WS_POPUP | RK_WS_VISIBLE, 100, 50, 320, 200, 0, 0);
+    }
+    ~WindowView() override { RKSysDestroyWindow(m_window); }
+    RKSysHWND GetWindow() override { return m_window; }
+
+private:
+    RKSysHWND m_window;
+};
+
+TEST_F(PageScripts, WalksNumbersAndMouseInput)
+{
+    MemoryPublication pub;
+    pub.Add(new MemoryPage(1));
+    MemoryPage* master = pub.Add(new MemoryPage(3));
+    master->GetPageProperties()->masterPage = true;
+    pub.Add(new MemoryPage(2));
+    MemoryPage* page = pub.Add(new MemoryPage(4, PLXObjectCode(0, 4, 3)));
+    page->AddChild(new NamedObject(40, "A"), nullptr);
+    page->AddChild(new NamedObject(41, "Title 1"), nullptr);
+    master->AddChild(new NamedObject(30, "C"), nullptr);
+
+    auto run = [&](const std::string& text) {
+        CompiledScript script(text);
+        EXPECT_TRUE(script.Parsed()) << text;
+        script.Global().Put("page", RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(page))));
+        script.Global().Put("masterPage",
+                            RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(master))));
+        {
+            PLXScriptTestSession session(script.Code(), &script.Global(), &script.output);
+            for (int i = 0; i < 100 && !session.Execute(); ++i) {
+            }
+            EXPECT_TRUE(session.numbers.empty()) << text << " error " << (session.numbers.empty() ? 0 : session.numbers.front());
+        }
+        EXPECT_EQ(script.output.errors, "") << text;
+        EXPECT_EQ(script.CompileErrors(), "") << text;
+        EXPECT_EQ(script.output.other, "") << text;
+        return script.output.out;
+    };
+    const std::string walk = "function n(o) { return o === null ? 'null' : (o === undefined ? 'undef' : o.name); }"
+                             "var s = n(page.GetFirstChild()); s += ' ' + n(page.GetNextChild(page.GetChild(1)));"
+                             "s += ' ' + page.GetNumberChildren(); s += ' ' + n(page.GetChild(2));"
+                             "s += ' ' + n(page.GetChild(3)); s += ' ' + n(page.FindChild('Title_1'));"
+                             "s += ' ' + n(page.FindDescendant('C')); s += ' ' + typeof page.GetView(); Debug.trace(s);";
+    // Not shown: every walk gives null, the view undefined.
+    WindowView render(PLXView::kRenderView);
+    ASSERT_TRUE(page->AttachView(&render));
+    // Objects answer their name through a property the test gives them.
+    for (PLXRecursiveObjectContainer* c : {page->GetChildAt(0), page->GetChildAt(1), master->GetChildAt(0)})
+        static_cast<PLXScriptObject*>(static_cast<NamedObject*>(c))->PutDirect(RKString("name"),
+                                                                                RKScriptValue(c->GetName().GetText()));
+    EXPECT_EQ(run(walk), "null null undefined null null null null undefined");
+    page->DetachView(&render);
+    WindowView view(PLXView::kRunView);
+    ASSERT_TRUE(page->AttachView(&view));
+    // The master's copy holds copies of its objects: name them too.
+    PLXRecursiveObjectContainer* copied = page->GetNextInstance()->GetChildAt(0);
+    ASSERT_NE(copied, nullptr);
+    static_cast<PLXScriptObject*>(static_cast<NamedObject*>(copied))->PutDirect(RKString("name"), RKScriptValue("C"));
+    EXPECT_EQ(run(walk), "A C 3 C null Title 1 C object");
+    // Numbers: masters are not counted and have none.
+    EXPECT_EQ(run("var s = page.GetPageNumber(); s += ' ' + page.GetPageTotal(); s += ' ' + page.GetChapterPageNumber();"
+                  "s += ' ' + page.GetChapterPageTotal(); s += ' ' + masterPage.GetPageNumber();"
+                  "s += ' ' + masterPage.GetPageTotal(); Debug.trace(s);"),
+              "3 3 3 3 undefined undefined");
+    EXPECT_EQ(run("Debug.trace(page.GetPreviousPage().GetPageNumber() + ' ' + (page.GetNextPage() === null));"),
+              "2 true");
+    // Mouse input into the run view's window, in client coordinates.
+    RKSysSetCursorPos(150, 90);
+    g_windowMessages.clear();
+    g_windowPoints.clear();
+    run("page.MouseClick('Left', 'down'); page.MouseClick('left'); page.MouseClick('left', 'down');"
+        " page.MouseClick('middle', 'dclick'); page.MouseMove(10); page.MouseMove(-5, 5);"
+        " var p = page.GetMousePosition(); Debug.trace(p.x + ',' + p.y);");
+    EXPECT_EQ(g_windowMessages, (std::vector<uint32_t>{0x201, 0x209, 0x200, 0x200}));
+    EXPECT_EQ(g_windowPoints, (std::vector<uint32_t>{50u | 40u << 16, 50u | 40u << 16, 60u | 40u << 16,
+                                                     55u | 45u << 16}));
+    page->DetachView(&view);
 }
 
 } // namespace
