@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "PLXCommon/Actions/PLXActionList.h"
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Actions/PLXCBTOwnerOptions.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
@@ -183,6 +184,18 @@ PLXPage* PLXPage::GetMasterPage()
         return nullptr;
     PLXPage* master = nullptr;
     return publication->FindPage(code, master) ? master : nullptr;
+}
+
+PLXBackgroundAppearance* PLXPage::GetBackgroundAppearance(bool deferToMaster)
+{
+    PLXPage* page = this;
+    if (deferToMaster) {
+        std::unordered_set<PLXPage*> seen{this};
+        for (PLXPage* m = GetMasterPage(); m && seen.insert(m).second; m = m->GetMasterPage())
+            page = m;
+    }
+    PLXPageProperties* props = page->GetPageProperties();
+    return props ? props->background.get() : nullptr;
 }
 
 PLXPageInstance* PLXPage::GetRunViewInstance()
@@ -388,6 +401,9 @@ void PLXPage::InitialiseScriptScope()
         if (props && props->variables)
             props->variables->ApplyToScope(this, false);
     }
+    if (PLXApp* app = PLXApp::GetCurrent())
+        if (RKScriptObject* database = app->GetDatabaseConstructor())
+            PutDirect(RKString("Database"), RKScriptValue(database), 0x20);
 }
 
 void PLXPage::UpdateTitleVariable(PLXRecursiveObjectContainer* instance)

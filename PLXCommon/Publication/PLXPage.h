@@ -21,6 +21,7 @@
 #include "rklib2/RKUtil2/RKCriticalSection.h"
 #include "rklib2/RKUtil2/RKRect.h"
 
+class PLXBackgroundAppearance;
 class PLXCBTOwnerOptions;
 class PLXPublication;
 class PLXScriptPrototypeCache;
@@ -93,6 +94,9 @@ public:
     uint32_t GetBackgroundColour();
 
     PLXPage* GetMasterPage();
+    // The background element of the page properties; with deferToMaster,
+    // that of the last page of the master chain.
+    PLXBackgroundAppearance* GetBackgroundAppearance(bool deferToMaster);
     // The chapter's parent when it is a publication.
     PLXPublication* GetPublication() const;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PLXCommon/Publication/PLXChapter.h"
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Files/PLXCompiledFile.h"
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
@@ -502,6 +503,13 @@ TEST(Page, MasterChainsEndAtCyclesAndColourFallsBack)
     EXPECT_EQ(self->GetMasterPage(), self);
     EXPECT_EQ(a->GetPublication(), &pub);
     EXPECT_EQ(a->GetBackgroundColour(), 0x00112233u);
+    // The background of the last page of the master chain.
+    auto* bProps = dynamic_cast<PLXPageProperties*>(b->PLXRecursiveObjectContainer::GetProperties());
+    bProps->background = std::make_unique<PLXBackgroundAppearance>();
+    EXPECT_EQ(a->GetBackgroundAppearance(true), bProps->background.get());
+    EXPECT_EQ(a->GetBackgroundAppearance(false), nullptr);
+    EXPECT_EQ(b->GetBackgroundAppearance(true), nullptr); // the chain B, A ends at A
+    EXPECT_EQ(self->GetBackgroundAppearance(true), nullptr);
     // Initialising walks the chain once around the cycle and ends.
     a->InitialiseScriptScope();
     self->InitialiseScriptScope();
