@@ -219,9 +219,15 @@ TEST(PublicationRun, SystemFolderTexts)
         else
             unsetenv(names[i]);
     }
-    // No CD volume is mounted on a test machine unless a drive says so.
-    setenv("RK_MOUNTS_FILE", "/dev/null", 1);
+    // The first mounted CD or DVD volume gives the drive; none gives "".
+    RKTestTempDir dir;
+    const std::string none = dir.Write("none", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/u/STICK vfat rw 0 0\n");
+    const std::string disc = dir.Write("disc", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/u/STICK vfat rw 0 0\n"
+                                               "/dev/sr0 /media/u/DISC iso9660 ro 0 0\n");
+    setenv("RK_MOUNTS_FILE", none.c_str(), 1);
     EXPECT_EQ(PLXSystemVariables::GetCDDrive(), "");
+    setenv("RK_MOUNTS_FILE", disc.c_str(), 1);
+    EXPECT_EQ(PLXSystemVariables::GetCDDrive(), "E:"); // D: is the stick's
     unsetenv("RK_MOUNTS_FILE");
 }
 
