@@ -110,6 +110,8 @@ public:
     static uint32_t Now();
 
 protected:
+    // Stores the current rectangle without telling the children.
+    void SetRectOnly(const RKRect& rect) { m_rect = rect; }
     // Queues an object action for this object to the player.
     void QueueSelfAction(int32_t code);
 
