@@ -142,8 +142,12 @@ void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::ReadFields(RK
         try {
             id.Read(file);
         } catch (const RKFileNonFatalException&) {
-            break; // the first missing identifier ends the list
+            break;
         }
+        // A missing record reads as the empty identifier: it ends the list,
+        // so a lying count costs nothing.
+        if (id.IsEmpty())
+            break;
         m_preload.push_back(id);
     }
     cursorWhileDisabled = R::Or([&] { return R::U8(file); }, uint8_t(1));

@@ -43,6 +43,7 @@ public:
 
         void Read(RKFolderFile& file) override;
         void CopyFrom(const PLXObjectProperties& other) override;
+        PLXObjectProperties* Clone() const override { return new PLXActiveGraphicalObjectProperties(*this); }
         // This level's fields inside the open record; the flag goes to the
         // transitions' reader.
         void ReadFields(RKFolderFile& file, bool flag);

@@ -4,7 +4,7 @@
 
 #include "PLXCommon/tests/PLXTestObjects.h"
 
-namespace {
+namespace GraphicalObjectTest {
 
 struct Tree {
     PLXTestApp app;
@@ -19,11 +19,11 @@ struct Tree {
     }
 };
 
-} // namespace
+} // namespace GraphicalObjectTest
 
 TEST(GraphicalObject, HitTestEdgesAndNarrowObjectsWiden)
 {
-    Tree t;
+    GraphicalObjectTest::Tree t;
     struct Case {
         int32_t width;
         float inside;  // farthest hit to the right of the right edge
@@ -47,7 +47,7 @@ TEST(GraphicalObject, HitTestEdgesAndNarrowObjectsWiden)
 
 TEST(GraphicalObject, ConversionsAndBoundsThroughTheParentChain)
 {
-    Tree t;
+    GraphicalObjectTest::Tree t;
     auto* parent = t.Add(new PLXTestGraphical(1));
     parent->SetDesign(RKRect(100, 50, 300, 250));
     auto* child = t.Add(new PLXTestGraphical(2), parent);
@@ -85,7 +85,7 @@ TEST(GraphicalObject, TransformedRectTruncatesTopLeftAndRoundsBottomRight)
     // GetTransformedRect's rounding on the combined bounds.
     RKRect r(int32_t(f.left), int32_t(f.top), int32_t(f.right + 0.5f), int32_t(f.bottom + 0.5f));
     EXPECT_EQ(r, RKRect(10, 20, 30, 41));
-    Tree t;
+    GraphicalObjectTest::Tree t;
     auto* a = t.Add(new PLXTestGraphical(2));
     a->SetDesign(RKRect(-3, 0, 0, 8));
     a->Attach(t.instance, 0);
@@ -96,7 +96,7 @@ TEST(GraphicalObject, TransformedRectTruncatesTopLeftAndRoundsBottomRight)
 
 TEST(GraphicalObject, ChildrenThatDoNotFollowTakeTheParentRectangle)
 {
-    Tree t;
+    GraphicalObjectTest::Tree t;
     auto* parent = t.Add(new PLXTestGraphical(1));
     auto* child = t.Add(new PLXTestGraphical(2), parent);
     parent->SetRect(RKRect(5, 6, 70, 80));
@@ -119,7 +119,7 @@ TEST(GraphicalObject, PageStartShowsOrSchedulesAndTimersSurviveTheClockWrap)
         {0, -1, -1, 1000, 0, {}},               // never shown
     };
     for (const Case& c : cases) {
-        Tree t;
+        GraphicalObjectTest::Tree t;
         auto* o = t.Add(new PLXTestGraphical(1));
         auto* p = o->GetGraphicalProperties();
         p->visibleAtStart = c.visible;
@@ -148,7 +148,7 @@ TEST(GraphicalObject, PageStartShowsOrSchedulesAndTimersSurviveTheClockWrap)
 
 TEST(GraphicalObject, ShowAndHideActionsAndActionsForOthers)
 {
-    Tree t;
+    GraphicalObjectTest::Tree t;
     auto* o = t.Add(new PLXTestGraphical(1));
     o->Attach(t.instance, 0);
     PLXObjectAction show, hide, other;

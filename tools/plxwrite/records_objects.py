@@ -15,8 +15,8 @@ NAME_VERSION = 0x5000008
 
 
 def object_level(w):
-    """The object level: its events, then the container's "ADDR" record."""
-    w.records("event")
+    """The object level: its event list record, then the container's "ADDR" record."""
+    w.nested("events", rc.event_list)
     rc.container_properties(w)
 
 
