@@ -324,11 +324,6 @@ void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance,
     m_scrollX = m_scrollY = 0;
     m_centreOffset = RKFloatPoint();
     PLXHotSpot::Attach(pageInstance, flag);
-    // The graphical attach took the design rectangle moved by the parent's
-    // current one; active objects use the page rectangle.
-    RKRect page;
-    GetPageRect(page);
-    PLXGraphicalObject::SetRect(page, false);
     if (!IsAttachedToRunView())
         return;
     PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
@@ -560,7 +555,10 @@ void PLXActiveGraphicalObject::SetDisplayData(const PLXDisplayData& record)
             const PLXDisplayData& d = m_session->GetDisplayData();
             const float oldX = d.GetX(), oldY = d.GetY();
             m_session->SetDisplayData(record);
-            const float newX = record.GetX(), newY = record.GetY();
+            // An offset the record leaves unset stays as it was: a
+            // rotation alone moves nothing.
+            const float newX = record.Has(PLXDisplayData::kX) ? record.GetX() : oldX;
+            const float newY = record.Has(PLXDisplayData::kY) ? record.GetY() : oldY;
             if (newX != oldX || newY != oldY)
                 MoveRelated(newX - oldX, newY - oldY);
         }

@@ -180,6 +180,8 @@ public:
     int16_t GetObjectType() const { return PLXCodedObject::GetObjectType(); }
 
 protected:
+    // Active objects start from their page rectangle.
+    void GetAttachRect(RKRect& out) override { GetPageRect(out); }
     // The display data that converts between this object and its parent.
     const PLXDisplayData* ConversionData(bool design);
     // This object's centre minus its parent's, as the parent conversions use it.
