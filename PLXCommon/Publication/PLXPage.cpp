@@ -282,7 +282,9 @@ bool PLXPage::GetNextRecordedInput(uint32_t baseTime, uint32_t& message, uint32_
         nextDue = 0xFFFFFFFF;
         return false;
     }
-    const uint32_t elapsed = RKSysTimeGetTime() - baseTime;
+    RKApp* app = RKApp::GetCurrent();
+    const uint32_t now = app ? app->GetCurrentTime() : RKSysTimeGetTime();
+    const uint32_t elapsed = now - baseTime;
     auto taken = m_cursor++;
     if (taken->visit == -1 && m_cursor != m_recorded.end())
         taken = m_cursor++;
