@@ -1,6 +1,7 @@
 #include "PLXCommon/Publication/PLXApp.h"
 
 #include "PLXCommon/Appearance/PLXObjectGraphicsSessionFactory.h"
+#include "PLXCommon/Actions/PLXObjectAction.h"
 
 PLXApp* PLXApp::GetCurrent()
 {
@@ -12,4 +13,12 @@ bool PLXApp::CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPage
                                          RKInterfacePtr<IPLXObjectGraphicsSession>& out)
 {
     return PLXObjectGraphicsSessionFactory::Create(owner, page, parent, out);
+}
+
+void PLXApp::Discard(PLXObjectAction* action)
+{
+    if (!action)
+        return;
+    action->Abort();
+    action->Release();
 }
