@@ -1,7 +1,7 @@
 #include "PLXCommon/Publication/PLXApp.h"
 
-#include "PLXCommon/Appearance/PLXObjectGraphicsSessionFactory.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
+#include "PLXCommon/Appearance/PLXObjectGraphicsSessionFactory.h"
 
 PLXApp* PLXApp::GetCurrent()
 {

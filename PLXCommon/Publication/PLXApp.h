@@ -68,6 +68,12 @@ public:
     virtual PLXTextExpressionManager* GetTextExpressionManager() { return nullptr; }
     virtual PLXScriptFileManager* GetScriptFileManager() { return nullptr; }
 
+    // A graphics session for an object drawn on the page session, nested in
+    // the parent's session when there is one (see
+    // PLXObjectGraphicsSessionFactory); false when none was made.
+    virtual bool CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,
+                                             IPLXObjectGraphicsSession* parent,
+                                             RKInterfacePtr<IPLXObjectGraphicsSession>& out);
     // The player's page manager, its publication and monitors (null when
     // the application has none).
     virtual PLXPageManager* GetPageManager() { return nullptr; }
@@ -78,13 +84,6 @@ public:
     virtual RKString AskPassword() { return RKString(""); }
     // Closes the cover window (at once with the flag).
     virtual void CloseCover(bool now) { (void)now; }
-
-    // A graphics session for an object drawn on the page session, nested in
-    // the parent's session when there is one (see
-    // PLXObjectGraphicsSessionFactory); false when none was made.
-    virtual bool CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,
-                                             IPLXObjectGraphicsSession* parent,
-                                             RKInterfacePtr<IPLXObjectGraphicsSession>& out);
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();
