@@ -1,7 +1,5 @@
 #include "testsupport/RKTestPageHost.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKFile2/tests/TestMemoryFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 
@@ -69,21 +68,35 @@ RKTestPageHost::~RKTestPageHost()
 
 bool RKTestPageHost::ShowPage(const std::string& path, uint32_t content, const Chapter& chapter)
 {
+    RKInterfacePtr<IRKFile> file;
+    file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+    return ShowPageFile(file.Get(), content, chapter);
+}
+
+bool RKTestPageHost::ShowPageBytes(const std::vector<uint8_t>& bytes, uint32_t content, const Chapter& chapter)
+{
+    RKInterfacePtr<TestMemoryFile> file;
+    file.Attach(new TestMemoryFile(bytes));
+    return ShowPageFile(file.Get(), content, chapter);
+}
+
+bool RKTestPageHost::ShowPageFile(IRKFile* file, uint32_t content, const Chapter& chapter)
+{
     m_error.clear();
     if (!m_session) {
         m_error = "no window";
         return false;
     }
-    RKInterfacePtr<IRKFile> file;
-    file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
     RKInterfacePtr<RKCompiledFile> box;
-    box.Attach(new RKCompiledFile(file.Get(), 0, RKFileSignature("plxc")));
+    box.Attach(new RKCompiledFile(file, 0, RKFileSignature("plxc")));
     auto props = std::make_unique<PLXPageProperties>();
+    bool open = false;
     try {
         if (!box->Open(false, false)) {
             m_error = "not a container";
             return false;
         }
+        open = true;
         uint8_t key[4] = {uint8_t(content), uint8_t(content >> 8), uint8_t(content >> 16), uint8_t(content >> 24)};
         box->OpenFolder(key, 4, false, false, true);
         // Newer files hold a list of property sets, older ones the record.
@@ -100,25 +113,16 @@ bool RKTestPageHost::ShowPage(const std::string& path, uint32_t content, const C
         box->Close();
     } catch (const RKFileException& e) {
         m_error = std::string("page not readable: ") + e.GetName();
+        if (open) {
+            try {
+                box->Close();
+            } catch (const RKFileException&) {
+            }
+        }
         return false;
     }
     m_props = std::move(props);
     return Show(*m_props, chapter);
-}
-
-bool RKTestPageHost::ShowPageBytes(const std::vector<uint8_t>& bytes, uint32_t content, const Chapter& chapter)
-{
-    char name[] = "/tmp/rkpagehostXXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) {
-        m_error = "no scratch file";
-        return false;
-    }
-    bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    close(fd);
-    bool shown = written && ShowPage(name, content, chapter);
-    std::remove(name);
-    return shown;
 }
 
 bool RKTestPageHost::Show(const PLXPageProperties& props, const Chapter& chapter)

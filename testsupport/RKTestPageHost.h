@@ -13,6 +13,7 @@
 #include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKRect.h"
 
+class IRKFile;
 class PLXPageGraphicsSession;
 class PLXPageLayout;
 class PLXPageProperties;
@@ -58,6 +59,7 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
+    bool ShowPageFile(IRKFile* file, uint32_t content, const Chapter& chapter);
     bool Show(const PLXPageProperties& props, const Chapter& chapter);
 
     int32_t m_width, m_height;
