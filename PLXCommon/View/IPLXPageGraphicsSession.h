@@ -5,13 +5,13 @@
 // drawables. Object graphics sessions attach to the groups it exposes.
 #include <cstdint>
 
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKUtil2/IRKUnknown.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKRect.h"
 
-class IRKGfxDrawContextGroup;
 class IRKGfxDrawTarget;
 class PLXAppearanceElement;
 class PLXBackgroundAppearance;
