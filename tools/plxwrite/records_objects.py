@@ -11,7 +11,6 @@ OLD_FLAGS_VERSION = 0x500001E
 OLD_DROP_LIST_VERSION = 0x500000C
 TRANSITIONS_VERSION = 0x5000004
 KEEP_PLACE_VERSION = 0x5000019
-NAME_VERSION = 0x5000008
 
 
 def object_level(w):
@@ -109,7 +108,7 @@ def active_object(w):
     """An active object of the class its code names: property sets of active
     properties, its name, then its children (`active` and `object` lines)."""
     rc.property_sets(w, active_properties)
-    w.value("name", "str", b"", when=w.ctx.version > NAME_VERSION)
+    w.value("name", "str", b"")  # player classes read it whatever the version
     w.records("active", "object")
 
 
