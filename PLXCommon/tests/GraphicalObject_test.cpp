@@ -169,3 +169,53 @@ TEST(GraphicalObject, ShowAndHideActionsAndActionsForOthers)
     EXPECT_EQ(o->ReceiveAction(&hide, nullptr), 1);
     EXPECT_EQ(o->GetDisplayState(), 0);
 }
+
+#include "PLXCommon/Objects/PLXWindowedGraphicalObject.h"
+
+namespace GraphicalObjectTest {
+class Windowed : public PLXWindowedGraphicalObject {
+public:
+    explicit Windowed(uint32_t unique) : PLXWindowedGraphicalObject(PLXObjectCode(1, 17, unique))
+    {
+        GetPropertySets().CreateDefaultSet();
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXGraphicalObjectProperties; }
+    PLXObject* Clone() const override { return new Windowed(*this); }
+};
+} // namespace GraphicalObjectTest
+
+TEST(WindowedObject, ShownAtAttachWithItsAncestorsAndHiddenAgainAfterItsDelay)
+{
+    GraphicalObjectTest::Tree t;
+    auto* hiddenParent = t.Add(new PLXTestGraphical(1));
+    hiddenParent->GetGraphicalProperties()->visibleAtStart = 0;
+    auto* inside = t.Add(new GraphicalObjectTest::Windowed(2), hiddenParent);
+    auto* top = t.Add(new GraphicalObjectTest::Windowed(3));
+    top->GetGraphicalProperties()->hideDelay = 2000;
+    t.app.SetCurrentTime(100);
+    hiddenParent->Attach(t.instance, 0);
+    top->Attach(t.instance, 0);
+    EXPECT_EQ(inside->GetDisplayState(), 0);
+    EXPECT_EQ(top->GetDisplayState(), 2);
+    // Page start sees it shown: the timed hide comes from the hide delay.
+    top->Start();
+    t.app.Pass(2099);
+    EXPECT_TRUE(t.app.queued.empty());
+    t.app.Pass(2100);
+    ASSERT_EQ(t.app.queued.size(), 1u);
+    EXPECT_EQ(t.app.queued[0]->GetActionCode(), 13);
+    top->ReceiveAction(t.app.queued[0], nullptr);
+    EXPECT_EQ(top->GetDisplayState(), 0);
+    t.app.ReleaseQueued();
+    // A show action schedules it again.
+    PLXObjectAction show;
+    show.SetTarget(top->GetObjectCode());
+    show.SetActionCode(12);
+    t.app.SetCurrentTime(5000);
+    top->ReceiveAction(&show, nullptr);
+    t.app.Pass(6999);
+    EXPECT_TRUE(t.app.queued.empty());
+    t.app.Pass(7000);
+    ASSERT_EQ(t.app.queued.size(), 1u);
+    EXPECT_EQ(t.app.queued[0]->GetActionCode(), 13);
+}
