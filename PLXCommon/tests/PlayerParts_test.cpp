@@ -11,10 +11,12 @@
 #include "PLXCommon/Publication/PLXTextExpressionManager.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXTestPlayer.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/RKGfxCaret.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "script/RKScriptStandardObjectInstance.h"
@@ -22,15 +24,6 @@
 namespace PlayerPartsTest {
 
 // ---- view base ----
-
-class PageSession : public RKUnknown, public virtual IPLXPageGraphicsSession {
-public:
-    explicit PageSession(RKGfxSession* gfx) : m_gfx(gfx) {}
-    RKInterfacePtr<IRKGfxSession> GetGfxSession() override { return RKInterfacePtr<IRKGfxSession>(m_gfx); }
-
-private:
-    RKGfxSession* m_gfx;
-};
 
 class SessionView : public PLXTestView {
 public:
@@ -46,9 +39,10 @@ RKSysLRESULT ViewTestProc(RKSysHWND w, uint32_t m, RKSysWPARAM wp, RKSysLPARAM l
 TEST(ViewBase, CaretThroughTheGraphicsSessionAndTheScope)
 {
     PLXTestPlayer player;
-    IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
-    player.RegisterLibrary(entry);
-    entry->Release();
+    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+        player.RegisterLibrary(e);
+        e->Release();
+    }
     SessionView view;
     // Without a session: nothing happens, no session is given.
     view.ShowCaret();
@@ -63,11 +57,11 @@ TEST(ViewBase, CaretThroughTheGraphicsSessionAndTheScope)
     RKSysRegisterClass(wc);
     uint32_t window = RKSysCreateWindowEx(0, "PLXViewBaseTest", "View", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 160, 120, 0, 0);
     ASSERT_NE(window, 0u);
-    RKInterfacePtr<RKGfxSession> gfx;
-    gfx.Attach(new RKGfxSession);
-    ASSERT_TRUE(gfx->Init(window, 0, -1));
-    RKInterfacePtr<PageSession> session;
-    session.Attach(new PageSession(gfx.Get()));
+    RKInterfacePtr<PLXPageGraphicsSession> session;
+    session.Attach(new PLXPageGraphicsSession(window));
+    ASSERT_TRUE(session->Open(RKRect(0, 0, 160, 120), 0, -1));
+    RKInterfacePtr<IRKGfxSession> gfx = session->GetGfxSession();
+    ASSERT_TRUE(gfx);
     view.Attach(session.Get());
     EXPECT_EQ(view.GetGraphicsSession().Get(), static_cast<IPLXPageGraphicsSession*>(session.Get()));
     view.ShowCaret(); // the session has no caret yet: nothing
@@ -95,8 +89,9 @@ TEST(ViewBase, CaretThroughTheGraphicsSessionAndTheScope)
     EXPECT_EQ(view.GetScope(), static_cast<PLXScriptGlobalObject*>(&page));
     view.top = nullptr;
     view.Attach(nullptr);
-    gfx->Close();
     gfx.Release();
+    session->Close();
+    session.Release();
     RKSysDestroyWindow(window);
 }
 
