@@ -1,5 +1,19 @@
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 
+#include "PLXCommon/Appearance/PLXAlphaElement.h"
+#include "PLXCommon/Appearance/PLXBlurElement.h"
+#include "PLXCommon/Appearance/PLXBorderAppearance.h"
+#include "PLXCommon/Appearance/PLXButtonAppearanceElement.h"
+#include "PLXCommon/Appearance/PLXDeformAppearance.h"
+#include "PLXCommon/Appearance/PLXFlareElement.h"
+#include "PLXCommon/Appearance/PLXImageAppearance.h"
+#include "PLXCommon/Appearance/PLXRotateAppearance.h"
+#include "PLXCommon/Appearance/PLXShadowElement.h"
+#include "PLXCommon/Appearance/PLXShearAppearance.h"
+#include "PLXCommon/Appearance/PLXStretchAppearance.h"
+#include "PLXCommon/Appearance/PLXSubObjectAppearanceElement.h"
+#include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/Appearance/PLXTransparencyElement.h"
 #include "PLXCommon/Appearance/PLXBlindTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXBlockTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXGradientAlphaTransitionBlockData.h"
@@ -28,6 +42,22 @@ void PLXAppearanceClasses::Register()
 {
     using PLXAppearanceClassesLocal::Make;
     static const bool done = [] {
+        // Look elements (3/124 waits for the rich-text style reader and is
+        // passed over like 3/123).
+        PLXClassRegistry::Register(nullptr, 3, 36, &Make<PLXBorderAppearance>);
+        PLXClassRegistry::Register(nullptr, 3, 37, &Make<PLXImageAppearance>);
+        PLXClassRegistry::Register(nullptr, 3, 40, &Make<PLXRotateAppearance>);
+        PLXClassRegistry::Register(nullptr, 3, 41, &Make<PLXStretchAppearance>);
+        PLXClassRegistry::Register(nullptr, 3, 42, &Make<PLXShearAppearance>);
+        PLXClassRegistry::Register(nullptr, 3, 43, &Make<PLXDeformAppearance>);
+        PLXClassRegistry::Register(nullptr, 3, 44, &Make<PLXShadowElement>);
+        PLXClassRegistry::Register(nullptr, 3, 46, &Make<PLXTransparencyElement>);
+        PLXClassRegistry::Register(nullptr, 3, 47, &Make<PLXButtonAppearanceElement>);
+        PLXClassRegistry::Register(nullptr, 3, 80, &Make<PLXFlareElement>);
+        PLXClassRegistry::Register(nullptr, 3, 100, &Make<PLXTextureElement>);
+        PLXClassRegistry::Register(nullptr, 3, 101, &Make<PLXAlphaElement>);
+        PLXClassRegistry::Register(nullptr, 3, 106, &Make<PLXSubObjectAppearanceElement>);
+        PLXClassRegistry::Register(nullptr, 3, 127, &Make<PLXBlurElement>);
         PLXClassRegistry::Register(nullptr, 3, 65, &Make<PLXTransitionsInfo>);
         PLXClassRegistry::Register(nullptr, 3, 67, &Make<PLXRevealTransitionBlockData>);
         PLXClassRegistry::Register(nullptr, 3, 68, &Make<PLXScrollTransitionBlockData>);

@@ -10,7 +10,7 @@ class IPLXObjectGraphicsSession;
 
 class PLXObjectGraphicsOwner {
 public:
-    // The object's rectangle and centre point in its parent's coordinates.
+    // The object's rectangle and centre point on the page.
     virtual void GetGraphicsRect(RKFloatRect& rect, RKFloatPoint& centre) = 0;
     // The object's type number (10 vector, 14 frame, ...).
     virtual int32_t GetGraphicsObjectType() = 0;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
+
 namespace PLXObjectGraphicsSessionFactoryLocal {
 // Installed once per program by tests; the player never changes it.
 PLXObjectGraphicsSessionFactory::Creator& InstalledCreator()
@@ -31,10 +33,7 @@ bool PLXObjectGraphicsSessionFactory::CreateStandard(PLXObjectGraphicsOwner* own
                                                      IPLXObjectGraphicsSession* parent,
                                                      RKInterfacePtr<IPLXObjectGraphicsSession>& out)
 {
-    // The standard session joins here once it is built.
-    (void)owner;
-    (void)page;
-    (void)parent;
     out.Release();
-    return false;
+    out.Attach(new PLXObjectGraphicsSession(owner, page, parent));
+    return true;
 }

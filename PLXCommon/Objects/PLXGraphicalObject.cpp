@@ -350,14 +350,19 @@ void PLXGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32
 {
     m_showTime = kNoTime;
     m_hideTime = kNoTime;
-    m_rect = DesignRect();
-    if (PLXGraphicalObject* parent = dynamic_cast<PLXGraphicalObject*>(GetParent()); parent && parent->IsActive()) {
-        const RKRect& p = parent->Rect();
-        m_rect.left += p.left, m_rect.right += p.left;
-        m_rect.top += p.top, m_rect.bottom += p.top;
-    }
+    GetAttachRect(m_rect);
     m_attached = true;
     PLXObject::Attach(pageInstance, flag);
+}
+
+void PLXGraphicalObject::GetAttachRect(RKRect& out)
+{
+    out = DesignRect();
+    if (PLXGraphicalObject* parent = GetGraphicalParent(); parent && parent->IsActive()) {
+        const RKRect& p = parent->Rect();
+        out.left += p.left, out.right += p.left;
+        out.top += p.top, out.bottom += p.top;
+    }
 }
 
 void PLXGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)

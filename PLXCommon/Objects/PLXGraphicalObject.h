@@ -110,6 +110,11 @@ public:
     static uint32_t Now();
 
 protected:
+    // The current rectangle an attach starts from: the design rectangle,
+    // moved by an active parent's current top-left.
+    virtual void GetAttachRect(RKRect& out);
+    // Stores the current rectangle without telling the children.
+    void SetRectOnly(const RKRect& rect) { m_rect = rect; }
     // Queues an object action for this object to the player.
     void QueueSelfAction(int32_t code);
 

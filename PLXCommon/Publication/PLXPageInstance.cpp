@@ -15,7 +15,9 @@
 #include "PLXCommon/Actions/PLXSynchronizationObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXGraphicalObject.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXChapter.h"
@@ -294,8 +296,13 @@ void PLXPageInstance::StartAutoStart()
 
 void PLXPageInstance::RecreateSessions()
 {
-    // The active objects' graphics sessions are made again by the active
-    // object class; until it is linked in, nothing here draws.
+    RKInterfacePtr<IPLXPageGraphicsSession> session;
+    if (m_view)
+        session = m_view->GetGraphicsSession();
+    PLXPageInstanceImpl::ForEachChild(this, [&](PLXRecursiveObjectContainer* c) {
+        if (auto* object = dynamic_cast<PLXActiveGraphicalObject*>(c))
+            object->CreateGraphicsSession(session.Get());
+    });
 }
 
 void PLXPageInstance::RefreshBehind()

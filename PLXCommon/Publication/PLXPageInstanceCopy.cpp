@@ -2,7 +2,9 @@
 
 #include "PLXCommon/Actions/PLXActionList.h"
 #include "PLXCommon/Actions/PLXEventList.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Objects/PLXDisplayData.h"
 #include "PLXCommon/Objects/PLXGraphicalObject.h"
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
@@ -106,6 +108,12 @@ void PLXPageInstanceCopy::ScaleToRect(const RKRect& newRect)
             r.top = Scale(r.top, newHeight, pageHeight) + newRect.top;
             r.bottom = Scale(r.bottom, newHeight, pageHeight) + newRect.top;
             object->SetRect(r, true);
+            // The transform applies to the new rectangle (and redraws).
+            if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(object))
+                if (PLXDisplayData* data = active->GetDisplayData()) {
+                    const PLXDisplayData copy = *data;
+                    active->SetDisplayData(copy);
+                }
         }
     }
     if (PLXPageInstance* below = GetNextInstance())

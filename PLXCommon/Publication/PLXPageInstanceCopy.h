@@ -4,6 +4,8 @@
 // its own.
 #include "PLXCommon/Publication/PLXPageInstance.h"
 
+class RKScriptObject;
+
 class PLXPageInstanceCopy : public PLXPageInstance {
 public:
     // Copies the source's page, objects and property sets.

@@ -15,6 +15,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/tests/PLXRecordingTransitions.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurface.h"
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -22,36 +23,6 @@
 #include "testsupport/RKTestWritePublication.h"
 
 namespace {
-
-// A writer-made container with top-level folder 1 open.
-class Folder1 {
-public:
-    Folder1(uint32_t version, const std::string& body)
-    {
-        char head[80];
-        std::snprintf(head, sizeof head, "container plain version 0x%08x\nfolder 1\n", version);
-        std::string path = RKTestWritePublication(head + body);
-        m_file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
-        m_container.Attach(new RKCompiledFile(m_file.Get(), 0, RKFileSignature("plxc")));
-        m_open = m_container->Open(false, false);
-        EXPECT_TRUE(m_open);
-        uint8_t key[4] = {1, 0, 0, 0};
-        m_container->OpenFolder(key, 4, false, false, true);
-    }
-    ~Folder1()
-    {
-        if (m_open) {
-            m_container->CloseFolder();
-            m_container->Close();
-        }
-    }
-    RKCompiledFile& File() { return *m_container.Get(); }
-
-private:
-    RKInterfacePtr<IRKFile> m_file;
-    RKInterfacePtr<RKCompiledFile> m_container;
-    bool m_open = false;
-};
 
 class TransitionsTest : public ::testing::Test {
 protected:
@@ -80,7 +51,7 @@ const char* kEveryKind = R"(  transitions
 
 TEST_F(TransitionsTest, EveryKindReadsItsFieldsAndMakesItsBlockInOrder)
 {
-    Folder1 f(0x05000050, kEveryKind);
+    PLXWrittenFolder f(0x05000050, kEveryKind);
     PLXTransitionsInfo info;
     info.ReadTransitions(f.File());
     ASSERT_EQ(info.GetCount(), 1);
@@ -146,7 +117,7 @@ TEST_F(TransitionsTest, RequirementBitsOfEachKind)
     std::string body = "  transitions\n";
     for (size_t i = 0; i < std::size(cases); ++i)
         body += "    transition " + std::to_string(i) + "\n      " + cases[i].block + "\n";
-    Folder1 f(0x05000050, body);
+    PLXWrittenFolder f(0x05000050, body);
     PLXTransitionsInfo info;
     info.ReadTransitions(f.File());
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -173,7 +144,7 @@ TEST_F(TransitionsTest, VersionGatesOfThreeDAndPixelKinds)
         {0x0500003A, "turnblock view 3.14 6.28 1.0 turn 0.0 0.0 3.14", 3.14f, 3.14f},
     };
     for (const Case& c : cases) {
-        Folder1 f(c.version, std::string("  transitions\n    transition 0\n      ") + c.block + "\n");
+        PLXWrittenFolder f(c.version, std::string("  transitions\n    transition 0\n      ") + c.block + "\n");
         PLXTransitionsInfo info;
         info.ReadTransitions(f.File());
         PLXRecordingTransitionSession s;
@@ -187,7 +158,7 @@ TEST_F(TransitionsTest, VersionGatesOfThreeDAndPixelKinds)
     }
     // Before 0x5000000 the pixel record holds four more bytes before its option.
     for (uint32_t version : {0x04FFFFFFu, 0x05000000u}) {
-        Folder1 f(version, "  transitions\n    transition 0\n      pixelblock old 77 option 5 times 1 2\n");
+        PLXWrittenFolder f(version, "  transitions\n    transition 0\n      pixelblock old 77 option 5 times 1 2\n");
         PLXTransitionsInfo info;
         info.ReadTransitions(f.File());
         PLXRecordingTransitionSession s;
@@ -200,7 +171,7 @@ TEST_F(TransitionsTest, VersionGatesOfThreeDAndPixelKinds)
 TEST_F(TransitionsTest, DamagedBlocksAreLeftOutAndCounted)
 {
     // A scroll cut before its required start time fails; the blocks around it stay.
-    Folder1 f(0x05000050, R"(  transitions
+    PLXWrittenFolder f(0x05000050, R"(  transitions
     transition 0 duration 300
       slideblock option 1
       scrollblock alphastart 2 option 1 rect 0 0 1 1 end
@@ -221,7 +192,7 @@ TEST_F(TransitionsTest, DamagedBlocksAreLeftOutAndCounted)
 TEST_F(TransitionsTest, GuardedFieldsKeepTheirMissingValues)
 {
     // A zoom cut after its alpha: option A reads 0 although a new zoom has 1.
-    Folder1 f(0x05000050, "  zoomblock alphastart 3 end\n");
+    PLXWrittenFolder f(0x05000050, "  zoomblock alphastart 3 end\n");
     PLXZoomTransitionBlockData zoom;
     EXPECT_EQ(zoom.zoomOptionA, 1);
     EXPECT_THROW(zoom.Read(f.File()), RKFileNonFatalException);
@@ -231,7 +202,7 @@ TEST_F(TransitionsTest, GuardedFieldsKeepTheirMissingValues)
     EXPECT_EQ(zoom.rect.right, 0);
 
     // A transition record cut before its fields keeps every default.
-    Folder1 g(0x05000050, "  transitions\n    transition 0 end\n    transition 1 duration 40 end\n");
+    PLXWrittenFolder g(0x05000050, "  transitions\n    transition 0 end\n    transition 1 duration 40 end\n");
     PLXTransitionsInfo info;
     info.ReadTransitions(g.File());
     ASSERT_EQ(info.GetCount(), 2);
@@ -252,7 +223,7 @@ TEST_F(TransitionsTest, InfoCountsKeysAndCopies)
         {"  entry 7/7/0\n", 0},
     };
     for (const Case& c : cases) {
-        Folder1 f(0x05000050, c.body);
+        PLXWrittenFolder f(0x05000050, c.body);
         PLXTransitionsInfo info;
         info.ReadTransitions(f.File());
         EXPECT_EQ(info.GetCount(), c.count);
@@ -260,11 +231,11 @@ TEST_F(TransitionsTest, InfoCountsKeysAndCopies)
     }
     // A count above what is stored fails: the keys have no defaults.
     {
-        Folder1 f(0x05000050, "  transitions count 2\n    transition 0\n");
+        PLXWrittenFolder f(0x05000050, "  transitions count 2\n    transition 0\n");
         PLXTransitionsInfo info;
         EXPECT_THROW(info.ReadTransitions(f.File()), RKFileNonFatalException);
     }
-    Folder1 f(0x05000050, R"(  transitions
+    PLXWrittenFolder f(0x05000050, R"(  transitions
     transition 1 duration 10
       slideblock option 3
     transition 1 duration 20
@@ -287,7 +258,7 @@ TEST_F(TransitionsTest, InfoCountsKeysAndCopies)
 
 TEST_F(TransitionsTest, BlocksThatCannotBeMadeAddNothing)
 {
-    Folder1 f(0x05000050, kEveryKind);
+    PLXWrittenFolder f(0x05000050, kEveryKind);
     PLXTransitionsInfo info;
     info.ReadTransitions(f.File());
     // Kinds that need a further interface add nothing without it.
@@ -302,7 +273,7 @@ TEST_F(TransitionsTest, BlocksThatCannotBeMadeAddNothing)
 
 TEST_F(TransitionsTest, MaskRevealNeedsItsPicture)
 {
-    Folder1 f(0x05000050, "  transitions\n    transition 0\n      maskblock times 1 2\n");
+    PLXWrittenFolder f(0x05000050, "  transitions\n    transition 0\n      maskblock times 1 2\n");
     PLXTransitionsInfo info;
     info.ReadTransitions(f.File());
     int asked = 0;
