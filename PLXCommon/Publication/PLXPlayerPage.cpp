@@ -6,7 +6,9 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
 #include "PLXCommon/Files/PLXString.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Objects/PLXDisplayData.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Objects/PLXGraphicalObject.h"
 #include "PLXCommon/Publication/PLXApp.h"
@@ -302,6 +304,12 @@ void PLXPlayerPage::ResizeTo(const RKRect& rect)
             r.top = scale(r.top, rh, ph) + rect.top;
             r.bottom = scale(r.bottom, rh, ph) + rect.top;
             object->SetRect(r, true);
+            // Objects attached to an active object follow it.
+            if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(object))
+                if (PLXDisplayData* data = active->GetDisplayData()) {
+                    const PLXDisplayData copy = *data;
+                    active->SetDisplayData(copy);
+                }
         }
     }
     if (PLXPageInstance* below = GetNextInstance())

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageCannotLoadException.h"
