@@ -455,15 +455,16 @@ void PLXPage::RemoveObjectVariables(PLXRecursiveObjectContainer* instance)
     // finds them all: object values naming an object shown with this scope,
     // or naming no live object any more.
     std::vector<RKString> doomed;
-    PropertyEnumerator* e = CreatePropertyEnumerator();
-    while (const RKString* name = NextProperty(e)) {
-        RKScriptValue* value = GetOwnProperty(*name);
+    // The scope's own properties only: object names never sit in its prototype.
+    RKScriptPropertyTable& table = GetPropertyTable();
+    for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e)) {
+        RKScriptValue* value = e->value;
         if (!value || value->GetKind() != RKScriptKindObject)
             continue;
         RKScriptObject* object = value->GetObject();
         auto* plx = dynamic_cast<PLXObject*>(dynamic_cast<PLXScriptObject*>(object));
         if (!object || (plx && PLXPageScope::InstanceScope(plx->GetPageInstance()) == scope))
-            doomed.push_back(*name);
+            doomed.push_back(e->name);
     }
     for (const RKString& name : doomed)
         RemoveProperty(name);

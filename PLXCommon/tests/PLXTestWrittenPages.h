@@ -83,6 +83,7 @@ public:
         f.CloseFolder();
         f.CloseFolder();
         pool->Release(h, 0);
+        h->Release();
         return pages;
     }
 

@@ -314,8 +314,9 @@ TEST_F(PublicationScript, PagesBookmarksStateAndTheExpressionGuard)
             }
             error = session.numbers.empty() ? 0 : session.numbers.front();
         }
-        if (!restricted)
+        if (!restricted) {
             EXPECT_EQ(script.output.errors, "") << text;
+        }
         return std::make_pair(script.output.out, error);
     };
     // Pages answer as their scope objects; print their titles through a variable.

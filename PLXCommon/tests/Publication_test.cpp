@@ -185,8 +185,9 @@ TEST(PublicationNavigation, RandomTreesAgreeWithTheFlatModel)
             page = nullptr;
             const bool exists = Locate(model, code).child >= 0;
             EXPECT_EQ(pub.FindPage(pc, page), exists);
-            if (exists)
+            if (exists) {
                 EXPECT_EQ(Code(page), code);
+            }
             int32_t index = -1;
             for (size_t i = 0; i < order.size(); ++i)
                 if (order[i] == code)
@@ -293,6 +294,7 @@ TEST(PublicationNavigation, WrittenTreesAgreeWithThePythonModel)
             pub->Read(h->GetFile());
             h->GetFile().CloseFolder();
             pool->Release(h, 0);
+            h->Release();
         }
         auto arg = [&](size_t i) { return i < args.size() ? std::stoi(args[i]) : 0; };
         PLXPage* page = nullptr;
