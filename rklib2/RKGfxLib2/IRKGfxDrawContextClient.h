@@ -10,6 +10,8 @@ class IRKGfxDrawTarget;
 class RKGfxDrawContextState;
 class RKGfxDrawRequest;
 
+inline constexpr RKGUID IID_IRKGfxDrawContextClient = RKMakeGUID("{CE73ABC5-9F58-4061-BE30-54B3A2D50212}");
+
 class IRKGfxDrawContextClient : public virtual IRKUnknown {
 public:
     // In device coordinates.

@@ -1,0 +1,672 @@
+#include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
+
+#include <cmath>
+
+#include "PLXCommon/Appearance/PLXAlphaElement.h"
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Appearance/PLXBlurElement.h"
+#include "PLXCommon/Appearance/PLXBorderAppearance.h"
+#include "PLXCommon/Appearance/PLXButtonAppearanceElement.h"
+#include "PLXCommon/Appearance/PLXFlareElement.h"
+#include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Appearance/PLXImageAppearance.h"
+#include "PLXCommon/Appearance/PLXObjectAppearanceContext.h"
+#include "PLXCommon/Appearance/PLXObjectContext.h"
+#include "PLXCommon/Appearance/PLXObjectGraphicsOwner.h"
+#include "PLXCommon/Appearance/PLXShadowElement.h"
+#include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/Appearance/PLXTransition.h"
+#include "PLXCommon/Appearance/PLXTransparencyElement.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysDisplayBackend.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurfaceOwner.h"
+#include "rklib2/RKGfxLib2/IRKTransitionSession.h"
+#include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
+
+namespace PLXObjectGraphicsSessionLocal {
+constexpr int32_t kVectorType = 10;
+constexpr int32_t kFrameType = 14;
+// A blocking transition whose session never reports its end stops this long
+// after its duration.
+constexpr uint32_t kOverrun = 10000;
+// Headless, each presented frame of a blocking loop moves the virtual clock.
+constexpr uint32_t kVirtualFrame = 16;
+
+int32_t BaseOf(int32_t parentId)
+{
+    // Parent id 0 names no look; stored -1 stays "none".
+    return parentId == 0 ? -1 : parentId;
+}
+}
+
+PLXObjectGraphicsSession::PLXObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,
+                                                   IPLXObjectGraphicsSession* parent)
+    : m_owner(owner), m_page(page)
+{
+    m_parent = dynamic_cast<PLXObjectGraphicsSession*>(parent);
+    if (m_parent)
+        m_parent->AddChild(this);
+}
+
+PLXObjectGraphicsSession::~PLXObjectGraphicsSession()
+{
+    if (m_zoomRegistered && m_page)
+        m_page->RemoveZoomChangeNotify(this);
+    StopTransition();
+    if (m_objectContext)
+        m_objectContext->Close();
+    for (PLXObjectGraphicsSession* c : m_children)
+        c->m_parent = nullptr;
+    if (m_parent)
+        m_parent->RemoveChild(this);
+}
+
+bool PLXObjectGraphicsSession::QueryInterface(RKREFIID iid, void** out)
+{
+    if (iid == IID_IPLXObjectGraphicsSession)
+        return Answer(static_cast<IPLXObjectGraphicsSession*>(this), out);
+    if (iid == IID_IRKGfxObjectSizeNotify)
+        return Answer(static_cast<IRKGfxObjectSizeNotify*>(this), out);
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+void PLXObjectGraphicsSession::RemoveChild(PLXObjectGraphicsSession* child)
+{
+    std::erase(m_children, child);
+}
+
+// ---- visibility
+
+void PLXObjectGraphicsSession::Show()
+{
+    if (m_shown)
+        return;
+    if (m_objectContext)
+        m_objectContext->Show();
+    m_shown = true;
+}
+
+void PLXObjectGraphicsSession::Hide()
+{
+    if (!m_shown)
+        return;
+    if (m_objectContext)
+        m_objectContext->Hide();
+    m_shown = false;
+}
+
+bool PLXObjectGraphicsSession::IsShown()
+{
+    for (PLXObjectGraphicsSession* s = this; s; s = s->m_parent)
+        if (!s->m_shown)
+            return false;
+    return true;
+}
+
+// ---- sets
+
+void PLXObjectGraphicsSession::SetSet(int32_t number, int32_t baseNumber)
+{
+    auto& set = m_sets[number];
+    if (!set) {
+        set = std::make_unique<Set>();
+        set->number = number;
+    }
+    set->base = baseNumber;
+}
+
+const PLXObjectGraphicsSession::Set* PLXObjectGraphicsSession::GetSet(int32_t number) const
+{
+    auto it = m_sets.find(number);
+    return it == m_sets.end() ? nullptr : it->second.get();
+}
+
+void PLXObjectGraphicsSession::ApplyAppearanceElements(PLXGraphicalAppearance* appearance)
+{
+    if (!appearance)
+        return;
+    const int32_t number = appearance->GetId();
+    SetSet(number, PLXObjectGraphicsSessionLocal::BaseOf(appearance->GetParentId()));
+    Set& s = *m_sets[number];
+    auto find = [&](int16_t id) { return appearance->FindElement(id); };
+    s.background = dynamic_cast<PLXBackgroundAppearance*>(find(PLXAppearanceElement::kBackground));
+    s.border = dynamic_cast<PLXBorderAppearance*>(find(PLXAppearanceElement::kBorder));
+    s.transparency = dynamic_cast<PLXTransparencyElement*>(find(PLXAppearanceElement::kTransparency));
+    s.alpha = dynamic_cast<PLXAlphaElement*>(find(PLXAppearanceElement::kAlpha));
+    s.shadow = dynamic_cast<PLXShadowElement*>(find(PLXAppearanceElement::kShadow));
+    s.flare = dynamic_cast<PLXFlareElement*>(find(PLXAppearanceElement::kFlare));
+    s.blur = dynamic_cast<PLXBlurElement*>(find(PLXAppearanceElement::kBlur));
+    s.texture = dynamic_cast<PLXTextureElement*>(find(PLXAppearanceElement::kTexture));
+    s.image = dynamic_cast<PLXImageAppearance*>(find(PLXAppearanceElement::kImage));
+    s.button = dynamic_cast<PLXButtonAppearanceElement*>(find(PLXAppearanceElement::kButtonFace));
+    s.movie = find(PLXAppearanceElement::kMovie);
+}
+
+void PLXObjectGraphicsSession::SelectSet(int32_t number)
+{
+    if (m_objectContext && m_sets.count(number))
+        m_objectContext->SelectAppearanceContext(number);
+    m_currentSet = number;
+}
+
+void PLXObjectGraphicsSession::RefreshScaledSets(float factor)
+{
+    // Border, shadow, flare and blur drawables follow the scale once their
+    // drawable kinds are part of the drawables module.
+    (void)factor;
+}
+
+void PLXObjectGraphicsSession::OnZoomChanged()
+{
+    RefreshScaledSets(1.0f);
+}
+
+// ---- attach and detach
+
+void PLXObjectGraphicsSession::Attach()
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    if (m_objectContext)
+        Detach();
+    RKInterfacePtr<IRKGfxDrawContextGroup> parentGroup;
+    if (m_parent) {
+        if (m_parent->m_objectContext)
+            parentGroup = m_parent->m_objectContext->GetDrawContextGroup();
+    } else if (m_page) {
+        parentGroup = m_page->GetPageObjectsGroup();
+        if (!parentGroup)
+            parentGroup = m_page->GetTopGroup();
+    }
+    if (!parentGroup)
+        return;
+    RKInterfacePtr<PLXObjectContext> context;
+    context.Attach(new PLXObjectContext(this, parentGroup.Get()));
+    if (!context->IsReady()) {
+        context->Close();
+        return;
+    }
+    m_objectContext = context;
+    m_objectContext->SetModeFlag(m_modeFlag);
+    m_objectContext->SetLayer(m_layer);
+    // The stored shown state holds across a new attach.
+    if (!m_shown)
+        m_objectContext->Hide();
+    if (m_owner)
+        if (auto* next = dynamic_cast<PLXObjectGraphicsSession*>(m_owner->GetNextSiblingSession()))
+            PlaceAfterSession(next);
+    const int32_t type = m_owner ? m_owner->GetGraphicsObjectType() : 0;
+    const int32_t parentType = m_parent && m_parent->m_owner ? m_parent->m_owner->GetGraphicsObjectType() : -1;
+    if ((type != kFrameType && !m_parent) || (parentType == kFrameType && type != kVectorType))
+        RaiseQuality();
+    BuildSets();
+    if (m_currentSet != -1 && m_sets.count(m_currentSet))
+        m_objectContext->SelectAppearanceContext(m_currentSet);
+    SyncToObjectRect();
+}
+
+void PLXObjectGraphicsSession::BuildSets()
+{
+    for (auto& [number, set] : m_sets) {
+        m_objectContext->CreateAppearanceContext(number, set->base);
+        ApplyBackground(*set);
+        ++m_buildCount;
+    }
+}
+
+void PLXObjectGraphicsSession::ApplyBackground(const Set& set)
+{
+    if (!set.background)
+        return;
+    PLXObjectAppearanceContext* c = m_objectContext->GetAppearanceContext(set.number);
+    if (!c)
+        return;
+    RKInterfacePtr<IRKGfxBackground> background;
+    if (!c->CreateGfxObject(CLSID_RKGfxBackground, IID_IRKGfxBackground, background.GetVoidAddressOf(),
+                            PLXGfxIdBackground, false))
+        return;
+    RKInterfacePtr<IRKGfxFill> fill = set.background->GetFill();
+    if (fill) {
+        background->SetFill(fill.Get());
+        if (set.background->GetAlpha() != 255)
+            RaiseQuality();
+    }
+    RKInterfacePtr<IRKGfxObject> drawable;
+    if (background.QueryInto(IID_IRKGfxObject, drawable))
+        drawable->SetDepth(200);
+}
+
+void PLXObjectGraphicsSession::Detach()
+{
+    if (m_zoomRegistered && m_page) {
+        m_page->RemoveZoomChangeNotify(this);
+        m_zoomRegistered = false;
+    }
+    StopTransition();
+    StopTextMovie();
+    for (PLXObjectGraphicsSession* c : std::vector<PLXObjectGraphicsSession*>(m_children))
+        c->Detach();
+    if (m_objectContext) {
+        m_objectContext->Close();
+        m_objectContext.Release();
+    }
+    m_sets.clear();
+}
+
+// ---- position and look
+
+void PLXObjectGraphicsSession::SyncToObjectRect()
+{
+    if (!m_owner)
+        return;
+    RKFloatRect rect;
+    RKFloatPoint centre;
+    m_owner->GetGraphicsRect(rect, centre);
+    SetPosition(rect, centre);
+}
+
+void PLXObjectGraphicsSession::SetPosition(const RKFloatRect& rectIn, const RKFloatPoint& centreIn)
+{
+    RKFloatRect rect = rectIn;
+    RKFloatPoint centre = centreIn;
+    for (PLXObjectGraphicsSession* a = m_parent; a; a = a->m_parent) {
+        rect = rect.Offset(-a->m_area.left, -a->m_area.top);
+        centre.Set(centre.x - a->m_area.left, centre.y - a->m_area.top);
+    }
+    m_area = rect;
+    m_pageCentre = centreIn;
+    if (!m_objectContext)
+        return;
+    // The parent's group carries its drawables (and nested groups) about its
+    // centre, so a nested group is placed relative to that centre.
+    RKFloatRect placed = rectIn;
+    RKFloatPoint placedCentre = centreIn;
+    if (m_parent) {
+        placed = rectIn.Offset(-m_parent->m_pageCentre.x, -m_parent->m_pageCentre.y);
+        placedCentre.Set(centreIn.x - m_parent->m_pageCentre.x, centreIn.y - m_parent->m_pageCentre.y);
+    }
+    float vertical = 0.0f, horizontal = 0.0f;
+    if (m_owner)
+        m_owner->GetScrollbarSizes(vertical, horizontal);
+    RKFloatRect inner(placed.left, placed.top, placed.right - vertical, placed.bottom - horizontal);
+    m_objectContext->SetRects(placed, placedCentre, inner);
+    m_objectContext->ApplyDisplayData(m_displayData);
+}
+
+void PLXObjectGraphicsSession::SetLayer(int32_t layer)
+{
+    m_layer = layer;
+    if (m_objectContext)
+        m_objectContext->SetLayer(layer);
+}
+
+void PLXObjectGraphicsSession::PlaceAfterSession(IPLXObjectGraphicsSession* other)
+{
+    auto* o = dynamic_cast<PLXObjectGraphicsSession*>(other);
+    if (!o || o == this || o->m_layer != m_layer || !m_objectContext || !o->m_objectContext)
+        return;
+    m_objectContext->PlaceAfter(o->m_objectContext.Get());
+}
+
+void PLXObjectGraphicsSession::SetDisplayData(const PLXDisplayData& in)
+{
+    PLXDisplayData& d = m_displayData;
+    const uint32_t given = in.GetFlags();
+    auto keep = [&](uint32_t bit, bool counts) {
+        if (counts)
+            d.Flags() |= bit;
+        else
+            d.Flags() &= ~bit;
+    };
+    if (m_source)
+        m_source->OffsetRect(RKPoint(int32_t(-d.GetX()), int32_t(-d.GetY())));
+    if (given & PLXDisplayData::kX)
+        d.SetX(in.GetX());
+    if (given & PLXDisplayData::kY)
+        d.SetY(in.GetY());
+    if (given & PLXDisplayData::kAngle) {
+        d.SetAngle(in.GetAngle());
+        keep(PLXDisplayData::kAngle, in.GetAngle() != 0.0f);
+    }
+    if (given & PLXDisplayData::kAngleY) {
+        d.SetAngleY(in.GetAngleY());
+        keep(PLXDisplayData::kAngleY, in.GetAngleY() != 0.0f);
+    }
+    if (given & PLXDisplayData::kAngleX) {
+        d.SetAngleX(in.GetAngleX());
+        keep(PLXDisplayData::kAngleX, in.GetAngleX() != 0.0f);
+    }
+    if (given & PLXDisplayData::kScaleX) {
+        d.SetScaleX(in.GetScaleX());
+        keep(PLXDisplayData::kScaleX, in.GetScaleX() != 1.0f);
+    }
+    if (given & PLXDisplayData::kScaleY) {
+        d.SetScaleY(in.GetScaleY());
+        keep(PLXDisplayData::kScaleY, in.GetScaleY() != 1.0f);
+    }
+    if (given & PLXDisplayData::kSkewX) {
+        d.SetSkewX(in.GetSkewX());
+        keep(PLXDisplayData::kSkewX, in.GetSkewX() != 0);
+    }
+    if (given & PLXDisplayData::kSkewY) {
+        d.SetSkewY(in.GetSkewY());
+        keep(PLXDisplayData::kSkewY, in.GetSkewY() != 0);
+    }
+    // Each perspective value to its own place.
+    if (given & PLXDisplayData::kPerspectiveH) {
+        d.PerspectiveH() = int16_t(in.GetPerspectiveH());
+        keep(PLXDisplayData::kPerspectiveH, in.GetPerspectiveH() != 0);
+    }
+    if (given & PLXDisplayData::kPerspectiveV) {
+        d.PerspectiveV() = int16_t(in.GetPerspectiveV());
+        keep(PLXDisplayData::kPerspectiveV, in.GetPerspectiveV() != 0);
+    }
+    if (given & PLXDisplayData::kTransparency) {
+        d.SetTransparency(in.GetTransparency());
+        keep(PLXDisplayData::kTransparency, in.GetTransparency() != 0);
+        RaiseQuality();
+    }
+    if (given & PLXDisplayData::kBlurX) {
+        d.SetBlurX(in.GetBlurX());
+        keep(PLXDisplayData::kBlurX, in.GetBlurX() != 0);
+    }
+    if (given & PLXDisplayData::kBlurY) {
+        d.SetBlurY(in.GetBlurY());
+        keep(PLXDisplayData::kBlurY, in.GetBlurY() != 0);
+    }
+    if (given & PLXDisplayData::kBlurMode) {
+        d.BlurMode() = in.GetBlurMode();
+        keep(PLXDisplayData::kBlurMode, in.GetBlurMode() != 0);
+    }
+    if (m_objectContext)
+        m_objectContext->ApplyDisplayData(d);
+    if (m_source)
+        m_source->OffsetRect(RKPoint(int32_t(d.GetX()), int32_t(d.GetY())));
+}
+
+void PLXObjectGraphicsSession::SetModeFlag(bool flag)
+{
+    m_modeFlag = flag;
+    if (m_objectContext)
+        m_objectContext->SetModeFlag(flag);
+}
+
+void PLXObjectGraphicsSession::SetHighQuality(bool flag)
+{
+    m_highQuality = flag;
+    if (m_objectContext && m_objectContext->GetQualityMode() > 0)
+        m_objectContext->SetQualityMode(flag ? 2 : 1);
+}
+
+void PLXObjectGraphicsSession::RaiseQuality()
+{
+    if (m_objectContext && m_objectContext->GetQualityMode() == 0)
+        m_objectContext->SetQualityMode(m_highQuality ? 2 : 1);
+}
+
+void PLXObjectGraphicsSession::OnTransformAnimationStart()
+{
+    if (m_objectContext)
+        if (auto g = m_objectContext->GetDrawContextGroup())
+            g->SetAnimationMode();
+}
+
+void PLXObjectGraphicsSession::OnTransformAnimationStop()
+{
+    if (m_objectContext)
+        if (auto g = m_objectContext->GetDrawContextGroup())
+            g->ClearAnimationMode();
+}
+
+void PLXObjectGraphicsSession::ShowGfxObject(int32_t id)
+{
+    if (m_objectContext)
+        m_objectContext->ShowGfxObject(id);
+}
+
+void PLXObjectGraphicsSession::HideGfxObject(int32_t id)
+{
+    if (m_objectContext)
+        m_objectContext->HideGfxObject(id);
+}
+
+void PLXObjectGraphicsSession::GetGfxSession(RKInterfacePtr<IRKGfxSession>& out)
+{
+    out.Release();
+    if (m_page)
+        out = m_page->GetGfxSession();
+}
+
+void PLXObjectGraphicsSession::GetGfxBounds(RKRect& out)
+{
+    out = RKRect(0, 0, 0, 0);
+    if (!m_objectContext)
+        return;
+    RKInterfacePtr<IRKGfxDrawContext> c;
+    if (m_objectContext->GetDrawContextGroup().QueryInto(IID_IRKGfxDrawContext, c))
+        c->GetBounds(out);
+}
+
+// ---- the drawn picture
+
+int32_t PLXObjectGraphicsSession::HitTest(const RKPoint& pointIn)
+{
+    if (!m_objectContext)
+        return 0;
+    RaiseQuality();
+    RKPoint point = pointIn;
+    if (m_owner) {
+        const RKPoint scroll = m_owner->GetViewScrollPosition();
+        point.x += scroll.x;
+        point.y += scroll.y;
+    }
+    RKInterfacePtr<IRKGfxDrawContextGroup> group = m_objectContext->GetDrawContextGroup();
+    if (!group)
+        return 0;
+    group->RenderBuffer();
+    RKInterfacePtr<IRKGfxSurfaceOwner> owner;
+    RKInterfacePtr<IRKGfxSurface> surface;
+    if (!group.QueryInto(IID_IRKGfxSurfaceOwner, owner))
+        return 0;
+    owner->GetSurface(surface);
+    if (!surface)
+        return 0;
+    const RKRect& r = surface->GetRect();
+    if (point.x < r.left || point.y < r.top || point.x >= r.right || point.y >= r.bottom)
+        return 0;
+    if (!surface->HasAlphaPlane())
+        return 255;
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    surface->GetAlphaPlane(plane);
+    if (!plane)
+        return 255;
+    return plane->GetAlphaAt(point);
+}
+
+bool PLXObjectGraphicsSession::Collides(IPLXObjectGraphicsSession* other)
+{
+    auto* o = dynamic_cast<PLXObjectGraphicsSession*>(other);
+    if (!o || !m_objectContext || !o->m_objectContext)
+        return false;
+    RKInterfacePtr<IRKGfxDrawContextGroup> mine = m_objectContext->GetDrawContextGroup();
+    RKInterfacePtr<IRKGfxDrawContextGroup> theirs = o->m_objectContext->GetDrawContextGroup();
+    return mine && theirs && mine->AlphaOverlaps(theirs.Get());
+}
+
+bool PLXObjectGraphicsSession::DrawToDC(RKSysDC* dc, const RKRect& target, float scale, int32_t background)
+{
+    // A scale that is not above 0 (or not a number) would never finish the bands.
+    if (!dc || !(scale > 0.0f) || !std::isfinite(scale) || !m_objectContext)
+        return false;
+    (void)target;
+    (void)background;
+    // Printing through bitmap images joins with the bitmap image drawable.
+    return false;
+}
+
+bool PLXObjectGraphicsSession::DrawToImage(RKInterfacePtr<IRKGfxBitmapImage>& image, float scale, int32_t background)
+{
+    (void)image;
+    (void)background;
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        return false;
+    return false;
+}
+
+// ---- text movie
+
+bool PLXObjectGraphicsSession::StartTextMovie(IRKVAMovieSource* movie)
+{
+    // The movie player and its drawable come with the vector-animation module.
+    (void)movie;
+    return false;
+}
+
+bool PLXObjectGraphicsSession::UpdateTextMovie(uint32_t time, uint32_t& nextTime)
+{
+    (void)time;
+    nextTime = uint32_t(-1);
+    if (!m_textMovie)
+        return false;
+    StopTextMovie();
+    return false;
+}
+
+void PLXObjectGraphicsSession::StopTextMovie()
+{
+    if (!m_textMovie)
+        return;
+    if (m_objectContext)
+        m_objectContext->RemoveGfxObject(PLXGfxIdTextMovie);
+    m_textMovie.Release();
+}
+
+// ---- transitions
+
+bool PLXObjectGraphicsSession::CreateTransitionSession(PLXTransition* transition, int32_t kind,
+                                                       RKInterfacePtr<IRKTransitionSession>& out)
+{
+    out.Release();
+    RKApp* app = RKApp::GetCurrent();
+    if (!app || !transition || !m_objectContext)
+        return false;
+    if (!app->CreateInstance(CLSID_RKTransitionSession, IID_IRKTransitionSession, out) || !out)
+        return false;
+    transition->CreateBlocks(out.Get(), kind);
+    const uint32_t flags = transition->QueryFlags(kind, true);
+    RKInterfacePtr<IRKGfxDrawContextGroup> group = m_objectContext->GetDrawContextGroup();
+    out->Start(group.Get(), m_source.Get(), uint32_t(std::max(transition->durationMs, 0)), kind, nullptr, -1,
+               nullptr, (flags & 0x80) == 0, false, transition->timingCurve);
+    return true;
+}
+
+void PLXObjectGraphicsSession::RunTransition(PLXTransition* transition, int32_t kind, const RKRect* rect)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    (void)rect;
+    m_lastFrames = 0;
+    // The page plays no transitions of objects yet: every one runs on the
+    // object. Without a transition session the show or hide is complete at once.
+    RKInterfacePtr<IRKTransitionSession> session;
+    if (!CreateTransitionSession(transition, kind, session))
+        return;
+    const uint32_t flags = transition->QueryFlags(kind, false);
+    (void)flags;
+    RKApp* app = RKApp::GetCurrent();
+    const uint32_t start = RKSysTimeGetTime();
+    const uint32_t limit = uint32_t(std::max(transition->durationMs, 0)) + kOverrun;
+    for (;;) {
+        const uint32_t now = RKSysTimeGetTime();
+        if (!session->Update(now))
+            break;
+        if (m_page)
+            m_page->Update(false);
+        // Keep the window alive without dispatching its input.
+        RKSysGetDisplayBackend().PumpEvents();
+        if (app && app->GetUpdateTargetRegistry())
+            app->GetUpdateTargetRegistry()->Dispatch(now, true);
+        ++m_lastFrames;
+        if (RKSysIsVirtualClock())
+            RKSysAdvanceVirtualClock(kVirtualFrame);
+        if (uint32_t(RKSysTimeGetTime() - start) > limit)
+            break;
+    }
+    session->End();
+    m_source.Release();
+}
+
+void PLXObjectGraphicsSession::StartTransition(PLXTransition* transition, int32_t kind, const RKRect* rect)
+{
+    (void)rect;
+    m_direct = false;
+    m_finishPending = false;
+    if (m_transition)
+        return;
+    CreateTransitionSession(transition, kind, m_transition);
+}
+
+bool PLXObjectGraphicsSession::UpdateTransition(uint32_t time)
+{
+    if (m_finishPending) {
+        StopTransition();
+        m_finishPending = false;
+    }
+    if (!m_transition)
+        return false;
+    try {
+        if (!m_transition->Update(time))
+            m_finishPending = true;
+    } catch (...) {
+        StopTransition();
+    }
+    return m_transition.IsValid();
+}
+
+void PLXObjectGraphicsSession::StopTransition()
+{
+    if (!m_transition)
+        return;
+    RKInterfacePtr<IRKTransitionSession> t = m_transition;
+    m_transition.Release();
+    t->End();
+    m_direct = false;
+    m_finishPending = false;
+    if (m_source) {
+        m_source->Close();
+        m_source.Release();
+    }
+}
+
+void PLXObjectGraphicsSession::CaptureTransitionSource()
+{
+    m_source.Release();
+    if (!m_objectContext)
+        return;
+    RKInterfacePtr<IRKGfxDrawContextGroup> group = m_objectContext->GetDrawContextGroup();
+    RKInterfacePtr<IRKGfxSurfaceOwner> owner;
+    if (!group || !group.QueryInto(IID_IRKGfxSurfaceOwner, owner))
+        return;
+    const int32_t mode = group->GetMode();
+    const bool buffered = mode >= 2;
+    if (!buffered)
+        group->SetMode(mode == 0 ? 2 : 3);
+    group->RenderBuffer();
+    owner->GetSurfaceCopy(m_source);
+    if (!buffered)
+        group->SetMode(mode);
+}
+
+void PLXObjectGraphicsSession::OnObjectSizeChanged(IRKGfxGetObjectSize* source)
+{
+    // Only a transition the page plays reacts; the page plays none of an
+    // object's transitions yet.
+    (void)source;
+}

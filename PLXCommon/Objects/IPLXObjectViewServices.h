@@ -1,0 +1,37 @@
+#pragma once
+// What placed objects ask of the run view that shows them: the cursor to
+// show, a replayed mouse move after their hover state changed, the last
+// mouse point, and the saved states of persistent objects kept across page
+// visits. The run view implements it; objects find it on their view.
+#include <cstdint>
+#include <memory>
+
+#include "PLXCommon/Objects/PLXDisplayData.h"
+#include "PLXCommon/Objects/PLXObjectCode.h"
+#include "rklib2/RKUtil2/RKPoint.h"
+
+class PLXResourceIdentifier;
+
+class IPLXObjectViewServices {
+public:
+    // The state an object leaves behind when it detaches.
+    struct SavedState {
+        bool shown = false;
+        bool enabled = true;
+        // Null when the object had no display transform.
+        std::unique_ptr<PLXDisplayData> displayData;
+    };
+
+    // The cursor to show from now on (forced: even when it is the same).
+    virtual void SetRequestedCursor(const PLXResourceIdentifier& cursor, bool forced) = 0;
+    // Replays a mouse move at the last mouse point on the next pending-work pass.
+    virtual void RequestMouseRecheck() = 0;
+    // The last mouse point as the view keeps it: window pixels less the page offsets.
+    virtual RKPoint GetLastMousePoint() = 0;
+    // Keeps (replacing) and finds the saved state of an object by its code.
+    virtual void SaveObjectState(const PLXObjectCode& code, SavedState state) = 0;
+    virtual const SavedState* FindObjectState(const PLXObjectCode& code) = 0;
+
+protected:
+    ~IPLXObjectViewServices() = default;
+};

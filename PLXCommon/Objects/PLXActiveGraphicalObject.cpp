@@ -1,0 +1,876 @@
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXCollisionTrigger.h"
+#include "PLXCommon/Actions/PLXDropTrigger.h"
+#include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
+#include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
+#include "PLXCommon/Actions/PLXKeyboardTrigger.h"
+#include "PLXCommon/Actions/PLXMouseTrigger.h"
+#include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Objects/IPLXObjectViewServices.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/View/PLXViewContext.h"
+#include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysKeyState.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKFolderFile.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKGfxUtil/RKVertex.h"
+
+namespace PLXActiveGraphicalObjectDetail {
+
+constexpr uint32_t kLinearFlags = PLXDisplayData::kAngle | PLXDisplayData::kAngleY | PLXDisplayData::kAngleX |
+                                  PLXDisplayData::kSkewX | PLXDisplayData::kSkewY | PLXDisplayData::kScaleX |
+                                  PLXDisplayData::kScaleY;
+
+int16_t I16(RKFolderFile& f) { return int16_t(PLXFieldReader::U16(f)); }
+
+// Object codes one by one; the first that is missing ends the list.
+void ReadCodes(RKFolderFile& file, int32_t count, std::vector<PLXObjectCode>* out)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        PLXObjectCode code;
+        try {
+            code = PLXFieldReader::Code(file);
+        } catch (const RKFileNonFatalException&) {
+            return;
+        }
+        if (out)
+            out->push_back(code);
+    }
+}
+
+RKFloatPoint RectCentre(const RKRect& r)
+{
+    return RKFloatPoint((float(r.left) + float(r.right)) * 0.5f, (float(r.top) + float(r.bottom)) * 0.5f);
+}
+
+int32_t ToFixed(float v) { return int32_t(v * 65536.0f); }
+
+} // namespace PLXActiveGraphicalObjectDetail
+
+// ---- properties
+
+PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::PLXActiveGraphicalObjectProperties(
+    const PLXActiveGraphicalObjectProperties& other)
+    : PLXHotSpotProperties(other)
+{
+    CopyOwn(other);
+}
+
+PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::~PLXActiveGraphicalObjectProperties()
+{
+    DeleteAppearances();
+    delete m_transitions;
+}
+
+void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::DeleteAppearances()
+{
+    for (PLXGraphicalAppearance* a : m_appearances)
+        delete a;
+    m_appearances.clear();
+}
+
+void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::Read(RKFolderFile& file)
+{
+    PLXFolderScope scope(file);
+    scope.OpenNext();
+    PLXHotSpotProperties::Read(file);
+    ReadFields(file, false);
+}
+
+void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::ReadFields(RKFolderFile& file, bool flag)
+{
+    using R = PLXFieldReader;
+    using PLXActiveGraphicalObjectDetail::I16;
+    using PLXActiveGraphicalObjectDetail::ReadCodes;
+    const uint32_t v = file.GetVersion();
+    dragEnabled = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    if (dragEnabled)
+        returnTime = R::Or([&] { return I16(file); }, int16_t(1000));
+    dropTarget = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    // A negative count reads as none.
+    const int16_t n = std::max<int16_t>(R::Or([&] { return I16(file); }, int16_t(0)), 0);
+    m_accepted.clear();
+    if (n != 0) {
+        ReadCodes(file, n, &m_accepted);
+        m_accepted.push_back(PLXObjectCode::Zero());
+    }
+    if (v < kOldDropListVersion) {
+        const int16_t m = R::Or([&] { return I16(file); }, int16_t(0));
+        if (m > 0)
+            ReadCodes(file, m, nullptr);
+    }
+    if (v > kTransitionsVersion && R::Or([&] { return R::U8(file); }, uint8_t(0))) {
+        if (!m_transitions) {
+            std::unique_ptr<PLXCodedObject> made(PLXClassRegistry::Instance().Create(PLXObjectCode(3, 65, 0)));
+            if (auto* info = dynamic_cast<PLXTransitionsInfo*>(made.get())) {
+                made.release();
+                m_transitions = info;
+            }
+        }
+        if (m_transitions)
+            m_transitions->ReadTransitions(file, flag);
+    }
+    ReadAppearances(file);
+    if (dropTarget) {
+        dropCapacity = R::Or([&] { return I16(file); }, int16_t(-1));
+        uint32_t low = R::Or([&] { return R::U8(file); }, uint8_t(0));
+        if (v < kDropOptionsVersion)
+            low &= kDragOffAgain | kOverlapCounts | kOldCentre;
+        dropOptions = (dropOptions & ~0xFFu) | low;
+    }
+    hitOnDrawnPixels = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    if (v > kKeepPlaceVersion)
+        keepPlace = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    layer = R::Or([&] { return R::I32(file); }, int32_t(0));
+    storedValue = R::Or([&] { return R::I32(file); }, int32_t(0));
+    m_preload.clear();
+    const uint32_t k = R::Or([&] { return R::U32(file); }, uint32_t(0));
+    for (uint32_t i = 0; i < k; ++i) {
+        PLXResourceIdentifier id;
+        try {
+            id.Read(file);
+        } catch (const RKFileNonFatalException&) {
+            break;
+        }
+        // A missing record reads as the empty identifier: it ends the list,
+        // so a lying count costs nothing.
+        if (id.IsEmpty())
+            break;
+        m_preload.push_back(id);
+    }
+    cursorWhileDisabled = R::Or([&] { return R::U8(file); }, uint8_t(1));
+    startsDisabled = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    keepInsideParent = R::Or([&] { return R::U8(file); }, uint8_t(1));
+    dropArrangement = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    keepState = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    // The older way of asking for centred drops.
+    if (dropOptions & kOldCentre) {
+        if (dropArrangement == 0)
+            dropArrangement = 1;
+        dropOptions &= ~uint32_t(kOldCentre);
+    }
+}
+
+void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::ReadAppearances(RKFolderFile& file)
+{
+    DeleteAppearances();
+    try {
+        const int16_t count = PLXActiveGraphicalObjectDetail::I16(file);
+        for (int32_t i = 0; i < count; ++i) {
+            std::unique_ptr<PLXCodedObject> made(PLXClassRegistry::Instance().Create(PLXObjectCode(3, 34, 0)));
+            auto* appearance = dynamic_cast<PLXGraphicalAppearance*>(made.get());
+            if (!appearance)
+                break;
+            try {
+                appearance->Read(file);
+            } catch (const RKFileFolderNotFoundException&) {
+                break; // no more appearance records
+            } catch (const RKFileNonFatalException&) {
+                continue; // a damaged one is dropped, the rest kept
+            }
+            made.release();
+            m_appearances.push_back(appearance);
+        }
+    } catch (const RKFileNonFatalException&) {
+        // What was read so far stays.
+    }
+}
+
+void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::CopyFrom(const PLXObjectProperties& other)
+{
+    if (auto* o = dynamic_cast<const PLXActiveGraphicalObjectProperties*>(&other); o && o != this)
+        CopyOwn(*o);
+    PLXHotSpotProperties::CopyFrom(other);
+}
+
+void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::CopyOwn(const PLXActiveGraphicalObjectProperties& other)
+{
+    const PLXActiveGraphicalObjectProperties* o = &other;
+    {
+        hitOnDrawnPixels = o->hitOnDrawnPixels;
+        dragEnabled = o->dragEnabled;
+        keepInsideParent = o->keepInsideParent;
+        returnTime = o->returnTime;
+        dropTarget = o->dropTarget;
+        storedValue = o->storedValue;
+        dropOptions = (dropOptions & ~0xFFu) | (o->dropOptions & 0xFFu);
+        dropArrangement = o->dropArrangement;
+        dropCapacity = o->dropCapacity;
+        keepPlace = o->keepPlace;
+        layer = o->layer;
+        cursorWhileDisabled = o->cursorWhileDisabled;
+        startsDisabled = o->startsDisabled;
+        keepState = o->keepState;
+        m_accepted = o->m_accepted;
+        DeleteAppearances();
+        for (PLXGraphicalAppearance* a : o->m_appearances)
+            m_appearances.push_back(a->Clone());
+        delete m_transitions;
+        m_transitions = o->m_transitions ? o->m_transitions->Clone() : nullptr;
+        m_preload = o->m_preload;
+    }
+}
+
+PLXGraphicalAppearance* PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::FindAppearance(int32_t id) const
+{
+    for (PLXGraphicalAppearance* a : m_appearances)
+        if (a->GetId() == id)
+            return a;
+    return nullptr;
+}
+
+bool PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::Accepts(const PLXObjectCode& code) const
+{
+    if (m_accepted.empty())
+        return true;
+    return std::find(m_accepted.begin(), m_accepted.end() - 1, code) != m_accepted.end() - 1;
+}
+
+// ---- object
+
+PLXActiveGraphicalObject::PLXActiveGraphicalObject(const PLXObjectCode& code) : PLXHotSpot(code)
+{
+    m_appearanceTransform.Reset();
+}
+
+PLXActiveGraphicalObject::PLXActiveGraphicalObject(const PLXActiveGraphicalObject& other) : PLXHotSpot(other)
+{
+    m_appearanceTransform.Reset();
+}
+
+PLXActiveGraphicalObject::~PLXActiveGraphicalObject()
+{
+    // Children go first: their sessions nest in ours.
+    DeleteChildren();
+    if (m_session) {
+        m_session->Detach();
+        m_session.Release();
+    }
+}
+
+PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties* PLXActiveGraphicalObject::GetActiveProperties()
+{
+    return dynamic_cast<PLXActiveGraphicalObjectProperties*>(GetProperties());
+}
+
+PLXActiveGraphicalObject* PLXActiveGraphicalObject::GetActiveParent() const
+{
+    return dynamic_cast<PLXActiveGraphicalObject*>(GetParent());
+}
+
+bool PLXActiveGraphicalObject::MatchesChildClass(const PLXObjectCode& code)
+{
+    if (code.kind == 0 && (code.classId == 12 || code.classId == 13))
+        return true;
+    return PLXHotSpot::MatchesChildClass(code);
+}
+
+void PLXActiveGraphicalObject::FireTrigger(PLXTrigger* probe)
+{
+    if (!m_session)
+        return;
+    const bool input = dynamic_cast<PLXMouseTrigger*>(probe) || dynamic_cast<PLXDropTrigger*>(probe) ||
+                       dynamic_cast<PLXKeyboardTrigger*>(probe) || dynamic_cast<PLXCollisionTrigger*>(probe);
+    if (input && !m_session->IsShown())
+        return;
+    PLXObject::FireTrigger(probe);
+}
+
+bool PLXActiveGraphicalObject::IsInMovie()
+{
+    // The movie kind (1/35) drives the objects it holds.
+    PLXRecursiveObjectContainer* parent = GetParent();
+    return parent && parent->GetObjectCode().kind == 1 && parent->GetObjectCode().classId == 35;
+}
+
+bool PLXActiveGraphicalObject::IsShownInTree()
+{
+    for (PLXActiveGraphicalObject* o = this; o; o = o->GetActiveParent())
+        if (o->GetDisplayState() != kShown)
+            return false;
+    return true;
+}
+
+PLXDisplayData* PLXActiveGraphicalObject::GetDisplayData()
+{
+    return m_session ? &m_session->GetDisplayData() : nullptr;
+}
+
+PLXDisplayData* PLXActiveGraphicalObject::GetMovieDisplayData()
+{
+    if (IsInMovie())
+        return nullptr; // the movie's keyframes are not reachable from here
+    return m_movieData.IsEmpty() ? nullptr : &m_movieData;
+}
+
+// ---- life cycle
+
+void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
+{
+    m_dropTarget = nullptr;
+    m_enabled = true;
+    m_scrollX = m_scrollY = 0;
+    m_centreOffset = RKFloatPoint();
+    PLXHotSpot::Attach(pageInstance, flag);
+    if (!IsAttachedToRunView())
+        return;
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    if (!p)
+        return;
+    if (p->keepPlace)
+        if (PLXActiveGraphicalObject* parent = GetActiveParent())
+            parent->m_anchored.push_back(GetObjectCode());
+    if (p->startsDisabled)
+        m_enabled = false;
+}
+
+void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
+{
+    m_dropTarget = nullptr;
+    PLXActiveGraphicalObjectProperties* own = GetActiveProperties();
+    bool persistent = false;
+    if (!own || !own->dragEnabled) {
+        for (PLXActiveGraphicalObject* o = this; o && !persistent; o = o->GetActiveParent()) {
+            PLXActiveGraphicalObjectProperties* p = o->GetActiveProperties();
+            persistent = p && p->keepState;
+        }
+    }
+    if (persistent)
+        if (IPLXObjectViewServices* services = GetViewServices()) {
+            IPLXObjectViewServices::SavedState state;
+            state.shown = GetDisplayState() == kShown;
+            state.enabled = m_enabled;
+            if (PLXDisplayData* d = GetDisplayData(); d && !d->IsEmpty())
+                state.displayData = std::make_unique<PLXDisplayData>(*d);
+            services->SaveObjectState(GetObjectCode(), std::move(state));
+        }
+    m_partners.clear();
+    m_collisions.clear();
+    m_watchers.clear();
+    m_dropped.clear();
+    m_anchored.clear();
+    PLXHotSpot::Detach(pageInstance);
+    ReleaseGraphicsSession();
+}
+
+void PLXActiveGraphicalObject::Start()
+{
+    if (IsAttachedToRunView() && !IsInMovie()) {
+        PLXGraphicalObjectProperties* p = GetGraphicalProperties();
+        PLXActiveGraphicalObject* parent = GetActiveParent();
+        const bool parentAllows = !parent || parent->IsInitiallyVisible(true);
+        if (IsVisibleAtStart()) {
+            if (GetDisplayState() != kHidden) {
+                PLXAutoStartTrigger probe(int32_t(0x800100));
+                FireTrigger(&probe);
+                if (p && p->hideDelay != -1) {
+                    SetHideTime(Now() + uint32_t(p->hideDelay));
+                    SetUpdating(true, 0, 0);
+                }
+            } else {
+                const IPLXObjectViewServices::SavedState* saved = nullptr;
+                if (IPLXObjectViewServices* services = GetViewServices())
+                    saved = services->FindObjectState(GetObjectCode());
+                if (saved)
+                    m_enabled = saved->enabled;
+                if (!(saved && !saved->shown) && parentAllows)
+                    Show(0);
+            }
+        } else if (p && p->showDelay != -1 && parentAllows) {
+            ScheduleShow();
+        }
+    }
+    PLXObject::Start();
+}
+
+PLXActiveGraphicalObject* PLXActiveGraphicalObject::NextActiveAfter(PLXRecursiveObjectContainer* parent,
+                                                                    PLXRecursiveObjectContainer* after)
+{
+    if (!parent)
+        return nullptr;
+    bool past = after == nullptr;
+    for (int32_t i = 0; auto* c = parent->GetChildAt(i); ++i) {
+        if (past)
+            if (auto* a = dynamic_cast<PLXActiveGraphicalObject*>(c))
+                return a;
+        if (c == after)
+            past = true;
+    }
+    return nullptr;
+}
+
+PLXActiveGraphicalObject* PLXActiveGraphicalObject::FindNextActiveSibling()
+{
+    return NextActiveAfter(GetParent(), this);
+}
+
+IPLXObjectGraphicsSession* PLXActiveGraphicalObject::GetNextSiblingSession()
+{
+    PLXActiveGraphicalObject* next = FindNextActiveSibling();
+    return next ? next->GetGraphicsSession() : nullptr;
+}
+
+void PLXActiveGraphicalObject::CreateGraphicsSession(IPLXPageGraphicsSession* page)
+{
+    m_previousAppearance = 0;
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXActiveGraphicalObject* parent = GetActiveParent();
+    IPLXObjectGraphicsSession* parentSession = parent ? parent->GetGraphicsSession() : nullptr;
+    m_session.Release();
+    RKInterfacePtr<IPLXObjectGraphicsSession> made;
+    if (!app || !app->CreateObjectGraphicsSession(this, page, parentSession, made) || !made)
+        return;
+    m_session = made;
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    m_session->SetLayer(100 - (p ? p->layer : 0));
+    BuildGraphics();
+    // Drawing order: before the next active object with a session.
+    PLXActiveGraphicalObject* next = nullptr;
+    if (GetParent() && GetParent()->IsPageInstance()) {
+        next = FindNextActiveSibling();
+    } else {
+        next = FindNextActiveSibling();
+    }
+    if (next && next->GetGraphicsSession())
+        m_session->PlaceAfterSession(next->GetGraphicsSession());
+    // Saved state of a persistent object.
+    const IPLXObjectViewServices::SavedState* saved = nullptr;
+    if (IPLXObjectViewServices* services = GetViewServices())
+        saved = services->FindObjectState(GetObjectCode());
+    if (saved) {
+        if (saved->displayData)
+            SetDisplayData(*saved->displayData);
+        m_enabled = saved->enabled;
+        if (!m_enabled)
+            m_stateAppearance = 4;
+    }
+    const bool visible = saved ? saved->shown : IsInitiallyVisible(true);
+    PLXView* view = GetView();
+    const int32_t kind = view ? view->GetViewKind() : -1;
+    if (!visible && (kind == PLXView::kRunView || kind == PLXView::kRenderView)) {
+        m_session->Hide();
+        SetDisplayState(kHidden);
+    } else {
+        SetDisplayState(kShown);
+    }
+    for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
+        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c))
+            child->CreateGraphicsSession(page);
+    OnGraphicsSessionCreated();
+}
+
+void PLXActiveGraphicalObject::ApplyAppearanceElements(PLXGraphicalAppearance* appearance)
+{
+    if (m_session)
+        m_session->ApplyAppearanceElements(appearance);
+}
+
+void PLXActiveGraphicalObject::BuildGraphics()
+{
+    if (!m_session)
+        return;
+    m_session->Detach();
+    m_session->BeginBuild();
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    if (p && !p->GetAppearances().empty()) {
+        for (PLXGraphicalAppearance* a : p->GetAppearances()) {
+            m_session->SetSet(a->GetId(), a->GetParentId());
+            ApplyAppearanceElements(a);
+        }
+    } else {
+        m_session->SetSet(1, -1);
+    }
+    m_session->Attach();
+    if (IsAttachedToRunView() && (!m_partners.empty() || !m_watchers.empty()))
+        m_session->RaiseQuality();
+    m_session->SelectSet(1);
+    UpdateAppearanceTransform();
+    for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
+        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c))
+            child->BuildGraphics();
+    m_session->EndBuild();
+}
+
+void PLXActiveGraphicalObject::ReleaseGraphicsSession()
+{
+    if (!m_session)
+        return;
+    m_session->Detach();
+    m_session.Release();
+}
+
+// ---- display transform
+
+void PLXActiveGraphicalObject::MoveRelated(float dx, float dy)
+{
+    auto move = [&](PLXActiveGraphicalObject* o) {
+        PLXDisplayData* d = o ? o->GetDisplayData() : nullptr;
+        if (!d)
+            return;
+        PLXDisplayData r;
+        r.SetX(d->GetX() + dx);
+        r.SetY(d->GetY() + dy);
+        o->SetDisplayData(r);
+    };
+    // Anchored children keep their place on the page: they move back.
+    for (const PLXObjectCode& code : std::vector<PLXObjectCode>(m_anchored)) {
+        auto* child = dynamic_cast<PLXActiveGraphicalObject*>(FindChildByCode(code, true));
+        PLXActiveGraphicalObjectProperties* p = child ? child->GetActiveProperties() : nullptr;
+        if (p && p->keepPlace) {
+            PLXDisplayData* d = child->GetDisplayData();
+            if (!d)
+                continue;
+            PLXDisplayData r;
+            r.SetX(d->GetX() - dx);
+            r.SetY(d->GetY() - dy);
+            child->SetDisplayData(r);
+        }
+    }
+    // Items lying on this target follow it.
+    PLXRecursiveObjectContainer* instance = GetPageInstance();
+    for (const PLXObjectCode& code : std::vector<PLXObjectCode>(m_dropped))
+        if (instance)
+            move(dynamic_cast<PLXActiveGraphicalObject*>(instance->FindChildByCode(code, true)));
+}
+
+void PLXActiveGraphicalObject::SetDisplayData(const PLXDisplayData& record)
+{
+    if (m_session) {
+        if (m_anchored.empty() && m_dropped.empty()) {
+            m_session->SetDisplayData(record);
+            m_session->SyncToObjectRect();
+        } else {
+            const PLXDisplayData& d = m_session->GetDisplayData();
+            const float oldX = d.GetX(), oldY = d.GetY();
+            m_session->SetDisplayData(record);
+            // An offset the record leaves unset stays as it was: a
+            // rotation alone moves nothing.
+            const float newX = record.Has(PLXDisplayData::kX) ? record.GetX() : oldX;
+            const float newY = record.Has(PLXDisplayData::kY) ? record.GetY() : oldY;
+            if (newX != oldX || newY != oldY)
+                MoveRelated(newX - oldX, newY - oldY);
+        }
+    }
+    OnMoved();
+}
+
+void PLXActiveGraphicalObject::SetDisplayOffset(float x, float y)
+{
+    PLXDisplayData r;
+    r.SetX(x);
+    r.SetY(y);
+    SetDisplayData(r);
+}
+
+void PLXActiveGraphicalObject::GetDisplayedPageRect(RKRect& out)
+{
+    GetPageRect(out);
+    if (PLXDisplayData* d = GetDisplayData()) {
+        const int32_t dx = int32_t(d->GetX()), dy = int32_t(d->GetY());
+        out.left += dx, out.right += dx;
+        out.top += dy, out.bottom += dy;
+    }
+}
+
+const PLXDisplayData* PLXActiveGraphicalObject::ConversionData(bool design)
+{
+    return design ? GetMovieDisplayData() : GetDisplayData();
+}
+
+RKFloatPoint PLXActiveGraphicalObject::CentreVector(bool design)
+{
+    using PLXActiveGraphicalObjectDetail::RectCentre;
+    RKFloatPoint c = design ? RectCentre(DesignRect()) : GetCentre();
+    RKFloatPoint r;
+    if (PLXGraphicalObject* parent = GetGraphicalParent()) {
+        if (design) {
+            const RKRect& d = parent->DesignRect();
+            r = RKFloatPoint(RectCentre(d).x - float(d.left), RectCentre(d).y - float(d.top));
+        } else {
+            r = parent->GetCentre();
+        }
+    }
+    return RKFloatPoint(c.x - r.x, c.y - r.y);
+}
+
+void PLXActiveGraphicalObject::PointsToParent(float* xs, float* ys, int32_t count, bool design)
+{
+    const PLXDisplayData* d = ConversionData(design);
+    if (!d) {
+        PLXGraphicalObject::PointsToParent(xs, ys, count, design);
+        return;
+    }
+    const RKFloatPoint v = CentreVector(design);
+    RKGfxTransform t;
+    d->ApplyToTransform(t, v.x, v.y);
+    RKGfxTransformChain chain;
+    t.GetChain(chain);
+    chain.TransformPointArrays(xs, ys, count);
+}
+
+void PLXActiveGraphicalObject::PointsFromParent(float* xs, float* ys, int32_t count, bool design)
+{
+    const PLXDisplayData* d = ConversionData(design);
+    if (!d) {
+        PLXGraphicalObject::PointsFromParent(xs, ys, count, design);
+        return;
+    }
+    const RKFloatPoint v = CentreVector(design);
+    RKGfxTransform t;
+    d->ApplyInverseToTransform(t, v.x, v.y);
+    RKGfxTransformChain chain;
+    t.GetChain(chain);
+    chain.TransformPointArrays(xs, ys, count);
+}
+
+RKFloatPoint PLXActiveGraphicalObject::GetCentre()
+{
+    RKFloatPoint c = PLXActiveGraphicalObjectDetail::RectCentre(Rect());
+    return RKFloatPoint(c.x + m_centreOffset.x, c.y + m_centreOffset.y);
+}
+
+void PLXActiveGraphicalObject::StoreCentreOffset(const RKFloatPoint& centre)
+{
+    RKFloatPoint c = PLXActiveGraphicalObjectDetail::RectCentre(Rect());
+    m_centreOffset = RKFloatPoint(centre.x - c.x, centre.y - c.y);
+}
+
+void PLXActiveGraphicalObject::LocalToPagePoint(RKPoint& p, bool aboutCentre, bool fixed)
+{
+    using namespace PLXActiveGraphicalObjectDetail;
+    RKVertex v(fixed ? p : RKPoint(p.x * 65536, p.y * 65536));
+    for (PLXActiveGraphicalObject* o = this; o; o = o->GetActiveParent()) {
+        PLXDisplayData* d = o->GetDisplayData();
+        if (!d)
+            continue;
+        if (d->Has(kLinearFlags)) {
+            const RKFloatPoint c = o->GetCentre();
+            const int32_t cx = ToFixed(c.x), cy = ToFixed(c.y);
+            if (aboutCentre)
+                v.Offset(-cx, -cy, false);
+            v.Scale(d->GetScaleX(), d->GetScaleY(), false);
+            v.Skew(-float(d->GetSkewX()) / 1000.0f, -float(d->GetSkewY()) / 1000.0f, false);
+            v.Rotate3D(-d->GetAngleX(), -d->GetAngleY(), -d->GetAngle(), false);
+            if (aboutCentre)
+                v.Offset(cx, cy, false);
+        }
+        v.Offset(ToFixed(d->GetX()), ToFixed(d->GetY()), false);
+    }
+    p = fixed ? RKPoint(v.x, v.y) : RKPoint(v.x >> 16, v.y >> 16);
+}
+
+void PLXActiveGraphicalObject::PageToLocalPoint(RKPoint& p, bool aboutCentre, bool fixed)
+{
+    using namespace PLXActiveGraphicalObjectDetail;
+    std::vector<PLXActiveGraphicalObject*> chain;
+    for (PLXActiveGraphicalObject* o = this; o; o = o->GetActiveParent())
+        chain.push_back(o);
+    RKVertex v(fixed ? p : RKPoint(p.x * 65536, p.y * 65536));
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        PLXActiveGraphicalObject* o = *it;
+        PLXDisplayData* d = o->GetDisplayData();
+        if (!d || !d->Has(kLinearFlags))
+            continue;
+        const RKFloatPoint c = o->GetCentre();
+        const int32_t cx = ToFixed(c.x), cy = ToFixed(c.y);
+        if (aboutCentre)
+            v.Offset(-cx, -cy, false);
+        v.Rotate3D(d->GetAngleX(), d->GetAngleY(), d->GetAngle(), false);
+        const float kx = float(d->GetSkewX()) / 1000.0f, ky = float(d->GetSkewY()) / 1000.0f;
+        v.Skew(kx, ky, false);
+        if (kx * ky != 0.0f) {
+            const float k = 1.0f - kx * ky;
+            v.Scale(1.0f / k, 1.0f / k, false);
+        }
+        const float sx = d->GetScaleX(), sy = d->GetScaleY();
+        v.Scale(sx == 0.0f ? 1.0f : 1.0f / sx, sy == 0.0f ? 1.0f : 1.0f / sy, false);
+        if (aboutCentre)
+            v.Offset(cx, cy, false);
+    }
+    p = fixed ? RKPoint(v.x, v.y) : RKPoint(v.x >> 16, v.y >> 16);
+}
+
+void PLXActiveGraphicalObject::TransformPoint(RKPoint& p, bool fixed)
+{
+    using namespace PLXActiveGraphicalObjectDetail;
+    PLXDisplayData* d = GetDisplayData();
+    if (!d)
+        return;
+    RKVertex v(fixed ? p : RKPoint(p.x * 65536, p.y * 65536));
+    if (d->Has(kLinearFlags)) {
+        v.Scale(d->GetScaleX(), d->GetScaleY(), false);
+        v.Skew(-float(d->GetSkewX()) / 1000.0f, -float(d->GetSkewY()) / 1000.0f, false);
+        v.Rotate3D(-d->GetAngleX(), -d->GetAngleY(), -d->GetAngle(), false);
+    }
+    v.Offset(ToFixed(d->GetX()), ToFixed(d->GetY()), false);
+    p = fixed ? RKPoint(v.x, v.y) : RKPoint(v.x >> 16, v.y >> 16);
+}
+
+void PLXActiveGraphicalObject::GetTransformedPageBounds(RKRect& out)
+{
+    if (!m_session)
+        return;
+    const RKRect& r = Rect();
+    RKPoint corners[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}};
+    for (RKPoint& c : corners)
+        LocalToPagePoint(c, true, false);
+    out = RKRect(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
+    for (const RKPoint& c : corners) {
+        out.left = std::min(out.left, c.x), out.right = std::max(out.right, c.x);
+        out.top = std::min(out.top, c.y), out.bottom = std::max(out.bottom, c.y);
+    }
+}
+
+void PLXActiveGraphicalObject::GetTransformedBounds(RKRect& out)
+{
+    const RKRect d = DesignRect();
+    const int32_t cx = (d.left + d.right) >> 1, cy = (d.top + d.bottom) >> 1;
+    RKPoint corners[4] = {{d.left - cx, d.top - cy}, {d.right - cx, d.top - cy}, {d.left - cx, d.bottom - cy},
+                          {d.right - cx, d.bottom - cy}};
+    for (RKPoint& c : corners)
+        TransformPoint(c, false);
+    out = RKRect(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
+    for (const RKPoint& c : corners) {
+        out.left = std::min(out.left, c.x), out.right = std::max(out.right, c.x);
+        out.top = std::min(out.top, c.y), out.bottom = std::max(out.bottom, c.y);
+    }
+    out.left += cx, out.right += cx;
+    out.top += cy, out.bottom += cy;
+}
+
+void PLXActiveGraphicalObject::SetRect(const RKRect& rect, bool redraw)
+{
+    const RKFloatPoint centre((float(rect.left) + float(rect.right)) * 0.5f,
+                              (float(rect.top) + float(rect.bottom)) * 0.5f);
+    if (m_session)
+        m_session->SetPosition(RKFloatRect(float(rect.left), float(rect.top), float(rect.right), float(rect.bottom)),
+                               centre);
+    OnRectChanged(rect, redraw);
+    PLXGraphicalObject::SetRectOnly(rect);
+    StoreCentreOffset(centre);
+    OnMoved();
+}
+
+bool PLXActiveGraphicalObject::FollowParentResize(const RKRect& parentRect, bool redraw)
+{
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    PLXActiveGraphicalObject* parent = GetActiveParent();
+    if (!IsAttachedToRunView() || !p || !p->keepPlace || !parent)
+        return PLXHotSpot::FollowParentResize(parentRect, redraw);
+    RKRect r = DesignRect();
+    const RKRect pd = parent->DesignRect();
+    int64_t l = r.left + pd.left, t = r.top + pd.top, rr = r.right + pd.left, b = r.bottom + pd.top;
+    if (PLXActiveGraphicalObject* grand = parent->GetActiveParent()) {
+        RKRect g;
+        grand->GetDisplayedPageRect(g);
+        l += g.left, rr += g.left, t += g.top, b += g.top;
+    }
+    const int64_t pw = int64_t(pd.right) - pd.left, ph = int64_t(pd.bottom) - pd.top;
+    const int64_t nw = int64_t(parentRect.right) - parentRect.left, nh = int64_t(parentRect.bottom) - parentRect.top;
+    // A parent authored without width or height has nothing to scale by.
+    if (pw != 0)
+        l = l * nw / pw, rr = rr * nw / pw;
+    if (ph != 0)
+        t = t * nh / ph, b = b * nh / ph;
+    SetRect(RKRect(int32_t(l), int32_t(t), int32_t(rr), int32_t(b)), redraw);
+    return true;
+}
+
+void PLXActiveGraphicalObject::SetLayer(int32_t layer)
+{
+    if (!m_session)
+        return;
+    m_session->SetLayer(layer);
+    PLXActiveGraphicalObject* next = FindNextActiveSibling();
+    if (next && next->GetGraphicsSession() && next->GetGraphicsSession()->GetLayer() == layer)
+        m_session->PlaceAfterSession(next->GetGraphicsSession());
+}
+
+void PLXActiveGraphicalObject::OnTransformAnimationStart()
+{
+    if (m_session)
+        m_session->OnTransformAnimationStart();
+}
+
+void PLXActiveGraphicalObject::OnTransformAnimationStop()
+{
+    if (m_session)
+        m_session->OnTransformAnimationStop();
+}
+
+void PLXActiveGraphicalObject::GetGraphicsRect(RKFloatRect& rect, RKFloatPoint& centre)
+{
+    const RKRect& r = Rect();
+    rect = RKFloatRect(float(r.left), float(r.top), float(r.right), float(r.bottom));
+    centre = GetCentre();
+}
+
+// ---- input offering
+
+uint32_t PLXActiveGraphicalObject::CurrentMouseModifiers()
+{
+    uint32_t bits = 0;
+    if (RKSysGetAsyncKeyState(0x11) < 0)
+        bits |= PLXGraphicalObjectAction::kCtrl;
+    if (RKSysGetAsyncKeyState(0x12) < 0)
+        bits |= PLXGraphicalObjectAction::kAlt;
+    if (RKSysGetAsyncKeyState(0x10) < 0)
+        bits |= PLXGraphicalObjectAction::kShift;
+    return bits;
+}
+
+int32_t PLXActiveGraphicalObject::OfferMouseInput(int32_t code, const RKPoint& pagePoint, PLXViewContext* context)
+{
+    if (!IsShownInTree() || !HitTestPoint(pagePoint) || !IsEnabled())
+        return 0;
+    for (int32_t i = GetNumberChildren() - 1; i >= 0; --i)
+        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(GetChildAt(i)))
+            if (int32_t r = child->OfferMouseInput(code, pagePoint, context))
+                return r;
+    auto* action = new PLXGraphicalObjectAction;
+    action->SetTarget(GetObjectCode());
+    action->SetActionCode(code);
+    PLXView* view = context ? context->GetRunView() : GetView();
+    action->SetViewCode(view ? view->GetObjectCode() : GetViewCode());
+    action->SetPageCode(GetPageCode());
+    action->SetPoint(pagePoint);
+    action->SetModifiers(CurrentMouseModifiers());
+    const int32_t result = ReceiveAction(action, context);
+    action->Release();
+    return result;
+}
+
+int32_t PLXActiveGraphicalObject::OfferKeyInput(int32_t code, int32_t key, int32_t modifiers, PLXViewContext* context,
+                                                uint32_t extra)
+{
+    if (!IsShownInTree() || !IsEnabled())
+        return 0;
+    for (int32_t i = GetNumberChildren() - 1; i >= 0; --i)
+        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(GetChildAt(i)))
+            if (int32_t r = child->OfferKeyInput(code, key, modifiers, context, extra))
+                return r;
+    auto* action = new PLXKeyboardObjectAction;
+    action->SetTarget(GetObjectCode());
+    action->SetActionCode(code);
+    PLXView* view = context ? context->GetRunView() : GetView();
+    action->SetViewCode(view ? view->GetObjectCode() : GetViewCode());
+    action->SetPageCode(GetPageCode());
+    action->SetKey(uint16_t(key));
+    action->SetModifiers(uint16_t(modifiers));
+    action->SetKeyValue(extra);
+    const int32_t result = ReceiveAction(action, context);
+    action->Release();
+    return result;
+}

@@ -1,0 +1,210 @@
+#pragma once
+// Base of every object drawn with its own graphics session that reacts to
+// the reader and can be shown, hidden, animated, dragged and dropped: the
+// stored properties of drag and drop, layer, preloads, transitions and
+// appearances; attach and detach with saved states of persistent objects;
+// page start; building the graphics session; the display transform with
+// the conversions between its frame and the page; input offering.
+#include <cstdint>
+#include <vector>
+
+#include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
+#include "PLXCommon/Appearance/PLXObjectGraphicsOwner.h"
+#include "PLXCommon/Objects/PLXDisplayData.h"
+#include "PLXCommon/Objects/PLXHotSpot.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+
+class IPLXPageGraphicsSession;
+class PLXGraphicalAppearance;
+class PLXTransitionsInfo;
+
+class PLXActiveGraphicalObject : public PLXHotSpot, public PLXObjectGraphicsOwner {
+public:
+    // Format versions of the stored properties.
+    static constexpr uint32_t kOldDropListVersion = 0x500000C; // below: a list read and dropped
+    static constexpr uint32_t kTransitionsVersion = 0x5000004;  // above: the transitions byte
+    static constexpr uint32_t kKeepPlaceVersion = 0x5000019;    // above: the keep-place byte
+    static constexpr uint32_t kDropOptionsVersion = 0x5000100;  // below: options masked to 0x07
+
+    enum DropOption : uint32_t {
+        kDragOffAgain = 0x1,
+        kOverlapCounts = 0x2,
+        kOldCentre = 0x4,
+        kRememberItems = 0x8,
+        kPushOut = 0x10,
+    };
+
+    class PLXActiveGraphicalObjectProperties : public PLXHotSpot::PLXHotSpotProperties {
+    public:
+        PLXActiveGraphicalObjectProperties() = default;
+        PLXActiveGraphicalObjectProperties(const PLXActiveGraphicalObjectProperties& other);
+        PLXActiveGraphicalObjectProperties& operator=(const PLXActiveGraphicalObjectProperties&) = delete;
+        ~PLXActiveGraphicalObjectProperties() override;
+
+        void Read(RKFolderFile& file) override;
+        void CopyFrom(const PLXObjectProperties& other) override;
+        PLXObjectProperties* Clone() const override { return new PLXActiveGraphicalObjectProperties(*this); }
+        // This level's fields inside the open record; the flag goes to the
+        // transitions' reader.
+        void ReadFields(RKFolderFile& file, bool flag);
+        void ReadAppearances(RKFolderFile& file);
+        PLXGraphicalAppearance* FindAppearance(int32_t id) const;
+
+        const std::vector<PLXGraphicalAppearance*>& GetAppearances() const { return m_appearances; }
+        // Takes ownership.
+        void AddAppearance(PLXGraphicalAppearance* appearance) { m_appearances.push_back(appearance); }
+        PLXTransitionsInfo* GetTransitions() const { return m_transitions; }
+        // Null means any object; otherwise ended by the zero code.
+        const PLXObjectCode* GetAcceptedObjects() const { return m_accepted.empty() ? nullptr : m_accepted.data(); }
+        int32_t GetAcceptedCount() const { return m_accepted.empty() ? 0 : int32_t(m_accepted.size()) - 1; }
+        bool Accepts(const PLXObjectCode& code) const;
+        const std::vector<PLXResourceIdentifier>& GetPreloadResources() const { return m_preload; }
+
+        uint8_t hitOnDrawnPixels = 0;
+        uint8_t dragEnabled = 0;
+        uint8_t keepInsideParent = 1;
+        int16_t returnTime = 1000;
+        uint8_t dropTarget = 0;
+        int32_t storedValue = 0;
+        uint32_t dropOptions = kOverlapCounts | kPushOut;
+        int32_t dropArrangement = 2;
+        int16_t dropCapacity = -1;
+        uint8_t keepPlace = 0;
+        int32_t layer = 0;
+        uint8_t cursorWhileDisabled = 0;
+        uint8_t startsDisabled = 0;
+        uint8_t keepState = 0;
+
+    private:
+        void DeleteAppearances();
+        void CopyOwn(const PLXActiveGraphicalObjectProperties& other);
+
+        std::vector<PLXObjectCode> m_accepted; // empty, or the codes then the zero code
+        std::vector<PLXGraphicalAppearance*> m_appearances;
+        PLXTransitionsInfo* m_transitions = nullptr;
+        std::vector<PLXResourceIdentifier> m_preload;
+    };
+
+    explicit PLXActiveGraphicalObject(const PLXObjectCode& code);
+    // The hot-spot copy and the current rectangle; no appearance history,
+    // drag, drop, scroll or collision state.
+    PLXActiveGraphicalObject(const PLXActiveGraphicalObject& other);
+    // Children first, then the graphics session.
+    ~PLXActiveGraphicalObject() override;
+
+    PLXActiveGraphicalObjectProperties* GetActiveProperties();
+    bool IsActive() const override { return true; }
+    bool MatchesChildClass(const PLXObjectCode& code) override;
+    void FireTrigger(PLXTrigger* probe) override;
+
+    // Life cycle.
+    void Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag) override;
+    void Detach(PLXRecursiveObjectContainer* pageInstance) override;
+    void Start() override;
+    // Makes the session on the page session (the page instance calls it
+    // after attaching), builds it and decides visibility; then the children.
+    virtual void CreateGraphicsSession(IPLXPageGraphicsSession* page);
+    virtual void BuildGraphics();
+    void ReleaseGraphicsSession();
+    virtual void OnGraphicsSessionCreated() {}
+    IPLXObjectGraphicsSession* GetGraphicsSession() const { return m_session.Get(); }
+    PLXActiveGraphicalObject* FindNextActiveSibling();
+    static PLXActiveGraphicalObject* NextActiveAfter(PLXRecursiveObjectContainer* parent,
+                                                     PLXRecursiveObjectContainer* after);
+
+    // Enabled state.
+    bool IsEnabled() override { return m_enabled; }
+    virtual void Enable() { m_enabled = true; }
+    virtual void Disable() { m_enabled = false; }
+    int32_t GetStateAppearance() const { return m_stateAppearance; }
+    int32_t GetCurrentAppearance() const { return m_currentAppearance; }
+    int32_t GetPreviousAppearance() const { return m_previousAppearance; }
+    // Selects the appearance in the session and updates the transform.
+    virtual void UpdateAppearanceTransform() {}
+    virtual void ApplyAppearanceElements(PLXGraphicalAppearance* appearance);
+
+    bool IsInMovie();
+    bool IsShownInTree();
+    PLXDisplayData* GetDisplayData();
+    PLXDisplayData* GetMovieDisplayData();
+    PLXDisplayData& AppearanceTransform() { return m_appearanceTransform; }
+
+    // Display transform and geometry.
+    void SetDisplayData(const PLXDisplayData& record);
+    void SetDisplayOffset(float x, float y);
+    void GetDisplayedPageRect(RKRect& out);
+    void LocalToPagePoint(RKPoint& p, bool aboutCentre, bool fixed);
+    void PageToLocalPoint(RKPoint& p, bool aboutCentre, bool fixed);
+    void TransformPoint(RKPoint& p, bool fixed);
+    void GetTransformedPageBounds(RKRect& out);
+    void GetTransformedBounds(RKRect& out);
+    void PointsToParent(float* xs, float* ys, int32_t count, bool design) override;
+    void PointsFromParent(float* xs, float* ys, int32_t count, bool design) override;
+    RKFloatPoint GetCentre() override;
+    virtual void StoreCentreOffset(const RKFloatPoint& centre);
+    const RKFloatPoint& GetCentreOffset() const { return m_centreOffset; }
+    void SetRect(const RKRect& rect, bool redraw) override;
+    using PLXGraphicalObject::SetRect;
+    bool FollowParentResize(const RKRect& parentRect, bool redraw) override;
+    void SetLayer(int32_t layer);
+    virtual void GetClientRect(RKRect& out) { out = Rect(); }
+    virtual void GetContentRect(RKRect& out) { GetClientRect(out); }
+    virtual void OnClientRectChanged() {}
+    // Collision checks after a move; nothing here.
+    virtual void OnMoved() {}
+    void OnTransformAnimationStart();
+    void OnTransformAnimationStop();
+    int32_t GetScrollX() const { return m_scrollX; }
+    int32_t GetScrollY() const { return m_scrollY; }
+
+    // Input offered by the run view: 0 when not taken.
+    int32_t OfferMouseInput(int32_t code, const RKPoint& pagePoint, PLXViewContext* context);
+    int32_t OfferKeyInput(int32_t code, int32_t key, int32_t modifiers, PLXViewContext* context, uint32_t extra);
+    // The modifier bits of mouse input now (bit 0 Ctrl, 1 Alt, 2 Shift).
+    static uint32_t CurrentMouseModifiers();
+
+    // Related objects, by code.
+    std::vector<PLXObjectCode>& AnchoredChildren() { return m_anchored; }
+    std::vector<PLXObjectCode>& DroppedItems() { return m_dropped; }
+    std::vector<PLXObjectCode>& CollisionPartners() { return m_partners; }
+    std::vector<PLXObjectCode>& CollisionWatchers() { return m_watchers; }
+    PLXActiveGraphicalObject* GetDropTarget() const { return m_dropTarget; }
+    void SetDropTarget(PLXActiveGraphicalObject* target) { m_dropTarget = target; }
+    PLXActiveGraphicalObject* GetActiveParent() const;
+
+    // PLXObjectGraphicsOwner.
+    void GetGraphicsRect(RKFloatRect& rect, RKFloatPoint& centre) override;
+    int32_t GetGraphicsObjectType() override { return GetObjectType(); }
+    IPLXObjectGraphicsSession* GetNextSiblingSession() override;
+    bool IsViewPlaying() override { return IsAttachedToRunView(); }
+    int16_t GetObjectType() const { return PLXCodedObject::GetObjectType(); }
+
+protected:
+    // Active objects start from their page rectangle.
+    void GetAttachRect(RKRect& out) override { GetPageRect(out); }
+    // The display data that converts between this object and its parent.
+    const PLXDisplayData* ConversionData(bool design);
+    // This object's centre minus its parent's, as the parent conversions use it.
+    RKFloatPoint CentreVector(bool design);
+    void MoveRelated(float dx, float dy);
+
+private:
+    int32_t m_currentAppearance = 1;
+    int32_t m_previousAppearance = 1;
+    int32_t m_stateAppearance = 1;
+    uint32_t m_inputState = 0;
+    RKInterfacePtr<IPLXObjectGraphicsSession> m_session;
+    std::vector<PLXObjectCode> m_dropped;
+    PLXActiveGraphicalObject* m_dropTarget = nullptr;
+    bool m_pendingMouseOver = false;
+    int32_t m_scrollX = 0;
+    int32_t m_scrollY = 0;
+    bool m_enabled = true;
+    std::vector<PLXObjectCode> m_partners;
+    std::vector<PLXObjectCode> m_watchers;
+    std::vector<PLXObjectCode> m_collisions;
+    std::vector<PLXObjectCode> m_anchored;
+    RKFloatPoint m_centreOffset;
+    PLXDisplayData m_appearanceTransform;
+    PLXDisplayData m_movieData;
+};

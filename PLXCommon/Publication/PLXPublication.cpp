@@ -1,0 +1,1000 @@
+#include "PLXCommon/Publication/PLXPublication.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXChapter.h"
+#include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXPublicationBookmarks.h"
+#include "PLXCommon/Publication/PLXPublicationStateStore.h"
+#include "PLXCommon/Publication/PLXSystemVariables.h"
+#include "PLXCommon/Publication/RKConnectString.h"
+#include "PLXCommon/Script/PLXScriptExecutionContext.h"
+#include "PLXCommon/Script/PLXScriptPrototypeCache.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
+#include "PLXCommon/Script/PLXVariableChangeBatch.h"
+#include "script/RKScriptStandardObjects.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDefs.h"
+#include "rklib2/RKUtil2/RKMonitorManager.h"
+#include "script/RKScriptValue.h"
+
+namespace PLXPublicationWalk {
+
+// Calls f on each child in order until it answers true; answers whether it did.
+template <class F>
+bool Forward(PLXRecursiveObjectContainer* container, F&& f)
+{
+    PLXContainerIterator it(container);
+    it.Open();
+    for (PLXRecursiveObjectContainer* c = container->GetFirstChild(it.GetSlot(), false); c;
+         c = container->GetNextChild(it.GetSlot(), false))
+        if (f(c))
+            return true;
+    return false;
+}
+
+template <class F>
+bool Backward(PLXRecursiveObjectContainer* container, F&& f)
+{
+    PLXContainerIterator it(container);
+    it.Open();
+    for (PLXRecursiveObjectContainer* c = container->GetLastChild(it.GetSlot(), false); c;
+         c = container->GetPreviousChild(it.GetSlot(), false))
+        if (f(c))
+            return true;
+    return false;
+}
+
+bool Qualifies(PLXPage* page, bool includeMasters)
+{
+    return page && (includeMasters || !page->IsMasterPage());
+}
+
+// Count characters from start (Mid reads a count of 0 as "to the end").
+RKString Sub(const RKString& s, int32_t start, int32_t count)
+{
+    return count <= 0 ? RKString("") : RKString(s.GetText() + start, count);
+}
+
+} // namespace PLXPublicationWalk
+
+using namespace PLXPublicationWalk;
+
+PLXPublication::PLXPublication(const PLXObjectCode& code) : PLXRecursiveObjectContainer(code)
+{
+    PLXActionReceiver::Register();
+}
+
+PLXPublication::~PLXPublication()
+{
+    PLXActionReceiver::Unregister();
+    SetUpdating(false, 0);
+    DeleteChildren();
+    m_stateStore.reset();
+}
+
+PLXPage* PLXPublication::AsPage(PLXRecursiveObjectContainer* child)
+{
+    if (!child || child->GetObjectCode().classId != kPageClass)
+        return nullptr;
+    return dynamic_cast<PLXPage*>(child);
+}
+
+bool PLXPublication::IsChapter(PLXRecursiveObjectContainer* child)
+{
+    return child && child->GetObjectCode().classId == kChapterClass;
+}
+
+int32_t PLXPublication::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
+{
+    // The bookmark actions are the bookmarks' own; without them nothing is handled.
+    (void)context;
+    return m_bookmarks ? m_bookmarks->ReceiveAction(action) : 0;
+}
+
+PLXPublicationProperties* PLXPublication::GetPublicationProperties()
+{
+    return dynamic_cast<PLXPublicationProperties*>(GetProperties());
+}
+
+bool PLXPublication::FindPage(const PLXObjectCode& code, PLXPage*& page)
+{
+    PLXPage* found = nullptr;
+    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (!IsChapter(chapter))
+            return false;
+        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            PLXPage* p = AsPage(child);
+            if (p && p->GetObjectCode() == code)
+                found = p;
+            return found != nullptr;
+        });
+    });
+    if (!found)
+        return false;
+    page = found;
+    return true;
+}
+
+bool PLXPublication::FindPageByName(const char* name, PLXPage*& page)
+{
+    const char* wanted = name ? name : "";
+    PLXPage* found = nullptr;
+    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (!IsChapter(chapter))
+            return false;
+        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            PLXPage* p = AsPage(child);
+            if (p && std::strcmp(p->GetName().GetText(), wanted) == 0)
+                found = p;
+            return found != nullptr;
+        });
+    });
+    if (!found)
+        return false;
+    page = found;
+    return true;
+}
+
+bool PLXPublication::FindNextPage(const PLXObjectCode& code, PLXPage*& page, bool includeMasters)
+{
+    // One walk: find the page, then the first qualifying page after it in
+    // its chapter or in any following chapter.
+    bool seen = false;
+    PLXPage* found = nullptr;
+    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (!IsChapter(chapter))
+            return false;
+        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            PLXPage* p = AsPage(child);
+            if (!p)
+                return false;
+            if (!seen) {
+                seen = p->GetObjectCode() == code;
+                return false;
+            }
+            if (Qualifies(p, includeMasters))
+                found = p;
+            return found != nullptr;
+        });
+    });
+    if (!found)
+        return false;
+    page = found;
+    return true;
+}
+
+bool PLXPublication::FindPreviousPage(const PLXObjectCode& code, PLXPage*& page)
+{
+    PLXRecursiveObjectContainer* chapterOfPage = nullptr;
+    PLXPage* found = nullptr;
+    Backward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (chapterOfPage) {
+            // Only the child just before the page's chapter is searched.
+            if (IsChapter(chapter))
+                Backward(chapter, [&](PLXRecursiveObjectContainer* child) {
+                    PLXPage* p = AsPage(child);
+                    if (Qualifies(p, false))
+                        found = p;
+                    return found != nullptr;
+                });
+            return true;
+        }
+        if (!IsChapter(chapter))
+            return false;
+        bool seen = false;
+        Backward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            PLXPage* p = AsPage(child);
+            if (!p)
+                return false;
+            if (!seen) {
+                seen = p->GetObjectCode() == code;
+                return false;
+            }
+            if (Qualifies(p, false))
+                found = p;
+            return found != nullptr;
+        });
+        if (seen)
+            chapterOfPage = chapter;
+        return found != nullptr;
+    });
+    if (!found)
+        return false;
+    page = found;
+    return true;
+}
+
+PLXObjectCode PLXPublication::GetFirstPageCode(bool includeMasters)
+{
+    PLXPage* found = nullptr;
+    Forward(this, [&](PLXRecursiveObjectContainer* child) {
+        // Every descendant, depth first.
+        PLXContainerIterator it(child);
+        it.Open();
+        for (PLXRecursiveObjectContainer* c = child->GetFirstChild(it.GetSlot(), true); c;
+             c = child->GetNextChild(it.GetSlot(), true)) {
+            PLXPage* p = AsPage(c);
+            if (Qualifies(p, includeMasters)) {
+                found = p;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found ? found->GetObjectCode() : PLXObjectCode::Zero();
+}
+
+PLXPage* PLXPublication::GetStartPageForView(int32_t view)
+{
+    PLXPage* found = nullptr;
+    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (!IsChapter(chapter))
+            return false;
+        int32_t mode = 0;
+        int16_t index = 0;
+        if (auto* placement = dynamic_cast<PLXChapter*>(chapter))
+            mode = placement->GetDisplayTarget(index);
+        const bool belongs = view == 0 ? (mode == 0 || mode == 2) : (mode == 1 && index == view - 1);
+        if (!belongs)
+            return false;
+        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            PLXPage* p = AsPage(child);
+            if (Qualifies(p, false))
+                found = p;
+            return found != nullptr;
+        });
+    });
+    return found;
+}
+
+PLXObjectCode PLXPublication::GetFirstChapterCode()
+{
+    PLXRecursiveObjectContainer* first = GetChildAt(0);
+    return IsChapter(first) ? first->GetObjectCode() : PLXObjectCode::Zero();
+}
+
+PLXObjectCode PLXPublication::GetPasswordFailPage()
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    return props ? props->passwordFailPage : PLXObjectCode::Zero();
+}
+
+PLXRecursiveObjectContainer* PLXPublication::FindObject(const PLXObjectCode& code)
+{
+    if (code == GetObjectCode())
+        return this;
+    if (code.kind == 0) {
+        if (code.classId == kChapterClass)
+            return FindChildByCode(code, false);
+        if (code.classId == kPageClass) {
+            PLXPage* page = nullptr;
+            return FindPage(code, page) ? page : nullptr;
+        }
+        if (code.classId != 12 && code.classId != 13 && code.classId != 14)
+            return nullptr;
+    }
+    PLXRecursiveObjectContainer* found = nullptr;
+    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (!IsChapter(chapter))
+            return false;
+        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            if (PLXPage* p = AsPage(child))
+                found = p->FindObjectByCode(code);
+            return found != nullptr;
+        });
+    });
+    return found;
+}
+
+int32_t PLXPublication::GetPageIndex(const PLXObjectCode& code)
+{
+    int32_t index = 0;
+    int32_t answer = -1;
+    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (!IsChapter(chapter))
+            return false;
+        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            PLXPage* p = AsPage(child);
+            if (!Qualifies(p, false))
+                return false;
+            if (p->GetObjectCode() == code) {
+                answer = index;
+                return true;
+            }
+            ++index;
+            return false;
+        });
+    });
+    return answer;
+}
+
+PLXPage* PLXPublication::GetPageAt(int32_t index)
+{
+    if (index < 0)
+        return nullptr;
+    int32_t i = 0;
+    PLXPage* found = nullptr;
+    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (!IsChapter(chapter))
+            return false;
+        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            PLXPage* p = AsPage(child);
+            if (!Qualifies(p, false))
+                return false;
+            if (i++ == index)
+                found = p;
+            return found != nullptr;
+        });
+    });
+    return found;
+}
+
+int32_t PLXPublication::GetPageTotal()
+{
+    int32_t total = 0;
+    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (IsChapter(chapter))
+            Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+                if (Qualifies(AsPage(child), false))
+                    ++total;
+                return false;
+            });
+        return false;
+    });
+    return total;
+}
+
+bool PLXPublication::CheckChapterPassword(const PLXObjectCode& chapter)
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    if (!props || !props->chapterPasswords)
+        return true;
+    PLXApp* app = PLXApp::GetCurrent();
+    if (app)
+        app->CloseCover(true);
+    static const RKString kVariable("CHAPTER_PASSWORD");
+    if (props->passwords.PasswordGrantsAccess("", chapter)) {
+        SetVariable(kVariable, RKScriptValue(RKString("")));
+        return true;
+    }
+    if (HasVariable(kVariable)) {
+        RKScriptValue value;
+        GetVariable(kVariable, value);
+        RKString text;
+        value.ToString(text);
+        if (props->passwords.PasswordGrantsAccess(text.GetText(), chapter))
+            return true;
+    }
+    if (props->passwordPrompting != 1)
+        return false;
+    RKString entered;
+    if (app)
+        entered = app->AskPassword();
+    if (!entered.IsEmpty() && props->passwords.PasswordGrantsAccess(entered.GetText(), chapter)) {
+        SetVariable(kVariable, RKScriptValue(entered));
+        return true;
+    }
+    return false;
+}
+
+void PLXPublication::GetWindowStyle(uint32_t& style, uint32_t& extendedStyle)
+{
+    style = RK_WS_POPUP;
+    extendedStyle = 0;
+    PLXPublicationProperties* props = GetPublicationProperties();
+    if (!props)
+        return;
+    const uint32_t f = props->windowFlags;
+    if (!(f & 1)) {
+        if (f & 0x02)
+            style |= RK_WS_CAPTION;
+        if (f & 0x04)
+            style |= RK_WS_SYSMENU;
+        if (f & 0x08)
+            style |= RK_WS_MINIMIZEBOX;
+        if (f & 0x10)
+            style |= RK_WS_MAXIMIZEBOX;
+        if (f & 0x40)
+            style |= (f & 0x80) ? RK_WS_THICKFRAME : RK_WS_BORDER;
+    }
+    if ((f & 0x800) && (f & 0x2000)) {
+        extendedStyle |= RK_WS_EX_LAYERED;
+        style &= 0xFF32FFFFu;
+    }
+}
+
+void PLXPublication::GetTitle(RKString& title, bool& hasCaption)
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    title = props ? RKString(props->title.GetText()) : RKString("");
+    hasCaption = props && (props->windowFlags & 0x02);
+}
+
+bool PLXPublication::IsFullScreen()
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    return props && (props->windowFlags & 1);
+}
+
+bool PLXPublication::IsAlwaysOnTop()
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    return props && (props->windowFlags & 0x20);
+}
+
+bool PLXPublication::GetFullScreenViewFlag()
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    return props && (props->windowFlags & 1) && (props->behaviourFlags & 0x400);
+}
+
+bool PLXPublication::AllowsBookmarkList()
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    return props && (props->behaviourFlags & 0x100);
+}
+
+bool PLXPublication::GetBehaviourBit4()
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    return props && (props->behaviourFlags & 0x10);
+}
+
+bool PLXPublication::GetBehaviourBit5()
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    return props && (props->behaviourFlags & 0x20);
+}
+
+uint32_t PLXPublication::GetBackgroundColour()
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    return props ? props->backgroundColour : 0;
+}
+
+void PLXPublication::GetClientSize(RKRect& rect)
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    if (!props)
+        return;
+    if (props->windowFlags & 1) {
+        rect = RKRect(0, 0, RKSysGetSystemMetrics(RK_SM_CXSCREEN), RKSysGetSystemMetrics(RK_SM_CYSCREEN));
+        return;
+    }
+    if (props->windowFlags & 0x100)
+        return;
+    rect.right = rect.left + props->pageWidth;
+    rect.bottom = rect.top + props->pageHeight;
+}
+
+void PLXPublication::PlaceWindow(RKRect& rect)
+{
+    PLXPublicationProperties* props = GetPublicationProperties();
+    if (!props || (props->windowFlags & 1))
+        return;
+    const uint32_t f = props->windowFlags;
+    int32_t w = rect.right - rect.left;
+    int32_t h = rect.bottom - rect.top;
+    const int32_t dlgX = RKSysGetSystemMetrics(RK_SM_CXDLGFRAME);
+    const int32_t dlgY = RKSysGetSystemMetrics(RK_SM_CYDLGFRAME);
+    if (f & 0x02) {
+        h += RKSysGetSystemMetrics(RK_SM_CYCAPTION);
+        if (!(f & 0x40)) {
+            w += 2 * dlgX;
+            h += 2 * dlgY;
+        }
+    }
+    if (f & 0x40) {
+        if ((f & 0x02) && (f & 0x80)) {
+            w += 2 * RKSysGetSystemMetrics(RK_SM_CXFRAME);
+            h += 2 * RKSysGetSystemMetrics(RK_SM_CYFRAME);
+        } else {
+            w += 2 * dlgX;
+            h += 2 * dlgY;
+        }
+    }
+    RKRect monitor(0, 0, RKSysGetSystemMetrics(RK_SM_CXSCREEN), RKSysGetSystemMetrics(RK_SM_CYSCREEN));
+    if (PLXApp* app = PLXApp::GetCurrent())
+        if (RKMonitorManager* monitors = app->GetMonitorManager())
+            monitor = monitors->GetMonitorRect(props->monitor);
+    const float mw = float(monitor.right - monitor.left);
+    const float mh = float(monitor.bottom - monitor.top);
+    const float top = float(monitor.top) + (mh - float(h)) / 100.0f * float(props->verticalPosition);
+    const float left = float(monitor.left) + (mw - float(w)) / 100.0f * float(props->horizontalPosition);
+    rect.top = int32_t(top);
+    rect.left = int32_t(left);
+    rect.right = rect.left + w;
+    rect.bottom = rect.top + h;
+}
+
+RKString PLXPublication::ResolveDataSource(const char* name)
+{
+    RKString wanted(name ? name : "");
+    if (wanted.IsEmpty())
+        return RKString("");
+    wanted.MakeUpper();
+    PLXPublicationProperties* props = GetPublicationProperties();
+    if (!props)
+        return RKString("");
+    for (const PLXPublicationProperties::DatabaseEntry& e : props->databases) {
+        RKString key(e.key.GetText());
+        key.MakeUpper();
+        if (!(key == wanted))
+            continue;
+        RKString connect(e.connection.GetText());
+        RKString password(e.password.GetText());
+        const int32_t n = password.GetLength();
+        if (n >= 2 && password[0] == '<' && password[n - 1] == '>') {
+            RKString variable = Sub(password, 1, n - 2);
+            password = variable;
+            if (HasVariable(variable)) {
+                RKScriptValue value;
+                GetVariable(variable, value);
+                value.ToString(password);
+            }
+        }
+        RKSetConnectCredentials(connect, RKString(e.user.GetText()), password, false);
+        RKString folder(e.folder.GetText());
+        if (!folder.IsEmpty()) {
+            RKString path = ResolveFolderText(folder);
+            if (!path.IsEmpty())
+                RKRelocateConnectString(connect, path);
+        }
+        return connect;
+    }
+    return RKString("");
+}
+
+void PLXPublication::Close()
+{
+    if (m_bookmarks) {
+        m_bookmarks->Save();
+        m_bookmarks->SetLoaded(false);
+    }
+}
+
+void PLXPublication::ResetVariables()
+{
+    if (PLXPublicationProperties* props = GetPublicationProperties())
+        if (props->variables)
+            props->variables->ApplyToScope(this, false);
+}
+
+void PLXPublication::RestartScriptDefinitions() {}
+
+void PLXPublication::Stop()
+{
+    m_startTime = 0xFFFFFFFF;
+    SetUpdating(false, 0);
+}
+
+void PLXPublication::GetGuid(uint8_t guid[16]) const
+{
+    std::memcpy(guid, m_guid, 16);
+}
+
+void PLXPublication::SetGuid(const uint8_t guid[16])
+{
+    std::memcpy(m_guid, guid, 16);
+}
+
+RKString PLXPublication::ResolveFolderText(const RKString& text)
+{
+    RKString out;
+    int32_t i = 0;
+    const int32_t n = text.GetLength();
+    while (i < n) {
+        const int32_t open = text.Find('<', i);
+        const int32_t close = open >= 0 ? text.Find('>', open + 1) : -1;
+        if (open < 0 || close < 0) {
+            out += Sub(text, i, n - i);
+            break;
+        }
+        out += Sub(text, i, open - i);
+        RKString name = Sub(text, open + 1, close - open - 1);
+        RKString value;
+        if (HasVariable(name)) {
+            RKScriptValue v;
+            GetVariable(name, v);
+            v.ToString(value);
+        } else if (name == "SYSTEM_PUBLICATION_DIR") {
+            value = m_location;
+            int32_t slash = value.ReverseFind('/');
+            const int32_t back = value.ReverseFind('\\');
+            if (back > slash)
+                slash = back;
+            value = slash >= 0 ? value.Left(slash + 1) : RKString("");
+        }
+        out += value;
+        i = close + 1;
+    }
+    return out;
+}
+
+// ---- run start and the one-second clock ----
+
+namespace PLXPublicationClock {
+
+void Set(PLXScriptGlobalObject* scope, const char* name, const RKScriptValue& value, bool ifChanged)
+{
+    if (ifChanged)
+        scope->SetVariableIfChanged(RKString(name), value);
+    else
+        scope->SetVariable(RKString(name), value);
+}
+
+RKScriptValue Text(const std::string& text)
+{
+    return RKScriptValue(text.c_str(), int32_t(text.size()));
+}
+
+RKScriptValue Number(int64_t n)
+{
+    return RKScriptValue(double(n));
+}
+
+int32_t Integer(const std::string& token)
+{
+    int32_t n = 0;
+    bool digits = false;
+    for (char c : token) {
+        if (c < '0' || c > '9')
+            break;
+        digits = true;
+        n = n * 10 + (c - '0');
+    }
+    return digits ? n : 0;
+}
+
+} // namespace PLXPublicationClock
+
+void PLXPublication::SetSystemVariables()
+{
+    using namespace PLXPublicationClock;
+    Set(this, "SYSTEM_WIN_DIR", Text(PLXSystemVariables::GetWindowsFolder()), false);
+    Set(this, "SYSTEM_WINSYS_DIR", Text(PLXSystemVariables::GetSystemFolder()), false);
+    Set(this, "SYSTEM_DOCUMENTS_DIR", Text(PLXSystemVariables::GetDocumentsFolder()), false);
+    Set(this, "SYSTEM_PROGRAMS_DIR", Text(PLXSystemVariables::GetProgramsFolder()), false);
+    Set(this, "SYSTEM_PROGRAMDATA_DIR", Text(PLXSystemVariables::GetProgramDataFolder()), false);
+    const std::string user = PLXSystemVariables::GetUserName();
+    Set(this, "SYSTEM_USERNAME", Text(user), false);
+    Set(this, "LOGIN_USER_NAME", Text(user), false);
+    RKString folder = m_location;
+    int32_t slash = folder.ReverseFind('/');
+    const int32_t back = folder.ReverseFind('\\');
+    if (back > slash)
+        slash = back;
+    std::string dir = slash >= 0 ? std::string(folder.GetText(), size_t(slash) + 1) : std::string();
+    Set(this, "SYSTEM_PUBLICATION_DIR", Text(dir), false);
+    if (PLXPublicationProperties* props = GetPublicationProperties())
+        Set(this, "PUBLICATION_TITLE", RKScriptValue(props->title.GetText()), false);
+    Set(this, "PUBLICATION_PAGE_TITLE", RKScriptValue(""), false);
+    Set(this, "SYSTEM_CD_DRIVE", Text(PLXSystemVariables::GetCDDrive()), false);
+    Set(this, "SYSTEM_TEMP_DIR", Text(PLXSystemVariables::GetTempFolder()), false);
+    Set(this, "LOGIN_LEVEL_VALUE", Number(0), false);
+    Set(this, "LOGIN_LEVEL_NAME", RKScriptValue(""), false);
+    Set(this, "SYSTEM_COLOUR_DEPTH", Number(PLXSystemVariables::GetColourDepth()), false);
+    Set(this, "SYSTEM_SCREEN_RES_X", Number(PLXSystemVariables::GetScreenWidth()), false);
+    Set(this, "SYSTEM_SCREEN_RES_Y", Number(PLXSystemVariables::GetScreenHeight()), false);
+    Set(this, "SYSTEM_OPERATING_SYS", RKScriptValue(PLXSystemVariables::GetOperatingSystem()), false);
+    RKScriptValue sound;
+    // The probe opens a device: only publications that ask for it pay for it.
+    if (HasVariable(RKString("SYSTEM_HAS_SOUND"))) {
+        sound.SetBoolean(PLXSystemVariables::HasSound());
+        Set(this, "SYSTEM_HAS_SOUND", sound, false);
+    }
+}
+
+void PLXPublication::Start()
+{
+    if (RKScriptStandardObjects* standard = RKScriptStandardObjects::Current())
+        standard->InitialiseAll();
+    m_codes.Reset();
+    Initialise();
+    PLXPublicationProperties* props = GetPublicationProperties();
+    if (props && props->variables)
+        props->variables->ApplyToScope(this, false);
+    Forward(this, [&](PLXRecursiveObjectContainer* child) {
+        if (IsChapter(child))
+            Forward(child, [&](PLXRecursiveObjectContainer* c) {
+                if (PLXPage* page = AsPage(c))
+                    page->InitialiseScriptScope();
+                return false;
+            });
+        return false;
+    });
+    PLXApp* app = PLXApp::GetCurrent();
+    m_startTime = app ? app->GetCurrentTime() : RKSysTimeGetTime();
+    SetSystemVariables();
+    if (app)
+        if (RKScriptObject* database = app->GetDatabaseConstructor())
+            PutDirect(RKString("Database"), RKScriptValue(database));
+    if (m_bookmarks)
+        m_bookmarks->Clear();
+    uint32_t next = 0;
+    UpdateScheduled(m_startTime, next);
+    SetUpdating(true, 0, 0);
+}
+
+bool PLXPublication::UpdateScheduled(uint32_t time, uint32_t& next)
+{
+    SetTimeVariables(time, PLXSystemVariables::GetCalendarTime());
+    next = time + 1000;
+    return true;
+}
+
+void PLXPublication::SetTimeVariables(uint32_t time, int64_t now)
+{
+    using namespace PLXPublicationClock;
+    {
+        PLXVariableChangeBatch batch(this);
+        Set(this, "PUBLICATION_TIME", Number((time - m_startTime) / 1000u), false);
+        const std::string text = PLXSystemVariables::FormatStandardTime(now);
+        std::vector<std::string> tokens;
+        std::string token;
+        for (char c : text) {
+            if (c == ' ' || c == ':' || c == '\n') {
+                if (!token.empty())
+                    tokens.push_back(token);
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+        if (!token.empty())
+            tokens.push_back(token);
+        if (!tokens.empty()) {
+            auto at = [&](size_t i) { return i < tokens.size() ? tokens[i] : std::string(); };
+            Set(this, "SYSTEM_TIME_DAY", Text(at(0)), true);
+            Set(this, "SYSTEM_TIME_MONTH", Text(at(1)), true);
+            Set(this, "SYSTEM_TIME_DATE", Text(at(2)), true);
+            const int32_t hour = Integer(at(3));
+            Set(this, "SYSTEM_TIME_HOUR", Number(hour), true);
+            Set(this, "SYSTEM_TIME_12HOUR", Number(hour > 12 ? hour - 12 : hour == 0 ? 12 : hour), true);
+            Set(this, "SYSTEM_TIME_AMPM", RKScriptValue(hour < 12 ? "AM" : "PM"), true);
+            Set(this, "SYSTEM_TIME_MINUTE", Number(Integer(at(4))), true);
+            Set(this, "SYSTEM_TIME_SECOND", Number(Integer(at(5))), true);
+            Set(this, "SYSTEM_TIME_YEAR", Number(Integer(at(6))), true);
+        }
+        Set(this, "SYSTEM_DATE_FULL", Text(PLXSystemVariables::FormatFullDate(now)), false);
+    }
+}
+
+// ---- script methods ----
+
+namespace PLXPublicationScript {
+
+PLXPublication::StateStoreFactory g_stateFactory = nullptr;
+
+PLXPublication* This(const RKScriptValue& thisValue)
+{
+    return dynamic_cast<PLXPublication*>(dynamic_cast<PLXScriptGlobalObject*>(thisValue.GetObjectChecked()));
+}
+
+RKScriptStatus& Nothing(RKScriptStatus& status)
+{
+    status.Set(RKScriptStatusNormal);
+    return status;
+}
+
+RKScriptStatus& Answer(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
+{
+    context->SetReturnValue(value);
+    status.Set(RKScriptStatusReturn);
+    return status;
+}
+
+RKScriptValue NullValue()
+{
+    RKScriptValue v;
+    v.SetNull();
+    return v;
+}
+
+RKScriptValue PageValue(PLXPage* page)
+{
+    return page ? RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(page))) : NullValue();
+}
+
+// The page with the code as a result; nothing when none has it.
+RKScriptStatus& PageOrNothing(RKScriptStatus& status, RKScriptExecutionContext* context, PLXPublication* pub,
+                              const PLXObjectCode& code)
+{
+    PLXPage* page = nullptr;
+    if (code == PLXObjectCode::Zero() || !pub->FindPage(code, page))
+        return Nothing(status);
+    return Answer(status, context, PageValue(page));
+}
+
+RKScriptStatus& GetPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                        int32_t count, const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    if (!pub || count < 1)
+        return Answer(status, context, NullValue());
+    RKString name;
+    int32_t index = -1;
+    if (arguments[0].GetKind() == RKScriptKindString) {
+        arguments[0].ToString(name);
+    } else if (arguments[0].GetKind() == RKScriptKindNumber) {
+        const double d = arguments[0].ToNumber();
+        index = d >= -2147483648.0 && d < 2147483648.0 ? int32_t(d) : -1;
+    }
+    if (index < 0) {
+        PLXPage* page = nullptr;
+        if (pub->FindPageByName(name.GetText(), page) && !page->IsMasterPage())
+            return Answer(status, context, PageValue(page));
+        return Answer(status, context, NullValue());
+    }
+    // Every descendant, depth first.
+    PLXPage* found = nullptr;
+    {
+        PLXContainerIterator it(pub);
+        it.Open();
+        for (PLXRecursiveObjectContainer* c = pub->GetFirstChild(it.GetSlot(), true); c && !found;
+             c = pub->GetNextChild(it.GetSlot(), true)) {
+            PLXPage* p = PLXPublication::AsPage(c);
+            if (p && !p->IsMasterPage() && index-- == 0)
+                found = p;
+        }
+    }
+    return Answer(status, context, PageValue(found));
+}
+
+RKScriptStatus& GetLastPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                            const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    PLXPage* found = nullptr;
+    if (pub) {
+        PLXContainerIterator it(pub);
+        it.Open();
+        for (PLXRecursiveObjectContainer* c = pub->GetLastChild(it.GetSlot(), true); c && !found;
+             c = pub->GetPreviousChild(it.GetSlot(), true)) {
+            PLXPage* p = PLXPublication::AsPage(c);
+            if (p && !p->IsMasterPage())
+                found = p;
+        }
+    }
+    return Answer(status, context, PageValue(found));
+}
+
+RKScriptStatus& ResetVariables(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                               const RKScriptValue& thisValue)
+{
+    if (PLXPublication* pub = This(thisValue))
+        pub->ResetVariables();
+    return Nothing(status);
+}
+
+RKScriptStatus& GetFirstBookmark(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                 int32_t, const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    if (!pub || !pub->GetBookmarks())
+        return Nothing(status);
+    return PageOrNothing(status, context, pub, pub->GetBookmarks()->GetFirst());
+}
+
+RKScriptStatus& GetNextBookmark(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                                const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    if (!pub || !pub->GetBookmarks())
+        return Nothing(status);
+    return PageOrNothing(status, context, pub, pub->GetBookmarks()->GetNext());
+}
+
+RKScriptStatus& GetBookmarkPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                                int32_t count, const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    if (!pub || count < 1 || !pub->GetBookmarks())
+        return Nothing(status);
+    const int32_t number = int32_t(arguments[0].ToInteger());
+    return PageOrNothing(status, context, pub, pub->GetBookmarks()->GetBookmark(number));
+}
+
+RKScriptStatus& State(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                      int32_t count, const RKScriptValue& thisValue, bool save)
+{
+    RKScriptValue result;
+    result.SetBoolean(false);
+    PLXPublication* pub = This(thisValue);
+    if (!pub)
+        return Answer(status, context, result);
+    RKString path;
+    if (count >= 1)
+        arguments[0].ToString(path);
+    else
+        path = pub->GetDefaultStatePath();
+    PLXPublicationStateStore* store = pub->GetStateStore(true);
+    if (!store || !store->Open(path.GetText(), save))
+        return Answer(status, context, result);
+    if (save)
+        store->Write(pub);
+    else
+        store->Read(pub);
+    store->Close();
+    result.SetBoolean(true);
+    return Answer(status, context, result);
+}
+
+RKScriptStatus& SaveState(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                          int32_t count, const RKScriptValue& thisValue)
+{
+    return State(status, context, arguments, count, thisValue, true);
+}
+
+RKScriptStatus& RestoreState(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                             int32_t count, const RKScriptValue& thisValue)
+{
+    return State(status, context, arguments, count, thisValue, false);
+}
+
+PLXScriptPrototypeObject* MakePrototype()
+{
+    return new PLXScriptPrototypeObject({PLXPublication::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+}
+
+} // namespace PLXPublicationScript
+
+const PLXScriptMethodEntry PLXPublication::MethodTable[] = {
+    {"GetPage", PLXPublicationScript::GetPage, 1, 334},
+    {"GetLastPage", PLXPublicationScript::GetLastPage, 1, 335},
+    {"ResetVariables", PLXPublicationScript::ResetVariables, 0, 394},
+    {"GetFirstBookmark", PLXPublicationScript::GetFirstBookmark, 1, 552},
+    {"GetNextBookmark", PLXPublicationScript::GetNextBookmark, 1, 554},
+    {"GetBookmarkPage", PLXPublicationScript::GetBookmarkPage, 1, 555},
+    {"SavePublicationState", PLXPublicationScript::SaveState, 0, 0},
+    {"RestorePublicationState", PLXPublicationScript::RestoreState, 0, 0},
+    {nullptr, nullptr, 0, 0},
+};
+
+PLXScriptPrototypeObject* PLXPublication::CreatePrototype()
+{
+    return PLXPublicationScript::MakePrototype();
+}
+
+RKScriptObject* PLXPublication::GetPrototype()
+{
+    if (PLXApp* app = PLXApp::GetCurrent())
+        if (RKScriptObject* shared = app->GetPrototype(kPrototypeIndex, this))
+            return shared;
+    if (!m_prototypes)
+        m_prototypes = std::make_unique<PLXScriptPrototypeCache>();
+    return m_prototypes->Get(kPrototypeIndex, PLXPublicationScript::MakePrototype);
+}
+
+void PLXPublication::SetStateStoreFactory(StateStoreFactory factory)
+{
+    PLXPublicationScript::g_stateFactory = factory;
+}
+
+PLXPublicationStateStore* PLXPublication::GetStateStore(bool create)
+{
+    if (!m_stateStore && create && PLXPublicationScript::g_stateFactory)
+        m_stateStore.reset(PLXPublicationScript::g_stateFactory());
+    return m_stateStore.get();
+}
+
+RKString PLXPublication::GetDefaultStatePath() const
+{
+    const char* text = m_location.GetText();
+    const char* base = text;
+    for (const char* p = text; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    const char* dot = nullptr;
+    for (const char* p = base; *p; ++p)
+        if (*p == '.')
+            dot = p;
+    const size_t end = dot ? size_t(dot - text) : std::strlen(text);
+    return RKString(std::string(text, end).append(".state").c_str());
+}

@@ -1,0 +1,551 @@
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysColors.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
+#include "rklib2/RKGfxLib2/IRKGfxScreen.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurfaceOwner.h"
+#include "rklib2/RKGfxLib2/IRKGfxTransformOwner.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+
+namespace PLXPageGraphicsSessionDetail {
+
+struct Version {
+    uint32_t platformId = 0, major = 0, minor = 0;
+};
+Version g_testVersion;
+
+Version SystemVersion()
+{
+    if (g_testVersion.major != 0)
+        return g_testVersion;
+    RKSysOSVersionInfo info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    Version v;
+    if (RKSysGetVersionEx(info)) {
+        v.platformId = info.dwPlatformId;
+        v.major = info.dwMajorVersion;
+        v.minor = info.dwMinorVersion;
+    }
+    return v;
+}
+
+constexpr RKGUID kGraduatedFillIid = RKMakeGUID("{8B1CA82B-81D6-4E98-BDD5-B4F0798E1175}");
+
+template <class I>
+RKInterfacePtr<I> Query(IRKUnknown* object, RKREFIID iid)
+{
+    RKInterfacePtr<I> out;
+    if (object)
+        object->QueryInterface(iid, out.GetVoidAddressOf());
+    return out;
+}
+
+// A zoom that places nothing (not finite, zero, negative) is taken as 1.
+float SaneZoom(float z)
+{
+    return std::isfinite(z) && z > 0.0f ? z : 1.0f;
+}
+
+} // namespace PLXPageGraphicsSessionDetail
+
+using PLXPageGraphicsSessionDetail::Query;
+
+PLXPageGraphicsSession::PLXPageGraphicsSession(PLXView* view)
+    : m_view(view), m_backgroundColour(int32_t(RKSysGetSysColor(RK_COLOR_APPWORKSPACE)))
+{
+}
+
+PLXPageGraphicsSession::PLXPageGraphicsSession(uint32_t window) : PLXPageGraphicsSession(static_cast<PLXView*>(nullptr))
+{
+    m_window = window;
+}
+
+uint32_t PLXPageGraphicsSession::GetWindow() const
+{
+    return m_view ? m_view->GetWindow() : m_window;
+}
+
+PLXPageGraphicsSession::~PLXPageGraphicsSession()
+{
+    for (IRKGfxObjectSizeNotify* l : m_sizeListeners)
+        l->Release();
+    for (IPLXPageZoomChangeNotify* l : m_zoomListeners)
+        l->Release();
+}
+
+bool PLXPageGraphicsSession::QueryInterface(RKREFIID iid, void** out)
+{
+    if (out && IsEqualGUID(iid, IID_IRKGfxGetObjectSize))
+        return Answer(static_cast<IRKGfxGetObjectSize*>(this), out);
+    if (out && IsEqualGUID(iid, IID_IPLXPageGraphicsSession))
+        return Answer(static_cast<IPLXPageGraphicsSession*>(this), out);
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+void PLXPageGraphicsSession::SetVersionForTesting(uint32_t platformId, uint32_t major, uint32_t minor)
+{
+    PLXPageGraphicsSessionDetail::g_testVersion = {platformId, major, minor};
+}
+
+int32_t PLXPageGraphicsSession::ChooseGfxMode(int32_t openMode, uint32_t platformId, uint32_t major, uint32_t minor)
+{
+    switch (openMode) {
+    case 0:
+    case 2:
+    case 3:
+        return openMode;
+    case 1: {
+        bool eightOrLater = (platformId == RK_VER_PLATFORM_WIN32_NT && major > 6) || (major == 6 && minor >= 2);
+        return eightOrLater ? 0 : 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void PLXPageGraphicsSession::WindowAreaFromView()
+{
+    RKSysRect client{0, 0, 0, 0};
+    RKSysGetClientRect(GetWindow(), client);
+    m_windowArea.SetRect(RKRect(client.left, client.top, client.right, client.bottom));
+}
+
+RKInterfacePtr<IRKGfxDrawContextGroup> PLXPageGraphicsSession::MakeGroup()
+{
+    RKInterfacePtr<IRKGfxDrawContextGroup> group;
+    if (m_rootGroup)
+        m_rootGroup->CreateChildAndQuery(CLSID_RKGfxDrawContextGroup, IID_IRKGfxDrawContextGroup,
+                                         group.GetVoidAddressOf());
+    return group;
+}
+
+RKInterfacePtr<IRKGfxObject> PLXPageGraphicsSession::MakeDrawable(RKREFCLSID classId, IRKGfxDrawContextGroup* group,
+                                                                  IRKGfxGetObjectSize* size, int32_t layer)
+{
+    RKInterfacePtr<IRKGfxObject> object;
+    RKApp* app = RKApp::GetCurrent();
+    if (!app || !group || !app->CreateInstance(classId, IID_IRKGfxObject, object) || !object)
+        return {};
+    if (!object->Init(group, size)) {
+        object->Close();
+        return {};
+    }
+    object->SetDepth(layer);
+    return object;
+}
+
+template <class T>
+void PLXPageGraphicsSession::DetachDrawable(RKInterfacePtr<T>& drawable)
+{
+    if (!drawable)
+        return;
+    if (auto object = Query<IRKGfxObject>(drawable.Get(), IID_IRKGfxObject))
+        object->Close();
+    drawable.Release();
+}
+
+bool PLXPageGraphicsSession::Open(const RKRect& pageRect, int32_t mode, int32_t passThrough)
+{
+    m_openMode = mode;
+    m_pageArea.SetRect(pageRect);
+    WindowAreaFromView();
+    m_gfxSession.Release();
+    RKApp* app = RKApp::GetCurrent();
+    if (!app || !app->CreateInstance(CLSID_RKGfxSession, IID_IRKGfxSession, m_gfxSession) || !m_gfxSession)
+        return false;
+    auto version = PLXPageGraphicsSessionDetail::SystemVersion();
+    int32_t gfxMode = ChooseGfxMode(mode, version.platformId, version.major, version.minor);
+    uint32_t window = GetWindow();
+    // A mode the display cannot give (no accelerated surfaces here) would
+    // leave the window without a screen: fall back to drawing through GDI.
+    if (!m_gfxSession->Init(window, gfxMode, passThrough) && gfxMode != 0)
+        m_gfxSession->Init(window, 0, passThrough);
+    m_gfxSession->OnWindowMoved();
+    m_gfxSession->EnableCaret(true);
+
+    m_pageSize.Release();
+    if (!app->CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxObjectSize, m_pageSize) || !m_pageSize)
+        return false;
+    m_pageSize->SetObjectRect(m_pageArea);
+
+    // The screen draws its children through the session's off-screen
+    // buffer; the tree hangs there, else straight under the screen.
+    auto screenGroup = Query<IRKGfxDrawContextGroup>(m_gfxSession->GetOffscreenParent().Get(), IID_IRKGfxDrawContextGroup);
+    if (!screenGroup)
+        screenGroup = Query<IRKGfxDrawContextGroup>(m_gfxSession->GetScreen().Get(), IID_IRKGfxDrawContextGroup);
+    m_rootGroup.Release();
+    if (screenGroup)
+        screenGroup->CreateChildAndQuery(CLSID_RKGfxDrawContextGroup, IID_IRKGfxDrawContextGroup,
+                                         m_rootGroup.GetVoidAddressOf());
+    if (!m_rootGroup)
+        return false;
+    m_rootGroup->SetSizeSource(static_cast<IRKGfxGetObjectSize*>(this));
+    m_rootGroup->SetMode(RKGfxGroupDirectClipped);
+    m_rootGroup->SetDepth(500, true);
+
+    auto windowBackground = MakeDrawable(CLSID_RKGfxBackground, m_rootGroup.Get(),
+                                         static_cast<IRKGfxGetObjectSize*>(this), 200);
+    if (!windowBackground)
+        return false;
+    windowBackground.QueryInto(IID_IRKGfxBackground, m_windowBackground);
+    if (m_backgroundColour != -1) {
+        RKInterfacePtr<IRKGfxFillColour> fill;
+        m_windowBackground->GetColourFill(fill);
+        if (fill)
+            fill->SetColour(uint32_t(m_backgroundColour));
+    } else {
+        windowBackground->Hide();
+    }
+
+    // The window image shows a picture around the page; without the image
+    // drawable the window area keeps its colour.
+    if (auto image = MakeDrawable(CLSID_RKGfxImageObject, m_rootGroup.Get(), static_cast<IRKGfxGetObjectSize*>(this),
+                                  150))
+        m_windowImage = image.Get();
+
+    m_pageObjectsGroup = MakeGroup();
+    m_pageBackgroundGroup = MakeGroup();
+    m_topGroup = MakeGroup();
+    if (!m_pageObjectsGroup || !m_pageBackgroundGroup || !m_topGroup)
+        return false;
+    m_pageObjectsGroup->SetSizeSource(m_pageSize.Get());
+    m_pageObjectsGroup->SetMode(RKGfxGroupDirect);
+    if (auto context = Query<IRKGfxDrawContext>(m_pageObjectsGroup.Get(), IID_IRKGfxDrawContext))
+        context->Hide(true);
+    m_pageBackgroundGroup->SetDepth(200, true);
+    m_pageBackgroundGroup->SetSizeSource(m_pageSize.Get());
+    m_topGroup->SetMode(RKGfxGroupDirectClipped);
+    m_topGroup->SetSizeSource(m_pageSize.Get());
+
+    Relayout();
+    SetZoom(m_zoomX, m_zoomY, m_zoomKind, true, false);
+    return true;
+}
+
+void PLXPageGraphicsSession::SetPage(PLXPageInstance* instance, bool direct)
+{
+    PLXPage* page = instance ? dynamic_cast<PLXPage*>(instance->GetInstancePage()) : nullptr;
+    PLXPageProperties* props = page ? page->GetPageProperties() : nullptr;
+    SetPageAppearance(props ? props->background.get() : nullptr, nullptr, nullptr, nullptr, instance);
+    bool wantsDirect = direct;
+    if (direct != m_directMode) {
+        m_directMode = direct;
+        auto object = Query<IRKGfxObject>(m_windowBackground.Get(), IID_IRKGfxObject);
+        if (object) {
+            if (m_directMode)
+                object->Hide();
+            else
+                object->Show(false);
+        }
+    }
+    if (m_zoomKind == 1 && m_pageObjectsGroup)
+        m_pageObjectsGroup->SetMode(wantsDirect ? RKGfxGroupBuffered : RKGfxGroupDirectClipped);
+}
+
+bool PLXPageGraphicsSession::SetPageAppearance(PLXBackgroundAppearance* background, PLXAppearanceElement* image,
+                                               PLXAppearanceElement* border, PLXAppearanceElement* texture,
+                                               PLXPageInstance* instance)
+{
+    (void)instance;
+    RKInterfacePtr<IRKGfxFill> fill;
+    if (background)
+        fill = background->GetFill();
+    if (background && fill) {
+        if (!m_pageBackground) {
+            auto object = MakeDrawable(CLSID_RKGfxBackground, m_pageBackgroundGroup.Get(), m_pageSize.Get(), 200);
+            if (!object)
+                return false;
+            object.QueryInto(IID_IRKGfxBackground, m_pageBackground);
+        }
+        m_pageBackground->SetFill(fill.Get());
+        if (Query<IRKUnknown>(fill.Get(), PLXPageGraphicsSessionDetail::kGraduatedFillIid))
+            m_pageBackgroundGroup->SetMode(RKGfxGroupBuffered);
+    } else {
+        DetachDrawable(m_pageBackground);
+    }
+    // The image, border and texture drawables are made by class id; where the
+    // drawables module has none, the page shows without them.
+    if (image) {
+        if (!m_pageImage)
+            if (auto object = MakeDrawable(CLSID_RKGfxImageObject, m_pageBackgroundGroup.Get(), m_pageSize.Get(), 150))
+                m_pageImage = object.Get();
+    } else {
+        DetachDrawable(m_pageImage);
+    }
+    if (border) {
+        if (!m_pageBorder)
+            if (auto object = MakeDrawable(CLSID_RKGfxBorder, m_pageBackgroundGroup.Get(), m_pageSize.Get(), 50))
+                m_pageBorder = object.Get();
+    } else {
+        DetachDrawable(m_pageBorder);
+    }
+    if (!texture) {
+        DetachDrawable(m_pageTexture);
+    } else if (!m_pageTexture) {
+        auto object = MakeDrawable(CLSID_RKGfxTexture, m_pageBackgroundGroup.Get(), m_pageSize.Get(), 90);
+        if (!object)
+            return false;
+        m_pageTexture = object.Get();
+        m_pageBackgroundGroup->SetMode(RKGfxGroupBuffered);
+    }
+    return true;
+}
+
+void PLXPageGraphicsSession::Close()
+{
+    if (m_pageBackgroundGroup) {
+        DetachDrawable(m_pageBackground);
+        DetachDrawable(m_pageImage);
+        DetachDrawable(m_pageBorder);
+        DetachDrawable(m_pageTexture);
+        if (auto context = Query<IRKGfxDrawContext>(m_pageBackgroundGroup.Get(), IID_IRKGfxDrawContext))
+            context->Close();
+        m_pageBackgroundGroup.Release();
+    }
+    DetachDrawable(m_windowBackground);
+    DetachDrawable(m_windowImage);
+    for (RKInterfacePtr<IRKGfxDrawContextGroup>* g : {&m_pageObjectsGroup, &m_topGroup, &m_rootGroup}) {
+        if (!*g)
+            continue;
+        if (auto context = Query<IRKGfxDrawContext>(g->Get(), IID_IRKGfxDrawContext))
+            context->Close();
+        g->Release();
+    }
+    if (m_gfxSession) {
+        m_gfxSession->Close();
+        m_gfxSession.Release();
+    }
+    m_pageSize.Release();
+}
+
+bool PLXPageGraphicsSession::Update(bool composeOnly)
+{
+    if (!m_gfxSession)
+        return false;
+    m_gfxSession->UpdateScreen(composeOnly ? 1 : 0);
+    return true;
+}
+
+void PLXPageGraphicsSession::Paint(const RKRect& windowRect)
+{
+    if (m_gfxSession)
+        m_gfxSession->InvalidateScreenRect(windowRect);
+}
+
+void PLXPageGraphicsSession::ZoomToFit(const RKRect& displayRect)
+{
+    const RKFloatRect& page = m_pageArea.GetRect();
+    float w = page.right - page.left, h = page.bottom - page.top;
+    // A page without width or height keeps zoom 1 on that axis.
+    float zx = w > 0.0f ? float(displayRect.Width()) / w : 1.0f;
+    float zy = h > 0.0f ? float(displayRect.Height()) / h : 1.0f;
+    SetZoom(zx, zy, 1, false, false);
+}
+
+void PLXPageGraphicsSession::ApplyPageTransform()
+{
+    RKGfxTransform transform;
+    transform.Offset(m_pageOffset.x, m_pageOffset.y, 0.0f);
+    transform.Scale(m_zoomX, m_zoomY, 1.0f);
+    for (IRKGfxDrawContextGroup* g : {m_pageObjectsGroup.Get(), m_pageBackgroundGroup.Get()})
+        if (auto owner = Query<IRKGfxTransformOwner>(g, IID_IRKGfxTransformOwner))
+            owner->SetTransform(transform);
+}
+
+void PLXPageGraphicsSession::Relayout()
+{
+    if (!m_gfxSession)
+        return;
+    m_gfxSession->OnWindowMoved();
+    WindowAreaFromView();
+    ApplyPageTransform();
+    if (auto owner = Query<IRKGfxTransformOwner>(m_rootGroup.Get(), IID_IRKGfxTransformOwner))
+        owner->SetPosition(RKFloatPoint(0.0f, 0.0f));
+    std::vector<IRKGfxObjectSizeNotify*> listeners = m_sizeListeners;
+    for (IRKGfxObjectSizeNotify* l : listeners)
+        l->OnObjectSizeChanged(static_cast<IRKGfxGetObjectSize*>(this));
+}
+
+void PLXPageGraphicsSession::SetPageOffset(const RKFloatPoint& offset)
+{
+    m_pageOffset = offset;
+    Relayout();
+}
+
+void PLXPageGraphicsSession::SetPageRect(const RKRect& rect)
+{
+    m_pageArea.SetRect(rect);
+    if (m_pageSize)
+        m_pageSize->SetObjectRect(m_pageArea);
+    Relayout();
+}
+
+RKPoint PLXPageGraphicsSession::GetPageSize()
+{
+    RKRect r = m_pageArea.GetOuterRect();
+    return RKPoint(r.Width(), r.Height());
+}
+
+void PLXPageGraphicsSession::SetZoom(float zoomX, float zoomY, int32_t kind, bool force, bool direct)
+{
+    m_zoomX = PLXPageGraphicsSessionDetail::SaneZoom(zoomX);
+    m_zoomY = PLXPageGraphicsSessionDetail::SaneZoom(zoomY);
+    ApplyPageTransform();
+    direct = direct || m_directMode;
+    if ((kind != m_zoomKind || force) && m_pageObjectsGroup) {
+        if (kind == 0)
+            m_pageObjectsGroup->SetMode(RKGfxGroupTransformedClipped);
+        else if (kind == 1)
+            m_pageObjectsGroup->SetMode(direct ? RKGfxGroupBuffered : RKGfxGroupDirectClipped);
+        m_zoomKind = kind;
+    }
+    std::vector<IPLXPageZoomChangeNotify*> listeners = m_zoomListeners;
+    for (IPLXPageZoomChangeNotify* l : listeners)
+        l->OnZoomChanged();
+}
+
+void PLXPageGraphicsSession::GetZoom(float& zoomX, float& zoomY, int32_t& kind)
+{
+    zoomX = m_zoomX;
+    zoomY = m_zoomY;
+    kind = m_zoomKind;
+}
+
+void PLXPageGraphicsSession::SetBackgroundColour(int32_t colour)
+{
+    bool wasSet = m_backgroundColour != -1;
+    m_backgroundColour = colour;
+    if (!m_windowBackground)
+        return;
+    if (colour != -1) {
+        RKInterfacePtr<IRKGfxFillColour> fill;
+        m_windowBackground->GetColourFill(fill);
+        if (fill)
+            fill->SetColour(uint32_t(colour));
+        // The fill changed under the drawable: have it drawn again.
+        RKInterfacePtr<IRKGfxFill> base;
+        fill.QueryInto(IID_IRKGfxFill, base);
+        m_windowBackground->SetFill(base.Get());
+    }
+    auto object = Query<IRKGfxObject>(m_windowBackground.Get(), IID_IRKGfxObject);
+    if (!object)
+        return;
+    if (colour == -1 && wasSet)
+        object->Hide();
+    else if (colour != -1 && !wasSet)
+        object->Show(false);
+}
+
+void PLXPageGraphicsSession::ShowPageObjects(bool show)
+{
+    if (auto context = Query<IRKGfxDrawContext>(m_pageObjectsGroup.Get(), IID_IRKGfxDrawContext)) {
+        if (show)
+            context->Show(true);
+        else
+            context->Hide(true);
+    }
+}
+
+bool PLXPageGraphicsSession::RenderToTarget(IRKGfxDrawTarget* target, const RKRect& rect, bool keepZoom)
+{
+    if (!target || !m_pageObjectsGroup || rect.IsEmpty())
+        return false;
+    const int32_t mode = m_pageObjectsGroup->GetMode();
+    float zx, zy;
+    int32_t kind;
+    GetZoom(zx, zy, kind);
+    auto restore = [&] {
+        m_pageObjectsGroup->SetMode(mode);
+        if (!keepZoom)
+            SetZoom(zx, zy, kind, false, false);
+    };
+    try {
+        m_pageObjectsGroup->SetMode(RKGfxGroupBufferedClipped);
+        RKPoint page = GetPageSize();
+        if (!keepZoom && page.x > 0 && page.y > 0)
+            SetZoom(float(rect.Width()) / float(page.x), float(rect.Height()) / float(page.y), 1, false, false);
+        m_pageObjectsGroup->RenderBuffer();
+        RKInterfacePtr<IRKGfxSurface> surface;
+        if (auto owner = Query<IRKGfxSurfaceOwner>(m_pageObjectsGroup.Get(), IID_IRKGfxSurfaceOwner))
+            owner->GetSurface(surface);
+        if (!surface) {
+            restore();
+            return false;
+        }
+        RKRect r = surface->GetRect();
+        RKGfxTransform move;
+        if (keepZoom && r.Width() > 0 && r.Height() > 0) {
+            float sx = float(rect.Width()) / float(r.Width()), sy = float(rect.Height()) / float(r.Height());
+            move.Offset(float(rect.left) - float(r.left) * sx, float(rect.top) - float(r.top) * sy, 0.0f);
+            move.Scale(sx, sy, 1.0f);
+        } else {
+            move.Offset(float(rect.left - r.left), float(rect.top - r.top), 0.0f);
+        }
+        RKGfxTransformChain chain;
+        move.GetChain(chain);
+        surface->Draw(target, r, chain, RKGfxDrawRequest(RKGfxRegion(rect), 255), 0);
+        restore();
+        return true;
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+void PLXPageGraphicsSession::AddZoomChangeNotify(IPLXPageZoomChangeNotify* listener)
+{
+    if (!listener || std::find(m_zoomListeners.begin(), m_zoomListeners.end(), listener) != m_zoomListeners.end())
+        return;
+    listener->AddRef();
+    m_zoomListeners.push_back(listener);
+}
+
+void PLXPageGraphicsSession::RemoveZoomChangeNotify(IPLXPageZoomChangeNotify* listener)
+{
+    auto it = std::find(m_zoomListeners.begin(), m_zoomListeners.end(), listener);
+    if (it == m_zoomListeners.end())
+        return;
+    m_zoomListeners.erase(it);
+    listener->Release();
+}
+
+void PLXPageGraphicsSession::AddSizeNotify(IRKGfxObjectSizeNotify* listener)
+{
+    if (!listener)
+        return;
+    listener->AddRef();
+    m_sizeListeners.push_back(listener);
+}
+
+void PLXPageGraphicsSession::RemoveSizeNotify(IRKGfxObjectSizeNotify* listener)
+{
+    auto it = std::find(m_sizeListeners.begin(), m_sizeListeners.end(), listener);
+    if (it == m_sizeListeners.end())
+        return;
+    m_sizeListeners.erase(it);
+    listener->Release();
+}

@@ -1,0 +1,450 @@
+// Object graphics sessions on a real page graphics session over a headless
+// window: looks drawn and switched, nesting, display data, hit tests and
+// transitions, frames compared with pixman.
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Appearance/PLXAppearanceClasses.h"
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Appearance/PLXObjectAppearanceContext.h"
+#include "PLXCommon/Appearance/PLXObjectContext.h"
+#include "PLXCommon/Appearance/PLXObjectGraphicsOwner.h"
+#include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
+#include "PLXCommon/Appearance/PLXObjectGraphicsSessionFactory.h"
+#include "PLXCommon/Appearance/PLXTransition.h"
+#include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXCommon/tests/PLXRecordingTransitions.h"
+#include "PLXCommon/tests/PLXTestSupport.h"
+#include "PLXCommon/tests/PLXWrittenFolder.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/RKGfxObject.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+
+namespace {
+
+RKSysLRESULT ObjectSessionProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    return RKSysDefWindowProc(h, m, w, l);
+}
+
+// The object side, as the tests set it.
+class TestOwner : public PLXObjectGraphicsOwner {
+public:
+    explicit TestOwner(RKFloatRect r, int32_t t = 1) : rect(r), type(t) {}
+    void GetGraphicsRect(RKFloatRect& r, RKFloatPoint& c) override
+    {
+        r = rect;
+        c.Set((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    }
+    int32_t GetGraphicsObjectType() override { return type; }
+    IPLXObjectGraphicsSession* GetNextSiblingSession() override { return next; }
+    RKFloatRect rect;
+    int32_t type;
+    IPLXObjectGraphicsSession* next = nullptr;
+};
+
+// A look of one colour background, with an optional transparency percentage.
+std::unique_ptr<PLXGraphicalAppearance> Look(int32_t id, int32_t parent, int64_t colour, int16_t transparency = 0)
+{
+    auto look = std::make_unique<PLXGraphicalAppearance>(id, parent);
+    if (colour >= 0) {
+        auto* b = new PLXBackgroundAppearance(PLXBackgroundAppearance::kColour, uint32_t(colour), 0, 0);
+        b->transparency = transparency;
+        look->AddElement(b);
+    }
+    return look;
+}
+
+class ObjectSessionTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kW = 160, kH = 120;
+    static constexpr uint32_t kPage = 0x00FFFFFF;
+
+    void SetUp() override
+    {
+        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+            app.RegisterLibrary(e);
+            e->Release();
+        }
+        PLXAppearanceClasses::Register();
+        RKSysUseVirtualClock(true, 1000);
+        RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
+        ASSERT_NE(backend, nullptr);
+        backend->SetFramesFolder("");
+        RKSysWndClass wc;
+        wc.className = "PLXObjectSessionTest";
+        wc.proc = ObjectSessionProc;
+        wc.background = 0x00FFFFFF;
+        RKSysRegisterClass(wc);
+        window = RKSysCreateWindowEx(0, "PLXObjectSessionTest", "Objects", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH,
+                                     0, 0);
+        ASSERT_NE(window, 0u);
+        page.Attach(new PLXPageGraphicsSession(window));
+        ASSERT_TRUE(page->Open(RKRect(0, 0, kW, kH), 1, -1));
+        PLXBackgroundAppearance white(PLXBackgroundAppearance::kColour, kPage, 0, 0);
+        ASSERT_TRUE(page->SetPageAppearance(&white, nullptr, nullptr, nullptr, nullptr));
+        page->ShowPageObjects(true);
+    }
+    void TearDown() override
+    {
+        sessions.clear();
+        if (page)
+            page->Close();
+        page.Release();
+        if (window)
+            RKSysDestroyWindow(window);
+        RKSysUseVirtualClock(false);
+    }
+    PLXObjectGraphicsSession* Make(TestOwner& owner, IPLXObjectGraphicsSession* parent = nullptr)
+    {
+        RKInterfacePtr<IPLXObjectGraphicsSession> s;
+        EXPECT_TRUE(app.CreateObjectGraphicsSession(&owner, page.Get(), parent, s));
+        sessions.push_back(s);
+        return dynamic_cast<PLXObjectGraphicsSession*>(s.Get());
+    }
+    std::vector<uint32_t> Frame()
+    {
+        page->Update(false);
+        std::vector<uint32_t> out(size_t(kW * kH));
+        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                    out[size_t(y * kW + x)] = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
+        });
+        return out;
+    }
+    // pixman's picture of rectangles of 0x00BBGGRR colours with alpha, over
+    // the white page, in order.
+    struct Box {
+        RKRect rect;
+        uint32_t colour;
+        uint8_t alpha;
+    };
+    static std::vector<uint32_t> Expected(const std::vector<Box>& boxes)
+    {
+        std::vector<uint32_t> pixels(size_t(kW * kH), 0xFFFFFFFF);
+        pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, pixels.data(), kW * 4);
+        for (const Box& b : boxes) {
+            const uint32_t c = b.colour;
+            const uint32_t a = b.alpha;
+            // Premultiplied for pixman.
+            pixman_color_t colour = {uint16_t((c & 255) * a / 255 * 257), uint16_t(((c >> 8) & 255) * a / 255 * 257),
+                                     uint16_t(((c >> 16) & 255) * a / 255 * 257), uint16_t(a * 257)};
+            pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, image, 0, 0, 0, 0, b.rect.left, b.rect.top,
+                                     b.rect.Width(), b.rect.Height());
+            pixman_image_unref(solid);
+        }
+        pixman_image_unref(image);
+        for (uint32_t& p : pixels) // 0x00RRGGBB
+            p &= 0xFFFFFF;
+        return pixels;
+    }
+    // Pixels further apart than the tolerance in any channel.
+    static int32_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::string& first,
+                               int32_t tolerance = 1)
+    {
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            bool off = false;
+            for (int shift : {0, 8, 16})
+                off |= std::abs(int32_t((a[i] >> shift) & 255) - int32_t((b[i] >> shift) & 255)) > tolerance;
+            if (off) {
+                if (!n) {
+                    char v[40];
+                    std::snprintf(v, sizeof v, " %06X not %06X", a[i], b[i]);
+                    first = std::to_string(i % kW) + "," + std::to_string(i / kW) + v;
+                }
+                ++n;
+            }
+        }
+        return n;
+    }
+
+    PLXTestApp app;
+    uint32_t window = 0;
+    RKInterfacePtr<PLXPageGraphicsSession> page;
+    std::vector<RKInterfacePtr<IPLXObjectGraphicsSession>> sessions;
+};
+
+TEST_F(ObjectSessionTest, NestedLooksWithOpacityEqualPixman)
+{
+    TestOwner outer(RKFloatRect(10, 10, 110, 90)), inner(RKFloatRect(30, 20, 70, 60)), twin(RKFloatRect(90, 50, 150, 110));
+    auto outerLook = Look(1, 0, 0x000000FF);       // red
+    auto innerLook = Look(1, 0, 0x00FF0000, 50);   // blue at half
+    auto twinLook = Look(1, 0, 0x0000FF00, 25);    // green, over the outer one
+    PLXObjectGraphicsSession* a = Make(outer);
+    a->ApplyAppearanceElements(outerLook.get());
+    a->Attach();
+    a->SelectSet(1);
+    PLXObjectGraphicsSession* b = Make(inner, a);
+    b->ApplyAppearanceElements(innerLook.get());
+    b->Attach();
+    b->SelectSet(1);
+    PLXObjectGraphicsSession* c = Make(twin);
+    c->ApplyAppearanceElements(twinLook.get());
+    c->Attach();
+    c->SelectSet(1);
+    // The nested rectangle is kept relative to its parent.
+    EXPECT_FLOAT_EQ(b->GetArea().left, 20.0f);
+    EXPECT_FLOAT_EQ(b->GetArea().top, 10.0f);
+    std::string where;
+    EXPECT_EQ(Differences(Frame(), Expected({{RKRect(10, 10, 110, 90), 0xFF, 255},
+                                             {RKRect(30, 20, 70, 60), 0xFF0000, 127},
+                                             {RKRect(90, 50, 150, 110), 0xFF00, 191}}),
+                          where, 2),
+              0)
+        << "first at " << where;
+}
+
+TEST_F(ObjectSessionTest, LookSwitchSharesWhatItInherits)
+{
+    TestOwner owner(RKFloatRect(20, 20, 60, 60));
+    auto normal = Look(1, 0, 0x000000FF);
+    auto over = Look(2, 1, 0x00FF0000);     // its own background
+    auto pressed = Look(3, 1, -1);          // inherits the normal background
+    PLXObjectGraphicsSession* s = Make(owner);
+    for (auto* l : {normal.get(), over.get(), pressed.get()})
+        s->ApplyAppearanceElements(l);
+    s->Attach();
+    PLXObjectContext* context = s->GetObjectContext();
+    ASSERT_NE(context, nullptr);
+    RKInterfacePtr<IRKGfxObject> mine, inherited;
+    ASSERT_TRUE(context->GetAppearanceContext(1)->FindGfxObject(PLXGfxIdBackground, mine));
+    ASSERT_TRUE(context->GetAppearanceContext(3)->FindGfxObject(PLXGfxIdBackground, inherited));
+    EXPECT_EQ(mine.Get(), inherited.Get());
+    struct Step {
+        int32_t set;
+        uint32_t colour; // 0x00RRGGBB inside
+    } steps[] = {{1, 0xFF0000}, {2, 0x0000FF}, {3, 0xFF0000}, {1, 0xFF0000}, {2, 0x0000FF}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.set);
+        s->SelectSet(st.set);
+        EXPECT_EQ(Frame()[size_t(40 * kW + 40)], st.colour);
+    }
+    // A look without a context leaves none shown but the base.
+    EXPECT_EQ(context->SelectAppearanceContext(7), 1);
+    EXPECT_EQ(Frame()[size_t(40 * kW + 40)], 0xFFFFFFu);
+    s->SelectSet(2);
+    // Selecting the current look again changes nothing.
+    EXPECT_EQ(context->SelectAppearanceContext(2), 0);
+    auto* shared = dynamic_cast<RKGfxObject*>(mine.Get());
+    ASSERT_NE(shared, nullptr);
+    s->SelectSet(1);
+    s->SelectSet(3);  // shared by both: never hidden on the way
+    EXPECT_EQ(shared->GetHideCount(), 0);
+}
+
+TEST_F(ObjectSessionTest, WriterMadeLookIsDrawnAndHitTested)
+{
+    PLXWrittenFolder f(0x05000050, R"(  appearance id 1 parent 0
+    background type 1 transparency 95 colours 0x00336699 0
+)");
+    PLXGraphicalAppearance look;
+    look.Read(f.File());
+    ASSERT_EQ(look.GetElements().size(), 1u);
+    auto opaque = Look(1, 0, 0x00336699);
+    TestOwner a(RKFloatRect(10, 10, 50, 50)), b(RKFloatRect(60, 10, 100, 50));
+    PLXObjectGraphicsSession* solid = Make(a);
+    solid->ApplyAppearanceElements(opaque.get());
+    solid->Attach();
+    solid->SelectSet(1);
+    PLXObjectGraphicsSession* faint = Make(b);
+    faint->ApplyAppearanceElements(&look);
+    faint->Attach();
+    faint->SelectSet(1);
+    Frame();
+    struct Case {
+        PLXObjectGraphicsSession* s;
+        RKPoint p;
+        int32_t alpha;
+    } cases[] = {
+        {solid, RKPoint(20, 20), 255}, {solid, RKPoint(55, 20), 0}, {solid, RKPoint(5, 5), 0},
+        {faint, RKPoint(70, 30), (100 - 95) * 255 / 100}, {faint, RKPoint(20, 20), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
+        EXPECT_NEAR(c.s->HitTest(c.p), c.alpha, 1);
+    }
+    solid->Detach();
+    EXPECT_EQ(solid->HitTest(RKPoint(20, 20)), 0);
+}
+
+TEST_F(ObjectSessionTest, DisplayDataMergesOnlyFlaggedFields)
+{
+    TestOwner owner(RKFloatRect(0, 0, 40, 40));
+    PLXObjectGraphicsSession* s = Make(owner);
+    auto look = Look(1, 0, 0x00FF);
+    s->ApplyAppearanceElements(look.get());
+    s->Attach();
+    PLXDisplayData d;
+    d.SetAngle(0.5f);
+    d.SetScaleX(2.0f);
+    s->SetDisplayData(d);
+    PLXDisplayData x;
+    x.SetX(7.0f);
+    s->SetDisplayData(x);
+    EXPECT_FLOAT_EQ(s->GetDisplayData().GetAngle(), 0.5f);
+    EXPECT_FLOAT_EQ(s->GetDisplayData().GetScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(s->GetDisplayData().GetX(), 7.0f);
+    struct Case {
+        uint32_t bit;
+        int16_t value;
+        bool flagged;
+    } cases[] = {{PLXDisplayData::kPerspectiveV, 0, false}, {PLXDisplayData::kPerspectiveV, 5, true},
+                 {PLXDisplayData::kPerspectiveH, 0, false}, {PLXDisplayData::kPerspectiveH, -3, true}};
+    for (const Case& c : cases) {
+        PLXDisplayData p;
+        (c.bit == PLXDisplayData::kPerspectiveV ? p.PerspectiveV() : p.PerspectiveH()) = c.value;
+        p.Flags() |= c.bit;
+        s->SetDisplayData(p);
+        EXPECT_EQ(s->GetDisplayData().Has(c.bit), c.flagged);
+    }
+    EXPECT_EQ(s->GetDisplayData().GetPerspectiveV(), 5);
+    EXPECT_EQ(s->GetDisplayData().GetPerspectiveH(), -3);
+    // A zero angle or a scale of 1 clears its flag.
+    PLXDisplayData z;
+    z.SetAngle(0.0f);
+    z.SetScaleX(1.0f);
+    s->SetDisplayData(z);
+    EXPECT_FALSE(s->GetDisplayData().Has(PLXDisplayData::kAngle));
+    EXPECT_FALSE(s->GetDisplayData().Has(PLXDisplayData::kScaleX));
+}
+
+TEST_F(ObjectSessionTest, OpacityAndQualityRules)
+{
+    TestOwner owner(RKFloatRect(0, 0, 40, 40), 14), vector(RKFloatRect(0, 0, 40, 40), 10);
+    PLXObjectGraphicsSession* frame = Make(owner);
+    frame->Attach();
+    PLXObjectContext* c = frame->GetObjectContext();
+    ASSERT_NE(c, nullptr);
+    // A frame at the top level keeps the direct mode.
+    EXPECT_EQ(c->GetQualityMode(), 0);
+    c->SetOpacity(128);
+    c->ApplyDisplayData(PLXDisplayData());
+    EXPECT_EQ(c->GetDrawContextGroup()->GetOpacity(), 127);
+    // A transparency in the display data raises the quality.
+    PLXDisplayData t;
+    t.SetTransparency(40);
+    frame->SetDisplayData(t);
+    EXPECT_EQ(c->GetQualityMode(), 1);
+    frame->SetHighQuality(true);
+    EXPECT_EQ(c->GetQualityMode(), 2);
+    // A vector nested in a frame is never switched by transforms.
+    PLXObjectGraphicsSession* v = Make(vector, frame);
+    v->Attach();
+    ASSERT_NE(v->GetObjectContext(), nullptr);
+    v->GetObjectContext()->OnTransformChanged(0xFF);
+    EXPECT_EQ(v->GetObjectContext()->GetQualityMode(), 0);
+    // Any other object switches on a transform beyond moving and scaling.
+    TestOwner plain(RKFloatRect(0, 0, 10, 10), 1);
+    PLXObjectGraphicsSession* p = Make(plain, frame);
+    p->Attach();
+    EXPECT_EQ(p->GetObjectContext()->GetQualityMode(), 1); // a child of a frame is buffered
+}
+
+TEST_F(ObjectSessionTest, ShownStateNestsAndSurvivesAttach)
+{
+    TestOwner parentOwner(RKFloatRect(0, 0, 80, 80)), childOwner(RKFloatRect(10, 10, 30, 30));
+    PLXObjectGraphicsSession* parent = Make(parentOwner);
+    PLXObjectGraphicsSession* child = Make(childOwner, parent);
+    parent->Attach();
+    child->Attach();
+    EXPECT_TRUE(child->IsShown());
+    parent->Hide();
+    EXPECT_FALSE(child->IsShown());
+    parent->Show();
+    child->Hide();
+    child->Detach();
+    child->Attach();
+    EXPECT_FALSE(child->IsShown());
+    RKInterfacePtr<IRKGfxDrawContext> dc;
+    ASSERT_TRUE(child->GetObjectContext()->GetDrawContextGroup().QueryInto(IID_IRKGfxDrawContext, dc));
+    EXPECT_FALSE(dc->IsVisible());
+}
+
+TEST_F(ObjectSessionTest, LaterSiblingsLieInFront)
+{
+    TestOwner first(RKFloatRect(10, 10, 50, 50)), second(RKFloatRect(30, 30, 70, 70));
+    auto red = Look(1, 0, 0x0000FF), blue = Look(1, 0, 0xFF0000);
+    // The later sibling attaches first; the earlier one goes just behind it.
+    PLXObjectGraphicsSession* b = Make(second);
+    b->ApplyAppearanceElements(blue.get());
+    b->Attach();
+    b->SelectSet(1);
+    first.next = b;
+    PLXObjectGraphicsSession* a = Make(first);
+    a->ApplyAppearanceElements(red.get());
+    a->Attach();
+    a->SelectSet(1);
+    EXPECT_EQ(Frame()[size_t(40 * kW + 40)], 0x0000FFu);
+}
+
+TEST_F(ObjectSessionTest, TransitionsRunOnTheObject)
+{
+    auto library = PLXRegisterRecordingTransitions(app);
+    TestOwner owner(RKFloatRect(0, 0, 40, 40));
+    PLXObjectGraphicsSession* s = Make(owner);
+    s->Attach();
+    PLXTransition t;
+    t.durationMs = 300;
+    t.timingCurve = 5;
+    // Blocking: played to its end inside the call, one presented frame a step.
+    s->RunTransition(&t, 1, nullptr);
+    EXPECT_EQ(s->GetLastTransitionFrames(), 2);
+    EXPECT_FALSE(s->IsTransitionRunning());
+    // Stepped: the tick on which the session reports its end still holds it.
+    s->StartTransition(&t, 2, nullptr);
+    ASSERT_TRUE(s->IsTransitionRunning());
+    EXPECT_TRUE(s->UpdateTransition(10));
+    EXPECT_TRUE(s->UpdateTransition(20));
+    EXPECT_TRUE(s->UpdateTransition(30)); // the third update answers the end
+    EXPECT_FALSE(s->UpdateTransition(40));
+    EXPECT_FALSE(s->IsTransitionRunning());
+    // A start while one is held starts nothing.
+    s->StartTransition(&t, 1, nullptr);
+    s->StartTransition(&t, 2, nullptr);
+    EXPECT_TRUE(s->UpdateTransition(50));
+    s->StopTransition();
+    EXPECT_FALSE(s->UpdateTransition(60));
+}
+
+TEST_F(ObjectSessionTest, WithoutATransitionSessionTheChangeIsImmediate)
+{
+    TestOwner owner(RKFloatRect(0, 0, 40, 40));
+    PLXObjectGraphicsSession* s = Make(owner);
+    s->Attach();
+    PLXTransition t;
+    const uint32_t before = RKSysTimeGetTime();
+    s->RunTransition(&t, 1, nullptr);
+    EXPECT_EQ(s->GetLastTransitionFrames(), 0);
+    EXPECT_EQ(RKSysTimeGetTime(), before);
+    s->StartTransition(&t, 1, nullptr);
+    EXPECT_FALSE(s->IsTransitionRunning());
+    EXPECT_FALSE(s->UpdateTransition(1));
+}
+
+TEST_F(ObjectSessionTest, PrintRefusesScalesThatNeverEnd)
+{
+    TestOwner owner(RKFloatRect(0, 0, 40, 40));
+    PLXObjectGraphicsSession* s = Make(owner);
+    s->Attach();
+    for (float scale : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_FALSE(s->DrawToDC(reinterpret_cast<RKSysDC*>(1), RKRect(0, 0, 40, 40), scale, -1));
+}
+
+} // namespace

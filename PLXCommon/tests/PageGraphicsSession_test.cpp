@@ -1,0 +1,267 @@
+// The page graphics session on a real headless window: its layer tree, the
+// window and page backgrounds placed by the page offset and zoom, frames
+// compared with pixman, and the mode, zoom and colour rules.
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXTestSupport.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+
+namespace {
+
+RKSysLRESULT PageSessionProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    return RKSysDefWindowProc(h, m, w, l);
+}
+
+class ZoomListener : public RKUnknown, public virtual IPLXPageZoomChangeNotify {
+public:
+    void OnZoomChanged() override { ++told; }
+    int32_t told = 0;
+};
+
+class PageSessionTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kW = 320, kH = 240;
+
+    void SetUp() override
+    {
+        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+            app.RegisterLibrary(e);
+            e->Release();
+        }
+        RKSysUseVirtualClock(true, 1000);
+        RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
+        ASSERT_NE(backend, nullptr);
+        backend->SetFramesFolder("");
+        RKSysWndClass wc;
+        wc.className = "PLXPageSessionTest";
+        wc.proc = PageSessionProc;
+        wc.background = 0x00FFFFFF;
+        RKSysRegisterClass(wc);
+        window = RKSysCreateWindowEx(0, "PLXPageSessionTest", "Page", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH, 0, 0);
+        ASSERT_NE(window, 0u);
+        session.Attach(new PLXPageGraphicsSession(window));
+    }
+    void TearDown() override
+    {
+        if (session)
+            session->Close();
+        session.Release();
+        if (window)
+            RKSysDestroyWindow(window);
+        RKSysUseVirtualClock(false);
+        PLXPageGraphicsSession::SetVersionForTesting(0, 0, 0);
+    }
+    // The window's pixels as 0x00RRGGBB.
+    std::vector<uint32_t> Frame()
+    {
+        std::vector<uint32_t> out(size_t(kW * kH));
+        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                    out[size_t(y * kW + x)] = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
+        });
+        return out;
+    }
+    // What pixman makes of opaque rectangles of 0x00BBGGRR colours, in order.
+    struct Box {
+        RKRect rect;
+        uint32_t colour;
+    };
+    static std::vector<uint32_t> Expected(const std::vector<Box>& boxes)
+    {
+        std::vector<uint32_t> pixels(size_t(kW * kH), 0);
+        pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, pixels.data(), kW * 4);
+        for (const Box& b : boxes) {
+            uint32_t c = b.colour;
+            pixman_color_t colour = {uint16_t((c & 255) * 257), uint16_t(((c >> 8) & 255) * 257),
+                                     uint16_t(((c >> 16) & 255) * 257), 0xFFFF};
+            RKRect r;
+            if (!r.Intersect(b.rect, RKRect(0, 0, kW, kH)))
+                continue; // pixman fills boxes unclipped
+            pixman_box32_t box = {r.left, r.top, r.right, r.bottom};
+            pixman_image_fill_boxes(PIXMAN_OP_SRC, image, &colour, 1, &box);
+        }
+        pixman_image_unref(image);
+        for (uint32_t& p : pixels)
+            p &= 0xFFFFFF;
+        return pixels;
+    }
+    static int32_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::string& first)
+    {
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) {
+                if (!n) {
+                    char v[40];
+                    std::snprintf(v, sizeof v, " %06X not %06X", a[i], b[i]);
+                    first = std::to_string(i % kW) + "," + std::to_string(i / kW) + v;
+                }
+                ++n;
+            }
+        return n;
+    }
+
+    PLXTestApp app;
+    uint32_t window = 0;
+    RKInterfacePtr<PLXPageGraphicsSession> session;
+};
+
+} // namespace
+
+TEST_F(PageSessionTest, PageBackgroundLiesUnderThePageAtItsOffsetAndZoom)
+{
+    ASSERT_TRUE(session->Open(RKRect(0, 0, 200, 100), 1, -1));
+    EXPECT_EQ(session->GetBackgroundColour(), 0x00ABABAB);
+    PLXBackgroundAppearance element(PLXBackgroundAppearance::kColour, 0x00336699, 0, 0);
+    ASSERT_TRUE(session->SetPageAppearance(&element, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_NE(session->GetPageBackground(), nullptr);
+    struct Case {
+        RKFloatPoint offset;
+        RKRect fit; // empty: zoom 1
+        float zoomX, zoomY;
+    } cases[] = {
+        {RKFloatPoint(60, 70), RKRect(), 1.0f, 1.0f},
+        {RKFloatPoint(10, 20), RKRect(0, 0, 100, 50), 0.5f, 0.5f},
+        {RKFloatPoint(0, 0), RKRect(0, 0, 320, 240), 1.6f, 2.4f},
+        {RKFloatPoint(-50, 30), RKRect(0, 0, 400, 100), 2.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        // Where the graphics core puts the page area under that offset and
+        // zoom (a scaled area covers every pixel it touches).
+        RKGfxTransform t;
+        t.Offset(c.offset.x, c.offset.y, 0.0f);
+        t.Scale(c.zoomX, c.zoomY, 1.0f);
+        RKGfxTransformChain chain;
+        t.GetChain(chain);
+        RKGfxObjectRect area;
+        area.SetRect(RKRect(0, 0, 200, 100));
+        area.Transform(chain);
+        RKRect page = area.GetOuterRect();
+        SCOPED_TRACE(std::to_string(page.left) + "," + std::to_string(page.top) + "," + std::to_string(page.right));
+        if (!c.fit.IsEmpty())
+            session->ZoomToFit(c.fit);
+        else
+            session->SetZoom(1.0f, 1.0f, 1, false, false);
+        session->SetPageOffset(c.offset);
+        float zx, zy;
+        int32_t kind;
+        session->GetZoom(zx, zy, kind);
+        EXPECT_FLOAT_EQ(zx, c.zoomX);
+        EXPECT_FLOAT_EQ(zy, c.zoomY);
+        ASSERT_TRUE(session->Update(false));
+        std::string where;
+        EXPECT_EQ(Differences(Frame(), Expected({{RKRect(0, 0, kW, kH), 0x00ABABAB}, {page, 0x00336699}}), where), 0)
+            << "first at " << where;
+    }
+}
+
+TEST_F(PageSessionTest, WindowColourShowsHidesAndRepaints)
+{
+    ASSERT_TRUE(session->Open(RKRect(0, 0, 100, 100), 0, -1));
+    session->SetBackgroundColour(0x00102030);
+    session->Update(false);
+    std::string where;
+    EXPECT_EQ(Differences(Frame(), Expected({{RKRect(0, 0, kW, kH), 0x00102030}}), where), 0) << where;
+    auto context = [&] {
+        RKInterfacePtr<IRKGfxDrawContext> c;
+        session->GetWindowBackground()->QueryInterface(IID_IRKGfxDrawContext, c.GetVoidAddressOf());
+        return c;
+    };
+    session->SetBackgroundColour(-1);
+    EXPECT_FALSE(context()->IsVisible());
+    session->SetBackgroundColour(0x00405060);
+    EXPECT_TRUE(context()->IsVisible());
+    session->Update(false);
+    EXPECT_EQ(Differences(Frame(), Expected({{RKRect(0, 0, kW, kH), 0x00405060}}), where), 0) << where;
+    // No background element, or one without a fill: no page drawable.
+    PLXBackgroundAppearance none(PLXBackgroundAppearance::kNoFill, 0, 0, 0);
+    EXPECT_TRUE(session->SetPageAppearance(&none, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(session->GetPageBackground(), nullptr);
+    EXPECT_FALSE(session->HasPlainBackground());
+}
+
+TEST_F(PageSessionTest, ZoomKindsModesAndListeners)
+{
+    ASSERT_TRUE(session->Open(RKRect(0, 0, 200, 100), 1, -1));
+    auto objects = session->GetPageObjectsGroup();
+    ASSERT_TRUE(objects);
+    EXPECT_EQ(objects->GetMode(), RKGfxGroupDirectClipped);
+    RKInterfacePtr<ZoomListener> listener;
+    listener.Attach(new ZoomListener);
+    session->AddZoomChangeNotify(listener.Get());
+    session->AddZoomChangeNotify(listener.Get()); // once only
+    session->ZoomToFit(RKRect(0, 0, 400, 200));
+    float zx, zy;
+    int32_t kind;
+    session->GetZoom(zx, zy, kind);
+    EXPECT_FLOAT_EQ(zx, 2.0f);
+    EXPECT_FLOAT_EQ(zy, 2.0f);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(listener->told, 1);
+    session->SetZoom(1.0f, 1.0f, 0, false, false);
+    EXPECT_EQ(objects->GetMode(), RKGfxGroupTransformedClipped);
+    session->SetZoom(1.0f, 1.0f, 1, false, true);
+    EXPECT_EQ(objects->GetMode(), RKGfxGroupBuffered);
+    session->SetZoom(1.0f, 1.0f, 1, false, false); // same kind, no force: mode kept
+    EXPECT_EQ(objects->GetMode(), RKGfxGroupBuffered);
+    EXPECT_EQ(listener->told, 4);
+    session->RemoveZoomChangeNotify(listener.Get());
+    session->SetZoom(1.0f, 1.0f, 1, false, false);
+    EXPECT_EQ(listener->told, 4);
+
+    // A page without area, or a zoom that places nothing, keeps zoom 1.
+    session->SetPageRect(RKRect(0, 0, 0, 0));
+    session->ZoomToFit(RKRect(0, 0, 300, 300));
+    session->GetZoom(zx, zy, kind);
+    EXPECT_FLOAT_EQ(zx, 1.0f);
+    EXPECT_FLOAT_EQ(zy, 1.0f);
+    session->SetZoom(std::numeric_limits<float>::infinity(), -2.0f, 1, false, false);
+    session->GetZoom(zx, zy, kind);
+    EXPECT_FLOAT_EQ(zx, 1.0f);
+    EXPECT_FLOAT_EQ(zy, 1.0f);
+    EXPECT_EQ(session->GetPageSize(), RKPoint(0, 0));
+}
+
+TEST_F(PageSessionTest, OpenModeFollowsTheSystemVersion)
+{
+    struct Case {
+        int32_t open;
+        uint32_t platform, major, minor;
+        int32_t gfx;
+    } cases[] = {
+        {1, 2, 6, 1, 1}, {1, 2, 6, 2, 0}, {1, 2, 10, 0, 0}, {1, 1, 6, 3, 0}, {1, 1, 7, 0, 1},
+        {0, 2, 6, 1, 0}, {2, 2, 6, 1, 2}, {3, 2, 10, 0, 3}, {7, 2, 6, 1, 0}, {-1, 2, 6, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PLXPageGraphicsSession::ChooseGfxMode(c.open, c.platform, c.major, c.minor), c.gfx)
+            << c.open << " " << c.platform << " " << c.major << "." << c.minor;
+    // Whatever mode the version picks, the window still gets a screen.
+    for (uint32_t minor : {1u, 2u}) {
+        PLXPageGraphicsSession::SetVersionForTesting(2, 6, minor);
+        RKInterfacePtr<PLXPageGraphicsSession> s;
+        s.Attach(new PLXPageGraphicsSession(window));
+        ASSERT_TRUE(s->Open(RKRect(0, 0, 10, 10), 1, -1)) << minor;
+        EXPECT_TRUE(s->GetGfxSession()->GetScreen()) << minor;
+        EXPECT_EQ(s->GetMode(), 1);
+        s->Close();
+    }
+}

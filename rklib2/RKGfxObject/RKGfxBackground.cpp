@@ -1,0 +1,136 @@
+#include "rklib2/RKGfxObject/RKGfxBackground.h"
+
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawContextState.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+
+namespace RKGfxBackgroundDetail {
+
+constexpr RKGUID kGraduatedFillIid = RKMakeGUID("{8B1CA82B-81D6-4E98-BDD5-B4F0798E1175}");
+
+RKInterfacePtr<IRKGfxFillColour> ColourOf(IRKGfxFill* fill)
+{
+    RKInterfacePtr<IRKGfxFillColour> colour;
+    if (fill)
+        fill->QueryInterface(IID_IRKGfxFillColour, colour.GetVoidAddressOf());
+    return colour;
+}
+
+} // namespace RKGfxBackgroundDetail
+
+bool RKGfxBackground::QueryInterface(RKREFIID iid, void** out)
+{
+    if (out && IsEqualGUID(iid, IID_IRKGfxBackground))
+        return Answer(static_cast<IRKGfxBackground*>(this), out);
+    return RKGfxObject::QueryInterface(iid, out);
+}
+
+void RKGfxBackground::SetFill(IRKGfxFill* fill)
+{
+    m_fill = fill;
+    MarkChanged(0xFF);
+    Invalidate();
+}
+
+void RKGfxBackground::GetColourFill(RKInterfacePtr<IRKGfxFillColour>& out)
+{
+    out = RKGfxBackgroundDetail::ColourOf(m_fill.Get());
+    if (out)
+        return;
+    RKApp* app = RKApp::GetCurrent();
+    if (!app || !app->CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFillColour, out) || !out) {
+        out.Release();
+        return;
+    }
+    RKInterfacePtr<IRKGfxFill> fill;
+    out->QueryInterface(IID_IRKGfxFill, fill.GetVoidAddressOf());
+    m_fill = fill;
+}
+
+void RKGfxBackground::GetGraduatedFill(RKInterfacePtr<IRKUnknown>& out)
+{
+    out.Release();
+    if (m_fill && m_fill->QueryInterface(RKGfxBackgroundDetail::kGraduatedFillIid, out.GetVoidAddressOf()) && out)
+        return;
+    RKApp* app = RKApp::GetCurrent();
+    if (!app || !app->CreateInstance(CLSID_RKGfxFillGraduated, RKGfxBackgroundDetail::kGraduatedFillIid, out) ||
+        !out) {
+        out.Release();
+        return;
+    }
+    RKInterfacePtr<IRKGfxFill> fill;
+    out->QueryInterface(IID_IRKGfxFill, fill.GetVoidAddressOf());
+    m_fill = fill;
+}
+
+uint32_t RKGfxBackground::SnapTo555(uint32_t colour)
+{
+    return (colour & 0x00F8F8F8u) | 0x00070707u;
+}
+
+void RKGfxBackground::DrawRequest(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain,
+                                  const RKGfxDrawRequest& request)
+{
+    if (!m_fill)
+        return;
+    if (RKGfxBackgroundDetail::ColourOf(m_fill.Get())) {
+        RKGfxObject::DrawRequest(target, chain, request);
+        return;
+    }
+    // Gradient fills are painted through the graduated brush, which the
+    // fills library does not offer yet; any other kind draws nothing.
+}
+
+void RKGfxBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain, const RKRect& rect,
+                               int32_t)
+{
+    m_workArea = GetArea();
+    m_workArea.Transform(chain);
+    RKRect box = m_workArea.GetOuterRect();
+    RKRect clip;
+    if (!clip.Intersect(rect, box) || clip.IsEmpty())
+        return;
+    auto colourFill = RKGfxBackgroundDetail::ColourOf(m_fill.Get());
+    if (colourFill) {
+        RKGfxPixelFormat format;
+        target->GetPixelFormat(format);
+        uint32_t colour = colourFill->GetColour();
+        if (format.GetDepth() == 15)
+            colour = SnapTo555(colour);
+        else
+            colour &= 0x00FFFFFFu;
+        if (RKGfxDC* dc = target->GetDC(false)) {
+            dc->SetClipRect(clip);
+            dc->FillRect(clip, colour);
+            dc->ClearClip();
+            target->ReleaseDC();
+        }
+    }
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    target->GetAlphaSurface(plane);
+    if (plane)
+        plane->FillRect(clip, m_fill->GetOpacity());
+}
+
+void RKGfxBackground::UpdateDrawState(RKGfxDrawContextState& state)
+{
+    if (!m_fill || m_fill->GetOpacity() != 255 || !GetHost())
+        return;
+    m_workArea = GetArea();
+    if (RKGfxTransformChain* chain = GetHost()->GetTransformChain())
+        m_workArea.Transform(*chain);
+    state.coverage.SetToRect(m_workArea.GetInnerRect());
+}
+
+IRKUnknown* RKCreateGfxBackground(void*)
+{
+    return static_cast<IRKGfxObject*>(new RKGfxBackground);
+}

@@ -1,0 +1,54 @@
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+
+#include <atomic>
+
+#include "rklib2/RKGfxObject/RKGfxBackground.h"
+#include "rklib2/RKGfxObject/RKGfxObjectSize.h"
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+
+namespace RKGfxObjectLibraryDetail {
+
+// Kinds this build does not have: the request fails here and the
+// application asks the next module.
+IRKUnknown* CreateNothing(void*)
+{
+    return nullptr;
+}
+
+const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKGfxBackground, RKCreateGfxBackground},
+    {&CLSID_RKGfxObjectSize, RKCreateGfxObjectSize},
+    {&CLSID_RKGfxPolygon, CreateNothing},
+    {&CLSID_RKGfxBorder, CreateNothing},
+    {&CLSID_RKGfxImageObject, CreateNothing},
+    {&CLSID_RKGfxVectorImage, CreateNothing},
+    {&CLSID_RKGfxShadow, CreateNothing},
+    {&CLSID_RKGfxFlare, CreateNothing},
+    {&CLSID_RKGfxBitmapImage, CreateNothing},
+    {&CLSID_RKGfxTextObject, CreateNothing},
+    {&CLSID_RKGfxVideoStreamImage, CreateNothing},
+    {&CLSID_RKGfxAlphaElement, CreateNothing},
+    {&CLSID_RKGfxTexture, CreateNothing},
+    {&CLSID_RKGfxMetaFileImage, CreateNothing},
+    {&CLSID_RKGfxChequeredBackground, CreateNothing},
+    {&CLSID_RKGfxIconImage, CreateNothing},
+    {&CLSID_RKGfxGDIText, CreateNothing},
+    {&CLSID_RKGfxVectorAnim, CreateNothing},
+    {&CLSID_RKGfxThemeBackground, CreateNothing},
+    {&CLSID_RKGfxBlur, CreateNothing},
+    {nullptr, nullptr},
+};
+
+std::atomic<RKLibraryEntryPoint*> g_entryPoint{nullptr};
+
+} // namespace RKGfxObjectLibraryDetail
+
+const RKClassTableEntry* RKGetGfxObjectLibraryClassTable()
+{
+    return RKGfxObjectLibraryDetail::kClassTable;
+}
+
+IRKLibraryEntryPoint* RKGetGfxObjectLibraryEntryPoint()
+{
+    return RKGetModuleEntryPoint(RKGfxObjectLibraryDetail::g_entryPoint, RKGfxObjectLibraryDetail::kClassTable);
+}

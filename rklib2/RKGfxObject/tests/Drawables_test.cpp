@@ -1,0 +1,342 @@
+// Drawables on a real compositing tree: the base's attach, hiding, request
+// split and cache, the shared size, the module table, and backgrounds whose
+// frames are checked against pixman.
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/tests/TreeFixture.h"
+#include "rklib2/RKGfxObject/RKGfxBackground.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxObject/RKGfxObjectSize.h"
+
+namespace {
+
+// A kind that records the rectangles and layer codes it is asked to paint.
+class RecordingDrawable : public RKGfxObject {
+public:
+    struct Call {
+        RKRect rect;
+        int32_t layer;
+    };
+    std::vector<Call> calls;
+    using RKGfxObject::Invalidate;
+    using RKGfxObject::SetCacheMode;
+
+protected:
+    void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect& rect, int32_t layer) override
+    {
+        calls.push_back({rect, layer});
+    }
+};
+
+class Listener : public RKUnknown, public virtual IRKGfxObjectSizeNotify {
+public:
+    void OnObjectSizeChanged(IRKGfxGetObjectSize*) override { ++told; }
+    int32_t told = 0;
+};
+
+class DrawablesTest : public TreeTest {
+protected:
+    DrawablesTest()
+    {
+        IRKLibraryEntryPoint* entry = RKGetGfxObjectLibraryEntryPoint();
+        app.RegisterLibrary(entry);
+        entry->Release();
+    }
+    RKInterfacePtr<IRKGfxObjectSize> MakeSize(const RKRect& r)
+    {
+        RKInterfacePtr<IRKGfxObjectSize> size;
+        EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxObjectSize, size));
+        if (size) {
+            RKGfxObjectRect area;
+            area.SetRect(r);
+            size->SetObjectRect(area);
+        }
+        return size;
+    }
+    RKInterfacePtr<IRKGfxBackground> MakeBackground(IRKGfxDrawContextGroup* group, IRKGfxGetObjectSize* size,
+                                                    uint32_t colour, uint8_t opacity, int32_t depth)
+    {
+        RKInterfacePtr<IRKGfxObject> object;
+        EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxBackground, IID_IRKGfxObject, object));
+        RKInterfacePtr<IRKGfxBackground> bg;
+        if (!object)
+            return bg;
+        object->SetDepth(depth);
+        EXPECT_TRUE(object->Init(group, size));
+        object.QueryInto(IID_IRKGfxBackground, bg);
+        RKInterfacePtr<IRKGfxFillColour> fill;
+        bg->GetColourFill(fill);
+        EXPECT_TRUE(fill);
+        fill->SetColour(colour);
+        RKInterfacePtr<IRKGfxFill> base;
+        fill.QueryInto(IID_IRKGfxFill, base);
+        base->SetOpacity(opacity);
+        bg->SetFill(base.Get());
+        closeDrawables.push_back(object);
+        return bg;
+    }
+    RKInterfacePtr<RKDIBSurface> MakeTarget(int32_t w, int32_t h, bool alpha)
+    {
+        RKInterfacePtr<RKDIBSurface> t;
+        t.Attach(new RKDIBSurface(nullptr, session.Get()));
+        if (alpha)
+            t->SetAlphaMode(1);
+        EXPECT_TRUE(t->CreateWithDepth(RKRect(0, 0, w, h), 32));
+        targets.push_back(t);
+        return t;
+    }
+    ~DrawablesTest() override
+    {
+        for (auto& o : closeDrawables)
+            o->Close();
+        for (auto& t : targets)
+            t->Close();
+    }
+    std::vector<RKInterfacePtr<IRKGfxObject>> closeDrawables;
+    std::vector<RKInterfacePtr<RKDIBSurface>> targets;
+};
+
+// 0x00RRGGBB of a 32-bit surface pixel from a 0x00BBGGRR colour.
+uint32_t Stored(uint32_t colour)
+{
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+} // namespace
+
+TEST_F(DrawablesTest, ModuleTableCreatesByClassIdAndLeavesOthersToLaterModules)
+{
+    int32_t rows = 0;
+    for (const RKClassTableEntry* e = RKGetGfxObjectLibraryClassTable(); e->classId; ++e)
+        ++rows;
+    EXPECT_EQ(rows, 20);
+    RKInterfacePtr<IRKGfxBackground> bg;
+    EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxBackground, IID_IRKGfxBackground, bg));
+    RKInterfacePtr<IRKGfxGetObjectSize> size;
+    EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxGetObjectSize, size));
+    RKInterfacePtr<IRKGfxObject> none;
+    EXPECT_FALSE(app.CreateInstance(CLSID_RKGfxBorder, IID_IRKGfxObject, none));
+    EXPECT_FALSE(app.CreateInstance(RKMakeGUID("{00000000-1111-2222-3333-444444444444}"), IID_IRKGfxObject, none));
+}
+
+TEST_F(DrawablesTest, ObjectSizeTellsEveryListenerEveryTime)
+{
+    auto size = MakeSize(RKRect(0, 0, 10, 10));
+    RKInterfacePtr<Listener> l;
+    l.Attach(new Listener);
+    size->AddSizeNotify(l.Get());
+    size->AddSizeNotify(l.Get());
+    RKGfxObjectRect area;
+    area.SetRect(RKRect(1, 2, 3, 4));
+    size->SetObjectRect(area);
+    size->SetObjectRect(area);
+    EXPECT_EQ(l->told, 4);
+    EXPECT_EQ(size->GetObjectRect().GetOuterRect(), RKRect(1, 2, 3, 4));
+    RKInterfacePtr<Listener> stranger;
+    stranger.Attach(new Listener);
+    size->RemoveSizeNotify(stranger.Get()); // not there: nothing released
+    size->RemoveSizeNotify(l.Get());
+    size->SetObjectRect(area);
+    EXPECT_EQ(l->told, 5);
+    size->RemoveSizeNotify(l.Get());
+    size->SetObjectRect(area);
+    EXPECT_EQ(l->told, 5);
+}
+
+TEST_F(DrawablesTest, HidingNestsAcrossAttachAndClose)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto size = MakeSize(RKRect(0, 0, 20, 20));
+    RKInterfacePtr<RecordingDrawable> d;
+    d.Attach(new RecordingDrawable);
+    RKRect unattached;
+    d->GetBounds(unattached);
+    EXPECT_EQ(unattached, RKRect(0, 0, 0, 0));
+    EXPECT_TRUE(d->GetArea().GetOuterRect().IsEmpty());
+    RKInterfacePtr<IRKGfxDrawContext> context;
+    EXPECT_FALSE(d->QueryInterface(IID_IRKGfxDrawContext, context.GetVoidAddressOf()));
+
+    d->Hide();
+    d->Hide();
+    ASSERT_TRUE(d->Init(root.Get(), size.Get()));
+    ASSERT_TRUE(d->QueryInterface(IID_IRKGfxDrawContext, context.GetVoidAddressOf()));
+    EXPECT_FALSE(context->IsVisible());
+    d->Show(false);
+    EXPECT_FALSE(context->IsVisible());
+    d->Show(false);
+    EXPECT_TRUE(context->IsVisible());
+    d->Show(false); // unmatched: nothing
+    EXPECT_TRUE(context->IsVisible());
+    d->Hide();
+    d->Hide();
+    d->Show(true);
+    EXPECT_TRUE(context->IsVisible());
+    EXPECT_EQ(d->GetHideCount(), 0);
+    d->Hide();
+    d->Close();
+    EXPECT_EQ(d->GetHideCount(), 0);
+    RKInterfacePtr<IRKGfxDrawContextHost> host;
+    d->GetDrawContext(host);
+    EXPECT_FALSE(host);
+    EXPECT_EQ(dynamic_cast<RKGfxObjectSize*>(size.Get())->GetListenerCount(), 0);
+}
+
+TEST_F(DrawablesTest, RequestsAreSplitIntoLayerCodes)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto size = MakeSize(RKRect(0, 0, 40, 20));
+    RKInterfacePtr<RecordingDrawable> d;
+    d.Attach(new RecordingDrawable);
+    ASSERT_TRUE(d->Init(root.Get(), size.Get()));
+    auto target = MakeTarget(40, 20, false);
+    struct Case {
+        RKRect update, layer1, layer2;
+        std::vector<int32_t> codes;
+    } cases[] = {
+        {RKRect(0, 0, 40, 20), RKRect(), RKRect(), {0}},
+        {RKRect(0, 0, 40, 20), RKRect(0, 0, 40, 20), RKRect(), {1}},
+        {RKRect(0, 0, 40, 20), RKRect(0, 0, 10, 20), RKRect(30, 0, 40, 20), {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        RKGfxDrawRequest request(RKGfxRegion(c.update), 255);
+        if (!c.layer1.IsEmpty())
+            request.layer1Region = RKGfxRegion(c.layer1);
+        if (!c.layer2.IsEmpty())
+            request.layer2Region = RKGfxRegion(c.layer2);
+        d->calls.clear();
+        d->Draw(target.Get(), request);
+        ASSERT_EQ(d->calls.size(), c.codes.size());
+        for (size_t i = 0; i < c.codes.size(); ++i)
+            EXPECT_EQ(d->calls[i].layer, c.codes[i]) << i;
+    }
+    EXPECT_EQ(d->calls[2].rect, RKRect(10, 0, 30, 20));
+    d->Close();
+}
+
+TEST_F(DrawablesTest, WholeAreaCacheIsMadeAtAttachAndRenderedOnlyWhenStale)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto size = MakeSize(RKRect(0, 0, 16, 12));
+    RKInterfacePtr<RecordingDrawable> d;
+    d.Attach(new RecordingDrawable);
+    d->SetCacheMode(RKGfxObject::kCacheWhole);
+    EXPECT_EQ(d->GetCache(), nullptr);
+    int32_t before = session->surfacesMade;
+    ASSERT_TRUE(d->Init(root.Get(), size.Get()));
+    EXPECT_EQ(session->surfacesMade, before + 1);
+    ASSERT_NE(d->GetCache(), nullptr);
+    EXPECT_EQ(d->GetCache()->GetRect().Width(), 16);
+
+    auto target = MakeTarget(64, 64, false);
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 64, 64)), 255);
+    d->Draw(target.Get(), request);
+    EXPECT_EQ(d->calls.size(), 1u); // rendered once into the cache
+    RKInterfacePtr<IRKGfxDrawContext> context;
+    ASSERT_TRUE(d->QueryInterface(IID_IRKGfxDrawContext, context.GetVoidAddressOf()));
+    context->SetPosition(RKFloatPoint(20, 20)); // a pure move
+    d->Draw(target.Get(), request);
+    EXPECT_EQ(d->calls.size(), 1u);
+    RKGfxObjectRect wider;
+    wider.SetRect(RKRect(0, 0, 30, 12));
+    size->SetObjectRect(wider);
+    d->Draw(target.Get(), request);
+    EXPECT_EQ(d->calls.size(), 2u);
+    d->Invalidate();
+    d->Draw(target.Get(), request);
+    EXPECT_EQ(d->calls.size(), 3u);
+    d->SetCacheMode(RKGfxObject::kNoCache);
+    EXPECT_EQ(d->GetCache(), nullptr);
+    d->Close();
+}
+
+TEST_F(DrawablesTest, ColourBackgroundsMatchPixmanAndWriteTheirOpacity)
+{
+    const int32_t w = 48, h = 32;
+    RKRect whole(0, 0, w, h);
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto full = MakeSize(whole);
+    auto inner = MakeSize(RKRect(5, 4, 30, 20));
+    auto off = MakeSize(RKRect(100, 100, 120, 120)); // outside every request
+    MakeBackground(root.Get(), full.Get(), 0x00204060, 255, 200);
+    MakeBackground(root.Get(), inner.Get(), 0x00C08010, 128, 100);
+    MakeBackground(root.Get(), off.Get(), 0x000000FF, 255, 50);
+    auto target = MakeTarget(w, h, true);
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    target->GetAlphaPlane(plane);
+    plane->FillRect(whole, 7);
+    root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(whole), 255));
+
+    // The colour branch paints the colour itself; the opacity goes to the plane.
+    std::vector<uint32_t> expected(size_t(w * h), 0);
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, expected.data(), w * 4);
+    auto fill = [&](uint32_t colour, const RKRect& r) {
+        uint32_t s = Stored(colour);
+        pixman_color_t c = {uint16_t(((s >> 16) & 255) * 257), uint16_t(((s >> 8) & 255) * 257),
+                            uint16_t((s & 255) * 257), 0xFFFF};
+        pixman_box32_t box = {r.left, r.top, r.right, r.bottom};
+        pixman_image_fill_boxes(PIXMAN_OP_SRC, image, &c, 1, &box);
+    };
+    fill(0x00204060, whole);
+    fill(0x00C08010, RKRect(5, 4, 30, 20));
+    pixman_image_unref(image);
+
+    RKDibLockScope lock(target.Get(), whole, 1);
+    RKGfxSurfaceLock alpha(plane.Get(), whole, 1, 0);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t v;
+            std::memcpy(&v, lock.GetBuffer()->GetPixelAddress(x, y), 4);
+            bool inside = x >= 5 && x < 30 && y >= 4 && y < 20;
+            uint8_t a = *alpha.GetBits()->GetPixelAddress(x, y);
+            if ((v & 0xFFFFFF) != (expected[size_t(y * w + x)] & 0xFFFFFF) || a != (inside ? 128 : 255)) {
+                if (!wrong)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << v << " / " << expected[size_t(y * w + x)]
+                                  << " alpha " << int(a);
+                ++wrong;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(DrawablesTest, OnlyFullyOpaqueBackgroundsReportTheirCover)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto size = MakeSize(RKRect(2, 3, 12, 13));
+    struct Case {
+        uint8_t opacity;
+        bool covers;
+    } cases[] = {{255, true}, {254, false}};
+    for (const Case& c : cases) {
+        auto bg = MakeBackground(root.Get(), size.Get(), 0x123456, c.opacity, 100);
+        RKGfxDrawContextState state(nullptr);
+        dynamic_cast<RKGfxBackground*>(bg.Get())->UpdateDrawState(state);
+        EXPECT_EQ(!state.coverage.IsEmpty(), c.covers) << int(c.opacity);
+        if (c.covers) {
+            EXPECT_EQ(state.coverage, RKGfxRegion(RKRect(2, 3, 12, 13)));
+        }
+    }
+    struct Snap {
+        uint32_t in, out;
+    } snaps[] = {{0x00102030, 0x00172737}, {0xFF000000, 0x00070707}, {0x00FFFFFF, 0x00FFFFFF}};
+    for (const Snap& s : snaps)
+        EXPECT_EQ(RKGfxBackground::SnapTo555(s.in), s.out);
+
+    // A colour fill is kept across calls; an empty background draws nothing.
+    RKInterfacePtr<IRKGfxBackground> bg;
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKGfxBackground, IID_IRKGfxBackground, bg));
+    RKInterfacePtr<IRKGfxFillColour> a, b;
+    bg->GetColourFill(a);
+    bg->GetColourFill(b);
+    EXPECT_EQ(a.Get(), b.Get());
+    bg->SetFill(nullptr);
+    EXPECT_EQ(dynamic_cast<RKGfxBackground*>(bg.Get())->GetFill(), nullptr);
+}
