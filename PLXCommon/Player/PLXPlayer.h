@@ -21,6 +21,11 @@
 #include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 
 class IPLXRunViewManager;
+class PLXIdleTimer;
+class PLXJoystickManager;
+class PLXRecorderManager;
+class PLXReportFiles;
+class PLXSCORMManager;
 class PLXObjectAction;
 class PLXPageInstance;
 class PLXPrototypeTable;
@@ -77,6 +82,16 @@ public:
     // first request; the script "Database" constructor.
     virtual RKScriptObject* GetPrototype(int32_t index, PLXScriptEventHandler* object);
     virtual RKScriptObject* GetDatabaseConstructor();
+    // Managers their own subsystems make; none in the core.
+    virtual PLXRecorderManager* GetRecorderManager() { return nullptr; }
+    virtual PLXSCORMManager* GetSCORMManager() { return nullptr; }
+    virtual PLXJoystickManager* GetJoystickManager() { return nullptr; }
+    virtual PLXIdleTimer* GetIdleTimer() { return nullptr; }
+    virtual PLXReportFiles* GetReportFiles(bool create)
+    {
+        (void)create;
+        return nullptr;
+    }
     virtual bool IsInputIdle();
     virtual void SetBusy(int32_t value);
     int32_t GetBusy() const { return m_busy; }

@@ -1,6 +1,8 @@
 #include "PLXCommon/Publication/PLXChapter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
@@ -22,6 +24,16 @@
 namespace PLXChapterImpl {
 
 constexpr int32_t kUnlimited = 0x7fffffff;
+
+// Damaged sizes and positions stay inside the 32-bit range.
+int32_t Clamp32(double v)
+{
+    if (!(v > -2147483648.0))
+        return INT32_MIN;
+    if (v > 2147483647.0)
+        return INT32_MAX;
+    return int32_t(v);
+}
 
 // Page flag: never picked as a random page.
 constexpr uint8_t kExcludedFromRandom = 0x08;
@@ -308,14 +320,17 @@ bool PLXChapter::GetWindowRect(RKRect& out)
         extraWidth = 2 * GetFrameMetric(RK_SM_CXDLGFRAME);
         extraHeight += 2 * GetFrameMetric(RK_SM_CYDLGFRAME);
     }
-    const int32_t outerWidth = extraWidth + ((f & kClientIsPage) ? p->pageWidth : p->windowWidth);
-    const int32_t outerHeight = extraHeight + ((f & kClientIsPage) ? p->pageHeight : p->windowHeight);
+    using PLXChapterImpl::Clamp32;
+    const int32_t outerWidth =
+        Clamp32(double(extraWidth) + double((f & kClientIsPage) ? p->pageWidth : p->windowWidth));
+    const int32_t outerHeight =
+        Clamp32(double(extraHeight) + double((f & kClientIsPage) ? p->pageHeight : p->windowHeight));
     const RKRect monitor = GetMonitorRect(int32_t(int8_t(p->monitor)));
-    const double w = double(monitor.right - monitor.left), h = double(monitor.bottom - monitor.top);
+    const double w = double(monitor.right) - monitor.left, h = double(monitor.bottom) - monitor.top;
     double x, y;
     if (m_initialX > 100 && m_initialY > 100) {
-        x = m_initialX - kExactOffset;
-        y = m_initialY - kExactOffset;
+        x = double(m_initialX) - kExactOffset;
+        y = double(m_initialY) - kExactOffset;
     } else if (m_initialX >= 0 && m_initialY >= 0) {
         x = (w - outerWidth) / 100.0 * m_initialX;
         y = (h - outerHeight) / 100.0 * m_initialY;
@@ -323,10 +338,10 @@ bool PLXChapter::GetWindowRect(RKRect& out)
         x = (w - outerWidth) / 100.0 * p->xPercent;
         y = (h - outerHeight) / 100.0 * p->yPercent;
     }
-    out.left = monitor.left + int32_t(x);
-    out.top = monitor.top + int32_t(y);
-    out.right = out.left + outerWidth;
-    out.bottom = out.top + outerHeight;
+    out.left = Clamp32(monitor.left + std::trunc(x));
+    out.top = Clamp32(monitor.top + std::trunc(y));
+    out.right = Clamp32(double(out.left) + outerWidth);
+    out.bottom = Clamp32(double(out.top) + outerHeight);
     return true;
 }
 
