@@ -1,0 +1,45 @@
+#pragma once
+// A player for tests of the player services: the core player with the
+// application's parts a test gives it (publication, file pool, host mode)
+// and a record of the script links it was asked to run.
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXPublicationProperties.h"
+
+class PLXTestPlayer : public PLXPlayer {
+public:
+    RKSysInstance GetResourceInstance() override { return nullptr; }
+    RKSoundManager* GetSoundManager() override { return nullptr; }
+    PLXCompiledFilePool* GetCompiledFile() override { return pool; }
+    PLXFileManager* GetFileManager() override { return &files; }
+    PLXPublication* GetPublication() override { return publication; }
+    int32_t GetHostMode() override { return hostMode; }
+    int32_t OpenScriptLink(const char* text) override
+    {
+        scriptLinks.push_back(text ? text : "");
+        return hostMode;
+    }
+
+    PLXPublication* publication = nullptr;
+    PLXCompiledFilePool* pool = nullptr;
+    PLXFileManager files;
+    int32_t hostMode = 1;
+    std::vector<std::string> scriptLinks;
+};
+
+// A publication with a default property set and nothing read.
+class PLXTestPublication : public PLXPublication {
+public:
+    PLXTestPublication() : PLXPublication(PLXObjectCode(0, 1, 0))
+    {
+        GetPropertySets().SetOwner(this);
+        GetPropertySets().CreateDefaultSet();
+    }
+    ~PLXTestPublication() override { ClearProperties(); }
+    PLXObjectProperties* CreateProperties() override { return new PLXPublicationProperties; }
+    PLXPublicationProperties& Props() { return *GetPublicationProperties(); }
+};
