@@ -2,6 +2,7 @@
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Player/PLXPlayerLinks.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Player/PLXPrototypeTable.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
@@ -458,9 +459,9 @@ bool PLXPlayer::GotoPageByName(const char*, PLXView*) { return false; }
 bool PLXPlayer::NavigateToPage(PLXObjectAction*, bool) { return false; }
 bool PLXPlayer::ExitPublication(PLXObjectAction*) { return true; }
 int32_t PLXPlayer::Quit() { return 0; }
-bool PLXPlayer::OpenLink(PLXObjectAction*) { return false; }
-bool PLXPlayer::RunProgram(PLXObjectAction*) { return false; }
-bool PLXPlayer::SetCursorVisible(PLXObjectAction*) { return false; }
-int32_t PLXPlayer::OpenScriptLink(const char*) { return 0; }
+bool PLXPlayer::OpenLink(PLXObjectAction* action) { return PLXPlayerLinks::OpenLink(*this, action); }
+bool PLXPlayer::RunProgram(PLXObjectAction* action) { return PLXPlayerLinks::RunProgram(*this, action); }
+bool PLXPlayer::SetCursorVisible(PLXObjectAction* action) { return PLXPlayerLinks::SetCursorVisible(*this, action); }
+int32_t PLXPlayer::OpenScriptLink(const char* text) { return PLXPlayerLinks::OpenScriptLink(*this, text); }
 void PLXPlayer::LaunchSearch(int32_t, bool) {}
 bool PLXPlayer::EnsurePageAvailable(PLXRecursiveObjectContainer*) { return true; }

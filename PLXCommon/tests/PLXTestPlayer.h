@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPublication.h"
@@ -23,6 +24,16 @@ public:
         scriptLinks.push_back(text ? text : "");
         return hostMode;
     }
+    // With recordPosts, posted requests are noted (code) instead of delivered.
+    int32_t PostRequest(PLXObjectAction* action) override
+    {
+        if (!recordPosts)
+            return PLXPlayer::PostRequest(action);
+        posted.push_back(action->GetActionCode());
+        return 1;
+    }
+    bool recordPosts = false;
+    std::vector<int32_t> posted;
 
     PLXPublication* publication = nullptr;
     PLXCompiledFilePool* pool = nullptr;
