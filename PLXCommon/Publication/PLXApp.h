@@ -5,16 +5,22 @@
 
 #include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKString.h"
 
+class IPLXObjectGraphicsSession;
+class IPLXPageGraphicsSession;
 class PLXActionReceiver;
 class PLXActionReceiverTable;
 class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXObjectAction;
+class PLXObjectGraphicsOwner;
 class PLXPageManager;
 class PLXPublication;
 class RKMonitorManager;
+class PLXScriptEventHandler;
+class RKScriptObject;
 class PLXResourceManager;
 class PLXScriptFileManager;
 class PLXSoundManager;
@@ -64,11 +70,27 @@ public:
     virtual PLXTextExpressionManager* GetTextExpressionManager() { return nullptr; }
     virtual PLXScriptFileManager* GetScriptFileManager() { return nullptr; }
 
+    // A graphics session for an object drawn on the page session, nested in
+    // the parent's session when there is one (see
+    // PLXObjectGraphicsSessionFactory); false when none was made.
+    virtual bool CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,
+                                             IPLXObjectGraphicsSession* parent,
+                                             RKInterfacePtr<IPLXObjectGraphicsSession>& out);
     // The player's page manager, its publication and monitors (null when
     // the application has none).
     virtual PLXPageManager* GetPageManager() { return nullptr; }
     virtual PLXPublication* GetPublication() { return nullptr; }
     virtual RKMonitorManager* GetMonitorManager() { return nullptr; }
+    // The shared prototype at the index, made through the asking object on
+    // first request (null where the application keeps none), and the script
+    // "Database" constructor.
+    virtual RKScriptObject* GetPrototype(int32_t index, PLXScriptEventHandler* object)
+    {
+        (void)index;
+        (void)object;
+        return nullptr;
+    }
+    virtual RKScriptObject* GetDatabaseConstructor() { return nullptr; }
     // The password dialog: the entered text, or "" when the reader cancels
     // (and where the application has no dialog).
     virtual RKString AskPassword() { return RKString(""); }

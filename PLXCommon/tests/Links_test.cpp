@@ -12,7 +12,7 @@
 #include "PLXCommon/Player/IPLXLaunchAction.h"
 #include "PLXCommon/Player/PLXPlayerLinks.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
-#include "PLXTestPlayer.h"
+#include "PLXServicesPlayer.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysShell.h"
@@ -117,7 +117,7 @@ TEST(Links, TargetsBecomeOpenerParameters)
 TEST(Links, OpenLinkHandsTheTargetAsOneArgument)
 {
     Opener opener;
-    PLXTestPlayer player;
+    PLXServicesPlayer player;
     player.files.SetPublicationFolder((opener.dir.Path() + "/").c_str());
     Launch web;
     web.link = "https://example.com/a b;$(touch x)|y";
@@ -173,7 +173,7 @@ TEST(Links, ProgramsRunInTheirOwnFolderWithSplitParameters)
                                                         "'\n[ -f data.txt ] && cat data.txt >> '" + log + "'\nexit 0\n");
     chmod(tool.c_str(), 0700);
     dir.Write("pub/readme.txt", "x");
-    PLXTestPlayer player;
+    PLXServicesPlayer player;
     player.recordPosts = true;
     player.files.SetPublicationFolder((dir.Path() + "/pub/").c_str());
     char cwd[4096];
@@ -225,7 +225,7 @@ TEST(Links, EmbeddedProgramsRunFromThePrivateFolder)
         "resource 50 chars \"#!/bin/sh\\npwd > '" + log + "'\\ncat data.txt >> '" + log + "'\\n\"\n"
         "resource 51 chars \"payload\\n\"\n");
     ASSERT_FALSE(pub.empty());
-    PLXTestPlayer player;
+    PLXServicesPlayer player;
     PLXResourceIdentifier id;
     id.SetFileName(pub.c_str(), -1);
     PLXCompiledFilePool pool(id, &player.files);
@@ -252,7 +252,7 @@ TEST(Links, DisplayModeFallsBackFromFrequencyToDepth)
 {
     setenv("RK_DISPLAY_MODES", "1024x768x32@60,800x600x16@75,640x480x32@60", 1);
     RKSysChangeDisplaySettings(nullptr, 0);
-    PLXTestPlayer player;
+    PLXServicesPlayer player;
     PLXScriptGlobalObject page;
     for (const char* v : {"SYSTEM_COLOUR_DEPTH", "SYSTEM_SCREEN_RES_X", "SYSTEM_SCREEN_RES_Y"})
         page.DefineVariable(v, RKScriptValue(0));
@@ -303,7 +303,7 @@ TEST(Links, DisplayModeFallsBackFromFrequencyToDepth)
 
 TEST(Links, HidingTheCursorTwiceHidesItOnce)
 {
-    PLXTestPlayer player;
+    PLXServicesPlayer player;
     PLXObjectAction hide(PLXObjectCode(3, 1, 0)), show(PLXObjectCode(3, 1, 0));
     hide.SetActionCode(112);
     show.SetActionCode(111);

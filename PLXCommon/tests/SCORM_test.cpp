@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PLXCommon/Player/PLXSCORMManager.h"
-#include "PLXTestPlayer.h"
+#include "PLXServicesPlayer.h"
 #include "script/RKScriptValue.h"
 
 namespace SCORMTest {
@@ -71,8 +71,8 @@ TEST(SCORM, CallTexts)
 
 TEST(SCORM, StandAloneCompletesInOrderOnTheNextTick)
 {
-    PLXTestPlayer player;
-    PLXTestPublication publication;
+    PLXServicesPlayer player;
+    PLXServicesPublication publication;
     player.publication = &publication;
     PLXSCORMManager lms(player);
     std::vector<std::string> log;
@@ -100,9 +100,9 @@ TEST(SCORM, StandAloneCompletesInOrderOnTheNextTick)
 
 TEST(SCORM, HostedCallsGoOneAtATimeThroughTheHandshake)
 {
-    PLXTestPlayer player;
+    PLXServicesPlayer player;
     player.hostMode = 3;
-    PLXTestPublication publication;
+    PLXServicesPublication publication;
     player.publication = &publication;
     PLXSCORMManager lms(player);
     std::vector<std::string> log;
