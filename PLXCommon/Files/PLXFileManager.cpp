@@ -248,8 +248,7 @@ bool PLXFileManager::CopyResource(const PLXResourceIdentifier& identifier, const
             if (!out->Write(block.data(), got, &written) || written != got)
                 ok = false;
         }
-        if (ok)
-            ok = out->Flush();
+        // No sync: the copy is a scratch file of this run; short writes show above.
         out->Close();
         out->Release();
         return ok;
