@@ -1,0 +1,194 @@
+// The player's text files, resource extraction and embedded fonts beside
+// the plain library calls on the same bytes: stdio writing and reading the
+// same fields with the same flushes, pread/write copies, FT_New_Memory_Face.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "PLXCommon/Player/PLXEmbeddedFontManager.h"
+#include "PLXCommon/Player/PLXTextFileManager.h"
+#include "PLXCommon/fuzz/PLXFuzzApp.h"
+#include "RKBenchCompare.h"
+
+namespace NavServicesBench {
+
+std::string Scratch(const char* name)
+{
+    return "/tmp/rk-nav-bench-" + std::to_string(getpid()) + "-" + name;
+}
+
+const std::string kKey = PLXTextFileManager::GetDefaultKey();
+
+// What the manager writes for one quoted, scrambled field: comma, quotes,
+// the scrambled bytes with quotes doubled.
+std::string ScrambledField(const std::string& text, bool first)
+{
+    std::string out = first ? "\"" : ",\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = char(text[i] ^ kKey[i % kKey.size()]);
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+void WriteFields(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    const std::string ours = Scratch("ours.txt"), theirs = Scratch("theirs.txt");
+    RKBench::Compare(
+        state,
+        [&] {
+            PLXTextFileManager files;
+            std::remove(ours.c_str());
+            files.OpenForScript(ours.c_str(), false, false);
+            for (int64_t i = 0; i < n; ++i)
+                files.WriteField(ours.c_str(), "field \"value\" 1234", true, true, "");
+            files.Close(ours.c_str());
+        },
+        [&] {
+            FILE* f = std::fopen(theirs.c_str(), "w+b");
+            for (int64_t i = 0; i < n; ++i) {
+                const std::string bytes = ScrambledField("field \"value\" 1234", i == 0);
+                std::fseek(f, 0, SEEK_END);
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fflush(f);
+            }
+            std::fclose(f);
+        },
+        1.2);
+    state.SetComplexityN(n);
+}
+
+void ReadFields(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    const std::string path = Scratch("read.txt");
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        for (int64_t i = 0; i < n; ++i) {
+            const std::string bytes = ScrambledField("field \"value\" 1234", i == 0);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+        }
+        std::fclose(f);
+    }
+    RKBench::Compare(
+        state,
+        [&] {
+            PLXTextFileManager files;
+            files.OpenForScript(path.c_str(), false, true);
+            RKString v;
+            for (int64_t i = 0; i < n; ++i)
+                files.ReadFieldByName(path.c_str(), v, true, true, "");
+            files.Close(path.c_str());
+            benchmark::DoNotOptimize(v.GetLength());
+        },
+        [&] {
+            // The same bytes through stdio, one getc a byte.
+            FILE* f = std::fopen(path.c_str(), "rb");
+            size_t total = 0;
+            int c;
+            while ((c = std::getc(f)) != EOF)
+                total += size_t(c ^ kKey[total % kKey.size()]) & 1;
+            std::fclose(f);
+            benchmark::DoNotOptimize(total);
+        },
+        2.0);
+    state.SetComplexityN(n);
+}
+
+void Extract(benchmark::State& state)
+{
+    const size_t size = size_t(state.range(0));
+    const std::string pub = Scratch("pub.plx");
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(i * 31);
+    PLXFuzzWriteResource(pub, 7, bytes.data(), bytes.size());
+    PLXFuzzApp app;
+    PLXResourceIdentifier id;
+    id.SetFileName(pub.c_str(), -1);
+    PLXCompiledFilePool pool(id, &app.files);
+    app.pool = &pool;
+    PLXResourceIdentifier resource;
+    resource.SetResource(7, 0, "bin");
+    const std::string copy = Scratch("copy.bin");
+    RKBench::Compare(
+        state,
+        [&] {
+            PLXFileManager files;
+            RKString out;
+            files.ExtractResource(resource, out);
+        },
+        [&] {
+            int in = open(pub.c_str(), O_RDONLY);
+            int out = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            std::vector<uint8_t> block(0x8000);
+            off_t at = 0;
+            ssize_t got;
+            size_t left = size;
+            while (left > 0 && (got = pread(in, block.data(), std::min(block.size(), left), at)) > 0) {
+                (void)!write(out, block.data(), size_t(got));
+                at += got;
+                left -= size_t(got);
+            }
+            close(out);
+            close(in);
+            unlink(copy.c_str());
+        },
+        1.2);
+    app.pool = nullptr;
+    state.SetComplexityN(int64_t(size));
+}
+
+void InstallFont(benchmark::State& state)
+{
+    std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", std::ios::binary);
+    std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> record = {7, 0, 9, 0};
+    record.insert(record.end(), font.begin(), font.end());
+    const std::string pub = Scratch("font.plx");
+    PLXFuzzWriteResource(pub, 30, record.data(), record.size());
+    PLXFuzzApp app;
+    PLXResourceIdentifier id;
+    id.SetFileName(pub.c_str(), -1);
+    PLXCompiledFilePool pool(id, &app.files);
+    app.pool = &pool;
+    PLXResourceIdentifier resource;
+    resource.SetResource(30, 0);
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    RKBench::Compare(
+        state,
+        [&] {
+            // Read and registered with the system lookup in memory (each
+            // registration is kept: the run is held to a few iterations).
+            PLXEmbeddedFontManager fonts;
+            fonts.InstallFont(resource, true);
+        },
+        [&] {
+            FT_Face face = nullptr;
+            FT_New_Memory_Face(library, font.data(), FT_Long(font.size()), 0, &face);
+            FT_Done_Face(face);
+        },
+        1.5);
+    FT_Done_FreeType(library);
+    app.pool = nullptr;
+}
+
+} // namespace NavServicesBench
+
+BENCHMARK(NavServicesBench::WriteFields)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Complexity();
+BENCHMARK(NavServicesBench::ReadFields)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Complexity();
+BENCHMARK(NavServicesBench::Extract)->Arg(65536)->Arg(655360)->Arg(6553600)->UseManualTime()->Complexity();
+BENCHMARK(NavServicesBench::InstallFont)->UseManualTime()->Iterations(40);
