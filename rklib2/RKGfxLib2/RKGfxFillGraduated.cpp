@@ -14,6 +14,14 @@ namespace RKGfxFillGraduatedDetail {
 
 constexpr double kFillTwoPi = 0x1.921fb54442d18p+2;
 
+// Little-endian, the low byte first.
+uint16_t FillRead16(RKByteCursor& in)
+{
+    const uint16_t low = in.Read8();
+    const uint16_t high = in.Read8();
+    return uint16_t(low | high << 8);
+}
+
 float FillFloat(uint32_t bits)
 {
     return std::bit_cast<float>(bits);
@@ -547,16 +555,18 @@ bool RKGfxFillGraduated::ReadFileFields(RKByteCursor& in, uint8_t version)
         stored = in.ReadInt32();
     const int32_t n = in.ReadInt32();
     const int32_t shape = in.ReadInt32();
-    const uint16_t angle = uint16_t(in.Read8() | in.Read8() << 8);
+    const uint16_t angle = FillRead16(in);
     const float frequency = FillFloat(in.Read32());
-    const uint16_t arms = uint16_t(in.Read8() | in.Read8() << 8);
+    const uint16_t arms = FillRead16(in);
     const float phase = FillFloat(in.Read32());
     RKRect rect;
     rect.left = in.ReadInt32();
     rect.top = in.ReadInt32();
     rect.right = in.ReadInt32();
     rect.bottom = in.ReadInt32();
-    RKFloatPoint centre(FillFloat(in.Read32()), FillFloat(in.Read32()));
+    RKFloatPoint centre;
+    centre.x = FillFloat(in.Read32());
+    centre.y = FillFloat(in.Read32());
     int32_t centreMode = m_centreMode;
     if (version == 4)
         centreMode = in.ReadInt32();
@@ -643,7 +653,7 @@ bool RKGfxFillGraduated::ReadCompact(RKByteCursor& in)
     const uint8_t opacity = in.Read8(), invert = in.Read8(), pre = in.Read8();
     const int32_t n = in.ReadInt32();
     const int32_t shape = in.ReadInt32();
-    const uint16_t angle = uint16_t(in.Read8() | in.Read8() << 8);
+    const uint16_t angle = FillRead16(in);
     const float frequency = FillFloat(in.Read32());
     const float arms = FillFloat(in.Read32());
     const float phase = FillFloat(in.Read32());
@@ -652,7 +662,9 @@ bool RKGfxFillGraduated::ReadCompact(RKByteCursor& in)
     rect.top = in.ReadInt32();
     rect.right = in.ReadInt32();
     rect.bottom = in.ReadInt32();
-    RKFloatPoint centre(FillFloat(in.Read32()), FillFloat(in.Read32()));
+    RKFloatPoint centre;
+    centre.x = FillFloat(in.Read32());
+    centre.y = FillFloat(in.Read32());
     const uint8_t reverse = in.Read8();
     if (n < 0 || uint64_t(n) * 8 > in.GetRemaining())
         return fail();
