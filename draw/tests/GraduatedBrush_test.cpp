@@ -273,3 +273,23 @@ TEST_F(GraduatedBrushTest, OrientationAgreesWithPixmanGradients)
         EXPECT_EQ(far, 0);
     }
 }
+
+TEST_F(GraduatedBrushTest, AreasBeyondTheTargetAreClippedToIt)
+{
+    // A fill and polygon far larger than an 8 x 6 target, with and without a
+    // request: every pixel of the target is painted, nothing beyond it.
+    for (bool withRequest : {false, true})
+        for (int depth : {16, 24}) {
+            auto fill = Fill(2, RKRect(-50, -40, 60, 50));
+            auto target = Make(RKRect(0, 0, 8, 6), depth, true);
+            RKInterfacePtr<IRKGfxBrush> brush;
+            fill->CreateBrush(brush);
+            auto polygon = RectPolygon(-50, -40, 60, 50);
+            RKGfxDrawRequest request{RKGfxRegion(RKRect(-20, -20, 30, 30)), 255};
+            ASSERT_TRUE(brush->FillTransformed(target.Get(), polygon.Get(), 0, nullptr, withRequest ? &request : nullptr,
+                                               nullptr, nullptr));
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 8; ++x)
+                    EXPECT_EQ(Alpha(target.Get(), x, y), 255);
+        }
+}

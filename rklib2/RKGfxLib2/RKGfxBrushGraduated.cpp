@@ -56,12 +56,19 @@ bool RKGfxBrushGraduated::Fill(IRKGfxDrawTarget* target, const RKGfxDrawRequest*
     if (!destLock.GetBuffer())
         return false;
 
+    // The spans stay inside the locked pixels (and plane): the renderer
+    // clips to the request's region, made here when there is none.
+    RKGfxDrawRequest clipped = request ? *request : RKGfxDrawRequest(RKGfxRegion(area), 255);
+    clipped.updateRegion.Intersect(RKGfxRegion(destLock.GetBuffer()->rect));
+    if (alphaLock.GetBits())
+        clipped.updateRegion.Intersect(RKGfxRegion(alphaLock.GetBits()->rect));
+
     m_params = fill->GetGradientParams();
     m_context.sourceBits = nullptr;
     m_context.sourceAlphaBits = nullptr;
     m_context.destBits = destLock.GetBuffer();
     m_context.destAlphaBits = alphaLock.GetBits();
-    m_context.request = request;
+    m_context.request = &clipped;
     m_context.transparency = uint8_t(255 - fill->GetOpacity());
     m_context.option = option;
     m_context.params = &m_params;
