@@ -52,40 +52,43 @@ struct RKGradientShape {
     }
 
     // The polar angle of the spirals, folded and turned by a quarter.
-    static void Polar(const RKGfxGradientParams& p, float u, float v, float& r, float& psi)
+    [[gnu::always_inline]] static inline void Polar(const RKGfxGradientParams& p, float u, float v, float& r, float& psi)
     {
         using namespace RKGradientShapesDetail;
-        const float dx = F(double(u) - double(p.originX));
-        const float dy = p.reverse ? F(double(p.originY) - double(v)) : F(double(v) - double(p.originY));
+        const float dx = u - p.originX;
+        const float dy = p.reverse ? p.originY - v : v - p.originY;
         r = F(std::sqrt(double(dx) * dx + double(dy) * dy));
         const float a = F(std::asin(double(dy) / double(r)));
         float phi;
         if (dx < 0 && dy > 0)
-            phi = F(double(a) + double(kPi32));
+            phi = a + kPi32;
         else if (dx < 0)
-            phi = F(double(a) - double(kPi32));
+            phi = a - kPi32;
         else
             phi = -a;
-        psi = F(double(phi) + double(kHalfPi32));
+        psi = phi + kHalfPi32;
     }
 
     static int32_t Wave(double x) { return RKGradientRampIndex((std::sin(x) + 1.0) * 499.5); }
 
-    static int32_t Index(const RKGfxGradientParams& p, const RKGradientSpanConstant& c, float u, float v)
+    // A single operation on floats rounds as the same operation in double
+    // rounded to float, so those are written in float.
+    [[gnu::always_inline]] static inline int32_t Index(const RKGfxGradientParams& p, const RKGradientSpanConstant& c,
+                                                       float u, float v)
     {
         using namespace RKGradientShapesDetail;
         if constexpr (Shape == 0) {
             float q;
             if (p.slope == 0) {
-                q = F(double(F(double(u) - double(p.originX))) * double(p.linearScale));
+                q = (u - p.originX) * p.linearScale;
             } else if (p.inverseSlope == 0) {
-                q = F(double(F(double(v) - double(p.originY))) * double(p.linearScale));
+                q = (v - p.originY) * p.linearScale;
             } else {
-                const float a = F(double(u) - double(p.originX));
-                const float b = F(double(v) - double(p.originY));
+                const float a = u - p.originX;
+                const float b = v - p.originY;
                 const float w = F(double(a) * double(p.inverseSlope) + double(b));
-                const float d = F(double(w) * double(p.slopeNorm));
-                const float e = F(double(d) * double(p.slope));
+                const float d = w * p.slopeNorm;
+                const float e = d * p.slope;
                 q = F(std::sqrt(double(d) * d + double(e) * e) * double(p.linearScale));
             }
             if (q < 0)
@@ -93,31 +96,29 @@ struct RKGradientShape {
             const int32_t i = RKGradientRampIndex(double(999.0f) * double(q));
             return p.reverse ? 999 - i : i;
         } else if constexpr (Shape == 1) {
-            const float dx = F(double(u) - double(p.originX));
-            const float dy = F(double(v) - double(p.originY));
+            const float dx = u - p.originX;
+            const float dy = v - p.originY;
             const float halfW = F(double(p.width) * 0.5), halfH = F(double(p.height) * 0.5);
-            const float sx = dx < 0 ? F(double(dx) / -double(F(double(halfW) + double(p.offsetX))))
-                                    : F(double(dx) / double(F(double(halfW) - double(p.offsetX))));
-            const float sy = dy < 0 ? F(double(dy) / -double(F(double(halfH) + double(p.offsetY))))
-                                    : F(double(dy) / double(F(double(halfH) - double(p.offsetY))));
+            const float sx = dx < 0 ? dx / -(halfW + p.offsetX) : dx / (halfW - p.offsetX);
+            const float sy = dy < 0 ? dy / -(halfH + p.offsetY) : dy / (halfH - p.offsetY);
             const float q = F((1.0 - double(sx)) * (1.0 - double(sy)));
             if (!(q > 0))
                 return 0;
             return RKGradientRampIndex(double(999.0f) * double(q));
         } else if constexpr (Shape == 2) {
-            const float dx = F(double(u) - double(p.originX));
-            const float dy = F(double(v) - double(p.originY));
+            const float dx = u - p.originX;
+            const float dy = v - p.originY;
             const float d = F(std::sqrt(double(dx) * dx + double(dy) * dy));
             const float t = F(1.0 - double(d) * double(p.inverseRadius));
             return RKGradientRampIndex(double(999.0f) * double(t));
         } else if constexpr (Shape == 3) {
-            const float dx = F(double(u) - double(p.originX));
+            const float dx = u - p.originX;
             const double dy = double(v) - double(p.originY);
             const double theta = std::atan2(double(dx), dy);
             float s = F((theta + kPi) + double(p.angle));
             if (double(s) > kTwoPi)
-                s = F(double(s) - double(kTwoPi32));
-            const float t = F(double(s) / double(kTwoPi32));
+                s = s - kTwoPi32;
+            const float t = s / kTwoPi32;
             return RKGradientRampIndex(double(999.0f) * double(t));
         } else if constexpr (Shape >= 4 && Shape <= 6) {
             float r, psi;
@@ -132,8 +133,8 @@ struct RKGradientShape {
                 x = turn + 1.0 / ((double(r) + double(p.phase)) * double(p.frequency));
             return Wave(x);
         } else if constexpr (Shape == 7 || Shape == 8) {
-            const float dx = F(double(u) - double(p.originX));
-            const float dy = F(double(v) - double(p.originY));
+            const float dx = u - p.originX;
+            const float dy = v - p.originY;
             const float r = F(std::sqrt(double(dx) * dx + double(dy) * dy));
             if constexpr (Shape == 7) {
                 return Wave((double(r) + double(p.phase)) * double(c.k));

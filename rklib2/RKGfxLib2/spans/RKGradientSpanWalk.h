@@ -159,7 +159,7 @@ void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
         uint8_t* dst = ctx->destRow + ptrdiff_t(span.x0) * W::bytes;
         uint8_t* alpha = Alpha ? ctx->destAlphaRow + span.x0 : nullptr;
         const uint8_t* cov = span.kind == 2 ? line->CoverageAt(span.x0) : nullptr;
-        auto pixel = [&](uint32_t w) {
+        auto pixel = [&](uint32_t w) __attribute__((always_inline)) {
             float cu = u, cv = v;
             if (cu < left)
                 cu = left;

@@ -283,8 +283,9 @@ TEST(GraduatedFill, FileAndCompactFormsReadBack)
         EXPECT_EQ(std::memcmp(g->GetRamp(), f->GetRamp(), 4000), 0);
         EXPECT_EQ(g->GetCentreMode(), compact ? 0 : 1);
         EXPECT_EQ(g->HasSchemeRefs(), compact ? 0 : 1);
-        if (!compact)
+        if (!compact) {
             EXPECT_EQ(g->GetSchemeRefs()[2], 0x51);
+        }
     }
 }
 
