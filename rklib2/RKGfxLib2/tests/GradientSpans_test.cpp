@@ -558,15 +558,23 @@ TEST(GradientSpans, AngularAndWavePoints)
         {8, 100, 100, 0.3f, 0, 50, 1.0f / 200, 0, 0, 182, 127, 825},
     };
     for (const Case& c : cases) {
-        RKGfxGradientParams p{};
-        p.originX = c.originX;
-        p.originY = c.originY;
-        p.frequency = c.frequency;
-        p.arms = c.arms;
-        p.phase = c.phase;
-        p.inverseWidth = c.inverseWidth;
-        p.angle = c.angle;
-        p.reverse = c.reverse;
+        // Through the fill's set-up: a square of the case's width around
+        // its centre (the width plays no part in shapes 3 and 6).
+        const float side = c.inverseWidth > 0 ? 1.0f / c.inverseWidth : 200.0f;
+        const int32_t half = int32_t(std::lround(side / 2));
+        RKGfxFillGraduated fill;
+        fill.SetShape(c.shape);
+        fill.SetFrequency(c.frequency);
+        fill.SetArms(uint16_t(c.arms));
+        fill.SetPhase(c.phase);
+        fill.SetReverse(c.reverse);
+        fill.SetAngle(c.angle > 0 ? 359 : 0);
+        fill.Prepare(RKRect(int32_t(c.originX) - half, int32_t(c.originY) - half, int32_t(c.originX) + half,
+                            int32_t(c.originY) + half));
+        const RKGfxGradientParams& p = fill.GetGradientParams();
+        if (c.shape != 3 && c.shape != 6)
+            ASSERT_EQ(p.inverseWidth, c.inverseWidth);
+        ASSERT_EQ(p.angle, c.angle);
         int i = -1;
         switch (c.shape) {
         case 3:
