@@ -572,8 +572,9 @@ TEST(GradientSpans, AngularAndWavePoints)
         fill.Prepare(RKRect(int32_t(c.originX) - half, int32_t(c.originY) - half, int32_t(c.originX) + half,
                             int32_t(c.originY) + half));
         const RKGfxGradientParams& p = fill.GetGradientParams();
-        if (c.shape != 3 && c.shape != 6)
+        if (c.shape != 3 && c.shape != 6) {
             ASSERT_EQ(p.inverseWidth, c.inverseWidth);
+        }
         ASSERT_EQ(p.angle, c.angle);
         int i = -1;
         switch (c.shape) {
