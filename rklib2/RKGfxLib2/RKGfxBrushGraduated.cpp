@@ -1,5 +1,7 @@
 #include "rklib2/RKGfxLib2/RKGfxBrushGraduated.h"
 
+#include <algorithm>
+
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxFillGraduated.h"
@@ -35,8 +37,15 @@ void RKGfxBrushGraduated::SetFill(RKInterfacePtr<IRKGfxFill>& fill)
     m_graduated = dynamic_cast<RKGfxFillGraduated*>(fill.Get());
     if (fill)
         SetPolygonPreTransformed(fill->GetPolygonPreTransformed());
-    if (m_graduated)
-        SetSourceRect(m_graduated->GetRect());
+    if (m_graduated) {
+        // A stored rectangle can hold any values: the walk gets one whose
+        // sizes and edges fit its integer and float arithmetic.
+        constexpr int32_t kLimit = 1 << 24;
+        RKRect r = m_graduated->GetRect();
+        for (int32_t* v : {&r.left, &r.top, &r.right, &r.bottom})
+            *v = std::clamp(*v, -kLimit, kLimit);
+        SetSourceRect(r);
+    }
 }
 
 bool RKGfxBrushGraduated::Fill(IRKGfxDrawTarget* target, const RKGfxDrawRequest* request, uint8_t option)
