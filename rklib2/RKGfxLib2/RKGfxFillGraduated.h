@@ -73,8 +73,8 @@ public:
     int32_t GetCentreMode() const { return m_centreMode; }
     void SetCentreMode(int32_t mode) { m_centreMode = mode; }
     uint8_t GetCompactFlag() const { return m_compact; }
-    // The entry's blue, green, red, fourth byte as 0xFFRRGGBB order bytes;
-    // null before the first ramp.
+    // The colour ramp: entries of blue, green, red and a fourth byte (0);
+    // null before the first ramp and without stops.
     const uint8_t* GetRamp() const { return m_ramp.get(); }
 
 private:
