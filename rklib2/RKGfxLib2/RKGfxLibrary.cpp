@@ -7,17 +7,21 @@
 #include "rklib2/RKGfxLib2/RKGfxBrushAlphaEffect.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushGraduated.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushTexture.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlphaEffect.h"
 #include "rklib2/RKGfxLib2/RKGfxFillBumpMap.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxFillGraduated.h"
 #include "rklib2/RKGfxLib2/RKGfxFillTexture.h"
 #include "rklib2/RKGfxLib2/RKGfxGraduatedFill.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxLib2/spans/RKGradientSpans.h"
+#include "rklib2/RKGfxLib2/spans/RKTextureSpans.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKGfxLibraryDetail {
@@ -52,13 +56,13 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxGraduatedFill, RKCreateGfxGraduatedFill},
     {&CLSID_RKGfxBrushColour, RKCreateGfxBrushColour},
     {&CLSID_RKGfxBrushAlpha, RKCreateGfxBrushAlpha},
-    {&CLSID_RKGfxBrushGraduated, CreateNothing},
+    {&CLSID_RKGfxBrushGraduated, RKCreateGfxBrushGraduated},
     {&CLSID_RKGfxBrushTexture, RKCreateGfxBrushTexture},
     {&CLSID_RKGfxBrushBumpMap, RKCreateGfxBrushBumpMap},
     {&CLSID_RKGfxBrushAlphaEffect, RKCreateGfxBrushAlphaEffect},
     {&CLSID_RKGfxFillAlpha, RKCreateGfxFillAlpha},
     {&CLSID_RKGfxFillColour, RKCreateGfxFillColour},
-    {&CLSID_RKGfxFillGraduated, CreateNothing},
+    {&CLSID_RKGfxFillGraduated, RKCreateGfxFillGraduated},
     {&CLSID_RKGfxFillTexture, RKCreateGfxFillTexture},
     {&CLSID_RKGfxFillAlphaEffect, RKCreateGfxFillAlphaEffect},
     {&CLSID_RKGfxFillBumpMap, RKCreateGfxFillBumpMap},
@@ -77,5 +81,13 @@ const RKClassTableEntry* RKGetGfxLibraryClassTable()
 
 IRKLibraryEntryPoint* RKGetGfxLibraryEntryPoint()
 {
+    // The span families fill the selection tables once, when the module is
+    // first asked for.
+    static const bool registered = [] {
+        RKTextureSpans::Register();
+        RKGradientSpans::Register();
+        return true;
+    }();
+    (void)registered;
     return RKGetModuleEntryPoint(RKGfxLibraryDetail::g_entryPoint, RKGfxLibraryDetail::kClassTable);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxSpanSelectors.h"
+#include "rklib2/RKGfxLib2/spans/RKGradientSpans.h"
+#include "rklib2/RKGfxLib2/spans/RKTextureSpans.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace {
@@ -62,3 +65,17 @@ TEST(GfxLibrary, DeviceContextWrapperByClassId)
 }
 
 } // namespace
+
+TEST(GfxLibrary, ModuleGetterFillsTheSpanTables)
+{
+    IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
+    entry->Release();
+    // Gradient routines by slot, texture routines of the selected row.
+    EXPECT_EQ(RKGfxSpanSelectors::SelectGradient(32, 2, 0, 0),
+              RKGradientSpans::Routine(0, 2, 0, RK_GRADIENT_GROUP_LIVE, 32));
+    EXPECT_EQ(RKGfxSpanSelectors::SelectGradient(15, 8, 1, 1),
+              RKGradientSpans::Routine(1, 8, 1, RK_GRADIENT_GROUP_LIVE, 15));
+    EXPECT_EQ(RKGfxSpanSelectors::SelectTexture(24, 0, 0, 0, 0, 1, 0, 0),
+              RKTextureSpans::Routine(RKGfxSpanSelectors::TextureRow(false), RK_TEXTURE_COPY, 0, 24));
+    EXPECT_NE(RKGfxSpanSelectors::SelectTexture(24, 0, 0, 0, 0, 1, 0, 0), nullptr);
+}
