@@ -8,10 +8,10 @@ PLXActionReceiver::~PLXActionReceiver()
     Unregister();
 }
 
-int32_t PLXActionReceiver::ReceiveAction(PLXObjectAction* action, PLXActionListEntry* entry)
+int32_t PLXActionReceiver::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
 {
     (void)action;
-    (void)entry;
+    (void)context;
     return 0;
 }
 

@@ -6,7 +6,7 @@
 #include "PLXCommon/Objects/PLXFileObject.h"
 
 class PLXObjectAction;
-class PLXActionListEntry;
+class PLXViewContext;
 
 class PLXActionReceiver : public PLXFileObject {
 public:
@@ -16,7 +16,7 @@ public:
     ~PLXActionReceiver() override;
 
     // Handles an action addressed here; 0 when not handled.
-    virtual int32_t ReceiveAction(PLXObjectAction* action, PLXActionListEntry* entry);
+    virtual int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context);
     virtual PLXObjectCode GetViewCode() const { return PLXObjectCode::Zero(); }
     virtual PLXObjectCode GetPageCode() const { return PLXObjectCode::Zero(); }
 

@@ -169,16 +169,16 @@ void PLXObject::Hide(int32_t depth)
             child->Hide(depth + 1);
 }
 
-int32_t PLXObject::ReceiveAction(PLXObjectAction* action, PLXActionListEntry* entry)
+int32_t PLXObject::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
 {
     if (!action)
-        return PLXRecursiveObjectContainer::ReceiveAction(action, entry);
+        return PLXRecursiveObjectContainer::ReceiveAction(action, context);
     const int32_t code = action->GetActionCode();
     if (code == 1600 || code == 1601) {
         auto* custom = dynamic_cast<PLXCustomAction*>(action);
         PLXCustomTrigger probe(custom ? custom->GetMessageName().GetText() : "Default");
         FireTrigger(&probe);
-        return PLXRecursiveObjectContainer::ReceiveAction(action, entry);
+        return PLXRecursiveObjectContainer::ReceiveAction(action, context);
     }
     if (code >= 700 && code <= 704) {
         if (auto* sync = dynamic_cast<PLXSynchronizationObjectAction*>(action)) {
@@ -187,7 +187,7 @@ int32_t PLXObject::ReceiveAction(PLXObjectAction* action, PLXActionListEntry* en
         }
         return 1;
     }
-    return PLXRecursiveObjectContainer::ReceiveAction(action, entry);
+    return PLXRecursiveObjectContainer::ReceiveAction(action, context);
 }
 
 void PLXObject::FireTrigger(PLXTrigger* probe)

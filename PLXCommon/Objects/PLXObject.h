@@ -39,7 +39,7 @@ public:
     ~PLXObject() override;
 
     void Read(RKFolderFile& file) override;
-    int32_t ReceiveAction(PLXObjectAction* action, PLXActionListEntry* entry) override;
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
     PLXObjectCode GetViewCode() const override { return m_viewCode; }
     PLXObjectCode GetPageCode() const override { return m_pageCode; }
 

@@ -1,12 +1,20 @@
 #pragma once
 // The application object as the application layer sees it: the base
 // application plus the player's managers, reached through accessors.
+#include <cstdint>
+
+#include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKApp/RKApp.h"
 
+class PLXActionReceiver;
 class PLXActionReceiverTable;
 class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXObjectAction;
+class PLXResourceManager;
+class PLXScriptFileManager;
+class PLXSoundManager;
+class PLXTextExpressionManager;
 
 class PLXApp : public RKApp {
 public:
@@ -19,14 +27,43 @@ public:
     virtual PLXFileManager* GetFileManager() = 0;
     // The player's request queue: takes the caller's reference to the action
     // and delivers it later on the player thread (aborting and releasing it
-    // when it finds no receiver).
+    // when it finds no receiver). Safe from any thread.
     virtual void QueueRequest(PLXObjectAction* action) = 0;
+    // On the player thread delivers at once and answers the receiver's
+    // answer; from another thread queues (with a reference of its own),
+    // wakes the player thread and answers 1. The caller keeps its reference.
+    virtual int32_t PostRequest(PLXObjectAction* action) = 0;
+    // Delivers the action once the delay (ms, from the time the main loop
+    // stored for this pass) has passed; takes the caller's reference.
+    virtual void ScheduleDelayed(PLXObjectAction* action, uint32_t delay)
+    {
+        (void)delay;
+        Discard(action);
+    }
     // Delivers a copy to every page instance and object of every run view at
-    // once; the caller keeps its reference.
-    virtual void BroadcastObjectAction(PLXObjectAction* action) = 0;
-    // Delivers at once on the player thread; the caller keeps its reference.
-    virtual void PostRequest(PLXObjectAction* action) = 0;
+    // once and answers the OR of the answers; the caller keeps its reference.
+    virtual int32_t BroadcastObjectAction(PLXObjectAction* action) = 0;
+    // The receiver the three codes name (special codes, run views, the
+    // publication, then the receiver table), or null.
+    virtual PLXActionReceiver* FindReceiver(const PLXObjectCode& target, const PLXObjectCode& view,
+                                            const PLXObjectCode& page)
+    {
+        (void)target;
+        (void)view;
+        (void)page;
+        return nullptr;
+    }
+
+    // The player's managers; null where the application has none.
+    virtual PLXResourceManager* GetResourceManager() { return nullptr; }
+    virtual PLXSoundManager* GetPlayerSoundManager() { return nullptr; }
+    virtual PLXTextExpressionManager* GetTextExpressionManager() { return nullptr; }
+    virtual PLXScriptFileManager* GetScriptFileManager() { return nullptr; }
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();
+
+private:
+    // Aborts and releases an action the application cannot take.
+    static void Discard(PLXObjectAction* action);
 };

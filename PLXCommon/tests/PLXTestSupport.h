@@ -39,8 +39,8 @@ public:
     void SetFileManager(PLXFileManager* files) { m_files = files; }
     // The request queue: actions kept (with their reference) in order.
     void QueueRequest(PLXObjectAction* action) override { queued.push_back(action); }
-    void BroadcastObjectAction(PLXObjectAction* action) override;
-    void PostRequest(PLXObjectAction* action) override;
+    int32_t BroadcastObjectAction(PLXObjectAction* action) override;
+    int32_t PostRequest(PLXObjectAction* action) override;
     // What was queued, broadcast and posted (codes only for the last two).
     std::vector<PLXObjectAction*> queued;
     std::vector<int32_t> broadcast;
@@ -62,17 +62,19 @@ private:
     PLXFileManager* m_files = nullptr;
 };
 
-inline void PLXTestApp::BroadcastObjectAction(PLXObjectAction* action)
+inline int32_t PLXTestApp::BroadcastObjectAction(PLXObjectAction* action)
 {
     broadcast.push_back(action->GetActionCode());
     if (onBroadcast)
         onBroadcast(action);
+    return 1;
 }
-inline void PLXTestApp::PostRequest(PLXObjectAction* action)
+inline int32_t PLXTestApp::PostRequest(PLXObjectAction* action)
 {
     posted.push_back(action->GetActionCode());
     if (onPost)
         onPost(action);
+    return 1;
 }
 inline void PLXTestApp::ReleaseQueued()
 {

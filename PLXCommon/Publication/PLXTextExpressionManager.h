@@ -1,0 +1,75 @@
+#pragma once
+// The script expressions shown inside text objects: each parsed once, with
+// the variables it reads watched, evaluated once per pass of the main loop
+// when it needs it (always when it calls or selects members, else only
+// after a watched variable changed), and each text whose values changed
+// refreshed once.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "PLXCommon/Script/PLXVariableChangedCallback.h"
+#include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptValue.h"
+
+class PLXObject;
+class PLXScriptGlobalObject;
+class PLXScriptParser;
+
+// What the manager asks of a text object that shows expressions.
+class PLXTextExpressionOwner {
+public:
+    virtual ~PLXTextExpressionOwner() = default;
+    // The object the text is (for its view, scope and script object).
+    virtual PLXObject* GetExpressionObject() = 0;
+    // Redraws the shown values.
+    virtual void RefreshExpressionValues() = 0;
+};
+
+class PLXTextExpressionManager {
+public:
+    static constexpr int32_t kFirstId = 2;
+
+    class Entry : public PLXVariableChangedCallback {
+    public:
+        Entry() = default;
+        ~Entry();
+        void VariableChanged(const RKString& name, const RKScriptValue& value) override;
+
+        int32_t id = 0;
+        RKString expression;
+        std::unique_ptr<PLXScriptParser> parser;
+        PLXTextExpressionOwner* owner = nullptr;
+        RKScriptValue value;
+        uint8_t always = 0;
+        uint8_t changed = 1;
+        uint8_t failed = 0;
+        std::vector<RKString> watched;
+    };
+
+    PLXTextExpressionManager() = default;
+    ~PLXTextExpressionManager();
+    PLXTextExpressionManager(const PLXTextExpressionManager&) = delete;
+    PLXTextExpressionManager& operator=(const PLXTextExpressionManager&) = delete;
+
+    // The id is given also when the expression does not parse.
+    int32_t AddExpression(PLXTextExpressionOwner* owner, const char* expression);
+    void RemoveExpressions(PLXTextExpressionOwner* owner);
+    bool UpdateExpressions();
+    // The shared undefined value for an id that names no entry.
+    const RKScriptValue& GetValue(int32_t id) const;
+
+    const Entry* GetEntry(int32_t id) const;
+    int32_t GetNextId() const { return m_nextId; }
+
+    // The one undefined value shared for the process's life.
+    static const RKScriptValue& UndefinedValue();
+
+private:
+    // The owner's scope: its view's page instance's global object.
+    static PLXScriptGlobalObject* ScopeOf(PLXTextExpressionOwner* owner);
+    void DeleteEntry(std::unique_ptr<Entry>& slot);
+
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    int32_t m_nextId = kFirstId;
+};

@@ -1,0 +1,69 @@
+#include "PLXCommon/View/PLXView.h"
+
+#include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
+#include "rklib2/RKGfxLib2/IRKGfxCaret.h"
+#include "rklib2/RKGfxLib2/IRKGfxSession.h"
+
+namespace PLXViewCaret {
+
+RKInterfacePtr<IRKGfxCaret> Find(IPLXPageGraphicsSession* session)
+{
+    if (!session)
+        return {};
+    RKInterfacePtr<IRKGfxSession> gfx = session->GetGfxSession();
+    if (!gfx)
+        return {};
+    return gfx->GetCaret();
+}
+
+} // namespace PLXViewCaret
+
+PLXView::PLXView(const PLXObjectCode& classCode) : PLXActionReceiver(classCode) {}
+
+PLXView::~PLXView() = default;
+
+RKInterfacePtr<IPLXPageGraphicsSession> PLXView::GetGraphicsSession()
+{
+    return RKInterfacePtr<IPLXPageGraphicsSession>(m_session);
+}
+
+void PLXView::ShowCaret()
+{
+    if (RKInterfacePtr<IRKGfxCaret> caret = PLXViewCaret::Find(m_session))
+        caret->Show(true);
+}
+
+void PLXView::HideCaret()
+{
+    if (RKInterfacePtr<IRKGfxCaret> caret = PLXViewCaret::Find(m_session))
+        caret->Hide(true);
+}
+
+void PLXView::SetCaretPosition(const RKPoint& position, const RKPoint& size)
+{
+    RKInterfacePtr<IRKGfxCaret> caret = PLXViewCaret::Find(m_session);
+    if (!caret)
+        return;
+    RKPoint oldPosition, oldSize;
+    caret->GetLine(oldPosition, oldSize);
+    if (oldPosition == position && oldSize == size)
+        return;
+    caret->SetLine(position, size);
+}
+
+PLXScriptGlobalObject* PLXView::GetScope()
+{
+    PLXPageInstance* instance = GetPageInstance();
+    if (!instance)
+        return nullptr;
+    PLXScriptGlobalObject* pageScope = instance->GetScriptGlobalObject();
+    if (!pageScope)
+        return nullptr;
+    // The page's scope lies in its publication's, which is the view's.
+    PLXScriptGlobalObject* publication = pageScope;
+    while (publication->GetParentScope())
+        publication = publication->GetParentScope();
+    return publication;
+}
