@@ -47,6 +47,24 @@ void PassOver(RKFolderFile& f)
     scope.Open(nullptr, 0, false, false, false);
 }
 
+// The page's background element, keyed by its own code. A record under
+// another key is passed over; one that ends before a required field is
+// dropped, and the page reads on.
+void ReadBackground(RKFolderFile& f, std::unique_ptr<PLXBackgroundAppearance>& out)
+{
+    auto element = std::make_unique<PLXBackgroundAppearance>(PLXBackgroundAppearance::kColour, 0xFFFFFF, 0, 0);
+    try {
+        element->Read(f);
+    } catch (const RKFileFolderNotFoundException&) {
+        PassOver(f);
+        return;
+    } catch (const RKFileNonFatalException&) {
+        f.AddUse();
+        return;
+    }
+    out = std::move(element);
+}
+
 } // namespace PLXPagePropertiesFields
 
 PLXPageProperties::PLXPageProperties() : variables(std::make_unique<PLXVariablesUsedList>()) {}
@@ -75,7 +93,10 @@ void PLXPageProperties::Read(RKFolderFile& file)
     masterCode = Or<PLXObjectCode>([&] { return Code(file); }, PLXObjectCode::Zero());
     m_events.ReadObject(file);
     elementFlags = Byte(file); // required
-    for (uint8_t bit : {kBackground, kImage, kBorder, kTransitions})
+    background.reset();
+    if (elementFlags & kBackground)
+        ReadBackground(file, background);
+    for (uint8_t bit : {kImage, kBorder, kTransitions})
         if (elementFlags & bit)
             PassOver(file);
     if (elementFlags & kVariables) {
@@ -129,6 +150,7 @@ void PLXPageProperties::CopyFrom(const PLXObjectProperties& other)
     if (!o || o == this)
         return;
     backgroundColour = o->backgroundColour;
+    background.reset(o->background ? new PLXBackgroundAppearance(*o->background) : nullptr);
     rect = o->rect;
     name = o->name;
     advanceDelay = o->advanceDelay;

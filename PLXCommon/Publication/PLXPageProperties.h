@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXEventList.h"
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Publication/PLXVariablesUsedList.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -42,6 +43,7 @@ public:
     bool masterObjectsActive = false;
     PLXObjectCode masterCode = PLXObjectCode::Zero();
     std::unique_ptr<PLXVariablesUsedList> variables;
+    std::unique_ptr<PLXBackgroundAppearance> background; // null: none stored
     uint32_t dvdTag = 0;
     PLXResourceIdentifier dvdVideoResource;
     PLXObjectCode dvdVideoCode = PLXObjectCode(0, 0, 8);

@@ -707,6 +707,10 @@ def publication_properties(w):
     w.nested("tests", test_options, key=key)
 
 
+# appearance elements a page may hold: part name -> (writer, record key)
+PAGE_ELEMENTS = {}
+
+
 def page_properties(w):
     v = w.ctx.version
     w.value("colour", "i32", -1)
@@ -721,7 +725,8 @@ def page_properties(w):
     bits = sum(1 << i for i, p in enumerate(parts) if w.has(p)) | (0x20 if w.has("texture") else 0)
     elements = w.value("elements", "u8", bits)
     for i, p in enumerate(parts):
-        w.nested(p, variables if p == "variables" else raw_record, when=bool(elements & (1 << i)))
+        fn, key = (variables, b"") if p == "variables" else PAGE_ELEMENTS.get(p, (raw_record, b""))
+        w.nested(p, fn, key=key, when=bool(elements & (1 << i)))
     w.value("master", "u8", 0)
     w.value("masteractive", "u8", 0)
     w.nested("texture", raw_record, when=bool(elements & 0x20))
@@ -1021,3 +1026,6 @@ def field_names(record, version):
     rec = _Recorder(Context(".", version))
     fn(rec)
     return rec.names
+
+
+from . import records_runview  # noqa: E402,F401  (appearance records)

@@ -1,0 +1,197 @@
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKFile2/RKFolderFile.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+
+namespace PLXBackgroundAppearanceFields {
+
+PLXCodedObject* Make(uint32_t, uint32_t) { return new PLXBackgroundAppearance(); }
+const PLXClassRegistration g_reg(PLXAppearanceElement::kKind, PLXAppearanceElement::kBackground, &Make);
+
+float F32(RKFolderFile& f)
+{
+    uint32_t v = PLXFieldReader::U32(f);
+    float x;
+    std::memcpy(&x, &v, 4);
+    return x;
+}
+
+template <class T, class F>
+T Or(F read, T missing)
+{
+    return PLXFieldReader::Or<T>(read, missing);
+}
+
+struct Style {
+    int32_t shape;
+    int32_t angle; // -1: kept
+    double twist;  // < 0: kept
+    int32_t bands; // -1: kept
+    double startSize; // < 0: kept
+    uint8_t flag;
+};
+
+constexpr Style kStyles[16] = {
+    {0, 180, -1, -1, -1, 0},   {0, 90, -1, -1, -1, 0},     {0, 135, -1, -1, -1, 0},   {0, 225, -1, -1, -1, 0},
+    {1, -1, -1, -1, -1, 0},    {2, -1, -1, -1, -1, 0},     {4, 0, 0.6, 1, 10.0, 0},   {5, 0, 9.0, 1, 5.0, 0},
+    {6, 0, 0.004, 1, 10.0, 1}, {4, 0, 0.7, 3, 20.0, 1},    {5, 0, 14.0, 3, 0.0, 1},   {6, 37, 0.001, 3, 20.0, 0},
+    {7, -1, 0.8, 8, 28.0, 0},  {8, -1, 0.3, -1, 50.0, 0},  {0, -1, -1, -1, -1, 0},    {9, -1, -1, -1, -1, 0},
+};
+
+// Stored counts beyond the tables: the first nine are kept and the rest of
+// the stored fields are still consumed.
+int32_t Kept(int32_t count) { return std::clamp(count, 1, PLXBackgroundAppearance::kMaxColours); }
+
+} // namespace PLXBackgroundAppearanceFields
+
+PLXBackgroundAppearance::PLXBackgroundAppearance(int32_t type, uint32_t colour0, uint32_t colour1, int32_t shapeIn)
+    : PLXAppearanceElement(kBackground), fillType(type), shape(shapeIn)
+{
+    colours[0] = colour0;
+    colours[1] = colour1;
+    positions[0] = 0;
+    positions[1] = 255;
+}
+
+int32_t PLXBackgroundAppearance::DefaultPosition(int32_t i, int32_t n)
+{
+    if (n <= 1)
+        return 0; // one colour: no spread to divide
+    return int32_t(int64_t(i) * 255 / (n - 1));
+}
+
+uint8_t PLXBackgroundAppearance::GetAlpha() const
+{
+    int32_t t = std::clamp<int32_t>(transparency, 0, 100);
+    return uint8_t((100 - t) * 255 / 100);
+}
+
+void PLXBackgroundAppearance::ApplyLegacyStyle(int32_t style)
+{
+    using namespace PLXBackgroundAppearanceFields;
+    fillType = kGraduated;
+    centre = RKFloatPoint(50.0f, 50.0f);
+    gradientFlag = 0;
+    if (style < 0 || style > 15)
+        return;
+    const Style& s = kStyles[style];
+    shape = s.shape;
+    if (s.angle >= 0)
+        angle = s.angle;
+    if (s.twist >= 0)
+        twist = s.twist;
+    if (s.bands >= 0)
+        bands = int16_t(s.bands);
+    if (s.startSize >= 0)
+        startSize = s.startSize;
+    gradientFlag = s.flag;
+}
+
+void PLXBackgroundAppearance::Read(RKFolderFile& file)
+{
+    using namespace PLXBackgroundAppearanceFields;
+    using R = PLXFieldReader;
+    PLXFolderScope scope(file);
+    OpenRecord(scope);
+    const uint32_t version = file.GetVersion();
+    fillType = R::U8(file);
+    if (version < kShapeVersion) {
+        colours[0] = R::U32(file);
+        int32_t count = 2;
+        bool legacy = false;
+        if (fillType == kLegacyGradient) {
+            colours[1] = R::U32(file);
+            ApplyLegacyStyle(R::U8(file));
+            legacy = true;
+            colours[2] = Or<uint32_t>([&] { return R::U32(file); }, 0xFFFFFFFFu);
+            colours[3] = Or<uint32_t>([&] { return R::U32(file); }, 0xFFFFFFFFu);
+            count = Or<int32_t>([&] { return R::I32(file); }, 2);
+        }
+        transparency = Or<int16_t>([&] { return int16_t(R::U16(file)); }, 0);
+        for (int32_t i = 3; i < count; ++i) {
+            if (count <= 4)
+                break;
+            uint32_t c = Or<uint32_t>([&] { return R::U32(file); }, 0xFFFFFFFFu);
+            if (i < kMaxColours)
+                colours[size_t(i)] = c;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t p = Or<int32_t>([&] { return R::I32(file); }, DefaultPosition(i, count));
+            if (i < kMaxColours)
+                positions[size_t(i)] = p;
+        }
+        colourCount = Kept(count);
+        angle = Or<int32_t>([&] { return R::I32(file); }, legacy ? angle : -1);
+        return;
+    }
+    shape = R::U8(file);
+    transparency = Or<int16_t>([&] { return int16_t(R::U16(file)); }, 0);
+    int32_t count = Or<int32_t>([&] { return R::I32(file); }, 2);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t c = Or<uint32_t>([&] { return R::U32(file); }, 0xFFFFFFFFu);
+        int32_t p = Or<int32_t>([&] { return R::I32(file); }, DefaultPosition(i, count));
+        if (i < kMaxColours) {
+            colours[size_t(i)] = c;
+            positions[size_t(i)] = p;
+        }
+    }
+    colourCount = Kept(count);
+    if (fillType == kGraduated) {
+        angle = Or<int32_t>([&] { return R::I32(file); }, 0);
+        twist = Or<double>([&] { return R::F64(file); }, 0.0);
+        bands = Or<int16_t>([&] { return int16_t(R::U16(file)); }, 1);
+        startSize = Or<double>([&] { return R::F64(file); }, 0.0);
+        centre.x = Or<float>([&] { return F32(file); }, 50.0f);
+        centre.y = Or<float>([&] { return F32(file); }, 50.0f);
+        gradientFlag = Or<uint8_t>([&] { return R::U8(file); }, 0);
+        if (version < kCentreVersion) {
+            if (shape == 7)
+                bands = 1;
+            centre = RKFloatPoint(50.0f, 50.0f);
+        }
+    }
+}
+
+void PLXBackgroundAppearance::CreateFill(RKInterfacePtr<IRKGfxFill>& out) const
+{
+    out = nullptr;
+    if (fillType == kColour) {
+        RKApp* app = RKApp::GetCurrent();
+        RKInterfacePtr<IRKGfxFillColour> colour;
+        if (!app || !app->CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFillColour, colour) || !colour)
+            return;
+        RKInterfacePtr<IRKGfxFill> fill;
+        if (!colour->QueryInterface(IID_IRKGfxFill, fill.GetVoidAddressOf()) || !fill)
+            return;
+        colour->SetColour(colours[0]);
+        fill->SetOpacity(GetAlpha());
+        out = fill;
+    }
+    // Graduated fills come with the fills library's graduated fill.
+}
+
+void PLXBackgroundAppearance::SetFromFill(IRKGfxFill* fill)
+{
+    if (!fill) {
+        fillType = kNoFill;
+        return;
+    }
+    float t = 100.0f - float(fill->GetOpacity()) * 100.0f / 255.0f;
+    transparency = int16_t(t);
+    RKInterfacePtr<IRKGfxFillColour> colour;
+    if (fill->QueryInterface(IID_IRKGfxFillColour, colour.GetVoidAddressOf()) && colour) {
+        fillType = kColour;
+        colours[0] = colour->GetColour();
+        colourCount = 1;
+        shape = 9;
+    }
+}
