@@ -5,16 +5,20 @@
 
 #include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKUtil2/RKString.h"
 
 class PLXActionReceiver;
 class PLXActionReceiverTable;
 class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXObjectAction;
+class PLXPageManager;
+class PLXPublication;
 class PLXResourceManager;
 class PLXScriptFileManager;
 class PLXSoundManager;
 class PLXTextExpressionManager;
+class RKMonitorManager;
 
 class PLXApp : public RKApp {
 public:
@@ -59,6 +63,17 @@ public:
     virtual PLXSoundManager* GetPlayerSoundManager() { return nullptr; }
     virtual PLXTextExpressionManager* GetTextExpressionManager() { return nullptr; }
     virtual PLXScriptFileManager* GetScriptFileManager() { return nullptr; }
+
+    // The player's page manager, its publication and monitors (null when
+    // the application has none).
+    virtual PLXPageManager* GetPageManager() { return nullptr; }
+    virtual PLXPublication* GetPublication() { return nullptr; }
+    virtual RKMonitorManager* GetMonitorManager() { return nullptr; }
+    // The password dialog: the entered text, or "" when the reader cancels
+    // (and where the application has no dialog).
+    virtual RKString AskPassword() { return RKString(""); }
+    // Closes the cover window (at once with the flag).
+    virtual void CloseCover(bool now) { (void)now; }
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();

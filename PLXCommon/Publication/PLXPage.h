@@ -1,0 +1,169 @@
+#pragma once
+// One page of a publication: the container of the page's objects inside a
+// chapter, its own first instance (the page object serves the first view
+// that shows it; further views and every use as a master get copies), the
+// page's script scope, the index of its objects by code, and the window
+// input recorded for playback.
+//
+// A page may name a master page; every walk along the master chain stops
+// at a page already in the chain, so a page naming itself or a cycle ends
+// the chain.
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Objects/PLXPageObjectIndex.h"
+#include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
+#include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "rklib2/RKUtil2/RKCriticalSection.h"
+#include "rklib2/RKUtil2/RKRect.h"
+
+class PLXCBTOwnerOptions;
+class PLXPublication;
+class PLXView;
+
+class PLXPage : public PLXRecursiveObjectContainer, public PLXActionHost, public PLXScriptGlobalObject {
+public:
+    using PLXPageProperties = ::PLXPageProperties;
+
+    // One recorded window message.
+    struct RecordedInput {
+        uint32_t message = 0;
+        uint32_t wParam = 0;
+        uint32_t lParam = 0;
+        uint32_t delay = 0; // ms since playback start
+        int32_t visit = -1; // the visit it plays in; -1 any
+    };
+
+    explicit PLXPage(const PLXObjectCode& code);
+    ~PLXPage() override;
+    PLXPage(const PLXPage&) = delete;
+    PLXPage& operator=(const PLXPage&) = delete;
+
+    // Container.
+    bool MatchesChildClass(const PLXObjectCode& code) override
+    {
+        (void)code;
+        return false;
+    }
+    bool IsPageInstance() const override { return GetObjectCode().classId == 4; }
+    PLXRecursiveObjectContainer* GetInstancePage() override { return this; }
+    PLXView* GetInstanceView() override { return m_view; }
+    PLXObjectCode GetPageCode() const override { return GetObjectCode(); }
+
+    // Action host: the page is its own instance.
+    PLXRecursiveObjectContainer* GetPageInstance() override { return this; }
+    PLXObjectCode GetHostObjectCode() override { return GetObjectCode(); }
+    void FireTrigger(PLXTrigger* probe) override;
+
+    // Script scope.
+    RKScriptObject* GetScriptObject() override { return static_cast<PLXScriptGlobalObject*>(this); }
+    PLXScriptGlobalObject* GetScope() override { return this; }
+
+    // Load references and properties: the player page loads on demand.
+    virtual PLXPageProperties* GetPageProperties() = 0;
+    virtual void AddLoadReference() = 0;
+    virtual void ReleaseLoadReference() = 0;
+    virtual void UnloadChildren();
+    virtual bool IsContentAvailable() { return true; }
+    virtual bool IsDownloaded() { return true; }
+    virtual void ResizeTo(const RKRect& rect) = 0;
+    int32_t GetLoadReferences() const { return m_loadReferences; }
+    bool AreChildrenLoaded() const { return m_childrenLoaded; }
+
+    // Reads the page's objects from its object entry in the open folder.
+    void LoadChildren(RKFolderFile& file);
+    // Registers every object below the page in the object index.
+    void RegisterDescendants();
+
+    // Properties as stored, without loading.
+    bool IsMasterPage();
+    PLXObjectCode GetMasterPageCode();
+    // Through the page properties (loading a player page first).
+    bool IsPropertyFlagSet();
+    bool IsExcludedFromRandomChoice();
+    RKRect GetPageRect();
+    RKString GetPropertiesName();
+    uint32_t GetBackgroundColour();
+
+    PLXPage* GetMasterPage();
+    // The chapter's parent when it is a publication.
+    PLXPublication* GetPublication() const;
+
+    // Objects by code.
+    PLXRecursiveObjectContainer* FindObjectByCode(const PLXObjectCode& code) const { return m_objects.FindObject(code); }
+    bool HasObjectOfClass(int16_t kind, int16_t classId) const { return m_objects.ContainsClass(kind, classId); }
+    PLXPageObjectIndex& GetObjectIndex() { return m_objects; }
+
+    // Instances. The page is the first element of the list for its whole
+    // life; copies are made by the instance class.
+    PLXRecursiveObjectContainer* GetRunViewInstance();
+    const std::vector<PLXRecursiveObjectContainer*>& GetInstances() const { return m_instances; }
+    PLXView* GetView() const { return m_view; }
+    PLXPage* GetMasterInstance() const { return m_masterInstance; }
+    PLXPage* GetDependentInstance() const { return m_dependentInstance; }
+
+    // Script scope operations.
+    void InitialiseScriptScope();
+    void UpdateTitleVariable(PLXRecursiveObjectContainer* instance);
+    // Names the instance's objects (and its masters') in the scope, breadth
+    // first, the first object of a name winning; script variables stay.
+    void ExposeObjects(PLXRecursiveObjectContainer* instance);
+    void RemoveObjectVariables(PLXRecursiveObjectContainer* instance);
+    void OnHiddenFromRunView(PLXRecursiveObjectContainer* instance) { RemoveObjectVariables(instance); }
+    void ResetVariables();
+    int32_t GetVisitCounter() const { return m_visitCounter; }
+
+    // Playback of recorded input: the next message when it is due.
+    bool GetNextRecordedInput(uint32_t baseTime, uint32_t& message, uint32_t& wParam, uint32_t& lParam,
+                              uint32_t& nextDue);
+    void AddRecordedInput(const RecordedInput& record) { m_recorded.push_back(record); }
+    const std::list<RecordedInput>& GetRecordedInput() const { return m_recorded; }
+
+    // Question frames: a position (0 none), then the frame at each position.
+    virtual intptr_t HasQuestionFrames();
+    virtual PLXObjectCode GetNextQuestionFrame(PLXCBTOwnerOptions& options, intptr_t& position);
+
+    RKCriticalSection& GetLock() { return m_lock; }
+
+protected:
+    void SetChildrenLoaded(bool loaded) { m_childrenLoaded = loaded; }
+    int32_t m_loadReferences = 0;
+
+private:
+    friend class PLXPageLockManager;
+
+    std::vector<PLXRecursiveObjectContainer*> m_instances;
+    PLXView* m_view = nullptr;
+    PLXPage* m_masterInstance = nullptr;
+    PLXPage* m_dependentInstance = nullptr;
+    std::list<RecordedInput> m_recorded;
+    std::list<RecordedInput>::iterator m_cursor;
+    bool m_cursorStarted = false;
+    int32_t m_visitCounter = -1;
+    RKCriticalSection m_lock;
+    bool m_childrenLoaded = false;
+    PLXPageObjectIndex m_objects;
+};
+
+// Holds a page's objects in memory for its life.
+class PLXPageLockManager {
+public:
+    explicit PLXPageLockManager(PLXPage* page) : m_page(page)
+    {
+        if (m_page)
+            m_page->AddLoadReference();
+    }
+    ~PLXPageLockManager()
+    {
+        if (m_page)
+            m_page->ReleaseLoadReference();
+    }
+    PLXPageLockManager(const PLXPageLockManager&) = delete;
+    PLXPageLockManager& operator=(const PLXPageLockManager&) = delete;
+
+private:
+    PLXPage* m_page;
+};

@@ -1,0 +1,296 @@
+#include "PLXCommon/Publication/PLXPlayerPage.h"
+
+#include "PLXCommon/Actions/PLXCBTOwnerOptions.h"
+#include "PLXCommon/Files/PLXCompiledFile.h"
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Files/PLXRecordBytes.h"
+#include "PLXCommon/Files/PLXString.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPageCannotLoadException.h"
+#include "PLXCommon/Publication/PLXPageManager.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKFolderFile.h"
+
+namespace PLXPlayerPageRead {
+
+PLXCompiledFilePool* g_defaultPool = nullptr;
+
+uint32_t Read32(RKFolderFile& file)
+{
+    uint8_t b[4];
+    file.Read(b, 4);
+    return RKFileBytes::Get32(b);
+}
+
+PLXObjectCode ReadCode(RKFolderFile& file)
+{
+    uint8_t b[8];
+    file.Read(b, 8);
+    return PLXObjectCode::FromBytes(b);
+}
+
+// A field on its own: a missing one keeps its default.
+template <class T>
+void Optional(T& value, T fallback, RKFolderFile& file)
+{
+    try {
+        value = T(Read32(file));
+    } catch (const RKFileNonFatalException&) {
+        value = fallback;
+    }
+}
+
+// A handle of one part, given back when the holder goes.
+class PartHandle {
+public:
+    PartHandle(PLXCompiledFilePool* pool, int32_t part, bool wait) : m_pool(pool), m_part(part)
+    {
+        m_handle = pool ? pool->Open(part, wait) : nullptr;
+    }
+    ~PartHandle()
+    {
+        if (m_handle)
+            m_pool->Release(m_handle, m_part);
+    }
+    PartHandle(const PartHandle&) = delete;
+    PartHandle& operator=(const PartHandle&) = delete;
+    PLXCompiledFile* Get() const { return m_handle; }
+
+private:
+    PLXCompiledFilePool* m_pool;
+    int32_t m_part;
+    PLXCompiledFile* m_handle = nullptr;
+};
+
+} // namespace PLXPlayerPageRead
+
+using namespace PLXPlayerPageRead;
+
+void PLXPlayerPage::SetDefaultPool(PLXCompiledFilePool* pool)
+{
+    g_defaultPool = pool;
+}
+
+PLXPlayerPage::PLXPlayerPage(const PLXObjectCode& code) : PLXPage(code)
+{
+    GetPropertySets().SetOwner(this);
+    GetPropertySets().CreateDefaultSet();
+}
+
+PLXPlayerPage::~PLXPlayerPage()
+{
+    m_questions.clear();
+}
+
+PLXCompiledFilePool* PLXPlayerPage::Pool() const
+{
+    if (PLXApp* app = PLXApp::GetCurrent())
+        if (PLXCompiledFilePool* pool = app->GetCompiledFile())
+            return pool;
+    return g_defaultPool;
+}
+
+void PLXPlayerPage::Read(RKFolderFile& file)
+{
+    PLXFolderScope scope(file);
+    scope.OpenObjectChunk(GetObjectCode(), 8, false, true);
+    m_contentFolder = Read32(file);
+    m_filePart = int32_t(Read32(file));
+    m_lastFolder = Read32(file);
+
+    auto* props = dynamic_cast<PLXPageProperties*>(PLXRecursiveObjectContainer::GetProperties());
+    if (!props) {
+        GetPropertySets().CreateDefaultSet();
+        props = dynamic_cast<PLXPageProperties*>(PLXRecursiveObjectContainer::GetProperties());
+    }
+    uint8_t master = 0;
+    file.Read(&master, 1);
+    PLXObjectCode masterCode = ReadCode(file);
+    if (props) {
+        props->masterPage = master != 0;
+        props->masterCode = masterCode;
+    }
+    PLXString name;
+    PLXString::Read(file, name);
+    SetName(name.GetText());
+    if (props)
+        props->name = name;
+
+    if (file.GetVersion() >= kVariablesVersion && props) {
+        if (!props->variables)
+            props->variables = std::make_unique<PLXVariablesUsedList>();
+        props->variables->ReadObject(file);
+    }
+    GetObjectIndex().Read(file);
+
+    uint32_t inputs = 0;
+    Optional(inputs, 0u, file);
+    // Each record is five 32-bit fields; a count the record cannot hold is cut
+    // to the records that can be there (each field may be missing on its own).
+    const uint32_t left = PLXRecordBytes::Left(file);
+    if (inputs > left / 4 + 1)
+        inputs = left / 4 + 1;
+    if (inputs > kMaxRecordedInputs)
+        inputs = kMaxRecordedInputs;
+    for (uint32_t i = 0; i < inputs; ++i) {
+        RecordedInput r;
+        Optional(r.message, 0u, file);
+        Optional(r.wParam, 0u, file);
+        Optional(r.lParam, 0u, file);
+        Optional(r.delay, 0u, file);
+        Optional(r.visit, -1, file);
+        AddRecordedInput(r);
+    }
+
+    uint32_t questions = 0;
+    Optional(questions, 0u, file);
+    if (questions > kMaxQuestions || !PLXRecordBytes::CanHold(file, questions, 8))
+        throw RKFileNonFatalException("question count larger than its record");
+    m_questions.clear();
+    for (uint32_t i = 0; i < questions; ++i) {
+        Question q;
+        q.code = ReadCode(file);
+        q.options = std::make_unique<PLXCBTOwnerOptions>();
+        q.options->Read(file);
+        m_questions.push_back(std::move(q));
+    }
+}
+
+bool PLXPlayerPage::LoadContent(PLXCompiledFilePool* pool)
+{
+    PartHandle handle(pool ? pool : Pool(), m_filePart, true);
+    if (!handle.Get())
+        return false;
+    RKFolderFile& file = handle.Get()->GetFile();
+    uint8_t key[4] = {uint8_t(m_contentFolder), uint8_t(m_contentFolder >> 8), uint8_t(m_contentFolder >> 16),
+                      uint8_t(m_contentFolder >> 24)};
+    RKCriticalSectionLock lock(GetLock());
+    PLXFolderScope scope(file);
+    scope.Open(key, 4);
+    GetPropertySets().Read(file, false);
+    // A folder without property sets still gives the page its defaults.
+    if (!PLXRecursiveObjectContainer::GetProperties())
+        GetPropertySets().CreateDefaultSet();
+    m_propertiesRead = true;
+    DeleteChildren();
+    ReadChildren(file);
+    SetChildrenLoaded(true);
+    RegisterDescendants();
+    return true;
+}
+
+PLXObjectProperties* PLXPlayerPage::GetProperties()
+{
+    if (!m_propertiesRead) {
+        try {
+            PLXPageLockManager hold(this);
+        } catch (PLXPageCannotLoadException* e) {
+            // The stored properties of the index stay current.
+            delete e;
+        }
+    }
+    return PLXRecursiveObjectContainer::GetProperties();
+}
+
+PLXPage::PLXPageProperties* PLXPlayerPage::GetPageProperties()
+{
+    return dynamic_cast<PLXPageProperties*>(GetProperties());
+}
+
+void PLXPlayerPage::AddLoadReference()
+{
+    RKCriticalSectionLock lock(GetLock());
+    if (m_loadReferences != 0) {
+        ++m_loadReferences;
+        return;
+    }
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXPageManager* manager = app ? app->GetPageManager() : nullptr;
+    bool loaded = false;
+    if (manager) {
+        loaded = manager->Load(this);
+    } else {
+        try {
+            loaded = AreChildrenLoaded() || LoadContent();
+        } catch (const RKFileNonFatalException&) {
+            loaded = false;
+        }
+    }
+    if (!loaded)
+        throw new PLXPageCannotLoadException;
+    m_loadReferences = 1;
+}
+
+void PLXPlayerPage::ReleaseLoadReference()
+{
+    RKCriticalSectionLock lock(GetLock());
+    if (m_loadReferences == 0)
+        return;
+    if (--m_loadReferences == 0) {
+        PLXApp* app = PLXApp::GetCurrent();
+        if (PLXPageManager* manager = app ? app->GetPageManager() : nullptr)
+            manager->Release(this);
+    }
+}
+
+bool PLXPlayerPage::IsContentAvailable()
+{
+    PartHandle handle(Pool(), m_filePart, false);
+    return handle.Get() && handle.Get()->IsFolderAvailable(m_contentFolder);
+}
+
+bool PLXPlayerPage::IsDownloaded()
+{
+    PartHandle handle(Pool(), m_filePart, true);
+    return handle.Get() && handle.Get()->IsFolderAvailable(m_lastFolder);
+}
+
+int32_t PLXPlayerPage::GetDownloadPosition(bool& done)
+{
+    PartHandle handle(Pool(), m_filePart, false);
+    if (!handle.Get())
+        return 0;
+    return handle.Get()->GetDownloadState(&done);
+}
+
+uint32_t PLXPlayerPage::GetDownloadTotal()
+{
+    PartHandle handle(Pool(), m_filePart, false);
+    return handle.Get() ? handle.Get()->GetFolderEnd(m_lastFolder) : 0;
+}
+
+void PLXPlayerPage::ResizeTo(const RKRect& rect)
+{
+    // The objects that scale are graphical objects; the page keeps the
+    // rectangle for its instances.
+    const RKRect page = GetPageRect();
+    const int64_t pw = int64_t(page.right) - page.left;
+    const int64_t ph = int64_t(page.bottom) - page.top;
+    (void)pw;
+    (void)ph;
+    (void)rect;
+}
+
+intptr_t PLXPlayerPage::HasQuestionFrames()
+{
+    return m_questions.empty() ? 0 : 1;
+}
+
+PLXObjectCode PLXPlayerPage::GetNextQuestionFrame(PLXCBTOwnerOptions& options, intptr_t& position)
+{
+    // Positions are 1-based indices into the list.
+    intptr_t index = 1;
+    for (auto it = m_questions.begin(); it != m_questions.end(); ++it, ++index) {
+        if (index != position)
+            continue;
+        if (it->options)
+            options.CopyFrom(*it->options);
+        auto next = std::next(it);
+        position = next == m_questions.end() ? 0 : index + 1;
+        return it->code;
+    }
+    position = 0;
+    return PLXObjectCode::Zero();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The player's page manager: the pages whose content is in memory, with the
+// time each was loaded. When the player is idle it unloads the earliest
+// loaded page that nobody references, while more than one page is loaded.
+#include <cstdint>
+#include <vector>
+
+#include "PLXCommon/Publication/PLXPageManager.h"
+#include "rklib2/RKUtil2/RKCriticalSection.h"
+
+class PLXPlayerPage;
+
+class PLXPlayerPageManager : public PLXPageManager {
+public:
+    struct Entry {
+        PLXPage* page = nullptr;
+        uint32_t loadTime = 0; // ms of the multimedia clock
+        uint64_t order = 0;    // load order: the clock may wrap or stand still
+    };
+
+    PLXPlayerPageManager() = default;
+    ~PLXPlayerPageManager() override = default;
+
+    bool Load(PLXPage* page) override;
+    void Release(PLXPage* page) override { (void)page; }
+    void Forget(PLXPage* page) override;
+    // Unloads one idle page; true when it did.
+    bool EvictIdlePage();
+
+    bool IsLoaded(PLXPage* page);
+    int32_t GetLoadedCount();
+
+private:
+    RKCriticalSection m_lock;
+    std::vector<Entry> m_entries;
+    uint64_t m_nextOrder = 0;
+};

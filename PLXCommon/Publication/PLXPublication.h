@@ -1,0 +1,114 @@
+#pragma once
+// The root of an opened publication's object tree: the container of the
+// chapters (and of the script definition objects), the owner of the
+// publication properties, the outermost script scope, and the answer to the
+// player's navigation questions (pages by code and by name, next, previous,
+// first and start pages), chapter passwords, window settings and database
+// data sources.
+//
+// Master pages are skipped by every next, previous, first and start page
+// search; lookups by code include them.
+#include <cstdint>
+#include <memory>
+
+#include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
+#include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "rklib2/RKUtil2/RKRect.h"
+#include "rklib2/RKUtil2/RKString.h"
+#include "rklib2/RKUtil2/RKUpdateTarget.h"
+
+class PLXPage;
+
+// What a chapter tells the publication about the view it belongs to:
+// mode 0 or 2 the main view, mode 1 the view index + 1.
+class PLXChapterViewPlacement {
+public:
+    virtual ~PLXChapterViewPlacement() = default;
+    virtual void GetViewPlacement(int32_t& mode, int32_t& viewIndex) = 0;
+};
+
+class PLXPublication : public PLXRecursiveObjectContainer, public PLXScriptGlobalObject, public RKUpdateTarget {
+public:
+    static constexpr int16_t kChapterClass = 2;
+    static constexpr int16_t kPageClass = 4;
+    static constexpr int16_t kScriptDefinitionClass = 13;
+
+    explicit PLXPublication(const PLXObjectCode& code);
+    ~PLXPublication() override;
+    PLXPublication(const PLXPublication&) = delete;
+    PLXPublication& operator=(const PLXPublication&) = delete;
+
+    // Container.
+    bool MatchesChildClass(const PLXObjectCode& code) override { return code.kind == 0 && code.classId == 2; }
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
+    virtual bool IsPublication() { return GetObjectCode().classId == 1; }
+    // The current properties when they are publication properties, else null.
+    virtual PLXPublicationProperties* GetPublicationProperties();
+
+    // Script scope.
+    RKScriptObject* GetScriptObject() override { return static_cast<PLXScriptGlobalObject*>(this); }
+    PLXScriptGlobalObject* GetScope() override { return this; }
+
+    // Navigation. Each answers true and sets the page only when found.
+    virtual bool FindPage(const PLXObjectCode& code, PLXPage*& page);
+    bool FindPageByName(const char* name, PLXPage*& page);
+    bool FindNextPage(const PLXObjectCode& code, PLXPage*& page, bool includeMasters);
+    bool FindPreviousPage(const PLXObjectCode& code, PLXPage*& page);
+    PLXObjectCode GetFirstPageCode(bool includeMasters);
+    PLXPage* GetStartPageForView(int32_t view);
+    PLXObjectCode GetFirstChapterCode();
+    PLXObjectCode GetPasswordFailPage();
+    PLXRecursiveObjectContainer* FindObject(const PLXObjectCode& code);
+    // Pages as the page-number script methods count them: non-master pages
+    // in reading order, 0-based; -1 when the code is not such a page.
+    int32_t GetPageIndex(const PLXObjectCode& code);
+    PLXPage* GetPageAt(int32_t index);
+    int32_t GetPageTotal();
+
+    // Chapter passwords.
+    virtual bool CheckChapterPassword(const PLXObjectCode& chapter);
+
+    // Window settings.
+    void GetWindowStyle(uint32_t& style, uint32_t& extendedStyle);
+    void GetTitle(RKString& title, bool& hasCaption);
+    bool IsFullScreen();
+    void GetClientSize(RKRect& rect);
+    void PlaceWindow(RKRect& rect);
+    bool IsAlwaysOnTop();
+    bool GetFullScreenViewFlag();
+    bool AllowsBookmarkList();
+    bool GetBehaviourBit4();
+    bool GetBehaviourBit5();
+    uint32_t GetBackgroundColour();
+
+    // The connection string for a data-source name ("" when none matches).
+    virtual RKString ResolveDataSource(const char* name);
+
+    virtual void Close();
+    void ResetVariables();
+    void RecordStateSnapshot() {}
+    void RestartScriptDefinitions();
+    void Stop();
+
+    void GetGuid(uint8_t guid[16]) const;
+    void SetGuid(const uint8_t guid[16]);
+    RKString GetPath() const { return m_location; }
+    void SetPath(const char* path) { m_location = path ? path : ""; }
+    uint32_t GetStartTime() const { return m_startTime; }
+    void SetStartTime(uint32_t time) { m_startTime = time; }
+
+    // The chapter's page, when the child is a page.
+    static PLXPage* AsPage(PLXRecursiveObjectContainer* child);
+    static bool IsChapter(PLXRecursiveObjectContainer* child);
+
+protected:
+    // A folder text with "<NAME>" parts replaced by the scope's variables
+    // ("SYSTEM_PUBLICATION_DIR" defaults to the publication's folder).
+    RKString ResolveFolderText(const RKString& text);
+
+private:
+    uint32_t m_startTime = 0xFFFFFFFF;
+    RKString m_location;
+    uint8_t m_guid[16] = {};
+};

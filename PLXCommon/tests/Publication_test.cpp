@@ -1,0 +1,456 @@
+// The publication's navigation over random trees against a flat model of
+// the same trees, chapter passwords, window settings and data sources; the
+// page's master chain and recorded input.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Publication/PLXPlayerPage.h"
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/tests/PLXTestSupport.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDefs.h"
+#include "script/RKScriptValue.h"
+
+namespace {
+
+class TestChapter : public PLXRecursiveObjectContainer, public PLXChapterViewPlacement {
+public:
+    explicit TestChapter(int32_t unique, int32_t mode = 0, int32_t index = 0)
+        : PLXRecursiveObjectContainer(PLXObjectCode(0, 2, unique)), m_mode(mode), m_index(index)
+    {
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXRecursiveObjectContainerProperties; }
+    bool MatchesChildClass(const PLXObjectCode&) override { return true; }
+    void GetViewPlacement(int32_t& mode, int32_t& index) override
+    {
+        mode = m_mode;
+        index = m_index;
+    }
+
+private:
+    int32_t m_mode;
+    int32_t m_index;
+};
+
+// A child of the publication that is not a chapter (a script definition).
+class TestOther : public PLXRecursiveObjectContainer {
+public:
+    explicit TestOther(int32_t unique) : PLXRecursiveObjectContainer(PLXObjectCode(0, 13, unique)) {}
+    PLXObjectProperties* CreateProperties() override { return new PLXRecursiveObjectContainerProperties; }
+};
+
+class TestPublication : public PLXPublication {
+public:
+    TestPublication() : PLXPublication(PLXObjectCode(0, 1, 0))
+    {
+        GetPropertySets().SetOwner(this);
+        GetPropertySets().CreateDefaultSet();
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXPublicationProperties; }
+    PLXPublicationProperties& Props() { return *GetPublicationProperties(); }
+};
+
+PLXPlayerPage* MakePage(int32_t unique, bool master, const char* name = "",
+                        PLXObjectCode masterCode = PLXObjectCode::Zero())
+{
+    auto* page = new PLXPlayerPage(PLXObjectCode(0, 4, unique));
+    auto* props = dynamic_cast<PLXPageProperties*>(page->PLXRecursiveObjectContainer::GetProperties());
+    props->masterPage = master;
+    props->masterCode = masterCode;
+    page->SetName(name);
+    return page;
+}
+
+void Append(PLXRecursiveObjectContainer* parent, PLXRecursiveObjectContainer* child)
+{
+    parent->AddChild(child, nullptr);
+}
+
+// The flat model: children of the publication in order; a chapter holds pages.
+struct ModelPage {
+    int32_t code;
+    bool master;
+    std::string name;
+};
+struct ModelChild {
+    bool chapter;
+    int32_t mode = 0;
+    int32_t index = 0;
+    std::vector<ModelPage> pages;
+};
+
+struct Found {
+    int32_t child = -1;
+    int32_t page = -1;
+};
+
+Found Locate(const std::vector<ModelChild>& m, int32_t code)
+{
+    for (size_t c = 0; c < m.size(); ++c)
+        if (m[c].chapter)
+            for (size_t p = 0; p < m[c].pages.size(); ++p)
+                if (m[c].pages[p].code == code)
+                    return {int32_t(c), int32_t(p)};
+    return {};
+}
+
+int32_t ModelNext(const std::vector<ModelChild>& m, int32_t code, bool include)
+{
+    Found f = Locate(m, code);
+    if (f.child < 0)
+        return -1;
+    for (size_t c = size_t(f.child); c < m.size(); ++c) {
+        if (!m[c].chapter)
+            continue;
+        for (size_t p = c == size_t(f.child) ? size_t(f.page) + 1 : 0; p < m[c].pages.size(); ++p)
+            if (include || !m[c].pages[p].master)
+                return m[c].pages[p].code;
+    }
+    return -1;
+}
+
+int32_t ModelPrevious(const std::vector<ModelChild>& m, int32_t code)
+{
+    Found f = Locate(m, code);
+    if (f.child < 0)
+        return -1;
+    for (int32_t p = f.page - 1; p >= 0; --p)
+        if (!m[size_t(f.child)].pages[size_t(p)].master)
+            return m[size_t(f.child)].pages[size_t(p)].code;
+    if (f.child == 0 || !m[size_t(f.child) - 1].chapter)
+        return -1;
+    const auto& before = m[size_t(f.child) - 1].pages;
+    for (size_t p = before.size(); p-- > 0;)
+        if (!before[p].master)
+            return before[p].code;
+    return -1;
+}
+
+std::vector<int32_t> ModelReadingOrder(const std::vector<ModelChild>& m)
+{
+    std::vector<int32_t> order;
+    for (const ModelChild& c : m)
+        if (c.chapter)
+            for (const ModelPage& p : c.pages)
+                if (!p.master)
+                    order.push_back(p.code);
+    return order;
+}
+
+int32_t Code(PLXPage* page) { return page ? int32_t(page->GetObjectCode().uniqueNumber) : -1; }
+
+TEST(PublicationNavigation, RandomTreesAgreeWithTheFlatModel)
+{
+    std::mt19937 random(20261217);
+    for (int tree = 0; tree < 300; ++tree) {
+        std::vector<ModelChild> model;
+        TestPublication pub;
+        int32_t next = 1;
+        const int children = int(random() % 6);
+        for (int c = 0; c < children; ++c) {
+            ModelChild mc;
+            mc.chapter = random() % 5 != 0;
+            if (!mc.chapter) {
+                Append(&pub, new TestOther(1000 + c));
+                model.push_back(mc);
+                continue;
+            }
+            mc.mode = int32_t(random() % 3);
+            mc.index = int32_t(random() % 2);
+            auto* chapter = new TestChapter(c + 1, mc.mode, mc.index);
+            const int pages = int(random() % 5);
+            for (int p = 0; p < pages; ++p) {
+                ModelPage mp{next++, random() % 3 == 0, "p" + std::to_string(random() % 4)};
+                mc.pages.push_back(mp);
+                Append(chapter, MakePage(mp.code, mp.master, mp.name.c_str()));
+            }
+            Append(&pub, chapter);
+            model.push_back(mc);
+        }
+        const std::vector<int32_t> order = ModelReadingOrder(model);
+        for (int32_t code = 0; code <= next; ++code) {
+            const PLXObjectCode pc(0, 4, code);
+            for (bool include : {false, true}) {
+                PLXPage* page = nullptr;
+                const bool found = pub.FindNextPage(pc, page, include);
+                EXPECT_EQ(found ? Code(page) : -1, ModelNext(model, code, include)) << tree << " " << code;
+            }
+            PLXPage* page = nullptr;
+            EXPECT_EQ(pub.FindPreviousPage(pc, page) ? Code(page) : -1, ModelPrevious(model, code)) << tree;
+            page = nullptr;
+            const bool exists = Locate(model, code).child >= 0;
+            EXPECT_EQ(pub.FindPage(pc, page), exists);
+            if (exists)
+                EXPECT_EQ(Code(page), code);
+            int32_t index = -1;
+            for (size_t i = 0; i < order.size(); ++i)
+                if (order[i] == code)
+                    index = int32_t(i);
+            EXPECT_EQ(pub.GetPageIndex(pc), index);
+        }
+        EXPECT_EQ(pub.GetPageTotal(), int32_t(order.size()));
+        for (int32_t i = -1; i <= int32_t(order.size()); ++i)
+            EXPECT_EQ(Code(pub.GetPageAt(i)), i >= 0 && i < int32_t(order.size()) ? order[size_t(i)] : -1);
+        // First page: master pages only with the flag.
+        int32_t first = 0, firstAny = 0;
+        for (const ModelChild& c : model)
+            for (const ModelPage& p : c.pages) {
+                if (!firstAny)
+                    firstAny = p.code;
+                if (!first && !p.master)
+                    first = p.code;
+            }
+        EXPECT_EQ(pub.GetFirstPageCode(false), first ? PLXObjectCode(0, 4, first) : PLXObjectCode::Zero());
+        EXPECT_EQ(pub.GetFirstPageCode(true), firstAny ? PLXObjectCode(0, 4, firstAny) : PLXObjectCode::Zero());
+        // By name: the earliest page of the name, case counting.
+        for (const char* name : {"p0", "p1", "P1", "p3"}) {
+            int32_t expect = -1;
+            for (const ModelChild& c : model)
+                for (const ModelPage& p : c.pages)
+                    if (expect < 0 && p.name == name)
+                        expect = p.code;
+            PLXPage* page = nullptr;
+            EXPECT_EQ(pub.FindPageByName(name, page) ? Code(page) : -1, expect);
+        }
+        // Start page of each view.
+        for (int32_t view = 0; view < 3; ++view) {
+            int32_t expect = -1;
+            for (const ModelChild& c : model) {
+                if (!c.chapter || expect >= 0)
+                    continue;
+                const bool belongs = view == 0 ? c.mode != 1 : (c.mode == 1 && c.index == view - 1);
+                if (!belongs)
+                    continue;
+                for (const ModelPage& p : c.pages)
+                    if (expect < 0 && !p.master)
+                        expect = p.code;
+            }
+            EXPECT_EQ(Code(pub.GetStartPageForView(view)), expect) << tree << " view " << view;
+        }
+        EXPECT_EQ(pub.GetFirstChapterCode(),
+                  !model.empty() && model[0].chapter ? PLXObjectCode(0, 2, 1) : PLXObjectCode::Zero());
+    }
+}
+
+TEST(PublicationNavigation, PreviousStopsOneChapterBackAndFindObjectByKind)
+{
+    TestPublication pub;
+    auto* c1 = new TestChapter(1);
+    auto* c2 = new TestChapter(2);
+    auto* c3 = new TestChapter(3);
+    Append(c1, MakePage(1, false, "A"));
+    Append(c2, MakePage(2, true, "M"));
+    Append(c3, MakePage(3, false, "B"));
+    Append(&pub, c1);
+    Append(&pub, c2);
+    Append(&pub, c3);
+    PLXPage* page = nullptr;
+    EXPECT_FALSE(pub.FindPreviousPage(PLXObjectCode(0, 4, 3), page)); // the chapter before holds only a master
+    EXPECT_EQ(page, nullptr);
+    EXPECT_FALSE(pub.FindNextPage(PLXObjectCode(0, 4, 1), page, false) && Code(page) != 3);
+    EXPECT_TRUE(pub.FindNextPage(PLXObjectCode(0, 4, 1), page, true));
+    EXPECT_EQ(Code(page), 2);
+    EXPECT_EQ(pub.FindObject(PLXObjectCode(0, 1, 0)), &pub);
+    EXPECT_EQ(pub.FindObject(PLXObjectCode(0, 2, 2)), c2);
+    EXPECT_EQ(pub.FindObject(PLXObjectCode(0, 4, 2)), c2->GetChildAt(0));
+    EXPECT_EQ(pub.FindObject(PLXObjectCode(0, 7, 2)), nullptr);
+}
+
+class PasswordApp : public PLXTestApp {
+public:
+    RKString AskPassword() override
+    {
+        ++asked;
+        return RKString(answer.c_str());
+    }
+    void CloseCover(bool now) override { closed += now ? 1 : 0; }
+    std::string answer;
+    int asked = 0;
+    int closed = 0;
+};
+
+TEST(PublicationPasswords, SixStepsWithTheDeclaredVariable)
+{
+    struct Case {
+        const char* what;
+        bool enabled;
+        bool emptyGranted;
+        bool declared;
+        const char* stored;
+        uint32_t mode;
+        const char* answer;
+        bool allowed;
+        int asked;
+        const char* after; // the variable afterwards ("-" when not declared)
+    };
+    const Case cases[] = {
+        {"disabled", false, false, true, "", 1, "", true, 0, ""},
+        {"empty granted", true, true, true, "x", 1, "", true, 0, ""},
+        {"stored grants", true, false, true, "Secret", 1, "", true, 0, "Secret"},
+        {"stored case-insensitive", true, false, true, "sEcReT", 0, "", true, 0, "sEcReT"},
+        {"mode 0 refuses without asking", true, false, true, "wrong", 0, "Secret", false, 0, "wrong"},
+        {"asked and granted", true, false, true, "", 1, "secret", true, 1, "secret"},
+        {"asked and refused", true, false, true, "", 1, "nope", false, 1, ""},
+        {"cancelled", true, false, true, "", 1, "", false, 1, ""},
+        {"undeclared variable not made", true, false, false, "", 1, "Secret", true, 1, "-"},
+    };
+    for (const Case& c : cases) {
+        PasswordApp app;
+        app.answer = c.answer;
+        TestPublication pub;
+        PLXPublicationProperties& p = pub.Props();
+        p.chapterPasswords = c.enabled ? 1 : 0;
+        p.passwordPrompting = c.mode;
+        p.passwords.Add("Secret", {PLXObjectCode(0, 2, 1)});
+        if (c.emptyGranted)
+            p.passwords.Add("", {PLXObjectCode(0, 2, 1)});
+        const RKString var("CHAPTER_PASSWORD");
+        if (c.declared)
+            pub.DefineVariable(var, RKScriptValue(c.stored));
+        EXPECT_EQ(pub.CheckChapterPassword(PLXObjectCode(0, 2, 1)), c.allowed) << c.what;
+        EXPECT_EQ(app.asked, c.asked) << c.what;
+        EXPECT_EQ(app.closed, c.enabled ? 1 : 0) << c.what;
+        if (c.declared) {
+            RKScriptValue v;
+            pub.GetVariable(var, v);
+            RKString text;
+            v.ToString(text);
+            EXPECT_STREQ(text.GetText(), c.after) << c.what;
+        } else {
+            EXPECT_FALSE(pub.HasVariable(var)) << c.what;
+        }
+    }
+}
+
+TEST(PublicationWindow, StyleWordsClientSizeAndPlacement)
+{
+    struct Case {
+        uint32_t flags;
+        uint32_t style;
+        uint32_t ex;
+    };
+    const Case cases[] = {
+        {0x0, RK_WS_POPUP, 0},
+        {0x2 | 0x4 | 0x8 | 0x10, RK_WS_POPUP | RK_WS_CAPTION | RK_WS_SYSMENU | RK_WS_MINIMIZEBOX | RK_WS_MAXIMIZEBOX, 0},
+        {0x40, RK_WS_POPUP | RK_WS_BORDER, 0},
+        {0xC0, RK_WS_POPUP | RK_WS_THICKFRAME, 0},
+        {0x1 | 0x2 | 0x40, RK_WS_POPUP, 0}, // full screen: no frame bits
+        {0x1 | 0x800 | 0x2000, RK_WS_POPUP, RK_WS_EX_LAYERED},
+        {0x2 | 0x4 | 0x40 | 0x80 | 0x800 | 0x2000, (RK_WS_POPUP | RK_WS_CAPTION) & 0xFF32FFFFu, RK_WS_EX_LAYERED},
+    };
+    TestPublication pub;
+    for (const Case& c : cases) {
+        pub.Props().windowFlags = c.flags;
+        uint32_t style = 0, ex = 0;
+        pub.GetWindowStyle(style, ex);
+        EXPECT_EQ(style, c.style) << std::hex << c.flags;
+        EXPECT_EQ(ex, c.ex) << std::hex << c.flags;
+    }
+    pub.Props().windowFlags = 0;
+    pub.Props().pageWidth = 640;
+    pub.Props().pageHeight = 480;
+    RKRect r(10, 20, 0, 0);
+    pub.GetClientSize(r);
+    EXPECT_EQ(r, RKRect(10, 20, 650, 500));
+    pub.Props().windowFlags = 0x100;
+    RKRect kept(1, 2, 3, 4);
+    pub.GetClientSize(kept);
+    EXPECT_EQ(kept, RKRect(1, 2, 3, 4));
+    // Placement without a frame: percentages of the free space, truncated.
+    pub.Props().windowFlags = 0;
+    const int32_t sw = RKSysGetSystemMetrics(RK_SM_CXSCREEN);
+    const int32_t sh = RKSysGetSystemMetrics(RK_SM_CYSCREEN);
+    for (int32_t pct : {0, 33, 50, 100}) {
+        pub.Props().horizontalPosition = pct;
+        pub.Props().verticalPosition = pct;
+        RKRect w(0, 0, 640, 480);
+        pub.PlaceWindow(w);
+        const int32_t left = int32_t(float(sw - 640) / 100.0f * float(pct));
+        const int32_t top = int32_t(float(sh - 480) / 100.0f * float(pct));
+        EXPECT_EQ(w, RKRect(left, top, left + 640, top + 480)) << pct;
+    }
+}
+
+TEST(PublicationDataSource, CredentialsFromVariablesAndTheRebasedFolder)
+{
+    TestPublication pub;
+    pub.SetPath("/pubs/guide/Guide.plx");
+    PLXPublicationProperties::DatabaseEntry e;
+    e.key = "Sales";
+    e.connection = "DRIVER=SQLite3;DATABASE=sales.db;UID=old;PWD=old";
+    e.user = "reader";
+    e.password = "<DB_PASS>";
+    e.folder = "";
+    pub.Props().databases.push_back(e);
+    // No such variable: the name inside the brackets is the password.
+    RKString c = pub.ResolveDataSource("sales");
+    EXPECT_NE(c.Find("UID=reader"), -1) << c.GetText();
+    EXPECT_NE(c.Find("PWD=DB_PASS"), -1) << c.GetText();
+    pub.DefineVariable(RKString("DB_PASS"), RKScriptValue("s3cret"));
+    c = pub.ResolveDataSource("SALES");
+    EXPECT_NE(c.Find("PWD=s3cret"), -1) << c.GetText();
+    EXPECT_TRUE(pub.ResolveDataSource("other").IsEmpty());
+    EXPECT_TRUE(pub.ResolveDataSource("").IsEmpty());
+}
+
+TEST(Page, MasterChainsEndAtCyclesAndColourFallsBack)
+{
+    TestPublication pub;
+    pub.Props().backgroundColour = 0x00112233;
+    auto* chapter = new TestChapter(1);
+    PLXPlayerPage* a = MakePage(1, false, "A", PLXObjectCode(0, 4, 2));
+    PLXPlayerPage* b = MakePage(2, true, "B", PLXObjectCode(0, 4, 1)); // a cycle back to A
+    PLXPlayerPage* self = MakePage(3, false, "S", PLXObjectCode(0, 4, 3));
+    Append(chapter, a);
+    Append(chapter, b);
+    Append(chapter, self);
+    Append(&pub, chapter);
+    EXPECT_EQ(a->GetMasterPage(), b);
+    EXPECT_EQ(b->GetMasterPage(), a);
+    EXPECT_EQ(self->GetMasterPage(), self);
+    EXPECT_EQ(a->GetPublication(), &pub);
+    EXPECT_EQ(a->GetBackgroundColour(), 0x00112233u);
+    // Initialising walks the chain once around the cycle and ends.
+    a->InitialiseScriptScope();
+    self->InitialiseScriptScope();
+    EXPECT_EQ(a->GetParentScope(), static_cast<PLXScriptGlobalObject*>(&pub));
+    PLXPlayerPage loose(PLXObjectCode(0, 4, 9));
+    EXPECT_EQ(loose.GetPublication(), nullptr);
+    EXPECT_EQ(loose.GetMasterPage(), nullptr);
+}
+
+TEST(Page, RecordedInputPlaysByVisit)
+{
+    PLXTestApp app;
+    PLXPlayerPage page(PLXObjectCode(0, 4, 1));
+    page.AddRecordedInput({0x200, 1, 2, 100, 0});
+    page.AddRecordedInput({0x201, 3, 4, 50, 2});
+    uint32_t m = 0, w = 0, l = 0, due = 0;
+    // Visit counter -1 before the first visit: nothing plays.
+    app.SetCurrentTime(1000);
+    EXPECT_FALSE(page.GetNextRecordedInput(0, m, w, l, due));
+    EXPECT_EQ(due, 0xFFFFFFFFu);
+    page.UpdateTitleVariable(&page); // first visit: counter 0
+    EXPECT_EQ(page.GetVisitCounter(), 0);
+    app.SetCurrentTime(50);
+    EXPECT_FALSE(page.GetNextRecordedInput(0, m, w, l, due)); // not yet due
+    EXPECT_EQ(due, 100u);
+    app.SetCurrentTime(150);
+    ASSERT_TRUE(page.GetNextRecordedInput(0, m, w, l, due));
+    EXPECT_EQ(m, 0x200u);
+    EXPECT_EQ(due, 50u);
+    // Tag 2 waits for the third visit.
+    EXPECT_FALSE(page.GetNextRecordedInput(0, m, w, l, due));
+    EXPECT_EQ(due, 0xFFFFFFFFu);
+    page.UpdateTitleVariable(&page);
+    EXPECT_FALSE(page.GetNextRecordedInput(0, m, w, l, due));
+    page.UpdateTitleVariable(&page);
+    ASSERT_TRUE(page.GetNextRecordedInput(0, m, w, l, due));
+    EXPECT_EQ(m, 0x201u);
+    EXPECT_EQ(due, 0xFFFFFFFFu);
+}
+
+} // namespace
