@@ -14,11 +14,11 @@ class PLXFileManager;
 class PLXObjectAction;
 class PLXPageManager;
 class PLXPublication;
+class RKMonitorManager;
 class PLXResourceManager;
 class PLXScriptFileManager;
 class PLXSoundManager;
 class PLXTextExpressionManager;
-class RKMonitorManager;
 
 class PLXApp : public RKApp {
 public:

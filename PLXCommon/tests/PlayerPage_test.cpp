@@ -1,0 +1,251 @@
+// Writer-made pages: the index record and its gates, loading the content
+// folder on the first load reference, idle eviction, download totals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "PLXCommon/Actions/PLXCBTOwnerOptions.h"
+#include "PLXCommon/Files/PLXCompiledFile.h"
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Publication/PLXPageCannotLoadException.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
+#include "PLXCommon/Publication/PLXPlayerPageManager.h"
+#include "PLXCommon/tests/PLXTestSupport.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace {
+
+class LocalFiles : public PLXFileManager {
+public:
+    IRKFile* OpenFile(const PLXResourceIdentifier& id) override
+    {
+        std::string name = id.GetName().GetText();
+        if (name.rfind("file://", 0) == 0)
+            name = name.substr(7);
+        FILE* f = std::fopen(name.c_str(), "rb");
+        if (!f)
+            return nullptr;
+        std::fclose(f);
+        return static_cast<IRKFile*>(new RKWin32File(name.c_str()));
+    }
+};
+
+class PageApp : public PLXTestApp {
+public:
+    PLXPageManager* GetPageManager() override { return &manager; }
+    PLXPlayerPageManager manager;
+};
+
+// A written publication, its pool, and the pages of its first chapter read
+// from their index records.
+class Written {
+public:
+    explicit Written(const std::string& description)
+    {
+        path = RKTestWritePublication(dir, description);
+        PLXResourceIdentifier id;
+        id.SetFileName(path.c_str(), -1);
+        pool = std::make_unique<PLXCompiledFilePool>(id, &files);
+    }
+
+    // Reads the index records of the pages with the given codes.
+    std::vector<std::unique_ptr<PLXPlayerPage>> ReadPages(std::initializer_list<int32_t> uniques, bool& ok)
+    {
+        std::vector<std::unique_ptr<PLXPlayerPage>> pages;
+        ok = true;
+        PLXCompiledFile* h = pool->Open(0, true);
+        if (!h) {
+            ok = false;
+            return pages;
+        }
+        RKFolderFile& f = h->GetFile();
+        uint8_t top[4] = {0, 0, 0, 0};
+        uint8_t pub[4] = {0, 0, 1, 0};
+        uint8_t chapter[8];
+        PLXObjectCode(0, 2, 1).ToBytes(chapter);
+        f.OpenFolder(top, 4, false, false, true);
+        f.OpenFolder(pub, 4, false, false, true);
+        f.OpenFolder(chapter, 8, false, false, true);
+        for (int32_t u : uniques) {
+            auto page = std::make_unique<PLXPlayerPage>(PLXObjectCode(0, 4, u));
+            try {
+                page->Read(f);
+            } catch (const RKFileNonFatalException&) {
+                ok = false;
+            }
+            pages.push_back(std::move(page));
+        }
+        f.CloseFolder();
+        f.CloseFolder();
+        f.CloseFolder();
+        pool->Release(h, 0);
+        return pages;
+    }
+
+    RKTestTempDir dir;
+    std::string path;
+    LocalFiles files;
+    std::unique_ptr<PLXCompiledFilePool> pool;
+};
+
+std::string Head(uint32_t version)
+{
+    char head[64];
+    std::snprintf(head, sizeof head, "container plain version 0x%08x\n", version);
+    return head;
+}
+
+TEST(PlayerPage, IndexRecordFieldsAndTheVariablesGate)
+{
+    for (uint32_t version : {0x0500001Du, 0x0500001Eu}) {
+        Written w(Head(version) + R"(publication
+  chapter 0/2/1
+    page 0/4/1 content 10 last 11 name "Intro" master 1 mastercode 0/4/7
+      variables
+        var "score" 5
+      index
+        object 1/3/5 "Button 1"
+        object 1/3/6 "Title 1"
+      input 0x200 1 2 100 0
+      input 0x201 3 4 150 2
+      question 1/15/9
+      properties
+        rect 0 0 640 480
+        name "Intro"
+)");
+        bool ok = false;
+        auto pages = w.ReadPages({1}, ok);
+        ASSERT_TRUE(ok) << std::hex << version;
+        PLXPlayerPage& p = *pages[0];
+        EXPECT_EQ(p.GetContentFolder(), 10u);
+        EXPECT_EQ(p.GetFilePart(), 0);
+        EXPECT_EQ(p.GetLastFolder(), 11u);
+        EXPECT_STREQ(p.GetName().GetText(), "Intro");
+        EXPECT_TRUE(p.IsMasterPage());
+        EXPECT_EQ(p.GetMasterPageCode(), PLXObjectCode(0, 4, 7));
+        auto* props = dynamic_cast<PLXPageProperties*>(p.PLXRecursiveObjectContainer::GetProperties());
+        ASSERT_NE(props, nullptr);
+        const bool hasVariables = props->variables && !props->variables->GetEntries().empty();
+        EXPECT_EQ(hasVariables, version >= 0x0500001Eu);
+        // Codes and names are known before loading; the objects are not.
+        const PLXPageObjectIndex::Entry* e = p.GetObjectIndex().Lookup(PLXObjectCode(1, 3, 6));
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->name.GetText(), "Title 1");
+        EXPECT_EQ(e->object, nullptr);
+        ASSERT_EQ(p.GetRecordedInput().size(), 2u);
+        EXPECT_EQ(p.GetRecordedInput().front().delay, 100u);
+        EXPECT_EQ(p.GetRecordedInput().back().visit, 2);
+        ASSERT_EQ(p.HasQuestionFrames(), 1);
+        PLXCBTOwnerOptions options;
+        intptr_t position = 1;
+        EXPECT_EQ(p.GetNextQuestionFrame(options, position), PLXObjectCode(1, 15, 9));
+        EXPECT_EQ(position, 0);
+    }
+}
+
+TEST(PlayerPage, LoadsOnFirstReferenceAndTheIdleManagerEvictsTheEarliest)
+{
+    PageApp app;
+    Written w(Head(0x05000110) + R"(publication
+  chapter 0/2/1
+    page 0/4/1 content 10 name "A"
+      properties
+        rect 0 0 640 480
+        colour 0x00445566
+    page 0/4/2 content 11 name "B"
+      properties
+        rect 0 0 320 200
+    page 0/4/3 content 12 name "C"
+      properties
+        rect 0 0 100 100
+)");
+    app.SetCompiledFile(w.pool.get());
+    bool ok = false;
+    auto pages = w.ReadPages({1, 2, 3}, ok);
+    ASSERT_TRUE(ok);
+    PLXPlayerPage& a = *pages[0];
+    PLXPlayerPage& b = *pages[1];
+    PLXPlayerPage& c = *pages[2];
+    EXPECT_FALSE(a.ArePropertiesRead());
+    // Shown, left and shown again: loaded once, references 1, 0, 1.
+    a.AddLoadReference();
+    EXPECT_EQ(a.GetLoadReferences(), 1);
+    EXPECT_TRUE(a.ArePropertiesRead());
+    EXPECT_EQ(a.GetPageRect(), RKRect(0, 0, 640, 480));
+    EXPECT_EQ(a.GetBackgroundColour(), 0x00445566u);
+    a.ReleaseLoadReference();
+    EXPECT_EQ(a.GetLoadReferences(), 0);
+    a.AddLoadReference();
+    EXPECT_EQ(a.GetLoadReferences(), 1);
+    EXPECT_EQ(app.manager.GetLoadedCount(), 1);
+    a.ReleaseLoadReference();
+    // One page loaded: nothing is evicted.
+    EXPECT_FALSE(app.manager.EvictIdlePage());
+    // Asking for the properties loads the page, which stays listed.
+    EXPECT_EQ(b.GetPageRect(), RKRect(0, 0, 320, 200));
+    EXPECT_TRUE(app.manager.IsLoaded(&b));
+    c.AddLoadReference(); // referenced: never evicted
+    EXPECT_EQ(app.manager.GetLoadedCount(), 3);
+    EXPECT_TRUE(app.manager.EvictIdlePage());
+    EXPECT_FALSE(app.manager.IsLoaded(&a)); // the earliest
+    EXPECT_FALSE(a.AreChildrenLoaded());
+    EXPECT_TRUE(a.ArePropertiesRead()); // properties survive an unload
+    EXPECT_TRUE(app.manager.EvictIdlePage());
+    EXPECT_FALSE(app.manager.IsLoaded(&b));
+    EXPECT_FALSE(app.manager.EvictIdlePage()); // only the referenced page is left
+    c.ReleaseLoadReference();
+    // A destroyed page is forgotten.
+    pages[2].reset();
+    EXPECT_EQ(app.manager.GetLoadedCount(), 0);
+}
+
+TEST(PlayerPage, MissingContentCannotLoadAndDownloadTotals)
+{
+    PageApp app;
+    Written w(Head(0x05000110) + R"(part 3
+publication
+  chapter 0/2/1
+    page 0/4/1 content 10 name "A"
+      properties
+        rect 0 0 64 48
+    page 0/4/2 content 11 name "B"
+      properties
+        rect 0 0 64 48
+    page 0/4/3 content 40 part 3 name "Elsewhere"
+)");
+    // The part the third page lies in is gone.
+    std::string part = w.path.substr(0, w.path.size() - 4) + "_00000003.plx";
+    EXPECT_EQ(std::remove(part.c_str()), 0) << part;
+    app.SetCompiledFile(w.pool.get());
+    bool ok = false;
+    auto pages = w.ReadPages({1, 2, 3}, ok);
+    ASSERT_TRUE(ok);
+    // Each page's data ends where the next present folder starts.
+    EXPECT_GT(pages[0]->GetDownloadTotal(), 0u);
+    EXPECT_GT(pages[1]->GetDownloadTotal(), pages[0]->GetDownloadTotal());
+    bool done = false;
+    EXPECT_EQ(pages[0]->GetDownloadPosition(done), -1); // a local file is not downloading
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(pages[0]->IsContentAvailable());
+    // Part 3 does not exist.
+    PLXPlayerPage& lost = *pages[2];
+    EXPECT_FALSE(lost.IsContentAvailable());
+    EXPECT_FALSE(lost.IsDownloaded());
+    EXPECT_EQ(lost.GetDownloadTotal(), 0u);
+    bool threw = false;
+    try {
+        lost.AddLoadReference();
+    } catch (PLXPageCannotLoadException* e) {
+        threw = true;
+        delete e;
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(lost.GetLoadReferences(), 0); // the next reference tries again
+}
+
+} // namespace
