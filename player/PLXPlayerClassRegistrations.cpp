@@ -20,6 +20,9 @@
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
+#include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
+#include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 
 namespace PLXPlayerClassRegistrationsImpl {
 
@@ -79,6 +82,11 @@ PLXCodedObject* CreateJoystickTrigger(uint32_t, uint32_t)
     return new (std::nothrow) PLXJoystickTrigger(0x840005);
 }
 
+PLXCodedObject* CreateBackgroundAppearance(uint32_t, uint32_t)
+{
+    return new (std::nothrow) PLXBackgroundAppearance(PLXBackgroundAppearance::kColour, 0xFFFFFF, 0, 0);
+}
+
 PLXCodedObject* CreateCBTTrigger(uint32_t, uint32_t)
 {
     return new (std::nothrow) PLXCBTTrigger(0, PLXObjectCode::Zero(), 1);
@@ -130,11 +138,11 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 24, "PLXBookmarkAction", Construction::Stored, nullptr},
     {3, 25, "PLXBrowserAction", Construction::Stored, nullptr},
     {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},
-    {3, 34, "PLXGraphicalAppearance", Construction::Own, nullptr},
-    {3, 35, "PLXBackgroundAppearance", Construction::Own, nullptr},
+    {3, 34, "PLXGraphicalAppearance", Construction::Own, &CreateOwn<PLXGraphicalAppearance>},
+    {3, 35, "PLXBackgroundAppearance", Construction::Own, &CreateBackgroundAppearance},
     {3, 36, "PLXBorderAppearance", Construction::Own, nullptr},
     {3, 37, "PLXImageAppearance", Construction::Own, nullptr},
-    {3, 38, "PLXAppearanceModifierElement", Construction::Own, nullptr},
+    {3, 38, "PLXAppearanceModifierElement", Construction::Own, &CreateOwn<PLXAppearanceModifierElement>},
     {3, 40, "PLXRotateAppearance", Construction::Own, nullptr},
     {3, 41, "PLXStretchAppearance", Construction::Own, nullptr},
     {3, 42, "PLXShearAppearance", Construction::Own, nullptr},
@@ -232,7 +240,9 @@ int32_t PLXPlayerClassRegistrations::RegisterAll()
     static const int32_t registered = [] {
         int32_t n = 0;
         for (const Row& row : PLXPlayerClassRegistrationsImpl::kRows) {
-            if (row.creator) {
+            // A class that registers itself keeps its own registration.
+            PLXClassRegistry::Entry known;
+            if (row.creator && !PLXClassRegistry::Instance().Find(PLXObjectCode(row.kind, row.classId, 0), known)) {
                 PLXClassRegistry::Register(&row, row.kind, row.classId, row.creator);
                 ++n;
             }

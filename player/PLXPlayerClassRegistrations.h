@@ -26,7 +26,8 @@ public:
 
     // The 127 rows in class-code order.
     static std::span<const Row> GetRows();
-    // Registers each row that has a creator, once per process; answers how
-    // many rows were registered. Runs from static initialisation too.
+    // Registers each row that has a creator and whose pair is not yet
+    // registered, once per process; answers how many rows it registered.
+    // Runs from static initialisation too.
     static int32_t RegisterAll();
 };

@@ -183,11 +183,16 @@ TEST(PlayerClassRegistrations, TableHoldsEveryRow)
 TEST(PlayerClassRegistrations, EveryRegisteredRowCreatesItsClassWithItsCode)
 {
     PLXPlayerClassRegistrations::RegisterAll();
+    auto rows = PLXPlayerClassRegistrations::GetRows();
     int registered = 0;
-    for (const ExpectedRow& row : kExpected) {
+    for (size_t i = 0; i < std::size(kExpected); ++i) {
+        const ExpectedRow& row = kExpected[i];
         PLXObjectCode stored(row.kind, row.classId, 4242);
         PLXClassRegistry::Entry entry;
-        if (!PLXClassRegistry::Instance().Find(stored, entry))
+        bool found = PLXClassRegistry::Instance().Find(stored, entry);
+        // A row with a creator is always registered.
+        EXPECT_TRUE(found || !rows[i].creator) << row.className;
+        if (!found)
             continue;
         ++registered;
         std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(stored));
@@ -201,9 +206,8 @@ TEST(PlayerClassRegistrations, EveryRegisteredRowCreatesItsClassWithItsCode)
         std::unique_ptr<PLXCodedObject> again(PLXClassRegistry::Instance().Create(stored));
         EXPECT_NE(again.get(), object.get());
     }
-    EXPECT_EQ(registered, PLXPlayerClassRegistrations::RegisterAll());
     // The classes of the program so far are all registered.
-    EXPECT_GE(registered, 18);
+    EXPECT_GE(registered, 21);
 }
 
 TEST(PlayerClassRegistrations, TriggersGetTheirRowDefaults)
@@ -212,8 +216,13 @@ TEST(PlayerClassRegistrations, TriggersGetTheirRowDefaults)
     auto* keyboard = dynamic_cast<PLXKeyboardTrigger*>(key.get());
     ASSERT_NE(keyboard, nullptr);
     EXPECT_EQ(keyboard->GetEvent(), 0x800401);
+    EXPECT_EQ(keyboard->GetKey(), 0xFFFF);
+    EXPECT_EQ(keyboard->GetModifiers(), 0xFFFF);
     std::unique_ptr<PLXCodedObject> test(PLXClassRegistry::Instance().Create(PLXObjectCode(3, 132, 9)));
-    ASSERT_NE(dynamic_cast<PLXCBTTrigger*>(test.get()), nullptr);
+    auto* cbt = dynamic_cast<PLXCBTTrigger*>(test.get());
+    ASSERT_NE(cbt, nullptr);
+    EXPECT_EQ(cbt->GetValue(), 1);
+    EXPECT_TRUE(cbt->GetCode().IsZero());
 }
 
 } // namespace
