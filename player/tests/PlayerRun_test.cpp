@@ -1,0 +1,49 @@
+// The player program run headless, as a reader's machine runs it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace {
+
+TEST(PlayerRun, FilesThatCannotBeOpenedEndWithTheirMessageAndStatusOne)
+{
+    RKTestTempDir dir;
+    const std::string empty = dir.Path() + "/empty.plx";
+    std::ofstream(empty).flush();
+    const std::string junk = dir.Path() + "/junk.plx";
+    std::ofstream(junk) << std::string(300, 'x');
+    // Records that do not read: a container whose key-0 folder holds no
+    // publication.
+    const std::string noPublication = RKTestWritePublication(dir, "container plain version 0x05000110\nfolder 0\n  data u32 7\n",
+                                                             "nopub.plx");
+    ASSERT_FALSE(noPublication.empty());
+    // A location holding format directives is shown as text.
+    const std::string odd = RKTestWritePublication(dir, "container plain version 0x05000110\nfolder 0\n  data u32 7\n",
+                                                   "100%s%n.plx");
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.Path() + "/missing.plx", "PLX: Cannot find publication file!!"},
+        {empty, "PLX: Cannot find publication file!!"},
+        {junk, "PLX: Cannot find publication file!!"},
+        {odd, "PLX: Cannot load: " + odd},
+        {"relative/missing.plx", "PLX: Cannot find publication file!!"},
+        {noPublication, "PLX: Cannot load: " + noPublication},
+    };
+    for (const Case& c : cases) {
+        RKTestPlayerOptions options;
+        options.arguments = {c.path};
+        RKTestPlayerResult run = RKTestRunPlayer(options);
+        EXPECT_FALSE(run.timedOut) << c.path;
+        EXPECT_EQ(run.status, 1) << c.path << "\n" << run.err;
+        EXPECT_EQ(run.err, c.message + "\n") << c.path;
+        EXPECT_TRUE(run.frames.empty()) << c.path;
+    }
+}
+
+} // namespace
