@@ -14,6 +14,7 @@
 #include "platform/RKSysThread.h"
 #include "platform/RKSysWindowDefs.h"
 #include "rklib2/RKUtil2/IRKRandomNumberManager.h"
+#include "rklib2/RKUtil2/IRKThemeManager.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKMonitorManager.h"
 #include "rklib2/RKUtil2/RKUtil2Library.h"
@@ -30,7 +31,6 @@ constexpr RKGUID kFontManagerInterface = RKMakeGUID("{178FBD6E-79CB-44A5-AB87-EA
 constexpr RKGUID kDrawingClass = RKMakeGUID("{CA583AC1-03EB-46FF-9E95-241BD775A5EF}");
 constexpr RKGUID kDrawingInterface = RKMakeGUID("{BF753A46-2C61-4160-8C36-1D469D95E1E0}");
 constexpr RKGUID kThemeClass = RKMakeGUID("{C2C01461-A64D-4EA8-ABCA-5CE79BDFE428}");
-constexpr RKGUID kThemeInterface = RKMakeGUID("{5AE1BCFC-749B-4D69-BAD0-416EAC11B0D4}");
 
 // Swallows whatever a delivery throws; exits of the user pass through the
 // delivery's own handler first.
@@ -128,11 +128,12 @@ bool PLXPlayer::CreateDrawingObject(int32_t value)
 
 bool PLXPlayer::CreateThemeManager()
 {
-    RKInterfacePtr<IRKUnknown> made;
+    RKInterfacePtr<IRKThemeManager> made;
     bool flag = true;
-    if (!CreateInstance(PLXPlayerImpl::kThemeClass, PLXPlayerImpl::kThemeInterface, made, &flag))
+    if (!CreateInstance(PLXPlayerImpl::kThemeClass, IID_IRKThemeManager, made, &flag) || !made)
         return false;
-    m_themeManager = made;
+    made->Init();
+    m_themeManager = static_cast<IRKUnknown*>(made.Get());
     return true;
 }
 
