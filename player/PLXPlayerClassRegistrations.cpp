@@ -23,6 +23,9 @@
 #include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Publication/PLXChapter.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
+#include "PLXCommon/Publication/PLXPlayerPublication.h"
 
 namespace PLXPlayerClassRegistrationsImpl {
 
@@ -93,9 +96,9 @@ PLXCodedObject* CreateCBTTrigger(uint32_t, uint32_t)
 }
 
 const PLXPlayerClassRegistrations::Row kRows[] = {
-    {0, 1, "PLXPlayerPublication", Construction::Own, nullptr},
-    {0, 2, "PLXPlayerChapter", Construction::Stored, nullptr},
-    {0, 4, "PLXPlayerPage", Construction::Stored, nullptr},
+    {0, 1, "PLXPlayerPublication", Construction::Own, &CreateOwn<PLXPlayerPublication>},
+    {0, 2, "PLXPlayerChapter", Construction::Stored, &CreateStored<PLXChapter>},
+    {0, 4, "PLXPlayerPage", Construction::Stored, &CreateStored<PLXPlayerPage>},
     {0, 12, "PLXPlayerSequence", Construction::Stored, nullptr},
     {0, 13, "PLXPlayerScriptDefinitionObject", Construction::Stored, nullptr},
     {0, 14, "PLXPlayerObjectListObject", Construction::Stored, nullptr},

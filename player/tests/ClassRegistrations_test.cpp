@@ -197,7 +197,9 @@ TEST(PlayerClassRegistrations, EveryRegisteredRowCreatesItsClassWithItsCode)
         ++registered;
         std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(stored));
         ASSERT_NE(object, nullptr) << row.className;
-        EXPECT_EQ(DynamicName(*object), row.className);
+        // The model's chapter class is the one the player reads chapters with.
+        std::string expectedClass = std::string(row.className) == "PLXPlayerChapter" ? "PLXChapter" : row.className;
+        EXPECT_EQ(DynamicName(*object), expectedClass);
         PLXObjectCode expected = row.construction == R::Stored ? stored
                                  : row.construction == R::Own  ? PLXObjectCode(row.kind, row.classId, 0)
                                                                : PLXObjectCode::Zero();
@@ -207,7 +209,7 @@ TEST(PlayerClassRegistrations, EveryRegisteredRowCreatesItsClassWithItsCode)
         EXPECT_NE(again.get(), object.get());
     }
     // The classes of the program so far are all registered.
-    EXPECT_GE(registered, 21);
+    EXPECT_GE(registered, 24);
 }
 
 TEST(PlayerClassRegistrations, TriggersGetTheirRowDefaults)
