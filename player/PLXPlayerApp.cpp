@@ -126,8 +126,36 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
 void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
 {
     DetectDisplay();
+    RKString location;
+    TakeCommandLine(arguments, location);
+    int32_t loaded = LoadPublication(location);
+    if (loaded == kCannotFind) {
+        ShowWarning("Cannot find publication file!!", "PLX");
+        m_pool.reset();
+        m_exitStatus = 1;
+        return;
+    }
+    if (loaded == kCannotLoad) {
+        // The location is shown as text, never used as a format.
+        std::string message = std::string("Cannot load: ") + location.GetText();
+        ShowWarning(message.c_str(), "PLX");
+        m_exitStatus = 1;
+        return;
+    }
+    ApplyCommandLine();
 
-    // Find the publication.
+    PLXPublicationProperties* props = m_publication->GetPublicationProperties();
+    if (props && (props->behaviourFlags & 0x2000)) {
+        RKSysAllowScreenSaver(false);
+        m_screenSaverOff = true;
+    }
+
+    RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
+    RunMessageLoop();
+}
+
+void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RKString& location)
+{
     std::string path;
     if (arguments) {
         std::vector<std::string> options;
@@ -135,26 +163,25 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
         for (const std::string& o : options)
             m_options.AddTail(RKString(o.c_str(), int32_t(o.size())));
     }
-    RKString location;
-    if (path.empty())
+    if (path.empty()) {
         FindDefaultPublication(location);
-    else
-        location = RKString(path.c_str(), int32_t(path.size()));
+        return;
+    }
+    location = RKString(path.c_str(), int32_t(path.size()));
     RKSplitPath split;
     if (split.Split(location))
         m_fileManager->SetPublicationFolder(split.GetFolder());
+}
+
+int32_t PLXPlayerApp::LoadPublication(const RKString& location)
+{
     m_location = location;
     PLXResourceIdentifier identifier;
     identifier.SetFileName(location, -1);
     m_pool = std::make_unique<PLXCompiledFilePool>(identifier, m_fileManager.get());
-
     PLXCompiledFile* first = m_pool->Open(0, true);
-    if (!first) {
-        ShowWarning("Cannot find publication file!!", "PLX");
-        m_pool.reset();
-        m_exitStatus = 1;
-        return;
-    }
+    if (!first)
+        return kCannotFind;
     m_pool->Release(first, 0);
     first->Release();
 
@@ -166,36 +193,33 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
         m_loadStart = RKSysTimeGetTime();
         m_closeCoverPending = 1;
     }
-
     SetCurrentTime(RKSysTimeGetTime());
-    if (!OpenPublication()) {
-        // The location is shown as text, never used as a format.
-        std::string message = std::string("Cannot load: ") + location.GetText();
-        ShowWarning(message.c_str(), "PLX");
-        m_exitStatus = 1;
-        return;
-    }
+    if (!OpenPublication())
+        return kCannotLoad;
     m_publication->SetPath(location);
     SetPublicationObject(m_publication.get());
+    return kLoaded;
+}
 
-    // The command line's options for the publication's scripts.
+void PLXPlayerApp::SetPublicationVariable(const char* name, const RKScriptValue& value)
+{
+    RKString key(name);
+    if (m_publication->HasVariable(key))
+        m_publication->SetVariable(key, value);
+    else
+        m_publication->DefineVariable(key, value);
+}
+
+void PLXPlayerApp::ApplyCommandLine()
+{
     int32_t count = 0;
     while (!m_options.IsEmpty()) {
         RKString option = m_options.RemoveHead();
         char name[32];
         std::snprintf(name, sizeof name, "COMMAND_PARAM_%d", ++count);
-        m_publication->SetVariable(RKString(name), RKScriptValue(option.GetText(), option.GetLength()));
+        SetPublicationVariable(name, RKScriptValue(option.GetText(), option.GetLength()));
     }
-    m_publication->SetVariable(RKString("COMMAND_PARAM_COUNT"), RKScriptValue(count));
-
-    PLXPublicationProperties* props = m_publication->GetPublicationProperties();
-    if (props && (props->behaviourFlags & 0x2000)) {
-        RKSysAllowScreenSaver(false);
-        m_screenSaverOff = true;
-    }
-
-    RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
-    RunMessageLoop();
+    SetPublicationVariable("COMMAND_PARAM_COUNT", RKScriptValue(count));
 }
 
 void PLXPlayerApp::ShutDown()

@@ -21,6 +21,7 @@ class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXPlayerHost;
 class PLXResourceIdentifier;
+class RKScriptValue;
 
 class PLXPlayerApp : public PLXPlayer, public RKReferenceClass {
 public:
@@ -38,7 +39,15 @@ public:
     // normally, 1 when it could not be found, loaded or started.
     int32_t GetExitStatus() const { return m_exitStatus; }
 
-    // Start-up pieces.
+    // Start-up pieces. LoadPublication runs from the handle pool to the
+    // opened publication: kCannotFind when part 0 does not open,
+    // kCannotLoad when its records do not read.
+    enum LoadResult : int32_t { kLoaded = 0, kCannotFind = 1, kCannotLoad = 2 };
+    void TakeCommandLine(const std::vector<std::string>* arguments, RKString& location);
+    int32_t LoadPublication(const RKString& location);
+    // The command line's options become COMMAND_PARAM_1... and
+    // COMMAND_PARAM_COUNT of the publication.
+    void ApplyCommandLine();
     void FindDefaultPublication(RKString& path);
     bool OpenPublication();
     void ShowCover(int32_t ignored);
@@ -88,6 +97,7 @@ private:
     void ShutDown();
     void ShowWarning(const char* text, const char* caption);
     void DeleteCover();
+    void SetPublicationVariable(const char* name, const RKScriptValue& value);
 
     RKSysInstance m_instance = nullptr;
     PLXPlayerHost* m_host = nullptr;
