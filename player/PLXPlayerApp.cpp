@@ -324,6 +324,9 @@ bool PLXPlayerApp::HandleEscapeKey()
     auto* action = new PLXPlayerGotoPageAction(PLXObjectCode(3, 3, 0));
     action->SetTarget(PLXPlayer::kPlayerCode);
     action->SetActionCode(PLXPlayer::kExit);
+    action->SetViewCode(PLXObjectCode::Zero());
+    action->SetPageCode(PLXObjectCode::Zero());
+    action->SetDestination(PLXObjectCode::Zero());
     action->SetSecondCode(PLXObjectCode(0, 0, 5));
     PostRequest(action);
     action->Release();
