@@ -2,13 +2,19 @@
 // publications and the demo.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysMessage.h"
 #include "player/PLXPlayerApp.h"
 #include "script/RKScriptValue.h"
+#include "testsupport/RKTestWritePublication.h"
 
 namespace {
 
@@ -84,6 +90,78 @@ TEST(PlayerApp, FixedAnswers)
     EXPECT_TRUE(holder.app->ConfirmOnce());
     EXPECT_EQ(asked, 1);
     RKSysSetMessageBoxHandler(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::string DemoWithBehaviour(const char* behaviour)
+{
+    std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string d = text.str();
+    size_t at = d.find("behaviour 0x10");
+    EXPECT_NE(at, std::string::npos);
+    d.replace(at, std::strlen("behaviour 0x10"), std::string("behaviour ") + behaviour);
+    return RKTestWritePublication(d);
+}
+
+bool QuitPosted()
+{
+    bool quit = false;
+    RKSysMSG msg;
+    while (RKSysPeekMessage(msg, 0, 0, 0, RK_PM_REMOVE))
+        quit = quit || msg.message == RK_WM_QUIT;
+    return quit;
+}
+
+TEST(PlayerApp, EscapeIsTheExitRequestOnlyWhenThePublicationSaysSo)
+{
+    struct Case {
+        const char* behaviour;
+        bool taken;
+    } cases[] = {{"0x10", true}, {"0x0", false}, {"0x50", true}};
+    for (const Case& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        std::string path = DemoWithBehaviour(c.behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        EXPECT_EQ(holder.app->HandleEscapeKey(), c.taken) << c.behaviour;
+        QuitPosted();
+        holder.app->UnregisterThread();
+    }
+}
+
+TEST(PlayerApp, QuitAsksTheExitPasswordWhenThePublicationHasOne)
+{
+    struct Case {
+        const char* behaviour;
+        int32_t answer;
+        bool quits;
+    } cases[] = {
+        {"0x10", 1, true},  // no exit password: the quit message goes out
+        {"0x50", 1, true},  // exit password "" and no answer: they match
+        {"0x50\n    password \"secret\"", 0, false}, // no answer: the program goes on
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        std::string path = DemoWithBehaviour(c.behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        QuitPosted();
+        int boxes = 0;
+        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+            ++boxes;
+            return int(RK_IDOK);
+        });
+        EXPECT_EQ(holder.app->QuitPublication(0), c.answer) << c.behaviour;
+        EXPECT_EQ(QuitPosted(), c.quits) << c.behaviour;
+        // An empty answer shows no message, and pages can still be shown.
+        EXPECT_EQ(boxes, 0);
+        EXPECT_EQ(holder.app->IsClosing(), c.quits);
+        RKSysSetMessageBoxHandler(nullptr);
+    }
 }
 
 } // namespace
