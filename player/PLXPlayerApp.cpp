@@ -142,13 +142,10 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
         m_exitStatus = 1;
         return;
     }
+    ApplyKioskOptions();
     ApplyCommandLine();
-
-    PLXPublicationProperties* props = m_publication->GetPublicationProperties();
-    if (props && (props->behaviourFlags & 0x2000)) {
-        RKSysAllowScreenSaver(false);
-        m_screenSaverOff = true;
-    }
+    if (!AskStartPassword())
+        return;
 
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
     RunMessageLoop();
@@ -210,6 +207,45 @@ void PLXPlayerApp::SetPublicationVariable(const char* name, const RKScriptValue&
         m_publication->DefineVariable(key, value);
 }
 
+void PLXPlayerApp::ApplyKioskOptions()
+{
+    PLXPublicationProperties* props = m_publication->GetPublicationProperties();
+    if (!props)
+        return;
+    if (props->behaviourFlags & kScreenSaverOff) {
+        // Process-local: the layer keeps the screen saver off while we run.
+        RKSysAllowScreenSaver(false);
+        m_screenSaverOff = true;
+    }
+    if (props->behaviourFlags & kBlockTaskSwitch) {
+        // No system of the 95 family here; the hook needs NT 4 build 1381.
+        RKSysOSVersionInfo version{};
+        version.dwOSVersionInfoSize = sizeof version;
+        bool hookAllowed = RKSysGetVersionEx(version) && version.dwPlatformId == 2 && version.dwMajorVersion >= 4 &&
+                           version.dwBuildNumber >= 1381;
+        if (hookAllowed)
+            m_keyboardHook = RKSysSetKeyboardHook(true);
+    }
+}
+
+bool PLXPlayerApp::AskStartPassword()
+{
+    PLXPublicationProperties* props = m_publication->GetPublicationProperties();
+    if (!props || !props->chapterPasswords || props->passwordPrompting != 0)
+        return true;
+    CloseCover(true);
+    for (;;) {
+        RKString answer = AskPassword();
+        if (answer.GetLength() == 0)
+            return false; // cancelled: the run ends quietly
+        if (props->passwords.PasswordGrantsAccess(answer, m_publication->GetObjectCode())) {
+            SetPublicationVariable("CHAPTER_PASSWORD", RKScriptValue(answer.GetText(), answer.GetLength()));
+            return true;
+        }
+        RKSysMessageBox(m_translations->GetText(555).GetText(), "", RK_MB_OK | RK_MB_ICONWARNING);
+    }
+}
+
 void PLXPlayerApp::ApplyCommandLine()
 {
     int32_t count = 0;
@@ -226,6 +262,10 @@ void PLXPlayerApp::ShutDown()
 {
     if (m_screenSaverOff)
         RKSysAllowScreenSaver(true);
+    m_screenSaverOff = false;
+    if (m_keyboardHook)
+        RKSysSetKeyboardHook(false);
+    m_keyboardHook = false;
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
     CloseViews();
     SetPublicationObject(nullptr);

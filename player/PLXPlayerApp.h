@@ -28,6 +28,9 @@ public:
     // The time within which a cover stays up after loading began.
     static constexpr uint32_t kCoverMinimumMs = 2000;
     static constexpr uint32_t kFileFormatVersion = 0x50000;
+    // Options of the publication's options word that the shell applies.
+    static constexpr uint32_t kScreenSaverOff = 0x2000;
+    static constexpr uint32_t kBlockTaskSwitch = 0x4000;
 
     explicit PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host = nullptr);
     ~PLXPlayerApp() override;
@@ -48,6 +51,15 @@ public:
     // The command line's options become COMMAND_PARAM_1... and
     // COMMAND_PARAM_COUNT of the publication.
     void ApplyCommandLine();
+    // Screen saver off (0x2000) and task switching blocked (0x4000) while
+    // the publication runs; shutdown undoes both.
+    void ApplyKioskOptions();
+    bool IsScreenSaverOff() const { return m_screenSaverOff; }
+    bool IsKeyboardHooked() const { return m_keyboardHook; }
+    // The start-up password of a protected publication; false when the
+    // reader gave none (the run ends quietly).
+    bool AskStartPassword();
+    void ShutDown();
     void FindDefaultPublication(RKString& path);
     bool OpenPublication();
     void ShowCover(int32_t ignored);
@@ -94,7 +106,6 @@ private:
     friend class LoopHost;
 
     void StartUp(const std::vector<std::string>* arguments);
-    void ShutDown();
     void ShowWarning(const char* text, const char* caption);
     void DeleteCover();
     void SetPublicationVariable(const char* name, const RKScriptValue& value);
@@ -117,5 +128,6 @@ private:
     RKSysHWND m_parent = 0;
     bool m_exitPasswordAsked = false;
     bool m_screenSaverOff = false;
+    bool m_keyboardHook = false;
     int32_t m_exitStatus = 0;
 };

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysMessage.h"
 #include "player/PLXPlayerApp.h"
 #include "script/RKScriptValue.h"
@@ -98,6 +100,11 @@ namespace {
 
 std::string DemoWithBehaviour(const char* behaviour)
 {
+    // One file per variant for the whole program: the writer is slow to start.
+    static std::map<std::string, std::string> written;
+    auto known = written.find(behaviour);
+    if (known != written.end())
+        return known->second;
     std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
     std::stringstream text;
     text << in.rdbuf();
@@ -105,7 +112,7 @@ std::string DemoWithBehaviour(const char* behaviour)
     size_t at = d.find("behaviour 0x10");
     EXPECT_NE(at, std::string::npos);
     d.replace(at, std::strlen("behaviour 0x10"), std::string("behaviour ") + behaviour);
-    return RKTestWritePublication(d);
+    return written[behaviour] = RKTestWritePublication(d);
 }
 
 bool QuitPosted()
@@ -160,6 +167,51 @@ TEST(PlayerApp, QuitAsksTheExitPasswordWhenThePublicationHasOne)
         // An empty answer shows no message, and pages can still be shown.
         EXPECT_EQ(boxes, 0);
         EXPECT_EQ(holder.app->IsClosing(), c.quits);
+        RKSysSetMessageBoxHandler(nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, KioskOptionsHoldUntilShutdown)
+{
+    AppHolder holder;
+    std::string path = DemoWithBehaviour("0x6010");
+    ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+    holder.app->ApplyKioskOptions();
+    EXPECT_TRUE(holder.app->IsScreenSaverOff());
+    ASSERT_NE(RKSysGetHeadlessBackend(), nullptr);
+    EXPECT_FALSE(RKSysGetHeadlessBackend()->IsScreenSaverAllowed());
+    // The keyboard cannot be taken from the window manager here: asked, refused.
+    EXPECT_FALSE(holder.app->IsKeyboardHooked());
+    holder.app->ShutDown();
+    EXPECT_FALSE(holder.app->IsScreenSaverOff());
+    EXPECT_EQ(holder.app->GetPublication(), nullptr);
+}
+
+TEST(PlayerApp, StartPasswordWithoutAnAnswerEndsTheRunQuietly)
+{
+    struct Case {
+        const char* behaviour;
+        bool goesOn;
+    } cases[] = {
+        {"0x10", true},
+        {"0x10\n    passwords\n      password \"open\" 0/1/0\n    prompting 0", false},
+        {"0x10\n    passwords\n      password \"open\" 0/1/0\n    prompting 1", true}, // asked per chapter
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        std::string path = DemoWithBehaviour(c.behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded) << c.behaviour;
+        int boxes = 0;
+        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+            ++boxes;
+            return int(RK_IDOK);
+        });
+        EXPECT_EQ(holder.app->AskStartPassword(), c.goesOn) << c.behaviour;
+        EXPECT_EQ(boxes, 0);
         RKSysSetMessageBoxHandler(nullptr);
     }
 }
