@@ -1,7 +1,9 @@
 // The player program run headless, as a reader's machine runs it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
@@ -44,6 +46,23 @@ TEST(PlayerRun, FilesThatCannotBeOpenedEndWithTheirMessageAndStatusOne)
         EXPECT_EQ(run.err, c.message + "\n") << c.path;
         EXPECT_TRUE(run.frames.empty()) << c.path;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerRun, TheEndOfTheScriptedInputEndsTheRunWithStatusZero)
+{
+    std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
+    std::stringstream description;
+    description << in.rdbuf();
+    RKTestPlayerOptions options;
+    options.input = "200 move 10 10\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(description.str(), options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
 }
 
 } // namespace
