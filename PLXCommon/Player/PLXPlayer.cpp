@@ -73,8 +73,11 @@ PLXPlayer::~PLXPlayer()
     m_monitors.reset();
     m_searchDictionary.reset();
     m_searchDictionaryLength = 0;
-    m_standardObjects.reset();
     m_prototypes.reset();
+    if (m_standardObjects) {
+        m_standardObjects->Release();
+        m_standardObjects.reset();
+    }
     m_expressions.reset();
     m_delayed.DeleteAll();
     std::deque<PLXObjectAction*> left;
@@ -97,8 +100,11 @@ PLXPlayer* PLXPlayer::GetCurrentPlayer()
 
 RKScriptStandardObjects* PLXPlayer::GetStandardObjectSet()
 {
-    if (!m_standardObjects)
+    if (!m_standardObjects) {
         m_standardObjects = std::make_unique<RKScriptStandardObjects>();
+        m_standardObjects->CreateObjects();
+        m_standardObjects->InitialiseAll();
+    }
     return m_standardObjects.get();
 }
 

@@ -1,10 +1,18 @@
 #include "PLXCommon/Publication/PLXApp.h"
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
+#include "PLXCommon/Appearance/PLXObjectGraphicsSessionFactory.h"
 
 PLXApp* PLXApp::GetCurrent()
 {
     return dynamic_cast<PLXApp*>(RKApp::GetCurrent());
+}
+
+bool PLXApp::CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,
+                                         IPLXObjectGraphicsSession* parent,
+                                         RKInterfacePtr<IPLXObjectGraphicsSession>& out)
+{
+    return PLXObjectGraphicsSessionFactory::Create(owner, page, parent, out);
 }
 
 void PLXApp::Discard(PLXObjectAction* action)

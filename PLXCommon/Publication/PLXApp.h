@@ -5,13 +5,17 @@
 
 #include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKString.h"
 
+class IPLXObjectGraphicsSession;
+class IPLXPageGraphicsSession;
 class PLXActionReceiver;
 class PLXActionReceiverTable;
 class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXObjectAction;
+class PLXObjectGraphicsOwner;
 class PLXPageManager;
 class PLXPublication;
 class RKMonitorManager;
@@ -64,6 +68,12 @@ public:
     virtual PLXTextExpressionManager* GetTextExpressionManager() { return nullptr; }
     virtual PLXScriptFileManager* GetScriptFileManager() { return nullptr; }
 
+    // A graphics session for an object drawn on the page session, nested in
+    // the parent's session when there is one (see
+    // PLXObjectGraphicsSessionFactory); false when none was made.
+    virtual bool CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,
+                                             IPLXObjectGraphicsSession* parent,
+                                             RKInterfacePtr<IPLXObjectGraphicsSession>& out);
     // The player's page manager, its publication and monitors (null when
     // the application has none).
     virtual PLXPageManager* GetPageManager() { return nullptr; }

@@ -1029,3 +1029,4 @@ def field_names(record, version):
 
 
 from . import records_runview  # noqa: E402,F401  (appearance records)
+from . import records_appear  # noqa: E402,F401

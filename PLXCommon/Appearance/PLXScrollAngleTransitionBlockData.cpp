@@ -1,0 +1,66 @@
+#include "PLXCommon/Appearance/PLXScrollAngleTransitionBlockData.h"
+
+#include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKTransitionSession.h"
+#include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
+
+namespace PLXScrollAngleTransitionBlockDataLocal {
+using F = PLXFieldReader;
+// Guarded fields keep the given value when the record ends before them.
+inline int32_t I32Or(RKFolderFile& f, int32_t v) { return F::Or<int32_t>([&] { return F::I32(f); }, v); }
+inline int16_t I16Or(RKFolderFile& f, int16_t v) { return F::Or<int16_t>([&] { return int16_t(F::U16(f)); }, v); }
+inline uint8_t U8Or(RKFolderFile& f, uint8_t v) { return F::Or<uint8_t>([&] { return F::U8(f); }, v); }
+inline float F32(RKFolderFile& f)
+{
+    uint32_t bits = F::U32(f);
+    float v;
+    static_assert(sizeof v == 4);
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+inline float F32Or(RKFolderFile& f, float v) { return F::Or<float>([&] { return F32(f); }, v); }
+}
+
+void PLXScrollAngleTransitionBlockData::Read(RKFolderFile& file)
+{
+    using namespace PLXScrollAngleTransitionBlockDataLocal;
+    PLXFolderScope scope(file);
+    scope.OpenObjectChunk(GetObjectCode());
+    angle = F::I32(file);
+    ReadBase(file);
+    angleValueA = I32Or(file, 0);
+    angleValueB = I32Or(file, 0);
+    angleValueC = I32Or(file, 0);
+    angleValueD = I32Or(file, 0);
+    angleValueE = I32Or(file, 0);
+}
+
+void PLXScrollAngleTransitionBlockData::CreateBlock(IRKTransitionSession* session, int32_t kind)
+{
+    (void)kind;
+    RKApp* app = RKApp::GetCurrent();
+    if (!app || !session)
+        return;
+    RKInterfacePtr<IRKScrollAngleTransitionBlock> block;
+    if (!app->CreateInstance(CLSID_RKScrollAngleTransitionBlock, IID_IRKScrollAngleTransitionBlock, block) || !block)
+        return;
+    block->SetAngle(angle);
+    block->SetBlurStart(angleValueA, angleValueB);
+    block->SetBlurEnd(angleValueC, angleValueD);
+    block->SetFade(angleValueE);
+    RKInterfacePtr<IRKTransitionBlock> base;
+    if (!block.QueryInto(IID_IRKTransitionBlock, base))
+        return;
+    ApplyBase(base.Get());
+    session->AddBlock(base.Get());
+}
+
+uint32_t PLXScrollAngleTransitionBlockData::GetFlags(int32_t kind, bool stepped)
+{
+    (void)kind;
+    (void)stepped;
+    return stepped ? 0x83u : 0x81u;
+}

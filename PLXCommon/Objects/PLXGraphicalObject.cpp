@@ -1,0 +1,489 @@
+#include "PLXCommon/Objects/PLXGraphicalObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXCustomAction.h"
+#include "PLXCommon/Actions/PLXCustomTrigger.h"
+#include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "rklib2/RKFile2/RKFolderFile.h"
+
+namespace PLXGraphicalObjectDetail {
+
+int32_t Trunc(float v) { return int32_t(v); }
+
+RKFloatRect ToFloat(const RKRect& r)
+{
+    return RKFloatRect(float(r.left), float(r.top), float(r.right), float(r.bottom));
+}
+
+RKFloatPoint CentreOf(const RKRect& r)
+{
+    return RKFloatPoint((float(r.left) + float(r.right)) * 0.5f, (float(r.top) + float(r.bottom)) * 0.5f);
+}
+
+// The four corners of the rectangle moved so that its centre is the origin.
+void CentredCorners(const RKRect& r, float* xs, float* ys)
+{
+    RKFloatRect f = ToFloat(r);
+    RKFloatPoint c = CentreOf(r);
+    const float l = f.left - c.x, t = f.top - c.y, rr = f.right - c.x, b = f.bottom - c.y;
+    xs[0] = l, xs[1] = rr, xs[2] = rr, xs[3] = l;
+    ys[0] = t, ys[1] = t, ys[2] = b, ys[3] = b;
+}
+
+void Add(float* v, int32_t n, float d)
+{
+    for (int32_t i = 0; i < n; ++i)
+        v[i] += d;
+}
+
+} // namespace PLXGraphicalObjectDetail
+
+// ---- properties
+
+void PLXGraphicalObject::PLXGraphicalObjectProperties::Read(RKFolderFile& file)
+{
+    PLXFolderScope scope(file);
+    scope.OpenNext();
+    ReadLevel(file);
+}
+
+void PLXGraphicalObject::PLXGraphicalObjectProperties::ReadLevel(RKFolderFile& file)
+{
+    {
+        // The object level is a record of its own.
+        PLXFolderScope scope(file);
+        scope.OpenNext();
+        PLXObjectObjectProperties::ReadLevel(file);
+    }
+    using R = PLXFieldReader;
+    designRect.left = R::Or([&] { return R::I32(file); }, int32_t(0));
+    designRect.top = R::Or([&] { return R::I32(file); }, int32_t(0));
+    designRect.right = R::Or([&] { return R::I32(file); }, int32_t(0));
+    designRect.bottom = R::Or([&] { return R::I32(file); }, int32_t(0));
+    visibleAtStart = R::Or([&] { return R::U8(file); }, uint8_t(1));
+    showDelay = R::Or([&] { return R::I32(file); }, int32_t(-1));
+    hideDelay = R::Or([&] { return R::I32(file); }, int32_t(-1));
+    reserved = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    timedHide = R::Or([&] { return R::U8(file); }, uint8_t(0));
+}
+
+void PLXGraphicalObject::PLXGraphicalObjectProperties::CopyFrom(const PLXObjectProperties& other)
+{
+    if (auto* o = dynamic_cast<const PLXGraphicalObjectProperties*>(&other); o && o != this) {
+        designRect = o->designRect;
+        visibleAtStart = o->visibleAtStart;
+        showDelay = o->showDelay;
+        hideDelay = o->hideDelay;
+        reserved = o->reserved;
+        timedHide = o->timedHide;
+    }
+    PLXObjectObjectProperties::CopyFrom(other);
+}
+
+// ---- object
+
+PLXGraphicalObject::PLXGraphicalObject(const PLXGraphicalObject& other)
+    : PLXObject(other), RKUpdateTarget(), PLXScriptObject(), m_rect(other.m_rect)
+{
+}
+
+PLXGraphicalObject::~PLXGraphicalObject()
+{
+    SetUpdating(false, 0);
+}
+
+uint32_t PLXGraphicalObject::Now()
+{
+    RKApp* app = RKApp::GetCurrent();
+    return app ? app->GetCurrentTime() : 0;
+}
+
+PLXGraphicalObject::PLXGraphicalObjectProperties* PLXGraphicalObject::GetGraphicalProperties()
+{
+    return dynamic_cast<PLXGraphicalObjectProperties*>(GetProperties());
+}
+
+RKRect& PLXGraphicalObject::DesignRect()
+{
+    static thread_local RKRect unset;
+    if (PLXGraphicalObjectProperties* p = GetGraphicalProperties())
+        return p->designRect;
+    unset = RKRect(0, 0, -1, -1);
+    return unset;
+}
+
+PLXGraphicalObject* PLXGraphicalObject::GetGraphicalParent() const
+{
+    return dynamic_cast<PLXGraphicalObject*>(GetParent());
+}
+
+void PLXGraphicalObject::GetPageRect(RKRect& out)
+{
+    out = DesignRect();
+    if (PLXGraphicalObject* parent = GetGraphicalParent()) {
+        RKRect p;
+        parent->GetPageRect(p);
+        out.left += p.left, out.right += p.left;
+        out.top += p.top, out.bottom += p.top;
+    }
+}
+
+bool PLXGraphicalObject::IsVisibleAtStart()
+{
+    PLXGraphicalObjectProperties* p = GetGraphicalProperties();
+    return !p || p->visibleAtStart != 0;
+}
+
+bool PLXGraphicalObject::IsVisibleWithParents()
+{
+    for (PLXGraphicalObject* o = this; o; o = o->GetGraphicalParent())
+        if (!o->IsVisibleAtStart())
+            return false;
+    return true;
+}
+
+bool PLXGraphicalObject::IsInitiallyVisible(bool withParents)
+{
+    if (!IsVisibleAtStart())
+        return false;
+    if (withParents)
+        if (PLXGraphicalObject* parent = GetGraphicalParent())
+            return parent->IsInitiallyVisible(true);
+    return true;
+}
+
+void PLXGraphicalObject::ScheduleShow()
+{
+    PLXGraphicalObjectProperties* p = GetGraphicalProperties();
+    m_showTime = Now() + uint32_t(p ? p->showDelay : 0);
+    SetUpdating(true, 0, 0);
+}
+
+// ---- geometry
+
+void PLXGraphicalObject::SetRect(const RKRect& rect, bool redraw)
+{
+    m_rect = rect;
+    OnRectChanged(rect, redraw);
+}
+
+RKFloatPoint PLXGraphicalObject::GetCentre()
+{
+    return PLXGraphicalObjectDetail::CentreOf(m_rect);
+}
+
+int32_t PLXGraphicalObject::CountGraphicalChildren()
+{
+    EnsureChildrenLoaded();
+    int32_t n = 0;
+    for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
+        if (dynamic_cast<PLXGraphicalObject*>(c))
+            ++n;
+    return n;
+}
+
+void PLXGraphicalObject::PointsToParent(float* xs, float* ys, int32_t count, bool design)
+{
+    using namespace PLXGraphicalObjectDetail;
+    RKFloatPoint c = design ? CentreOf(DesignRect()) : GetCentre();
+    RKFloatPoint r;
+    if (PLXGraphicalObject* parent = GetGraphicalParent()) {
+        if (design) {
+            const RKRect& d = parent->DesignRect();
+            r = RKFloatPoint(CentreOf(d).x - float(d.left), CentreOf(d).y - float(d.top));
+        } else {
+            r = parent->GetCentre();
+        }
+    }
+    const float dx = c.x - r.x, dy = c.y - r.y;
+    if (dx != 0.0f || dy != 0.0f) {
+        Add(xs, count, dx);
+        Add(ys, count, dy);
+    }
+}
+
+void PLXGraphicalObject::PointsFromParent(float* xs, float* ys, int32_t count, bool design)
+{
+    using namespace PLXGraphicalObjectDetail;
+    RKFloatPoint c = design ? CentreOf(DesignRect()) : GetCentre();
+    RKFloatPoint r;
+    if (PLXGraphicalObject* parent = GetGraphicalParent()) {
+        if (design) {
+            const RKRect& d = parent->DesignRect();
+            r = RKFloatPoint(CentreOf(d).x - float(d.left), CentreOf(d).y - float(d.top));
+        } else {
+            r = parent->GetCentre();
+        }
+    }
+    const float dx = c.x - r.x, dy = c.y - r.y;
+    if (dx != 0.0f || dy != 0.0f) {
+        Add(xs, count, -dx);
+        Add(ys, count, -dy);
+    }
+}
+
+void PLXGraphicalObject::ToPage(float* xs, float* ys, int32_t count, bool design)
+{
+    for (PLXGraphicalObject* o = this; o; o = o->GetGraphicalParent())
+        o->PointsToParent(xs, ys, count, design);
+}
+
+void PLXGraphicalObject::FromPage(float* xs, float* ys, int32_t count, bool design)
+{
+    // Outermost first: undo the chain in the reverse order of ToPage.
+    PLXGraphicalObject* chain[PLXRecursiveObjectContainer::kMaxReadDepth * 4];
+    int32_t n = 0;
+    for (PLXGraphicalObject* o = this; o && n < int32_t(std::size(chain)); o = o->GetGraphicalParent())
+        chain[n++] = o;
+    while (n > 0)
+        chain[--n]->PointsFromParent(xs, ys, count, design);
+}
+
+void PLXGraphicalObject::PointToPage(RKFloatPoint& p)
+{
+    for (PLXGraphicalObject* o = this; o; o = o->GetGraphicalParent())
+        o->PointToParent(p, false);
+}
+
+void PLXGraphicalObject::PointFromPage(RKFloatPoint& p)
+{
+    FromPage(&p.x, &p.y, 1, false);
+}
+
+bool PLXGraphicalObject::HitTest(const RKFloatPoint& pagePoint)
+{
+    using namespace PLXGraphicalObjectDetail;
+    RKFloatRect f = ToFloat(m_rect);
+    RKFloatPoint q = pagePoint;
+    PointFromPage(q);
+    RKFloatPoint c = GetCentre();
+    q.x += c.x, q.y += c.y;
+    const int32_t w = Trunc(f.right - f.left), h = Trunc(f.bottom - f.top);
+    if (w < 4) {
+        const float d = float(2 - (w >> 1));
+        f.left -= d, f.right += d;
+    }
+    if (h < 4) {
+        const float d = float(2 - (h >> 1));
+        f.top -= d, f.bottom += d;
+    }
+    return f.left <= q.x && q.x < f.right && f.top <= q.y && q.y < f.bottom;
+}
+
+void PLXGraphicalObject::CombineBounds(const float* xs, const float* ys, RKFloatRect& out)
+{
+    out.left = std::min({xs[0], xs[1], xs[2], xs[3]});
+    out.right = std::max({xs[0], xs[1], xs[2], xs[3]});
+    out.top = std::min({ys[0], ys[1], ys[2], ys[3]});
+    out.bottom = std::max({ys[0], ys[1], ys[2], ys[3]});
+}
+
+void PLXGraphicalObject::GetBoundsPair(float* xs, float* ys)
+{
+    PLXGraphicalObjectDetail::CentredCorners(m_rect, xs, ys);
+    ToPage(xs, ys, 4, false);
+}
+
+void PLXGraphicalObject::GetCombinedBounds(RKFloatRect& out)
+{
+    float xs[4], ys[4];
+    GetBoundsPair(xs, ys);
+    CombineBounds(xs, ys, out);
+}
+
+void PLXGraphicalObject::GetTransformedRect(RKRect& out)
+{
+    using PLXGraphicalObjectDetail::Trunc;
+    RKFloatRect f;
+    GetCombinedBounds(f);
+    out = RKRect(Trunc(f.left), Trunc(f.top), Trunc(f.right + 0.5f), Trunc(f.bottom + 0.5f));
+}
+
+void PLXGraphicalObject::GetBoundsInParent(RKFloatRect& out)
+{
+    float xs[4], ys[4];
+    PLXGraphicalObjectDetail::CentredCorners(m_rect, xs, ys);
+    PointsToParent(xs, ys, 4, false);
+    CombineBounds(xs, ys, out);
+}
+
+void PLXGraphicalObject::GetDesignBoundsInParent(RKFloatRect& out)
+{
+    using namespace PLXGraphicalObjectDetail;
+    const RKRect design = DesignRect();
+    float xs[4], ys[4];
+    CentredCorners(design, xs, ys);
+    ToPage(xs, ys, 4, false);
+    CombineBounds(xs, ys, out);
+    RKFloatPoint want = CentreOf(design);
+    const float cx = (out.left + out.right) * 0.5f, cy = (out.top + out.bottom) * 0.5f;
+    out = out.Offset(want.x - cx, want.y - cy);
+}
+
+bool PLXGraphicalObject::FollowParentResize(const RKRect& parentRect, bool redraw)
+{
+    (void)parentRect;
+    (void)redraw;
+    return false;
+}
+
+void PLXGraphicalObject::OnRectChanged(const RKRect& rect, bool redraw)
+{
+    PLXContainerIterator it(this);
+    it.Open();
+    for (auto* c = GetFirstChild(it.GetSlot(), false); c; c = GetNextChild(it.GetSlot(), false))
+        if (auto* child = dynamic_cast<PLXGraphicalObject*>(c))
+            if (!child->FollowParentResize(rect, redraw))
+                child->SetRect(rect, redraw);
+}
+
+// ---- life cycle
+
+void PLXGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
+{
+    m_showTime = kNoTime;
+    m_hideTime = kNoTime;
+    m_rect = DesignRect();
+    if (PLXGraphicalObject* parent = dynamic_cast<PLXGraphicalObject*>(GetParent()); parent && parent->IsActive()) {
+        const RKRect& p = parent->Rect();
+        m_rect.left += p.left, m_rect.right += p.left;
+        m_rect.top += p.top, m_rect.bottom += p.top;
+    }
+    m_attached = true;
+    PLXObject::Attach(pageInstance, flag);
+}
+
+void PLXGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
+{
+    PLXObject::Detach(pageInstance);
+    m_attached = false;
+    RemoveAllHandlers();
+}
+
+void PLXGraphicalObject::Start()
+{
+    if (IsAttachedToRunView()) {
+        PLXGraphicalObjectProperties* p = GetGraphicalProperties();
+        PLXGraphicalObject* parent = GetGraphicalParent();
+        const bool parentAllows = !parent || !parent->IsActive() || parent->IsInitiallyVisible(true);
+        if (IsVisibleAtStart()) {
+            if (m_state != kHidden) {
+                PLXAutoStartTrigger probe(int32_t(0x800100));
+                FireTrigger(&probe);
+                if (p && p->hideDelay != -1) {
+                    m_hideTime = Now() + uint32_t(p->hideDelay);
+                    SetUpdating(true, 0, 0);
+                }
+            } else if (parentAllows) {
+                Show(0);
+            }
+        } else if (p && p->showDelay != -1 && parentAllows) {
+            ScheduleShow();
+        }
+    }
+    PLXObject::Start();
+}
+
+void PLXGraphicalObject::Show(int32_t depth)
+{
+    PLXObject::Show(depth);
+    if (depth == 0)
+        m_state = kShown;
+}
+
+void PLXGraphicalObject::Hide(int32_t depth)
+{
+    PLXObject::Hide(depth);
+    if (depth == 0)
+        m_state = kHidden;
+}
+
+int32_t PLXGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
+{
+    if (!action || action->GetTarget() != GetObjectCode())
+        return 0;
+    const int32_t code = action->GetActionCode();
+    if (code == 12 || code == 13) {
+        if (code == 12 && m_state == kHidden)
+            Show(0);
+        else if (code == 13 && m_state == kShown)
+            Hide(0);
+        if (auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action))
+            prolonged->Complete();
+        return 1;
+    }
+    if (code == 1600 || code == 1601) {
+        if (auto* custom = dynamic_cast<PLXCustomAction*>(action))
+            if (FireNamedEvent(custom->GetMessageName().GetText()))
+                return 1;
+    }
+    return PLXObject::ReceiveAction(action, context);
+}
+
+void PLXGraphicalObject::Update(uint32_t now, bool& keep)
+{
+    OnUpdate(now, keep);
+}
+
+void PLXGraphicalObject::QueueSelfAction(int32_t code)
+{
+    PLXApp* app = PLXApp::GetCurrent();
+    if (!app)
+        return;
+    auto* action = new PLXObjectAction(PLXObjectCode(0, 0, 0));
+    action->SetTarget(GetObjectCode());
+    action->SetActionCode(code);
+    action->SetViewCode(GetViewCode());
+    action->SetPageCode(GetPageCode());
+    app->QueueRequest(action);
+}
+
+void PLXGraphicalObject::OnUpdate(uint32_t now, bool& moreTicks)
+{
+    moreTicks = false;
+    if (!m_attached)
+        return;
+    // Due times compare by their signed distance: the clock wraps after 49.7 days.
+    if (m_showTime != kNoTime) {
+        if (int32_t(now - m_showTime) < 0) {
+            moreTicks = true;
+        } else {
+            m_showTime = kNoTime;
+            QueueSelfAction(12);
+        }
+    }
+    if (m_hideTime != kNoTime) {
+        if (int32_t(now - m_hideTime) < 0) {
+            moreTicks = true;
+        } else {
+            m_hideTime = kNoTime;
+            QueueSelfAction(13);
+        }
+    }
+}
+
+bool PLXGraphicalObject::CopyToClipboard()
+{
+    // Needs the render view and the clipboard of the platform layer.
+    return false;
+}
+
+// ---- script face
+
+PLXScriptGlobalObject* PLXGraphicalObject::GetScope()
+{
+    return nullptr;
+}
+
+void PLXGraphicalObject::FireCustomTrigger(const char* value)
+{
+    PLXCustomTrigger probe(value ? value : "");
+    FireTrigger(&probe);
+}
