@@ -289,15 +289,25 @@ bool PLXPlayerApp::OpenPublication()
     PLXCompiledFile* handle = m_pool->Open(0, true);
     if (!handle)
         return false;
+    // The handle goes back to the pool whatever the reading throws.
+    struct GiveBack {
+        PLXCompiledFilePool& pool;
+        PLXCompiledFile* handle;
+        ~GiveBack()
+        {
+            pool.Release(handle, 0);
+            handle->Release();
+        }
+    } giveBack{*m_pool, handle};
     PLXFile& file = handle->GetFile();
-    try {
-        m_translations->Fill(file);
-    } catch (const RKFileNonFatalException&) {
-        m_translations->Clear();
-    }
     std::unique_ptr<PLXCodedObject> object;
     bool ok = false;
     try {
+        try {
+            m_translations->Fill(file);
+        } catch (const RKFileNonFatalException&) {
+            m_translations->Clear();
+        }
         PLXFolderScope scope(file);
         uint8_t key[4] = {0, 0, 0, 0};
         scope.Open(key, 4);
@@ -313,8 +323,6 @@ bool PLXPlayerApp::OpenPublication()
     } catch (const RKFileException&) {
         ok = false;
     }
-    m_pool->Release(handle, 0);
-    handle->Release();
     if (!ok)
         return false;
     m_publication.reset(dynamic_cast<PLXPublication*>(object.release()));

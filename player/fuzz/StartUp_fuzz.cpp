@@ -8,6 +8,7 @@
 
 #include "platform/RKSysDebug.h"
 #include "player/PLXPlayerApp.h"
+#include "rklib2/RKUtil2/RKException.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,8 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* app = new PLXPlayerApp(nullptr);
     app->RegisterThread();
     RKString location(path.c_str());
-    if (app->LoadPublication(location) == PLXPlayerApp::kLoaded)
-        app->ApplyCommandLine();
+    // As the run's guard: failures the readers report end the start-up.
+    try {
+        if (app->LoadPublication(location) == PLXPlayerApp::kLoaded)
+            app->ApplyCommandLine();
+    } catch (RKException* e) {
+        delete e;
+    } catch (const RKException&) {
+    }
     app->UnregisterThread();
     app->Release();
     return 0;
