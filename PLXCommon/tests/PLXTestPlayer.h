@@ -16,6 +16,7 @@
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/Publication/PLXPlayerPageManager.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/IPLXRunViewManager.h"
 #include "PLXCommon/View/PLXView.h"
@@ -28,6 +29,7 @@ public:
     RKSoundManager* GetSoundManager() override { return nullptr; }
     PLXCompiledFilePool* GetCompiledFile() override { return pool; }
     PLXFileManager* GetFileManager() override { return files; }
+    PLXPageManager* GetPageManager() override { return &pages; }
 
     bool NavigateToPage(PLXObjectAction* a, bool start) override { return Note("navigate", a, start); }
     bool ExitPublication(PLXObjectAction* a) override
@@ -50,6 +52,7 @@ public:
 
     PLXCompiledFilePool* pool = nullptr;
     PLXFileManager* files = nullptr;
+    PLXPlayerPageManager pages;
     std::vector<std::string> log;
     // The action the last recorded operation got (class code, second code).
     PLXObjectCode lastClass, lastSecond, lastDestination;
