@@ -12,6 +12,7 @@
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXCommon/Publication/PLXTextExpressionManager.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysCursor.h"
@@ -41,7 +42,8 @@ public:
     void SetCurrentTime(uint32_t now) override { m_app.SetCurrentTime(now); }
     void CloseCoverWhenDue(uint32_t now) override
     {
-        if (m_app.m_coverShown && now - m_app.m_loadStart > kCoverMinimumMs && m_app.m_closeCoverPending)
+        if (m_app.m_coverShown && int32_t(now - m_app.m_loadStart) > int32_t(kCoverMinimumMs) &&
+            m_app.m_closeCoverPending)
             m_app.DeleteCover();
     }
     bool HasUpdateTargets() override { return m_app.GetUpdateTargetRegistry()->HasTargets(); }
@@ -52,9 +54,16 @@ public:
     uint32_t GetInactivityCheckTime() override { return kNever; }
     void CheckInactivity() override {}
     void DispatchUpdateTargets(uint32_t now) override { m_app.GetUpdateTargetRegistry()->Dispatch(now, false); }
-    void UpdateTextExpressions() override {}
+    void UpdateTextExpressions() override
+    {
+        if (PLXTextExpressionManager* expressions = m_app.GetTextExpressionManager())
+            expressions->UpdateExpressions();
+    }
     void ProcessPendingRequests() override { m_app.ProcessPendingRequests(); }
-    void DoIdleWork() override {}
+    // The oldest loaded page not in use goes; the run views' idle
+    // notifications, the memory budget and the image cache have no
+    // managers in this program yet.
+    void DoIdleWork() override { m_app.m_pageManager.EvictIdlePage(); }
     void UpdateViews() override { m_app.UpdateViews(); }
     bool HandleEscapeKey() override { return m_app.HandleEscapeKey(); }
 
@@ -351,7 +360,7 @@ void PLXPlayerApp::CloseCover(bool now)
 {
     if (!m_coverShown)
         return;
-    if (!now && RKSysTimeGetTime() - m_loadStart <= kCoverMinimumMs) {
+    if (!now && int32_t(RKSysTimeGetTime() - m_loadStart) <= int32_t(kCoverMinimumMs)) {
         m_closeCoverPending = 1;
         return;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXPlayerPageManager.h"
 #include "PLXCommon/Publication/PLXTranslationManager.h"
 #include "platform/RKSysStringTable.h"
 #include "platform/RKSysWindowDefs.h"
@@ -86,6 +87,7 @@ public:
     PLXCompiledFilePool* GetCompiledFile() override { return m_pool.get(); }
     PLXFileManager* GetFileManager() override { return m_fileManager.get(); }
     PLXPublication* GetPublication() override { return m_publication.get(); }
+    PLXPageManager* GetPageManager() override { return &m_pageManager; }
     PLXTranslationManager* GetTranslationManager() { return m_translations.get(); }
     uint32_t GetStateFlag() const { return m_printJob; }
     void SetStateFlag() { m_printJob = 1; }
@@ -111,6 +113,7 @@ private:
     void SetPublicationVariable(const char* name, const RKScriptValue& value);
 
     RKSysInstance m_instance = nullptr;
+    PLXPlayerPageManager m_pageManager;
     PLXPlayerHost* m_host = nullptr;
     std::unique_ptr<PLXFileManager> m_fileManager;
     std::unique_ptr<PLXCompiledFilePool> m_pool;
