@@ -1,6 +1,7 @@
 #include "player/PLXPlayerApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -10,6 +11,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
 #include "PLXCommon/Publication/PLXTextExpressionManager.h"
@@ -446,4 +448,35 @@ uint8_t PLXPlayerApp::GetSettingFlag(const char*, uint8_t defaultValue)
 int32_t PLXPlayerApp::ReportMissingFile(const char*, bool, bool)
 {
     return 1;
+}
+
+int32_t PLXPlayerApp::ShowCommandFor(uint32_t windowFlags)
+{
+    if ((windowFlags & 0x200) && !(windowFlags & 0x1))
+        return RK_SW_SHOWMINIMIZED;
+    if (windowFlags & 0x4000)
+        return RK_SW_SHOWMAXIMIZED;
+    return RK_SW_SHOW;
+}
+
+void PLXPlayerApp::OrderBySize(std::vector<PLXPlayerPage*>& pages)
+{
+    // Neighbours swap until a pass swaps nothing; an empty entry is never
+    // moved and nothing moves across it.
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < pages.size(); ++i) {
+            PLXPlayerPage* a = pages[i];
+            PLXPlayerPage* b = pages[i + 1];
+            if (a && b && b->GetDownloadTotal() < a->GetDownloadTotal()) {
+                std::swap(pages[i], pages[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+void PLXPlayerApp::SeedRandom(uint32_t seed)
+{
+    std::srand(seed ? seed : RKSysTimeGetTime());
 }

@@ -21,6 +21,7 @@ class PLXCompiledFile;
 class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXPlayerHost;
+class PLXPlayerPage;
 class PLXResourceIdentifier;
 class RKScriptValue;
 
@@ -67,6 +68,15 @@ public:
     void DetectDisplay();
     void RunMessageLoop();
     bool HandleEscapeKey();
+
+    // Window set-up rules. The show command for the window flags (0x200
+    // minimised unless 0x1, 0x4000 maximised); the first pages ordered by
+    // the size of their files, smallest first, empty entries staying where
+    // they are; the seed of the random generator (the publication's, or the
+    // clock when it stores none).
+    static int32_t ShowCommandFor(uint32_t windowFlags);
+    static void OrderBySize(std::vector<PLXPlayerPage*>& pages);
+    static void SeedRandom(uint32_t seed);
 
     // Application operations.
     void CloseCover(bool now) override;

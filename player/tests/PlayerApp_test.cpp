@@ -13,6 +13,7 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysWindowDefs.h"
 #include "platform/RKSysMessage.h"
 #include "player/PLXPlayerApp.h"
 #include "script/RKScriptValue.h"
@@ -214,6 +215,32 @@ TEST(PlayerApp, StartPasswordWithoutAnAnswerEndsTheRunQuietly)
         EXPECT_EQ(boxes, 0);
         RKSysSetMessageBoxHandler(nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, ShowCommandFollowsTheWindowFlags)
+{
+    struct Case {
+        uint32_t flags;
+        int32_t command;
+    } cases[] = {
+        {0x0, RK_SW_SHOW},           {0x200, RK_SW_SHOWMINIMIZED}, {0x201, RK_SW_SHOW}, // 0x1 wins over 0x200
+        {0x4000, RK_SW_SHOWMAXIMIZED}, {0x4200, RK_SW_SHOWMINIMIZED}, {0x4201, RK_SW_SHOWMAXIMIZED},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PLXPlayerApp::ShowCommandFor(c.flags), c.command) << std::hex << c.flags;
+}
+
+TEST(PlayerApp, RandomSeedRepeatsTheSequence)
+{
+    PLXPlayerApp::SeedRandom(12345);
+    int a = std::rand(), b = std::rand();
+    PLXPlayerApp::SeedRandom(12345);
+    EXPECT_EQ(std::rand(), a);
+    EXPECT_EQ(std::rand(), b);
 }
 
 } // namespace
