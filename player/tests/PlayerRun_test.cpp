@@ -43,7 +43,8 @@ TEST(PlayerRun, FilesThatCannotBeOpenedEndWithTheirMessageAndStatusOne)
         RKTestPlayerResult run = RKTestRunPlayer(options);
         EXPECT_FALSE(run.timedOut) << c.path;
         EXPECT_EQ(run.status, 1) << c.path << "\n" << run.err;
-        EXPECT_EQ(run.err, c.message + "\n") << c.path;
+        // Debug builds trace to standard error too: the message is the last line.
+        EXPECT_TRUE(run.err.ends_with(c.message + "\n")) << c.path << "\n" << run.err;
         EXPECT_TRUE(run.frames.empty()) << c.path;
     }
 }
@@ -62,7 +63,7 @@ TEST(PlayerRun, TheEndOfTheScriptedInputEndsTheRunWithStatusZero)
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description.str(), options);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err.find("PLX:"), std::string::npos) << run.err;
 }
 
 } // namespace
