@@ -26,8 +26,11 @@
 #include "player/PLXPlayerClassRegistrations.h"
 #include "player/PLXPlayerCommandLine.h"
 #include "player/PLXPlayerFileManager.h"
+#include "player/PLXPlayerHost.h"
 #include "player/PLXPlayerMessageLoop.h"
+#include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKInternetFile.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKSplitPath.h"
 #include "rklib2/RKUtil2/RKUrlParts.h"
@@ -104,7 +107,7 @@ void PLXPlayerApp::ShowWarning(const char* text, const char* caption)
 void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND parent)
 {
     m_parent = parent;
-    RKApp::RegisterThread();
+    RegisterThread();
     RKInstallNewHandler();
     RKSysInstallFaultHandler("PLX");
     bool startedUp = false;
@@ -131,7 +134,7 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
     (void)startedUp;
     if (m_pool)
         ShutDown();
-    RKApp::UnregisterThread();
+    UnregisterThread();
 }
 
 void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
@@ -425,8 +428,40 @@ int32_t PLXPlayerApp::QuitPublication(int32_t)
             return 0;
         }
     }
+    // No download thread may outlive the application it registered with.
+    RKInternetFile::CancelAll();
     RKSysPostQuitMessage(0);
     return 1;
+}
+
+void PLXPlayerApp::RegisterThread()
+{
+    RKApp::RegisterThread();
+    AddRef();
+}
+
+void PLXPlayerApp::UnregisterThread()
+{
+    RKApp::UnregisterThread();
+    Release();
+}
+
+IRKStreamingFile* PLXPlayerApp::OpenHostStream(const char* url)
+{
+    if (!m_host)
+        return nullptr;
+    void* stream = nullptr;
+    if (RKInternetFile* existing = RKInternetFile::FindByUrl(url)) {
+        if (existing->QueryInterface(IID_IRKStreamingFile, &stream) && stream)
+            return static_cast<IRKStreamingFile*>(stream);
+        return nullptr;
+    }
+    IRKUnknown* object = m_host->OpenStream(url);
+    if (!object)
+        return nullptr;
+    bool found = object->QueryInterface(IID_IRKStreamingFile, &stream) && stream;
+    object->Release();
+    return found ? static_cast<IRKStreamingFile*>(stream) : nullptr;
 }
 
 RKString PLXPlayerApp::AskPassword()

@@ -22,6 +22,7 @@ class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXPlayerHost;
 class PLXPlayerPage;
+class IRKStreamingFile;
 class PLXResourceIdentifier;
 class RKScriptValue;
 
@@ -89,6 +90,13 @@ public:
     uint32_t GetFileFormatVersion() const { return kFileFormatVersion; }
     uint32_t IsTrueColourDisplay() const { return m_trueColour ? 1u : 0u; }
     int32_t ReportMissingFile(const char* file, bool first, bool second);
+
+    // A thread entering the application holds a reference to it.
+    void RegisterThread() override;
+    void UnregisterThread() override;
+    // A stream for the URL from the embedding host (null without one): an
+    // internet file already downloading it, else the host's stream.
+    IRKStreamingFile* OpenHostStream(const char* url);
 
     // Accessors.
     RKSysInstance GetResourceInstance() override { return m_instance; }

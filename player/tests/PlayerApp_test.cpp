@@ -15,7 +15,10 @@
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindowDefs.h"
 #include "platform/RKSysMessage.h"
+#include "PLXCommon/Files/PLXFileManager.h"
 #include "player/PLXPlayerApp.h"
+#include "player/PLXPlayerHost.h"
+#include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -241,6 +244,48 @@ TEST(PlayerApp, RandomSeedRepeatsTheSequence)
     PLXPlayerApp::SeedRandom(12345);
     EXPECT_EQ(std::rand(), a);
     EXPECT_EQ(std::rand(), b);
+}
+
+} // namespace
+
+namespace {
+
+struct CountingHost : PLXPlayerHost {
+    int files = 0, streams = 0;
+    IRKUnknown* OpenFile(const char*) override
+    {
+        ++files;
+        return nullptr;
+    }
+    IRKUnknown* OpenStream(const char*) override
+    {
+        ++streams;
+        return nullptr;
+    }
+};
+
+TEST(PlayerApp, ThreadsHoldReferencesAndTheHostIsAskedForStreams)
+{
+    auto* app = new PLXPlayerApp(nullptr);
+    EXPECT_EQ(app->GetReferenceCount(), 1);
+    app->RegisterThread();
+    EXPECT_EQ(app->GetReferenceCount(), 2);
+    EXPECT_EQ(PLXPlayerApp::GetCurrentApp(), app);
+    EXPECT_EQ(app->OpenHostStream("http://example.invalid/a"), nullptr); // no host
+    app->UnregisterThread();
+    EXPECT_EQ(app->GetReferenceCount(), 1);
+    app->Release();
+
+    CountingHost host;
+    auto* hosted = new PLXPlayerApp(nullptr, &host);
+    EXPECT_EQ(hosted->OpenHostStream("http://example.invalid/b"), nullptr);
+    EXPECT_EQ(host.streams, 1);
+    // Local files are asked of the host first, then opened from the disk.
+    IRKFile* file = hosted->GetFileManager()->OpenLocalFile("/no/such/file");
+    ASSERT_NE(file, nullptr);
+    file->Release();
+    EXPECT_EQ(host.files, 1);
+    hosted->Release();
 }
 
 } // namespace
