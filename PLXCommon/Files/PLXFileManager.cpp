@@ -280,7 +280,21 @@ bool PLXFileManager::ExtractResourceAs(const PLXResourceIdentifier& identifier, 
 {
     if (LookupCachedPath(identifier, out))
         return true;
-    // Only the last part of the name: "..\x" or "/etc/x" stays in the folder.
+    std::string target;
+    if (!NamedTarget(GetPrivateFolder(), name, target))
+        return false;
+    if (!CopyResource(identifier, target.c_str())) {
+        unlink(target.c_str());
+        return false;
+    }
+    out = target.c_str();
+    CachePath(identifier, out.GetText());
+    return true;
+}
+
+bool PLXFileManager::NamedTarget(const char* folderPath, const char* name, std::string& target)
+{
+    // Only the last part of the name: "..\\x" or "/etc/x" stays in the folder.
     std::string base = name ? name : "";
     size_t cut = base.find_last_of("/\\");
     if (cut != std::string::npos)
@@ -290,17 +304,11 @@ bool PLXFileManager::ExtractResourceAs(const PLXResourceIdentifier& identifier, 
     if (base.empty() || base == "." || base == "..")
         return false;
     base = PLXTempFileName::MakeSafeName(base.c_str()).GetText();
-    std::string folder = GetPrivateFolder();
+    std::string folder = folderPath ? folderPath : "";
     if (folder.empty())
         return false;
     if (folder.back() != '/' && folder.back() != '\\')
         folder += '/';
-    std::string target = folder + base;
-    if (!CopyResource(identifier, target.c_str())) {
-        unlink(target.c_str());
-        return false;
-    }
-    out = target.c_str();
-    CachePath(identifier, out.GetText());
+    target = folder + base;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PLXCommon/Objects/PLXFileDataObject.h"
@@ -48,6 +49,9 @@ public:
     // 0); a "%" without two characters after it stays as it is, and a zero
     // byte is never produced.
     static RKString PercentDecode(const char* text);
+    // The file for a named extraction: the name's last part, made safe,
+    // inside the folder; false when no name is left.
+    static bool NamedTarget(const char* folder, const char* name, std::string& target);
     // A local path or "file://" URL rebuilt as a plain path; other URLs as they are.
     static RKString LocalForm(const char* text);
 

@@ -15,21 +15,21 @@
 #include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestWritePublication.h"
 
-namespace {
+namespace FileManagerTests {
 
-std::string Slurp(const std::string& path)
+std::string ReadAllBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool Exists(const std::string& path)
+bool FileExists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-bool Inside(const std::string& path, const std::string& folder)
+bool IsInside(const std::string& path, const std::string& folder)
 {
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
            path.find("/..", folder.size()) == std::string::npos;
@@ -73,7 +73,9 @@ protected:
     std::unique_ptr<PLXCompiledFilePool> pool;
 };
 
-} // namespace
+} // namespace FileManagerTests
+
+using namespace FileManagerTests;
 
 TEST_F(FileManagerTest, ExtractsOnceIntoThePlayerFolderAndDeletesAtTheEnd)
 {
@@ -95,15 +97,15 @@ TEST_F(FileManagerTest, ExtractsOnceIntoThePlayerFolderAndDeletesAtTheEnd)
         RKString first, second;
         ASSERT_TRUE(manager.ExtractResource(c.id, first)) << c.ending;
         std::string p = first.GetText();
-        EXPECT_EQ(Slurp(p), c.bytes) << c.ending;
-        EXPECT_TRUE(Inside(p, player)) << p;
+        EXPECT_EQ(ReadAllBytes(p), c.bytes) << c.ending;
+        EXPECT_TRUE(IsInside(p, player)) << p;
         EXPECT_EQ(p.substr(p.size() - c.ending.size()), c.ending);
         EXPECT_NE(p.find(PLXFileManager::kResourcePrefix), std::string::npos);
         // The second ask answers from the cache: same path, no new copy.
         std::remove(p.c_str());
         ASSERT_TRUE(manager.ResolvePath(c.id, second));
         EXPECT_STREQ(first.GetText(), second.GetText());
-        EXPECT_FALSE(Exists(p));
+        EXPECT_FALSE(FileExists(p));
     }
     // Missing records and part files give false.
     RKString out;
@@ -116,9 +118,9 @@ TEST_F(FileManagerTest, ExtractsOnceIntoThePlayerFolderAndDeletesAtTheEnd)
         RKString p;
         ASSERT_TRUE(other.ExtractResource(Resource(7), p));
         made = p.GetText();
-        EXPECT_TRUE(Exists(made));
+        EXPECT_TRUE(FileExists(made));
     }
-    EXPECT_FALSE(Exists(made));
+    EXPECT_FALSE(FileExists(made));
 }
 
 TEST_F(FileManagerTest, NamedExtractionKeepsOnlyTheLastPartOfTheName)
@@ -146,10 +148,10 @@ TEST_F(FileManagerTest, NamedExtractionKeepsOnlyTheLastPartOfTheName)
             continue;
         std::string folder = manager.GetPrivateFolder();
         EXPECT_EQ(std::string(out.GetText()), folder + "/" + c.expected) << c.name;
-        EXPECT_TRUE(Inside(out.GetText(), PLXTempFileName::GetPlayerFolder()));
-        EXPECT_TRUE(Exists(out.GetText()));
+        EXPECT_TRUE(IsInside(out.GetText(), PLXTempFileName::GetPlayerFolder()));
+        EXPECT_TRUE(FileExists(out.GetText()));
     }
-    EXPECT_FALSE(Exists(dir / "evil.exe"));
+    EXPECT_FALSE(FileExists(dir / "evil.exe"));
 }
 
 TEST(FileManager, ResolvesNamesAgainstThePublicationFolder)
@@ -289,11 +291,11 @@ TEST(TempFileName, UniqueHeldAndDeleted)
         ASSERT_EQ(stat(a.c_str(), &st), 0);
         EXPECT_EQ(st.st_size, 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_TRUE(Inside(kept, PLXTempFileName::GetPlayerFolder())) << kept;
+        EXPECT_TRUE(IsInside(kept, PLXTempFileName::GetPlayerFolder())) << kept;
         EXPECT_EQ(kept.find('/', std::string(PLXTempFileName::GetPlayerFolder()).size() + 1), std::string::npos);
     }
-    EXPECT_FALSE(Exists(a));
-    EXPECT_FALSE(Exists(b));
-    EXPECT_TRUE(Exists(kept));
+    EXPECT_FALSE(FileExists(a));
+    EXPECT_FALSE(FileExists(b));
+    EXPECT_TRUE(FileExists(kept));
     std::remove(kept.c_str());
 }

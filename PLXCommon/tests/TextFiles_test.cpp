@@ -15,7 +15,7 @@
 
 namespace TextFilesTest {
 
-std::string Slurp(const std::string& path)
+std::string ReadTextFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -62,7 +62,7 @@ TEST_F(TextFiles, QuotedFieldsMakeOneLineAndReadBack)
     files.WriteLine(p.c_str(), "", false, false, "");
     files.WriteField(p.c_str(), "next", true, false, ""); // no comma right after a line end
     files.WriteLine(p.c_str(), "tail", false, false, "");  // and WriteLine writes none either
-    EXPECT_EQ(Slurp(p), "\"a\",\"b\"\"c\",\"d\"\r\n\"next\"tail\r\n");
+    EXPECT_EQ(ReadTextFile(p), "\"a\",\"b\"\"c\",\"d\"\r\n\"next\"tail\r\n");
     RKString v;
     std::vector<std::string> got;
     for (int i = 0; i < 4; ++i) {
@@ -85,7 +85,7 @@ TEST_F(TextFiles, QuotedFieldsMakeOneLineAndReadBack)
     files.ReadLineByName(p.c_str(), v, false, false, "");
     EXPECT_TRUE(v.IsEmpty());
     files.WriteLine(p.c_str(), "lost", false, false, "");
-    EXPECT_EQ(Slurp(p), "\"a\",\"b\"\"c\",\"d\"\r\n\"next\"tail\r\n");
+    EXPECT_EQ(ReadTextFile(p), "\"a\",\"b\"\"c\",\"d\"\r\n\"next\"tail\r\n");
 }
 
 TEST_F(TextFiles, ReadSequences)
@@ -140,14 +140,14 @@ TEST_F(TextFiles, ScrambledValuesRoundTrip)
     ASSERT_TRUE(files.OpenForScript(p.c_str(), false, false));
     files.WriteField(p.c_str(), "I", false, true, "k");
     files.WriteLine(p.c_str(), "", false, false, "");
-    EXPECT_EQ(Slurp(p), "\"\"\"\"\r\n");
+    EXPECT_EQ(ReadTextFile(p), "\"\"\"\"\r\n");
     const std::string tricky = "line one\nline,two \"quoted\"\x01\xff";
     files.WriteField(p.c_str(), tricky.c_str(), true, true, "secret");
     files.WriteField(p.c_str(), tricky.c_str(), false, true, "");
     files.WriteLine(p.c_str(), "", false, false, "");
     files.WriteLine(p.c_str(), tricky.c_str(), false, true, "");
     files.WriteLine(p.c_str(), "plain", false, false, "");
-    std::string bytes = Slurp(p);
+    std::string bytes = ReadTextFile(p);
     EXPECT_EQ(bytes.find("line"), std::string::npos);
     files.Close(p.c_str());
 
@@ -188,7 +188,7 @@ TEST_F(TextFiles, FileActionsTruncateOrAppendAndFillVariables)
     files.OnFileAction(w, scope);
     w.text = "second";
     files.OnFileAction(w, scope); // write only: emptied and closed each time
-    EXPECT_EQ(Slurp(p), "second");
+    EXPECT_EQ(ReadTextFile(p), "second");
     EXPECT_EQ(files.GetOpenCount(), 0u);
 
     w.writeMode = 2;
@@ -199,7 +199,7 @@ TEST_F(TextFiles, FileActionsTruncateOrAppendAndFillVariables)
     v.code = 1500 | (7 << 20); // only the low 20 bits pick the operation
     v.variable = "score";
     files.OnFileAction(v, scope);
-    EXPECT_EQ(Slurp(p), "second,a,42");
+    EXPECT_EQ(ReadTextFile(p), "second,a,42");
     EXPECT_EQ(files.GetOpenCount(), 1u);
 
     // A read action reuses the open stream and keeps its position.
@@ -293,7 +293,7 @@ TEST_F(TextFiles, TemporaryFolderRuleAndWriteErrors)
     w.tempFolder = true;
     w.text = "t";
     files.OnFileAction(w, scope);
-    EXPECT_EQ(Slurp(dir / "temp.txt"), "t");
+    EXPECT_EQ(ReadTextFile(dir / "temp.txt"), "t");
     if (old)
         setenv("TMPDIR", saved.c_str(), 1);
     else
