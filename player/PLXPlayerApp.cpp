@@ -55,9 +55,16 @@ public:
     uint32_t GetUpdateDueTime() override { return m_app.GetUpdateTargetRegistry()->GetNextDueTime(); }
     bool HasTimedActions() override { return !m_app.GetDelayedActions().IsEmpty(); }
     uint32_t GetTimedActionDueTime() override { return m_app.GetDelayedActions().NextDueTime(); }
-    bool IsInactivityTimerActive() override { return false; }
-    uint32_t GetInactivityCheckTime() override { return kNever; }
-    void CheckInactivity() override {}
+    bool IsInactivityTimerActive() override { return m_app.m_idleTimer.IsRunning(); }
+    uint32_t GetInactivityCheckTime() override
+    {
+        return m_app.m_idleTimer.IsRunning() ? m_app.m_idleTimer.GetNextCheckTime() : kNever;
+    }
+    void CheckInactivity() override
+    {
+        if (m_app.m_idleTimer.IsRunning())
+            m_app.m_idleTimer.Update();
+    }
     void DispatchUpdateTargets(uint32_t now) override { m_app.GetUpdateTargetRegistry()->Dispatch(now, false); }
     void UpdateTextExpressions() override
     {
@@ -76,7 +83,8 @@ private:
     PLXPlayerApp& m_app;
 };
 
-PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host) : m_instance(instance), m_host(host)
+PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
+    : m_instance(instance), m_host(host), m_idleTimer(*this)
 {
     // The registrations live in this library: make sure they ran.
     PLXPlayerClassRegistrations::RegisterAll();
@@ -160,6 +168,7 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     ApplyCommandLine();
     if (!AskStartPassword())
         return;
+    StartInactivityTimer();
 
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
     RunMessageLoop();
@@ -258,6 +267,13 @@ bool PLXPlayerApp::AskStartPassword()
         }
         RKSysMessageBox(m_translations->GetText(555).GetText(), "", RK_MB_OK | RK_MB_ICONWARNING);
     }
+}
+
+void PLXPlayerApp::StartInactivityTimer()
+{
+    PLXPublicationProperties* props = m_publication ? m_publication->GetPublicationProperties() : nullptr;
+    if (props && (props->behaviourFlags & kInactivityTimeout))
+        m_idleTimer.Start(props->recordingLimit);
 }
 
 void PLXPlayerApp::ApplyCommandLine()

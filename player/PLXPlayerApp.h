@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Player/PLXIdleTimer.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPlayerPageManager.h"
 #include "PLXCommon/Publication/PLXTranslationManager.h"
@@ -33,6 +34,7 @@ public:
     static constexpr uint32_t kFileFormatVersion = 0x50000;
     // Options of the publication's options word that the shell applies.
     static constexpr uint32_t kScreenSaverOff = 0x2000;
+    static constexpr uint32_t kInactivityTimeout = 0x1;
     static constexpr uint32_t kBlockTaskSwitch = 0x4000;
 
     explicit PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host = nullptr);
@@ -63,6 +65,9 @@ public:
     // reader gave none (the run ends quietly).
     bool AskStartPassword();
     void ShutDown();
+    // With option 0x1, the inactivity timer runs for the publication's time-out.
+    void StartInactivityTimer();
+    const PLXIdleTimer& GetInactivityTimer() const { return m_idleTimer; }
     void FindDefaultPublication(RKString& path);
     bool OpenPublication();
     void ShowCover(int32_t ignored);
@@ -132,6 +137,7 @@ private:
 
     RKSysInstance m_instance = nullptr;
     PLXPlayerPageManager m_pageManager;
+    PLXIdleTimer m_idleTimer;
     PLXPlayerHost* m_host = nullptr;
     std::unique_ptr<PLXFileManager> m_fileManager;
     std::unique_ptr<PLXCompiledFilePool> m_pool;

@@ -140,7 +140,8 @@ TEST(PlayerApp, EscapeIsTheExitRequestOnlyWhenThePublicationSaysSo)
         std::string path = DemoWithBehaviour(c.behaviour);
         ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
         EXPECT_EQ(holder.app->HandleEscapeKey(), c.taken) << c.behaviour;
-        QuitPosted();
+        // The exit request ran at once: without an exit page the program quits.
+        EXPECT_EQ(QuitPosted(), c.taken) << c.behaviour;
         holder.app->UnregisterThread();
     }
 }
@@ -178,6 +179,17 @@ TEST(PlayerApp, QuitAsksTheExitPasswordWhenThePublicationHasOne)
 } // namespace
 
 namespace {
+
+TEST(PlayerApp, InactivityTimerRunsWithItsOption)
+{
+    for (const char* behaviour : {"0x10", "0x11"}) {
+        AppHolder holder;
+        std::string path = DemoWithBehaviour(behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        holder.app->StartInactivityTimer();
+        EXPECT_EQ(holder.app->GetInactivityTimer().IsRunning(), std::string(behaviour) == "0x11");
+    }
+}
 
 TEST(PlayerApp, KioskOptionsHoldUntilShutdown)
 {
