@@ -296,6 +296,8 @@ void PLXPlayerApp::ShutDown()
     if (m_keyboardHook)
         RKSysSetKeyboardHook(false);
     m_keyboardHook = false;
+    // What still waits to run is released unrun.
+    GetDelayedActions().ReleaseAll();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
     CloseViews();
     SetPublicationObject(nullptr);

@@ -15,6 +15,7 @@
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindowDefs.h"
 #include "platform/RKSysMessage.h"
+#include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "player/PLXPlayerApp.h"
 #include "player/PLXPlayerHost.h"
@@ -298,6 +299,26 @@ TEST(PlayerApp, ThreadsHoldReferencesAndTheHostIsAskedForStreams)
     file->Release();
     EXPECT_EQ(host.files, 1);
     hosted->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, ShutdownReleasesTheTimedActionsUnrun)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    ASSERT_EQ(holder.app->LoadPublication(RKString(RK_DEMO_PUBLICATION)), PLXPlayerApp::kLoaded);
+    auto* action = new PLXPlayerGotoPageAction;
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kQuit);
+    holder.app->ScheduleDelayed(action, 100000);
+    EXPECT_FALSE(holder.app->GetDelayedActions().IsEmpty());
+    holder.app->ShutDown();
+    EXPECT_TRUE(holder.app->GetDelayedActions().IsEmpty());
+    EXPECT_FALSE(QuitPosted());
+    holder.app->UnregisterThread();
 }
 
 } // namespace
