@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
 #include "PLXCommon/Player/IPLXLaunchAction.h"
 #include "PLXCommon/Player/PLXPlayerLinks.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
