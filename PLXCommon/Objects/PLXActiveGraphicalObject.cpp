@@ -57,6 +57,36 @@ RKFloatPoint RectCentre(const RKRect& r)
 
 int32_t ToFixed(float v) { return int32_t(v * 65536.0f); }
 
+// The transform's chain applied to the points. A planar matrix is applied
+// here directly, in the chain's own order of operations (matrix, its
+// translation, then the offset), so the results are the same bits.
+void Apply(const RKGfxTransform& t, float* xs, float* ys, int32_t count)
+{
+    const RKMatrix4x4& m = t.GetMatrix();
+    const RKFloatPoint3& o = t.GetOffset();
+    if ((m.GetFlags() & (RK_MATRIX_LINEAR_3D | RK_MATRIX_TRANSLATE_Z | RK_MATRIX_SCALE_Z)) == 0 && o.z == 0.0f) {
+        const float a = m[0], b = m[1], tx = m[3], c = m[4], d = m[5], ty = m[7];
+        if (m.GetFlags() > 1) {
+            for (int32_t i = 0; i < count; ++i) {
+                const float x = xs[i], y = ys[i];
+                xs[i] = ((a * x + b * y) + tx) + o.x;
+                ys[i] = ((c * x + d * y) + ty) + o.y;
+            }
+        } else {
+            // A translation only: the chain holds one matrix with the offset added.
+            const float sx = tx + o.x, sy = ty + o.y;
+            for (int32_t i = 0; i < count; ++i) {
+                xs[i] += sx;
+                ys[i] += sy;
+            }
+        }
+        return;
+    }
+    RKGfxTransformChain chain;
+    t.GetChain(chain);
+    chain.TransformPointArrays(xs, ys, count);
+}
+
 } // namespace PLXActiveGraphicalObjectDetail
 
 // ---- properties
@@ -615,9 +645,7 @@ void PLXActiveGraphicalObject::PointsToParent(float* xs, float* ys, int32_t coun
     const RKFloatPoint v = CentreVector(design);
     RKGfxTransform t;
     d->ApplyToTransform(t, v.x, v.y);
-    RKGfxTransformChain chain;
-    t.GetChain(chain);
-    chain.TransformPointArrays(xs, ys, count);
+    PLXActiveGraphicalObjectDetail::Apply(t, xs, ys, count);
 }
 
 void PLXActiveGraphicalObject::PointsFromParent(float* xs, float* ys, int32_t count, bool design)
@@ -630,9 +658,7 @@ void PLXActiveGraphicalObject::PointsFromParent(float* xs, float* ys, int32_t co
     const RKFloatPoint v = CentreVector(design);
     RKGfxTransform t;
     d->ApplyInverseToTransform(t, v.x, v.y);
-    RKGfxTransformChain chain;
-    t.GetChain(chain);
-    chain.TransformPointArrays(xs, ys, count);
+    PLXActiveGraphicalObjectDetail::Apply(t, xs, ys, count);
 }
 
 RKFloatPoint PLXActiveGraphicalObject::GetCentre()
