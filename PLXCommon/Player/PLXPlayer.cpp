@@ -214,9 +214,18 @@ int32_t PLXPlayer::PostRequest(PLXObjectAction* action)
     if (RKSysGetCurrentThreadId() == m_threadId)
         return DeliverObjectAction(action);
     action->AddRef();
-    QueueRequest(action);
-    // Ends the player thread's message wait.
-    RKSysPostThreadMessage(m_threadId, RK_WM_NULL, 0, 0);
+    bool wasEmpty;
+    {
+        RKCriticalSectionLock lock(m_lock);
+        wasEmpty = m_queue.empty();
+        m_queue.push_back(action);
+        ++m_queued;
+    }
+    // Ends the player thread's message wait. One wake per burst: while the
+    // queue holds requests a wake is on its way, and the drain runs until
+    // the queue is empty, so it takes this one too.
+    if (wasEmpty)
+        RKSysPostThreadMessage(m_threadId, RK_WM_NULL, 0, 0);
     return 1;
 }
 

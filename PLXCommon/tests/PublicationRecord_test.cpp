@@ -28,7 +28,12 @@ const PLXClassRegistration regPage(0, 4, &MakePage);
 
 class PublicationRecord : public ::testing::Test {
 protected:
-    void SetUp() override { player.RegisterLibrary(RKGetTextLibraryEntryPoint()); }
+    void SetUp() override
+    {
+        IRKLibraryEntryPoint* entry = RKGetTextLibraryEntryPoint();
+        player.RegisterLibrary(entry);
+        entry->Release();
+    }
     // The calling thread's kerning tables.
     RKInterfacePtr<IRKTextKern> Kern()
     {
