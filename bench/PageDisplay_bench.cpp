@@ -1,0 +1,199 @@
+// The page display at 1024 x 768, 32 bits, headless: a full repaint and a
+// page switch (hide, show, start, present) with 10, 100 and 1000 solid or
+// half-transparent backgrounds in the page-objects group, each timed beside
+// pixman compositing the same rectangles into a buffer of the same size.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "bench/RKBenchCompare.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+
+namespace {
+
+constexpr int32_t kW = 1024, kH = 768;
+
+const bool g_headless = [] {
+    setenv("RK_DISPLAY", "headless", 0);
+    setenv("RK_TEST_MODE", "1", 0);
+    return true;
+}();
+
+RKSysLRESULT BenchProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    return RKSysDefWindowProc(h, m, w, l);
+}
+
+struct Item {
+    RKRect rect;
+    uint32_t colour;
+    uint8_t alpha;
+};
+
+std::vector<Item> Items(int32_t n, bool translucent)
+{
+    std::mt19937 rng(uint32_t(n) * 7 + (translucent ? 1 : 0));
+    std::vector<Item> items;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t w = 20 + int32_t(rng() % 200), h = 20 + int32_t(rng() % 150);
+        int32_t x = int32_t(rng() % uint32_t(kW - w)), y = int32_t(rng() % uint32_t(kH - h));
+        items.push_back({RKRect(x, y, x + w, y + h), rng() & 0xFFFFFF, uint8_t(translucent ? 128 : 255)});
+    }
+    return items;
+}
+
+// The window, its page display and n backgrounds in the page-objects group.
+class Scene {
+public:
+    explicit Scene(const std::vector<Item>& items) : m_items(items)
+    {
+        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+            m_app.RegisterLibrary(e);
+            e->Release();
+        }
+        RKSysUseVirtualClock(true, 1000);
+        if (RKSysHeadlessBackend* b = RKSysGetHeadlessBackend())
+            b->SetFramesFolder("");
+        RKSysWndClass wc;
+        wc.className = "PageDisplayBench";
+        wc.proc = BenchProc;
+        RKSysRegisterClass(wc);
+        m_window = RKSysCreateWindowEx(0, "PageDisplayBench", "Bench", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH, 0, 0);
+        m_session.Attach(new PLXPageGraphicsSession(m_window));
+        m_session->Open(RKRect(0, 0, kW, kH), 1, -1);
+        Show();
+        m_session->Update(false);
+    }
+    ~Scene()
+    {
+        Hide();
+        m_session->Close();
+        m_session.Release();
+        RKSysDestroyWindow(m_window);
+        RKSysUseVirtualClock(false);
+    }
+    void Show()
+    {
+        auto group = m_session->GetPageObjectsGroup();
+        for (const Item& it : m_items) {
+            RKInterfacePtr<IRKGfxObjectSize> size;
+            m_app.CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxObjectSize, size);
+            RKGfxObjectRect area;
+            area.SetRect(it.rect);
+            size->SetObjectRect(area);
+            RKInterfacePtr<IRKGfxObject> object;
+            m_app.CreateInstance(CLSID_RKGfxBackground, IID_IRKGfxObject, object);
+            object->Init(group.Get(), size.Get());
+            RKInterfacePtr<IRKGfxBackground> bg;
+            object.QueryInto(IID_IRKGfxBackground, bg);
+            RKInterfacePtr<IRKGfxFillColour> colour;
+            bg->GetColourFill(colour);
+            colour->SetColour(it.colour);
+            RKInterfacePtr<IRKGfxFill> fill;
+            colour.QueryInto(IID_IRKGfxFill, fill);
+            fill->SetOpacity(it.alpha);
+            bg->SetFill(fill.Get());
+            m_objects.push_back(object);
+        }
+        m_session->ShowPageObjects(true);
+    }
+    void Hide()
+    {
+        m_session->ShowPageObjects(false);
+        for (auto& o : m_objects)
+            o->Close();
+        m_objects.clear();
+    }
+    void Switch()
+    {
+        Hide();
+        Show();
+        m_session->Update(false);
+    }
+    void Repaint() { m_session->Paint(RKRect(0, 0, kW, kH)); }
+
+private:
+    RKTestApp m_app;
+    std::vector<Item> m_items;
+    uint32_t m_window = 0;
+    RKInterfacePtr<PLXPageGraphicsSession> m_session;
+    std::vector<RKInterfacePtr<IRKGfxObject>> m_objects;
+};
+
+// pixman: the window colour, then every rectangle over it.
+class Peer {
+public:
+    explicit Peer(const std::vector<Item>& items) : m_items(items), m_pixels(size_t(kW * kH))
+    {
+        m_image = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, m_pixels.data(), kW * 4);
+        for (const Item& it : items) {
+            uint16_t a = uint16_t(it.alpha * 257);
+            auto premul = [&](uint32_t c) { return uint16_t((c & 255) * 257 * it.alpha / 255); };
+            pixman_color_t c = {premul(it.colour), premul(it.colour >> 8), premul(it.colour >> 16), a};
+            m_fills.push_back(pixman_image_create_solid_fill(&c));
+        }
+    }
+    ~Peer()
+    {
+        for (auto* f : m_fills)
+            pixman_image_unref(f);
+        pixman_image_unref(m_image);
+    }
+    void Compose()
+    {
+        pixman_color_t base = {0xABAB, 0xABAB, 0xABAB, 0xFFFF};
+        pixman_box32_t all = {0, 0, kW, kH};
+        pixman_image_fill_boxes(PIXMAN_OP_SRC, m_image, &base, 1, &all);
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const RKRect& r = m_items[i].rect;
+            pixman_image_composite32(PIXMAN_OP_OVER, m_fills[i], nullptr, m_image, 0, 0, 0, 0, r.left, r.top, r.Width(),
+                                     r.Height());
+        }
+        benchmark::DoNotOptimize(m_pixels.data());
+    }
+
+private:
+    std::vector<Item> m_items;
+    std::vector<uint32_t> m_pixels;
+    pixman_image_t* m_image = nullptr;
+    std::vector<pixman_image_t*> m_fills;
+};
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    auto items = Items(int32_t(state.range(0)), state.range(1) != 0);
+    Scene scene(items);
+    Peer peer(items);
+    RKBench::Compare(state, [&] { scene.Repaint(); }, [&] { peer.Compose(); }, 1.5);
+}
+
+void BM_PageSwitch(benchmark::State& state)
+{
+    auto items = Items(int32_t(state.range(0)), state.range(1) != 0);
+    Scene scene(items);
+    Peer peer(items);
+    RKBench::Compare(state, [&] { scene.Switch(); }, [&] { peer.Compose(); }, 3.0);
+}
+
+} // namespace
+
+BENCHMARK(BM_FullRepaint)->ArgsProduct({{10, 100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageSwitch)->ArgsProduct({{10, 100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

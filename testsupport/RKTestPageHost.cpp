@@ -1,0 +1,187 @@
+#include "testsupport/RKTestPageHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXPageLayout.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysFrameWriter.h"
+#include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKFile2/tests/TestMemoryFile.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+
+namespace RKTestPageHostDetail {
+
+RKSysLRESULT HostProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    return RKSysDefWindowProc(h, m, w, l);
+}
+
+constexpr const char* kClass = "RKTestPageHost";
+
+} // namespace RKTestPageHostDetail
+
+RKTestPageHost::RKTestPageHost(int32_t width, int32_t height)
+    : m_width(width), m_height(height), m_layout(std::make_unique<PLXPageLayout>())
+{
+    RKApp* app = RKApp::GetCurrent();
+    if (!app) {
+        m_app = std::make_unique<RKTestApp>();
+        app = m_app.get();
+    }
+    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+        app->RegisterLibrary(e);
+        e->Release();
+    }
+    RKSysUseVirtualClock(true, 1000);
+    if (RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend())
+        backend->SetFramesFolder("");
+    RKSysWndClass wc;
+    wc.className = RKTestPageHostDetail::kClass;
+    wc.proc = RKTestPageHostDetail::HostProc;
+    wc.background = 0x00FFFFFF;
+    RKSysRegisterClass(wc);
+    m_window = RKSysCreateWindowEx(0, RKTestPageHostDetail::kClass, "Page", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, width,
+                                   height, 0, 0);
+    if (m_window)
+        m_session.Attach(new PLXPageGraphicsSession(m_window));
+}
+
+RKTestPageHost::~RKTestPageHost()
+{
+    if (m_session)
+        m_session->Close();
+    m_session.Release();
+    if (m_window)
+        RKSysDestroyWindow(m_window);
+    RKSysUseVirtualClock(false);
+}
+
+bool RKTestPageHost::ShowPage(const std::string& path, uint32_t content, const Chapter& chapter)
+{
+    RKInterfacePtr<IRKFile> file;
+    file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+    return ShowPageFile(file.Get(), content, chapter);
+}
+
+bool RKTestPageHost::ShowPageBytes(const std::vector<uint8_t>& bytes, uint32_t content, const Chapter& chapter)
+{
+    RKInterfacePtr<TestMemoryFile> file;
+    file.Attach(new TestMemoryFile(bytes));
+    return ShowPageFile(file.Get(), content, chapter);
+}
+
+bool RKTestPageHost::ShowPageFile(IRKFile* file, uint32_t content, const Chapter& chapter)
+{
+    m_error.clear();
+    if (!m_session) {
+        m_error = "no window";
+        return false;
+    }
+    RKInterfacePtr<RKCompiledFile> box;
+    box.Attach(new RKCompiledFile(file, 0, RKFileSignature("plxc")));
+    auto props = std::make_unique<PLXPageProperties>();
+    bool open = false;
+    try {
+        if (!box->Open(false, false)) {
+            m_error = "not a container";
+            return false;
+        }
+        open = true;
+        uint8_t key[4] = {uint8_t(content), uint8_t(content >> 8), uint8_t(content >> 16), uint8_t(content >> 24)};
+        box->OpenFolder(key, 4, false, false, true);
+        // Newer files hold a list of property sets, older ones the record.
+        const bool sets = box->GetVersion() >= 0x5000000;
+        if (sets) {
+            box->OpenFolder(nullptr, 0, false, false, true);
+            uint8_t head[6];
+            box->Read(head, 6);
+        }
+        props->Read(*box.Get());
+        if (sets)
+            box->CloseFolder();
+        box->CloseFolder();
+        box->Close();
+    } catch (const RKFileException& e) {
+        m_error = std::string("page not readable: ") + e.GetName();
+        if (open) {
+            try {
+                box->Close();
+            } catch (const RKFileException&) {
+            }
+        }
+        return false;
+    }
+    m_props = std::move(props);
+    return Show(*m_props, chapter);
+}
+
+bool RKTestPageHost::Show(const PLXPageProperties& props, const Chapter& chapter)
+{
+    RKRect design(0, 0, props.rect.Width(), props.rect.Height());
+    if (!m_session->GetGfxSession() && !m_session->Open(design, 1, -1)) {
+        m_error = "the page graphics session did not open";
+        return false;
+    }
+    m_session->SetPageRect(design);
+    if (props.backgroundColour != -1)
+        m_session->SetBackgroundColour(props.backgroundColour);
+    if (!m_session->SetPageAppearance(props.background.get(), nullptr, nullptr, nullptr, nullptr)) {
+        m_error = "a page drawable could not be made";
+        return false;
+    }
+    m_layout->SetDesignRect(design);
+    m_layout->SetMaximumRect(chapter.maximum);
+    m_layout->SetWindowLimits(chapter.minimumWindow, chapter.maximumWindow);
+    m_layout->SetScaleToFit(chapter.scaleToFit);
+    m_layout->SetOffsets(0, 0);
+    RKSysRect client{0, 0, 0, 0};
+    RKSysGetClientRect(m_window, client);
+    if (m_layout->Resize(client.right - client.left, client.bottom - client.top, true)) {
+        m_session->ZoomToFit(m_layout->GetPageRect());
+        m_session->Relayout();
+        m_session->SetPageOffset(RKFloatPoint(float(m_layout->GetOffsetX()), float(m_layout->GetOffsetY())));
+    }
+    m_session->ShowPageObjects(true);
+    m_session->Update(false);
+    return true;
+}
+
+void RKTestPageHost::RunPasses(int32_t count, uint32_t stepMs)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        RKSysAdvanceVirtualClock(stepMs);
+        if (m_session)
+            m_session->Update(false);
+    }
+}
+
+std::vector<uint32_t> RKTestPageHost::GetFrame() const
+{
+    std::vector<uint32_t> out(size_t(m_width) * size_t(m_height), 0);
+    if (!m_window)
+        return out;
+    RKSysWindowAccess::With(m_window, [&](RKSysWindow& w) {
+        for (int32_t y = 0; y < m_height && y < w.storeHeight; ++y)
+            for (int32_t x = 0; x < m_width && x < w.storeWidth; ++x)
+                out[size_t(y) * size_t(m_width) + size_t(x)] =
+                    w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
+    });
+    return out;
+}
+
+bool RKTestPageHost::WritePng(const std::string& path) const
+{
+    std::vector<uint32_t> frame = GetFrame();
+    std::string error;
+    return RKSysFrameWriter::WritePng(path, frame.data(), m_width, m_height, m_width * 4, error);
+}
