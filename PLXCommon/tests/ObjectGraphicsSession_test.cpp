@@ -487,3 +487,26 @@ TEST_F(ObjectSessionTest, PageRouteFallsBackToTheObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectSessionTest, StoredLookNumbersOfAnySizeAreSafe)
+{
+    TestOwner owner(RKFloatRect(0, 0, 40, 40));
+    PLXObjectGraphicsSession* s = Make(owner);
+    auto huge = Look(2000000000, 0, 0x0000FF);
+    auto negative = Look(-7, 2000000000, 0x00FF00);
+    s->ApplyAppearanceElements(huge.get());
+    s->ApplyAppearanceElements(negative.get());
+    s->SetSet(-1, -1);
+    s->Attach();
+    ASSERT_NE(s->GetSet(-7), nullptr);
+    EXPECT_EQ(s->GetSet(-7)->base, 2000000000);
+    EXPECT_EQ(s->GetSet(2000000000)->base, -1); // parent 0 names none
+    s->SelectSet(-7);
+    EXPECT_EQ(Frame()[size_t(20 * kW + 20)], 0x00FF00u);
+    s->SelectSet(2000000000);
+    EXPECT_EQ(Frame()[size_t(20 * kW + 20)], 0xFF0000u);
+}
+
+} // namespace
