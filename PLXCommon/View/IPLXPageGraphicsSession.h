@@ -16,6 +16,8 @@ class IRKGfxDrawTarget;
 class PLXAppearanceElement;
 class PLXBackgroundAppearance;
 class PLXPageInstance;
+class PLXTransition;
+class IRKTransitionSession;
 
 inline constexpr RKGUID IID_IPLXPageGraphicsSession = RKMakeGUID("{3D0B6E5C-1F0B-4E5D-9B37-6C2A7F5E1A90}");
 
@@ -62,6 +64,17 @@ public:
     virtual bool RenderToTarget(IRKGfxDrawTarget* target, const RKRect& rect, bool keepZoom) = 0;
     virtual bool IsDirectMode() = 0;
     virtual bool HasPlainBackground() = 0;
+    // Transitions: the picture held under them, and their start and end.
+    virtual void TakeSnapshot() = 0;
+    virtual void ReleaseSnapshot() = 0;
+    virtual void GetScreenRect(RKRect& out) = 0;
+    // Empty when one runs already or no transition session can be made.
+    virtual void StartTransition(RKInterfacePtr<IRKTransitionSession>& out, PLXTransition* transition,
+                                 const RKRect* rect, int32_t kind) = 0;
+    virtual void EndTransition() = 0;
+    virtual bool IsTransitionRunning() = 0;
+    virtual void RunTransition(PLXTransition* transition, const RKRect* rect, int32_t kind) = 0;
+    virtual void RunPageTransition(PLXTransition* transition, bool show) = 0;
     virtual void AddZoomChangeNotify(IPLXPageZoomChangeNotify* listener) = 0;
     virtual void RemoveZoomChangeNotify(IPLXPageZoomChangeNotify* listener) = 0;
 

@@ -22,6 +22,9 @@
 #include "testsupport/RKTestPageHost.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
+#include "platform/RKSysMessage.h"
+#include "platform/RKSysWindow.h"
+#include <unistd.h>
 
 namespace {
 
@@ -268,4 +271,76 @@ TEST(PageHost, DamagedFilesGiveAnErrorAndNoPage)
     ASSERT_FALSE(path.empty());
     EXPECT_FALSE(host.ShowPage(path, 10, chapter));
     EXPECT_FALSE(host.ShowPage(path, 11, chapter)); // no such folder
+}
+
+namespace {
+
+uint32_t XwdBe32(const std::vector<uint8_t>& b, size_t at)
+{
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// The screen pixel as 0xRRGGBB from Xvfb's framebuffer file.
+bool XvfbPixel(const std::string& folder, int32_t x, int32_t y, uint32_t& rgb)
+{
+    std::FILE* f = std::fopen((folder + "/Xvfb_screen0").c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<uint8_t> b;
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        b.insert(b.end(), chunk, chunk + n);
+    std::fclose(f);
+    if (b.size() < 100)
+        return false;
+    uint32_t header = XwdBe32(b, 0), width = XwdBe32(b, 16), height = XwdBe32(b, 20), order = XwdBe32(b, 28);
+    uint32_t bits = XwdBe32(b, 44), stride = XwdBe32(b, 48), colours = XwdBe32(b, 76);
+    if (bits != 32 || uint32_t(x) >= width || uint32_t(y) >= height)
+        return false;
+    size_t at = header + size_t(colours) * 12 + size_t(y) * stride + size_t(x) * 4;
+    if (at + 4 > b.size())
+        return false;
+    uint32_t p = order == 0 ? (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16))
+                            : ((b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
+    rgb = p & 0xFFFFFFu;
+    return true;
+}
+
+} // namespace
+
+TEST(PageDisplayXvfb, RealWindowShowsTheSamePixels)
+{
+    const char* fb = std::getenv("RK_XVFB_FBDIR");
+    if (!fb)
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    PLXTestApp app;
+    std::string path = RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
+                                              "    page 0/4/1 content 10\n      properties colour 0x00203040 "
+                                              "rect 0 0 100 60\n        background type 1 colours 0x00336699\n");
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost host(200, 150);
+    RKTestPageHost::Chapter chapter;
+    chapter.maximum = RKRect(0, 0, 100, 60);
+    ASSERT_TRUE(host.ShowPage(path, 10, chapter)) << host.GetError();
+    std::vector<uint32_t> frame = host.GetFrame();
+    const uint32_t outside = frame[size_t(10 * 200 + 10)], inside = frame[size_t(75 * 200 + 100)];
+    EXPECT_EQ(outside, 0x403020u);
+    EXPECT_EQ(inside, 0x996633u);
+    uint32_t seenOutside = 0, seenInside = 0;
+    bool shown = false;
+    for (int i = 0; i < 250 && !shown; ++i) {
+        RKSysMSG msg;
+        while (RKSysPeekMessage(msg, 0, 0, 0, RK_PM_REMOVE)) {
+            RKSysTranslateMessage(msg);
+            RKSysDispatchMessage(msg);
+        }
+        // The first frames may reach the server before it maps the window.
+        host.GetSession()->Paint(RKRect(0, 0, 200, 150));
+        host.RunPasses(1);
+        shown = XvfbPixel(fb, 10, 10, seenOutside) && XvfbPixel(fb, 100, 75, seenInside) && seenOutside == outside &&
+                seenInside == inside;
+        if (!shown)
+            usleep(20000);
+    }
+    EXPECT_TRUE(shown) << std::hex << seenOutside << " " << seenInside;
 }

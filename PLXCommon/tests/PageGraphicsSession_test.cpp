@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Appearance/PLXTransition.h"
+#include "rklib2/RKGfxLib2/IRKTransitionSession.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXTestSupport.h"
 #include "platform/RKSysClock.h"
@@ -264,4 +266,33 @@ TEST_F(PageSessionTest, OpenModeFollowsTheSystemVersion)
         EXPECT_EQ(s->GetMode(), 1);
         s->Close();
     }
+}
+
+TEST_F(PageSessionTest, SnapshotsHoldTheScreenAndMissingTransitionsShowThePage)
+{
+    ASSERT_TRUE(session->Open(RKRect(0, 0, 100, 100), 1, -1));
+    session->SetBackgroundColour(0x00445566);
+    session->Update(false);
+    RKRect screen;
+    session->GetScreenRect(screen);
+    EXPECT_EQ(screen.Width(), kW);
+    EXPECT_EQ(screen.Height(), kH);
+    session->TakeSnapshot();
+    ASSERT_NE(session->GetSnapshot(), nullptr);
+    EXPECT_EQ(session->GetSnapshot()->GetRect(), screen);
+    session->ReleaseSnapshot();
+    EXPECT_EQ(session->GetSnapshot(), nullptr);
+
+    // No transitions module: no transition session, the page just shows.
+    PLXTransition transition;
+    RKInterfacePtr<IRKTransitionSession> running;
+    session->StartTransition(running, &transition, nullptr, 4);
+    EXPECT_FALSE(running);
+    EXPECT_FALSE(session->IsTransitionRunning());
+    session->ShowPageObjects(false);
+    session->ShowPageObjects(true);
+    session->RunPageTransition(&transition, true);
+    session->Update(false);
+    std::string where;
+    EXPECT_EQ(Differences(Frame(), Expected({{RKRect(0, 0, kW, kH), 0x00445566}}), where), 0) << where;
 }
