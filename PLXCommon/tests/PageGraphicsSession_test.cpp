@@ -40,7 +40,7 @@ RKSysLRESULT PageSessionProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM
     return RKSysDefWindowProc(h, m, w, l);
 }
 
-class ZoomListener : public RKUnknown, public virtual IPLXPageZoomChangeNotify {
+class PageSessionZoomListener : public RKUnknown, public virtual IPLXPageZoomChangeNotify {
 public:
     void OnZoomChanged() override { ++told; }
     int32_t told = 0;
@@ -214,8 +214,8 @@ TEST_F(PageSessionTest, ZoomKindsModesAndListeners)
     auto objects = session->GetPageObjectsGroup();
     ASSERT_TRUE(objects);
     EXPECT_EQ(objects->GetMode(), RKGfxGroupDirectClipped);
-    RKInterfacePtr<ZoomListener> listener;
-    listener.Attach(new ZoomListener);
+    RKInterfacePtr<PageSessionZoomListener> listener;
+    listener.Attach(new PageSessionZoomListener);
     session->AddZoomChangeNotify(listener.Get());
     session->AddZoomChangeNotify(listener.Get()); // once only
     session->ZoomToFit(RKRect(0, 0, 400, 200));
