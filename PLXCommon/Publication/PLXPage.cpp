@@ -15,7 +15,14 @@
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
+#include "PLXCommon/Script/PLXScriptPrototypeCache.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
+#include "platform/RKSysInput.h"
+#include "platform/RKSysMessage.h"
+#include "platform/RKSysWindow.h"
+#include "script/RKScriptStandardObjectInstance.h"
 #include "platform/RKSysClock.h"
 #include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKUtil2/RKException.h"
@@ -303,6 +310,9 @@ bool PLXPage::AttachView(PLXView* view, bool forceCopy)
         return false;
     }
     if (!PLXPageView::Guard([&] { instance->OnShow(view); }, false)) {
+        // Showing may have got part of the way: the objects attached so far
+        // are detached and the instance is free again.
+        PLXPageView::Guard([&] { instance->OnHide(view); }, false);
         view->HidePageInstance(instance);
         ReleaseInstance(instance);
         return false;
@@ -422,30 +432,25 @@ void PLXPage::ExposeObjects(PLXRecursiveObjectContainer* instance)
 
 void PLXPage::RemoveObjectVariables(PLXRecursiveObjectContainer* instance)
 {
-    if (!instance || PLXPageScope::InstanceScope(instance) != static_cast<PLXScriptGlobalObject*>(this))
+    PLXScriptGlobalObject* scope = PLXPageScope::InstanceScope(instance);
+    if (!instance || scope != static_cast<PLXScriptGlobalObject*>(this))
         return;
-    bool removed = true;
-    while (removed) {
-        removed = false;
-        PropertyEnumerator* e = CreatePropertyEnumerator();
-        while (const RKString* name = NextProperty(e)) {
-            RKScriptValue* value = GetOwnProperty(*name);
-            if (!value || value->GetKind() != RKScriptKindObject)
-                continue;
-            RKScriptObject* object = value->GetObject();
-            auto* plx = dynamic_cast<PLXObject*>(dynamic_cast<PLXScriptObject*>(object));
-            const bool gone = !object;
-            const bool ours = plx && PLXPageScope::InstanceScope(plx->GetPageInstance()) ==
-                                         static_cast<PLXScriptGlobalObject*>(this);
-            if (gone || ours) {
-                RKString copy(*name);
-                DeletePropertyEnumerator(e);
-                RemoveProperty(copy);
-                removed = true;
-                break;
-            }
-        }
+    // Whether a property goes does not depend on the others, so one pass
+    // finds them all: object values naming an object shown with this scope,
+    // or naming no live object any more.
+    std::vector<RKString> doomed;
+    PropertyEnumerator* e = CreatePropertyEnumerator();
+    while (const RKString* name = NextProperty(e)) {
+        RKScriptValue* value = GetOwnProperty(*name);
+        if (!value || value->GetKind() != RKScriptKindObject)
+            continue;
+        RKScriptObject* object = value->GetObject();
+        auto* plx = dynamic_cast<PLXObject*>(dynamic_cast<PLXScriptObject*>(object));
+        if (!object || (plx && PLXPageScope::InstanceScope(plx->GetPageInstance()) == scope))
+            doomed.push_back(*name);
     }
+    for (const RKString& name : doomed)
+        RemoveProperty(name);
 }
 
 void PLXPage::ResetVariables()
@@ -514,4 +519,476 @@ PLXObjectCode PLXPage::GetNextQuestionFrame(PLXCBTOwnerOptions& options, intptr_
     }
     position = 0;
     return PLXObjectCode::Zero();
+}
+
+// ---- script methods ----
+
+namespace PLXPageScript {
+
+PLXPage* This(const RKScriptValue& thisValue)
+{
+    return dynamic_cast<PLXPage*>(dynamic_cast<PLXScriptGlobalObject*>(thisValue.GetObjectChecked()));
+}
+
+RKScriptStatus& Nothing(RKScriptStatus& status)
+{
+    status.Set(RKScriptStatusNormal);
+    return status;
+}
+
+RKScriptStatus& Answer(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
+{
+    context->SetReturnValue(value);
+    status.Set(RKScriptStatusReturn);
+    return status;
+}
+
+RKScriptValue Null()
+{
+    RKScriptValue v;
+    v.SetNull();
+    return v;
+}
+
+RKScriptValue Undefined()
+{
+    return RKScriptValue();
+}
+
+RKScriptValue ObjectValue(RKScriptObject* object)
+{
+    return object ? RKScriptValue(object) : Null();
+}
+
+RKScriptObject* AsScript(PLXRecursiveObjectContainer* c)
+{
+    return dynamic_cast<RKScriptObject*>(c);
+}
+
+RKScriptValue PageValue(PLXPage* page)
+{
+    return page ? RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(page))) : Null();
+}
+
+// The shown instance and its master chain, when it is shown in a run view.
+std::vector<PLXPageInstance*> Walk(PLXPage* page)
+{
+    std::vector<PLXPageInstance*> chain;
+    PLXPageInstance* shown = page->GetActiveInstance();
+    if (!shown || !shown->GetView() || !shown->GetView()->IsRunView())
+        return chain;
+    std::unordered_set<PLXPageInstance*> seen;
+    for (PLXPageInstance* i = shown; i && seen.insert(i).second; i = i->GetNextInstance())
+        chain.push_back(i);
+    return chain;
+}
+
+// Calls f on each script-object child of the walk, in order, until it answers true.
+template <class F>
+bool EachChild(const std::vector<PLXPageInstance*>& walk, F&& f)
+{
+    for (PLXPageInstance* instance : walk)
+        for (int32_t i = 0;; ++i) {
+            PLXRecursiveObjectContainer* c = instance->GetChildAt(i);
+            if (!c)
+                break;
+            if (AsScript(c) && f(c))
+                return true;
+        }
+    return false;
+}
+
+using Method = RKScriptStatus& (*)(RKScriptStatus&, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                                   const RKScriptValue&);
+
+RKScriptStatus& GetView(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                        const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    PLXPageInstance* instance = page ? page->GetRunViewInstance() : nullptr;
+    if (!instance)
+        return Nothing(status);
+    PLXView* view = instance->GetView();
+    if (!view || !view->IsRunView())
+        return Answer(status, context, Undefined());
+    return Answer(status, context, ObjectValue(static_cast<PLXScriptObject*>(view)));
+}
+
+RKScriptStatus& GetParent(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                          const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    return Answer(status, context, ObjectValue(page ? AsScript(page->GetParent()) : nullptr));
+}
+
+RKScriptStatus& GetPublication(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                               const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    if (!page)
+        return Nothing(status);
+    PLXPublication* pub = page->GetPublication();
+    if (!pub)
+        return Answer(status, context, Undefined());
+    return Answer(status, context, RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(pub))));
+}
+
+RKScriptStatus& GetFirstChild(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                              const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    RKScriptObject* found = nullptr;
+    if (page)
+        EachChild(Walk(page), [&](PLXRecursiveObjectContainer* c) {
+            found = AsScript(c);
+            return true;
+        });
+    return Answer(status, context, ObjectValue(found));
+}
+
+RKScriptStatus& GetNextChild(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                             int32_t count, const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    if (!page || count < 1 || arguments[0].GetKind() != RKScriptKindObject)
+        return Answer(status, context, Null());
+    auto* after = dynamic_cast<PLXRecursiveObjectContainer*>(arguments[0].GetObject());
+    if (!after)
+        return Answer(status, context, Null());
+    bool passed = false;
+    RKScriptObject* found = nullptr;
+    for (PLXPageInstance* instance : Walk(page)) {
+        for (int32_t i = 0;; ++i) {
+            PLXRecursiveObjectContainer* c = instance->GetChildAt(i);
+            if (!c)
+                break;
+            if (!passed) {
+                passed = c == after;
+                continue;
+            }
+            if ((found = AsScript(c)) != nullptr)
+                break;
+        }
+        if (found)
+            break;
+    }
+    return Answer(status, context, ObjectValue(found));
+}
+
+RKScriptStatus& GetNumberChildren(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                  int32_t, const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    if (!page)
+        return Answer(status, context, RKScriptValue(0));
+    std::vector<PLXPageInstance*> walk = Walk(page);
+    if (walk.empty())
+        return Nothing(status);
+    int32_t n = 0;
+    EachChild(walk, [&](PLXRecursiveObjectContainer*) {
+        ++n;
+        return false;
+    });
+    return Answer(status, context, RKScriptValue(n));
+}
+
+RKScriptStatus& GetChild(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                         int32_t count, const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    if (!page || count < 1)
+        return Answer(status, context, Null());
+    const double wanted = arguments[0].ToInteger();
+    RKScriptObject* found = nullptr;
+    double index = 0;
+    if (wanted >= 0)
+        EachChild(Walk(page), [&](PLXRecursiveObjectContainer* c) {
+            if (index++ == wanted)
+                found = AsScript(c);
+            return found != nullptr;
+        });
+    return Answer(status, context, ObjectValue(found));
+}
+
+RKScriptStatus& Find(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                     int32_t count, const RKScriptValue& thisValue, bool deep)
+{
+    PLXPage* page = This(thisValue);
+    if (!page || count < 1)
+        return Answer(status, context, Null());
+    RKString name;
+    arguments[0].ToString(name);
+    RKScriptObject* found = nullptr;
+    for (PLXPageInstance* instance : Walk(page)) {
+        if (!deep) {
+            for (int32_t i = 0; !found; ++i) {
+                PLXRecursiveObjectContainer* c = instance->GetChildAt(i);
+                if (!c)
+                    break;
+                if (AsScript(c) && RKScriptNameMatches(name.GetText(), c->GetName().GetText()))
+                    found = AsScript(c);
+            }
+        } else {
+            PLXContainerIterator it(instance);
+            it.Open();
+            for (PLXRecursiveObjectContainer* c = instance->GetFirstChild(it.GetSlot(), true); c && !found;
+                 c = instance->GetNextChild(it.GetSlot(), true))
+                if (AsScript(c) && RKScriptNameMatches(name.GetText(), c->GetName().GetText()))
+                    found = AsScript(c);
+        }
+        if (found)
+            break;
+    }
+    return Answer(status, context, ObjectValue(found));
+}
+
+RKScriptStatus& FindChild(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                          int32_t count, const RKScriptValue& thisValue)
+{
+    return Find(status, context, arguments, count, thisValue, false);
+}
+
+RKScriptStatus& FindDescendant(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                               int32_t count, const RKScriptValue& thisValue)
+{
+    return Find(status, context, arguments, count, thisValue, true);
+}
+
+RKScriptStatus& Step(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& thisValue,
+                     bool forward)
+{
+    PLXPage* page = This(thisValue);
+    if (!page)
+        return Nothing(status);
+    PLXPublication* pub = page->GetPublication();
+    PLXPage* other = nullptr;
+    const bool found = pub && (forward ? pub->FindNextPage(page->GetObjectCode(), other, false)
+                                       : pub->FindPreviousPage(page->GetObjectCode(), other));
+    return Answer(status, context, found ? PageValue(other) : Null());
+}
+
+RKScriptStatus& GetNextPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                            const RKScriptValue& thisValue)
+{
+    return Step(status, context, thisValue, true);
+}
+
+RKScriptStatus& GetPreviousPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                                const RKScriptValue& thisValue)
+{
+    return Step(status, context, thisValue, false);
+}
+
+// The run view the page's run-view instance is shown in, or null.
+PLXView* RunView(PLXPage* page)
+{
+    PLXPageInstance* instance = page ? page->GetRunViewInstance() : nullptr;
+    PLXView* view = instance ? instance->GetView() : nullptr;
+    return view && view->IsRunView() ? view : nullptr;
+}
+
+RKScriptStatus& GetMousePosition(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                                 const RKScriptValue& thisValue)
+{
+    PLXView* view = RunView(This(thisValue));
+    if (!view)
+        return Nothing(status);
+    RKSysPoint screen{};
+    RKSysGetCursorPos(screen);
+    RKSysPoint client = screen;
+    RKSysScreenToClient(view->GetWindow(), client);
+    RKPoint point(client.x, client.y);
+    view->OffsetPointToPage(point);
+    view->ScalePointToPage(point);
+    auto result = std::make_unique<RKScriptStandardObjectInstance>();
+    result->Put(RKString("x"), RKScriptValue(double(point.x)));
+    result->Put(RKString("y"), RKScriptValue(double(point.y)));
+    return Answer(status, context, RKScriptValue(static_cast<RKScriptObject*>(result.release())));
+}
+
+RKScriptStatus& ResetVars(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                          const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    if (page && page->GetRunViewInstance())
+        page->ResetVariables();
+    return Nothing(status);
+}
+
+RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                                const RKScriptValue& thisValue)
+{
+    // The picture clipboard action is the actions layer's; until it exists
+    // there is nothing to hand the picture to.
+    (void)This(thisValue);
+    return Nothing(status);
+}
+
+PLXPublication* PublicationOf(PLXPage* page)
+{
+    if (PLXPublication* pub = page->GetPublication())
+        return pub;
+    PLXApp* app = PLXApp::GetCurrent();
+    return app ? app->GetPublication() : nullptr;
+}
+
+RKScriptStatus& GetPageNumber(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                              const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    if (!page || page->IsMasterPage())
+        return Nothing(status);
+    PLXPublication* pub = PublicationOf(page);
+    // One walk gives the count the page-by-page search gives.
+    const int32_t index = pub ? pub->GetPageIndex(page->GetObjectCode()) : -1;
+    if (index < 0)
+        return Answer(status, context, Undefined());
+    return Answer(status, context, RKScriptValue(index + 1));
+}
+
+RKScriptStatus& GetPageTotal(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                             const RKScriptValue& thisValue)
+{
+    PLXPage* page = This(thisValue);
+    if (!page || page->IsMasterPage())
+        return Nothing(status);
+    PLXPublication* pub = PublicationOf(page);
+    return Answer(status, context, RKScriptValue(pub ? pub->GetPageTotal() : 0));
+}
+
+RKScriptStatus& Chapter(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& thisValue,
+                        bool number)
+{
+    PLXPage* page = This(thisValue);
+    if (!page || page->IsMasterPage())
+        return Nothing(status);
+    PLXRecursiveObjectContainer* chapter = page->GetParent();
+    if (!PLXPublication::IsChapter(chapter))
+        return Answer(status, context, Undefined());
+    int32_t n = 0;
+    int32_t own = 0;
+    for (int32_t i = 0;; ++i) {
+        PLXRecursiveObjectContainer* c = chapter->GetChildAt(i);
+        if (!c)
+            break;
+        PLXPage* p = PLXPublication::AsPage(c);
+        if (!p || p->IsMasterPage())
+            continue;
+        ++n;
+        if (p == page)
+            own = n;
+    }
+    return Answer(status, context, RKScriptValue(number ? (own ? own : n + 1) : n));
+}
+
+RKScriptStatus& GetChapterPageNumber(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                     int32_t, const RKScriptValue& thisValue)
+{
+    return Chapter(status, context, thisValue, true);
+}
+
+RKScriptStatus& GetChapterPageTotal(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                    int32_t, const RKScriptValue& thisValue)
+{
+    return Chapter(status, context, thisValue, false);
+}
+
+uint32_t PackPoint(const RKSysPoint& p)
+{
+    return (uint32_t(uint16_t(p.x))) | (uint32_t(uint16_t(p.y)) << 16);
+}
+
+RKScriptStatus& MouseMove(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                          int32_t count, const RKScriptValue& thisValue)
+{
+    PLXView* view = RunView(This(thisValue));
+    if (!view)
+        return Nothing(status);
+    // A missing distance is no move along that axis.
+    const int32_t dx = count >= 1 ? int32_t(arguments[0].ToInteger()) : 0;
+    const int32_t dy = count >= 2 ? int32_t(arguments[1].ToInteger()) : 0;
+    RKSysPoint cursor{};
+    RKSysGetCursorPos(cursor);
+    cursor.x += dx;
+    cursor.y += dy;
+    RKSysSetCursorPos(cursor.x, cursor.y);
+    RKSysPoint client = cursor;
+    RKSysScreenToClient(view->GetWindow(), client);
+    RKSysSendMessage(view->GetWindow(), 0x200, 0, RKSysLPARAM(PackPoint(client)));
+    return Answer(status, context, Undefined());
+}
+
+RKScriptStatus& MouseClick(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                           int32_t count, const RKScriptValue& thisValue)
+{
+    PLXView* view = RunView(This(thisValue));
+    if (!view || count < 2)
+        return Nothing(status);
+    RKString button, action;
+    arguments[0].ToString(button);
+    arguments[1].ToString(action);
+    static const char* const kButtons[] = {"left", "right", "middle"};
+    static const char* const kActions[] = {"down", "up", "dclick"};
+    int32_t b = -1, a = -1;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (button == kButtons[i])
+            b = i;
+        if (action == kActions[i])
+            a = i;
+    }
+    if (b < 0 || a < 0)
+        return Nothing(status);
+    const uint32_t message = 0x201u + uint32_t(b) * 3u + uint32_t(a);
+    RKSysPoint cursor{};
+    RKSysGetCursorPos(cursor);
+    RKSysScreenToClient(view->GetWindow(), cursor);
+    RKSysSendMessage(view->GetWindow(), message, 0, RKSysLPARAM(PackPoint(cursor)));
+    return Answer(status, context, Undefined());
+}
+
+PLXScriptPrototypeObject* MakePrototype()
+{
+    return new PLXScriptPrototypeObject({PLXPage::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+}
+
+} // namespace PLXPageScript
+
+const PLXScriptMethodEntry PLXPage::MethodTable[] = {
+    {"GetView", PLXPageScript::GetView, 1, 536},
+    {"GetParent", PLXPageScript::GetParent, 1, 362},
+    {"GetPublication", PLXPageScript::GetPublication, 1, 388},
+    {"GetFirstChild", PLXPageScript::GetFirstChild, 1, 363},
+    {"GetNextChild", PLXPageScript::GetNextChild, 1, 364},
+    {"GetNumberChildren", PLXPageScript::GetNumberChildren, 1, 365},
+    {"GetChild", PLXPageScript::GetChild, 1, 366},
+    {"FindChild", PLXPageScript::FindChild, 1, 367},
+    {"FindDescendant", PLXPageScript::FindDescendant, 1, 368},
+    {"FindDescendent", PLXPageScript::FindDescendant, 1, 368},
+    {"GetNextPage", PLXPageScript::GetNextPage, 1, 331},
+    {"GetPreviousPage", PLXPageScript::GetPreviousPage, 1, 332},
+    {"GetMousePosition", PLXPageScript::GetMousePosition, 1, 333},
+    {"ResetVars", PLXPageScript::ResetVars, 0, 394},
+    {"CopyToClipboard", PLXPageScript::CopyToClipboard, 0, 440},
+    {"GetPageNumber", PLXPageScript::GetPageNumber, 1, 1179},
+    {"GetChapterPageNumber", PLXPageScript::GetChapterPageNumber, 1, -1},
+    {"GetChapterPageTotal", PLXPageScript::GetChapterPageTotal, 1, -1},
+    {"GetPageTotal", PLXPageScript::GetPageTotal, 1, -1},
+    {"MouseMove", PLXPageScript::MouseMove, 1, 0},
+    {"MouseClick", PLXPageScript::MouseClick, 1, 0},
+    {nullptr, nullptr, 0, 0},
+};
+
+PLXScriptPrototypeObject* PLXPage::CreatePrototype()
+{
+    return PLXPageScript::MakePrototype();
+}
+
+RKScriptObject* PLXPage::GetPrototype()
+{
+    if (PLXApp* app = PLXApp::GetCurrent())
+        if (RKScriptObject* shared = app->GetPrototype(kPrototypeIndex, this))
+            return shared;
+    if (!m_prototypes)
+        m_prototypes = std::make_unique<PLXScriptPrototypeCache>();
+    return m_prototypes->Get(kPrototypeIndex, PLXPageScript::MakePrototype);
 }

@@ -10,17 +10,20 @@
 // the chain.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "PLXCommon/Objects/PLXPageObjectIndex.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptMethodEntry.h"
 #include "rklib2/RKUtil2/RKCriticalSection.h"
 #include "rklib2/RKUtil2/RKRect.h"
 
 class PLXCBTOwnerOptions;
 class PLXPublication;
+class PLXScriptPrototypeCache;
 class PLXView;
 
 class PLXPage : public PLXPageInstance, public PLXScriptGlobalObject {
@@ -58,6 +61,10 @@ public:
     // Script scope.
     RKScriptObject* GetScriptObject() override { return static_cast<PLXScriptGlobalObject*>(this); }
     PLXScriptGlobalObject* GetScope() override { return this; }
+    RKScriptObject* GetPrototype() override;
+    PLXScriptPrototypeObject* CreatePrototype() override;
+    static const PLXScriptMethodEntry MethodTable[];
+    static constexpr int32_t kPrototypeIndex = 3;
 
     // Load references and properties: the player page loads on demand.
     virtual PLXPageProperties* GetPageProperties() = 0;
@@ -144,6 +151,8 @@ private:
     // Instances handed out and not yet released.
     std::vector<PLXPageInstance*> m_acquired;
     bool m_eventsRegistered = false;
+    // The page's own prototype where the application keeps none.
+    std::unique_ptr<PLXScriptPrototypeCache> m_prototypes;
     std::list<RecordedInput> m_recorded;
     std::list<RecordedInput>::iterator m_cursor;
     bool m_cursorStarted = false;

@@ -7,6 +7,8 @@
 #include "PLXCommon/Files/PLXRecordBytes.h"
 #include "PLXCommon/Files/PLXString.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Objects/PLXGraphicalObject.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageCannotLoadException.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
@@ -128,7 +130,11 @@ void PLXPlayerPage::Read(RKFolderFile& file)
     if (file.GetVersion() >= kVariablesVersion && props) {
         if (!props->variables)
             props->variables = std::make_unique<PLXVariablesUsedList>();
-        props->variables->ReadObject(file);
+        // Optional: a record that ends before it keeps an empty list.
+        try {
+            props->variables->ReadObject(file);
+        } catch (const RKFileNonFatalException&) {
+        }
     }
     GetObjectIndex().Read(file);
 
@@ -274,14 +280,33 @@ uint32_t PLXPlayerPage::GetDownloadTotal()
 
 void PLXPlayerPage::ResizeTo(const RKRect& rect)
 {
-    // The objects that scale are graphical objects; the page keeps the
-    // rectangle for its instances.
     const RKRect page = GetPageRect();
     const int64_t pw = int64_t(page.right) - page.left;
     const int64_t ph = int64_t(page.bottom) - page.top;
-    (void)pw;
-    (void)ph;
-    (void)rect;
+    const int64_t rw = int64_t(rect.right) - rect.left;
+    const int64_t rh = int64_t(rect.bottom) - rect.top;
+    // Multiply first, then divide, in 64 bits: large pages do not overflow.
+    auto scale = [](int32_t v, int64_t to, int64_t from) { return int32_t(int64_t(v) * to / from); };
+    if (pw != 0 && ph != 0) {
+        PLXContainerIterator it(this);
+        it.Open();
+        for (PLXRecursiveObjectContainer* c = GetFirstChild(it.GetSlot(), false); c;
+             c = GetNextChild(it.GetSlot(), false)) {
+            auto* object = dynamic_cast<PLXGraphicalObject*>(c);
+            if (!object || !object->IsEnabled())
+                continue;
+            RKRect r;
+            object->GetDesignRect(r);
+            r.left = scale(r.left, rw, pw) + rect.left;
+            r.right = scale(r.right, rw, pw) + rect.left;
+            r.top = scale(r.top, rh, ph) + rect.top;
+            r.bottom = scale(r.bottom, rh, ph) + rect.top;
+            object->SetRect(r, true);
+        }
+    }
+    if (PLXPageInstance* below = GetNextInstance())
+        below->ScaleToRect(rect);
+    SetRect(rect);
 }
 
 intptr_t PLXPlayerPage::HasQuestionFrames()

@@ -173,3 +173,86 @@ publication
 }
 
 } // namespace
+
+#include "PLXCommon/Objects/PLXGraphicalObject.h"
+
+namespace {
+
+class Shape : public PLXGraphicalObject {
+public:
+    Shape(int32_t unique, const RKRect& design) : PLXGraphicalObject(PLXObjectCode(1, 2, unique))
+    {
+        GetPropertySets().CreateDefaultSet();
+        DesignRect() = design;
+    }
+    Shape(const Shape& other) : PLXGraphicalObject(other) {}
+    PLXObjectProperties* CreateProperties() override { return new PLXGraphicalObjectProperties; }
+    PLXObject* Clone() const override { return new Shape(*this); }
+    PLXScriptGlobalObject* GetScope() override { return nullptr; }
+};
+
+TEST(PlayerPage, ResizeScalesInSixtyFourBits)
+{
+    struct Case {
+        RKRect page;
+        RKRect design;
+        RKRect to;
+        RKRect expect;
+    };
+    const Case cases[] = {
+        {RKRect(0, 0, 800, 600), RKRect(100, 60, 300, 180), RKRect(10, 20, 410, 320), RKRect(60, 50, 160, 110)},
+        // 50,000 x 90,000 does not fit in 32 bits.
+        {RKRect(0, 0, 100000, 100000), RKRect(50000, 0, 60000, 10), RKRect(0, 0, 90000, 90000),
+         RKRect(45000, 0, 54000, 9)},
+        // Without a page size the objects keep their rectangles.
+        {RKRect(0, 0, 0, 0), RKRect(1, 2, 3, 4), RKRect(0, 0, 50, 50), RKRect(1, 2, 3, 4)},
+    };
+    for (const Case& c : cases) {
+        PLXPlayerPage page(PLXObjectCode(0, 4, 1));
+        dynamic_cast<PLXPageProperties*>(page.PLXRecursiveObjectContainer::GetProperties())->rect = c.page;
+        auto* shape = new Shape(5, c.design);
+        shape->SetRect(c.design, false);
+        page.AddChild(shape, nullptr);
+        page.ResizeTo(c.to);
+        RKRect got;
+        shape->GetRect(got);
+        EXPECT_EQ(got, c.expect);
+        EXPECT_EQ(page.GetRect(), c.to);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerPage, ContentWithoutPropertySetsGetsDefaults)
+{
+    using namespace PLXTestBytes;
+    // Folder 0 holds the content (a set count of 0) and the index record.
+    PLXTestContainer box(0x5000100, [](RKCompiledFile& c) {
+        c.OpenFolder(nullptr, 0, true, false, false);
+        W16(c, 0);
+        c.CloseFolder();
+        uint8_t key[8];
+        PLXObjectCode(0, 4, 1).ToBytes(key);
+        c.OpenFolder(key, 8, true, false, false);
+        for (uint32_t v : {0u, 0u, 0u})
+            W32(c, v);
+        W8(c, 0);
+        PLXObjectCode::Zero().Write(c);
+        c.CloseFolder();
+    });
+    ASSERT_TRUE(box.IsReady());
+    PLXPlayerPage page(PLXObjectCode(0, 4, 1));
+    page.Read(box.File());
+    box.File().CloseFolder();
+    page.ReadContent(box.File());
+    uint8_t top[4] = {0, 0, 0, 0};
+    box.File().OpenFolder(top, 4, false, false, true);
+    EXPECT_TRUE(page.ArePropertiesRead());
+    ASSERT_NE(page.GetPageProperties(), nullptr);
+    EXPECT_EQ(page.GetPageProperties()->backgroundColour, -1);
+    EXPECT_EQ(page.GetPageRect(), RKRect(0, 0, -1, -1));
+}
+
+} // namespace

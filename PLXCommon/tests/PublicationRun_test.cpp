@@ -164,12 +164,14 @@ TEST(PublicationRun, OnlyDeclaredVariablesAndOneNotificationPerChange)
     EXPECT_EQ(Text(pub, "SYSTEM_WIN_DIR"), "<none>");
     EXPECT_EQ(Text(pub, "SYSTEM_HAS_SOUND"), "<none>");
 
-    Counter counter;
-    for (const char* n : {"SYSTEM_TIME_MINUTE", "SYSTEM_TIME_YEAR", "PUBLICATION_TIME"})
-        pub.AddVariableListener(RKString(n), &counter);
     const std::string stamps = Shell("/usr/bin/python3 -c \"import time\n"
                                    "print(int(time.mktime((2030, 3, 1, 10, 5, 1, 0, 0, -1))))\"");
     const int64_t t = std::stoll(stamps);
+    // From a known minute and year, whatever the clock said at the start.
+    pub.SetTimeVariables(0xFFFFF000u + 3000u, t - 400 * 86400 - 600);
+    Counter counter;
+    for (const char* n : {"SYSTEM_TIME_MINUTE", "SYSTEM_TIME_YEAR", "PUBLICATION_TIME"})
+        pub.AddVariableListener(RKString(n), &counter);
     uint32_t next = 0;
     // Across the wrap of the millisecond clock: 4 seconds after the start.
     pub.SetTimeVariables(0xFFFFF000u + 4000u, t);
