@@ -18,6 +18,7 @@
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/View/PLXViewContext.h"
 #include "PLXCommon/View/PLXView.h"
 #include "platform/RKSysKeyState.h"
@@ -468,11 +469,10 @@ void PLXActiveGraphicalObject::CreateGraphicsSession(IPLXPageGraphicsSession* pa
     BuildGraphics();
     // Drawing order: before the next active object with a session.
     PLXActiveGraphicalObject* next = nullptr;
-    if (GetParent() && GetParent()->IsPageInstance()) {
+    if (auto* instance = dynamic_cast<PLXPageInstance*>(GetParent()))
+        next = dynamic_cast<PLXActiveGraphicalObject*>(instance->FindNextActiveObject(this, true));
+    else
         next = FindNextActiveSibling();
-    } else {
-        next = FindNextActiveSibling();
-    }
     if (next && next->GetGraphicsSession())
         m_session->PlaceAfterSession(next->GetGraphicsSession());
     // Saved state of a persistent object.
