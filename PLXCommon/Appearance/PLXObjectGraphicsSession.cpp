@@ -16,6 +16,7 @@
 #include "PLXCommon/Appearance/PLXShadowElement.h"
 #include "PLXCommon/Appearance/PLXTextureElement.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
+#include "PLXCommon/Appearance/PLXTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXTransparencyElement.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDisplayBackend.h"
@@ -30,6 +31,7 @@
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 
 namespace PLXObjectGraphicsSessionLocal {
@@ -568,18 +570,42 @@ bool PLXObjectGraphicsSession::CreateTransitionSession(PLXTransition* transition
     return true;
 }
 
+bool PLXObjectGraphicsSession::PagePlays(uint32_t flags)
+{
+    return (flags & PLXTransitionFlagPageMay) && !(flags & PLXTransitionFlagPageNever) && m_page &&
+           !m_page->IsTransitionRunning();
+}
+
+RKRect PLXObjectGraphicsSession::TransitionRect(const RKRect* rect)
+{
+    if (rect)
+        return *rect;
+    RKRect bounds;
+    GetGfxBounds(bounds);
+    return bounds;
+}
+
 void PLXObjectGraphicsSession::RunTransition(PLXTransition* transition, int32_t kind, const RKRect* rect)
 {
     using namespace PLXObjectGraphicsSessionLocal;
-    (void)rect;
     m_lastFrames = 0;
-    // The page plays no transitions of objects yet: every one runs on the
-    // object. Without a transition session the show or hide is complete at once.
+    if (!transition)
+        return;
+    const uint32_t flags = transition->QueryFlags(kind, false);
+    if (PagePlays(flags)) {
+        const RKRect area = TransitionRect(rect);
+        if (kind == PLXTransitionKindHide) {
+            Hide();
+            kind = PLXTransitionKindHideAfter;
+        }
+        m_page->TakeSnapshot();
+        m_page->RunTransition(transition, &area, kind);
+        return;
+    }
+    // Without a transition session the show or hide is complete at once.
     RKInterfacePtr<IRKTransitionSession> session;
     if (!CreateTransitionSession(transition, kind, session))
         return;
-    const uint32_t flags = transition->QueryFlags(kind, false);
-    (void)flags;
     RKApp* app = RKApp::GetCurrent();
     const uint32_t start = RKSysTimeGetTime();
     const uint32_t limit = uint32_t(std::max(transition->durationMs, 0)) + kOverrun;
@@ -605,12 +631,50 @@ void PLXObjectGraphicsSession::RunTransition(PLXTransition* transition, int32_t 
 
 void PLXObjectGraphicsSession::StartTransition(PLXTransition* transition, int32_t kind, const RKRect* rect)
 {
-    (void)rect;
+    if (!transition)
+        return;
+    const uint32_t flags = transition->QueryFlags(kind, true);
     m_direct = false;
     m_finishPending = false;
+    if (PagePlays(flags)) {
+        const RKRect area = TransitionRect(rect);
+        int32_t pageKind = kind;
+        if (kind == PLXTransitionKindShow || kind == PLXTransitionKindHide || kind == PLXTransitionKindContent)
+            m_page->TakeSnapshot();
+        if (kind == PLXTransitionKindHide) {
+            Hide();
+            pageKind = PLXTransitionKindHideAfter;
+        }
+        RKInterfacePtr<IRKTransitionSession> direct;
+        m_page->StartTransition(direct, transition, &area, pageKind);
+        if (direct) {
+            m_transition = direct;
+            m_direct = true;
+            RKInterfacePtr<IRKGfxGetObjectSize> size;
+            if (m_page.QueryInto(IID_IRKGfxGetObjectSize, size)) {
+                size->AddSizeNotify(this);
+                m_sizeRegistered = true;
+            }
+        }
+    }
     if (m_transition)
         return;
     CreateTransitionSession(transition, kind, m_transition);
+}
+
+void PLXObjectGraphicsSession::LeaveDirectMode()
+{
+    RKTRACE("Transition switching out of direct mode!!!");
+    int32_t kind = m_transition->GetKind();
+    if (kind == PLXTransitionKindHideAfter)
+        kind = PLXTransitionKindHide;
+    RKInterfacePtr<IRKGfxDrawContextGroup> group;
+    if (m_objectContext)
+        group = m_objectContext->GetDrawContextGroup();
+    m_transition->AttachDrawContext(group.Get(), m_source.Get(), false, kind);
+    if (m_page)
+        m_page->EndTransition();
+    m_direct = false;
 }
 
 bool PLXObjectGraphicsSession::UpdateTransition(uint32_t time)
@@ -622,6 +686,8 @@ bool PLXObjectGraphicsSession::UpdateTransition(uint32_t time)
     if (!m_transition)
         return false;
     try {
+        if (m_direct && m_transition->NeedsRedraw())
+            LeaveDirectMode();
         if (!m_transition->Update(time))
             m_finishPending = true;
     } catch (...) {
@@ -636,7 +702,15 @@ void PLXObjectGraphicsSession::StopTransition()
         return;
     RKInterfacePtr<IRKTransitionSession> t = m_transition;
     m_transition.Release();
+    if (m_sizeRegistered) {
+        RKInterfacePtr<IRKGfxGetObjectSize> size;
+        if (m_page.QueryInto(IID_IRKGfxGetObjectSize, size))
+            size->RemoveSizeNotify(this);
+        m_sizeRegistered = false;
+    }
     t->End();
+    if (m_direct && m_page)
+        m_page->EndTransition();
     m_direct = false;
     m_finishPending = false;
     if (m_source) {
@@ -666,7 +740,9 @@ void PLXObjectGraphicsSession::CaptureTransitionSource()
 
 void PLXObjectGraphicsSession::OnObjectSizeChanged(IRKGfxGetObjectSize* source)
 {
-    // Only a transition the page plays reacts; the page plays none of an
-    // object's transitions yet.
     (void)source;
+    // A change of the page's size moves a transition the page plays onto
+    // the object, without restarting it.
+    if (m_direct && m_transition && m_transition->NeedsRedraw())
+        LeaveDirectMode();
 }

@@ -113,6 +113,7 @@ public:
 
     const Set* GetSet(int32_t number) const;
     IPLXPageGraphicsSession* GetPage() const { return m_page.Get(); }
+    IRKTransitionSession* GetTransitionSession() const { return m_transition.Get(); }
     // Frames drawn by the last blocking transition.
     int32_t GetLastTransitionFrames() const { return m_lastFrames; }
 
@@ -122,6 +123,9 @@ private:
     bool IsShownHere() const { return m_shown; }
     void AddChild(PLXObjectGraphicsSession* child) { m_children.push_back(child); }
     void RemoveChild(PLXObjectGraphicsSession* child);
+    bool PagePlays(uint32_t flags);
+    RKRect TransitionRect(const RKRect* rect);
+    void LeaveDirectMode();
     bool CreateTransitionSession(PLXTransition* transition, int32_t kind, RKInterfacePtr<IRKTransitionSession>& out);
 
     std::map<int32_t, std::unique_ptr<Set>> m_sets;
@@ -140,6 +144,7 @@ private:
     RKInterfacePtr<IRKGfxSurface> m_source;
     bool m_direct = false;
     bool m_finishPending = false;
+    bool m_sizeRegistered = false;
     bool m_highQuality = false;
     RKInterfacePtr<IRKUnknown> m_textMovie;
     bool m_modeFlag = true;

@@ -18,6 +18,7 @@
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/View/PLXViewContext.h"
 #include "PLXCommon/View/PLXView.h"
 #include "platform/RKSysKeyState.h"
@@ -56,6 +57,36 @@ RKFloatPoint RectCentre(const RKRect& r)
 }
 
 int32_t ToFixed(float v) { return int32_t(v * 65536.0f); }
+
+// The transform's chain applied to the points. A planar matrix is applied
+// here directly, in the chain's own order of operations (matrix, its
+// translation, then the offset), so the results are the same bits.
+void Apply(const RKGfxTransform& t, float* xs, float* ys, int32_t count)
+{
+    const RKMatrix4x4& m = t.GetMatrix();
+    const RKFloatPoint3& o = t.GetOffset();
+    if ((m.GetFlags() & (RK_MATRIX_LINEAR_3D | RK_MATRIX_TRANSLATE_Z | RK_MATRIX_SCALE_Z)) == 0 && o.z == 0.0f) {
+        const float a = m[0], b = m[1], tx = m[3], c = m[4], d = m[5], ty = m[7];
+        if (m.GetFlags() > 1) {
+            for (int32_t i = 0; i < count; ++i) {
+                const float x = xs[i], y = ys[i];
+                xs[i] = ((a * x + b * y) + tx) + o.x;
+                ys[i] = ((c * x + d * y) + ty) + o.y;
+            }
+        } else {
+            // A translation only: the chain holds one matrix with the offset added.
+            const float sx = tx + o.x, sy = ty + o.y;
+            for (int32_t i = 0; i < count; ++i) {
+                xs[i] += sx;
+                ys[i] += sy;
+            }
+        }
+        return;
+    }
+    RKGfxTransformChain chain;
+    t.GetChain(chain);
+    chain.TransformPointArrays(xs, ys, count);
+}
 
 } // namespace PLXActiveGraphicalObjectDetail
 
@@ -438,11 +469,10 @@ void PLXActiveGraphicalObject::CreateGraphicsSession(IPLXPageGraphicsSession* pa
     BuildGraphics();
     // Drawing order: before the next active object with a session.
     PLXActiveGraphicalObject* next = nullptr;
-    if (GetParent() && GetParent()->IsPageInstance()) {
+    if (auto* instance = dynamic_cast<PLXPageInstance*>(GetParent()))
+        next = dynamic_cast<PLXActiveGraphicalObject*>(instance->FindNextActiveObject(this, true));
+    else
         next = FindNextActiveSibling();
-    } else {
-        next = FindNextActiveSibling();
-    }
     if (next && next->GetGraphicsSession())
         m_session->PlaceAfterSession(next->GetGraphicsSession());
     // Saved state of a persistent object.
@@ -615,9 +645,7 @@ void PLXActiveGraphicalObject::PointsToParent(float* xs, float* ys, int32_t coun
     const RKFloatPoint v = CentreVector(design);
     RKGfxTransform t;
     d->ApplyToTransform(t, v.x, v.y);
-    RKGfxTransformChain chain;
-    t.GetChain(chain);
-    chain.TransformPointArrays(xs, ys, count);
+    PLXActiveGraphicalObjectDetail::Apply(t, xs, ys, count);
 }
 
 void PLXActiveGraphicalObject::PointsFromParent(float* xs, float* ys, int32_t count, bool design)
@@ -630,9 +658,7 @@ void PLXActiveGraphicalObject::PointsFromParent(float* xs, float* ys, int32_t co
     const RKFloatPoint v = CentreVector(design);
     RKGfxTransform t;
     d->ApplyInverseToTransform(t, v.x, v.y);
-    RKGfxTransformChain chain;
-    t.GetChain(chain);
-    chain.TransformPointArrays(xs, ys, count);
+    PLXActiveGraphicalObjectDetail::Apply(t, xs, ys, count);
 }
 
 RKFloatPoint PLXActiveGraphicalObject::GetCentre()

@@ -11,7 +11,14 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
+#include "PLXCommon/Script/PLXScriptWaiting.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
+#include "script/RKScriptExecutionContext.h"
+#include "script/RKScriptStandardObjectInstance.h"
+#include "script/RKScriptValue.h"
 
 namespace PLXGraphicalObjectDetail {
 
@@ -482,9 +489,152 @@ bool PLXGraphicalObject::CopyToClipboard()
 
 // ---- script face
 
+namespace PLXGraphicalObjectScript {
+
+PLXGraphicalObject* This(const RKScriptValue& thisValue)
+{
+    return dynamic_cast<PLXGraphicalObject*>(thisValue.GetObjectChecked());
+}
+
+RKScriptStatus& Return(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
+{
+    if (context)
+        context->SetReturnValue(value);
+    status.Set(RKScriptStatusReturn);
+    return status;
+}
+
+RKScriptStatus& IsShowing(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                          const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    PLXGraphicalObject* o = This(thisValue);
+    if (!o)
+        return status;
+    const int32_t state = o->GetDisplayState();
+    return Return(status, context, RKScriptValue::MakeBoolean(state == PLXGraphicalObject::kShown || state == PLXGraphicalObject::kHiding));
+}
+
+// Show (12) or hide (13) through a prolonged action the calling thread waits for.
+RKScriptStatus& ShowOrHide(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                           int32_t count, const RKScriptValue& thisValue, int32_t code)
+{
+    status.Set(RKScriptStatusNormal);
+    PLXGraphicalObject* o = This(thisValue);
+    if (!o)
+        return status;
+    if (PLXScriptBeginResumableCall(context)) {
+        const int32_t done = code == 12 ? PLXGraphicalObject::kShown : PLXGraphicalObject::kHidden;
+        if (o->GetDisplayState() == done)
+            return PLXScriptCompleteCallNoWait(status, context, 0);
+        auto* action = new PLXProlongedObjectAction;
+        action->SetTarget(o->GetObjectCode());
+        action->SetActionCode(code);
+        action->SetViewCode(o->GetViewCode());
+        action->SetPageCode(o->GetPageCode());
+        action->SetParameter(code == 12 && count > 0 && args && !args[0].ToBoolean() ? 1 : 0);
+        auto* host = dynamic_cast<PLXActionHost*>(o->GetPageInstance());
+        PLXScriptRunObjectAction(context, action, host);
+        action->Release();
+    }
+    return PLXScriptCompleteResumableCall(status, context, 0);
+}
+
+RKScriptStatus& Show(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args, int32_t count,
+                     const RKScriptValue& thisValue)
+{
+    return ShowOrHide(status, context, args, count, thisValue, 12);
+}
+
+RKScriptStatus& Hide(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args, int32_t count,
+                     const RKScriptValue& thisValue)
+{
+    return ShowOrHide(status, context, args, count, thisValue, 13);
+}
+
+// One of the position getters over the page rectangle.
+template <int Which>
+RKScriptStatus& Position(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                         const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    PLXGraphicalObject* o = This(thisValue);
+    if (!o)
+        return status;
+    RKRect r;
+    o->GetPageRect(r);
+    const int32_t cx = (r.left + r.right) >> 1, cy = (r.top + r.bottom) >> 1;
+    switch (Which) {
+    case 0: {
+        auto* point = new RKScriptStandardObjectInstance;
+        RKScriptValue value(point);
+        point->Put(RKString("x"), RKScriptValue(double(cx)));
+        point->Put(RKString("y"), RKScriptValue(double(cy)));
+        return Return(status, context, value);
+    }
+    case 1: return Return(status, context, RKScriptValue(double(cx)));
+    case 2: return Return(status, context, RKScriptValue(double(cy)));
+    case 3: return Return(status, context, RKScriptValue(double(r.right - r.left)));
+    default: return Return(status, context, RKScriptValue(double(r.bottom - r.top)));
+    }
+}
+
+RKScriptStatus& SetObjectSize(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                              const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    PLXGraphicalObject* o = This(thisValue);
+    if (o && args && count >= 2)
+        o->SetObjectSize(args[0].ToInteger(), args[1].ToInteger());
+    return status;
+}
+
+} // namespace PLXGraphicalObjectScript
+
+const PLXScriptMethodEntry PLXGraphicalObject::MethodTable[] = {
+    {"IsShowing", PLXGraphicalObjectScript::IsShowing, 1, 275},
+    {"Show", PLXGraphicalObjectScript::Show, 0, 273},
+    {"Hide", PLXGraphicalObjectScript::Hide, 0, 274},
+    {"GetPosition", PLXGraphicalObjectScript::Position<0>, 1, 548},
+    {"GetXPosition", PLXGraphicalObjectScript::Position<1>, 1, 280},
+    {"GetYPosition", PLXGraphicalObjectScript::Position<2>, 1, 281},
+    {"GetWidth", PLXGraphicalObjectScript::Position<3>, 1, 282},
+    {"GetHeight", PLXGraphicalObjectScript::Position<4>, 1, 283},
+    {"SetObjectSize", PLXGraphicalObjectScript::SetObjectSize, 0, 1295},
+    {nullptr, nullptr, 0, 0},
+};
+
+void PLXGraphicalObject::SetObjectSize(int32_t w, int32_t h)
+{
+    RKRect& d = DesignRect();
+    const float cx = (float(d.left) + float(d.right)) * 0.5f, cy = (float(d.top) + float(d.bottom)) * 0.5f;
+    const int32_t left = int32_t(cx - float(w) * 0.5f + 0.5f), top = int32_t(cy - float(h) * 0.5f + 0.5f);
+    d = RKRect(left, top, left + w, top + h);
+    RKRect current = d;
+    if (PLXGraphicalObject* parent = GetGraphicalParent()) {
+        const RKRect& p = parent->Rect();
+        current.left += p.left, current.right += p.left;
+        current.top += p.top, current.bottom += p.top;
+    }
+    SetRect(current);
+}
+
 PLXScriptGlobalObject* PLXGraphicalObject::GetScope()
 {
-    return nullptr;
+    auto* instance = dynamic_cast<PLXPageInstance*>(GetPageInstance());
+    return instance ? instance->GetScriptGlobalObject() : nullptr;
+}
+
+RKScriptObject* PLXGraphicalObject::GetPrototype()
+{
+    const int32_t index = GetPrototypeIndex();
+    PLXPlayer* player = index >= 0 ? PLXPlayer::GetCurrentPlayer() : nullptr;
+    return player ? player->GetPrototype(index, this) : nullptr;
+}
+
+PLXScriptPrototypeObject* PLXGraphicalObject::CreatePrototype()
+{
+    return new PLXScriptPrototypeObject({MethodTable, PLXScriptEventHandler::MethodTable});
 }
 
 void PLXGraphicalObject::FireCustomTrigger(const char* value)

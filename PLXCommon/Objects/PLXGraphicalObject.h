@@ -104,7 +104,15 @@ public:
 
     // Script face.
     PLXScriptGlobalObject* GetScope() override;
+    RKScriptObject* GetPrototype() override;
+    PLXScriptPrototypeObject* CreatePrototype() override;
+    // The class's entry in the player's prototype table; -1 (no prototype)
+    // until a kind gives its own.
+    virtual int32_t GetPrototypeIndex() const { return -1; }
     void FireCustomTrigger(const char* value);
+    // Resizes about the design rectangle's centre (the script method).
+    void SetObjectSize(int32_t width, int32_t height);
+    static const PLXScriptMethodEntry MethodTable[];
 
     // Application time now (ms).
     static uint32_t Now();

@@ -21,6 +21,8 @@
 #include "rklib2/RKGfxLib2/IRKGfxSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurfaceOwner.h"
 #include "rklib2/RKGfxLib2/IRKGfxTransformOwner.h"
+#include "rklib2/RKGfxLib2/IRKTransitionSession.h"
+#include "PLXCommon/Appearance/PLXTransition.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
@@ -52,6 +54,10 @@ Version SystemVersion()
     }
     return v;
 }
+
+// The transitions module's session; absent from this build's modules, so a
+// transition is not shown and the page simply appears.
+constexpr RKGUID kTransitionSessionClsid = RKMakeGUID("{D208DA0E-3A0D-4077-8B34-F2AA7D1744FE}");
 
 constexpr RKGUID kGraduatedFillIid = RKMakeGUID("{8B1CA82B-81D6-4E98-BDD5-B4F0798E1175}");
 
@@ -91,6 +97,7 @@ uint32_t PLXPageGraphicsSession::GetWindow() const
 
 PLXPageGraphicsSession::~PLXPageGraphicsSession()
 {
+    ReleaseSnapshot();
     for (IRKGfxObjectSizeNotify* l : m_sizeListeners)
         l->Release();
     for (IPLXPageZoomChangeNotify* l : m_zoomListeners)
@@ -248,7 +255,8 @@ bool PLXPageGraphicsSession::Open(const RKRect& pageRect, int32_t mode, int32_t 
 
 void PLXPageGraphicsSession::SetPage(PLXPageInstance* instance, bool direct)
 {
-    PLXPage* page = instance ? dynamic_cast<PLXPage*>(instance->GetInstancePage()) : nullptr;
+    PLXRecursiveObjectContainer* container = instance;
+    PLXPage* page = container ? dynamic_cast<PLXPage*>(container->GetInstancePage()) : nullptr;
     PLXPageProperties* props = page ? page->GetPageProperties() : nullptr;
     SetPageAppearance(props ? props->background.get() : nullptr, nullptr, nullptr, nullptr, instance);
     bool wantsDirect = direct;
@@ -548,4 +556,83 @@ void PLXPageGraphicsSession::RemoveSizeNotify(IRKGfxObjectSizeNotify* listener)
         return;
     m_sizeListeners.erase(it);
     listener->Release();
+}
+
+void PLXPageGraphicsSession::TakeSnapshot()
+{
+    ReleaseSnapshot();
+    if (!m_gfxSession)
+        return;
+    RKInterfacePtr<IRKGfxSurface> surface;
+    if (auto owner = Query<IRKGfxSurfaceOwner>(m_gfxSession->GetScreen().Get(), IID_IRKGfxSurfaceOwner))
+        owner->GetSurface(surface);
+    if (!surface)
+        return;
+    surface->Clone(m_snapshot);
+    if (m_snapshot)
+        return;
+    // A window's surface that cannot copy itself is copied by drawing it.
+    RKInterfacePtr<IRKGfxSurface> copy = m_gfxSession->CreateSurface();
+    if (!copy)
+        return;
+    RKRect rect = surface->GetRect();
+    try {
+        copy->Create(rect);
+    } catch (...) {
+        return;
+    }
+    surface->DrawAt(copy.Get(), rect, RKPoint(0, 0), RKGfxRegion(rect), 255, RKGfxDrawIgnoreSourceAlpha);
+    m_snapshot = copy;
+}
+
+void PLXPageGraphicsSession::ReleaseSnapshot()
+{
+    if (!m_snapshot)
+        return;
+    m_snapshot->Close();
+    m_snapshot.Release();
+}
+
+void PLXPageGraphicsSession::GetScreenRect(RKRect& out)
+{
+    RKInterfacePtr<IRKGfxSurface> surface;
+    if (m_gfxSession)
+        if (auto owner = Query<IRKGfxSurfaceOwner>(m_gfxSession->GetScreen().Get(), IID_IRKGfxSurfaceOwner))
+            owner->GetSurface(surface);
+    out = surface ? surface->GetRect() : RKRect(0, 0, 0, 0);
+}
+
+void PLXPageGraphicsSession::StartTransition(RKInterfacePtr<IRKTransitionSession>& out, PLXTransition* transition,
+                                             const RKRect* rect, int32_t kind)
+{
+    (void)rect;
+    (void)kind;
+    out.Release();
+    if (m_transitionRunning || !transition)
+        return;
+    RKApp* app = RKApp::GetCurrent();
+    RKInterfacePtr<IRKTransitionSession> session;
+    if (!app || !app->CreateInstance(PLXPageGraphicsSessionDetail::kTransitionSessionClsid, IID_IRKTransitionSession,
+                                     session) ||
+        !session)
+        return; // no transition session: no transition
+    // Starting and stepping a session belong to the transitions module,
+    // which this build does not hold; nothing is started.
+}
+
+void PLXPageGraphicsSession::RunTransition(PLXTransition* transition, const RKRect* rect, int32_t kind)
+{
+    RKInterfacePtr<IRKTransitionSession> session;
+    StartTransition(session, transition, rect, kind);
+    if (!session)
+        return;
+    EndTransition();
+}
+
+void PLXPageGraphicsSession::RunPageTransition(PLXTransition* transition, bool show)
+{
+    RKRect bounds(0, 0, 0, 0);
+    if (auto context = Query<IRKGfxDrawContext>(m_pageObjectsGroup.Get(), IID_IRKGfxDrawContext))
+        context->GetBounds(bounds);
+    RunTransition(transition, &bounds, show ? 4 : 16);
 }

@@ -9,6 +9,7 @@
 
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurface.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
@@ -16,6 +17,7 @@ class IRKGfxBackground;
 class IRKGfxObject;
 class IRKGfxObjectSize;
 class IRKGfxObjectSizeNotify;
+class IRKGfxSurface;
 class PLXView;
 
 class PLXPageGraphicsSession : public RKUnknown,
@@ -54,6 +56,16 @@ public:
     bool RenderToTarget(IRKGfxDrawTarget* target, const RKRect& rect, bool keepZoom) override;
     bool IsDirectMode() override { return m_directMode; }
     bool HasPlainBackground() override { return m_pageBackground && !m_pageBorder; }
+    void TakeSnapshot() override;
+    void ReleaseSnapshot() override;
+    void GetScreenRect(RKRect& out) override;
+    void StartTransition(RKInterfacePtr<IRKTransitionSession>& out, PLXTransition* transition, const RKRect* rect,
+                         int32_t kind) override;
+    void EndTransition() override { m_transitionRunning = false; }
+    bool IsTransitionRunning() override { return m_transitionRunning; }
+    void RunTransition(PLXTransition* transition, const RKRect* rect, int32_t kind) override;
+    void RunPageTransition(PLXTransition* transition, bool show) override;
+    IRKGfxSurface* GetSnapshot() const { return m_snapshot.Get(); }
     void AddZoomChangeNotify(IPLXPageZoomChangeNotify* listener) override;
     void RemoveZoomChangeNotify(IPLXPageZoomChangeNotify* listener) override;
 
@@ -113,4 +125,6 @@ private:
     std::vector<IRKGfxObjectSizeNotify*> m_sizeListeners;     // each holds a reference
     std::vector<IPLXPageZoomChangeNotify*> m_zoomListeners;   // each holds a reference
     int32_t m_openMode = 1;
+    RKInterfacePtr<IRKGfxSurface> m_snapshot;
+    bool m_transitionRunning = false;
 };

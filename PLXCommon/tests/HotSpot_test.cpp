@@ -7,6 +7,8 @@
 #include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "script/RKScriptBuiltInFunction.h"
+#include "script/RKScriptStandardObjects.h"
+#include "script/tests/ScriptRunFixture.h"
 
 namespace HotSpotTest {
 
@@ -34,6 +36,10 @@ struct Fixture {
 
     explicit Fixture(bool withHandlers = true)
     {
+        objects = new RKScriptStandardObjects;
+        app.standardObjects = objects;
+        objects->CreateObjects();
+        objects->InitialiseAll();
         g_log = &log;
         instance->AddChild(object, nullptr);
         object->DesignRect() = RKRect(100, 100, 200, 150);
@@ -59,7 +65,12 @@ struct Fixture {
         object->Detach(instance);
         delete instance;
         g_log = nullptr;
+        SweepScriptObjects(*objects);
+        objects->Release();
+        app.standardObjects = nullptr;
+        delete objects;
     }
+    RKScriptStandardObjects* objects = nullptr;
     void Start()
     {
         object->Attach(instance, 0);

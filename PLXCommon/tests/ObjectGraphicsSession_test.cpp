@@ -69,6 +69,13 @@ std::unique_ptr<PLXGraphicalAppearance> Look(int32_t id, int32_t parent, int64_t
     return look;
 }
 
+// The kind the held transition session was started with.
+int32_t HeldKind(PLXObjectGraphicsSession* s)
+{
+    auto* r = dynamic_cast<PLXRecordingTransitionSession*>(s->GetTransitionSession());
+    return r ? r->startKind : -1;
+}
+
 class ObjectSessionTest : public ::testing::Test {
 protected:
     static constexpr int32_t kW = 160, kH = 120;
@@ -445,6 +452,61 @@ TEST_F(ObjectSessionTest, PrintRefusesScalesThatNeverEnd)
     s->Attach();
     for (float scale : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
         EXPECT_FALSE(s->DrawToDC(reinterpret_cast<RKSysDC*>(1), RKRect(0, 0, 40, 40), scale, -1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectSessionTest, PageRouteFallsBackToTheObject)
+{
+    auto library = PLXRegisterRecordingTransitions(app);
+    TestOwner owner(RKFloatRect(0, 0, 40, 40));
+    PLXObjectGraphicsSession* s = Make(owner);
+    s->Attach();
+    // A block the page may play: the page answers none, so the object plays
+    // it, a hide first hidden and played as a hide (2), not kind 8.
+    PLXWrittenFolder f(0x05000050, "  transitions\n    transition 0\n      gridblock\n    transition 1\n"
+                                   "      gridblock\n      revealblock alphastart 1\n");
+    PLXTransitionsInfo info;
+    info.ReadTransitions(f.File());
+    PLXTransition* pageMay = info.GetTransition(0);
+    PLXTransition* never = info.GetTransition(1); // 0x20 with 0x04
+    ASSERT_EQ(pageMay->QueryFlags(2, true), 0x20u);
+    ASSERT_EQ(never->QueryFlags(2, true), 0x27u);
+    s->StartTransition(pageMay, 2, nullptr);
+    EXPECT_FALSE(s->IsShown());
+    ASSERT_TRUE(s->IsTransitionRunning());
+    // The recording session answers the kind it was started with.
+    EXPECT_EQ(HeldKind(s), 2);
+    s->StopTransition();
+    s->Show();
+    s->StartTransition(never, 2, nullptr);
+    EXPECT_TRUE(s->IsShown()); // never the page's: not hidden ahead
+    s->StopTransition();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectSessionTest, StoredLookNumbersOfAnySizeAreSafe)
+{
+    TestOwner owner(RKFloatRect(0, 0, 40, 40));
+    PLXObjectGraphicsSession* s = Make(owner);
+    auto huge = Look(2000000000, 0, 0x0000FF);
+    auto negative = Look(-7, 2000000000, 0x00FF00);
+    s->ApplyAppearanceElements(huge.get());
+    s->ApplyAppearanceElements(negative.get());
+    s->SetSet(-1, -1);
+    s->Attach();
+    ASSERT_NE(s->GetSet(-7), nullptr);
+    EXPECT_EQ(s->GetSet(-7)->base, 2000000000);
+    EXPECT_EQ(s->GetSet(2000000000)->base, -1); // parent 0 names none
+    s->SelectSet(-7);
+    EXPECT_EQ(Frame()[size_t(20 * kW + 20)], 0x00FF00u);
+    s->SelectSet(2000000000);
+    EXPECT_EQ(Frame()[size_t(20 * kW + 20)], 0xFF0000u);
 }
 
 } // namespace

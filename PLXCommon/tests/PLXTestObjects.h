@@ -240,6 +240,9 @@ public:
         }
     }
     PLXActionReceiver* target = nullptr;
+    // The script objects the event handlers' arguments live among.
+    RKScriptStandardObjects* GetStandardObjectSet() override { return standardObjects; }
+    RKScriptStandardObjects* standardObjects = nullptr;
 
 private:
     PLXDelayedActionQueue m_delayed;

@@ -1,5 +1,8 @@
-"""Transition records: the transitions info (3/65) with its transition
-records (3/66) and the thirteen block kinds, each in stored order."""
+"""Records of the look elements, the transitions info (3/65) with its
+transition records (3/66) and thirteen block kinds, and the animated-text
+records ("VAGI", "VAD", "CE", "DD"), each in stored order."""
+
+import struct
 
 from . import records as rc
 from .desc import DescError, pack_code, pack_int
@@ -317,3 +320,62 @@ rc.LINE_RECORDS.add("child")
 rc.PAGE_ELEMENTS["border"] = (border_element, pack_code((3, 36, 0), 0))
 rc.PAGE_ELEMENTS["image"] = (image_element, pack_code((3, 37, 0), 0))
 rc.PAGE_ELEMENTS["transitions"] = (transitions_info, pack_code(INFO, 0))
+
+
+# ---- animated text ("VAGI" records in a text's "TxtT" record)
+
+def vagi_record(w):
+    """`vad` lines are the levels, behind their count."""
+    present = w.value("present", "u8", 1)
+    if not present:
+        w.consumed.add("vad")
+        return
+    w.value("name", "str", b"")
+    levels = [n for h, n in w.kids if h == "vad"]
+    w.value("count", "i32", len(levels))
+    w.records("vad")
+    w.value("duration", "i32", 0)
+    w.value("flag", "u8", 0)
+
+
+def vad_record(w):
+    present = w.value("present", "u8", 1)
+    if not present:
+        w.consumed.add("ce")
+        return
+    w.value("name", "str", b"")
+    steps = [n for h, n in w.kids if h == "ce"]
+    w.value("count", "i32", len(steps))
+    w.records("ce")
+    w.value("order", "i32", 0)
+    w.value("flag", "u8", 0)
+
+
+def ce_record(w):
+    """Two `dd` lines (absent ones are written for those not given)."""
+    given = [n for h, n in w.kids if h == "dd"]
+    w.records("dd")
+    for _ in range(2 - min(len(given), 2)):
+        w.check()
+        child, entry = w.folder.add(b"DD")
+        child.write(b"\x00")
+    w.value("value", "i32", 0)
+    w.value("flags", "u32", 512)
+
+
+def dd_record(w):
+    """`prop CODE VALUE EASING` lines behind their count."""
+    present = w.value("present", "u8", 1)
+    if not present:
+        w.consumed.add("prop")
+        return
+    w.counted_lines("prop", "count", "i32",
+                    lambda cur: pack_int("u32", cur.num("a property code"), cur.line) +
+                    struct.pack("<f", float(cur.next("a value").value)) +
+                    pack_int("u8", cur.num("an easing"), cur.line))
+
+
+for _name, _fn, _tag in (("vagi", vagi_record, b"VAGI"), ("vad", vad_record, b"VAD"),
+                         ("ce", ce_record, b"CE"), ("dd", dd_record, b"DD")):
+    rc.RECORDS[_name] = rc.Rec(_fn, (lambda tag: lambda w: tag)(_tag), head_count=0)
+rc.LINE_RECORDS.add("prop")

@@ -1,0 +1,30 @@
+// Fuzz target: the first four bytes are the container version, the rest the
+// content of folder 0, read as the two animated-text records of a text
+// (show, then hide); no vector-animation classes are registered, so only
+// the display data is made.
+#include "PLXCommon/Appearance/PLXTextAnimationReader.h"
+#include "PLXFuzzContainer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    uint32_t version = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapAsFolder(0, version, data + 4, size - 4);
+    PLXFuzzContainer box(bytes.data(), bytes.size());
+    if (!box.IsReady())
+        return 0;
+    RKInterfacePtr<IRKVAVectorAnimationInstance> show, hide;
+    try {
+        PLXTextAnimationReader::ReadTextAnimation(box.File(), show);
+        PLXTextAnimationReader::ReadTextAnimation(box.File(), hide);
+    } catch (const RKFileException&) {
+    }
+    // The levels alone, as their own records.
+    try {
+        PLXTextAnimationStep step;
+        PLXTextAnimationReader::ReadAnimationStep(box.File(), step);
+    } catch (const RKFileException&) {
+    }
+    return 0;
+}
