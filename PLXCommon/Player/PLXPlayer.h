@@ -24,7 +24,6 @@ class IPLXRunViewManager;
 class PLXObjectAction;
 class PLXPageInstance;
 class PLXPrototypeTable;
-class PLXPublication;
 class PLXRecursiveObjectContainer;
 class PLXScriptEventHandler;
 class PLXTextExpressionManager;
@@ -123,8 +122,13 @@ public:
     IPLXRunViewManager* GetRunViewManager() const { return m_runViews; }
     // An interface the application hands over; released first at destruction.
     void SetApplicationInterface(IRKUnknown* object) { m_appInterface = object; }
-    void SetPublication(PLXPublication* publication) { m_publication = publication; }
-    PLXPublication* GetPublication() const { return m_publication; }
+    // The root of the open publication (not owned), or null.
+    void SetPublicationObject(PLXRecursiveObjectContainer* publication) { m_publication = publication; }
+    PLXRecursiveObjectContainer* GetPublicationObject() const { return m_publication; }
+    // The receivers of the sound manager (0/0/2) and the printer (0/0/12):
+    // those subsystems answer here; none in the core.
+    virtual PLXActionReceiver* GetSoundManagerReceiver() { return nullptr; }
+    virtual PLXActionReceiver* GetPrinterReceiver() { return nullptr; }
     void UpdateViews();
     void CloseViews();
 
@@ -179,7 +183,7 @@ private:
     std::unique_ptr<uint8_t[]> m_searchDictionary;
     int32_t m_searchDictionaryLength = 0;
     int32_t m_busy = 0;
-    PLXPublication* m_publication = nullptr;
+    PLXRecursiveObjectContainer* m_publication = nullptr;
     // Request queue: guarded by m_lock; the count mirrors its size so the
     // drain's emptiness test needs no lock.
     std::deque<PLXObjectAction*> m_queue;

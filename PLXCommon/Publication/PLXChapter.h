@@ -64,7 +64,7 @@ public:
     // Properties, the title as the chapter's name, then the pages.
     void Read(RKFolderFile& file) override;
     bool MatchesChildClass(const PLXObjectCode& code) override { return code.HasClass(0, 4); }
-    virtual bool IsChapter() const { return GetObjectType() == 2; }
+    virtual bool IsChapter() const { return PLXCodedObject::GetObjectType() == 2; }
     virtual PLXChapterProperties* GetChapterProperties();
     virtual PLXChapterProperties* GetChapterPropertiesFromSet();
     PLXObjectProperties* CreateProperties() override { return new PLXChapterProperties; }

@@ -45,6 +45,8 @@ public:
         uint8_t changed = 1;
         uint8_t failed = 0;
         std::vector<RKString> watched;
+        // The scope the watches went to, where they are taken back.
+        PLXScriptGlobalObject* scope = nullptr;
     };
 
     PLXTextExpressionManager() = default;

@@ -255,7 +255,8 @@ bool PLXPageGraphicsSession::Open(const RKRect& pageRect, int32_t mode, int32_t 
 
 void PLXPageGraphicsSession::SetPage(PLXPageInstance* instance, bool direct)
 {
-    PLXPage* page = instance ? dynamic_cast<PLXPage*>(instance->GetInstancePage()) : nullptr;
+    PLXRecursiveObjectContainer* container = instance;
+    PLXPage* page = container ? dynamic_cast<PLXPage*>(container->GetInstancePage()) : nullptr;
     PLXPageProperties* props = page ? page->GetPageProperties() : nullptr;
     SetPageAppearance(props ? props->background.get() : nullptr, nullptr, nullptr, nullptr, instance);
     bool wantsDirect = direct;

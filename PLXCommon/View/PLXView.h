@@ -40,6 +40,9 @@ public:
     virtual void OffsetRectToPage(RKRect& rect) { (void)rect; }
     virtual void OffsetPointToPage(RKPoint& point) { (void)point; }
     virtual void OnIdle() {}
+    // Forgets the objects that hold the mouse, without telling them (the run
+    // view keeps such a list; a page being shown calls this).
+    virtual void ClearMouseCapture() {}
     virtual void ScalePointToWindow(RKPoint& point) { (void)point; }
     virtual void ScaleRectToWindow(RKRect& rect) { (void)rect; }
     virtual void ScalePointToPage(RKPoint& point) { (void)point; }

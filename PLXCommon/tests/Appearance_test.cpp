@@ -25,9 +25,9 @@
 namespace {
 
 // Folder 0 of a writer-made container, open for reading.
-class Folder0 {
+class AppearanceFolder0 {
 public:
-    explicit Folder0(const std::string& body, uint32_t version = 0x5000100)
+    explicit AppearanceFolder0(const std::string& body, uint32_t version = 0x5000100)
     {
         char head[64];
         std::snprintf(head, sizeof head, "container plain version 0x%X\nfolder 0\n", version);
@@ -40,7 +40,7 @@ public:
         uint8_t key[4] = {};
         m_container->OpenFolder(key, 4, false, false, true);
     }
-    ~Folder0()
+    ~AppearanceFolder0()
     {
         if (m_open) {
             m_container->CloseFolder();
@@ -55,9 +55,9 @@ private:
     bool m_open = false;
 };
 
-std::unique_ptr<PLXBackgroundAppearance> ReadBackground(const std::string& fields, uint32_t version)
+std::unique_ptr<PLXBackgroundAppearance> AppearanceReadBackground(const std::string& fields, uint32_t version)
 {
-    Folder0 f("  background " + fields + "\n", version);
+    AppearanceFolder0 f("  background " + fields + "\n", version);
     auto b = std::make_unique<PLXBackgroundAppearance>();
     b->Read(f.File());
     return b;
@@ -67,7 +67,7 @@ std::unique_ptr<PLXBackgroundAppearance> ReadBackground(const std::string& field
 
 TEST(Appearance, ReadsIdsAndElementsInOrderPassingOverUnknownAndDamagedOnes)
 {
-    Folder0 f("  appearance id 5 parent 2\n"
+    AppearanceFolder0 f("  appearance id 5 parent 2\n"
               "    modifier\n      pair 1 3\n"
               "    entry 3/123/0\n      data u32 1\n"   // no class for it: passed over, not counted
               "    background type 1 end type\n"        // ends before a required field: dropped, counted
@@ -91,7 +91,7 @@ TEST(Appearance, ReadsIdsAndElementsInOrderPassingOverUnknownAndDamagedOnes)
 
 TEST(Appearance, ReadingAgainKeepsOnlyTheSecondReadsElements)
 {
-    Folder0 f("  appearance id 1\n    modifier\n    background\n"
+    AppearanceFolder0 f("  appearance id 1\n    modifier\n    background\n"
               "  appearance id 2\n    background colours 7\n");
     PLXGraphicalAppearance a;
     a.Read(f.File());
@@ -104,7 +104,7 @@ TEST(Appearance, ReadingAgainKeepsOnlyTheSecondReadsElements)
 
 TEST(Appearance, MissingRecordOrIdsReachTheReader)
 {
-    Folder0 f("  appearance id 1 end id\n");
+    AppearanceFolder0 f("  appearance id 1 end id\n");
     PLXGraphicalAppearance a;
     EXPECT_THROW(a.Read(f.File()), RKFileNonFatalException);
     EXPECT_THROW(a.Read(f.File()), RKFileNonFatalException); // no further record at all
@@ -157,7 +157,7 @@ TEST(Appearance, InheritedSearchStopsAtZeroUnknownIdsAndCycles)
 
 TEST(AppearanceModifier, MapsStateBitsInPriorityOrder)
 {
-    Folder0 f("  modifier\n    pair 1 11\n    pair 2 12\n    pair 2 99\n    pair 8 18\n"
+    AppearanceFolder0 f("  modifier\n    pair 1 11\n    pair 2 12\n    pair 2 99\n    pair 8 18\n"
               "  modifier end count\n");
     PLXAppearanceModifierElement m;
     m.Read(f.File());
@@ -214,10 +214,13 @@ TEST(BackgroundElement, ReadsEveryFormat)
         // Twelve stored colours: nine kept, the rest consumed so the angle still reads.
         {"type 3 colours 1 2 3 4 5 6 7 8 9 10 11 12 angle 45", 0x5000044, 3, 0, 9, 45, 1, 0, 0, 50, 50, 0, 0,
          {0, 23, 46, 69, 92, 115, 139, 162, 185}},
+        // A damaged count with nothing behind it: nine fallbacks, read at once.
+        {"type 3 shape 2 count 2147483647 end count", 0x5000044, 3, 2, 9, 0, 1, 0, 0, 50, 50, 0, 0, {0, 0, 0, 0, 0}},
+        {"type 2 style 1 count 2147483647 end count", 0x5000041, 3, 0, 9, 90, 1, 0, 0, 50, 50, 0, 0, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
-        auto b = ReadBackground(c.fields, c.version);
+        auto b = AppearanceReadBackground(c.fields, c.version);
         EXPECT_EQ(b->fillType, c.type);
         EXPECT_EQ(b->shape, c.shape);
         EXPECT_EQ(b->colourCount, c.count);
@@ -232,7 +235,7 @@ TEST(BackgroundElement, ReadsEveryFormat)
         for (size_t i = 0; i < c.positions.size(); ++i)
             EXPECT_EQ(b->positions[i], c.positions[i]) << i;
     }
-    auto old = ReadBackground("type 2 colour 1 colour1 2 style 5 count 5 more 0x77 0x88", 0x5000041);
+    auto old = AppearanceReadBackground("type 2 colour 1 colour1 2 style 5 count 5 more 0x77 0x88", 0x5000041);
     EXPECT_EQ(old->colours[3], 0x77u); // stored twice, the second wins
     EXPECT_EQ(old->colours[4], 0x88u);
     EXPECT_EQ(old->colourCount, 5);
@@ -241,7 +244,7 @@ TEST(BackgroundElement, ReadsEveryFormat)
 TEST(BackgroundElement, MissingRequiredFieldsRaise)
 {
     for (const char* fields : {"type 1 end type", "type 3 end type"}) {
-        Folder0 f(std::string("  background ") + fields + "\n", 0x5000044);
+        AppearanceFolder0 f(std::string("  background ") + fields + "\n", 0x5000044);
         PLXBackgroundAppearance b;
         EXPECT_THROW(b.Read(f.File()), RKFileNonFatalException) << fields;
     }

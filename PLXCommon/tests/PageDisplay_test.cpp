@@ -28,7 +28,7 @@
 
 namespace {
 
-struct LayoutCase {
+struct PageDisplayLayoutCase {
     const char* what;
     RKRect design;
     int32_t width, height;
@@ -39,7 +39,7 @@ struct LayoutCase {
 };
 
 // 0x00RRGGBB frames of opaque boxes of 0x00BBGGRR colours, by pixman.
-std::vector<uint32_t> Picture(int32_t w, int32_t h, const std::vector<std::pair<RKRect, uint32_t>>& boxes)
+std::vector<uint32_t> PageDisplayPicture(int32_t w, int32_t h, const std::vector<std::pair<RKRect, uint32_t>>& boxes)
 {
     std::vector<uint32_t> pixels(size_t(w * h), 0);
     pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, pixels.data(), w * 4);
@@ -59,7 +59,7 @@ std::vector<uint32_t> Picture(int32_t w, int32_t h, const std::vector<std::pair<
 }
 
 // Where the graphics core puts a page area under an offset and zoom.
-RKRect Placed(const RKRect& design, float x, float y, float zx, float zy)
+RKRect PageDisplayPlaced(const RKRect& design, float x, float y, float zx, float zy)
 {
     RKGfxTransform t;
     t.Offset(x, y, 0.0f);
@@ -72,7 +72,7 @@ RKRect Placed(const RKRect& design, float x, float y, float zx, float zy)
     return area.GetOuterRect();
 }
 
-std::vector<uint32_t> ReadPng(const std::string& path, int32_t& w, int32_t& h)
+std::vector<uint32_t> PageDisplayReadPng(const std::string& path, int32_t& w, int32_t& h)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -90,7 +90,7 @@ std::vector<uint32_t> ReadPng(const std::string& path, int32_t& w, int32_t& h)
     return out;
 }
 
-int32_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+int32_t PageDisplayDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
     if (a.size() != b.size())
         return -1;
@@ -105,7 +105,7 @@ int32_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
 TEST(PageLayout, SizeRuleFollowsTheWindowWithinTheChapterLimits)
 {
     const RKRect unlimited(0, 0, PLXPageLayout::kUnlimited, PLXPageLayout::kUnlimited);
-    LayoutCase cases[] = {
+    PageDisplayLayoutCase cases[] = {
         {"limited to the page: centred", RKRect(0, 0, 200, 100), 320, 240, RKRect(0, 0, 200, 100), false,
          RKRect(0, 0, 200, 100), 60, 70},
         {"unlimited: fills the window", RKRect(0, 0, 200, 100), 320, 240, unlimited, false, RKRect(0, 0, 320, 240), 0, 0},
@@ -118,7 +118,7 @@ TEST(PageLayout, SizeRuleFollowsTheWindowWithinTheChapterLimits)
          RKRect(0, 0, 100, 50), 110, 95},
         {"a huge design", RKRect(0, 0, 0x7fffffff, 0x7fffffff), 320, 240, unlimited, true, RKRect(0, 0, 240, 240), 40, 0},
     };
-    for (const LayoutCase& c : cases) {
+    for (const PageDisplayLayoutCase& c : cases) {
         SCOPED_TRACE(c.what);
         PLXPageLayout l;
         l.SetDesignRect(c.design);
@@ -241,19 +241,19 @@ TEST(PageHost, WrittenPagesPaintAsPixmanComposesThem)
         int32_t x = w < 320 ? (320 - w) / 2 : 0, y = h < 240 ? (240 - h) / 2 : 0;
         std::vector<std::pair<RKRect, uint32_t>> boxes{{RKRect(0, 0, 320, 240), uint32_t(c.window)}};
         if (c.background >= 0)
-            boxes.emplace_back(Placed(c.design, float(x), float(y), float(w) / float(c.design.Width()),
+            boxes.emplace_back(PageDisplayPlaced(c.design, float(x), float(y), float(w) / float(c.design.Width()),
                                       float(h) / float(c.design.Height())),
                                uint32_t(c.background));
-        std::vector<uint32_t> expected = Picture(320, 240, boxes);
-        EXPECT_EQ(Differences(host.GetFrame(), expected), 0);
+        std::vector<uint32_t> expected = PageDisplayPicture(320, 240, boxes);
+        EXPECT_EQ(PageDisplayDifferences(host.GetFrame(), expected), 0);
 
         std::string png = std::string(dir / "frame.png");
         ASSERT_TRUE(host.WritePng(png));
         int32_t pw = 0, ph = 0;
-        std::vector<uint32_t> decoded = ReadPng(png, pw, ph);
+        std::vector<uint32_t> decoded = PageDisplayReadPng(png, pw, ph);
         EXPECT_EQ(pw, 320);
         EXPECT_EQ(ph, 240);
-        EXPECT_EQ(Differences(decoded, expected), 0);
+        EXPECT_EQ(PageDisplayDifferences(decoded, expected), 0);
     }
 }
 
@@ -275,13 +275,13 @@ TEST(PageHost, DamagedFilesGiveAnErrorAndNoPage)
 
 namespace {
 
-uint32_t XwdBe32(const std::vector<uint8_t>& b, size_t at)
+uint32_t PageDisplayXwdBe32(const std::vector<uint8_t>& b, size_t at)
 {
     return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
 }
 
 // The screen pixel as 0xRRGGBB from Xvfb's framebuffer file.
-bool XvfbPixel(const std::string& folder, int32_t x, int32_t y, uint32_t& rgb)
+bool PageDisplayXvfbPixel(const std::string& folder, int32_t x, int32_t y, uint32_t& rgb)
 {
     std::FILE* f = std::fopen((folder + "/Xvfb_screen0").c_str(), "rb");
     if (!f)
@@ -293,8 +293,8 @@ bool XvfbPixel(const std::string& folder, int32_t x, int32_t y, uint32_t& rgb)
     std::fclose(f);
     if (b.size() < 100)
         return false;
-    uint32_t header = XwdBe32(b, 0), width = XwdBe32(b, 16), height = XwdBe32(b, 20), order = XwdBe32(b, 28);
-    uint32_t bits = XwdBe32(b, 44), stride = XwdBe32(b, 48), colours = XwdBe32(b, 76);
+    uint32_t header = PageDisplayXwdBe32(b, 0), width = PageDisplayXwdBe32(b, 16), height = PageDisplayXwdBe32(b, 20), order = PageDisplayXwdBe32(b, 28);
+    uint32_t bits = PageDisplayXwdBe32(b, 44), stride = PageDisplayXwdBe32(b, 48), colours = PageDisplayXwdBe32(b, 76);
     if (bits != 32 || uint32_t(x) >= width || uint32_t(y) >= height)
         return false;
     size_t at = header + size_t(colours) * 12 + size_t(y) * stride + size_t(x) * 4;
@@ -337,7 +337,7 @@ TEST(PageDisplayXvfb, RealWindowShowsTheSamePixels)
         // The first frames may reach the server before it maps the window.
         host.GetSession()->Paint(RKRect(0, 0, 200, 150));
         host.RunPasses(1);
-        shown = XvfbPixel(fb, 10, 10, seenOutside) && XvfbPixel(fb, 100, 75, seenInside) && seenOutside == outside &&
+        shown = PageDisplayXvfbPixel(fb, 10, 10, seenOutside) && PageDisplayXvfbPixel(fb, 100, 75, seenInside) && seenOutside == outside &&
                 seenInside == inside;
         if (!shown)
             usleep(20000);

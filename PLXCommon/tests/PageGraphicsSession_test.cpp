@@ -21,6 +21,13 @@
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include <cstring>
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
@@ -33,7 +40,7 @@ RKSysLRESULT PageSessionProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM
     return RKSysDefWindowProc(h, m, w, l);
 }
 
-class ZoomListener : public RKUnknown, public virtual IPLXPageZoomChangeNotify {
+class PageSessionZoomListener : public RKUnknown, public virtual IPLXPageZoomChangeNotify {
 public:
     void OnZoomChanged() override { ++told; }
     int32_t told = 0;
@@ -207,8 +214,8 @@ TEST_F(PageSessionTest, ZoomKindsModesAndListeners)
     auto objects = session->GetPageObjectsGroup();
     ASSERT_TRUE(objects);
     EXPECT_EQ(objects->GetMode(), RKGfxGroupDirectClipped);
-    RKInterfacePtr<ZoomListener> listener;
-    listener.Attach(new ZoomListener);
+    RKInterfacePtr<PageSessionZoomListener> listener;
+    listener.Attach(new PageSessionZoomListener);
     session->AddZoomChangeNotify(listener.Get());
     session->AddZoomChangeNotify(listener.Get()); // once only
     session->ZoomToFit(RKRect(0, 0, 400, 200));
@@ -295,4 +302,50 @@ TEST_F(PageSessionTest, SnapshotsHoldTheScreenAndMissingTransitionsShowThePage)
     session->Update(false);
     std::string where;
     EXPECT_EQ(Differences(Frame(), Expected({{RKRect(0, 0, kW, kH), 0x00445566}}), where), 0) << where;
+}
+
+TEST_F(PageSessionTest, RenderToTargetDrawsThePageObjectsAndSaysSo)
+{
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, nullptr));
+    ASSERT_TRUE(target->CreateWithDepth(RKRect(0, 0, 100, 50), 32));
+    EXPECT_FALSE(session->RenderToTarget(target.Get(), RKRect(0, 0, 100, 50), false)); // not open
+    ASSERT_TRUE(session->Open(RKRect(0, 0, 200, 100), 1, -1));
+    session->SetPageOffset(RKFloatPoint(60, 70));
+    // One object: a background over the page's left half.
+    RKInterfacePtr<IRKGfxObjectSize> size;
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxObjectSize, size));
+    RKGfxObjectRect area;
+    area.SetRect(RKRect(0, 0, 100, 100));
+    size->SetObjectRect(area);
+    RKInterfacePtr<IRKGfxObject> object;
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKGfxBackground, IID_IRKGfxObject, object));
+    ASSERT_TRUE(object->Init(session->GetPageObjectsGroup().Get(), size.Get()));
+    RKInterfacePtr<IRKGfxBackground> bg;
+    object.QueryInto(IID_IRKGfxBackground, bg);
+    RKInterfacePtr<IRKGfxFillColour> fill;
+    bg->GetColourFill(fill);
+    fill->SetColour(0x000080FF);
+    session->ShowPageObjects(true);
+    float zx, zy;
+    int32_t kind;
+    session->GetZoom(zx, zy, kind);
+    const int32_t mode = session->GetPageObjectsGroup()->GetMode();
+
+    EXPECT_TRUE(session->RenderToTarget(target.Get(), RKRect(0, 0, 100, 50), false));
+    // Zoomed to half: the object covers the target's left half.
+    RKDibLockScope lock(target.Get(), target->GetRect(), 1);
+    uint32_t left, right;
+    std::memcpy(&left, lock.GetBuffer()->GetPixelAddress(10, 25), 4);
+    std::memcpy(&right, lock.GetBuffer()->GetPixelAddress(90, 25), 4);
+    EXPECT_EQ(left & 0xFFFFFF, 0xFF8000u);
+    EXPECT_NE(right & 0xFFFFFF, 0xFF8000u);
+    float zx2, zy2;
+    int32_t kind2;
+    session->GetZoom(zx2, zy2, kind2);
+    EXPECT_FLOAT_EQ(zx2, zx);
+    EXPECT_FLOAT_EQ(zy2, zy);
+    EXPECT_EQ(session->GetPageObjectsGroup()->GetMode(), mode);
+    object->Close();
+    target->Close();
 }

@@ -1,5 +1,8 @@
 #pragma once
 // The simple reference-counted base of objects that are not interface-based.
+// The count is atomic: actions posted from other threads are released on
+// both sides.
+#include <atomic>
 #include <cstdint>
 
 class RKReferenceClass {
@@ -18,5 +21,5 @@ public:
     int32_t GetReferenceCount() const { return m_refCount; }
 
 private:
-    int32_t m_refCount = 1;
+    std::atomic<int32_t> m_refCount{1};
 };
