@@ -121,8 +121,8 @@ TEST(Appearance, FindElementCreatesOnlyAppearanceElementsAndOnlyOnce)
     EXPECT_EQ(a.FindElement(PLXObjectCode(3, 34, 0), true), nullptr);  // a look, not an element
     EXPECT_EQ(a.FindElement(PLXAppearanceElement::kMovie, true), nullptr); // never registered
     EXPECT_EQ(a.GetElements().size(), 1u);
-    EXPECT_NE(dynamic_cast<PLXGraphicalAppearance*>(PLXClassRegistry::Instance().Create(PLXObjectCode(3, 34, 0))),
-              nullptr);
+    std::unique_ptr<PLXCodedObject> look(PLXClassRegistry::Instance().Create(PLXObjectCode(3, 34, 0)));
+    EXPECT_NE(dynamic_cast<PLXGraphicalAppearance*>(look.get()), nullptr);
 }
 
 TEST(Appearance, InheritedSearchStopsAtZeroUnknownIdsAndCycles)
