@@ -1,6 +1,8 @@
 // Texture span routines over a 1024 x 768 destination beside pixman doing
-// the same composite: scaled nearest-texel copies against NEAREST, one-to-one
-// copies against SRC, translucent copies against OVER with a solid mask.
+// the same composite: scaled and rotated nearest-texel copies against
+// NEAREST, one-to-one copies against SRC, translucent copies against OVER
+// with a solid mask, and copies through the alpha planes (texture's,
+// destination's, both) against OVER on a8r8g8b8.
 // Counter "ratio" is ours / pixman's over the run. The routines are called
 // line by line with one full span, on this processor's path.
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 #include <pixman.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -67,6 +70,47 @@ void DrawLines(RKGfxSpanRoutine r, Planes& p, int bpp, float scale, uint8_t tran
     }
 }
 
+// Rotated by kAngle and scaled by kScale about the origin, moved by kShift:
+// texel = rotation x pixel x scale + shift.
+constexpr double kAngle = 0.3, kScale = 0.7, kShift = 200;
+
+void DrawRotated(RKGfxSpanRoutine r, Planes& p)
+{
+    RKGfxSpanContext ctx{};
+    ctx.clamp = RKRect(0, 0, TW - 1, TH - 1);
+    ctx.sourceOrigin = reinterpret_cast<uint8_t*>(p.tex.data());
+    ctx.sourcePitch = p.texStride;
+    RKGfxSpan span{0, W, 1};
+    RKGfxSpanLine line{nullptr, 0, &span, 1, 0};
+    const float c = float(std::cos(kAngle) * kScale), s = float(std::sin(kAngle) * kScale);
+    for (int y = 0; y < H; ++y) {
+        ctx.destRow = reinterpret_cast<uint8_t*>(p.dest.data()) + size_t(y) * p.destStride;
+        const float py = float(y) + 0.5f;
+        r(&ctx, &line, 0.5f * c - py * s + float(kShift), 0.5f * s + py * c + float(kShift), &c, &s);
+    }
+}
+
+void PixmanRotated(Planes& p, const Format& f)
+{
+    pixman_image_t* src = pixman_image_create_bits(f.code, TW, TH, p.tex.data(), p.texStride);
+    pixman_image_t* dst = pixman_image_create_bits(f.code, W, H, p.dest.data(), p.destStride);
+    const double c = std::cos(kAngle) * kScale, s = std::sin(kAngle) * kScale;
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(c);
+    t.matrix[0][1] = pixman_double_to_fixed(-s);
+    t.matrix[0][2] = pixman_double_to_fixed(kShift);
+    t.matrix[1][0] = pixman_double_to_fixed(s);
+    t.matrix[1][1] = pixman_double_to_fixed(c);
+    t.matrix[1][2] = pixman_double_to_fixed(kShift);
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
 void Pixman(Planes& p, const Format& f, pixman_op_t op, double scale, pixman_filter_t filter, bool mask)
 {
     pixman_image_t* src = pixman_image_create_bits(f.code, TW, TH, p.tex.data(), p.texStride);
@@ -122,8 +166,56 @@ void BM_TranslucentNearest(benchmark::State& state)
         [&] { Pixman(p, f, PIXMAN_OP_OVER, 0.5, PIXMAN_FILTER_NEAREST, true); });
 }
 
+void BM_NearestRotated(benchmark::State& state)
+{
+    const Format& f = kFormats[state.range(0)];
+    Planes p(f.bpp);
+    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_NEAREST, 0, f.depth);
+    Compare(state, [&] { DrawRotated(r, p); }, [&] { PixmanRotated(p, f); });
+}
+
+// One-to-one copies at 32 bits through alpha kind 1 (texture's plane), 2
+// (destination's) or 3 (both); pixman composites a8r8g8b8 OVER a8r8g8b8.
+void BM_AlphaPlanes(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    Planes p(4);
+    std::vector<uint8_t> texAlpha(size_t(TW) * TH), destAlpha(size_t(W) * H);
+    std::mt19937 rng(5);
+    for (auto& a : texAlpha)
+        a = uint8_t(rng());
+    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_COPY, kind, 32);
+    auto ours = [&] {
+        RKGfxSpanContext ctx{};
+        ctx.clamp = RKRect(0, 0, TW - 1, TH - 1);
+        ctx.sourceOrigin = reinterpret_cast<uint8_t*>(p.tex.data());
+        ctx.sourcePitch = p.texStride;
+        ctx.sourceAlphaOrigin = texAlpha.data();
+        ctx.sourceAlphaPitch = TW;
+        RKGfxSpan span{0, W, 1};
+        RKGfxSpanLine line{nullptr, 0, &span, 1, 0};
+        const float du = 1, dv = 0;
+        for (int y = 0; y < H; ++y) {
+            ctx.destRow = reinterpret_cast<uint8_t*>(p.dest.data()) + size_t(y) * p.destStride;
+            ctx.destAlphaRow = destAlpha.data() + size_t(y) * W;
+            r(&ctx, &line, 0.5f, float(y) + 0.5f, &du, &dv);
+        }
+    };
+    auto theirs = [&] {
+        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, TW, TH, p.tex.data(), p.texStride);
+        pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, p.dest.data(), p.destStride);
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    };
+    RKBench::Compare(state, ours, theirs, 2.0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
+}
+
 } // namespace
 
+BENCHMARK(BM_NearestRotated)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlphaPlanes)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestScaled)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneToOne)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslucentNearest)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,6 +12,8 @@
 #include "rklib2/RKGfxLib2/RKGfxMapPointData.h"
 #include "rklib2/RKGfxLib2/RKGfxSpanSelectors.h"
 #include "rklib2/RKGfxLib2/RKGfxTextureMapper2.h"
+#include "rklib2/RKGfxLib2/spans/RKGradientSpans.h"
+#include "rklib2/RKGfxLib2/spans/RKTextureSpans.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 #include "rklib2/RKUtil2/RKMatrix4x4.h"
@@ -77,6 +79,13 @@ protected:
         std::memset(&context, 0, sizeof context);
         context.points = &points;
         context.params = &probe;
+    }
+    ~MapWalkTest() override
+    {
+        // Marks put in the real slots give way to the registered routines.
+        RKGfxSpanSelectors::RegisterTextureRoutine(0, RK_TEXTURE_BILINEAR, 1, 1, nullptr);
+        RKTextureSpans::Register();
+        RKGradientSpans::Register();
     }
     void RunOver(IRKPolygon* polygon, const RKRect& clip, const RKRect& sourceClamp)
     {

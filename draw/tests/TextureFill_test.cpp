@@ -12,6 +12,7 @@
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxFillTexture.h"
 #include "rklib2/RKGfxLib2/RKGfxSpanSelectors.h"
+#include "rklib2/RKGfxLib2/spans/RKTextureSpans.h"
 #include "rklib2/RKGfxLib2/tests/SurfaceFixture.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
@@ -60,9 +61,13 @@ protected:
         Slots(true);
         std::fill(std::begin(Reference::calls), std::end(Reference::calls), 0);
     }
-    ~TextureFillTest() override { Slots(false); }
-    // The 32-bit, no-alpha slots of every processor row; emptied again after
-    // the test.
+    ~TextureFillTest() override
+    {
+        // The real routines go back into the slots for the tests that follow.
+        Slots(false);
+        RKTextureSpans::Register();
+    }
+    // The 32-bit, no-alpha slots of every processor row.
     static void Slots(bool fill)
     {
         for (int row = 0; row < 4; ++row) {

@@ -52,11 +52,14 @@ bool RKGfxBrushAlphaEffect::Fill(IRKGfxDrawTarget* target, const RKGfxDrawReques
         RKGfxPixelBuffer* alphaBits = planeLock.GetBits();
         if (!maskBits || !alphaBits || maskBits->BitsPerPixel() != 8 || alphaBits->BitsPerPixel() != 8)
             return false;
+        if (!ClampToTexels(maskBits, nullptr))
+            return true;
+        RKGfxDrawRequest clipped = ClipRequest(request, area, alphaBits, nullptr);
         m_context.sourceBits = nullptr;
         m_context.sourceAlphaBits = maskBits;
         m_context.destBits = nullptr;
         m_context.destAlphaBits = alphaBits;
-        m_context.request = request;
+        m_context.request = &clipped;
         m_context.transparency = uint8_t(255 - fill->GetOpacity());
         m_context.option = option;
         const int32_t kind = 1;

@@ -41,11 +41,14 @@ bool RKGfxBrushBumpMap::Fill(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
     float strength = RKGfxEffectSpans::ClampStrength(fill->GetStrength());
 
     if (m_transformed) {
+        if (!ClampToTexels(heights, nullptr))
+            return true;
+        RKGfxDrawRequest clipped = ClipRequest(request, bounds, pixels, nullptr);
         m_context.sourceBits = nullptr;
         m_context.sourceAlphaBits = heights;
         m_context.destBits = pixels;
         m_context.destAlphaBits = nullptr;
-        m_context.request = request;
+        m_context.request = &clipped;
         m_context.transparency = uint8_t(255 - fill->GetOpacity());
         m_context.params = &strength;
         m_context.option = option;

@@ -61,7 +61,12 @@ bool RKGfxBrushTexture::Fill(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
         clear();
         return false;
     }
-    m_context.request = request;
+    if (!ClampToTexels(m_context.sourceBits, m_context.sourceAlphaBits)) {
+        clear();
+        return true;
+    }
+    RKGfxDrawRequest clipped = ClipRequest(request, dest, m_context.destBits, m_context.destAlphaBits);
+    m_context.request = &clipped;
     uint32_t transparency = 255u - fill->GetOpacity();
     const int32_t requestOpacity = request ? std::clamp(request->opacity, 0, 255) : 255;
     if (requestOpacity != 255)

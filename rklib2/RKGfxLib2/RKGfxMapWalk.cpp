@@ -1,5 +1,6 @@
 #include "rklib2/RKGfxLib2/RKGfxMapWalk.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
@@ -39,8 +40,13 @@ RKGfxMapEdge::RKGfxMapEdge(const RKGfxMapGradients& g, const RKGfxMapVertex v[3]
 {
     const RKGfxMapVertex& top = v[t];
     const RKGfxMapVertex& bottom = v[b];
-    y = static_cast<int32_t>(std::floor(top.y));
-    height = static_cast<int32_t>(std::ceil(bottom.y)) - y;
+    // Rows are whole numbers the walk can count: any transform may give
+    // vertices far off, infinite or NaN; such an edge is empty.
+    constexpr float kRowLimit = 16777216.0f;
+    const bool finite = top.y >= -kRowLimit && top.y <= kRowLimit && bottom.y >= -kRowLimit &&
+                        bottom.y <= kRowLimit;
+    y = finite ? static_cast<int32_t>(std::floor(top.y)) : 0;
+    height = finite ? static_cast<int32_t>(std::ceil(bottom.y)) - y : 0;
     x = top.x;
     z = top.z;
     oneOverZ = g.oneOverZ[t];
@@ -50,7 +56,7 @@ RKGfxMapEdge::RKGfxMapEdge(const RKGfxMapGradients& g, const RKGfxMapVertex v[3]
     uOverZdX = g.dUOverZdX;
     vOverZdX = g.dVOverZdX;
     float dy = bottom.y - top.y;
-    if (!(dy > 0.001f)) {
+    if (!finite || !(dy > 0.001f)) {
         height = 0;
         return;
     }
@@ -218,7 +224,11 @@ void RKGfxMapWalk::Emit(RKGfxSpanLine* line)
         return;
     const RKGfxMapEdge& A = *m_left;
     const RKGfxMapEdge& B = *m_right;
-    m_context->originX = static_cast<int32_t>(std::nearbyint(A.x));
+    // An edge far off (or NaN) still gives a column the routines can
+    // subtract from a pixel's.
+    constexpr float kColumnLimit = 1073741824.0f;
+    m_context->originX =
+        A.x == A.x ? static_cast<int32_t>(std::nearbyint(std::clamp(A.x, -kColumnLimit, kColumnLimit))) : 0;
     switch (m_context->mappingClass) {
     case RK_MAP_ONE_TO_ONE:
         Call(line, float(A.uOverZ), float(A.vOverZ), 1.0f, 0.0f);
