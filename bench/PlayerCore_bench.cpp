@@ -131,6 +131,7 @@ void BM_OpenPublication(benchmark::State& state)
                 file.CloseFolder();
             }
             pool.Release(handle, 0);
+            handle->Release();
             player.pool = nullptr;
         },
         [&] {

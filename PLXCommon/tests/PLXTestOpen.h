@@ -71,6 +71,7 @@ public:
         if (handle) {
             handle->GetFile().CloseFolder();
             pool->Release(handle, 0);
+            handle->Release(); // the reference Open gave
         }
     }
     RKFolderFile& File() { return handle->GetFile(); }
