@@ -50,7 +50,8 @@ const PLXClassRegistration regChapter(0, 2, [](uint32_t w0, uint32_t w1) -> PLXC
 const PLXClassRegistration regPage(0, 4, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
     return new PLXPlayerPage(PLXObjectCode::FromWords(w0, w1));
 });
-const PLXClassRegistration regMarker(1, 99, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
+// A class code no other test registers: the first registration of a code wins.
+const PLXClassRegistration regMarker(1, 91, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
     return new Marker(PLXObjectCode::FromWords(w0, w1));
 });
 
@@ -67,7 +68,7 @@ TEST(EndToEnd, OnePageInTwoViewsReceivesActionsInBoth)
     properties title "Only" pagesize 640 480
     page 0/4/1 content 10 name "Start"
       properties rect 0 0 640 480
-      object 1/99/5
+      object 1/91/5
 )");
     ASSERT_TRUE(o.read);
     auto* chapter = dynamic_cast<PLXChapter*>(o.publication->GetChildAt(0));
@@ -85,7 +86,7 @@ TEST(EndToEnd, OnePageInTwoViewsReceivesActionsInBoth)
     ASSERT_EQ(second.top->GetNumberChildren(), 1);
 
     Marker::log().clear();
-    const PLXObjectCode marker(1, 99, 5);
+    const PLXObjectCode marker(1, 91, 5);
     for (PLXTestView* v : {&first, &second}) {
         auto* a = new PLXTestAction(marker, 12, v->GetObjectCode(), page->GetObjectCode());
         EXPECT_EQ(player.PostRequest(a), 1);
