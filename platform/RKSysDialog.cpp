@@ -1,5 +1,6 @@
 #include "platform/RKSysDialog.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 #include <mutex>
@@ -255,6 +256,8 @@ bool RKSysIsDialogMessage(RKSysHWND dialog, const RKSysMSG& msg)
             if ((style & RK_WS_TABSTOP) && (style & RK_WS_VISIBLE) && RKSysIsWindowEnabled(c))
                 stops.push_back(c);
         }
+        // The layer lists children newest first; tab order is template order.
+        std::reverse(stops.begin(), stops.end());
         if (stops.empty())
             return true;
         size_t at = 0;
