@@ -2,9 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysDebug.h"
@@ -109,6 +111,7 @@ void RKSysRegisterDialogClasses()
     if (!RKSysGetClassInfo("RKSysDialog", wc)) {
         wc.className = "RKSysDialog";
         wc.proc = DialogWindowProc;
+        wc.cbWndExtra = 12; // result, procedure, user slot at 8
         wc.background = RK_DIALOG_FACE_COLOR;
         RKSysRegisterClass(wc);
     }
@@ -187,7 +190,10 @@ intptr_t RKSysDialogBoxParam(RKSysInstance module, int32_t templateId, RKSysHWND
         RKSysEnableWindow(top, false);
     if (DialogState* s = Find(dialog); s && !s->ended) {
         RKSysShowWindow(dialog, RK_SW_SHOW);
-        RKSysSetFocus(dialog);
+        // Focus a procedure gave one of the controls stays there.
+        RKSysHWND focus = RKSysGetFocus();
+        if (!focus || (focus != dialog && !RKSysIsChild(dialog, focus)))
+            RKSysSetFocus(dialog);
     }
     RKSysMSG msg;
     bool quit = false;
@@ -207,6 +213,8 @@ intptr_t RKSysDialogBoxParam(RKSysInstance module, int32_t templateId, RKSysHWND
             exitCode = static_cast<int32_t>(msg.wParam);
             break;
         }
+        if (RKSysIsDialogMessage(dialog, msg))
+            continue;
         RKSysTranslateMessage(msg);
         RKSysDispatchMessage(msg);
     }
@@ -231,4 +239,42 @@ bool RKSysEndDialog(RKSysHWND dialog, intptr_t result)
     s->result = result;
     RKSysShowWindow(dialog, RK_SW_HIDE);
     return true;
+}
+
+bool RKSysIsDialogMessage(RKSysHWND dialog, const RKSysMSG& msg)
+{
+    using namespace RKSysDialogImpl;
+    if (!Find(dialog) || msg.message != RK_WM_KEYDOWN || !msg.hwnd || msg.hwnd == dialog ||
+        !RKSysIsChild(dialog, msg.hwnd))
+        return false;
+    // Keys typed into a control: the dialog's own keys act for the dialog.
+    int32_t vk = static_cast<int32_t>(msg.wParam);
+    if (vk == RK_VK_RETURN) {
+        Command(dialog, DefaultId(dialog));
+        return true;
+    }
+    if (vk == RK_VK_ESCAPE) {
+        Command(dialog, RK_IDCANCEL);
+        return true;
+    }
+    if (vk == RK_VK_TAB) {
+        std::vector<RKSysHWND> stops;
+        for (RKSysHWND c = RKSysGetWindow(dialog, RK_GW_CHILD); c; c = RKSysGetWindow(c, RK_GW_HWNDNEXT)) {
+            uint32_t style = static_cast<uint32_t>(RKSysGetWindowLong(c, RK_GWL_STYLE));
+            if ((style & RK_WS_TABSTOP) && (style & RK_WS_VISIBLE) && RKSysIsWindowEnabled(c))
+                stops.push_back(c);
+        }
+        // The layer lists children newest first; tab order is template order.
+        std::reverse(stops.begin(), stops.end());
+        if (stops.empty())
+            return true;
+        size_t at = 0;
+        while (at < stops.size() && stops[at] != msg.hwnd)
+            ++at;
+        bool back = RKSysGetKeyState(RK_VK_SHIFT) < 0;
+        size_t next = at == stops.size() ? 0 : back ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+        RKSysSetFocus(stops[next]);
+        return true;
+    }
+    return false;
 }

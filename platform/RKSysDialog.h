@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/RKSysDialogTemplate.h"
+#include "platform/RKSysMessage.h"
 #include "platform/RKSysWindowDefs.h"
 
 // Answers TRUE (nonzero) when it handled the message.
@@ -44,3 +45,9 @@ bool RKSysEndDialog(RKSysHWND dialog, intptr_t result);
 bool RKSysIsDialog(RKSysHWND hwnd);
 // Registers the dialog and control window classes (done on first use).
 void RKSysRegisterDialogClasses();
+// IsDialogMessage: Return, Escape and Tab (Shift+Tab back through the tab
+// stops) pressed in one of the dialog's controls act for the dialog; answers
+// whether it took the message.
+bool RKSysIsDialogMessage(RKSysHWND dialog, const RKSysMSG& msg);
+// Window slot of a dialog for its owner's data (DWL_USER).
+constexpr int32_t RK_DWL_USER = 8;

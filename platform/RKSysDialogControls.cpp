@@ -132,7 +132,20 @@ RKSysLRESULT EditProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
             dc->SetBkMode(RKSYS_TRANSPARENT);
             dc->SetTextColor(0x00000000u);
             std::string text = RKSysGetWindowText(h);
+            uint32_t style = static_cast<uint32_t>(RKSysGetWindowLong(h, RK_GWL_STYLE));
+            if (style & RK_ES_PASSWORD)
+                text.assign(text.size(), '*');
             RKSysRect inside{client.left + 3, client.top, client.right - 3, client.bottom};
+            if (style & RK_ES_AUTOHSCROLL) {
+                // The end being typed stays in view: leading characters scroll out left.
+                size_t first = 0;
+                RKSysSize size{};
+                while (first < text.size() &&
+                       dc->GetTextExtentPoint32(text.c_str() + first, int(text.size() - first), &size) &&
+                       size.cx > inside.right - inside.left)
+                    ++first;
+                text.erase(0, first);
+            }
             dc->DrawText(text.c_str(), -1, &inside, RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_NOPREFIX);
             RKSysBrush* frame = RKSysBrush::CreateSolidBrush(0x007A7A7Au);
             dc->FrameRect(client, frame);

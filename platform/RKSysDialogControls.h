@@ -10,3 +10,5 @@
 void RKSysRegisterDialogControlClasses();
 // Dialog background colour.
 constexpr uint32_t RK_DIALOG_FACE_COLOR = 0x00F0F0F0u;
+// Edit styles: typed characters shown as '*', text scrolled to keep its end in view.
+constexpr uint32_t RK_ES_PASSWORD = 0x0020, RK_ES_AUTOHSCROLL = 0x0080;

@@ -1,5 +1,8 @@
 #include "player/PLXPlayerApp.h"
 
+#include "player/PLXPasswordDlg.h"
+#include "player/PLXPlayerDialogs.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -438,8 +441,11 @@ int32_t PLXPlayerApp::QuitPublication(int32_t)
         const PLXString& expected = props->publicationPassword;
         bool same = answer.GetLength() == int32_t(expected.GetLength()) &&
                     std::memcmp(answer.GetText(), expected.GetText(), size_t(answer.GetLength())) == 0;
+        bool typed = answer.GetLength() > 0;
+        for (int32_t i = 0; i < answer.GetLength(); ++i)
+            answer.SetAt(i, '\0'); // the typed password does not outlive the comparison
         if (!same) {
-            if (answer.GetLength() > 0)
+            if (typed)
                 RKSysMessageBox(m_translations->GetText(555).GetText(), "", RK_MB_OK | RK_MB_ICONWARNING);
             m_exitPasswordAsked = false;
             SetClosing(false);
@@ -484,8 +490,13 @@ IRKStreamingFile* PLXPlayerApp::OpenHostStream(const char* url)
 
 RKString PLXPlayerApp::AskPassword()
 {
-    // No password dialog in this program yet: the reader cannot answer.
-    return RKString("");
+    PLXRegisterPlayerDialogs(m_instance);
+    PLXPasswordDlg dialog(m_instance, m_parent);
+    if (dialog.DoModal() != RK_IDOK)
+        return RKString("");
+    RKString answer = dialog.GetText();
+    dialog.Clear();
+    return answer;
 }
 
 int32_t PLXPlayerApp::GetSettingValue(const char*, int32_t defaultValue)

@@ -10,6 +10,7 @@
 #include "platform/RKSysDialogControls.h"
 #include "platform/RKSysIcon.h"
 #include "platform/RKSysResource.h"
+#include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
 #include "platform/RKSysListView.h"
 #include "platform/RKSysMessageBoxWindow.h"
@@ -388,3 +389,45 @@ TEST(Resources, VersionBlockAndManifest)
     RKSysRegisterResource(&module, RK_RT_MANIFEST, 1, other, sizeof other - 1);
     EXPECT_EQ(RKSysGetCommonControlsVersion(&module), 5);
 }
+
+namespace {
+
+const RKSysDialogTemplate kFieldDialog = {
+    "Field", RK_WS_POPUP | RK_WS_CAPTION | RK_DS_MODALFRAME | RK_DS_SETFONT, 0, 0, 150, 50, "MS Sans Serif", 8,
+    {
+        {1, "Button", "OK", RK_BS_DEFPUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 20, 30, 50, 14},
+        {2, "Button", "Cancel", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 80, 30, 50, 14},
+        {300, "Edit", "", RK_ES_PASSWORD | RK_ES_AUTOHSCROLL | RK_WS_VISIBLE | RK_WS_TABSTOP, 5, 5, 140, 13},
+    },
+};
+
+TEST_F(Dialogs, KeysTypedInAControlActForTheDialog)
+{
+    RKSysRegisterDialogTemplate(&g_dialogModule, 201, &kFieldDialog);
+    RKSysHWND dialog = RKSysCreateDialogParam(&g_dialogModule, 201, 0, TestDialogProc, 0);
+    ASSERT_NE(dialog, 0u);
+    RKSysHWND field = RKSysGetDlgItem(dialog, 300);
+    auto key = [&](int32_t vk) {
+        RKSysMSG msg{};
+        msg.hwnd = RKSysGetFocus() ? RKSysGetFocus() : field; // ending hides the dialog
+        msg.message = RK_WM_KEYDOWN;
+        msg.wParam = static_cast<RKSysWPARAM>(vk);
+        return RKSysIsDialogMessage(dialog, msg);
+    };
+    // Tab walks the tab stops in template order and wraps.
+    RKSysSetFocus(field);
+    EXPECT_TRUE(key(RK_VK_TAB));
+    EXPECT_EQ(RKSysGetFocus(), RKSysGetDlgItem(dialog, 1));
+    EXPECT_TRUE(key(RK_VK_TAB));
+    EXPECT_EQ(RKSysGetFocus(), RKSysGetDlgItem(dialog, 2));
+    EXPECT_TRUE(key(RK_VK_TAB));
+    EXPECT_EQ(RKSysGetFocus(), field);
+    // Return presses the default button, Escape cancels; other keys go to the control.
+    EXPECT_TRUE(key(RK_VK_RETURN));
+    EXPECT_TRUE(key(RK_VK_ESCAPE));
+    EXPECT_FALSE(key('A'));
+    EXPECT_EQ(seen.commands, (std::vector<int32_t>{1, 2}));
+    RKSysDestroyWindow(dialog);
+}
+
+} // namespace

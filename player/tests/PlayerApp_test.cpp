@@ -17,13 +17,44 @@
 #include "platform/RKSysMessage.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Files/PLXFileManager.h"
+#include "player/PLXPasswordDlg.h"
 #include "player/PLXPlayerApp.h"
+#include "player/PLXPlayerDialogs.h"
+#include "player/PLXPrinterDlg.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysClock.h"
 #include "player/PLXPlayerHost.h"
 #include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
 #include "testsupport/RKTestWritePublication.h"
 
 namespace {
+
+char PasswordFieldModule;
+
+// Characters typed (null: none), then Return when asked, else Escape.
+void QueueTyping(const char* text, bool enter = false)
+{
+    RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
+    ASSERT_NE(backend, nullptr);
+    uint64_t t = RKSysGetTickCount64() + 10;
+    std::vector<RKSysInputEvent> events;
+    if (text && *text) {
+        RKSysInputEvent c;
+        c.time = t++;
+        c.kind = RKSysInputEvent::Char;
+        c.text = text;
+        events.push_back(c);
+    }
+    RKSysInputEvent e;
+    e.time = t++;
+    e.value = enter ? RK_VK_RETURN : RK_VK_ESCAPE;
+    e.kind = RKSysInputEvent::KeyDown;
+    events.push_back(e);
+    e.kind = RKSysInputEvent::KeyUp;
+    events.push_back(e);
+    backend->Queue(events);
+}
 
 struct AppHolder {
     PLXPlayerApp* app = new PLXPlayerApp(nullptr);
@@ -140,6 +171,8 @@ TEST(PlayerApp, EscapeIsTheExitRequestOnlyWhenThePublicationSaysSo)
         holder.app->RegisterThread();
         std::string path = DemoWithBehaviour(c.behaviour);
         ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        if (std::strcmp(c.behaviour, "0x50") == 0)
+            QueueTyping(nullptr, true); // the empty exit password, confirmed
         EXPECT_EQ(holder.app->HandleEscapeKey(), c.taken) << c.behaviour;
         // The exit request ran at once: without an exit page the program quits.
         EXPECT_EQ(QuitPosted(), c.taken) << c.behaviour;
@@ -168,6 +201,8 @@ TEST(PlayerApp, QuitAsksTheExitPasswordWhenThePublicationHasOne)
             ++boxes;
             return int(RK_IDOK);
         });
+        if (std::strcmp(c.behaviour, "0x10") != 0)
+            QueueTyping(nullptr); // the reader closes the password dialog
         EXPECT_EQ(holder.app->QuitPublication(0), c.answer) << c.behaviour;
         EXPECT_EQ(QuitPosted(), c.quits) << c.behaviour;
         // An empty answer shows no message, and pages can still be shown.
@@ -227,6 +262,8 @@ TEST(PlayerApp, StartPasswordWithoutAnAnswerEndsTheRunQuietly)
             ++boxes;
             return int(RK_IDOK);
         });
+        if (!c.goesOn)
+            QueueTyping(nullptr);
         EXPECT_EQ(holder.app->AskStartPassword(), c.goesOn) << c.behaviour;
         EXPECT_EQ(boxes, 0);
         RKSysSetMessageBoxHandler(nullptr);
@@ -319,6 +356,79 @@ TEST(PlayerApp, ShutdownReleasesTheTimedActionsUnrun)
     EXPECT_TRUE(holder.app->GetDelayedActions().IsEmpty());
     EXPECT_FALSE(QuitPosted());
     holder.app->UnregisterThread();
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, PasswordDialogTakesTheTypedTextMaskedAndAtMostItsBuffer)
+{
+    const std::string tooLong(2000, 'k');
+    struct Case {
+        const char* behaviour;
+        const char* typed;
+        bool enter;
+        int32_t quits;
+        int boxes; // text 555
+    } cases[] = {
+        {"0x50\n    password \"secret\"", "secret", true, 1, 0},
+        {"0x50\n    password \"secret\"", "wrong", true, 0, 1},
+        {"0x50\n    password \"secret\"", "secret", false, 0, 0}, // Escape cancels
+        {"0x50\n    password \"secret\"", "", true, 0, 0},        // empty OK is a cancel
+        {"0x50\n    password \"secret\"", tooLong.c_str(), true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        std::string path = DemoWithBehaviour(c.behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        QuitPosted();
+        int boxes = 0;
+        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+            ++boxes;
+            return int(RK_IDOK);
+        });
+        QueueTyping(c.typed, c.enter);
+        EXPECT_EQ(holder.app->QuitPublication(0), c.quits) << c.typed;
+        EXPECT_EQ(QuitPosted(), c.quits == 1);
+        EXPECT_EQ(boxes, c.boxes) << c.typed;
+        RKSysSetMessageBoxHandler(nullptr);
+    }
+}
+
+TEST(PlayerApp, PasswordFieldKeepsTheFirst1023CharactersAndShowsStars)
+{
+    RKSysInstance module = reinterpret_cast<RKSysInstance>(&PasswordFieldModule);
+    PLXRegisterPlayerDialogs(module);
+    std::string typed;
+    for (int i = 0; i < 2000; ++i)
+        typed.push_back(char('a' + i % 26));
+    QueueTyping(typed.c_str(), true);
+    PLXPasswordDlg dialog(module, 0);
+    ASSERT_EQ(dialog.DoModal(), RK_IDOK);
+    EXPECT_EQ(std::string(dialog.GetText().GetText()), typed.substr(0, 1023));
+    dialog.Clear();
+    EXPECT_EQ(dialog.GetText().GetLength(), 0);
+
+    // Escape typed in the field cancels: nothing is kept.
+    QueueTyping("x", false);
+    PLXPasswordDlg other(module, 0);
+    EXPECT_EQ(other.DoModal(), RK_IDCANCEL);
+    EXPECT_EQ(other.GetText().GetLength(), 0);
+}
+
+TEST(PlayerApp, PrintingDialogCancelClearsTheJobAndCloses)
+{
+    RKSysInstance module = reinterpret_cast<RKSysInstance>(&PasswordFieldModule);
+    PLXRegisterPlayerDialogs(module);
+    uint32_t job = 1;
+    PLXPrinterDlg dialog(module, 0, [&] { job = 0; });
+    RKSysHWND window = dialog.Create();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(RKSysGetWindowText(window), "Printing");
+    RKSysSendMessage(window, RK_WM_COMMAND, RK_IDCANCEL, 0);
+    EXPECT_EQ(job, 0u);
+    EXPECT_FALSE(RKSysIsWindowVisible(window));
 }
 
 } // namespace
