@@ -9,9 +9,12 @@ set(RK_XVFB_DIR ${PROJECT_BINARY_DIR}/xvfb)
 set(RK_XVFB_SUPPORT ${PROJECT_SOURCE_DIR}/testsupport/xvfb)
 
 function(rk_xvfb_fixture)
-  if(TEST rk_xvfb_start)
+  # Once for the whole build: a test name is only known in its own folder.
+  get_property(made GLOBAL PROPERTY RK_XVFB_FIXTURE_MADE)
+  if(made)
     return()
   endif()
+  set_property(GLOBAL PROPERTY RK_XVFB_FIXTURE_MADE ON)
   add_test(NAME rk_xvfb_start COMMAND sh ${RK_XVFB_SUPPORT}/xvfb-fixture.sh start ${RK_XVFB_DIR})
   add_test(NAME rk_xvfb_stop COMMAND sh ${RK_XVFB_SUPPORT}/xvfb-fixture.sh stop ${RK_XVFB_DIR})
   set_tests_properties(rk_xvfb_start PROPERTIES FIXTURES_SETUP rk_xvfb)
