@@ -79,8 +79,12 @@ void PLXScriptDefinitionObject::ReleaseSource()
         if (files && properties)
             files->Release(properties->scriptFile);
     } else if (m_mode == kOwnParser) {
-        delete m_parser;
+        if (m_parserRunning)
+            m_retired.emplace_back(m_parser);
+        else
+            delete m_parser;
     }
+    m_parserRunning = false;
     m_mode = kNoSource;
     m_parser = nullptr;
 }
@@ -189,8 +193,10 @@ void PLXScriptDefinitionObject::RunScript()
         return;
     auto* thread = new PLXScriptThread(m_parser, scope, dynamic_cast<RKScriptObject*>(GetParent()));
     PLXVariableChangeBatch batch(scope);
-    if (thread->Execute())
+    if (thread->Execute()) {
         thread->RKReferenceClass::Release();
-    else
-        scope->AddThread(thread);
+        return;
+    }
+    m_parserRunning = true;
+    scope->AddThread(thread);
 }

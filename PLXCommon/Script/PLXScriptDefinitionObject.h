@@ -6,6 +6,7 @@
 // script's top-level statements in a script thread.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Objects/PLXPlayerKind.h"
@@ -63,6 +64,10 @@ private:
 
     int32_t m_mode = kNoSource;
     PLXScriptParser* m_parser = nullptr; // owned in kOwnParser
+    // A thread still suspended in the own parser's code runs on it after a
+    // detach, so such parsers are kept until the object goes.
+    bool m_parserRunning = false;
+    std::vector<std::unique_ptr<PLXScriptParser>> m_retired;
 };
 
 using PLXPlayerScriptDefinitionObject =

@@ -11,6 +11,8 @@
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXTestPlayer.h"
+#include "platform/RKSysClock.h"
+#include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace ScriptDefinitionTest {
@@ -231,4 +233,24 @@ TEST_F(ScriptDefinition, CopiesAndPropertiesKeepTheScript)
     other.CopyFrom(*d->GetKindProperties());
     EXPECT_STREQ(other.scriptText.GetText(), "x = 1;");
     EXPECT_EQ(other.scriptFile, d->GetKindProperties()->scriptFile);
+}
+
+TEST_F(ScriptDefinition, AScriptThatWaitsIsHandedToTheScopeAndOutlivesTheDetach)
+{
+    RKSysUseVirtualClock(true, 0);
+    Definition* d = AddDefinition(page.get(), "step = 1; wait(0.5); step = 2;");
+    page->OnShow(&runView);
+    d->Start();
+    EXPECT_EQ(RunOnPage("", "step"), "1");
+    EXPECT_EQ(page->GetThreadCount(), 1);
+    // Hidden while the thread waits: the thread still finishes on its code.
+    page->OnHide(&runView);
+    RKSysAdvanceVirtualClock(600);
+    RKUpdateTargetRegistry::GetCurrent()->Dispatch(RKSysTimeGetTime(), false);
+    EXPECT_EQ(RunOnPage("", "step"), "2");
+    // Shown again, the script is parsed anew.
+    page->OnShow(&runView);
+    EXPECT_EQ(d->GetSourceMode(), PLXScriptDefinitionObject::kOwnParser);
+    page->OnHide(&runView);
+    RKSysUseVirtualClock(false);
 }
