@@ -94,8 +94,9 @@ protected:
     {
         PLXScriptParser parser("Test");
         RKString report;
-        if (*text)
+        if (*text) {
             EXPECT_TRUE(parser.Parse(text, report)) << report.GetText();
+        }
         if (*text) {
             PLXScriptSession session(&parser, page.get(), nullptr, 0);
             session.SetOutput(&output);

@@ -1,0 +1,42 @@
+"""Trigger records by class code: the kinds that watch by themselves (variable
+changed 3/50, ticker 3/51, collision 3/91, joystick 3/119) get named fields;
+any other class keeps raw lines."""
+
+from . import records as rc
+from .desc import pack_code
+
+_RAW_TRIGGER = rc.RECORDS["trigger"].write
+
+
+def variable_changed(w):
+    w.value("variable", "str", b"")
+
+
+def ticker(w):
+    w.value("interval", "i32", -1)
+
+
+def collision(w):
+    w.value("event", "i32", 0x810001)
+    items = w.lines("watch")
+    w.value("count", "u16", len(items))
+    for cur in items:
+        w.check()
+        w.folder.write(pack_code(cur.code(), cur.line))
+        cur.done()
+
+
+def joystick(w):
+    w.value("event", "i32", 0x840005)
+
+
+_KINDS = {(3, 50): variable_changed, (3, 51): ticker, (3, 91): collision, (3, 119): joystick}
+
+
+def trigger(w):
+    code = w.head_code()
+    _KINDS.get((code[0], code[1]), _RAW_TRIGGER)(w)
+
+
+rc.RECORDS["trigger"] = rc.Rec(trigger, rc.kind3_key)
+rc.LINE_RECORDS.update({"watch"})
