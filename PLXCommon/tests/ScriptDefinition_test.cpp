@@ -12,6 +12,11 @@
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXTestPlayer.h"
 #include "platform/RKSysClock.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "testsupport/RKTestWritePublication.h"
 #include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -254,4 +259,56 @@ TEST_F(ScriptDefinition, AScriptThatWaitsIsHandedToTheScopeAndOutlivesTheDetach)
     EXPECT_EQ(d->GetSourceMode(), PLXScriptDefinitionObject::kOwnParser);
     page->OnHide(&runView);
     RKSysUseVirtualClock(false);
+}
+
+namespace ScriptDefinitionTest {
+
+// Writes one definition object 0/13/7 into folder 3 and reads it with the player's reader.
+bool ReadWritten(const std::string& properties, Definition& object)
+{
+    std::string path = RKTestWritePublication("container plain version 0x05000110\nfolder 3\n  definition 0/13/7\n" +
+                                              properties);
+    EXPECT_FALSE(path.empty());
+    RKInterfacePtr<IRKFile> file;
+    file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+    RKInterfacePtr<RKCompiledFile> container;
+    container.Attach(new RKCompiledFile(file.Get(), 0, RKFileSignature("plxc")));
+    EXPECT_TRUE(container->Open(false, false));
+    uint8_t key[4] = {3, 0, 0, 0};
+    container->OpenFolder(key, 4, false, false, true);
+    bool ok = true;
+    try {
+        object.Read(*container.Get());
+    } catch (const RKFileNonFatalException&) {
+        ok = false;
+    }
+    container->CloseFolder();
+    container->Close();
+    return ok;
+}
+
+} // namespace ScriptDefinitionTest
+
+TEST_F(ScriptDefinition, WriterMadeRecordsReadBack)
+{
+    const struct {
+        const char* body;
+        const char* text;
+        uint8_t useFile;
+        int32_t resource;
+    } cases[] = {
+        {"    properties\n      text \"function F() { return 1; }\"\n      usefile 1\n      scriptfile number 12\n"
+         "    name \"Logic\"\n",
+         "function F() { return 1; }", 1, 12},
+        {"    properties\n      text \"x = 1;\"\n      end text\n    name \"Logic\"\n", "x = 1;", 0, -1},
+    };
+    for (const auto& c : cases) {
+        Definition d(PLXObjectCode(0, 13, 7));
+        ASSERT_TRUE(ReadWritten(c.body, d)) << c.body;
+        ASSERT_NE(d.GetKindProperties(), nullptr);
+        EXPECT_STREQ(d.GetKindProperties()->scriptText.GetText(), c.text);
+        EXPECT_EQ(d.GetKindProperties()->useScriptFile, c.useFile);
+        EXPECT_EQ(d.GetKindProperties()->scriptFile.GetResourceNumber(), c.resource);
+        EXPECT_STREQ(d.GetName().GetText(), "Logic");
+    }
 }

@@ -1,6 +1,6 @@
-"""Trigger records by class code: the kinds that watch by themselves (variable
+"""Script runtime records. Trigger records by class code: the kinds that watch by themselves (variable
 changed 3/50, ticker 3/51, collision 3/91, joystick 3/119) get named fields;
-any other class keeps raw lines."""
+any other class keeps raw lines. The script definition object (0/13)."""
 
 from . import records as rc
 from .desc import pack_code
@@ -40,3 +40,24 @@ def trigger(w):
 
 rc.RECORDS["trigger"] = rc.Rec(trigger, rc.kind3_key)
 rc.LINE_RECORDS.update({"watch"})
+
+
+def definition_properties(w):
+    w.nested("object", _object_level)
+    w.value("text", "str", b"")
+    w.value("usefile", "u8", 0)
+    w.nested("scriptfile", rc.resid)
+
+
+def _object_level(w):
+    from . import records_objects
+    records_objects.object_level(w)
+
+
+def definition_object(w):
+    """A script definition object (0/13): property sets of its properties, its name."""
+    rc.property_sets(w, definition_properties)
+    w.value("name", "str", b"")
+
+
+rc.RECORDS["definition"] = rc.Rec(definition_object, rc.code8_key)
