@@ -7,7 +7,12 @@
 
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXJoystickTrigger.h"
+#include "PLXCommon/Actions/PLXKeyboardTrigger.h"
+#include "PLXCommon/Actions/PLXMouseTrigger.h"
+#include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTriggerList.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
@@ -85,6 +90,10 @@ PLXClassRegistration regVariableChanged(3, 50, &MakeWatchingTrigger<PLXVariableC
 PLXClassRegistration regTicker(3, 51, &MakeWatchingTrigger<PLXTickerTrigger>);
 PLXClassRegistration regCollision(3, 91, &MakeWatchingTrigger<PLXCollisionTrigger>);
 PLXClassRegistration regJoystick(3, 119, &MakeWatchingTrigger<PLXJoystickTrigger>);
+PLXClassRegistration regMouse(3, 14, &MakeWatchingTrigger<PLXMouseTrigger>);
+PLXClassRegistration regKeyboard(3, 15, &MakeWatchingTrigger<PLXKeyboardTrigger>);
+PLXClassRegistration regAutoStart(3, 22, &MakeWatchingTrigger<PLXAutoStartTrigger>);
+PLXClassRegistration regOnHide(3, 52, &MakeWatchingTrigger<PLXOnHideTrigger>);
 
 // The trigger kinds that watch by themselves, written with their fields and
 // as defaults; a kind without named fields still takes raw lines.
@@ -136,6 +145,60 @@ TEST(WatchingTriggerRecords, WrittenFieldsAndDefaults)
             EXPECT_EQ(collision->GetCodes()[1], PLXObjectCode(1, 4, 3));
         }
         EXPECT_EQ(joystick->GetEvent(), c.joystickEvent);
+    }
+}
+
+// The passive kinds with named fields (custom 3/105 is registered by another test of this program).
+TEST(WatchingTriggerRecords, PassiveKinds)
+{
+    const struct {
+        const char* triggers;
+        uint16_t mouse, key, modifiers;
+        int32_t keyEvent, autoStart, onHide;
+        const char* customName;
+        int32_t customValue;
+    } cases[] = {
+        {R"(            trigger 3/14/1 event 3
+            trigger 3/15/2 key 65 modifiers 4 event 0x800402
+            trigger 3/22/3 event 0x800101
+            trigger 3/52/4 event 0x808001
+            trigger 3/105/5 name "ping" value 9
+)",
+         3, 65, 4, 0x800402, 0x800101, 0x808001, "ping", 9},
+        {R"(            trigger 3/14/1
+            trigger 3/15/2
+            trigger 3/22/3
+            trigger 3/52/4
+            trigger 3/105/5
+)",
+         0xFFFF, 0xFFFF, 0xFFFF, 0x800401, 0x800100, 0x808000, "", 0x820000},
+    };
+    for (const auto& c : cases) {
+        WrittenFile f(PageDescription(0x05000110, std::string(R"(        events
+          event 3/0/1 name "input"
+            action 3/1/1 target 0/0/17 action 12
+)") + c.triggers));
+        PLXPageProperties p;
+        ASSERT_TRUE(f.ReadPage(10, p));
+        PLXEvent* e = p.GetEventList().GetFirstEvent();
+        ASSERT_NE(e, nullptr);
+        PLXTriggerList* list = e->GetTriggerList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), 5);
+        auto* mouse = dynamic_cast<PLXMouseTrigger*>(list->GetAt(0));
+        auto* key = dynamic_cast<PLXKeyboardTrigger*>(list->GetAt(1));
+        auto* start = dynamic_cast<PLXAutoStartTrigger*>(list->GetAt(2));
+        auto* hide = dynamic_cast<PLXOnHideTrigger*>(list->GetAt(3));
+        auto* custom = dynamic_cast<PLXCustomTrigger*>(list->GetAt(4));
+        ASSERT_TRUE(mouse && key && start && hide && custom);
+        EXPECT_EQ(mouse->GetEvent(), c.mouse);
+        EXPECT_EQ(key->GetKey(), c.key);
+        EXPECT_EQ(key->GetModifiers(), c.modifiers);
+        EXPECT_EQ(key->GetEvent(), c.keyEvent);
+        EXPECT_EQ(start->GetEvent(), c.autoStart);
+        EXPECT_EQ(hide->GetEvent(), c.onHide);
+        EXPECT_STREQ(custom->GetName().GetText(), c.customName);
+        EXPECT_EQ(custom->GetValue(), c.customValue);
     }
 }
 

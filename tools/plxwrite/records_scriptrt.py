@@ -1,5 +1,6 @@
 """Script runtime records. Trigger records by class code: the kinds that watch by themselves (variable
-changed 3/50, ticker 3/51, collision 3/91, joystick 3/119) get named fields;
+changed 3/50, ticker 3/51, collision 3/91, joystick 3/119) and the mouse, key,
+auto-start, on-hide and custom kinds (3/14, 3/15, 3/22, 3/52, 3/105) get named fields;
 any other class keeps raw lines. The script definition object (0/13)."""
 
 from . import records as rc
@@ -30,7 +31,31 @@ def joystick(w):
     w.value("event", "i32", 0x840005)
 
 
-_KINDS = {(3, 50): variable_changed, (3, 51): ticker, (3, 91): collision, (3, 119): joystick}
+def mouse(w):
+    w.value("event", "u16", 0xFFFF)
+
+
+def keyboard(w):
+    w.value("key", "u16", 0xFFFF)
+    w.value("modifiers", "u16", 0xFFFF)
+    w.value("event", "i32", 0x800401)
+
+
+def autostart(w):
+    w.value("event", "i32", 0x800100)
+
+
+def onhide(w):
+    w.value("event", "i32", 0x808000)
+
+
+def custom(w):
+    w.value("name", "str", b"")
+    w.value("value", "i32", 0x820000)
+
+
+_KINDS = {(3, 14): mouse, (3, 15): keyboard, (3, 22): autostart, (3, 52): onhide, (3, 105): custom,
+          (3, 50): variable_changed, (3, 51): ticker, (3, 91): collision, (3, 119): joystick}
 
 
 def trigger(w):
