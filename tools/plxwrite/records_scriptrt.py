@@ -58,8 +58,15 @@ _KINDS = {(3, 14): mouse, (3, 15): keyboard, (3, 22): autostart, (3, 52): onhide
           (3, 50): variable_changed, (3, 51): ticker, (3, 91): collision, (3, 119): joystick}
 
 
+_RAW_LINES = {"data", "entry", "dataword", "datacut", "block"}
+
+
 def trigger(w):
+    """Named fields by class; a trigger given as raw lines keeps only those."""
     code = w.head_code()
+    if any(head in _RAW_LINES for head, _ in w.kids):
+        _RAW_TRIGGER(w)
+        return
     _KINDS.get((code[0], code[1]), _RAW_TRIGGER)(w)
 
 
