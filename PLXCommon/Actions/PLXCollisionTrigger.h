@@ -20,6 +20,8 @@ public:
     bool Matches(PLXTrigger* probe) override;
     PLXTrigger* Clone() override { return new PLXCollisionTrigger(*this); }
     void RemapObjectCodes(PLXObjectCodeRemap& remap) override;
+    // An active host watches each listed active object of its page for overlap.
+    void Activate(PLXActionList* actions, PLXActionHost* host) override;
 
     int32_t GetEvent() const { return m_event; }
     const std::vector<PLXObjectCode>& GetCodes() const { return m_codes; }

@@ -1,5 +1,7 @@
 #include "PLXCommon/Script/PLXScriptObject.h"
 
+#include "PLXCommon/Publication/PLXApp.h"
+
 PLXScriptObject::PLXScriptObject() : RKScriptBuiltInObject(true)
 {
     AddRef();
@@ -19,4 +21,10 @@ void PLXScriptObject::ClearProperties()
 
 void PLXScriptObject::FinalRelease()
 {
+}
+
+RKScriptObject* PLXScriptObject::GetApplicationPrototype(int32_t classNumber)
+{
+    PLXApp* app = PLXApp::GetCurrent();
+    return app ? app->GetPrototype(classNumber, this) : nullptr;
 }

@@ -3,6 +3,8 @@
 // built-in script objects. Its owner ends its life, never the engine: values
 // that still name it after that read as no object. Its methods come from its
 // class prototype.
+#include <cstdint>
+
 #include "PLXCommon/Script/PLXScriptEventHandler.h"
 #include "script/RKScriptBuiltInObject.h"
 
@@ -14,4 +16,9 @@ public:
     RKScriptObject* GetScriptObject() override { return this; }
     void ClearProperties() override;
     void FinalRelease() override;
+
+protected:
+    // The class's prototype as the application shares it, made through this
+    // object on the first request; null where no application keeps one.
+    RKScriptObject* GetApplicationPrototype(int32_t classNumber);
 };

@@ -1,6 +1,8 @@
 #include "PLXCommon/Script/PLXScriptWaiting.h"
 
+#include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXActionListEntry.h"
+#include "PLXCommon/Objects/PLXGraphicalObject.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "script/RKScriptExecutionContext.h"
 
@@ -82,4 +84,11 @@ void PLXScriptRunObjectAction(RKScriptExecutionContext* context, PLXActionListEn
     if (thread && done != 0)
         thread->SetWaiting(false);
     action->Detach(host);
+}
+
+void PLXScriptRunObjectActionOnObject(RKScriptExecutionContext* context, PLXActionListEntry* action,
+                                      PLXGraphicalObject* object)
+{
+    PLXActionHost* host = object ? dynamic_cast<PLXActionHost*>(object->GetPageInstance()) : nullptr;
+    PLXScriptRunObjectAction(context, action, host);
 }

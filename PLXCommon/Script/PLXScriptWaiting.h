@@ -8,6 +8,7 @@
 
 class PLXActionHost;
 class PLXActionListEntry;
+class PLXGraphicalObject;
 class RKScriptExecutionContext;
 
 // True on the first entry of the call.
@@ -21,3 +22,6 @@ RKScriptStatus& PLXScriptCompleteCallNoWait(RKScriptStatus& status, RKScriptExec
 RKScriptStatus& PLXScriptCompleteCall(RKScriptStatus& status, RKScriptExecutionContext* context, bool result);
 // Runs the action in the host; a calling thread waits for its completion.
 void PLXScriptRunObjectAction(RKScriptExecutionContext* context, PLXActionListEntry* action, PLXActionHost* host);
+// The same with the object's page instance as host (none off any page).
+void PLXScriptRunObjectActionOnObject(RKScriptExecutionContext* context, PLXActionListEntry* action,
+                                      PLXGraphicalObject* object);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionListEntry.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Objects/PLXPlayerKind.h"
+#include "PLXTestPlayer.h"
 #include "PLXCommon/Script/PLXScriptCallFunction.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
@@ -45,8 +48,14 @@ public:
             w->Release();
         }
     }
+    int32_t Attach(PLXActionHost* host) override
+    {
+        hosts.push_back(host);
+        return 0;
+    }
     int32_t runs = 0;
     bool immediate = false;
+    std::vector<PLXActionHost*> hosts;
     PLXActionNotifyCallback* waiter = nullptr;
 };
 
@@ -59,6 +68,17 @@ RKScriptStatus& Show(RKScriptStatus& status, RKScriptExecutionContext* context, 
     if (PLXScriptBeginResumableCall(context))
         PLXScriptRunObjectAction(context, g_action, nullptr);
     context->SetReturnValue(RKScriptValue("shown"));
+    return PLXScriptCompleteCall(status, context, true);
+}
+
+PLXGraphicalObject* g_object = nullptr;
+
+// "ShowObject()": the same, run on the object's page.
+RKScriptStatus& ShowObject(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                           const RKScriptValue&)
+{
+    if (PLXScriptBeginResumableCall(context))
+        PLXScriptRunObjectActionOnObject(context, g_action, g_object);
     return PLXScriptCompleteCall(status, context, true);
 }
 
@@ -80,6 +100,7 @@ protected:
         page = new PLXScriptGlobalObject;
         page->Initialise();
         page->GetMethodTable().FindOrAdd("Show") = Show;
+        page->GetMethodTable().FindOrAdd("ShowObject") = ShowObject;
         action = std::make_unique<SlowAction>();
         g_action = action.get();
         completion.AddRef();
@@ -275,4 +296,34 @@ TEST_F(ScriptThread, OutsideAThreadAWaitingMethodGoesOnAtOnce)
     EXPECT_EQ(Var("after"), "1");
     EXPECT_EQ(Var("r"), "shown");
     EXPECT_EQ(action->waiter, nullptr);
+}
+
+TEST_F(ScriptThread, AnObjectsActionRunsOnItsPageInstance)
+{
+    using Object = PLXPlayerKind<PLXActiveGraphicalObject, PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties>;
+    PLXTestPage onPage(1);
+    auto* object = new Object(PLXObjectCode(0, 5, 1));
+    onPage.AddChild(object, nullptr);
+    Object loose(PLXObjectCode(0, 5, 2));
+    PLXActionHost* pageHost = &onPage;
+    const struct {
+        PLXGraphicalObject* object;
+        PLXActionHost* host;
+    } cases[] = {{object, pageHost}, {&loose, nullptr}, {nullptr, nullptr}};
+    for (const auto& c : cases) {
+        g_object = c.object;
+        action->hosts.clear();
+        EXPECT_FALSE(Start("ShowObject(); after = 1;"));
+        ASSERT_EQ(action->hosts.size(), 1u);
+        EXPECT_EQ(action->hosts[0], c.host);
+        EXPECT_EQ(Var("after"), "<none>");
+        action->Finish();
+        PassAt(RKSysTimeGetTime() + 1);
+        EXPECT_EQ(Var("after"), "1");
+        page->ClearProperties();
+        page->Initialise();
+        page->GetMethodTable().FindOrAdd("Show") = Show;
+        page->GetMethodTable().FindOrAdd("ShowObject") = ShowObject;
+    }
+    g_object = nullptr;
 }

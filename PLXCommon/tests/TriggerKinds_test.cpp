@@ -18,7 +18,10 @@
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Objects/PLXPlayerKind.h"
 #include "PLXTestActions.h"
+#include "PLXTestPlayer.h"
 #include "PLXTestSupport.h"
 #include "rklib2/RKFile2/RKFileException.h"
 
@@ -209,6 +212,36 @@ TEST(TriggerKinds, CollisionRecordsAndMatching)
         W16(c, 3);
         kA.Write(c);
     }));
+}
+
+TEST(TriggerKinds, CollisionActivateWatchesTheListedActiveObjectsOfThePage)
+{
+    using Active = PLXPlayerKind<PLXActiveGraphicalObject, PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties>;
+    PLXTestPage page(1);
+    auto* a = new Active(kA);
+    auto* b = new Active(kB);
+    page.AddChild(a, nullptr);
+    a->AddChild(b, nullptr); // found at any depth of the page
+    Active loose(PLXObjectCode(1, 3, 9));
+    PLXCollisionTrigger t;
+    ASSERT_TRUE(ReadRecord(t, 0x05000100, [](RKCompiledFile& c) {
+        W32(c, 0x810001);
+        W16(c, 3);
+        kB.Write(c);
+        kC.Write(c); // on no page
+        kA.Write(c); // the host itself
+    }));
+    for (int pass = 0; pass < 2; ++pass) // a second activation adds nothing
+        t.Activate(nullptr, a);
+    EXPECT_EQ(a->CollisionPartners(), (std::vector<PLXObjectCode>{kB}));
+    EXPECT_EQ(b->CollisionWatchers(), (std::vector<PLXObjectCode>{kA}));
+    EXPECT_TRUE(a->CollisionWatchers().empty());
+    // Hosts that are off any page or not active objects watch nothing.
+    t.Activate(nullptr, &loose);
+    EXPECT_TRUE(loose.CollisionPartners().empty());
+    Host plain;
+    t.Activate(nullptr, &plain);
+    EXPECT_EQ(b->CollisionWatchers().size(), 1u);
 }
 
 TEST(TriggerKinds, TestTriggerComparisons)

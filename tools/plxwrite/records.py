@@ -1031,3 +1031,4 @@ def field_names(record, version):
 from . import records_runview  # noqa: E402,F401  (appearance records)
 from . import records_appear  # noqa: E402,F401
 from . import records_objects  # noqa: E402,F401
+from . import records_scriptrt  # noqa: E402,F401  (trigger kinds)

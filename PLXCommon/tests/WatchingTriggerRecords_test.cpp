@@ -1,0 +1,205 @@
+// Writer-made trigger records of the kinds that watch by themselves, read
+// through an event's trigger list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "PLXCommon/Actions/PLXCollisionTrigger.h"
+#include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXCustomTrigger.h"
+#include "PLXCommon/Actions/PLXJoystickTrigger.h"
+#include "PLXCommon/Actions/PLXKeyboardTrigger.h"
+#include "PLXCommon/Actions/PLXMouseTrigger.h"
+#include "PLXCommon/Actions/PLXOnHideTrigger.h"
+#include "PLXCommon/Actions/PLXTickerTrigger.h"
+#include "PLXCommon/Actions/PLXTriggerList.h"
+#include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Publication/PLXPageProperties.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace WatchingTriggerRecordsTest {
+
+class WrittenFile {
+public:
+    explicit WrittenFile(const std::string& description)
+    {
+        std::string path = RKTestWritePublication(description);
+        EXPECT_FALSE(path.empty());
+        m_file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+        m_container.Attach(new RKCompiledFile(m_file.Get(), 0, RKFileSignature("plxc")));
+        m_open = m_container->Open(false, false);
+        EXPECT_TRUE(m_open);
+    }
+    ~WrittenFile()
+    {
+        if (m_open)
+            m_container->Close();
+    }
+    RKCompiledFile& File() { return *m_container.Get(); }
+
+    // The first property set of a page's content folder, read by the reader.
+    bool ReadPage(uint32_t content, PLXPageProperties& page)
+    {
+        uint8_t key[4] = {uint8_t(content), uint8_t(content >> 8), uint8_t(content >> 16), uint8_t(content >> 24)};
+        File().OpenFolder(key, 4, false, false, true);
+        // Older files hold the one record itself, newer ones a list of sets.
+        const bool sets = File().GetVersion() >= 0x5000000;
+        if (sets) {
+            File().OpenFolder(nullptr, 0, false, false, true);
+            uint8_t head[6];
+            File().Read(head, 6);
+        }
+        bool ok = true;
+        try {
+            page.Read(File());
+        } catch (const RKFileNonFatalException&) {
+            ok = false;
+        }
+        if (sets)
+            File().CloseFolder();
+        File().CloseFolder();
+        return ok;
+    }
+
+private:
+    RKInterfacePtr<IRKFile> m_file;
+    RKInterfacePtr<RKCompiledFile> m_container;
+    bool m_open = false;
+};
+
+std::string PageDescription(uint32_t version, const std::string& props)
+{
+    char head[64];
+    std::snprintf(head, sizeof head, "container plain version 0x%08x\n", version);
+    return std::string(head) + "publication\n  chapter 0/2/1\n    page 0/4/1 content 10\n      properties\n" + props;
+}
+
+template <class T>
+PLXCodedObject* MakeWatchingTrigger(uint32_t, uint32_t)
+{
+    return new T;
+}
+PLXClassRegistration regVariableChanged(3, 50, &MakeWatchingTrigger<PLXVariableChangedTrigger>);
+PLXClassRegistration regTicker(3, 51, &MakeWatchingTrigger<PLXTickerTrigger>);
+PLXClassRegistration regCollision(3, 91, &MakeWatchingTrigger<PLXCollisionTrigger>);
+PLXClassRegistration regJoystick(3, 119, &MakeWatchingTrigger<PLXJoystickTrigger>);
+PLXClassRegistration regMouse(3, 14, &MakeWatchingTrigger<PLXMouseTrigger>);
+PLXClassRegistration regKeyboard(3, 15, &MakeWatchingTrigger<PLXKeyboardTrigger>);
+PLXClassRegistration regAutoStart(3, 22, &MakeWatchingTrigger<PLXAutoStartTrigger>);
+PLXClassRegistration regOnHide(3, 52, &MakeWatchingTrigger<PLXOnHideTrigger>);
+
+// The trigger kinds that watch by themselves, written with their fields and
+// as defaults; a kind without named fields still takes raw lines.
+TEST(WatchingTriggerRecords, WrittenFieldsAndDefaults)
+{
+    const struct {
+        const char* triggers;
+        const char* variable;
+        int32_t interval, collisionEvent, joystickEvent;
+        size_t watched;
+    } cases[] = {
+        {R"(            trigger 3/50/1 variable "score"
+            trigger 3/51/2 interval 250
+            trigger 3/91/3 event 0x810002
+              watch 1/3/2
+              watch 1/4/3
+            trigger 3/119/4 event 0x840001
+)",
+         "score", 250, 0x810002, 0x840001, 2},
+        {R"(            trigger 3/50/1
+            trigger 3/51/2
+            trigger 3/91/3
+            trigger 3/119/4
+)",
+         "", -1, 0x810001, 0x840005, 0},
+    };
+    for (const auto& c : cases) {
+        WrittenFile f(PageDescription(0x05000110, std::string(R"(        events
+          event 3/0/1 name "watch"
+            action 3/1/1 target 0/0/17 action 12
+)") + c.triggers));
+        PLXPageProperties p;
+        ASSERT_TRUE(f.ReadPage(10, p));
+        PLXEvent* e = p.GetEventList().GetFirstEvent();
+        ASSERT_NE(e, nullptr);
+        PLXTriggerList* list = e->GetTriggerList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), 4);
+        auto* changed = dynamic_cast<PLXVariableChangedTrigger*>(list->GetAt(0));
+        auto* ticker = dynamic_cast<PLXTickerTrigger*>(list->GetAt(1));
+        auto* collision = dynamic_cast<PLXCollisionTrigger*>(list->GetAt(2));
+        auto* joystick = dynamic_cast<PLXJoystickTrigger*>(list->GetAt(3));
+        ASSERT_TRUE(changed && ticker && collision && joystick);
+        EXPECT_STREQ(changed->GetName().GetText(), c.variable);
+        EXPECT_EQ(ticker->GetInterval(), c.interval);
+        EXPECT_EQ(collision->GetEvent(), c.collisionEvent);
+        ASSERT_EQ(collision->GetCodes().size(), c.watched);
+        if (c.watched) {
+            EXPECT_EQ(collision->GetCodes()[1], PLXObjectCode(1, 4, 3));
+        }
+        EXPECT_EQ(joystick->GetEvent(), c.joystickEvent);
+    }
+}
+
+// The passive kinds with named fields (custom 3/105 is registered by another test of this program).
+TEST(WatchingTriggerRecords, PassiveKinds)
+{
+    const struct {
+        const char* triggers;
+        uint16_t mouse, key, modifiers;
+        int32_t keyEvent, autoStart, onHide;
+        const char* customName;
+        int32_t customValue;
+    } cases[] = {
+        {R"(            trigger 3/14/1 event 3
+            trigger 3/15/2 key 65 modifiers 4 event 0x800402
+            trigger 3/22/3 event 0x800101
+            trigger 3/52/4 event 0x808001
+            trigger 3/105/5 name "ping" value 9
+)",
+         3, 65, 4, 0x800402, 0x800101, 0x808001, "ping", 9},
+        {R"(            trigger 3/14/1
+            trigger 3/15/2
+            trigger 3/22/3
+            trigger 3/52/4
+            trigger 3/105/5
+)",
+         0xFFFF, 0xFFFF, 0xFFFF, 0x800401, 0x800100, 0x808000, "", 0x820000},
+    };
+    for (const auto& c : cases) {
+        WrittenFile f(PageDescription(0x05000110, std::string(R"(        events
+          event 3/0/1 name "input"
+            action 3/1/1 target 0/0/17 action 12
+)") + c.triggers));
+        PLXPageProperties p;
+        ASSERT_TRUE(f.ReadPage(10, p));
+        PLXEvent* e = p.GetEventList().GetFirstEvent();
+        ASSERT_NE(e, nullptr);
+        PLXTriggerList* list = e->GetTriggerList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), 5);
+        auto* mouse = dynamic_cast<PLXMouseTrigger*>(list->GetAt(0));
+        auto* key = dynamic_cast<PLXKeyboardTrigger*>(list->GetAt(1));
+        auto* start = dynamic_cast<PLXAutoStartTrigger*>(list->GetAt(2));
+        auto* hide = dynamic_cast<PLXOnHideTrigger*>(list->GetAt(3));
+        auto* custom = dynamic_cast<PLXCustomTrigger*>(list->GetAt(4));
+        ASSERT_TRUE(mouse && key && start && hide && custom);
+        EXPECT_EQ(mouse->GetEvent(), c.mouse);
+        EXPECT_EQ(key->GetKey(), c.key);
+        EXPECT_EQ(key->GetModifiers(), c.modifiers);
+        EXPECT_EQ(key->GetEvent(), c.keyEvent);
+        EXPECT_EQ(start->GetEvent(), c.autoStart);
+        EXPECT_EQ(hide->GetEvent(), c.onHide);
+        EXPECT_STREQ(custom->GetName().GetText(), c.customName);
+        EXPECT_EQ(custom->GetValue(), c.customValue);
+    }
+}
+
+} // namespace WatchingTriggerRecordsTest

@@ -1,0 +1,95 @@
+"""Script runtime records. Trigger records by class code: the kinds that watch by themselves (variable
+changed 3/50, ticker 3/51, collision 3/91, joystick 3/119) and the mouse, key,
+auto-start, on-hide and custom kinds (3/14, 3/15, 3/22, 3/52, 3/105) get named fields;
+any other class keeps raw lines. The script definition object (0/13)."""
+
+from . import records as rc
+from .desc import pack_code
+
+_RAW_TRIGGER = rc.RECORDS["trigger"].write
+
+
+def variable_changed(w):
+    w.value("variable", "str", b"")
+
+
+def ticker(w):
+    w.value("interval", "i32", -1)
+
+
+def collision(w):
+    w.value("event", "i32", 0x810001)
+    items = w.lines("watch")
+    w.value("count", "u16", len(items))
+    for cur in items:
+        w.check()
+        w.folder.write(pack_code(cur.code(), cur.line))
+        cur.done()
+
+
+def joystick(w):
+    w.value("event", "i32", 0x840005)
+
+
+def mouse(w):
+    w.value("event", "u16", 0xFFFF)
+
+
+def keyboard(w):
+    w.value("key", "u16", 0xFFFF)
+    w.value("modifiers", "u16", 0xFFFF)
+    w.value("event", "i32", 0x800401)
+
+
+def autostart(w):
+    w.value("event", "i32", 0x800100)
+
+
+def onhide(w):
+    w.value("event", "i32", 0x808000)
+
+
+def custom(w):
+    w.value("name", "str", b"")
+    w.value("value", "i32", 0x820000)
+
+
+_KINDS = {(3, 14): mouse, (3, 15): keyboard, (3, 22): autostart, (3, 52): onhide, (3, 105): custom,
+          (3, 50): variable_changed, (3, 51): ticker, (3, 91): collision, (3, 119): joystick}
+
+
+_RAW_LINES = {"data", "entry", "dataword", "datacut", "block"}
+
+
+def trigger(w):
+    """Named fields by class; a trigger given as raw lines keeps only those."""
+    code = w.head_code()
+    if any(head in _RAW_LINES for head, _ in w.kids):
+        _RAW_TRIGGER(w)
+        return
+    _KINDS.get((code[0], code[1]), _RAW_TRIGGER)(w)
+
+
+rc.RECORDS["trigger"] = rc.Rec(trigger, rc.kind3_key)
+rc.LINE_RECORDS.update({"watch"})
+
+
+def definition_properties(w):
+    w.nested("object", _object_level)
+    w.value("text", "str", b"")
+    w.value("usefile", "u8", 0)
+    w.nested("scriptfile", rc.resid)
+
+
+def _object_level(w):
+    from . import records_objects
+    records_objects.object_level(w)
+
+
+def definition_object(w):
+    """A script definition object (0/13): property sets of its properties, its name."""
+    rc.property_sets(w, definition_properties)
+    w.value("name", "str", b"")
+
+
+rc.RECORDS["definition"] = rc.Rec(definition_object, rc.code8_key)
