@@ -13,9 +13,11 @@ RKFileStream::RKFileStream(IRKFile* file) : m_file(file)
     LookUpInterfaces();
 }
 
-RKFileStream::RKFileStream(const RKFileStream& other, uint32_t start) : m_position(start), m_start(start), m_file(other.m_file)
+// A slave shares its master's file, so it takes the interfaces already found.
+RKFileStream::RKFileStream(const RKFileStream& other, uint32_t start)
+    : m_position(start), m_start(start), m_file(other.m_file), m_read(other.m_read), m_write(other.m_write),
+      m_streaming(other.m_streaming)
 {
-    LookUpInterfaces();
 }
 
 RKFileStream::~RKFileStream() = default;

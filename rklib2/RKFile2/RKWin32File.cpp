@@ -1,5 +1,7 @@
 #include "rklib2/RKFile2/RKWin32File.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -8,7 +10,8 @@
 
 namespace {
 constexpr uint64_t kLargest = 0xFFFFFFFEu; // 0xFFFFFFFF is the no-position answer
-}
+constexpr uint32_t kWindowSize = 64 * 1024;
+} // namespace
 
 uint32_t RKFileShareModeFromFlags(uint32_t flags)
 {
@@ -112,6 +115,11 @@ bool RKWin32File::Open(uint32_t flags)
     m_size = size;
     m_openFlags = flags;
     m_openCount = 1;
+    m_windowStart = 0;
+    m_windowLength = 0;
+    m_position = 0;
+    if (!(flags & RK_OPEN_WRITE))
+        m_window.reset(new (std::nothrow) uint8_t[kWindowSize]);
     return true;
 }
 
@@ -119,8 +127,11 @@ void RKWin32File::Close()
 {
     if (m_openCount == 0)
         return;
-    if (--m_openCount == 0)
+    if (--m_openCount == 0) {
         m_handle.Close();
+        m_window.reset();
+        m_windowLength = 0;
+    }
 }
 
 IRKFile* RKWin32File::Clone()
@@ -137,13 +148,19 @@ bool RKWin32File::Seek(int32_t distance, uint32_t origin)
     if (origin == RK_SEEK_SET) {
         target = int64_t(uint32_t(distance));
     } else {
-        int64_t from = origin == RK_SEEK_END ? m_handle.GetSize() : m_handle.Tell();
+        int64_t from = origin == RK_SEEK_END ? m_handle.GetSize()
+                       : Buffered()          ? int64_t(m_position)
+                                             : m_handle.Tell();
         if (from < 0)
             return false;
         target = from + distance;
     }
     if (target < 0 || uint64_t(target) > kLargest)
         return false;
+    if (Buffered()) {
+        m_position = uint64_t(target);
+        return true;
+    }
     return m_handle.Seek(target, RK_FILE_BEGIN);
 }
 
@@ -151,22 +168,70 @@ uint32_t RKWin32File::Tell()
 {
     if (m_openCount == 0 || !m_handle.IsOpen())
         return RK_FILE_NO_POSITION;
-    int64_t at = m_handle.Tell();
+    int64_t at = Buffered() ? int64_t(m_position) : m_handle.Tell();
     return (at < 0 || uint64_t(at) > kLargest) ? RK_FILE_NO_POSITION : uint32_t(at);
 }
 
 bool RKWin32File::Read(void* buffer, uint32_t count, uint32_t* countRead)
 {
     uint32_t n = 0;
-    bool ok = m_handle.IsOpen() && m_handle.Read(buffer, count, &n);
+    bool ok;
+    if (Buffered()) {
+        ok = m_handle.IsOpen() && (count == 0 || buffer) && ReadThroughWindow(static_cast<uint8_t*>(buffer), count, n);
+        m_position += n;
+    } else {
+        ok = m_handle.IsOpen() && m_handle.Read(buffer, count, &n);
+    }
     if (countRead)
         *countRead = ok ? n : 0;
     return ok;
 }
 
+// As the handle's read: true with the bytes got before an error, false when
+// the error comes first.
+bool RKWin32File::ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& done)
+{
+    done = 0;
+    while (done < count) {
+        const uint64_t at = m_position + done;
+        if (at >= m_windowStart && at < m_windowStart + m_windowLength) {
+            const uint32_t offset = uint32_t(at - m_windowStart);
+            const uint32_t n = std::min(count - done, m_windowLength - offset);
+            std::memcpy(buffer + done, m_window.get() + offset, n);
+            done += n;
+            continue;
+        }
+        uint32_t got = 0;
+        if (count - done >= kWindowSize) {
+            // Large reads go straight to the caller's memory.
+            if (!m_handle.Seek(int64_t(at), RK_FILE_BEGIN) || !m_handle.Read(buffer + done, count - done, &got))
+                return done > 0;
+            done += got;
+            return true;
+        }
+        m_windowLength = 0;
+        if (!m_handle.Seek(int64_t(at), RK_FILE_BEGIN) || !m_handle.Read(m_window.get(), kWindowSize, &got))
+            return done > 0;
+        m_windowStart = at;
+        m_windowLength = got;
+        if (got == 0)
+            return true; // the end of the file
+    }
+    return true;
+}
+
 bool RKWin32File::Write(const void* buffer, uint32_t count, uint32_t* countWritten)
 {
-    return RKFileWriteWithHandler(m_handle, m_writeHandler, buffer, count, countWritten);
+    if (!Buffered())
+        return RKFileWriteWithHandler(m_handle, m_writeHandler, buffer, count, countWritten);
+    // Opened for reading only: the handle refuses the write; it starts where
+    // reading stands all the same.
+    m_windowLength = 0;
+    m_handle.Seek(int64_t(m_position), RK_FILE_BEGIN);
+    bool ok = RKFileWriteWithHandler(m_handle, m_writeHandler, buffer, count, countWritten);
+    if (int64_t at = m_handle.Tell(); at >= 0)
+        m_position = uint64_t(at);
+    return ok;
 }
 
 IRKUnknown* RKWin32File::Create(void* argument)

@@ -2,6 +2,11 @@
 // The plain disk file. Paths are Windows-style as publications give them
 // (backslashes, drive letters, any letter case) and resolve through the
 // platform layer. Sizes and positions beyond the 32-bit range are refused.
+// A file opened for reading only is read through a read-ahead window, so the
+// many small reads of a record walk cost no system call each; a window never
+// holds bytes past what the file held when it was filled.
+#include <memory>
+
 #include "platform/RKSysFile.h"
 #include "rklib2/RKFile2/IRKFileRead.h"
 #include "rklib2/RKFile2/IRKFileStreamWrite.h"
@@ -37,8 +42,17 @@ public:
     static IRKUnknown* Create(void* argument);
 
 private:
+    bool Buffered() const { return m_window != nullptr; }
+    bool ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& done);
+
     RKSysFile m_handle;
     RKFileWriteHandler* m_writeHandler = nullptr;
+    // Read-only opens: the window, its file offset and length, and the
+    // position the next read starts from (the handle's own is not kept).
+    std::unique_ptr<uint8_t[]> m_window;
+    uint64_t m_windowStart = 0;
+    uint32_t m_windowLength = 0;
+    uint64_t m_position = 0;
 };
 
 // The share mode and access of the original system for a set of open flags.

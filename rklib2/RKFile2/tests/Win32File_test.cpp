@@ -262,3 +262,62 @@ TEST(Win32File, SizesBeyondThe32BitFieldsAreRefused)
     EXPECT_FALSE(edge.Seek(0x10, RK_SEEK_CUR));
     edge.Close();
 }
+
+// Read-only opens read through a window: reads that straddle it, large reads,
+// seeks from every origin and reads at the end give the file's own bytes; a
+// file that grows after a short read is read on.
+TEST(Win32File, ReadOnlyReadsMatchTheFileAcrossTheWindow)
+{
+    RKTestTempDir dir;
+    const std::string path = (dir / "big.bin").c_str();
+    std::vector<uint8_t> bytes(200000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7 + i / 251);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    RKWin32File file(path.c_str());
+    ASSERT_TRUE(file.Open(RK_OPEN_READ));
+    struct Case {
+        int32_t seek;
+        uint32_t origin, count;
+        uint32_t expectAt, expectCount;
+    } cases[] = {
+        {0, RK_SEEK_SET, 10, 0, 10},
+        {65530, RK_SEEK_SET, 20, 65530, 20},        // straddles the first window
+        {5, RK_SEEK_CUR, 3, 65555, 3},
+        {1000, RK_SEEK_SET, 150000, 1000, 150000},  // larger than a window
+        {-100, RK_SEEK_END, 300, 199900, 100},      // runs past the end
+        {0, RK_SEEK_CUR, 10, 200000, 0},
+        {300000, RK_SEEK_SET, 4, 300000, 0},        // past the end
+        {131072, RK_SEEK_SET, 1, 131072, 1},
+        {-1, RK_SEEK_CUR, 2, 131072, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectAt);
+        ASSERT_TRUE(file.Seek(c.seek, c.origin));
+        EXPECT_EQ(file.Tell(), c.expectAt);
+        std::vector<uint8_t> got(c.count, 0xEE);
+        uint32_t n = 99;
+        ASSERT_TRUE(file.Read(got.data(), c.count, &n));
+        ASSERT_EQ(n, c.expectCount);
+        EXPECT_EQ(0, std::memcmp(got.data(), bytes.data() + c.expectAt, n));
+        EXPECT_EQ(file.Tell(), c.expectAt + n);
+    }
+    EXPECT_FALSE(file.Seek(-300001, RK_SEEK_END));
+    uint32_t w = 5;
+    EXPECT_FALSE(file.Write("x", 1, &w));
+    EXPECT_EQ(w, 0u);
+
+    // The file grows: bytes past the old end are read once they are there.
+    std::vector<uint8_t> last(100);
+    uint32_t got = 0;
+    ASSERT_TRUE(file.Seek(-100, RK_SEEK_END) && file.Read(last.data(), 100, &got));
+    std::ofstream(path, std::ios::binary | std::ios::app).write("tail", 4);
+    ASSERT_TRUE(file.Seek(199998, RK_SEEK_SET));
+    char tail[6] = {};
+    uint32_t n = 0;
+    ASSERT_TRUE(file.Read(tail, 6, &n));
+    EXPECT_EQ(n, 6u);
+    EXPECT_EQ(0, std::memcmp(tail + 2, "tail", 4));
+    file.Close();
+}
