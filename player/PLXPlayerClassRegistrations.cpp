@@ -24,6 +24,8 @@
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Publication/PLXChapter.h"
+#include "PLXCommon/Publication/PLXPlayerChapter.h"
+#include "PLXCommon/Script/PLXScriptDefinitionObject.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 
@@ -97,10 +99,10 @@ PLXCodedObject* CreateCBTTrigger(uint32_t, uint32_t)
 
 const PLXPlayerClassRegistrations::Row kRows[] = {
     {0, 1, "PLXPlayerPublication", Construction::Own, &CreateOwn<PLXPlayerPublication>},
-    {0, 2, "PLXPlayerChapter", Construction::Stored, &CreateStored<PLXChapter>},
+    {0, 2, "PLXPlayerChapter", Construction::Stored, &CreateStored<PLXPlayerChapter>},
     {0, 4, "PLXPlayerPage", Construction::Stored, &CreateStored<PLXPlayerPage>},
     {0, 12, "PLXPlayerSequence", Construction::Stored, nullptr},
-    {0, 13, "PLXPlayerScriptDefinitionObject", Construction::Stored, nullptr},
+    {0, 13, "PLXPlayerScriptDefinitionObject", Construction::Stored, &CreateStored<PLXPlayerScriptDefinitionObject>},
     {0, 14, "PLXPlayerObjectListObject", Construction::Stored, nullptr},
     {1, 1, "PLXPlayerFrame", Construction::Stored, nullptr},
     {1, 2, "PLXPlayerButton", Construction::Stored, nullptr},

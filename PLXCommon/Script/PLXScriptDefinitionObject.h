@@ -11,10 +11,10 @@
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Objects/PLXPlayerKind.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "PLXCommon/Script/PLXScriptParser.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 class PLXScriptGlobalObject;
-class PLXScriptParser;
 class RKScriptObject;
 
 class PLXScriptDefinitionObject : public PLXObject {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PLXCommon/Script/PLXScriptDefinitionObject.h"
+
 #include <cxxabi.h>
 #include <memory>
 #include <set>
@@ -197,8 +199,10 @@ TEST(PlayerClassRegistrations, EveryRegisteredRowCreatesItsClassWithItsCode)
         ++registered;
         std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(stored));
         ASSERT_NE(object, nullptr) << row.className;
-        // The model's chapter class is the one the player reads chapters with.
-        std::string expectedClass = std::string(row.className) == "PLXPlayerChapter" ? "PLXChapter" : row.className;
+        // A kind made from the common scheme has the scheme's name.
+        std::string expectedClass = row.className;
+        if (expectedClass == "PLXPlayerScriptDefinitionObject")
+            expectedClass = DynamicName(PLXPlayerScriptDefinitionObject(stored));
         EXPECT_EQ(DynamicName(*object), expectedClass);
         PLXObjectCode expected = row.construction == R::Stored ? stored
                                  : row.construction == R::Own  ? PLXObjectCode(row.kind, row.classId, 0)
