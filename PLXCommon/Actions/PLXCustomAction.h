@@ -8,6 +8,7 @@ public:
     static constexpr int32_t kCode = 1600;
 
     PLXCustomAction() : PLXObjectAction(PLXObjectCode(3, 104, 0)), m_name("Default") { SetActionCode(kCode); }
+    explicit PLXCustomAction(const PLXObjectCode& classCode) : PLXObjectAction(classCode), m_name("Default") { SetActionCode(kCode); }
     PLXCustomAction(const PLXCustomAction& other) = default;
 
     void Read(RKFolderFile& file) override;

@@ -18,6 +18,7 @@ void PLXEventList::Clear()
     while (!m_entries.empty()) {
         PLXEvent* e = m_entries.front().event;
         m_entries.pop_front();
+        ++m_removals;
         e->Release();
     }
     m_iteration = m_entries.end();
@@ -55,6 +56,7 @@ bool PLXEventList::RemoveEvent(PLXEvent* event)
     if (m_iteration == it)
         ++m_iteration;
     m_entries.erase(it);
+    ++m_removals;
     event->Release();
     return true;
 }
@@ -219,7 +221,10 @@ PLXActionList* PLXEventList::FindNextActions(PLXTrigger* probe, SearchPosition& 
     // meanwhile, continue with whatever now stands at its place.
     auto it = m_entries.begin();
     size_t index = 0;
-    if (position.started) {
+    if (position.started && position.list == this && position.removals == m_removals) {
+        it = std::next(position.last);
+        index = position.lastIndex + 1;
+    } else if (position.started) {
         auto last = FindByKey(position.lastKey);
         if (last != m_entries.end()) {
             it = std::next(last);
@@ -235,6 +240,9 @@ PLXActionList* PLXEventList::FindNextActions(PLXTrigger* probe, SearchPosition& 
         position.started = true;
         position.lastKey = it->key;
         position.lastIndex = index;
+        position.list = this;
+        position.removals = m_removals;
+        position.last = it;
         PLXEvent* event = it->event;
         PLXTriggerList* triggers = event ? event->GetTriggerList() : nullptr;
         if (!triggers)

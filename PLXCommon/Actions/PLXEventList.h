@@ -15,13 +15,24 @@ class PLXObjectCodeRemap;
 class PLXTrigger;
 
 class PLXEventList {
+private:
+    struct Entry {
+        PLXEvent* event;
+        uint32_t key;
+    };
+
 public:
-    // Where one firing stands: the key and place of the last event looked at.
+    // Where one firing stands: the key and place of the last event looked
+    // at, and the entry itself while no event has been taken out since, so
+    // a firing walks the list once.
     struct SearchPosition {
         bool started = false;
         bool ended = false;
         uint32_t lastKey = 0;
         size_t lastIndex = 0;
+        const PLXEventList* list = nullptr;
+        uint64_t removals = 0;
+        std::list<Entry>::iterator last;
     };
 
     PLXEventList() = default;
@@ -60,14 +71,11 @@ public:
     PLXActionList* FindNextActions(PLXTrigger* probe, SearchPosition& position);
 
 private:
-    struct Entry {
-        PLXEvent* event;
-        uint32_t key;
-    };
     std::list<Entry>::iterator FindByEvent(const PLXEvent* event);
     std::list<Entry>::iterator FindByKey(uint32_t key);
 
     std::list<Entry> m_entries;
     uint32_t m_nextKey = 0;
+    uint64_t m_removals = 0; // entries taken out: stored positions are stale
     std::list<Entry>::iterator m_iteration = m_entries.end();
 };

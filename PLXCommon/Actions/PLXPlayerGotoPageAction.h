@@ -31,7 +31,7 @@ public:
     void SetExpression(const char* text) { m_expression = text; }
 
 private:
-    PLXObjectCode m_second = PLXObjectCode::Zero();
-    PLXObjectCode m_destination = PLXObjectCode::Zero();
+    PLXObjectCode m_second;      // null until read or set
+    PLXObjectCode m_destination; // null until read or set
     PLXString m_expression;
 };

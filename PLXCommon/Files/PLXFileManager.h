@@ -1,13 +1,82 @@
 #pragma once
-// What the application layer asks of the player's file manager to reach
-// the files a publication names.
-class IRKFile;
-class PLXResourceIdentifier;
+// Turns the resource identifiers of a publication into paths and open
+// files: internal resources are copied out into temporary files when a real
+// path is needed (once each, removed with the manager), file names are
+// resolved against the publication's folder, URLs become internet files.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
 
-class PLXFileManager {
+#include "PLXCommon/Objects/PLXFileDataObject.h"
+#include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "rklib2/RKUtil2/RKString.h"
+
+class IRKFile;
+class RKTempDirectory;
+
+class PLXFileManager : public PLXFileDataObject {
 public:
-    virtual ~PLXFileManager() = default;
+    static constexpr uint32_t kBuckets = 11;
+    // The prefix of the temporary files that hold extracted resources.
+    static constexpr const char* kResourcePrefix = "RKR";
+
+    PLXFileManager();
+    ~PLXFileManager() override;
+    PLXFileManager(const PLXFileManager&) = delete;
+    PLXFileManager& operator=(const PLXFileManager&) = delete;
+
+    void Read(RKFolderFile& file) override;
+    // The path or URL the identifier names; internal resources are extracted.
+    virtual bool ResolvePath(const PLXResourceIdentifier& identifier, RKString& out);
+    virtual IRKFile* OpenInternetFile(const char* url);
+    // A file object for the path, not yet opened.
+    virtual IRKFile* OpenLocalFile(const char* path);
+
     // A file object for the identifier (the caller owns one reference), or
     // null when it cannot be had.
-    virtual IRKFile* OpenFile(const PLXResourceIdentifier& identifier) = 0;
+    virtual IRKFile* OpenFile(const PLXResourceIdentifier& identifier);
+
+    // Copies an internal resource into a temporary file (once); true with its path.
+    bool ExtractResource(const PLXResourceIdentifier& identifier, RKString& out);
+    // The same, as the file of that name inside the manager's private
+    // folder. Only the name's last part counts: whatever the publication
+    // writes, the file stays inside that folder.
+    bool ExtractResourceAs(const PLXResourceIdentifier& identifier, RKString& out, const char* name);
+
+    // "%" and two hexadecimal digits become that byte (a non-digit counts as
+    // 0); a "%" without two characters after it stays as it is, and a zero
+    // byte is never produced.
+    static RKString PercentDecode(const char* text);
+    // The file for a named extraction: the name's last part, made safe,
+    // inside the folder; false when no name is left.
+    static bool NamedTarget(const char* folder, const char* name, std::string& target);
+    // A local path or "file://" URL rebuilt as a plain path; other URLs as they are.
+    static RKString LocalForm(const char* text);
+
+    bool LookupCachedPath(const PLXResourceIdentifier& identifier, RKString& path) const;
+    void CachePath(const PLXResourceIdentifier& identifier, const char* path);
+
+    void SetPublicationFolder(const char* folder) { m_publicationFolder = folder ? folder : ""; }
+    const RKString& GetPublicationFolder() const { return m_publicationFolder; }
+    // The first CD-ROM drive ("D:"), or empty.
+    const RKString& GetCDDrive() const { return m_cdDrive; }
+    // The private folder for named extractions (made on first use); empty
+    // when it cannot be made.
+    const char* GetPrivateFolder();
+
+private:
+    struct CacheEntry {
+        PLXResourceIdentifier identifier;
+        RKString path;
+        uint32_t bucket = 0;
+    };
+    bool CopyResource(const PLXResourceIdentifier& identifier, const char* target);
+
+    RKString m_publicationFolder;
+    RKString m_cdDrive;
+    int32_t m_reserved = 0;
+    std::vector<std::list<CacheEntry>> m_cache;
+    std::unique_ptr<RKTempDirectory> m_privateFolder;
 };

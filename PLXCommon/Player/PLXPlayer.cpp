@@ -2,6 +2,8 @@
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Player/PLXPlayerLinks.h"
+#include "PLXCommon/Player/PLXPlayerNavigation.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Player/PLXPrototypeTable.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
@@ -469,14 +471,14 @@ int32_t PLXPlayer::ReceiveAction(PLXObjectAction* action, PLXViewContext* contex
 }
 
 // Bodies given by navigation, the shell and the player services.
-bool PLXPlayer::GotoPage(PLXRecursiveObjectContainer*, PLXView*, bool, bool) { return false; }
-bool PLXPlayer::GotoPageByName(const char*, PLXView*) { return false; }
-bool PLXPlayer::NavigateToPage(PLXObjectAction*, bool) { return false; }
-bool PLXPlayer::ExitPublication(PLXObjectAction*) { return true; }
+bool PLXPlayer::GotoPage(PLXRecursiveObjectContainer* page, PLXView* view, bool start, bool record) { return PLXPlayerNavigation::GotoPage(*this, page, view, start, record); }
+bool PLXPlayer::GotoPageByName(const char* name, PLXView* view) { return PLXPlayerNavigation::GotoPageByName(*this, name, view); }
+bool PLXPlayer::NavigateToPage(PLXObjectAction* action, bool start) { return PLXPlayerNavigation::NavigateToPage(*this, action, start); }
+bool PLXPlayer::ExitPublication(PLXObjectAction* action) { return PLXPlayerNavigation::ExitPublication(*this, action); }
 int32_t PLXPlayer::Quit() { return 0; }
-bool PLXPlayer::OpenLink(PLXObjectAction*) { return false; }
-bool PLXPlayer::RunProgram(PLXObjectAction*) { return false; }
-bool PLXPlayer::SetCursorVisible(PLXObjectAction*) { return false; }
-int32_t PLXPlayer::OpenScriptLink(const char*) { return 0; }
+bool PLXPlayer::OpenLink(PLXObjectAction* action) { return PLXPlayerLinks::OpenLink(*this, action); }
+bool PLXPlayer::RunProgram(PLXObjectAction* action) { return PLXPlayerLinks::RunProgram(*this, action); }
+bool PLXPlayer::SetCursorVisible(PLXObjectAction* action) { return PLXPlayerLinks::SetCursorVisible(*this, action); }
+int32_t PLXPlayer::OpenScriptLink(const char* text) { return PLXPlayerLinks::OpenScriptLink(*this, text); }
 void PLXPlayer::LaunchSearch(int32_t, bool) {}
 bool PLXPlayer::EnsurePageAvailable(PLXRecursiveObjectContainer*) { return true; }

@@ -19,6 +19,8 @@ class PLXObjectGraphicsOwner;
 class PLXPageManager;
 class PLXPublication;
 class RKMonitorManager;
+class PLXScriptEventHandler;
+class RKScriptObject;
 class PLXResourceManager;
 class PLXScriptFileManager;
 class PLXSoundManager;
@@ -79,6 +81,16 @@ public:
     virtual PLXPageManager* GetPageManager() { return nullptr; }
     virtual PLXPublication* GetPublication() { return nullptr; }
     virtual RKMonitorManager* GetMonitorManager() { return nullptr; }
+    // The shared prototype at the index, made through the asking object on
+    // first request (null where the application keeps none), and the script
+    // "Database" constructor.
+    virtual RKScriptObject* GetPrototype(int32_t index, PLXScriptEventHandler* object)
+    {
+        (void)index;
+        (void)object;
+        return nullptr;
+    }
+    virtual RKScriptObject* GetDatabaseConstructor() { return nullptr; }
     // The password dialog: the entered text, or "" when the reader cancels
     // (and where the application has no dialog).
     virtual RKString AskPassword() { return RKString(""); }

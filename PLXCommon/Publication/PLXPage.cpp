@@ -1,6 +1,9 @@
 #include "PLXCommon/Publication/PLXPage.h"
 
+#include <algorithm>
 #include <deque>
+#include <exception>
+#include <memory>
 #include <unordered_set>
 
 #include "PLXCommon/Actions/PLXActionList.h"
@@ -9,14 +12,17 @@
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "platform/RKSysClock.h"
+#include "PLXCommon/View/PLXView.h"
+#include "rklib2/RKUtil2/RKException.h"
 #include "script/RKScriptValue.h"
 
 PLXPage::PLXPage(const PLXObjectCode& code)
-    : PLXRecursiveObjectContainer(code), m_objects(this, &m_lock)
+    : PLXPageInstance(code, nullptr), m_objects(this, &m_lock)
 {
     m_instances.push_back(this);
 }
@@ -26,11 +32,30 @@ PLXPage::~PLXPage()
     if (PLXApp* app = PLXApp::GetCurrent())
         if (PLXPageManager* manager = app->GetPageManager())
             manager->Forget(this);
+    if (m_eventsRegistered)
+        UnregisterEvents();
     for (PLXRecursiveObjectContainer* instance : m_instances)
         if (instance != this)
             delete instance;
     m_instances.clear();
     m_recorded.clear();
+}
+
+void PLXPage::RegisterEvents()
+{
+    if (PLXPageProperties* props = GetPageProperties()) {
+        props->GetEventList().Attach(this);
+        m_eventsRegistered = true;
+    }
+}
+
+void PLXPage::UnregisterEvents()
+{
+    if (!m_eventsRegistered)
+        return;
+    m_eventsRegistered = false;
+    if (auto* props = dynamic_cast<PLXPageProperties*>(PLXRecursiveObjectContainer::GetProperties()))
+        props->GetEventList().Detach(this);
 }
 
 void PLXPage::FireTrigger(PLXTrigger* probe)
@@ -153,13 +178,174 @@ PLXPage* PLXPage::GetMasterPage()
     return publication->FindPage(code, master) ? master : nullptr;
 }
 
-PLXRecursiveObjectContainer* PLXPage::GetRunViewInstance()
+PLXPageInstance* PLXPage::GetRunViewInstance()
 {
     RKCriticalSectionLock lock(m_lock);
     for (PLXRecursiveObjectContainer* instance : m_instances)
         if (instance->GetInstanceView() && instance->IsInRunView())
-            return instance;
+            return static_cast<PLXPageInstance*>(instance);
     return nullptr;
+}
+
+bool PLXPage::IsShownIn(PLXView* view)
+{
+    RKCriticalSectionLock lock(m_lock);
+    for (PLXRecursiveObjectContainer* instance : m_instances)
+        if (view && instance->GetInstanceView() == view)
+            return true;
+    return false;
+}
+
+PLXPageInstance* PLXPage::AcquireInstance(bool forceCopy, PLXPageInstance* dependent)
+{
+    AddLoadReference();
+    PLXPageInstance* instance = nullptr;
+    try {
+        RKCriticalSectionLock lock(m_lock);
+        for (PLXRecursiveObjectContainer* c : m_instances) {
+            auto* candidate = static_cast<PLXPageInstance*>(c);
+            if (forceCopy && candidate == this)
+                continue;
+            const bool busy = std::find(m_acquired.begin(), m_acquired.end(), candidate) != m_acquired.end();
+            if (!busy && !candidate->GetView()) {
+                instance = candidate;
+                break;
+            }
+        }
+        if (!instance) {
+            std::unique_ptr<PLXPageInstanceCopy> copy(new PLXPageInstanceCopy(this));
+            m_instances.push_back(copy.get());
+            instance = copy.release();
+        }
+        m_acquired.push_back(instance);
+        instance->SetAboveInstance(dependent);
+    } catch (...) {
+        ReleaseLoadReference();
+        throw;
+    }
+    // The master's instance lies below, unless the master is already in the
+    // chain above (a page naming itself, or a cycle).
+    PLXPage* master = GetMasterPage();
+    bool inChain = master == this;
+    for (PLXPageInstance* d = dependent; d && !inChain; d = d->GetAboveInstance())
+        inChain = d->GetPageObject() == master;
+    if (master && !inChain) {
+        try {
+            PLXPageInstance* below = master->AcquireInstance(true, instance);
+            instance->SetNextInstance(below);
+        } catch (...) {
+            ReleaseInstance(instance);
+            throw;
+        }
+    }
+    return instance;
+}
+
+void PLXPage::ReleaseInstance(PLXPageInstance* instance)
+{
+    if (!instance)
+        return;
+    RKCriticalSectionLock lock(m_lock);
+    if (PLXPageInstance* below = instance->GetNextInstance()) {
+        if (PLXPage* page = below->GetPage())
+            page->ReleaseInstance(below);
+        instance->SetNextInstance(nullptr);
+    }
+    instance->SetAboveInstance(nullptr);
+    auto acquired = std::find(m_acquired.begin(), m_acquired.end(), instance);
+    if (acquired != m_acquired.end())
+        m_acquired.erase(acquired);
+    if (instance != this) {
+        auto it = std::find(m_instances.begin(), m_instances.end(), instance);
+        if (it != m_instances.end()) {
+            m_instances.erase(it);
+            delete instance;
+        }
+    }
+    ReleaseLoadReference();
+}
+
+namespace PLXPageView {
+
+// Everything but a structured exception (or the reader's exit) becomes false.
+template <class F>
+bool Guard(F&& f, bool passStructured)
+{
+    try {
+        f();
+        return true;
+    } catch (RKUserExitException&) {
+        throw;
+    } catch (RKSEException* e) {
+        if (passStructured)
+            throw;
+        delete e;
+    } catch (RKException* e) {
+        delete e;
+    } catch (const RKException&) {
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+} // namespace PLXPageView
+
+bool PLXPage::AttachView(PLXView* view, bool forceCopy)
+{
+    if (!view)
+        return false;
+    PLXPageInstance* instance = nullptr;
+    bool accepted = false;
+    if (!PLXPageView::Guard([&] { instance = AcquireInstance(forceCopy, nullptr); }, true))
+        return false;
+    if (!PLXPageView::Guard([&] { accepted = view->ShowPageInstance(instance); }, true) || !accepted) {
+        ReleaseInstance(instance);
+        return false;
+    }
+    if (!PLXPageView::Guard([&] { instance->OnShow(view); }, false)) {
+        view->HidePageInstance(instance);
+        ReleaseInstance(instance);
+        return false;
+    }
+    RKSEException* structured = nullptr;
+    const bool started = PLXPageView::Guard(
+        [&] {
+            try {
+                view->BeginPage();
+            } catch (RKSEException* e) {
+                structured = e;
+            }
+        },
+        false);
+    if (started && !structured)
+        return true;
+    PLXPageView::Guard([&] { instance->OnHide(view); }, false);
+    view->HidePageInstance(instance);
+    ReleaseInstance(instance);
+    if (structured)
+        throw structured;
+    return false;
+}
+
+int32_t PLXPage::DetachView(PLXView* view)
+{
+    PLXPageInstance* found = nullptr;
+    for (PLXRecursiveObjectContainer* c : m_instances)
+        if (view && c->GetInstanceView() == view) {
+            found = static_cast<PLXPageInstance*>(c);
+            break;
+        }
+    if (found) {
+        if (view->IsRunView())
+            view->PrepareHide(found);
+        found->OnHide(view);
+        RemoveAllHandlers();
+        view->HidePageInstance(found);
+    }
+    ReleaseThreads();
+    if (found)
+        ReleaseInstance(found);
+    return 1;
 }
 
 namespace PLXPageScope {
@@ -176,9 +362,8 @@ std::vector<PLXPage*> MasterChain(PLXPage* page)
 
 PLXScriptGlobalObject* InstanceScope(PLXRecursiveObjectContainer* instance)
 {
-    PLXRecursiveObjectContainer* page = instance ? instance->GetInstancePage() : nullptr;
-    auto* p = dynamic_cast<PLXPage*>(page);
-    return p ? static_cast<PLXScriptGlobalObject*>(p) : nullptr;
+    auto* i = dynamic_cast<PLXPageInstance*>(instance);
+    return i ? i->GetScriptGlobalObject() : nullptr;
 }
 
 } // namespace PLXPageScope
@@ -214,8 +399,9 @@ void PLXPage::ExposeObjects(PLXRecursiveObjectContainer* instance)
     queue.push_back(instance);
     // The instance's masters follow it.
     std::unordered_set<PLXRecursiveObjectContainer*> seen{instance};
-    for (PLXPage* m = dynamic_cast<PLXPage*>(instance) ? static_cast<PLXPage*>(instance)->m_masterInstance : nullptr;
-         m && seen.insert(m).second; m = m->m_masterInstance)
+    auto* start = dynamic_cast<PLXPageInstance*>(instance);
+    for (PLXPageInstance* m = start ? start->GetNextInstance() : nullptr; m && seen.insert(m).second;
+         m = m->GetNextInstance())
         queue.push_back(m);
     while (!queue.empty()) {
         PLXRecursiveObjectContainer* object = queue.front();
@@ -264,10 +450,13 @@ void PLXPage::RemoveObjectVariables(PLXRecursiveObjectContainer* instance)
 
 void PLXPage::ResetVariables()
 {
-    for (PLXPage* p : PLXPageScope::MasterChain(this)) {
-        PLXPageProperties* props = p->GetPageProperties();
-        if (props && props->variables)
-            props->variables->ApplyToScope(p, false);
+    std::unordered_set<PLXPageInstance*> seen;
+    for (PLXPageInstance* i = GetRunViewInstance(); i && seen.insert(i).second; i = i->GetNextInstance()) {
+        PLXPage* page = i->GetPage();
+        PLXScriptGlobalObject* scope = i->GetScriptGlobalObject();
+        PLXPageProperties* props = page ? page->GetPageProperties() : nullptr;
+        if (props && props->variables && scope)
+            props->variables->ApplyToScope(scope, false);
     }
 }
 

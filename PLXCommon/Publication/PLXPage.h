@@ -12,9 +12,8 @@
 #include <list>
 #include <vector>
 
-#include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Objects/PLXPageObjectIndex.h"
-#include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "rklib2/RKUtil2/RKCriticalSection.h"
@@ -24,7 +23,7 @@ class PLXCBTOwnerOptions;
 class PLXPublication;
 class PLXView;
 
-class PLXPage : public PLXRecursiveObjectContainer, public PLXActionHost, public PLXScriptGlobalObject {
+class PLXPage : public PLXPageInstance, public PLXScriptGlobalObject {
 public:
     using PLXPageProperties = ::PLXPageProperties;
 
@@ -49,14 +48,12 @@ public:
         return false;
     }
     bool IsPageInstance() const override { return GetObjectCode().classId == 4; }
-    PLXRecursiveObjectContainer* GetInstancePage() override { return this; }
-    PLXView* GetInstanceView() override { return m_view; }
-    PLXObjectCode GetPageCode() const override { return GetObjectCode(); }
 
-    // Action host: the page is its own instance.
-    PLXRecursiveObjectContainer* GetPageInstance() override { return this; }
-    PLXObjectCode GetHostObjectCode() override { return GetObjectCode(); }
+    // The page as its own instance: its events on itself as action host.
     void FireTrigger(PLXTrigger* probe) override;
+    void RegisterEvents() override;
+    void UnregisterEvents() override;
+    PLXPageProperties* GetInstancePageProperties() override { return GetPageProperties(); }
 
     // Script scope.
     RKScriptObject* GetScriptObject() override { return static_cast<PLXScriptGlobalObject*>(this); }
@@ -98,12 +95,20 @@ public:
     PLXPageObjectIndex& GetObjectIndex() { return m_objects; }
 
     // Instances. The page is the first element of the list for its whole
-    // life; copies are made by the instance class.
-    PLXRecursiveObjectContainer* GetRunViewInstance();
+    // life; further views and every use as a master get copies.
+    // Shows the page in the view; false (everything undone) when the view
+    // refuses it, the page cannot load or showing fails. A structured
+    // exception while acquiring, offering or starting passes on.
+    bool AttachView(PLXView* view, bool forceCopy = false);
+    // Takes the page out of the view; 1.
+    int32_t DetachView(PLXView* view);
+    // A free instance (the page first, unless forceCopy), with instances of
+    // the master chain linked below it; holds a load reference.
+    PLXPageInstance* AcquireInstance(bool forceCopy, PLXPageInstance* dependent);
+    void ReleaseInstance(PLXPageInstance* instance);
+    PLXPageInstance* GetRunViewInstance();
     const std::vector<PLXRecursiveObjectContainer*>& GetInstances() const { return m_instances; }
-    PLXView* GetView() const { return m_view; }
-    PLXPage* GetMasterInstance() const { return m_masterInstance; }
-    PLXPage* GetDependentInstance() const { return m_dependentInstance; }
+    bool IsShownIn(PLXView* view);
 
     // Script scope operations.
     void InitialiseScriptScope();
@@ -136,9 +141,9 @@ private:
     friend class PLXPageLockManager;
 
     std::vector<PLXRecursiveObjectContainer*> m_instances;
-    PLXView* m_view = nullptr;
-    PLXPage* m_masterInstance = nullptr;
-    PLXPage* m_dependentInstance = nullptr;
+    // Instances handed out and not yet released.
+    std::vector<PLXPageInstance*> m_acquired;
+    bool m_eventsRegistered = false;
     std::list<RecordedInput> m_recorded;
     std::list<RecordedInput>::iterator m_cursor;
     bool m_cursorStarted = false;

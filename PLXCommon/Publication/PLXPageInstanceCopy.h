@@ -3,6 +3,7 @@
 // copies of the page's objects and property sets, scaled to a rectangle of
 // its own.
 #include "PLXCommon/Publication/PLXPageInstance.h"
+class RKScriptObject;
 
 class PLXPageInstanceCopy : public PLXPageInstance {
 public:

@@ -6,6 +6,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
 #include "PLXCommon/Files/PLXString.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageCannotLoadException.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
@@ -16,6 +17,12 @@
 namespace PLXPlayerPageRead {
 
 PLXCompiledFilePool* g_defaultPool = nullptr;
+
+PLXCodedObject* Make(uint32_t word0, uint32_t word1)
+{
+    return new PLXPlayerPage(PLXObjectCode::FromWords(word0, word1));
+}
+const PLXClassRegistration g_registration(0, 4, &Make);
 
 uint32_t Read32(RKFolderFile& file)
 {
@@ -163,7 +170,12 @@ bool PLXPlayerPage::LoadContent(PLXCompiledFilePool* pool)
     PartHandle handle(pool ? pool : Pool(), m_filePart, true);
     if (!handle.Get())
         return false;
-    RKFolderFile& file = handle.Get()->GetFile();
+    ReadContent(handle.Get()->GetFile());
+    return true;
+}
+
+void PLXPlayerPage::ReadContent(RKFolderFile& file)
+{
     uint8_t key[4] = {uint8_t(m_contentFolder), uint8_t(m_contentFolder >> 8), uint8_t(m_contentFolder >> 16),
                       uint8_t(m_contentFolder >> 24)};
     RKCriticalSectionLock lock(GetLock());
@@ -178,7 +190,6 @@ bool PLXPlayerPage::LoadContent(PLXCompiledFilePool* pool)
     ReadChildren(file);
     SetChildrenLoaded(true);
     RegisterDescendants();
-    return true;
 }
 
 PLXObjectProperties* PLXPlayerPage::GetProperties()

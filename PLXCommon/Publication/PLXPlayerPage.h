@@ -37,6 +37,8 @@ public:
     // Reads the content folder; called by the page manager. The pool is the
     // application's unless one is given.
     bool LoadContent(PLXCompiledFilePool* pool = nullptr);
+    // The content folder at the top level of the open part.
+    void ReadContent(RKFolderFile& file);
 
     PLXPageProperties* GetPageProperties() override;
     PLXObjectProperties* GetProperties() override;

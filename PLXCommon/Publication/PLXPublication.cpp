@@ -1,11 +1,23 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXPublicationBookmarks.h"
+#include "PLXCommon/Publication/PLXPublicationStateStore.h"
+#include "PLXCommon/Publication/PLXSystemVariables.h"
 #include "PLXCommon/Publication/RKConnectString.h"
+#include "PLXCommon/Script/PLXScriptExecutionContext.h"
+#include "PLXCommon/Script/PLXScriptPrototypeCache.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
+#include "PLXCommon/Script/PLXVariableChangeBatch.h"
+#include "script/RKScriptStandardObjects.h"
+#include "platform/RKSysClock.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDefs.h"
 #include "rklib2/RKUtil2/RKMonitorManager.h"
@@ -61,7 +73,9 @@ PLXPublication::PLXPublication(const PLXObjectCode& code) : PLXRecursiveObjectCo
 PLXPublication::~PLXPublication()
 {
     PLXActionReceiver::Unregister();
+    SetUpdating(false, 0);
     DeleteChildren();
+    m_stateStore.reset();
 }
 
 PLXPage* PLXPublication::AsPage(PLXRecursiveObjectContainer* child)
@@ -79,9 +93,8 @@ bool PLXPublication::IsChapter(PLXRecursiveObjectContainer* child)
 int32_t PLXPublication::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
 {
     // The bookmark actions are the bookmarks' own; without them nothing is handled.
-    (void)action;
     (void)context;
-    return 0;
+    return m_bookmarks ? m_bookmarks->ReceiveAction(action) : 0;
 }
 
 PLXPublicationProperties* PLXPublication::GetPublicationProperties()
@@ -224,9 +237,9 @@ PLXPage* PLXPublication::GetStartPageForView(int32_t view)
         if (!IsChapter(chapter))
             return false;
         int32_t mode = 0;
-        int32_t index = 0;
-        if (auto* placement = dynamic_cast<PLXChapterViewPlacement*>(chapter))
-            placement->GetViewPlacement(mode, index);
+        int16_t index = 0;
+        if (auto* placement = dynamic_cast<PLXChapter*>(chapter))
+            mode = placement->GetDisplayTarget(index);
         const bool belongs = view == 0 ? (mode == 0 || mode == 2) : (mode == 1 && index == view - 1);
         if (!belongs)
             return false;
@@ -540,7 +553,10 @@ RKString PLXPublication::ResolveDataSource(const char* name)
 
 void PLXPublication::Close()
 {
-    // Bookmarks are saved by their keeper; the snapshots go with the run.
+    if (m_bookmarks) {
+        m_bookmarks->Save();
+        m_bookmarks->SetLoaded(false);
+    }
 }
 
 void PLXPublication::ResetVariables()
@@ -599,4 +615,386 @@ RKString PLXPublication::ResolveFolderText(const RKString& text)
         i = close + 1;
     }
     return out;
+}
+
+// ---- run start and the one-second clock ----
+
+namespace PLXPublicationClock {
+
+void Set(PLXScriptGlobalObject* scope, const char* name, const RKScriptValue& value, bool ifChanged)
+{
+    if (ifChanged)
+        scope->SetVariableIfChanged(RKString(name), value);
+    else
+        scope->SetVariable(RKString(name), value);
+}
+
+RKScriptValue Text(const std::string& text)
+{
+    return RKScriptValue(text.c_str(), int32_t(text.size()));
+}
+
+RKScriptValue Number(int64_t n)
+{
+    return RKScriptValue(double(n));
+}
+
+int32_t Integer(const std::string& token)
+{
+    int32_t n = 0;
+    bool digits = false;
+    for (char c : token) {
+        if (c < '0' || c > '9')
+            break;
+        digits = true;
+        n = n * 10 + (c - '0');
+    }
+    return digits ? n : 0;
+}
+
+} // namespace PLXPublicationClock
+
+void PLXPublication::SetSystemVariables()
+{
+    using namespace PLXPublicationClock;
+    Set(this, "SYSTEM_WIN_DIR", Text(PLXSystemVariables::GetWindowsFolder()), false);
+    Set(this, "SYSTEM_WINSYS_DIR", Text(PLXSystemVariables::GetSystemFolder()), false);
+    Set(this, "SYSTEM_DOCUMENTS_DIR", Text(PLXSystemVariables::GetDocumentsFolder()), false);
+    Set(this, "SYSTEM_PROGRAMS_DIR", Text(PLXSystemVariables::GetProgramsFolder()), false);
+    Set(this, "SYSTEM_PROGRAMDATA_DIR", Text(PLXSystemVariables::GetProgramDataFolder()), false);
+    const std::string user = PLXSystemVariables::GetUserName();
+    Set(this, "SYSTEM_USERNAME", Text(user), false);
+    Set(this, "LOGIN_USER_NAME", Text(user), false);
+    RKString folder = m_location;
+    int32_t slash = folder.ReverseFind('/');
+    const int32_t back = folder.ReverseFind('\\');
+    if (back > slash)
+        slash = back;
+    std::string dir = slash >= 0 ? std::string(folder.GetText(), size_t(slash) + 1) : std::string();
+    Set(this, "SYSTEM_PUBLICATION_DIR", Text(dir), false);
+    if (PLXPublicationProperties* props = GetPublicationProperties())
+        Set(this, "PUBLICATION_TITLE", RKScriptValue(props->title.GetText()), false);
+    Set(this, "PUBLICATION_PAGE_TITLE", RKScriptValue(""), false);
+    Set(this, "SYSTEM_CD_DRIVE", Text(PLXSystemVariables::GetCDDrive()), false);
+    Set(this, "SYSTEM_TEMP_DIR", Text(PLXSystemVariables::GetTempFolder()), false);
+    Set(this, "LOGIN_LEVEL_VALUE", Number(0), false);
+    Set(this, "LOGIN_LEVEL_NAME", RKScriptValue(""), false);
+    Set(this, "SYSTEM_COLOUR_DEPTH", Number(PLXSystemVariables::GetColourDepth()), false);
+    Set(this, "SYSTEM_SCREEN_RES_X", Number(PLXSystemVariables::GetScreenWidth()), false);
+    Set(this, "SYSTEM_SCREEN_RES_Y", Number(PLXSystemVariables::GetScreenHeight()), false);
+    Set(this, "SYSTEM_OPERATING_SYS", RKScriptValue(PLXSystemVariables::GetOperatingSystem()), false);
+    RKScriptValue sound;
+    // The probe opens a device: only publications that ask for it pay for it.
+    if (HasVariable(RKString("SYSTEM_HAS_SOUND"))) {
+        sound.SetBoolean(PLXSystemVariables::HasSound());
+        Set(this, "SYSTEM_HAS_SOUND", sound, false);
+    }
+}
+
+void PLXPublication::Start()
+{
+    if (RKScriptStandardObjects* standard = RKScriptStandardObjects::Current())
+        standard->InitialiseAll();
+    m_codes.Reset();
+    Initialise();
+    PLXPublicationProperties* props = GetPublicationProperties();
+    if (props && props->variables)
+        props->variables->ApplyToScope(this, false);
+    Forward(this, [&](PLXRecursiveObjectContainer* child) {
+        if (IsChapter(child))
+            Forward(child, [&](PLXRecursiveObjectContainer* c) {
+                if (PLXPage* page = AsPage(c))
+                    page->InitialiseScriptScope();
+                return false;
+            });
+        return false;
+    });
+    PLXApp* app = PLXApp::GetCurrent();
+    m_startTime = app ? app->GetCurrentTime() : RKSysTimeGetTime();
+    SetSystemVariables();
+    if (app)
+        if (RKScriptObject* database = app->GetDatabaseConstructor())
+            PutDirect(RKString("Database"), RKScriptValue(database));
+    if (m_bookmarks)
+        m_bookmarks->Clear();
+    uint32_t next = 0;
+    UpdateScheduled(m_startTime, next);
+    SetUpdating(true, 0, 0);
+}
+
+bool PLXPublication::UpdateScheduled(uint32_t time, uint32_t& next)
+{
+    SetTimeVariables(time, PLXSystemVariables::GetCalendarTime());
+    next = time + 1000;
+    return true;
+}
+
+void PLXPublication::SetTimeVariables(uint32_t time, int64_t now)
+{
+    using namespace PLXPublicationClock;
+    {
+        PLXVariableChangeBatch batch(this);
+        Set(this, "PUBLICATION_TIME", Number((time - m_startTime) / 1000u), false);
+        const std::string text = PLXSystemVariables::FormatStandardTime(now);
+        std::vector<std::string> tokens;
+        std::string token;
+        for (char c : text) {
+            if (c == ' ' || c == ':' || c == '\n') {
+                if (!token.empty())
+                    tokens.push_back(token);
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+        if (!token.empty())
+            tokens.push_back(token);
+        if (!tokens.empty()) {
+            auto at = [&](size_t i) { return i < tokens.size() ? tokens[i] : std::string(); };
+            Set(this, "SYSTEM_TIME_DAY", Text(at(0)), true);
+            Set(this, "SYSTEM_TIME_MONTH", Text(at(1)), true);
+            Set(this, "SYSTEM_TIME_DATE", Text(at(2)), true);
+            const int32_t hour = Integer(at(3));
+            Set(this, "SYSTEM_TIME_HOUR", Number(hour), true);
+            Set(this, "SYSTEM_TIME_12HOUR", Number(hour > 12 ? hour - 12 : hour == 0 ? 12 : hour), true);
+            Set(this, "SYSTEM_TIME_AMPM", RKScriptValue(hour < 12 ? "AM" : "PM"), true);
+            Set(this, "SYSTEM_TIME_MINUTE", Number(Integer(at(4))), true);
+            Set(this, "SYSTEM_TIME_SECOND", Number(Integer(at(5))), true);
+            Set(this, "SYSTEM_TIME_YEAR", Number(Integer(at(6))), true);
+        }
+        Set(this, "SYSTEM_DATE_FULL", Text(PLXSystemVariables::FormatFullDate(now)), false);
+    }
+}
+
+// ---- script methods ----
+
+namespace PLXPublicationScript {
+
+PLXPublication::StateStoreFactory g_stateFactory = nullptr;
+
+PLXPublication* This(const RKScriptValue& thisValue)
+{
+    return dynamic_cast<PLXPublication*>(dynamic_cast<PLXScriptGlobalObject*>(thisValue.GetObjectChecked()));
+}
+
+RKScriptStatus& Nothing(RKScriptStatus& status)
+{
+    status.Set(RKScriptStatusNormal);
+    return status;
+}
+
+RKScriptStatus& Answer(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
+{
+    context->SetReturnValue(value);
+    status.Set(RKScriptStatusReturn);
+    return status;
+}
+
+RKScriptValue NullValue()
+{
+    RKScriptValue v;
+    v.SetNull();
+    return v;
+}
+
+RKScriptValue PageValue(PLXPage* page)
+{
+    return page ? RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(page))) : NullValue();
+}
+
+// The page with the code as a result; nothing when none has it.
+RKScriptStatus& PageOrNothing(RKScriptStatus& status, RKScriptExecutionContext* context, PLXPublication* pub,
+                              const PLXObjectCode& code)
+{
+    PLXPage* page = nullptr;
+    if (code == PLXObjectCode::Zero() || !pub->FindPage(code, page))
+        return Nothing(status);
+    return Answer(status, context, PageValue(page));
+}
+
+RKScriptStatus& GetPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                        int32_t count, const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    if (!pub || count < 1)
+        return Answer(status, context, NullValue());
+    RKString name;
+    int32_t index = -1;
+    if (arguments[0].GetKind() == RKScriptKindString) {
+        arguments[0].ToString(name);
+    } else if (arguments[0].GetKind() == RKScriptKindNumber) {
+        const double d = arguments[0].ToNumber();
+        index = d >= -2147483648.0 && d < 2147483648.0 ? int32_t(d) : -1;
+    }
+    if (index < 0) {
+        PLXPage* page = nullptr;
+        if (pub->FindPageByName(name.GetText(), page) && !page->IsMasterPage())
+            return Answer(status, context, PageValue(page));
+        return Answer(status, context, NullValue());
+    }
+    // Every descendant, depth first.
+    PLXPage* found = nullptr;
+    {
+        PLXContainerIterator it(pub);
+        it.Open();
+        for (PLXRecursiveObjectContainer* c = pub->GetFirstChild(it.GetSlot(), true); c && !found;
+             c = pub->GetNextChild(it.GetSlot(), true)) {
+            PLXPage* p = PLXPublication::AsPage(c);
+            if (p && !p->IsMasterPage() && index-- == 0)
+                found = p;
+        }
+    }
+    return Answer(status, context, PageValue(found));
+}
+
+RKScriptStatus& GetLastPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                            const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    PLXPage* found = nullptr;
+    if (pub) {
+        PLXContainerIterator it(pub);
+        it.Open();
+        for (PLXRecursiveObjectContainer* c = pub->GetLastChild(it.GetSlot(), true); c && !found;
+             c = pub->GetPreviousChild(it.GetSlot(), true)) {
+            PLXPage* p = PLXPublication::AsPage(c);
+            if (p && !p->IsMasterPage())
+                found = p;
+        }
+    }
+    return Answer(status, context, PageValue(found));
+}
+
+RKScriptStatus& ResetVariables(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                               const RKScriptValue& thisValue)
+{
+    if (PLXPublication* pub = This(thisValue))
+        pub->ResetVariables();
+    return Nothing(status);
+}
+
+RKScriptStatus& GetFirstBookmark(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                 int32_t, const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    if (!pub || !pub->GetBookmarks())
+        return Nothing(status);
+    return PageOrNothing(status, context, pub, pub->GetBookmarks()->GetFirst());
+}
+
+RKScriptStatus& GetNextBookmark(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                                const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    if (!pub || !pub->GetBookmarks())
+        return Nothing(status);
+    return PageOrNothing(status, context, pub, pub->GetBookmarks()->GetNext());
+}
+
+RKScriptStatus& GetBookmarkPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                                int32_t count, const RKScriptValue& thisValue)
+{
+    PLXPublication* pub = This(thisValue);
+    if (!pub || count < 1 || !pub->GetBookmarks())
+        return Nothing(status);
+    const int32_t number = int32_t(arguments[0].ToInteger());
+    return PageOrNothing(status, context, pub, pub->GetBookmarks()->GetBookmark(number));
+}
+
+RKScriptStatus& State(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                      int32_t count, const RKScriptValue& thisValue, bool save)
+{
+    RKScriptValue result;
+    result.SetBoolean(false);
+    PLXPublication* pub = This(thisValue);
+    if (!pub)
+        return Answer(status, context, result);
+    RKString path;
+    if (count >= 1)
+        arguments[0].ToString(path);
+    else
+        path = pub->GetDefaultStatePath();
+    PLXPublicationStateStore* store = pub->GetStateStore(true);
+    if (!store || !store->Open(path.GetText(), save))
+        return Answer(status, context, result);
+    if (save)
+        store->Write(pub);
+    else
+        store->Read(pub);
+    store->Close();
+    result.SetBoolean(true);
+    return Answer(status, context, result);
+}
+
+RKScriptStatus& SaveState(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                          int32_t count, const RKScriptValue& thisValue)
+{
+    return State(status, context, arguments, count, thisValue, true);
+}
+
+RKScriptStatus& RestoreState(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* arguments,
+                             int32_t count, const RKScriptValue& thisValue)
+{
+    return State(status, context, arguments, count, thisValue, false);
+}
+
+PLXScriptPrototypeObject* MakePrototype()
+{
+    return new PLXScriptPrototypeObject({PLXPublication::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+}
+
+} // namespace PLXPublicationScript
+
+const PLXScriptMethodEntry PLXPublication::MethodTable[] = {
+    {"GetPage", PLXPublicationScript::GetPage, 1, 334},
+    {"GetLastPage", PLXPublicationScript::GetLastPage, 1, 335},
+    {"ResetVariables", PLXPublicationScript::ResetVariables, 0, 394},
+    {"GetFirstBookmark", PLXPublicationScript::GetFirstBookmark, 1, 552},
+    {"GetNextBookmark", PLXPublicationScript::GetNextBookmark, 1, 554},
+    {"GetBookmarkPage", PLXPublicationScript::GetBookmarkPage, 1, 555},
+    {"SavePublicationState", PLXPublicationScript::SaveState, 0, 0},
+    {"RestorePublicationState", PLXPublicationScript::RestoreState, 0, 0},
+    {nullptr, nullptr, 0, 0},
+};
+
+PLXScriptPrototypeObject* PLXPublication::CreatePrototype()
+{
+    return PLXPublicationScript::MakePrototype();
+}
+
+RKScriptObject* PLXPublication::GetPrototype()
+{
+    if (PLXApp* app = PLXApp::GetCurrent())
+        if (RKScriptObject* shared = app->GetPrototype(kPrototypeIndex, this))
+            return shared;
+    if (!m_prototypes)
+        m_prototypes = std::make_unique<PLXScriptPrototypeCache>();
+    return m_prototypes->Get(kPrototypeIndex, PLXPublicationScript::MakePrototype);
+}
+
+void PLXPublication::SetStateStoreFactory(StateStoreFactory factory)
+{
+    PLXPublicationScript::g_stateFactory = factory;
+}
+
+PLXPublicationStateStore* PLXPublication::GetStateStore(bool create)
+{
+    if (!m_stateStore && create && PLXPublicationScript::g_stateFactory)
+        m_stateStore.reset(PLXPublicationScript::g_stateFactory());
+    return m_stateStore.get();
+}
+
+RKString PLXPublication::GetDefaultStatePath() const
+{
+    const char* text = m_location.GetText();
+    const char* base = text;
+    for (const char* p = text; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    const char* dot = nullptr;
+    for (const char* p = base; *p; ++p)
+        if (*p == '.')
+            dot = p;
+    const size_t end = dot ? size_t(dot - text) : std::strlen(text);
+    return RKString(std::string(text, end).append(".state").c_str());
 }

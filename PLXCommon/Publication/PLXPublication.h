@@ -13,20 +13,17 @@
 
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXCommon/Script/PLXObjectCodeGenerator.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptMethodEntry.h"
 #include "rklib2/RKUtil2/RKRect.h"
 #include "rklib2/RKUtil2/RKString.h"
 #include "rklib2/RKUtil2/RKUpdateTarget.h"
 
 class PLXPage;
-
-// What a chapter tells the publication about the view it belongs to:
-// mode 0 or 2 the main view, mode 1 the view index + 1.
-class PLXChapterViewPlacement {
-public:
-    virtual ~PLXChapterViewPlacement() = default;
-    virtual void GetViewPlacement(int32_t& mode, int32_t& viewIndex) = 0;
-};
+class PLXPublicationBookmarks;
+class PLXPublicationStateStore;
+class PLXScriptPrototypeCache;
 
 class PLXPublication : public PLXRecursiveObjectContainer, public PLXScriptGlobalObject, public RKUpdateTarget {
 public:
@@ -46,9 +43,34 @@ public:
     // The current properties when they are publication properties, else null.
     virtual PLXPublicationProperties* GetPublicationProperties();
 
-    // Script scope.
+    // Script scope. The prototype is the application's shared one when it
+    // keeps them, else the publication's own.
     RKScriptObject* GetScriptObject() override { return static_cast<PLXScriptGlobalObject*>(this); }
     PLXScriptGlobalObject* GetScope() override { return this; }
+    RKScriptObject* GetPrototype() override;
+    PLXScriptPrototypeObject* CreatePrototype() override;
+    static const PLXScriptMethodEntry MethodTable[];
+    static constexpr int32_t kPrototypeIndex = 4;
+
+    // A run: resets scripts and objects, sets the system variables and
+    // turns the one-second clock on.
+    virtual void Start();
+    // The clock: refreshes the time variables; next due a second later.
+    bool UpdateScheduled(uint32_t time, uint32_t& next) override;
+    // The time variables for the clock time and a calendar time (seconds since 1970).
+    void SetTimeVariables(uint32_t time, int64_t calendar);
+    PLXObjectCodeGenerator& GetObjectCodeGenerator() { return m_codes; }
+
+    // The reader's bookmarks (not owned; none until the player gives them).
+    void SetBookmarks(PLXPublicationBookmarks* bookmarks) { m_bookmarks = bookmarks; }
+    PLXPublicationBookmarks* GetBookmarks() const { return m_bookmarks; }
+    // The saved-state file, made by the first state method through the factory.
+    using StateStoreFactory = PLXPublicationStateStore* (*)();
+    static void SetStateStoreFactory(StateStoreFactory factory);
+    PLXPublicationStateStore* GetStateStore(bool create);
+    // The state file's path when a script gives none: the publication's
+    // folder and base name with ".state".
+    RKString GetDefaultStatePath() const;
 
     // Navigation. Each answers true and sets the page only when found.
     virtual bool FindPage(const PLXObjectCode& code, PLXPage*& page);
@@ -108,7 +130,13 @@ protected:
     RKString ResolveFolderText(const RKString& text);
 
 private:
+    void SetSystemVariables();
+
     uint32_t m_startTime = 0xFFFFFFFF;
+    PLXObjectCodeGenerator m_codes;
+    PLXPublicationBookmarks* m_bookmarks = nullptr;
+    std::unique_ptr<PLXPublicationStateStore> m_stateStore;
+    std::unique_ptr<PLXScriptPrototypeCache> m_prototypes;
     RKString m_location;
     uint8_t m_guid[16] = {};
 };

@@ -63,6 +63,8 @@ public:
     // Takes over a suspended thread and lets it resume from the next pass.
     void AddThread(PLXScriptThread* thread);
     int32_t GetThreadCount() const { return int32_t(m_threads.size()); }
+    // Ends and drops every thread the scope keeps.
+    void ReleaseThreads();
 
 private:
     PLXScriptNameTable<std::vector<PLXVariableChangedCallback*>> m_listeners;
@@ -72,6 +74,4 @@ private:
     PLXScriptGlobalObject* m_parent = nullptr;
     std::vector<PLXScriptThread*> m_threads;
     int32_t m_lockCount = 0;
-
-    void ReleaseThreads();
 };

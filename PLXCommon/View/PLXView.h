@@ -43,6 +43,9 @@ public:
     // Forgets the objects that hold the mouse, without telling them (the run
     // view keeps such a list; a page being shown calls this).
     virtual void ClearMouseCapture() {}
+    // Starts the instance just shown; the hide handling before a page takes an instance out.
+    virtual void BeginPage() {}
+    virtual void PrepareHide(PLXPageInstance* instance) { (void)instance; }
     virtual void ScalePointToWindow(RKPoint& point) { (void)point; }
     virtual void ScaleRectToWindow(RKRect& rect) { (void)rect; }
     virtual void ScalePointToPage(RKPoint& point) { (void)point; }

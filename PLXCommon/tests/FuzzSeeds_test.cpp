@@ -233,3 +233,112 @@ TEST(FuzzSeeds, Write)
              W32(c, 2);
          }).Bytes());
 }
+
+namespace {
+
+// A page's index record keyed by its code, its content in the same folder
+// (property sets and one object), and the question options of the new form.
+void SeedPageIndex(RKCompiledFile& c, bool withQuestion)
+{
+    c.OpenFolder(nullptr, 0, true, false, false);
+    W16(c, 1);
+    W32(c, 1);
+    SeedPage(c, 0, 0);
+    c.CloseFolder();
+    SeedNode(c, 5, 0);
+    uint8_t key[8];
+    PLXObjectCode(0, 4, 1).ToBytes(key);
+    c.OpenFolder(key, 8, true, false, false);
+    W32(c, 0); // content folder
+    W32(c, 0); // part
+    W32(c, 0); // last folder
+    W8(c, 1);
+    PLXObjectCode(0, 4, 7).Write(c);
+    c.WriteString(RKString("Intro"));
+    if (c.GetVersion() >= 0x500001E) {
+        c.OpenFolder(nullptr, 0, true, false, false);
+        W32(c, 0);
+        c.CloseFolder();
+    }
+    c.OpenFolder(nullptr, 0, true, false, false);
+    W32(c, 2);
+    PLXObjectCode(1, 1, 5).Write(c);
+    PLXObjectCode(1, 1, 6).Write(c);
+    c.WriteString(RKString("Button 1"));
+    c.WriteString(RKString("Title 1"));
+    c.CloseFolder();
+    W32(c, 2);
+    for (uint32_t v : {0x200u, 1u, 2u, 100u, 0u, 0x201u, 3u, 4u, 150u, 0xFFFFFFFFu})
+        W32(c, v);
+    W32(c, withQuestion ? 1 : 0);
+    if (withQuestion) {
+        PLXObjectCode(1, 15, 9).Write(c);
+        W32(c, 1);
+        W8(c, 0);
+        W32(c, 4);
+        W32(c, 1);
+        uint8_t d[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+        c.Write(d, 8);
+        W8(c, 1);
+        c.WriteString(RKString("Yes"));
+        c.WriteString(RKString("yes"));
+        for (uint8_t b : {0, 1, 0, 0, 1})
+            W8(c, b);
+        W32(c, 3);
+        W32(c, 2);
+    }
+    c.CloseFolder();
+}
+
+void SeedActions(RKCompiledFile& c)
+{
+    SeedKey4(c, 3, 1);
+    PLXObjectCode(0, 0, 17).Write(c);
+    W32(c, 1203);
+    PLXObjectCode(0, 3, 1).Write(c);
+    PLXObjectCode(0, 4, 2).Write(c);
+    W32(c, 44);
+    c.CloseFolder();
+    SeedKey4(c, 3, 3);
+    PLXObjectCode(0, 0, 1).Write(c);
+    W32(c, 121);
+    PLXObjectCode(0, 3, 1).Write(c);
+    PLXObjectCode(0, 4, 2).Write(c);
+    W32(c, 0);
+    PLXObjectCode(0, 0, 5).Write(c);
+    PLXObjectCode(0, 0, 10).Write(c);
+    c.WriteString(RKString("\"Page \" + n"));
+    c.CloseFolder();
+    SeedKey4(c, 3, 3);
+    PLXObjectCode(0, 0, 1).Write(c);
+    W32(c, 101);
+    PLXObjectCode(0, 3, 1).Write(c);
+    PLXObjectCode(0, 4, 2).Write(c);
+    W32(c, 0);
+    PLXObjectCode(0, 0, 5).Write(c);
+    PLXObjectCode(0, 4, 3).Write(c);
+    c.CloseFolder();
+}
+
+} // namespace
+
+TEST(FuzzSeeds, WritePagesAndActions)
+{
+    if (!std::getenv("RK_WRITE_FUZZ_SEEDS"))
+        GTEST_SKIP() << "set RK_WRITE_FUZZ_SEEDS to the corpus folder to write the seeds";
+    Save("PageIndex", "page", FolderSeed(PLXTestContainer(0x5000100, [](RKCompiledFile& c) {
+                                             SeedPageIndex(c, false);
+                                         }).Bytes()));
+    Save("PageIndex", "question", FolderSeed(PLXTestContainer(0x5000107, [](RKCompiledFile& c) {
+                                                 SeedPageIndex(c, true);
+                                             }).Bytes()));
+    Save("PageIndex", "no-variables", FolderSeed(PLXTestContainer(0x500001D, [](RKCompiledFile& c) {
+                                                     SeedPageIndex(c, false);
+                                                 }).Bytes()));
+    for (uint32_t version : {0x5000100u, 0x4000000u}) {
+        std::vector<uint8_t> seed = FolderSeed(PLXTestContainer(version, SeedActions).Bytes());
+        // The kinds byte follows the version: object action, then go-to-page ones.
+        seed.insert(seed.begin() + 4, uint8_t(0x06));
+        Save("ActionRecords", version > 0x4000000u ? "actions" : "actions-old", seed);
+    }
+}

@@ -3,11 +3,19 @@
 // page's master chain and recorded input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Publication/PLXChapter.h"
+#include "PLXCommon/Files/PLXCompiledFile.h"
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
+#include "PLXCommon/Publication/PLXPlayerPublication.h"
+#include "PLXCommon/tests/PLXTestWrittenPages.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "platform/RKSysWindow.h"
@@ -16,23 +24,16 @@
 
 namespace {
 
-class TestChapter : public PLXRecursiveObjectContainer, public PLXChapterViewPlacement {
+class TestChapter : public PLXChapter {
 public:
     explicit TestChapter(int32_t unique, int32_t mode = 0, int32_t index = 0)
-        : PLXRecursiveObjectContainer(PLXObjectCode(0, 2, unique)), m_mode(mode), m_index(index)
+        : PLXChapter(PLXObjectCode(0, 2, unique))
     {
+        if (PLXChapterProperties* p = GetChapterProperties()) {
+            p->displayMode = uint32_t(mode);
+            p->paneIndex = int16_t(index);
+        }
     }
-    PLXObjectProperties* CreateProperties() override { return new PLXRecursiveObjectContainerProperties; }
-    bool MatchesChildClass(const PLXObjectCode&) override { return true; }
-    void GetViewPlacement(int32_t& mode, int32_t& index) override
-    {
-        mode = m_mode;
-        index = m_index;
-    }
-
-private:
-    int32_t m_mode;
-    int32_t m_index;
 };
 
 // A child of the publication that is not a chapter (a script definition).
@@ -233,6 +234,94 @@ TEST(PublicationNavigation, RandomTreesAgreeWithTheFlatModel)
         EXPECT_EQ(pub.GetFirstChapterCode(),
                   !model.empty() && model[0].chapter ? PLXObjectCode(0, 2, 1) : PLXObjectCode::Zero());
     }
+}
+
+PLXCodedObject* MakeChapter(uint32_t word0, uint32_t word1)
+{
+    return new PLXChapter(PLXObjectCode::FromWords(word0, word1));
+}
+const PLXClassRegistration g_chapters(0, 2, &MakeChapter);
+
+// Trees written by the writer and read by the publication's reader; a
+// Python model of the same trees predicts every answer.
+TEST(PublicationNavigation, WrittenTreesAgreeWithThePythonModel)
+{
+    RKTestTempDir dir;
+    const std::string command = "/usr/bin/python3 " + RKTestSourceDir() + "/PLXCommon/tests/navigation_model.py " +
+                                RKTestSourceDir() + "/tools " + std::string(dir / "") + " 200 20261217";
+    std::string answers;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            answers.append(buffer, n);
+        EXPECT_EQ(pclose(p), 0);
+    }
+    ASSERT_FALSE(answers.empty());
+    PLXTestWrittenPages::LocalFiles files;
+    std::istringstream lines(answers);
+    std::string line;
+    int current = -1;
+    std::unique_ptr<PLXPlayerPublication> pub;
+    std::unique_ptr<PLXCompiledFilePool> pool;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        int tree = 0;
+        std::string question;
+        words >> tree >> question;
+        std::vector<std::string> args;
+        std::string word;
+        while (words >> word && word != "=")
+            args.push_back(word);
+        int expect = 0;
+        words >> expect;
+        if (tree != current) {
+            current = tree;
+            pub.reset();
+            PLXResourceIdentifier id;
+            const std::string path = dir / ("tree" + std::to_string(tree) + ".plx");
+            id.SetFileName(path.c_str(), -1);
+            pool = std::make_unique<PLXCompiledFilePool>(id, &files);
+            PLXPlayerPage::SetDefaultPool(pool.get());
+            pub = std::make_unique<PLXPlayerPublication>();
+            PLXCompiledFile* h = pool->Open(0, true);
+            ASSERT_NE(h, nullptr) << path;
+            uint8_t top[4] = {0, 0, 0, 0};
+            h->GetFile().OpenFolder(top, 4, false, false, true);
+            pub->Read(h->GetFile());
+            h->GetFile().CloseFolder();
+            pool->Release(h, 0);
+        }
+        auto arg = [&](size_t i) { return i < args.size() ? std::stoi(args[i]) : 0; };
+        PLXPage* page = nullptr;
+        int32_t got = -2;
+        const PLXObjectCode code(0, 4, arg(0));
+        if (question == "next")
+            got = pub->FindNextPage(code, page, arg(1) != 0) ? Code(page) : -1;
+        else if (question == "previous")
+            got = pub->FindPreviousPage(code, page) ? Code(page) : -1;
+        else if (question == "find")
+            got = pub->FindPage(code, page) ? Code(page) : -1;
+        else if (question == "index")
+            got = pub->GetPageIndex(code);
+        else if (question == "total")
+            got = pub->GetPageTotal();
+        else if (question == "at")
+            got = Code(pub->GetPageAt(arg(0)));
+        else if (question == "first")
+            got = int32_t(pub->GetFirstPageCode(arg(0) != 0).uniqueNumber);
+        else if (question == "name") {
+            static const char* names[] = {"p0", "p1", "P1", "p3"};
+            got = pub->FindPageByName(names[arg(0)], page) ? Code(page) : -1;
+        } else if (question == "view")
+            got = Code(pub->GetStartPageForView(arg(0)));
+        EXPECT_EQ(got, expect) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5000);
+    pub.reset();
+    PLXPlayerPage::SetDefaultPool(nullptr);
 }
 
 TEST(PublicationNavigation, PreviousStopsOneChapterBackAndFindObjectByKind)

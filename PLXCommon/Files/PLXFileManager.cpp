@@ -1,0 +1,314 @@
+#include "PLXCommon/Files/PLXFileManager.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+#include <string>
+#include <unistd.h>
+
+#include "PLXCommon/Files/PLXCompiledFile.h"
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Files/PLXTempFileName.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Script/PLXResourceTypeExtension.h"
+#include "platform/RKSysDrive.h"
+#include "rklib2/RKFile2/RKEmbeddedFile.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
+#include "rklib2/RKFile2/RKIEInternetFile.h"
+#include "rklib2/RKFile2/RKInternetFile.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKTempDirectory.h"
+#include "rklib2/RKUtil2/RKUrlParts.h"
+
+namespace PLXFileManagerParts {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+bool SameTextNoCase(const char* a, const char* b)
+{
+    return strcasecmp(a, b) == 0;
+}
+
+// A hold on a pooled part handle, given back at the end of the scope.
+class PartHold {
+public:
+    PartHold(PLXCompiledFilePool* pool, int32_t part) : m_pool(pool), m_part(part)
+    {
+        if (m_pool)
+            m_handle = m_pool->Open(part, true);
+    }
+    ~PartHold()
+    {
+        if (m_handle) {
+            m_pool->Release(m_handle, m_part);
+            m_handle->Release();
+        }
+    }
+    PartHold(const PartHold&) = delete;
+    PartHold& operator=(const PartHold&) = delete;
+    PLXCompiledFile* Get() const { return m_handle; }
+
+private:
+    PLXCompiledFilePool* m_pool;
+    int32_t m_part;
+    PLXCompiledFile* m_handle = nullptr;
+};
+
+} // namespace PLXFileManagerParts
+
+PLXFileManager::PLXFileManager() : m_cache(kBuckets)
+{
+    uint32_t drives = RKSysGetLogicalDrives();
+    for (int bit = 0; bit < 26; ++bit) {
+        if (!(drives & (1u << bit)))
+            continue;
+        char root[3] = {char('A' + bit), ':', 0};
+        if (RKSysGetDriveType(root) == RK_DRIVE_CDROM) {
+            m_cdDrive = root;
+            break;
+        }
+    }
+}
+
+PLXFileManager::~PLXFileManager()
+{
+    for (auto& bucket : m_cache)
+        for (CacheEntry& e : bucket)
+            if (!e.path.IsEmpty())
+                unlink(e.path.GetText());
+    m_cache.clear();
+    m_privateFolder.reset();
+}
+
+void PLXFileManager::Read(RKFolderFile& file)
+{
+    PLXFileDataObject::Read(file);
+}
+
+bool PLXFileManager::ResolvePath(const PLXResourceIdentifier& identifier, RKString& out)
+{
+    if (identifier.HasResourceNumber())
+        return ExtractResource(identifier, out);
+    out = identifier.GetName();
+    if (identifier.GetPart() == -2)
+        out = m_publicationFolder + identifier.GetName();
+    out = LocalForm(out.GetText());
+    return true;
+}
+
+RKString PLXFileManager::LocalForm(const char* text)
+{
+    // "file:///home/x" names the native absolute path; "file:///C:/x" and
+    // "file://C:\x" the drive path.
+    if (strncasecmp(text, "file://", 7) == 0) {
+        const char* rest = text + 7;
+        bool drive = rest[0] == '/' && std::isalpha(static_cast<unsigned char>(rest[1])) &&
+                     (rest[2] == ':' || rest[2] == '|');
+        if (rest[0] == '/' && rest[1] != '/' && !drive)
+            return RKString(rest);
+    }
+    RKUrlParts u;
+    u.Split(text);
+    if (u.kind != RK_URL_FILE)
+        return RKString(text);
+    RKString rebuilt;
+    rebuilt.Format("%s%s%s%s", u.drive, u.directory, u.fileName, u.extension);
+    return rebuilt;
+}
+
+IRKFile* PLXFileManager::OpenFile(const PLXResourceIdentifier& identifier)
+{
+    RKString path;
+    if (!ResolvePath(identifier, path))
+        return nullptr;
+    // Images have no file class of their own yet: they open as plain files below.
+    RKUrlParts u;
+    u.Split(path.GetText());
+    if (u.kind != RK_URL_FILE) {
+        if (RKInternetFile* known = RKInternetFile::FindByUrl(path.GetText())) {
+            IRKFile* file = static_cast<IRKFile*>(known);
+            file->AddRef();
+            return file;
+        }
+        return OpenInternetFile(path.GetText());
+    }
+    if (PLXFileManagerParts::SameTextNoCase(u.extension, ".SCR") ||
+        PLXFileManagerParts::SameTextNoCase(u.extension, ".EXE")) {
+        RKEmbeddedFile* file = new RKEmbeddedFile();
+        file->SetPath(path.GetText());
+        return static_cast<IRKFile*>(file);
+    }
+    return OpenLocalFile(PercentDecode(LocalForm(path.GetText()).GetText()).GetText());
+}
+
+IRKFile* PLXFileManager::OpenInternetFile(const char* url)
+{
+    if (RKInternetFile* known = RKInternetFile::FindByUrl(url)) {
+        IRKFile* file = static_cast<IRKFile*>(known);
+        file->AddRef();
+        return file;
+    }
+    return static_cast<IRKFile*>(new RKIEInternetFile(url, nullptr, nullptr));
+}
+
+IRKFile* PLXFileManager::OpenLocalFile(const char* path)
+{
+    return static_cast<IRKFile*>(new RKWin32File(path));
+}
+
+RKString PLXFileManager::PercentDecode(const char* text)
+{
+    std::string out;
+    size_t n = text ? std::strlen(text) : 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == '%' && i + 2 < n) {
+            int v = PLXFileManagerParts::HexValue(text[i + 1]) * 16 + PLXFileManagerParts::HexValue(text[i + 2]);
+            if (v != 0) {
+                out += char(v);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return RKString(out.c_str());
+}
+
+bool PLXFileManager::LookupCachedPath(const PLXResourceIdentifier& identifier, RKString& path) const
+{
+    const auto& bucket = m_cache[identifier.GetHashKey() % kBuckets];
+    for (const CacheEntry& e : bucket) {
+        if (e.identifier == identifier) {
+            path = e.path;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PLXFileManager::CachePath(const PLXResourceIdentifier& identifier, const char* path)
+{
+    uint32_t b = identifier.GetHashKey() % kBuckets;
+    for (CacheEntry& e : m_cache[b]) {
+        if (e.identifier == identifier) {
+            e.path = path;
+            return;
+        }
+    }
+    CacheEntry e;
+    e.identifier = identifier;
+    e.path = path;
+    e.bucket = b;
+    m_cache[b].push_back(std::move(e));
+}
+
+const char* PLXFileManager::GetPrivateFolder()
+{
+    if (!m_privateFolder) {
+        const char* parent = PLXTempFileName::GetPlayerFolder();
+        if (!parent || !*parent)
+            return "";
+        m_privateFolder = std::make_unique<RKTempDirectory>("RKL", parent);
+    }
+    return m_privateFolder->GetPath();
+}
+
+bool PLXFileManager::CopyResource(const PLXResourceIdentifier& identifier, const char* target)
+{
+    PLXApp* app = PLXApp::GetCurrent();
+    int32_t part = identifier.GetPart() < 0 ? 0 : identifier.GetPart();
+    PLXFileManagerParts::PartHold hold(app ? app->GetCompiledFile() : nullptr, part);
+    if (!hold.Get())
+        return false;
+    try {
+        PLXFile& in = hold.Get()->GetFile();
+        uint8_t key[4];
+        RKFileBytes::Put32(key, uint32_t(identifier.GetResourceNumber()));
+        PLXFolderScope scope(in);
+        scope.Open(key, 4, false, false, true);
+        RKWin32File* out = new RKWin32File(target);
+        bool ok = out->Open(RK_OPEN_WRITE | RK_OPEN_CREATE);
+        std::vector<uint8_t> block(0x8000);
+        while (ok) {
+            uint32_t got = 0;
+            in.ReadSome(block.data(), uint32_t(block.size()), &got);
+            if (got == 0)
+                break;
+            uint32_t written = 0;
+            if (!out->Write(block.data(), got, &written) || written != got)
+                ok = false;
+        }
+        if (ok)
+            ok = out->Flush();
+        out->Close();
+        out->Release();
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PLXFileManager::ExtractResource(const PLXResourceIdentifier& identifier, RKString& out)
+{
+    if (LookupCachedPath(identifier, out))
+        return true;
+    RKString extension = identifier.GetExtension();
+    while (!extension.IsEmpty() && extension.GetAt(0) == '.')
+        extension = extension.Mid(1);
+    if (extension.IsEmpty())
+        extension = PLXResourceTypeExtension(int32_t(identifier.GetType().GetCode()));
+    PLXTempFileName name(kResourcePrefix, extension.GetText());
+    if (!name.IsValid() || !CopyResource(identifier, name.GetPath()))
+        return false;
+    name.Keep();
+    out = name.GetPath();
+    CachePath(identifier, out.GetText());
+    return true;
+}
+
+bool PLXFileManager::ExtractResourceAs(const PLXResourceIdentifier& identifier, RKString& out, const char* name)
+{
+    if (LookupCachedPath(identifier, out))
+        return true;
+    std::string target;
+    if (!NamedTarget(GetPrivateFolder(), name, target))
+        return false;
+    if (!CopyResource(identifier, target.c_str())) {
+        unlink(target.c_str());
+        return false;
+    }
+    out = target.c_str();
+    CachePath(identifier, out.GetText());
+    return true;
+}
+
+bool PLXFileManager::NamedTarget(const char* folderPath, const char* name, std::string& target)
+{
+    // Only the last part of the name: "..\\x" or "/etc/x" stays in the folder.
+    std::string base = name ? name : "";
+    size_t cut = base.find_last_of("/\\");
+    if (cut != std::string::npos)
+        base = base.substr(cut + 1);
+    if (base.size() >= 2 && base[1] == ':')
+        base = base.substr(2);
+    if (base.empty() || base == "." || base == "..")
+        return false;
+    base = PLXTempFileName::MakeSafeName(base.c_str()).GetText();
+    std::string folder = folderPath ? folderPath : "";
+    if (folder.empty())
+        return false;
+    if (folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    target = folder + base;
+    return true;
+}

@@ -1,0 +1,233 @@
+#include "PLXCommon/Player/PLXPlayerLinks.h"
+
+#include <cctype>
+#include <string>
+#include <sys/stat.h>
+
+#include "PLXCommon/Actions/PLXObjectAction.h"
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Player/IPLXLaunchAction.h"
+#include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "platform/RKSysCursor.h"
+#include "platform/RKSysDisplayMode.h"
+#include "platform/RKSysShell.h"
+#include "script/RKScriptValue.h"
+
+namespace PLXPlayerLinksText {
+
+// "scheme:" of two or more characters; one letter is a drive.
+bool HasScheme(const std::string& t)
+{
+    size_t i = 0;
+    if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0])))
+        return false;
+    while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '+' || t[i] == '-' || t[i] == '.'))
+        ++i;
+    return i < t.size() && t[i] == ':' && i >= 2;
+}
+
+// "www.example.com": a dot followed, two or more characters later, by another.
+bool LooksLikeHost(const std::string& t)
+{
+    size_t first = t.find('.');
+    return first != std::string::npos && t.find('.', first + 3) != std::string::npos;
+}
+
+std::string FileNamePart(const std::string& path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string FolderPart(const std::string& path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+} // namespace PLXPlayerLinksText
+
+RKString PLXPlayerLinks::ResolveText(PLXPlayer& player, const RKString& text)
+{
+    if (text.IsEmpty())
+        return RKString("");
+    PLXFileManager* files = player.GetFileManager();
+    if (!files)
+        return text;
+    PLXResourceIdentifier id;
+    id.SetFileName(text.GetText(), -1);
+    RKString out;
+    return files->ResolvePath(id, out) ? out : RKString("");
+}
+
+RKString PLXPlayerLinks::MakeLinkParameter(const RKString& target, const RKString& publicationFolder, bool& mail)
+{
+    const std::string t = target.GetText();
+    mail = t.find('@') != std::string::npos && t.find('\\') == std::string::npos;
+    if (mail && !PLXPlayerLinksText::HasScheme(t) && t.find(':') == std::string::npos)
+        return RKString(("mailto:" + t).c_str());
+    if (mail)
+        return target;
+    const bool absolute = PLXPlayerLinksText::HasScheme(t) || t.find(":\\") != std::string::npos ||
+                          t.find(":/") != std::string::npos || (!t.empty() && (t[0] == '/' || t[0] == '\\')) ||
+                          PLXPlayerLinksText::LooksLikeHost(t);
+    const bool relative = t.find("..") != std::string::npos || !absolute;
+    if (relative)
+        return publicationFolder + target;
+    return target;
+}
+
+bool PLXPlayerLinks::OpenLink(PLXPlayer& player, PLXObjectAction* action)
+{
+    auto* launch = dynamic_cast<IPLXLaunchAction*>(action);
+    if (!launch)
+        return false;
+    const RKString target = ResolveText(player, launch->GetLinkText());
+    if (target.IsEmpty())
+        return false;
+    PLXFileManager* files = player.GetFileManager();
+    bool mail = false;
+    const RKString parameter = MakeLinkParameter(target, files ? files->GetPublicationFolder() : RKString(""), mail);
+    return RKSysShellOpen(parameter.GetText());
+}
+
+int32_t PLXPlayerLinks::OpenScriptLink(PLXPlayer& player, const char* text)
+{
+    (void)text;
+    // Only a hosting page runs "javascript:" links, through a launch action
+    // of the action layer; this program is never hosted.
+    return player.GetHostMode();
+}
+
+bool PLXPlayerLinks::ResolveProgramPath(PLXPlayer& player, const IPLXLaunchAction& action, RKString& path,
+                                        RKString& folder)
+{
+    PLXFileManager* files = player.GetFileManager();
+    if (action.IsEmbeddedProgram() && !action.GetProgramResource().IsEmpty()) {
+        if (!files)
+            return false;
+        std::string name = PLXPlayerLinksText::FileNamePart(action.GetLinkText().GetText());
+        if (name.empty())
+            name = PLXPlayerLinksText::FileNamePart(action.GetProgramResource().GetName().GetText());
+        RKString extracted;
+        if (!files->ExtractResourceAs(action.GetProgramResource(), extracted, name.c_str()))
+            return false;
+        // A native program carried inside the publication must be runnable.
+        chmod(extracted.GetText(), 0700);
+        for (const IPLXLaunchAction::EmbeddedFile& f : action.GetEmbeddedFiles()) {
+            RKString other;
+            files->ExtractResourceAs(f.resource, other, f.name.GetText());
+        }
+        path = extracted;
+        folder = PLXPlayerLinksText::FolderPart(extracted.GetText()).c_str();
+        player.SetProgramPath(path.GetText());
+        return true;
+    }
+    if (action.GetLinkText().IsEmpty())
+        return false;
+    const RKString programFolder = ResolveText(player, action.GetFolderText());
+    const RKString program = ResolveText(player, action.GetLinkText());
+    if (program.IsEmpty())
+        return false;
+    path = programFolder.IsEmpty() ? program : programFolder + program;
+    player.SetProgramPath(path.GetText());
+    folder = files ? files->GetPublicationFolder() : RKString("");
+    return true;
+}
+
+bool PLXPlayerLinks::RunProgram(PLXPlayer& player, PLXObjectAction* action)
+{
+    auto* launch = dynamic_cast<IPLXLaunchAction*>(action);
+    if (!launch)
+        return false;
+    RKString path, folder;
+    bool ok = false;
+    if (ResolveProgramPath(player, *launch, path, folder)) {
+        const RKString parameters = ResolveText(player, launch->GetParameterText());
+        // The child gets its own working folder; ours stays where it is.
+        ok = RKSysRunProgram(path.GetText(), parameters.GetText(), folder.GetText());
+        if (ok && launch->GetQuitAfterLaunch()) {
+            auto* quit = new PLXObjectAction(PLXObjectCode(3, 1, 0));
+            quit->SetTarget(PLXObjectCode(0, 0, 1));
+            quit->SetViewCode(PLXObjectCode::Zero());
+            quit->SetPageCode(PLXObjectCode::Zero());
+            quit->SetActionCode(PLXPlayer::kQuit);
+            player.PostRequest(quit);
+            quit->Release();
+        }
+    }
+    player.SetProgramPath("");
+    return ok;
+}
+
+bool PLXPlayerLinks::ChangeDisplayMode(PLXPlayer& player, int32_t resolution, int32_t depth,
+                                       PLXScriptGlobalObject* page, const char* device)
+{
+    (void)device;
+    if (resolution == -1 && depth == -1) {
+        RKSysChangeDisplaySettings(nullptr, 0);
+        return false;
+    }
+    if (resolution > 5)
+        resolution = 5;
+    if (depth > 3)
+        depth = 3;
+    RKSysDisplayMode mode;
+    mode.frequency = 75;
+    RKSysDisplayMode current;
+    const bool haveCurrent = RKSysGetCurrentDisplayMode(current);
+    if (haveCurrent)
+        mode.frequency = current.frequency;
+    mode.fields = RK_DM_DISPLAYFREQUENCY;
+    if (depth >= 0) {
+        mode.fields |= RK_DM_BITSPERPEL;
+        mode.bitsPerPixel = kDepths[depth];
+    }
+    if (resolution >= 0) {
+        mode.fields |= RK_DM_PELSWIDTH | RK_DM_PELSHEIGHT;
+        mode.width = kWidths[resolution];
+        mode.height = kHeights[resolution];
+    }
+    auto alreadyThere = [&] {
+        return haveCurrent && (!(mode.fields & RK_DM_PELSWIDTH) || current.width == mode.width) &&
+               (!(mode.fields & RK_DM_PELSHEIGHT) || current.height == mode.height) &&
+               (!(mode.fields & RK_DM_BITSPERPEL) || current.bitsPerPixel == mode.bitsPerPixel);
+    };
+    bool applied = false;
+    for (int attempt = 0; attempt < 3 && !applied; ++attempt) {
+        if (attempt == 1) {
+            mode.fields &= ~uint32_t(RK_DM_DISPLAYFREQUENCY);
+            mode.frequency = 0;
+        } else if (attempt == 2) {
+            mode.fields &= ~uint32_t(RK_DM_BITSPERPEL);
+            mode.bitsPerPixel = 0;
+        }
+        if (alreadyThere())
+            return false;
+        if (RKSysChangeDisplaySettings(&mode, RK_CDS_TEST) == RK_DISP_CHANGE_SUCCESSFUL)
+            applied = RKSysChangeDisplaySettings(&mode, 0) == RK_DISP_CHANGE_SUCCESSFUL;
+    }
+    if (!applied)
+        return false;
+    if (page) {
+        if (depth >= 0 && (mode.fields & RK_DM_BITSPERPEL))
+            page->SetVariable("SYSTEM_COLOUR_DEPTH", RKScriptValue(kDepths[depth]));
+        if (resolution >= 0) {
+            page->SetVariable("SYSTEM_SCREEN_RES_X", RKScriptValue(kWidths[resolution]));
+            page->SetVariable("SYSTEM_SCREEN_RES_Y", RKScriptValue(kHeights[resolution]));
+        }
+    }
+    player.SetDisplayChanged(true);
+    return true;
+}
+
+bool PLXPlayerLinks::SetCursorVisible(PLXPlayer& player, PLXObjectAction* action)
+{
+    const bool visible = action && action->GetActionCode() == PLXPlayer::kShowCursor;
+    if (visible != player.GetCursorFlag()) {
+        player.SetCursorFlag(visible);
+        RKSysShowCursor(visible);
+    }
+    return visible;
+}

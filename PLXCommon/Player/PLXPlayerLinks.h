@@ -1,0 +1,36 @@
+#pragma once
+// The player's ways out of a publication: web and mail links and documents
+// (through the desktop's opener), programs on disk or carried inside the
+// publication, display-mode changes and the mouse cursor.
+#include <cstdint>
+
+#include "rklib2/RKUtil2/RKString.h"
+
+class IPLXLaunchAction;
+class PLXObjectAction;
+class PLXPlayer;
+class PLXScriptGlobalObject;
+
+class PLXPlayerLinks {
+public:
+    static constexpr int32_t kWidths[6] = {640, 800, 1024, 1152, 1280, 1600};
+    static constexpr int32_t kHeights[6] = {480, 600, 768, 864, 1024, 1200};
+    static constexpr int32_t kDepths[4] = {15, 16, 24, 32};
+
+    static bool OpenLink(PLXPlayer& player, PLXObjectAction* action);
+    static int32_t OpenScriptLink(PLXPlayer& player, const char* text);
+    static bool RunProgram(PLXPlayer& player, PLXObjectAction* action);
+    // The program's path (also remembered as the player's program path), or
+    // false; folder gets the folder the program runs in.
+    static bool ResolveProgramPath(PLXPlayer& player, const IPLXLaunchAction& action, RKString& path,
+                                   RKString& folder);
+    static bool ChangeDisplayMode(PLXPlayer& player, int32_t resolution, int32_t depth, PLXScriptGlobalObject* page,
+                                  const char* device);
+    static bool SetCursorVisible(PLXPlayer& player, PLXObjectAction* action);
+
+    // The link text as a location: a file name through the file manager.
+    static RKString ResolveText(PLXPlayer& player, const RKString& text);
+    // What the opener is given for a target: "mailto:" for bare addresses,
+    // the publication folder before relative targets, else the target.
+    static RKString MakeLinkParameter(const RKString& target, const RKString& publicationFolder, bool& mail);
+};

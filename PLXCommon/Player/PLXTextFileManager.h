@@ -1,0 +1,94 @@
+#pragma once
+// The player's keeper of open text files: file actions and the script File
+// object write and read lines and comma-separated fields through it,
+// optionally quoted and optionally scrambled with a password. Files stay
+// open (in first-opened order) until closed or until the manager goes.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rklib2/RKUtil2/RKString.h"
+
+class PLXFileManager;
+class PLXScriptGlobalObject;
+
+class PLXTextFileManager {
+public:
+    struct TextFile {
+        RKString name;
+        FILE* stream = nullptr;
+        bool readAccess = false;
+        bool writeAccess = false;
+        bool fieldPending = false;
+        bool lineEnded = false;
+    };
+
+    // What a file action hands over.
+    struct FileAction {
+        int32_t code = 0;
+        RKString fileName;
+        bool tempFolder = false;
+        int32_t writeMode = 0; // 2: read and write, appending; else write only
+        bool lineEndBefore = false;
+        bool comma = false;
+        bool quote = false;
+        bool scramble = false;
+        RKString password;
+        RKString variable;
+        RKString text; // code 1509
+    };
+
+    // The file manager resolves file names of actions; null: names are used as given.
+    explicit PLXTextFileManager(PLXFileManager* files = nullptr) : m_files(files) {}
+    ~PLXTextFileManager();
+    PLXTextFileManager(const PLXTextFileManager&) = delete;
+    PLXTextFileManager& operator=(const PLXTextFileManager&) = delete;
+
+    // The key used when a password is empty: RK_TEXT_FILE_KEY when that holds
+    // 12 printable characters, else the player's built-in one.
+    static const char* GetDefaultKey();
+
+    TextFile* Find(const char* name);
+    TextFile* Open(const char* name, bool read, bool write, bool tempFolder);
+    bool OpenForScript(const char* name, bool noRead, bool noWrite);
+    void Close(const char* name);
+
+    void Write(const char* name, const char* text, bool scramble, const char* password);
+    void WriteLine(const char* name, const char* text, bool quote, bool scramble, const char* password);
+    void WriteField(const char* name, const char* text, bool quote, bool scramble, const char* password);
+    void Read(const char* name, RKString& out, bool scramble, const char* password);
+    void ReadLineByName(const char* name, RKString& out, bool quote, bool scramble, const char* password);
+    void ReadFieldByName(const char* name, RKString& out, bool quote, bool scramble, const char* password);
+    void GotoFirstLine(const char* name);
+    void GotoNextLine(const char* name);
+    bool EndOfFile(const char* name);
+
+    void OnFileAction(const FileAction& action, PLXScriptGlobalObject* scope);
+    // "<name>" names a script variable of the scope (its text, or empty);
+    // anything else is the password itself.
+    static RKString ResolvePassword(const char* password, PLXScriptGlobalObject* scope);
+    // The path with the temporary-folder rule applied.
+    static RKString ApplyTempFolder(const char* path, bool tempFolder);
+
+    // The record-level operations (the script and action forms use these).
+    bool WriteEntry(TextFile& file, const char* path, const char* text, bool append, bool comma, bool quote,
+                    bool lineEndBefore, bool scramble, const char* password);
+    std::string ReadAll(TextFile& file, bool scramble, const char* password);
+    std::string ReadLine(TextFile& file, bool quote, bool scramble, const char* password);
+    std::string ReadField(TextFile& file, bool quote, bool scramble, const char* password);
+    void SkipLine(TextFile& file);
+
+    size_t GetOpenCount() const { return m_openFiles.size(); }
+
+private:
+    static std::string Key(const char* password);
+    static std::string ReadScrambled(FILE* stream, const std::string& key);
+    static bool WriteScrambled(FILE* stream, const char* text, const std::string& key);
+    static FILE* OpenStream(const char* path, bool read, bool write);
+    void Remove(TextFile* file);
+
+    PLXFileManager* m_files;
+    std::vector<std::unique_ptr<TextFile>> m_openFiles;
+};

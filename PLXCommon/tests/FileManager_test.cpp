@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Files/PLXTempFileName.h"
+#include "PLXTestSupport.h"
+#include "rklib2/RKFile2/IRKFileRead.h"
+#include "rklib2/RKFile2/RKEmbeddedFile.h"
+#include "rklib2/RKFile2/RKInternetFile.h"
+#include "testsupport/RKTestHttpServer.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace FileManagerTests {
+
+std::string ReadAllBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool IsInside(const std::string& path, const std::string& folder)
+{
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path.find("/..", folder.size()) == std::string::npos;
+}
+
+PLXResourceIdentifier Resource(int32_t number, int32_t part = 0, const char* description = nullptr,
+                               uint32_t type = PLXResourceType::File)
+{
+    PLXResourceIdentifier id;
+    id.SetResource(number, part, description);
+    id.SetType(type);
+    return id;
+}
+
+// A publication with internal resources in the main file and in part 1,
+// reached through the application's pool as the player reaches it.
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = RKTestWritePublication(dir,
+                                      "container plain version 0x5000100\n"
+                                      "resource 7 chars \"hello world\"\n"
+                                      "resource 8 zeros 70000 chars \"tail\"\n"
+                                      "resource 9 chars \"x\"\n"
+                                      "part 1\n"
+                                      "  resource 12 chars \"in the part\"\n");
+        ASSERT_FALSE(path.empty());
+        PLXResourceIdentifier pub;
+        pub.SetFileName(path.c_str(), -1);
+        pool = std::make_unique<PLXCompiledFilePool>(pub, &files);
+        app.SetCompiledFile(pool.get());
+        app.SetFileManager(&files);
+    }
+    void TearDown() override { app.SetCompiledFile(nullptr); }
+
+    RKTestTempDir dir;
+    std::string path;
+    PLXTestApp app;
+    PLXFileManager files;
+    std::unique_ptr<PLXCompiledFilePool> pool;
+};
+
+} // namespace FileManagerTests
+
+using namespace FileManagerTests;
+
+TEST_F(FileManagerTest, ExtractsOnceIntoThePlayerFolderAndDeletesAtTheEnd)
+{
+    const std::string player = PLXTempFileName::GetPlayerFolder();
+    ASSERT_FALSE(player.empty());
+    struct Case {
+        PLXResourceIdentifier id;
+        std::string bytes;
+        std::string ending;
+    } cases[] = {
+        {Resource(7, 0, nullptr, PLXResourceType::Text), "hello world", ".txt"},
+        {Resource(7, 0, ".dat"), "hello world", ".dat"},
+        {Resource(8, 0, "bin"), std::string(70000, '\0') + "tail", ".bin"},
+        {Resource(12, 1, nullptr, PLXResourceType::Wave), "in the part", ".wav"},
+        {Resource(9, 0, "e"), "x", ".e"},
+    };
+    PLXFileManager manager;
+    for (const Case& c : cases) {
+        RKString first, second;
+        ASSERT_TRUE(manager.ExtractResource(c.id, first)) << c.ending;
+        std::string p = first.GetText();
+        EXPECT_EQ(ReadAllBytes(p), c.bytes) << c.ending;
+        EXPECT_TRUE(IsInside(p, player)) << p;
+        EXPECT_EQ(p.substr(p.size() - c.ending.size()), c.ending);
+        EXPECT_NE(p.find(PLXFileManager::kResourcePrefix), std::string::npos);
+        // The second ask answers from the cache: same path, no new copy.
+        std::remove(p.c_str());
+        ASSERT_TRUE(manager.ResolvePath(c.id, second));
+        EXPECT_STREQ(first.GetText(), second.GetText());
+        EXPECT_FALSE(FileExists(p));
+    }
+    // Missing records and part files give false.
+    RKString out;
+    EXPECT_FALSE(manager.ExtractResource(Resource(99), out));
+    EXPECT_FALSE(manager.ExtractResource(Resource(7, 5), out));
+    // What a manager extracted goes with it.
+    std::string made;
+    {
+        PLXFileManager other;
+        RKString p;
+        ASSERT_TRUE(other.ExtractResource(Resource(7), p));
+        made = p.GetText();
+        EXPECT_TRUE(FileExists(made));
+    }
+    EXPECT_FALSE(FileExists(made));
+}
+
+TEST_F(FileManagerTest, NamedExtractionKeepsOnlyTheLastPartOfTheName)
+{
+    PLXFileManager manager;
+    struct Case {
+        int32_t number;
+        const char* name;
+        const char* expected; // file name inside the private folder, null: refused
+    } cases[] = {
+        {7, "readme.txt", "readme.txt"},
+        {8, "..\\..\\..\\evil.exe", "evil.exe"},
+        {9, "/etc/passwd", "passwd"},
+        {12, "C:setup.ini", "setup.ini"},
+        {7, "..", nullptr},
+        {7, "sub/", nullptr},
+        {7, ".profile", "_profile"},
+    };
+    for (const Case& c : cases) {
+        PLXResourceIdentifier id = Resource(c.number, c.number == 12 ? 1 : 0, c.name); // distinct identifiers
+        RKString out;
+        bool ok = manager.ExtractResourceAs(id, out, c.name);
+        EXPECT_EQ(ok, c.expected != nullptr) << c.name;
+        if (!ok)
+            continue;
+        std::string folder = manager.GetPrivateFolder();
+        EXPECT_EQ(std::string(out.GetText()), folder + "/" + c.expected) << c.name;
+        EXPECT_TRUE(IsInside(out.GetText(), PLXTempFileName::GetPlayerFolder()));
+        EXPECT_TRUE(FileExists(out.GetText()));
+    }
+    EXPECT_FALSE(FileExists(dir / "evil.exe"));
+}
+
+TEST(FileManager, ResolvesNamesAgainstThePublicationFolder)
+{
+    PLXFileManager manager;
+    manager.SetPublicationFolder("/data/pubs/");
+    struct Case {
+        const char* name;
+        int32_t part;
+        const char* expected;
+    } cases[] = {
+        {"media/intro.wav", -2, "/data/pubs/media/intro.wav"},
+        {"/abs/file.txt", -1, "/abs/file.txt"},
+        {"file:///abs/file.txt", -1, "/abs/file.txt"},
+        {"http://example.com/a%20b.png", -1, "http://example.com/a%20b.png"},
+        {"file:///C:/pubs/a.txt", -1, "C:\\pubs\\a.txt"},
+        {"ftp://example.com/x.bin", -1, "ftp://example.com/x.bin"},
+    };
+    for (const Case& c : cases) {
+        PLXResourceIdentifier id;
+        id.SetFileName(c.name, c.part);
+        RKString out;
+        ASSERT_TRUE(manager.ResolvePath(id, out));
+        EXPECT_STREQ(out.GetText(), c.expected) << c.name;
+    }
+}
+
+TEST(FileManager, PercentDecode)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a%20b", "a b"},       {"%41%4a%4A", "AJJ"}, {"100%", "100%"}, {"x%4", "x%4"},
+        {"%4z", "@"},           {"%00rest", "%00rest"}, {"%zz", "%zz"}, {"", ""},
+        {"%25%32%30", "%20"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(PLXFileManager::PercentDecode(c.in).GetText(), c.out) << c.in;
+}
+
+TEST(FileManager, OpensLocalEmbeddedAndInternetFiles)
+{
+    RKTestTempDir dir;
+    dir.Write("my file.txt", "spaced");
+    PLXFileManager manager;
+    PLXTestApp app;
+    app.SetFileManager(&manager);
+
+    auto open = [&](const std::string& name) {
+        PLXResourceIdentifier id;
+        id.SetFileName(name.c_str(), -1);
+        RKInterfacePtr<IRKFile> f;
+        f.Attach(manager.OpenFile(id));
+        return f;
+    };
+    // A local "%20" names the file with a space.
+    {
+        RKInterfacePtr<IRKFile> f = open(dir / "my%20file.txt");
+        ASSERT_TRUE(f.IsValid());
+        ASSERT_TRUE(f->Open(RK_OPEN_READ));
+        EXPECT_EQ(f->GetSize(), 6u);
+        f->Close();
+    }
+    // Program and screen-saver hosts open as embedded files in any letter case.
+    for (const char* name : {"host.exe", "Host.EXE", "saver.Scr"}) {
+        RKInterfacePtr<IRKFile> f = open(dir / name);
+        ASSERT_TRUE(f.IsValid());
+        EXPECT_NE(dynamic_cast<RKEmbeddedFile*>(f.Get()), nullptr) << name;
+    }
+    for (const char* name : {"host.exe.bak", "host.exe1", "plain.txt"}) {
+        RKInterfacePtr<IRKFile> f = open(dir / name);
+        ASSERT_TRUE(f.IsValid());
+        EXPECT_EQ(dynamic_cast<RKEmbeddedFile*>(f.Get()), nullptr) << name;
+        EXPECT_EQ(dynamic_cast<RKInternetFile*>(f.Get()), nullptr) << name;
+    }
+    // A URL goes to the server as written, never decoded; a second open of
+    // the same URL shares the download.
+    RKTestHttpServer server;
+    RKTestHttpServer::Response r;
+    r.body = "over the wire";
+    server.Serve("/a%20b.txt", r);
+    {
+        RKInterfacePtr<IRKFile> f = open(server.Url("/a%20b.txt"));
+        ASSERT_TRUE(f.IsValid());
+        ASSERT_NE(dynamic_cast<RKInternetFile*>(f.Get()), nullptr);
+        ASSERT_TRUE(f->Open(RK_OPEN_READ));
+        RKInterfacePtr<IRKFile> again = open(server.Url("/a%20b.txt"));
+        EXPECT_EQ(again.Get(), f.Get());
+        f->Close();
+    }
+    EXPECT_EQ(server.RequestCount("/a%20b.txt"), 1);
+    EXPECT_EQ(server.RequestCount("/a b.txt"), 0);
+}
+
+TEST(FileManager, FindsTheFirstCdDrive)
+{
+    RKTestTempDir dir;
+    dir.Write("cd", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/u/STICK vfat rw 0 0\n"
+                    "/dev/sr0 /media/u/DISC iso9660 ro 0 0\n/dev/sr1 /media/u/DISC2 udf ro 0 0\n");
+    dir.Write("none", "/dev/sda1 / ext4 rw 0 0\n");
+    const char* old = std::getenv("RK_MOUNTS_FILE");
+    std::string saved = old ? old : "";
+    setenv("RK_MOUNTS_FILE", (dir / "cd").c_str(), 1);
+    {
+        PLXFileManager m;
+        EXPECT_STREQ(m.GetCDDrive().GetText(), "E:");
+    }
+    setenv("RK_MOUNTS_FILE", (dir / "none").c_str(), 1);
+    {
+        PLXFileManager m;
+        EXPECT_TRUE(m.GetCDDrive().IsEmpty());
+    }
+    if (old)
+        setenv("RK_MOUNTS_FILE", saved.c_str(), 1);
+    else
+        unsetenv("RK_MOUNTS_FILE");
+}
+
+TEST(TempFileName, UniqueHeldAndDeleted)
+{
+    std::string a, b, kept;
+    {
+        PLXTempFileName x(nullptr, "TTF"), y("ABC");
+        PLXTempFileName z("K/..", "e/x");
+        ASSERT_TRUE(x.IsValid() && y.IsValid() && z.IsValid());
+        a = x.GetPath();
+        b = y.GetPath();
+        kept = z.GetPath();
+        z.Keep();
+        EXPECT_NE(a, b);
+        EXPECT_EQ(a.substr(a.size() - 4), ".TTF");
+        EXPECT_NE(a.find("/RKT"), std::string::npos);
+        EXPECT_EQ(b.substr(b.size() - 4), ".tmp");
+        // The name is held by an empty file of the owner's only.
+        struct stat st;
+        ASSERT_EQ(stat(a.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_TRUE(IsInside(kept, PLXTempFileName::GetPlayerFolder())) << kept;
+        EXPECT_EQ(kept.find('/', std::string(PLXTempFileName::GetPlayerFolder()).size() + 1), std::string::npos);
+    }
+    EXPECT_FALSE(FileExists(a));
+    EXPECT_FALSE(FileExists(b));
+    EXPECT_TRUE(FileExists(kept));
+    std::remove(kept.c_str());
+}

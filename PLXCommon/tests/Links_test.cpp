@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Player/IPLXLaunchAction.h"
+#include "PLXCommon/Player/PLXPlayerLinks.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXServicesPlayer.h"
+#include "platform/RKSysCursor.h"
+#include "platform/RKSysDisplayMode.h"
+#include "platform/RKSysShell.h"
+#include "script/RKScriptValue.h"
+#include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace LinksTest {
+
+std::string ReadLog(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A launch action as the action layer hands it over.
+class Launch : public PLXObjectAction, public IPLXLaunchAction {
+public:
+    Launch() : PLXObjectAction(PLXObjectCode(3, 1, 0)) {}
+    const RKString& GetLinkText() const override { return link; }
+    const RKString& GetFolderText() const override { return folder; }
+    const RKString& GetParameterText() const override { return parameters; }
+    bool GetQuitAfterLaunch() const override { return quit; }
+    bool IsEmbeddedProgram() const override { return embedded; }
+    const PLXResourceIdentifier& GetProgramResource() const override { return program; }
+    const std::vector<EmbeddedFile>& GetEmbeddedFiles() const override { return files; }
+    const RKString& GetFrameTarget() const override { return frame; }
+    RKString link, folder, parameters, frame;
+    bool quit = false, embedded = false;
+    PLXResourceIdentifier program;
+    std::vector<EmbeddedFile> files;
+};
+
+// xdg-open replaced on PATH by a program that writes its argument count and
+// arguments, one a line, to a log; an argument "fail" makes it fail.
+class Opener {
+public:
+    Opener()
+    {
+        log = dir / "opener.log";
+        std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log +
+                             "'\ncase \"$1\" in fail) exit 3;; esac\nexit 0\n";
+        std::string p = dir.Write("bin/xdg-open", script);
+        chmod(p.c_str(), 0700);
+        const char* old = std::getenv("PATH");
+        saved = old ? old : "";
+        setenv("PATH", (dir.Path() + "/bin:" + saved).c_str(), 1);
+    }
+    ~Opener() { setenv("PATH", saved.c_str(), 1); }
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> lines;
+        std::string text = ReadLog(log), line;
+        for (char c : text) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return lines;
+    }
+    RKTestTempDir dir;
+    std::string log, saved;
+};
+
+} // namespace LinksTest
+
+using namespace LinksTest;
+
+TEST(Links, TargetsBecomeOpenerParameters)
+{
+    struct Case {
+        const char* target;
+        const char* parameter; // "@" stands for the publication folder
+        bool mail;
+    } cases[] = {
+        {"someone@example.com", "mailto:someone@example.com", true},
+        {"mailto:someone@example.com", "mailto:someone@example.com", true},
+        {"https://example.com/a", "https://example.com/a", false},
+        {"http://example.com/a", "http://example.com/a", false},
+        {"ftp://example.com/f", "ftp://example.com/f", false},
+        {"www.example.com", "www.example.com", false},
+        {"C:\\Docs\\a.pdf", "C:\\Docs\\a.pdf", false},
+        {"docs\\manual.pdf", "@docs\\manual.pdf", false},
+        {"..\\up.pdf", "@..\\up.pdf", false},
+        {"https://example.com/../x", "@https://example.com/../x", false},
+        {"a@b\\c.txt", "@a@b\\c.txt", false},
+    };
+    for (const Case& c : cases) {
+        bool mail = false;
+        RKString p = PLXPlayerLinks::MakeLinkParameter(c.target, "/pubs/", mail);
+        std::string expected = c.parameter;
+        if (expected[0] == '@')
+            expected = "/pubs/" + expected.substr(1);
+        EXPECT_EQ(std::string(p.GetText()), expected) << c.target;
+        EXPECT_EQ(mail, c.mail) << c.target;
+    }
+}
+
+TEST(Links, OpenLinkHandsTheTargetAsOneArgument)
+{
+    Opener opener;
+    PLXServicesPlayer player;
+    player.files.SetPublicationFolder((opener.dir.Path() + "/").c_str());
+    Launch web;
+    web.link = "https://example.com/a b;$(touch x)|y";
+    EXPECT_TRUE(player.OpenLink(&web));
+    Launch mail;
+    mail.link = "someone@example.com";
+    EXPECT_TRUE(player.OpenLink(&mail));
+    Launch doc;
+    doc.link = "docs\\Manual.pdf";
+    opener.dir.Write("docs/Manual.pdf", "%PDF");
+    EXPECT_TRUE(player.OpenLink(&doc));
+    EXPECT_EQ(opener.Calls(), (std::vector<std::string>{"1", "https://example.com/a b;$(touch x)|y", "1",
+                                                         "mailto:someone@example.com", "1",
+                                                         opener.dir.Path() + "/docs/Manual.pdf"}));
+    Launch failing;
+    failing.link = "fail";
+    EXPECT_FALSE(RKSysShellOpen("fail"));
+    Launch empty;
+    EXPECT_FALSE(player.OpenLink(&empty));
+    EXPECT_FALSE(player.OpenLink(nullptr));
+}
+
+TEST(Links, CommandLineSplitting)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"", {}},
+        {"  a  b\tc ", {"a", "b", "c"}},
+        {"\"b c\" d", {"b c", "d"}},
+        {"a\\\"b", {"a\"b"}},
+        {"a\\\\\"b c\"", {"a\\b c"}},
+        {"a\\\\\\\"b", {"a\\\"b"}},
+        {"C:\\dir\\file.txt", {"C:\\dir\\file.txt"}},
+        {"\"x\"\"y\" z", {"x\"y", "z"}},
+        {"ab\"c d\"e", {"abc de"}},
+        {"; rm -rf / &", {";", "rm", "-rf", "/", "&"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RKSysSplitCommandLine(c.line), c.args) << c.line;
+    for (const char* p : {"setup.EXE", "x.com", "run.Bat", "saver.scr"})
+        EXPECT_TRUE(RKSysIsWindowsProgram(p)) << p;
+    for (const char* p : {"tool", "tool.sh", "a.exe.txt", "dir.exe/tool"})
+        EXPECT_FALSE(RKSysIsWindowsProgram(p)) << p;
+}
+
+TEST(Links, ProgramsRunInTheirOwnFolderWithSplitParameters)
+{
+    RKTestTempDir dir;
+    const std::string log = dir / "run.log";
+    const std::string tool = dir.Write("bin/tool", "#!/bin/sh\npwd > '" + log + "'\nprintf '%s\\n' \"$@\" >> '" + log +
+                                                        "'\n[ -f data.txt ] && cat data.txt >> '" + log + "'\nexit 0\n");
+    chmod(tool.c_str(), 0700);
+    dir.Write("pub/readme.txt", "x");
+    PLXServicesPlayer player;
+    player.recordPosts = true;
+    player.files.SetPublicationFolder((dir.Path() + "/pub/").c_str());
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+
+    auto waitForLog = [&](size_t lines) {
+        for (int i = 0; i < 300; ++i) {
+            std::string t = ReadLog(log);
+            if (size_t(std::count(t.begin(), t.end(), '\n')) >= lines)
+                return t;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ReadLog(log);
+    };
+    Launch run;
+    run.folder = (dir.Path() + "/bin/").c_str();
+    run.link = "tool";
+    run.parameters = "one \"two three\" four\\\"five";
+    run.quit = true;
+    ASSERT_TRUE(player.RunProgram(&run));
+    EXPECT_EQ(waitForLog(4), dir.Path() + "/pub\none\ntwo three\nfour\"five\n");
+    EXPECT_EQ(player.posted, std::vector<int32_t>{103});
+    EXPECT_TRUE(player.GetProgramPath().IsEmpty());
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(cwd, after); // the player's own folder is untouched
+
+    // Programs of the original system, missing and non-executable files fail
+    // and never quit.
+    player.posted.clear();
+    for (const char* name : {"setup.exe", "missing", "readme.txt"}) {
+        Launch bad = run;
+        bad.folder = (dir.Path() + "/pub/").c_str();
+        bad.link = name;
+        EXPECT_FALSE(player.RunProgram(&bad)) << name;
+    }
+    Launch none;
+    EXPECT_FALSE(player.RunProgram(&none));
+    EXPECT_TRUE(player.posted.empty());
+}
+
+TEST(Links, EmbeddedProgramsRunFromThePrivateFolder)
+{
+    RKTestTempDir dir;
+    const std::string log = dir / "embedded.log";
+    const std::string pub = RKTestWritePublication(
+        dir,
+        "container plain version 0x5000100\n"
+        "resource 50 chars \"#!/bin/sh\\npwd > '" + log + "'\\ncat data.txt >> '" + log + "'\\n\"\n"
+        "resource 51 chars \"payload\\n\"\n");
+    ASSERT_FALSE(pub.empty());
+    PLXServicesPlayer player;
+    PLXResourceIdentifier id;
+    id.SetFileName(pub.c_str(), -1);
+    PLXCompiledFilePool pool(id, &player.files);
+    player.pool = &pool;
+    Launch run;
+    run.embedded = true;
+    run.link = "..\\..\\tool.sh";
+    run.program.SetResource(50, 0);
+    IPLXLaunchAction::EmbeddedFile data;
+    data.name = "../data.txt";
+    data.resource.SetResource(51, 0);
+    run.files.push_back(data);
+    ASSERT_TRUE(player.RunProgram(&run));
+    std::string text;
+    for (int i = 0; i < 300 && std::count(text.begin(), text.end(), '\n') < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = ReadLog(log);
+    }
+    EXPECT_EQ(text, std::string(player.files.GetPrivateFolder()) + "\npayload\n");
+    player.pool = nullptr;
+}
+
+TEST(Links, DisplayModeFallsBackFromFrequencyToDepth)
+{
+    setenv("RK_DISPLAY_MODES", "1024x768x32@60,800x600x16@75,640x480x32@60", 1);
+    RKSysChangeDisplaySettings(nullptr, 0);
+    PLXServicesPlayer player;
+    PLXScriptGlobalObject page;
+    for (const char* v : {"SYSTEM_COLOUR_DEPTH", "SYSTEM_SCREEN_RES_X", "SYSTEM_SCREEN_RES_Y"})
+        page.DefineVariable(v, RKScriptValue(0));
+    auto var = [&](const char* name) {
+        RKScriptValue v;
+        page.GetVariable(name, v);
+        return v.ToInteger();
+    };
+    RKSysDisplayMode now;
+    ASSERT_EQ(RKSysGetDisplayModes().size(), 3u);
+    ASSERT_TRUE(RKSysGetCurrentDisplayMode(now));
+    ASSERT_EQ(now.width, 1024) << now.height << " " << now.bitsPerPixel << " " << now.frequency;
+    ASSERT_EQ(now.frequency, 60);
+    // 800x600x16 at the current 60 Hz is refused; without the frequency it is there.
+    EXPECT_TRUE(PLXPlayerLinks::ChangeDisplayMode(player, 1, 1, &page, nullptr));
+    ASSERT_TRUE(RKSysGetCurrentDisplayMode(now));
+    EXPECT_EQ(now.width, 800);
+    EXPECT_EQ(now.bitsPerPixel, 16);
+    EXPECT_EQ(var("SYSTEM_SCREEN_RES_X"), 800);
+    EXPECT_EQ(var("SYSTEM_SCREEN_RES_Y"), 600);
+    EXPECT_EQ(var("SYSTEM_COLOUR_DEPTH"), 16);
+    EXPECT_TRUE(player.GetDisplayChanged());
+    // The same again changes nothing.
+    EXPECT_FALSE(PLXPlayerLinks::ChangeDisplayMode(player, 1, 1, &page, nullptr));
+    // 640x480 in 15 bits: only without the depth; the depth is then not set.
+    page.SetVariable("SYSTEM_COLOUR_DEPTH", RKScriptValue(0));
+    EXPECT_TRUE(PLXPlayerLinks::ChangeDisplayMode(player, 0, 0, &page, nullptr));
+    ASSERT_TRUE(RKSysGetCurrentDisplayMode(now));
+    EXPECT_EQ(now.width, 640);
+    EXPECT_EQ(now.bitsPerPixel, 32);
+    EXPECT_EQ(var("SYSTEM_COLOUR_DEPTH"), 0);
+    EXPECT_EQ(var("SYSTEM_SCREEN_RES_X"), 640);
+    // A depth change alone sets only the depth; indices are clamped.
+    page.SetVariable("SYSTEM_SCREEN_RES_X", RKScriptValue(0));
+    EXPECT_TRUE(PLXPlayerLinks::ChangeDisplayMode(player, -1, 1, &page, nullptr));
+    EXPECT_EQ(var("SYSTEM_COLOUR_DEPTH"), 16);
+    EXPECT_EQ(var("SYSTEM_SCREEN_RES_X"), 0);
+    EXPECT_FALSE(PLXPlayerLinks::ChangeDisplayMode(player, 9, 9, &page, nullptr)); // 1600x1200 in no form
+    ASSERT_TRUE(RKSysGetCurrentDisplayMode(now));
+    EXPECT_EQ(now.bitsPerPixel, 16);
+    // Both -1: back to the start mode, answered false.
+    EXPECT_FALSE(PLXPlayerLinks::ChangeDisplayMode(player, -1, -1, &page, nullptr));
+    ASSERT_TRUE(RKSysGetCurrentDisplayMode(now));
+    EXPECT_EQ(now.width, 1024);
+    page.ClearProperties();
+    unsetenv("RK_DISPLAY_MODES");
+}
+
+TEST(Links, HidingTheCursorTwiceHidesItOnce)
+{
+    PLXServicesPlayer player;
+    PLXObjectAction hide(PLXObjectCode(3, 1, 0)), show(PLXObjectCode(3, 1, 0));
+    hide.SetActionCode(112);
+    show.SetActionCode(111);
+    EXPECT_TRUE(player.GetCursorFlag());
+    EXPECT_FALSE(player.SetCursorVisible(&hide));
+    EXPECT_FALSE(player.GetCursorFlag());
+    const int32_t count = RKSysShowCursor(true);
+    RKSysShowCursor(false);
+    EXPECT_FALSE(player.SetCursorVisible(&hide)); // no second call
+    EXPECT_EQ(RKSysShowCursor(true), count);
+    RKSysShowCursor(false);
+    EXPECT_TRUE(player.SetCursorVisible(&show));
+    EXPECT_EQ(RKSysShowCursor(true), count + 1);
+    RKSysShowCursor(false);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Fonts the program adds for itself (AddFontMemResourceEx, AddFontResource):
+// handed to the layer's font lookup, so that device-context text finds them
+// by family name ahead of the configured faces.
+#include <cstddef>
+#include <cstdint>
+
+// The memory entry point, as a library lookup would find it; null when
+// RK_NO_MEMORY_FONTS is set (tests of the file route).
+using RKSysAddFontMemResourceExProc = void* (*)(const void* data, uint32_t size, void* reserved, uint32_t* fonts);
+RKSysAddFontMemResourceExProc RKSysGetAddFontMemResourceEx();
+// A handle (non-null) when FreeType read at least one face from the bytes.
+void* RKSysAddFontMemResourceEx(const void* data, uint32_t size, void* reserved, uint32_t* fonts);
+// The number of faces added from the font file (ANSI path), 0 on failure.
+int32_t RKSysAddFontResource(const char* path);
+bool RKSysRemoveFontResource(const char* path);

@@ -1,0 +1,25 @@
+#pragma once
+// Opening links, mail and documents, and starting programs. Everything is
+// started by posix_spawn with an argument vector: no shell ever reads a
+// target or a parameter. Links and documents go to xdg-open (found on PATH)
+// as its one argument.
+#include <string>
+#include <vector>
+
+// xdg-open with the target (ANSI text; a local path is turned into the
+// native one first). True when the opener was started and, if it ended
+// within a few seconds, ended with status 0.
+bool RKSysShellOpen(const char* target);
+// Starts a native program (ANSI path, Windows path rules) with the
+// parameters split by the Windows command-line rules, in the given working
+// folder (empty: the current one). Windows programs (".exe", ".com", ".bat",
+// ".scr") cannot run here and answer false, as does a file that is not
+// executable. Does not wait for the program.
+bool RKSysRunProgram(const char* path, const char* parameters, const char* workingFolder);
+// The command line split as the original system's run-time library splits
+// it: white space separates, double quotes group, 2n backslashes before a
+// quote give n and a grouping quote, 2n+1 give n and a literal quote, and a
+// doubled quote inside a group is a literal quote.
+std::vector<std::string> RKSysSplitCommandLine(const char* parameters);
+// True for the extensions of programs only the original system runs.
+bool RKSysIsWindowsProgram(const char* path);

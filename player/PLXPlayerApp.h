@@ -1,0 +1,160 @@
+#pragma once
+// The player program's one application object: the player of the running
+// publication and the application of every layer below it. The program
+// entry makes it, runs it once with the command line and releases it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Player/PLXIdleTimer.h"
+#include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXPlayerPageManager.h"
+#include "PLXCommon/Publication/PLXTranslationManager.h"
+#include "platform/RKSysStringTable.h"
+#include "platform/RKSysWindowDefs.h"
+#include "player/PLXPlayerLoopHost.h"
+#include "rklib2/RKUtil2/RKList.h"
+#include "rklib2/RKUtil2/RKReferenceClass.h"
+#include "rklib2/RKUtil2/RKString.h"
+
+class PLXCompiledFile;
+class PLXCompiledFilePool;
+class PLXFileManager;
+class PLXPlayerHost;
+class PLXPlayerPage;
+class IRKStreamingFile;
+class PLXResourceIdentifier;
+class RKScriptValue;
+
+class PLXPlayerApp : public PLXPlayer, public RKReferenceClass {
+public:
+    // The time within which a cover stays up after loading began.
+    static constexpr uint32_t kCoverMinimumMs = 2000;
+    static constexpr uint32_t kFileFormatVersion = 0x50000;
+    // Options of the publication's options word that the shell applies.
+    static constexpr uint32_t kScreenSaverOff = 0x2000;
+    static constexpr uint32_t kInactivityTimeout = 0x1;
+    static constexpr uint32_t kBlockTaskSwitch = 0x4000;
+
+    explicit PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host = nullptr);
+    ~PLXPlayerApp() override;
+
+    // The whole run: start-up, the message loop, shutdown. arguments are
+    // the program's argv[1..], null for an empty command line.
+    void Run(const std::vector<std::string>* arguments, RKSysHWND parent);
+    // The program's exit status after Run: 0 when the publication ended
+    // normally, 1 when it could not be found, loaded or started.
+    int32_t GetExitStatus() const { return m_exitStatus; }
+
+    // Start-up pieces. LoadPublication runs from the handle pool to the
+    // opened publication: kCannotFind when part 0 does not open,
+    // kCannotLoad when its records do not read.
+    enum LoadResult : int32_t { kLoaded = 0, kCannotFind = 1, kCannotLoad = 2 };
+    void TakeCommandLine(const std::vector<std::string>* arguments, RKString& location);
+    int32_t LoadPublication(const RKString& location);
+    // The command line's options become COMMAND_PARAM_1... and
+    // COMMAND_PARAM_COUNT of the publication.
+    void ApplyCommandLine();
+    // Screen saver off (0x2000) and task switching blocked (0x4000) while
+    // the publication runs; shutdown undoes both.
+    void ApplyKioskOptions();
+    bool IsScreenSaverOff() const { return m_screenSaverOff; }
+    bool IsKeyboardHooked() const { return m_keyboardHook; }
+    // The start-up password of a protected publication; false when the
+    // reader gave none (the run ends quietly).
+    bool AskStartPassword();
+    void ShutDown();
+    // With option 0x1, the inactivity timer runs for the publication's time-out.
+    void StartInactivityTimer();
+    const PLXIdleTimer& GetInactivityTimer() const { return m_idleTimer; }
+    void FindDefaultPublication(RKString& path);
+    bool OpenPublication();
+    void ShowCover(int32_t ignored);
+    void DetectDisplay();
+    void RunMessageLoop();
+    bool HandleEscapeKey();
+
+    // Window set-up rules. The show command for the window flags (0x200
+    // minimised unless 0x1, 0x4000 maximised); the first pages ordered by
+    // the size of their files, smallest first, empty entries staying where
+    // they are; the seed of the random generator (the publication's, or the
+    // clock when it stores none).
+    static int32_t ShowCommandFor(uint32_t windowFlags);
+    static void OrderBySize(std::vector<PLXPlayerPage*>& pages);
+    static void SeedRandom(uint32_t seed);
+
+    // Application operations.
+    void CloseCover(bool now) override;
+    bool ConfirmOnce();
+    int32_t QuitPublication(int32_t ignored);
+    int32_t Quit() override { return QuitPublication(0); }
+    RKString AskPassword() override;
+    int32_t GetSettingValue(const char* name, int32_t defaultValue);
+    uint8_t GetSettingFlag(const char* name, uint8_t defaultValue);
+    uint32_t GetFileFormatVersion() const { return kFileFormatVersion; }
+    uint32_t IsTrueColourDisplay() const { return m_trueColour ? 1u : 0u; }
+    int32_t ReportMissingFile(const char* file, bool first, bool second);
+
+    // A thread entering the application holds a reference to it.
+    void RegisterThread() override;
+    void UnregisterThread() override;
+    // A stream for the URL from the embedding host (null without one): an
+    // internet file already downloading it, else the host's stream.
+    IRKStreamingFile* OpenHostStream(const char* url);
+
+    // Accessors.
+    RKSysInstance GetResourceInstance() override { return m_instance; }
+    RKSysInstance GetInstanceHandle() const { return m_instance; }
+    RKSoundManager* GetSoundManager() override { return nullptr; }
+    PLXCompiledFilePool* GetCompiledFile() override { return m_pool.get(); }
+    PLXFileManager* GetFileManager() override { return m_fileManager.get(); }
+    PLXPublication* GetPublication() override { return m_publication.get(); }
+    PLXPageManager* GetPageManager() override { return &m_pageManager; }
+    PLXTranslationManager* GetTranslationManager() { return m_translations.get(); }
+    uint32_t GetStateFlag() const { return m_printJob; }
+    void SetStateFlag() { m_printJob = 1; }
+    void ClearStateFlag() { m_printJob = 0; }
+    const RKList<RKString>& GetCommandLineOptions() const { return m_options; }
+    const RKString& GetPublicationLocation() const { return m_location; }
+
+    // Cover state, as the loop and tests see it.
+    bool HasCover() const { return m_coverShown; }
+    bool IsCloseCoverPending() const { return m_closeCoverPending != 0; }
+    uint32_t GetLoadStartTime() const { return m_loadStart; }
+
+    // The application of the calling thread when it is the player program's.
+    static PLXPlayerApp* GetCurrentApp();
+
+private:
+    class LoopHost;
+    friend class LoopHost;
+
+    void StartUp(const std::vector<std::string>* arguments);
+    void ShowWarning(const char* text, const char* caption);
+    void DeleteCover();
+    void SetPublicationVariable(const char* name, const RKScriptValue& value);
+
+    RKSysInstance m_instance = nullptr;
+    PLXPlayerPageManager m_pageManager;
+    PLXIdleTimer m_idleTimer;
+    PLXPlayerHost* m_host = nullptr;
+    std::unique_ptr<PLXFileManager> m_fileManager;
+    std::unique_ptr<PLXCompiledFilePool> m_pool;
+    std::unique_ptr<PLXTranslationManager> m_translations;
+    std::unique_ptr<PLXPublication> m_publication;
+    std::unique_ptr<LoopHost> m_loopHost;
+    RKString m_location;
+    RKList<RKString> m_options;
+    bool m_trueColour = false;
+    uint32_t m_printJob = 0;
+    bool m_coverShown = false;
+    uint32_t m_loadStart = 0;
+    uint16_t m_closeCoverPending = 0;
+    bool m_questionAsked = false;
+    RKSysHWND m_parent = 0;
+    bool m_exitPasswordAsked = false;
+    bool m_screenSaverOff = false;
+    bool m_keyboardHook = false;
+    int32_t m_exitStatus = 0;
+};

@@ -1,0 +1,25 @@
+// The player program: one application object, run once with the command
+// line (argv[1..]; none when empty), then released. The exit status is 0
+// when the publication ended normally and 1 when it could not be found,
+// loaded or started.
+#include <string>
+#include <vector>
+
+#include "platform/RKSysDisplayBackend.h"
+#include "platform/RKSysMessageBoxWindow.h"
+#include "platform/RKSysStringTable.h"
+#include "player/PLXPlayerApp.h"
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Message boxes are the layer's windows on a real display and lines on
+    // standard error when headless.
+    if (!RKSysGetDisplayBackend().IsHeadless())
+        RKSysMessageBoxWindow::Install();
+    auto* app = new PLXPlayerApp(RKSysGetProgramInstance(), nullptr);
+    app->Run(arguments.empty() ? nullptr : &arguments, 0);
+    int status = app->GetExitStatus();
+    app->Release();
+    return status;
+}

@@ -1,0 +1,324 @@
+// The application object in the test's own process, on writer-made
+// publications and the demo.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "platform/RKSysDebug.h"
+#include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysWindowDefs.h"
+#include "platform/RKSysMessage.h"
+#include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "player/PLXPlayerApp.h"
+#include "player/PLXPlayerHost.h"
+#include "rklib2/RKFile2/IRKFile.h"
+#include "script/RKScriptValue.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace {
+
+struct AppHolder {
+    PLXPlayerApp* app = new PLXPlayerApp(nullptr);
+    ~AppHolder() { app->Release(); }
+};
+
+std::string Variable(PLXPublication* publication, const char* name)
+{
+    RKScriptValue value;
+    publication->GetVariable(RKString(name), value);
+    if (value.IsString())
+        return std::string(value.GetStringBuffer(), size_t(value.GetStringLength()));
+    if (value.IsNumber())
+        return "#" + std::to_string(int(value.GetNumber()));
+    return "?";
+}
+
+TEST(PlayerApp, CommandLineOptionsBecomeTheParameterVariables)
+{
+    const std::string demo = RK_DEMO_PUBLICATION;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> parameters;
+    } cases[] = {
+        {{demo, "/alpha", "/\"two words\""}, {"alpha", "\"two words\""}},
+        {{demo, "/a  /b"}, {"a"}},                 // two spaces end the options
+        {{demo, "/a", "b", "/c"}, {"a"}},          // so does a word without "/"
+        {{demo, "/k=\"x y\" /z"}, {"k=\"x y\"", "z"}},
+        {{demo}, {}},
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        RKString location;
+        holder.app->TakeCommandLine(&c.arguments, location);
+        EXPECT_EQ(std::string(location.GetText()), demo);
+        ASSERT_EQ(holder.app->LoadPublication(location), PLXPlayerApp::kLoaded);
+        holder.app->ApplyCommandLine();
+        PLXPublication* publication = holder.app->GetPublication();
+        ASSERT_NE(publication, nullptr);
+        EXPECT_EQ(Variable(publication, "COMMAND_PARAM_COUNT"), "#" + std::to_string(c.parameters.size()));
+        for (size_t i = 0; i < c.parameters.size(); ++i) {
+            std::string name = "COMMAND_PARAM_" + std::to_string(i + 1);
+            EXPECT_EQ(Variable(publication, name.c_str()), c.parameters[i]) << name;
+        }
+        EXPECT_EQ(std::string(publication->GetPath().GetText()), demo);
+    }
+}
+
+TEST(PlayerApp, FixedAnswers)
+{
+    AppHolder holder;
+    EXPECT_EQ(holder.app->GetSettingFlag("DefaultScaleChapters", 0), 0);
+    EXPECT_EQ(holder.app->GetSettingValue("Anything", 17), 17);
+    EXPECT_EQ(holder.app->GetFileFormatVersion(), 0x50000u);
+    EXPECT_EQ(holder.app->ReportMissingFile("x.png", false, false), 1);
+    EXPECT_EQ(holder.app->GetStateFlag(), 0u);
+    holder.app->SetStateFlag();
+    EXPECT_EQ(holder.app->GetStateFlag(), 1u);
+    holder.app->ClearStateFlag();
+    EXPECT_EQ(holder.app->GetStateFlag(), 0u);
+    // The question is asked once; later calls answer yes without asking,
+    // even after a no.
+    int asked = 0;
+    RKSysSetMessageBoxHandler([&](const char*, const char* caption, uint32_t flags) {
+        ++asked;
+        EXPECT_STREQ(caption, "");
+        EXPECT_EQ(flags & 0x0F, uint32_t(RK_MB_YESNO));
+        return int(RK_IDNO);
+    });
+    EXPECT_FALSE(holder.app->ConfirmOnce());
+    EXPECT_TRUE(holder.app->ConfirmOnce());
+    EXPECT_EQ(asked, 1);
+    RKSysSetMessageBoxHandler(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::string DemoWithBehaviour(const char* behaviour)
+{
+    // One file per variant for the whole program: the writer is slow to start.
+    static std::map<std::string, std::string> written;
+    auto known = written.find(behaviour);
+    if (known != written.end())
+        return known->second;
+    std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string d = text.str();
+    size_t at = d.find("behaviour 0x10");
+    EXPECT_NE(at, std::string::npos);
+    d.replace(at, std::strlen("behaviour 0x10"), std::string("behaviour ") + behaviour);
+    return written[behaviour] = RKTestWritePublication(d);
+}
+
+bool QuitPosted()
+{
+    bool quit = false;
+    RKSysMSG msg;
+    while (RKSysPeekMessage(msg, 0, 0, 0, RK_PM_REMOVE))
+        quit = quit || msg.message == RK_WM_QUIT;
+    return quit;
+}
+
+TEST(PlayerApp, EscapeIsTheExitRequestOnlyWhenThePublicationSaysSo)
+{
+    struct Case {
+        const char* behaviour;
+        bool taken;
+    } cases[] = {{"0x10", true}, {"0x0", false}, {"0x50", true}};
+    for (const Case& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        std::string path = DemoWithBehaviour(c.behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        EXPECT_EQ(holder.app->HandleEscapeKey(), c.taken) << c.behaviour;
+        // The exit request ran at once: without an exit page the program quits.
+        EXPECT_EQ(QuitPosted(), c.taken) << c.behaviour;
+        holder.app->UnregisterThread();
+    }
+}
+
+TEST(PlayerApp, QuitAsksTheExitPasswordWhenThePublicationHasOne)
+{
+    struct Case {
+        const char* behaviour;
+        int32_t answer;
+        bool quits;
+    } cases[] = {
+        {"0x10", 1, true},  // no exit password: the quit message goes out
+        {"0x50", 1, true},  // exit password "" and no answer: they match
+        {"0x50\n    password \"secret\"", 0, false}, // no answer: the program goes on
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        std::string path = DemoWithBehaviour(c.behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        QuitPosted();
+        int boxes = 0;
+        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+            ++boxes;
+            return int(RK_IDOK);
+        });
+        EXPECT_EQ(holder.app->QuitPublication(0), c.answer) << c.behaviour;
+        EXPECT_EQ(QuitPosted(), c.quits) << c.behaviour;
+        // An empty answer shows no message, and pages can still be shown.
+        EXPECT_EQ(boxes, 0);
+        EXPECT_EQ(holder.app->IsClosing(), c.quits);
+        RKSysSetMessageBoxHandler(nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, InactivityTimerRunsWithItsOption)
+{
+    for (const char* behaviour : {"0x10", "0x11"}) {
+        AppHolder holder;
+        std::string path = DemoWithBehaviour(behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        holder.app->StartInactivityTimer();
+        EXPECT_EQ(holder.app->GetInactivityTimer().IsRunning(), std::string(behaviour) == "0x11");
+    }
+}
+
+TEST(PlayerApp, KioskOptionsHoldUntilShutdown)
+{
+    AppHolder holder;
+    std::string path = DemoWithBehaviour("0x6010");
+    ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+    holder.app->ApplyKioskOptions();
+    EXPECT_TRUE(holder.app->IsScreenSaverOff());
+    ASSERT_NE(RKSysGetHeadlessBackend(), nullptr);
+    EXPECT_FALSE(RKSysGetHeadlessBackend()->IsScreenSaverAllowed());
+    // The keyboard cannot be taken from the window manager here: asked, refused.
+    EXPECT_FALSE(holder.app->IsKeyboardHooked());
+    holder.app->ShutDown();
+    EXPECT_FALSE(holder.app->IsScreenSaverOff());
+    EXPECT_EQ(holder.app->GetPublication(), nullptr);
+}
+
+TEST(PlayerApp, StartPasswordWithoutAnAnswerEndsTheRunQuietly)
+{
+    struct Case {
+        const char* behaviour;
+        bool goesOn;
+    } cases[] = {
+        {"0x10", true},
+        {"0x10\n    passwords\n      password \"open\" 0/1/0\n    prompting 0", false},
+        {"0x10\n    passwords\n      password \"open\" 0/1/0\n    prompting 1", true}, // asked per chapter
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        std::string path = DemoWithBehaviour(c.behaviour);
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded) << c.behaviour;
+        int boxes = 0;
+        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+            ++boxes;
+            return int(RK_IDOK);
+        });
+        EXPECT_EQ(holder.app->AskStartPassword(), c.goesOn) << c.behaviour;
+        EXPECT_EQ(boxes, 0);
+        RKSysSetMessageBoxHandler(nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, ShowCommandFollowsTheWindowFlags)
+{
+    struct Case {
+        uint32_t flags;
+        int32_t command;
+    } cases[] = {
+        {0x0, RK_SW_SHOW},           {0x200, RK_SW_SHOWMINIMIZED}, {0x201, RK_SW_SHOW}, // 0x1 wins over 0x200
+        {0x4000, RK_SW_SHOWMAXIMIZED}, {0x4200, RK_SW_SHOWMINIMIZED}, {0x4201, RK_SW_SHOWMAXIMIZED},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PLXPlayerApp::ShowCommandFor(c.flags), c.command) << std::hex << c.flags;
+}
+
+TEST(PlayerApp, RandomSeedRepeatsTheSequence)
+{
+    PLXPlayerApp::SeedRandom(12345);
+    int a = std::rand(), b = std::rand();
+    PLXPlayerApp::SeedRandom(12345);
+    EXPECT_EQ(std::rand(), a);
+    EXPECT_EQ(std::rand(), b);
+}
+
+} // namespace
+
+namespace {
+
+struct CountingHost : PLXPlayerHost {
+    int files = 0, streams = 0;
+    IRKUnknown* OpenFile(const char*) override
+    {
+        ++files;
+        return nullptr;
+    }
+    IRKUnknown* OpenStream(const char*) override
+    {
+        ++streams;
+        return nullptr;
+    }
+};
+
+TEST(PlayerApp, ThreadsHoldReferencesAndTheHostIsAskedForStreams)
+{
+    auto* app = new PLXPlayerApp(nullptr);
+    EXPECT_EQ(app->GetReferenceCount(), 1);
+    app->RegisterThread();
+    EXPECT_EQ(app->GetReferenceCount(), 2);
+    EXPECT_EQ(PLXPlayerApp::GetCurrentApp(), app);
+    EXPECT_EQ(app->OpenHostStream("http://example.invalid/a"), nullptr); // no host
+    app->UnregisterThread();
+    EXPECT_EQ(app->GetReferenceCount(), 1);
+    app->Release();
+
+    CountingHost host;
+    auto* hosted = new PLXPlayerApp(nullptr, &host);
+    EXPECT_EQ(hosted->OpenHostStream("http://example.invalid/b"), nullptr);
+    EXPECT_EQ(host.streams, 1);
+    // Local files are asked of the host first, then opened from the disk.
+    IRKFile* file = hosted->GetFileManager()->OpenLocalFile("/no/such/file");
+    ASSERT_NE(file, nullptr);
+    file->Release();
+    EXPECT_EQ(host.files, 1);
+    hosted->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, ShutdownReleasesTheTimedActionsUnrun)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    ASSERT_EQ(holder.app->LoadPublication(RKString(RK_DEMO_PUBLICATION)), PLXPlayerApp::kLoaded);
+    auto* action = new PLXPlayerGotoPageAction;
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kQuit);
+    holder.app->ScheduleDelayed(action, 100000);
+    EXPECT_FALSE(holder.app->GetDelayedActions().IsEmpty());
+    holder.app->ShutDown();
+    EXPECT_TRUE(holder.app->GetDelayedActions().IsEmpty());
+    EXPECT_FALSE(QuitPosted());
+    holder.app->UnregisterThread();
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// The player program run headless, as a reader's machine runs it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace {
+
+TEST(PlayerRun, FilesThatCannotBeOpenedEndWithTheirMessageAndStatusOne)
+{
+    RKTestTempDir dir;
+    const std::string empty = dir.Path() + "/empty.plx";
+    std::ofstream(empty).flush();
+    const std::string junk = dir.Path() + "/junk.plx";
+    std::ofstream(junk) << std::string(300, 'x');
+    // Records that do not read: a container whose key-0 folder holds no
+    // publication.
+    const std::string noPublication = RKTestWritePublication(dir, "container plain version 0x05000110\nfolder 0\n  data u32 7\n",
+                                                             "nopub.plx");
+    ASSERT_FALSE(noPublication.empty());
+    // A location holding format directives is shown as text.
+    const std::string odd = RKTestWritePublication(dir, "container plain version 0x05000110\nfolder 0\n  data u32 7\n",
+                                                   "100%s%n.plx");
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.Path() + "/missing.plx", "PLX: Cannot find publication file!!"},
+        {empty, "PLX: Cannot find publication file!!"},
+        {junk, "PLX: Cannot find publication file!!"},
+        {odd, "PLX: Cannot load: " + odd},
+        {"relative/missing.plx", "PLX: Cannot find publication file!!"},
+        {noPublication, "PLX: Cannot load: " + noPublication},
+    };
+    for (const Case& c : cases) {
+        RKTestPlayerOptions options;
+        options.arguments = {c.path};
+        RKTestPlayerResult run = RKTestRunPlayer(options);
+        EXPECT_FALSE(run.timedOut) << c.path;
+        EXPECT_EQ(run.status, 1) << c.path << "\n" << run.err;
+        // Debug builds trace to standard error too: the message is the last line.
+        EXPECT_TRUE(run.err.ends_with(c.message + "\n")) << c.path << "\n" << run.err;
+        EXPECT_TRUE(run.frames.empty()) << c.path;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerRun, TheEndOfTheScriptedInputEndsTheRunWithStatusZero)
+{
+    std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
+    std::stringstream description;
+    description << in.rdbuf();
+    RKTestPlayerOptions options;
+    options.input = "200 move 10 10\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(description.str(), options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("PLX:"), std::string::npos) << run.err;
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+#include "testsupport/RKTestPlayerRun.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
+
+extern char** environ;
+
+namespace RKTestPlayerRunImpl {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+RKTestTempDir& Folders()
+{
+    static RKTestTempDir dir;
+    return dir;
+}
+
+std::string DefaultProgram()
+{
+    const char* bin = std::getenv("RK_BINARY_DIR");
+    return std::string(bin ? bin : ".") + "/player/player";
+}
+
+void ReadFrames(const std::string& folder, std::vector<RKTestPlayerFrame>& frames)
+{
+    std::ifstream list(folder + "/frames.txt");
+    std::string line;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        RKTestPlayerFrame f;
+        std::string number, size;
+        fields >> number >> f.timeMs >> size;
+        std::getline(fields, f.title);
+        if (!f.title.empty() && f.title[0] == ' ')
+            f.title.erase(0, 1);
+        f.number = uint32_t(std::strtoul(number.c_str(), nullptr, 10));
+        std::sscanf(size.c_str(), "%dx%d", &f.width, &f.height);
+        f.file = folder + "/" + number + ".png";
+        frames.push_back(f);
+    }
+}
+
+} // namespace RKTestPlayerRunImpl
+
+RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
+{
+    using namespace RKTestPlayerRunImpl;
+    static int runs = 0;
+    RKTestPlayerResult result;
+    result.folder = Folders().Path() + "/run" + std::to_string(++runs);
+    const std::string frames = result.folder + "/frames";
+    std::string mk = "mkdir -p '" + frames + "'";
+    if (std::system(mk.c_str()) != 0)
+        return result;
+    const std::string input = result.folder + "/input.txt";
+    const std::string trace = result.folder + "/trace.txt";
+    const std::string out = result.folder + "/stdout.txt";
+    const std::string err = result.folder + "/stderr.txt";
+    if (!options.input.empty())
+        std::ofstream(input) << options.input;
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.starts_with("RK_DISPLAY=") || v.starts_with("RK_FRAMES=") || v.starts_with("RK_INPUT=") ||
+            v.starts_with("RK_TRACE=") || v.starts_with("RK_SCREEN="))
+            continue;
+        env.push_back(v);
+    }
+    env.push_back("RK_DISPLAY=headless");
+    env.push_back("RK_FRAMES=" + frames);
+    env.push_back("RK_TRACE=" + trace);
+    if (!options.input.empty())
+        env.push_back("RK_INPUT=" + input);
+    if (!options.screen.empty())
+        env.push_back("RK_SCREEN=" + options.screen);
+    std::vector<char*> envp;
+    for (std::string& v : env)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    std::string program = options.program.empty() ? DefaultProgram() : options.program;
+    std::vector<std::string> args{program};
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        result.err = "cannot start " + program;
+        return result;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!result.timedOut && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = ReadAll(out);
+    result.err = ReadAll(err);
+    result.trace = ReadAll(trace);
+    ReadFrames(frames, result.frames);
+    return result;
+}
+
+RKTestPlayerResult RKTestRunPlayerOnDescription(const std::string& description, RKTestPlayerOptions options)
+{
+    std::string path = RKTestWritePublication(description);
+    if (path.empty())
+        return RKTestPlayerResult();
+    options.arguments.insert(options.arguments.begin(), path);
+    return RKTestRunPlayer(options);
+}
+
+bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& rgb)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    if (x < 0 || y < 0 || uint32_t(x) >= image.width || uint32_t(y) >= image.height)
+        return false;
+    const uint8_t* p = &pixels[(size_t(y) * image.width + size_t(x)) * 3];
+    rgb = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    return true;
+}

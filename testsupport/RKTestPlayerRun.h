@@ -1,0 +1,41 @@
+#pragma once
+// Runs the player program headless on a publication, with scripted input,
+// and answers what it showed and said: the frames (frames.txt lines and the
+// PNG files), standard output and error, the trace and the exit status.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RKTestPlayerFrame {
+    std::string file;  // the PNG's path
+    uint32_t number = 0;
+    uint64_t timeMs = 0;
+    int32_t width = 0, height = 0;
+    std::string title;
+};
+
+struct RKTestPlayerResult {
+    int status = -1;   // the exit status; -1 when killed or not started
+    bool timedOut = false;
+    std::string out, err, trace;
+    std::vector<RKTestPlayerFrame> frames;
+    std::string folder; // where the run's files are
+};
+
+struct RKTestPlayerOptions {
+    std::string program;            // default: $RK_BINARY_DIR/player/player
+    std::vector<std::string> arguments; // argv[1..]
+    std::string input;              // RK_INPUT lines ("" for none)
+    std::string screen;             // RK_SCREEN ("" for the default)
+    uint32_t timeoutMs = 20000;     // real time before the run is killed
+};
+
+// A fresh folder per run, kept until the test program ends.
+RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options);
+// The publication written from a description, then the run on it (its path
+// first, then options.arguments).
+RKTestPlayerResult RKTestRunPlayerOnDescription(const std::string& description, RKTestPlayerOptions options);
+
+// A pixel of a frame (or any 8-bit RGB/RGBA PNG) as 0x00RRGGBB; false when
+// the file cannot be read or the point is outside.
+bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& rgb);
