@@ -67,3 +67,56 @@ TEST(PlayerRun, TheEndOfTheScriptedInputEndsTheRunWithStatusZero)
 }
 
 } // namespace
+
+namespace {
+
+std::string DemoDescription()
+{
+    std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
+    std::stringstream description;
+    description << in.rdbuf();
+    return description.str();
+}
+
+// The frame on screen at a virtual time: the last one presented by then.
+const RKTestPlayerFrame* FrameAt(const RKTestPlayerResult& run, uint64_t timeMs)
+{
+    const RKTestPlayerFrame* shown = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.timeMs <= timeMs)
+            shown = &f;
+    return shown;
+}
+
+TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
+{
+    RKTestPlayerOptions options;
+    options.input = "13000 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty()) << run.err;
+    EXPECT_EQ(run.frames.back().width, 640);
+    EXPECT_EQ(run.frames.back().height, 480);
+    EXPECT_EQ(run.frames.back().title, "Demo");
+    // Page colours are stored blue-green-red: 0x00C08000 shows as 0x0080C0.
+    const struct {
+        uint64_t time;
+        uint32_t rgb;
+    } cases[] = {
+        {100, 0x0080C0}, {3900, 0x0080C0}, {4100, 0xC08000}, {8100, 0x400080}, {12100, 0x0080C0},
+    };
+    for (const auto& c : cases) {
+        const RKTestPlayerFrame* frame = FrameAt(run, c.time);
+        ASSERT_NE(frame, nullptr) << c.time;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{320, 240}, std::pair{639, 479}}) {
+            uint32_t rgb = 0;
+            ASSERT_TRUE(RKTestReadPngPixel(frame->file, x, y, rgb)) << frame->file;
+            EXPECT_EQ(rgb, c.rgb) << "at " << c.time << " ms, pixel " << x << "," << y;
+        }
+    }
+    // Nothing is presented after the exit at 13 s.
+    EXPECT_LT(run.frames.back().timeMs, 13100u);
+}
+
+} // namespace
