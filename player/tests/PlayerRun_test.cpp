@@ -120,3 +120,61 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A page whose left click goes to a second page.
+const char* kClickDescription = R"(container plain version 0x05000110
+translations
+  text 161 "Click"
+publication
+  properties
+    title "Click"
+    size 320 240
+    window 0x4E
+    behaviour 0x10
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "Click"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x000000FF
+        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+    page 0/4/2 name "Second" content 11
+      properties rect 0 0 320 240 name "Second" colour 0x0000FF00
+)";
+
+TEST(PlayerRun, ALeftClickOnThePageFiresItsClickEvent)
+{
+    const struct {
+        const char* input;
+        uint32_t rgbAfter;
+    } cases[] = {
+        {"1000 click left 100 100\n", 0x00FF00},
+        {"1000 click right 100 100\n", 0xFF0000},
+        {"1000 down left 100 100\n", 0xFF0000}, // a press alone is no click
+    };
+    for (const auto& c : cases) {
+        RKTestPlayerOptions options;
+        options.input = std::string(c.input) + "2000 key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(kClickDescription, options);
+        ASSERT_FALSE(run.timedOut) << c.input;
+        EXPECT_EQ(run.status, 0) << c.input << run.err;
+        const RKTestPlayerFrame* before = FrameAt(run, 900);
+        const RKTestPlayerFrame* after = FrameAt(run, 1900);
+        ASSERT_TRUE(before && after) << c.input;
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(before->file, 160, 120, rgb));
+        EXPECT_EQ(rgb, 0xFF0000u) << c.input;
+        ASSERT_TRUE(RKTestReadPngPixel(after->file, 160, 120, rgb));
+        EXPECT_EQ(rgb, c.rgbAfter) << c.input;
+    }
+}
+
+} // namespace
