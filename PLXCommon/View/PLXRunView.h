@@ -13,6 +13,7 @@
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 class PLXObjectAction;
+class PLXTrigger;
 
 class PLXRunView : public PLXView {
 public:
