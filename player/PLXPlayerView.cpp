@@ -38,7 +38,7 @@ public:
     void OnHScroll(RKSysWPARAM, RKSysLPARAM) override {}
     void OnVScroll(RKSysWPARAM, RKSysLPARAM) override {}
     void OnMouseWheel(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnMouseMove(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnMouseMove(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnMouseMove(uint32_t(w), uint32_t(l)); }
     void OnLeftButtonDown(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnLeftButtonDown(uint32_t(w), uint32_t(l)); }
     void OnLeftButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnLeftButtonUp(uint32_t(w), uint32_t(l)); }
     void OnLeftDoubleClick(RKSysWPARAM w, RKSysLPARAM l) override
@@ -56,7 +56,7 @@ public:
     }
     bool OnKeyDown(RKSysWPARAM w, RKSysLPARAM l) override { return m_view.OnKeyDown(uint32_t(w), uint32_t(l)); }
     void OnKeyUp(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnKeyUp(uint32_t(w), uint32_t(l)); }
-    void OnCharacter(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnCharacter(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnCharacter(uint32_t(w), uint32_t(l)); }
     void OnDisplayChange(RKSysWPARAM, RKSysLPARAM) override { m_view.RefreshView(); }
     void UpdateCursor() override { m_view.UpdateCursor(); }
     void CloseView() override

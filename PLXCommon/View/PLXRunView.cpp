@@ -380,6 +380,33 @@ bool PLXRunView::OnKeyUp(uint32_t key, uint32_t keyData)
     return DispatchKeyEvent(kKeyUp, key, keyData, 0);
 }
 
+bool PLXRunView::OnCharacter(uint32_t character, uint32_t keyData)
+{
+    m_inputIdle = false;
+    return DispatchKeyEvent(kCharacter, character, keyData, 0);
+}
+
+bool PLXRunView::OnMouseMove(uint32_t flags, uint32_t position)
+{
+    m_inputIdle = false;
+    const RKPoint at(PLXRunViewParts::Low(position) - m_layout.GetOffsetX(),
+                     PLXRunViewParts::High(position) - m_layout.GetOffsetY());
+    if (at == m_lastMouse)
+        return true; // no motion
+    return ProcessMouseMove(flags, position);
+}
+
+bool PLXRunView::ProcessMouseMove(uint32_t flags, uint32_t position)
+{
+    (void)flags;
+    ++m_updateNesting;
+    StorePoint(position);
+    DispatchMouseEvent(kMouseMove);
+    --m_updateNesting;
+    ProcessPendingUpdates();
+    return true;
+}
+
 int32_t PLXRunView::OnKillFocus()
 {
     if (m_leftDown) {
@@ -505,7 +532,14 @@ bool PLXRunView::ProcessPendingUpdates()
     ++m_updateNesting;
     if (m_session)
         m_session->Update(false);
-    m_mouseRecheck = false;
+    if (m_mouseRecheck) {
+        // What lies under a mouse that did not move may have changed.
+        m_mouseRecheck = false;
+        const int32_t x = m_lastMouse.x + m_layout.GetOffsetX(), y = m_lastMouse.y + m_layout.GetOffsetY();
+        --m_updateNesting;
+        ProcessMouseMove(0, uint32_t(x & 0xFFFF) | (uint32_t(y & 0xFFFF) << 16));
+        return true;
+    }
     --m_updateNesting;
     return true;
 }

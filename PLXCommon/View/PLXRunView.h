@@ -80,6 +80,10 @@ public:
     virtual bool OnRightDoubleClick(uint32_t flags, uint32_t position);
     virtual bool OnKeyDown(uint32_t key, uint32_t keyData);
     virtual bool OnKeyUp(uint32_t key, uint32_t keyData);
+    virtual bool OnCharacter(uint32_t character, uint32_t keyData);
+    virtual bool OnMouseMove(uint32_t flags, uint32_t position);
+    // The move at the position: the mouse-move event offered to the pages.
+    virtual bool ProcessMouseMove(uint32_t flags, uint32_t position);
     virtual int32_t OnKillFocus();
 
     // Input.

@@ -93,6 +93,11 @@ TEST_F(RunView, AChapterLimitCentresThePageAndPressesOnTheMarginReachNobody)
     RKPoint p(300, 300);
     view.OffsetPointToPage(p);
     EXPECT_EQ(p, RKPoint(108, 156));
+    // A page just shown gets one mouse move where the mouse rests.
+    view.ProcessPendingUpdates();
+    EXPECT_EQ(Triggers(page), "mouse 11;");
+    view.ProcessPendingUpdates();
+    EXPECT_EQ(Triggers(page), "");
 
     const struct {
         int32_t x, y;
@@ -110,6 +115,10 @@ TEST_F(RunView, AChapterLimitCentresThePageAndPressesOnTheMarginReachNobody)
         view.OnLeftButtonUp(0, Point(c.x, c.y));
         EXPECT_EQ(Triggers(page), c.triggers) << c.x << "," << c.y;
     }
+    // A move is offered once per position.
+    view.OnMouseMove(0, Point(400, 400));
+    view.OnMouseMove(0, Point(400, 400));
+    EXPECT_EQ(Triggers(page), "mouse 11;");
     // A key reaches the page instance as a keyboard event.
     view.OnKeyDown('A', 0);
     EXPECT_NE(Triggers(page).find("key"), std::string::npos);
@@ -147,7 +156,7 @@ TEST_F(RunView, StartingFiresTheShowTriggerOnceAndHidingTheHideTrigger)
     EXPECT_FALSE(view.IsPageStarted());
     view.StartPageInstance();
     EXPECT_TRUE(view.IsPageStarted());
-    EXPECT_EQ(Triggers(page), "autostart 800101;autostart 800100;");
+    EXPECT_EQ(Triggers(page), "autostart 800101;mouse 11;autostart 800100;");
     view.StartPageInstance(); // already started
     EXPECT_EQ(Triggers(page), "");
     EXPECT_EQ(view.GetShownPageCode(), page.GetPageCode());
