@@ -58,8 +58,10 @@ public:
     }
     ~PartHandle()
     {
-        if (m_handle)
+        if (m_handle) {
             m_pool->Release(m_handle, m_part);
+            m_handle->Release();
+        }
     }
     PartHandle(const PartHandle&) = delete;
     PartHandle& operator=(const PartHandle&) = delete;
