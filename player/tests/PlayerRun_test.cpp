@@ -178,3 +178,18 @@ TEST(PlayerRun, ALeftClickOnThePageFiresItsClickEvent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayerRun, ClosingTheLastViewEndsTheRun)
+{
+    RKTestPlayerOptions options;
+    options.input = "1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    EXPECT_LE(run.frames.back().timeMs, 1000u);
+}
+
+} // namespace
