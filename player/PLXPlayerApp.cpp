@@ -31,6 +31,16 @@
 #include "player/PLXPlayerFileManager.h"
 #include "player/PLXPlayerHost.h"
 #include "player/PLXPlayerMessageLoop.h"
+#include "player/PLXPlayerRunViewManager.h"
+#include "player/PLXPlayerView.h"
+#include "PLXCommon/Publication/PLXChapter.h"
+#include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXPlayerPublication.h"
+#include "PLXCommon/Objects/PLXViewLayout.h"
+#include "rklib2/RKUtil2/RKMonitorManager.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKInternetFile.h"
@@ -94,10 +104,20 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     m_fileManager = std::make_unique<PLXPlayerFileManager>(host);
     m_translations = std::make_unique<PLXTranslationManager>();
     m_loopHost = std::make_unique<LoopHost>(*this);
+    // The views draw through the graphics and drawables libraries.
+    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+        RegisterLibrary(e);
+        e->Release();
+    }
+    m_runViewManager = std::make_unique<PLXPlayerRunViewManager>();
+    m_runViewManager->SetViewFactory([this](PLXPage* page) { return CreateChapterView(page); });
+    SetRunViewManager(m_runViewManager.get());
 }
 
 PLXPlayerApp::~PLXPlayerApp()
 {
+    m_runViewManager->CloseAllViews();
+    SetRunViewManager(nullptr);
     DeleteCover();
     m_publication.reset();
     m_pool.reset();
@@ -174,6 +194,7 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     StartInactivityTimer();
 
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
+    CreateWindowsAndShowFirstPage(m_parent, PLXObjectCode::Zero());
     RunMessageLoop();
 }
 
@@ -543,4 +564,139 @@ void PLXPlayerApp::OrderBySize(std::vector<PLXPlayerPage*>& pages)
 void PLXPlayerApp::SeedRandom(uint32_t seed)
 {
     std::srand(seed ? seed : RKSysTimeGetTime());
+}
+
+// ---- windows and the first page ----
+
+PLXPlayerView* PLXPlayerApp::MakeView(const PLXObjectCode& code, RKSysHWND parent, uint32_t style, uint32_t exStyle,
+                                      const RKString& title, int32_t number)
+{
+    auto* view = new PLXPlayerView(code, m_runViewManager.get());
+    m_runViewManager->AddView(view, number);
+    if (view->Create(m_instance, parent, style, exStyle))
+        RKSysSetWindowText(view->GetWindow(), title.GetText());
+    return view;
+}
+
+void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start)
+{
+    PLXPublication* publication = m_publication.get();
+    PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr;
+    if (!props)
+        return;
+    // One entry per view of the layout and one more, however many views it has.
+    PLXViewLayout* layout = props->viewLayout.Get();
+    const int32_t count = layout ? std::max(0, layout->CountViews()) : 0;
+    std::vector<PLXPlayerPage*> firstPages(size_t(count) + 1, nullptr);
+    for (int32_t i = 0; i <= count; ++i)
+        firstPages[size_t(i)] = dynamic_cast<PLXPlayerPage*>(publication->GetStartPageForView(i));
+
+    // Layouts of several panes play in the main window until panes are
+    // laid out: every chapter's pages then reach the main view.
+    uint32_t style = 0, exStyle = 0;
+    publication->GetWindowStyle(style, exStyle);
+    RKString title;
+    bool hasCaption = false;
+    publication->GetTitle(title, hasCaption);
+    const bool fullScreen = publication->IsFullScreen();
+    const uint32_t flags = props->windowFlags;
+    PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), parent, style, exStyle, title, 0);
+    if (!(flags & 0x1))
+        view->SetWindowDrag((flags & 0x400) != 0);
+
+    PLXPage* page = nullptr;
+    if (start != PLXObjectCode::Zero())
+        publication->FindPage(start, page);
+    if (!page)
+        page = firstPages[0];
+    const bool shown = page && GotoPage(page, view, false, true);
+
+    RKRect rect(0, 0, 0, 0);
+    publication->GetClientSize(rect);
+    if (flags & 0x100) {
+        RKPoint pageSize, windowSize;
+        view->GetPageAndWindowSize(pageSize, windowSize);
+        rect.right = rect.left + pageSize.x;
+        rect.bottom = rect.top + pageSize.y;
+    }
+    publication->PlaceWindow(rect);
+    RKSysHWND window = view->GetWindow();
+    if (window) {
+        if (rect.left == 0 && rect.top == 0)
+            RKSysSetWindowPos(window, 0, 1, 2, 0, 0, RK_SWP_NOSIZE | RK_SWP_NOZORDER);
+        if (publication->IsAlwaysOnTop() && !fullScreen)
+            RKSysSetWindowPos(window, RK_HWND_TOPMOST, 0, 0, 0, 0, RK_SWP_NOMOVE | RK_SWP_NOSIZE);
+        RKRect screen = rect;
+        if (fullScreen)
+            if (RKMonitorManager* monitors = GetMonitorManager())
+                screen = monitors->GetMonitorRect(props->monitor);
+        RKSysMoveWindow(window, screen.left, screen.top, screen.Width(), screen.Height(), !fullScreen);
+    }
+    if (!shown)
+        return;
+    if (window)
+        RKSysShowWindow(window, ShowCommandFor(flags));
+    const int32_t busy = GetBusy();
+    SetBusy(1);
+    auto* stored = dynamic_cast<PLXPlayerPublication*>(publication);
+    SeedRandom(stored ? stored->GetRandomSeed() : 0);
+    view->StartPageInstance();
+    SetBusy(busy);
+}
+
+PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
+{
+    if (!page)
+        return nullptr;
+    auto* chapter = dynamic_cast<PLXChapter*>(page->GetParent());
+    PLXPublication* publication = m_publication.get();
+    PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr;
+    PLXChapter::PLXChapterProperties* chapterProps = chapter ? chapter->GetChapterProperties() : nullptr;
+    if (!chapter || !props || !chapterProps)
+        return nullptr;
+    int16_t pane = 0;
+    const int32_t kind = chapter->GetDisplayTarget(pane);
+    const uint32_t flags = props->windowFlags;
+    const RKString empty;
+    switch (kind) {
+    case PLXChapter::kMainView: {
+        const uint32_t exStyle = ((flags & 0x800) && (flags & 0x2000) && !(flags & 0x1)) ? uint32_t(RK_WS_EX_LAYERED) : 0u;
+        PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), 0, RK_WS_CHILD, exStyle, empty, 0);
+        if (!(flags & 0x1))
+            view->SetWindowDrag((flags & 0x400) != 0);
+        return view;
+    }
+    case PLXChapter::kPane:
+        return MakeView(PLXObjectCode(0, 3, int32_t(chapter->GetUniqueNumber())), 0, RK_WS_CHILD, 0, empty,
+                        int32_t(pane) + 1);
+    case PLXChapter::kOwnWindow: {
+        uint32_t style = 0, exStyle = 0;
+        chapter->GetWindowStyle(style, exStyle);
+        RKString title = chapterProps->title;
+        RKSysHWND parent = 0;
+        if (PLXRunView* main = m_runViewManager->GetMainView())
+            parent = main->GetWindow();
+        PLXPlayerView* view =
+            MakeView(PLXObjectCode(0, 3, int32_t(chapter->GetUniqueNumber())), parent, style, exStyle, title, -1);
+        view->SetWindowDrag((chapterProps->flags & PLXChapter::kViewOption) != 0);
+        RKRect placed(0, 0, 0, 0);
+        if (view->GetWindow() && chapter->GetWindowRect(placed))
+            RKSysMoveWindow(view->GetWindow(), placed.left, placed.top, placed.Width(), placed.Height(), true);
+        return view;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+PLXView* PLXPlayerApp::CreatePaneView(int32_t index)
+{
+    // No outer window is made (pane layouts play in the main window).
+    (void)index;
+    return nullptr;
+}
+
+PLXView* PLXPlayerApp::CreateMainView()
+{
+    return MakeView(PLXObjectCode(0, 3, 1), 0, RK_WS_CHILD, 0, RKString(), 0);
 }

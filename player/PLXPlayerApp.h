@@ -19,6 +19,10 @@
 #include "rklib2/RKUtil2/RKString.h"
 
 class PLXCompiledFile;
+class PLXPage;
+class PLXPlayerRunViewManager;
+class PLXPlayerView;
+class PLXView;
 class PLXCompiledFilePool;
 class PLXFileManager;
 class PLXPlayerHost;
@@ -74,6 +78,18 @@ public:
     void DetectDisplay();
     void RunMessageLoop();
     bool HandleEscapeKey();
+
+    // The main window (or the outer window of a pane layout) and the first
+    // page in each view; start is the page to begin with (zero: the
+    // publication's first page).
+    void CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start);
+    // The view a page's chapter plays in, made on demand; null for no page
+    // or a chapter of unknown kind.
+    PLXView* CreateChapterView(PLXPage* page);
+    // A pane's view that no chapter claims; null without an outer window.
+    PLXView* CreatePaneView(int32_t index);
+    PLXView* CreateMainView();
+    PLXPlayerRunViewManager& GetRunViews() { return *m_runViewManager; }
 
     // Window set-up rules. The show command for the window flags (0x200
     // minimised unless 0x1, 0x4000 maximised); the first pages ordered by
@@ -133,6 +149,8 @@ private:
     void StartUp(const std::vector<std::string>* arguments);
     void ShowWarning(const char* text, const char* caption);
     void DeleteCover();
+    PLXPlayerView* MakeView(const PLXObjectCode& code, RKSysHWND parent, uint32_t style, uint32_t exStyle,
+                            const RKString& title, int32_t number);
     void SetPublicationVariable(const char* name, const RKScriptValue& value);
 
     RKSysInstance m_instance = nullptr;
@@ -144,6 +162,7 @@ private:
     std::unique_ptr<PLXTranslationManager> m_translations;
     std::unique_ptr<PLXPublication> m_publication;
     std::unique_ptr<LoopHost> m_loopHost;
+    std::unique_ptr<PLXPlayerRunViewManager> m_runViewManager;
     RKString m_location;
     RKList<RKString> m_options;
     bool m_trueColour = false;

@@ -2,6 +2,7 @@
 // line (argv[1..]; none when empty), then released. The exit status is 0
 // when the publication ended normally and 1 when it could not be found,
 // loaded or started.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // SDL would turn SIGINT and SIGTERM into a quit event that no window
+    // asks for: they end the program as they end any other.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     // Message boxes are the layer's windows on a real display and lines on
     // standard error when headless.
     if (!RKSysGetDisplayBackend().IsHeadless())

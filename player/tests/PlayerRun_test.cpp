@@ -67,3 +67,129 @@ TEST(PlayerRun, TheEndOfTheScriptedInputEndsTheRunWithStatusZero)
 }
 
 } // namespace
+
+namespace {
+
+std::string DemoDescription()
+{
+    std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
+    std::stringstream description;
+    description << in.rdbuf();
+    return description.str();
+}
+
+// The frame on screen at a virtual time: the last one presented by then.
+const RKTestPlayerFrame* FrameAt(const RKTestPlayerResult& run, uint64_t timeMs)
+{
+    const RKTestPlayerFrame* shown = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.timeMs <= timeMs)
+            shown = &f;
+    return shown;
+}
+
+TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
+{
+    RKTestPlayerOptions options;
+    options.input = "13000 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty()) << run.err;
+    EXPECT_EQ(run.frames.back().width, 640);
+    EXPECT_EQ(run.frames.back().height, 480);
+    EXPECT_EQ(run.frames.back().title, "Demo");
+    // Page colours are stored blue-green-red: 0x00C08000 shows as 0x0080C0.
+    const struct {
+        uint64_t time;
+        uint32_t rgb;
+    } cases[] = {
+        {100, 0x0080C0}, {3900, 0x0080C0}, {4100, 0xC08000}, {8100, 0x400080}, {12100, 0x0080C0},
+    };
+    for (const auto& c : cases) {
+        const RKTestPlayerFrame* frame = FrameAt(run, c.time);
+        ASSERT_NE(frame, nullptr) << c.time;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{320, 240}, std::pair{639, 479}}) {
+            uint32_t rgb = 0;
+            ASSERT_TRUE(RKTestReadPngPixel(frame->file, x, y, rgb)) << frame->file;
+            EXPECT_EQ(rgb, c.rgb) << "at " << c.time << " ms, pixel " << x << "," << y;
+        }
+    }
+    // Nothing is presented after the exit at 13 s.
+    EXPECT_LT(run.frames.back().timeMs, 13100u);
+}
+
+} // namespace
+
+namespace {
+
+// A page whose left click goes to a second page.
+const char* kClickDescription = R"(container plain version 0x05000110
+translations
+  text 161 "Click"
+publication
+  properties
+    title "Click"
+    size 320 240
+    window 0x4E
+    behaviour 0x10
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "Click"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x000000FF
+        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+    page 0/4/2 name "Second" content 11
+      properties rect 0 0 320 240 name "Second" colour 0x0000FF00
+)";
+
+TEST(PlayerRun, ALeftClickOnThePageFiresItsClickEvent)
+{
+    const struct {
+        const char* input;
+        uint32_t rgbAfter;
+    } cases[] = {
+        {"1000 click left 100 100\n", 0x00FF00},
+        {"1000 click right 100 100\n", 0xFF0000},
+        {"1000 down left 100 100\n", 0xFF0000}, // a press alone is no click
+    };
+    for (const auto& c : cases) {
+        RKTestPlayerOptions options;
+        options.input = std::string(c.input) + "2000 key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(kClickDescription, options);
+        ASSERT_FALSE(run.timedOut) << c.input;
+        EXPECT_EQ(run.status, 0) << c.input << run.err;
+        const RKTestPlayerFrame* before = FrameAt(run, 900);
+        const RKTestPlayerFrame* after = FrameAt(run, 1900);
+        ASSERT_TRUE(before && after) << c.input;
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(before->file, 160, 120, rgb));
+        EXPECT_EQ(rgb, 0xFF0000u) << c.input;
+        ASSERT_TRUE(RKTestReadPngPixel(after->file, 160, 120, rgb));
+        EXPECT_EQ(rgb, c.rgbAfter) << c.input;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerRun, ClosingTheLastViewEndsTheRun)
+{
+    RKTestPlayerOptions options;
+    options.input = "1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    EXPECT_LE(run.frames.back().timeMs, 1000u);
+}
+
+} // namespace

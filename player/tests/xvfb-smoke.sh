@@ -32,7 +32,9 @@ while [ $i -lt 40 ]; do
 done
 case "$colour" in 0080C0*) ;; *) fail "first page colour is '$colour', not 0080C0" ;; esac
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" || true
-xdotool key --window "$window" Escape
+# The player may end on the key press, before the release reaches its
+# window: xdotool's complaint about the vanished window is no failure.
+xdotool key --window "$window" Escape 2>/dev/null || true
 i=0
 while kill -0 "$pid" 2>/dev/null; do
     i=$((i + 1))

@@ -1,0 +1,11 @@
+#include "player/PLXPlayerRunViewManager.h"
+
+#include "platform/RKSysMessage.h"
+
+PLXPlayerRunViewManager::~PLXPlayerRunViewManager() = default;
+
+void PLXPlayerRunViewManager::OnViewRemoved()
+{
+    if (GetViewCount() == 0)
+        RKSysPostQuitMessage(0);
+}

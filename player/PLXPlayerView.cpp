@@ -1,0 +1,183 @@
+#include "player/PLXPlayerView.h"
+
+#include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXChapter.h"
+#include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXRunViewManager.h"
+#include "platform/RKSysDebug.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKUtil2/RKUnknown.h"
+
+namespace PLXPlayerViewParts {
+
+PLXChapter* ChapterOf(PLXPageInstance* instance)
+{
+    PLXPage* page = instance ? instance->GetPage() : nullptr;
+    return page ? dynamic_cast<PLXChapter*>(page->GetParent()) : nullptr;
+}
+
+} // namespace PLXPlayerViewParts
+
+// The window procedure's side of the view.
+class PLXPlayerView::Handlers : public PLXPlayerViewHandlers {
+public:
+    explicit Handlers(PLXPlayerView& view) : m_view(view) {}
+    bool HasSession() override { return m_view.m_sessionCreated; }
+    void OnPaint() override { m_view.PLXRunView::OnPaint(); }
+    void OnMove(RKSysWPARAM, RKSysLPARAM) override { m_view.OnMove(); }
+    void OnSize(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnSize(uint32_t(w), uint32_t(l)); }
+    void OnSetFocus(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnKillFocus(RKSysWPARAM, RKSysLPARAM) override { m_view.OnKillFocus(); }
+    void OnEnable(RKSysWPARAM, RKSysLPARAM) override { m_view.UpdateCursor(); }
+    void OnTimer(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnHScroll(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnVScroll(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnMouseWheel(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnMouseMove(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnMouseMove(uint32_t(w), uint32_t(l)); }
+    void OnLeftButtonDown(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnLeftButtonDown(uint32_t(w), uint32_t(l)); }
+    void OnLeftButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnLeftButtonUp(uint32_t(w), uint32_t(l)); }
+    void OnLeftDoubleClick(RKSysWPARAM w, RKSysLPARAM l) override
+    {
+        m_view.OnLeftDoubleClick(uint32_t(w), uint32_t(l));
+    }
+    void OnRightButtonDown(RKSysWPARAM w, RKSysLPARAM l) override
+    {
+        m_view.OnRightButtonDown(uint32_t(w), uint32_t(l));
+    }
+    void OnRightButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnRightButtonUp(uint32_t(w), uint32_t(l)); }
+    void OnRightDoubleClick(RKSysWPARAM w, RKSysLPARAM l) override
+    {
+        m_view.OnRightDoubleClick(uint32_t(w), uint32_t(l));
+    }
+    bool OnKeyDown(RKSysWPARAM w, RKSysLPARAM l) override { return m_view.OnKeyDown(uint32_t(w), uint32_t(l)); }
+    void OnKeyUp(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnKeyUp(uint32_t(w), uint32_t(l)); }
+    void OnCharacter(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnCharacter(uint32_t(w), uint32_t(l)); }
+    void OnDisplayChange(RKSysWPARAM, RKSysLPARAM) override { m_view.RefreshView(); }
+    void UpdateCursor() override { m_view.UpdateCursor(); }
+    void CloseView() override
+    {
+        if (m_view.m_manager)
+            m_view.m_manager->CloseView(&m_view);
+    }
+    void OnSystemClose() override { m_view.OnSystemClose(); }
+
+private:
+    PLXPlayerView& m_view;
+};
+
+PLXPlayerView::PLXPlayerView(const PLXObjectCode& code, PLXRunViewManager* manager)
+    : PLXRunView(code), m_manager(manager), m_handlers(std::make_unique<Handlers>(*this)),
+      m_window(std::make_unique<PLXPlayerViewWindow>(*m_handlers))
+{
+}
+
+PLXPlayerView::PLXPlayerView(const PLXObjectCode& code, PLXRunViewManager* manager, RKSysHWND existing)
+    : PLXRunView(code), m_manager(manager), m_handlers(std::make_unique<Handlers>(*this)),
+      m_window(std::make_unique<PLXPlayerViewWindow>(*m_handlers, existing))
+{
+    SetWindow(existing);
+}
+
+PLXPlayerView::~PLXPlayerView()
+{
+    ReleaseSession();
+    m_window.reset();
+}
+
+bool PLXPlayerView::Create(RKSysInstance instance, RKSysHWND parent, uint32_t style, uint32_t exStyle)
+{
+    const bool made = m_window->Create(instance, parent, style, exStyle);
+    SetWindow(m_window->GetWindow());
+    return made;
+}
+
+int32_t PLXPlayerView::SessionModeFor(uint32_t setting)
+{
+    switch (setting) {
+    case 0: return 0;
+    case 3: return 2;
+    default: return 1;
+    }
+}
+
+bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
+{
+    PLXChapter* chapter = PLXPlayerViewParts::ChapterOf(instance);
+    RKRect maximum(0, 0, PLXPageLayout::kUnlimited, PLXPageLayout::kUnlimited);
+    if (chapter)
+        chapter->GetMaximumWindowSize(maximum);
+    if (!m_sessionCreated && instance) {
+        RKRect size;
+        instance->GetPageSize(size);
+        RKRect page(0, 0, size.Width(), size.Height());
+        // The publication stores no graphics setting that this player reads:
+        // buffered drawing, the default.
+        auto* session = new PLXPageGraphicsSession(static_cast<PLXView*>(this));
+        int32_t colour = -1;
+        instance->GetPageSetting(colour);
+        session->SetBackgroundColour(colour);
+        if (!session->Open(page, SessionModeFor(1), -1)) {
+            session->Release();
+            RKSysMessageBox("The page cannot be shown.", "", RK_MB_OK | RK_MB_ICONWARNING);
+            return false;
+        }
+        AttachSession(session);
+        session->Release();
+        SetDesignRect(page);
+        GetSession()->SetPageRect(page);
+        SetMaximumRect(maximum);
+        SetScaleToFit(chapter && chapter->GetChapterProperties() &&
+                      (chapter->GetChapterProperties()->flags & PLXChapter::kScaleToWindow));
+        m_sessionCreated = true;
+        PLXRunView::ShowPageInstance(instance);
+        RKSysRect client{0, 0, 0, 0};
+        if (GetWindow())
+            RKSysGetClientRect(GetWindow(), client);
+        Resize(client.right - client.left, client.bottom - client.top, true, true);
+        // Drawn before it shows, so that the window never appears blank.
+        GetSession()->Update(false);
+        if (GetWindow())
+            RKSysShowWindow(GetWindow(), RK_SW_SHOW);
+        return true;
+    }
+    SetMaximumRect(maximum);
+    return PLXRunView::ShowPageInstance(instance);
+}
+
+void PLXPlayerView::OnSystemClose()
+{
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    if (!player)
+        return;
+    PLXChapter* chapter = PLXPlayerViewParts::ChapterOf(GetPageInstance());
+    int16_t pane = 0;
+    const bool ownWindow = chapter && chapter->GetDisplayTarget(pane) == PLXChapter::kOwnWindow;
+    if (!ownWindow || !m_manager || m_manager->GetViewCount() < 2) {
+        PLXPublication* publication = player->GetPublication();
+        PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr;
+        if (!props || !(props->behaviourFlags & kCloseBoxQuits))
+            return;
+        auto* action = new PLXPlayerGotoPageAction(PLXObjectCode(3, 3, 0));
+        action->SetTarget(PLXPlayer::kPlayerCode);
+        action->SetActionCode(PLXPlayer::kExit);
+        action->SetViewCode(PLXObjectCode::Zero());
+        action->SetPageCode(PLXObjectCode::Zero());
+        action->SetDestination(PLXObjectCode::Zero());
+        action->SetSecondCode(PLXObjectCode(0, 0, 5));
+        player->PostRequest(action);
+        action->Release();
+        return;
+    }
+    auto* action = new PLXObjectAction(PLXObjectCode(0, 0, 0));
+    action->SetTarget(GetObjectCode());
+    action->SetActionCode(kCloseViewAction);
+    action->SetViewCode(PLXObjectCode::Zero());
+    action->SetPageCode(PLXObjectCode::Zero());
+    player->PostRequest(action);
+    action->Release();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The player's on-screen view: a run view that owns its "PLX_VIEW_CLASS"
+// window, makes its page graphics session when the first page arrives, and
+// takes the window's messages to the run view's handlers. The close box
+// ends the publication when the publication allows it, or closes a chapter
+// window of its own.
+#include <cstdint>
+#include <memory>
+
+#include "PLXCommon/View/PLXRunView.h"
+#include "player/PLXPlayerViewHandlers.h"
+#include "player/PLXPlayerViewWindow.h"
+
+class PLXRunViewManager;
+
+class PLXPlayerView : public PLXRunView {
+public:
+    static constexpr int32_t kCloseViewAction = 104;
+    static constexpr uint32_t kCloseBoxQuits = 0x20;
+
+    PLXPlayerView(const PLXObjectCode& code, PLXRunViewManager* manager);
+    // Over a window the view does not own.
+    PLXPlayerView(const PLXObjectCode& code, PLXRunViewManager* manager, RKSysHWND existing);
+    ~PLXPlayerView() override;
+
+    bool Create(RKSysInstance instance, RKSysHWND parent, uint32_t style, uint32_t exStyle);
+    bool ShowPageInstance(PLXPageInstance* instance) override;
+    // The close box or Alt+F4.
+    void OnSystemClose();
+    bool HasSession() const { return m_sessionCreated; }
+    PLXPlayerViewWindow& GetViewWindow() { return *m_window; }
+
+    // The session mode for the publication's graphics setting.
+    static int32_t SessionModeFor(uint32_t setting);
+
+private:
+    class Handlers;
+
+    PLXRunViewManager* m_manager;
+    std::unique_ptr<Handlers> m_handlers;
+    std::unique_ptr<PLXPlayerViewWindow> m_window;
+    bool m_sessionCreated = false;
+};
