@@ -7,6 +7,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
@@ -46,6 +47,18 @@ constexpr Style kStyles[16] = {
     {6, 0, 0.004, 1, 10.0, 1}, {4, 0, 0.7, 3, 20.0, 1},    {5, 0, 14.0, 3, 0.0, 1},   {6, 37, 0.001, 3, 20.0, 0},
     {7, -1, 0.8, 8, 28.0, 0},  {8, -1, 0.3, -1, 50.0, 0},  {0, -1, -1, -1, -1, 0},    {9, -1, -1, -1, -1, 0},
 };
+
+// One optional 32-bit field: false, value untouched, when the record ended.
+template <class T>
+bool Field(RKFolderFile& f, T& out)
+{
+    try {
+        out = T(PLXFieldReader::U32(f));
+        return true;
+    } catch (const RKFileNonFatalException&) {
+        return false;
+    }
+}
 
 // Stored counts beyond the tables: the first nine are kept and the rest of
 // the stored fields are still consumed.
@@ -117,15 +130,20 @@ void PLXBackgroundAppearance::Read(RKFolderFile& file)
             count = Or<int32_t>([&] { return R::I32(file); }, 2);
         }
         transparency = Or<int16_t>([&] { return int16_t(R::U16(file)); }, 0);
-        for (int32_t i = 3; i < count; ++i) {
-            if (count <= 4)
-                break;
-            uint32_t c = Or<uint32_t>([&] { return R::U32(file); }, 0xFFFFFFFFu);
+        // Once the record has ended every later field takes its fallback:
+        // a damaged count costs no more than the entries kept.
+        bool ended = false;
+        for (int32_t i = 3; count > 4 && i < count && !(ended && i >= kMaxColours); ++i) {
+            uint32_t c = 0xFFFFFFFFu;
+            if (!ended)
+                ended = !Field(file, c);
             if (i < kMaxColours)
                 colours[size_t(i)] = c;
         }
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t p = Or<int32_t>([&] { return R::I32(file); }, DefaultPosition(i, count));
+        for (int32_t i = 0; i < count && !(ended && i >= kMaxColours); ++i) {
+            int32_t p = DefaultPosition(i, count);
+            if (!ended)
+                ended = !Field(file, p);
             if (i < kMaxColours)
                 positions[size_t(i)] = p;
         }
@@ -136,9 +154,14 @@ void PLXBackgroundAppearance::Read(RKFolderFile& file)
     shape = R::U8(file);
     transparency = Or<int16_t>([&] { return int16_t(R::U16(file)); }, 0);
     int32_t count = Or<int32_t>([&] { return R::I32(file); }, 2);
-    for (int32_t i = 0; i < count; ++i) {
-        uint32_t c = Or<uint32_t>([&] { return R::U32(file); }, 0xFFFFFFFFu);
-        int32_t p = Or<int32_t>([&] { return R::I32(file); }, DefaultPosition(i, count));
+    bool ended = false;
+    for (int32_t i = 0; i < count && !(ended && i >= kMaxColours); ++i) {
+        uint32_t c = 0xFFFFFFFFu;
+        int32_t p = DefaultPosition(i, count);
+        if (!ended)
+            ended = !Field(file, c);
+        if (!ended)
+            ended = !Field(file, p);
         if (i < kMaxColours) {
             colours[size_t(i)] = c;
             positions[size_t(i)] = p;

@@ -214,6 +214,9 @@ TEST(BackgroundElement, ReadsEveryFormat)
         // Twelve stored colours: nine kept, the rest consumed so the angle still reads.
         {"type 3 colours 1 2 3 4 5 6 7 8 9 10 11 12 angle 45", 0x5000044, 3, 0, 9, 45, 1, 0, 0, 50, 50, 0, 0,
          {0, 23, 46, 69, 92, 115, 139, 162, 185}},
+        // A damaged count with nothing behind it: nine fallbacks, read at once.
+        {"type 3 shape 2 count 2147483647 end count", 0x5000044, 3, 2, 9, 0, 1, 0, 0, 50, 50, 0, 0, {0, 0, 0, 0, 0}},
+        {"type 2 style 1 count 2147483647 end count", 0x5000041, 3, 0, 9, 90, 1, 0, 0, 50, 50, 0, 0, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);

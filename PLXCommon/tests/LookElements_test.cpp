@@ -133,8 +133,9 @@ TEST(LookElements, BorderPenBlobs)
         auto b = ReadOne<PLXBorderAppearance>(kNew, std::string("border style 1 flag 1 ") + c.tail);
         EXPECT_EQ(b->pen.IsValid(), c.pen);
         EXPECT_EQ(RecordingPen::made, c.made);
-        if (c.pen)
+        if (c.pen) {
             EXPECT_EQ(RecordingPen::lastSize, c.blob);
+        }
         EXPECT_EQ(b->edges, c.edges);
         // A copy shares the pen description.
         PLXBorderAppearance copy(*b);
