@@ -5,6 +5,7 @@
 #include "PLXCommon/Actions/PLXObjectCodeRemap.h"
 #include "PLXCommon/Actions/PLXTriggerFields.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 
 PLXCollisionTrigger::PLXCollisionTrigger(const PLXObjectCode& other, int32_t event)
     : PLXTrigger(PLXObjectCode(3, 91, 0)), m_event(event)
@@ -42,4 +43,12 @@ void PLXCollisionTrigger::RemapObjectCodes(PLXObjectCodeRemap& remap)
 {
     for (PLXObjectCode& code : m_codes)
         remap.Remap(code);
+}
+
+void PLXCollisionTrigger::Activate(PLXActionList* actions, PLXActionHost* host)
+{
+    (void)actions;
+    if (auto* object = dynamic_cast<PLXActiveGraphicalObject*>(host))
+        for (const PLXObjectCode& code : m_codes)
+            object->AddCollisionPartner(code);
 }

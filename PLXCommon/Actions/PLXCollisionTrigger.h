@@ -20,6 +20,8 @@ public:
     bool Matches(PLXTrigger* probe) override;
     PLXTrigger* Clone() override { return new PLXCollisionTrigger(*this); }
     void RemapObjectCodes(PLXObjectCodeRemap& remap) override;
+    // Makes each listed object a collision partner of an active host.
+    void Activate(PLXActionList* actions, PLXActionHost* host) override;
 
     int32_t GetEvent() const { return m_event; }
     const std::vector<PLXObjectCode>& GetCodes() const { return m_codes; }

@@ -900,3 +900,191 @@ int32_t PLXActiveGraphicalObject::OfferKeyInput(int32_t code, int32_t key, int32
     action->Release();
     return result;
 }
+
+// ---- hit tests and collisions
+
+namespace PLXActiveGraphicalObjectHit {
+
+// Nonzero winding of a closed polygon about a point, in 64-bit arithmetic;
+// points on an edge are never asked (the edge test has caught them).
+bool InsidePolygon(const RKPoint* poly, int32_t count, const RKPoint& p)
+{
+    int32_t winding = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const RKPoint& a = poly[i];
+        const RKPoint& b = poly[(i + 1) % count];
+        const int64_t cross = (int64_t(b.x) - a.x) * (int64_t(p.y) - a.y) - (int64_t(p.x) - a.x) * (int64_t(b.y) - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && cross > 0)
+                ++winding;
+        } else if (b.y <= p.y && cross < 0) {
+            --winding;
+        }
+    }
+    return winding != 0;
+}
+
+__extension__ typedef __int128 Wide;
+
+bool Within(Wide v, Wide d)
+{
+    return d >= 1 ? (v >= 0 && v <= d) : (v <= 0 && v >= d);
+}
+
+} // namespace PLXActiveGraphicalObjectHit
+
+bool PLXActiveGraphicalObject::PagePointInRect(const RKPoint& pagePoint)
+{
+    RKFloatPoint q(float(pagePoint.x), float(pagePoint.y));
+    PointFromPage(q);
+    const RKFloatPoint c = GetCentre();
+    q.x += c.x, q.y += c.y;
+    const RKRect& r = Rect();
+    return q.x >= float(r.left) && q.x < float(r.right) && q.y >= float(r.top) && q.y < float(r.bottom);
+}
+
+bool PLXActiveGraphicalObject::OpaqueAt(const RKPoint& pagePoint)
+{
+    if (!m_session)
+        return false;
+    RKPoint w = pagePoint;
+    if (PLXView* view = GetView())
+        view->ScalePointToWindow(w);
+    return m_session->HitTest(w) > kOpaqueAlpha;
+}
+
+bool PLXActiveGraphicalObject::HitTestPoint(const RKPoint& pagePoint)
+{
+    if (!IsShownInTree() || !PagePointInRect(pagePoint))
+        return false;
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    return !(p && p->hitOnDrawnPixels) || OpaqueAt(pagePoint);
+}
+
+bool PLXActiveGraphicalObject::RectInsideForDrop(const RKRect& pageRect)
+{
+    if (!IsShownInTree())
+        return false;
+    const RKPoint a(pageRect.left, pageRect.top), b(pageRect.right - 1, pageRect.bottom - 1);
+    if (!PagePointInRect(a) || !PagePointInRect(b))
+        return false;
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    return !(p && p->hitOnDrawnPixels) || (OpaqueAt(a) && OpaqueAt(b));
+}
+
+PLXActiveGraphicalObject* PLXActiveGraphicalObject::FindActiveOnPage(const PLXObjectCode& code)
+{
+    PLXRecursiveObjectContainer* page = GetPageInstance();
+    return page ? dynamic_cast<PLXActiveGraphicalObject*>(page->FindChildByCode(code, true)) : nullptr;
+}
+
+void PLXActiveGraphicalObject::AddCollisionPartner(const PLXObjectCode& code)
+{
+    PLXActiveGraphicalObject* other = FindActiveOnPage(code);
+    if (!other)
+        return;
+    m_partners.push_back(code);
+    other->AddCollisionWatcher(GetObjectCode());
+}
+
+void PLXActiveGraphicalObject::OnMoved()
+{
+    if (IsAttachedToRunView())
+        if (IPLXObjectViewServices* services = GetViewServices()) {
+            if (!m_partners.empty())
+                services->MarkForCollisionCheck(GetObjectCode());
+            for (const PLXObjectCode& code : m_watchers)
+                services->MarkForCollisionCheck(code);
+        }
+    CheckMouseOver();
+}
+
+void PLXActiveGraphicalObject::CheckCollisions()
+{
+    if (!IsAttachedToRunView() || !IsShownInTree())
+        return;
+    // The trigger may remove this object's partners; walk a copy.
+    const std::vector<PLXObjectCode> partners = m_partners;
+    for (const PLXObjectCode& code : partners) {
+        PLXActiveGraphicalObject* other = FindActiveOnPage(code);
+        if (!other || !other->IsShownInTree())
+            continue;
+        auto it = std::find(m_collisions.begin(), m_collisions.end(), code);
+        const bool was = it != m_collisions.end();
+        const bool now = CollidesWith(other);
+        if (now && !was) {
+            m_collisions.push_back(code);
+            PLXCollisionTrigger probe(code, kCollisionStarts);
+            FireTrigger(&probe);
+        } else if (!now && was) {
+            m_collisions.erase(it);
+            PLXCollisionTrigger probe(code, kCollisionEnds);
+            FireTrigger(&probe);
+        }
+    }
+}
+
+void PLXActiveGraphicalObject::GetPageCorners(RKPoint corners[4])
+{
+    const RKRect& r = Rect();
+    corners[0] = RKPoint(r.left, r.top);
+    corners[1] = RKPoint(r.right - 1, r.top);
+    corners[2] = RKPoint(r.left, r.bottom - 1);
+    corners[3] = RKPoint(r.right - 1, r.bottom - 1);
+    for (int32_t i = 0; i < 4; ++i)
+        LocalToPagePoint(corners[i], true, false);
+}
+
+bool PLXActiveGraphicalObject::CollidesWith(PLXActiveGraphicalObject* other)
+{
+    using namespace PLXActiveGraphicalObjectHit;
+    if (!other)
+        return false;
+    enum { TL, TR, BL, BR };
+    RKPoint a[4], b[4];
+    GetPageCorners(a);
+    other->GetPageCorners(b);
+    const RKPoint* mine[4][2] = {{&a[TL], &a[TR]}, {&a[TR], &a[BR]}, {&a[BR], &a[BL]}, {&a[BL], &a[TL]}};
+    const RKPoint* theirs[4][2] = {{&b[TL], &b[TR]}, {&b[TL], &b[BL]}, {&b[TR], &b[BR]}, {&b[BL], &b[BR]}};
+    bool result = false;
+    for (int32_t i = 0; i < 4 && !result; ++i)
+        for (int32_t j = 0; j < 4 && !result; ++j)
+            result = SegmentsIntersect(*mine[i][0], *mine[i][1], *theirs[j][0], *theirs[j][1]);
+    if (!result) {
+        RKRect ab, bb, both;
+        GetTransformedPageBounds(ab);
+        other->GetTransformedPageBounds(bb);
+        if (both.Intersect(ab, bb)) {
+            const RKPoint pa[4] = {a[TL], a[TR], a[BR], a[BL]};
+            const RKPoint pb[4] = {b[TL], b[TR], b[BR], b[BL]};
+            result = InsidePolygon(pa, 4, b[TL]) || InsidePolygon(pb, 4, a[TL]);
+        }
+    }
+    if (result) {
+        PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+        PLXActiveGraphicalObjectProperties* q = other->GetActiveProperties();
+        if ((p && p->hitOnDrawnPixels) || (q && q->hitOnDrawnPixels))
+            result = m_session && other->m_session && m_session->Collides(other->m_session.Get());
+    }
+    return result;
+}
+
+bool PLXActiveGraphicalObject::SegmentsIntersect(const RKPoint& a1, const RKPoint& a2, const RKPoint& b1,
+                                                 const RKPoint& b2)
+{
+    using namespace PLXActiveGraphicalObjectHit;
+    if (std::max(a1.x, a2.x) < std::min(b1.x, b2.x) || std::min(a1.x, a2.x) > std::max(b1.x, b2.x))
+        return false;
+    if (std::max(a1.y, a2.y) < std::min(b1.y, b2.y) || std::min(a1.y, a2.y) > std::max(b1.y, b2.y))
+        return false;
+    // Differences of 32-bit coordinates take 33 bits, their products 66.
+    const Wide dxa = Wide(a2.x) - a1.x, dya = Wide(a2.y) - a1.y;
+    const Wide dxb = Wide(b1.x) - b2.x, dyb = Wide(b1.y) - b2.y;
+    const Wide ex = Wide(a1.x) - b1.x, ey = Wide(a1.y) - b1.y;
+    const Wide d = dxb * dya - dxa * dyb;
+    const Wide p = dyb * ex - dxb * ey;
+    if (!Within(p, d))
+        return false;
+    const Wide q = dxa * ey - dya * ex;
+    return Within(q, d);
+}

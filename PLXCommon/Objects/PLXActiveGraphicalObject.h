@@ -150,8 +150,10 @@ public:
     virtual void GetClientRect(RKRect& out) { out = Rect(); }
     virtual void GetContentRect(RKRect& out) { GetClientRect(out); }
     virtual void OnClientRectChanged() {}
-    // Collision checks after a move; nothing here.
-    virtual void OnMoved() {}
+    // After every change of the rectangle or the display transform: marks
+    // this object and its watchers for the next collision check and lets
+    // the hot spot recheck the pointer.
+    virtual void OnMoved();
     void OnTransformAnimationStart();
     void OnTransformAnimationStop();
     int32_t GetScrollX() const { return m_scrollX; }
@@ -162,6 +164,26 @@ public:
     int32_t OfferKeyInput(int32_t code, int32_t key, int32_t modifiers, PLXViewContext* context, uint32_t extra);
     // The modifier bits of mouse input now (bit 0 Ctrl, 1 Alt, 2 Shift).
     static uint32_t CurrentMouseModifiers();
+
+    // Hit tests and collisions, on the transformed shape.
+    bool HitTestPoint(const RKPoint& pagePoint) override;
+    // Both the top-left corner and the bottom-right pixel of a page
+    // rectangle lie on this target.
+    bool RectInsideForDrop(const RKRect& pageRect);
+    // A collision trigger activated on this object lists the code.
+    void AddCollisionPartner(const PLXObjectCode& code);
+    void AddCollisionWatcher(const PLXObjectCode& code) { m_watchers.push_back(code); }
+    // Fires 0x810001 for partners that start to overlap, 0x810002 for those
+    // that stop.
+    void CheckCollisions();
+    bool CollidesWith(PLXActiveGraphicalObject* other);
+    // Closed segments (end points included), in 64-bit arithmetic.
+    static bool SegmentsIntersect(const RKPoint& a1, const RKPoint& a2, const RKPoint& b1, const RKPoint& b2);
+    const std::vector<PLXObjectCode>& CurrentCollisions() const { return m_collisions; }
+    // Opacity above this (of 255) counts as drawn.
+    static constexpr int32_t kOpaqueAlpha = 25;
+    static constexpr int32_t kCollisionStarts = 0x810001;
+    static constexpr int32_t kCollisionEnds = 0x810002;
 
     // Related objects, by code.
     std::vector<PLXObjectCode>& AnchoredChildren() { return m_anchored; }
@@ -187,6 +209,14 @@ protected:
     // This object's centre minus its parent's, as the parent conversions use it.
     RKFloatPoint CentreVector(bool design);
     void MoveRelated(float dx, float dy);
+    // The page point in this object's frame lies in the current rectangle.
+    bool PagePointInRect(const RKPoint& pagePoint);
+    // The drawn picture is opaque at a page point.
+    bool OpaqueAt(const RKPoint& pagePoint);
+    // The four corners of the current rectangle on the page: top-left,
+    // top-right, bottom-left, bottom-right.
+    void GetPageCorners(RKPoint corners[4]);
+    PLXActiveGraphicalObject* FindActiveOnPage(const PLXObjectCode& code);
 
 private:
     int32_t m_currentAppearance = 1;
