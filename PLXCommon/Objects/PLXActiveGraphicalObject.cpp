@@ -10,7 +10,14 @@
 #include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
+#include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
+#include "PLXCommon/Appearance/PLXDeformAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Appearance/PLXRotateAppearance.h"
+#include "PLXCommon/Appearance/PLXShearAppearance.h"
+#include "PLXCommon/Appearance/PLXStretchAppearance.h"
+#include "PLXCommon/Appearance/PLXSubObjectAppearanceElement.h"
+#include "PLXCommon/Appearance/PLXTransparencyElement.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
@@ -1087,4 +1094,268 @@ bool PLXActiveGraphicalObject::SegmentsIntersect(const RKPoint& a1, const RKPoin
         return false;
     const Wide q = dxa * ey - dya * ex;
     return Within(q, d);
+}
+
+// ---- appearances and input state
+
+namespace PLXActiveGraphicalObjectLooks {
+
+// Sets the display data fields of a transform element; null sets the
+// neutral values of its kind.
+void CopyTransform(int16_t classId, PLXAppearanceElement* e, PLXDisplayData& d)
+{
+    switch (classId) {
+    case PLXAppearanceElement::kStretch: {
+        auto* s = dynamic_cast<PLXStretchAppearance*>(e);
+        d.SetScaleX(s ? float(s->stretchX) / 1000.0f : 1.0f);
+        d.SetScaleY(s ? float(s->stretchY) / 1000.0f : 1.0f);
+        break;
+    }
+    case PLXAppearanceElement::kRotate: {
+        auto* r = dynamic_cast<PLXRotateAppearance*>(e);
+        d.SetAngle(r ? r->angle : 0.0f);
+        break;
+    }
+    case PLXAppearanceElement::kShear: {
+        auto* s = dynamic_cast<PLXShearAppearance*>(e);
+        d.SetSkewX(s ? s->shearX : 0);
+        d.SetSkewY(s ? s->shearY : 0);
+        break;
+    }
+    case PLXAppearanceElement::kDeform: {
+        auto* s = dynamic_cast<PLXDeformAppearance*>(e);
+        d.PerspectiveH() = s ? s->deformX : 0;
+        d.PerspectiveV() = s ? s->deformY : 0;
+        d.Flags() |= PLXDisplayData::kPerspectiveH | PLXDisplayData::kPerspectiveV;
+        break;
+    }
+    case PLXAppearanceElement::kTransparency: {
+        auto* t = dynamic_cast<PLXTransparencyElement*>(e);
+        d.SetTransparency(t ? t->level : 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+constexpr int16_t kTransformKinds[] = {PLXAppearanceElement::kStretch, PLXAppearanceElement::kRotate,
+                                       PLXAppearanceElement::kShear, PLXAppearanceElement::kDeform,
+                                       PLXAppearanceElement::kTransparency};
+
+} // namespace PLXActiveGraphicalObjectLooks
+
+PLXGraphicalAppearance* PLXActiveGraphicalObject::FindAppearance(int32_t id)
+{
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    return p ? p->FindAppearance(id) : nullptr;
+}
+
+PLXAppearanceElement* PLXActiveGraphicalObject::FindAppearanceElement(int16_t classId, int32_t id)
+{
+    PLXGraphicalAppearance* start = FindAppearance(id == -1 ? m_currentAppearance : id);
+    if (!start)
+        return nullptr;
+    return PLXGraphicalAppearance::FindInherited(start, PLXObjectCode(PLXAppearanceElement::kKind, classId, 0),
+                                                 [this](int32_t parent) { return FindAppearance(parent); });
+}
+
+void PLXActiveGraphicalObject::ApplyAppearance(int32_t id)
+{
+    if (!FindAppearance(id) || id == m_currentAppearance)
+        return;
+    m_previousAppearance = m_currentAppearance;
+    m_currentAppearance = id;
+    UpdateAppearanceTransform();
+    // Running animations would be re-applied here by the animation
+    // controller; objects have none yet.
+    auto* list = dynamic_cast<PLXSubObjectAppearanceElement*>(FindAppearanceElement(PLXAppearanceElement::kSubObjectVisibility));
+    PLXApp* app = PLXApp::GetCurrent();
+    if (!list || !app)
+        return;
+    for (int32_t i = 0; auto* c = GetChildAt(i); ++i) {
+        auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c);
+        if (!child)
+            continue;
+        auto* action = new PLXObjectAction;
+        action->SetViewCode(GetViewCode());
+        action->SetPageCode(GetPageCode());
+        action->SetTarget(child->GetObjectCode());
+        action->SetActionCode(list->IsChildShown(child->GetObjectCode()) ? 12 : 13);
+        app->PostRequest(action);
+        action->Release();
+    }
+}
+
+void PLXActiveGraphicalObject::SetAppearanceState(int32_t id)
+{
+    if (!FindAppearance(id))
+        return;
+    m_stateAppearance = id;
+    ApplyAppearanceModifiers();
+}
+
+void PLXActiveGraphicalObject::ApplyAppearanceModifiers()
+{
+    if (!m_enabled)
+        return;
+    PLXGraphicalAppearance* state = FindAppearance(m_stateAppearance);
+    auto* modifier =
+        state ? dynamic_cast<PLXAppearanceModifierElement*>(state->FindElement(PLXAppearanceElement::kModifier)) : nullptr;
+    if (modifier)
+        for (uint32_t bit : {kKeyHeld, kRightHeld, kLeftHeld, kMouseOver})
+            if (m_inputState & bit)
+                if (const int32_t id = modifier->GetStateIndex(int32_t(bit)); id != -1) {
+                    ApplyAppearance(id);
+                    return;
+                }
+    ApplyAppearance(m_stateAppearance);
+}
+
+void PLXActiveGraphicalObject::SetInputStateFlags(uint32_t bits)
+{
+    m_inputState |= bits;
+    ApplyAppearanceModifiers();
+}
+
+void PLXActiveGraphicalObject::ClearInputStateFlags(uint32_t bits)
+{
+    m_inputState &= ~bits;
+    ApplyAppearanceModifiers();
+}
+
+void PLXActiveGraphicalObject::Enable()
+{
+    if (!m_enabled) {
+        m_enabled = true;
+        SetAppearanceState(kNormalLook);
+        if (m_pendingMouseOver)
+            SetInputStateFlags(kMouseOver);
+    }
+    ApplyAppearance(m_stateAppearance);
+}
+
+void PLXActiveGraphicalObject::Disable()
+{
+    if (m_enabled) {
+        m_enabled = false;
+        SetAppearanceState(kDisabledLook);
+    }
+    ApplyAppearance(m_stateAppearance);
+}
+
+void PLXActiveGraphicalObject::UpdateAppearanceTransform()
+{
+    using namespace PLXActiveGraphicalObjectLooks;
+    if (!m_session)
+        return;
+    m_session->SelectSet(m_currentAppearance);
+    PLXDisplayData record;
+    const bool running = IsAttachedToRunView();
+    for (int16_t kind : kTransformKinds) {
+        PLXAppearanceElement* now = FindAppearanceElement(kind);
+        if (!running) {
+            if (now)
+                CopyTransform(kind, now, record);
+            continue;
+        }
+        PLXAppearanceElement* before = m_previousAppearance > 0 ? FindAppearanceElement(kind, m_previousAppearance) : nullptr;
+        if (now && now != before)
+            CopyTransform(kind, now, record);
+        else if (!now && before)
+            CopyTransform(kind, nullptr, record);
+    }
+    if (!record.IsEmpty())
+        m_session->SetDisplayData(record);
+    m_appearanceTransform = record;
+}
+
+void PLXActiveGraphicalObject::ResetAppearanceTransform()
+{
+    using namespace PLXActiveGraphicalObjectLooks;
+    PLXDisplayData d;
+    d.SetAngle(0.0f);
+    d.SetAngleX(0.0f);
+    d.SetAngleY(0.0f);
+    d.SetX(0.0f);
+    d.SetY(0.0f);
+    for (int16_t kind : kTransformKinds)
+        CopyTransform(kind, FindAppearanceElement(kind), d);
+    SetDisplayData(d);
+}
+
+void PLXActiveGraphicalObject::FireLeftPressTrigger(int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    SetInputStateFlags(kLeftHeld);
+    PLXHotSpot::FireLeftPressTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireLeftClickTrigger(int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    ClearInputStateFlags(kLeftHeld);
+    PLXHotSpot::FireLeftClickTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireRightPressTrigger(int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    SetInputStateFlags(kRightHeld);
+    PLXHotSpot::FireRightPressTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireRightClickTrigger(int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    ClearInputStateFlags(kRightHeld);
+    PLXHotSpot::FireRightClickTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireMouseEnterTrigger(int32_t modifiers)
+{
+    m_pendingMouseOver = true;
+    if (!m_enabled)
+        return;
+    SetInputStateFlags(kMouseOver);
+    PLXHotSpot::FireMouseEnterTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireMouseLeaveTrigger(int32_t modifiers)
+{
+    m_pendingMouseOver = false;
+    if (!m_enabled)
+        return;
+    ClearInputStateFlags(kMouseOver | kLeftHeld | kRightHeld);
+    PLXHotSpot::FireMouseLeaveTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireKeyDownTrigger(int32_t key, int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    PLXKeyboardTrigger probe(PLXKeyboardTrigger::kKeyDown, uint16_t(key), uint16_t(modifiers));
+    if (!HasActionsFor(&probe))
+        return;
+    SetInputStateFlags(kKeyHeld);
+    PLXHotSpot::FireKeyDownTrigger(key, modifiers);
+}
+
+void PLXActiveGraphicalObject::FireKeyUpTrigger(int32_t key, int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    ClearInputStateFlags(kKeyHeld);
+    PLXHotSpot::FireKeyUpTrigger(key, modifiers);
+}
+
+void PLXActiveGraphicalObject::ShowOverCursor()
+{
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    if (m_enabled || (p && p->cursorWhileDisabled))
+        PLXHotSpot::ShowOverCursor();
 }

@@ -15,6 +15,7 @@
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 class IPLXPageGraphicsSession;
+class PLXAppearanceElement;
 class PLXGraphicalAppearance;
 class PLXTransitionsInfo;
 
@@ -112,16 +113,57 @@ public:
     static PLXActiveGraphicalObject* NextActiveAfter(PLXRecursiveObjectContainer* parent,
                                                      PLXRecursiveObjectContainer* after);
 
-    // Enabled state.
+    // Enabled state and appearances. Ids of the state appearances.
+    enum StateAppearance : int32_t {
+        kNormalLook = 1,
+        kDisabledLook = 4,
+        kTargetAcceptsLook = 50,
+        kTargetRefusesLook = 51,
+        kTargetHoldsLook = 52,
+        kTargetFullLook = 53,
+        kDraggedLook = 61,
+        kReturningLook = 62,
+        kOnTargetLook = 63,
+        kOverAcceptingLook = 64,
+        kOverRefusingLook = 65,
+    };
+    // Input state bits, highest priority first.
+    enum InputState : uint32_t { kKeyHeld = 8, kRightHeld = 4, kLeftHeld = 2, kMouseOver = 1 };
     bool IsEnabled() override { return m_enabled; }
-    virtual void Enable() { m_enabled = true; }
-    virtual void Disable() { m_enabled = false; }
+    virtual void Enable();
+    virtual void Disable();
     int32_t GetStateAppearance() const { return m_stateAppearance; }
     int32_t GetCurrentAppearance() const { return m_currentAppearance; }
     int32_t GetPreviousAppearance() const { return m_previousAppearance; }
-    // Selects the appearance in the session and updates the transform.
-    virtual void UpdateAppearanceTransform() {}
+    uint32_t GetInputState() const { return m_inputState; }
+    PLXGraphicalAppearance* FindAppearance(int32_t id);
+    PLXGraphicalAppearance* FindCurrentAppearance() { return FindAppearance(m_currentAppearance); }
+    // The element of the class in the appearance (the current one for -1)
+    // or along its parents.
+    PLXAppearanceElement* FindAppearanceElement(int16_t classId, int32_t id = -1);
+    void ApplyAppearance(int32_t id);
+    void SetAppearanceState(int32_t id);
+    void ApplyAppearanceModifiers();
+    void SetInputStateFlags(uint32_t bits);
+    void ClearInputStateFlags(uint32_t bits);
+    // Selects the appearance in the session and hands the transform
+    // elements that changed to the display data.
+    virtual void UpdateAppearanceTransform();
+    // Back to the authored place and the current appearance's transform.
+    void ResetAppearanceTransform();
     virtual void ApplyAppearanceElements(PLXGraphicalAppearance* appearance);
+    const PLXDisplayData& GetAppearanceTransform() const { return m_appearanceTransform; }
+
+    // Input updates the state before the hot spot fires its trigger.
+    void FireLeftPressTrigger(int32_t modifiers) override;
+    void FireLeftClickTrigger(int32_t modifiers) override;
+    void FireRightPressTrigger(int32_t modifiers) override;
+    void FireRightClickTrigger(int32_t modifiers) override;
+    void FireMouseEnterTrigger(int32_t modifiers) override;
+    void FireMouseLeaveTrigger(int32_t modifiers) override;
+    void FireKeyDownTrigger(int32_t key, int32_t modifiers) override;
+    void FireKeyUpTrigger(int32_t key, int32_t modifiers) override;
+    void ShowOverCursor() override;
 
     bool IsInMovie();
     bool IsShownInTree();
