@@ -15,7 +15,10 @@
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 class IPLXPageGraphicsSession;
+class PLXActionNotifyCallback;
 class PLXAppearanceElement;
+class PLXObjectAction;
+class PLXTransition;
 class PLXGraphicalAppearance;
 class PLXTransitionsInfo;
 
@@ -55,6 +58,8 @@ public:
         // Takes ownership.
         void AddAppearance(PLXGraphicalAppearance* appearance) { m_appearances.push_back(appearance); }
         PLXTransitionsInfo* GetTransitions() const { return m_transitions; }
+        // Takes ownership; replaces the stored transitions.
+        void SetTransitions(PLXTransitionsInfo* info);
         // Null means any object; otherwise ended by the zero code.
         const PLXObjectCode* GetAcceptedObjects() const { return m_accepted.empty() ? nullptr : m_accepted.data(); }
         int32_t GetAcceptedCount() const { return m_accepted.empty() ? 0 : int32_t(m_accepted.size()) - 1; }
@@ -165,6 +170,31 @@ public:
     void FireKeyUpTrigger(int32_t key, int32_t modifiers) override;
     void ShowOverCursor() override;
 
+    // Show and hide: display states 0 hidden, 1 showing, 2 shown, 3 hiding.
+    void Show(int32_t depth) override;
+    void Hide(int32_t depth) override;
+    // With the action's completion (its waiter is told 1 exactly once) and
+    // its keep flag (the parameter of a prolonged action).
+    void ShowWithAction(PLXObjectAction* action);
+    void HideWithAction(PLXObjectAction* action);
+    void FinishShow();
+    void ShowCompleted();
+    void CheckShowCompleted();
+    bool AreChildrenShown();
+    void ShowChildren();
+    void OnHidden();
+    bool IsInitiallyVisible(bool withParents) override;
+    // Content effects of the kinds (animated text, for one); none here.
+    virtual bool StartContentEffect(bool showing) { (void)showing; return false; }
+    virtual void EndContentEffect(bool showing) { (void)showing; }
+    // Steps the running transition and content effect.
+    void OnUpdate(uint32_t now, bool& moreTicks) override;
+    bool HasPendingCompletion() const { return m_pendingCompletion != nullptr; }
+    static constexpr int32_t kShowStarts = 0x800101;
+    static constexpr int32_t kShowDone = 0x800100;
+    static constexpr int32_t kHideStarts = 0x808001;
+    static constexpr int32_t kHideDone = 0x808000;
+
     bool IsInMovie();
     bool IsShownInTree();
     PLXDisplayData* GetDisplayData();
@@ -259,12 +289,21 @@ protected:
     // top-right, bottom-left, bottom-right.
     void GetPageCorners(RKPoint corners[4]);
     PLXActiveGraphicalObject* FindActiveOnPage(const PLXObjectCode& code);
+    // Tells the waiting show or hide 1 and lets it go.
+    void NotifyPendingCompletion();
+    void TakePendingCompletion(PLXObjectAction* action);
+    PLXTransition* OwnTransition(int32_t key);
+    // Runs a blocking transition to its end or starts another (state
+    // becomes the given one, updates on); false without a transition.
+    bool PlayTransition(PLXTransition* transition, int32_t kind, int32_t runningState);
 
 private:
     int32_t m_currentAppearance = 1;
     int32_t m_previousAppearance = 1;
     int32_t m_stateAppearance = 1;
     uint32_t m_inputState = 0;
+    PLXActionNotifyCallback* m_pendingCompletion = nullptr;
+    bool m_hideTransitionPlayed = false; // this hide's transition has been chosen
     RKInterfacePtr<IPLXObjectGraphicsSession> m_session;
     std::vector<PLXObjectCode> m_dropped;
     PLXActiveGraphicalObject* m_dropTarget = nullptr;

@@ -269,6 +269,7 @@ TEST(Collisions, TriggerPartnersWatchersAndEventsOncePerChange)
     f.log.clear();
     b->Hide(0);
     b->SetDisplayOffset(0, 0);
+    f.log.clear();
     a->CheckCollisions();
     EXPECT_TRUE(f.log.empty());
     b->Show(0);

@@ -147,16 +147,32 @@ public:
     void GetGfxSession(RKInterfacePtr<IRKGfxSession>&) override {}
     void GetGfxBounds(RKRect& out) override { out = RKRect(); }
     RKFloatRect GetArea() override { return position; }
-    void RunTransition(PLXTransition*, int32_t, const RKRect*) override {}
-    void StartTransition(PLXTransition*, int32_t, const RKRect*) override {}
-    bool UpdateTransition(uint32_t) override { return false; }
-    void StopTransition() override {}
-    bool IsTransitionRunning() override { return false; }
+    // Transitions and the text movie run for the steps they are given.
+    void RunTransition(PLXTransition*, int32_t kind, const RKRect*) override
+    {
+        log.push_back("run " + std::to_string(kind));
+    }
+    void StartTransition(PLXTransition*, int32_t kind, const RKRect*) override
+    {
+        log.push_back("start " + std::to_string(kind));
+        transitionSteps = stepsPerTransition;
+    }
+    bool UpdateTransition(uint32_t) override { return transitionSteps > 0 && --transitionSteps > 0; }
+    void StopTransition() override
+    {
+        if (transitionSteps > 0)
+            log.push_back("stop");
+        transitionSteps = 0;
+    }
+    bool IsTransitionRunning() override { return transitionSteps > 0; }
     void CaptureTransitionSource() override {}
     bool StartTextMovie(IRKVAMovieSource*) override { return false; }
-    bool UpdateTextMovie(uint32_t, uint32_t&) override { return false; }
-    void StopTextMovie() override {}
-    bool IsTextMovieRunning() override { return false; }
+    bool UpdateTextMovie(uint32_t, uint32_t&) override { return movieSteps > 0 && --movieSteps > 0; }
+    void StopTextMovie() override { movieSteps = 0; }
+    bool IsTextMovieRunning() override { return movieSteps > 0; }
+    int32_t stepsPerTransition = 3;
+    int32_t transitionSteps = 0;
+    int32_t movieSteps = 0;
     int32_t HitTest(const RKPoint& p) override
     {
         asked.push_back(p);
@@ -262,12 +278,15 @@ private:
 
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
+#include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
 
 inline void PLXTestActive::FireTrigger(PLXTrigger* probe)
 {
-    if (log && GetGraphicsSession() && GetGraphicsSession()->IsShown()) {
+    // Input reaches shown objects only; show and hide steps fire either way.
+    const bool step = dynamic_cast<PLXAutoStartTrigger*>(probe) || dynamic_cast<PLXOnHideTrigger*>(probe);
+    if (log && GetGraphicsSession() && (step || GetGraphicsSession()->IsShown())) {
         char text[48];
         if (auto* m = dynamic_cast<PLXMouseTrigger*>(probe))
             std::snprintf(text, sizeof text, "mouse 0x%x", m->GetEvent());
@@ -275,6 +294,8 @@ inline void PLXTestActive::FireTrigger(PLXTrigger* probe)
             std::snprintf(text, sizeof text, "key 0x%x %d", k->GetEvent(), k->GetKey());
         else if (auto* a = dynamic_cast<PLXAutoStartTrigger*>(probe))
             std::snprintf(text, sizeof text, "auto 0x%x", a->GetEvent());
+        else if (auto* h = dynamic_cast<PLXOnHideTrigger*>(probe))
+            std::snprintf(text, sizeof text, "hide 0x%x", h->GetEvent());
         else if (auto* c = dynamic_cast<PLXCollisionTrigger*>(probe))
             std::snprintf(text, sizeof text, "collision 0x%x %u", c->GetEvent(),
                           c->GetCodes().empty() ? 0u : c->GetCodes().front().uniqueNumber);
