@@ -32,7 +32,9 @@
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/View/PLXViewContext.h"
 #include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysInput.h"
 #include "platform/RKSysKeyState.h"
+#include "platform/RKSysWindow.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
@@ -1711,4 +1713,94 @@ void PLXActiveGraphicalObject::OnUpdate(uint32_t now, bool& moreTicks)
         if (!m_session->IsTransitionRunning() && !m_session->IsTextMovieRunning())
             OnHidden();
     }
+}
+
+// ---- object actions
+
+int32_t PLXActiveGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
+{
+    if (!action || action->GetTarget() != GetObjectCode())
+        return PLXHotSpot::ReceiveAction(action, context);
+    auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
+    const int32_t code = action->GetActionCode();
+    switch (code) {
+    case 12:
+        ShowWithAction(action);
+        return 1;
+    case 13:
+        HideWithAction(action);
+        return 1;
+    case 14:
+    case 15:
+        if (code == 14)
+            Disable();
+        else
+            Enable();
+        if (prolonged)
+            prolonged->Complete();
+        return 1;
+    case 50:
+        if (m_session)
+            m_session->SetLayer(100 - action->GetParameter());
+        return 1;
+    case 51:
+        if (PLXView* view = GetView(); view && IsAttachedToRunView()) {
+            RKSysPoint cursor{};
+            if (RKSysGetCursorPos(cursor) && RKSysScreenToClient(view->GetWindow(), cursor)) {
+                RKPoint p(cursor.x, cursor.y);
+                view->OffsetPointToPage(p);
+                const RKRect& r = Rect();
+                const int32_t w = r.right - r.left, h = r.bottom - r.top;
+                const int32_t left = p.x - w / 2, top = p.y - h / 2;
+                SetRect(RKRect(left, top, left + w, top + h), true);
+            }
+        }
+        return PLXHotSpot::ReceiveAction(action, context);
+    case 46:
+    case 47:
+        if (auto* input = dynamic_cast<PLXGraphicalObjectAction*>(action)) {
+            const RKPoint p = input->GetPoint();
+            if (HitTestPoint(p))
+                FireMouseEvent(code == 46 ? 40 : 39, PLXScriptEventPoint{p.x, p.y});
+        }
+        // Without a vertical scroll bar the hot spot has it.
+        return PLXHotSpot::ReceiveAction(action, context);
+    case 56:
+        // Leaving the target and the glide home belong to dragging.
+        if (prolonged)
+            prolonged->Complete();
+        return 1;
+    case 2503:
+    case 53:
+    case 54:
+    case 49:
+        // Immediate fade, pause, resume and stop act through the
+        // animation controller; without one they do nothing.
+        return 1;
+    default:
+        if ((code >= 23 && code <= 45) || code == 48)
+            return 1; // animations: no animation action classes yet
+        return PLXHotSpot::ReceiveAction(action, context);
+    }
+}
+
+int32_t PLXActiveGraphicalObject::GetActionDuration(PLXObjectAction* action, int32_t& blocking)
+{
+    blocking = 1;
+    const int32_t code = action ? action->GetActionCode() : 0;
+    if (code == 12) {
+        PLXTransition* show = OwnTransition(0);
+        int32_t longest = 0;
+        for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
+            if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c); child && child->IsVisibleAtStart()) {
+                int32_t flag = 0;
+                longest = std::max(longest, child->GetActionDuration(action, flag));
+            }
+        return (show ? show->durationMs : 0) + longest;
+    }
+    if (code == 13) {
+        PLXTransition* hide = OwnTransition(1);
+        return hide ? hide->durationMs : 0;
+    }
+    return 0;
 }

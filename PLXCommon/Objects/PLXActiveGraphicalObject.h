@@ -170,6 +170,14 @@ public:
     void FireKeyUpTrigger(int32_t key, int32_t modifiers) override;
     void ShowOverCursor() override;
 
+    // Object actions: show, hide, enable, disable, layer, centring on the
+    // pointer, the wheel, cancelling a drop; animation codes wait for an
+    // animation controller and are taken without effect.
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
+    // Show: the show transition plus the longest initially visible child;
+    // hide: the hide transition. The flag is always 1 (blocking).
+    int32_t GetActionDuration(PLXObjectAction* action, int32_t& blocking) override;
+
     // Show and hide: display states 0 hidden, 1 showing, 2 shown, 3 hiding.
     void Show(int32_t depth) override;
     void Hide(int32_t depth) override;
