@@ -90,7 +90,9 @@ void AddKeyEvent(PLXObject* o, uint16_t key)
     auto* entry = new PLXTestEntry(1);
     e->CreateActionList()->AddEntry(entry);
     entry->Release();
-    e->CreateTriggerList()->AddTrigger(new PLXKeyboardTrigger(PLXKeyboardTrigger::kKeyDown, key, 0));
+    auto* trigger = new PLXKeyboardTrigger(PLXKeyboardTrigger::kKeyDown, key, 0);
+    e->CreateTriggerList()->AddTrigger(trigger);
+    trigger->Release();
 }
 
 } // namespace LooksTest
