@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
@@ -942,6 +943,35 @@ bool InsidePolygon(const RKPoint* poly, int32_t count, const RKPoint& p)
 
 __extension__ typedef __int128 Wide;
 
+uint64_t CodeKey(const PLXObjectCode& c)
+{
+    return (uint64_t(uint16_t(c.kind)) << 48) | (uint64_t(uint16_t(c.classId)) << 32) | c.uniqueNumber;
+}
+
+// For each wanted code the first object with it in the order of a deep
+// FindChildByCode (a node's children first, then each child's subtree),
+// in one walk of the tree.
+using Found = std::unordered_map<uint64_t, std::pair<bool, PLXRecursiveObjectContainer*>>;
+void Collect(PLXRecursiveObjectContainer* node, Found& wanted, size_t& left)
+{
+    PLXContainerIterator it(node);
+    it.Open();
+    std::vector<PLXRecursiveObjectContainer*> children;
+    for (auto* c = node->GetFirstChild(it.GetSlot(), false); c; c = node->GetNextChild(it.GetSlot(), false)) {
+        children.push_back(c);
+        auto f = wanted.find(CodeKey(c->GetObjectCode()));
+        if (f != wanted.end() && !f->second.first) {
+            f->second = {true, c};
+            --left;
+        }
+    }
+    for (PLXRecursiveObjectContainer* c : children) {
+        if (!left)
+            return;
+        Collect(c, wanted, left);
+    }
+}
+
 bool Within(Wide v, Wide d)
 {
     return d >= 1 ? (v >= 0 && v <= d) : (v <= 0 && v >= d);
@@ -1017,26 +1047,47 @@ void PLXActiveGraphicalObject::OnMoved()
 
 void PLXActiveGraphicalObject::CheckCollisions()
 {
+    using namespace PLXActiveGraphicalObjectHit;
     if (!IsAttachedToRunView() || !IsShownInTree())
         return;
     // The trigger may remove this object's partners; walk a copy.
     const std::vector<PLXObjectCode> partners = m_partners;
+    // Many partners are found in one walk of the page, not one walk each;
+    // after a trigger (whose actions may change the page) the walk is made
+    // again.
+    Found found;
+    PLXRecursiveObjectContainer* page = GetPageInstance();
+    const bool walking = partners.size() > 4 && page;
+    bool stale = true;
     for (const PLXObjectCode& code : partners) {
-        PLXActiveGraphicalObject* other = FindActiveOnPage(code);
+        PLXActiveGraphicalObject* other = nullptr;
+        if (walking) {
+            if (stale) {
+                found.clear();
+                for (const PLXObjectCode& c : partners)
+                    found.emplace(CodeKey(c), std::make_pair(false, nullptr));
+                size_t left = found.size();
+                Collect(page, found, left);
+                stale = false;
+            }
+            other = dynamic_cast<PLXActiveGraphicalObject*>(found[CodeKey(code)].second);
+        } else {
+            other = FindActiveOnPage(code);
+        }
         if (!other || !other->IsShownInTree())
             continue;
         auto it = std::find(m_collisions.begin(), m_collisions.end(), code);
         const bool was = it != m_collisions.end();
         const bool now = CollidesWith(other);
-        if (now && !was) {
+        if (now == was)
+            continue;
+        if (now)
             m_collisions.push_back(code);
-            PLXCollisionTrigger probe(code, kCollisionStarts);
-            FireTrigger(&probe);
-        } else if (!now && was) {
+        else
             m_collisions.erase(it);
-            PLXCollisionTrigger probe(code, kCollisionEnds);
-            FireTrigger(&probe);
-        }
+        PLXCollisionTrigger probe(code, now ? kCollisionStarts : kCollisionEnds);
+        FireTrigger(&probe);
+        stale = true;
     }
 }
 

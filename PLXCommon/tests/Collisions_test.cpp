@@ -294,3 +294,29 @@ TEST(Collisions, TriggerPartnersWatchersAndEventsOncePerChange)
     EXPECT_TRUE(b->CollisionWatchers().empty());
     EXPECT_TRUE(a->CurrentCollisions().empty());
 }
+
+TEST(Collisions, ManyPartnersAreFoundAtEveryLevel)
+{
+    CollisionsTest::Fixture f;
+    auto* mover = f.Add(1, RKRect(0, 0, 100, 100));
+    auto* holder = f.Add(2, RKRect(500, 500, 600, 600));
+    auto* nested = f.Add(3, RKRect(-480, -480, -470, -470), holder); // (20, 20) on the page
+    std::vector<PLXTestActive*> row;
+    for (uint32_t i = 0; i < 6; ++i)
+        row.push_back(f.Add(10 + i, RKRect(int32_t(i) * 60, 150, int32_t(i) * 60 + 20, 170)));
+    f.Show();
+    f.log.clear();
+    for (PLXTestActive* o : row)
+        mover->AddCollisionPartner(o->GetObjectCode());
+    mover->AddCollisionPartner(nested->GetObjectCode());
+    mover->AddCollisionPartner(holder->GetObjectCode());
+    // Moved down by 60: the first two of the row and the nested object
+    // (now outside) change.
+    mover->CheckCollisions();
+    EXPECT_EQ(f.log, std::vector<std::string>{"collision 0x810001 3"});
+    f.log.clear();
+    mover->SetDisplayOffset(0, 60);
+    mover->CheckCollisions();
+    EXPECT_EQ(f.log, (std::vector<std::string>{"collision 0x810001 10", "collision 0x810001 11",
+                                               "collision 0x810002 3"}));
+}
