@@ -8,6 +8,7 @@
 #include "PLXCommon/Actions/PLXObjectCodeRemap.h"
 #include "PLXCommon/Actions/PLXTriggerFields.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 
 PLXCollisionTrigger::PLXCollisionTrigger(const PLXObjectCode& other, int32_t event)
     : PLXTrigger(PLXObjectCode(3, 91, 0)), m_event(event)
@@ -47,28 +48,10 @@ void PLXCollisionTrigger::RemapObjectCodes(PLXObjectCodeRemap& remap)
         remap.Remap(code);
 }
 
-namespace PLXCollisionTriggerDetail {
-void AddOnce(std::vector<PLXObjectCode>& codes, const PLXObjectCode& code)
-{
-    if (std::find(codes.begin(), codes.end(), code) == codes.end())
-        codes.push_back(code);
-}
-} // namespace PLXCollisionTriggerDetail
-
 void PLXCollisionTrigger::Activate(PLXActionList* actions, PLXActionHost* host)
 {
     (void)actions;
-    auto* object = dynamic_cast<PLXActiveGraphicalObject*>(host);
-    auto* page = object ? dynamic_cast<PLXPageInstance*>(object->GetPageInstance()) : nullptr;
-    if (!page)
-        return;
-    for (const PLXObjectCode& code : m_codes) {
-        if (code == object->GetObjectCode())
-            continue;
-        auto* other = dynamic_cast<PLXActiveGraphicalObject*>(page->FindObjectByCode(code, true));
-        if (!other)
-            continue;
-        PLXCollisionTriggerDetail::AddOnce(object->CollisionPartners(), code);
-        PLXCollisionTriggerDetail::AddOnce(other->CollisionWatchers(), object->GetObjectCode());
-    }
+    if (auto* object = dynamic_cast<PLXActiveGraphicalObject*>(host))
+        for (const PLXObjectCode& code : m_codes)
+            object->AddCollisionPartner(code);
 }

@@ -20,7 +20,7 @@ public:
     bool Matches(PLXTrigger* probe) override;
     PLXTrigger* Clone() override { return new PLXCollisionTrigger(*this); }
     void RemapObjectCodes(PLXObjectCodeRemap& remap) override;
-    // An active host watches each listed active object of its page for overlap.
+    // Makes each listed object a collision partner of an active host.
     void Activate(PLXActionList* actions, PLXActionHost* host) override;
 
     int32_t GetEvent() const { return m_event; }

@@ -1,8 +1,8 @@
 #pragma once
 // What placed objects ask of the run view that shows them: the cursor to
 // show, a replayed mouse move after their hover state changed, the last
-// mouse point, and the saved states of persistent objects kept across page
-// visits. The run view implements it; objects find it on their view.
+// mouse point, the saved states of persistent objects kept across page
+// visits, and collision checks. The run view implements it; objects find it on their view.
 #include <cstdint>
 #include <memory>
 
@@ -31,6 +31,9 @@ public:
     // Keeps (replacing) and finds the saved state of an object by its code.
     virtual void SaveObjectState(const PLXObjectCode& code, SavedState state) = 0;
     virtual const SavedState* FindObjectState(const PLXObjectCode& code) = 0;
+    // Asks for the object's collision check on the view's next update;
+    // views without collision checks ignore it.
+    virtual void MarkForCollisionCheck(const PLXObjectCode& code) { (void)code; }
 
 protected:
     ~IPLXObjectViewServices() = default;

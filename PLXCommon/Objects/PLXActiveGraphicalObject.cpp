@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
@@ -10,7 +11,18 @@
 #include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
+#include "PLXCommon/Actions/PLXActionNotifyCallback.h"
+#include "PLXCommon/Actions/PLXOnHideTrigger.h"
+#include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Appearance/PLXTransition.h"
+#include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
+#include "PLXCommon/Appearance/PLXDeformAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Appearance/PLXRotateAppearance.h"
+#include "PLXCommon/Appearance/PLXShearAppearance.h"
+#include "PLXCommon/Appearance/PLXStretchAppearance.h"
+#include "PLXCommon/Appearance/PLXSubObjectAppearanceElement.h"
+#include "PLXCommon/Appearance/PLXTransparencyElement.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
@@ -21,7 +33,9 @@
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/View/PLXViewContext.h"
 #include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysInput.h"
 #include "platform/RKSysKeyState.h"
+#include "platform/RKSysWindow.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
@@ -283,6 +297,7 @@ PLXActiveGraphicalObject::PLXActiveGraphicalObject(const PLXActiveGraphicalObjec
 
 PLXActiveGraphicalObject::~PLXActiveGraphicalObject()
 {
+    NotifyPendingCompletion();
     // Children go first: their sessions nest in ours.
     DeleteChildren();
     if (m_session) {
@@ -387,6 +402,8 @@ void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
                 state.displayData = std::make_unique<PLXDisplayData>(*d);
             services->SaveObjectState(GetObjectCode(), std::move(state));
         }
+    // A show or hide cut short by leaving the page is over for its waiter.
+    NotifyPendingCompletion();
     m_partners.clear();
     m_collisions.clear();
     m_watchers.clear();
@@ -899,4 +916,942 @@ int32_t PLXActiveGraphicalObject::OfferKeyInput(int32_t code, int32_t key, int32
     const int32_t result = ReceiveAction(action, context);
     action->Release();
     return result;
+}
+
+// ---- hit tests and collisions
+
+namespace PLXActiveGraphicalObjectHit {
+
+// Nonzero winding of a closed polygon about a point, in 64-bit arithmetic;
+// points on an edge are never asked (the edge test has caught them).
+bool InsidePolygon(const RKPoint* poly, int32_t count, const RKPoint& p)
+{
+    int32_t winding = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const RKPoint& a = poly[i];
+        const RKPoint& b = poly[(i + 1) % count];
+        const int64_t cross = (int64_t(b.x) - a.x) * (int64_t(p.y) - a.y) - (int64_t(p.x) - a.x) * (int64_t(b.y) - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && cross > 0)
+                ++winding;
+        } else if (b.y <= p.y && cross < 0) {
+            --winding;
+        }
+    }
+    return winding != 0;
+}
+
+__extension__ typedef __int128 Wide;
+
+uint64_t CodeKey(const PLXObjectCode& c)
+{
+    return (uint64_t(uint16_t(c.kind)) << 48) | (uint64_t(uint16_t(c.classId)) << 32) | c.uniqueNumber;
+}
+
+// For each wanted code the first object with it in the order of a deep
+// FindChildByCode (a node's children first, then each child's subtree),
+// in one walk of the tree.
+using Found = std::unordered_map<uint64_t, std::pair<bool, PLXRecursiveObjectContainer*>>;
+void Collect(PLXRecursiveObjectContainer* node, Found& wanted, size_t& left)
+{
+    PLXContainerIterator it(node);
+    it.Open();
+    std::vector<PLXRecursiveObjectContainer*> children;
+    for (auto* c = node->GetFirstChild(it.GetSlot(), false); c; c = node->GetNextChild(it.GetSlot(), false)) {
+        children.push_back(c);
+        auto f = wanted.find(CodeKey(c->GetObjectCode()));
+        if (f != wanted.end() && !f->second.first) {
+            f->second = {true, c};
+            --left;
+        }
+    }
+    for (PLXRecursiveObjectContainer* c : children) {
+        if (!left)
+            return;
+        Collect(c, wanted, left);
+    }
+}
+
+bool Within(Wide v, Wide d)
+{
+    return d >= 1 ? (v >= 0 && v <= d) : (v <= 0 && v >= d);
+}
+
+} // namespace PLXActiveGraphicalObjectHit
+
+bool PLXActiveGraphicalObject::PagePointInRect(const RKPoint& pagePoint)
+{
+    RKFloatPoint q(float(pagePoint.x), float(pagePoint.y));
+    PointFromPage(q);
+    const RKFloatPoint c = GetCentre();
+    q.x += c.x, q.y += c.y;
+    const RKRect& r = Rect();
+    return q.x >= float(r.left) && q.x < float(r.right) && q.y >= float(r.top) && q.y < float(r.bottom);
+}
+
+bool PLXActiveGraphicalObject::OpaqueAt(const RKPoint& pagePoint)
+{
+    if (!m_session)
+        return false;
+    RKPoint w = pagePoint;
+    if (PLXView* view = GetView())
+        view->ScalePointToWindow(w);
+    return m_session->HitTest(w) > kOpaqueAlpha;
+}
+
+bool PLXActiveGraphicalObject::HitTestPoint(const RKPoint& pagePoint)
+{
+    if (!IsShownInTree() || !PagePointInRect(pagePoint))
+        return false;
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    return !(p && p->hitOnDrawnPixels) || OpaqueAt(pagePoint);
+}
+
+bool PLXActiveGraphicalObject::RectInsideForDrop(const RKRect& pageRect)
+{
+    if (!IsShownInTree())
+        return false;
+    const RKPoint a(pageRect.left, pageRect.top), b(pageRect.right - 1, pageRect.bottom - 1);
+    if (!PagePointInRect(a) || !PagePointInRect(b))
+        return false;
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    return !(p && p->hitOnDrawnPixels) || (OpaqueAt(a) && OpaqueAt(b));
+}
+
+PLXActiveGraphicalObject* PLXActiveGraphicalObject::FindActiveOnPage(const PLXObjectCode& code)
+{
+    PLXRecursiveObjectContainer* page = GetPageInstance();
+    return page ? dynamic_cast<PLXActiveGraphicalObject*>(page->FindChildByCode(code, true)) : nullptr;
+}
+
+void PLXActiveGraphicalObject::AddCollisionPartner(const PLXObjectCode& code)
+{
+    PLXActiveGraphicalObject* other = FindActiveOnPage(code);
+    if (!other)
+        return;
+    m_partners.push_back(code);
+    other->AddCollisionWatcher(GetObjectCode());
+}
+
+void PLXActiveGraphicalObject::OnMoved()
+{
+    if (IsAttachedToRunView())
+        if (IPLXObjectViewServices* services = GetViewServices()) {
+            if (!m_partners.empty())
+                services->MarkForCollisionCheck(GetObjectCode());
+            for (const PLXObjectCode& code : m_watchers)
+                services->MarkForCollisionCheck(code);
+        }
+    CheckMouseOver();
+}
+
+void PLXActiveGraphicalObject::CheckCollisions()
+{
+    using namespace PLXActiveGraphicalObjectHit;
+    if (!IsAttachedToRunView() || !IsShownInTree())
+        return;
+    // The trigger may remove this object's partners; walk a copy.
+    const std::vector<PLXObjectCode> partners = m_partners;
+    // Many partners are found in one walk of the page, not one walk each;
+    // after a trigger (whose actions may change the page) the walk is made
+    // again.
+    Found found;
+    PLXRecursiveObjectContainer* page = GetPageInstance();
+    const bool walking = partners.size() > 4 && page;
+    bool stale = true;
+    for (const PLXObjectCode& code : partners) {
+        PLXActiveGraphicalObject* other = nullptr;
+        if (walking) {
+            if (stale) {
+                found.clear();
+                for (const PLXObjectCode& c : partners)
+                    found.emplace(CodeKey(c), std::make_pair(false, nullptr));
+                size_t left = found.size();
+                Collect(page, found, left);
+                stale = false;
+            }
+            other = dynamic_cast<PLXActiveGraphicalObject*>(found[CodeKey(code)].second);
+        } else {
+            other = FindActiveOnPage(code);
+        }
+        if (!other || !other->IsShownInTree())
+            continue;
+        auto it = std::find(m_collisions.begin(), m_collisions.end(), code);
+        const bool was = it != m_collisions.end();
+        const bool now = CollidesWith(other);
+        if (now == was)
+            continue;
+        if (now)
+            m_collisions.push_back(code);
+        else
+            m_collisions.erase(it);
+        PLXCollisionTrigger probe(code, now ? kCollisionStarts : kCollisionEnds);
+        FireTrigger(&probe);
+        stale = true;
+    }
+}
+
+void PLXActiveGraphicalObject::GetPageCorners(RKPoint corners[4])
+{
+    const RKRect& r = Rect();
+    corners[0] = RKPoint(r.left, r.top);
+    corners[1] = RKPoint(r.right - 1, r.top);
+    corners[2] = RKPoint(r.left, r.bottom - 1);
+    corners[3] = RKPoint(r.right - 1, r.bottom - 1);
+    for (int32_t i = 0; i < 4; ++i)
+        LocalToPagePoint(corners[i], true, false);
+}
+
+bool PLXActiveGraphicalObject::CollidesWith(PLXActiveGraphicalObject* other)
+{
+    using namespace PLXActiveGraphicalObjectHit;
+    if (!other)
+        return false;
+    enum { TL, TR, BL, BR };
+    RKPoint a[4], b[4];
+    GetPageCorners(a);
+    other->GetPageCorners(b);
+    const RKPoint* mine[4][2] = {{&a[TL], &a[TR]}, {&a[TR], &a[BR]}, {&a[BR], &a[BL]}, {&a[BL], &a[TL]}};
+    const RKPoint* theirs[4][2] = {{&b[TL], &b[TR]}, {&b[TL], &b[BL]}, {&b[TR], &b[BR]}, {&b[BL], &b[BR]}};
+    bool result = false;
+    for (int32_t i = 0; i < 4 && !result; ++i)
+        for (int32_t j = 0; j < 4 && !result; ++j)
+            result = SegmentsIntersect(*mine[i][0], *mine[i][1], *theirs[j][0], *theirs[j][1]);
+    if (!result) {
+        RKRect ab, bb, both;
+        GetTransformedPageBounds(ab);
+        other->GetTransformedPageBounds(bb);
+        if (both.Intersect(ab, bb)) {
+            const RKPoint pa[4] = {a[TL], a[TR], a[BR], a[BL]};
+            const RKPoint pb[4] = {b[TL], b[TR], b[BR], b[BL]};
+            result = InsidePolygon(pa, 4, b[TL]) || InsidePolygon(pb, 4, a[TL]);
+        }
+    }
+    if (result) {
+        PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+        PLXActiveGraphicalObjectProperties* q = other->GetActiveProperties();
+        if ((p && p->hitOnDrawnPixels) || (q && q->hitOnDrawnPixels))
+            result = m_session && other->m_session && m_session->Collides(other->m_session.Get());
+    }
+    return result;
+}
+
+bool PLXActiveGraphicalObject::SegmentsIntersect(const RKPoint& a1, const RKPoint& a2, const RKPoint& b1,
+                                                 const RKPoint& b2)
+{
+    using namespace PLXActiveGraphicalObjectHit;
+    if (std::max(a1.x, a2.x) < std::min(b1.x, b2.x) || std::min(a1.x, a2.x) > std::max(b1.x, b2.x))
+        return false;
+    if (std::max(a1.y, a2.y) < std::min(b1.y, b2.y) || std::min(a1.y, a2.y) > std::max(b1.y, b2.y))
+        return false;
+    // Differences of 32-bit coordinates take 33 bits, their products 66.
+    const Wide dxa = Wide(a2.x) - a1.x, dya = Wide(a2.y) - a1.y;
+    const Wide dxb = Wide(b1.x) - b2.x, dyb = Wide(b1.y) - b2.y;
+    const Wide ex = Wide(a1.x) - b1.x, ey = Wide(a1.y) - b1.y;
+    const Wide d = dxb * dya - dxa * dyb;
+    const Wide p = dyb * ex - dxb * ey;
+    if (!Within(p, d))
+        return false;
+    const Wide q = dxa * ey - dya * ex;
+    return Within(q, d);
+}
+
+// ---- appearances and input state
+
+namespace PLXActiveGraphicalObjectLooks {
+
+// Sets the display data fields of a transform element; null sets the
+// neutral values of its kind.
+void CopyTransform(int16_t classId, PLXAppearanceElement* e, PLXDisplayData& d)
+{
+    switch (classId) {
+    case PLXAppearanceElement::kStretch: {
+        auto* s = dynamic_cast<PLXStretchAppearance*>(e);
+        d.SetScaleX(s ? float(s->stretchX) / 1000.0f : 1.0f);
+        d.SetScaleY(s ? float(s->stretchY) / 1000.0f : 1.0f);
+        break;
+    }
+    case PLXAppearanceElement::kRotate: {
+        auto* r = dynamic_cast<PLXRotateAppearance*>(e);
+        d.SetAngle(r ? r->angle : 0.0f);
+        break;
+    }
+    case PLXAppearanceElement::kShear: {
+        auto* s = dynamic_cast<PLXShearAppearance*>(e);
+        d.SetSkewX(s ? s->shearX : 0);
+        d.SetSkewY(s ? s->shearY : 0);
+        break;
+    }
+    case PLXAppearanceElement::kDeform: {
+        auto* s = dynamic_cast<PLXDeformAppearance*>(e);
+        d.PerspectiveH() = s ? s->deformX : 0;
+        d.PerspectiveV() = s ? s->deformY : 0;
+        d.Flags() |= PLXDisplayData::kPerspectiveH | PLXDisplayData::kPerspectiveV;
+        break;
+    }
+    case PLXAppearanceElement::kTransparency: {
+        auto* t = dynamic_cast<PLXTransparencyElement*>(e);
+        d.SetTransparency(t ? t->level : 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+constexpr int16_t kTransformKinds[] = {PLXAppearanceElement::kStretch, PLXAppearanceElement::kRotate,
+                                       PLXAppearanceElement::kShear, PLXAppearanceElement::kDeform,
+                                       PLXAppearanceElement::kTransparency};
+
+} // namespace PLXActiveGraphicalObjectLooks
+
+PLXGraphicalAppearance* PLXActiveGraphicalObject::FindAppearance(int32_t id)
+{
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    return p ? p->FindAppearance(id) : nullptr;
+}
+
+PLXAppearanceElement* PLXActiveGraphicalObject::FindAppearanceElement(int16_t classId, int32_t id)
+{
+    PLXGraphicalAppearance* start = FindAppearance(id == -1 ? m_currentAppearance : id);
+    if (!start)
+        return nullptr;
+    return PLXGraphicalAppearance::FindInherited(start, PLXObjectCode(PLXAppearanceElement::kKind, classId, 0),
+                                                 [this](int32_t parent) { return FindAppearance(parent); });
+}
+
+void PLXActiveGraphicalObject::ApplyAppearance(int32_t id)
+{
+    if (!FindAppearance(id) || id == m_currentAppearance)
+        return;
+    m_previousAppearance = m_currentAppearance;
+    m_currentAppearance = id;
+    UpdateAppearanceTransform();
+    // Running animations would be re-applied here by the animation
+    // controller; objects have none yet.
+    auto* list = dynamic_cast<PLXSubObjectAppearanceElement*>(FindAppearanceElement(PLXAppearanceElement::kSubObjectVisibility));
+    PLXApp* app = PLXApp::GetCurrent();
+    if (!list || !app)
+        return;
+    for (int32_t i = 0; auto* c = GetChildAt(i); ++i) {
+        auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c);
+        if (!child)
+            continue;
+        auto* action = new PLXObjectAction;
+        action->SetViewCode(GetViewCode());
+        action->SetPageCode(GetPageCode());
+        action->SetTarget(child->GetObjectCode());
+        action->SetActionCode(list->IsChildShown(child->GetObjectCode()) ? 12 : 13);
+        app->PostRequest(action);
+        action->Release();
+    }
+}
+
+void PLXActiveGraphicalObject::SetAppearanceState(int32_t id)
+{
+    if (!FindAppearance(id))
+        return;
+    m_stateAppearance = id;
+    ApplyAppearanceModifiers();
+}
+
+void PLXActiveGraphicalObject::ApplyAppearanceModifiers()
+{
+    if (!m_enabled)
+        return;
+    PLXGraphicalAppearance* state = FindAppearance(m_stateAppearance);
+    auto* modifier =
+        state ? dynamic_cast<PLXAppearanceModifierElement*>(state->FindElement(PLXAppearanceElement::kModifier)) : nullptr;
+    if (modifier)
+        for (uint32_t bit : {kKeyHeld, kRightHeld, kLeftHeld, kMouseOver})
+            if (m_inputState & bit)
+                if (const int32_t id = modifier->GetStateIndex(int32_t(bit)); id != -1) {
+                    ApplyAppearance(id);
+                    return;
+                }
+    ApplyAppearance(m_stateAppearance);
+}
+
+void PLXActiveGraphicalObject::SetInputStateFlags(uint32_t bits)
+{
+    m_inputState |= bits;
+    ApplyAppearanceModifiers();
+}
+
+void PLXActiveGraphicalObject::ClearInputStateFlags(uint32_t bits)
+{
+    m_inputState &= ~bits;
+    ApplyAppearanceModifiers();
+}
+
+void PLXActiveGraphicalObject::Enable()
+{
+    if (!m_enabled) {
+        m_enabled = true;
+        SetAppearanceState(kNormalLook);
+        if (m_pendingMouseOver)
+            SetInputStateFlags(kMouseOver);
+    }
+    ApplyAppearance(m_stateAppearance);
+}
+
+void PLXActiveGraphicalObject::Disable()
+{
+    if (m_enabled) {
+        m_enabled = false;
+        SetAppearanceState(kDisabledLook);
+    }
+    ApplyAppearance(m_stateAppearance);
+}
+
+void PLXActiveGraphicalObject::UpdateAppearanceTransform()
+{
+    using namespace PLXActiveGraphicalObjectLooks;
+    if (!m_session)
+        return;
+    m_session->SelectSet(m_currentAppearance);
+    PLXDisplayData record;
+    const bool running = IsAttachedToRunView();
+    for (int16_t kind : kTransformKinds) {
+        PLXAppearanceElement* now = FindAppearanceElement(kind);
+        if (!running) {
+            if (now)
+                CopyTransform(kind, now, record);
+            continue;
+        }
+        PLXAppearanceElement* before = m_previousAppearance > 0 ? FindAppearanceElement(kind, m_previousAppearance) : nullptr;
+        if (now && now != before)
+            CopyTransform(kind, now, record);
+        else if (!now && before)
+            CopyTransform(kind, nullptr, record);
+    }
+    if (!record.IsEmpty())
+        m_session->SetDisplayData(record);
+    m_appearanceTransform = record;
+}
+
+void PLXActiveGraphicalObject::ResetAppearanceTransform()
+{
+    using namespace PLXActiveGraphicalObjectLooks;
+    PLXDisplayData d;
+    d.SetAngle(0.0f);
+    d.SetAngleX(0.0f);
+    d.SetAngleY(0.0f);
+    d.SetX(0.0f);
+    d.SetY(0.0f);
+    for (int16_t kind : kTransformKinds)
+        CopyTransform(kind, FindAppearanceElement(kind), d);
+    SetDisplayData(d);
+}
+
+void PLXActiveGraphicalObject::FireLeftPressTrigger(int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    SetInputStateFlags(kLeftHeld);
+    PLXHotSpot::FireLeftPressTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireLeftClickTrigger(int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    ClearInputStateFlags(kLeftHeld);
+    PLXHotSpot::FireLeftClickTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireRightPressTrigger(int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    SetInputStateFlags(kRightHeld);
+    PLXHotSpot::FireRightPressTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireRightClickTrigger(int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    ClearInputStateFlags(kRightHeld);
+    PLXHotSpot::FireRightClickTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireMouseEnterTrigger(int32_t modifiers)
+{
+    m_pendingMouseOver = true;
+    if (!m_enabled)
+        return;
+    SetInputStateFlags(kMouseOver);
+    PLXHotSpot::FireMouseEnterTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireMouseLeaveTrigger(int32_t modifiers)
+{
+    m_pendingMouseOver = false;
+    if (!m_enabled)
+        return;
+    ClearInputStateFlags(kMouseOver | kLeftHeld | kRightHeld);
+    PLXHotSpot::FireMouseLeaveTrigger(modifiers);
+}
+
+void PLXActiveGraphicalObject::FireKeyDownTrigger(int32_t key, int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    PLXKeyboardTrigger probe(PLXKeyboardTrigger::kKeyDown, uint16_t(key), uint16_t(modifiers));
+    if (!HasActionsFor(&probe))
+        return;
+    SetInputStateFlags(kKeyHeld);
+    PLXHotSpot::FireKeyDownTrigger(key, modifiers);
+}
+
+void PLXActiveGraphicalObject::FireKeyUpTrigger(int32_t key, int32_t modifiers)
+{
+    if (!m_enabled)
+        return;
+    ClearInputStateFlags(kKeyHeld);
+    PLXHotSpot::FireKeyUpTrigger(key, modifiers);
+}
+
+void PLXActiveGraphicalObject::ShowOverCursor()
+{
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    if (m_enabled || (p && p->cursorWhileDisabled))
+        PLXHotSpot::ShowOverCursor();
+}
+
+// ---- show and hide
+
+void PLXActiveGraphicalObject::NotifyPendingCompletion()
+{
+    if (PLXActionNotifyCallback* callback = m_pendingCompletion) {
+        m_pendingCompletion = nullptr;
+        callback->Notify(PLXActionNotifyCallback::kCompleted);
+        callback->Release();
+    }
+}
+
+void PLXActiveGraphicalObject::TakePendingCompletion(PLXObjectAction* action)
+{
+    auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
+    PLXActionNotifyCallback* callback = prolonged ? prolonged->GetCallback() : nullptr;
+    if (!callback)
+        return;
+    // One waiter at a time: one still held is over now.
+    NotifyPendingCompletion();
+    callback->AddRef();
+    m_pendingCompletion = callback;
+}
+
+void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::SetTransitions(PLXTransitionsInfo* info)
+{
+    if (info != m_transitions)
+        delete m_transitions;
+    m_transitions = info;
+}
+
+PLXTransition* PLXActiveGraphicalObject::OwnTransition(int32_t key)
+{
+    PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
+    PLXTransitionsInfo* info = p ? p->GetTransitions() : nullptr;
+    return info ? info->GetTransition(key) : nullptr;
+}
+
+bool PLXActiveGraphicalObject::PlayTransition(PLXTransition* transition, int32_t kind, int32_t runningState)
+{
+    if (!transition || !m_session)
+        return false;
+    if (transition->blocking) {
+        m_session->RunTransition(transition, kind, nullptr);
+    } else {
+        m_session->StartTransition(transition, kind, nullptr);
+        SetDisplayState(runningState);
+        SetUpdating(true, 0, 0);
+    }
+    return true;
+}
+
+bool PLXActiveGraphicalObject::IsInitiallyVisible(bool withParents)
+{
+    if (IsInMovie())
+        return false;
+    if (OwnTransition(0) && IsAttachedToRunView())
+        return false;
+    return PLXHotSpot::IsInitiallyVisible(withParents);
+}
+
+void PLXActiveGraphicalObject::Show(int32_t depth)
+{
+    if (depth == 0) {
+        ShowWithAction(nullptr);
+        return;
+    }
+    PLXHotSpot::Show(depth);
+    if (IsInitiallyVisible(false)) {
+        if (m_session)
+            m_session->Show();
+        FinishShow();
+        return;
+    }
+    const int32_t state = GetDisplayState();
+    if (state == kShowing || state == kHiding) {
+        NotifyPendingCompletion();
+        if (m_session)
+            m_session->StopTransition();
+    }
+    if (m_session)
+        m_session->Hide();
+    SetDisplayState(kHidden);
+}
+
+void PLXActiveGraphicalObject::Hide(int32_t depth)
+{
+    if (depth == 0) {
+        HideWithAction(nullptr);
+        return;
+    }
+    const int32_t state = GetDisplayState();
+    if (state == kShowing || state == kHiding) {
+        if (m_session)
+            m_session->StopTransition();
+        NotifyPendingCompletion();
+    }
+    // The hide of the graphical object, which OnHidden calls, hides the
+    // children in turn.
+    if (m_session)
+        m_session->Hide();
+    OnHidden();
+}
+
+void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
+{
+    auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
+    const bool keep = prolonged && prolonged->GetParameter() != 0;
+    const bool running = IsAttachedToRunView();
+    switch (GetDisplayState()) {
+    case kHiding:
+        if (m_session && m_session->IsTextMovieRunning()) {
+            m_session->StopTextMovie();
+            EndContentEffect(true);
+        }
+        if (m_session)
+            m_session->StopTransition();
+        if (!keep && !IsInMovie())
+            ResetAppearanceTransform();
+        if (m_session)
+            m_session->Show();
+        SetDisplayState(kShown);
+        NotifyPendingCompletion();
+        if (prolonged)
+            prolonged->Complete();
+        return;
+    case kShowing:
+    case kShown:
+        if (prolonged)
+            prolonged->Complete();
+        return;
+    default:
+        break;
+    }
+    if (!keep) {
+        if (m_dropTarget) {
+            auto& items = m_dropTarget->m_dropped;
+            items.erase(std::remove(items.begin(), items.end(), GetObjectCode()), items.end());
+        }
+        m_dropTarget = nullptr;
+        m_dropped.clear();
+    }
+    if (running) {
+        if (!keep && !IsInMovie())
+            ResetAppearanceTransform();
+        PLXAutoStartTrigger probe(kShowStarts);
+        FireTrigger(&probe);
+    }
+    ShowChildren();
+    if (m_session)
+        m_session->Show();
+    TakePendingCompletion(action);
+    if (running) {
+        PLXTransition* show = IsInMovie() ? nullptr : OwnTransition(0);
+        if (PlayTransition(show, 1, kShowing)) {
+            if (show->blocking && StartContentEffect(true)) {
+                SetDisplayState(kShowing);
+                SetUpdating(true, 0, 0);
+            }
+        } else if (StartContentEffect(true)) {
+            SetDisplayState(kShowing);
+            SetUpdating(true, 0, 0);
+        }
+    }
+    if (GetDisplayState() == kHidden)
+        FinishShow();
+}
+
+void PLXActiveGraphicalObject::ShowChildren()
+{
+    PLXObject::Show(0);
+}
+
+void PLXActiveGraphicalObject::FinishShow()
+{
+    for (int32_t i = 0; auto* c = GetChildAt(i); ++i) {
+        auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c);
+        if (!child)
+            continue;
+        if (child->IsVisibleAtStart()) {
+            child->Show(0);
+        } else {
+            PLXGraphicalObjectProperties* p = child->GetGraphicalProperties();
+            if (p && p->showDelay != -1)
+                child->ScheduleShow();
+        }
+    }
+    if (AreChildrenShown())
+        ShowCompleted();
+    else
+        SetDisplayState(kShowing);
+}
+
+bool PLXActiveGraphicalObject::AreChildrenShown()
+{
+    for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
+        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c))
+            if (child->IsVisibleAtStart() && child->GetDisplayState() == kShowing)
+                return false;
+    return true;
+}
+
+void PLXActiveGraphicalObject::CheckShowCompleted()
+{
+    // Only a show held up by its children; a running transition or effect
+    // finishes through the update.
+    if (GetDisplayState() != kShowing || !AreChildrenShown())
+        return;
+    if (m_session && (m_session->IsTransitionRunning() || m_session->IsTextMovieRunning()))
+        return;
+    ShowCompleted();
+}
+
+void PLXActiveGraphicalObject::ShowCompleted()
+{
+    SetDisplayState(kShown);
+    if (IsAttachedToRunView()) {
+        PLXAutoStartTrigger probe(kShowDone);
+        FireTrigger(&probe);
+    }
+    NotifyPendingCompletion();
+    if (PLXActiveGraphicalObject* parent = GetActiveParent())
+        parent->CheckShowCompleted();
+    PLXGraphicalObjectProperties* p = GetGraphicalProperties();
+    if (p && p->timedHide) {
+        SetHideTime(Now() + uint32_t(p->hideDelay));
+        SetUpdating(true, 0, 0);
+    }
+}
+
+void PLXActiveGraphicalObject::HideWithAction(PLXObjectAction* action)
+{
+    // Animations would end here; objects have no animation controller yet.
+    auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
+    if (!m_session) {
+        // Nothing to hide; the waiter goes on as after a show.
+        if (prolonged)
+            prolonged->Complete();
+        return;
+    }
+    const bool running = IsAttachedToRunView();
+    switch (GetDisplayState()) {
+    case kShowing:
+        if (m_session->IsTextMovieRunning())
+            m_session->StopTextMovie();
+        m_session->StopTransition();
+        m_session->Hide();
+        SetDisplayState(kHidden);
+        NotifyPendingCompletion();
+        if (prolonged)
+            prolonged->Complete();
+        return;
+    case kShown:
+        break;
+    default:
+        if (prolonged)
+            prolonged->Complete();
+        return;
+    }
+    if (running) {
+        PLXOnHideTrigger probe(kHideStarts);
+        FireTrigger(&probe);
+    }
+    TakePendingCompletion(action);
+    if (running) {
+        m_hideTransitionPlayed = false;
+        if (StartContentEffect(false)) {
+            SetDisplayState(kHiding);
+            SetUpdating(true, 0, 0);
+        } else if (!IsInMovie()) {
+            m_hideTransitionPlayed = PlayTransition(OwnTransition(1), 2, kHiding);
+        }
+    }
+    if (GetDisplayState() == kShown)
+        OnHidden();
+}
+
+void PLXActiveGraphicalObject::OnHidden()
+{
+    if (m_session)
+        m_session->Hide();
+    if (IsAttachedToRunView()) {
+        PLXOnHideTrigger probe(kHideDone);
+        FireTrigger(&probe);
+    }
+    NotifyPendingCompletion();
+    SetDisplayState(kHidden);
+    PLXHotSpot::Hide(0);
+}
+
+void PLXActiveGraphicalObject::OnUpdate(uint32_t now, bool& moreTicks)
+{
+    PLXHotSpot::OnUpdate(now, moreTicks);
+    if (!m_session || !GetView())
+        return;
+    const int32_t state = GetDisplayState();
+    if (state == kShowing) {
+        if (m_session->IsTransitionRunning()) {
+            if (m_session->UpdateTransition(now)) {
+                moreTicks = true;
+                return;
+            }
+            if (StartContentEffect(true)) {
+                moreTicks = true;
+                return;
+            }
+        } else if (m_session->IsTextMovieRunning()) {
+            uint32_t next = now;
+            if (m_session->UpdateTextMovie(now, next)) {
+                moreTicks = true;
+                return;
+            }
+            EndContentEffect(true);
+        }
+        if (!m_session->IsTransitionRunning() && !m_session->IsTextMovieRunning())
+            FinishShow();
+    } else if (state == kHiding) {
+        if (m_session->IsTextMovieRunning()) {
+            uint32_t next = now;
+            if (m_session->UpdateTextMovie(now, next)) {
+                moreTicks = true;
+                return;
+            }
+            EndContentEffect(false);
+        }
+        if (m_session->IsTransitionRunning()) {
+            if (m_session->UpdateTransition(now)) {
+                moreTicks = true;
+                return;
+            }
+        } else if (IsAttachedToRunView() && !m_hideTransitionPlayed) {
+            // The effect ran first; the hide transition follows it.
+            m_hideTransitionPlayed = true;
+            PLXTransition* hide = IsInMovie() ? nullptr : OwnTransition(1);
+            if (hide && !hide->blocking) {
+                m_session->StartTransition(hide, 2, nullptr);
+                moreTicks = true;
+                return;
+            }
+            if (hide)
+                m_session->RunTransition(hide, 2, nullptr);
+        }
+        if (!m_session->IsTransitionRunning() && !m_session->IsTextMovieRunning())
+            OnHidden();
+    }
+}
+
+// ---- object actions
+
+int32_t PLXActiveGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
+{
+    if (!action || action->GetTarget() != GetObjectCode())
+        return PLXHotSpot::ReceiveAction(action, context);
+    auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
+    const int32_t code = action->GetActionCode();
+    switch (code) {
+    case 12:
+        ShowWithAction(action);
+        return 1;
+    case 13:
+        HideWithAction(action);
+        return 1;
+    case 14:
+    case 15:
+        if (code == 14)
+            Disable();
+        else
+            Enable();
+        if (prolonged)
+            prolonged->Complete();
+        return 1;
+    case 50:
+        if (m_session)
+            m_session->SetLayer(100 - action->GetParameter());
+        return 1;
+    case 51:
+        if (PLXView* view = GetView(); view && IsAttachedToRunView()) {
+            RKSysPoint cursor{};
+            if (RKSysGetCursorPos(cursor) && RKSysScreenToClient(view->GetWindow(), cursor)) {
+                RKPoint p(cursor.x, cursor.y);
+                view->OffsetPointToPage(p);
+                const RKRect& r = Rect();
+                const int32_t w = r.right - r.left, h = r.bottom - r.top;
+                const int32_t left = p.x - w / 2, top = p.y - h / 2;
+                SetRect(RKRect(left, top, left + w, top + h), true);
+            }
+        }
+        return PLXHotSpot::ReceiveAction(action, context);
+    case 46:
+    case 47:
+        if (auto* input = dynamic_cast<PLXGraphicalObjectAction*>(action)) {
+            const RKPoint p = input->GetPoint();
+            if (HitTestPoint(p))
+                FireMouseEvent(code == 46 ? 40 : 39, PLXScriptEventPoint{p.x, p.y});
+        }
+        // Without a vertical scroll bar the hot spot has it.
+        return PLXHotSpot::ReceiveAction(action, context);
+    case 56:
+        // Leaving the target and the glide home belong to dragging.
+        if (prolonged)
+            prolonged->Complete();
+        return 1;
+    case 2503:
+    case 53:
+    case 54:
+    case 49:
+        // Immediate fade, pause, resume and stop act through the
+        // animation controller; without one they do nothing.
+        return 1;
+    default:
+        if ((code >= 23 && code <= 45) || code == 48)
+            return 1; // animations: no animation action classes yet
+        return PLXHotSpot::ReceiveAction(action, context);
+    }
+}
+
+int32_t PLXActiveGraphicalObject::GetActionDuration(PLXObjectAction* action, int32_t& blocking)
+{
+    blocking = 1;
+    const int32_t code = action ? action->GetActionCode() : 0;
+    if (code == 12) {
+        PLXTransition* show = OwnTransition(0);
+        int32_t longest = 0;
+        for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
+            if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c); child && child->IsVisibleAtStart()) {
+                int32_t flag = 0;
+                longest = std::max(longest, child->GetActionDuration(action, flag));
+            }
+        return (show ? show->durationMs : 0) + longest;
+    }
+    if (code == 13) {
+        PLXTransition* hide = OwnTransition(1);
+        return hide ? hide->durationMs : 0;
+    }
+    return 0;
 }

@@ -15,6 +15,10 @@
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 class IPLXPageGraphicsSession;
+class PLXActionNotifyCallback;
+class PLXAppearanceElement;
+class PLXObjectAction;
+class PLXTransition;
 class PLXGraphicalAppearance;
 class PLXTransitionsInfo;
 
@@ -54,6 +58,8 @@ public:
         // Takes ownership.
         void AddAppearance(PLXGraphicalAppearance* appearance) { m_appearances.push_back(appearance); }
         PLXTransitionsInfo* GetTransitions() const { return m_transitions; }
+        // Takes ownership; replaces the stored transitions.
+        void SetTransitions(PLXTransitionsInfo* info);
         // Null means any object; otherwise ended by the zero code.
         const PLXObjectCode* GetAcceptedObjects() const { return m_accepted.empty() ? nullptr : m_accepted.data(); }
         int32_t GetAcceptedCount() const { return m_accepted.empty() ? 0 : int32_t(m_accepted.size()) - 1; }
@@ -112,16 +118,90 @@ public:
     static PLXActiveGraphicalObject* NextActiveAfter(PLXRecursiveObjectContainer* parent,
                                                      PLXRecursiveObjectContainer* after);
 
-    // Enabled state.
+    // Enabled state and appearances. Ids of the state appearances.
+    enum StateAppearance : int32_t {
+        kNormalLook = 1,
+        kDisabledLook = 4,
+        kTargetAcceptsLook = 50,
+        kTargetRefusesLook = 51,
+        kTargetHoldsLook = 52,
+        kTargetFullLook = 53,
+        kDraggedLook = 61,
+        kReturningLook = 62,
+        kOnTargetLook = 63,
+        kOverAcceptingLook = 64,
+        kOverRefusingLook = 65,
+    };
+    // Input state bits, highest priority first.
+    enum InputState : uint32_t { kKeyHeld = 8, kRightHeld = 4, kLeftHeld = 2, kMouseOver = 1 };
     bool IsEnabled() override { return m_enabled; }
-    virtual void Enable() { m_enabled = true; }
-    virtual void Disable() { m_enabled = false; }
+    virtual void Enable();
+    virtual void Disable();
     int32_t GetStateAppearance() const { return m_stateAppearance; }
     int32_t GetCurrentAppearance() const { return m_currentAppearance; }
     int32_t GetPreviousAppearance() const { return m_previousAppearance; }
-    // Selects the appearance in the session and updates the transform.
-    virtual void UpdateAppearanceTransform() {}
+    uint32_t GetInputState() const { return m_inputState; }
+    PLXGraphicalAppearance* FindAppearance(int32_t id);
+    PLXGraphicalAppearance* FindCurrentAppearance() { return FindAppearance(m_currentAppearance); }
+    // The element of the class in the appearance (the current one for -1)
+    // or along its parents.
+    PLXAppearanceElement* FindAppearanceElement(int16_t classId, int32_t id = -1);
+    void ApplyAppearance(int32_t id);
+    void SetAppearanceState(int32_t id);
+    void ApplyAppearanceModifiers();
+    void SetInputStateFlags(uint32_t bits);
+    void ClearInputStateFlags(uint32_t bits);
+    // Selects the appearance in the session and hands the transform
+    // elements that changed to the display data.
+    virtual void UpdateAppearanceTransform();
+    // Back to the authored place and the current appearance's transform.
+    void ResetAppearanceTransform();
     virtual void ApplyAppearanceElements(PLXGraphicalAppearance* appearance);
+    const PLXDisplayData& GetAppearanceTransform() const { return m_appearanceTransform; }
+
+    // Input updates the state before the hot spot fires its trigger.
+    void FireLeftPressTrigger(int32_t modifiers) override;
+    void FireLeftClickTrigger(int32_t modifiers) override;
+    void FireRightPressTrigger(int32_t modifiers) override;
+    void FireRightClickTrigger(int32_t modifiers) override;
+    void FireMouseEnterTrigger(int32_t modifiers) override;
+    void FireMouseLeaveTrigger(int32_t modifiers) override;
+    void FireKeyDownTrigger(int32_t key, int32_t modifiers) override;
+    void FireKeyUpTrigger(int32_t key, int32_t modifiers) override;
+    void ShowOverCursor() override;
+
+    // Object actions: show, hide, enable, disable, layer, centring on the
+    // pointer, the wheel, cancelling a drop; animation codes wait for an
+    // animation controller and are taken without effect.
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
+    // Show: the show transition plus the longest initially visible child;
+    // hide: the hide transition. The flag is always 1 (blocking).
+    int32_t GetActionDuration(PLXObjectAction* action, int32_t& blocking) override;
+
+    // Show and hide: display states 0 hidden, 1 showing, 2 shown, 3 hiding.
+    void Show(int32_t depth) override;
+    void Hide(int32_t depth) override;
+    // With the action's completion (its waiter is told 1 exactly once) and
+    // its keep flag (the parameter of a prolonged action).
+    void ShowWithAction(PLXObjectAction* action);
+    void HideWithAction(PLXObjectAction* action);
+    void FinishShow();
+    void ShowCompleted();
+    void CheckShowCompleted();
+    bool AreChildrenShown();
+    void ShowChildren();
+    void OnHidden();
+    bool IsInitiallyVisible(bool withParents) override;
+    // Content effects of the kinds (animated text, for one); none here.
+    virtual bool StartContentEffect(bool showing) { (void)showing; return false; }
+    virtual void EndContentEffect(bool showing) { (void)showing; }
+    // Steps the running transition and content effect.
+    void OnUpdate(uint32_t now, bool& moreTicks) override;
+    bool HasPendingCompletion() const { return m_pendingCompletion != nullptr; }
+    static constexpr int32_t kShowStarts = 0x800101;
+    static constexpr int32_t kShowDone = 0x800100;
+    static constexpr int32_t kHideStarts = 0x808001;
+    static constexpr int32_t kHideDone = 0x808000;
 
     bool IsInMovie();
     bool IsShownInTree();
@@ -150,8 +230,10 @@ public:
     virtual void GetClientRect(RKRect& out) { out = Rect(); }
     virtual void GetContentRect(RKRect& out) { GetClientRect(out); }
     virtual void OnClientRectChanged() {}
-    // Collision checks after a move; nothing here.
-    virtual void OnMoved() {}
+    // After every change of the rectangle or the display transform: marks
+    // this object and its watchers for the next collision check and lets
+    // the hot spot recheck the pointer.
+    virtual void OnMoved();
     void OnTransformAnimationStart();
     void OnTransformAnimationStop();
     int32_t GetScrollX() const { return m_scrollX; }
@@ -162,6 +244,26 @@ public:
     int32_t OfferKeyInput(int32_t code, int32_t key, int32_t modifiers, PLXViewContext* context, uint32_t extra);
     // The modifier bits of mouse input now (bit 0 Ctrl, 1 Alt, 2 Shift).
     static uint32_t CurrentMouseModifiers();
+
+    // Hit tests and collisions, on the transformed shape.
+    bool HitTestPoint(const RKPoint& pagePoint) override;
+    // Both the top-left corner and the bottom-right pixel of a page
+    // rectangle lie on this target.
+    bool RectInsideForDrop(const RKRect& pageRect);
+    // A collision trigger activated on this object lists the code.
+    void AddCollisionPartner(const PLXObjectCode& code);
+    void AddCollisionWatcher(const PLXObjectCode& code) { m_watchers.push_back(code); }
+    // Fires 0x810001 for partners that start to overlap, 0x810002 for those
+    // that stop.
+    void CheckCollisions();
+    bool CollidesWith(PLXActiveGraphicalObject* other);
+    // Closed segments (end points included), in 64-bit arithmetic.
+    static bool SegmentsIntersect(const RKPoint& a1, const RKPoint& a2, const RKPoint& b1, const RKPoint& b2);
+    const std::vector<PLXObjectCode>& CurrentCollisions() const { return m_collisions; }
+    // Opacity above this (of 255) counts as drawn.
+    static constexpr int32_t kOpaqueAlpha = 25;
+    static constexpr int32_t kCollisionStarts = 0x810001;
+    static constexpr int32_t kCollisionEnds = 0x810002;
 
     // Related objects, by code.
     std::vector<PLXObjectCode>& AnchoredChildren() { return m_anchored; }
@@ -187,12 +289,29 @@ protected:
     // This object's centre minus its parent's, as the parent conversions use it.
     RKFloatPoint CentreVector(bool design);
     void MoveRelated(float dx, float dy);
+    // The page point in this object's frame lies in the current rectangle.
+    bool PagePointInRect(const RKPoint& pagePoint);
+    // The drawn picture is opaque at a page point.
+    bool OpaqueAt(const RKPoint& pagePoint);
+    // The four corners of the current rectangle on the page: top-left,
+    // top-right, bottom-left, bottom-right.
+    void GetPageCorners(RKPoint corners[4]);
+    PLXActiveGraphicalObject* FindActiveOnPage(const PLXObjectCode& code);
+    // Tells the waiting show or hide 1 and lets it go.
+    void NotifyPendingCompletion();
+    void TakePendingCompletion(PLXObjectAction* action);
+    PLXTransition* OwnTransition(int32_t key);
+    // Runs a blocking transition to its end or starts another (state
+    // becomes the given one, updates on); false without a transition.
+    bool PlayTransition(PLXTransition* transition, int32_t kind, int32_t runningState);
 
 private:
     int32_t m_currentAppearance = 1;
     int32_t m_previousAppearance = 1;
     int32_t m_stateAppearance = 1;
     uint32_t m_inputState = 0;
+    PLXActionNotifyCallback* m_pendingCompletion = nullptr;
+    bool m_hideTransitionPlayed = false; // this hide's transition has been chosen
     RKInterfacePtr<IPLXObjectGraphicsSession> m_session;
     std::vector<PLXObjectCode> m_dropped;
     PLXActiveGraphicalObject* m_dropTarget = nullptr;

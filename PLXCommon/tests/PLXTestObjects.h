@@ -5,6 +5,7 @@
 // object graphics session installed through the application's factory, and
 // an application whose delayed actions run on its virtual clock.
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ public:
     bool RefreshPage() override { return false; }
     // Window pixels to page units at the view's scale.
     void ScalePointToPage(RKPoint& p) override { p = RKPoint(p.x * 100 / scalePercent, p.y * 100 / scalePercent); }
+    void ScalePointToWindow(RKPoint& p) override { p = RKPoint(p.x * scalePercent / 100, p.y * scalePercent / 100); }
 
     void SetRequestedCursor(const PLXResourceIdentifier& cursor, bool) override
     {
@@ -77,6 +79,7 @@ public:
     }
     void RequestMouseRecheck() override { ++rechecks; }
     RKPoint GetLastMousePoint() override { return lastMouse; }
+    void MarkForCollisionCheck(const PLXObjectCode& code) override { marked.push_back(code.uniqueNumber); }
     void SaveObjectState(const PLXObjectCode& code, SavedState state) override { saved[code.uniqueNumber] = std::move(state); }
     const SavedState* FindObjectState(const PLXObjectCode& code) override
     {
@@ -85,6 +88,7 @@ public:
     }
 
     std::vector<int32_t> cursors; // resource numbers
+    std::vector<uint32_t> marked;  // unique numbers, in order
     int32_t rechecks = 0;
     RKPoint lastMouse{0, 0};
     int32_t scalePercent = 100;
@@ -143,18 +147,38 @@ public:
     void GetGfxSession(RKInterfacePtr<IRKGfxSession>&) override {}
     void GetGfxBounds(RKRect& out) override { out = RKRect(); }
     RKFloatRect GetArea() override { return position; }
-    void RunTransition(PLXTransition*, int32_t, const RKRect*) override {}
-    void StartTransition(PLXTransition*, int32_t, const RKRect*) override {}
-    bool UpdateTransition(uint32_t) override { return false; }
-    void StopTransition() override {}
-    bool IsTransitionRunning() override { return false; }
+    // Transitions and the text movie run for the steps they are given.
+    void RunTransition(PLXTransition*, int32_t kind, const RKRect*) override
+    {
+        log.push_back("run " + std::to_string(kind));
+    }
+    void StartTransition(PLXTransition*, int32_t kind, const RKRect*) override
+    {
+        log.push_back("start " + std::to_string(kind));
+        transitionSteps = stepsPerTransition;
+    }
+    bool UpdateTransition(uint32_t) override { return transitionSteps > 0 && --transitionSteps > 0; }
+    void StopTransition() override
+    {
+        if (transitionSteps > 0)
+            log.push_back("stop");
+        transitionSteps = 0;
+    }
+    bool IsTransitionRunning() override { return transitionSteps > 0; }
     void CaptureTransitionSource() override {}
     bool StartTextMovie(IRKVAMovieSource*) override { return false; }
-    bool UpdateTextMovie(uint32_t, uint32_t&) override { return false; }
-    void StopTextMovie() override {}
-    bool IsTextMovieRunning() override { return false; }
-    int32_t HitTest(const RKPoint&) override { return 255; }
-    bool Collides(IPLXObjectGraphicsSession*) override { return false; }
+    bool UpdateTextMovie(uint32_t, uint32_t&) override { return movieSteps > 0 && --movieSteps > 0; }
+    void StopTextMovie() override { movieSteps = 0; }
+    bool IsTextMovieRunning() override { return movieSteps > 0; }
+    int32_t stepsPerTransition = 3;
+    int32_t transitionSteps = 0;
+    int32_t movieSteps = 0;
+    int32_t HitTest(const RKPoint& p) override
+    {
+        asked.push_back(p);
+        return alphaAt ? alphaAt(p) : 255;
+    }
+    bool Collides(IPLXObjectGraphicsSession*) override { return pixelsMeet; }
     bool DrawToDC(RKSysDC*, const RKRect&, float, int32_t) override { return false; }
     bool DrawToImage(RKInterfacePtr<IRKGfxBitmapImage>&, float, int32_t) override { return false; }
 
@@ -167,6 +191,10 @@ public:
     IPLXObjectGraphicsSession* placedAfter = nullptr;
     PLXDisplayData data;
     std::vector<std::string> log;
+    // The opacity the picture answers at a window point (255 when unset).
+    std::function<int32_t(const RKPoint&)> alphaAt;
+    std::vector<RKPoint> asked;
+    bool pixelsMeet = false;
 
 private:
     PLXObjectGraphicsOwner* m_owner;
@@ -249,12 +277,16 @@ private:
 };
 
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXCollisionTrigger.h"
+#include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
 
 inline void PLXTestActive::FireTrigger(PLXTrigger* probe)
 {
-    if (log && GetGraphicsSession() && GetGraphicsSession()->IsShown()) {
+    // Input reaches shown objects only; show and hide steps fire either way.
+    const bool step = dynamic_cast<PLXAutoStartTrigger*>(probe) || dynamic_cast<PLXOnHideTrigger*>(probe);
+    if (log && GetGraphicsSession() && (step || GetGraphicsSession()->IsShown())) {
         char text[48];
         if (auto* m = dynamic_cast<PLXMouseTrigger*>(probe))
             std::snprintf(text, sizeof text, "mouse 0x%x", m->GetEvent());
@@ -262,6 +294,11 @@ inline void PLXTestActive::FireTrigger(PLXTrigger* probe)
             std::snprintf(text, sizeof text, "key 0x%x %d", k->GetEvent(), k->GetKey());
         else if (auto* a = dynamic_cast<PLXAutoStartTrigger*>(probe))
             std::snprintf(text, sizeof text, "auto 0x%x", a->GetEvent());
+        else if (auto* h = dynamic_cast<PLXOnHideTrigger*>(probe))
+            std::snprintf(text, sizeof text, "hide 0x%x", h->GetEvent());
+        else if (auto* c = dynamic_cast<PLXCollisionTrigger*>(probe))
+            std::snprintf(text, sizeof text, "collision 0x%x %u", c->GetEvent(),
+                          c->GetCodes().empty() ? 0u : c->GetCodes().front().uniqueNumber);
         else
             std::snprintf(text, sizeof text, "trigger");
         log->push_back(text);

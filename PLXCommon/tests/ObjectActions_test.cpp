@@ -1,0 +1,139 @@
+// Object actions delivered to active objects: show, hide, enable and
+// disable with their waiters, the layer, durations of shows and hides, and
+// codes that wait for animations.
+#include <gtest/gtest.h>
+
+#include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Appearance/PLXTransition.h"
+#include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/tests/PLXTestActions.h"
+#include "PLXCommon/tests/PLXTestObjects.h"
+
+namespace ObjectActionsTest {
+
+struct Fixture {
+    PLXTestTimedApp app;
+    PLXTestSessionScope sessions;
+    PLXTestRunView view;
+    PLXTestInstance* instance = new PLXTestInstance(&view);
+    std::vector<PLXTestCallback*> callbacks;
+
+    ~Fixture()
+    {
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXObject*>(c))
+                o->Detach(instance);
+        delete instance;
+        app.ReleaseQueued();
+        for (PLXTestCallback* cb : callbacks)
+            cb->Release();
+    }
+    PLXTestActive* Add(uint32_t unique, PLXRecursiveObjectContainer* parent = nullptr)
+    {
+        auto* o = new PLXTestActive(unique);
+        o->DesignRect() = RKRect(0, 0, 100, 100);
+        (parent ? parent : instance)->AddChild(o, nullptr);
+        return o;
+    }
+    void Show()
+    {
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+                o->Attach(instance, 0);
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+                o->CreateGraphicsSession(nullptr);
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+                o->Start();
+    }
+    // Delivers a prolonged action with a waiter; answers the result.
+    int32_t Deliver(PLXActiveGraphicalObject* target, int32_t code, PLXTestCallback*& cb, int32_t value = 0)
+    {
+        cb = new PLXTestCallback;
+        callbacks.push_back(cb);
+        PLXProlongedObjectAction action;
+        action.SetTarget(target->GetObjectCode());
+        action.SetActionCode(code);
+        action.SetParameter(value);
+        action.Execute(cb, 0);
+        return target->ReceiveAction(app.queued.back(), nullptr);
+    }
+};
+
+PLXTransition* Transition(int32_t ms)
+{
+    auto* t = new PLXTransition;
+    t->durationMs = ms;
+    return t;
+}
+
+} // namespace ObjectActionsTest
+
+TEST(ObjectActions, ShowHideEnableDisableTellTheirWaitersOnce)
+{
+    ObjectActionsTest::Fixture f;
+    auto* a = f.Add(1);
+    f.Show();
+    auto* s = PLXTestSessionScope::Of(a);
+    struct Case {
+        int32_t code;
+        int32_t state;
+        bool enabled;
+    };
+    for (const Case& c : {Case{13, 0, true}, Case{13, 0, true}, Case{12, 2, true}, Case{12, 2, true},
+                          Case{14, 2, false}, Case{15, 2, true}}) {
+        PLXTestCallback* cb = nullptr;
+        EXPECT_EQ(f.Deliver(a, c.code, cb), 1);
+        EXPECT_EQ(cb->results, std::vector<int32_t>{1}) << c.code;
+        EXPECT_EQ(a->GetDisplayState(), c.state) << c.code;
+        EXPECT_EQ(s->shown, c.state == 2);
+        EXPECT_EQ(a->IsEnabled(), c.enabled);
+    }
+    PLXTestCallback* cb = nullptr;
+    EXPECT_EQ(f.Deliver(a, 50, cb, 30), 1);
+    EXPECT_EQ(s->layer, 70);
+    s->data.SetTransparency(40);
+    const PLXDisplayData before = s->data;
+    // Animation codes are taken and change nothing while there are no
+    // animations; a code of no one's reaches nobody.
+    for (int32_t code : {23, 27, 31, 43, 45, 48, 49, 53, 54, 2503})
+        EXPECT_EQ(f.Deliver(a, code, cb), 1) << code;
+    EXPECT_EQ(s->data.GetFlags(), before.GetFlags());
+    EXPECT_EQ(s->data.GetTransparency(), 40);
+    EXPECT_EQ(f.Deliver(a, 777, cb), 0);
+}
+
+TEST(ObjectActions, DurationsOfShowAndHide)
+{
+    ObjectActionsTest::Fixture f;
+    auto* a = f.Add(1);
+    auto* slow = f.Add(2, a);
+    auto* fast = f.Add(3, a);
+    auto* unseen = f.Add(4, a);
+    unseen->GetActiveProperties()->visibleAtStart = 0;
+    auto put = [](PLXActiveGraphicalObject* o, int32_t show, int32_t hide) {
+        auto* info = new PLXTransitionsInfo;
+        info->Add(0, ObjectActionsTest::Transition(show));
+        if (hide)
+            info->Add(1, ObjectActionsTest::Transition(hide));
+        o->GetActiveProperties()->SetTransitions(info);
+    };
+    put(a, 300, 0);
+    put(slow, 500, 0);
+    put(fast, 100, 0);
+    put(unseen, 5000, 0);
+    PLXObjectAction show, hide, other;
+    show.SetActionCode(12);
+    hide.SetActionCode(13);
+    other.SetActionCode(14);
+    int32_t blocking = 0;
+    EXPECT_EQ(a->GetActionDuration(&show, blocking), 800);
+    EXPECT_EQ(blocking, 1);
+    EXPECT_EQ(a->GetActionDuration(&hide, blocking), 0);
+    put(a, 300, 250);
+    EXPECT_EQ(a->GetActionDuration(&hide, blocking), 250);
+    blocking = 0;
+    EXPECT_EQ(a->GetActionDuration(&other, blocking), 0);
+    EXPECT_EQ(blocking, 1);
+}

@@ -1,0 +1,224 @@
+// The show and hide state machine of active objects: transitions started,
+// stepped and cut short, the triggers of each step, and completion told to
+// the waiting action exactly once.
+#include <gtest/gtest.h>
+
+#include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Appearance/PLXTransition.h"
+#include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/tests/PLXTestActions.h"
+#include "PLXCommon/tests/PLXTestObjects.h"
+
+namespace ShowHideTest {
+
+struct Fixture {
+    PLXTestTimedApp app;
+    PLXTestSessionScope sessions;
+    PLXTestRunView view;
+    PLXTestInstance* instance = new PLXTestInstance(&view);
+    std::vector<std::string> log;
+    std::vector<PLXTestCallback*> callbacks;
+
+    ~Fixture()
+    {
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXObject*>(c))
+                o->Detach(instance);
+        delete instance;
+        app.ReleaseQueued();
+        for (PLXTestCallback* cb : callbacks)
+            cb->Release();
+    }
+    PLXTestActive* Add(uint32_t unique, PLXRecursiveObjectContainer* parent = nullptr)
+    {
+        auto* o = new PLXTestActive(unique);
+        o->DesignRect() = RKRect(0, 0, 100, 100);
+        o->log = &log;
+        (parent ? parent : instance)->AddChild(o, nullptr);
+        return o;
+    }
+    void Show()
+    {
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+                o->Attach(instance, 0);
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+                o->CreateGraphicsSession(nullptr);
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+                o->Start();
+        log.clear();
+    }
+    // A show (12) or hide (13) action whose waiter is the callback.
+    PLXObjectAction* Waited(PLXActiveGraphicalObject* target, int32_t code, PLXTestCallback*& cb, int32_t keep = 0)
+    {
+        cb = new PLXTestCallback;
+        callbacks.push_back(cb);
+        PLXProlongedObjectAction action;
+        action.SetTarget(target->GetObjectCode());
+        action.SetActionCode(code);
+        action.SetParameter(keep);
+        action.Execute(cb, 0);
+        return app.queued.back();
+    }
+    void Tick(PLXActiveGraphicalObject* o, int32_t times)
+    {
+        for (int32_t i = 0; i < times; ++i) {
+            bool more = false;
+            o->OnUpdate(1000, more);
+        }
+    }
+};
+
+// Show (key 0) and hide (key 1) transitions.
+void AddTransitions(PLXActiveGraphicalObject* o, bool showBlocks, bool hideBlocks)
+{
+    auto* info = new PLXTransitionsInfo;
+    auto* show = new PLXTransition;
+    show->blocking = showBlocks ? 1 : 0;
+    auto* hide = new PLXTransition;
+    hide->blocking = hideBlocks ? 1 : 0;
+    info->Add(0, show);
+    info->Add(1, hide);
+    o->GetActiveProperties()->SetTransitions(info);
+}
+
+} // namespace ShowHideTest
+
+TEST(ShowHide, ShowOnShownAndBlockingHideCompleteInsideTheCall)
+{
+    ShowHideTest::Fixture f;
+    auto* a = f.Add(1);
+    f.Show();
+    ShowHideTest::AddTransitions(a, true, true); // after page start: shown at once
+    ASSERT_EQ(a->GetDisplayState(), 2);
+    PLXTestCallback* cb = nullptr;
+    a->ShowWithAction(f.Waited(a, 12, cb));
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+    EXPECT_TRUE(f.log.empty());
+    a->HideWithAction(f.Waited(a, 13, cb));
+    EXPECT_EQ(f.log, (std::vector<std::string>{"hide 0x808001", "hide 0x808000"}));
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+    EXPECT_EQ(a->GetDisplayState(), 0);
+    EXPECT_FALSE(PLXTestSessionScope::Of(a)->shown);
+    EXPECT_EQ(PLXTestSessionScope::Of(a)->log.back(), "run 2");
+    // A hide on a hidden object is done at once, without triggers.
+    f.log.clear();
+    a->HideWithAction(f.Waited(a, 13, cb));
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+    EXPECT_TRUE(f.log.empty());
+}
+
+TEST(ShowHide, StartedTransitionsAreSteppedAndReportOnce)
+{
+    ShowHideTest::Fixture f;
+    auto* a = f.Add(1);
+    ShowHideTest::AddTransitions(a, false, false);
+    f.Show();
+    auto* s = PLXTestSessionScope::Of(a);
+    // The page start showed it with its show transition.
+    ASSERT_EQ(a->GetDisplayState(), 1);
+    f.Tick(a, 3);
+    ASSERT_EQ(a->GetDisplayState(), 2);
+    f.log.clear();
+    PLXTestCallback* cb = nullptr;
+    a->HideWithAction(f.Waited(a, 13, cb));
+    EXPECT_EQ(a->GetDisplayState(), 3);
+    EXPECT_EQ(s->log.back(), "start 2");
+    EXPECT_TRUE(cb->results.empty());
+    f.Tick(a, 2);
+    EXPECT_EQ(a->GetDisplayState(), 3);
+    f.Tick(a, 1);
+    EXPECT_EQ(a->GetDisplayState(), 0);
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+    EXPECT_EQ(f.log, (std::vector<std::string>{"hide 0x808001", "hide 0x808000"}));
+    f.Tick(a, 3);
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+    // Show with its transition: 0x800101 first, 0x800100 when it ends.
+    f.log.clear();
+    a->ShowWithAction(f.Waited(a, 12, cb));
+    EXPECT_EQ(a->GetDisplayState(), 1);
+    EXPECT_EQ(f.log, std::vector<std::string>{"auto 0x800101"});
+    f.Tick(a, 3);
+    EXPECT_EQ(a->GetDisplayState(), 2);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"auto 0x800101", "auto 0x800100"}));
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+}
+
+TEST(ShowHide, OppositeActionsCutTheRunningOneShort)
+{
+    ShowHideTest::Fixture f;
+    auto* a = f.Add(1);
+    f.Show();
+    ShowHideTest::AddTransitions(a, false, false);
+    auto* s = PLXTestSessionScope::Of(a);
+    // A show during a hide: shown at once, the hide's waiter is told.
+    PLXTestCallback* hiding = nullptr;
+    PLXTestCallback* showing = nullptr;
+    a->SetDisplayOffset(20, 0);
+    a->HideWithAction(f.Waited(a, 13, hiding));
+    ASSERT_EQ(a->GetDisplayState(), 3);
+    a->ShowWithAction(f.Waited(a, 12, showing));
+    EXPECT_EQ(a->GetDisplayState(), 2);
+    EXPECT_TRUE(s->shown);
+    EXPECT_EQ(s->log.back(), "stop");
+    EXPECT_EQ(hiding->results, std::vector<int32_t>{1});
+    EXPECT_EQ(showing->results, std::vector<int32_t>{1});
+    EXPECT_EQ(s->data.GetX(), 0.0f); // back to its authored place
+    // Kept (the keep flag): a hide cut short leaves the place alone.
+    a->SetDisplayOffset(20, 0);
+    a->HideWithAction(f.Waited(a, 13, hiding));
+    a->ShowWithAction(f.Waited(a, 12, showing, 1));
+    EXPECT_EQ(s->data.GetX(), 20.0f);
+    // A hide during a show: hidden at once, both waiters told once.
+    a->HideWithAction(nullptr);
+    f.Tick(a, 3);
+    ASSERT_EQ(a->GetDisplayState(), 0);
+    a->ShowWithAction(f.Waited(a, 12, showing));
+    ASSERT_EQ(a->GetDisplayState(), 1);
+    a->HideWithAction(f.Waited(a, 13, hiding));
+    EXPECT_EQ(a->GetDisplayState(), 0);
+    EXPECT_FALSE(s->shown);
+    EXPECT_EQ(showing->results, std::vector<int32_t>{1});
+    EXPECT_EQ(hiding->results, std::vector<int32_t>{1});
+    // Leaving the page during a show tells its waiter.
+    a->ShowWithAction(f.Waited(a, 12, showing));
+    ASSERT_EQ(a->GetDisplayState(), 1);
+    a->Detach(f.instance);
+    EXPECT_EQ(showing->results, std::vector<int32_t>{1});
+}
+
+TEST(ShowHide, ParentShowsAndHidesChildrenWithoutTheirTransitions)
+{
+    ShowHideTest::Fixture f;
+    auto* parent = f.Add(1);
+    auto* visible = f.Add(2, parent);
+    auto* invisible = f.Add(3, parent);
+    invisible->GetActiveProperties()->visibleAtStart = 0;
+    f.Show();
+    parent->HideWithAction(nullptr);
+    EXPECT_EQ(visible->GetDisplayState(), 0);
+    EXPECT_FALSE(PLXTestSessionScope::Of(visible)->shown);
+    ShowHideTest::AddTransitions(parent, false, false);
+    PLXTestCallback* cb = nullptr;
+    parent->ShowWithAction(f.Waited(parent, 12, cb));
+    // The children show at once; the parent waits for its transition.
+    EXPECT_EQ(visible->GetDisplayState(), 2);
+    EXPECT_TRUE(PLXTestSessionScope::Of(visible)->shown);
+    EXPECT_EQ(invisible->GetDisplayState(), 0);
+    EXPECT_FALSE(PLXTestSessionScope::Of(invisible)->shown);
+    EXPECT_EQ(parent->GetDisplayState(), 1);
+    f.Tick(parent, 3);
+    EXPECT_EQ(parent->GetDisplayState(), 2);
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+}
+
+TEST(ShowHide, HideWithoutAGraphicsSessionStillTellsItsWaiter)
+{
+    ShowHideTest::Fixture f;
+    auto* a = f.Add(1);
+    PLXTestCallback* cb = nullptr;
+    a->HideWithAction(f.Waited(a, 13, cb));
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+}

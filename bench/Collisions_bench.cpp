@@ -1,0 +1,177 @@
+// Collisions of active objects beside GEOS:
+//  - CollidesWith on 64 pairs of rotated, scaled and skewed rectangles
+//    (corners transformed on every call) against GEOSIntersects_r on the
+//    prebuilt quadrilaterals of the same corners (goal: at most 1.0);
+//  - one collision pass of an object with 10, 100 and 1,000 partners (goal:
+//    linear, 1x to 100x).
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/RKBenchCompare.h"
+#include "bench/RKBenchSummaryReporter.h"
+#include "PLXCommon/tests/PLXTestObjects.h"
+
+namespace CollisionsBench {
+
+struct Scene {
+    PLXTestApp app;
+    PLXTestSessionScope sessions;
+    PLXTestRunView view;
+    PLXTestInstance* instance = new PLXTestInstance(&view);
+    ~Scene()
+    {
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXObject*>(c))
+                o->Detach(instance);
+        delete instance;
+    }
+    PLXTestActive* Add(uint32_t unique, const RKRect& r)
+    {
+        auto* o = new PLXTestActive(unique);
+        o->DesignRect() = r;
+        instance->AddChild(o, nullptr);
+        return o;
+    }
+    void Show()
+    {
+        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c)) {
+                o->Attach(instance, 0);
+                o->CreateGraphicsSession(nullptr);
+                o->Start();
+            }
+    }
+};
+
+void Turn(PLXActiveGraphicalObject* o, std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> angle(-3.1f, 3.1f), scale(0.5f, 2.0f);
+    std::uniform_int_distribution<int32_t> skew(-400, 400);
+    PLXDisplayData d;
+    d.SetAngle(angle(rng));
+    d.SetScaleX(scale(rng));
+    d.SetScaleY(scale(rng));
+    d.SetSkewX(skew(rng));
+    d.SetSkewY(skew(rng));
+    o->SetDisplayData(d);
+}
+
+GEOSGeometry* Quad(GEOSContextHandle_t h, PLXActiveGraphicalObject* o)
+{
+    const RKRect& r = o->Rect();
+    RKPoint c[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, 5, 2);
+    for (int32_t i = 0; i < 5; ++i) {
+        RKPoint p = c[i % 4];
+        o->LocalToPagePoint(p, true, false);
+        GEOSCoordSeq_setXY_r(h, seq, i, double(p.x), double(p.y));
+    }
+    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+}
+
+void BM_CollidesWith(benchmark::State& state)
+{
+    constexpr int kPairs = 64;
+    Scene s;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int32_t> pos(0, 400), size(20, 300);
+    std::vector<PLXTestActive*> objects;
+    for (int i = 0; i < 2 * kPairs; ++i) {
+        const int32_t l = pos(rng), t = pos(rng);
+        objects.push_back(s.Add(uint32_t(i + 1), RKRect(l, t, l + size(rng), t + size(rng))));
+    }
+    s.Show();
+    for (PLXTestActive* o : objects)
+        Turn(o, rng);
+    GEOSContextHandle_t h = GEOS_init_r();
+    std::vector<GEOSGeometry*> quads;
+    for (PLXTestActive* o : objects)
+        quads.push_back(Quad(h, o));
+    int hits = 0, agree = 0;
+    for (int i = 0; i < kPairs; ++i) {
+        const bool ours = objects[2 * i]->CollidesWith(objects[2 * i + 1]);
+        hits += ours;
+        agree += ours == (GEOSIntersects_r(h, quads[2 * i], quads[2 * i + 1]) == 1);
+    }
+    RKBench::Compare(
+        state,
+        [&] {
+            int n = 0;
+            for (int i = 0; i < kPairs; ++i)
+                n += objects[2 * i]->CollidesWith(objects[2 * i + 1]);
+            benchmark::DoNotOptimize(n);
+        },
+        [&] {
+            int n = 0;
+            for (int i = 0; i < kPairs; ++i)
+                n += GEOSIntersects_r(h, quads[2 * i], quads[2 * i + 1]);
+            benchmark::DoNotOptimize(n);
+        },
+        1.0);
+    state.counters["hits"] = benchmark::Counter(hits);
+    state.counters["agree"] = benchmark::Counter(agree);
+    for (GEOSGeometry* g : quads)
+        GEOSGeom_destroy_r(h, g);
+    GEOS_finish_r(h);
+}
+
+void BM_CollisionPass(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Scene s;
+    std::mt19937 rng(11);
+    auto* mover = s.Add(1, RKRect(0, 0, 60, 60));
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i) {
+        const int32_t x = (i % side) * 40, y = (i / side) * 40;
+        s.Add(uint32_t(i + 2), RKRect(x, y, x + 30, y + 30));
+    }
+    s.Show();
+    for (int i = 0; i < n; ++i)
+        mover->AddCollisionPartner(PLXObjectCode(1, PLXTestActive::kClassId, uint32_t(i + 2)));
+    Turn(mover, rng);
+    int step = 0;
+    for (auto _ : state) {
+        mover->SetDisplayOffset(float((step * 7) % (side * 40)), float((step * 13) % (side * 40)));
+        ++step;
+        mover->CheckCollisions();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+} // namespace CollisionsBench
+
+int main(int argc, char** argv)
+{
+    using namespace CollisionsBench;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_CollidesWith", BM_CollidesWith)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    for (int64_t n : {10, 100, 1000})
+        benchmark::RegisterBenchmark("BM_CollisionPass", BM_CollisionPass)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    RKBenchSummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto t = [&](const std::string& name) {
+        auto it = reporter.times.find(name);
+        return it == reporter.times.end() ? NAN : it->second;
+    };
+    std::printf("\ncollision pass over 10 / 100 / 1000 partners: 1.00x / %.2fx / %.2fx (linear would be 1x / 10x / 100x)\n",
+                t("BM_CollisionPass/100") / t("BM_CollisionPass/10"),
+                t("BM_CollisionPass/1000") / t("BM_CollisionPass/10"));
+    std::printf("(CollidesWith against GEOSIntersects_r is the \"ratio\" counter above; goal at most 1.0)\n");
+    benchmark::Shutdown();
+    return 0;
+}
