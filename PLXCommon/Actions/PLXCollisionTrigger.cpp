@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
-#include "PLXCommon/Publication/PLXPageInstance.h"
-
 #include "PLXCommon/Actions/PLXObjectCodeRemap.h"
 #include "PLXCommon/Actions/PLXTriggerFields.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
@@ -51,7 +48,14 @@ void PLXCollisionTrigger::RemapObjectCodes(PLXObjectCodeRemap& remap)
 void PLXCollisionTrigger::Activate(PLXActionList* actions, PLXActionHost* host)
 {
     (void)actions;
-    if (auto* object = dynamic_cast<PLXActiveGraphicalObject*>(host))
-        for (const PLXObjectCode& code : m_codes)
-            object->AddCollisionPartner(code);
+    auto* object = dynamic_cast<PLXActiveGraphicalObject*>(host);
+    if (!object)
+        return;
+    // Activated again on every show: a partner is added once, and never the host itself.
+    for (const PLXObjectCode& code : m_codes) {
+        const auto& partners = object->CollisionPartners();
+        if (code == object->GetObjectCode() || std::find(partners.begin(), partners.end(), code) != partners.end())
+            continue;
+        object->AddCollisionPartner(code);
+    }
 }
