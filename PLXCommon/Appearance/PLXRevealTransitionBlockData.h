@@ -2,11 +2,11 @@
 // A reveal: the new picture grows from a start rectangle with alpha, blur and mix ramps.
 #include <cstdint>
 
-#include "PLXCommon/Appearance/PLXTransitionBlockData.h"
+#include "PLXCommon/Appearance/PLXRampTransitionBlockData.h"
 
-class PLXRevealTransitionBlockData : public PLXTransitionBlockData {
+class PLXRevealTransitionBlockData : public PLXRampTransitionBlockData {
 public:
-    PLXRevealTransitionBlockData() : PLXTransitionBlockData(67) {}
+    PLXRevealTransitionBlockData() : PLXRampTransitionBlockData(67) {}
     PLXRevealTransitionBlockData(const PLXRevealTransitionBlockData& other) = default;
 
     void Read(RKFolderFile& file) override;
@@ -14,21 +14,7 @@ public:
     void CreateBlock(IRKTransitionSession* session, int32_t kind) override;
     uint32_t GetFlags(int32_t kind, bool stepped) override;
 
-    RKRect startRect = RKRect(0, 0, 1000, 1000);
-    int16_t alphaStart = 0;
-    int32_t blurAStart = 0;
-    int32_t blurBStart = 0;
-    int32_t blurAEnd = 0;
-    int32_t blurBEnd = 0;
-    int16_t alphaEnd = 0;
-    int32_t alphaEasing = 0;
-    int32_t passesStart = 1;
-    int32_t passesEnd = 1;
-    int32_t blurAEasing = 0;
-    int32_t blurBEasing = 0;
-    int32_t passesEasing = 0;
     int32_t mixStart = 256;
     int32_t mixEnd = 256;
     int32_t mixEasing = 0;
-
 };

@@ -7,26 +7,8 @@
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
 
-namespace PLXScrollAngleTransitionBlockDataLocal {
-using F = PLXFieldReader;
-// Guarded fields keep the given value when the record ends before them.
-inline int32_t I32Or(RKFolderFile& f, int32_t v) { return F::Or<int32_t>([&] { return F::I32(f); }, v); }
-inline int16_t I16Or(RKFolderFile& f, int16_t v) { return F::Or<int16_t>([&] { return int16_t(F::U16(f)); }, v); }
-inline uint8_t U8Or(RKFolderFile& f, uint8_t v) { return F::Or<uint8_t>([&] { return F::U8(f); }, v); }
-inline float F32(RKFolderFile& f)
-{
-    uint32_t bits = F::U32(f);
-    float v;
-    static_assert(sizeof v == 4);
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-inline float F32Or(RKFolderFile& f, float v) { return F::Or<float>([&] { return F32(f); }, v); }
-}
-
 void PLXScrollAngleTransitionBlockData::Read(RKFolderFile& file)
 {
-    using namespace PLXScrollAngleTransitionBlockDataLocal;
     PLXFolderScope scope(file);
     scope.OpenObjectChunk(GetObjectCode());
     angle = F::I32(file);

@@ -2,11 +2,11 @@
 // A scroll: the new picture moves in from a start rectangle with alpha and blur ramps.
 #include <cstdint>
 
-#include "PLXCommon/Appearance/PLXTransitionBlockData.h"
+#include "PLXCommon/Appearance/PLXRampTransitionBlockData.h"
 
-class PLXScrollTransitionBlockData : public PLXTransitionBlockData {
+class PLXScrollTransitionBlockData : public PLXRampTransitionBlockData {
 public:
-    PLXScrollTransitionBlockData() : PLXTransitionBlockData(68) {}
+    PLXScrollTransitionBlockData() : PLXRampTransitionBlockData(68) {}
     PLXScrollTransitionBlockData(const PLXScrollTransitionBlockData& other) = default;
 
     void Read(RKFolderFile& file) override;
@@ -14,19 +14,5 @@ public:
     void CreateBlock(IRKTransitionSession* session, int32_t kind) override;
     uint32_t GetFlags(int32_t kind, bool stepped) override;
 
-    RKRect startRect = RKRect(0, 0, 1000, 1000);
-    int16_t alphaStart = 0;
     uint8_t scrollOption = 1;
-    int32_t blurAStart = 0;
-    int32_t blurBStart = 0;
-    int32_t blurAEnd = 0;
-    int32_t blurBEnd = 0;
-    int16_t alphaEnd = 0;
-    int32_t alphaEasing = 0;
-    int32_t passesStart = 1;
-    int32_t passesEnd = 1;
-    int32_t blurAEasing = 0;
-    int32_t blurBEasing = 0;
-    int32_t passesEasing = 0;
-
 };

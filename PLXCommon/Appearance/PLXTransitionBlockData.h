@@ -8,6 +8,7 @@
 #include "rklib2/RKUtil2/RKRect.h"
 
 class IRKTransitionBlock;
+class PLXFieldReader;
 class IRKTransitionSession;
 class RKFolderFile;
 
@@ -41,6 +42,16 @@ public:
     RKRect rect{0, 0, 1000, 1000};
     int32_t startTime = 0;
     int32_t endTime = 1000;
+
+protected:
+    using F = PLXFieldReader;
+    // Guarded fields keep the given value when the record ends before them.
+    static int32_t I32Or(RKFolderFile& file, int32_t value);
+    static int16_t I16Or(RKFolderFile& file, int16_t value);
+    static uint8_t U8Or(RKFolderFile& file, uint8_t value);
+    // A stored 32-bit float, bit for bit.
+    static float F32(RKFolderFile& file);
+    static float F32Or(RKFolderFile& file, float value);
 };
 
 // Reads the four values of a stored rectangle, 0 for each missing one.

@@ -2,11 +2,11 @@
 // A zoom: the new picture grows from a start rectangle with alpha and blur ramps.
 #include <cstdint>
 
-#include "PLXCommon/Appearance/PLXTransitionBlockData.h"
+#include "PLXCommon/Appearance/PLXRampTransitionBlockData.h"
 
-class PLXZoomTransitionBlockData : public PLXTransitionBlockData {
+class PLXZoomTransitionBlockData : public PLXRampTransitionBlockData {
 public:
-    PLXZoomTransitionBlockData() : PLXTransitionBlockData(69) {}
+    PLXZoomTransitionBlockData() : PLXRampTransitionBlockData(69) {}
     PLXZoomTransitionBlockData(const PLXZoomTransitionBlockData& other) = default;
 
     void Read(RKFolderFile& file) override;
@@ -14,20 +14,6 @@ public:
     void CreateBlock(IRKTransitionSession* session, int32_t kind) override;
     uint32_t GetFlags(int32_t kind, bool stepped) override;
 
-    RKRect startRect = RKRect(0, 0, 1000, 1000);
-    int16_t alphaStart = 0;
     uint8_t zoomOptionA = 1;
     uint8_t zoomOptionB = 0;
-    int32_t blurAStart = 0;
-    int32_t blurBStart = 0;
-    int32_t blurAEnd = 0;
-    int32_t blurBEnd = 0;
-    int16_t alphaEnd = 0;
-    int32_t alphaEasing = 0;
-    int32_t passesStart = 1;
-    int32_t passesEnd = 1;
-    int32_t blurAEasing = 0;
-    int32_t blurBEasing = 0;
-    int32_t passesEasing = 0;
-
 };

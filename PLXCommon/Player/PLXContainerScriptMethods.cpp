@@ -6,6 +6,7 @@
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptStatus.h"
@@ -13,17 +14,12 @@
 
 namespace PLXContainerScriptCalls {
 
+using PLXScriptMethodReply::Nothing;
+using PLXScriptMethodReply::Answer;
+
 PLXRecursiveObjectContainer* NodeOf(const RKScriptValue& value)
 {
     return value.IsObject() ? dynamic_cast<PLXRecursiveObjectContainer*>(value.GetObject()) : nullptr;
-}
-
-RKScriptStatus& Return(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
-{
-    if (context)
-        context->SetReturnValue(value);
-    status.Set(RKScriptStatusReturn);
-    return status;
 }
 
 RKScriptStatus& ReturnObject(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptObject* object)
@@ -33,13 +29,7 @@ RKScriptStatus& ReturnObject(RKScriptStatus& status, RKScriptExecutionContext* c
         v = RKScriptValue::MakeObjectHandle(object->GetHandle());
     else
         v.SetNull();
-    return Return(status, context, v);
-}
-
-RKScriptStatus& Nothing(RKScriptStatus& status)
-{
-    status.Set(RKScriptStatusNormal);
-    return status;
+    return Answer(status, context, v);
 }
 
 std::vector<PLXRecursiveObjectContainer*> VisibleChildren(PLXRecursiveObjectContainer* node)
@@ -100,7 +90,7 @@ RKScriptStatus& GetNumberChildren(RKScriptStatus& status, RKScriptExecutionConte
     PLXRecursiveObjectContainer* node = NodeOf(thisValue);
     if (!node)
         return ReturnObject(status, context, nullptr);
-    return Return(status, context, RKScriptValue(int(VisibleChildren(node).size())));
+    return Answer(status, context, RKScriptValue(int(VisibleChildren(node).size())));
 }
 
 RKScriptStatus& GetChild(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
@@ -162,7 +152,7 @@ RKScriptStatus& GetName(RKScriptStatus& status, RKScriptExecutionContext* contex
     PLXRecursiveObjectContainer* node = NodeOf(thisValue);
     if (!node)
         return Nothing(status);
-    return Return(status, context, RKScriptValue(node->GetName().GetText()));
+    return Answer(status, context, RKScriptValue(node->GetName().GetText()));
 }
 
 RKScriptStatus& GetUniqueObjectID(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
@@ -171,7 +161,7 @@ RKScriptStatus& GetUniqueObjectID(RKScriptStatus& status, RKScriptExecutionConte
     PLXRecursiveObjectContainer* node = NodeOf(thisValue);
     if (!node)
         return Nothing(status);
-    return Return(status, context, RKScriptValue(PLXContainerScriptMethods::GetUniqueObjectID(node).GetText()));
+    return Answer(status, context, RKScriptValue(PLXContainerScriptMethods::GetUniqueObjectID(node).GetText()));
 }
 
 RKScriptStatus& GetType(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
@@ -180,7 +170,7 @@ RKScriptStatus& GetType(RKScriptStatus& status, RKScriptExecutionContext* contex
     PLXRecursiveObjectContainer* node = NodeOf(thisValue);
     if (!node)
         return Nothing(status);
-    return Return(status, context, RKScriptValue(PLXContainerScriptMethods::GetTypeName(node)));
+    return Answer(status, context, RKScriptValue(PLXContainerScriptMethods::GetTypeName(node)));
 }
 
 RKScriptStatus& ToString(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
@@ -191,7 +181,7 @@ RKScriptStatus& ToString(RKScriptStatus& status, RKScriptExecutionContext* conte
         return Nothing(status);
     RKString text;
     text.Format("[PLXObject %s]", node->GetName().GetText());
-    return Return(status, context, RKScriptValue(text.GetText()));
+    return Answer(status, context, RKScriptValue(text.GetText()));
 }
 
 RKScriptStatus& GetResource(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
@@ -205,7 +195,7 @@ RKScriptStatus& GetResource(RKScriptStatus& status, RKScriptExecutionContext* co
     PLXResourceIdentifier id;
     if (!PLXRecursiveObjectContainer::ResolveResourceName(node, name.GetText(), id) || !id.IsFileName())
         return Nothing(status); // internal resources need the script object layer's plain objects
-    return Return(status, context, RKScriptValue(id.GetName().GetText()));
+    return Answer(status, context, RKScriptValue(id.GetName().GetText()));
 }
 
 // The sound and printer classes belong to the sound and printing layers; until

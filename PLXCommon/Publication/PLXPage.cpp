@@ -16,6 +16,7 @@
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
@@ -542,29 +543,13 @@ PLXObjectCode PLXPage::GetNextQuestionFrame(PLXCBTOwnerOptions& options, intptr_
 
 namespace PLXPageScript {
 
+using PLXScriptMethodReply::Answer;
+using PLXScriptMethodReply::Nothing;
+using PLXScriptMethodReply::Null;
+
 PLXPage* This(const RKScriptValue& thisValue)
 {
     return dynamic_cast<PLXPage*>(dynamic_cast<PLXScriptGlobalObject*>(thisValue.GetObjectChecked()));
-}
-
-RKScriptStatus& Nothing(RKScriptStatus& status)
-{
-    status.Set(RKScriptStatusNormal);
-    return status;
-}
-
-RKScriptStatus& Answer(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
-{
-    context->SetReturnValue(value);
-    status.Set(RKScriptStatusReturn);
-    return status;
-}
-
-RKScriptValue Null()
-{
-    RKScriptValue v;
-    v.SetNull();
-    return v;
 }
 
 RKScriptValue Undefined()

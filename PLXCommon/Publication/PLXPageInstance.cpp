@@ -16,6 +16,7 @@
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Objects/PLXDisplayData.h"
 #include "PLXCommon/Objects/PLXGraphicalObject.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/Objects/PLXObject.h"
@@ -459,4 +460,42 @@ PLXObject* PLXPageInstance::FindPath(const PLXObjectCode& code)
 void PLXPageInstance::RemoveAllPaths()
 {
     m_paths.clear();
+}
+
+void PLXPageInstance::ScaleContentsTo(const RKRect& page, const RKRect& rect)
+{
+    const int64_t pw = int64_t(page.right) - page.left;
+    const int64_t ph = int64_t(page.bottom) - page.top;
+    const int64_t rw = int64_t(rect.right) - rect.left;
+    const int64_t rh = int64_t(rect.bottom) - rect.top;
+    // Multiply first, then divide, in 64 bits: large pages do not overflow.
+    auto scale = [](int32_t v, int64_t to, int64_t from) { return int32_t(int64_t(v) * to / from); };
+    // A page without a size gives no scale: its objects keep their rectangles.
+    if (pw != 0 && ph != 0) {
+        PLXContainerIterator it(this);
+        it.Open();
+        for (PLXRecursiveObjectContainer* c = GetFirstChild(it.GetSlot(), false); c;
+             c = GetNextChild(it.GetSlot(), false)) {
+            auto* object = dynamic_cast<PLXGraphicalObject*>(c);
+            if (!object || !object->IsEnabled())
+                continue;
+            RKRect r;
+            object->GetDesignRect(r);
+            r.left = scale(r.left, rw, pw) + rect.left;
+            r.right = scale(r.right, rw, pw) + rect.left;
+            r.top = scale(r.top, rh, ph) + rect.top;
+            r.bottom = scale(r.bottom, rh, ph) + rect.top;
+            object->SetRect(r, true);
+            // Reapplying the display data moves what is attached to an
+            // active object to its new rectangle (and redraws).
+            if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(object))
+                if (PLXDisplayData* data = active->GetDisplayData()) {
+                    const PLXDisplayData copy = *data;
+                    active->SetDisplayData(copy);
+                }
+        }
+    }
+    if (PLXPageInstance* below = GetNextInstance())
+        below->ScaleToRect(rect);
+    SetRect(rect);
 }

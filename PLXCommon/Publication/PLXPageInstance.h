@@ -107,6 +107,9 @@ public:
 protected:
     // The scope of the page this instance shows (the copy asks its page).
     PLXScriptGlobalObject* GetPageScope();
+    // Scales the enabled graphical objects from the page rectangle to the
+    // given one, then the instances below, and takes the rectangle.
+    void ScaleContentsTo(const RKRect& page, const RKRect& rect);
 
 private:
     void RaiseMouseEvent(int32_t eventId, PLXObjectAction* action);

@@ -10,15 +10,6 @@
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 
-namespace PLXPageInstanceCopyImpl {
-
-int32_t Scale(int32_t value, int32_t numerator, int32_t denominator)
-{
-    return int32_t(int64_t(value) * numerator / denominator);
-}
-
-} // namespace PLXPageInstanceCopyImpl
-
 PLXPageInstanceCopy::PLXPageInstanceCopy(PLXPageInstance* source)
     : PLXPageInstance(source->GetPageObject()->GetObjectCode(), source->GetPageObject())
 {
@@ -88,35 +79,7 @@ void PLXPageInstanceCopy::FireTrigger(PLXTrigger* probe)
 
 void PLXPageInstanceCopy::ScaleToRect(const RKRect& newRect)
 {
-    using PLXPageInstanceCopyImpl::Scale;
     RKRect page;
     GetPageSize(page);
-    const int32_t pageWidth = page.right - page.left, pageHeight = page.bottom - page.top;
-    const int32_t newWidth = newRect.right - newRect.left, newHeight = newRect.bottom - newRect.top;
-    // A page without a size gives no scale: its objects keep their rectangles.
-    if (pageWidth != 0 && pageHeight != 0) {
-        PLXContainerIterator it(this);
-        it.Open();
-        for (auto* c = GetFirstChild(it.GetSlot(), false); c; c = GetNextChild(it.GetSlot(), false)) {
-            auto* object = dynamic_cast<PLXGraphicalObject*>(c);
-            if (!object || !object->IsEnabled())
-                continue;
-            RKRect r;
-            object->GetDesignRect(r);
-            r.left = Scale(r.left, newWidth, pageWidth) + newRect.left;
-            r.right = Scale(r.right, newWidth, pageWidth) + newRect.left;
-            r.top = Scale(r.top, newHeight, pageHeight) + newRect.top;
-            r.bottom = Scale(r.bottom, newHeight, pageHeight) + newRect.top;
-            object->SetRect(r, true);
-            // The transform applies to the new rectangle (and redraws).
-            if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(object))
-                if (PLXDisplayData* data = active->GetDisplayData()) {
-                    const PLXDisplayData copy = *data;
-                    active->SetDisplayData(copy);
-                }
-        }
-    }
-    if (PLXPageInstance* below = GetNextInstance())
-        below->ScaleToRect(newRect);
-    SetRect(newRect);
+    ScaleContentsTo(page, newRect);
 }

@@ -284,39 +284,7 @@ uint32_t PLXPlayerPage::GetDownloadTotal()
 
 void PLXPlayerPage::ResizeTo(const RKRect& rect)
 {
-    const RKRect page = GetPageRect();
-    const int64_t pw = int64_t(page.right) - page.left;
-    const int64_t ph = int64_t(page.bottom) - page.top;
-    const int64_t rw = int64_t(rect.right) - rect.left;
-    const int64_t rh = int64_t(rect.bottom) - rect.top;
-    // Multiply first, then divide, in 64 bits: large pages do not overflow.
-    auto scale = [](int32_t v, int64_t to, int64_t from) { return int32_t(int64_t(v) * to / from); };
-    if (pw != 0 && ph != 0) {
-        PLXContainerIterator it(this);
-        it.Open();
-        for (PLXRecursiveObjectContainer* c = GetFirstChild(it.GetSlot(), false); c;
-             c = GetNextChild(it.GetSlot(), false)) {
-            auto* object = dynamic_cast<PLXGraphicalObject*>(c);
-            if (!object || !object->IsEnabled())
-                continue;
-            RKRect r;
-            object->GetDesignRect(r);
-            r.left = scale(r.left, rw, pw) + rect.left;
-            r.right = scale(r.right, rw, pw) + rect.left;
-            r.top = scale(r.top, rh, ph) + rect.top;
-            r.bottom = scale(r.bottom, rh, ph) + rect.top;
-            object->SetRect(r, true);
-            // Objects attached to an active object follow it.
-            if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(object))
-                if (PLXDisplayData* data = active->GetDisplayData()) {
-                    const PLXDisplayData copy = *data;
-                    active->SetDisplayData(copy);
-                }
-        }
-    }
-    if (PLXPageInstance* below = GetNextInstance())
-        below->ScaleToRect(rect);
-    SetRect(rect);
+    ScaleContentsTo(GetPageRect(), rect);
 }
 
 intptr_t PLXPlayerPage::HasQuestionFrames()

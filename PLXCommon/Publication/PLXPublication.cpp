@@ -12,6 +12,7 @@
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
 #include "PLXCommon/Publication/RKConnectString.h"
+#include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
@@ -770,6 +771,10 @@ void PLXPublication::SetTimeVariables(uint32_t time, int64_t now)
 
 namespace PLXPublicationScript {
 
+using PLXScriptMethodReply::Answer;
+using PLXScriptMethodReply::Nothing;
+using PLXScriptMethodReply::Null;
+
 PLXPublication::StateStoreFactory g_stateFactory = nullptr;
 
 PLXPublication* This(const RKScriptValue& thisValue)
@@ -777,29 +782,9 @@ PLXPublication* This(const RKScriptValue& thisValue)
     return dynamic_cast<PLXPublication*>(dynamic_cast<PLXScriptGlobalObject*>(thisValue.GetObjectChecked()));
 }
 
-RKScriptStatus& Nothing(RKScriptStatus& status)
-{
-    status.Set(RKScriptStatusNormal);
-    return status;
-}
-
-RKScriptStatus& Answer(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
-{
-    context->SetReturnValue(value);
-    status.Set(RKScriptStatusReturn);
-    return status;
-}
-
-RKScriptValue NullValue()
-{
-    RKScriptValue v;
-    v.SetNull();
-    return v;
-}
-
 RKScriptValue PageValue(PLXPage* page)
 {
-    return page ? RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(page))) : NullValue();
+    return page ? RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(page))) : Null();
 }
 
 // The page with the code as a result; nothing when none has it.
@@ -817,7 +802,7 @@ RKScriptStatus& GetPage(RKScriptStatus& status, RKScriptExecutionContext* contex
 {
     PLXPublication* pub = This(thisValue);
     if (!pub || count < 1)
-        return Answer(status, context, NullValue());
+        return Answer(status, context, Null());
     RKString name;
     int32_t index = -1;
     if (arguments[0].GetKind() == RKScriptKindString) {
@@ -830,7 +815,7 @@ RKScriptStatus& GetPage(RKScriptStatus& status, RKScriptExecutionContext* contex
         PLXPage* page = nullptr;
         if (pub->FindPageByName(name.GetText(), page) && !page->IsMasterPage())
             return Answer(status, context, PageValue(page));
-        return Answer(status, context, NullValue());
+        return Answer(status, context, Null());
     }
     // Every descendant, depth first.
     PLXPage* found = nullptr;

@@ -34,6 +34,15 @@ public:
         return b;
     }
 
+    // Fuzz input of at least four bytes: the container version, then the
+    // content of folder 0.
+    static std::vector<uint8_t> WrapVersionedInput(const uint8_t* data, size_t size)
+    {
+        const uint32_t version =
+            uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+        return WrapAsFolder(0, version, data + 4, size - 4);
+    }
+
     PLXFuzzContainer(const uint8_t* data, size_t size)
     {
         m_file.Attach(new TestMemoryFile(std::vector<uint8_t>(data, data + size)));

@@ -8,8 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    uint32_t version = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
-    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapAsFolder(0, version, data + 4, size - 4);
+    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapVersionedInput(data, size);
     PLXFuzzContainer box(bytes.data(), bytes.size());
     if (!box.IsReady())
         return 0;

@@ -14,68 +14,15 @@
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
-#include "testsupport/RKTestWritePublication.h"
+#include "PLXCommon/tests/PLXWrittenPublication.h"
 
 namespace {
 
-class WrittenFile {
-public:
-    explicit WrittenFile(const std::string& description)
-    {
-        std::string path = RKTestWritePublication(description);
-        EXPECT_FALSE(path.empty());
-        m_file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
-        m_container.Attach(new RKCompiledFile(m_file.Get(), 0, RKFileSignature("plxc")));
-        m_open = m_container->Open(false, false);
-        EXPECT_TRUE(m_open);
-    }
-    ~WrittenFile()
-    {
-        if (m_open)
-            m_container->Close();
-    }
-    RKCompiledFile& File() { return *m_container.Get(); }
-
-    // The first property set of a page's content folder, read by the reader.
-    bool ReadPage(uint32_t content, PLXPageProperties& page)
-    {
-        uint8_t key[4] = {uint8_t(content), uint8_t(content >> 8), uint8_t(content >> 16), uint8_t(content >> 24)};
-        File().OpenFolder(key, 4, false, false, true);
-        // Older files hold the one record itself, newer ones a list of sets.
-        const bool sets = File().GetVersion() >= 0x5000000;
-        if (sets) {
-            File().OpenFolder(nullptr, 0, false, false, true);
-            uint8_t head[6];
-            File().Read(head, 6);
-        }
-        bool ok = true;
-        try {
-            page.Read(File());
-        } catch (const RKFileNonFatalException&) {
-            ok = false;
-        }
-        if (sets)
-            File().CloseFolder();
-        File().CloseFolder();
-        return ok;
-    }
-
-private:
-    RKInterfacePtr<IRKFile> m_file;
-    RKInterfacePtr<RKCompiledFile> m_container;
-    bool m_open = false;
-};
-
-std::string PageDescription(uint32_t version, const std::string& props)
-{
-    char head[64];
-    std::snprintf(head, sizeof head, "container plain version 0x%08x\n", version);
-    return std::string(head) + "publication\n  chapter 0/2/1\n    page 0/4/1 content 10\n      properties\n" + props;
-}
+using WrittenFile = PLXWrittenPublication;
 
 TEST(WriterFixtures, PagePropertiesEveryField)
 {
-    WrittenFile f(PageDescription(0x05000110, R"(        colour 0x00123456
+    WrittenFile f(WrittenFile::PageDescription(0x05000110, R"(        colour 0x00123456
         rect 1 2 300 400
         name "Intro"
         delay 2500
@@ -135,7 +82,7 @@ TEST(WriterFixtures, PagePropertiesMenuAndGates)
         {0x05000049, "        dvd 0x4D445644\n        menu1 5\n        end menu1\n", 3000, false},
     };
     for (const Case& c : cases) {
-        WrittenFile f(PageDescription(c.version, c.fields));
+        WrittenFile f(WrittenFile::PageDescription(c.version, c.fields));
         PLXPageProperties p;
         ASSERT_TRUE(f.ReadPage(10, p)) << c.fields;
         EXPECT_EQ(p.dvdTag, PLXPageProperties::kTagMenu);
@@ -144,7 +91,7 @@ TEST(WriterFixtures, PagePropertiesMenuAndGates)
         EXPECT_EQ(!p.dvdMenuResource.IsEmpty(), c.resource) << std::hex << c.version;
     }
     // Without a delay no target is stored, and the next field still reads.
-    WrittenFile f(PageDescription(0x05000110, "        delay -1\n        flags 3\n"));
+    WrittenFile f(WrittenFile::PageDescription(0x05000110, "        delay -1\n        flags 3\n"));
     PLXPageProperties p;
     ASSERT_TRUE(f.ReadPage(10, p));
     EXPECT_EQ(p.advanceDelay, -1);
@@ -192,7 +139,7 @@ TEST(WriterFixtures, PageEventsAndActions)
         int32_t parameter;
     } cases[] = {{0x05000110, 5}, {0x04000000, 0}};
     for (const Case& c : cases) {
-        WrittenFile f(PageDescription(c.version, R"(        events
+        WrittenFile f(WrittenFile::PageDescription(c.version, R"(        events
           event 3/0/1 name "click"
             action 3/1/1 target 0/0/17 action 12 view 0/3/1 page 0/4/2 parameter 5
             goto 3/3/2 target 0/0/1 action 121 second 0/0/5 destination 0/4/9 expression "n>1"
