@@ -293,3 +293,65 @@ TEST_F(TextureFillTest, FillCopiesAndComparisons)
     RKGfxDrawRequest request{RKGfxRegion(RKRect(0, 0, 8, 8)), 255};
     EXPECT_FALSE(brush->FillTransformed(target.Get(), polygon.Get(), 0, nullptr, &request, nullptr, nullptr));
 }
+
+TEST_F(TextureFillTest, PaintShapeFillsACoverageMaskWithTheOffsetTexture)
+{
+    // A disk of full coverage in target coordinates, the texture placed at
+    // (5, 7); pixman composes the same source through the same mask. The
+    // texture's rectangle bounds the area: inverted, everything of it
+    // outside the disk.
+    const int w = 40, h = 36, sw = 24, sh = 20, ox = 5, oy = 7;
+    auto source = Source(sw, sh);
+    auto shape = MakePlane(RKRect(0, 0, w, h), 0);
+    std::vector<uint8_t> mask(size_t(w * h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x - 17) * (x - 17) + (y - 16) * (y - 16) < 100)
+                PlaneAt(shape.Get(), x, y) = mask[size_t(y * w + x)] = 255;
+    auto expect = [&](bool outside) {
+        std::vector<uint32_t> src(size_t(sw * sh)), dst(size_t(w * h), 0);
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+                src[size_t(y * sw + x)] = uint32_t(x) | uint32_t(y) << 8 | 0x800000u;
+        std::vector<uint8_t> m(mask);
+        if (outside)
+            for (auto& c : m)
+                c = uint8_t(255 - c);
+        pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, sw, sh, src.data(), sw * 4);
+        pixman_image_t* a = pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(m.data()), w);
+        pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, dst.data(), w * 4);
+        pixman_image_composite32(PIXMAN_OP_OVER, s, a, d, 0, 0, ox, oy, ox, oy, sw, sh);
+        for (pixman_image_t* i : {s, a, d})
+            pixman_image_unref(i);
+        return dst;
+    };
+    for (bool outside : {false, true}) {
+        auto target = Make(RKRect(0, 0, w, h), 32);
+        RKPoint offset(ox, oy);
+        source->PaintShape(target.Get(), RKRect(0, 0, sw, sh), &offset, RKGfxRegion(RKRect(0, 0, w, h)), shape.Get(),
+                           outside ? 1 : 0, 255);
+        EXPECT_GT(Reference::calls[RK_TEXTURE_COPY], 0);
+        std::vector<uint32_t> want = expect(outside);
+        int drawn = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(At(target.Get(), x, y), want[size_t(y * w + x)] & 0xFFFFFF) << x << "," << y << outside;
+                drawn += (want[size_t(y * w + x)] & 0x800000u) != 0;
+            }
+        EXPECT_GT(drawn, outside ? 150 : 250);
+    }
+
+    // The clip region bounds it, and the fill level makes it translucent.
+    auto target = Make(RKRect(0, 0, w, h), 32);
+    RKPoint offset(ox, oy);
+    source->PaintShape(target.Get(), RKRect(0, 0, sw, sh), &offset, RKGfxRegion(RKRect(0, 0, w, 16)), shape.Get(), 0,
+                       128);
+    EXPECT_GT(Reference::calls[RK_TEXTURE_COPY_TRANSLUCENT], 0);
+    EXPECT_NE(At(target.Get(), 17, 12), 0u);
+    EXPECT_EQ(At(target.Get(), 17, 20), 0u);
+    // Without a shape nothing is painted.
+    auto untouched = Make(RKRect(0, 0, w, h), 32);
+    source->PaintShape(untouched.Get(), RKRect(0, 0, sw, sh), &offset, RKGfxRegion(RKRect(0, 0, w, h)), nullptr, 0,
+                       255);
+    EXPECT_EQ(At(untouched.Get(), 17, 16), 0u);
+}

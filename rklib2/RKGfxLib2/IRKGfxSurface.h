@@ -35,8 +35,10 @@ public:
                         int32_t opacity, uint32_t flags) = 0;
     virtual void Draw(IRKGfxDrawTarget* target, const RKRect& src, const RKGfxTransformChain& chain,
                       const RKGfxDrawRequest& request, uint32_t flags) = 0;
-    virtual void PaintShape(IRKGfxDrawTarget* target, const RKRect& src, uint32_t value, const RKGfxRegion& clip,
-                            IRKUnknown* shape, uint8_t mappingFlag, uint8_t fillLevel) = 0;
+    // Paints src through a coverage mask in target coordinates, src placed
+    // at the offset; a nonzero mapping flag paints outside the mask instead.
+    virtual void PaintShape(IRKGfxDrawTarget* target, const RKRect& src, const RKPoint* offset, const RKGfxRegion& clip,
+                            IRKAlphaSurface* shape, uint8_t mappingFlag, uint8_t fillLevel) = 0;
     virtual void PaintPolygon(IRKGfxDrawTarget* target, const RKRect& src, uint32_t value, const RKGfxRegion& clip,
                               IRKPolygon* polygon) = 0;
     virtual bool DrawToDC(RKGfxDC* dc, const RKRect& src, const RKRect& dst) = 0;

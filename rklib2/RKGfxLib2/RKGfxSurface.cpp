@@ -148,9 +148,18 @@ IRKGfxFillTexture* TextureFillOf(RKInterfacePtr<IRKUnknown>& slot)
 // Paints the source rectangle of a surface through the texture fill: the
 // polygon (or src itself) onto the target, through the chain when there is
 // one. The fill holds no reference on the surface afterwards.
+// With a shape (a coverage mask in target coordinates) the brush paints
+// that instead, with src placed at the offset.
+struct TexturedShape {
+    IRKAlphaSurface* mask = nullptr;
+    const RKPoint* offset = nullptr;
+    uint8_t invert = 0;
+};
+
 void PaintTextured(RKInterfacePtr<IRKUnknown>& slot, IRKGfxSurface* self, IRKGfxDrawTarget* target,
                    const RKRect& src, const RKGfxTransformChain* chain, const RKGfxDrawRequest& request,
-                   IRKPolygon* polygon, uint8_t preTransformed, uint8_t opacity, int32_t mappingMode)
+                   IRKPolygon* polygon, uint8_t preTransformed, uint8_t opacity, int32_t mappingMode,
+                   const TexturedShape& shape = {})
 {
     IRKGfxFillTexture* fill = TextureFillOf(slot);
     auto* asFill = dynamic_cast<IRKGfxFill*>(fill);
@@ -163,21 +172,24 @@ void PaintTextured(RKInterfacePtr<IRKUnknown>& slot, IRKGfxSurface* self, IRKGfx
     asFill->CreateBrush(brush);
     auto* textureBrush = dynamic_cast<IRKGfxBrushTexture*>(brush.Get());
     auto* mapping = dynamic_cast<IRKGfxBrushMapBase*>(brush.Get());
-    RKInterfacePtr<IRKPolygon> shape;
-    if (!polygon) {
-        if (RKApp* app = RKApp::GetCurrent(); app && app->CreateInstance(CLSID_RKPolygon, IID_IRKPolygon, shape) &&
-                                               shape) {
-            RKFloatRect area(float(src.left), float(src.top), float(src.right), float(src.bottom));
-            shape->AddRectangle(&area, false);
-            polygon = shape.Get();
+    RKInterfacePtr<IRKPolygon> area;
+    if (!polygon && !shape.mask) {
+        if (RKApp* app = RKApp::GetCurrent(); app && app->CreateInstance(CLSID_RKPolygon, IID_IRKPolygon, area) &&
+                                               area) {
+            RKFloatRect r(float(src.left), float(src.top), float(src.right), float(src.bottom));
+            area->AddRectangle(&r, false);
+            polygon = area.Get();
         }
     }
-    if (textureBrush && mapping && polygon) {
+    if (textureBrush && mapping && (polygon || shape.mask)) {
         mapping->SetPolygonPreTransformed(preTransformed);
         mapping->SetSourceRect(src);
-        mapping->SetInvert(0);
+        mapping->SetInvert(shape.invert);
         textureBrush->SetMappingMode(mappingMode);
-        brush->FillTransformed(target, polygon, 0, chain, &request, nullptr, nullptr);
+        if (shape.mask)
+            brush->FillAt(target, shape.mask, shape.offset, &request);
+        else
+            brush->FillTransformed(target, polygon, 0, chain, &request, nullptr, nullptr);
     }
     RKInterfacePtr<IRKGfxSurface> none;
     fill->SetTexture(none);
@@ -342,10 +354,26 @@ void RKGfxSurface::Draw(IRKGfxDrawTarget* target, const RKRect& src, const RKGfx
                                       m_textureMode);
 }
 
-void RKGfxSurface::PaintShape(IRKGfxDrawTarget*, const RKRect&, uint32_t, const RKGfxRegion&, IRKUnknown*, uint8_t,
-                              uint8_t)
+void RKGfxSurface::PaintShape(IRKGfxDrawTarget* target, const RKRect& src, const RKPoint* offset,
+                              const RKGfxRegion& clip, IRKAlphaSurface* shape, uint8_t mappingFlag, uint8_t fillLevel)
 {
-    // Painted through the texture fill, with the fills.
+    if (!target || !shape)
+        return;
+    // The texture covers its own rectangle at the offset and nothing more,
+    // whatever the shape reaches.
+    RKRect placed = src;
+    if (offset)
+        placed.Offset(offset->x, offset->y);
+    RKGfxDrawRequest request(clip, 255);
+    request.updateRegion.ClipToRect(placed);
+    if (request.updateRegion.IsEmpty())
+        return;
+    RKGfxSurfaceDetail::TexturedShape area;
+    area.mask = shape;
+    area.offset = offset;
+    area.invert = mappingFlag;
+    RKGfxSurfaceDetail::PaintTextured(m_textureFill, this, target, src, nullptr, request, nullptr, 1, fillLevel,
+                                      m_textureMode, area);
 }
 
 void RKGfxSurface::PaintPolygon(IRKGfxDrawTarget* target, const RKRect& src, uint32_t, const RKGfxRegion& clip,

@@ -47,8 +47,8 @@ public:
                 int32_t opacity, uint32_t flags) override;
     void Draw(IRKGfxDrawTarget* target, const RKRect& src, const RKGfxTransformChain& chain,
               const RKGfxDrawRequest& request, uint32_t flags) override;
-    void PaintShape(IRKGfxDrawTarget* target, const RKRect& src, uint32_t value, const RKGfxRegion& clip,
-                    IRKUnknown* shape, uint8_t mappingFlag, uint8_t fillLevel) override;
+    void PaintShape(IRKGfxDrawTarget* target, const RKRect& src, const RKPoint* offset, const RKGfxRegion& clip,
+                    IRKAlphaSurface* shape, uint8_t mappingFlag, uint8_t fillLevel) override;
     void PaintPolygon(IRKGfxDrawTarget* target, const RKRect& src, uint32_t value, const RKGfxRegion& clip,
                       IRKPolygon* polygon) override;
     bool DrawToDC(RKGfxDC*, const RKRect&, const RKRect&) override { return false; }
