@@ -6,12 +6,17 @@
 
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/IRKDXSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxBrush.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/IRKGfxScreen.h"
 #include "rklib2/RKGfxLib2/RKDXSurfaceLostException.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKGfxUtil/RKGfxTruncate.h"
+#include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -1321,59 +1326,41 @@ void RKGfxDrawContextGroup::AlphaFill(const RKGfxRegion& region)
         return;
     if (!m_surface->HasAlphaPlane())
         return;
-    if (GetTransformChain()->GetKindFlags() <= 2 && m_backgroundCopies == 0)
+    const RKGfxTransformChain* chain = GetTransformChain();
+    if (chain->GetKindFlags() <= 2 && m_backgroundCopies == 0)
         return;
-    // The group's area, carried through its chain, becomes opaque in the
-    // buffer's plane within the region: a convex quadrilateral filled row by
-    // row at pixel centres (the fill objects' polygon painting, done here).
-    RKGfxObjectRect area;
-    area.SetRect(RKGfxObjectRect(m_sizeSource->GetObjectRect()).GetOuterRect());
-    area.Transform(*GetTransformChain());
-    RKInterfacePtr<IRKAlphaSurface> plane;
-    m_surface->GetAlphaPlane(plane);
-    if (!plane)
+    RKApp* app = RKApp::GetCurrent();
+    if (!app)
         return;
-    RKGfxRegion part(region);
-    part.ClipToRect(m_surface->GetRect());
-    if (part.IsEmpty())
+    // The buffer's plane is cut to the group's area carried through its
+    // chain: kept (times the coverage) inside, cleared outside, within the
+    // region. The whole-area flag makes the renderer report the outside.
+    RKInterfacePtr<IRKGfxFillAlpha> fill;
+    if (!app->CreateInstance(CLSID_RKGfxFillAlpha, IID_IRKGfxFillAlpha, fill) || !fill)
         return;
-    std::vector<RKFloatPoint> corners;
-    if (area.IsTransformed() && area.GetPointCount() >= 3) {
-        corners.assign(area.GetPoints(), area.GetPoints() + area.GetPointCount());
-    } else {
-        const RKFloatRect& r = area.GetRect();
-        corners = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
-    }
-    for (const RKFloatPoint& c : corners)
-        if (!std::isfinite(c.x) || !std::isfinite(c.y))
-            return;
-    const RKRect box = part.GetBounds();
-    for (int32_t y = box.top; y < box.bottom; ++y) {
-        double yc = y + 0.5, lo = 0, hi = 0;
-        bool any = false;
-        for (size_t k = 0; k < corners.size(); ++k) {
-            const RKFloatPoint& a = corners[k];
-            const RKFloatPoint& b = corners[(k + 1) % corners.size()];
-            if (a.y == b.y || yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y))
-                continue;
-            double x = a.x + (yc - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
-            lo = any ? std::min(lo, x) : x;
-            hi = any ? std::max(hi, x) : x;
-            any = true;
-        }
-        if (!any)
-            continue;
-        RKRect row(RKGfxTruncate(std::ceil(std::max(lo, double(box.left)) - 0.5)), y,
-                   RKGfxTruncate(std::ceil(std::min(hi, double(box.right)) - 0.5)), y + 1);
-        if (row.IsEmpty())
-            continue;
-        RKGfxRegion span(part);
-        span.ClipToRect(row);
-        int32_t n = 0;
-        const RKRect* rects = span.GetRects(&n);
-        for (int32_t i = 0; i < n; ++i)
-            plane->FillRect(rects[i], 255);
-    }
+    const int32_t intersect = RK_ALPHA_FILL_INTERSECT;
+    fill->SetSubMode(intersect);
+    fill->SetWholeArea(1);
+    auto* asFill = dynamic_cast<IRKGfxFill*>(fill.Get());
+    if (!asFill)
+        return;
+    RKInterfacePtr<IRKGfxBrush> brush;
+    asFill->CreateBrush(brush);
+    if (!brush)
+        return;
+    RKInterfacePtr<IRKPolygon> polygon;
+    if (!app->CreateInstance(CLSID_RKPolygon, IID_IRKPolygon, polygon) || !polygon)
+        return;
+    polygon->RemoveAllContours();
+    const RKRect box = RKGfxObjectRect(m_sizeSource->GetObjectRect()).GetOuterRect();
+    const RKFloatRect outer(float(box.left), float(box.top), float(box.right), float(box.bottom));
+    polygon->AddRectangle(&outer, false);
+    RKInterfacePtr<IRKGfxDrawTarget> target;
+    static_cast<IRKGfxDrawTarget*>(m_surface.Get())->GetDrawTarget(target);
+    if (!target)
+        return;
+    RKGfxDrawRequest request(region, 255);
+    brush->FillTransformed(target.Get(), polygon.Get(), 0, chain, &request, nullptr, nullptr);
 }
 
 void RKGfxDrawContextGroup::CompositeBuffer(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain,

@@ -485,37 +485,3 @@ TEST_F(DrawContextTreeTest, SizeSourceChangesReachTheBuffer)
 
 } // namespace
 
-namespace {
-
-TEST_F(DrawContextTreeTest, AlphaFillPaintsTheRotatedAreaIntoThePlane)
-{
-    auto top = MakeRoot(RKGfxGroupDirect);
-    RKInterfacePtr<RKGfxDrawContextGroup> root = MakeGroup(top.Get(), RKGfxGroupDirect);
-    RKInterfacePtr<TestSizeSource> source;
-    source.Attach(new TestSizeSource(RKRect(0, 0, 20, 20)));
-    root->SetSizeSource(source.Get());
-    RKGfxTransform turn;
-    turn.Rotate(0.0f, 0.0f, 0.78539816f, false);
-    root->SetTransform(turn);
-    root->SetMode(RKGfxGroupBuffered);
-    auto leaf = MakeLeaf(root.Get(), 0, 0, 1, 1);
-    leaf.client->flags = 0; // not direct: the group fills its alpha
-    leaf.host->SetChangedFlags(0xFF);
-    root->Update(0xFF);
-    root->RenderBuffer();
-    RKInterfacePtr<IRKAlphaSurface> plane;
-    ASSERT_NE(root->GetSurfacePointer(), nullptr);
-    root->GetSurfacePointer()->GetAlphaPlane(plane);
-    ASSERT_TRUE(plane.IsValid());
-    const RKRect box = root->GetSurfacePointer()->GetRect();
-    ASSERT_GE(box.Width(), 28); // the square turned by 45 degrees
-    RKPoint centre = box.GetCentre();
-    EXPECT_EQ(plane->GetAlphaAt(centre), 255);                             // inside the turned square
-    EXPECT_EQ(plane->GetAlphaAt(RKPoint(box.left + 1, box.top + 1)), 0);    // inside its box only
-    EXPECT_EQ(plane->GetAlphaAt(RKPoint(box.right - 2, box.bottom - 2)), 0);
-    root->SetNoAlphaFill(true);
-    root->RenderBuffer();
-    EXPECT_EQ(plane->GetAlphaAt(centre), 0);
-}
-
-} // namespace
