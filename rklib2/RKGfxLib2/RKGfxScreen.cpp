@@ -244,6 +244,8 @@ void RKGfxScreen::Update(const RKRect* clip, bool composeOnly, bool copyTransiti
         } catch (...) {
         }
     }
+    // The whole area is drawn below, partly through the save-under surface.
+    RKGfxRegion whole(area);
     if (direct) {
         cursors.Intersect(m_dirty.ToRegion());
         area.Subtract(cursors);
@@ -263,8 +265,11 @@ void RKGfxScreen::Update(const RKRect* clip, bool composeOnly, bool copyTransiti
             throw;
         }
         m_dirty = saved;
-        // What went through the save-under surface is done.
-        m_dirty.SubtractRegion(cursors);
+        // Everything of the area is done. The dirty set holds whole
+        // rectangles, so taking out the cursors alone would leave the
+        // band around them for every later frame.
+        whole.ClipToRect(primary->GetRect());
+        m_dirty.SubtractRegion(whole);
         m_surface = primary;
         m_saveUnder->DrawAt(static_cast<IRKGfxDrawTarget*>(m_surface.Get()), cursors.GetBounds(), RKPoint(0, 0),
                             cursors, 255, 0);

@@ -1,6 +1,7 @@
 // The session in the device-context mode on real headless windows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysInput.h"
+#include "platform/RKSysLibrary.h"
+#include "platform/RKSysDC.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
@@ -38,6 +41,8 @@ public:
         RKFloatPoint t;
         chain.GetTranslation(t);
         RKRect r = bounds;
+        r.right = r.left + painted;
+        r.bottom = r.top + painted;
         r.Offset(int32_t(t.x), int32_t(t.y));
         RKInterfacePtr<IRKGfxSurface> surface;
         if (target->QueryInterface(IID_IRKGfxSurface, surface.GetVoidAddressOf())) {
@@ -55,6 +60,7 @@ public:
     int32_t draws = 0;
     int32_t uses = 0;
     uint32_t colour = 0x0000FF;
+    int32_t painted = 8; // the side of the painted square, from the top-left
 };
 
 class GfxSessionTest : public TreeTest {
@@ -347,6 +353,117 @@ TEST_F(GfxSessionTest, CaretBlinksAtTheLayersRate)
     EXPECT_EQ(PixelAt(20, 25), ~background & 0xFFFFFFu);
     gfx->EnableCaret(false);
     EXPECT_TRUE(gfx->GetCaret().IsNull());
+}
+
+TEST_F(GfxSessionTest, SaveUnderComposesWhatLiesBelowTheCursor)
+{
+    Open();
+    RKInterfacePtr<SquareImage> image;
+    image.Attach(new SquareImage);
+    image->painted = 4; // the rest of its 8 x 8 bounds shows what lies below
+    gfx->GetCursor()->SetImage(image.Get());
+    gfx->SetCursorMode(true, true, false);
+    RKSysSetCursorPos(100 + 40, 50 + 30);
+    gfx->UpdateScreen(0);
+    auto* screen = dynamic_cast<RKGfxScreen*>(gfx->GetScreen().Get());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->GetSaveUnder(), nullptr);
+    EXPECT_EQ(screen->GetSaveUnder()->GetRect(), RKRect(40, 30, 48, 38));
+    EXPECT_EQ(PixelAt(41, 31), 0xFF0000u);
+    EXPECT_EQ(PixelAt(46, 36), 0xFFFFFFu); // the page's white background
+
+    // A picture slides in under the cursor: composed through the save-under
+    // surface there, straight onto the screen elsewhere.
+    auto leaf = Solid(30, 20, 30, 30, 0x00FF00);
+    uint32_t before = backend->GetPresentCount();
+    gfx->UpdateScreen(0);
+    EXPECT_GT(backend->GetPresentCount(), before);
+    EXPECT_EQ(PixelAt(41, 31), 0xFF0000u);
+    EXPECT_EQ(PixelAt(46, 36), 0x00FF00u);
+    EXPECT_EQ(PixelAt(32, 22), 0x00FF00u);
+    EXPECT_EQ(PixelAt(55, 45), 0x00FF00u);
+    {
+        RKDibLockScope lock(screen->GetSaveUnder(), screen->GetSaveUnder()->GetRect(), 1);
+        ASSERT_NE(lock.GetBuffer(), nullptr);
+        EXPECT_EQ(lock.GetBuffer()->GetPixel(41, 31) & 0xFFFFFF, 0x0000FFu); // COLORREF red
+        EXPECT_EQ(lock.GetBuffer()->GetPixel(46, 36) & 0xFFFFFF, 0x00FF00u);
+    }
+    // Everything that frame needed was drawn: the next one presents nothing.
+    EXPECT_TRUE(screen->DirtyIsEmpty());
+    before = backend->GetPresentCount();
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(backend->GetPresentCount(), before);
+
+    // The cursor moves on: what it covered shows the picture again.
+    RKSysSetCursorPos(100 + 100, 50 + 70);
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(41, 31), 0x00FF00u);
+    EXPECT_EQ(PixelAt(101, 71), 0xFF0000u);
+    // That frame's save-under covered the old place and the new one.
+    EXPECT_EQ(screen->GetSaveUnder()->GetRect(), RKRect(40, 30, 108, 78));
+    EXPECT_TRUE(screen->DirtyIsEmpty());
+    gfx->GetCursor()->SetImage(nullptr);
+}
+
+// What the layered-window update hands the window system, recorded.
+struct LayeredCall {
+    int32_t calls = 0;
+    RKSysSize size{0, 0};
+    uint32_t flags = 0;
+    uint8_t blend[4] = {};
+    std::vector<uint32_t> pixels; // the source context's pixels, 0x00BBGGRR
+};
+LayeredCall g_layered;
+
+bool RecordLayered(RKSysHWND, RKSysDC*, const RKSysPoint*, const RKSysSize* size, RKSysDC* source,
+                   const RKSysPoint*, uint32_t, const void* blend, uint32_t flags)
+{
+    ++g_layered.calls;
+    g_layered.size = size ? *size : RKSysSize{0, 0};
+    g_layered.flags = flags;
+    if (blend)
+        std::memcpy(g_layered.blend, blend, 4);
+    g_layered.pixels.clear();
+    for (int32_t y = 0; source && y < g_layered.size.cy; ++y)
+        for (int32_t x = 0; x < g_layered.size.cx; ++x)
+            g_layered.pixels.push_back(source->GetPixel(x, y));
+    return true;
+}
+
+TEST_F(GfxSessionTest, LayeredShapingHandsOverPremultipliedPixels)
+{
+    Open();
+    RKSysRegisterBuiltinLibrary("User32", "UpdateLayeredWindow",
+                                reinterpret_cast<void*>(static_cast<RKSysUpdateLayeredWindowProc>(RecordLayered)));
+    g_layered = LayeredCall();
+    // A translucent picture over a transparent page.
+    background.host->Hide(true);
+    auto leaf = Solid(10, 10, 20, 10, 0x2040C0);
+    {
+        RKInterfacePtr<IRKAlphaSurface> plane;
+        leaf.client->picture->GetAlphaPlane(plane);
+        ASSERT_TRUE(plane.IsValid());
+        plane->FillRect(leaf.client->picture->GetRect(), 128);
+    }
+    gfx->BeginWindowShaping(true, true);
+    gfx->UpdateScreen(0);
+    RKSysRegisterBuiltinLibrary("User32", "UpdateLayeredWindow",
+                                reinterpret_cast<void*>(static_cast<RKSysUpdateLayeredWindowProc>(RKSysUpdateLayeredWindow)));
+    ASSERT_GE(g_layered.calls, 1);
+    EXPECT_EQ(g_layered.size.cx, 160);
+    EXPECT_EQ(g_layered.size.cy, 120);
+    EXPECT_EQ(g_layered.flags, 2u); // ULW_ALPHA
+    const uint8_t blend[4] = {0, 0, 255, 1};
+    EXPECT_EQ(std::memcmp(g_layered.blend, blend, 4), 0);
+    ASSERT_EQ(g_layered.pixels.size(), size_t(160 * 120));
+    // Inside the picture: each channel times 128, shifted right by 8;
+    // outside it nothing is left.
+    const uint32_t inside = g_layered.pixels[size_t(15 * 160 + 20)];
+    EXPECT_EQ(inside & 0xFF, (0xC0u * 128) >> 8) << std::hex << inside;
+    EXPECT_EQ(inside >> 8 & 0xFF, (0x40u * 128) >> 8) << std::hex << inside;
+    EXPECT_EQ(inside >> 16 & 0xFF, (0x20u * 128) >> 8) << std::hex << inside;
+    EXPECT_EQ(g_layered.pixels[size_t(5 * 160 + 5)] & 0xFFFFFF, 0u);
+    gfx->EndWindowShaping();
 }
 
 } // namespace
