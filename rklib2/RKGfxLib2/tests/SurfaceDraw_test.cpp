@@ -398,3 +398,79 @@ TEST_F(SurfaceDrawTest, BlendedCopiesMatchPixman)
 }
 
 } // namespace
+
+#include <cmath>
+
+#include "rklib2/RKGfxLib2/RKGfxYUV.h"
+
+namespace {
+
+// A memory surface whose pixels hold packed 4:2:2 words, as a display
+// overlay would.
+class YuvSurface : public RKDIBSurface {
+public:
+    YuvSurface(IRKGfxSession* session, uint32_t code) : RKDIBSurface(nullptr, session), m_code(code) {}
+    void GetPixelFormat(RKGfxPixelFormat& format) override
+    {
+        RKDIBSurface::GetPixelFormat(format);
+        format.fourCC = m_code;
+    }
+
+private:
+    uint32_t m_code;
+};
+
+// BT.601 studio range from the real coefficients, rounded.
+int Luma(int r, int g, int b) { return int(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255)); }
+int Blue(int r, int g, int b) { return int(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255)); }
+int Red(int r, int g, int b) { return int(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255)); }
+
+TEST_F(SurfaceDrawTest, OpaqueCopyOntoAYuvTargetConvertsInsideTheClip)
+{
+    // Pixels come in equal pairs, so that averaged and first-pixel chroma agree.
+    const int sw = 20, sh = 10;
+    auto src = Make(RKRect(0, 0, sw, sh), 32);
+    std::mt19937 rng(11);
+    std::vector<uint32_t> colours(size_t(sw * sh));
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; x += 2) {
+            uint32_t c = rng() & 0xFFFFFF;
+            colours[size_t(y * sw + x)] = colours[size_t(y * sw + x + 1)] = c;
+            SetPixel(src.Get(), x, y, c);
+            SetPixel(src.Get(), x + 1, y, c);
+        }
+    for (uint32_t code : {RK_FOURCC_YUY2, RK_FOURCC_UYVY}) {
+        RKInterfacePtr<YuvSurface> target;
+        target.Attach(new YuvSurface(session.Get(), code));
+        ASSERT_TRUE(target->CreateWithDepth(RKRect(0, 0, 32, 16), 16));
+        {
+            RKDibLockScope lock(target.Get(), target->GetRect(), 0);
+            for (int y = 0; y < 16; ++y)
+                std::memset(lock.GetBuffer()->GetPixelAddress(0, y), 0x5A, 64);
+        }
+        // Placed at (4, 3); the clip keeps columns 6-19 and rows 4-10.
+        const RKRect clip(6, 4, 20, 11);
+        src->DrawAt(target.Get(), RKRect(0, 0, sw, sh), RKPoint(4, 3), RKGfxRegion(clip), 255, 0);
+        RKDibLockScope lock(target.Get(), target->GetRect(), 1);
+        const int yAt = code == RK_FOURCC_YUY2 ? 0 : 1, uAt = code == RK_FOURCC_YUY2 ? 1 : 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const uint8_t* word = lock.GetBuffer()->GetPixelAddress(x & ~1, y);
+                const uint8_t luma = word[yAt + 2 * (x & 1)], chroma = word[uAt + 2 * (x & 1)];
+                if (!clip.Contains(x, y)) {
+                    EXPECT_EQ(luma, 0x5A) << x << "," << y;
+                    EXPECT_EQ(chroma, 0x5A) << x << "," << y;
+                    continue;
+                }
+                uint32_t c = colours[size_t((y - 3) * sw + (x - 4))];
+                int r = int(c & 0xFF), g = int(c >> 8 & 0xFF), b = int(c >> 16 & 0xFF); // COLORREF
+                // The integer forms (and the term-by-term floors of the MMX set)
+                // stay within 3 of the real coefficients.
+                EXPECT_NEAR(luma, Luma(r, g, b), 3) << x << "," << y;
+                EXPECT_NEAR(chroma, (x & 1) ? Red(r, g, b) : Blue(r, g, b), 3) << x << "," << y;
+            }
+        target->Close();
+    }
+}
+
+} // namespace
