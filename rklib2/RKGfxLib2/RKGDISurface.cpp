@@ -1,5 +1,6 @@
 #include "rklib2/RKGfxLib2/RKGDISurface.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/RKSysBitmap.h"
@@ -34,10 +35,47 @@ private:
     RKSysDC* m_dc;
 };
 
-// Copies between two bitmaps through two memory contexts.
+// Bitmaps of one layout copy as raw rows, as a one-to-one source copy
+// through contexts would; false when the layouts differ.
+bool CopyRows(RKSysBitmap* to, int32_t x, int32_t y, const RKSysBitmap* from, int32_t xFrom, int32_t yFrom,
+              int32_t width, int32_t height)
+{
+    const int bits = from->GetBitCount();
+    if (bits != to->GetBitCount() || bits < 16 || from->IsMonoDDB() || to->IsMonoDDB())
+        return false;
+    if (bits != 24 && std::memcmp(from->GetMasks(), to->GetMasks(), 12) != 0)
+        return false;
+    // Clipped to both bitmaps, moving the two corners together.
+    int64_t l = std::max<int64_t>({0, x, int64_t(x) - xFrom});
+    int64_t t = std::max<int64_t>({0, y, int64_t(y) - yFrom});
+    int64_t r = std::min<int64_t>({int64_t(to->GetWidth()), int64_t(x) + width,
+                                   int64_t(x) - xFrom + from->GetWidth()});
+    int64_t b = std::min<int64_t>({int64_t(to->GetHeight()), int64_t(y) + height,
+                                   int64_t(y) - yFrom + from->GetHeight()});
+    if (l >= r || t >= b)
+        return true;
+    const size_t per = size_t(bits / 8), bytes = per * size_t(r - l);
+    const int32_t dx = xFrom - x, dy = yFrom - y;
+    const bool whole = l == 0 && r == to->GetWidth() && dx == 0 && to->GetWidth() == from->GetWidth() &&
+                       to->GetRowStep() == from->GetRowStep() && size_t(to->GetRowStep()) == to->GetStride() &&
+                       to->GetStride() == bytes;
+    if (whole) {
+        std::memcpy(to->Row(int32_t(t)), from->Row(int32_t(t + dy)), bytes * size_t(b - t));
+        return true;
+    }
+    for (int64_t row = t; row < b; ++row)
+        std::memcpy(to->Row(int32_t(row)) + per * size_t(l), from->Row(int32_t(row + dy)) + per * size_t(l + dx),
+                    bytes);
+    return true;
+}
+
+// Copies between two bitmaps, through two memory contexts unless the
+// layouts agree.
 void Copy(IRKGfxSession* session, RKSysBitmap* to, int32_t x, int32_t y, RKSysBitmap* from, int32_t xFrom,
           int32_t yFrom, int32_t width, int32_t height)
 {
+    if (to != from && width > 0 && height > 0 && CopyRows(to, x, y, from, xFrom, yFrom, width, height))
+        return;
     WindowDC window(session);
     RKSysDC* a = RKSysDC::CreateCompatibleDC(window.Get());
     RKSysDC* b = RKSysDC::CreateCompatibleDC(window.Get());
