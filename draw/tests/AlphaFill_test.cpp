@@ -164,6 +164,42 @@ TEST(AlphaFillLines, IntersectGroupsPlainAndMmx)
     EXPECT_EQ(outside.row, (std::vector<uint8_t>{0, 0, 200, 200, 200, 200}));
 }
 
+TEST(AlphaFillLines, SixteenByteStepsGiveThePlainBytes)
+{
+    // Spans of every length to 70 at every start within a group, over
+    // coverage with full, empty and mixed runs.
+    uint32_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    struct Routine {
+        RKGfxLineCallback line;
+        const char* name;
+    } routines[] = {{RKGfxBrushAlpha::AddLine, "add"},
+                    {RKGfxBrushAlpha::IntersectLine, "intersect"},
+                    {RKGfxBrushAlpha::IntersectLineMmx, "intersect mmx"}};
+    for (const Routine& r : routines)
+        for (int32_t length = 1; length <= 70; ++length)
+            for (int32_t start = 0; start < 4; ++start) {
+                std::vector<uint8_t> plane(80);
+                for (auto& b : plane)
+                    b = uint8_t(next());
+                LineRig plain(plane), vector(plane);
+                for (size_t i = 0; i < plane.size(); ++i) {
+                    uint32_t pick = next() % 8;
+                    uint8_t c = pick < 3 ? 255 : pick < 5 ? 0 : uint8_t(next());
+                    // Runs: the byte before often repeats.
+                    if (i > 0 && next() % 4 != 0)
+                        c = plain.coverage[i - 1];
+                    plain.coverage[i] = vector.coverage[i] = c;
+                }
+                plain.context.vector = 0;
+                vector.context.vector = 1;
+                std::vector<RKGfxSpan> spans{{start, start + length, 2}};
+                plain.Run(r.line, spans);
+                vector.Run(r.line, spans);
+                ASSERT_EQ(plain.row, vector.row) << r.name << " " << length << " " << start;
+            }
+}
+
 TEST(AlphaFillLines, ThresholdRampAndFlip)
 {
     RKInterfacePtr<RKGfxFillAlpha> fill;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "draw/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
@@ -32,6 +34,94 @@ inline uint8_t AddCoverage(uint32_t c, uint32_t d)
     return uint8_t(c + (((255 - c) * d + 255) >> 8));
 }
 
+// c + (((255 - c) x d + 255) >> 8) on sixteen bytes; the sum never passes 255.
+inline __m128i AddCoverage16(__m128i c, __m128i d)
+{
+    const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
+    auto half = [&](__m128i cw, __m128i dw) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(k255, cw), dw), k255);
+        return _mm_add_epi16(cw, _mm_srli_epi16(t, 8));
+    };
+    __m128i lo = half(_mm_unpacklo_epi8(c, z), _mm_unpacklo_epi8(d, z));
+    __m128i hi = half(_mm_unpackhi_epi8(c, z), _mm_unpackhi_epi8(d, z));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// (c x d) >> 8 on sixteen bytes.
+inline __m128i Scale16(__m128i c, __m128i d)
+{
+    const __m128i z = _mm_setzero_si128();
+    __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, z), _mm_unpacklo_epi8(d, z)), 8);
+    __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, z), _mm_unpackhi_epi8(d, z)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// The add formula over a run of coverage bytes; the vector form gives the
+// same bytes. Full coverage sets 255, none leaves the plane.
+void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, bool vector)
+{
+    int32_t k = 0;
+    if (vector) {
+        const __m128i ones = _mm_set1_epi8(-1), z = _mm_setzero_si128();
+        for (; k + 16 <= n; k += 16) {
+            __m128i c = Load16(cov + k);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, ones)) == 0xFFFF) {
+                Store16(d + k, ones);
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, z)) == 0xFFFF)
+                continue;
+            Store16(d + k, AddCoverage16(c, Load16(d + k)));
+        }
+    }
+    for (; k < n; ++k)
+        d[k] = AddCoverage(cov[k], d[k]);
+}
+
+// The intersect rule over a span's coverage bytes, in groups of four from
+// its start: a group of four full bytes keeps the plane, four empty ones
+// clear it, a mixed one scales each byte (a full byte counting as
+// fullInMixedGroup); the last one to three bytes scale by their coverage.
+void IntersectRun(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t fullInMixedGroup, bool vector)
+{
+    int32_t k = 0;
+    if (vector) {
+        const __m128i ones = _mm_set1_epi8(-1);
+        const bool raised = fullInMixedGroup == 256;
+        for (; k + 16 <= n; k += 16) {
+            __m128i c = Load16(cov + k);
+            __m128i full = _mm_cmpeq_epi8(c, ones);
+            if (_mm_movemask_epi8(full) == 0xFFFF)
+                continue;
+            __m128i dv = Load16(d + k);
+            __m128i scaled = Scale16(c, dv);
+            // Kept: every full byte with the raised weight, else only the
+            // bytes of wholly full groups.
+            __m128i keep = raised ? full : _mm_cmpeq_epi32(c, ones);
+            Store16(d + k, _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, scaled)));
+        }
+    }
+    for (; k + 4 <= n; k += 4) {
+        uint32_t group;
+        std::memcpy(&group, cov + k, 4);
+        if (group == 0xFFFFFFFFu)
+            continue;
+        if (group == 0) {
+            std::memset(d + k, 0, 4);
+            continue;
+        }
+        for (int j = k; j < k + 4; ++j) {
+            uint32_t w = cov[j] == 255 ? fullInMixedGroup : cov[j];
+            d[j] = uint8_t((w * d[j]) >> 8);
+        }
+    }
+    for (; k < n; ++k)
+        d[k] = uint8_t((uint32_t(cov[k]) * d[k]) >> 8);
+}
+
 void Intersect(void* user, RKGfxSpanLine* line, uint32_t fullInMixedGroup)
 {
     auto& c = *static_cast<RKGfxAlphaContext*>(user);
@@ -50,25 +140,7 @@ void Intersect(void* user, RKGfxSpanLine* line, uint32_t fullInMixedGroup)
         }
         if (s.kind != 2)
             continue;
-        const uint8_t* cov = line->CoverageAt(x0);
-        int32_t n = x1 - x0;
-        int32_t k = 0;
-        for (; k + 4 <= n; k += 4) {
-            uint32_t group;
-            std::memcpy(&group, cov + k, 4);
-            if (group == 0xFFFFFFFFu)
-                continue;
-            if (group == 0) {
-                std::memset(d + k, 0, 4);
-                continue;
-            }
-            for (int j = k; j < k + 4; ++j) {
-                uint32_t w = cov[j] == 255 ? fullInMixedGroup : cov[j];
-                d[j] = uint8_t((w * d[j]) >> 8);
-            }
-        }
-        for (; k < n; ++k)
-            d[k] = uint8_t((uint32_t(cov[k]) * d[k]) >> 8);
+        IntersectRun(d, line->CoverageAt(x0), x1 - x0, fullInMixedGroup, c.vector);
     }
 }
 
@@ -128,8 +200,7 @@ void RKGfxBrushAlpha::AddLine(void* user, RKGfxSpanLine* line)
                 for (int32_t k = 0; k < x1 - x0; ++k)
                     d[k] = uint8_t(255 - AddCoverage(cov[k], 255u - d[k]));
             } else {
-                for (int32_t k = 0; k < x1 - x0; ++k)
-                    d[k] = AddCoverage(cov[k], d[k]);
+                AddRun(d, cov, x1 - x0, c.vector);
             }
         }
     }
@@ -236,6 +307,7 @@ bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* re
     m_context.areaHeight = bounds.Height();
     // The flag describes this target only.
     m_context.invertedPlane = 0;
+    m_context.vector = RKCpuHasSSE2() != 0;
     IRKAlphaSurface* plane = dynamic_cast<IRKAlphaSurface*>(target);
     RKInterfacePtr<IRKAlphaSurface> own;
     if (!plane) {

@@ -23,6 +23,9 @@ struct RKGfxAlphaContext {
     // The plane stores 255 - alpha.
     uint8_t invertedPlane = 0;
     RKGfxFillAlpha* fill = nullptr;
+    // The processor has the SSE2 set: runs go sixteen bytes a step, with the
+    // same results.
+    uint8_t vector = 0;
 };
 
 class IRKGfxBrushAlpha : public virtual IRKGfxBrush {
