@@ -4,6 +4,9 @@
 #include "rklib2/RKGfxLib2/RKGfxBlitRoutines.h"
 #include "rklib2/RKGfxLib2/RKGfxBlitRows.h"
 #include "rklib2/RKGfxLib2/RKGfxSimd.h"
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
+
+#include <immintrin.h>
 
 namespace RKGfxBlit {
 namespace {
@@ -182,12 +185,138 @@ inline void OnAlpha8(uint8_t* d, const uint8_t* s, const uint8_t* sa, uint8_t* d
     _mm_storel_epi64(reinterpret_cast<__m128i*>(da), _mm_packus_epi16(alpha, z));
 }
 
+// The same step on sixteen pixels where the processor has AVX2: each
+// 128-bit half of every register does what the eight-pixel step does on its
+// own eight pixels (0-7 in the low halves, 8-15 in the high ones), with the
+// same instructions, so the bytes are the same.
+#define RK_AVX2 __attribute__((target("avx2")))
+
+RK_AVX2 inline __m256i Words8x2(const uint8_t* a)
+{
+    __m256i v = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
+    return _mm256_unpacklo_epi8(_mm256_permute4x64_epi64(v, 0x50), _mm256_setzero_si256());
+}
+
+RK_AVX2 inline void StoreBytes8x2(uint8_t* a, __m256i words)
+{
+    __m256i b = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, _mm256_setzero_si256()), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm256_castsi256_si128(b));
+}
+
+RK_AVX2 inline __m256i Select256(__m256i mask, __m256i a, __m256i b)
+{
+    return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
+}
+
+RK_AVX2 inline __m256i Reciprocal16(__m256i n16)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256 num = _mm256_set1_ps(65536.0f);
+    const __m256i bias = _mm256_set1_epi32(32768);
+    __m256i lo = _mm256_cvttps_epi32(_mm256_div_ps(num, _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(n16, z))));
+    __m256i hi = _mm256_cvttps_epi32(_mm256_div_ps(num, _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(n16, z))));
+    return _mm256_xor_si256(_mm256_packs_epi32(_mm256_sub_epi32(lo, bias), _mm256_sub_epi32(hi, bias)),
+                            _mm256_set1_epi16(int16_t(0x8000)));
+}
+
+RK_AVX2 inline void Spread4x2(__m256i v, __m256i& lo, __m256i& hi)
+{
+    __m256i t = _mm256_unpacklo_epi16(v, v);
+    lo = _mm256_unpacklo_epi32(t, t);
+    hi = _mm256_unpackhi_epi32(t, t);
+}
+
+RK_AVX2 inline __m256i OverPair2(__m256i s, __m256i d, __m256i x, __m256i A, __m256i r)
+{
+    const __m256i c255 = _mm256_set1_epi16(255);
+    __m256i t = _mm256_mulhi_epu16(A, d);
+    __m256i c = _mm256_add_epi16(_mm256_mullo_epi16(x, s), _mm256_mullo_epi16(_mm256_sub_epi16(c255, x), t));
+    c = _mm256_and_si256(c, _mm256_set1_epi16(int16_t(0xFF00)));
+    return _mm256_and_si256(_mm256_mulhi_epu16(c, r), c255);
+}
+
+RK_AVX2 inline __m256i Over4x2(__m256i S, __m256i D, __m256i x, __m256i A, __m256i r)
+{
+    const __m256i z = _mm256_setzero_si256();
+    __m256i xl, xh, Al, Ah, rl, rh;
+    Spread4x2(x, xl, xh);
+    Spread4x2(_mm256_slli_epi16(A, 8), Al, Ah);
+    Spread4x2(r, rl, rh);
+    __m256i lo = OverPair2(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z), xl, Al, rl);
+    __m256i hi = OverPair2(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z), xh, Ah, rh);
+    return _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+}
+
+template <bool Fade>
+RK_AVX2 inline void OnAlpha16(uint8_t* d, const uint8_t* s, const uint8_t* sa, uint8_t* da, int16_t scaleWord)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi16(255);
+    __m256i a16 = Words8x2(sa), A16 = Words8x2(da);
+    __m256i e16 = Fade ? _mm256_srli_epi16(_mm256_mullo_epi16(a16, _mm256_set1_epi16(scaleWord)), 8) : a16;
+    __m256i keep = _mm256_cmpeq_epi16(a16, z);
+    uint64_t under[2];
+    std::memcpy(under, da, 16);
+    if ((under[0] | under[1]) == 0) {
+        // Nothing under any of them: copies, alpha e (0 where a is 0).
+        // Pixels 0-3 and 8-11, then 4-7 and 12-15, put back in memory order.
+        __m256i k0 = _mm256_unpacklo_epi16(keep, keep), k1 = _mm256_unpackhi_epi16(keep, keep);
+        __m256i* dv = reinterpret_cast<__m256i*>(d);
+        const __m256i* sv = reinterpret_cast<const __m256i*>(s);
+        __m256i lo = _mm256_permute2x128_si256(k0, k1, 0x20), hi = _mm256_permute2x128_si256(k0, k1, 0x31);
+        _mm256_storeu_si256(dv, Select256(lo, _mm256_loadu_si256(dv), _mm256_loadu_si256(sv)));
+        _mm256_storeu_si256(dv + 1, Select256(hi, _mm256_loadu_si256(dv + 1), _mm256_loadu_si256(sv + 1)));
+        StoreBytes8x2(da, e16);
+        return;
+    }
+    __m256i newA = _mm256_sub_epi16(
+        c255, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, e16), _mm256_sub_epi16(c255, A16)), 8));
+    __m256i copy = _mm256_cmpeq_epi16(A16, z);
+    if (!Fade)
+        copy = _mm256_or_si256(copy, _mm256_cmpeq_epi16(a16, c255));
+    __m256i r16 = Reciprocal16(newA);
+    // Pixels 0-3 with 8-11 and 4-7 with 12-15, as the halves' words run.
+    __m256i L0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    __m256i L1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    __m256i M0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    __m256i M1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
+    __m256i S0 = _mm256_permute2x128_si256(L0, L1, 0x20), S1 = _mm256_permute2x128_si256(L0, L1, 0x31);
+    __m256i D0 = _mm256_permute2x128_si256(M0, M1, 0x20), D1 = _mm256_permute2x128_si256(M0, M1, 0x31);
+    __m256i over0 = Over4x2(S0, D0, e16, A16, r16);
+    __m256i over1 = Over4x2(S1, D1, _mm256_unpackhi_epi64(e16, e16), _mm256_unpackhi_epi64(A16, A16),
+                            _mm256_unpackhi_epi64(r16, r16));
+    __m256i keep0 = _mm256_unpacklo_epi16(keep, keep), keep1 = _mm256_unpackhi_epi16(keep, keep);
+    __m256i copy0 = _mm256_unpacklo_epi16(copy, copy), copy1 = _mm256_unpackhi_epi16(copy, copy);
+    __m256i out0 = Select256(keep0, D0, Select256(copy0, S0, over0));
+    __m256i out1 = Select256(keep1, D1, Select256(copy1, S1, over1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(out0, out1, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(out0, out1, 0x31));
+    StoreBytes8x2(da, Select256(keep, A16, Select256(copy, e16, newA)));
+}
+
+// The sixteen-pixel steps of a row from pixel i on; answers where it stopped.
+template <bool Fade>
+RK_AVX2 int32_t OnAlphaRowAvx2(const Row& r, int32_t i, int16_t scaleWord)
+{
+    for (; r.n - i >= 16; i += 16) {
+        uint64_t a[2];
+        std::memcpy(a, r.sa + i, 16);
+        if ((a[0] | a[1]) == 0)
+            continue;
+        OnAlpha16<Fade>(r.d + i * 4, r.s + i * 4, r.sa + i, r.da + i, scaleWord);
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
 template <bool Fade>
 void OnAlpha32Sse2(const RKGfxBlitParams* p)
 {
-    const __m128i scale = _mm_set1_epi16(int16_t(Fade ? Opacity(p) + 1 : 256));
-    ForEachRow(p, [scale](const Row& r) {
-        int32_t i = 0;
+    const int16_t scaleWord = int16_t(Fade ? Opacity(p) + 1 : 256);
+    const __m128i scale = _mm_set1_epi16(scaleWord);
+    const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
+    ForEachRow(p, [scale, scaleWord, wide](const Row& r) {
+        int32_t i = wide ? OnAlphaRowAvx2<Fade>(r, 0, scaleWord) : 0;
         for (; r.n - i >= 8; i += 8)
             OnAlpha8<Fade>(r.d + i * 4, r.s + i * 4, r.sa + i, r.da + i, scale);
         int32_t left = r.n - i;

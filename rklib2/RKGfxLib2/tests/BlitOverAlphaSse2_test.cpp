@@ -68,13 +68,13 @@ TEST(BlitOverAlphaSse2, EveryAlphaPairMatchesTheMmxForm)
     }
 }
 
-// Odd widths (rows ending in one to three pixels), clips that start at
+// Widths up to 47 (the sixteen- and eight-pixel steps and their ends), clips that start at
 // unaligned columns and sources placed elsewhere than the destination.
 TEST(BlitOverAlphaSse2, OddWidthsAndUnalignedStartsMatchTheMmxForm)
 {
     std::mt19937 rng(11);
     for (int iter = 0; iter < 200; ++iter) {
-        int w = 1 + int(rng() % 23), h = 1 + int(rng() % 3);
+        int w = 1 + int(rng() % 47), h = 1 + int(rng() % 3);
         OverScene scene(w + 4, h + 2, int(rng() % 4), int(rng() % 4));
         scene.src.Randomise(rng);
         scene.dst.Randomise(rng);
