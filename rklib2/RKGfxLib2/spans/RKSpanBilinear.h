@@ -53,33 +53,20 @@ inline Axis Sample(float x, int32_t lo, int32_t hi)
     return a;
 }
 
-// Masks of one depth split into two non-overlapping groups, so a texel is
-// weighted with two multiplications: each field's product keeps only its
-// own bits shifted up by 8.
-template <int Depth>
-struct Mix;
-template <>
-struct Mix<15> {
-    static constexpr uint32_t a = 0x7C1F, b = 0x03E0;
-};
-template <>
-struct Mix<16> {
-    static constexpr uint32_t a = 0xF81F, b = 0x07E0;
-};
-template <>
-struct Mix<24> {
-    static constexpr uint32_t a = 0xFF00FF, b = 0xFF00;
-};
-template <>
-struct Mix<32> {
-    static constexpr uint32_t a = 0xFF00FF, b = 0xFF00;
-};
-
+// A texel weighted by w in 256ths, each field truncated by itself. At 24
+// and 32 bits the low and high byte products cannot meet, so two
+// multiplications weigh all three; the 5- and 6-bit fields' products would
+// overlap, so there each field has its own.
 template <int Depth>
 inline uint32_t Weigh(uint32_t t, uint32_t w)
 {
-    using M = Mix<Depth>;
-    return ((((t & M::a) * w) & (M::a << 8)) | (((t & M::b) * w) & (M::b << 8))) >> 8;
+    if constexpr (Depth == 24 || Depth == 32) {
+        return ((((t & 0xFF00FFu) * w) & 0xFF00FF00u) | (((t & 0xFF00u) * w) & 0xFF0000u)) >> 8;
+    } else {
+        using L = typename RKSpanPixelFormat<Depth>::L;
+        return ((((t & L::mask[0]) * w) & (L::mask[0] << 8)) | (((t & L::mask[1]) * w) & (L::mask[1] << 8)) |
+                (((t & L::mask[2]) * w) & (L::mask[2] << 8))) >> 8;
+    }
 }
 
 template <int Depth, int Kind, bool Translucent, int Path>
