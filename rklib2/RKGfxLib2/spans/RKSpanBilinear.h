@@ -38,6 +38,17 @@ inline Axis Sample(float x, int32_t lo, int32_t hi)
         c = float(lo);
     if (c > float(hi))
         c = float(hi);
+    Axis a;
+    if (c < 16777216.0f && c > -16777216.0f) {
+        // Below 2^24 the fraction and its 256ths are exact in single
+        // precision, and the bounds themselves are floats.
+        const int32_t i = int32_t(c);
+        const int32_t f = int32_t((c - float(i)) * 256.0f);
+        a.i = i;
+        a.f = f < 0 ? 0u : uint32_t(f);
+        a.i1 = i + 1 > hi ? hi : i + 1 < lo ? lo : i + 1;
+        return a;
+    }
     const double dc = c;
     int64_t i = int64_t(dc); // toward zero
     if (i > hi)
@@ -45,7 +56,6 @@ inline Axis Sample(float x, int32_t lo, int32_t hi)
     if (i < lo)
         i = lo;
     const double fd = (dc - double(i)) * 256.0;
-    Axis a;
     a.i = int32_t(i);
     a.f = fd < 0.0 ? 0u : fd > 256.0 ? 256u : uint32_t(fd);
     int64_t n = i + 1;
