@@ -640,7 +640,7 @@ TEST(BilinearSpanPixman, CloseToPixmanBilinear)
         }
         // Truncated 8-bit weights and per-term truncation against pixman's
         // 7-bit rounded weights: a few levels at most on this texture.
-        EXPECT_LE(worst, 6) << "angle " << angle;
+        EXPECT_LE(worst, 4) << "angle " << angle;
         RecordProperty(angle == 0.0 ? "worst_scaled" : "worst_rotated", worst);
     }
 }
