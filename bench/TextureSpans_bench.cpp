@@ -2,7 +2,8 @@
 // the same composite: scaled and rotated nearest-texel copies against
 // NEAREST, one-to-one copies against SRC, translucent copies against OVER
 // with a solid mask, and copies through the alpha planes (texture's,
-// destination's, both) against OVER on a8r8g8b8.
+// destination's, both) against OVER on a8r8g8b8; bilinear copies, scaled
+// and rotated, against BILINEAR, and over areas of 1, 10 and 100 units.
 // Counter "ratio" is ours / pixman's over the run. The routines are called
 // line by line with one full span, on this processor's path.
 #include <benchmark/benchmark.h>
@@ -90,7 +91,7 @@ void DrawRotated(RKGfxSpanRoutine r, Planes& p)
     }
 }
 
-void PixmanRotated(Planes& p, const Format& f)
+void PixmanRotated(Planes& p, const Format& f, pixman_filter_t filter = PIXMAN_FILTER_NEAREST)
 {
     pixman_image_t* src = pixman_image_create_bits(f.code, TW, TH, p.tex.data(), p.texStride);
     pixman_image_t* dst = pixman_image_create_bits(f.code, W, H, p.dest.data(), p.destStride);
@@ -104,7 +105,7 @@ void PixmanRotated(Planes& p, const Format& f)
     t.matrix[1][1] = pixman_double_to_fixed(c);
     t.matrix[1][2] = pixman_double_to_fixed(kShift);
     pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_filter(src, filter, nullptr, 0);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
     pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
     pixman_image_unref(src);
@@ -212,8 +213,75 @@ void BM_AlphaPlanes(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
 }
 
+// Bilinear: the one sub-table of every processor row.
+void BM_BilinearScaled(benchmark::State& state)
+{
+    const Format& f = kFormats[state.range(0)];
+    Planes p(f.bpp);
+    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_BILINEAR, 0, f.depth);
+    Compare(
+        state, [&] { DrawLines(r, p, f.bpp, 0.7f, 0); },
+        [&] { Pixman(p, f, PIXMAN_OP_SRC, 0.7, PIXMAN_FILTER_BILINEAR, false); });
+}
+
+void BM_BilinearRotated(benchmark::State& state)
+{
+    const Format& f = kFormats[state.range(0)];
+    Planes p(f.bpp);
+    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_BILINEAR, 0, f.depth);
+    Compare(state, [&] { DrawRotated(r, p); }, [&] { PixmanRotated(p, f, PIXMAN_FILTER_BILINEAR); });
+}
+
+// Rotated bilinear copies at 32 bits over 1, 10 and 100 hundredths of the
+// destination (7, 76 and 768 lines): the time per pixel should not grow
+// with the area.
+void BM_BilinearArea(benchmark::State& state)
+{
+    const int lines = int(state.range(0)) * H / 100;
+    const Format& f = kFormats[3];
+    Planes p(f.bpp);
+    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_BILINEAR, 0, 32);
+    const float c = float(std::cos(kAngle) * kScale), s = float(std::sin(kAngle) * kScale);
+    auto ours = [&] {
+        RKGfxSpanContext ctx{};
+        ctx.clamp = RKRect(0, 0, TW - 1, TH - 1);
+        ctx.sourceOrigin = reinterpret_cast<uint8_t*>(p.tex.data());
+        ctx.sourcePitch = p.texStride;
+        RKGfxSpan span{0, W, 1};
+        RKGfxSpanLine line{nullptr, 0, &span, 1, 0};
+        for (int y = 0; y < lines; ++y) {
+            ctx.destRow = reinterpret_cast<uint8_t*>(p.dest.data()) + size_t(y) * p.destStride;
+            const float py = float(y) + 0.5f;
+            r(&ctx, &line, 0.5f * c - py * s + float(kShift), 0.5f * s + py * c + float(kShift), &c, &s);
+        }
+    };
+    auto theirs = [&] {
+        pixman_image_t* src = pixman_image_create_bits(f.code, TW, TH, p.tex.data(), p.texStride);
+        pixman_image_t* dst = pixman_image_create_bits(f.code, W, lines, p.dest.data(), p.destStride);
+        pixman_transform_t t;
+        pixman_transform_init_identity(&t);
+        t.matrix[0][0] = pixman_double_to_fixed(std::cos(kAngle) * kScale);
+        t.matrix[0][1] = pixman_double_to_fixed(-std::sin(kAngle) * kScale);
+        t.matrix[0][2] = pixman_double_to_fixed(kShift);
+        t.matrix[1][0] = pixman_double_to_fixed(std::sin(kAngle) * kScale);
+        t.matrix[1][1] = pixman_double_to_fixed(std::cos(kAngle) * kScale);
+        t.matrix[1][2] = pixman_double_to_fixed(kShift);
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, lines);
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    };
+    RKBench::Compare(state, ours, theirs, 1.0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * W * lines);
+}
+
 } // namespace
 
+BENCHMARK(BM_BilinearScaled)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BilinearRotated)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BilinearArea)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestRotated)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlphaPlanes)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestScaled)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -340,7 +340,7 @@ TEST_F(MapWalkTest, SelectorsPickSlotsByIdentity)
     b.format = f;
     EXPECT_EQ(mapper->SelectEffectRoutine(&c, &bump), marks[1]);
     EXPECT_EQ(mapper->SelectEffectRoutine(&c, &none), nullptr);
-    // Unregistered slots (the bilinear family is not built) stay null, so
-    // fills through them draw nothing.
-    EXPECT_EQ(mapper->SelectTextureRoutine(15, 0, 1, 0, 0, 0, 1, 0), nullptr);
+    // The registered bilinear slots hold the plain members on every row.
+    EXPECT_EQ(mapper->SelectTextureRoutine(15, 0, 1, 0, 0, 0, 1, 0), RKSpanBilinear_A2_15);
+    EXPECT_EQ(mapper->SelectTextureRoutine(15, 0, 1, 0, 0, 0, 1, 1), RKSpanBilinear_A2_15);
 }

@@ -88,6 +88,7 @@ const RKRect kClipSource(-10, -10, 30, 30);
 
 TEST_F(MappedBrushClipTest, TextureSpansStayInsideTargetAndTexture)
 {
+    for (int mode : {RK_TEXTURE_MAP_NEAREST, RK_TEXTURE_MAP_BILINEAR})
     for (int depth : {15, 16, 24, 32})
         for (bool planes : {false, true})
             for (int opacity : {255, 128})
@@ -101,7 +102,7 @@ TEST_F(MappedBrushClipTest, TextureSpansStayInsideTargetAndTexture)
                         fill->SetTexture(t);
                         fill->SetOpacity(opacity);
                         auto brush = BrushOf(fill.Get(), kClipSource);
-                        dynamic_cast<IRKGfxBrushTexture*>(brush.Get())->SetMappingMode(RK_TEXTURE_MAP_NEAREST);
+                        dynamic_cast<IRKGfxBrushTexture*>(brush.Get())->SetMappingMode(mode);
                         auto polygon = RectPolygon(-10, -10, 30, 30);
                         auto chain = Affine(m.a, m.b, m.c, m.d, m.e, m.f);
                         RKGfxDrawRequest request{RKGfxRegion(RKRect(-50, -50, 60, 60)), 255};
@@ -113,7 +114,8 @@ TEST_F(MappedBrushClipTest, TextureSpansStayInsideTargetAndTexture)
                         for (int y = 0; y < kClipH; ++y)
                             for (int x = 0; x < kClipW; ++x)
                                 ASSERT_EQ(Byte(target.Get(), x, y) != 0, !copy || (x >= 3 && y >= 2))
-                                    << depth << " " << planes << " " << opacity << " " << x << "," << y;
+                                    << mode << " " << depth << " " << planes << " " << opacity << " " << x << ","
+                                    << y;
                     }
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Independent model of the nearest-texel and one-to-one texture span routines.
+"""Independent model of the nearest-texel, one-to-one and bilinear texture span routines.
 
 Writes a case file of seeded random spans with the bytes every processor
 path must leave in the destination and its alpha plane. Integer kernels,
@@ -148,7 +148,7 @@ def run(c, path):
                     a = texalpha(iu, iv)
                     if a == 0:
                         return
-                    m = (a * opacity) >> 8
+                    m = a if (c.strict and opacity == 255) else (a * opacity) >> 8
                 else:
                     w = (cov * opacity) >> 8
                     if w == 0:
@@ -162,6 +162,8 @@ def run(c, path):
                 if a == 0:
                     return
                 m = a if cov == 255 else (a * cov) >> 8
+            if c.strict and m == 0:
+                return
             if m == 255:
                 store(x, texel(iu, iv))
             else:
@@ -180,6 +182,8 @@ def run(c, path):
                     if t0 == 0:
                         return
                     m = (a * t0) >> 8
+                if c.strict and m == 0:
+                    return
             elif c.translucent:
                 m = opacity if full else (cov * opacity) >> 8
                 if not full and m == 0:
@@ -403,16 +407,162 @@ def run_copy(c, path):
     return bytes(dest), bytes(dalpha)
 
 
+def bilinear_axis(x, lo, hi):
+    """Clamped position (NaN to the lower bound): texel, neighbour, 256ths."""
+    if not x >= lo:
+        x = float(lo)
+    if x > hi:
+        x = float(hi)
+    i = min(max(int(x), lo), hi)
+    f = min(max(int((x - i) * 256), 0), 256)
+    return i, min(max(i + 1, lo), hi), f
+
+
+def field_values(depth, p):
+    return [(p & mask) >> sh for mask, sh in FIELDS[depth]]
+
+
+def join_fields(depth, vals):
+    out = 0
+    for v, (mask, sh) in zip(vals, FIELDS[depth]):
+        out |= v << sh
+    return out
+
+
+def run_bilinear(c, path):
+    """Bilinear members, plain (path 0) and lane (path 1) writes."""
+    depth, bpp = c.depth, BPP[c.depth]
+    dest = bytearray(c.dest)
+    dalpha = bytearray(c.dalpha)
+    lanes = path == 1
+    opacity = 255 - c.transparency
+    texalpha_kind = c.kind in (1, 3)
+    top_rule = not (c.translucent and c.kind == 2 and depth < 24)
+    maxima = [mask >> sh for mask, sh in FIELDS[depth]]
+
+    def load(buf, off):
+        return int.from_bytes(buf[off:off + bpp], 'little')
+
+    def texel(iu, iv):
+        return load(c.tex, c.texorigin + iv * c.pitch + iu * bpp)
+
+    def texalpha(iu, iv):
+        return c.texalpha[c.alphaorigin + iv * c.apitch + iu]
+
+    def store(x, v):
+        dest[(c.destoff + x) * bpp:(c.destoff + x + 1) * bpp] = (v & ((1 << (8 * bpp)) - 1)).to_bytes(bpp, 'little')
+
+    def blend(x, s, w):
+        d = load(dest, (c.destoff + x) * bpp)
+        store(x, blend_lanes(depth, d, s, w) if lanes else blend_plain(depth, d, s, w))
+
+    def draw(x, u, v, cov, full):
+        w = cov
+        if c.translucent:
+            w = opacity if full else (cov * opacity) >> 8
+            if not full and w == 0:
+                return
+        l, t, r, b = c.clamp
+        iu, iu1, fu = bilinear_axis(u, l, r)
+        iv, iv1, fv = bilinear_axis(v, t, b)
+        wt = [((256 - fu) * (256 - fv)) >> 8, (fu * (256 - fv)) >> 8, ((256 - fu) * fv) >> 8, (fu * fv) >> 8]
+        wt[0] += 256 - sum(wt)
+        pos = [(iu, iv), (iu1, iv), (iu, iv1), (iu1, iv1)]
+        ta = 255
+        if texalpha_kind:
+            al = [texalpha(*q) for q in pos]
+            ta = al[0] if len(set(al)) == 1 else sum(a * k for a, k in zip(al, wt)) >> 8
+            if ta == 0:
+                return
+            w = ta if w == 255 else (ta * w) >> 8
+            wt = [k if a == 255 else (k * a) >> 8 for a, k in zip(al, wt)]
+            if w == 0:
+                return
+        if fu <= 1 or fu >= 255:
+            col = 0 if fu <= 1 else 1
+            picks = [col, col + 2]
+            if fv <= 1:
+                picks = [col]
+            elif fv >= 255:
+                picks = [col + 2]
+        else:
+            picks = [0, 1, 2, 3]
+        if len(picks) == 1:
+            s = texel(*pos[picks[0]])
+        else:
+            sums = [0, 0, 0]
+            for j in picks:
+                for f, val in enumerate(field_values(depth, texel(*pos[j]))):
+                    sums[f] += (val * wt[j]) // 256
+            if texalpha_kind and ta < 255:
+                sums = [min(v * R[ta] // 256, m) for v, m in zip(sums, maxima)]
+            s = join_fields(depth, sums)
+        if c.kind in (0, 1):
+            if w == 255:
+                store(x, s)
+            else:
+                blend(x, s, w)
+            return
+        da = dalpha[x]
+        if w == 255:
+            store(x, s)
+            dalpha[x] = 255
+        elif da == 0:
+            store(x, s)
+            dalpha[x] = w
+        elif da == 255:
+            blend(x, s, w)
+        else:
+            na = new_alpha(w, da)
+            d = load(dest, (c.destoff + x) * bpp)
+            store(x, composite_lanes(depth, d, s, w, da, na) if lanes
+                  else composite_plain(depth, d, s, w, da, na, top_rule))
+            dalpha[x] = na
+
+    du, dv = c.du, c.dv
+    for x0, x1, kind in c.spans:
+        n = x1 - x0
+        if kind not in (1, 2) or n <= 0:
+            continue
+        full = kind == 1
+        off = x0 - c.originx
+        u = f32(c.u0 + off * du)
+        v = f32(c.v0 + off * dv)
+        x, rem = x0, n
+        while rem > 0:
+            if not full:
+                k = 0
+                while k < rem and c.cov[x + k] == 0:
+                    k += 1
+                if k:
+                    x += k
+                    rem -= k
+                    u = f32(u + k * du)
+                    v = f32(v + k * dv)
+                    continue
+            draw(x, u, v, 255 if full else c.cov[x], full)
+            x += 1
+            rem -= 1
+            u = f32(u + du)
+            v = f32(v + dv)
+    return bytes(dest), bytes(dalpha)
+
+
 def random_case(rng):
     c = Case()
     c.depth = rng.choice((15, 16, 24, 32))
-    c.copy = rng.random() < 0.4
-    c.translucent = rng.random() < 0.35
-    if c.copy:
-        c.kind = rng.choice((0, 1, 2, 3))
+    pick = rng.random()
+    c.copy = pick < 0.3
+    c.bilinear = pick >= 0.6
+    c.translucent = rng.random() < (0.5 if c.bilinear else 0.35)
+    c.kind = rng.choice((0, 1, 2, 3))
+    # The translucent bilinear family's one-texel members of the texture
+    # alpha kinds follow their own weight rules.
+    c.strict = c.bilinear and c.translucent and c.kind in (1, 3)
+    if c.bilinear and c.translucent:
+        c.transparency = rng.choice((rng.randint(1, 254), rng.randint(1, 254), 0, 1, 255))
     else:
-        c.kind = rng.choice((0, 1, 2, 3))
-    c.transparency = rng.choice((rng.randint(1, 255), 255, 0 if c.copy else 1)) if c.translucent else 0
+        c.transparency = rng.choice((rng.randint(1, 255), 255, 0 if c.copy else 1)) if c.translucent else 0
     bpp = BPP[c.depth]
     w, h = rng.randint(1, 9), rng.randint(1, 6)
     pad = rng.randint(0, 3)
@@ -421,6 +571,10 @@ def random_case(rng):
     c.tex = bytes(rng.getrandbits(8) for _ in range(pitch * h))
     weights = (0, 255, rng.randint(1, 254))
     c.texalpha = bytes(rng.choice(weights) if rng.random() < 0.6 else rng.getrandbits(8) for _ in range(apitch * h))
+    if c.bilinear and rng.random() < 0.3:
+        # Bright texels beside transparent ones: the filtered alpha's division.
+        c.tex = bytes(rng.choice((255, 255, rng.getrandbits(8))) for _ in range(pitch * h))
+        c.texalpha = bytes(rng.choice((0, 0, 255)) for _ in range(apitch * h))
     neg = rng.random() < 0.3  # rows bottom-up
     c.pitch = -pitch if neg else pitch
     c.apitch = -apitch if neg else apitch
@@ -448,10 +602,15 @@ def random_case(rng):
     scale = rng.choice((1.0, 0.25, 0.1, 0.3333, 2.0, 0.7))
     if c.copy and rng.random() < 0.7:
         scale = 1.0
+    if c.bilinear and rng.random() < 0.2:
+        scale = rng.choice((1.0 / 256, 3.0 / 256, 0.5))  # near-texel shortcuts
     c.du = f32(rng.uniform(-1.5, 1.5) * scale)
     c.dv = f32(rng.uniform(-0.5, 0.5) * scale)
     c.u0 = f32(rng.uniform(-3, w + 3))
     c.v0 = f32(rng.uniform(-2, h + 2))
+    if c.bilinear and rng.random() < 0.2:
+        c.u0 = f32(rng.randint(-1, w) + rng.choice((0.0, 1.0 / 256, 2.0 / 256, 254.0 / 256, 255.0 / 256)))
+        c.v0 = f32(rng.randint(-1, h) + rng.choice((0.0, 1.0 / 256, 2.0 / 256, 254.0 / 256, 255.0 / 256)))
     if c.copy and spans and rng.random() < 0.8:
         # Start texels near the clamp rectangle, so most spans draw.
         c.originx = spans[0][0] + rng.randint(-2, 2)
@@ -467,7 +626,7 @@ def hexs(b):
 
 
 def write_case(out, c):
-    family = (2 if c.copy else 0) + int(c.translucent)
+    family = (4 if c.bilinear else 2 if c.copy else 0) + int(c.translucent)
     out.write('case %d %d %d %d\n' % (c.depth, c.kind, family, c.transparency))
     out.write('tex %d %d %s\n' % (c.texorigin, c.pitch, hexs(c.tex)))
     out.write('alpha %d %d %s\n' % (c.alphaorigin, c.apitch, hexs(c.texalpha)))
@@ -478,14 +637,19 @@ def write_case(out, c):
     out.write('coords %d %08x %08x %08x %08x\n' % (c.originx, f32bits(c.u0), f32bits(c.v0), f32bits(c.du),
                                                   f32bits(c.dv)))
     for path in range(4):
-        d, a = run_copy(c, path) if c.copy else run(c, path)
+        if c.copy:
+            d, a = run_copy(c, path)
+        elif c.bilinear and path < 2:
+            d, a = run_bilinear(c, path)
+        else:
+            d, a = run(c, path)
         out.write('expect %d %s %s\n' % (path, hexs(d), hexs(a)))
 
 
 def main():
     target = sys.argv[1]
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else 20261217
-    count = int(sys.argv[3]) if len(sys.argv) > 3 else 1500
+    count = int(sys.argv[3]) if len(sys.argv) > 3 else 2400
     rng = random.Random(seed)
     with open(target, 'w') as out:
         for _ in range(count):

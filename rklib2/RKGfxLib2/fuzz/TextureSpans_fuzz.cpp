@@ -1,4 +1,5 @@
-// Fuzz target: texture span routines of every family, kind, depth and path
+// Fuzz target: texture span routines of every family (the bilinear members
+// by name), kind, depth and path
 // on textures, alpha planes and destinations allocated to their exact sizes,
 // with coordinates and steps taken raw from the input (NaN, infinite, huge).
 // The clamp rectangle always lies inside the texture, as the fills ensure.
@@ -39,11 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int depths[4] = {15, 16, 24, 32};
     int depth = depths[in.Byte() & 3];
     int bpp = depth == 15 || depth == 16 ? 2 : depth / 8;
-    int selector = int(in.Byte() % 6); // 0-3 texture families, 4 alpha effect, 5 bump map
+    // 0-3 texture families, 4 alpha effect, 5 bump map; the top bytes pick
+    // the bilinear members, opaque (6) or translucent (7).
+    const uint32_t which = in.Byte();
+    int selector = which >= 240 ? 6 + int(which & 1) : int(which % 6);
     int kind = int(in.Byte() % 5);
     int path = int(in.Byte() & 3);
     RKGfxSpanRoutine routine = nullptr;
-    if (selector < 4) {
+    if (selector >= 6) {
+        routine = RKTextureSpans::BilinearMember(path == 3 && (which & 2) ? 4 : path, selector == 7, kind, depth);
+    } else if (selector < 4) {
         routine = RKTextureSpans::Routine(path, selector, kind, depth);
     } else if (selector == 4) {
         const RKGfxSpanRoutine effects[4] = {RKSpanAlphaEffect, RKSpanAlphaEffect_MMX, RKSpanAlphaEffect_3DNow,

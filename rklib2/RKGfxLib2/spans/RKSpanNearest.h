@@ -56,7 +56,10 @@ inline int32_t ClampTruncate(float x, int32_t lo, int32_t hi)
 
 }
 
-template <int Depth, int Kind, bool Translucent, int Path, class Sink>
+// Strict: the weight rules of the translucent bilinear family's one-texel
+// members (texture alpha kinds): opacity 255 takes the texel alpha as it is,
+// and a weight of 0 leaves the pixel alone.
+template <int Depth, int Kind, bool Translucent, int Path, class Sink, bool Strict = false>
 struct Pixel {
     using F = RKSpanPixelFormat<Depth>;
     static constexpr bool lanes = Path != RK_SPAN_PATH_PLAIN;
@@ -178,7 +181,7 @@ struct Pixel {
                     uint32_t as = TexAlpha(iu, iv);
                     if (!as)
                         return;
-                    m = (as * opacity) >> 8;
+                    m = Strict && opacity == 255 ? as : (as * opacity) >> 8;
                 } else {
                     uint32_t w = (c * opacity) >> 8;
                     if (!w)
@@ -194,6 +197,8 @@ struct Pixel {
                     return;
                 m = c == 255 ? as : (as * c) >> 8;
             }
+            if (Strict && m == 0)
+                return;
             if (m == 255)
                 CopyWhole(dst, Texel(iu, iv));
             else
@@ -223,6 +228,8 @@ struct Pixel {
             } else {
                 m = c == 255 ? as : (as * c) >> 8;
             }
+            if (Strict && m == 0)
+                return;
             Over(dst, Texel(iu, iv), m, ctx->destAlphaRow + x);
         }
     }
@@ -230,7 +237,8 @@ struct Pixel {
 
 } // namespace RKSpanNearestDetail
 
-template <int Depth, int Kind, bool Translucent, int Path, class Sink = RKWriteCombineMemorySink>
+template <int Depth, int Kind, bool Translucent, int Path, class Sink = RKWriteCombineMemorySink,
+          bool Strict = false>
 void RKSpanNearestWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float v0, const float* pdu,
                        const float* pdv)
 {
@@ -243,7 +251,7 @@ void RKSpanNearestWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, flo
             return; // no strength, no effect
         std::memcpy(&strength, ctx->params, sizeof strength);
     }
-    const Pixel<Depth, Kind, Translucent, Path, Sink> px{ctx, uint32_t(255 - ctx->transparency), &wcb, strength};
+    const Pixel<Depth, Kind, Translucent, Path, Sink, Strict> px{ctx, uint32_t(255 - ctx->transparency), &wcb, strength};
     constexpr bool alphaFirst = Kind == 1 || Kind == 3;
     const float du = *pdu, dv = *pdv;
     const int32_t left = ctx->clamp.left, top = ctx->clamp.top, right = ctx->clamp.right,

@@ -55,7 +55,50 @@ RKGfxSpanRoutine ByDepth(int path, int depth)
     }
 }
 
+// [translucent][alpha kind][depth column][variant]
+#define RK_MEMBERS(P, K, D)                                                                                          \
+    {P##_A##K##_##D, P##_A##K##_##D##_MMX, P##_A##K##_##D##_3DNow, P##_A##K##_##D##_SSE, nullptr}
+#define RK_MEMBERS_E(P, K, D)                                                                                        \
+    {P##_A##K##_##D, P##_A##K##_##D##_MMX, P##_A##K##_##D##_3DNow, P##_A##K##_##D##_SSE, P##_A##K##_##D##_Empty}
+#define RK_KIND(M, P, K) {M(P, K, 15), M(P, K, 16), M(P, K, 24), M(P, K, 32)}
+const RKGfxSpanRoutine kBilinear[2][4][4][5] = {
+    {RK_KIND(RK_MEMBERS_E, RKSpanBilinear, 0), RK_KIND(RK_MEMBERS_E, RKSpanBilinear, 1),
+     RK_KIND(RK_MEMBERS_E, RKSpanBilinear, 2), RK_KIND(RK_MEMBERS_E, RKSpanBilinear, 3)},
+    {RK_KIND(RK_MEMBERS, RKSpanBilinearTranslucent, 0), RK_KIND(RK_MEMBERS_E, RKSpanBilinearTranslucent, 1),
+     RK_KIND(RK_MEMBERS, RKSpanBilinearTranslucent, 2), RK_KIND(RK_MEMBERS_E, RKSpanBilinearTranslucent, 3)},
+};
+#undef RK_KIND
+#undef RK_MEMBERS_E
+#undef RK_MEMBERS
+
+int DepthColumn(int depth)
+{
+    switch (depth) {
+    case 15:
+        return 0;
+    case 16:
+        return 1;
+    case 24:
+        return 2;
+    case 32:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 } // namespace RKTextureSpansDetail
+
+RKGfxSpanRoutine RKTextureSpans::BilinearMember(int variant, bool translucent, int alphaKind, int depth)
+{
+    using namespace RKTextureSpansDetail;
+    if (alphaKind == 4)
+        alphaKind = 3;
+    const int column = DepthColumn(depth);
+    if (variant < 0 || variant > 4 || alphaKind < 0 || alphaKind > 3 || column < 0)
+        return nullptr;
+    return kBilinear[translucent ? 1 : 0][alphaKind][column][variant];
+}
 
 RKGfxSpanRoutine RKTextureSpans::Routine(int path, int family, int alphaKind, int depth)
 {
@@ -118,6 +161,8 @@ RKGfxSpanRoutine RKTextureSpans::Routine(int path, int family, int alphaKind, in
             return nullptr;
         }
     }
+    if (family == RK_TEXTURE_BILINEAR)
+        return path >= 0 && path <= 3 ? BilinearMember(0, false, alphaKind, depth) : nullptr;
     return nullptr;
 }
 
@@ -130,6 +175,11 @@ void RKTextureSpans::Register()
                 for (int column = 0; column < 4; ++column)
                     if (RKGfxSpanRoutine r = Routine(path, family, kind, depths[column]))
                         RKGfxSpanSelectors::RegisterTextureRoutine(path, family, kind, column, r);
+    // One bilinear sub-table serves every processor row.
+    for (int kind = 0; kind < 4; ++kind)
+        for (int column = 0; column < 4; ++column)
+            RKGfxSpanSelectors::RegisterTextureRoutine(0, RK_TEXTURE_BILINEAR, kind, column,
+                                                       BilinearMember(0, false, kind, depths[column]));
     const RKGfxSpanRoutine effects[4] = {RKSpanAlphaEffect, RKSpanAlphaEffect_MMX, RKSpanAlphaEffect_3DNow,
                                          RKSpanAlphaEffect_SSE};
     const RKGfxSpanRoutine bumps[4] = {RKSpanBumpMap_15, RKSpanBumpMap_16, RKSpanBumpMap_24, RKSpanBumpMap_32};

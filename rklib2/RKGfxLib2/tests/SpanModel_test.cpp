@@ -1,4 +1,4 @@
-// Nearest-texel and one-to-one routines against the independent model's case file: random
+// Nearest-texel, one-to-one and bilinear routines against the independent model's case file: random
 // spans over odd widths, unaligned starts, zero runs, clamps and bottom-up
 // textures, byte for byte on every processor path.
 #include <gtest/gtest.h>
@@ -121,7 +121,10 @@ TEST(SpanModel, EveryPathMatchesTheModel)
         for (int path = 0; path < 4; ++path) {
             if (only >= 0 && path != only)
                 continue;
-            RKGfxSpanRoutine r = RKTextureSpans::Routine(path, c.family, c.kind, c.depth);
+            // Families 4 and 5: the bilinear members, opaque and translucent,
+            // by the name of each path.
+            RKGfxSpanRoutine r = c.family < 4 ? RKTextureSpans::Routine(path, c.family, c.kind, c.depth)
+                                              : RKTextureSpans::BilinearMember(path, c.family == 5, c.kind, c.depth);
             ASSERT_NE(r, nullptr);
             std::vector<uint8_t> dest = c.dest, destAlpha = c.destAlpha, tex = c.tex, alpha = c.alpha,
                                  cov = c.cov;

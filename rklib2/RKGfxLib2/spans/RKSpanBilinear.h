@@ -1,0 +1,264 @@
+#pragma once
+// The bilinear span walk, one template over depth, alpha kind, translucency
+// and the blend path. Each pixel mixes the 2 x 2 texels around its clamped
+// position with weights in 256ths (the remainder of the truncated products
+// goes to the top-left texel); positions within 1/256 of a texel copy it
+// whole, and within 1/256 of a column mix only that column's two texels.
+//   Kind 0: no alpha planes; 1: texture alpha (weights scaled by each
+//   texel's alpha, the mix divided by the filtered alpha); 2: destination
+//   alpha (straight-colour source-over); 3: both.
+//   Translucent: the weight is the constant opacity (kind 1 spans) or the
+//   coverage times it (kind 2 spans) instead of the coverage.
+//   Path plain: fields in place; MMX: blends and composites in 16-bit lanes
+//   (SSE2 standing in for MMX); everything before the write is shared.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "rklib2/RKGfxLib2/RKGfxSpanContext.h"
+#include "rklib2/RKGfxLib2/RKReciprocalTable.h"
+#include "rklib2/RKGfxLib2/spans/RKSpanNearest.h"
+#include "rklib2/RKGfxLib2/spans/RKSpanPixelFormat.h"
+
+namespace RKSpanBilinearDetail {
+
+// One coordinate of a sample: the clamped position's texel, its neighbour
+// inside the clamp range and the fraction in 256ths (0..256).
+struct Axis {
+    int32_t i, i1;
+    uint32_t f;
+};
+
+// A NaN takes the lower bound; bounds beyond float precision are held to
+// the integer range.
+inline Axis Sample(float x, int32_t lo, int32_t hi)
+{
+    float c = x;
+    if (!(c >= float(lo)))
+        c = float(lo);
+    if (c > float(hi))
+        c = float(hi);
+    Axis a;
+    if (c < 16777216.0f && c > -16777216.0f) {
+        // Below 2^24 the fraction and its 256ths are exact in single
+        // precision, and the bounds themselves are floats.
+        const int32_t i = int32_t(c);
+        const int32_t f = int32_t((c - float(i)) * 256.0f);
+        a.i = i;
+        a.f = f < 0 ? 0u : uint32_t(f);
+        a.i1 = i + 1 > hi ? hi : i + 1 < lo ? lo : i + 1;
+        return a;
+    }
+    const double dc = c;
+    int64_t i = int64_t(dc); // toward zero
+    if (i > hi)
+        i = hi;
+    if (i < lo)
+        i = lo;
+    const double fd = (dc - double(i)) * 256.0;
+    a.i = int32_t(i);
+    a.f = fd < 0.0 ? 0u : fd > 256.0 ? 256u : uint32_t(fd);
+    int64_t n = i + 1;
+    a.i1 = int32_t(n > hi ? hi : n < lo ? lo : n);
+    return a;
+}
+
+// A texel weighted by w in 256ths, each field truncated by itself. At 24
+// and 32 bits the low and high byte products cannot meet, so two
+// multiplications weigh all three; the 5- and 6-bit fields' products would
+// overlap, so there each field has its own.
+template <int Depth>
+inline uint32_t Weigh(uint32_t t, uint32_t w)
+{
+    if constexpr (Depth == 24 || Depth == 32) {
+        return ((((t & 0xFF00FFu) * w) & 0xFF00FF00u) | (((t & 0xFF00u) * w) & 0xFF0000u)) >> 8;
+    } else {
+        using L = typename RKSpanPixelFormat<Depth>::L;
+        return ((((t & L::mask[0]) * w) & (L::mask[0] << 8)) | (((t & L::mask[1]) * w) & (L::mask[1] << 8)) |
+                (((t & L::mask[2]) * w) & (L::mask[2] << 8))) >> 8;
+    }
+}
+
+template <int Depth, int Kind, bool Translucent, int Path>
+struct Pixel {
+    using F = RKSpanPixelFormat<Depth>;
+    static constexpr bool lanes = Path != RK_SPAN_PATH_PLAIN;
+    static constexpr bool texAlpha = Kind == 1 || Kind == 3;
+    // The translucent family's plain composite divides the 5- and 6-bit top
+    // fields like the others; every other composite divides the top field
+    // after its shift.
+    static constexpr bool topRule = !(Translucent && Kind == 2 && Depth < 24);
+
+    const RKGfxSpanContext* ctx;
+    uint32_t opacity;
+
+    uint32_t Texel(int32_t iu, int32_t iv) const
+    {
+        return F::Load(ctx->sourceOrigin + ptrdiff_t(iv) * ctx->sourcePitch + ptrdiff_t(iu) * F::bytes);
+    }
+    uint32_t TexAlpha(int32_t iu, int32_t iv) const
+    {
+        return ctx->sourceAlphaOrigin[ptrdiff_t(iv) * ctx->sourceAlphaPitch + iu];
+    }
+
+    static void Blend(uint8_t* dst, uint32_t s, uint32_t w)
+    {
+        const uint32_t d = F::Load(dst);
+        F::Store(dst, lanes ? F::BlendLanes(d, s, w) : F::BlendPlain(d, s, w));
+    }
+    // Straight-colour source-over onto the destination alpha byte.
+    static void Over(uint8_t* dst, uint8_t* da, uint32_t s, uint32_t t)
+    {
+        if (t == 255) {
+            F::Store(dst, s);
+            *da = 255;
+        } else if (*da == 0) {
+            F::Store(dst, s);
+            *da = uint8_t(t);
+        } else if (*da == 255) {
+            Blend(dst, s, t);
+        } else {
+            const uint32_t a = *da, na = F::NewAlpha(t, a), d = F::Load(dst);
+            F::Store(dst, lanes ? F::CompositeLanes(d, s, t, a, na) : F::CompositePlain(d, s, t, a, na, topRule));
+            *da = uint8_t(na);
+        }
+    }
+
+    // Each field times 65536 / alpha, held at the field's maximum: a bright
+    // texel beside transparent ones must not wrap to dark.
+    static uint32_t Undo(uint32_t colour, uint32_t alpha)
+    {
+        const uint32_t r = RKReciprocalTable[alpha];
+        uint32_t out = 0;
+        for (int f = 0; f < 3; ++f) {
+            const uint32_t top = F::L::mask[f] >> F::L::shift[f];
+            uint32_t q = (F::Field(colour, f) * r) >> 8;
+            out |= (q > top ? top : q) << F::L::shift[f];
+        }
+        return out;
+    }
+
+    // c: the coverage byte, 255 on full runs.
+    void Draw(uint8_t* dst, int32_t x, float u, float v, uint32_t c, bool full) const
+    {
+        uint32_t w = c;
+        if constexpr (Translucent) {
+            w = full ? opacity : (c * opacity) >> 8;
+            if (!full && w == 0)
+                return;
+        }
+        const Axis au = Sample(u, ctx->clamp.left, ctx->clamp.right);
+        const Axis av = Sample(v, ctx->clamp.top, ctx->clamp.bottom);
+        const uint32_t fu = au.f, fv = av.f;
+        uint32_t w00 = ((256 - fu) * (256 - fv)) >> 8, w10 = (fu * (256 - fv)) >> 8;
+        uint32_t w01 = ((256 - fu) * fv) >> 8, w11 = (fu * fv) >> 8;
+        w00 += 256 - (w00 + w10 + w01 + w11);
+
+        uint32_t ta = 255;
+        if constexpr (texAlpha) {
+            const uint32_t a00 = TexAlpha(au.i, av.i), a10 = TexAlpha(au.i1, av.i);
+            const uint32_t a01 = TexAlpha(au.i, av.i1), a11 = TexAlpha(au.i1, av.i1);
+            if (a00 == a10 && a00 == a01 && a00 == a11)
+                ta = a00;
+            else
+                ta = (a00 * w00 + a10 * w10 + a01 * w01 + a11 * w11) >> 8;
+            if (ta == 0)
+                return;
+            w = w == 255 ? ta : (ta * w) >> 8;
+            if (a00 != 255)
+                w00 = (w00 * a00) >> 8;
+            if (a10 != 255)
+                w10 = (w10 * a10) >> 8;
+            if (a01 != 255)
+                w01 = (w01 * a01) >> 8;
+            if (a11 != 255)
+                w11 = (w11 * a11) >> 8;
+            if (w == 0)
+                return;
+        }
+
+        uint32_t s;
+        bool whole = false;
+        if (fu <= 1 || fu >= 255) {
+            const int32_t col = fu <= 1 ? au.i : au.i1;
+            const uint32_t wt = fu <= 1 ? w00 : w10, wb = fu <= 1 ? w01 : w11;
+            if (fv <= 1) {
+                s = Texel(col, av.i);
+                whole = true;
+            } else if (fv >= 255) {
+                s = Texel(col, av.i1);
+                whole = true;
+            } else {
+                s = Weigh<Depth>(Texel(col, av.i), wt) + Weigh<Depth>(Texel(col, av.i1), wb);
+            }
+        } else {
+            s = Weigh<Depth>(Texel(au.i, av.i), w00) + Weigh<Depth>(Texel(au.i1, av.i), w10) +
+                Weigh<Depth>(Texel(au.i, av.i1), w01) + Weigh<Depth>(Texel(au.i1, av.i1), w11);
+        }
+        if constexpr (texAlpha) {
+            if (!whole && ta < 255)
+                s = Undo(s, ta);
+        }
+
+        if constexpr (Kind == 0 || Kind == 1) {
+            if (w == 255)
+                F::Store(dst, s);
+            else
+                Blend(dst, s, w);
+        } else {
+            Over(dst, ctx->destAlphaRow + x, s, w);
+        }
+    }
+};
+
+} // namespace RKSpanBilinearDetail
+
+template <int Depth, int Kind, bool Translucent, int Path>
+void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float v0, const float* pdu,
+                        const float* pdv)
+{
+    static_assert(Path == RK_SPAN_PATH_PLAIN || Path == RK_SPAN_PATH_MMX, "bilinear members are plain or MMX");
+    using namespace RKSpanBilinearDetail;
+    using F = RKSpanPixelFormat<Depth>;
+    const Pixel<Depth, Kind, Translucent, Path> px{ctx, uint32_t(255 - ctx->transparency)};
+    const float du = *pdu, dv = *pdv;
+    for (int32_t si = 0; si < line->count; ++si) {
+        const RKGfxSpan& span = line->spans[si];
+        int32_t rem = span.x1 - span.x0;
+        if ((span.kind != 1 && span.kind != 2) || rem <= 0)
+            continue;
+        const bool full = span.kind == 1;
+        const double off = double(span.x0) - double(ctx->originX);
+        float u = float(double(u0) + off * double(du));
+        float v = float(double(v0) + off * double(dv));
+        int32_t x = span.x0;
+        uint8_t* dst = ctx->destRow + ptrdiff_t(x) * F::bytes;
+        const uint8_t* cov = full ? nullptr : line->CoverageAt(x);
+        while (rem > 0) {
+            if (!full) {
+                const int32_t k = RKSpanNearestDetail::CountZeros(cov, rem);
+                if (k) {
+                    x += k;
+                    dst += ptrdiff_t(k) * F::bytes;
+                    cov += k;
+                    u = float(double(u) + double(k) * double(du));
+                    v = float(double(v) + double(k) * double(dv));
+                    rem -= k;
+                    continue;
+                }
+            }
+            px.Draw(dst, x, u, v, full ? 255u : *cov, full);
+            ++x;
+            dst += F::bytes;
+            if (!full)
+                ++cov;
+            u += du;
+            v += dv;
+            --rem;
+        }
+    }
+}
+
+// The members of the bilinear families that draw nothing: they take a span
+// routine's arguments and leave every pixel and alpha byte as it was.
+inline void RKSpanBilinearEmptyWalk(RKGfxSpanContext*, RKGfxSpanLine*, float, float, const float*, const float*) {}
