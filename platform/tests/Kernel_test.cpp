@@ -182,7 +182,8 @@ TEST(Clock, VirtualClockMovesOnlyWhenAdvanced)
 
 TEST(Library, LoadsAndFindsExports)
 {
-    void* lib = RKSysLoadLibrary(RK_TEST_PLUGIN_PATH);
+    const std::string plugin = RKTestInBuild(RK_TEST_PLUGIN_IN_BUILD);
+    void* lib = RKSysLoadLibrary(plugin.c_str());
     ASSERT_NE(lib, nullptr) << RKSysGetLibraryError();
     auto answer = reinterpret_cast<int (*)()>(RKSysGetProcAddress(lib, "RKTestPluginAnswer"));
     ASSERT_NE(answer, nullptr);
@@ -199,7 +200,7 @@ TEST(Library, LoadsAndFindsExports)
     RKSysFreeLibrary(beside);
     {
         RKTestTempDir dir;
-        dir.Write("CwdOnly.so", ReadWhole(RK_TEST_PLUGIN_PATH));
+        dir.Write("CwdOnly.so", ReadWhole(plugin));
         ScopedCwd keep;
         ASSERT_EQ(chdir(dir.Path().c_str()), 0);
         EXPECT_EQ(RKSysLoadLibrary("CwdOnly.so"), nullptr);
