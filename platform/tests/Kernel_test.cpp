@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/RKSysClock.h"
@@ -178,6 +180,36 @@ TEST(Clock, VirtualClockMovesOnlyWhenAdvanced)
     RKSysAdvanceVirtualClock(0x20);
     EXPECT_EQ(RKSysTimeGetTime(), 0x10u);
     RKSysUseVirtualClock(false);
+}
+
+TEST(EventWait, TimeOutsRunOnTheVirtualClock)
+{
+    RKSysUseVirtualClock(true, 1000);
+    RKSysEvent e(false);
+    const auto realStart = std::chrono::steady_clock::now();
+    EXPECT_FALSE(e.Wait(250));
+    EXPECT_EQ(RKSysGetTickCount64(), 1250u) << "the waiting thread moved the clock to its deadline";
+    EXPECT_FALSE(e.Wait(0));
+    EXPECT_EQ(RKSysGetTickCount64(), 1250u) << "a poll moves nothing";
+    e.Set();
+    EXPECT_TRUE(e.Wait(5000));
+    EXPECT_EQ(RKSysGetTickCount64(), 1250u) << "a signalled event is no time-out";
+    EXPECT_FALSE(e.IsSet()) << "an automatic event resets on its wait";
+    EXPECT_FALSE(e.Wait(60000));
+    EXPECT_EQ(RKSysGetTickCount64(), 61250u);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(30)) << "virtual minutes are not sat out";
+    // Another thread's signal still releases a waiter.
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        e.Set();
+    });
+    EXPECT_TRUE(e.Wait(RK_SYS_INFINITE));
+    setter.join();
+    RKSysUseVirtualClock(false);
+    // On the real clock a time-out is real time.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(e.Wait(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
 }
 
 TEST(Library, LoadsAndFindsExports)
