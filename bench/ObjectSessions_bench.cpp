@@ -32,6 +32,7 @@
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ std::string Container(int64_t n)
                     "        gridblock\n",
                  static_cast<long long>(n));
     std::fclose(f);
-    std::string cmd = "PYTHONPATH=" RK_SOURCE_DIR "/tools /usr/bin/python3 -m plxwrite " + desc + " -o " + out;
+    std::string cmd = "PYTHONPATH=" + RKTestSourceDir() + "/tools /usr/bin/python3 -m plxwrite " + desc + " -o " + out;
     if (std::system(cmd.c_str()) != 0)
         return "";
     return out;

@@ -36,6 +36,7 @@
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindowDefs.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ const std::string& Publication(int64_t pages)
                  "      page 0/4/${i + 1} content ${i + 10} name \"Page ${i}\"\n",
                  static_cast<long long>(pages));
     std::fclose(f);
-    const std::string command = "PYTHONPATH=" RK_SOURCE_DIR "/tools /usr/bin/python3 -m plxwrite " + desc + " -o " + out;
+    const std::string command = "PYTHONPATH=" + RKTestSourceDir() + "/tools /usr/bin/python3 -m plxwrite " + desc + " -o " + out;
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "writer failed: %s\n", command.c_str());
     unlink(desc.c_str());

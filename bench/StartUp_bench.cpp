@@ -13,10 +13,11 @@
 
 #include "bench/RKBenchCompare.h"
 #include "player/PLXPlayerApp.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
 
-const char* const kPublications[] = {RK_SCALE1_PUBLICATION, RK_SCALE10_PUBLICATION, RK_SCALE100_PUBLICATION};
+const char* const kPublications[] = {RK_SCALE1_IN_BUILD, RK_SCALE10_IN_BUILD, RK_SCALE100_IN_BUILD};
 const int kPages[] = {1, 10, 100};
 
 std::map<int, double>& Ratios()
@@ -50,7 +51,7 @@ void ReadWhole(const char* path)
 void BM_StartUp(benchmark::State& state)
 {
     const int index = int(state.range(0));
-    const char* path = kPublications[index];
+    const std::string path = RKTestInBuild(kPublications[index]);
     std::vector<std::string> arguments{path, "/bench"};
     bool ok = true;
     RKBench::Compare(
@@ -63,7 +64,7 @@ void BM_StartUp(benchmark::State& state)
             app->ApplyCommandLine();
             app->Release();
         },
-        [&] { ReadWhole(path); }, 3.0);
+        [&] { ReadWhole(path.c_str()); }, 3.0);
     if (!ok)
         state.SkipWithError("the publication did not load");
     Ratios()[kPages[index]] = state.counters["ratio"];

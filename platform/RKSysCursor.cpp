@@ -194,3 +194,48 @@ int32_t RKSysShowCursor(bool show)
         RKSysGetDisplayBackend().ShowCursor(visibleAfter);
     return count;
 }
+
+bool RKSysCursorStepper::Start(const std::shared_ptr<const RKSysCursor>& cursor, uint64_t now)
+{
+    m_cursor.reset();
+    m_step = 0;
+    m_stepStart = now;
+    if (!cursor || cursor->animation.sequence.size() < 2 || cursor->animation.rates.size() < cursor->animation.sequence.size())
+        return false;
+    m_cursor = cursor;
+    return true;
+}
+
+uint64_t RKSysCursorStepper::StepLength(size_t step) const
+{
+    return std::max<uint64_t>(1, uint64_t(m_cursor->animation.rates[step]) * 1000 / 60);
+}
+
+bool RKSysCursorStepper::Advance(uint64_t now)
+{
+    if (!m_cursor || now < m_stepStart)
+        return false;
+    const size_t before = GetFrame();
+    const size_t steps = m_cursor->animation.sequence.size();
+    // A long jump of the clock skips whole rounds of the sequence at once.
+    uint64_t round = 0;
+    for (size_t i = 0; i < steps; ++i)
+        round += StepLength(i);
+    if (now - m_stepStart >= StepLength(m_step) + round)
+        m_stepStart += (now - m_stepStart - StepLength(m_step)) / round * round;
+    while (now - m_stepStart >= StepLength(m_step)) {
+        m_stepStart += StepLength(m_step);
+        m_step = (m_step + 1) % steps;
+    }
+    return GetFrame() != before;
+}
+
+size_t RKSysCursorStepper::GetFrame() const
+{
+    return m_cursor ? m_cursor->animation.sequence[m_step] : 0;
+}
+
+uint64_t RKSysCursorStepper::GetNextStepTime() const
+{
+    return m_cursor ? m_stepStart + StepLength(m_step) : UINT64_MAX;
+}

@@ -59,8 +59,77 @@ int32_t PosFromOffset(const BarGeometry& g, int32_t offset)
     return g.bar.min + static_cast<int32_t>(static_cast<int64_t>(std::clamp(offset, 0, room)) * span / room);
 }
 
-// A press on a window scroll bar: one step for arrows and the track; a drag
-// of the thumb reports its position until the button is let go.
+// The part of the bar under a screen point: an arrow, a page area or the
+// thumb (RK_SB_THUMBTRACK); -1 outside the bar.
+int32_t PartAt(const BarGeometry& g, RKSysPoint screen)
+{
+    if (screen.x < g.rect.left || screen.x >= g.rect.right || screen.y < g.rect.top || screen.y >= g.rect.bottom)
+        return -1;
+    int32_t along = g.vertical ? screen.y - g.rect.top : screen.x - g.rect.left;
+    int32_t length = g.vertical ? g.rect.bottom - g.rect.top : g.rect.right - g.rect.left;
+    if (along < g.arrow)
+        return RK_SB_LINEUP;
+    if (along >= length - g.arrow)
+        return RK_SB_LINEDOWN;
+    if (g.thumbLength && along < g.thumbStart)
+        return RK_SB_PAGEUP;
+    if (g.thumbLength && along >= g.thumbStart + g.thumbLength)
+        return RK_SB_PAGEDOWN;
+    return RK_SB_THUMBTRACK;
+}
+
+// Held arrows and page areas repeat their step: first after the delay, then
+// at the rate, while the pointer stays on the part pressed (a page area
+// stops once the thumb reaches the pointer).
+constexpr uint32_t kRepeatDelay = 400, kRepeatRate = 50;
+constexpr uintptr_t kRepeatTimer = 0xFFFF5C01u;
+
+void RepeatScrollStep(RKSysHWND hwnd, int32_t which, uint32_t message, int32_t code, RKSysPoint screen)
+{
+    RKSysSendMessage(hwnd, message, static_cast<RKSysWPARAM>(code), 0);
+    RKSysSetCapture(hwnd);
+    RKSysSetTimer(hwnd, kRepeatTimer, kRepeatDelay);
+    bool first = true;
+    RKSysMSG msg;
+    while (RKSysIsWindow(hwnd) && RKSysGetCapture() == hwnd && RKSysGetMessage(msg, 0, 0, 0) > 0) {
+        if (msg.hwnd == hwnd && (msg.message == RK_WM_MOUSEMOVE || msg.message == RK_WM_LBUTTONUP)) {
+            screen = RKSysPoint{RKSysGetXParam(msg.lParam), RKSysGetYParam(msg.lParam)};
+            RKSysClientToScreen(hwnd, screen);
+            if (msg.message == RK_WM_LBUTTONUP)
+                break;
+            continue;
+        }
+        // A release read before the capture took hold.
+        if (msg.hwnd == hwnd && msg.message == RK_WM_NCLBUTTONUP)
+            break;
+        if (msg.hwnd == hwnd && msg.message == RK_WM_TIMER && msg.wParam == kRepeatTimer) {
+            if (first) {
+                first = false;
+                RKSysSetTimer(hwnd, kRepeatTimer, kRepeatRate);
+            }
+            BarGeometry now;
+            if (Geometry(hwnd, which, now) && PartAt(now, screen) == code)
+                RKSysSendMessage(hwnd, message, static_cast<RKSysWPARAM>(code), 0);
+            continue;
+        }
+        if (msg.message == RK_WM_QUIT) {
+            RKSysPostQuitMessage(static_cast<int32_t>(msg.wParam));
+            break;
+        }
+        RKSysTranslateMessage(msg);
+        RKSysDispatchMessage(msg);
+    }
+    if (RKSysIsWindow(hwnd)) {
+        RKSysKillTimer(hwnd, kRepeatTimer);
+        if (RKSysGetCapture() == hwnd)
+            RKSysReleaseCapture();
+        RKSysSendMessage(hwnd, message, RK_SB_ENDSCROLL, 0);
+    }
+}
+
+// A press on a window scroll bar: arrows and page areas step, repeating
+// while held; a drag of the thumb reports its position until the button is
+// let go.
 void TrackScrollBar(RKSysHWND hwnd, int32_t which, RKSysPoint screen)
 {
     BarGeometry g;
@@ -68,21 +137,11 @@ void TrackScrollBar(RKSysHWND hwnd, int32_t which, RKSysPoint screen)
         return;
     uint32_t message = which == RK_SB_VERT ? RK_WM_VSCROLL : RK_WM_HSCROLL;
     int32_t along = g.vertical ? screen.y - g.rect.top : screen.x - g.rect.left;
-    int32_t length = g.vertical ? g.rect.bottom - g.rect.top : g.rect.right - g.rect.left;
-    uint32_t code;
-    if (along < g.arrow)
-        code = RK_SB_LINEUP;
-    else if (along >= length - g.arrow)
-        code = RK_SB_LINEDOWN;
-    else if (g.thumbLength && along < g.thumbStart)
-        code = RK_SB_PAGEUP;
-    else if (g.thumbLength && along >= g.thumbStart + g.thumbLength)
-        code = RK_SB_PAGEDOWN;
-    else
-        code = RK_SB_THUMBTRACK;
+    int32_t code = PartAt(g, screen);
+    if (code < 0)
+        return;
     if (code != RK_SB_THUMBTRACK) {
-        RKSysSendMessage(hwnd, message, code, 0);
-        RKSysSendMessage(hwnd, message, RK_SB_ENDSCROLL, 0);
+        RepeatScrollStep(hwnd, which, message, code, screen);
         return;
     }
     int32_t grab = along - g.thumbStart;
@@ -147,7 +206,11 @@ int32_t HitTest(RKSysHWND hwnd, RKSysPoint screen)
             return which == RK_SB_VERT ? RK_HTVSCROLL : RK_HTHSCROLL;
     }
     uint32_t style = static_cast<uint32_t>(RKSysGetWindowLong(hwnd, RK_GWL_STYLE));
-    if ((style & RK_WS_CAPTION) == RK_WS_CAPTION && screen.y < c.top && screen.y >= c.top - RKSysGetSystemMetrics(RK_SM_CYCAPTION))
+    // The caption lies above the client edge, when there is one.
+    uint32_t exStyle = static_cast<uint32_t>(RKSysGetWindowLong(hwnd, RK_GWL_EXSTYLE));
+    int32_t captionEnd = c.top - ((exStyle & RK_WS_EX_CLIENTEDGE) ? RKSysGetSystemMetrics(RK_SM_CYEDGE) : 0);
+    if ((style & RK_WS_CAPTION) == RK_WS_CAPTION && screen.y < captionEnd &&
+        screen.y >= captionEnd - RKSysGetSystemMetrics(RK_SM_CYCAPTION))
         return RK_HTCAPTION;
     return RK_HTBORDER;
 }

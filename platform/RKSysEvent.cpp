@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/RKSysClock.h"
+
 RKSysEvent::RKSysEvent(bool manualReset, bool initialState)
     : m_manual(manualReset), m_signalled(initialState)
 {
@@ -29,10 +31,22 @@ bool RKSysEvent::Wait(uint32_t milliseconds)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto ready = [this] { return m_signalled; };
-    if (milliseconds == RK_SYS_INFINITE)
+    if (milliseconds == RK_SYS_INFINITE) {
         m_cond.wait(lock, ready);
-    else if (!m_cond.wait_for(lock, std::chrono::milliseconds(milliseconds), ready))
+    } else if (milliseconds && RKSysIsVirtualClock()) {
+        // On the virtual clock the time-out is virtual time: a thread that
+        // waits moves the clock to its deadline, as message waits do, so a
+        // headless run never sits out a time-out for real. A thread about to
+        // signal gets a real moment first, and a polling loop does not spin.
+        const uint64_t deadline = RKSysGetTickCount64() + milliseconds;
+        if (!m_cond.wait_for(lock, std::chrono::milliseconds(1), ready)) {
+            RKSysAdvanceVirtualClockTo(deadline);
+            if (!ready())
+                return false;
+        }
+    } else if (!m_cond.wait_for(lock, std::chrono::milliseconds(milliseconds), ready)) {
         return false;
+    }
     if (!m_manual)
         m_signalled = false;
     return true;

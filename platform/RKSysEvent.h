@@ -7,7 +7,8 @@
 constexpr uint32_t RK_SYS_INFINITE = 0xFFFFFFFFu;
 
 // Wait answers true when signalled, false on time-out; an automatic event is
-// reset by the one wait it releases.
+// reset by the one wait it releases. On the virtual clock (headless runs) a
+// time-out is virtual: the waiting thread moves the clock to its deadline.
 class RKSysEvent {
 public:
     explicit RKSysEvent(bool manualReset, bool initialState = false);

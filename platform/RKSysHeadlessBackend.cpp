@@ -202,7 +202,17 @@ void RKSysHeadlessBackend::Deliver(const RKSysInputEvent& e)
 void RKSysHeadlessBackend::SetCursor(RKSysHCURSOR cursor)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (cursor == m_cursor)
+        return; // the same cursor again keeps stepping where it is
     m_cursor = cursor;
+    m_cursorSteps.Start(RKSysGetCursorData(cursor), RKSysGetTickCount64());
+}
+
+size_t RKSysHeadlessBackend::GetShownCursorFrame()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cursorSteps.Advance(RKSysGetTickCount64());
+    return m_cursorSteps.GetFrame();
 }
 
 void RKSysHeadlessBackend::ShowCursor(bool visible)

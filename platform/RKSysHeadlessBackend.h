@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RKSysCursor.h"
 #include "platform/RKSysDisplayBackend.h"
 #include "platform/RKSysFrameWriter.h"
 #include "platform/RKSysInputScript.h"
@@ -26,6 +27,9 @@ public:
     // What the backend was asked (titles, shows, moves, cursor, clipboard).
     bool IsNativeVisible(RKSysHWND hwnd) const;
     RKSysHCURSOR GetShownCursor() const;
+    // The frame of the shown cursor at this moment of the clock (animated
+    // cursors step as on the screen; 0 for others).
+    size_t GetShownCursorFrame();
     bool IsCursorVisible() const;
     bool IsScreenSaverAllowed() const;
     uint32_t GetPresentCount() const;
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<RKSysFrameWriter> m_frames;
     std::vector<RKSysHWND> m_visible;
     RKSysHCURSOR m_cursor = 0;
+    RKSysCursorStepper m_cursorSteps;
     bool m_cursorVisible = true;
     bool m_screenSaver = false;
     std::string m_clipboard;

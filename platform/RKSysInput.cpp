@@ -153,7 +153,7 @@ int32_t RKSysInput::VirtualKeyFromScancode(int32_t sdlScancode, int32_t* sidedKe
         if (sidedKey)
             *sidedKey = k.sided;
         int32_t vk = k.vk;
-        if (vk >= 0x60 && vk <= 0x6E && vk != 0x6A && vk != 0x6B && vk != 0x6D && vk != 0x6F && !(RKSysGetKeyState(RK_VK_NUMLOCK) & 1))
+        if (vk >= 0x60 && vk <= 0x6E && vk != 0x6A && vk != 0x6B && vk != 0x6D && vk != 0x6F && !RKSysIsKeyToggled(RK_VK_NUMLOCK))
             vk = InpNavigationOf(vk);
         return vk;
     }

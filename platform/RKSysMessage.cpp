@@ -38,6 +38,15 @@ RKSysMSG MsgMake(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPAR
     return RKSysMSG{hwnd, message, wParam, lParam, RKSysTimeGetTime(), RKSysInput::GetCursorPos()};
 }
 
+// Key and button messages carry the key state of their moment; the thread
+// that reads one takes it as its own (GetKeyState).
+bool MsgCarriesKeyState(uint32_t message)
+{
+    return message == RK_WM_KEYDOWN || message == RK_WM_KEYUP || message == RK_WM_SYSKEYDOWN || message == RK_WM_SYSKEYUP ||
+           (message >= RK_WM_LBUTTONDOWN && message <= RK_WM_MBUTTONDBLCLK) ||
+           (message >= RK_WM_NCLBUTTONDOWN && message <= RK_WM_NCMBUTTONDBLCLK);
+}
+
 uint32_t MsgPaintBit(uint32_t threadId)
 {
     return RKSysWindowAccess::FindWindowToPaint(threadId) ? uint32_t(RK_QS_PAINT) : 0u;
@@ -110,7 +119,10 @@ void RKSysPostInputMessage(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam,
     uint32_t thread = RKSysGetWindowThreadId(hwnd);
     auto q = thread ? RKSysMessageQueue::ForThread(thread) : nullptr;
     if (q) {
-        q->Post(MsgMake(hwnd, message, wParam, lParam), kind);
+        std::shared_ptr<const RKSysKeySnapshot> keys;
+        if (MsgCarriesKeyState(message))
+            keys = std::make_shared<const RKSysKeySnapshot>(RKSysTakeKeySnapshot());
+        q->Post(MsgMake(hwnd, message, wParam, lParam), kind, std::move(keys));
         if (thread != RKSysGetCurrentThreadId())
             RKSysGetDisplayBackend().Wake();
     }
@@ -152,7 +164,10 @@ bool RKSysPeekMessage(RKSysMSG& msg, RKSysHWND hwnd, uint32_t min, uint32_t max,
     MsgAnswerSent(*q);
     RKSysGetDisplayBackend().PumpEvents();
     MsgAnswerSent(*q);
-    bool found = q->TakePosted(hwnd, min, max, remove, msg);
+    std::shared_ptr<const RKSysKeySnapshot> keys;
+    bool found = q->TakePosted(hwnd, min, max, remove, msg, &keys);
+    if (found && remove && keys)
+        RKSysAdoptKeySnapshot(*keys);
     int32_t exitCode = 0;
     // WM_QUIT comes whatever the filter.
     if (!found && q->TakeQuit(exitCode, remove)) {

@@ -55,22 +55,30 @@ std::shared_ptr<RKSysMessageQueue> RKSysMessageQueue::ForThread(uint32_t threadI
     return it == g_queues.end() ? nullptr : it->second.lock();
 }
 
-void RKSysMessageQueue::Post(const RKSysMSG& msg, uint32_t kind)
+void RKSysMessageQueue::Post(const RKSysMSG& msg, uint32_t kind, std::shared_ptr<const RKSysKeySnapshot> keys)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_posted.push_back(Entry{msg, kind});
+        const bool move = msg.message == RK_WM_MOUSEMOVE || msg.message == RK_WM_NCMOUSEMOVE;
+        if (move && !m_posted.empty() && m_posted.back().msg.message == msg.message && m_posted.back().msg.hwnd == msg.hwnd) {
+            m_posted.back().msg = msg;
+        } else {
+            m_posted.push_back(Entry{msg, kind, std::move(keys)});
+        }
     }
     Wake();
 }
 
-bool RKSysMessageQueue::TakePosted(RKSysHWND hwnd, uint32_t min, uint32_t max, bool remove, RKSysMSG& msg)
+bool RKSysMessageQueue::TakePosted(RKSysHWND hwnd, uint32_t min, uint32_t max, bool remove, RKSysMSG& msg,
+                                   std::shared_ptr<const RKSysKeySnapshot>* keys)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
         if (!InFilter(it->msg, hwnd, min, max))
             continue;
         msg = it->msg;
+        if (keys)
+            *keys = it->keys;
         if (remove)
             m_posted.erase(it);
         return true;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/RKSysKeyState.h"
 #include "platform/RKSysWindowDefs.h"
 
 class RKSysMessageQueue {
@@ -36,11 +37,15 @@ public:
 
     uint32_t GetThreadId() const { return m_threadId; }
 
-    // kind is the QS_ bit the message counts as (QS_POSTMESSAGE, QS_KEY ...).
-    void Post(const RKSysMSG& msg, uint32_t kind);
+    // kind is the QS_ bit the message counts as (QS_POSTMESSAGE, QS_KEY ...);
+    // keys, the system's key state to go with a key or button message. A
+    // mouse move for the window of the last waiting message, itself a move,
+    // replaces it: a slow reader sees the latest position, not every step.
+    void Post(const RKSysMSG& msg, uint32_t kind, std::shared_ptr<const RKSysKeySnapshot> keys = nullptr);
     // The first posted message within the filter (hwnd 0: any; min = max = 0:
-    // any message).
-    bool TakePosted(RKSysHWND hwnd, uint32_t min, uint32_t max, bool remove, RKSysMSG& msg);
+    // any message); keys, when given, receives the message's key state.
+    bool TakePosted(RKSysHWND hwnd, uint32_t min, uint32_t max, bool remove, RKSysMSG& msg,
+                    std::shared_ptr<const RKSysKeySnapshot>* keys = nullptr);
     void RemovePostedFor(RKSysHWND hwnd);
 
     void PushSent(const std::shared_ptr<Sent>& sent);
@@ -75,6 +80,7 @@ private:
     struct Entry {
         RKSysMSG msg;
         uint32_t kind;
+        std::shared_ptr<const RKSysKeySnapshot> keys;
     };
     struct Timer {
         RKSysHWND hwnd;

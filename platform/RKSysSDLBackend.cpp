@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/RKSysClock.h"
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysInput.h"
@@ -275,6 +276,12 @@ void RKSysSDLBackend::Handle(const SDL_Event& e)
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             RKSysWindowAccess::NativeActivated(h, true);
             break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Focus moving to another of our windows is no deactivation; by
+            // now SDL knows where the keyboard went.
+            if (!SDL_GetKeyboardFocus())
+                RKSysWindowAccess::NativeActivated(h, false);
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             RKSysPostMessage(h, RK_WM_SYSCOMMAND, RK_SC_CLOSE, 0);
             break;
@@ -326,6 +333,9 @@ void RKSysSDLBackend::SetCursor(RKSysHCURSOR cursor)
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_video)
         return;
+    // Set again on every mouse move: an animation keeps its step.
+    if (cursor && cursor == m_animated && m_stepper.IsRunning())
+        return;
     auto data = RKSysGetCursorData(cursor);
     auto it = m_cursors.find(cursor);
     if (it == m_cursors.end()) {
@@ -348,11 +358,11 @@ void RKSysSDLBackend::SetCursor(RKSysHCURSOR cursor)
     }
     m_animated = 0;
     size_t first = 0;
-    if (data && it->second.size() > 1 && !data->animation.sequence.empty()) {
+    if (data && it->second.size() > 1 && m_stepper.Start(data, RKSysGetTickCount64())) {
         m_animated = cursor;
-        m_step = 0;
-        m_stepStart = SDL_GetTicks64();
-        first = data->animation.sequence.front();
+        first = m_stepper.GetFrame();
+    } else {
+        m_stepper.Stop();
     }
     if (first < it->second.size() && it->second[first])
         SDL_SetCursor(it->second[first]);
@@ -363,29 +373,24 @@ uint32_t RKSysSDLBackend::NextCursorStepIn() const
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_animated)
         return UINT32_MAX;
-    auto data = RKSysGetCursorData(m_animated);
-    if (!data || m_step >= data->animation.rates.size())
-        return UINT32_MAX;
-    // Rates are in 1/60 s; a rate of 0 still steps.
-    uint64_t length = std::max<uint64_t>(1, uint64_t(data->animation.rates[m_step]) * 1000 / 60);
-    uint64_t passed = SDL_GetTicks64() - m_stepStart;
-    return passed >= length ? 0 : static_cast<uint32_t>(length - passed);
+    const uint64_t next = m_stepper.GetNextStepTime(), now = RKSysGetTickCount64();
+    return next <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(next - now, UINT32_MAX - 1));
 }
 
 void RKSysSDLBackend::AnimateCursor()
 {
-    if (NextCursorStepIn() != 0)
-        return;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    auto data = RKSysGetCursorData(m_animated);
+    if (!m_animated)
+        return;
     auto it = m_cursors.find(m_animated);
-    if (!data || it == m_cursors.end() || data->animation.sequence.empty()) {
+    if (it == m_cursors.end() || !RKSysGetCursorData(m_animated)) {
         m_animated = 0;
+        m_stepper.Stop();
         return;
     }
-    m_step = (m_step + 1) % data->animation.sequence.size();
-    m_stepStart = SDL_GetTicks64();
-    size_t frame = data->animation.sequence[m_step];
+    if (!m_stepper.Advance(RKSysGetTickCount64()))
+        return;
+    size_t frame = m_stepper.GetFrame();
     if (frame < it->second.size() && it->second[frame])
         SDL_SetCursor(it->second[frame]);
 }

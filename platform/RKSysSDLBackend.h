@@ -7,6 +7,7 @@
 #include <vector>
 #include <mutex>
 
+#include "platform/RKSysCursor.h"
 #include "platform/RKSysDisplayBackend.h"
 
 struct SDL_Window;
@@ -61,8 +62,7 @@ private:
     std::map<RKSysHWND, Native> m_windows;
     std::map<RKSysHCURSOR, std::vector<SDL_Cursor*>> m_cursors; // one a frame
     RKSysHCURSOR m_animated = 0;
-    size_t m_step = 0;
-    uint64_t m_stepStart = 0;
+    RKSysCursorStepper m_stepper;
     std::atomic<uint32_t> m_eventThread{0};
     uint32_t m_wakeEvent = 0;
     bool m_video = false;

@@ -7,7 +7,10 @@
 #include <unordered_map>
 
 #include "platform/RKSysCodePage.h"
+#include "platform/RKSysColors.h"
 #include "platform/RKSysCursor.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysGdiObject.h"
 #include "platform/RKSysDisplayBackend.h"
 #include "platform/RKSysInput.h"
 #include "platform/RKSysMessage.h"
@@ -24,6 +27,10 @@ std::map<std::string, RKSysWndClass> g_winClasses; // keyed by upper-case name
 std::vector<RKSysHWND> g_winTopLevels;              // z-order, top first
 RKSysHWND g_winNextHandle = 0x00010000;
 RKSysHWND g_winFocus = 0, g_winCapture = 0, g_winActive = 0, g_winMain = 0;
+// Whether the program is the one the user works with (WM_ACTIVATEAPP), and
+// the focus it had when it lost that, given back when it comes back.
+bool g_winAppActive = false;
+RKSysHWND g_winAppFocus = 0;
 std::vector<std::string> g_winRequests;
 
 constexpr int32_t kWinBorder = 1, kWinDlgFrame = 3, kWinSizeFrame = 4, kWinCaption = 22, kWinScroll = 17, kWinEdge = 2;
@@ -910,6 +917,8 @@ bool RKSysSetWindowText(RKSysHWND hwnd, const char* text)
     w->title = text ? text : "";
     if (w->native)
         RKSysGetDisplayBackend().SetNativeTitle(hwnd, RKSysAnsiToUtf8(w->title));
+    else if (w->parent && (w->style & RK_WS_CAPTION) == RK_WS_CAPTION)
+        RKSysWindowAccess::DrawNonClient(hwnd); // the layer draws the caption
     return true;
 }
 
@@ -1076,6 +1085,24 @@ bool RKSysAdjustWindowRectEx(RKSysRect& rect, uint32_t style, bool menu, uint32_
     return true;
 }
 
+namespace RKSysWindowImpl {
+
+// Redraws the captions of the child windows holding hwnd (itself included).
+void WinRedrawCaptionsAround(RKSysHWND hwnd)
+{
+    std::vector<RKSysHWND> captioned;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        for (RKSysWindow* p = WinFind(hwnd); p && p->parent; p = WinFind(p->parent))
+            if ((p->style & RK_WS_CAPTION) == RK_WS_CAPTION)
+                captioned.push_back(p->handle);
+    }
+    for (RKSysHWND h : captioned)
+        RKSysWindowAccess::DrawNonClient(h);
+}
+
+} // namespace RKSysWindowImpl
+
 RKSysHWND RKSysSetFocus(RKSysHWND hwnd)
 {
     RKSysHWND old;
@@ -1097,6 +1124,9 @@ RKSysHWND RKSysSetFocus(RKSysHWND hwnd)
             RKSysSetActiveWindow(top);
         RKSysSendMessage(hwnd, RK_WM_SETFOCUS, old, 0);
     }
+    // Child captions show whether the focus is inside them.
+    WinRedrawCaptionsAround(old);
+    WinRedrawCaptionsAround(hwnd);
     return old;
 }
 
@@ -1145,24 +1175,41 @@ RKSysHWND RKSysGetCapture()
 RKSysHWND RKSysSetActiveWindow(RKSysHWND hwnd)
 {
     RKSysHWND old;
+    bool appComes = false;
+    RKSysHWND keptFocus = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(g_winLock);
         RKSysWindow* w = WinFind(hwnd);
         if (!w || w->parent)
             return 0;
         old = g_winActive;
-        if (old == hwnd)
+        if (old == hwnd && g_winAppActive)
             return old;
         g_winActive = hwnd;
+        if (!g_winAppActive) {
+            g_winAppActive = true;
+            appComes = true;
+            keptFocus = g_winAppFocus;
+            g_winAppFocus = 0;
+        }
     }
-    if (old && RKSysIsWindow(old))
+    // The program comes to the front: every top-level window hears it first.
+    if (appComes) {
+        for (RKSysHWND top : RKSysGetTopLevelWindows())
+            RKSysSendMessage(top, RK_WM_ACTIVATEAPP, 1, 0);
+    }
+    if (old && old != hwnd && RKSysIsWindow(old))
         RKSysSendMessage(old, RK_WM_ACTIVATE, RK_WA_INACTIVE, static_cast<RKSysLPARAM>(hwnd));
-    RKSysSendMessage(hwnd, RK_WM_ACTIVATE, RK_WA_ACTIVE, static_cast<RKSysLPARAM>(old));
-    // Focus moves into the activated window unless it is already there.
+    RKSysSendMessage(hwnd, RK_WM_ACTIVATE, RK_WA_ACTIVE, static_cast<RKSysLPARAM>(old == hwnd ? 0 : old));
+    // Focus moves into the activated window unless it is already there; a
+    // program coming back gets the focus it had.
     RKSysHWND focus = RKSysGetFocus();
-    if (!focus || RKSysGetTopLevel(focus) != hwnd)
+    if (keptFocus && RKSysIsWindow(keptFocus) && RKSysGetTopLevel(keptFocus) == hwnd && RKSysIsWindowVisible(keptFocus) &&
+        RKSysIsWindowEnabled(keptFocus))
+        RKSysSetFocus(keptFocus);
+    else if (!focus || RKSysGetTopLevel(focus) != hwnd)
         RKSysSetFocus(hwnd);
-    return old;
+    return old == hwnd ? 0 : old;
 }
 
 RKSysHWND RKSysGetActiveWindow()
@@ -1624,6 +1671,94 @@ void WinDrawBar(RKSysWindow& top, const RKSysWindow::ScrollBar& b, RKSysRect r, 
     WinFillStore(top, t, 0x00A0A0A0u);
 }
 
+// Store pixels are 0x00RRGGBB; system colours are COLORREFs (0x00BBGGRR).
+uint32_t WinPixelOf(uint32_t colorRef)
+{
+    return ((colorRef & 0xFFu) << 16) | (colorRef & 0xFF00u) | ((colorRef >> 16) & 0xFFu);
+}
+
+void WinFillVisible(RKSysWindow& top, const RKSysRect& r, const RKSysRegion& visible, uint32_t pixel)
+{
+    for (const RKSysRect& band : visible.GetRects())
+        WinFillStore(top, WinIntersect(band, r), pixel);
+}
+
+// The caption bar of a child window, in window coordinates (empty without
+// a caption).
+RKSysRect WinCaptionInWindow(const RKSysWindow& w)
+{
+    if ((w.style & RK_WS_CAPTION) != RK_WS_CAPTION)
+        return RKSysRect{0, 0, 0, 0};
+    // Inside the frame, above the client edge; its last row is a line.
+    int32_t ring = WinFrameInsets(w.style, w.exStyle).left - ((w.exStyle & RK_WS_EX_CLIENTEDGE) ? kWinEdge : 0);
+    int32_t width = w.rect.right - w.rect.left;
+    return RKSysRect{ring, ring, std::max(ring, width - ring), ring + kWinCaption - 1};
+}
+
+// The frame of a child window (the window manager draws top-level ones):
+// WS_BORDER a one-pixel line, other frames the face colour inside a line,
+// the client edge a sunken line; with WS_CAPTION the caption bar with the
+// title, in the active colours while the focus is in the window. o is the
+// window's origin in the store.
+void WinDrawChildFrame(RKSysWindow& w, RKSysWindow& top, RKSysPoint o)
+{
+    RKSysRegion visible;
+    RKSysWindowAccess::GetVisibleRegion(w.handle, false, visible);
+    if (visible.IsEmpty())
+        return;
+    const int32_t width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+    const RKSysRect outer{o.x, o.y, o.x + width, o.y + height};
+    RKSysRect f = WinFrameInsets(w.style, w.exStyle);
+    const int32_t edge = (w.exStyle & RK_WS_EX_CLIENTEDGE) ? kWinEdge : 0;
+    const int32_t ring = f.left - edge; // the frame proper, outside the client edge
+    auto frameRing = [&](RKSysRect r, int32_t thickness, uint32_t pixel) {
+        WinFillVisible(top, RKSysRect{r.left, r.top, r.right, r.top + thickness}, visible, pixel);
+        WinFillVisible(top, RKSysRect{r.left, r.bottom - thickness, r.right, r.bottom}, visible, pixel);
+        WinFillVisible(top, RKSysRect{r.left, r.top, r.left + thickness, r.bottom}, visible, pixel);
+        WinFillVisible(top, RKSysRect{r.right - thickness, r.top, r.right, r.bottom}, visible, pixel);
+    };
+    const uint32_t line = WinPixelOf(RKSysGetSysColor(RK_COLOR_WINDOWFRAME));
+    if (ring > 0) {
+        if (ring > 1)
+            frameRing(outer, ring, WinPixelOf(RKSysGetSysColor(RK_COLOR_BTNFACE)));
+        frameRing(outer, 1, line);
+    }
+    const RKSysRect caption = WinOffset(WinCaptionInWindow(w), o.x, o.y);
+    if (!WinIsEmpty(caption)) {
+        bool active = false;
+        for (RKSysWindow* p = WinFind(g_winFocus); p; p = p->parent ? WinFind(p->parent) : nullptr)
+            active = active || p == &w;
+        WinFillVisible(top, caption, visible, WinPixelOf(RKSysGetSysColor(active ? RK_COLOR_ACTIVECAPTION : RK_COLOR_INACTIVECAPTION)));
+        // The line between the caption and the client.
+        WinFillVisible(top, RKSysRect{caption.left, caption.bottom, caption.right, caption.bottom + 1}, visible,
+                       WinPixelOf(RKSysGetSysColor(RK_COLOR_BTNFACE)));
+        if (!w.title.empty()) {
+            RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(top.store.data()), top.storeWidth, top.storeHeight,
+                                                   top.storeWidth * 4);
+            if (dc) {
+                RKSysRegion clip;
+                clip.SetRectRgn(caption.left, caption.top, caption.right, caption.bottom);
+                clip.Combine(clip, visible, RKSysRegion::RGN_AND);
+                dc->SetVisibleRegion(&clip);
+                dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
+                dc->SetBkMode(RKSYS_TRANSPARENT);
+                dc->SetTextColor(RKSysGetSysColor(active ? RK_COLOR_CAPTIONTEXT : RK_COLOR_INACTIVECAPTIONTEXT));
+                RKSysRect text{caption.left + 4, caption.top, caption.right - 2, caption.bottom};
+                dc->DrawText(w.title.c_str(), static_cast<int>(w.title.size()), &text,
+                             RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_LEFT | RKSYS_DT_NOPREFIX);
+                RKSysDC::DeleteDC(dc);
+            }
+        }
+    }
+    if (edge) {
+        RKSysRect inner{outer.left + ring, outer.top + ring + (WinIsEmpty(caption) ? 0 : kWinCaption), outer.right - ring,
+                        outer.bottom - ring};
+        frameRing(inner, 1, WinPixelOf(RKSysGetSysColor(RK_COLOR_BTNSHADOW)));
+        RKSysRect inside{inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1};
+        frameRing(inside, 1, line);
+    }
+}
+
 } // namespace RKSysWindowImpl
 
 RKSysHWND RKSysWindowAccess::FindWindowToPaint(uint32_t threadId)
@@ -1639,13 +1774,21 @@ void RKSysWindowAccess::DrawNonClient(RKSysHWND hwnd)
         std::lock_guard<std::recursive_mutex> guard(g_winLock);
         RKSysWindow* w = WinFind(hwnd);
         RKSysWindow* top = WinTopOf(w);
-        if (!w || !top || !WinVisibleChain(*w) || (!w->vbar.shown && !w->hbar.shown))
+        if (!w || !top || !WinVisibleChain(*w))
+            return;
+        RKSysRect insets = WinFrameInsets(w->style, w->exStyle);
+        const bool frame = w->parent && (insets.left || insets.top);
+        if (!frame && !w->vbar.shown && !w->hbar.shown)
             return;
         RKSysPoint o;
         if (!WinWindowStoreOrigin(*w, o))
             return;
         RKSysRect c = WinOffset(WinClientInWindow(*w), o.x, o.y);
         RKSysRect all{c.left, c.top, c.right + (w->vbar.shown ? kWinScroll : 0), c.bottom + (w->hbar.shown ? kWinScroll : 0)};
+        if (frame) {
+            WinDrawChildFrame(*w, *top, o);
+            all = RKSysRect{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+        }
         if (w->vbar.shown)
             WinDrawBar(*top, w->vbar, RKSysRect{c.right, c.top, c.right + kWinScroll, c.bottom}, true);
         if (w->hbar.shown)
@@ -1795,8 +1938,31 @@ void RKSysWindowAccess::NativeExposed(RKSysHWND hwnd)
 
 void RKSysWindowAccess::NativeActivated(RKSysHWND hwnd, bool active)
 {
-    if (active)
+    if (active) {
         RKSysSetActiveWindow(hwnd);
+        return;
+    }
+    // Another program took the keyboard: the active window goes inactive,
+    // the focus goes (kept for the way back) and every top-level window
+    // hears that the program left the front.
+    RKSysHWND old, focus;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_winLock);
+        if (!g_winAppActive)
+            return;
+        g_winAppActive = false;
+        old = WinFind(g_winActive) ? g_winActive : 0;
+        focus = WinFind(g_winFocus) ? g_winFocus : 0;
+        g_winActive = 0;
+        g_winAppFocus = focus;
+    }
+    (void)hwnd;
+    if (old)
+        RKSysSendMessage(old, RK_WM_ACTIVATE, RK_WA_INACTIVE, 0);
+    if (focus)
+        RKSysSetFocus(0);
+    for (RKSysHWND top : RKSysGetTopLevelWindows())
+        RKSysSendMessage(top, RK_WM_ACTIVATEAPP, 0, 0);
 }
 
 void RKSysWindowAccess::ResetForTests()
@@ -1812,6 +1978,8 @@ void RKSysWindowAccess::ResetForTests()
         g_winWindows.clear();
         g_winTopLevels.clear();
         g_winFocus = g_winCapture = g_winActive = g_winMain = 0;
+        g_winAppActive = false;
+        g_winAppFocus = 0;
         g_winRequests.clear();
     }
 }

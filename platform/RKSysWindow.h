@@ -230,6 +230,8 @@ bool Invalidate(RKSysHWND hwnd, const RKSysRect* clientRect, bool erase);
 void NativeMoved(RKSysHWND hwnd, int32_t clientX, int32_t clientY);
 void NativeResized(RKSysHWND hwnd, int32_t clientWidth, int32_t clientHeight);
 void NativeExposed(RKSysHWND hwnd);
+// The native window got (true) or lost (false) the keyboard; losing it to
+// another program deactivates ours (WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATEAPP).
 void NativeActivated(RKSysHWND hwnd, bool active);
 // Forgets every window (tests), without messages.
 void ResetForTests();

@@ -29,8 +29,39 @@ std::string RKTestTempDir::Write(const std::string& name, const std::string& byt
     return p.string();
 }
 
+std::string RKTestBuildDir()
+{
+    const char* dir = std::getenv("RK_BINARY_DIR");
+    if (dir && *dir)
+        return dir;
+    std::error_code ec;
+    std::filesystem::path at = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec)
+        throw std::runtime_error("RKTestBuildDir: the test program's own path is unknown");
+    for (at = at.parent_path(); !at.empty(); at = at.parent_path()) {
+        if (std::filesystem::exists(at / "CMakeCache.txt", ec))
+            return at.string();
+        if (at == at.root_path())
+            break;
+    }
+    throw std::runtime_error("RKTestBuildDir: no build tree above the test program (set RK_BINARY_DIR)");
+}
+
+std::string RKTestInBuild(const std::string& relative)
+{
+    return RKTestBuildDir() + "/" + relative;
+}
+
 std::string RKTestSourceDir()
 {
     const char* dir = std::getenv("RK_SOURCE_DIR");
-    return dir && *dir ? dir : RK_SOURCE_DIR_AT_BUILD;
+    if (dir && *dir)
+        return dir;
+    std::ifstream cache(RKTestBuildDir() + "/CMakeCache.txt");
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    for (std::string line; std::getline(cache, line);) {
+        if (line.compare(0, key.size(), key) == 0)
+            return line.substr(key.size());
+    }
+    throw std::runtime_error("RKTestSourceDir: the build tree does not name its sources (set RK_SOURCE_DIR)");
 }

@@ -19,5 +19,13 @@ private:
     std::string m_path;
 };
 
-// Source tree root, from the test environment (falls back to the build-time path).
+// Source tree root, from the test environment, else as the build tree
+// records it.
 std::string RKTestSourceDir();
+// Build tree root, from the test environment, else the nearest folder above
+// the test program that holds CMakeCache.txt.
+std::string RKTestBuildDir();
+// A file of the build tree. The build hands test programs their files'
+// places relative to the build tree, so that no checkout's own folder is
+// compiled in (the compiler cache then serves every checkout).
+std::string RKTestInBuild(const std::string& relative);

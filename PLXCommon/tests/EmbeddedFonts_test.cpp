@@ -11,6 +11,7 @@
 #include "PLXTestSupport.h"
 #include "platform/RKSysFont.h"
 #include "rklib2/RKUtil2/RKTrace.h"
+#include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
 
 namespace EmbeddedFontsTest {
@@ -70,8 +71,11 @@ protected:
     void SetUp() override
     {
         path = RKTestWritePublication(dir, std::string("container plain version 0x5000100\n") +
-                                               "resource 30 u16 7 u16 9 file \"" RK_EMBEDDED_FONT "\"\n"
-                                               "resource 31 u16 1 u16 2 file \"" RK_EMBEDDED_FILE_FONT "\"\n"
+                                               "resource 30 u16 7 u16 9 file \"" + RKTestInBuild(RK_EMBEDDED_FONT_IN_BUILD) +
+                                               "\"\n"
+                                               "resource 31 u16 1 u16 2 file \"" +
+                                               RKTestInBuild(RK_EMBEDDED_FILE_FONT_IN_BUILD) +
+                                               "\"\n"
                                                "resource 32 u16 1 u16 2 chars \"not a font at all\"\n"
                                                "resource 33 u16 1\n");
         ASSERT_FALSE(path.empty());
@@ -103,7 +107,7 @@ TEST_F(EmbeddedFonts, EngineOnceThenSystemOnceInMemory)
     EXPECT_EQ(fonts.lastFirst, 7);
     EXPECT_EQ(fonts.lastSecond, 9);
     struct stat st;
-    ASSERT_EQ(stat(RK_EMBEDDED_FONT, &st), 0);
+    ASSERT_EQ(stat(RKTestInBuild(RK_EMBEDDED_FONT_IN_BUILD).c_str(), &st), 0);
     EXPECT_EQ(fonts.lastSize, size_t(st.st_size));
     EXPECT_FALSE(IsMonospacedFace("RKEmbedded Mono"));
     fonts.InstallFont(Font(30), true); // the system step only

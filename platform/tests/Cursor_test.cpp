@@ -99,6 +99,68 @@ TEST_F(CursorFiles, EveryDepthIcotoolWritesReadsTheSame)
     }
 }
 
+TEST(CursorSteps, FramesFollowTheRatesOnTheClock)
+{
+    auto cursor = std::make_shared<RKSysCursor>();
+    cursor->animation.frames.resize(3);
+    // 100 ms, 200 ms, a rate of 0 (1 ms), 50 ms: a round of 351 ms.
+    cursor->animation.sequence = {0, 1, 0, 2};
+    cursor->animation.rates = {6, 12, 0, 3};
+    RKSysCursorStepper steps;
+    ASSERT_TRUE(steps.Start(cursor, 1000));
+    EXPECT_EQ(steps.GetNextStepTime(), 1100u);
+    const struct {
+        uint64_t time;
+        size_t frame;
+        size_t step;
+    } at[] = {
+        {1000, 0, 0}, {1099, 0, 0}, {1100, 1, 1}, {1299, 1, 1}, {1300, 0, 2}, {1301, 2, 3}, {1350, 2, 3},
+        {1351, 0, 0}, {1451, 1, 1},
+        // A jump of the clock by many rounds lands where the rates say.
+        {1000 + 351 * 1000 + 150, 1, 1}, {1000 + 351 * 1000 + 301, 2, 3},
+    };
+    for (const auto& c : at) {
+        steps.Advance(c.time);
+        EXPECT_EQ(steps.GetFrame(), c.frame) << c.time;
+        EXPECT_EQ(steps.GetStep(), c.step) << c.time;
+    }
+    // One step (or none) does not animate.
+    auto still = std::make_shared<RKSysCursor>();
+    still->animation.frames.resize(1);
+    still->animation.sequence = {0};
+    still->animation.rates = {0};
+    EXPECT_FALSE(steps.Start(still, 0));
+    EXPECT_EQ(steps.GetNextStepTime(), UINT64_MAX);
+    EXPECT_FALSE(steps.Advance(100000));
+    EXPECT_FALSE(steps.Start(nullptr, 0));
+}
+
+TEST_F(CursorFiles, AnimatedCursorsStepOnTheHeadlessScreen)
+{
+    RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
+    ASSERT_NE(backend, nullptr) << "tests run headless";
+    std::vector<uint8_t> frame = Icotool("-b 32");
+    std::vector<uint8_t> ani = MakeAni({frame, frame}, {1, 0, 1}); // each step 10/60 s: 166 ms
+    RKSysHCURSOR h = RKSysLoadCursorFromMemory(ani.data(), ani.size());
+    ASSERT_NE(h, 0u);
+    RKSysUseVirtualClock(true, 5000);
+    RKSysSetCursor(h);
+    EXPECT_EQ(backend->GetShownCursorFrame(), 1u);
+    RKSysAdvanceVirtualClock(166);
+    EXPECT_EQ(backend->GetShownCursorFrame(), 0u);
+    RKSysAdvanceVirtualClock(34);
+    RKSysSetCursor(h); // set again, as every mouse move does: it keeps its step
+    EXPECT_EQ(backend->GetShownCursorFrame(), 0u);
+    RKSysAdvanceVirtualClock(132);
+    EXPECT_EQ(backend->GetShownCursorFrame(), 1u);
+    RKSysAdvanceVirtualClock(166 * 2);
+    EXPECT_EQ(backend->GetShownCursorFrame(), 0u) << "round again: step 0 frame 1, step 1 frame 0";
+    RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
+    EXPECT_EQ(backend->GetShownCursorFrame(), 0u);
+    RKSysUseVirtualClock(false);
+    RKSysDestroyCursor(h);
+}
+
 TEST_F(CursorFiles, AnimatedCursorsAndTheirChecks)
 {
     std::vector<uint8_t> frame = Icotool("-b 32");

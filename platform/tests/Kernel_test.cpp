@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/RKSysClock.h"
@@ -180,9 +182,40 @@ TEST(Clock, VirtualClockMovesOnlyWhenAdvanced)
     RKSysUseVirtualClock(false);
 }
 
+TEST(EventWait, TimeOutsRunOnTheVirtualClock)
+{
+    RKSysUseVirtualClock(true, 1000);
+    RKSysEvent e(false);
+    const auto realStart = std::chrono::steady_clock::now();
+    EXPECT_FALSE(e.Wait(250));
+    EXPECT_EQ(RKSysGetTickCount64(), 1250u) << "the waiting thread moved the clock to its deadline";
+    EXPECT_FALSE(e.Wait(0));
+    EXPECT_EQ(RKSysGetTickCount64(), 1250u) << "a poll moves nothing";
+    e.Set();
+    EXPECT_TRUE(e.Wait(5000));
+    EXPECT_EQ(RKSysGetTickCount64(), 1250u) << "a signalled event is no time-out";
+    EXPECT_FALSE(e.IsSet()) << "an automatic event resets on its wait";
+    EXPECT_FALSE(e.Wait(60000));
+    EXPECT_EQ(RKSysGetTickCount64(), 61250u);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(30)) << "virtual minutes are not sat out";
+    // Another thread's signal still releases a waiter.
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        e.Set();
+    });
+    EXPECT_TRUE(e.Wait(RK_SYS_INFINITE));
+    setter.join();
+    RKSysUseVirtualClock(false);
+    // On the real clock a time-out is real time.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(e.Wait(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
+}
+
 TEST(Library, LoadsAndFindsExports)
 {
-    void* lib = RKSysLoadLibrary(RK_TEST_PLUGIN_PATH);
+    const std::string plugin = RKTestInBuild(RK_TEST_PLUGIN_IN_BUILD);
+    void* lib = RKSysLoadLibrary(plugin.c_str());
     ASSERT_NE(lib, nullptr) << RKSysGetLibraryError();
     auto answer = reinterpret_cast<int (*)()>(RKSysGetProcAddress(lib, "RKTestPluginAnswer"));
     ASSERT_NE(answer, nullptr);
@@ -199,7 +232,7 @@ TEST(Library, LoadsAndFindsExports)
     RKSysFreeLibrary(beside);
     {
         RKTestTempDir dir;
-        dir.Write("CwdOnly.so", ReadWhole(RK_TEST_PLUGIN_PATH));
+        dir.Write("CwdOnly.so", ReadWhole(plugin));
         ScopedCwd keep;
         ASSERT_EQ(chdir(dir.Path().c_str()), 0);
         EXPECT_EQ(RKSysLoadLibrary("CwdOnly.so"), nullptr);

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <atomic>
 
 #include "DisplayTestSupport.h"
+#include "platform/RKSysColors.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysLibrary.h"
@@ -272,8 +275,10 @@ TEST_F(Input, CaptureGivesSignedSaturatedPoints)
     Drain();
     RKSysSetCapture(top);
     Recorded().clear();
-    // Screen points left of and far beyond the window.
+    // Screen points left of and far beyond the window, each read before the
+    // next (moves waiting in a row would become one).
     RKSysInput::MouseMove(90, 45);
+    Drain();
     RKSysInput::MouseMove(100 + 40000, 50 - 40000);
     Drain();
     auto moves = Only(RK_WM_MOUSEMOVE);
@@ -606,6 +611,233 @@ TEST_F(Painting, ScrollBarsSendScrollMessages)
     ASSERT_EQ(scrolls.size(), expected.size());
     EXPECT_GT(RKSysHiWord(scrolls[5].wParam), 30u);
     EXPECT_EQ(RKSysHiWord(scrolls[5].wParam), RKSysHiWord(scrolls[4].wParam));
+}
+
+TEST_F(Painting, HeldScrollArrowsRepeatWhileThePointerStaysOnThem)
+{
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_POPUP | RK_WS_VISIBLE | RK_WS_VSCROLL, 0, 0, 117, 200, 0, 0);
+    RKSysScrollInfo info{sizeof(info), RK_SIF_ALL, 0, 99, 10, 0, 0};
+    RKSysSetScrollInfo(top, RK_SB_VERT, info, true);
+    Drain();
+    Recorded().clear();
+    uint64_t t = RKSysGetTickCount64();
+    // Held on the down arrow from t + 1 to t + 990, off it from t + 600 to
+    // t + 800: the first step at once, repeats from t + 401 every 50 ms
+    // (401 ... 551 and 801 ... 951), none while the pointer is away.
+    backend->Queue({Ev(t + 1, RKSysInputEvent::Down, 108, 195), Ev(t + 600, RKSysInputEvent::Move, 50, 195),
+                    Ev(t + 800, RKSysInputEvent::Move, 108, 196), Ev(t + 990, RKSysInputEvent::Up, 108, 196)});
+    RunUntil(t + 1200);
+    std::vector<uint32_t> codes;
+    for (const auto& r : Only(RK_WM_VSCROLL))
+        codes.push_back(RKSysLoWord(r.wParam));
+    std::vector<uint32_t> expected(9, RK_SB_LINEDOWN);
+    expected.push_back(RK_SB_ENDSCROLL);
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(RKSysGetCapture(), 0u) << "the capture ends with the button";
+    EXPECT_TRUE(Only(RK_WM_TIMER).empty()) << "the repeat timer is the layer's own";
+}
+
+TEST_F(Painting, HeldPageAreaStopsWhenTheThumbReachesThePointer)
+{
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_POPUP | RK_WS_VISIBLE | RK_WS_VSCROLL, 0, 0, 117, 200, 0, 0);
+    RKSysScrollInfo info{sizeof(info), RK_SIF_ALL, 0, 99, 10, 0, 0};
+    RKSysSetScrollInfo(top, RK_SB_VERT, info, true);
+    // The program moves the thumb a page each step, as programs do.
+    Hook() = [top](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM, RKSysLRESULT&) {
+        if (h == top && m == RK_WM_VSCROLL && RKSysLoWord(w) == RK_SB_PAGEDOWN)
+            RKSysSetScrollPos(top, RK_SB_VERT, RKSysGetScrollPos(top, RK_SB_VERT) + 10, true);
+        return false;
+    };
+    Drain();
+    Recorded().clear();
+    uint64_t t = RKSysGetTickCount64();
+    // Track 166 px from y 17, thumb 16 px: at y 100 the thumb arrives after
+    // a few pages and the steps stop, though the button stays down.
+    backend->Queue({Ev(t + 1, RKSysInputEvent::Down, 108, 100), Ev(t + 3000, RKSysInputEvent::Up, 108, 100)});
+    RunUntil(t + 3100);
+    size_t pages = Only(RK_WM_VSCROLL).size() - 1;
+    int32_t pos = RKSysGetScrollPos(top, RK_SB_VERT);
+    EXPECT_GT(pages, 1u) << "the page area repeats";
+    EXPECT_LT(pages, 10u) << "and stops under the pointer instead of running to the end";
+    EXPECT_EQ(pos, static_cast<int32_t>(pages) * 10);
+    // The thumb (16 px, at 17 + 150 * pos / 90) now lies under the pointer.
+    int32_t thumbTop = 17 + 150 * pos / 90;
+    EXPECT_LE(thumbTop, 100);
+    EXPECT_GT(thumbTop + 16, 100);
+}
+
+TEST_F(Input, MouseMovesWaitingInARowBecomeTheLatest)
+{
+    RKSysHWND top = MakeTop();
+    Drain();
+    // Three moves read late are one message at the last place; a press
+    // between moves keeps both sides.
+    RKSysInput::MouseMove(110, 60);
+    RKSysInput::MouseMove(120, 70);
+    RKSysInput::MouseMove(130, 80);
+    RKSysInput::MouseButton(RKSysInput::Left, true, 130, 80);
+    RKSysInput::MouseMove(140, 90);
+    RKSysInput::MouseMove(150, 95);
+    std::vector<std::pair<uint32_t, RKSysPoint>> seen;
+    RKSysMSG msg;
+    while (RKSysPeekMessage(msg, top, RK_WM_MOUSEMOVE, RK_WM_MBUTTONDBLCLK, RK_PM_REMOVE))
+        seen.emplace_back(msg.message, RKSysPoint{RKSysGetXParam(msg.lParam), RKSysGetYParam(msg.lParam)});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, uint32_t(RK_WM_MOUSEMOVE));
+    EXPECT_EQ(seen[0].second, (RKSysPoint{30, 30}));
+    EXPECT_EQ(seen[1].first, uint32_t(RK_WM_LBUTTONDOWN));
+    EXPECT_EQ(seen[2].first, uint32_t(RK_WM_MOUSEMOVE));
+    EXPECT_EQ(seen[2].second, (RKSysPoint{50, 45}));
+    EXPECT_EQ(msg.pt, (RKSysPoint{150, 95})) << "the message's own point moves with it";
+}
+
+TEST_F(Input, KeyStateOfAThreadMovesAsItReadsItsMessages)
+{
+    RKSysHWND top = MakeTop();
+    RKSysSetFocus(top);
+    Drain();
+    RKSysInput::Key('A', true);
+    RKSysInput::Key('A', false);
+    Drain(); // this thread now keeps its own state
+    // Another thread with its own state, which reads nothing from here on.
+    std::atomic<int> step{0};
+    int16_t otherB = 0, otherCaps = 0;
+    std::thread other([&] {
+        RKSysAdoptKeySnapshot(RKSysTakeKeySnapshot());
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::yield();
+        otherB = RKSysGetKeyState('B');
+        otherCaps = RKSysGetKeyState(RK_VK_CAPITAL);
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    RKSysInput::Key('B', true);
+    RKSysInput::Key(RK_VK_CAPITAL, true);
+    RKSysInput::Key(RK_VK_CAPITAL, false);
+    EXPECT_LT(RKSysGetAsyncKeyState('B'), 0) << "the system's state moves at once";
+    EXPECT_GE(RKSysGetKeyState('B'), 0) << "the thread's only as it reads";
+    EXPECT_EQ(RKSysGetKeyState(RK_VK_CAPITAL) & 1, 0);
+    RKSysMSG msg;
+    ASSERT_TRUE(RKSysPeekMessage(msg, 0, RK_WM_KEYDOWN, RK_WM_KEYDOWN, RK_PM_NOREMOVE));
+    EXPECT_GE(RKSysGetKeyState('B'), 0) << "looking without removing changes nothing";
+    ASSERT_TRUE(RKSysPeekMessage(msg, 0, RK_WM_KEYDOWN, RK_WM_KEYDOWN, RK_PM_REMOVE));
+    EXPECT_EQ(msg.wParam, RKSysWPARAM('B'));
+    EXPECT_LT(RKSysGetKeyState('B'), 0);
+    EXPECT_EQ(RKSysGetKeyState(RK_VK_CAPITAL) & 1, 0) << "Caps Lock's press is not read yet";
+    Drain();
+    EXPECT_EQ(RKSysGetKeyState(RK_VK_CAPITAL) & 1, 1);
+    EXPECT_EQ(RKSysGetKeyState(RK_VK_CAPITAL) & 0x8000, 0);
+    step = 2;
+    other.join();
+    EXPECT_GE(otherB, 0) << "another thread's state is its own";
+    EXPECT_EQ(otherCaps & 1, 0);
+    RKSysInput::Key('B', false);
+    Drain();
+    EXPECT_GE(RKSysGetKeyState('B'), 0);
+}
+
+TEST_F(Windows, ActivateAppWhenTheProgramComesAndGoes)
+{
+    RKSysHWND first = MakeTop();
+    RKSysHWND child = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_CHILD | RK_WS_VISIBLE, 0, 0, 50, 50, first, 1);
+    RKSysHWND second = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 50, 50, 0, 0);
+    RKSysSetActiveWindow(first);
+    RKSysSetFocus(child);
+    Drain();
+    auto appMessages = [] {
+        std::vector<std::pair<RKSysHWND, RKSysWPARAM>> out;
+        for (const auto& r : Recorded())
+            if (r.message == RK_WM_ACTIVATEAPP)
+                out.emplace_back(r.hwnd, r.wParam);
+        return out;
+    };
+    // Between the program's own windows: no WM_ACTIVATEAPP.
+    Recorded().clear();
+    RKSysSetActiveWindow(second);
+    RKSysSetActiveWindow(first);
+    EXPECT_TRUE(appMessages().empty());
+    RKSysSetFocus(child);
+
+    // Another program takes the keyboard.
+    Recorded().clear();
+    RKSysWindowAccess::NativeActivated(first, false);
+    EXPECT_EQ(RKSysGetActiveWindow(), 0u);
+    EXPECT_EQ(RKSysGetFocus(), 0u);
+    auto gone = appMessages();
+    ASSERT_EQ(gone.size(), 2u);
+    for (const auto& [h, w] : gone)
+        EXPECT_EQ(w, 0u) << h;
+    EXPECT_FALSE(Only(RK_WM_KILLFOCUS).empty());
+    ASSERT_FALSE(Only(RK_WM_ACTIVATE).empty());
+    EXPECT_EQ(Only(RK_WM_ACTIVATE).front().hwnd, first);
+    EXPECT_EQ(RKSysLoWord(Only(RK_WM_ACTIVATE).front().wParam), uint32_t(RK_WA_INACTIVE));
+    Recorded().clear();
+    RKSysWindowAccess::NativeActivated(first, false);
+    EXPECT_TRUE(Recorded().empty()) << "told once";
+
+    // It comes back: WM_ACTIVATEAPP to every top-level window before the
+    // window's WM_ACTIVATE, and the focus it had.
+    RKSysWindowAccess::NativeActivated(first, true);
+    auto back = appMessages();
+    ASSERT_EQ(back.size(), 2u);
+    for (const auto& [h, w] : back)
+        EXPECT_EQ(w, 1u) << h;
+    size_t firstApp = 0, firstActivate = 0;
+    for (size_t i = 0; i < Recorded().size(); ++i) {
+        if (Recorded()[i].message == RK_WM_ACTIVATE && !firstActivate)
+            firstActivate = i + 1;
+        if (Recorded()[i].message == RK_WM_ACTIVATEAPP && !firstApp)
+            firstApp = i + 1;
+    }
+    EXPECT_LT(firstApp, firstActivate);
+    EXPECT_EQ(RKSysGetActiveWindow(), first);
+    EXPECT_EQ(RKSysGetFocus(), child);
+}
+
+TEST_F(Painting, ChildCaptionsShowTheTitleInTheFocusColours)
+{
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 300, 200, 0, 0);
+    RKSysHWND child = RKSysCreateWindowEx(0, "RKTest", "Pane", RK_WS_CHILD | RK_WS_VISIBLE | RK_WS_CAPTION, 20, 10, 200, 120,
+                                          top, 1);
+    RKSysSetFocus(top);
+    Drain();
+    auto pixel = [](uint32_t colorRef) {
+        return ((colorRef & 0xFFu) << 16) | (colorRef & 0xFF00u) | ((colorRef >> 16) & 0xFFu);
+    };
+    const uint32_t inactive = pixel(RKSysGetSysColor(RK_COLOR_INACTIVECAPTION));
+    const uint32_t active = pixel(RKSysGetSysColor(RK_COLOR_ACTIVECAPTION));
+    // WS_CAPTION's frame is 3 px: line then face; the caption fills the
+    // 21 rows below it, then a line, then the client (white from its class).
+    EXPECT_EQ(PixelAt(top, 20, 60), pixel(RKSysGetSysColor(RK_COLOR_WINDOWFRAME)));
+    EXPECT_EQ(PixelAt(top, 21, 60), pixel(RKSysGetSysColor(RK_COLOR_BTNFACE)));
+    EXPECT_EQ(PixelAt(top, 200, 14), inactive);
+    EXPECT_EQ(PixelAt(top, 200, 33), inactive);
+    EXPECT_EQ(PixelAt(top, 200, 36), 0xFFFFFFu) << "the client";
+    RKSysPoint origin;
+    ASSERT_TRUE(RKSysWindowAccess::GetStoreOrigin(child, origin));
+    EXPECT_EQ(origin, (RKSysPoint{23, 35}));
+    // The title: text-coloured pixels at the left of the bar only.
+    auto inkIn = [&](int32_t x0, int32_t x1, uint32_t background) {
+        int ink = 0;
+        for (int32_t y = 13; y < 34; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                ink += PixelAt(top, x, y) != background;
+        return ink;
+    };
+    EXPECT_GT(inkIn(23, 80, inactive), 10);
+    EXPECT_EQ(inkIn(120, 216, inactive), 0);
+    // The focus inside the child turns its caption active; leaving, inactive.
+    RKSysSetFocus(child);
+    EXPECT_EQ(PixelAt(top, 200, 20), active);
+    EXPECT_GT(inkIn(23, 80, active), 10);
+    RKSysSetFocus(top);
+    EXPECT_EQ(PixelAt(top, 200, 20), inactive);
+    // A new title is drawn at once, over the old one.
+    int before = inkIn(23, 216, inactive);
+    RKSysSetWindowText(child, "A much longer pane title");
+    EXPECT_GT(inkIn(23, 216, inactive), before);
+    EXPECT_GT(inkIn(120, 216, inactive), 0);
 }
 
 TEST(Monitors, SideBySideFromTheSetting)

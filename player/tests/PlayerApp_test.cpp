@@ -26,6 +26,7 @@
 #include "player/PLXPlayerHost.h"
 #include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
+#include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
 
 namespace {
@@ -74,7 +75,7 @@ std::string Variable(PLXPublication* publication, const char* name)
 
 TEST(PlayerApp, CommandLineOptionsBecomeTheParameterVariables)
 {
-    const std::string demo = RK_DEMO_PUBLICATION;
+    const std::string demo = RKTestInBuild(RK_DEMO_IN_BUILD);
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> parameters;
@@ -346,7 +347,7 @@ TEST(PlayerApp, ShutdownReleasesTheTimedActionsUnrun)
 {
     AppHolder holder;
     holder.app->RegisterThread();
-    ASSERT_EQ(holder.app->LoadPublication(RKString(RK_DEMO_PUBLICATION)), PLXPlayerApp::kLoaded);
+    ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())), PLXPlayerApp::kLoaded);
     auto* action = new PLXPlayerGotoPageAction;
     action->SetTarget(PLXPlayer::kPlayerCode);
     action->SetActionCode(PLXPlayer::kQuit);

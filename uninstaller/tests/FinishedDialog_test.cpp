@@ -223,9 +223,7 @@ TEST_F(FinishedDialog, DetailsToggleAndTheListInListOrder)
 
 TEST_F(FinishedDialog, ErrorLogsMatchTheOracleInThreeLanguages)
 {
-    const char* source = std::getenv("RK_SOURCE_DIR");
-    std::string script = std::string(source ? source : RK_UNINSTALLER_SOURCE_DIR "/..") +
-                         "/uninstaller/tests/data/expected_log.py";
+    std::string script = RKTestSourceDir() + "/uninstaller/tests/data/expected_log.py";
     failures.AddHead(RKUninstallFailure("C:\\Caf\xe9\\a.txt", "x"));
     struct Case {
         uint16_t language;

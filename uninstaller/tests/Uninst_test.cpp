@@ -353,7 +353,7 @@ TEST_F(Uninstall, ExceptionsLeavingTheRunAreReportedAndTheKeyStays)
 
 TEST_F(Uninstall, TheProgramRemovesItselfUnlessOthersShareIt)
 {
-    const std::string program = RK_SETUP_PATH;
+    const std::string program = RKTestInBuild(RK_SETUP_IN_BUILD);
     std::string input = root.Path() + "/input.txt";
     FILE* f = std::fopen(input.c_str(), "w");
     std::fputs("100 key 89\n200 key 13\n", f);
@@ -398,7 +398,7 @@ TEST_F(Uninstall, XvfbSmokeAnsweredByXdotool)
     RKSysRegCloseStores();
     std::string copy = root.Path() + "/copy/RKSetup";
     std::filesystem::create_directories(root.Path() + "/copy");
-    std::filesystem::copy_file(RK_SETUP_PATH, copy);
+    std::filesystem::copy_file(RKTestInBuild(RK_SETUP_IN_BUILD), copy);
     // The question, then the finished dialog: each answered once it shows.
     std::string command = "env -u RK_DISPLAY RK_DISPLAY=sdl '" + copy +
                           "' Product & pid=$!; for k in y Return; do sleep 1.5; "
@@ -425,7 +425,7 @@ TEST(UninstallResources, IconVersionAndManifest)
 
     // The icon file as the system's tools read it: 32 and 16 pixels at 32 bits.
     std::string listing;
-    if (FILE* pipe = popen("icotool -l '" RK_SETUP_ICON "' 2>&1", "r")) {
+    if (FILE* pipe = popen(("icotool -l '" + RKTestInBuild(RK_SETUP_ICON_IN_BUILD) + "' 2>&1").c_str(), "r")) {
         char line[256];
         while (fgets(line, sizeof line, pipe))
             listing += line;
@@ -443,7 +443,7 @@ TEST(UninstallResources, IconVersionAndManifest)
     ASSERT_EQ(image.width, 32);
     ASSERT_EQ(image.height, 32);
     std::string rgba;
-    if (FILE* pipe = popen("convert '" RK_SETUP_ICON "[0]' -depth 8 rgba:- 2>/dev/null", "r")) {
+    if (FILE* pipe = popen(("convert '" + RKTestInBuild(RK_SETUP_ICON_IN_BUILD) + "[0]' -depth 8 rgba:- 2>/dev/null").c_str(), "r")) {
         char buffer[4096];
         size_t n;
         while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)

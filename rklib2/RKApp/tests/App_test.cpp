@@ -14,6 +14,7 @@
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "rklib2/RKUtil2/RKUtil2Library.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
 
@@ -245,16 +246,17 @@ TEST(App, LoadDLLRegistersARealModuleLibrary)
     TraceRecorder traces;
     RKTestApp app;
     int32_t before = app.GetLibraryCount();
-    ASSERT_TRUE(app.LoadDLL(RK_TEST_MODULE_PATH));
+    const std::string module = RKTestInBuild(RK_TEST_MODULE_IN_BUILD);
+    ASSERT_TRUE(app.LoadDLL(module.c_str()));
     std::string loaded = "RKApp::LoadDLL : loaded ";
-    loaded += RK_TEST_MODULE_PATH;
+    loaded += module;
     EXPECT_TRUE(traces.Saw(loaded));
     EXPECT_TRUE(traces.lines.back().rfind("rklib2/RKApp/RKApp.cpp(", 0) == 0) << traces.lines.back();
     EXPECT_EQ(app.GetLibraryCount(), before + 1);
     EXPECT_EQ(OriginOf(app), 1);
 
     // Another letter case of a loaded name: true, nothing loaded.
-    std::string upper = RK_TEST_MODULE_PATH;
+    std::string upper = module;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
     EXPECT_TRUE(app.LoadDLL(upper.c_str()));
     EXPECT_EQ(app.GetLibraryCount(), before + 1);
@@ -268,9 +270,11 @@ TEST(App, LoadDLLRegistersARealModuleLibrary)
         const char* path;
         const char* trace;
     };
+    const std::string nullModule = RKTestInBuild(RK_TEST_MODULE_NULL_IN_BUILD);
+    const std::string bareModule = RKTestInBuild(RK_TEST_MODULE_BARE_IN_BUILD);
     const Case failures[] = {
-        {RK_TEST_MODULE_NULL_PATH, nullptr},
-        {RK_TEST_MODULE_BARE_PATH, "DLL missing entry point!\n"},
+        {nullModule.c_str(), nullptr},
+        {bareModule.c_str(), "DLL missing entry point!\n"},
         {"/nonexistent/RKNoSuchModule.so", nullptr},
         {"", nullptr},
     };

@@ -15,7 +15,7 @@
 #include "testsupport/RKTestTempDir.h"
 #include "TestBytes.h"
 
-#ifdef RK_PLXDUMP_PATH
+#ifdef RK_PLXDUMP_IN_BUILD
 
 namespace {
 
@@ -31,7 +31,7 @@ struct ToolRun {
 ToolRun Plxdump(const std::string& args, unsigned memoryKB = 0, bool keepOutput = true)
 {
     ToolRun r;
-    std::string command = std::string(RK_PLXDUMP_PATH) + " " + args + (keepOutput ? " 2>&1" : " 2>&1 >/dev/null");
+    std::string command = RKTestInBuild(RK_PLXDUMP_IN_BUILD) + " " + args + (keepOutput ? " 2>&1" : " 2>&1 >/dev/null");
     if (memoryKB)
         command = "ulimit -v " + std::to_string(memoryKB) + "; " + command;
     FILE* p = popen(command.c_str(), "r");
