@@ -291,12 +291,7 @@ const PLXScriptMethodEntry PLXScriptAppearanceObject::ObjectMethodTable[] = {
     {nullptr, nullptr, 0, 0},
 };
 
-PLXScriptAppearanceObject::PLXScriptAppearanceObject(PLXObjectAppearanceContext* context) : m_context(context)
-{
-    // The class prototype is made (or found) now: calls on the object look
-    // only for a prototype that exists.
-    GetPrototype();
-}
+PLXScriptAppearanceObject::PLXScriptAppearanceObject(PLXObjectAppearanceContext* context) : m_context(context) {}
 
 PLXScriptAppearanceObject::~PLXScriptAppearanceObject() = default;
 
@@ -307,8 +302,7 @@ void PLXScriptAppearanceObject::FinalRelease()
 
 RKScriptObject* PLXScriptAppearanceObject::GetPrototype()
 {
-    RKScriptObject* p = GetApplicationPrototype(kScriptClass);
-    return p;
+    return GetApplicationPrototype(kScriptClass);
 }
 
 PLXScriptPrototypeObject* PLXScriptAppearanceObject::CreatePrototype()
