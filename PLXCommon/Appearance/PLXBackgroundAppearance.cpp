@@ -11,6 +11,7 @@
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 
 namespace PLXBackgroundAppearanceFields {
@@ -198,8 +199,27 @@ void PLXBackgroundAppearance::CreateFill(RKInterfacePtr<IRKGfxFill>& out) const
         colour->SetColour(colours[0]);
         fill->SetOpacity(GetAlpha());
         out = fill;
+    } else if (fillType == kGraduated) {
+        RKApp* app = RKApp::GetCurrent();
+        RKInterfacePtr<IRKGfxFillGraduated> graduated;
+        if (!app || !app->CreateInstance(CLSID_RKGfxFillGraduated, IID_IRKGfxFillGraduated, graduated) || !graduated)
+            return;
+        RKInterfacePtr<IRKGfxFill> fill;
+        if (!graduated->QueryInterface(IID_IRKGfxFill, fill.GetVoidAddressOf()) || !fill)
+            return;
+        const int32_t n = std::clamp(colourCount, 1, kMaxColours);
+        graduated->SetColours(colours.data(), n);
+        graduated->SetPositions(positions.data());
+        graduated->SetShape(shape);
+        graduated->SetAngle(uint16_t(angle));
+        graduated->SetFrequency(twist);
+        graduated->SetArms(uint16_t(bands));
+        graduated->SetPhase(startSize);
+        graduated->SetCentre(centre);
+        graduated->SetReverse(gradientFlag);
+        fill->SetOpacity(GetAlpha());
+        out = fill;
     }
-    // Graduated fills come with the fills library's graduated fill.
 }
 
 void PLXBackgroundAppearance::SetFromFill(IRKGfxFill* fill)
@@ -216,5 +236,29 @@ void PLXBackgroundAppearance::SetFromFill(IRKGfxFill* fill)
         colours[0] = colour->GetColour();
         colourCount = 1;
         shape = 9;
+        return;
+    }
+    RKInterfacePtr<IRKGfxFillGraduated> graduated;
+    if (fill->QueryInterface(IID_IRKGfxFillGraduated, graduated.GetVoidAddressOf()) && graduated) {
+        fillType = kGraduated;
+        const uint32_t* c = nullptr;
+        const int32_t* p = nullptr;
+        int32_t n = 0, m = 0;
+        graduated->GetColours(&c, &n);
+        graduated->GetPositions(&p, &m);
+        // The tables hold nine entries: a fill of more keeps its first nine.
+        n = std::clamp(n, 1, kMaxColours);
+        for (int32_t i = 0; i < n; ++i) {
+            colours[size_t(i)] = c ? c[i] : 0;
+            positions[size_t(i)] = p && i < m ? p[i] : DefaultPosition(i, n);
+        }
+        colourCount = n;
+        shape = graduated->GetShape();
+        angle = int32_t(graduated->GetAngle());
+        twist = graduated->GetFrequency();
+        bands = int16_t(graduated->GetArms());
+        startSize = graduated->GetPhase();
+        graduated->GetCentre(centre);
+        gradientFlag = graduated->GetReverse();
     }
 }

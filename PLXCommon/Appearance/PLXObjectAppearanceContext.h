@@ -50,6 +50,7 @@ public:
     void RemoveDependent(PLXObjectAppearanceContext* c);
     const std::vector<RKInterfacePtr<IRKGfxObject>>& GetDrawables() const { return m_drawables; }
     PLXObjectAppearanceContext* GetBase() const { return m_base.Get(); }
+    PLXObjectContext* GetOwner() const { return m_owner.Get(); }
 
 private:
     // Takes the drawable out of the list (the caller's reference stays).

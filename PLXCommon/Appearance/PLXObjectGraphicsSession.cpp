@@ -1,5 +1,6 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PLXCommon/Appearance/PLXAlphaElement.h"
@@ -18,7 +19,10 @@
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXTransparencyElement.h"
+#include "platform/RKSysBitmap.h"
 #include "platform/RKSysClock.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysGdiTypes.h"
 #include "platform/RKSysDisplayBackend.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
@@ -27,8 +31,12 @@
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurfaceOwner.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -503,24 +511,238 @@ bool PLXObjectGraphicsSession::Collides(IPLXObjectGraphicsSession* other)
     return mine && theirs && mine->AlphaOverlaps(theirs.Get());
 }
 
+namespace PLXObjectGraphicsSessionLocal {
+
+// Printing draws this many buffer lines at a time, bounding the buffer.
+constexpr int32_t kPrintBandLines = 400;
+
+// Buffered drawing for the time of a print or picture: direct modes draw
+// through the group's own buffer, the earlier mode comes back on every exit.
+class BufferedDrawing {
+public:
+    explicit BufferedDrawing(IRKGfxDrawContextGroup* group) : m_group(group), m_mode(group->GetMode())
+    {
+        if (m_mode == RKGfxGroupDirect)
+            group->SetMode(RKGfxGroupBuffered);
+        else if (m_mode == RKGfxGroupDirectClipped)
+            group->SetMode(RKGfxGroupBufferedClipped);
+    }
+    ~BufferedDrawing()
+    {
+        m_group->SetBanding(false, 0, 0);
+        if (m_group->GetMode() != m_mode)
+            m_group->SetMode(m_mode);
+    }
+    BufferedDrawing(const BufferedDrawing&) = delete;
+    BufferedDrawing& operator=(const BufferedDrawing&) = delete;
+
+private:
+    IRKGfxDrawContextGroup* m_group;
+    int32_t m_mode;
+};
+
+// The group's buffer brought up to date, or empty.
+RKInterfacePtr<IRKGfxSurface> RenderedSurface(IRKGfxDrawContextGroup* group)
+{
+    RKInterfacePtr<IRKGfxSurface> surface;
+    group->RenderBuffer();
+    RKInterfacePtr<IRKGfxSurfaceOwner> owner;
+    if (group->QueryInterface(IID_IRKGfxSurfaceOwner, owner.GetVoidAddressOf()) && owner)
+        owner->GetSurface(surface);
+    return surface;
+}
+
+// A 32-bit bitmap of the size, filled with the colour (0x00BBGGRR) or, for
+// -1, with an alpha plane of nothing drawn yet.
+RKInterfacePtr<RKDIBSurface> MakeBitmap(IRKGfxSession* session, int32_t width, int32_t height, int32_t background)
+{
+    RKInterfacePtr<RKDIBSurface> bitmap;
+    bitmap.Attach(new RKDIBSurface(nullptr, session));
+    const RKRect whole(0, 0, width, height);
+    if (background == -1)
+        bitmap->SetAlphaMode(1);
+    if (!bitmap->CreateWithDepth(whole, 32)) {
+        bitmap.Release();
+        return bitmap;
+    }
+    if (background != -1) {
+        bitmap->FillRect(whole, uint32_t(background) & 0xFFFFFFu);
+    } else {
+        RKInterfacePtr<IRKAlphaSurface> plane;
+        bitmap->GetAlphaPlane(plane);
+        if (plane)
+            plane->FillRect(whole, 0);
+    }
+    return bitmap;
+}
+
+// The source rectangle put on the bitmap (of the same size): composited
+// over its fill, or, with an alpha plane, copied with the source's alpha.
+void Compose(IRKGfxSurface* source, const RKRect& from, RKDIBSurface* bitmap)
+{
+    const RKRect to(0, 0, from.Width(), from.Height());
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    bitmap->GetAlphaPlane(plane);
+    if (!plane) {
+        source->DrawAt(bitmap, from, RKPoint(-from.left, -from.top), RKGfxRegion(to), 255, 0);
+        return;
+    }
+    RKGfxDC* out = bitmap->GetDC(false);
+    if (out) {
+        if (RKGfxDC* in = source->GetDC(false)) {
+            // Contexts address the bitmaps from their top-left pixel.
+            const RKRect& whole = source->GetRect();
+            out->GetHDC()->BitBlt(0, 0, to.Width(), to.Height(), in->GetHDC(), from.left - whole.left,
+                                  from.top - whole.top, RKSYS_SRCCOPY);
+            source->ReleaseDC();
+        }
+        bitmap->ReleaseDC();
+    }
+    RKInterfacePtr<IRKAlphaSurface> sourcePlane;
+    source->GetAlphaPlane(sourcePlane);
+    if (sourcePlane)
+        plane->CopyRect(sourcePlane.Get(), from, to);
+    else
+        plane->FillRect(to, 255);
+}
+
+// The bitmap stretched into a new one of the size, colours and alpha.
+RKInterfacePtr<RKDIBSurface> Stretch(RKDIBSurface* bitmap, IRKGfxSession* session, int32_t width, int32_t height)
+{
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    bitmap->GetAlphaPlane(plane);
+    RKInterfacePtr<RKDIBSurface> out;
+    out.Attach(new RKDIBSurface(nullptr, session));
+    if (plane)
+        out->SetAlphaMode(1);
+    if (!out->CreateWithDepth(RKRect(0, 0, width, height), 32)) {
+        out.Release();
+        return out;
+    }
+    const RKRect& from = bitmap->GetRect();
+    RKGfxDC* to = out->GetDC(false);
+    RKGfxDC* in = bitmap->GetDC(false);
+    if (to && in)
+        to->GetHDC()->StretchBlt(0, 0, width, height, in->GetHDC(), 0, 0, from.Width(), from.Height(), RKSYS_SRCCOPY);
+    if (in)
+        bitmap->ReleaseDC();
+    if (to)
+        out->ReleaseDC();
+    RKInterfacePtr<IRKAlphaSurface> outPlane;
+    out->GetAlphaPlane(outPlane);
+    if (plane && outPlane)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const RKPoint at(int32_t(int64_t(x) * from.Width() / width), int32_t(int64_t(y) * from.Height() / height));
+                outPlane->FillRect(RKRect(x, y, x + 1, y + 1), plane->GetAlphaAt(at));
+            }
+    return out;
+}
+
+int32_t Scaled(int32_t length, float scale)
+{
+    const double v = std::floor(double(length) * double(scale) + 0.5);
+    return int32_t(std::clamp(v, 0.0, double(RKSysBitmap::kMaxSide)));
+}
+
+} // namespace PLXObjectGraphicsSessionLocal
+
+bool PLXObjectGraphicsSession::HasSpreadingEffects() const
+{
+    for (const auto& [number, set] : m_sets)
+        if (set && (set->blur || set->shadow || set->flare))
+            return true;
+    return false;
+}
+
 bool PLXObjectGraphicsSession::DrawToDC(RKSysDC* dc, const RKRect& target, float scale, int32_t background)
 {
+    using namespace PLXObjectGraphicsSessionLocal;
     // A scale that is not above 0 (or not a number) would never finish the bands.
     if (!dc || !(scale > 0.0f) || !std::isfinite(scale) || !m_objectContext)
         return false;
-    (void)target;
-    (void)background;
-    // Printing through bitmap images joins with the bitmap image drawable.
-    return false;
+    RKInterfacePtr<IRKGfxDrawContextGroup> group = m_objectContext->GetDrawContextGroup();
+    if (!group)
+        return false;
+    RKInterfacePtr<IRKGfxSession> session;
+    if (m_page)
+        session = m_page->GetGfxSession();
+    BufferedDrawing buffered(group.Get());
+    // Blur, shadow and flare reach across band edges: those objects go in one piece.
+    const bool banded = !HasSpreadingEffects();
+    bool drawn = false;
+    for (int32_t band = 0;; ++band) {
+        if (banded)
+            group->SetBanding(true, kPrintBandLines, band);
+        RKInterfacePtr<IRKGfxSurface> surface = RenderedSurface(group.Get());
+        if (!surface)
+            break;
+        const RKRect from = surface->GetRect();
+        if (from.Width() <= 0 || from.Height() <= 0)
+            break;
+        const int32_t top = target.top + Scaled(kPrintBandLines * band, scale);
+        const int32_t width = target.Width();
+        const int32_t height = std::min(Scaled(from.Height(), scale), target.bottom - top);
+        if (width <= 0 || height <= 0)
+            break;
+        RKInterfacePtr<RKDIBSurface> bitmap = MakeBitmap(session.Get(), from.Width(), from.Height(), background);
+        if (!bitmap)
+            break;
+        Compose(surface.Get(), from, bitmap.Get());
+        // The last band is cut at the target's bottom.
+        const int32_t sourceHeight = height == Scaled(from.Height(), scale)
+                                         ? from.Height()
+                                         : std::clamp(int32_t(std::lround(double(height) / double(scale))), 1,
+                                                      from.Height());
+        if (RKGfxDC* in = bitmap->GetDC(false)) {
+            drawn |= dc->StretchBlt(target.left, top, width, height, in->GetHDC(), 0, 0, from.Width(), sourceHeight,
+                                    RKSYS_SRCCOPY);
+            bitmap->ReleaseDC();
+        }
+        bitmap->Close();
+        if (!banded || top + height >= target.bottom || from.Height() < kPrintBandLines)
+            break;
+    }
+    return drawn;
 }
 
 bool PLXObjectGraphicsSession::DrawToImage(RKInterfacePtr<IRKGfxBitmapImage>& image, float scale, int32_t background)
 {
-    (void)image;
-    (void)background;
-    if (!(scale > 0.0f) || !std::isfinite(scale))
+    using namespace PLXObjectGraphicsSessionLocal;
+    if (!(scale > 0.0f) || !std::isfinite(scale) || !m_objectContext)
         return false;
-    return false;
+    RKInterfacePtr<IRKGfxDrawContextGroup> group = m_objectContext->GetDrawContextGroup();
+    if (!group)
+        return false;
+    RKInterfacePtr<IRKGfxSession> session;
+    if (m_page)
+        session = m_page->GetGfxSession();
+    BufferedDrawing buffered(group.Get());
+    RKInterfacePtr<IRKGfxSurface> surface = RenderedSurface(group.Get());
+    if (!surface)
+        return false;
+    const RKRect from = surface->GetRect();
+    const int32_t width = Scaled(from.Width(), scale), height = Scaled(from.Height(), scale);
+    if (width <= 0 || height <= 0)
+        return false;
+    RKInterfacePtr<RKDIBSurface> bitmap = MakeBitmap(session.Get(), from.Width(), from.Height(), background);
+    if (!bitmap)
+        return false;
+    Compose(surface.Get(), from, bitmap.Get());
+    if (width != from.Width() || height != from.Height()) {
+        RKInterfacePtr<RKDIBSurface> scaled = Stretch(bitmap.Get(), session.Get(), width, height);
+        bitmap->Close();
+        if (!scaled)
+            return false;
+        bitmap = scaled;
+    }
+    if (!image) {
+        RKApp* app = RKApp::GetCurrent();
+        if (!app || !app->CreateInstance(CLSID_RKGfxBitmapImage, IID_IRKGfxBitmapImage, image) || !image)
+            return false;
+    }
+    image->SetSurface(RKInterfacePtr<IRKGfxSurface>(static_cast<IRKGfxSurface*>(bitmap.Get())), true);
+    return true;
 }
 
 // ---- text movie

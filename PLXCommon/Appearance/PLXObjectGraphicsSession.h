@@ -128,6 +128,9 @@ private:
     void LeaveDirectMode();
     bool CreateTransitionSession(PLXTransition* transition, int32_t kind, RKInterfacePtr<IRKTransitionSession>& out);
 
+    // Any set with a blur, a shadow or a flare.
+    bool HasSpreadingEffects() const;
+
     std::map<int32_t, std::unique_ptr<Set>> m_sets;
     PLXDisplayData m_displayData;
     RKFloatRect m_area;

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXDropTrigger.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
@@ -1854,4 +1856,10 @@ int32_t PLXActiveGraphicalObject::GetActionDuration(PLXObjectAction* action, int
         return hide ? hide->durationMs : 0;
     }
     return 0;
+}
+
+PLXScriptPrototypeObject* PLXActiveGraphicalObject::CreatePrototype()
+{
+    return new PLXScriptPrototypeObject(
+        {PLXScriptAppearanceObject::ObjectMethodTable, PLXGraphicalObject::MethodTable, PLXScriptEventHandler::MethodTable});
 }

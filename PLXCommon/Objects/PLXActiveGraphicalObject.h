@@ -102,6 +102,8 @@ public:
     bool IsActive() const override { return true; }
     bool MatchesChildClass(const PLXObjectCode& code) override;
     void FireTrigger(PLXTrigger* probe) override;
+    // The graphical methods with the appearance methods before them.
+    PLXScriptPrototypeObject* CreatePrototype() override;
 
     // Life cycle.
     void Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag) override;

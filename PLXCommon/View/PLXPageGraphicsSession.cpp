@@ -85,6 +85,11 @@ PLXPageGraphicsSession::PLXPageGraphicsSession(PLXView* view)
 {
 }
 
+PLXPageGraphicsSession::PLXPageGraphicsSession(PLXView* view, bool offscreen) : PLXPageGraphicsSession(view)
+{
+    m_offscreen = offscreen;
+}
+
 PLXPageGraphicsSession::PLXPageGraphicsSession(uint32_t window) : PLXPageGraphicsSession(static_cast<PLXView*>(nullptr))
 {
     m_window = window;

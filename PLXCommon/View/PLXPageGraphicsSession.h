@@ -25,6 +25,8 @@ class PLXPageGraphicsSession : public RKUnknown,
                                public virtual IRKGfxGetObjectSize {
 public:
     explicit PLXPageGraphicsSession(PLXView* view);
+    // Off screen: for a view whose window is never shown (printing, pictures).
+    PLXPageGraphicsSession(PLXView* view, bool offscreen);
     // For a window without a view (the headless page host, exports).
     explicit PLXPageGraphicsSession(uint32_t window);
     ~PLXPageGraphicsSession() override;
@@ -75,6 +77,7 @@ public:
     void RemoveSizeNotify(IRKGfxObjectSizeNotify* listener) override;
 
     int32_t GetBackgroundColour() const { return m_backgroundColour; }
+    bool IsOffscreen() const { return m_offscreen; }
     IRKGfxBackground* GetPageBackground() const { return m_pageBackground.Get(); }
     IRKGfxBackground* GetWindowBackground() const { return m_windowBackground.Get(); }
     IRKGfxDrawContextGroup* GetRootGroup() const { return m_rootGroup.Get(); }
@@ -127,4 +130,5 @@ private:
     int32_t m_openMode = 1;
     RKInterfacePtr<IRKGfxSurface> m_snapshot;
     bool m_transitionRunning = false;
+    bool m_offscreen = false;
 };

@@ -19,6 +19,7 @@
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -259,7 +260,7 @@ TEST(BackgroundElement, MakesAndTakesBackColourFills)
 
     PLXBackgroundAppearance b;
     RKInterfacePtr<IRKGfxFill> fill;
-    for (int32_t type : {0, 2, 3}) {
+    for (int32_t type : {0, 2, 4}) {
         b.fillType = type;
         b.CreateFill(fill);
         EXPECT_FALSE(fill) << type;
@@ -291,6 +292,61 @@ TEST(BackgroundElement, MakesAndTakesBackColourFills)
     b.SetFromFill(nullptr);
     EXPECT_EQ(b.fillType, 0);
     EXPECT_EQ(b.colours[0], 0x00102030u);
+}
+
+TEST(BackgroundElement, GraduatedFillsCarryEverySettingBothWays)
+{
+    PLXTestApp app;
+    IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
+    app.RegisterLibrary(entry);
+    entry->Release();
+
+    PLXBackgroundAppearance b(3, 0x00112233, 0x00445566, 6);
+    b.colours[2] = 0x00778899;
+    b.colourCount = 3;
+    b.positions = {0, 100, 255};
+    b.angle = 270;
+    b.twist = 0.25;
+    b.bands = 4;
+    b.startSize = 10.0;
+    b.centre = RKFloatPoint(20.0f, 80.0f);
+    b.gradientFlag = 1;
+    b.transparency = 40;
+    RKInterfacePtr<IRKGfxFill> fill;
+    b.CreateFill(fill);
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->GetOpacity(), 153);
+    RKInterfacePtr<IRKGfxFillGraduated> g;
+    ASSERT_TRUE(fill.QueryInto(IID_IRKGfxFillGraduated, g));
+    EXPECT_EQ(g->GetShape(), 6);
+    EXPECT_EQ(g->GetAngle(), 270);
+    EXPECT_FLOAT_EQ(g->GetFrequency(), 0.25f);
+    EXPECT_EQ(g->GetArms(), 4);
+    EXPECT_FLOAT_EQ(g->GetPhase(), 10.0f);
+    EXPECT_EQ(g->GetReverse(), 1);
+
+    PLXBackgroundAppearance back;
+    back.SetFromFill(fill.Get());
+    EXPECT_EQ(back.fillType, 3);
+    EXPECT_EQ(back.colourCount, 3);
+    EXPECT_EQ(back.colours[2], 0x00778899u);
+    EXPECT_EQ(back.positions[1], 100);
+    EXPECT_EQ(back.shape, 6);
+    EXPECT_EQ(back.angle, 270);
+    EXPECT_EQ(back.bands, 4);
+    EXPECT_FLOAT_EQ(back.centre.x, 20.0f);
+    EXPECT_FLOAT_EQ(back.centre.y, 80.0f);
+    EXPECT_EQ(back.gradientFlag, 1);
+    EXPECT_EQ(back.transparency, 40);
+
+    // A fill of more colours than the element holds gives its first nine.
+    std::vector<uint32_t> many(12);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = uint32_t(i);
+    g->SetColours(many.data(), int32_t(many.size()));
+    back.SetFromFill(fill.Get());
+    EXPECT_EQ(back.colourCount, 9);
+    EXPECT_EQ(back.colours[8], 8u);
 }
 
 TEST(BackgroundElement, PagePropertiesReadTheirBackgroundElement)

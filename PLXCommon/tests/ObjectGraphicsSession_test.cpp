@@ -5,6 +5,8 @@
 #include <pixman.h>
 
 #include <cstdio>
+#include <cstring>
+#include <tuple>
 #include <limits>
 #include <memory>
 #include <string>
@@ -25,9 +27,15 @@
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "platform/RKSysClock.h"
+#include "platform/RKSysDC.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurface.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
@@ -507,6 +515,146 @@ TEST_F(ObjectSessionTest, StoredLookNumbersOfAnySizeAreSafe)
     EXPECT_EQ(Frame()[size_t(20 * kW + 20)], 0x00FF00u);
     s->SelectSet(2000000000);
     EXPECT_EQ(Frame()[size_t(20 * kW + 20)], 0xFF0000u);
+}
+
+} // namespace
+
+namespace {
+
+// 0x00RRGGBB pixels of a 32-bit surface (its own rectangle, row by row).
+std::vector<uint32_t> SurfacePixels(IRKGfxSurface* surface, int32_t& w, int32_t& h)
+{
+    const RKRect r = surface->GetRect();
+    w = r.Width();
+    h = r.Height();
+    std::vector<uint32_t> out(size_t(w) * size_t(h));
+    RKDibLockScope lock(surface, r, 1);
+    if (!lock.GetBuffer())
+        return {};
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t p;
+            std::memcpy(&p, lock.GetBuffer()->GetPixelAddress(r.left + x, r.top + y), 4);
+            out[size_t(y) * size_t(w) + size_t(x)] = p & 0xFFFFFF;
+        }
+    return out;
+}
+
+// pixman's picture of translucent rectangles over a colour, w x h.
+std::vector<uint32_t> Picture(int32_t w, int32_t h, uint32_t under, const std::vector<std::tuple<RKRect, uint32_t, uint8_t>>& boxes)
+{
+    const uint32_t u = 0xFF000000u | ((under & 255) << 16) | (under & 0xFF00) | ((under >> 16) & 255);
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), u);
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, pixels.data(), w * 4);
+    for (const auto& [rect, c, a] : boxes) {
+        pixman_color_t colour = {uint16_t((c & 255) * a / 255 * 257), uint16_t(((c >> 8) & 255) * a / 255 * 257),
+                                 uint16_t(((c >> 16) & 255) * a / 255 * 257), uint16_t(a * 257)};
+        pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, image, 0, 0, 0, 0, rect.left, rect.top, rect.Width(),
+                                 rect.Height());
+        pixman_image_unref(solid);
+    }
+    pixman_image_unref(image);
+    for (uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+int32_t Apart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t tolerance)
+{
+    if (a.size() != b.size())
+        return -1;
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int32_t((a[i] >> shift) & 255) - int32_t((b[i] >> shift) & 255)) > tolerance) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+TEST_F(ObjectSessionTest, PrintBandsAndPicturesEqualPixman)
+{
+    // Taller than two bands, with a translucent child across both band edges.
+    TestOwner outer(RKFloatRect(0, 0, 100, 900)), inner(RKFloatRect(20, 100, 80, 850));
+    auto outerLook = Look(1, 0, 0x000000FF);
+    auto innerLook = Look(1, 0, 0x00FF0000, 50);
+    PLXObjectGraphicsSession* a = Make(outer);
+    a->ApplyAppearanceElements(outerLook.get());
+    a->Attach();
+    a->SelectSet(1);
+    PLXObjectGraphicsSession* b = Make(inner, a);
+    b->ApplyAppearanceElements(innerLook.get());
+    b->Attach();
+    b->SelectSet(1);
+    const int32_t modeBefore = a->GetObjectContext()->GetDrawContextGroup()->GetMode();
+    const auto expected = Picture(100, 900, 0xFFFFFF, {{RKRect(0, 0, 100, 900), 0xFF, 255},
+                                                       {RKRect(20, 100, 80, 850), 0xFF0000, 127}});
+
+    // The picture in one piece.
+    RKInterfacePtr<IRKGfxBitmapImage> image;
+    ASSERT_TRUE(a->DrawToImage(image, 1.0f, 0xFFFFFF));
+    ASSERT_TRUE(image);
+    RKInterfacePtr<IRKGfxSurface> picture;
+    image->GetSurface(picture);
+    ASSERT_TRUE(picture);
+    int32_t w = 0, h = 0;
+    const auto whole = SurfacePixels(picture.Get(), w, h);
+    ASSERT_EQ(w, 100);
+    ASSERT_EQ(h, 900);
+    EXPECT_EQ(Apart(whole, expected, 2), 0);
+
+    // Printed in bands of 400 lines into a memory context: the same pixels.
+    std::vector<uint8_t> store(size_t(100 * 900 * 4), 0x55);
+    RKSysDC* dc = RKSysDC::CreateOverStore(store.data(), 100, 900, 400);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(a->DrawToDC(dc, RKRect(0, 0, 100, 900), 1.0f, 0xFFFFFF));
+    std::vector<uint32_t> printed(size_t(100 * 900));
+    for (size_t i = 0; i < printed.size(); ++i)
+        printed[i] = (uint32_t(store[i * 4]) | uint32_t(store[i * 4 + 1]) << 8 | uint32_t(store[i * 4 + 2]) << 16);
+    EXPECT_EQ(Apart(printed, whole, 0), 0);
+
+    // At half size the bands land 200 lines apart and fill the target.
+    std::vector<uint8_t> half(size_t(50 * 450 * 4), 0x55);
+    RKSysDC* small = RKSysDC::CreateOverStore(half.data(), 50, 450, 200);
+    ASSERT_TRUE(a->DrawToDC(small, RKRect(0, 0, 50, 450), 0.5f, 0xFFFFFF));
+    auto at = [&](int32_t x, int32_t y) {
+        const size_t i = (size_t(y) * 50 + size_t(x)) * 4;
+        return uint32_t(half[i]) | uint32_t(half[i + 1]) << 8 | uint32_t(half[i + 2]) << 16;
+    };
+    EXPECT_EQ(at(2, 10), 0xFF0000u);   // red, top band
+    EXPECT_EQ(at(2, 440), 0xFF0000u);  // red, last band
+    EXPECT_NEAR(double(at(25, 300) & 255), 128.0, 3.0); // blue half over red, second band
+    EXPECT_NEAR(double((at(25, 300) >> 16) & 255), 128.0, 3.0);
+    RKSysDC::DeleteDC(dc);
+    RKSysDC::DeleteDC(small);
+    // The group draws as before.
+    EXPECT_EQ(a->GetObjectContext()->GetDrawContextGroup()->GetMode(), modeBefore);
+}
+
+TEST_F(ObjectSessionTest, PicturesWithoutBackgroundKeepTheirAlpha)
+{
+    TestOwner owner(RKFloatRect(10, 10, 50, 30));
+    auto look = Look(1, 0, 0x0000FF00, 60); // green at 40 %
+    PLXObjectGraphicsSession* s = Make(owner);
+    s->ApplyAppearanceElements(look.get());
+    s->Attach();
+    s->SelectSet(1);
+    RKInterfacePtr<IRKGfxBitmapImage> image;
+    ASSERT_TRUE(s->DrawToImage(image, 1.0f, -1));
+    RKInterfacePtr<IRKGfxSurface> picture;
+    image->GetSurface(picture);
+    ASSERT_TRUE(picture && picture->HasAlphaPlane());
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    picture->GetAlphaPlane(plane);
+    ASSERT_TRUE(plane);
+    EXPECT_NEAR(plane->GetAlphaAt(RKPoint(5, 5)), 102, 1);
+    // Without an object context there is nothing to draw.
+    s->Detach();
+    RKInterfacePtr<IRKGfxBitmapImage> none;
+    EXPECT_FALSE(s->DrawToImage(none, 1.0f, -1));
+    EXPECT_FALSE(none);
 }
 
 } // namespace

@@ -18,6 +18,8 @@ public:
     // graduated fill replacing any other (none while the fills library has
     // no graduated fill class).
     virtual void GetGraduatedFill(RKInterfacePtr<IRKUnknown>& out) = 0;
+    // The held fill as it is, or empty: nothing is made.
+    virtual void GetFill(RKInterfacePtr<IRKGfxFill>& out) = 0;
 
 protected:
     ~IRKGfxBackground() = default;

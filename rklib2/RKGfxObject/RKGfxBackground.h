@@ -16,6 +16,7 @@ public:
     void SetFill(IRKGfxFill* fill) override;
     void GetColourFill(RKInterfacePtr<IRKGfxFillColour>& out) override;
     void GetGraduatedFill(RKInterfacePtr<IRKUnknown>& out) override;
+    void GetFill(RKInterfacePtr<IRKGfxFill>& out) override { out = m_fill; }
 
     void UpdateDrawState(RKGfxDrawContextState& state) override;
     IRKGfxFill* GetFill() const { return m_fill.Get(); }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
+#include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -24,7 +25,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxVectorImage, CreateNothing},
     {&CLSID_RKGfxShadow, CreateNothing},
     {&CLSID_RKGfxFlare, CreateNothing},
-    {&CLSID_RKGfxBitmapImage, CreateNothing},
+    {&CLSID_RKGfxBitmapImage, RKCreateGfxBitmapImage},
     {&CLSID_RKGfxTextObject, CreateNothing},
     {&CLSID_RKGfxVideoStreamImage, CreateNothing},
     {&CLSID_RKGfxAlphaElement, CreateNothing},

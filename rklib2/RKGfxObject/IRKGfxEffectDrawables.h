@@ -1,0 +1,87 @@
+#pragma once
+// The settings interfaces of the drawables that outline, mask, glow, blur,
+// shadow and texture an object's area, and of the image drawable.
+#include <cstdint>
+
+#include "rklib2/RKUtil2/IRKUnknown.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+
+class IRKGfxFill;
+class IRKVideoStream;
+class IRKGfxBitmapImage;
+
+inline constexpr RKGUID IID_IRKGfxBorder = RKMakeGUID("{3F6E8A21-94C7-4B1D-8E52-0A7D6C3B9F14}");
+inline constexpr RKGUID IID_IRKGfxAlphaElement = RKMakeGUID("{A4C2D9E7-1B36-4F80-9D5A-6E2F7B0C8A35}");
+inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{5B9E0F47-2C61-4D8A-B3E7-91A6D4C0F258}");
+inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{C7D31A5E-8F02-4B69-A4E1-3D5B7E9F0C62}");
+inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{E2A8B6C4-5D19-4F73-8C0E-7B4A1D6F3E95}");
+inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
+inline constexpr RKGUID IID_IRKGfxImageObject = RKMakeGUID("{8F3B5D1E-C7A4-4E26-9B08-2A6D4F7C1E53}");
+
+class IRKGfxBorder : public virtual IRKUnknown {
+public:
+    // style 0-6, 100 raised, 101 sunken; widths in pixels; alpha 0-255;
+    // edges: one bit a side (15 all).
+    virtual void SetBorder(int32_t style, uint8_t flag, float width, float secondSize, uint32_t colour,
+                           uint32_t secondColour, int32_t alpha, int32_t extra, uint32_t edges) = 0;
+
+protected:
+    ~IRKGfxBorder() = default;
+};
+
+class IRKGfxAlphaElement : public virtual IRKUnknown {
+public:
+    virtual void SetFill(IRKGfxFill* fill) = 0;
+
+protected:
+    ~IRKGfxAlphaElement() = default;
+};
+
+class IRKGfxFlare : public virtual IRKUnknown {
+public:
+    virtual void SetSize(float width, float height) = 0;
+    virtual void SetAlpha(int32_t alpha) = 0;
+    virtual void SetColour(uint32_t colour) = 0;
+    virtual void SetSoftness(int32_t softness) = 0;
+
+protected:
+    ~IRKGfxFlare() = default;
+};
+
+class IRKGfxBlur : public virtual IRKUnknown {
+public:
+    virtual void SetBlur(float horizontal, float vertical, int32_t passes) = 0;
+
+protected:
+    ~IRKGfxBlur() = default;
+};
+
+class IRKGfxShadow : public virtual IRKUnknown {
+public:
+    virtual void SetOffset(float x, float y) = 0;
+    virtual void SetAlpha(int32_t alpha) = 0;
+    virtual void SetColour(uint32_t colour) = 0;
+    virtual void SetSoftness(int32_t softness) = 0;
+
+protected:
+    ~IRKGfxShadow() = default;
+};
+
+class IRKGfxTexture : public virtual IRKUnknown {
+public:
+    // Negative: the texture's relief inverted.
+    virtual void SetDepth(float depth) = 0;
+    virtual void SetImage(IRKGfxBitmapImage* image, uint8_t pictureFlag) = 0;
+    virtual void SetVideo(IRKVideoStream* stream, uint8_t pictureFlag, uint8_t videoFlag) = 0;
+
+protected:
+    ~IRKGfxTexture() = default;
+};
+
+class IRKGfxImageObject : public virtual IRKUnknown {
+public:
+    virtual void SetImage(IRKGfxBitmapImage* image) = 0;
+
+protected:
+    ~IRKGfxImageObject() = default;
+};
