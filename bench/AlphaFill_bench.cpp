@@ -1,7 +1,11 @@
 // Alpha-plane edits beside pixman: add, replace and intersect of a 1024x768
 // plane under 1, 10 and 100 stars against pixman ADD, SRC and IN through an
-// a8 mask of the same coverage (one composite over each star's box); the
-// alpha effect over the whole plane against pixman IN of two a8 images.
+// a8 mask of the same coverage (one composite over each star's box). That
+// peer is handed the coverage ready-made, so BM_AlphaPlaneRasterised also
+// times pixman rasterising each star itself from the star's fan of
+// triangles: pixman_composite_triangles for ADD, and for IN the triangles
+// added into an a8 mask of the star's box, then IN through it.
+// The alpha effect over the whole plane against pixman IN of two a8 images.
 // Counter "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
 
@@ -60,6 +64,8 @@ RKInterfacePtr<RKDIBAlphaSurface> Plane(uint8_t value)
 struct Star {
     RKInterfacePtr<IRKPolygon> polygon;
     RKRect box;
+    // The star as triangles from its centre, for pixman's own rasteriser.
+    std::vector<pixman_triangle_t> fan;
 };
 
 // Stars of 5 to 9 points from the project's generator (x 214013 + 2531011).
@@ -78,11 +84,17 @@ std::vector<Star> Stars(int n)
         star.polygon.Attach(new RKPolygon());
         RKInterfacePtr<IRKContour> c;
         star.polygon->AddNewContour(c, false);
+        std::vector<pixman_point_fixed_t> rim;
         for (int j = 0; j < 2 * k; ++j) {
             float a = float(j) * float(M_PI) / float(k);
             float rr = j % 2 ? r * 0.45f : r;
-            c->AddPoint(cx + rr * std::cos(a), cy + rr * std::sin(a), j == 0 ? 16 : 20);
+            float px = cx + rr * std::cos(a), py = cy + rr * std::sin(a);
+            c->AddPoint(px, py, j == 0 ? 16 : 20);
+            rim.push_back({pixman_double_to_fixed(px), pixman_double_to_fixed(py)});
         }
+        const pixman_point_fixed_t centre{pixman_double_to_fixed(cx), pixman_double_to_fixed(cy)};
+        for (size_t j = 0; j < rim.size(); ++j)
+            star.fan.push_back({centre, rim[j], rim[(j + 1) % rim.size()]});
         star.box = RKRect(int(cx - r) - 1, int(cy - r) - 1, int(cx + r) + 2, int(cy + r) + 2);
         out.push_back(star);
     }
@@ -152,6 +164,58 @@ void BM_AlphaPlane(benchmark::State& state)
 }
 BENCHMARK(BM_AlphaPlane)
     ->ArgsProduct({{0, 1, 2}, {1, 10, 100}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same edits, with pixman rasterising every star as it goes.
+void BM_AlphaPlaneRasterised(benchmark::State& state)
+{
+    const int mode = int(state.range(0)); // 0 add, 2 intersect
+    const int n = int(state.range(1));
+    TheWorld();
+    auto stars = Stars(n);
+    RKInterfacePtr<RKGfxFillAlpha> fill;
+    fill.Attach(new RKGfxFillAlpha());
+    if (mode == 2) {
+        int32_t zero = 0;
+        fill->SetSubMode(zero);
+    }
+    RKInterfacePtr<IRKGfxBrush> brush;
+    fill->CreateBrush(brush);
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, W, H)), 255);
+    auto plane = Plane(90);
+    auto theirPlane = Plane(90);
+    A8 dest(theirPlane.Get());
+    pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&white);
+    const pixman_op_t op = mode == 0 ? PIXMAN_OP_ADD : PIXMAN_OP_IN;
+    Compare(
+        state,
+        [&] {
+            for (auto& s : stars)
+                brush->FillTransformed(plane.Get(), s.polygon.Get(), 1, nullptr, &request, nullptr, nullptr);
+        },
+        [&] {
+            for (auto& s : stars) {
+                if (op == PIXMAN_OP_ADD) {
+                    pixman_composite_triangles(op, solid, dest.image, PIXMAN_a8, 0, 0, 0, 0, int(s.fan.size()),
+                                               s.fan.data());
+                    continue;
+                }
+                // IN is unbounded: pixman's own call would sweep the whole
+                // plane, so the mask covers the star's box as in the first peer.
+                pixman_image_t* box = pixman_image_create_bits(PIXMAN_a8, s.box.Width(), s.box.Height(), nullptr, 0);
+                pixman_add_triangles(box, -s.box.left, -s.box.top, int(s.fan.size()), s.fan.data());
+                pixman_image_composite32(op, solid, box, dest.image, 0, 0, 0, 0, s.box.left, s.box.top,
+                                         s.box.Width(), s.box.Height());
+                pixman_image_unref(box);
+            }
+        },
+        1.0);
+    pixman_image_unref(solid);
+}
+BENCHMARK(BM_AlphaPlaneRasterised)
+    ->ArgsProduct({{0, 2}, {1, 10, 100}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

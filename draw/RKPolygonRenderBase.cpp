@@ -21,7 +21,7 @@ inline double RoundEven(double v)
 
 // In double: far from the origin a float cannot tell v - 0.499 from a tie.
 // Saturating, so that no value converts outside the integer range.
-int32_t Row(float v)
+inline int32_t Row(float v)
 {
     double r = RoundEven(static_cast<double>(v) - 0.499);
     if (!(r > -2147483648.0))

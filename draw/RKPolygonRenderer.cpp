@@ -45,10 +45,15 @@ inline int32_t NearestWithin(double v, int32_t lo, int32_t hi)
 
 inline int32_t V(float z)
 {
-    return Nearest(z - 0.5f);
+    const float v = z - 0.5f;
+    // Inside the integer range the processor's conversion rounds ties to
+    // even as Nearest does; outside it (and NaN) Nearest saturates.
+    if (v > -2147483520.0f && v < 2147483520.0f)
+        return _mm_cvtss_si32(_mm_set_ss(v));
+    return Nearest(v);
 }
 
-void ClampRect(RKRect& r, int32_t extent)
+inline void ClampRect(RKRect& r, int32_t extent)
 {
     r.left = std::clamp(r.left, -extent, extent);
     r.right = std::clamp(r.right, -extent, extent);
@@ -158,7 +163,7 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_maskBits = nullptr;
 }
 
-void RKPolygonRenderer::Touch(int32_t lo, int32_t hi)
+inline void RKPolygonRenderer::Touch(int32_t lo, int32_t hi)
 {
     if (lo < m_dirtyLo)
         m_dirtyLo = lo;
@@ -166,7 +171,7 @@ void RKPolygonRenderer::Touch(int32_t lo, int32_t hi)
         m_dirtyHi = hi;
 }
 
-void RKPolygonRenderer::AddPixel(int32_t x, int32_t value)
+inline void RKPolygonRenderer::AddPixel(int32_t x, int32_t value)
 {
     if (x < m_rowLo || x >= m_rowHi)
         return;
@@ -221,7 +226,7 @@ bool RKPolygonRenderer::RepeatRow(float y, void* context)
     return true;
 }
 
-void RKPolygonRenderer::AddSection(int32_t x0, int32_t x1, int32_t kind)
+inline void RKPolygonRenderer::AddSection(int32_t x0, int32_t x1, int32_t kind)
 {
     if (m_sectionCount >= static_cast<int32_t>(m_sections.size()))
         m_sections.resize(m_sections.size() * 2 + 16);
@@ -229,7 +234,7 @@ void RKPolygonRenderer::AddSection(int32_t x0, int32_t x1, int32_t kind)
     ++m_sectionCount;
 }
 
-void RKPolygonRenderer::CloseOpen(int32_t x1)
+inline void RKPolygonRenderer::CloseOpen(int32_t x1)
 {
     if (m_open >= 0)
         m_sections[static_cast<size_t>(m_open)].x1 = x1;
@@ -275,9 +280,20 @@ void RKPolygonRenderer::EdgePixels(PolygonEdge* edge, float step, double lraw, d
     }
     double t = tFirst;
     double stop = std::min(tLast, inHi);
-    for (; t <= stop; t += 1.0) {
-        add(t, V(c));
-        c -= k;
+    if (t <= stop) {
+        // Every pixel of this stretch lies inside the row (t, stop and the
+        // row ends are whole numbers): written straight, touched once.
+        const int32_t n = static_cast<int32_t>(stop - t) + 1;
+        const int32_t first = static_cast<int32_t>(pixelOf(t));
+        const int32_t last = entering ? first - (n - 1) : first + (n - 1);
+        Touch(std::min(first, last), std::max(first, last) + 1);
+        uint8_t* q = &Cov(first);
+        const ptrdiff_t dir = entering ? -1 : 1;
+        for (int32_t i = 0; i < n; ++i, q += dir) {
+            *q = static_cast<uint8_t>(*q + static_cast<uint8_t>(V(c)));
+            c -= k;
+        }
+        t += static_cast<double>(n);
     }
     if (t <= tLast) {
         // Past the row: the remaining pixels are not written, but the last
@@ -328,6 +344,13 @@ void RKPolygonRenderer::ProcessEdge(PolygonEdge* edge, const float* step, const 
             uint8_t* p = &Cov(S);
             int32_t n = L - S;
             const __m128i add = _mm_set1_epi8(static_cast<char>(static_cast<uint8_t>(w)));
+            // Sixteen bytes a step, then eight: the same saturating bytes.
+            while (n >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_adds_epu8(v, add));
+                p += 16;
+                n -= 16;
+            }
             while (n >= 8) {
                 __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_adds_epu8(v, add));

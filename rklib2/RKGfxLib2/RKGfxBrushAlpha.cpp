@@ -15,14 +15,14 @@ namespace RKGfxBrushAlphaDetail {
 
 // The row of line y and the line's spans cut to the locked area; null when
 // the row lies outside it.
-uint8_t* PlaneRow(const RKGfxAlphaContext& c, RKGfxPixelBuffer* bits, int32_t y)
+inline uint8_t* PlaneRow(const RKGfxAlphaContext& c, RKGfxPixelBuffer* bits, int32_t y)
 {
     if (!bits || y < c.area.top || y >= c.area.bottom)
         return nullptr;
     return bits->GetPixelAddress(c.area.left, y);
 }
 
-bool ClipSpan(const RKGfxAlphaContext& c, const RKGfxSpan& s, int32_t& x0, int32_t& x1)
+inline bool ClipSpan(const RKGfxAlphaContext& c, const RKGfxSpan& s, int32_t& x0, int32_t& x1)
 {
     x0 = std::max(s.x0, c.area.left);
     x1 = std::min(s.x1, c.area.right);
