@@ -129,3 +129,4 @@ def definition_object(w):
 
 
 rc.RECORDS["definition"] = rc.Rec(definition_object, rc.code8_key)
+rc.CONTENT_RECORDS.append("definition")
