@@ -6,6 +6,7 @@
 // Prints the usual table, then the ratios (medians of the repetitions).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -270,6 +271,11 @@ void Register()
 
 int main(int argc, char** argv)
 {
+    // Freed trees stay with the allocator: otherwise each repetition hands
+    // its pages back to the system and the next one pays the page faults,
+    // which measures the system, not the reader.
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     benchmark::Initialize(&argc, argv);
     Register();
     RKBenchSummaryReporter reporter;

@@ -5,6 +5,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPage.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
@@ -78,9 +79,17 @@ int32_t PLXObjectAction::GetDuration(PLXRecursiveObjectContainer* page, int32_t&
         return 0;
     }
     kind = m_actionCode == 102 ? 4 : 1;
-    if (!page)
+    return AskTargetDuration(page);
+}
+
+int32_t PLXObjectAction::AskTargetDuration(PLXRecursiveObjectContainer* page)
+{
+    auto* instance = dynamic_cast<PLXPageInstance*>(page);
+    PLXPage* shown = instance ? instance->GetPage() : nullptr;
+    if (!shown)
         return 0;
-    auto* target = dynamic_cast<PLXObject*>(page->FindChildByCode(m_target, true));
+    // The page's own table of its objects: no search through the tree.
+    auto* target = dynamic_cast<PLXObject*>(shown->FindObjectByCode(m_target));
     if (!target)
         return 0;
     int32_t duration = 0;

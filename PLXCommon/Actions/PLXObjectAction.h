@@ -39,6 +39,12 @@ public:
     int32_t GetParameter() const { return m_parameter; }
     void SetParameter(int32_t value) { m_parameter = value; }
 
+protected:
+    // The duration the target gives for this action, looked up in the table
+    // of the page shown (a page object or one of its instances); 0 when the
+    // page has no object with the code.
+    int32_t AskTargetDuration(PLXRecursiveObjectContainer* page);
+
 private:
     PLXObjectCode m_target = PLXObjectCode::Zero();
     int32_t m_actionCode = 0;

@@ -4,6 +4,7 @@
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPage.h"
 
 PLXProlongedObjectAction::~PLXProlongedObjectAction()
 {
@@ -34,14 +35,7 @@ void PLXProlongedObjectAction::Detach(PLXActionHost* host)
 int32_t PLXProlongedObjectAction::GetDuration(PLXRecursiveObjectContainer* page, int32_t& kind)
 {
     kind = 1;
-    if (!page)
-        return 0;
-    auto* target = dynamic_cast<PLXObject*>(page->FindChildByCode(GetTarget(), true));
-    if (!target)
-        return 0;
-    int32_t duration = 0;
-    target->GetActionDuration(this, duration);
-    return duration;
+    return AskTargetDuration(page);
 }
 
 int32_t PLXProlongedObjectAction::Execute(PLXActionNotifyCallback* callback, int32_t)

@@ -1,9 +1,12 @@
 #include "PLXCommon/Objects/PLXActionReceiverTable.h"
 
+#include <cstring>
+
 #include "PLXCommon/Objects/PLXActionReceiver.h"
 
 PLXActionReceiverTable::PLXActionReceiverTable()
-    : m_slots(std::make_unique<Slot[]>(size_t(kInitialSize))), m_size(kInitialSize)
+    : m_tags(std::make_unique<uint32_t[]>(size_t(kInitialSize))),
+      m_entries(std::make_unique_for_overwrite<Entry[]>(size_t(kInitialSize))), m_size(kInitialSize)
 {
 }
 
@@ -28,7 +31,7 @@ void PLXActionReceiverTable::MakeKey(const PLXObjectCode& own, const PLXObjectCo
 // probing turns into long runs; spreading it first keeps probes short.
 uint32_t PLXActionReceiverTable::HomeSlot(uint32_t hash, int32_t size)
 {
-    uint32_t h = hash;
+    uint32_t h = Tag(hash); // a hash and its tag share their home
     h ^= h >> 16;
     h *= 0x7FEB352Du;
     h ^= h >> 15;
@@ -70,30 +73,27 @@ void PLXActionReceiverTable::Add(PLXActionReceiver* receiver)
         Grow(NextPrime(2 * m_size));
     else if (m_count + m_markers >= m_size / 2)
         Grow(m_size); // markers fill the table: rebuild at the same size
-    Store(receiver, receiver->GetObjectCode(), receiver->GetViewCode(), receiver->GetPageCode());
+    uint8_t key[24];
+    MakeKey(receiver->GetObjectCode(), receiver->GetViewCode(), receiver->GetPageCode(), key);
+    Store(receiver, key, Tag(Hash(key)));
 }
 
-void PLXActionReceiverTable::Store(PLXActionReceiver* receiver, const PLXObjectCode& own, const PLXObjectCode& view,
-                                   const PLXObjectCode& page)
+void PLXActionReceiverTable::Store(PLXActionReceiver* receiver, const uint8_t key[24], uint32_t tag)
 {
-    uint8_t key[24];
-    MakeKey(own, view, page, key);
-    const uint32_t home = HomeSlot(Hash(key), m_size);
+    const uint32_t home = HomeSlot(tag, m_size);
     uint32_t i = home;
     do {
-        Slot& s = m_slots[i];
-        if (!s.receiver) {
-            if (s.removed)
+        uint32_t& t = m_tags[i];
+        if (t <= kMarker) {
+            if (t == kMarker)
                 --m_markers;
-            s.receiver = receiver;
-            s.own = own;
-            s.view = view;
-            s.page = page;
-            s.removed = false;
+            t = tag;
+            m_entries[i].receiver = receiver;
+            std::memcpy(m_entries[i].key, key, 24);
             ++m_count;
             return;
         }
-        i = i + 1 == uint32_t(m_size) ? 0 : i + 1;
+        i = Next(i);
     } while (i != home);
 }
 
@@ -102,15 +102,16 @@ PLXActionReceiver* PLXActionReceiverTable::Find(const PLXObjectCode& own, const 
 {
     uint8_t key[24];
     MakeKey(own, view, page, key);
-    const uint32_t home = HomeSlot(Hash(key), m_size);
+    const uint32_t tag = Tag(Hash(key));
+    const uint32_t home = HomeSlot(tag, m_size);
     uint32_t i = home;
     do {
-        const Slot& s = m_slots[i];
-        if (!s.receiver && !s.removed)
-            return nullptr; // never used: nothing further along this probe
-        if (s.receiver && s.own == own && s.view == view && s.page == page)
-            return s.receiver;
-        i = i + 1 == uint32_t(m_size) ? 0 : i + 1;
+        const uint32_t t = m_tags[i];
+        if (t == kNeverUsed)
+            return nullptr; // nothing further along this probe
+        if (t == tag && std::memcmp(m_entries[i].key, key, 24) == 0)
+            return m_entries[i].receiver;
+        i = Next(i);
     } while (i != home);
     return nullptr;
 }
@@ -119,25 +120,25 @@ void PLXActionReceiverTable::Remove(PLXActionReceiver* receiver)
 {
     if (!receiver || m_count == 0)
         return;
-    // The receiver's codes now; the slot's own codes decide the probe, so
-    // search by the codes it was stored under when they still agree, and
-    // fall back to a scan by identity.
+    // The receiver's codes now; the codes it was stored under decide the
+    // probe, so search by its present codes when they still agree, and fall
+    // back to a scan by identity.
     uint8_t key[24];
     MakeKey(receiver->GetObjectCode(), receiver->GetViewCode(), receiver->GetPageCode(), key);
-    const uint32_t home = HomeSlot(Hash(key), m_size);
+    const uint32_t home = HomeSlot(Tag(Hash(key)), m_size);
     uint32_t i = home;
     do {
-        Slot& s = m_slots[i];
-        if (!s.receiver && !s.removed)
+        const uint32_t t = m_tags[i];
+        if (t == kNeverUsed)
             break;
-        if (s.receiver == receiver) {
+        if (t != kMarker && m_entries[i].receiver == receiver) {
             Vacate(i);
             return;
         }
-        i = i + 1 == uint32_t(m_size) ? 0 : i + 1;
+        i = Next(i);
     } while (i != home);
     for (int32_t k = 0; k < m_size; ++k) {
-        if (m_slots[k].receiver == receiver) {
+        if (m_tags[k] > kMarker && m_entries[k].receiver == receiver) {
             Vacate(uint32_t(k));
             return;
         }
@@ -146,38 +147,37 @@ void PLXActionReceiverTable::Remove(PLXActionReceiver* receiver)
 
 void PLXActionReceiverTable::Vacate(uint32_t index)
 {
-    Slot& s = m_slots[index];
-    s.receiver = nullptr;
     --m_count;
-    const uint32_t next = index + 1 == uint32_t(m_size) ? 0 : index + 1;
-    if (m_slots[next].receiver || m_slots[next].removed) {
-        s.removed = true; // a probe may pass here to a later receiver
+    if (m_tags[Next(index)] != kNeverUsed) {
+        m_tags[index] = kMarker; // a probe may pass here to a later receiver
         ++m_markers;
         return;
     }
     // No probe goes on past a never-used slot, so this slot and the markers
     // just before it need not stop anything.
-    s.removed = false;
+    m_tags[index] = kNeverUsed;
     uint32_t at = index;
     for (int32_t k = 0; k < m_size; ++k) {
         at = at == 0 ? uint32_t(m_size) - 1 : at - 1;
-        Slot& before = m_slots[at];
-        if (before.receiver || !before.removed)
+        if (m_tags[at] != kMarker)
             break;
-        before.removed = false;
+        m_tags[at] = kNeverUsed;
         --m_markers;
     }
 }
 
 void PLXActionReceiverTable::Grow(int32_t newSize)
 {
-    std::unique_ptr<Slot[]> old = std::move(m_slots);
+    std::unique_ptr<uint32_t[]> oldTags = std::move(m_tags);
+    std::unique_ptr<Entry[]> oldEntries = std::move(m_entries);
     const int32_t oldSize = m_size;
-    m_slots = std::make_unique<Slot[]>(size_t(newSize));
+    m_tags = std::make_unique<uint32_t[]>(size_t(newSize));
+    m_entries = std::make_unique_for_overwrite<Entry[]>(size_t(newSize));
     m_size = newSize;
     m_count = 0;
     m_markers = 0;
+    // The tags keep the hashes: nothing is hashed again.
     for (int32_t k = 0; k < oldSize; ++k)
-        if (old[k].receiver)
-            Store(old[k].receiver, old[k].own, old[k].view, old[k].page);
+        if (oldTags[k] > kMarker)
+            Store(oldEntries[k].receiver, oldEntries[k].key, oldTags[k]);
 }

@@ -38,18 +38,26 @@ public:
     static int32_t NextPrime(int32_t n);
 
 private:
-    struct Slot {
-        PLXActionReceiver* receiver = nullptr;
-        PLXObjectCode own, view, page; // codes at the moment of registration
-        bool removed = false;           // a marker left by removal
+    // Each slot's state lives in a word array that probes walk without
+    // touching the entries: 0 never used, 1 a marker left by removal, any
+    // other value the tag of the stored key's hash (hashes 0 and 1 are
+    // tagged 2 and 3). Entries are read only when a tag matches.
+    static constexpr uint32_t kNeverUsed = 0;
+    static constexpr uint32_t kMarker = 1;
+    static uint32_t Tag(uint32_t hash) { return hash < 2 ? hash + 2 : hash; }
+
+    struct Entry {
+        PLXActionReceiver* receiver;
+        uint8_t key[24]; // the codes at the moment of registration
     };
 
     void Grow(int32_t newSize);
     void Vacate(uint32_t index);
-    void Store(PLXActionReceiver* receiver, const PLXObjectCode& own, const PLXObjectCode& view,
-               const PLXObjectCode& page);
+    void Store(PLXActionReceiver* receiver, const uint8_t key[24], uint32_t tag);
+    uint32_t Next(uint32_t i) const { return i + 1 == uint32_t(m_size) ? 0 : i + 1; }
 
-    std::unique_ptr<Slot[]> m_slots;
+    std::unique_ptr<uint32_t[]> m_tags;
+    std::unique_ptr<Entry[]> m_entries;
     int32_t m_size = 0;
     int32_t m_count = 0;
     int32_t m_markers = 0;

@@ -4,6 +4,7 @@
 // Filled by static registration objects; the first registration of a pair
 // wins. Safe in any static initialisation order (made on first use).
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "PLXCommon/Objects/PLXObjectCode.h"
@@ -33,7 +34,12 @@ public:
 
 private:
     PLXClassRegistry() = default;
+    static uint32_t PairOf(int16_t kind, int16_t classId) { return uint32_t(uint16_t(kind)) | uint32_t(uint16_t(classId)) << 16; }
+
     std::vector<Entry> m_entries; // registration order
+    // Where each pair's first registration stands, so that finding does not
+    // walk the list.
+    std::unordered_map<uint32_t, size_t> m_first;
 };
 
 // A static registration: PLXClassRegistration reg(1, 2, &Make);

@@ -621,8 +621,7 @@ void PLXGraphicalObject::SetObjectSize(int32_t w, int32_t h)
 
 PLXScriptGlobalObject* PLXGraphicalObject::GetScope()
 {
-    auto* instance = dynamic_cast<PLXPageInstance*>(GetPageInstance());
-    return instance ? instance->GetScriptGlobalObject() : nullptr;
+    return GetScriptScope();
 }
 
 RKScriptObject* PLXGraphicalObject::GetPrototype()
@@ -634,7 +633,7 @@ RKScriptObject* PLXGraphicalObject::GetPrototype()
 
 PLXScriptPrototypeObject* PLXGraphicalObject::CreatePrototype()
 {
-    return new PLXScriptPrototypeObject({MethodTable, PLXScriptEventHandler::MethodTable});
+    return new PLXScriptPrototypeObject({MethodTable, PLXObject::MethodTable, PLXScriptEventHandler::MethodTable});
 }
 
 void PLXGraphicalObject::FireCustomTrigger(const char* value)

@@ -10,8 +10,12 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKUtil2/RKException.h"
+#include "script/RKScriptExecutionContext.h"
+#include "script/RKScriptValue.h"
 
 // ---- properties level ----
 
@@ -83,6 +87,12 @@ PLXRecursiveObjectContainer* PLXObject::GetPageInstance()
         if (p->IsPageInstance())
             return p;
     return nullptr;
+}
+
+PLXScriptGlobalObject* PLXObject::GetScriptScope()
+{
+    auto* instance = dynamic_cast<PLXPageInstance*>(GetPageInstance());
+    return instance ? instance->GetScriptGlobalObject() : nullptr;
 }
 
 PLXRecursiveObjectContainer* PLXObject::GetPage()
@@ -244,3 +254,29 @@ void PLXObject::RemapObjectCodes(PLXObjectCodeRemap& remap)
         if (auto* child = dynamic_cast<PLXObject*>(c))
             child->RemapObjectCodes(remap);
 }
+
+// ---- script methods ----
+
+namespace PLXObjectScript {
+
+// The scope of the page instance holding the object; nothing outside one.
+RKScriptStatus& GetPage(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                        const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    auto* object = dynamic_cast<PLXObject*>(thisValue.GetObjectChecked());
+    PLXScriptGlobalObject* scope = object ? object->GetScriptScope() : nullptr;
+    if (!scope)
+        return status;
+    if (context)
+        context->SetReturnValue(RKScriptValue(static_cast<RKScriptObject*>(scope)));
+    status.Set(RKScriptStatusReturn);
+    return status;
+}
+
+} // namespace PLXObjectScript
+
+const PLXScriptMethodEntry PLXObject::MethodTable[] = {
+    {"GetPage", PLXObjectScript::GetPage, 1, 334},
+    {nullptr, nullptr, 0, 0},
+};

@@ -8,12 +8,16 @@
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXEventList.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
+#include "PLXCommon/Objects/PLXResourceUser.h"
+#include "PLXCommon/Script/PLXScriptMethodEntry.h"
 
 class PLXObjectCodeRemap;
 
-class PLXObject : public PLXRecursiveObjectContainer, public PLXActionHost {
+class PLXObject : public PLXRecursiveObjectContainer, public PLXResourceUser, public PLXActionHost {
 public:
     static constexpr uint32_t kNameVersion = 0x5000008; // names are stored above it
+    // The rows every placed object's script class includes ("GetPage").
+    static const PLXScriptMethodEntry MethodTable[];
 
     // The properties level holding the event list.
     class PLXObjectObjectProperties : public PLXRecursiveObjectContainer::PLXRecursiveObjectContainerProperties {
@@ -57,6 +61,9 @@ public:
         return 0;
     }
     virtual void RemapObjectCodes(PLXObjectCodeRemap& remap);
+
+    // PLXResourceUser.
+    PLXScriptGlobalObject* GetScriptScope() override;
 
     // PLXActionHost.
     PLXRecursiveObjectContainer* GetPageInstance() override;

@@ -7,7 +7,6 @@
 #include "PLXCommon/Actions/PLXCustomAction.h"
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
-#include "PLXCommon/Actions/PLXJoystickTrigger.h"
 #include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
@@ -209,12 +208,6 @@ int32_t PLXPageInstance::ReceiveAction(PLXObjectAction* action, PLXViewContext* 
         }
     }
     return PLXRecursiveObjectContainer::ReceiveAction(action, context);
-}
-
-void PLXPageInstance::FireJoystickTrigger(int32_t code)
-{
-    PLXJoystickTrigger probe(code);
-    FireTrigger(&probe);
 }
 
 // ---- show and hide ----

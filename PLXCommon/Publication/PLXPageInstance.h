@@ -64,7 +64,6 @@ public:
     PLXRecursiveObjectContainer* GetPageInstance() override { return this; }
     PLXObjectCode GetHostObjectCode() override { return GetObjectCode(); }
     void FireTrigger(PLXTrigger* probe) override = 0;
-    virtual void FireJoystickTrigger(int32_t code);
 
     PLXView* GetView() const { return m_view; }
     PLXPage* GetPage() const;

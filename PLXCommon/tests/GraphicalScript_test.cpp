@@ -9,6 +9,7 @@
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
@@ -25,7 +26,8 @@ public:
     RKScriptObject* GetPrototype() override
     {
         return g_cache->Get(90, [] {
-            return new PLXScriptPrototypeObject({PLXGraphicalObject::MethodTable, PLXScriptEventHandler::MethodTable});
+            return new PLXScriptPrototypeObject(
+                {PLXGraphicalObject::MethodTable, PLXObject::MethodTable, PLXScriptEventHandler::MethodTable});
         });
     }
 
@@ -130,4 +132,27 @@ TEST_F(GraphicalScript, ShowOnAShownObjectDoesNotWait)
     EXPECT_EQ(Run("obj.Hide(); b = 1;"), 1);
     EXPECT_EQ(Var("b"), "1");
     EXPECT_TRUE(app.queued.empty());
+}
+
+TEST_F(GraphicalScript, GetPageAnswersTheScopeOfTheHoldingPage)
+{
+    // The class's own prototype holds the row.
+    std::unique_ptr<PLXScriptPrototypeObject> proto(object->CreatePrototype());
+    EXPECT_EQ(proto->GetMethodNumber(RKString("GetPage")), 334);
+    EXPECT_EQ(proto->GetExpressionSafe(RKString("GetPage")), 1);
+    proto.reset();
+    PLXPlayerPage shown(PLXObjectCode(0, 4, 3));
+    auto* inner = new GraphicalScriptTest::ScriptedGraphical(2, page);
+    shown.AddChild(inner, nullptr);
+    page->DefineVariable("inner", RKScriptValue(inner));
+    Run("p = inner.GetPage(); q = obj.GetPage();");
+    RKScriptValue* p = page->FindVariable("p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetObjectChecked(), static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(&shown)));
+    // obj lies in a container that is no page instance: no value.
+    RKScriptValue* q = page->FindVariable("q");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetKind(), RKScriptKindUndefined);
+    Run("p = 0; inner = 0;");
+    inner->ClearProperties();
 }

@@ -3,11 +3,15 @@
 #include "PLXCommon/Actions/PLXCustomAction.h"
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXJoystickTrigger.h"
+#include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Actions/PLXObjectCodeRemap.h"
 #include "PLXCommon/Actions/PLXSynchronizationObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTriggerList.h"
 #include "PLXCommon/Objects/PLXObject.h"
+#include "PLXCommon/Publication/PLXPageInstanceCopy.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXTestActions.h"
 #include "PLXTestNode.h"
 #include "PLXTestSupport.h"
@@ -182,4 +186,85 @@ TEST(Object, ClonesCopyChildrenCodesAndEventsAndRemap)
         copy->GetEventList()->GetEventByKey(0)->GetTriggerList()->GetAt(0));
     EXPECT_EQ(trigger->GetSource(), PLXObjectCode(1, 2, 111));
     EXPECT_EQ(copy->GetObjectCode(), s.object->GetObjectCode()); // its own code is kept
+}
+
+TEST(Object, JoystickProbesFireThroughTheSharedHostOperation)
+{
+    Scene s;
+    PLXTestEntry* entry = s.object->AddEvent(new PLXJoystickTrigger(0x840002));
+    PLXActionHost* host = s.object;
+    host->FireJoystickTrigger(0x840003);
+    EXPECT_EQ(entry->executed, 0);
+    host->FireJoystickTrigger(0x840002);
+    EXPECT_EQ(entry->executed, 1);
+}
+
+namespace {
+
+// An object whose actions last as long as it says.
+class TimedObject : public TestObject {
+public:
+    TimedObject(int32_t unique, int32_t ms) : TestObject(unique), m_ms(ms) {}
+    int32_t GetActionDuration(PLXObjectAction*, int32_t& value) override { return value = m_ms; }
+
+private:
+    int32_t m_ms;
+};
+
+} // namespace
+
+// Durations come from the object the page's table names, however deep it
+// lies; what the table does not hold has no duration.
+TEST(Object, ActionDurationsComeFromThePageTable)
+{
+    PLXTestApp app;
+    PLXPlayerPage page(PLXObjectCode(0, 4, 1));
+    auto* outer = new TimedObject(20, 300);
+    auto* inner = new TimedObject(21, 800);
+    auto* unlisted = new TimedObject(22, 50);
+    page.AddChild(outer, nullptr);
+    outer->AddChild(inner, nullptr);
+    page.AddChild(unlisted, nullptr);
+    page.GetObjectIndex().EnterObject(outer);
+    page.GetObjectIndex().EnterObject(inner);
+    PLXPageInstanceCopy copy(&page);
+    struct Case {
+        int32_t unique;
+        int32_t code;
+        int32_t duration;
+        int32_t kind;
+    } cases[] = {{21, 12, 800, 1}, {20, 102, 300, 4}, {21, 1203, 0, 1}, {22, 12, 0, 1}, {99, 12, 0, 1}};
+    for (const Case& c : cases) {
+        PLXObjectAction a;
+        a.SetTarget(PLXObjectCode(1, 2, c.unique));
+        a.SetActionCode(c.code);
+        for (PLXRecursiveObjectContainer* shown : {static_cast<PLXRecursiveObjectContainer*>(&page),
+                                                   static_cast<PLXRecursiveObjectContainer*>(&copy)}) {
+            int32_t kind = 0;
+            EXPECT_EQ(a.GetDuration(shown, kind), c.duration) << c.unique << " " << c.code;
+            EXPECT_EQ(kind, c.kind) << c.unique << " " << c.code;
+        }
+    }
+    PLXProlongedObjectAction shown;
+    shown.SetTarget(PLXObjectCode(1, 2, 21));
+    shown.SetActionCode(12);
+    int32_t kind = 0;
+    EXPECT_EQ(shown.GetDuration(&page, kind), 800);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(shown.GetDuration(outer, kind), 0); // not a page
+}
+
+TEST(Object, ScriptScopeIsThatOfTheHoldingPageInstance)
+{
+    PLXTestApp app;
+    PLXPlayerPage page(PLXObjectCode(0, 4, 1));
+    auto* object = new TestObject(30);
+    auto* child = new TestObject(31);
+    page.AddChild(object, nullptr);
+    object->AddChild(child, nullptr);
+    PLXResourceUser* user = child;
+    EXPECT_EQ(user->GetScriptScope(), static_cast<PLXScriptGlobalObject*>(&page));
+    TestObject loose(32);
+    EXPECT_EQ(static_cast<PLXResourceUser&>(loose).GetScriptScope(), nullptr);
+    user->ResourceStateChanged(1); // nothing happens in the base
 }

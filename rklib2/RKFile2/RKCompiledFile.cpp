@@ -326,6 +326,7 @@ void RKCompiledFile::OpenTopLevelForReading(const void* key, uint32_t keyLength,
     }
 
     std::unique_ptr<RKFileFolderRead> folder;
+    const uint32_t recordAt = slave->Tell();
     if (compressed && !m_writeMode) {
         auto* reader = new RKCompressedFileStreamRead(slave.get(), true, length);
         slave.release();
@@ -337,7 +338,10 @@ void RKCompiledFile::OpenTopLevelForReading(const void* key, uint32_t keyLength,
             throw RKFileFolderNotFoundException("the folder holds no stored block");
         slave->Seek(10, 1);
         folder = std::make_unique<RKFileFolderRead>(slave.release(), length - 10);
+    } else if (inMemory && (folder = RKFileFolderRead::CopyWhole(slave.get(), length))) {
+        // The whole record in memory: no stream below it.
     } else if (inMemory) {
+        slave->Seek(int64_t(recordAt) - int64_t(slave->Tell()), 1);
         auto* cached = new RKMemoryFileStream(slave.get(), length);
         std::unique_ptr<RKFileStream> owned(cached);
         if (!cached->IsValid())

@@ -24,6 +24,9 @@ public:
     RKFileStream* GetStream() const { return m_stream.get(); }
 
 protected:
+    // No stream: a folder whose bytes lie in memory.
+    RKFileFolder() = default;
+
     std::unique_ptr<RKFolder> m_child;
     std::unique_ptr<RKFileStream> m_stream;
     std::unique_ptr<RKFileStream> m_cursor;

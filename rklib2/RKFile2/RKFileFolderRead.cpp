@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "rklib2/RKFile2/RKCompressedFileStreamRead.h"
@@ -24,11 +25,133 @@ void RKFileFolderRead::CheckDamage() const
         throw RKFileCorruptFileException("a compressed block cannot be read");
 }
 
+RKFileFolderRead::RKFileFolderRead(std::unique_ptr<uint8_t[]> bytes, uint32_t size)
+    : m_size(size), m_bytes(bytes.get()), m_ownedBytes(std::move(bytes))
+{
+}
+
+std::unique_ptr<RKFileFolderRead> RKFileFolderRead::CopyWhole(RKFileStream* stream, uint32_t size)
+{
+    if (!stream || size > kWholeCopyLimit)
+        return nullptr;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size ? size : 1]);
+    if (!bytes)
+        return nullptr;
+    uint32_t n = 0;
+    if (!stream->Read(bytes.get(), size, &n) || n != size)
+        return nullptr;
+    return std::make_unique<RKFileFolderRead>(std::move(bytes), size);
+}
+
 RKFileFolderRead::~RKFileFolderRead()
 {
+    // Children read from this folder's bytes and streams: they go first.
     m_child.reset();
+    m_spare.reset();
     m_dataStream.reset();
     m_keyScan.reset();
+}
+
+void RKFileFolderRead::SetSpan(const uint8_t* bytes, uint32_t size)
+{
+    m_bytes = bytes;
+    m_size = size;
+    m_scanPosition = 0;
+    m_dataPosition = 0;
+    m_dataLength = 0;
+    m_dataOffset = 0;
+    m_spanData = false;
+    m_spanKeyScan = false;
+    m_keyScanPosition = 0;
+    m_entryPosition = 0;
+}
+
+void RKFileFolderRead::OpenSpanChild(const void* key, uint32_t keyLength, bool openData)
+{
+    uint32_t at = m_scanPosition;
+    while (at < m_size) {
+        if (m_size - at < 4)
+            break;
+        const uint32_t word = Get32(m_bytes + at);
+        at += 4;
+        uint32_t length = word & RK_ENTRY_LENGTH_MASK;
+        bool match = false;
+        if (!(word & RK_ENTRY_DATA_BLOCK)) {
+            if (keyLength == 0) {
+                match = true;
+            } else if (!(word & RK_ENTRY_NO_KEY)) {
+                if (length < keyLength || m_size - at < keyLength)
+                    break; // the entry cannot even hold its key
+                match = std::memcmp(m_bytes + at, key, keyLength) == 0;
+                at += keyLength;
+                length -= keyLength;
+            }
+        }
+        if (uint64_t(at) + length > m_size)
+            break; // runs past the folder: damaged, nothing beyond it is found
+        if (match) {
+            std::unique_ptr<RKFileFolderRead> child =
+                m_spare ? std::move(m_spare) : std::make_unique<RKFileFolderRead>(std::unique_ptr<uint8_t[]>(), 0);
+            child->SetSpan(m_bytes + at, length);
+            m_scanPosition = at + length; // passed even when its data is damaged
+            if (openData)
+                child->OpenSpanData();
+            m_child = std::move(child);
+            return;
+        }
+        at += length;
+    }
+    // The search position stays where it was.
+    throw RKFileFolderNotFoundException("no entry with the key");
+}
+
+void RKFileFolderRead::OpenSpanData()
+{
+    m_spanData = false;
+    m_dataLength = 0;
+    m_dataPosition = 0;
+    uint32_t position = 0;
+    while (uint64_t(position) + 4 <= m_size) {
+        const uint32_t word = Get32(m_bytes + position);
+        position += 4;
+        const uint32_t length = word & RK_ENTRY_LENGTH_MASK;
+        if (uint64_t(position) + length > m_size)
+            throw RKFileCorruptFileException("an entry runs past its folder");
+        if (word & RK_ENTRY_DATA_BLOCK) {
+            m_dataOffset = position;
+            m_dataLength = length;
+            m_spanData = true;
+            return;
+        }
+        position += length;
+    }
+}
+
+bool RKFileFolderRead::FindNextSpanKey(void* key, uint32_t keyLength)
+{
+    if (!m_spanKeyScan)
+        return false;
+    while (m_keyScanPosition < m_size) {
+        if (m_size - m_keyScanPosition < 4)
+            break;
+        const uint32_t word = Get32(m_bytes + m_keyScanPosition);
+        m_keyScanPosition += 4;
+        const uint32_t length = word & RK_ENTRY_LENGTH_MASK;
+        bool found = false;
+        if (!(word & (RK_ENTRY_NO_KEY | RK_ENTRY_DATA_BLOCK))) {
+            if (length < keyLength || m_size - m_keyScanPosition < keyLength)
+                break;
+            std::memcpy(key, m_bytes + m_keyScanPosition, keyLength);
+            found = true;
+        }
+        if (uint64_t(m_keyScanPosition) + length > m_size)
+            break;
+        m_keyScanPosition += length;
+        if (found)
+            return true;
+    }
+    m_spanKeyScan = false; // the end, or damage: nothing after it is taken for an entry
+    return false;
 }
 
 bool RKFileFolderRead::ReadWord(RKFileStream* stream, uint32_t& word)
@@ -47,10 +170,15 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
         m_child->OpenFolder(key, keyLength, create, inMemory, openData);
         return;
     }
+    if (m_bytes) {
+        OpenSpanChild(key, keyLength, openData);
+        return;
+    }
     const uint32_t startScan = m_scanPosition;
     const uint32_t startCursor = m_cursor->Tell();
     std::vector<uint8_t> found(keyLength);
     std::unique_ptr<RKFileStream> childStream;
+    std::unique_ptr<RKFileFolderRead> whole;
     uint32_t childSize = 0;
     bool taken = false;
     while (!taken && m_scanPosition < m_size) {
@@ -76,7 +204,16 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
         }
         if (uint64_t(m_scanPosition) + length > m_size)
             break; // runs past the folder: damaged, nothing beyond it is found
-        if (match) {
+        if (match && inMemory && length <= kWholeCopyLimit) {
+            // Read through a cursor of its own, so this one moves on below.
+            RKFileStream* s = nullptr;
+            if (m_cursor->CreateSlave(&s)) {
+                std::unique_ptr<RKFileStream> at(s);
+                whole = CopyWhole(at.get(), length);
+            }
+            taken = whole != nullptr; // else through a cache, as a big record
+        }
+        if (match && !taken) {
             RKFileStream* s = nullptr;
             if (inMemory && !dynamic_cast<RKMemoryFileStream*>(m_cursor.get())) {
                 auto* cached = new RKMemoryFileStream(m_cursor.get(), length);
@@ -102,6 +239,12 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
         m_cursor->Seek(startCursor, 0);
         throw RKFileFolderNotFoundException("no entry with the key");
     }
+    if (whole) {
+        if (openData)
+            whole->OpenData();
+        m_child = std::move(whole);
+        return;
+    }
     auto child = std::make_unique<RKFileFolderRead>(childStream.release(), childSize);
     child->m_packed = m_packed;
     if (openData)
@@ -113,13 +256,21 @@ bool RKFileFolderRead::CloseFolder()
 {
     if (!m_child)
         return false;
-    if (!m_child->CloseFolder())
-        m_child.reset();
+    if (!m_child->CloseFolder()) {
+        if (m_bytes) // a child over this folder's bytes: kept for the next
+            m_spare.reset(static_cast<RKFileFolderRead*>(m_child.release()));
+        else
+            m_child.reset();
+    }
     return true;
 }
 
 void RKFileFolderRead::OpenData()
 {
+    if (m_bytes) {
+        OpenSpanData();
+        return;
+    }
     m_dataStream.reset();
     m_dataLength = 0;
     m_dataPosition = 0;
@@ -153,6 +304,7 @@ void RKFileFolderRead::OpenData()
 void RKFileFolderRead::CloseData()
 {
     m_dataStream.reset();
+    m_spanData = false;
 }
 
 void RKFileFolderRead::Read(void* data, uint32_t length, uint32_t* countRead)
@@ -163,13 +315,20 @@ void RKFileFolderRead::Read(void* data, uint32_t length, uint32_t* countRead)
     }
     if (countRead)
         *countRead = 0;
-    if (!m_dataStream || m_dataLength == 0)
+    if (!HasData() || m_dataLength == 0)
         throw RKFileIncompleteReadException("the folder has no data block");
     uint32_t left = m_dataPosition < m_dataLength ? m_dataLength - m_dataPosition : 0;
     if (length > left)
         length = left;
     if (length == 0)
         return;
+    if (m_bytes) {
+        std::memcpy(data, m_bytes + m_dataOffset + m_dataPosition, length);
+        m_dataPosition += length;
+        if (countRead)
+            *countRead = length;
+        return;
+    }
     uint32_t n = 0;
     if (!m_dataStream->Read(data, length, &n)) {
         CheckDamage();
@@ -188,10 +347,12 @@ void RKFileFolderRead::Write(const void* data, uint32_t length)
         m_child->Write(data, length);
         return;
     }
-    if (!m_dataStream || m_dataLength == 0)
+    if (!HasData() || m_dataLength == 0)
         throw RKFileIncompleteReadException("the folder has no data block");
     if (uint64_t(m_dataPosition) + length > m_dataLength)
         throw RKFileCorruptFileException("a write runs past the data block");
+    if (m_bytes)
+        throw RKFileErrorException("the data block could not be written");
     uint32_t n = 0;
     if (!m_dataStream->Write(data, length, &n) || n != length)
         throw RKFileErrorException("the data block could not be written");
@@ -200,7 +361,7 @@ void RKFileFolderRead::Write(const void* data, uint32_t length)
 
 bool RKFileFolderRead::Seek(int32_t offset, uint32_t origin)
 {
-    if (!m_dataStream)
+    if (!HasData())
         throw RKFileCorruptFileException("a seek in a folder without a data block");
     int64_t target;
     switch (origin) {
@@ -218,7 +379,7 @@ bool RKFileFolderRead::Seek(int32_t offset, uint32_t origin)
     }
     if (target < 0 || target > int64_t(m_dataLength))
         return false;
-    if (!m_dataStream->Seek(target - int64_t(m_dataPosition), 1))
+    if (!m_bytes && !m_dataStream->Seek(target - int64_t(m_dataPosition), 1))
         return false;
     m_dataPosition = uint32_t(target);
     return true;
@@ -233,6 +394,8 @@ uint32_t RKFileFolderRead::GetUncompressedLength()
 {
     if (m_child)
         return m_child->GetDataLength();
+    if (m_bytes)
+        return m_dataLength;
     if (auto* compressed = dynamic_cast<RKCompressedFileStreamRead*>(m_stream.get()))
         return compressed->GetTotalLength();
     return m_dataLength;
@@ -242,6 +405,11 @@ bool RKFileFolderRead::FindFirstKey(void* key, uint32_t keyLength)
 {
     if (m_child)
         return m_child->FindFirstKey(key, keyLength);
+    if (m_bytes) {
+        m_spanKeyScan = true;
+        m_keyScanPosition = 0;
+        return FindNextSpanKey(key, keyLength);
+    }
     m_keyScan.reset();
     RKFileStream* s = nullptr;
     if (!m_stream->CreateSlave(&s))
@@ -255,27 +423,34 @@ bool RKFileFolderRead::FindNextKey(void* key, uint32_t keyLength)
 {
     if (m_child)
         return m_child->FindNextKey(key, keyLength);
+    if (m_bytes)
+        return FindNextSpanKey(key, keyLength);
     if (!m_keyScan)
         return false;
+    // Damage ends the scan: nothing after it is taken for an entry.
+    auto end = [this] {
+        m_keyScan.reset();
+        return false;
+    };
     bool found = false;
     while (!found && m_keyScanPosition < m_size) {
         uint32_t word;
         if (!ReadWord(m_keyScan.get(), word))
-            return false;
+            return end();
         m_keyScanPosition += 4;
         uint32_t length = word & RK_ENTRY_LENGTH_MASK;
         uint32_t readBytes = 0;
         if (!(word & (RK_ENTRY_NO_KEY | RK_ENTRY_DATA_BLOCK))) {
             if (length < keyLength)
-                return false;
+                return end();
             uint32_t n = 0;
             if (!m_keyScan->Read(key, keyLength, &n) || n != keyLength)
-                return false;
+                return end();
             readBytes = keyLength;
             found = true;
         }
         if (uint64_t(m_keyScanPosition) + length > m_size)
-            return false;
+            return end();
         if (!m_keyScan->Seek(int64_t(length) - readBytes, 1))
             throw RKFileErrorException("a key scan could not move");
         m_keyScanPosition += length;
@@ -291,6 +466,21 @@ void RKFileFolderRead::RewindEntries()
 
 bool RKFileFolderRead::NextEntry(Entry& entry)
 {
+    if (m_bytes) {
+        if (m_entryPosition >= m_size)
+            return false;
+        if (m_size - m_entryPosition < 4)
+            throw RKFileCorruptFileException("a folder ends inside an entry word");
+        const uint32_t word = Get32(m_bytes + m_entryPosition);
+        const uint32_t length = word & RK_ENTRY_LENGTH_MASK;
+        if (uint64_t(m_entryPosition) + 4 + length > m_size)
+            throw RKFileCorruptFileException("an entry runs past its folder");
+        entry.word = word;
+        entry.offset = m_entryPosition + 4;
+        entry.length = length;
+        m_entryPosition = entry.offset + length;
+        return true;
+    }
     if (!m_entryWalk) {
         RKFileStream* s = nullptr;
         if (!m_stream->CreateSlave(&s))
@@ -309,8 +499,11 @@ bool RKFileFolderRead::NextEntry(Entry& entry)
         return false;
     }
     const uint32_t length = word & RK_ENTRY_LENGTH_MASK;
-    if (uint64_t(m_entryPosition) + 4 + length > m_size)
+    if (uint64_t(m_entryPosition) + 4 + length > m_size) {
+        // The walk stays at the damaged entry, so asking again says so again.
+        m_entryWalk->Seek(-4, 1);
         throw RKFileCorruptFileException("an entry runs past its folder");
+    }
     entry.word = word;
     entry.offset = m_entryPosition + 4;
     entry.length = length;
@@ -325,6 +518,10 @@ uint32_t RKFileFolderRead::ReadAt(uint32_t offset, void* data, uint32_t n)
     if (offset >= m_size)
         return 0;
     n = std::min(n, m_size - offset);
+    if (m_bytes) {
+        std::memcpy(data, m_bytes + offset, n);
+        return n;
+    }
     RKFileStream* s = nullptr;
     if (!m_stream->CreateSlave(&s))
         throw RKFileErrorException("a stream could not be made");
@@ -341,6 +538,11 @@ std::unique_ptr<RKFileFolderRead> RKFileFolderRead::OpenPart(uint32_t offset, ui
 {
     if (uint64_t(offset) + length > m_size)
         throw RKFileCorruptFileException("a part runs past its folder");
+    if (m_bytes) {
+        auto part = std::make_unique<RKFileFolderRead>(std::unique_ptr<uint8_t[]>(), 0);
+        part->SetSpan(m_bytes + offset, length);
+        return part;
+    }
     RKFileStream* s = nullptr;
     if (!m_stream->CreateSlave(&s))
         throw RKFileErrorException("a stream could not be made");

@@ -9,8 +9,17 @@ class RKCompressedFileStreamRead;
 
 class RKFileFolderRead : public RKFileFolder {
 public:
+    // Records up to this size opened "in memory" are copied whole; bigger
+    // ones are read through a cache.
+    static constexpr uint32_t kWholeCopyLimit = 32u << 20;
+
     // Over a stream (taken) holding size bytes of folder.
     RKFileFolderRead(RKFileStream* stream, uint32_t size);
+    // Over size bytes in memory: taken, or (bytes null) none yet; see SetSpan.
+    RKFileFolderRead(std::unique_ptr<uint8_t[]> bytes, uint32_t size);
+    // Copies size bytes from the stream's position; null when they cannot
+    // all be read.
+    static std::unique_ptr<RKFileFolderRead> CopyWhole(RKFileStream* stream, uint32_t size);
     ~RKFileFolderRead() override;
 
     // Opens the next entry with the key as the child (create is ignored).
@@ -31,7 +40,7 @@ public:
     bool FindNextKey(void* key, uint32_t keyLength) override;
 
     uint32_t GetSize() const { return m_size; }
-    bool HasData() const { return m_dataStream != nullptr; }
+    bool HasData() const { return m_bytes ? m_spanData : m_dataStream != nullptr; }
 
     // Every entry in stored order, whatever its key, for callers that work
     // out key lengths themselves (tools showing a tree): the entry word and
@@ -53,6 +62,12 @@ public:
     std::unique_ptr<RKFileFolderRead> OpenPart(uint32_t offset, uint32_t length);
 
 private:
+    // The folder over bytes that a parent holds (not owned), with every
+    // position back at the start.
+    void SetSpan(const uint8_t* bytes, uint32_t size);
+    void OpenSpanChild(const void* key, uint32_t keyLength, bool openData);
+    void OpenSpanData();
+    bool FindNextSpanKey(void* key, uint32_t keyLength);
     bool ReadWord(RKFileStream* stream, uint32_t& word);
     // Throws when the compressed stream below has met a block it cannot
     // read: what is missing then is damage, not the folder's end.
@@ -68,4 +83,13 @@ private:
     std::unique_ptr<RKFileStream> m_entryWalk;
     uint32_t m_entryPosition = 0;
     const RKCompressedFileStreamRead* m_packed = nullptr; // the stream all this folder's bytes come from
+
+    // In memory: every read is a copy from the bytes, and opening a child
+    // makes no stream (a closed child is kept for the next one).
+    const uint8_t* m_bytes = nullptr;
+    std::unique_ptr<uint8_t[]> m_ownedBytes;
+    uint32_t m_dataOffset = 0;
+    bool m_spanData = false;
+    bool m_spanKeyScan = false;
+    std::unique_ptr<RKFileFolderRead> m_spare;
 };

@@ -809,14 +809,19 @@ def page(w):
     target = w.ctx.part_container(part, w.line)
     top = bd.new_top(target, content, w.line)
     cw = Writer(top.folder, None, w.ctx, line=w.line)
-    cw.kids = [(h, n) for h, n in w.kids if h in ("properties", "object")]
-    w.consumed.update(("properties", "object"))
+    cw.kids = [(h, n) for h, n in w.kids if h == "properties" or h in CONTENT_RECORDS]
+    w.consumed.update(("properties",) + tuple(CONTENT_RECORDS))
     run(cw, page_content)
+
+
+# the records a page's content folder holds after its property sets; the
+# modules of placed objects add theirs
+CONTENT_RECORDS = ["object"]
 
 
 def page_content(w):
     property_sets(w, page_properties)
-    w.records("object")
+    w.records(*CONTENT_RECORDS)
 
 
 def anyobject(w):

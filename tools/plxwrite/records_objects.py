@@ -113,6 +113,7 @@ def active_object(w):
 
 
 rc.RECORDS["active"] = rc.Rec(active_object, rc.code8_key)
+rc.CONTENT_RECORDS.append("active")
 rc.RECORDS["display-data"] = rc.Rec(display_data, lambda w: b"", head_count=0)
 rc.LINE_RECORDS.update({"accept", "olddrop"})
 rc.RECORDS["preload"] = None

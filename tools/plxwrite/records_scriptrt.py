@@ -1,7 +1,8 @@
 """Script runtime records. Trigger records by class code: the kinds that watch by themselves (variable
-changed 3/50, ticker 3/51, collision 3/91, joystick 3/119) and the mouse, key,
-auto-start, on-hide and custom kinds (3/14, 3/15, 3/22, 3/52, 3/105) get named fields;
-any other class keeps raw lines. The script definition object (0/13)."""
+changed 3/50, ticker 3/51, collision 3/91, joystick 3/119) and the mouse, key, drop,
+synchronisation, auto-start, on-hide, custom and test kinds (3/14, 3/15, 3/16, 3/17, 3/22,
+3/52, 3/105, 3/132) get named fields; any other class keeps raw lines. The script
+definition object (0/13)."""
 
 from . import records as rc
 from .desc import pack_code
@@ -41,6 +42,40 @@ def keyboard(w):
     w.value("event", "i32", 0x800401)
 
 
+OLD_DROP_VERSION = 0x4050001
+
+
+def drop(w):
+    """The dropped object's code; after 0x4050001 the event, the any-object flag and,
+    when the flag is 0, the codes accepted (`accept CODE` lines) behind a 32-bit count."""
+    w.value("dropped", "code", (0, 0, 0))
+    w.value("event", "i32", -1)
+    if w.ctx.version <= OLD_DROP_VERSION:
+        return
+    items = w.lines("accept")
+    any_object = w.value("any", "u8", 0 if items else 1)
+    if any_object:
+        return
+    w.value("count", "u32", len(items))
+    for cur in items:
+        w.check()
+        w.folder.write(pack_code(cur.code(), cur.line))
+        cur.done()
+
+
+def synchronisation(w):
+    w.value("event", "i32", 0)
+    w.value("source", "code", (0, 0, 0))
+    w.value("value", "i32", 0)
+
+
+def test(w):
+    """A test trigger: its event, the question's or topic's code, its value."""
+    w.value("event", "i32", 0)
+    w.value("question", "code", (0, 0, 0))
+    w.value("value", "i32", 1)
+
+
 def autostart(w):
     w.value("event", "i32", 0x800100)
 
@@ -54,7 +89,8 @@ def custom(w):
     w.value("value", "i32", 0x820000)
 
 
-_KINDS = {(3, 14): mouse, (3, 15): keyboard, (3, 22): autostart, (3, 52): onhide, (3, 105): custom,
+_KINDS = {(3, 14): mouse, (3, 15): keyboard, (3, 16): drop, (3, 17): synchronisation, (3, 132): test,
+          (3, 22): autostart, (3, 52): onhide, (3, 105): custom,
           (3, 50): variable_changed, (3, 51): ticker, (3, 91): collision, (3, 119): joystick}
 
 
@@ -71,7 +107,7 @@ def trigger(w):
 
 
 rc.RECORDS["trigger"] = rc.Rec(trigger, rc.kind3_key)
-rc.LINE_RECORDS.update({"watch"})
+rc.LINE_RECORDS.update({"watch", "accept"})
 
 
 def definition_properties(w):
@@ -93,3 +129,4 @@ def definition_object(w):
 
 
 rc.RECORDS["definition"] = rc.Rec(definition_object, rc.code8_key)
+rc.CONTENT_RECORDS.append("definition")

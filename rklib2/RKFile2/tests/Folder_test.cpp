@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -271,4 +273,116 @@ TEST(FolderRead, InMemoryEntriesReadThroughACache)
     EXPECT_EQ(ReadData(*r.folder, 1), "C");
     EXPECT_EQ(ReadData(*r.folder, 1), "C");
     EXPECT_LE(r.file->reads - readsBefore, 1);
+}
+
+namespace {
+
+// A random folder of keyed, keyless and data entries nested a few levels,
+// now and then with a length that lies.
+void RandomFolder(std::mt19937& rng, Bytes& out, int depth)
+{
+    const int entries = int(rng() % 5);
+    for (int i = 0; i < entries; ++i) {
+        Bytes inner;
+        if (depth < 3 && rng() % 2)
+            RandomFolder(rng, inner, depth + 1);
+        const uint32_t kind = rng() % 3; // keyed, keyless, data
+        if (kind == 2) {
+            inner.assign(rng() % 6, uint8_t('a' + rng() % 26));
+            Put32(out, uint32_t(inner.size()) | 0x80000000);
+        } else if (kind == 1) {
+            Put32(out, uint32_t(inner.size()) | 0x40000000);
+        } else {
+            Bytes keyed;
+            PutText(keyed, std::string(1, char('A' + rng() % 3)) + "KEY");
+            keyed.insert(keyed.end(), inner.begin(), inner.end());
+            inner.swap(keyed);
+            Put32(out, uint32_t(inner.size()));
+        }
+        if (rng() % 16 == 0) // a lying length
+            out[out.size() - 4] = uint8_t(out[out.size() - 4] + 1 + rng() % 40);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    if (rng() % 2) {
+        Put32(out, 3 | 0x80000000);
+        PutText(out, "own");
+    }
+}
+
+std::string Hex(const Bytes& b)
+{
+    std::string out;
+    char two[4];
+    for (uint8_t c : b) {
+        std::snprintf(two, sizeof two, "%02x", c);
+        out += two;
+    }
+    return out;
+}
+
+// One operation on a folder, its outcome as text.
+std::string Apply(RKFileFolderRead& f, uint32_t op, uint32_t arg)
+{
+    try {
+        char key[5] = {};
+        const char* keys[] = {"AKEY", "BKEY", "CKEY"};
+        switch (op) {
+        case 0:
+            f.OpenFolder(keys[arg % 3], 4, false, false, arg % 2 == 0);
+            return "open";
+        case 1:
+            f.OpenFolder(nullptr, 0, false, false, true);
+            return "open next";
+        case 2: return f.CloseFolder() ? "closed" : "none";
+        case 3: return "read " + ReadData(f, arg % 6);
+        case 4: return f.Seek(int32_t(arg % 5) - 1, arg % 3) ? "seek" : "no seek";
+        case 5: return f.FindFirstKey(key, 4) ? std::string("first ") + key : "no first";
+        case 6: return f.FindNextKey(key, 4) ? std::string("next ") + key : "no next";
+        case 7:
+            f.OpenData();
+            return "data " + std::to_string(f.GetDataLength());
+        case 8: return "tell " + std::to_string(f.Tell()) + " length " + std::to_string(f.GetDataLength());
+        default: {
+            RKFileFolderRead::Entry e;
+            if (!f.NextEntry(e))
+                return "no entry";
+            return "entry " + std::to_string(e.word) + " " + std::to_string(e.offset);
+        }
+        }
+    } catch (const RKFileFolderNotFoundException&) {
+        return "not found";
+    } catch (const RKFileIncompleteReadException&) {
+        return "incomplete";
+    } catch (const RKFileCorruptFileException&) {
+        return "corrupt";
+    }
+}
+
+} // namespace
+
+// A folder copied whole into memory answers every operation as the same
+// folder read through streams does, damaged lengths included.
+TEST(FolderRead, InMemoryCopiesMatchStreamedFolders)
+{
+    std::mt19937 rng(20261217);
+    for (int round = 0; round < 300; ++round) {
+        Bytes bytes;
+        RandomFolder(rng, bytes, 0);
+        ReadFixture streamed(bytes);
+        RKFileStream from(streamed.file.Get());
+        std::unique_ptr<RKFileFolderRead> copy = RKFileFolderRead::CopyWhole(&from, uint32_t(bytes.size()));
+        ASSERT_NE(copy, nullptr);
+        std::string history;
+        for (int step = 0; step < 40; ++step) {
+            const uint32_t op = rng() % 10, arg = rng();
+            const std::string want = Apply(*streamed.folder, op, arg);
+            history += std::to_string(op) + "/" + std::to_string(arg % 6) + ": " + want + "\n";
+            ASSERT_EQ(Apply(*copy, op, arg), want) << "round " << round << " bytes " << Hex(bytes) << "\n" << history;
+        }
+    }
+    // Past its length a stream cannot give the whole copy.
+    Bytes small = SampleFolder();
+    ReadFixture r(small);
+    RKFileStream from(r.file.Get());
+    EXPECT_EQ(RKFileFolderRead::CopyWhole(&from, uint32_t(small.size()) + 1), nullptr);
 }

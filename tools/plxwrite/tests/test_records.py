@@ -275,6 +275,34 @@ class ChaptersAndPages(unittest.TestCase):
         self.assertEqual(data(event.folder.entries[1].folder), Z + i32(12) + Z + Z + i32(0))
         self.assertEqual(data(event.folder.entries[2].folder), u32(1))
 
+    def test_drop_synchronisation_and_test_triggers(self):
+        def trigger(line, version=0x05000110):
+            box = build("container plain version 0x%08X\nfolder 1\n  %s\n" % (version, line)).parts[0]
+            entry = box.folder(1).folder.entries[0]
+            return entry.key, data(entry.folder)
+
+        cases = [
+            ("trigger 3/16/1 dropped 1/2/3 event 0x800202\n    accept 1/3/4\n    accept 1/3/5", 0x05000110,
+             code(1, 2, 3) + i32(0x800202) + u8(0) + u32(2) + code(1, 3, 4) + code(1, 3, 5)),
+            ("trigger 3/16/1", 0x05000110, Z + i32(-1) + u8(1)),
+            ("trigger 3/16/1 dropped 1/2/3 any 0 count 9", 0x05000110, code(1, 2, 3) + i32(-1) + u8(0) + u32(9)),
+            ("trigger 3/16/1 dropped 1/2/9 event 7", 0x04050001, code(1, 2, 9) + i32(7)),
+            ("trigger 3/17/1 event 701 source 1/5/5 value 3", 0x05000110, i32(701) + code(1, 5, 5) + i32(3)),
+            ("trigger 3/17/1", 0x05000110, i32(0) + Z + i32(0)),
+            ("trigger 3/132/2 event 0x880003 question 1/15/2 value 4", 0x05000110,
+             i32(0x880003) + code(1, 15, 2) + i32(4)),
+            ("trigger 3/132/2", 0x05000110, i32(0) + Z + i32(1)),
+            ("trigger 3/132/2 event 1 end question", 0x05000110, i32(1) + Z),
+        ]
+        for line, version, expect in cases:
+            key, raw = trigger(line, version)
+            kind, cls = map(int, line.split()[1].split("/")[:2])
+            self.assertEqual(key, i16(kind, cls), line)
+            self.assertEqual(raw, expect, line)
+        # Old drop triggers have no flag or list.
+        with self.assertRaises(DescError):
+            trigger("trigger 3/16/1 any 0", 0x04050001)
+
     def test_action_parameter_gate(self):
         box = build("container plain version 0x04000000\nfolder 1\n  action 3/1/1 action 5\n  goto 3/3/1\n").parts[0]
         self.assertEqual(data(box.folder(1).folder.entries[0].folder), Z + i32(5) + Z + Z)
