@@ -650,6 +650,8 @@ RKSysHRESULT RKSysDirectDraw::CreateSurface(const RKSysDDSurfaceDesc* desc, RKSy
         if (desc->flags & RKSYS_DDSD_PIXELFORMAT) {
             if (!CheckFormat(desc->pixelFormat))
                 return RKSYS_DDERR_INVALIDPIXELFORMAT;
+            if (d.pixelFormat.dwFlags & RKSYS_DDPF_FOURCC)
+                d.pixelFormat.dwRGBBitCount = 16; // two bytes a pixel, in pairs
         } else {
             DisplayFormat(d.pixelFormat);
         }
