@@ -689,6 +689,7 @@ RKSysHRESULT RKSysDirectDraw::CreateSurface(const RKSysDDSurfaceDesc* desc, RKSy
             return RKSYS_E_OUTOFMEMORY;
         }
         s->m_chain = chain;
+        s->m_stale.assign(1, RKSysRect{0, 0, s->m_width, s->m_height});
         chain->buffers.push_back(s);
         made.push_back(s);
     }
@@ -838,6 +839,22 @@ RKSysDDSurface::~RKSysDDSurface()
                 b = nullptr;
     Free();
     m_device->Unregister(this);
+}
+
+void RKSysDDSurface::AddStale(const RKSysRect& r)
+{
+    if (IsEmpty(r))
+        return;
+    for (const RKSysRect& s : m_stale)
+        if (Contains(s, r))
+            return;
+    m_stale.push_back(r);
+    if (m_stale.size() > 128) {
+        RKSysRect all{0, 0, 0, 0};
+        for (const RKSysRect& s : m_stale)
+            all = Union(all, s);
+        m_stale.assign(1, all);
+    }
 }
 
 bool RKSysDDSurface::IsPrimaryLike() const { return (m_caps & RKSYS_DDSCAPS_PRIMARYSURFACE) != 0; }
@@ -1042,6 +1059,8 @@ RKSysHRESULT RKSysDDSurface::Restore()
     auto restore = [](RKSysDDSurface* s) {
         s->m_lost = false;
         std::fill(s->m_memory.begin(), s->m_memory.end(), 0);
+        if (s->m_chain)
+            s->m_stale.assign(1, RKSysRect{0, 0, s->m_width, s->m_height});
     };
     if (m_chain) {
         for (RKSysDDSurface* b : m_chain->buffers)
@@ -1244,13 +1263,28 @@ RKSysHRESULT RKSysDDSurface::Flip(RKSysDDSurface* target, uint32_t)
     if (target)
         steps = static_cast<size_t>(std::find(b.begin(), b.end(), target) - b.begin());
     for (size_t k = 0; k < steps; ++k)
-        for (size_t i = 0; i + 1 < b.size(); ++i)
+        for (size_t i = 0; i + 1 < b.size(); ++i) {
             std::swap(b[i]->m_memory, b[i + 1]->m_memory);
+            std::swap(b[i]->m_stale, b[i + 1]->m_stale);
+        }
     if (m_caps & RKSYS_DDSCAPS_OVERLAY) {
         if (m_overlayShown && m_overlayDest)
             m_overlayDest->Present(m_overlayDestRect);
     } else {
-        Present(RKSysRect{0, 0, m_width, m_height});
+        // Only where the new picture may differ from the one shown.
+        std::vector<RKSysRect> stale;
+        stale.swap(m_stale);
+        // A window that changed size since shows none of the chain's pictures.
+        RKSysRect client{0, 0, 0, 0};
+        if (m_device->m_window)
+            RKSysGetClientRect(m_device->m_window, client);
+        if (client.right != m_shownWidth || client.bottom != m_shownHeight) {
+            stale.assign(1, RKSysRect{0, 0, m_width, m_height});
+            m_shownWidth = client.right;
+            m_shownHeight = client.bottom;
+        }
+        for (const RKSysRect& r : stale)
+            Present(r);
     }
     return RKSYS_DD_OK;
 }
@@ -1382,20 +1416,37 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
         int32_t sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
         const uint8_t* obase = o->Memory();
         const uint8_t* pbase = Memory();
+        // Source columns per destination column, and one converted source
+        // row at a time (a row is converted once however often it is used).
+        std::vector<int32_t> columns(static_cast<size_t>(r.right - r.left));
+        for (int32_t x = r.left; x < r.right; ++x)
+            columns[static_cast<size_t>(x - r.left)] =
+                static_cast<int32_t>((static_cast<int64_t>(2 * (x - d.left) + 1) * sw) / (2 * dw));
+        int32_t first = columns.front(), last = columns.back();
+        std::vector<uint32_t> line(static_cast<size_t>(last - first + 1));
+        int32_t lineRow = -1;
+        bool keyed = o->m_overlayKeyed;
+        uint32_t low = o->m_overlayKey.low, high = o->m_overlayKey.high;
         for (int32_t y = r.top; y < r.bottom; ++y) {
             int32_t sy = s.top + static_cast<int32_t>((static_cast<int64_t>(2 * (y - d.top) + 1) * sh) / (2 * dh));
-            const uint8_t* orow = obase + static_cast<ptrdiff_t>(sy) * o->m_pitch;
+            if (sy != lineRow) {
+                const uint8_t* orow = obase + static_cast<ptrdiff_t>(sy) * o->m_pitch;
+                for (int32_t c = first; c <= last; ++c)
+                    line[static_cast<size_t>(c - first)] = ov.Read(orow, s.left + c);
+                lineRow = sy;
+            }
             const uint8_t* prow = pbase + static_cast<ptrdiff_t>(y) * m_pitch;
             uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(store) +
-                                                        static_cast<ptrdiff_t>(y + dy) * storePitch);
+                                                        static_cast<ptrdiff_t>(y + dy) * storePitch) +
+                            dx;
             for (int32_t x = r.left; x < r.right; ++x) {
-                if (o->m_overlayKeyed) {
-                    uint32_t raw = prim.Raw(prow + x * prim.bytes);
-                    if (raw < o->m_overlayKey.low || raw > o->m_overlayKey.high)
+                if (keyed) {
+                    uint32_t raw = prim.bytes == 4 ? *reinterpret_cast<const uint32_t*>(prow + x * 4)
+                                                   : prim.Raw(prow + x * prim.bytes);
+                    if (raw < low || raw > high)
                         continue;
                 }
-                int32_t sx = s.left + static_cast<int32_t>((static_cast<int64_t>(2 * (x - d.left) + 1) * sw) / (2 * dw));
-                out[x + dx] = ov.Read(orow, sx);
+                out[x] = line[static_cast<size_t>(columns[static_cast<size_t>(x - r.left)] - first)];
             }
         }
     }
@@ -1403,10 +1454,19 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
 
 void RKSysDDSurface::Present(const RKSysRect& area)
 {
-    if (!IsPrimaryLike() || IsEmpty(area) || m_lost)
+    if (IsEmpty(area) || m_lost)
         return;
-    if ((m_caps & RKSYS_DDSCAPS_FLIP) && !(m_caps & RKSYS_DDSCAPS_FRONTBUFFER))
-        return; // a back buffer is not seen
+    if (m_chain && !(m_caps & RKSYS_DDSCAPS_FRONTBUFFER)) {
+        AddStale(area); // a back buffer is not seen
+        return;
+    }
+    if (!IsPrimaryLike())
+        return;
+    // What the window shows changes here: the chain's other pictures may differ.
+    if (m_chain)
+        for (RKSysDDSurface* b : m_chain->buffers)
+            if (b && b != this)
+                b->AddStale(area);
     RKSysHWND hwnd = m_clipper ? m_clipper->GetWindow() : 0;
     if (!hwnd)
         hwnd = m_device->m_window;

@@ -337,6 +337,11 @@ private:
     int32_t m_pitch = 0;
     RKSysDDPixelFormat m_format{};
     std::vector<uint8_t> m_memory;
+    // A chain's buffers: where the memory may differ from what the window
+    // shows (moves with the memory at each flip).
+    std::vector<RKSysRect> m_stale;
+    void AddStale(const RKSysRect& r);
+    int32_t m_shownWidth = -1, m_shownHeight = -1; // the window when the chain last showed
     size_t m_videoBytes = 0; // taken from the device's pool
     bool m_lost = false;
     int32_t m_locks = 0;
