@@ -562,6 +562,11 @@ void RKGfxSession::OnWindowMoved()
     m_lastPosition = position;
     if (m_mode == 2)
         return;
+    // The device (and so the monitor) is chosen first, so that the screen
+    // and the listeners get the position on the display the window is on.
+    bool deviceChanged = false;
+    if (m_deviceCount >= 2)
+        deviceChanged = SelectDevice();
     if (m_monitorKnown && m_currentMonitor) {
         RKSysMonitorInfo info;
         if (RKSysGetMonitorInfo(m_currentMonitor, info))
@@ -578,9 +583,6 @@ void RKGfxSession::OnWindowMoved()
         }
         static_cast<IRKGfxScreen*>(m_screen.Get())->SetOrigin(position);
     }
-    bool deviceChanged = false;
-    if (m_deviceCount >= 2)
-        deviceChanged = SelectDevice();
     std::vector<IRKGfxWindowPositionChangeNotify*> listeners = m_listeners;
     for (auto* l : listeners)
         l->OnWindowPositionChanged(position, deviceChanged);

@@ -87,6 +87,7 @@ protected:
         ASSERT_NE(window, 0u);
         gfx.Attach(new RKGfxSession);
         ASSERT_TRUE(gfx->Init(window, mode, -1));
+        gfx->OnWindowMoved();
     }
     RKInterfacePtr<RKDXSurface> Plain(int32_t placement, const RKRect& r, const RKSysDDPixelFormat& f = Format(32))
     {

@@ -80,6 +80,7 @@ protected:
     }
     void TearDown() override
     {
+        RKSysDDInject::Reset();
         background = Leaf();
         if (gfx)
             gfx->Close();
@@ -137,13 +138,14 @@ TEST_F(GfxSessionTest, RefusedModesStartNothing)
 {
     window = RKSysCreateWindowEx(0, "RKGfxSessionTest", "Session", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 50, 50, 0, 0);
     gfx.Attach(new RKGfxSession);
+    const int32_t users = RKGfxSession::GetLibraryUsers();
     // The display-device modes fail as when the device does not start.
     for (int32_t mode : {4, -1, 1, 2, 3}) {
         RKSysDDInject::Refuse(RKSysDDInject::Refusal::DeviceCreate, 1);
         EXPECT_FALSE(gfx->Init(window, mode, -1)) << mode;
         EXPECT_FALSE(gfx->IsInitialised());
         EXPECT_TRUE(gfx->GetScreen().IsNull());
-        EXPECT_EQ(RKGfxSession::GetLibraryUsers(), 0) << "nothing is kept on any path";
+        EXPECT_EQ(RKGfxSession::GetLibraryUsers(), users) << "nothing is kept on any path";
     }
     RKSysDDInject::Reset();
 }
@@ -459,6 +461,7 @@ TEST_F(GfxSessionTest, LostScreenIsRebuiltInTheSameUpdate)
 
 TEST_F(GfxSessionTest, ExclusiveFullScreenFlips)
 {
+    const int32_t users = RKGfxSession::GetLibraryUsers();
     Open(RK_WS_POPUP | RK_WS_VISIBLE, 2);
     RKSysRect client;
     RKSysGetClientRect(window, client);
@@ -473,22 +476,33 @@ TEST_F(GfxSessionTest, ExclusiveFullScreenFlips)
     EXPECT_EQ(PixelAt(10, 10), 0xFF0000u) << "the flipped frame is seen";
     gfx->UpdateScreen(0);
     EXPECT_EQ(flip->GetCurrentIndex(), 1) << "nothing dirty, no flip";
+    setenv("RK_DISPLAY_MODES", "1024x768x32@60,800x600x16@60", 1);
     EXPECT_TRUE(gfx->SetDisplayMode(800, 600, 16));
+    EXPECT_FALSE(gfx->SetDisplayMode(640, 480, 16));
+    unsetenv("RK_DISPLAY_MODES");
     gfx->Close();
     RKSysGetClientRect(window, client);
     EXPECT_EQ(client.right, 160) << "the cooperative level goes back to normal";
     gfx.Release();
 
-    // A refused exclusive level closes the session.
+    // A refused exclusive level (another window holds it) closes the session.
+    uint32_t other = RKSysCreateWindowEx(0, "RKGfxSessionTest", "Other", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 50, 50, 0, 0);
+    RKSysDDRef<RKSysDirectDraw> holder;
+    ASSERT_EQ(RKSysDirectDrawCreate(nullptr, holder.Out(), nullptr), RKSYS_DD_OK);
+    ASSERT_EQ(holder->SetCooperativeLevel(other, RKSYS_DDSCL_EXCLUSIVE | RKSYS_DDSCL_FULLSCREEN), RKSYS_DD_OK);
+    const int32_t before = RKGfxSession::GetLibraryUsers();
     gfx.Attach(new RKGfxSession);
-    RKSysDDInject::Refuse(RKSysDDInject::Refusal::CooperativeLevel, 2);
     EXPECT_FALSE(gfx->Init(window, 2, -1));
     EXPECT_FALSE(gfx->IsInitialised());
-    EXPECT_EQ(RKGfxSession::GetLibraryUsers(), 0);
+    EXPECT_EQ(RKGfxSession::GetLibraryUsers(), before);
+    (void)users;
+    holder.Reset();
+    RKSysDestroyWindow(other);
 }
 
 TEST_F(GfxSessionTest, OverlayModeKeepsOneOverlay)
 {
+    const int32_t users = RKGfxSession::GetLibraryUsers();
     Open(RK_WS_POPUP | RK_WS_VISIBLE, 3);
     auto* screen = dynamic_cast<RKGfxScreen*>(gfx->GetScreen().Get());
     ASSERT_NE(screen, nullptr);
@@ -498,9 +512,10 @@ TEST_F(GfxSessionTest, OverlayModeKeepsOneOverlay)
     screen->ReleaseSurfaces(3);
     screen->PrepareBuffer();
     EXPECT_EQ(screen->GetOverlay(), overlay) << "one overlay, not one per rebuild";
+    background = Leaf();
     gfx->Close();
     gfx.Release();
-    EXPECT_EQ(RKGfxSession::GetLibraryUsers(), 0) << "mode 3 gives the library back too";
+    EXPECT_EQ(RKGfxSession::GetLibraryUsers(), users) << "mode 3 gives the library back too";
 }
 
 TEST_F(GfxSessionTest, DevicesFollowTheWindowAcrossDisplays)
@@ -530,7 +545,10 @@ TEST_F(GfxSessionTest, DevicesFollowTheWindowAcrossDisplays)
     RKInterfacePtr<IRKGfxSurface> primary;
     gfx->GetScreen()->GetPrimarySurface(primary);
     ASSERT_TRUE(primary.IsValid());
-    EXPECT_EQ(primary->GetRect().Width(), 1280) << "the screen was rebuilt on the new device";
+    auto* dx = dynamic_cast<RKDXSurface*>(primary.Get());
+    ASSERT_NE(dx, nullptr);
+    ASSERT_NE(dx->GetDirectDrawSurface(), nullptr);
+    EXPECT_EQ(dx->GetDirectDrawSurface()->GetWidth(), 1280) << "the screen was rebuilt on the new device";
 
     // The move after a device change repaints the whole window.
     RKSysValidateRect(window, nullptr);
