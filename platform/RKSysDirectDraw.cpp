@@ -264,6 +264,8 @@ uint32_t RKSysDDObject::Release()
 
 struct RKSysDDSurface::Chain {
     std::vector<RKSysDDSurface*> buffers; // front first; null once released
+    // Where the window may not show the front buffer's memory.
+    std::vector<RKSysRect> unshown;
 };
 
 // ---------------------------------------------------------------------------
@@ -670,6 +672,7 @@ RKSysHRESULT RKSysDirectDraw::CreateSurface(const RKSysDDSurfaceDesc* desc, RKSy
     }
 
     auto chain = std::make_shared<RKSysDDSurface::Chain>();
+    chain->unshown.assign(1, RKSysRect{0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height)});
     std::vector<RKSysDDSurface*> made;
     for (uint32_t i = 0; i < buffers; ++i) {
         uint32_t c = caps;
@@ -689,7 +692,6 @@ RKSysHRESULT RKSysDirectDraw::CreateSurface(const RKSysDDSurfaceDesc* desc, RKSy
             return RKSYS_E_OUTOFMEMORY;
         }
         s->m_chain = chain;
-        s->m_stale.assign(1, RKSysRect{0, 0, s->m_width, s->m_height});
         chain->buffers.push_back(s);
         made.push_back(s);
     }
@@ -1059,13 +1061,13 @@ RKSysHRESULT RKSysDDSurface::Restore()
     auto restore = [](RKSysDDSurface* s) {
         s->m_lost = false;
         std::fill(s->m_memory.begin(), s->m_memory.end(), 0);
-        if (s->m_chain)
-            s->m_stale.assign(1, RKSysRect{0, 0, s->m_width, s->m_height});
+        s->m_stale.clear();
     };
     if (m_chain) {
         for (RKSysDDSurface* b : m_chain->buffers)
             if (b)
                 restore(b);
+        m_chain->unshown.assign(1, RKSysRect{0, 0, m_width, m_height});
     } else {
         restore(this);
     }
@@ -1262,18 +1264,31 @@ RKSysHRESULT RKSysDDSurface::Flip(RKSysDDSurface* target, uint32_t)
     size_t steps = 1;
     if (target)
         steps = static_cast<size_t>(std::find(b.begin(), b.end(), target) - b.begin());
-    for (size_t k = 0; k < steps; ++k)
-        for (size_t i = 0; i + 1 < b.size(); ++i) {
+    // Each back buffer knows where it may differ from the front; the chain
+    // knows where the window may not show the front.
+    for (size_t k = 0; k < steps; ++k) {
+        std::vector<RKSysRect> first = b[1]->m_stale;
+        for (const RKSysRect& r : first)
+            m_chain->unshown.push_back(r);
+        for (size_t i = 0; i + 1 < b.size(); ++i)
             std::swap(b[i]->m_memory, b[i + 1]->m_memory);
-            std::swap(b[i]->m_stale, b[i + 1]->m_stale);
+        // Memory i + 1 moved to buffer i: against the new front it may
+        // differ where it differed from the old one or the old one from the new.
+        for (size_t i = 1; i + 1 < b.size(); ++i) {
+            b[i]->m_stale = b[i + 1]->m_stale;
+            for (const RKSysRect& r : first)
+                b[i]->AddStale(r);
         }
+        b.back()->m_stale = first;
+        b[0]->m_stale.clear();
+    }
     if (m_caps & RKSYS_DDSCAPS_OVERLAY) {
+        m_chain->unshown.clear();
         if (m_overlayShown && m_overlayDest)
             m_overlayDest->Present(m_overlayDestRect);
     } else {
-        // Only where the new picture may differ from the one shown.
         std::vector<RKSysRect> stale;
-        stale.swap(m_stale);
+        stale.swap(m_chain->unshown);
         // A window that changed size since shows none of the chain's pictures.
         RKSysRect client{0, 0, 0, 0};
         if (m_device->m_window)
@@ -1283,8 +1298,7 @@ RKSysHRESULT RKSysDDSurface::Flip(RKSysDDSurface* target, uint32_t)
             m_shownWidth = client.right;
             m_shownHeight = client.bottom;
         }
-        for (const RKSysRect& r : stale)
-            Present(r);
+        PresentAll(stale, false);
     }
     return RKSYS_DD_OK;
 }
@@ -1452,21 +1466,25 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
     }
 }
 
-void RKSysDDSurface::Present(const RKSysRect& area)
+void RKSysDDSurface::Present(const RKSysRect& area) { PresentAll(std::vector<RKSysRect>{area}, true); }
+
+void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool written)
 {
-    if (IsEmpty(area) || m_lost)
+    if (areas.empty() || m_lost)
         return;
     if (m_chain && !(m_caps & RKSYS_DDSCAPS_FRONTBUFFER)) {
-        AddStale(area); // a back buffer is not seen
+        for (const RKSysRect& r : areas)
+            AddStale(r); // a back buffer is not seen
         return;
     }
     if (!IsPrimaryLike())
         return;
-    // What the window shows changes here: the chain's other pictures may differ.
-    if (m_chain)
+    // Written into the front: the chain's other pictures may differ there.
+    if (m_chain && written)
         for (RKSysDDSurface* b : m_chain->buffers)
             if (b && b != this)
-                b->AddStale(area);
+                for (const RKSysRect& r : areas)
+                    b->AddStale(r);
     RKSysHWND hwnd = m_clipper ? m_clipper->GetWindow() : 0;
     if (!hwnd)
         hwnd = m_device->m_window;
@@ -1479,9 +1497,6 @@ void RKSysDDSurface::Present(const RKSysRect& area)
         return;
     RKSysRect a = m_device->GetArea();
     RKSysRect cd{o.x - a.left, o.y - a.top, o.x - a.left + client.right, o.y - a.top + client.bottom};
-    RKSysRect r, t;
-    if (!Intersect(t, area, cd) || !Intersect(r, t, RKSysRect{0, 0, m_width, m_height}))
-        return;
     uint32_t* pixels = nullptr;
     int32_t sw = 0, sh = 0;
     RKSysPoint so;
@@ -1494,6 +1509,10 @@ void RKSysDDSurface::Present(const RKSysRect& area)
         Codec codec(m_format);
         const uint8_t* base = Memory();
         RKSysRect damage{0, 0, 0, 0};
+        for (const RKSysRect& area : areas) {
+        RKSysRect r, t;
+        if (!Intersect(t, area, cd) || !Intersect(r, t, RKSysRect{0, 0, m_width, m_height}))
+            continue;
         for (const RKSysRect& v : visible.GetRects()) {
             RKSysRect sr{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, q;
             if (!Intersect(q, sr, v) || !Intersect(q, q, RKSysRect{0, 0, sw, sh}))
@@ -1512,6 +1531,7 @@ void RKSysDDSurface::Present(const RKSysRect& area)
             }
             ComposeOverlayInto(p, pixels, sw * 4, dx, dy);
             damage = Union(damage, q);
+        }
         }
         if (!IsEmpty(damage))
             RKSysWindowAccess::AddDamage(top, damage);

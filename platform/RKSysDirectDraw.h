@@ -322,6 +322,8 @@ private:
     int32_t BytesPerPixel() const;
     bool IsPrimaryLike() const;
     void Present(const RKSysRect& area);
+    // Shows the areas in the window; written: the front's memory changed there.
+    void PresentAll(const std::vector<RKSysRect>& areas, bool written);
     RKSysHRESULT CheckUsable() const;
     RKSysHRESULT FillRaw(const RKSysRect& r, uint32_t raw);
     RKSysHRESULT Copy(const RKSysRect& dst, RKSysDDSurface* src, const RKSysRect& srcRect, const RKSysRect& clip,
