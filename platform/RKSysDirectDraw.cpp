@@ -1453,14 +1453,26 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
             uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(store) +
                                                         static_cast<ptrdiff_t>(y + dy) * storePitch) +
                             dx;
-            for (int32_t x = r.left; x < r.right; ++x) {
-                if (keyed) {
-                    uint32_t raw = prim.bytes == 4 ? *reinterpret_cast<const uint32_t*>(prow + x * 4)
-                                                   : prim.Raw(prow + x * prim.bytes);
-                    if (raw < low || raw > high)
-                        continue;
+            const int32_t* col = columns.data() - r.left;
+            const uint32_t* ln = line.data() - first;
+            if (!keyed) {
+                for (int32_t x = r.left; x < r.right; ++x)
+                    out[x] = ln[col[x]];
+            } else if (prim.bytes == 4) {
+                // One unsigned compare for the key range.
+                const uint32_t span = high - low;
+                for (int32_t x = r.left; x < r.right; ++x) {
+                    uint32_t raw;
+                    std::memcpy(&raw, prow + x * 4, 4);
+                    if (raw - low <= span)
+                        out[x] = ln[col[x]];
                 }
-                out[x] = line[static_cast<size_t>(columns[static_cast<size_t>(x - r.left)] - first)];
+            } else {
+                for (int32_t x = r.left; x < r.right; ++x) {
+                    uint32_t raw = prim.Raw(prow + x * prim.bytes);
+                    if (raw >= low && raw <= high)
+                        out[x] = ln[col[x]];
+                }
             }
         }
     }
