@@ -506,6 +506,18 @@ RKInterfacePtr<IRKGfxSurface> RKGfxSession::CreateSurface()
     return surface;
 }
 
+RKInterfacePtr<IRKGfxSurface> RKGfxSession::CreateDisplaySurface(IRKGfxSurfaceOwner* owner)
+{
+    RKInterfacePtr<IRKGfxSurface> surface;
+    if (m_mode < 1 || m_mode > 3)
+        return surface;
+    auto* dx = new RKDXSurface(owner, this);
+    dx->SetMemoryPlacement(1);
+    surface.Attach(static_cast<IRKGfxSurface*>(dx));
+    surface->SetTextureMode(m_userValue);
+    return surface;
+}
+
 void RKGfxSession::UpdateScreen(int32_t how)
 {
     if (!m_screen)
@@ -742,6 +754,10 @@ void RKGfxSession::RecomputeOverlap()
             cut(w);
         for (uint32_t w = RKSysGetWindow(m_window, RK_GW_CHILD); w; w = RKSysGetWindow(w, RK_GW_HWNDNEXT))
             cut(w);
+        // Into the coordinates of the display the window is on.
+        RKSysMonitorInfo info;
+        if (!visible.IsInfinite() && m_monitorKnown && m_currentMonitor && RKSysGetMonitorInfo(m_currentMonitor, info))
+            visible.Offset(RKPoint(-info.monitor.left, -info.monitor.top));
     }
     static_cast<IRKGfxScreen*>(m_screen.Get())->SetWindowRegion(visible);
 }

@@ -38,6 +38,7 @@ public:
     uint32_t GetWindow() override { return m_window; }
     void GetPixelFormat(RKSysDDPixelFormat* format) override;
     RKInterfacePtr<IRKGfxSurface> CreateSurface() override;
+    RKInterfacePtr<IRKGfxSurface> CreateDisplaySurface(IRKGfxSurfaceOwner* owner) override;
     void UpdateScreen(int32_t how) override;
     void InvalidateScreenRect(const RKRect& rect) override;
     std::unique_ptr<RKSysRegion> GetWindowRegion() override;

@@ -446,6 +446,30 @@ TEST_F(GfxSessionTest, BackBufferFallsBackToSystemMemory)
     EXPECT_FALSE(gfx->GetScreen()->GetBackBuffer(&video));
 }
 
+TEST_F(GfxSessionTest, ColourKeyInVideoMemoryGoesOnADisplayCopy)
+{
+    Open(RK_WS_POPUP | RK_WS_VISIBLE, 1);
+    auto leaf = Solid(5, 5, 30, 20, 0x000000FF);
+    int32_t key = 0x00FF00FF;
+    ASSERT_TRUE(gfx->BeginColorKey(&key, true));
+    auto* offscreen = dynamic_cast<RKGfxOffscreen*>(gfx->GetOffscreen().Get());
+    ASSERT_NE(offscreen, nullptr);
+    RKInterfacePtr<IRKGfxSurface> second;
+    offscreen->GetSecondSurface(second);
+    auto* dx = dynamic_cast<RKDXSurface*>(second.Get());
+    ASSERT_NE(dx, nullptr) << "a keyed copy in display memory";
+    EXPECT_TRUE(dx->IsInVideoMemory());
+    EXPECT_EQ(dx->GetColorKey(), 0x00FF00FF);
+    auto* surface = dynamic_cast<RKDXSurface*>(offscreen->GetSurfacePointer());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_FALSE(surface->HasColorKey());
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(10, 10), 0xFF0000u);
+    gfx->EndColorKey();
+    offscreen->GetSecondSurface(second);
+    EXPECT_TRUE(second.IsNull());
+}
+
 TEST_F(GfxSessionTest, LostScreenIsRebuiltInTheSameUpdate)
 {
     Open(RK_WS_POPUP | RK_WS_VISIBLE, 1);
