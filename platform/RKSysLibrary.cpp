@@ -1,5 +1,7 @@
 #include "platform/RKSysLibrary.h"
 
+#include "platform/RKSysDirectDraw.h"
+
 #include <cctype>
 #include <list>
 #include <map>
@@ -83,6 +85,8 @@ void RKSysRegisterBuiltinLibrary(const char* module, const char* symbol, void* a
 
 void* RKSysLoadLibrary(const char* path)
 {
+    // The display device is one of the built-in modules.
+    RKSysRegisterDirectDraw();
     t_error.clear();
     if (!path || !*path) {
         t_error = "no library name";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/RKSysDirectDraw.h"
 #include "platform/RKSysRegion.h"
 #include "rklib2/RKGfxLib2/IRKGfxCaret.h"
 #include "rklib2/RKGfxLib2/IRKGfxCursor.h"
@@ -18,6 +19,7 @@
 #include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKRect.h"
 
+class RKDirectDrawCaps;
 class RKGfxPixelFormat;
 class RKSysDC;
 struct RKSysDDPixelFormat;
@@ -52,7 +54,8 @@ public:
     virtual bool Init(uint32_t /*window*/, int32_t /*mode*/, int32_t /*depth*/) { return false; }
     virtual void Close() {}
     virtual int32_t GetMode() { return 0; }
-    virtual RKInterfacePtr<IRKUnknown> GetDevice() { return {}; }
+    // The display device surfaces are made on (null without one).
+    virtual RKSysDDRef<RKSysDirectDraw> GetDevice() { return {}; }
     virtual uint32_t GetWindow() { return 0; }
     virtual void GetPixelFormat(RKSysDDPixelFormat* /*format*/) {}
     // A new, empty surface of the mode's kind.
@@ -82,6 +85,8 @@ public:
     virtual void RemoveWindowPositionNotify(IRKGfxWindowPositionChangeNotify* /*listener*/) {}
     virtual void ResetScreenSurfaces() {}
     virtual const RKGfxOverlayCaps* GetOverlayCaps() { return nullptr; }
+    // The current device's capabilities (null without one).
+    virtual const RKDirectDrawCaps* GetCaps() { return nullptr; }
     virtual bool BeginColorKey(int32_t* /*key*/, bool /*strict*/) { return false; }
     virtual void EndColorKey() {}
     virtual bool IsColorKeyed() { return false; }

@@ -1438,4 +1438,11 @@ void RKGfxDrawContextGroup::UpdateSecondSurface(const RKGfxRegion* region)
                                    RKGfxDrawIgnoreSourceAlpha);
     }
     m_secondStale.Subtract(q);
+    // What is still to be composed stays stale: copied now, it would be old.
+    if (m_dirty.count > 0) {
+        RKGfxRegion pending = m_dirty.ToRegion();
+        pending.Intersect(q);
+        if (!pending.IsEmpty())
+            m_secondStale.Union(pending);
+    }
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKDXOverlaySurface.h"
+#include "rklib2/RKGfxLib2/RKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushAlphaEffect.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushBumpMap.h"
@@ -50,8 +52,8 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxDrawContextHost, RKCreateDrawContextHost},
     {&CLSID_RKDIBAlphaSurface, RKCreateDIBAlphaSurface},
     {&CLSID_RKDIBSurface, RKCreateDIBSurface},
-    {&CLSID_RKDXSurface, CreateNothing},
-    {&CLSID_RKDXOverlaySurface, CreateNothing},
+    {&CLSID_RKDXSurface, RKCreateDXSurface},
+    {&CLSID_RKDXOverlaySurface, RKCreateDXOverlaySurface},
     {&CLSID_RKGfxTextureMapper2, RKCreateGfxTextureMapper2},
     {&CLSID_RKGfxGraduatedFill, RKCreateGfxGraduatedFill},
     {&CLSID_RKGfxBrushColour, RKCreateGfxBrushColour},

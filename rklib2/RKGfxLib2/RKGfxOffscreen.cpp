@@ -1,5 +1,9 @@
 #include "rklib2/RKGfxLib2/RKGfxOffscreen.h"
 
+#include "rklib2/RKGfxLib2/RKDXOffscreenSurface.h"
+#include "rklib2/RKGfxLib2/RKDirectDrawCaps.h"
+#include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -100,8 +104,22 @@ bool RKGfxOffscreen::BeginColorKey(int32_t* key)
     RKInterfacePtr<IRKDXSurface> dx;
     if (!m_surface->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()))
         return false;
-    // Display-device surfaces carry the key; they come with those modes.
-    return false;
+    // A keyed copy from video to video memory needs the device's keyed blits.
+    const RKDirectDrawCaps* caps = m_session->GetCaps();
+    if (video && caps && (caps->caps.caps & RKSYS_DDCAPS_COLORKEY) && (caps->caps.cKeyCaps & RKSYS_DDCKEYCAPS_SRCBLT))
+        CreateSecondSurface();
+    RKInterfacePtr<IRKDXSurface> keyed = dx;
+    if (m_secondSurface) {
+        RKInterfacePtr<IRKDXSurface> second;
+        if (m_secondSurface->QueryInterface(IID_IRKDXSurface, second.GetVoidAddressOf()))
+            keyed = second;
+    }
+    int32_t k = key ? *key : -1;
+    keyed->SetColorKey(k);
+    if (key)
+        *key = k;
+    m_colorKey = k;
+    return true;
 }
 
 void RKGfxOffscreen::EndColorKey()
@@ -109,8 +127,11 @@ void RKGfxOffscreen::EndColorKey()
     if (m_surface) {
         SetChangedFlags(RKGfxChangeAll);
         RKInterfacePtr<IRKDXSurface> dx;
-        if (m_surface->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()))
+        if (m_surface->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf())) {
+            int32_t none = -1;
+            dx->SetColorKey(none);
             ReleaseSecondSurface();
+        }
     }
     m_colorKey = -1;
 }
@@ -130,10 +151,14 @@ void RKGfxOffscreen::PrepareBuffer()
     const RKRect content = GetContentRect();
     if (m_surface) {
         m_surface->Create(content);
-    } else if (m_session && m_session->GetMode() == 0) {
+    } else if (m_session && m_session->GetMode() >= 0 && m_session->GetMode() <= 3) {
         RKInterfacePtr<IRKGfxSurface> surface;
-        surface.Attach(static_cast<IRKGfxSurface*>(
-            new RKGDIOffscreenSurface(static_cast<IRKGfxSurfaceOwner*>(this), m_session.Get())));
+        if (m_session->GetMode() == 0)
+            surface.Attach(static_cast<IRKGfxSurface*>(
+                new RKGDIOffscreenSurface(static_cast<IRKGfxSurfaceOwner*>(this), m_session.Get())));
+        else
+            surface.Attach(static_cast<IRKGfxSurface*>(
+                new RKDXOffscreenSurface(static_cast<IRKGfxSurfaceOwner*>(this), m_session.Get())));
         if (m_session->IsWindowShaping())
             surface->SetAlphaMode(1);
         surface->Create(content);
@@ -141,7 +166,21 @@ void RKGfxOffscreen::PrepareBuffer()
     }
     if (m_secondSurface) {
         bool changed = false;
-        m_secondSurface->SetRect(content, &changed);
+        try {
+            m_secondSurface->SetRect(content, &changed);
+        } catch (const RKGfxSurfaceInitFailedException&) {
+            // The keyed copy cannot grow: the key moves to the surface.
+            RKInterfacePtr<IRKDXSurface> second;
+            if (m_secondSurface->QueryInterface(IID_IRKDXSurface, second.GetVoidAddressOf())) {
+                int32_t key = second->GetColorKey();
+                ReleaseSecondSurface();
+                RKInterfacePtr<IRKDXSurface> dx;
+                if (m_surface && m_surface->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()))
+                    dx->SetColorKey(key);
+            } else {
+                throw;
+            }
+        }
     }
     FillDirtyWhole();
     m_secondStale.SetInfinite();
@@ -183,8 +222,12 @@ void RKGfxOffscreen::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest& requ
     bool whole = shaping && m_session->IsWholeReshape();
     bool layered = shaping && m_session->IsLayered();
     RKGfxRegion changed = m_dirty.ToRegion();
-    if (whole && m_wholeReshapePending)
+    auto* dxOffscreen = dynamic_cast<RKDXOffscreenSurface*>(m_surface.Get());
+    if (whole && m_wholeReshapePending) {
+        if (dxOffscreen)
+            dxOffscreen->SetNoAlphaDC(false);
         FillDirtyWhole();
+    }
     RKGfxDrawContextGroup::Draw(target, request);
     if (layered) {
         UpdateLayeredWindow();
@@ -192,6 +235,8 @@ void RKGfxOffscreen::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest& requ
         RKGfxRegion all;
         all.SetInfinite();
         UpdateWindowShape(all);
+        if (dxOffscreen)
+            dxOffscreen->SetNoAlphaDC(true);
         m_wholeReshapePending = false;
     } else if (shaping && !changed.IsEmpty()) {
         UpdateWindowShape(changed);

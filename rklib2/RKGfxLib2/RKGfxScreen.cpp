@@ -4,6 +4,13 @@
 #include "rklib2/RKGfxLib2/IRKGfxCursor.h"
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
 #include "rklib2/RKGfxLib2/RKDXSurfaceLostException.h"
+#include "platform/RKSysDDPixelFormat.h"
+#include "rklib2/RKGfxLib2/IRKDXFlipSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxPrimarySurface.h"
+#include "rklib2/RKGfxLib2/RKDXFlipSurface.h"
+#include "rklib2/RKGfxLib2/RKDXOverlaySurface.h"
+#include "rklib2/RKGfxLib2/RKDXPrimaryWindowedSurface.h"
+#include "rklib2/RKGfxLib2/RKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKGDIPrimaryWindowedSurface.h"
 #include "rklib2/RKGfxLib2/RKGDISurface.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
@@ -29,6 +36,10 @@ bool RKGfxScreen::QueryInterface(RKREFIID iid, void** out)
 
 void RKGfxScreen::Close()
 {
+    if (m_overlay) {
+        m_overlay->Close();
+        m_overlay.Release();
+    }
     if (m_saveUnder) {
         m_saveUnder->Close();
         m_saveUnder.Release();
@@ -45,12 +56,31 @@ void RKGfxScreen::ReleaseSurfaces(uint32_t flags)
     }
 }
 
-void RKGfxScreen::GetDisplayPixelFormat(RKSysDDPixelFormat*)
+void RKGfxScreen::SetOrigin(const RKPoint& origin)
+{
+    m_clientOrigin = origin;
+    IRKGfxSurface* primary = m_secondSurface ? m_secondSurface.Get() : m_surface.Get();
+    RKInterfacePtr<IRKGfxPrimarySurface> p;
+    if (primary && primary->QueryInterface(IID_IRKGfxPrimarySurface, p.GetVoidAddressOf()))
+        p->SetOrigin(origin);
+}
+
+void RKGfxScreen::GetDisplayPixelFormat(RKSysDDPixelFormat* format)
 {
     if (m_rebuild)
         PrepareBuffer();
     // Only a display-device primary has such a format; the window surfaces
     // of the device-context mode leave the output as it is.
+    IRKGfxSurface* primary = m_secondSurface ? m_secondSurface.Get() : m_surface.Get();
+    if (!primary && m_overlay)
+        primary = m_overlay->GetOwnPrimarySurface();
+    RKInterfacePtr<IRKDXSurface> dx;
+    if (!format || !primary || !primary->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()))
+        return;
+    *format = RKSysDDPixelFormat{};
+    format->dwSize = 32;
+    if (RKSysDDSurface* dd = dx->GetDirectDrawSurface())
+        dd->GetPixelFormat(format);
 }
 
 void RKGfxScreen::GetPrimarySurface(RKInterfacePtr<IRKGfxSurface>& out)
@@ -102,25 +132,63 @@ void RKGfxScreen::PrepareBuffer()
     } clear{m_building};
 
     int32_t mode = m_session ? m_session->GetMode() : 0;
+    IRKGfxSurfaceOwner* owner = static_cast<IRKGfxSurfaceOwner*>(this);
     if (!m_surface) {
+        RKInterfacePtr<IRKGfxSurface> primary;
         if (mode == 0) {
-            RKInterfacePtr<IRKGfxSurface> primary;
-            primary.Attach(static_cast<IRKGfxSurface*>(
-                new RKGDIPrimaryWindowedSurface(static_cast<IRKGfxSurfaceOwner*>(this), m_session.Get())));
+            primary.Attach(static_cast<IRKGfxSurface*>(new RKGDIPrimaryWindowedSurface(owner, m_session.Get())));
             // Covers any window; the window surface holds no pixels of its own.
             primary->Create(RKRect(0, 0, 32768, 32768));
             m_surface = primary;
+        } else if (mode == 1) {
+            primary.Attach(static_cast<IRKGfxSurface*>(new RKDXPrimaryWindowedSurface(owner, m_session.Get())));
+            primary->Create(RKRect(0, 0, 32768, 32768));
+            m_surface = primary;
+        } else if (mode == 2) {
+            primary.Attach(static_cast<IRKGfxSurface*>(new RKDXFlipSurface(owner, m_session.Get())));
+            primary->Create(RKRect(0, 0, 1280, 1024));
+            m_surface = primary;
+        } else if (mode == 3 && !m_overlay) {
+            // One overlay for the screen's life, following the window itself.
+            RKInterfacePtr<RKDXOverlaySurface> overlay;
+            overlay.Attach(new RKDXOverlaySurface(owner, m_session.Get()));
+            overlay->SetOwnPrimary(1);
+            overlay->Create(RKRect(0, 0, 1024, 768));
+            m_overlay = overlay;
         }
-        // The display-device primaries come with the display-device modes.
     }
     bool wanted = m_useBackBuffer && (mode <= 1 || !m_backBufferInVideo);
     const RKRect content = GetContentRect();
-    if (wanted && !m_secondSurface && m_surface && mode == 0) {
-        m_backBufferInVideo = false;
+    if (wanted && !m_secondSurface && (m_surface || mode == 3)) {
         RKInterfacePtr<IRKGfxSurface> back;
-        back.Attach(static_cast<IRKGfxSurface*>(
-            new RKGDISurface(static_cast<IRKGfxSurfaceOwner*>(this), m_session.Get())));
-        back->Create(content);
+        if (mode == 0) {
+            m_backBufferInVideo = false;
+            back.Attach(static_cast<IRKGfxSurface*>(new RKGDISurface(owner, m_session.Get())));
+            back->Create(content);
+        } else {
+            RKSysDDPixelFormat format{};
+            format.dwSize = 32;
+            if (m_surface) {
+                RKInterfacePtr<IRKDXSurface> dx;
+                if (m_surface->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()))
+                    dx->GetDirectDrawPixelFormat(format);
+            } else if (m_session) {
+                m_session->GetPixelFormat(&format);
+            }
+            RKInterfacePtr<RKDXSurface> dx;
+            dx.Attach(new RKDXSurface(owner, m_session.Get()));
+            dx->SetMemoryPlacement(m_backBufferInVideo ? 1 : 0);
+            try {
+                dx->CreateWithPixelFormat(content, format);
+            } catch (const RKGfxSurfaceInitFailedException&) {
+                if (!m_backBufferInVideo)
+                    throw;
+                m_backBufferInVideo = false;
+                dx->SetMemoryPlacement(0);
+                dx->CreateWithPixelFormat(content, format);
+            }
+            back = static_cast<IRKGfxSurface*>(dx.Get());
+        }
         m_secondSurface = m_surface;
         m_surface = back;
     } else if (!wanted && m_secondSurface) {
@@ -128,12 +196,27 @@ void RKGfxScreen::PrepareBuffer()
     }
     if (m_surface) {
         bool changed = false;
-        m_surface->SetRect(content, &changed);
+        try {
+            m_surface->SetRect(content, &changed);
+        } catch (const RKGfxSurfaceInitFailedException&) {
+            RKInterfacePtr<IRKDXSurface> dx;
+            if (!m_backBufferInVideo || !m_surface->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()))
+                throw;
+            m_backBufferInVideo = false;
+            dx->SetMemoryPlacement(0);
+            m_surface->SetRect(content, &changed);
+        }
     }
     // The primary behind a back buffer covers the same area.
     if (m_secondSurface) {
         bool changed = false;
         m_secondSurface->SetRect(content, &changed);
+    }
+    {
+        IRKGfxSurface* primary = m_secondSurface ? m_secondSurface.Get() : m_surface.Get();
+        RKInterfacePtr<IRKGfxPrimarySurface> p;
+        if (primary && primary->QueryInterface(IID_IRKGfxPrimarySurface, p.GetVoidAddressOf()))
+            p->SetOrigin(m_clientOrigin);
     }
     FillDirtyWhole();
     m_secondStale.SetInfinite();
@@ -173,6 +256,12 @@ void RKGfxScreen::Update(const RKRect* clip, bool composeOnly, bool copyTransiti
         PrepareBuffer();
     if (DirtyIsEmpty() || !m_surface)
         return;
+    RKInterfacePtr<IRKDXFlipSurface> flip;
+    if (!composeOnly && m_surface->QueryInterface(IID_IRKDXFlipSurface, flip.GetVoidAddressOf())) {
+        flip->PrepareFrame(m_dirty);
+        if (DirtyIsEmpty())
+            return;
+    }
     RKGfxRegion area(m_windowRegion);
     if (!area.IsInfinite())
         area.Offset(RKPoint(-m_clientOrigin.x, -m_clientOrigin.y));
@@ -188,7 +277,7 @@ void RKGfxScreen::Update(const RKRect* clip, bool composeOnly, bool copyTransiti
         }
         return;
     }
-    bool direct = !m_secondSurface;
+    bool direct = !m_secondSurface && !flip;
     RKGfxRegion cursors(m_cursorArea);
     RKInterfacePtr<IRKTransitionSession> transition;
     if (direct) {
@@ -274,6 +363,8 @@ void RKGfxScreen::Update(const RKRect* clip, bool composeOnly, bool copyTransiti
         m_saveUnder->DrawAt(static_cast<IRKGfxDrawTarget*>(m_surface.Get()), cursors.GetBounds(), RKPoint(0, 0),
                             cursors, 255, 0);
     }
+    if (flip)
+        flip->Flip();
     if (m_surface)
         UpdateSecondSurface(&area);
 }

@@ -6,6 +6,8 @@
 #include "rklib2/RKGfxLib2/IRKGfxScreen.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextGroup.h"
 
+class RKDXOverlaySurface;
+
 class RKGfxScreen : public RKGfxDrawContextGroup, public virtual IRKGfxScreen {
 public:
     // Composing is retried this often after lost surfaces, then the loss goes on.
@@ -19,7 +21,7 @@ public:
     void EnterBufferedMode() override { SetMode(RKGfxGroupBuffered); }
     void Close() override;
     void Update(const RKRect* clip, bool composeOnly, bool copyTransition) override;
-    void SetOrigin(const RKPoint& origin) override { m_clientOrigin = origin; }
+    void SetOrigin(const RKPoint& origin) override;
     RKPoint GetOrigin() override { return m_clientOrigin; }
     void GetDisplayPixelFormat(RKSysDDPixelFormat* format) override;
     void GetPrimarySurface(RKInterfacePtr<IRKGfxSurface>& out) override;
@@ -36,6 +38,7 @@ public:
     const RKGfxRegion& GetCursorArea() const { return m_cursorArea; }
     IRKGfxSurface* GetSaveUnder() const { return m_saveUnder.Get(); }
     IRKGfxSurface* GetSecondSurfacePointer() const { return m_secondSurface.Get(); }
+    RKDXOverlaySurface* GetOverlay() const { return m_overlay.Get(); }
 
 private:
     void DropBackBuffer();
@@ -49,4 +52,6 @@ private:
     RKGfxRegion m_cursorArea;
     // Per screen: a surface operation during the build must not start another.
     bool m_building = false;
+    // The overlay of the overlay mode, made once.
+    RKInterfacePtr<RKDXOverlaySurface> m_overlay;
 };

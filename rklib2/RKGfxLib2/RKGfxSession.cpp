@@ -15,6 +15,9 @@
 #include "platform/RKSysWindowDC.h"
 #include "rklib2/RKGfxLib2/IRKGfxWindowPositionChangeNotify.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKDXPrimaryWindowedSurface.h"
+#include "rklib2/RKGfxLib2/RKDXSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
 #include "rklib2/RKGfxLib2/RKGDISurface.h"
 #include "rklib2/RKGfxLib2/RKGfxCaret.h"
 #include "rklib2/RKGfxLib2/RKGfxCursor.h"
@@ -28,6 +31,10 @@ namespace RKGfxSessionDetail {
 
 constexpr const char* kUnit = "rklib2/RKGfxLib2/RKGfxSession";
 int32_t g_processorClass = 0;
+// The display-device library of the process and the sessions holding it.
+void* g_library = nullptr;
+RKSysDirectDrawCreateProc g_create = nullptr;
+int32_t g_libraryUsers = 0;
 
 } // namespace RKGfxSessionDetail
 
@@ -44,6 +51,8 @@ RKGfxSession::~RKGfxSession()
 {
     if (m_initialised)
         Close();
+    // Every mode gives the devices and its hold on the library back.
+    StopDirectDraw();
     for (auto* l : m_listeners)
         l->Release();
     if (m_windowDC)
@@ -89,21 +98,255 @@ bool RKGfxSession::IsDirectDrawAvailable()
 {
     static const bool available = [] {
         void* library = RKSysLoadLibrary("DDRAW");
-        bool found = library && RKSysGetProcAddress(library, "DirectDrawCreate");
+        auto create = library ? reinterpret_cast<RKSysDirectDrawCreateProc>(RKSysGetProcAddress(library, "DirectDrawCreate"))
+                              : nullptr;
+        bool found = false;
+        if (create) {
+            RKSysDDRef<RKSysDirectDraw> device;
+            found = create(nullptr, device.Out(), nullptr) == RKSYS_DD_OK && device;
+        }
         if (library)
             RKSysFreeLibrary(library);
-        // The display device of the DirectDraw modes is not part of this build.
-        (void)found;
-        return false;
+        return found;
     }();
     return available;
 }
 
+int32_t RKGfxSession::GetLibraryUsers() { return RKGfxSessionDetail::g_libraryUsers; }
+
+bool RKGfxSession::EnumerateDevice(const RKSysDDGuid* guid, const char*, const char*, void* context,
+                                   RKSysMonitorHandle monitor)
+{
+    // The primary display driver's entry has no GUID and stands for all.
+    if (!guid)
+        return true;
+    auto* self = static_cast<RKGfxSession*>(context);
+    DeviceRecord record;
+    record.guid = *guid;
+    record.monitor = monitor;
+    self->m_devices.push_back(std::move(record));
+    ++self->m_deviceCount;
+    return true;
+}
+
+void RKGfxSession::StopDirectDraw()
+{
+    using namespace RKGfxSessionDetail;
+    m_device.Reset();
+    m_devices.clear();
+    m_defaultDevice.Reset();
+    m_currentCaps = nullptr;
+    m_overlayCapsValid = false;
+    m_monitorKnown = false;
+    if (m_holdsLibrary) {
+        m_holdsLibrary = false;
+        if (--g_libraryUsers == 0) {
+            if (g_library)
+                RKSysFreeLibrary(g_library);
+            g_library = nullptr;
+            g_create = nullptr;
+        }
+    }
+}
+
 bool RKGfxSession::StartDirectDraw()
 {
-    // Without a display device DirectDraw does not start: the device-context
-    // mode goes on, the others fail.
-    return IsDirectDrawAvailable();
+    using namespace RKGfxSessionDetail;
+    StopDirectDraw();
+    m_deviceCount = -1;
+    try {
+        if (!g_library) {
+            g_library = RKSysLoadLibrary("DDRAW");
+            g_create = g_library ? reinterpret_cast<RKSysDirectDrawCreateProc>(
+                                       RKSysGetProcAddress(g_library, "DirectDrawCreate"))
+                                 : nullptr;
+        }
+        if (!g_create || g_create(nullptr, m_defaultDevice.Out(), nullptr) != RKSYS_DD_OK || !m_defaultDevice) {
+            m_defaultDevice.Reset();
+            if (g_libraryUsers == 0 && g_library) {
+                RKSysFreeLibrary(g_library);
+                g_library = nullptr;
+                g_create = nullptr;
+            }
+            return false;
+        }
+        ++g_libraryUsers;
+        m_holdsLibrary = true;
+        m_deviceCount = 0;
+        auto enumerate = reinterpret_cast<RKSysDirectDrawEnumerateExProc>(
+            RKSysGetProcAddress(g_library, "DirectDrawEnumerateExA"));
+        if (enumerate)
+            enumerate(&RKGfxSession::EnumerateDevice, this, RKSYS_DDENUM_ATTACHEDSECONDARYDEVICES);
+        else
+            m_deviceCount = 1;
+        if (m_deviceCount <= 1) {
+            m_device = m_defaultDevice;
+            m_device->GetCaps(&m_defaultCaps.caps, nullptr);
+            m_currentCaps = &m_defaultCaps;
+            if (m_device->SetCooperativeLevel(m_window, RKSYS_DDSCL_NORMAL) != RKSYS_DD_OK) {
+                StopDirectDraw();
+                return false;
+            }
+            return true;
+        }
+        for (DeviceRecord& record : m_devices) {
+            if (g_create(&record.guid, record.device.Out(), nullptr) != RKSYS_DD_OK)
+                record.device.Reset();
+            if (record.device) {
+                if (record.device->SetCooperativeLevel(m_window, RKSYS_DDSCL_NORMAL) != RKSYS_DD_OK)
+                    record.device.Reset();
+                else
+                    record.device->GetCaps(&record.caps.caps, nullptr);
+            }
+        }
+        RKSysDDRef<RKSysDirectDraw> emulation;
+        if (g_create(RKSysDDCreateEmulationOnly(), emulation.Out(), nullptr) == RKSYS_DD_OK && emulation) {
+            m_defaultDevice = emulation;
+            m_defaultDevice->SetCooperativeLevel(m_window, RKSYS_DDSCL_NORMAL);
+            m_defaultDevice->GetCaps(&m_defaultCaps.caps, nullptr);
+        }
+        m_currentCaps = &m_defaultCaps;
+        SelectDevice();
+        if (!m_device)
+            SwitchDevice(RKSysDDRef<RKSysDirectDraw>());
+        return true;
+    } catch (...) {
+        // The library stays loaded; this session forgets it.
+        g_library = nullptr;
+        g_create = nullptr;
+        m_device.Reset();
+        return false;
+    }
+}
+
+RKSysMonitorHandle RKGfxSession::FindWindowMonitor()
+{
+    RKSysRect r{};
+    RKSysGetWindowRect(m_window, r);
+    uint32_t style = static_cast<uint32_t>(RKSysGetWindowLong(m_window, RK_GWL_STYLE));
+    if (RKSysIsZoomed(m_window) && !(style & RK_WS_CHILD))
+        return RKSysMonitorFromPoint(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2);
+    if (r.left == r.right || r.top == r.bottom)
+        return RKSysMonitorFromPoint(r.left, r.top);
+    RKSysMonitorHandle a = RKSysMonitorFromPoint(r.left, r.top);
+    RKSysMonitorHandle b = RKSysMonitorFromPoint(r.right - 1, r.bottom - 1);
+    RKSysMonitorHandle c = RKSysMonitorFromPoint(r.left, r.bottom - 1);
+    RKSysMonitorHandle d = RKSysMonitorFromPoint(r.right - 1, r.top);
+    return a == b && a == c && a == d ? a : nullptr;
+}
+
+bool RKGfxSession::SelectDevice()
+{
+    RKSysMonitorHandle monitor = FindWindowMonitor();
+    bool switched = false;
+    if (!m_monitorKnown || monitor != m_currentMonitor) {
+        if (monitor) {
+            for (DeviceRecord& record : m_devices) {
+                if (record.monitor != monitor)
+                    continue;
+                switched = SwitchDevice(record.device);
+                if (switched)
+                    m_currentCaps = record.device ? &record.caps : &m_defaultCaps;
+                break;
+            }
+        } else {
+            switched = SwitchDevice(RKSysDDRef<RKSysDirectDraw>());
+            m_currentCaps = &m_defaultCaps;
+        }
+    }
+    m_currentMonitor = monitor;
+    m_monitorKnown = true;
+    return switched;
+}
+
+bool RKGfxSession::SwitchDevice(RKSysDDRef<RKSysDirectDraw> device)
+{
+    if (!device)
+        device = m_defaultDevice;
+    if (device.Get() == m_device.Get())
+        return false;
+    m_device = device;
+    m_overlayCapsValid = false;
+    if (m_screen)
+        m_screen->ReleaseSurfaces(3);
+    if (m_colorKeyCount > 0) {
+        int32_t times = m_colorKeyCount;
+        m_colorKeyCount = 0;
+        for (int32_t i = 0; i < times; ++i) {
+            int32_t key = m_colorKey;
+            BeginColorKey(&key, false);
+        }
+    }
+    return true;
+}
+
+RKPoint RKGfxSession::GetClientOrigin()
+{
+    RKPoint origin = m_lastPosition;
+    if (m_monitorKnown && m_currentMonitor) {
+        RKSysMonitorInfo info;
+        if (RKSysGetMonitorInfo(m_currentMonitor, info))
+            origin = RKPoint(origin.x - info.monitor.left, origin.y - info.monitor.top);
+    }
+    return origin;
+}
+
+bool RKGfxSession::IsOnEmulationDevice()
+{
+    return m_deviceCount > 1 && m_device && m_device.Get() == m_defaultDevice.Get();
+}
+
+RKRect RKGfxSession::GetDesktopRect()
+{
+    RKRect desktop(0, 0, -1, -1);
+    bool any = false;
+    for (const DeviceRecord& record : m_devices) {
+        RKSysMonitorInfo info;
+        if (!RKSysGetMonitorInfo(record.monitor, info))
+            continue;
+        RKRect r(info.monitor.left, info.monitor.top, info.monitor.right, info.monitor.bottom);
+        if (!any)
+            desktop = r;
+        else
+            desktop.Union(r);
+        any = true;
+    }
+    return desktop;
+}
+
+const RKGfxOverlayCaps* RKGfxSession::GetOverlayCaps()
+{
+    if (!m_overlayCapsValid) {
+        m_overlayCaps = RKGfxOverlayCaps();
+        if (m_device) {
+            RKSysDDCaps caps;
+            if (m_device->GetCaps(&caps, nullptr) == RKSYS_DD_OK && (caps.caps & RKSYS_DDCAPS_OVERLAY)) {
+                m_overlayCaps.supported = true;
+                m_overlayCaps.destinationKey = (caps.cKeyCaps & RKSYS_DDCKEYCAPS_DESTOVERLAY) != 0;
+                m_overlayCaps.stretch = (caps.caps & RKSYS_DDCAPS_OVERLAYSTRETCH) != 0;
+                if (m_overlayCaps.stretch) {
+                    m_overlayCaps.minStretch = static_cast<int32_t>(caps.minOverlayStretch);
+                    m_overlayCaps.maxStretch = static_cast<int32_t>(caps.maxOverlayStretch);
+                }
+                m_overlayCaps.maxVisible = static_cast<int32_t>(caps.maxVisibleOverlays);
+                m_overlayCaps.currentVisible = static_cast<int32_t>(caps.currVisibleOverlays);
+            }
+        }
+        m_overlayCapsValid = true;
+    }
+    return &m_overlayCaps;
+}
+
+bool RKGfxSession::SetDisplayMode(int32_t width, int32_t height, int32_t depth)
+{
+    if (!m_device)
+        return false;
+    if (depth == -1) {
+        RKSysDC* dc = GetDC();
+        depth = dc ? dc->GetDeviceCaps(RKSYS_BITSPIXEL) : 32;
+        ReleaseDC();
+    }
+    return m_device->SetDisplayMode(width, height, depth, 0, 0) >= 0;
 }
 
 bool RKGfxSession::Init(uint32_t window, int32_t mode, int32_t depth)
@@ -121,15 +364,31 @@ bool RKGfxSession::Init(uint32_t window, int32_t mode, int32_t depth)
     RKTraceSite(RKGfxSessionDetail::kUnit, 122, "RKGfxSession::Init()\n");
     if (RKGfxSessionDetail::g_processorClass == 0)
         ClassifyProcessor();
+    m_initialised = true;
     bool started = StartDirectDraw();
     if (mode == 0) {
-        m_initialised = true;
         CreateScreenObjects();
         return true;
     }
-    if (!started)
+    auto fail = [&] {
+        Close();
+        StopDirectDraw();
         return false;
-    return false;
+    };
+    if (!started)
+        return fail();
+    if (mode == 2) {
+        RKSysHRESULT hr = m_device->SetCooperativeLevel(m_window, RKSYS_DDSCL_EXCLUSIVE | RKSYS_DDSCL_FULLSCREEN);
+        RKTraceSite(RKGfxSessionDetail::kUnit, 155, "DXFullScreenExclusive: SetCoop = %x\n", static_cast<uint32_t>(hr));
+        if (hr != RKSYS_DD_OK)
+            return fail();
+    }
+    try {
+        CreateScreenObjects();
+    } catch (...) {
+        return fail();
+    }
+    return true;
 }
 
 void RKGfxSession::CreateScreenObjects()
@@ -172,39 +431,89 @@ void RKGfxSession::Close()
         m_screen.Release();
     }
     m_initialised = false;
+    if (m_mode >= 0 && m_mode <= 2 && m_device) {
+        try {
+            m_device->FlipToGDISurface();
+            m_device->SetCooperativeLevel(0, RKSYS_DDSCL_NORMAL);
+        } catch (...) {
+        }
+    }
 }
 
 void RKGfxSession::GetScreenFormat(RKGfxPixelFormat& format)
 {
+    if (m_mode != 0 && m_screen) {
+        RKSysDDPixelFormat dd{};
+        GetPixelFormat(&dd);
+        format.SetFromDDPixelFormat(dd);
+        return;
+    }
     int32_t depth = m_depth;
     if (depth == -1) {
         RKSysDC* dc = GetDC();
         depth = dc ? dc->GetDeviceCaps(RKSYS_BITSPIXEL) : 32;
         ReleaseDC();
     }
+    if (depth == 16 && m_depth == -1 && m_device) {
+        RKSysDDPixelFormat dd{};
+        GetPixelFormat(&dd);
+        if (dd.dwRGBBitCount == 16) {
+            format.SetFromDDPixelFormat(dd);
+            return;
+        }
+    }
     format.SetDepth(depth, depth == 16 && m_depth == -1);
 }
 
 void RKGfxSession::GetPixelFormat(RKSysDDPixelFormat* format)
 {
+    if (m_mode != 0 && m_screen) {
+        static_cast<IRKGfxScreen*>(m_screen.Get())->GetDisplayPixelFormat(format);
+        return;
+    }
     if (!m_screen)
         RKTraceSite(RKGfxSessionDetail::kUnit, 668, "**** No screen!!! *** \n");
     if (!format)
         return;
-    // No display-device primary exists to describe it: cleared, sized.
     *format = RKSysDDPixelFormat{};
     format->dwSize = 32;
+    if (!m_device)
+        return;
+    // A passing primary tells the display's format.
+    RKInterfacePtr<RKDXPrimaryWindowedSurface> probe;
+    probe.Attach(new RKDXPrimaryWindowedSurface(nullptr, this));
+    try {
+        probe->Create(RKRect(0, 0, 1, 1));
+        if (RKSysDDSurface* dd = probe->GetDirectDrawSurface())
+            dd->GetPixelFormat(format);
+    } catch (const RKGfxSurfaceInitFailedException&) {
+    }
+    probe->Close();
 }
 
 RKInterfacePtr<IRKGfxSurface> RKGfxSession::CreateSurface()
 {
     RKInterfacePtr<IRKGfxSurface> surface;
-    if (m_mode != 0)
+    if (m_mode < 0)
         return surface;
-    if (m_depth == -1)
+    if (m_mode != 0)
+        surface.Attach(static_cast<IRKGfxSurface*>(new RKDXSurface(nullptr, this)));
+    else if (m_depth == -1)
         surface.Attach(static_cast<IRKGfxSurface*>(new RKGDISurface(nullptr, this)));
     else
         surface.Attach(static_cast<IRKGfxSurface*>(new RKDIBSurface(nullptr, this)));
+    surface->SetTextureMode(m_userValue);
+    return surface;
+}
+
+RKInterfacePtr<IRKGfxSurface> RKGfxSession::CreateDisplaySurface(IRKGfxSurfaceOwner* owner)
+{
+    RKInterfacePtr<IRKGfxSurface> surface;
+    if (m_mode < 1 || m_mode > 3)
+        return surface;
+    auto* dx = new RKDXSurface(owner, this);
+    dx->SetMemoryPlacement(1);
+    surface.Attach(static_cast<IRKGfxSurface*>(dx));
     surface->SetTextureMode(m_userValue);
     return surface;
 }
@@ -265,6 +574,16 @@ void RKGfxSession::OnWindowMoved()
     m_lastPosition = position;
     if (m_mode == 2)
         return;
+    // The device (and so the monitor) is chosen first, so that the screen
+    // and the listeners get the position on the display the window is on.
+    bool deviceChanged = false;
+    if (m_deviceCount >= 2)
+        deviceChanged = SelectDevice();
+    if (m_monitorKnown && m_currentMonitor) {
+        RKSysMonitorInfo info;
+        if (RKSysGetMonitorInfo(m_currentMonitor, info))
+            position = RKPoint(position.x - info.monitor.left, position.y - info.monitor.top);
+    }
     if (m_screen) {
         RKSysRect client{0, 0, 1, 1};
         RKSysGetClientRect(m_window, client);
@@ -276,7 +595,6 @@ void RKGfxSession::OnWindowMoved()
         }
         static_cast<IRKGfxScreen*>(m_screen.Get())->SetOrigin(position);
     }
-    bool deviceChanged = false;
     std::vector<IRKGfxWindowPositionChangeNotify*> listeners = m_listeners;
     for (auto* l : listeners)
         l->OnWindowPositionChanged(position, deviceChanged);
@@ -395,7 +713,7 @@ bool RKGfxSession::CanClipOverlappedWindows()
     // Windows of other programs cannot be seen here: the path of the new systems.
     if (m_shapingCount > 0 || m_newSystem)
         return false;
-    return m_mode == 1;
+    return m_mode == 1 && ((m_monitorKnown && m_currentMonitor) || m_deviceCount <= 1);
 }
 
 bool RKGfxSession::BeginOverlapClipping()
@@ -436,6 +754,10 @@ void RKGfxSession::RecomputeOverlap()
             cut(w);
         for (uint32_t w = RKSysGetWindow(m_window, RK_GW_CHILD); w; w = RKSysGetWindow(w, RK_GW_HWNDNEXT))
             cut(w);
+        // Into the coordinates of the display the window is on.
+        RKSysMonitorInfo info;
+        if (!visible.IsInfinite() && m_monitorKnown && m_currentMonitor && RKSysGetMonitorInfo(m_currentMonitor, info))
+            visible.Offset(RKPoint(-info.monitor.left, -info.monitor.top));
     }
     static_cast<IRKGfxScreen*>(m_screen.Get())->SetWindowRegion(visible);
 }

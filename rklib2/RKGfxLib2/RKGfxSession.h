@@ -4,9 +4,13 @@
 // surfaces of its mode, and the nested states of colour keying, back
 // buffers, overlap clipping and window shaping.
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/RKSysDirectDraw.h"
+#include "platform/RKSysMonitor.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
+#include "rklib2/RKGfxLib2/RKDirectDrawCaps.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
 class RKSysWindowDC;
@@ -34,12 +38,13 @@ public:
     uint32_t GetWindow() override { return m_window; }
     void GetPixelFormat(RKSysDDPixelFormat* format) override;
     RKInterfacePtr<IRKGfxSurface> CreateSurface() override;
+    RKInterfacePtr<IRKGfxSurface> CreateDisplaySurface(IRKGfxSurfaceOwner* owner) override;
     void UpdateScreen(int32_t how) override;
     void InvalidateScreenRect(const RKRect& rect) override;
     std::unique_ptr<RKSysRegion> GetWindowRegion() override;
     int32_t SetWindowRegion(std::unique_ptr<RKSysRegion> region) override;
     RKRect GetWindowRect(RKPoint* clientOffset) override;
-    RKPoint GetClientOrigin() override { return m_lastPosition; }
+    RKPoint GetClientOrigin() override;
     void OnWindowMoved() override;
     RKInterfacePtr<IRKGfxDrawContextParent> GetOffscreenParent() override;
     RKInterfacePtr<IRKOffscreen> GetOffscreen() override;
@@ -47,7 +52,7 @@ public:
     void AddWindowPositionNotify(IRKGfxWindowPositionChangeNotify* listener) override;
     void RemoveWindowPositionNotify(IRKGfxWindowPositionChangeNotify* listener) override;
     void ResetScreenSurfaces() override;
-    const RKGfxOverlayCaps* GetOverlayCaps() override { return &m_overlayCaps; }
+    const RKGfxOverlayCaps* GetOverlayCaps() override;
     bool BeginColorKey(int32_t* key, bool strict) override;
     void EndColorKey() override;
     bool IsColorKeyed() override { return m_colorKeyCount > 0; }
@@ -70,19 +75,41 @@ public:
     void SetCursorPosition(const RKPoint& position) override;
     void EnableCaret(bool on) override;
     RKInterfacePtr<IRKGfxCaret> GetCaret() override;
-    RKRect GetDesktopRect() override { return RKRect(); }
+    RKRect GetDesktopRect() override;
+    bool IsOnEmulationDevice() override;
+    RKSysDDRef<RKSysDirectDraw> GetDevice() override { return m_device; }
+    const RKDirectDrawCaps* GetCaps() override { return m_currentCaps; }
     RKSysDC* GetDC() override;
     void ReleaseDC() override;
 
     bool IsInitialised() const { return m_initialised; }
+    // The current device's display mode; a depth of -1 keeps the window's.
+    bool SetDisplayMode(int32_t width, int32_t height, int32_t depth);
+    int32_t GetDeviceCount() const { return m_deviceCount; }
+    // The sessions that hold the display-device library.
+    static int32_t GetLibraryUsers();
     bool IsSystemCursorShown() const { return m_systemCursorShown; }
 
     static int32_t GetProcessorClass();
     static void SetProcessorClass(int32_t value);
     static bool IsDirectDrawAvailable();
 
+    // One display device per monitor.
+    struct DeviceRecord {
+        RKSysDDGuid guid{};
+        RKSysMonitorHandle monitor = nullptr;
+        RKSysDDRef<RKSysDirectDraw> device;
+        RKDirectDrawCaps caps;
+    };
+
 private:
     bool StartDirectDraw();
+    void StopDirectDraw();
+    bool SelectDevice();
+    bool SwitchDevice(RKSysDDRef<RKSysDirectDraw> device);
+    RKSysMonitorHandle FindWindowMonitor();
+    static bool EnumerateDevice(const RKSysDDGuid* guid, const char*, const char*, void* context,
+                                RKSysMonitorHandle monitor);
     void CreateScreenObjects();
     void TrackCursor();
     void RecomputeOverlap();
@@ -99,6 +126,17 @@ private:
     std::vector<IRKGfxWindowPositionChangeNotify*> m_listeners;
     RKGfxOverlayCaps m_overlayCaps;
     int32_t m_deviceCount = -1;
+    RKSysDDRef<RKSysDirectDraw> m_device;
+    RKSysDDRef<RKSysDirectDraw> m_defaultDevice;
+    std::vector<DeviceRecord> m_devices;
+    RKDirectDrawCaps* m_currentCaps = nullptr;
+    RKDirectDrawCaps m_defaultCaps;
+    // Unknown before the first check (the -1 of the monitor field); null
+    // while the window spans monitors.
+    bool m_monitorKnown = false;
+    RKSysMonitorHandle m_currentMonitor = nullptr;
+    bool m_overlayCapsValid = false;
+    bool m_holdsLibrary = false;
     int32_t m_colorKeyCount = 0;
     int32_t m_colorKey = -1;
     int32_t m_backBufferCount = 0;

@@ -4,7 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/RKSysDirectDraw.h"
+#include "platform/RKSysThread.h"
 #include "rklib2/RKGfxLib2/IRKDXSurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxPrimarySurface.h"
+#include "rklib2/RKGfxLib2/RKDXClipGuard.h"
+#include "rklib2/RKGfxLib2/RKDirectDrawCaps.h"
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxLib2/IRKGfxBrush.h"
@@ -386,12 +393,125 @@ void RKGfxSurface::PaintPolygon(IRKGfxDrawTarget* target, const RKRect& src, uin
                                       m_textureMode);
 }
 
-bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&,
+namespace RKGfxSurfaceDetail {
+// The display-device side of a draw target, when it has one.
+RKInterfacePtr<IRKDXSurface> DXOf(IRKUnknown* object)
+{
+    RKInterfacePtr<IRKDXSurface> dx;
+    if (object)
+        object->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf());
+    return dx;
+}
+
+// A destination rectangle in the target's device pixels: less its top-left,
+// plus the client origin of a primary.
+RKSysRect DeviceRect(IRKGfxDrawTarget* target, const RKRect& r)
+{
+    RKRect d = r - target->GetRect().TopLeft();
+    RKInterfacePtr<IRKGfxPrimarySurface> primary;
+    if (target->QueryInterface(IID_IRKGfxPrimarySurface, primary.GetVoidAddressOf())) {
+        RKPoint origin;
+        primary->GetOrigin(origin);
+        d += origin;
+    }
+    return RKSysRect{d.left, d.top, d.right, d.bottom};
+}
+
+void TraceFormat(const char* fourCCText, const char* depthText, IRKGfxDrawTarget* t)
+{
+    RKGfxPixelFormat f;
+    t->GetPixelFormat(f);
+    if (f.fourCC != 0)
+        RKTRACE("%s", fourCCText);
+    else
+        RKTRACE(depthText, f.bitsPerPixel);
+}
+} // namespace RKGfxSurfaceDetail
+
+bool RKGfxSurface::BlitOpaqueDD(IRKGfxDrawTarget* target, const RKRect& s, const RKRect& d, const RKRect& clip,
+                                bool& drawnNothing)
+{
+    using namespace RKGfxSurfaceDetail;
+    drawnNothing = false;
+    RKInterfacePtr<IRKDXSurface> source = DXOf(static_cast<IRKGfxSurface*>(this));
+    RKInterfacePtr<IRKDXSurface> dest = DXOf(target);
+    if (!source || !dest)
+        return false;
+    source->CheckLost();
+    dest->CheckLost();
+    RKRect e;
+    if (!e.Intersect(clip, d)) {
+        drawnNothing = true;
+        return true;
+    }
+    RKDXClipGuard guard(dest.Get(), clip);
+    RKRect sr = s - m_rect.TopLeft();
+    RKSysRect from{sr.left, sr.top, sr.right, sr.bottom};
+    RKSysRect to = DeviceRect(target, d);
+    RKSysDDSurface* a = source->GetDirectDrawSurface();
+    RKSysDDSurface* b = dest->GetDirectDrawSurface();
+    if (!a || !b)
+        return false;
+    uint32_t bltFlags = RKSYS_DDBLT_ASYNC | (source->HasColorKey() ? RKSYS_DDBLT_KEYSRC : 0u);
+    RKSysHRESULT hr = b->Blt(&to, a, &from, bltFlags, nullptr);
+    if (hr == RKSYS_DD_OK)
+        return true;
+    RKTRACE("RKDXBlitter failed! = %08x\n", static_cast<uint32_t>(hr));
+    TraceFormat("Dest = YUV \n", "Dst = %d\n", target);
+    TraceFormat("Src = YUV \n", "Src = %d\n", static_cast<IRKGfxDrawTarget*>(this));
+    return false;
+}
+
+bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, const RKGfxTransformChain& chain,
                                 const RKGfxDrawRequest& request)
 {
-    // Only display-device surfaces stretch by blit; memory surfaces decline.
-    (void)request;
-    return false;
+    using namespace RKGfxSurfaceDetail;
+    bool drawn = false;
+    RKInterfacePtr<IRKDXSurface> source = DXOf(static_cast<IRKGfxSurface*>(this));
+    RKInterfacePtr<IRKDXSurface> dest = DXOf(target);
+    if (request.opacity == 255 && source && dest) {
+        const RKDirectDrawCaps* caps = m_session ? m_session->GetCaps() : nullptr;
+        if (caps && caps->GetStretchBltCaps(source->IsInVideoMemory() ? 1 : 0, dest->IsInVideoMemory() ? 1 : 0)) {
+            source->CheckLost();
+            dest->CheckLost();
+            RKGfxObjectRect area;
+            area.SetRect(src);
+            area.Transform(chain);
+            RKRect bounds = area.GetOuterRect();
+            RKGfxRegion clip(request.updateRegion);
+            if (clip.IsInfinite())
+                clip.ClipToRect(bounds);
+            int32_t count = 0;
+            const RKRect* rects = clip.GetRects(&count);
+            for (int32_t i = 0; i < count; ++i) {
+                RKRect k;
+                if (!k.Intersect(rects[i], bounds))
+                    continue;
+                RKDXClipGuard guard(dest.Get(), k);
+                RKRect sr = src - m_rect.TopLeft();
+                RKSysRect from{sr.left, sr.top, sr.right, sr.bottom};
+                RKSysRect to = DeviceRect(target, bounds);
+                RKSysDDSurface* a = source->GetDirectDrawSurface();
+                RKSysDDSurface* b = dest->GetDirectDrawSurface();
+                if (!a || !b)
+                    continue;
+                while (b->GetBltStatus(RKSYS_DDGBS_ISBLTDONE) == RKSYS_DDERR_WASSTILLDRAWING &&
+                       a->GetBltStatus(RKSYS_DDGBS_ISBLTDONE) == RKSYS_DDERR_WASSTILLDRAWING)
+                    RKSysSleep(0);
+                RKSysHRESULT hr = b->Blt(&to, a, &from, RKSYS_DDBLT_ASYNC, nullptr);
+                if (hr == RKSYS_DD_OK) {
+                    drawn = true;
+                } else {
+                    RKTRACE("RKDXBlitter failed! = %08x\n", static_cast<uint32_t>(hr));
+                    RKTRACE("rs = %d,%d,%d,%d\n", from.left, from.top, from.right, from.bottom);
+                    RKTRACE("rd = %d,%d,%d,%d\n", to.left, to.top, to.right, to.bottom);
+                }
+            }
+        }
+    }
+    if (!drawn && source && source->IsInVideoMemory())
+        RKTRACE("****** SLOOOOOOWWWWW blit from video memory!!!\n *********");
+    return drawn;
 }
 
 void RKGfxSurface::BlitRequest(IRKGfxDrawTarget* target, const RKRect& src, const RKPoint& offset,
@@ -527,10 +647,16 @@ void RKGfxSurface::BlitRect(IRKGfxDrawTarget* target, RKRect s, const RKPoint& o
 void RKGfxSurface::BlitOpaque(IRKGfxDrawTarget* target, const RKRect& s, const RKRect& d, const RKRect& clip,
                               uint32_t flags)
 {
+    bool done = false;
+    bool nothing = false;
+    if (BlitOpaqueDD(target, s, d, clip, nothing)) {
+        if (nothing)
+            return;
+        done = true;
+    }
     RKGfxPixelFormat targetFormat;
     target->GetPixelFormat(targetFormat);
-    bool done = false;
-    if (targetFormat.fourCC != 0) {
+    if (!done && targetFormat.fourCC != 0) {
         BlitToYUV(target, s, d, clip, targetFormat.fourCC);
         done = true;
     }

@@ -84,6 +84,10 @@ protected:
     void BlitOpaque(IRKGfxDrawTarget* target, const RKRect& s, const RKRect& d, const RKRect& clip, uint32_t flags);
     void BlitBlended(IRKGfxDrawTarget* target, const RKRect& s, const RKRect& d, const RKRect& clip, int32_t opacity,
                      uint32_t flags);
+    // The display-device copy when both sides are device surfaces; nothing
+    // is drawn at all when the clip misses the destination.
+    bool BlitOpaqueDD(IRKGfxDrawTarget* target, const RKRect& s, const RKRect& d, const RKRect& clip,
+                      bool& drawnNothing);
     bool StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, const RKGfxTransformChain& chain,
                       const RKGfxDrawRequest& request);
     void BlitToYUV(IRKGfxDrawTarget* target, const RKRect& s, const RKRect& d, const RKRect& clip, uint32_t fourCC);

@@ -260,14 +260,14 @@ TEST_F(DIBSurfaceTest, AlphaViewAndModuleCreation)
     EXPECT_EQ(object->AddRef(), 2);
     object->Release();
     object->Release();
-    // The session and the host rows: one reference for the caller.
-    for (const RKGUID* id : {&CLSID_RKGfxSession, &CLSID_RKGfxDrawContextHost}) {
+    // The session, host and display-device rows: one reference for the caller.
+    for (const RKGUID* id : {&CLSID_RKGfxSession, &CLSID_RKGfxDrawContextHost, &CLSID_RKDXSurface,
+                             &CLSID_RKDXOverlaySurface}) {
         ASSERT_TRUE(entry->CreateObject(*id, &object, nullptr));
         EXPECT_EQ(object->AddRef(), 2);
         object->Release();
         object->Release();
     }
-    EXPECT_FALSE(entry->CreateObject(CLSID_RKDXSurface, &object, nullptr)); // not built: fails cleanly
     entry->Release();
 }
 

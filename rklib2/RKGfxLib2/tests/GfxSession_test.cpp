@@ -22,6 +22,13 @@
 #include "rklib2/RKGfxLib2/RKGfxOffscreen.h"
 #include "rklib2/RKGfxLib2/RKGfxScreen.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "platform/RKSysDirectDraw.h"
+#include "platform/RKSysEnvironment.h"
+#include "platform/RKSysMonitor.h"
+#include "rklib2/RKGfxLib2/RKDXFlipSurface.h"
+#include "rklib2/RKGfxLib2/RKDXOverlaySurface.h"
+#include "rklib2/RKGfxLib2/RKDXPrimaryWindowedSurface.h"
+#include "rklib2/RKGfxLib2/RKDXSurface.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace {
@@ -79,6 +86,7 @@ protected:
     }
     void TearDown() override
     {
+        RKSysDDInject::Reset();
         background = Leaf();
         if (gfx)
             gfx->Close();
@@ -87,12 +95,13 @@ protected:
             RKSysDestroyWindow(window);
         RKSysUseVirtualClock(false);
     }
-    void Open(uint32_t style = RK_WS_POPUP | RK_WS_VISIBLE)
+    void Open(uint32_t style = RK_WS_POPUP | RK_WS_VISIBLE, int32_t mode = 0)
     {
         window = RKSysCreateWindowEx(0, "RKGfxSessionTest", "Session", style, 100, 50, 160, 120, 0, 0);
         ASSERT_NE(window, 0u);
         gfx.Attach(new RKGfxSession);
-        ASSERT_TRUE(gfx->Init(window, 0, -1));
+        ASSERT_TRUE(gfx->Init(window, mode, -1));
+        gfx->OnWindowMoved();
         // The page's background: the buffer keeps colour where nothing draws.
         background = Solid(0, 0, 400, 300, 0xFFFFFF);
         background.host->SetDepth(200, false);
@@ -135,11 +144,16 @@ TEST_F(GfxSessionTest, RefusedModesStartNothing)
 {
     window = RKSysCreateWindowEx(0, "RKGfxSessionTest", "Session", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 50, 50, 0, 0);
     gfx.Attach(new RKGfxSession);
+    const int32_t users = RKGfxSession::GetLibraryUsers();
+    // The display-device modes fail as when the device does not start.
     for (int32_t mode : {4, -1, 1, 2, 3}) {
+        RKSysDDInject::Refuse(RKSysDDInject::Refusal::DeviceCreate, 1);
         EXPECT_FALSE(gfx->Init(window, mode, -1)) << mode;
         EXPECT_FALSE(gfx->IsInitialised());
         EXPECT_TRUE(gfx->GetScreen().IsNull());
+        EXPECT_EQ(RKGfxSession::GetLibraryUsers(), users) << "nothing is kept on any path";
     }
+    RKSysDDInject::Reset();
 }
 
 TEST_F(GfxSessionTest, ModeZeroPresentsOnlyWhatIsDirty)
@@ -467,3 +481,227 @@ TEST_F(GfxSessionTest, LayeredShapingHandsOverPremultipliedPixels)
 }
 
 } // namespace
+
+namespace {
+
+// Listens for moves and the device changes they report.
+class MoveListener : public RKUnknown, public virtual IRKGfxWindowPositionChangeNotify {
+public:
+    void OnWindowPositionChanged(const RKPoint& p, bool changed) override
+    {
+        last = p;
+        deviceChanged = changed;
+        ++calls;
+    }
+    RKPoint last;
+    bool deviceChanged = false;
+    int32_t calls = 0;
+};
+
+} // namespace
+
+TEST_F(GfxSessionTest, TheDisplayDeviceModesDrawTheSameFrames)
+{
+    // The same scene in the device-context mode and in the display-device modes.
+    std::vector<uint32_t> frames[2];
+    for (int32_t mode : {0, 1}) {
+        Open(RK_WS_POPUP | RK_WS_VISIBLE, mode);
+        auto a = Solid(10, 10, 40, 30);
+        auto b = Solid(30, 20, 50, 50, 0x00336699);
+        gfx->UpdateScreen(0);
+        a.host->SetPosition(RKFloatPoint(70, 40));
+        gfx->UpdateScreen(0);
+        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
+            for (int32_t y = 0; y < 120; ++y)
+                for (int32_t x = 0; x < 160; ++x)
+                    frames[mode].push_back(w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFF);
+        });
+        if (mode == 1) {
+            RKInterfacePtr<IRKGfxSurface> primary;
+            gfx->GetScreen()->GetPrimarySurface(primary);
+            EXPECT_NE(dynamic_cast<RKDXPrimaryWindowedSurface*>(primary.Get()), nullptr);
+            EXPECT_NE(dynamic_cast<RKDXSurface*>(gfx->CreateSurface().Get()), nullptr);
+            RKGfxPixelFormat f;
+            gfx->GetScreenFormat(f);
+            EXPECT_EQ(f.bitsPerPixel, 32);
+        }
+        background = Leaf();
+        gfx->Close();
+        gfx.Release();
+        RKSysDestroyWindow(window);
+        window = 0;
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    size_t differ = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i)
+        differ += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(GfxSessionTest, BackBufferFallsBackToSystemMemory)
+{
+    Open(RK_WS_POPUP | RK_WS_VISIBLE, 1);
+    auto leaf = Solid(5, 5, 30, 20);
+    RKSysDDInject::Refuse(RKSysDDInject::Refusal::VideoMemory, 1);
+    ASSERT_TRUE(gfx->BeginBackBuffer(false));
+    bool video = true;
+    EXPECT_TRUE(gfx->GetScreen()->GetBackBuffer(&video));
+    EXPECT_FALSE(video);
+    auto* screen = dynamic_cast<RKGfxScreen*>(gfx->GetScreen().Get());
+    ASSERT_NE(screen, nullptr);
+    RKInterfacePtr<IRKGfxSurface> primary;
+    gfx->GetScreen()->GetPrimarySurface(primary);
+    EXPECT_NE(dynamic_cast<RKDXPrimaryWindowedSurface*>(primary.Get()), nullptr);
+    gfx->UpdateScreen(0);
+    RKDibLockScope lock(leaf.client->picture.Get(), leaf.client->picture->GetRect(), 1);
+    EXPECT_EQ(PixelAt(6, 6), Store(lock.GetBuffer()->GetPixel(1, 1) & 0xFFFFFF));
+    // A keyed buffer in this mode: the key goes on the off-screen buffer's surface.
+    int32_t key = 0x00FF00FF;
+    EXPECT_TRUE(gfx->BeginColorKey(&key, false));
+    gfx->EndColorKey();
+    gfx->EndBackBuffer();
+    EXPECT_FALSE(gfx->GetScreen()->GetBackBuffer(&video));
+}
+
+TEST_F(GfxSessionTest, ColourKeyInVideoMemoryGoesOnADisplayCopy)
+{
+    Open(RK_WS_POPUP | RK_WS_VISIBLE, 1);
+    auto leaf = Solid(5, 5, 30, 20, 0x000000FF);
+    int32_t key = 0x00FF00FF;
+    ASSERT_TRUE(gfx->BeginColorKey(&key, true));
+    auto* offscreen = dynamic_cast<RKGfxOffscreen*>(gfx->GetOffscreen().Get());
+    ASSERT_NE(offscreen, nullptr);
+    RKInterfacePtr<IRKGfxSurface> second;
+    offscreen->GetSecondSurface(second);
+    auto* dx = dynamic_cast<RKDXSurface*>(second.Get());
+    ASSERT_NE(dx, nullptr) << "a keyed copy in display memory";
+    EXPECT_TRUE(dx->IsInVideoMemory());
+    EXPECT_EQ(dx->GetColorKey(), 0x00FF00FF);
+    auto* surface = dynamic_cast<RKDXSurface*>(offscreen->GetSurfacePointer());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_FALSE(surface->HasColorKey());
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(10, 10), 0xFF0000u);
+    gfx->EndColorKey();
+    offscreen->GetSecondSurface(second);
+    EXPECT_TRUE(second.IsNull());
+}
+
+TEST_F(GfxSessionTest, LostScreenIsRebuiltInTheSameUpdate)
+{
+    Open(RK_WS_POPUP | RK_WS_VISIBLE, 1);
+    auto leaf = Solid(5, 5, 30, 20, 0x000000FF);
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(10, 10), 0xFF0000u);
+    leaf.client->picture->FillRect(leaf.client->picture->GetRect(), 0x0000FF00);
+    leaf.host->SetPosition(RKFloatPoint(6, 5));
+    RKSysDDInject::LoseSurfaces(false);
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(PixelAt(10, 10), 0x00FF00u) << "rebuilt and composed again";
+}
+
+TEST_F(GfxSessionTest, ExclusiveFullScreenFlips)
+{
+    const int32_t users = RKGfxSession::GetLibraryUsers();
+    Open(RK_WS_POPUP | RK_WS_VISIBLE, 2);
+    RKSysRect client;
+    RKSysGetClientRect(window, client);
+    EXPECT_EQ(client.right, 1024);
+    RKInterfacePtr<IRKGfxSurface> primary;
+    gfx->GetScreen()->GetPrimarySurface(primary);
+    auto* flip = dynamic_cast<RKDXFlipSurface*>(primary.Get());
+    ASSERT_NE(flip, nullptr);
+    auto leaf = Solid(5, 5, 30, 20, 0x000000FF);
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(flip->GetCurrentIndex(), 1);
+    EXPECT_EQ(PixelAt(10, 10), 0xFF0000u) << "the flipped frame is seen";
+    gfx->UpdateScreen(0);
+    EXPECT_EQ(flip->GetCurrentIndex(), 1) << "nothing dirty, no flip";
+    setenv("RK_DISPLAY_MODES", "1024x768x32@60,800x600x16@60", 1);
+    EXPECT_TRUE(gfx->SetDisplayMode(800, 600, 16));
+    EXPECT_FALSE(gfx->SetDisplayMode(640, 480, 16));
+    unsetenv("RK_DISPLAY_MODES");
+    gfx->Close();
+    RKSysGetClientRect(window, client);
+    EXPECT_EQ(client.right, 160) << "the cooperative level goes back to normal";
+    gfx.Release();
+
+    // A refused exclusive level (another window holds it) closes the session.
+    uint32_t other = RKSysCreateWindowEx(0, "RKGfxSessionTest", "Other", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 50, 50, 0, 0);
+    RKSysDDRef<RKSysDirectDraw> holder;
+    ASSERT_EQ(RKSysDirectDrawCreate(nullptr, holder.Out(), nullptr), RKSYS_DD_OK);
+    ASSERT_EQ(holder->SetCooperativeLevel(other, RKSYS_DDSCL_EXCLUSIVE | RKSYS_DDSCL_FULLSCREEN), RKSYS_DD_OK);
+    const int32_t before = RKGfxSession::GetLibraryUsers();
+    gfx.Attach(new RKGfxSession);
+    EXPECT_FALSE(gfx->Init(window, 2, -1));
+    EXPECT_FALSE(gfx->IsInitialised());
+    EXPECT_EQ(RKGfxSession::GetLibraryUsers(), before);
+    (void)users;
+    holder.Reset();
+    RKSysDestroyWindow(other);
+}
+
+TEST_F(GfxSessionTest, OverlayModeKeepsOneOverlay)
+{
+    const int32_t users = RKGfxSession::GetLibraryUsers();
+    Open(RK_WS_POPUP | RK_WS_VISIBLE, 3);
+    auto* screen = dynamic_cast<RKGfxScreen*>(gfx->GetScreen().Get());
+    ASSERT_NE(screen, nullptr);
+    screen->PrepareBuffer();
+    RKDXOverlaySurface* overlay = screen->GetOverlay();
+    ASSERT_NE(overlay, nullptr);
+    screen->ReleaseSurfaces(3);
+    screen->PrepareBuffer();
+    EXPECT_EQ(screen->GetOverlay(), overlay) << "one overlay, not one per rebuild";
+    background = Leaf();
+    gfx->Close();
+    gfx.Release();
+    EXPECT_EQ(RKGfxSession::GetLibraryUsers(), users) << "mode 3 gives the library back too";
+}
+
+TEST_F(GfxSessionTest, DevicesFollowTheWindowAcrossDisplays)
+{
+    RKSysSetEnvironmentVariable("RK_SCREEN", "1024x768,1280x1024");
+    RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
+    window = RKSysCreateWindowEx(0, "RKGfxSessionTest", "Session", RK_WS_POPUP | RK_WS_VISIBLE, 1000, 50, 160, 120,
+                                 0, 0);
+    gfx.Attach(new RKGfxSession);
+    ASSERT_TRUE(gfx->Init(window, 1, -1));
+    EXPECT_EQ(gfx->GetDeviceCount(), 2);
+    EXPECT_TRUE(gfx->IsOnEmulationDevice()) << "straddling: the default device";
+    EXPECT_EQ(gfx->GetDesktopRect(), RKRect(0, 0, 2304, 1024));
+    RKInterfacePtr<MoveListener> listener;
+    listener.Attach(new MoveListener);
+    gfx->AddWindowPositionNotify(listener.Get());
+    RKSysDDRef<RKSysDirectDraw> before = gfx->GetDevice();
+
+    RKSysMoveWindow(window, 1100, 50, 160, 120, false);
+    gfx->OnWindowMoved();
+    EXPECT_FALSE(gfx->IsOnEmulationDevice());
+    EXPECT_NE(gfx->GetDevice().Get(), before.Get());
+    EXPECT_EQ(gfx->GetDevice()->GetMonitorIndex(), 1);
+    EXPECT_TRUE(listener->deviceChanged);
+    EXPECT_EQ(listener->last, RKPoint(76, 50)) << "relative to the second display";
+    EXPECT_EQ(gfx->GetClientOrigin(), RKPoint(76, 50));
+    RKInterfacePtr<IRKGfxSurface> primary;
+    gfx->GetScreen()->GetPrimarySurface(primary);
+    ASSERT_TRUE(primary.IsValid());
+    auto* dx = dynamic_cast<RKDXSurface*>(primary.Get());
+    ASSERT_NE(dx, nullptr);
+    ASSERT_NE(dx->GetDirectDrawSurface(), nullptr);
+    EXPECT_EQ(dx->GetDirectDrawSurface()->GetWidth(), 1280) << "the screen was rebuilt on the new device";
+
+    // The move after a device change repaints the whole window.
+    RKSysValidateRect(window, nullptr);
+    RKSysMoveWindow(window, 1110, 50, 160, 120, false);
+    gfx->OnWindowMoved();
+    EXPECT_FALSE(listener->deviceChanged);
+    RKSysRect update;
+    EXPECT_TRUE(RKSysGetUpdateRect(window, &update, false));
+    gfx->RemoveWindowPositionNotify(listener.Get());
+    background = Leaf();
+    gfx->Close();
+    gfx.Release();
+    RKSysSetEnvironmentVariable("RK_SCREEN", nullptr);
+    RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
+}

@@ -295,6 +295,15 @@ public:
     void GetClipRect(RKRect& r) override { r = clip; }
     bool IsInVideoMemory() override { return false; }
     bool HasColorKey() override { return false; }
+    RKSysDDSurface* GetDirectDrawSurface() override { return nullptr; }
+    RKSysDDClipper* GetClipper() override { return nullptr; }
+    void SetMemoryPlacement(int32_t) override {}
+    void SetColorKey(int32_t&) override {}
+    int32_t GetColorKey() override { return -1; }
+    void CreateWithPixelFormat(const RKRect&, const RKSysDDPixelFormat&) override {}
+    int32_t GetDirectDrawPixelFormat(RKSysDDPixelFormat&) override { return 0; }
+    void ColorFillRegion(const RKGfxRegion&, uint32_t) override {}
+    void ColorFillRect(const RKRect&, uint32_t) override {}
     RKRect clip{0, 0, 640, 480};
     int sets = 0;
 };

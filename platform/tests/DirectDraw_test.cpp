@@ -1,0 +1,584 @@
+// The software display device, headless: devices per display, surfaces,
+// blits, the primary over the window, flip chains, overlays and injected
+// faults. Overlay colours are checked against SDL2's own YUY2/UYVY textures.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "DisplayTestSupport.h"
+#include "platform/RKSysDirectDraw.h"
+#include "platform/RKSysEnvironment.h"
+#include "platform/RKSysLibrary.h"
+#include "platform/RKSysMonitor.h"
+#include "platform/RKSysRegion.h"
+
+namespace {
+
+using Ref = RKSysDDRef<RKSysDDSurface>;
+
+RKSysDDPixelFormat Rgb(int bits)
+{
+    RKSysDDPixelFormat f{};
+    f.dwSize = 32;
+    f.dwFlags = RKSYS_DDPF_RGB;
+    f.dwRGBBitCount = static_cast<uint32_t>(bits == 15 ? 16 : bits);
+    if (bits == 16) {
+        f.dwRBitMask = 0xF800, f.dwGBitMask = 0x07E0, f.dwBBitMask = 0x001F;
+    } else if (bits == 15) {
+        f.dwRBitMask = 0x7C00, f.dwGBitMask = 0x03E0, f.dwBBitMask = 0x001F;
+    } else {
+        f.dwRBitMask = 0xFF0000, f.dwGBitMask = 0xFF00, f.dwBBitMask = 0xFF;
+    }
+    return f;
+}
+
+RKSysDDPixelFormat FourCC(uint32_t code)
+{
+    RKSysDDPixelFormat f{};
+    f.dwSize = 32;
+    f.dwFlags = RKSYS_DDPF_FOURCC;
+    f.dwFourCC = code;
+    return f;
+}
+
+RKSysDDSurfaceDesc Plain(uint32_t w, uint32_t h, const RKSysDDPixelFormat& f, uint32_t memory)
+{
+    RKSysDDSurfaceDesc d;
+    d.flags = RKSYS_DDSD_CAPS | RKSYS_DDSD_WIDTH | RKSYS_DDSD_HEIGHT | RKSYS_DDSD_PIXELFORMAT;
+    d.width = w;
+    d.height = h;
+    d.pixelFormat = f;
+    d.caps = RKSYS_DDSCAPS_OFFSCREENPLAIN | memory;
+    return d;
+}
+
+struct DirectDrawTest : DisplayFixture {
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        RKSysDDInject::Reset();
+        ASSERT_EQ(RKSysDirectDrawCreate(nullptr, dd.Out(), nullptr), RKSYS_DD_OK);
+    }
+    void TearDown() override
+    {
+        dd.Reset();
+        RKSysDDInject::Reset();
+        RKSysSetEnvironmentVariable("RK_SCREEN", nullptr);
+        RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
+        DisplayFixture::TearDown();
+    }
+    Ref Make(const RKSysDDSurfaceDesc& d, RKSysHRESULT expect = RKSYS_DD_OK)
+    {
+        Ref s;
+        EXPECT_EQ(dd->CreateSurface(&d, s.Out(), nullptr), expect);
+        return s;
+    }
+    static void Put32(RKSysDDSurface* s, int x, int y, uint32_t v)
+    {
+        RKSysDDSurfaceDesc d;
+        ASSERT_EQ(s->Lock(nullptr, &d, RKSYS_DDLOCK_WAIT, nullptr), RKSYS_DD_OK);
+        std::memcpy(static_cast<uint8_t*>(d.surface) + y * d.pitch + x * 4, &v, 4);
+        s->Unlock(d.surface);
+    }
+    static uint32_t Get32(RKSysDDSurface* s, int x, int y)
+    {
+        RKSysDDSurfaceDesc d;
+        uint32_t v = 0xDEADBEEF;
+        if (s->Lock(nullptr, &d, RKSYS_DDLOCK_READONLY, nullptr) != RKSYS_DD_OK)
+            return v;
+        std::memcpy(&v, static_cast<uint8_t*>(d.surface) + y * d.pitch + x * 4, 4);
+        s->Unlock(d.surface);
+        return v;
+    }
+    uint32_t StorePixel(RKSysHWND w, int x, int y)
+    {
+        uint32_t p = 0;
+        RKSysWindowAccess::With(w, [&](RKSysWindow& win) {
+            p = win.store[size_t(y) * size_t(win.storeWidth) + size_t(x)] & 0xFFFFFFu;
+        });
+        return p;
+    }
+    RKSysHWND Window(int x, int y, int w, int h)
+    {
+        return RKSysCreateWindowEx(0, "RKTest", "dd", RK_WS_POPUP | RK_WS_VISIBLE, x, y, w, h, 0, 0);
+    }
+    static void TwoDisplays()
+    {
+        RKSysSetEnvironmentVariable("RK_SCREEN", "1024x768,1280x1024");
+        RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
+    }
+
+    RKSysDDRef<RKSysDirectDraw> dd;
+};
+
+bool Collect(const RKSysDDGuid* guid, const char*, const char*, void* context, RKSysMonitorHandle monitor)
+{
+    auto* list = static_cast<std::vector<std::pair<bool, RKSysMonitorHandle>>*>(context);
+    list->emplace_back(guid != nullptr, monitor);
+    if (guid) {
+        RKSysDDRef<RKSysDirectDraw> device;
+        EXPECT_EQ(RKSysDirectDrawCreate(guid, device.Out(), nullptr), RKSYS_DD_OK);
+        EXPECT_EQ(device->GetMonitorIndex(), static_cast<int32_t>(list->size()) - 2);
+    }
+    return true;
+}
+
+TEST_F(DirectDrawTest, TheLibraryAndOneDevicePerDisplay)
+{
+    void* library = RKSysLoadLibrary("ddraw.dll");
+    ASSERT_NE(library, nullptr);
+    auto create = reinterpret_cast<RKSysDirectDrawCreateProc>(RKSysGetProcAddress(library, "DirectDrawCreate"));
+    auto enumerate =
+        reinterpret_cast<RKSysDirectDrawEnumerateExProc>(RKSysGetProcAddress(library, "DirectDrawEnumerateExA"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(enumerate, nullptr);
+
+    std::vector<std::pair<bool, RKSysMonitorHandle>> seen;
+    enumerate(&Collect, &seen, RKSYS_DDENUM_ATTACHEDSECONDARYDEVICES);
+    ASSERT_EQ(seen.size(), 1u) << "one display: the null entry alone";
+    EXPECT_FALSE(seen[0].first);
+
+    TwoDisplays();
+    seen.clear();
+    enumerate(&Collect, &seen, RKSYS_DDENUM_ATTACHEDSECONDARYDEVICES);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].second, RKSysMonitorFromPoint(0, 0));
+    EXPECT_EQ(seen[2].second, RKSysMonitorFromPoint(1100, 0));
+    seen.clear();
+    enumerate(&Collect, &seen, 0);
+    EXPECT_EQ(seen.size(), 1u) << "secondary devices only when asked";
+
+    RKSysDDGuid unknown{};
+    RKSysDDRef<RKSysDirectDraw> device;
+    EXPECT_EQ(create(&unknown, device.Out(), nullptr), RKSYS_DDERR_INVALIDDIRECTDRAWGUID);
+    ASSERT_EQ(create(RKSysDDCreateEmulationOnly(), device.Out(), nullptr), RKSYS_DD_OK);
+    EXPECT_TRUE(device->IsEmulationOnly());
+    EXPECT_EQ(device->GetArea(), (RKSysRect{0, 0, 2304, 1024})) << "the emulation device spans the desktop";
+
+    RKSysDDInject::Refuse(RKSysDDInject::Refusal::DeviceCreate, 1);
+    EXPECT_EQ(create(nullptr, device.Out(), nullptr), RKSYS_E_FAIL);
+    EXPECT_EQ(create(nullptr, device.Out(), nullptr), RKSYS_DD_OK) << "a refusal counts down";
+}
+
+TEST_F(DirectDrawTest, CapabilitiesDescribeTheSoftwareDevice)
+{
+    RKSysDDCaps driver, emulation;
+    ASSERT_EQ(dd->GetCaps(&driver, &emulation), RKSYS_DD_OK);
+    const uint32_t blits = RKSYS_DDCAPS_BLT | RKSYS_DDCAPS_BLTSTRETCH | RKSYS_DDCAPS_COLORKEY | RKSYS_DDCAPS_BLTCOLORFILL;
+    const uint32_t stretch = RKSYS_DDFXCAPS_BLTSHRINKX | RKSYS_DDFXCAPS_BLTSHRINKY | RKSYS_DDFXCAPS_BLTSTRETCHX |
+                             RKSYS_DDFXCAPS_BLTSTRETCHY;
+    for (auto [c, k, fx] : {std::tuple{driver.caps, driver.cKeyCaps, driver.fxCaps},
+                            std::tuple{driver.svbCaps, driver.svbCKeyCaps, driver.svbFXCaps},
+                            std::tuple{driver.vsbCaps, driver.vsbCKeyCaps, driver.vsbFXCaps},
+                            std::tuple{driver.ssbCaps, driver.ssbCKeyCaps, driver.ssbFXCaps}}) {
+        EXPECT_EQ(c & blits, blits);
+        EXPECT_TRUE(k & RKSYS_DDCKEYCAPS_SRCBLT);
+        EXPECT_EQ(fx & stretch, stretch);
+    }
+    EXPECT_TRUE(driver.caps & RKSYS_DDCAPS_OVERLAY);
+    EXPECT_TRUE(driver.caps & RKSYS_DDCAPS_OVERLAYSTRETCH);
+    EXPECT_TRUE(driver.cKeyCaps & RKSYS_DDCKEYCAPS_DESTOVERLAY);
+    EXPECT_EQ(driver.maxVisibleOverlays, 1u);
+    EXPECT_EQ(driver.currVisibleOverlays, 0u);
+
+    RKSysDDInject::SetVideoMemoryBudget(1 << 20);
+    RKSysDDRef<RKSysDirectDraw> emu;
+    ASSERT_EQ(RKSysDirectDrawCreate(RKSysDDCreateEmulationOnly(), emu.Out(), nullptr), RKSYS_DD_OK);
+    RKSysDDCaps e;
+    emu->GetCaps(&e, nullptr);
+    EXPECT_FALSE(e.caps & RKSYS_DDCAPS_OVERLAY);
+    EXPECT_EQ(e.vidMemTotal, 0u);
+    dd->GetCaps(&driver, nullptr);
+    EXPECT_EQ(driver.vidMemTotal, 1u << 20);
+    Ref s = Make(Plain(256, 256, Rgb(32), RKSYS_DDSCAPS_VIDEOMEMORY));
+    dd->GetCaps(&driver, nullptr);
+    EXPECT_EQ(driver.vidMemFree, (1u << 20) - 256 * 256 * 4) << "video memory is a pool of its own";
+}
+
+TEST_F(DirectDrawTest, SurfacesAreCheckedBeforeTheyAreMade)
+{
+    RKSysDDInject::SetVideoMemoryBudget(1 << 20);
+    RKSysDDRef<RKSysDirectDraw> emu;
+    RKSysDirectDrawCreate(RKSysDDCreateEmulationOnly(), emu.Out(), nullptr);
+    RKSysDDPixelFormat bad = Rgb(32);
+    bad.dwGBitMask = 0xFF0F00; // overlaps red
+    struct Case {
+        RKSysDirectDraw* device;
+        RKSysDDSurfaceDesc desc;
+        RKSysHRESULT expect;
+        uint32_t memory; // the memory it lands in
+    } cases[] = {
+        {dd.Get(), Plain(0, 10, Rgb(32), 0), RKSYS_E_INVALIDARG, 0},
+        {dd.Get(), Plain(10, 20000, Rgb(32), 0), RKSYS_E_INVALIDARG, 0},
+        {dd.Get(), Plain(10, 10, bad, 0), RKSYS_DDERR_INVALIDPIXELFORMAT, 0},
+        {dd.Get(), Plain(10, 10, FourCC(RKSysMakeFourCC('I', '4', '2', '0')), 0), RKSYS_DDERR_INVALIDPIXELFORMAT, 0},
+        {dd.Get(), Plain(10, 10, FourCC(RKSYS_FOURCC_YUY2), RKSYS_DDSCAPS_SYSTEMMEMORY), RKSYS_DD_OK,
+         RKSYS_DDSCAPS_SYSTEMMEMORY},
+        {dd.Get(), Plain(600, 600, Rgb(32), RKSYS_DDSCAPS_VIDEOMEMORY), RKSYS_DDERR_OUTOFVIDEOMEMORY, 0},
+        {dd.Get(), Plain(600, 600, Rgb(32), 0), RKSYS_DD_OK, RKSYS_DDSCAPS_SYSTEMMEMORY},
+        {dd.Get(), Plain(100, 100, Rgb(16), 0), RKSYS_DD_OK, RKSYS_DDSCAPS_VIDEOMEMORY},
+        {dd.Get(), Plain(10, 10, Rgb(32), RKSYS_DDSCAPS_VIDEOMEMORY | RKSYS_DDSCAPS_SYSTEMMEMORY),
+         RKSYS_DDERR_INVALIDCAPS, 0},
+        {emu.Get(), Plain(10, 10, Rgb(32), RKSYS_DDSCAPS_VIDEOMEMORY), RKSYS_DDERR_NODIRECTDRAWHW, 0},
+    };
+    for (const Case& c : cases) {
+        Ref s;
+        EXPECT_EQ(c.device->CreateSurface(&c.desc, s.Out(), nullptr), c.expect) << c.desc.width << "x" << c.desc.height;
+        EXPECT_EQ(bool(s), c.expect == RKSYS_DD_OK);
+        if (s)
+            EXPECT_TRUE(s->GetCaps() & c.memory);
+    }
+    for (auto [what, expect] : {std::pair{RKSysDDInject::Refusal::VideoMemory, RKSYS_DDERR_OUTOFVIDEOMEMORY},
+                                std::pair{RKSysDDInject::Refusal::NoHardware, RKSYS_DDERR_NODIRECTDRAWHW}}) {
+        RKSysDDInject::Refuse(what, 1);
+        Make(Plain(8, 8, Rgb(32), RKSYS_DDSCAPS_VIDEOMEMORY), expect);
+        Make(Plain(8, 8, Rgb(32), RKSYS_DDSCAPS_VIDEOMEMORY));
+    }
+}
+
+TEST_F(DirectDrawTest, BlitsFillCopyKeyAndStretch)
+{
+    Ref a = Make(Plain(8, 8, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    Ref b = Make(Plain(16, 16, Rgb(32), RKSYS_DDSCAPS_VIDEOMEMORY));
+    RKSysDDBltFx fx;
+    fx.fillColor = 0x00112233;
+    RKSysRect all8{0, 0, 8, 8};
+    ASSERT_EQ(a->Blt(&all8, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+    Put32(a.Get(), 3, 3, 0x00FF00FF); // the key colour
+    Put32(a.Get(), 4, 4, 0x00ABCDEF);
+    fx.fillColor = 0x00777777;
+    ASSERT_EQ(b->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+
+    // Source key: the key colour leaves the destination as it was.
+    RKSysDDColorKey key{0x00FF00FF, 0x00FF00FF};
+    EXPECT_EQ(b->Blt(&all8, a.Get(), &all8, RKSYS_DDBLT_KEYSRC, nullptr), RKSYS_DDERR_NOCOLORKEY);
+    a->SetColorKey(RKSYS_DDCKEY_SRCBLT, &key);
+    ASSERT_EQ(b->Blt(&all8, a.Get(), &all8, RKSYS_DDBLT_KEYSRC | RKSYS_DDBLT_ASYNC, nullptr), RKSYS_DD_OK);
+    EXPECT_EQ(Get32(b.Get(), 3, 3), 0x00777777u);
+    EXPECT_EQ(Get32(b.Get(), 4, 4), 0x00ABCDEFu);
+    EXPECT_EQ(Get32(b.Get(), 0, 0), 0x00112233u);
+
+    // Stretch by two: every source pixel becomes a 2x2 block.
+    RKSysRect all16{0, 0, 16, 16};
+    ASSERT_EQ(b->Blt(&all16, a.Get(), &all8, RKSYS_DDBLT_WAIT, nullptr), RKSYS_DD_OK);
+    for (int y = 8; y < 10; ++y)
+        for (int x = 8; x < 10; ++x)
+            EXPECT_EQ(Get32(b.Get(), x, y), 0x00ABCDEFu);
+    EXPECT_EQ(Get32(b.Get(), 7, 7), 0x00FF00FFu);
+
+    // Rectangles outside either surface; no clipper to cut them.
+    RKSysRect outside{10, 10, 20, 20};
+    EXPECT_EQ(b->Blt(&outside, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DDERR_INVALIDRECT);
+    EXPECT_EQ(b->Blt(&all8, a.Get(), &outside, 0, nullptr), RKSYS_DDERR_INVALIDRECT);
+
+    // A clip list of one rectangle bounds a blit; the list reads back.
+    RKSysDDRef<RKSysDDClipper> clipper;
+    ASSERT_EQ(dd->CreateClipper(0, clipper.Out(), nullptr), RKSYS_DD_OK);
+    struct {
+        RKSysRgnDataHeader rdh;
+        RKSysRect r;
+    } list{{32, 1, 1, 16, {2, 2, 5, 5}}, {2, 2, 5, 5}};
+    ASSERT_EQ(clipper->SetClipList(reinterpret_cast<RKSysRgnData*>(&list), 0), RKSYS_DD_OK);
+    b->SetClipper(clipper.Get());
+    fx.fillColor = 0x00010203;
+    ASSERT_EQ(b->Blt(&outside, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK) << "clipped, not refused";
+    ASSERT_EQ(b->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+    EXPECT_EQ(Get32(b.Get(), 2, 2), 0x00010203u);
+    EXPECT_EQ(Get32(b.Get(), 8, 8), 0x00ABCDEFu) << "outside the list";
+    alignas(8) uint8_t buffer[64];
+    uint32_t size = 40;
+    EXPECT_EQ(clipper->GetClipList(nullptr, reinterpret_cast<RKSysRgnData*>(buffer), &size),
+              RKSYS_DDERR_REGIONTOOSMALL);
+    EXPECT_EQ(size, 48u);
+    ASSERT_EQ(clipper->GetClipList(nullptr, reinterpret_cast<RKSysRgnData*>(buffer), &size), RKSYS_DD_OK);
+    EXPECT_EQ(reinterpret_cast<RKSysRgnData*>(buffer)->rdh.rcBound, (RKSysRect{2, 2, 5, 5}));
+
+    // One busy answer, then done at once.
+    RKSysDDInject::Refuse(RKSysDDInject::Refusal::WasStillDrawing, 1);
+    EXPECT_EQ(b->GetBltStatus(RKSYS_DDGBS_ISBLTDONE), RKSYS_DDERR_WASSTILLDRAWING);
+    EXPECT_EQ(b->GetBltStatus(RKSYS_DDGBS_ISBLTDONE), RKSYS_DD_OK);
+}
+
+TEST_F(DirectDrawTest, ConversionsBetweenFormats)
+{
+    // 5-6-5 to 32 bits through a blit, and back: channels widen by repetition.
+    Ref s16 = Make(Plain(4, 1, Rgb(16), 0));
+    Ref s32 = Make(Plain(4, 1, Rgb(32), 0));
+    RKSysDDSurfaceDesc d;
+    ASSERT_EQ(s16->Lock(nullptr, &d, 0, nullptr), RKSYS_DD_OK);
+    uint16_t px[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    std::memcpy(d.surface, px, sizeof px);
+    s16->Unlock(nullptr);
+    ASSERT_EQ(s32->Blt(nullptr, s16.Get(), nullptr, 0, nullptr), RKSYS_DD_OK);
+    EXPECT_EQ(Get32(s32.Get(), 0, 0), 0xFF0000u);
+    EXPECT_EQ(Get32(s32.Get(), 1, 0), 0x00FF00u);
+    EXPECT_EQ(Get32(s32.Get(), 2, 0), 0x0000FFu);
+    EXPECT_EQ(Get32(s32.Get(), 3, 0), 0xFFFFFFu);
+    // A device context draws into 16-bit memory.
+    RKSysDC* dc = nullptr;
+    ASSERT_EQ(s16->GetDC(&dc), RKSYS_DD_OK);
+    EXPECT_EQ(s16->Lock(nullptr, &d, 0, nullptr), RKSYS_DDERR_SURFACEBUSY);
+    dc->SetPixel(1, 0, 0x0000FF); // red
+    ASSERT_EQ(s16->ReleaseDC(dc), RKSYS_DD_OK);
+    ASSERT_EQ(s16->Lock(nullptr, &d, RKSYS_DDLOCK_READONLY, nullptr), RKSYS_DD_OK);
+    uint16_t got;
+    std::memcpy(&got, static_cast<uint8_t*>(d.surface) + 2, 2);
+    s16->Unlock(nullptr);
+    EXPECT_EQ(got, 0xF800);
+    Ref yuv = Make(Plain(4, 1, FourCC(RKSYS_FOURCC_YUY2), 0));
+    EXPECT_EQ(yuv->GetDC(&dc), RKSYS_DDERR_UNSUPPORTED) << "no context over YUV memory";
+}
+
+TEST_F(DirectDrawTest, LossReachesEveryCallUntilRestored)
+{
+    Ref v = Make(Plain(4, 4, Rgb(32), RKSYS_DDSCAPS_VIDEOMEMORY));
+    Ref s = Make(Plain(4, 4, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    Put32(v.Get(), 0, 0, 0x123456);
+    RKSysDDInject::LoseSurfaces(false);
+    EXPECT_EQ(s->IsLost(), RKSYS_DD_OK) << "system memory stays";
+    EXPECT_EQ(v->IsLost(), RKSYS_DDERR_SURFACELOST);
+    RKSysDDSurfaceDesc d;
+    RKSysDC* dc = nullptr;
+    EXPECT_EQ(v->Lock(nullptr, &d, 0, nullptr), RKSYS_DDERR_SURFACELOST);
+    EXPECT_EQ(v->GetDC(&dc), RKSYS_DDERR_SURFACELOST);
+    EXPECT_EQ(v->Blt(nullptr, s.Get(), nullptr, 0, nullptr), RKSYS_DDERR_SURFACELOST);
+    EXPECT_EQ(s->Blt(nullptr, v.Get(), nullptr, 0, nullptr), RKSYS_DDERR_SURFACELOST);
+    RKSysDDInject::Refuse(RKSysDDInject::Refusal::Restore, 1);
+    EXPECT_EQ(v->Restore(), RKSYS_DDERR_WRONGMODE);
+    ASSERT_EQ(v->Restore(), RKSYS_DD_OK);
+    EXPECT_EQ(Get32(v.Get(), 0, 0), 0u) << "restored memory holds nothing";
+
+    // A display-mode change loses the display's memory; the primary made for
+    // the old mode cannot come back.
+    RKSysHWND w = Window(0, 0, 200, 100);
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    RKSysDDSurfaceDesc pd;
+    pd.flags = RKSYS_DDSD_CAPS;
+    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    Ref primary = Make(pd);
+    setenv("RK_DISPLAY_MODES", "1024x768x32@60,800x600x16@60", 1);
+    EXPECT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), RKSYS_DDERR_UNSUPPORTED) << "not a mode of the display";
+    ASSERT_EQ(dd->SetDisplayMode(800, 600, 16, 0, 0), RKSYS_DD_OK);
+    unsetenv("RK_DISPLAY_MODES");
+    EXPECT_EQ(primary->IsLost(), RKSYS_DDERR_SURFACELOST);
+    EXPECT_EQ(primary->Restore(), RKSYS_DDERR_WRONGMODE);
+    Ref again = Make(pd);
+    EXPECT_EQ(again->GetWidth(), 800);
+    RKSysDDPixelFormat f;
+    again->GetPixelFormat(&f);
+    EXPECT_EQ(f.dwRBitMask, 0xF800u);
+    EXPECT_EQ(dd->SetDisplayMode(0, 600, 16, 0, 0), RKSYS_E_INVALIDARG);
+}
+
+TEST_F(DirectDrawTest, ThePrimaryShowsThroughTheWindowAtItsPlace)
+{
+    RKSysHWND w = Window(100, 50, 64, 32);
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    RKSysDDSurfaceDesc pd;
+    pd.flags = RKSYS_DDSD_CAPS;
+    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    Ref primary = Make(pd);
+    ASSERT_TRUE(primary);
+    EXPECT_EQ(primary->GetWidth(), 1024);
+    EXPECT_EQ(primary->GetHeight(), 768);
+    pd.flags |= RKSYS_DDSD_WIDTH;
+    Make(pd, RKSYS_E_INVALIDARG);
+
+    RKSysDDRef<RKSysDDClipper> clipper;
+    dd->CreateClipper(0, clipper.Out(), nullptr);
+    ASSERT_EQ(clipper->SetHWnd(0, w), RKSYS_DD_OK);
+    primary->SetClipper(clipper.Get());
+    RKSysDDBltFx fx;
+    fx.fillColor = 0x00FF8000;
+    uint32_t presents = backend->GetPresentCount();
+    // The whole screen is asked for; the window's clipper keeps it to the client.
+    ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+    EXPECT_GT(backend->GetPresentCount(), presents);
+    EXPECT_EQ(StorePixel(w, 0, 0), 0xFF8000u);
+    EXPECT_EQ(Get32(primary.Get(), 99, 49), 0u) << "outside the window's client";
+    EXPECT_EQ(Get32(primary.Get(), 100, 50), 0xFF8000u);
+
+    // Screen pixel (110, 60) is client pixel (10, 10).
+    RKSysRect one{110, 60, 111, 61};
+    fx.fillColor = 0x000000FF;
+    primary->Blt(&one, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx);
+    EXPECT_EQ(StorePixel(w, 10, 10), 0x0000FFu);
+    EXPECT_EQ(StorePixel(w, 9, 10), 0xFF8000u);
+
+    // Moved: the same screen pixels now land elsewhere in the client.
+    RKSysMoveWindow(w, 105, 50, 64, 32, false);
+    primary->Blt(&one, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx);
+    EXPECT_EQ(StorePixel(w, 5, 10), 0x0000FFu);
+
+    uint32_t listSize = 0;
+    clipper->GetClipList(nullptr, nullptr, &listSize);
+    alignas(8) uint8_t buffer[64];
+    ASSERT_EQ(clipper->GetClipList(nullptr, reinterpret_cast<RKSysRgnData*>(buffer), &listSize), RKSYS_DD_OK);
+    EXPECT_EQ(reinterpret_cast<RKSysRgnData*>(buffer)->rdh.rcBound, (RKSysRect{105, 50, 169, 82}));
+}
+
+TEST_F(DirectDrawTest, FlipChainsNeedExclusiveModeAndRotate)
+{
+    RKSysHWND w = Window(0, 0, 320, 200);
+    RKSysDDSurfaceDesc fd;
+    fd.flags = RKSYS_DDSD_CAPS | RKSYS_DDSD_BACKBUFFERCOUNT;
+    fd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE | RKSYS_DDSCAPS_FLIP | RKSYS_DDSCAPS_COMPLEX;
+    fd.backBufferCount = 2;
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    Make(fd, RKSYS_DDERR_NOEXCLUSIVEMODE);
+    EXPECT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_EXCLUSIVE), RKSYS_E_INVALIDARG);
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_EXCLUSIVE | RKSYS_DDSCL_FULLSCREEN), RKSYS_DD_OK);
+    RKSysRect client;
+    RKSysGetClientRect(w, client);
+    EXPECT_EQ(client, (RKSysRect{0, 0, 1024, 768})) << "exclusive mode fills the display";
+
+    RKSysDDInject::Refuse(RKSysDDInject::Refusal::ChainBackBuffers, 1);
+    Make(fd, RKSYS_DDERR_OUTOFVIDEOMEMORY);
+    Ref front = Make(fd);
+    ASSERT_TRUE(front);
+    Ref back1, back2, none;
+    ASSERT_EQ(front->GetAttachedSurface(RKSYS_DDSCAPS_BACKBUFFER, back1.Out()), RKSYS_DD_OK);
+    ASSERT_EQ(back1->GetAttachedSurface(RKSYS_DDSCAPS_BACKBUFFER, back2.Out()), RKSYS_DD_OK);
+    EXPECT_EQ(back2->GetAttachedSurface(RKSYS_DDSCAPS_BACKBUFFER, none.Out()), RKSYS_DDERR_NOTFOUND);
+    EXPECT_EQ(back1->Flip(nullptr, 0), RKSYS_DDERR_NOTFLIPPABLE);
+    RKSysDDSurfaceDesc desc;
+    front->GetSurfaceDesc(&desc);
+    EXPECT_EQ(desc.backBufferCount, 2u);
+
+    RKSysDDBltFx fx;
+    fx.fillColor = 0x0000FF00;
+    back1->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx);
+    fx.fillColor = 0x000000FF;
+    back2->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx);
+    EXPECT_EQ(StorePixel(w, 5, 5), 0xFFFFFFu) << "back buffers are not seen";
+    ASSERT_EQ(front->Flip(nullptr, RKSYS_DDFLIP_WAIT), RKSYS_DD_OK);
+    EXPECT_EQ(StorePixel(w, 5, 5), 0x00FF00u);
+    EXPECT_EQ(Get32(back1.Get(), 0, 0), 0x0000FFu) << "the pictures move forward";
+    ASSERT_EQ(front->Flip(nullptr, RKSYS_DDFLIP_WAIT), RKSYS_DD_OK);
+    EXPECT_EQ(StorePixel(w, 5, 5), 0x0000FFu);
+    RKSysDDInject::Refuse(RKSysDDInject::Refusal::WasStillDrawing, 1);
+    EXPECT_EQ(front->Flip(nullptr, RKSYS_DDFLIP_WAIT), RKSYS_DDERR_WASSTILLDRAWING);
+    EXPECT_EQ(dd->FlipToGDISurface(), RKSYS_DD_OK);
+
+    RKSysDDInject::LoseSurfaces(false);
+    EXPECT_EQ(front->Flip(nullptr, 0), RKSYS_DDERR_SURFACELOST);
+    ASSERT_EQ(back1->Restore(), RKSYS_DD_OK);
+    EXPECT_EQ(front->IsLost(), RKSYS_DD_OK) << "a chain is restored whole";
+
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    RKSysGetClientRect(w, client);
+    EXPECT_EQ(client, (RKSysRect{0, 0, 320, 200}));
+}
+
+// What SDL2's software renderer shows for a YUV picture scaled into a target.
+std::vector<uint32_t> SdlYuv(uint32_t sdlFormat, const std::vector<uint8_t>& bytes, int w, int h, int dw, int dh)
+{
+    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_XRGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    SDL_Texture* t = SDL_CreateTexture(r, sdlFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    SDL_UpdateTexture(t, nullptr, bytes.data(), w * 2);
+    SDL_RenderCopy(r, t, nullptr, nullptr);
+    std::vector<uint32_t> out(size_t(dw) * size_t(dh));
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_XRGB8888, out.data(), dw * 4);
+    SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+    for (auto& p : out)
+        p &= 0xFFFFFF;
+    return out;
+}
+
+TEST_F(DirectDrawTest, OverlaysAreComposedWhereTheKeyIs)
+{
+    RKSysHWND w = Window(0, 0, 64, 48);
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    RKSysDDSurfaceDesc pd;
+    pd.flags = RKSYS_DDSD_CAPS;
+    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    Ref primary = Make(pd);
+    // The screen: key colour in the left half, grey in the right.
+    RKSysDDBltFx fx;
+    fx.fillColor = 0x00808080;
+    primary->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx);
+    RKSysRect left{0, 0, 16, 48};
+    fx.fillColor = 0x00FF00FF;
+    primary->Blt(&left, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx);
+
+    std::mt19937 rng(17);
+    for (uint32_t code : {RKSYS_FOURCC_YUY2, RKSYS_FOURCC_UYVY}) {
+        const int W = 16, H = 12;
+        RKSysDDSurfaceDesc od = Plain(W, H, FourCC(code), 0);
+        od.flags |= RKSYS_DDSD_BACKBUFFERCOUNT;
+        od.caps = RKSYS_DDSCAPS_OVERLAY | RKSYS_DDSCAPS_FLIP | RKSYS_DDSCAPS_COMPLEX | RKSYS_DDSCAPS_VIDEOMEMORY;
+        od.backBufferCount = 1;
+        Ref overlay = Make(od);
+        ASSERT_TRUE(overlay);
+        Ref back;
+        ASSERT_EQ(overlay->GetAttachedSurface(RKSYS_DDSCAPS_BACKBUFFER, back.Out()), RKSYS_DD_OK);
+        // Samples inside the RGB gamut: SDL's converter wraps outside it,
+        // where the device clamps.
+        std::vector<uint8_t> bytes(W * H * 2);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bool luma = code == RKSYS_FOURCC_YUY2 ? (i % 2 == 0) : (i % 2 == 1);
+            bytes[i] = uint8_t(luma ? 60 + rng() % 121 : 104 + rng() % 49);
+        }
+        RKSysDDSurfaceDesc d;
+        ASSERT_EQ(back->Lock(nullptr, &d, RKSYS_DDLOCK_WAIT, nullptr), RKSYS_DD_OK);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(static_cast<uint8_t*>(d.surface) + y * d.pitch, bytes.data() + y * W * 2, W * 2);
+        back->Unlock(nullptr);
+        ASSERT_EQ(overlay->Flip(nullptr, RKSYS_DDFLIP_WAIT), RKSYS_DD_OK);
+
+        RKSysRect src{0, 0, W, H}, dst{0, 0, 2 * W, 2 * H};
+        RKSysDDOverlayFx ofx;
+        ofx.ckDestColorkey = RKSysDDColorKey{0x00FF00FF, 0x00FF00FF};
+        EXPECT_EQ(back->UpdateOverlay(&src, primary.Get(), &dst, RKSYS_DDOVER_SHOW, &ofx),
+                  RKSYS_DDERR_NOTFLIPPABLE);
+        ASSERT_EQ(overlay->UpdateOverlay(&src, primary.Get(), &dst, RKSYS_DDOVER_SHOW | RKSYS_DDOVER_KEYDESTOVERRIDE,
+                                         &ofx),
+                  RKSYS_DD_OK);
+        EXPECT_TRUE(overlay->IsOverlayVisible());
+        RKSysDDCaps caps;
+        dd->GetCaps(&caps, nullptr);
+        EXPECT_EQ(caps.currVisibleOverlays, 1u);
+
+        auto expect = SdlYuv(code == RKSYS_FOURCC_YUY2 ? SDL_PIXELFORMAT_YUY2 : SDL_PIXELFORMAT_UYVY, bytes, W, H,
+                             2 * W, 2 * H);
+        int worst = 0;
+        for (int y = 0; y < 2 * H; ++y) {
+            for (int x = 0; x < 2 * W; ++x) {
+                uint32_t got = StorePixel(w, x, y);
+                if (x >= 16) {
+                    EXPECT_EQ(got, 0x808080u) << "no key there: the screen shows";
+                    continue;
+                }
+                uint32_t e = expect[size_t(y) * size_t(2 * W) + size_t(x)];
+                for (int sh : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int((got >> sh) & 0xFF) - int((e >> sh) & 0xFF)));
+            }
+        }
+        EXPECT_LE(worst, 2) << "BT.601 as SDL converts it";
+
+        // A second overlay cannot be seen at the same time.
+        Ref other = Make(od);
+        EXPECT_EQ(other->UpdateOverlay(&src, primary.Get(), &dst, RKSYS_DDOVER_SHOW, nullptr), RKSYS_DDERR_OUTOFCAPS);
+        RKSysRect zero{0, 0, 0, 4}, tooBig{0, 0, 2000, 10};
+        EXPECT_EQ(overlay->UpdateOverlay(&zero, primary.Get(), &dst, RKSYS_DDOVER_SHOW, nullptr),
+                  RKSYS_DDERR_INVALIDRECT);
+        EXPECT_EQ(overlay->UpdateOverlay(&src, primary.Get(), &tooBig, RKSYS_DDOVER_SHOW, nullptr),
+                  RKSYS_DDERR_INVALIDRECT);
+        for (auto [what, expectHr] : {std::pair{RKSysDDInject::Refusal::OutOfCaps, RKSYS_DDERR_OUTOFCAPS},
+                                      std::pair{RKSysDDInject::Refusal::InvalidRect, RKSYS_DDERR_INVALIDRECT}}) {
+            RKSysDDInject::Refuse(what, 1);
+            EXPECT_EQ(overlay->UpdateOverlay(&src, primary.Get(), &dst, RKSYS_DDOVER_SHOW, nullptr), expectHr);
+        }
+        ASSERT_EQ(overlay->UpdateOverlay(nullptr, primary.Get(), nullptr, RKSYS_DDOVER_HIDE, nullptr), RKSYS_DD_OK);
+        EXPECT_EQ(StorePixel(w, 1, 1), 0xFF00FFu) << "hidden: the key colour shows again";
+    }
+}
+
+} // namespace
