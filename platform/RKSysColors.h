@@ -4,5 +4,6 @@
 #include <cstdint>
 
 inline constexpr int32_t RK_COLOR_APPWORKSPACE = 12;
+inline constexpr int32_t RK_COLOR_BTNFACE = 15;
 
 uint32_t RKSysGetSysColor(int32_t index);
