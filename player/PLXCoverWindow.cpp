@@ -62,12 +62,17 @@ PLXCoverWindow::PLXCoverWindow(RKSysHWND parent)
     m_window = RKSysCreateWindowEx(m_layered ? RK_WS_EX_LAYERED : 0u, "PLXCOVER", "", RK_WS_POPUP, 0, 0, 0, 0, parent, 0);
     if (!m_window)
         return;
-    if (!m_pictures.Open(m_window))
-        return; // the window stays hidden
-    if (m_layered)
+    bool opened = m_pictures.Open(m_window);
+    if (opened && m_layered)
         m_pictures.GetSession()->BeginWindowShaping(false, true);
-    if (!m_pictures.LoadPictures())
-        return; // a cover without pictures stays invisible
+    if (!opened || !m_pictures.LoadPictures()) {
+        // Nothing to show: the hidden window would only stand in for the
+        // run's main window, so it goes at once.
+        m_pictures.Close();
+        RKSysDestroyWindow(m_window);
+        m_window = 0;
+        return;
+    }
     const RKRect& area = m_pictures.GetArea();
     m_clientRect = area;
     int32_t width = area.right - area.left, height = area.bottom - area.top;

@@ -206,6 +206,13 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
 
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
     CreateWindowsAndShowFirstPage(m_parent, PLXObjectCode::Zero());
+    if (PLXRunView* main = m_runViewManager->GetMainView()) {
+        // The publication's window, not the cover, is the run's main window;
+        // the cover goes by the 2000 ms rule once the page shows.
+        if (m_cover)
+            RKSysSetMainWindow(RKSysGetTopLevel(main->GetWindow()));
+        CloseCover(false);
+    }
     // The kiosk filter sees our keys; the grab asks the window system for the rest.
     if (m_keyboardHook)
         if (PLXRunView* main = m_runViewManager->GetMainView())

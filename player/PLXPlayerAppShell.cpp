@@ -197,7 +197,8 @@ void PLXPlayerApp::InstallFonts()
 {
     if (!m_fileManager)
         return;
-    std::string folder = m_fileManager->GetPublicationFolder().GetText();
+    const char* base = m_fileManager->GetPublicationFolder().GetText();
+    std::string folder = base ? base : "";
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
         folder += '\\';
     // Pattern order, whatever the names: bitmap fonts first.
