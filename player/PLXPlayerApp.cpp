@@ -130,6 +130,10 @@ PLXPlayerApp::~PLXPlayerApp()
     m_downloadDialog.reset();
     RemoveFonts();
     UnloadPlugins();
+    if (m_keyboardHook) {
+        PLXRemoveKioskKeyboardHook();
+        RKSysGrabKeyboard(0, false);
+    }
     m_publication.reset();
     m_pool.reset();
     m_fileManager.reset();
