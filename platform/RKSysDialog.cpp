@@ -13,9 +13,11 @@
 #include "platform/RKSysDialogControls.h"
 #include "platform/RKSysIcon.h"
 #include "platform/RKSysKeyState.h"
+#include "platform/RKSysListBox.h"
 #include "platform/RKSysListView.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysMonitor.h"
+#include "platform/RKSysProgressBar.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
 
@@ -107,6 +109,8 @@ void RKSysRegisterDialogClasses()
     using namespace RKSysDialogImpl;
     RKSysRegisterDialogControlClasses();
     RKSysInitCommonControls();
+    RKSysRegisterListBoxClass();
+    RKSysRegisterProgressBarClass();
     RKSysWndClass wc;
     if (!RKSysGetClassInfo("RKSysDialog", wc)) {
         wc.className = "RKSysDialog";

@@ -57,6 +57,14 @@ public:
     virtual bool SetClipboardText(const std::string& utf8) = 0;
     virtual bool GetClipboardText(std::string& utf8) = 0;
     virtual void AllowScreenSaver(bool allow) = 0;
+    // Keys the window manager would take go to the window instead, where
+    // the system lets a program ask (its own shortcuts stay beyond reach).
+    virtual bool GrabKeyboard(RKSysHWND hwnd, bool on)
+    {
+        (void)hwnd;
+        (void)on;
+        return false;
+    }
 };
 
 // The backend in use (chosen on first use).

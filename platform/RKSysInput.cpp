@@ -1,4 +1,5 @@
 #include "platform/RKSysInput.h"
+#include "platform/RKSysKeyboardHook.h"
 
 #include <SDL_scancode.h>
 
@@ -295,6 +296,9 @@ void RKSysInput::MouseWheel(int32_t delta, int32_t x, int32_t y)
 void RKSysInput::Key(int32_t virtualKey, bool down, int32_t sidedKey, bool repeat)
 {
     if (virtualKey <= 0 || virtualKey > 255)
+        return;
+    // Low-level hooks see the key first; a swallowed one leaves no trace.
+    if (RKSysRunKeyboardHooks(virtualKey, down, RKSysIsKeyDown(RK_VK_MENU)))
         return;
     bool previously = RKSysIsKeyDown(virtualKey);
     if (sidedKey) {

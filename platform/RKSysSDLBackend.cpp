@@ -140,6 +140,17 @@ void RKSysSDLBackend::SetNativeTopMost(RKSysHWND hwnd, bool topMost)
         SDL_SetWindowAlwaysOnTop(it->second.window, topMost ? SDL_TRUE : SDL_FALSE);
 }
 
+bool RKSysSDLBackend::GrabKeyboard(RKSysHWND hwnd, bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end())
+        return false;
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    SDL_SetWindowKeyboardGrab(it->second.window, on ? SDL_TRUE : SDL_FALSE);
+    return on == (SDL_GetWindowKeyboardGrab(it->second.window) == SDL_TRUE);
+}
+
 bool RKSysSDLBackend::SetNativeFullScreen(RKSysHWND hwnd, bool on, int32_t monitor)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

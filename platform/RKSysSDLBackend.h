@@ -28,6 +28,7 @@ public:
     void ShowNative(RKSysHWND hwnd, bool visible, int32_t showCommand) override;
     void MoveNative(RKSysHWND hwnd, const RKSysRect& client) override;
     void SetNativeTopMost(RKSysHWND hwnd, bool topMost) override;
+    bool GrabKeyboard(RKSysHWND hwnd, bool on) override;
     bool SetNativeFullScreen(RKSysHWND hwnd, bool on, int32_t monitor) override;
     bool SetNativeOpacity(RKSysHWND hwnd, float opacity) override;
     void Present(RKSysHWND hwnd, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,

@@ -1,6 +1,9 @@
 #include "player/PLXPlayerApp.h"
 
+#include "player/PLXCoverWindow.h"
+#include "player/PLXKioskKeyboardHook.h"
 #include "player/PLXPasswordDlg.h"
+#include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
 
 #include <cstdio>
@@ -63,6 +66,9 @@ public:
         if (m_app.m_coverShown && int32_t(now - m_app.m_loadStart) > int32_t(kCoverMinimumMs) &&
             m_app.m_closeCoverPending)
             m_app.DeleteCover();
+        // A download dialog left standing goes by the same rule.
+        if (m_app.m_downloadDialog && int32_t(now - m_app.m_loadStart) > int32_t(kCoverMinimumMs))
+            m_app.m_downloadDialog.reset();
     }
     bool HasUpdateTargets() override { return m_app.GetUpdateTargetRegistry()->HasTargets(); }
     uint32_t GetUpdateDueTime() override { return m_app.GetUpdateTargetRegistry()->GetNextDueTime(); }
@@ -91,6 +97,8 @@ public:
     void DoIdleWork() override { m_app.m_pageManager.EvictIdlePage(); }
     void UpdateViews() override { m_app.UpdateViews(); }
     bool HandleEscapeKey() override { return m_app.HandleEscapeKey(); }
+    bool HasMessageFilter() override { return m_app.GetSearchFilter() && m_app.m_searcherFilter; }
+    bool FilterMessage(const RKSysMSG& msg) override { return m_app.FilterSearcherMessage(&msg); }
 
 private:
     PLXPlayerApp& m_app;
@@ -119,6 +127,13 @@ PLXPlayerApp::~PLXPlayerApp()
     m_runViewManager->CloseAllViews();
     SetRunViewManager(nullptr);
     DeleteCover();
+    m_downloadDialog.reset();
+    RemoveFonts();
+    UnloadPlugins();
+    if (m_keyboardHook) {
+        PLXRemoveKioskKeyboardHook();
+        RKSysGrabKeyboard(0, false);
+    }
     m_publication.reset();
     m_pool.reset();
     m_fileManager.reset();
@@ -195,6 +210,17 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
 
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
     CreateWindowsAndShowFirstPage(m_parent, PLXObjectCode::Zero());
+    if (PLXRunView* main = m_runViewManager->GetMainView()) {
+        // The publication's window, not the cover, is the run's main window;
+        // the cover goes by the 2000 ms rule once the page shows.
+        if (m_cover)
+            RKSysSetMainWindow(RKSysGetTopLevel(main->GetWindow()));
+        CloseCover(false);
+    }
+    // The kiosk filter sees our keys; the grab asks the window system for the rest.
+    if (m_keyboardHook)
+        if (PLXRunView* main = m_runViewManager->GetMainView())
+            RKSysGrabKeyboard(RKSysGetTopLevel(main->GetWindow()), true);
     RunMessageLoop();
 }
 
@@ -234,6 +260,7 @@ int32_t PLXPlayerApp::LoadPublication(const RKString& location)
     if (strcasecmp(url.scheme, "file://") == 0 || url.scheme[0] == 0) {
         ShowCover(0);
     } else {
+        m_remotePublication = true;
         m_loadStart = RKSysTimeGetTime();
         m_closeCoverPending = 1;
     }
@@ -242,6 +269,9 @@ int32_t PLXPlayerApp::LoadPublication(const RKString& location)
         return kCannotLoad;
     m_publication->SetPath(location);
     SetPublicationObject(m_publication.get());
+    RegisterControls();
+    LoadSearchPlugin();
+    InstallFonts();
     return kLoaded;
 }
 
@@ -271,7 +301,7 @@ void PLXPlayerApp::ApplyKioskOptions()
         bool hookAllowed = RKSysGetVersionEx(version) && version.dwPlatformId == 2 && version.dwMajorVersion >= 4 &&
                            version.dwBuildNumber >= 1381;
         if (hookAllowed)
-            m_keyboardHook = RKSysSetKeyboardHook(true);
+            m_keyboardHook = PLXInstallKioskKeyboardHook();
     }
 }
 
@@ -317,8 +347,10 @@ void PLXPlayerApp::ShutDown()
     if (m_screenSaverOff)
         RKSysAllowScreenSaver(true);
     m_screenSaverOff = false;
-    if (m_keyboardHook)
-        RKSysSetKeyboardHook(false);
+    if (m_keyboardHook) {
+        PLXRemoveKioskKeyboardHook();
+        RKSysGrabKeyboard(0, false);
+    }
     m_keyboardHook = false;
     // What still waits to run is released unrun.
     GetDelayedActions().ReleaseAll();
@@ -328,6 +360,8 @@ void PLXPlayerApp::ShutDown()
     m_publication.reset();
     m_pool.reset();
     DeleteCover();
+    m_downloadDialog.reset();
+    RemoveFonts();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
 }
 
@@ -387,8 +421,9 @@ bool PLXPlayerApp::OpenPublication()
 
 void PLXPlayerApp::ShowCover(int32_t)
 {
-    // The cover window itself belongs to the dialogs; the timing rule holds.
     m_loadStart = RKSysTimeGetTime();
+    m_cover = std::make_unique<PLXCoverWindow>(0);
+    m_coverShown = true;
 }
 
 void PLXPlayerApp::DetectDisplay()
@@ -399,6 +434,7 @@ void PLXPlayerApp::DetectDisplay()
 
 void PLXPlayerApp::DeleteCover()
 {
+    m_cover.reset();
     m_coverShown = false;
     m_closeCoverPending = 0;
 }

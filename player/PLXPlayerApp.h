@@ -30,6 +30,9 @@ class PLXPlayerPage;
 class IRKStreamingFile;
 class PLXResourceIdentifier;
 class RKScriptValue;
+class PLXCoverWindow;
+class PLXPageDownloadSource;
+class RKDownloadProgressDialog;
 
 class PLXPlayerApp : public PLXPlayer, public RKReferenceClass {
 public:
@@ -142,6 +145,31 @@ public:
     // The application of the calling thread when it is the player program's.
     static PLXPlayerApp* GetCurrentApp();
 
+    // Shell windows and plug-ins.
+    // A page of a remote publication is shown once its file has arrived:
+    // false when the reader cancelled or the transfer failed.
+    bool EnsurePageAvailable(PLXRecursiveObjectContainer* page) override;
+    bool WaitForPageDownload(PLXPageDownloadSource& page);
+    RKDownloadProgressDialog* GetDownloadDialog() const { return m_downloadDialog.get(); }
+    bool IsRemotePublication() const { return m_remotePublication; }
+    PLXCoverWindow* GetCoverWindow() const { return m_cover.get(); }
+    // The bookmark dialog over the main view; the list is replaced on OK.
+    // Answers true whatever the reader chose.
+    bool ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,
+                             const PLXObjectCode& second);
+    void RegisterControls();
+    bool IsOleReady() const { return m_oleReady; }
+    void LoadSearchPlugin();
+    int32_t LaunchSearcher(int32_t value, bool skip);
+    void LaunchSearch(int32_t parameter, bool flag) override { LaunchSearcher(parameter, flag); }
+    bool IsSearcherRunning() const { return GetSearchFilter(); }
+    bool IsDictionaryLoaded() const { return m_dictionaryLoaded; }
+    // The searcher's own filter of the loop's messages: true when it took one.
+    bool FilterSearcherMessage(const void* message);
+    void InstallFonts();
+    void RemoveFonts();
+    const RKList<RKString>& GetInstalledFonts() const { return m_installedFonts; }
+
 private:
     class LoopHost;
     friend class LoopHost;
@@ -176,4 +204,16 @@ private:
     bool m_screenSaverOff = false;
     bool m_keyboardHook = false;
     int32_t m_exitStatus = 0;
+    // Shell windows and plug-ins.
+    void UnloadPlugins();
+    std::unique_ptr<PLXCoverWindow> m_cover;
+    std::unique_ptr<RKDownloadProgressDialog> m_downloadDialog;
+    bool m_remotePublication = false;
+    bool m_oleReady = false;
+    void* m_browserLibrary = nullptr;
+    void* m_searchLibrary = nullptr;
+    using SearcherFilter = void (*)(uint8_t* consumed, const void* message);
+    SearcherFilter m_searcherFilter = nullptr;
+    bool m_dictionaryLoaded = false;
+    RKList<RKString> m_installedFonts;
 };

@@ -237,9 +237,10 @@ TEST(PlayerApp, KioskOptionsHoldUntilShutdown)
     EXPECT_TRUE(holder.app->IsScreenSaverOff());
     ASSERT_NE(RKSysGetHeadlessBackend(), nullptr);
     EXPECT_FALSE(RKSysGetHeadlessBackend()->IsScreenSaverAllowed());
-    // The keyboard cannot be taken from the window manager here: asked, refused.
-    EXPECT_FALSE(holder.app->IsKeyboardHooked());
+    // The kiosk filter runs over the program's own keys until shutdown.
+    EXPECT_TRUE(holder.app->IsKeyboardHooked());
     holder.app->ShutDown();
+    EXPECT_FALSE(holder.app->IsKeyboardHooked());
     EXPECT_FALSE(holder.app->IsScreenSaverOff());
     EXPECT_EQ(holder.app->GetPublication(), nullptr);
 }
