@@ -89,6 +89,7 @@ struct Fixture {
     int containerFd = -1, fileFd[3] = {-1, -1, -1};
     BenchApp app;
     FullMachine machine;
+    PLXCompiledFile* held = nullptr;
 
     Fixture()
     {
@@ -149,12 +150,16 @@ struct Fixture {
         pub.SetFileName(container.c_str(), -1);
         app.pool = std::make_unique<PLXCompiledFilePool>(pub, &app.files);
         app.manager = std::make_unique<PLXResourceManager>(&app);
+        // The player holds the main file through its run.
+        held = app.pool->Open(0, true);
         RKSysSetMemorySource(&machine);
     }
     ~Fixture()
     {
         RKSysSetMemorySource(nullptr);
         app.manager.reset();
+        app.pool->Release(held, 0);
+        held->Release();
         app.pool.reset();
         close(containerFd);
         for (int fd : fileFd)
@@ -274,7 +279,7 @@ void BM_ReopenPartInUse(benchmark::State& state)
 {
     Fixture& f = Shared();
     PLXCompiledFilePool& pool = *f.app.pool;
-    PLXCompiledFile* inUse = pool.Open(0, true);
+    // The fixture's handle keeps the part in use.
     {
         // The slots hold their duplicates once they have been used.
         PLXCompiledFile* h = pool.Open(0, true);
@@ -297,8 +302,6 @@ void BM_ReopenPartInUse(benchmark::State& state)
             close(fd);
         },
         1.0);
-    pool.Release(inUse, 0);
-    inUse->Release();
 }
 
 } // namespace
