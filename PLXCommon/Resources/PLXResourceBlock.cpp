@@ -75,14 +75,15 @@ bool PLXResourceBlock::Load(bool checkAvailability)
             m_size = length > m_offset ? length - m_offset : 0;
             m_resource->SetLength(length);
         }
-        data = static_cast<uint8_t*>(manager->Allocate(m_size, m_global));
+        const uint32_t size = m_size;
+        data = static_cast<uint8_t*>(manager->Allocate(size, m_global));
         if (data && file->Seek(int32_t(m_offset), 0)) {
             // A stream may hand the bytes over in pieces; only all of them count.
             uint32_t done = 0;
             ok = true;
-            while (done < m_size) {
+            while (done < size) {
                 uint32_t got = 0;
-                if (!file->Read(data + done, m_size - done, &got) || got == 0) {
+                if (!file->Read(data + done, size - done, &got) || got == 0) {
                     ok = false;
                     break;
                 }
@@ -112,9 +113,9 @@ void PLXResourceBlock::UnloadHeld()
 {
     if (!m_loaded)
         return;
-    m_resource->GetManager()->Free(m_data, m_size);
-    m_data = nullptr;
+    m_resource->GetManager()->Free(m_data.load(), m_size);
     m_loaded = false;
+    m_data = nullptr;
 }
 
 void PLXResourceBlock::Unload()

@@ -2,6 +2,7 @@
 // One cached stretch of a resource's data. Its memory comes from the
 // resource manager and counts against its budget; an unlocked loaded
 // block is what the budget may take back.
+#include <atomic>
 #include <cstdint>
 
 #include "rklib2/RKUtil2/RKCriticalSection.h"
@@ -41,10 +42,10 @@ public:
     const PLXResourceBlockKey& GetKey() const { return m_key; }
     PLXResource* GetResource() const { return m_resource; }
     uint32_t GetOffset() const { return m_offset; }
-    uint32_t GetSize() const { return m_size; }
-    uint8_t* GetData() const { return m_data; }
-    bool IsLoaded() const { return m_loaded; }
-    int32_t GetLockCount() const { return m_lockCount; }
+    uint32_t GetSize() const { return m_size.load(std::memory_order_acquire); }
+    uint8_t* GetData() const { return m_data.load(std::memory_order_acquire); }
+    bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire); }
+    int32_t GetLockCount() const { return m_lockCount.load(std::memory_order_acquire); }
     void SetLockCount(int32_t count);
     uint64_t GetLastUse() const { return m_lastUse; }
     bool IsGlobalMemory() const { return m_global; }
@@ -64,12 +65,14 @@ private:
 
     PLXResource* m_resource;
     PLXResourceBlockKey m_key;
+    // Changed under the block's own lock; the resource and the budget also
+    // look at them from outside it.
     uint64_t m_lastUse = 0;
-    int32_t m_lockCount = 0;
-    bool m_loaded = false;
-    uint8_t* m_data = nullptr;
+    std::atomic<int32_t> m_lockCount{0};
+    std::atomic<bool> m_loaded{false};
+    std::atomic<uint8_t*> m_data{nullptr};
     uint32_t m_offset;
-    uint32_t m_size;
+    std::atomic<uint32_t> m_size;
     bool m_global;
     IndexEntry m_index;
     RKCriticalSection m_lock;
