@@ -9,6 +9,7 @@
 #include "PLXCommon/Files/PLXCompiledFile.h"
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Files/PLXPublicationFileHandle.h"
 #include "PLXCommon/Files/PLXTempFileName.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Script/PLXResourceTypeExtension.h"
@@ -38,31 +39,6 @@ bool SameTextNoCase(const char* a, const char* b)
 {
     return strcasecmp(a, b) == 0;
 }
-
-// A hold on a pooled part handle, given back at the end of the scope.
-class PartHold {
-public:
-    PartHold(PLXCompiledFilePool* pool, int32_t part) : m_pool(pool), m_part(part)
-    {
-        if (m_pool)
-            m_handle = m_pool->Open(part, true);
-    }
-    ~PartHold()
-    {
-        if (m_handle) {
-            m_pool->Release(m_handle, m_part);
-            m_handle->Release();
-        }
-    }
-    PartHold(const PartHold&) = delete;
-    PartHold& operator=(const PartHold&) = delete;
-    PLXCompiledFile* Get() const { return m_handle; }
-
-private:
-    PLXCompiledFilePool* m_pool;
-    int32_t m_part;
-    PLXCompiledFile* m_handle = nullptr;
-};
 
 } // namespace PLXFileManagerParts
 
@@ -225,13 +201,12 @@ const char* PLXFileManager::GetPrivateFolder()
 
 bool PLXFileManager::CopyResource(const PLXResourceIdentifier& identifier, const char* target)
 {
-    PLXApp* app = PLXApp::GetCurrent();
     int32_t part = identifier.GetPart() < 0 ? 0 : identifier.GetPart();
-    PLXFileManagerParts::PartHold hold(app ? app->GetCompiledFile() : nullptr, part);
-    if (!hold.Get())
+    PLXPublicationFileHandle hold(part);
+    if (!hold.Open(true))
         return false;
     try {
-        PLXFile& in = hold.Get()->GetFile();
+        PLXFile& in = *hold.GetReader();
         uint8_t key[4];
         RKFileBytes::Put32(key, uint32_t(identifier.GetResourceNumber()));
         PLXFolderScope scope(in);

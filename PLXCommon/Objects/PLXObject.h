@@ -8,7 +8,7 @@
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXEventList.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
-#include "PLXCommon/Objects/PLXResourceUser.h"
+#include "PLXCommon/Resources/PLXResourceUser.h"
 #include "PLXCommon/Script/PLXScriptMethodEntry.h"
 
 class PLXObjectCodeRemap;

@@ -21,6 +21,7 @@ class PLXPublication;
 class RKMonitorManager;
 class PLXScriptEventHandler;
 class RKScriptObject;
+class PLXImageManager;
 class PLXResourceManager;
 class PLXScriptFileManager;
 class PLXSoundManager;
@@ -66,6 +67,20 @@ public:
 
     // The player's managers; null where the application has none.
     virtual PLXResourceManager* GetResourceManager() { return nullptr; }
+    virtual PLXImageManager* GetImageManager() { return nullptr; }
+    // Every run view draws itself again (a picture changed under it).
+    virtual void RefreshAllViews() {}
+    // A resource's file could not be opened (kind 1): the player says nothing.
+    virtual void ReportResourceFailure(int32_t kind) { (void)kind; }
+    // An outside file is not there: 2 asks to look again, anything else
+    // gives up. The player gives up at once.
+    virtual int32_t AskRetryMissingFile(const char* path, int32_t a, int32_t b)
+    {
+        (void)path;
+        (void)a;
+        (void)b;
+        return 1;
+    }
     virtual PLXSoundManager* GetPlayerSoundManager() { return nullptr; }
     virtual PLXTextExpressionManager* GetTextExpressionManager() { return nullptr; }
     virtual PLXScriptFileManager* GetScriptFileManager() { return nullptr; }

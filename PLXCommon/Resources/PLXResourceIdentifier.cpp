@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXString.h"
+#include "PLXCommon/Publication/PLXApp.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
@@ -131,4 +133,21 @@ void PLXResourceIdentifier::SetEditorResource(int32_t number)
     m_resourceNumber = -1;
     m_part = -1;
     m_editorResourceNumber = number;
+}
+
+bool PLXResourceIdentifier::ResolveName(RKString& out) const
+{
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXFileManager* files = app ? app->GetFileManager() : nullptr;
+    if (!files)
+        return false;
+    return files->ResolvePath(*this, out);
+}
+
+RKString PLXResourceIdentifier::GetResolvedName() const
+{
+    // On failure: whatever the file manager left, normally nothing.
+    RKString text;
+    ResolveName(text);
+    return text;
 }

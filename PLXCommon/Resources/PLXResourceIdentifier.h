@@ -32,6 +32,12 @@ public:
     const RKString& GetName() const { return m_name; }
     const RKString& GetExtension() const { return m_extension; }
     bool HasVariableName() const;
+    // A path the application's file manager can open for this identifier
+    // (internal resources are copied out); false when there is no file
+    // manager or it found none. GetResolvedName answers that text ("" when
+    // none was produced).
+    bool ResolveName(RKString& out) const;
+    RKString GetResolvedName() const;
 
     void SetFileName(const char* path, int32_t part);
     void SetResource(int32_t number, int32_t part, const char* extension = nullptr);

@@ -20,6 +20,18 @@ public:
     virtual void BeginUse() = 0;
     virtual void EndUse() = 0;
 
+    // The cache's bookkeeping: users, nested loads of the picture, and
+    // giving it up. A picture that keeps nothing to load (the defaults)
+    // counts no users and is always present.
+    virtual void Close() {}
+    virtual void AddUser() {}
+    virtual void RemoveUser() {}
+    virtual bool HasUsers() { return false; }
+    virtual bool Load() { return true; }
+    virtual void Unload() {}
+    // The source changed: unload fully, tell the drawables, load once.
+    virtual void Reload() {}
+
 protected:
     ~IRKGfxImage() = default;
 };
