@@ -81,15 +81,15 @@ inline uint32_t Weigh(uint32_t t, uint32_t w)
     }
 }
 
-// The sum of four weighted texels, the weights summing to 256. At 24 and
-// 32 bits the three bytes of all four texels go through 16-bit lanes at
-// once: byte x weight fits in 16 bits and each term is truncated by itself,
+// The sum of four weighted texels, the weights summing to 256. At 32 bits
+// the three bytes of all four texels go through 16-bit lanes at once (at 24
+// bits the three-byte loads make the lanes slower than Weigh): byte x weight fits in 16 bits and each term is truncated by itself,
 // as Weigh does, so the sum is the same bytes (the fourth byte is dropped).
 template <int Depth>
 inline uint32_t Weigh4(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t w00, uint32_t w10,
                        uint32_t w01, uint32_t w11)
 {
-    if constexpr (Depth == 24 || Depth == 32) {
+    if constexpr (Depth == 32) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10)));
         const __m128i bot = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11)));
@@ -174,7 +174,9 @@ struct Pixel {
     }
 
     // c: the coverage byte, 255 on full runs.
-    void Draw(uint8_t* dst, int32_t x, float u, float v, uint32_t c, bool full) const
+    // av: the sample's row, which the walk holds for a whole span when v
+    // does not move along it.
+    void Draw(uint8_t* dst, int32_t x, float u, const Axis& av, uint32_t c, bool full) const
     {
         uint32_t w = c;
         if constexpr (Translucent) {
@@ -183,7 +185,6 @@ struct Pixel {
                 return;
         }
         const Axis au = Sample(u, left, right);
-        const Axis av = Sample(v, top, bottom);
         const uint32_t fu = au.f, fv = av.f;
         uint32_t w00 = ((256 - fu) * (256 - fv)) >> 8, w10 = (fu * (256 - fv)) >> 8;
         uint32_t w01 = ((256 - fu) * fv) >> 8, w11 = (fu * fv) >> 8;
@@ -270,6 +271,9 @@ void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
         float v = float(double(v0) + off * double(dv));
         int32_t x = span.x0;
         uint8_t* dst = ctx->destRow + ptrdiff_t(x) * F::bytes;
+        // v + 0 is v (or NaN again), so a still v samples the same row.
+        const bool stillV = dv == 0.0f;
+        Axis av = Sample(v, px.top, px.bottom);
         const uint8_t* cov = full ? nullptr : line->CoverageAt(x);
         while (rem > 0) {
             if (!full) {
@@ -284,7 +288,9 @@ void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
                     continue;
                 }
             }
-            px.Draw(dst, x, u, v, full ? 255u : *cov, full);
+            if (!stillV)
+                av = Sample(v, px.top, px.bottom);
+            px.Draw(dst, x, u, av, full ? 255u : *cov, full);
             ++x;
             dst += F::bytes;
             if (!full)
