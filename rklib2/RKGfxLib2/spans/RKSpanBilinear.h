@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "rklib2/RKGfxLib2/RKGfxSpanContext.h"
 #include "rklib2/RKGfxLib2/RKReciprocalTable.h"
 #include "rklib2/RKGfxLib2/spans/RKSpanNearest.h"
@@ -79,6 +81,30 @@ inline uint32_t Weigh(uint32_t t, uint32_t w)
     }
 }
 
+// The sum of four weighted texels, the weights summing to 256. At 32 bits
+// the three bytes of all four texels go through 16-bit lanes at once (at 24
+// bits the three-byte loads make the lanes slower than Weigh): byte x weight fits in 16 bits and each term is truncated by itself,
+// as Weigh does, so the sum is the same bytes (the fourth byte is dropped).
+template <int Depth>
+inline uint32_t Weigh4(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t w00, uint32_t w10,
+                       uint32_t w01, uint32_t w11)
+{
+    if constexpr (Depth == 32) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10)));
+        const __m128i bot = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11)));
+        const __m128i wTop = _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(w00)), _mm_set1_epi16(int16_t(w10)));
+        const __m128i wBot = _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(w01)), _mm_set1_epi16(int16_t(w11)));
+        const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wTop), 8);
+        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bot, zero), wBot), 8);
+        __m128i sum = _mm_add_epi16(a, b);
+        sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero))) & 0xFFFFFFu;
+    } else {
+        return Weigh<Depth>(t00, w00) + Weigh<Depth>(t10, w10) + Weigh<Depth>(t01, w01) + Weigh<Depth>(t11, w11);
+    }
+}
+
 template <int Depth, int Kind, bool Translucent, int Path>
 struct Pixel {
     using F = RKSpanPixelFormat<Depth>;
@@ -89,17 +115,26 @@ struct Pixel {
     // after its shift.
     static constexpr bool topRule = !(Translucent && Kind == 2 && Depth < 24);
 
-    const RKGfxSpanContext* ctx;
+    // The context's fields held by value: the pixel stores go through byte
+    // pointers, which would otherwise make every read of the context a load.
+    const uint8_t* source;
+    ptrdiff_t pitch;
+    const uint8_t* alpha;
+    ptrdiff_t alphaPitch;
+    uint8_t* destAlphaRow;
+    int32_t left, right, top, bottom;
     uint32_t opacity;
 
-    uint32_t Texel(int32_t iu, int32_t iv) const
+    explicit Pixel(const RKGfxSpanContext* ctx)
+        : source(ctx->sourceOrigin), pitch(ctx->sourcePitch), alpha(ctx->sourceAlphaOrigin),
+          alphaPitch(ctx->sourceAlphaPitch), destAlphaRow(ctx->destAlphaRow), left(ctx->clamp.left),
+          right(ctx->clamp.right), top(ctx->clamp.top), bottom(ctx->clamp.bottom),
+          opacity(uint32_t(255 - ctx->transparency))
     {
-        return F::Load(ctx->sourceOrigin + ptrdiff_t(iv) * ctx->sourcePitch + ptrdiff_t(iu) * F::bytes);
     }
-    uint32_t TexAlpha(int32_t iu, int32_t iv) const
-    {
-        return ctx->sourceAlphaOrigin[ptrdiff_t(iv) * ctx->sourceAlphaPitch + iu];
-    }
+
+    static uint32_t Texel(const uint8_t* row, int32_t iu) { return F::Load(row + ptrdiff_t(iu) * F::bytes); }
+    uint32_t TexAlpha(int32_t iu, int32_t iv) const { return alpha[ptrdiff_t(iv) * alphaPitch + iu]; }
 
     static void Blend(uint8_t* dst, uint32_t s, uint32_t w)
     {
@@ -139,7 +174,9 @@ struct Pixel {
     }
 
     // c: the coverage byte, 255 on full runs.
-    void Draw(uint8_t* dst, int32_t x, float u, float v, uint32_t c, bool full) const
+    // av: the sample's row, which the walk holds for a whole span when v
+    // does not move along it.
+    void Draw(uint8_t* dst, int32_t x, float u, const Axis& av, uint32_t c, bool full) const
     {
         uint32_t w = c;
         if constexpr (Translucent) {
@@ -147,8 +184,7 @@ struct Pixel {
             if (!full && w == 0)
                 return;
         }
-        const Axis au = Sample(u, ctx->clamp.left, ctx->clamp.right);
-        const Axis av = Sample(v, ctx->clamp.top, ctx->clamp.bottom);
+        const Axis au = Sample(u, left, right);
         const uint32_t fu = au.f, fv = av.f;
         uint32_t w00 = ((256 - fu) * (256 - fv)) >> 8, w10 = (fu * (256 - fv)) >> 8;
         uint32_t w01 = ((256 - fu) * fv) >> 8, w11 = (fu * fv) >> 8;
@@ -177,23 +213,25 @@ struct Pixel {
                 return;
         }
 
+        const uint8_t* row0 = source + ptrdiff_t(av.i) * pitch;
+        const uint8_t* row1 = source + ptrdiff_t(av.i1) * pitch;
         uint32_t s;
         bool whole = false;
-        if (fu <= 1 || fu >= 255) {
+        if (fu <= 1 || fu >= 255) [[unlikely]] {
             const int32_t col = fu <= 1 ? au.i : au.i1;
             const uint32_t wt = fu <= 1 ? w00 : w10, wb = fu <= 1 ? w01 : w11;
             if (fv <= 1) {
-                s = Texel(col, av.i);
+                s = Texel(row0, col);
                 whole = true;
             } else if (fv >= 255) {
-                s = Texel(col, av.i1);
+                s = Texel(row1, col);
                 whole = true;
             } else {
-                s = Weigh<Depth>(Texel(col, av.i), wt) + Weigh<Depth>(Texel(col, av.i1), wb);
+                s = Weigh<Depth>(Texel(row0, col), wt) + Weigh<Depth>(Texel(row1, col), wb);
             }
         } else {
-            s = Weigh<Depth>(Texel(au.i, av.i), w00) + Weigh<Depth>(Texel(au.i1, av.i), w10) +
-                Weigh<Depth>(Texel(au.i, av.i1), w01) + Weigh<Depth>(Texel(au.i1, av.i1), w11);
+            s = Weigh4<Depth>(Texel(row0, au.i), Texel(row0, au.i1), Texel(row1, au.i), Texel(row1, au.i1), w00,
+                              w10, w01, w11);
         }
         if constexpr (texAlpha) {
             if (!whole && ta < 255)
@@ -206,7 +244,7 @@ struct Pixel {
             else
                 Blend(dst, s, w);
         } else {
-            Over(dst, ctx->destAlphaRow + x, s, w);
+            Over(dst, destAlphaRow + x, s, w);
         }
     }
 };
@@ -220,7 +258,7 @@ void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
     static_assert(Path == RK_SPAN_PATH_PLAIN || Path == RK_SPAN_PATH_MMX, "bilinear members are plain or MMX");
     using namespace RKSpanBilinearDetail;
     using F = RKSpanPixelFormat<Depth>;
-    const Pixel<Depth, Kind, Translucent, Path> px{ctx, uint32_t(255 - ctx->transparency)};
+    const Pixel<Depth, Kind, Translucent, Path> px(ctx);
     const float du = *pdu, dv = *pdv;
     for (int32_t si = 0; si < line->count; ++si) {
         const RKGfxSpan& span = line->spans[si];
@@ -233,6 +271,9 @@ void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
         float v = float(double(v0) + off * double(dv));
         int32_t x = span.x0;
         uint8_t* dst = ctx->destRow + ptrdiff_t(x) * F::bytes;
+        // v + 0 is v (or NaN again), so a still v samples the same row.
+        const bool stillV = dv == 0.0f;
+        Axis av = Sample(v, px.top, px.bottom);
         const uint8_t* cov = full ? nullptr : line->CoverageAt(x);
         while (rem > 0) {
             if (!full) {
@@ -247,7 +288,9 @@ void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
                     continue;
                 }
             }
-            px.Draw(dst, x, u, v, full ? 255u : *cov, full);
+            if (!stillV)
+                av = Sample(v, px.top, px.bottom);
+            px.Draw(dst, x, u, av, full ? 255u : *cov, full);
             ++x;
             dst += F::bytes;
             if (!full)
