@@ -273,6 +273,11 @@ struct RKSysDDSurface::Chain {
 
 void RKSysDDInject::Refuse(Refusal what, int32_t times) { g_inject.counts[static_cast<int>(what)] = times; }
 
+void RKSysDDDisplayMemoryLost()
+{
+    RKSysDDInject::LoseSurfaces(false);
+}
+
 void RKSysDDInject::LoseSurfaces(bool systemMemoryToo)
 {
     for (RKSysDirectDraw* d : g_devices)

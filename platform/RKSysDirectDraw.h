@@ -431,6 +431,11 @@ RKSysHRESULT RKSysDirectDrawEnumerateEx(RKSysDDEnumCallbackEx callback, void* co
 void RKSysRegisterDirectDraw();
 
 // What tests inject; every refusal counts down and applies that many times.
+// The window's renderer was reset and its textures are gone: every device
+// loses its display memory (video memory, primaries and chains), as after a
+// mode change. Called by the display backend.
+void RKSysDDDisplayMemoryLost();
+
 namespace RKSysDDInject {
 enum class Refusal {
     DeviceCreate,      // DirectDrawCreate answers E_FAIL

@@ -7,6 +7,7 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysCursor.h"
+#include "platform/RKSysDirectDraw.h"
 #include "platform/RKSysInput.h"
 #include "platform/RKSysKeyState.h"
 #include "platform/RKSysMessage.h"
@@ -264,6 +265,10 @@ void RKSysSDLBackend::Handle(const SDL_Event& e)
     }
     case SDL_TEXTINPUT:
         RKSysInput::Text(RKSysUtf8ToAnsi(e.text.text));
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        RKSysDDDisplayMemoryLost();
         break;
     case SDL_WINDOWEVENT: {
         RKSysHWND h = HandleOf(e.window.windowID);

@@ -1,6 +1,7 @@
 // A real window on the private Xvfb of the smoke-test fixture: painted
 // through the layer, read back from Xvfb's framebuffer file, driven by
 // xdotool. Skipped outside that fixture.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/RKSysClock.h"
+#include "platform/RKSysDirectDraw.h"
 #include "platform/RKSysDisplayBackend.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
@@ -120,6 +122,47 @@ TEST(XvfbSmoke, RealWindowPaintsAndTakesInput)
     EXPECT_TRUE(Saw(child, RK_WM_KEYDOWN, RK_VK_ESCAPE));
     EXPECT_TRUE(Saw(child, RK_WM_CHAR, 0x1B)) << "Escape translated";
     EXPECT_TRUE(Saw(child, RK_WM_CHAR, 'H'));
+    RKSysDestroyWindow(top);
+}
+
+// A reset of the window's renderer takes the device's display memory, as a
+// mode change does; system memory stays.
+TEST(XvfbSmoke, RendererResetLosesDisplayMemory)
+{
+    if (!std::getenv("RK_XVFB_FBDIR"))
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    RKSysWndClass wc;
+    wc.className = "RKReset";
+    wc.proc = RKSysDefWindowProc;
+    RKSysRegisterClass(wc);
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKReset", "Reset", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 64, 48, 0, 0);
+    ASSERT_NE(top, 0u);
+    RKSysDDRef<RKSysDirectDraw> dd;
+    ASSERT_EQ(RKSysDirectDrawCreate(nullptr, dd.Out(), nullptr), RKSYS_DD_OK);
+    auto make = [&](uint32_t memory) {
+        RKSysDDSurfaceDesc d;
+        d.flags = RKSYS_DDSD_CAPS | RKSYS_DDSD_WIDTH | RKSYS_DDSD_HEIGHT;
+        d.width = 8;
+        d.height = 8;
+        d.caps = RKSYS_DDSCAPS_OFFSCREENPLAIN | memory;
+        RKSysDDRef<RKSysDDSurface> s;
+        EXPECT_EQ(dd->CreateSurface(&d, s.Out(), nullptr), RKSYS_DD_OK);
+        return s;
+    };
+    for (uint32_t type : {uint32_t(SDL_RENDER_TARGETS_RESET), uint32_t(SDL_RENDER_DEVICE_RESET)}) {
+        auto video = make(RKSYS_DDSCAPS_VIDEOMEMORY);
+        auto system = make(RKSYS_DDSCAPS_SYSTEMMEMORY);
+        ASSERT_TRUE(video && system);
+        EXPECT_EQ(video->IsLost(), RKSYS_DD_OK);
+        SDL_Event e{};
+        e.type = type;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        EXPECT_TRUE(PumpUntil(3000, [&] { return video->IsLost() == RKSYS_DDERR_SURFACELOST; })) << type;
+        EXPECT_EQ(system->IsLost(), RKSYS_DD_OK) << type;
+        EXPECT_EQ(video->Restore(), RKSYS_DD_OK);
+        EXPECT_EQ(video->IsLost(), RKSYS_DD_OK);
+    }
+    dd.Reset();
     RKSysDestroyWindow(top);
 }
 
