@@ -166,4 +166,50 @@ TEST(XvfbSmoke, RendererResetLosesDisplayMemory)
     RKSysDestroyWindow(top);
 }
 
+// The primary's pixels reach the real screen through the window and the SDL
+// renderer, at the window's place; outside the window the screen is untouched.
+TEST(XvfbSmoke, PrimaryFillShowsOnTheScreen)
+{
+    const char* fb = std::getenv("RK_XVFB_FBDIR");
+    if (!fb)
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    RKSysWndClass wc;
+    wc.className = "RKPrimary";
+    wc.proc = RKSysDefWindowProc;
+    RKSysRegisterClass(wc);
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKPrimary", "Primary", RK_WS_POPUP | RK_WS_VISIBLE, 300, 200, 64, 48, 0, 0);
+    ASSERT_NE(top, 0u);
+    // Let the window map and take its first paint before the device draws.
+    PumpUntil(300, [] { return false; });
+    RKSysDDRef<RKSysDirectDraw> dd;
+    ASSERT_EQ(RKSysDirectDrawCreate(nullptr, dd.Out(), nullptr), RKSYS_DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(top, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    RKSysDDSurfaceDesc pd;
+    pd.flags = RKSYS_DDSD_CAPS;
+    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    RKSysDDRef<RKSysDDSurface> primary;
+    ASSERT_EQ(dd->CreateSurface(&pd, primary.Out(), nullptr), RKSYS_DD_OK);
+    RKSysDDRef<RKSysDDClipper> clipper;
+    ASSERT_EQ(dd->CreateClipper(0, clipper.Out(), nullptr), RKSYS_DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, top), RKSYS_DD_OK);
+    primary->SetClipper(clipper.Get());
+    RKSysDDBltFx fx;
+    fx.fillColor = 0x0000C040;
+    ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+    RKSysRect one{310, 210, 320, 220};
+    fx.fillColor = 0x00FF0000;
+    ASSERT_EQ(primary->Blt(&one, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+    uint32_t inside = 0, spot = 0, outside = 0;
+    bool shown = PumpUntil(5000, [&] {
+        return ScreenPixel(fb, 340, 240, inside) && ScreenPixel(fb, 315, 215, spot) && inside == 0x00C040u && spot == 0xFF0000u;
+    });
+    EXPECT_TRUE(shown) << std::hex << "inside " << inside << " spot " << spot;
+    ASSERT_TRUE(ScreenPixel(fb, 290, 190, outside));
+    EXPECT_NE(outside, 0x00C040u) << "the fill stays inside the window";
+    primary.Reset();
+    clipper.Reset();
+    dd.Reset();
+    RKSysDestroyWindow(top);
+}
+
 } // namespace
