@@ -2,6 +2,7 @@
 // windows of a session in the display-device modes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/RKSysClock.h"
@@ -17,6 +18,7 @@
 #include "rklib2/RKGfxLib2/RKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKDXSurfaceLostException.h"
 #include "rklib2/RKGfxLib2/RKDXSurfaceRestoreFailedException.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKDirectDrawCaps.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
@@ -320,6 +322,52 @@ TEST_F(DXSurfaceTest, CopiesAndStretchesGoThroughTheDevice)
     a->Draw(static_cast<IRKGfxDrawTarget*>(b.Get()), a->GetRect(), chain, request, 0);
     EXPECT_EQ(Pixel(b.Get(), b->GetRect(), 109, 109), 0x0000FF00u);
     EXPECT_EQ(Pixel(b.Get(), b->GetRect(), 131, 131), 0x000000FFu);
+}
+
+// A memory picture drawn onto a YUY2 display surface is converted on the way:
+// BT.601 studio range, checked against the real coefficients (the integer
+// forms stay within 3), and nothing outside the clip is written.
+TEST_F(DXSurfaceTest, MemoryPictureOntoAYuvDisplaySurfaceConverts)
+{
+    Open();
+    auto target = Plain(0, RKRect(0, 0, 16, 4), Yuy2());
+    RKSysDDSurface* dd = target->GetDirectDrawSurface();
+    RKSysDDSurfaceDesc d;
+    ASSERT_EQ(dd->Lock(nullptr, &d, 0, nullptr), RKSYS_DD_OK);
+    for (int y = 0; y < 4; ++y)
+        std::memset(static_cast<uint8_t*>(d.surface) + y * d.pitch, 0x55, 32);
+    dd->Unlock(nullptr);
+    RKInterfacePtr<RKDIBSurface> src;
+    src.Attach(new RKDIBSurface(nullptr, gfx.Get()));
+    ASSERT_TRUE(src->CreateWithDepth(RKRect(0, 0, 8, 2), 32));
+    const uint32_t colours[4] = {0x00FFFFFF, 0x00000000, 0x000000FF, 0x00FF8000}; // COLORREF pairs
+    {
+        RKDibLockScope lock(src.Get(), src->GetRect(), 0);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 8; ++x)
+                lock.GetBuffer()->SetPixel(x, y, colours[x / 2]);
+    }
+    const RKRect clip(2, 1, 10, 3);
+    src->DrawAt(static_cast<IRKGfxDrawTarget*>(target.Get()), src->GetRect(), RKPoint(2, 1), RKGfxRegion(clip), 255, 0);
+    dd = target->GetDirectDrawSurface();
+    ASSERT_EQ(dd->Lock(nullptr, &d, RKSYS_DDLOCK_READONLY, nullptr), RKSYS_DD_OK);
+    auto luma = [](int r, int g, int b) { return int(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255)); };
+    auto blue = [](int r, int g, int b) { return int(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255)); };
+    auto red = [](int r, int g, int b) { return int(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255)); };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t* px = static_cast<uint8_t*>(d.surface) + y * d.pitch + x * 2;
+            if (!clip.Contains(x, y)) {
+                EXPECT_EQ(px[0], 0x55) << x << "," << y;
+                EXPECT_EQ(px[1], 0x55) << x << "," << y;
+                continue;
+            }
+            uint32_t c = colours[(x - 2) / 2];
+            int r = int(c & 0xFF), g = int(c >> 8 & 0xFF), b = int(c >> 16 & 0xFF);
+            EXPECT_NEAR(px[0], luma(r, g, b), 3) << x << "," << y;
+            EXPECT_NEAR(px[1], (x & 1) ? red(r, g, b) : blue(r, g, b), 3) << x << "," << y;
+        }
+    dd->Unlock(nullptr);
 }
 
 TEST(DirectDrawCaps, StretchNeedsBothWaysInBothDirections)
