@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "rklib2/RKGfxLib2/RKGfxBlitTable.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
@@ -14,22 +15,6 @@ Slot g_bilinear[4][4];         // alpha kind 0-3, column
 Slot g_gradient[2][9][2][4];   // translucent, shape, writes alpha, column
 Slot g_alphaEffect[4];         // row
 Slot g_bump[4];                // format
-
-int32_t Column(int32_t depth)
-{
-    switch (depth) {
-    case 15:
-        return 0;
-    case 16:
-        return 1;
-    case 24:
-        return 2;
-    case 32:
-        return 3;
-    default:
-        return -1;
-    }
-}
 
 } // namespace RKGfxSpanSelectorsDetail
 
@@ -115,7 +100,7 @@ RKGfxSpanRoutine RKGfxSpanSelectors::SelectTexture(int32_t depth, int32_t source
         kind = sourceHasAlpha ? 1 : 0;
     if (kind == 4)
         kind = 3; // the alternative row holds the same routines
-    int32_t column = Column(depth);
+    int32_t column = RKGfxBlitTable::Column(depth);
     if (column < 0)
         return nullptr;
     if (family == RK_TEXTURE_BILINEAR)
@@ -147,7 +132,7 @@ RKGfxSpanRoutine RKGfxSpanSelectors::SelectGradient(int32_t depth, int32_t shape
                                                     uint8_t translucent)
 {
     // No gradient routine writes 8-bit or other layouts.
-    int32_t column = Column(depth);
+    int32_t column = RKGfxBlitTable::Column(depth);
     if (column < 0 || shape < 0 || shape > 8)
         return nullptr;
     return g_gradient[translucent ? 1 : 0][shape][writesAlpha ? 1 : 0][column];

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "rklib2/RKGfxLib2/RKGfxBlitTable.h"
 #include "rklib2/RKGfxLib2/RKGfxSpanSelectors.h"
 
 namespace RKGradientSpansDetail {
@@ -51,20 +52,12 @@ constexpr std::array<BlockFn, sizeof...(I)> Blocks(std::index_sequence<I...>)
 
 constexpr std::array<BlockFn, 48> kBlocks = Blocks(std::make_index_sequence<48>());
 
-int DepthColumn(int depth)
-{
-    for (int i = 0; i < 4; ++i)
-        if (kDepths[i] == depth)
-            return i;
-    return -1;
-}
-
 } // namespace RKGradientSpansDetail
 
 RKGfxSpanRoutine RKGradientSpans::Routine(int translucent, int shape, int alpha, int group, int depth)
 {
     using namespace RKGradientSpansDetail;
-    const int column = DepthColumn(depth);
+    const int column = RKGfxBlitTable::Column(depth);
     if (translucent < 0 || translucent > 1 || shape < 0 || shape > 8 || alpha < 0 || alpha > 1 || group < 0 ||
         group > 4 || column < 0)
         return nullptr;
@@ -73,13 +66,13 @@ RKGfxSpanRoutine RKGradientSpans::Routine(int translucent, int shape, int alpha,
 
 int RKGradientSpans::SlotIndex(int translucent, int shape, int alpha, int depth)
 {
-    return translucent * 72 + shape * 8 + alpha * 4 + RKGradientSpansDetail::DepthColumn(depth);
+    return translucent * 72 + shape * 8 + alpha * 4 + RKGfxBlitTable::Column(depth);
 }
 
 const RKGradientStaticBlock* RKGradientSpans::StaticBlock(int shape, int alpha, int group, int depth)
 {
     using namespace RKGradientSpansDetail;
-    const int column = DepthColumn(depth);
+    const int column = RKGfxBlitTable::Column(depth);
     if (shape < 6 || shape > 8 || alpha < 0 || alpha > 1 || column < 0 ||
         (group != RK_GRADIENT_GROUP_STATICS && group != RK_GRADIENT_GROUP_STATICS2))
         return nullptr;

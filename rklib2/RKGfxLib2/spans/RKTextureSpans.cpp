@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "rklib2/RKGfxLib2/RKGfxBlitTable.h"
 #include "rklib2/RKGfxLib2/RKGfxSpanSelectors.h"
 
 namespace RKTextureSpansDetail {
@@ -71,22 +72,6 @@ const RKGfxSpanRoutine kBilinear[2][4][4][5] = {
 #undef RK_MEMBERS_E
 #undef RK_MEMBERS
 
-int DepthColumn(int depth)
-{
-    switch (depth) {
-    case 15:
-        return 0;
-    case 16:
-        return 1;
-    case 24:
-        return 2;
-    case 32:
-        return 3;
-    default:
-        return -1;
-    }
-}
-
 } // namespace RKTextureSpansDetail
 
 RKGfxSpanRoutine RKTextureSpans::BilinearMember(int variant, bool translucent, int alphaKind, int depth)
@@ -94,7 +79,7 @@ RKGfxSpanRoutine RKTextureSpans::BilinearMember(int variant, bool translucent, i
     using namespace RKTextureSpansDetail;
     if (alphaKind == 4)
         alphaKind = 3;
-    const int column = DepthColumn(depth);
+    const int column = RKGfxBlitTable::Column(depth);
     if (variant < 0 || variant > 4 || alphaKind < 0 || alphaKind > 3 || column < 0)
         return nullptr;
     return kBilinear[translucent ? 1 : 0][alphaKind][column][variant];
