@@ -19,6 +19,10 @@
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXTransparencyElement.h"
+#include "PLXCommon/Appearance/PLXVideoManager.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXImageRequest.h"
 #include "platform/RKSysBitmap.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDC.h"
@@ -37,6 +41,12 @@
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
 #include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
+#include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillAlphaEffect.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
+#include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -72,6 +82,7 @@ PLXObjectGraphicsSession::~PLXObjectGraphicsSession()
     if (m_zoomRegistered && m_page)
         m_page->RemoveZoomChangeNotify(this);
     StopTransition();
+    DropDisplayBlur();
     if (m_objectContext)
         m_objectContext->Close();
     for (PLXObjectGraphicsSession* c : m_children)
@@ -170,14 +181,29 @@ void PLXObjectGraphicsSession::SelectSet(int32_t number)
 
 void PLXObjectGraphicsSession::RefreshScaledSets(float factor)
 {
-    // Border, shadow, flare and blur drawables follow the scale once their
-    // drawable kinds are part of the drawables module.
-    (void)factor;
+    if (!m_objectContext)
+        return;
+    for (auto& [number, set] : m_sets) {
+        if (!m_objectContext->GetAppearanceContext(number))
+            continue;
+        ApplyBorder(*set, factor);
+        ApplyShadow(*set, factor);
+        ApplyFlare(*set, factor);
+        ApplyBlur(*set, factor);
+    }
 }
 
 void PLXObjectGraphicsSession::OnZoomChanged()
 {
-    RefreshScaledSets(1.0f);
+    if (!m_objectContext)
+        return;
+    for (auto& [number, set] : m_sets) {
+        if (!m_objectContext->GetAppearanceContext(number))
+            continue;
+        ApplyShadow(*set, 1.0f);
+        ApplyFlare(*set, 1.0f);
+        ApplyBlur(*set, 1.0f);
+    }
 }
 
 // ---- attach and detach
@@ -221,6 +247,7 @@ void PLXObjectGraphicsSession::Attach()
     if (m_currentSet != -1 && m_sets.count(m_currentSet))
         m_objectContext->SelectAppearanceContext(m_currentSet);
     SyncToObjectRect();
+    UpdateDisplayBlur();
 }
 
 void PLXObjectGraphicsSession::BuildSets()
@@ -228,6 +255,15 @@ void PLXObjectGraphicsSession::BuildSets()
     for (auto& [number, set] : m_sets) {
         m_objectContext->CreateAppearanceContext(number, set->base);
         ApplyBackground(*set);
+        ApplyBorder(*set, 1.0f);
+        ApplyAlpha(*set);
+        ApplyTexture(*set);
+        ApplyShadow(*set, 1.0f);
+        ApplyFlare(*set, 1.0f);
+        ApplyBlur(*set, 1.0f);
+        ApplyImage(*set);
+        ApplyButton(*set);
+        // A movie appearance draws nothing.
         ++m_buildCount;
     }
 }
@@ -254,6 +290,401 @@ void PLXObjectGraphicsSession::ApplyBackground(const Set& set)
         drawable->SetDepth(200);
 }
 
+namespace PLXObjectGraphicsSessionLocal {
+
+constexpr int32_t kBorderLayer = 80, kAlphaLayer = 60, kTextureLayer = 90, kShadowLayer = 40, kFlareLayer = 50,
+                  kBlurLayer = 75, kDisplayBlurLayer = 74, kImageLayer = 180, kFaceLayer = 190, kEdgeLayer = 85,
+                  kOutlineLayer = 84;
+
+template <class T>
+RKInterfacePtr<T> Query(IRKUnknown* u, RKREFIID iid)
+{
+    RKInterfacePtr<T> out;
+    if (u)
+        u->QueryInterface(iid, out.GetVoidAddressOf());
+    return out;
+}
+
+void Layer(IRKUnknown* drawable, int32_t layer)
+{
+    if (auto d = Query<IRKGfxObject>(drawable, IID_IRKGfxObject))
+        d->SetDepth(layer);
+}
+
+// A size multiplied by the factor when it is positive.
+float ScaledSize(float size, float factor)
+{
+    return size > 0.0f ? size * factor : size;
+}
+
+// Each channel of a 0x00BBGGRR colour scaled and rounded down.
+uint32_t ScaleChannels(uint32_t colour, float first, float second, float third)
+{
+    auto channel = [&](int shift, float f) {
+        const float v = float((colour >> shift) & 255u) * f;
+        return uint32_t(std::clamp(v, 0.0f, 255.0f)) << shift;
+    };
+    return channel(0, first) | channel(8, second) | channel(16, third);
+}
+
+// Halfway to white: the light end of a generated button face.
+uint32_t Lighter(uint32_t colour)
+{
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16}) {
+        const uint32_t c = (colour >> shift) & 255u;
+        out |= ((c + 255u) / 2u) << shift;
+    }
+    return out;
+}
+
+RKInterfacePtr<IRKGfxFill> SolidFill(uint32_t colour)
+{
+    RKApp* app = RKApp::GetCurrent();
+    RKInterfacePtr<IRKGfxFillColour> fill;
+    if (!app || !app->CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFillColour, fill) || !fill)
+        return {};
+    fill->SetColour(colour);
+    return Query<IRKGfxFill>(fill.Get(), IID_IRKGfxFill);
+}
+
+// The picture of a resource through the publication's image cache, or empty.
+RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifier, IPLXPageGraphicsSession* page)
+{
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXImageManager* images = app ? app->GetImageManager() : nullptr;
+    if (!images || identifier.IsEmpty())
+        return {};
+    RKInterfacePtr<IRKGfxSession> session;
+    if (page)
+        session = page->GetGfxSession();
+    RKInterfacePtr<IRKGfxImage> image = images->GetImage(identifier, PLXImageRequest(), session.Get());
+    return Query<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+}
+
+} // namespace PLXObjectGraphicsSessionLocal
+
+int32_t PLXObjectGraphicsSession::ButtonStateOf(int32_t number)
+{
+    if (number == 2)
+        return 2;
+    return number >= 5 && number <= 7 ? 1 : 0;
+}
+
+void PLXObjectGraphicsSession::PageZoom(float& x, float& y)
+{
+    x = 1.0f, y = 1.0f;
+    if (!m_page)
+        return;
+    float zx = 1.0f, zy = 1.0f;
+    int32_t mode = 0;
+    m_page->GetZoom(zx, zy, mode);
+    if (mode == 1 && std::isfinite(zx) && std::isfinite(zy))
+        x = zx, y = zy;
+}
+
+void PLXObjectGraphicsSession::RegisterZoom()
+{
+    if (m_zoomRegistered || !m_page)
+        return;
+    m_page->AddZoomChangeNotify(this);
+    m_zoomRegistered = true;
+}
+
+void PLXObjectGraphicsSession::ApplyBorder(const Set& set, float factor)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXBorderAppearance* e = set.border;
+    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    if (!c)
+        return;
+    RaiseQuality();
+    RKInterfacePtr<IRKGfxBorder> border;
+    if (!c->CreateGfxObject(CLSID_RKGfxBorder, IID_IRKGfxBorder, border.GetVoidAddressOf(), PLXGfxIdBorder, false))
+        return;
+    const float width = std::max(ScaledSize(float(e->width), factor), 1.0f);
+    border->SetBorder(e->style, e->flag, width, ScaledSize(float(e->secondSize), factor), e->colour, e->secondColour,
+                      e->bevelAlpha, 0, uint32_t(e->edges));
+    // A custom shape comes from the template vectors, which this build has
+    // none of: the border keeps its other settings.
+    Layer(border.Get(), kBorderLayer);
+}
+
+void PLXObjectGraphicsSession::ApplyAlpha(const Set& set)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXAlphaElement* e = set.alpha;
+    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    RKApp* app = RKApp::GetCurrent();
+    if (!c || !app)
+        return;
+    RKInterfacePtr<IRKVideoStream> video;
+    if (e->kind == PLXAlphaElement::kFromResource) {
+        RKInterfacePtr<IRKGfxSession> gfx;
+        GetGfxSession(gfx);
+        PLXVideoManager().OpenInternalVideoStream(video, e->source, gfx.Get());
+        // Without a video the source would load as a template vector, and
+        // there are none here: nothing is made.
+        if (!video)
+            return;
+    }
+    RKInterfacePtr<IRKGfxAlphaElement> element;
+    if (!c->CreateGfxObject(CLSID_RKGfxAlphaElement, IID_IRKGfxAlphaElement, element.GetVoidAddressOf(),
+                            PLXGfxIdAlpha, false))
+        return;
+    RKInterfacePtr<IRKGfxFillAlphaEffect> effect;
+    if (app->CreateInstance(CLSID_RKGfxFillAlphaEffect, IID_IRKGfxFillAlphaEffect, effect) && effect) {
+        if (e->kind != PLXAlphaElement::kFromResource) {
+            effect->SetParameter(e->kind);
+            effect->SetParameterPair(e->startLevel, e->endLevel);
+        }
+        element->SetFill(Query<IRKGfxFill>(effect.Get(), IID_IRKGfxFill).Get());
+    }
+    if (video)
+        element->SetVideoSource(video.Get(), e->sourceFlag, m_owner ? m_owner->IsViewPlaying() : true);
+    Layer(element.Get(), kAlphaLayer);
+    RaiseQuality();
+}
+
+void PLXObjectGraphicsSession::ApplyTexture(const Set& set)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXTextureElement* e = set.texture;
+    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    if (!c)
+        return;
+    RKInterfacePtr<IRKGfxTexture> texture;
+    if (!c->CreateGfxObject(CLSID_RKGfxTexture, IID_IRKGfxTexture, texture.GetVoidAddressOf(), PLXGfxIdTexture,
+                            false))
+        return;
+    texture->SetDepth(e->GetSignedDepth());
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get()))
+        texture->SetImage(picture.Get(), e->imageFlag);
+    Layer(texture.Get(), kTextureLayer);
+}
+
+void PLXObjectGraphicsSession::ApplyShadow(const Set& set, float factor)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXShadowElement* e = set.shadow;
+    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    if (!c)
+        return;
+    RegisterZoom();
+    RKInterfacePtr<IRKGfxShadow> shadow;
+    if (!c->CreateGfxObject(CLSID_RKGfxShadow, IID_IRKGfxShadow, shadow.GetVoidAddressOf(), PLXGfxIdShadow, true))
+        return;
+    shadow->SetAlpha(e->GetAlpha());
+    if (e->kind == PLXShadowElement::kSoft)
+        shadow->SetSoftness(e->softness);
+    shadow->SetColour(e->colour);
+    float zx = 1.0f, zy = 1.0f;
+    PageZoom(zx, zy);
+    const float x = float(e->distance) * zx * factor, y = float(e->distance) * zy * factor;
+    switch (e->direction) {
+    case 0: shadow->SetOffset(-x, -y); break;
+    case 1: shadow->SetOffset(x, -y); break;
+    case 3: shadow->SetOffset(-x, y); break;
+    default: shadow->SetOffset(x, y); break;
+    }
+    Layer(shadow.Get(), kShadowLayer);
+    RaiseQuality();
+}
+
+void PLXObjectGraphicsSession::ApplyFlare(const Set& set, float factor)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXFlareElement* e = set.flare;
+    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    if (!c)
+        return;
+    RegisterZoom();
+    RKInterfacePtr<IRKGfxFlare> flare;
+    if (!c->CreateGfxObject(CLSID_RKGfxFlare, IID_IRKGfxFlare, flare.GetVoidAddressOf(), PLXGfxIdFlare, true))
+        return;
+    flare->SetAlpha(e->GetAlpha());
+    flare->SetColour(e->colour);
+    flare->SetSoftness(e->softness);
+    float zx = 1.0f, zy = 1.0f;
+    PageZoom(zx, zy);
+    flare->SetSize(float(e->size) * zx * factor, float(e->size) * zy * factor);
+    Layer(flare.Get(), kFlareLayer);
+    RaiseQuality();
+}
+
+void PLXObjectGraphicsSession::ApplyBlur(const Set& set, float factor)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXBlurElement* e = set.blur;
+    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    if (!c)
+        return;
+    RegisterZoom();
+    if (e->RemovesBlur()) {
+        // Also the blur this look would share with its base.
+        c->RemoveGfxObject(PLXGfxIdBlur, false, true);
+        return;
+    }
+    RKInterfacePtr<IRKGfxBlur> blur;
+    if (!c->CreateGfxObject(CLSID_RKGfxBlur, IID_IRKGfxBlur, blur.GetVoidAddressOf(), PLXGfxIdBlur, true))
+        return;
+    float zx = 1.0f, zy = 1.0f;
+    PageZoom(zx, zy);
+    blur->SetBlur(float(e->horizontal) * zx * factor, float(e->vertical) * zy * factor, e->passes);
+    Layer(blur.Get(), kBlurLayer);
+    RaiseQuality();
+}
+
+void PLXObjectGraphicsSession::ApplyImage(const Set& set)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXImageAppearance* e = set.image;
+    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    if (!c)
+        return;
+    RKInterfacePtr<IRKGfxImageObject> image;
+    if (!c->CreateGfxObject(CLSID_RKGfxImageObject, IID_IRKGfxImageObject, image.GetVoidAddressOf(), PLXGfxIdImage,
+                            false))
+        return;
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get()))
+        image->SetImage(picture.Get());
+    Layer(image.Get(), kImageLayer);
+}
+
+void PLXObjectGraphicsSession::ApplyButton(const Set& set)
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXObjectAppearanceContext* c = m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    if (!c)
+        return;
+    // Looks 2 to 7 without a face of their own take the first along their
+    // bases (look 2 only one that is not flat).
+    PLXButtonAppearanceElement* e = set.button;
+    if (!e && set.number >= 2 && set.number <= 7) {
+        std::vector<int32_t> seen{set.number};
+        for (const Set* b = GetSet(set.base); b && !e; b = GetSet(b->base)) {
+            if (std::find(seen.begin(), seen.end(), b->number) != seen.end())
+                break;
+            seen.push_back(b->number);
+            if (b->button && (set.number != 2 || b->button->kind != 0))
+                e = b->button;
+        }
+    }
+    if (!e)
+        return;
+    RKApp* app = RKApp::GetCurrent();
+    if (!app)
+        return;
+    const int32_t state = ButtonStateOf(set.number);
+    auto border = [&](int32_t id, int32_t style, float width, float second, uint32_t colour, uint32_t colour2,
+                      int32_t layer) {
+        RKInterfacePtr<IRKGfxBorder> b;
+        if (!c->CreateGfxObject(CLSID_RKGfxBorder, IID_IRKGfxBorder, b.GetVoidAddressOf(), id, false))
+            return;
+        b->SetBorder(style, 0, width, second, colour, colour2, e->edgeAlpha, 0, 15);
+        Layer(b.Get(), layer);
+    };
+    RaiseQuality();
+    if (e->kind == 0) {
+        RKInterfacePtr<IRKGfxBackground> face;
+        if (c->CreateGfxObject(CLSID_RKGfxBackground, IID_IRKGfxBackground, face.GetVoidAddressOf(),
+                               PLXGfxIdFaceBackground, false)) {
+            if (RKInterfacePtr<IRKGfxFill> fill = SolidFill(e->faceColour))
+                face->SetFill(fill.Get());
+            Layer(face.Get(), kFaceLayer);
+        }
+        if (e->borderWidth > 0)
+            border(PLXGfxIdFaceBorder, PLXBorderAppearance::kRaised, float(e->borderWidth + (e->edgeFlag ? 1 : 0)),
+                   0.0f, e->secondColour, e->edgeColour, kEdgeLayer);
+        if (e->edgeFlag)
+            border(PLXGfxIdFaceEdge, PLXBorderAppearance::kPlain, 1.0f, 0.0f, e->edgeColour, e->edgeColour,
+                   kOutlineLayer);
+        return;
+    }
+    // Kind 3 would take the desktop theme's button; there is no theme
+    // service here, so it gets the generated look as kind 2 and the rest do.
+    const bool two = e->kind == 2;
+    uint32_t colour = e->faceColour;
+    if (state == 1)
+        colour = two ? ScaleChannels(colour, 0.825f, 0.825f, 0.825f) : ScaleChannels(colour, 0.92f, 0.92f, 0.92f);
+    RKInterfacePtr<IRKGfxBackground> face;
+    RKInterfacePtr<IRKGfxFillGraduated> gradient;
+    if (c->CreateGfxObject(CLSID_RKGfxBackground, IID_IRKGfxBackground, face.GetVoidAddressOf(), PLXGfxIdFaceBackground,
+                           false) &&
+        app->CreateInstance(CLSID_RKGfxFillGraduated, IID_IRKGfxFillGraduated, gradient) && gradient) {
+        const uint32_t dark = ScaleChannels(colour, 0.8f, 0.8f, 0.8f);
+        std::vector<uint32_t> colours;
+        std::vector<int32_t> positions;
+        if (two) {
+            colours = {Lighter(colour), colour, dark};
+            positions = {0, 128, 255};
+        } else {
+            colours = {Lighter(colour), colour, colour, dark};
+            positions = {0, 64, 192, 255};
+        }
+        gradient->SetColours(colours.data(), int32_t(colours.size()));
+        gradient->SetPositions(positions.data());
+        gradient->SetAngle(state == 1 ? 180 : 0);
+        if (auto fill = Query<IRKGfxFill>(gradient.Get(), IID_IRKGfxFill))
+            face->SetFill(fill.Get());
+        Layer(face.Get(), kFaceLayer);
+    }
+    border(PLXGfxIdFaceEdge, PLXBorderAppearance::kPlain, 1.0f, 3.0f, e->edgeColour, e->edgeColour,
+           kOutlineLayer);
+    if (state == 2)
+        border(PLXGfxIdFaceBorder, PLXBorderAppearance::kSunken, 3.1f, 3.0f,
+               ScaleChannels(e->secondColour, 0.9f, 0.695f, 0.7f), e->edgeColour, kEdgeLayer);
+    else if (state == 1)
+        border(PLXGfxIdFaceBorder, PLXBorderAppearance::kRaised, 3.0f, 3.0f, e->secondColour, e->edgeColour,
+               kEdgeLayer);
+}
+
+void PLXObjectGraphicsSession::UpdateDisplayBlur()
+{
+    using namespace PLXObjectGraphicsSessionLocal;
+    if (!m_objectContext)
+        return;
+    const PLXDisplayData& d = m_displayData;
+    if (d.GetBlurX() == 0 && d.GetBlurY() == 0) {
+        if (m_displayBlur && m_displayBlurShown) {
+            m_displayBlur->Hide();
+            m_displayBlurShown = false;
+        }
+        return;
+    }
+    if (!m_displayBlur) {
+        RKApp* app = RKApp::GetCurrent();
+        RKInterfacePtr<IRKGfxObject> blur;
+        RKInterfacePtr<IRKGfxDrawContextGroup> group = m_objectContext->GetDrawContextGroup();
+        if (!app || !group || !app->CreateInstance(CLSID_RKGfxBlur, IID_IRKGfxObject, blur) || !blur ||
+            !blur->Init(group.Get(), m_objectContext.Get()))
+            return;
+        blur->SetTag(PLXGfxIdDisplayBlur);
+        m_displayBlur = blur;
+        m_displayBlurShown = true;
+    } else if (!m_displayBlurShown) {
+        m_displayBlur->Show(false);
+        m_displayBlurShown = true;
+    }
+    float zx = 1.0f, zy = 1.0f;
+    PageZoom(zx, zy);
+    if (auto blur = Query<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur))
+        blur->SetBlur(float(d.GetBlurX()) * zx, float(d.GetBlurY()) * zy, d.GetBlurMode());
+    m_displayBlur->SetDepth(kDisplayBlurLayer);
+    RaiseQuality();
+}
+
+void PLXObjectGraphicsSession::DropDisplayBlur()
+{
+    if (!m_displayBlur)
+        return;
+    RKInterfacePtr<IRKGfxObject> blur = m_displayBlur;
+    m_displayBlur.Release();
+    m_displayBlurShown = false;
+    blur->Hide();
+    blur->Close();
+}
+
 void PLXObjectGraphicsSession::Detach()
 {
     if (m_zoomRegistered && m_page) {
@@ -264,6 +695,7 @@ void PLXObjectGraphicsSession::Detach()
     StopTextMovie();
     for (PLXObjectGraphicsSession* c : std::vector<PLXObjectGraphicsSession*>(m_children))
         c->Detach();
+    DropDisplayBlur();
     if (m_objectContext) {
         m_objectContext->Close();
         m_objectContext.Release();
@@ -396,8 +828,11 @@ void PLXObjectGraphicsSession::SetDisplayData(const PLXDisplayData& in)
         d.BlurMode() = in.GetBlurMode();
         keep(PLXDisplayData::kBlurMode, in.GetBlurMode() != 0);
     }
-    if (m_objectContext)
+    if (m_objectContext) {
         m_objectContext->ApplyDisplayData(d);
+        if (given & (PLXDisplayData::kBlurX | PLXDisplayData::kBlurY | PLXDisplayData::kBlurMode))
+            UpdateDisplayBlur();
+    }
     if (m_source)
         m_source->OffsetRect(RKPoint(int32_t(d.GetX()), int32_t(d.GetY())));
 }

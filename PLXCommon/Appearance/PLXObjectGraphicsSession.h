@@ -14,6 +14,7 @@
 #include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
+class IRKGfxObject;
 class IRKGfxSurface;
 class IRKTransitionSession;
 class PLXAlphaElement;
@@ -114,12 +115,31 @@ public:
     const Set* GetSet(int32_t number) const;
     IPLXPageGraphicsSession* GetPage() const { return m_page.Get(); }
     IRKTransitionSession* GetTransitionSession() const { return m_transition.Get(); }
+    // The blur the display data asks for, or null.
+    IRKGfxObject* GetDisplayBlur() const { return m_displayBlurShown ? m_displayBlur.Get() : nullptr; }
+    // The button state a set number stands for: 2 pressed, 1 for 5 to 7, else 0.
+    static int32_t ButtonStateOf(int32_t number);
     // Frames drawn by the last blocking transition.
     int32_t GetLastTransitionFrames() const { return m_lastFrames; }
 
 private:
     void BuildSets();
+    // The appliers: each makes the drawables of one element of the set in
+    // its appearance context, and does nothing without the element.
     void ApplyBackground(const Set& set);
+    void ApplyBorder(const Set& set, float factor);
+    void ApplyAlpha(const Set& set);
+    void ApplyTexture(const Set& set);
+    void ApplyShadow(const Set& set, float factor);
+    void ApplyFlare(const Set& set, float factor);
+    void ApplyBlur(const Set& set, float factor);
+    void ApplyImage(const Set& set);
+    void ApplyButton(const Set& set);
+    // The page zoom when the page reports zooming, else 1 and 1.
+    void PageZoom(float& x, float& y);
+    void RegisterZoom();
+    void UpdateDisplayBlur();
+    void DropDisplayBlur();
     bool IsShownHere() const { return m_shown; }
     void AddChild(PLXObjectGraphicsSession* child) { m_children.push_back(child); }
     void RemoveChild(PLXObjectGraphicsSession* child);
@@ -154,4 +174,6 @@ private:
     bool m_zoomRegistered = false;
     int32_t m_buildCount = 0;
     int32_t m_lastFrames = 0;
+    RKInterfacePtr<IRKGfxObject> m_displayBlur;
+    bool m_displayBlurShown = false;
 };

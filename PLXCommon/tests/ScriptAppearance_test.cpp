@@ -82,6 +82,7 @@ public:
     void SetDepth(float d) override { depth = d; calls.push_back("depth"); }
     void SetImage(IRKGfxBitmapImage*, uint8_t) override {}
     void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}
+    void SetVideoSource(IRKVideoStream*, uint8_t, bool) override {}
     void SetImage(IRKGfxBitmapImage*) override {}
     using RKGfxObject::SetDepth;
 

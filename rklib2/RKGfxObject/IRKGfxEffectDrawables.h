@@ -32,6 +32,8 @@ protected:
 class IRKGfxAlphaElement : public virtual IRKUnknown {
 public:
     virtual void SetFill(IRKGfxFill* fill) = 0;
+    // A video as the mask; playing: the view shows it running.
+    virtual void SetVideoSource(IRKVideoStream* stream, uint8_t sourceFlag, bool playing) = 0;
 
 protected:
     ~IRKGfxAlphaElement() = default;
