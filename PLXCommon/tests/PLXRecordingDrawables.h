@@ -1,0 +1,102 @@
+#pragma once
+// Stand-ins for the drawable kinds the build has no drawing for: each
+// keeps the class it was made as, its size source and the last settings
+// it was given, and draws nothing. Registered by the tests that need them,
+// ahead of the real libraries so that they are found first.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
+#include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
+#include "rklib2/RKGfxObject/RKGfxObject.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+
+class PLXRecordingDrawable : public RKGfxObject,
+                             public virtual IRKGfxBorder,
+                             public virtual IRKGfxAlphaElement,
+                             public virtual IRKGfxFlare,
+                             public virtual IRKGfxBlur,
+                             public virtual IRKGfxShadow,
+                             public virtual IRKGfxTexture,
+                             public virtual IRKGfxImageObject {
+public:
+    explicit PLXRecordingDrawable(const char* kind) : made(kind) {}
+
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (IsEqualGUID(iid, IID_IRKGfxBorder))
+            return Answer(static_cast<IRKGfxBorder*>(this), out);
+        if (IsEqualGUID(iid, IID_IRKGfxAlphaElement))
+            return Answer(static_cast<IRKGfxAlphaElement*>(this), out);
+        if (IsEqualGUID(iid, IID_IRKGfxFlare))
+            return Answer(static_cast<IRKGfxFlare*>(this), out);
+        if (IsEqualGUID(iid, IID_IRKGfxBlur))
+            return Answer(static_cast<IRKGfxBlur*>(this), out);
+        if (IsEqualGUID(iid, IID_IRKGfxShadow))
+            return Answer(static_cast<IRKGfxShadow*>(this), out);
+        if (IsEqualGUID(iid, IID_IRKGfxTexture))
+            return Answer(static_cast<IRKGfxTexture*>(this), out);
+        if (IsEqualGUID(iid, IID_IRKGfxImageObject))
+            return Answer(static_cast<IRKGfxImageObject*>(this), out);
+        return RKGfxObject::QueryInterface(iid, out);
+    }
+    bool Init(IRKGfxDrawContextGroup* group, IRKGfxGetObjectSize* source) override
+    {
+        sizeSource = source;
+        return RKGfxObject::Init(group, source);
+    }
+    void SetBorder(int32_t s, uint8_t f, float w, float w2, uint32_t c, uint32_t c2, int32_t a, int32_t,
+                   uint32_t e) override
+    {
+        style = s, flag = f, x = w, y = w2, colour = c, colour2 = c2, alpha = a, edges = e;
+    }
+    void SetFill(IRKGfxFill* f) override { fill = f; }
+    void SetVideoSource(IRKVideoStream*, uint8_t f, bool) override { flag = f; }
+    void SetSize(float w, float h) override { x = w, y = h; }
+    void SetAlpha(int32_t a) override { alpha = a; }
+    void SetColour(uint32_t c) override { colour = c; }
+    void SetSoftness(int32_t s) override { softness = s; }
+    void SetBlur(float h, float v, int32_t p) override { x = h, y = v, passes = p; }
+    void SetOffset(float ox, float oy) override { x = ox, y = oy; }
+    void SetDepth(float d) override { relief = d; }
+    void SetImage(IRKGfxBitmapImage*, uint8_t) override {}
+    void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}
+    void SetImage(IRKGfxBitmapImage*) override {}
+    using RKGfxObject::SetDepth;
+
+    std::string made;
+    IRKGfxGetObjectSize* sizeSource = nullptr;
+    int32_t style = -1, alpha = -1, softness = -1, passes = -1;
+    uint8_t flag = 9;
+    float x = -1, y = -1, relief = 99;
+    uint32_t colour = 7, colour2 = 7, edges = 0;
+    RKInterfacePtr<IRKGfxFill> fill;
+
+protected:
+    void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect&, int32_t) override {}
+};
+
+namespace PLXRecordingDrawablesDetail {
+template <const char* Kind>
+IRKUnknown* Make(void*)
+{
+    return static_cast<IRKGfxObject*>(new PLXRecordingDrawable(Kind));
+}
+inline constexpr char kBorder[] = "border", kShadow[] = "shadow", kFlare[] = "flare", kBlur[] = "blur",
+                      kAlpha[] = "alpha", kTexture[] = "texture", kImage[] = "image";
+inline const RKClassTableEntry kTable[] = {
+    {&CLSID_RKGfxBorder, Make<kBorder>},   {&CLSID_RKGfxShadow, Make<kShadow>},
+    {&CLSID_RKGfxFlare, Make<kFlare>},     {&CLSID_RKGfxBlur, Make<kBlur>},
+    {&CLSID_RKGfxAlphaElement, Make<kAlpha>}, {&CLSID_RKGfxTexture, Make<kTexture>},
+    {&CLSID_RKGfxImageObject, Make<kImage>}, {nullptr, nullptr},
+};
+} // namespace PLXRecordingDrawablesDetail
+
+// The library of stand-ins, one reference for the caller.
+inline IRKLibraryEntryPoint* PLXMakeRecordingDrawables()
+{
+    return new RKLibraryEntryPoint(PLXRecordingDrawablesDetail::kTable, -1);
+}
