@@ -11,6 +11,8 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXVideoManager.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXImageRequest.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Publication/PLXApp.h"
@@ -22,7 +24,9 @@
 #include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/IRKGfxImage.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
@@ -357,6 +361,20 @@ bool PLXScriptAppearanceObject::AddNewGfxObject(RKREFCLSID classId, RKREFIID iid
     return true;
 }
 
+RKInterfacePtr<IRKGfxBitmapImage> PLXScriptAppearanceObject::Picture(const PLXResourceIdentifier& identifier)
+{
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXImageManager* images = app ? app->GetImageManager() : nullptr;
+    if (!images || identifier.IsEmpty())
+        return {};
+    RKInterfacePtr<IRKGfxSession> gfx;
+    PLXObjectContext* owner = m_context ? m_context->GetOwner() : nullptr;
+    if (PLXObjectGraphicsSession* session = owner ? owner->GetOwner() : nullptr)
+        session->GetGfxSession(gfx);
+    RKInterfacePtr<IRKGfxImage> image = images->GetImage(identifier, PLXImageRequest(), gfx.Get());
+    return Query<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+}
+
 void PLXScriptAppearanceObject::SetLayer(int32_t id, int32_t layer)
 {
     RKInterfacePtr<IRKGfxObject> drawable;
@@ -619,9 +637,9 @@ void PLXScriptAppearanceObject::SetTexture(const RKScriptValue* args, int32_t co
         RKInterfacePtr<IRKVideoStream> stream;
         if (PLXVideoManager().OpenInternalVideoStream(stream, identifier, gfx.Get()) && stream)
             texture->SetVideo(stream.Get(), pictureFlag, 1);
+    } else if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(identifier)) {
+        texture->SetImage(picture.Get(), pictureFlag);
     }
-    // Pictures by name come through the publication's image manager, which
-    // hands none here: the texture keeps its picture.
     SetLayer(109, kTextureLayer);
 }
 
@@ -630,7 +648,12 @@ void PLXScriptAppearanceObject::SetImage(const RKScriptValue* args, int32_t coun
     RKInterfacePtr<IRKGfxImageObject> image;
     if (!GetGfxObject(104, IID_IRKGfxImageObject, image.GetVoidAddressOf()) || count < 1)
         return;
-    // As for textures, the picture itself comes through the image manager.
+    RKString name;
+    args[0].ToString(name);
+    PLXResourceIdentifier identifier;
+    identifier.SetFileName(name.GetText(), -1);
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(identifier))
+        image->SetImage(picture.Get());
     SetLayer(104, kImageLayer);
 }
 

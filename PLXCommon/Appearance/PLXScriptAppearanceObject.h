@@ -9,7 +9,9 @@
 #include "rklib2/RKUtil2/RKGUID.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
+class IRKGfxBitmapImage;
 class IRKGfxObject;
+class PLXResourceIdentifier;
 class PLXActiveGraphicalObject;
 class PLXObjectAppearanceContext;
 class RKScriptValue;
@@ -64,6 +66,8 @@ private:
     bool GetGfxObject(int32_t id, RKREFIID iid, void** out);
     // A new drawable of the class added under the id (outer size), replacing one.
     bool AddNewGfxObject(RKREFCLSID classId, RKREFIID iid, void** out, int32_t id);
+    // The picture of a name through the publication's image cache, or empty.
+    RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifier);
     void SetLayer(int32_t id, int32_t layer);
     void RaiseQuality();
     void Repaint(int32_t id);

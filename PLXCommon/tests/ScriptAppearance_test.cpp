@@ -17,6 +17,9 @@
 #include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
 #include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
 #include "PLXCommon/Player/PLXPrototypeTable.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
@@ -80,11 +83,13 @@ public:
     void SetBlur(float h, float v, int32_t p) override { width = h, second = v, passes = p; }
     void SetOffset(float x, float y) override { width = x, second = y; }
     void SetDepth(float d) override { depth = d; calls.push_back("depth"); }
-    void SetImage(IRKGfxBitmapImage*, uint8_t) override {}
+    void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, pictureFlag = f; }
     void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}
     void SetVideoSource(IRKVideoStream*, uint8_t, bool) override {}
-    void SetImage(IRKGfxBitmapImage*) override {}
+    void SetImage(IRKGfxBitmapImage* i) override { picture = i; }
     using RKGfxObject::SetDepth;
+    IRKGfxBitmapImage* picture = nullptr;
+    uint8_t pictureFlag = 9;
 
     int32_t style = -1, alpha = -1, softness = -1, passes = -1;
     uint8_t flag = 9;
@@ -108,9 +113,38 @@ const RKClassTableEntry kEffects[] = {
     {&CLSID_RKGfxImageObject, MakeEffect}, {nullptr, nullptr},
 };
 
+// A cached picture as a bitmap kind would hand it: a bitmap image the
+// cache can count and load.
+class Picture : public RKGfxBitmapImage, public virtual IRKGfxImage {
+public:
+    bool QueryInterface(RKREFIID iid, void** out) override { return RKGfxBitmapImage::QueryInterface(iid, out); }
+    void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
+    void GetBounds(RKRect& out) override { out = RKRect(0, 0, 8, 8); }
+    void BeginUse() override {}
+    void EndUse() override {}
+};
+
+class PictureKind : public PLXGfxImage {
+public:
+    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
+    {
+        out.Attach(static_cast<IRKGfxImage*>(new Picture));
+        return true;
+    }
+    void LoadInto(IRKGfxImage*) override {}
+    void DropData() override {}
+};
+
+PLXGfxImage* MakePicture(const PLXImageKindArguments&)
+{
+    return new PictureKind;
+}
+
 // The application's prototype table, as the player keeps it.
 class App : public PLXTestApp {
 public:
+    PLXImageManager* GetImageManager() override { return images.Get(); }
+    RKInterfacePtr<PLXImageManager> images;
     RKScriptObject* GetPrototype(int32_t index, PLXScriptEventHandler* object) override
     {
         return table ? table->GetPrototype(index, object) : nullptr;
@@ -285,7 +319,45 @@ protected:
 } // namespace ScriptAppearanceTest
 
 using ScriptAppearanceTest::Effect;
+
 using ScriptAppearanceTest::ScriptAppearance;
+
+TEST_F(ScriptAppearance, PicturesByNameComeFromTheImageCache)
+{
+    app.images.Attach(new PLXImageManager);
+    PLXImageKindConstructor before = PLXImageManager::SetKindConstructor(PLXImageKind::External,
+                                                                         &ScriptAppearanceTest::MakePicture);
+    PLXResourceIdentifier name;
+    name.SetFileName("leaf.bmp", -1);
+    RKInterfacePtr<IRKGfxImage> cached = app.images->GetImage(name, PLXImageRequest(), pageSession->GetGfxSession().Get());
+    ASSERT_TRUE(cached);
+    RKInterfacePtr<IRKGfxBitmapImage> expected;
+    ASSERT_TRUE(cached.QueryInto(IID_IRKGfxBitmapImage, expected));
+    struct Case {
+        const char* script;
+        int32_t id;
+        bool found;
+        uint8_t flag;
+    } cases[] = {
+        {"a.SetImage('leaf.bmp');", 104, true, 9},
+        {"a.SetTexture(10, false, false, 'leaf.bmp', true);", 109, true, 1},
+        {"a.SetTexture(10, false, false, 'leaf.bmp', false);", 109, true, 0},
+        {"a.SetImage('notes.txt');", 104, false, 9}, // no picture kind for it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Run("a = obj.GetAppearance(); a.RemoveImage(); a.RemoveTexture();");
+        Run(std::string("a = obj.GetAppearance(); ") + c.script);
+        EXPECT_EQ(errors, "");
+        Effect* e = EffectOf(c.id);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->picture == expected.Get(), c.found);
+        EXPECT_EQ(e->picture != nullptr, c.found);
+        EXPECT_EQ(e->pictureFlag, c.flag);
+    }
+    PLXImageManager::SetKindConstructor(PLXImageKind::External, before);
+    app.images.Release();
+}
 
 TEST_F(ScriptAppearance, TransparencyFortyShowsAlpha102InTheNextFrame)
 {
