@@ -3,6 +3,7 @@
 // of display properties, the order it animates its objects in.
 #include <cstdint>
 
+#include "PLXCommon/Appearance/IRKVATimeMovie.h"
 #include "rklib2/RKGfxUtil/IRKGfxDisplayData.h"
 #include "rklib2/RKUtil2/IRKUnknown.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
@@ -28,6 +29,11 @@ public:
     // 0 in their order, 1 reversed, 2 random.
     virtual void SetOrder(int32_t order) = 0;
     virtual void SetDescriptionFlag(uint8_t flag) = 0;
+    // Objects added from now on go into this movie.
+    virtual void BeginGroup(IRKVATimeMovie* movie) = 0;
+    virtual void AddObject(IRKVAObject* object) = 0;
+    // Gives the objects added their steps.
+    virtual void Apply(RKVAApplyContext& context) = 0;
 
 protected:
     ~IRKVAVectorAnimationDescription() = default;

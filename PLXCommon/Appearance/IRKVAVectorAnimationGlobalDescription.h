@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "rklib2/RKUtil2/IRKUnknown.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 class IRKVAVectorAnimationDescription;
@@ -17,6 +18,9 @@ public:
     virtual void SetName(const RKString& name) = 0;
     virtual void SetDescription(IRKVAVectorAnimationDescription* description, int32_t index) = 0;
     virtual void SetGlobalFlag(uint8_t flag) = 0;
+    // The level description of the index, or empty.
+    virtual void GetDescription(RKInterfacePtr<IRKVAVectorAnimationDescription>& out, int32_t index) = 0;
+    virtual uint8_t GetGlobalFlag() = 0;
 
 protected:
     ~IRKVAVectorAnimationGlobalDescription() = default;

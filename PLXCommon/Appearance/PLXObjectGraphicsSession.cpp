@@ -42,6 +42,8 @@
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
 #include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
+#include "rklib2/RKGfxObject/IRKGfxVectorAnim.h"
+#include "PLXCommon/Appearance/IRKVATimeMovie.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillAlphaEffect.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
@@ -294,7 +296,7 @@ namespace PLXObjectGraphicsSessionLocal {
 
 constexpr int32_t kBorderLayer = 80, kAlphaLayer = 60, kTextureLayer = 90, kShadowLayer = 40, kFlareLayer = 50,
                   kBlurLayer = 75, kDisplayBlurLayer = 74, kImageLayer = 180, kFaceLayer = 190, kEdgeLayer = 85,
-                  kOutlineLayer = 84;
+                  kOutlineLayer = 84, kTextMovieLayer = 100;
 
 template <class T>
 RKInterfacePtr<T> Query(IRKUnknown* u, RKREFIID iid)
@@ -1184,17 +1186,42 @@ bool PLXObjectGraphicsSession::DrawToImage(RKInterfacePtr<IRKGfxBitmapImage>& im
 
 bool PLXObjectGraphicsSession::StartTextMovie(IRKVAMovieSource* movie)
 {
-    // The movie player and its drawable come with the vector-animation module.
-    (void)movie;
-    return false;
+    using namespace PLXObjectGraphicsSessionLocal;
+    StopTextMovie();
+    RKApp* app = RKApp::GetCurrent();
+    if (!movie || !app || !m_objectContext)
+        return false;
+    RKInterfacePtr<IRKVAMoviePlayer> player;
+    RKInterfacePtr<IRKGfxObject> drawable;
+    if (!app->CreateInstance(CLSID_RKVAMoviePlayer, IID_IRKVAMoviePlayer, player) || !player ||
+        !app->CreateInstance(CLSID_RKGfxVectorAnim, IID_IRKGfxObject, drawable) || !drawable)
+        return false;
+    auto view = Query<IRKGfxVectorAnim>(drawable.Get(), IID_IRKGfxVectorAnim);
+    if (!view)
+        return false;
+    view->SetMovie(player.Get());
+    if (!m_objectContext->AddGfxObject(drawable.Get()))
+        return false;
+    drawable->SetTag(PLXGfxIdTextMovie);
+    drawable->SetDepth(kTextMovieLayer);
+    drawable->Show(false);
+    m_textMovie = player;
+    if (!player->SetMovie(movie)) {
+        StopTextMovie();
+        return false;
+    }
+    player->Start(RKSysTimeGetTime());
+    return true;
 }
 
 bool PLXObjectGraphicsSession::UpdateTextMovie(uint32_t time, uint32_t& nextTime)
 {
-    (void)time;
     nextTime = uint32_t(-1);
     if (!m_textMovie)
         return false;
+    nextTime = m_textMovie->Step(time);
+    if (nextTime != uint32_t(-1))
+        return true;
     StopTextMovie();
     return false;
 }
@@ -1203,9 +1230,11 @@ void PLXObjectGraphicsSession::StopTextMovie()
 {
     if (!m_textMovie)
         return;
+    RKInterfacePtr<IRKVAMoviePlayer> player = m_textMovie;
+    m_textMovie.Release();
     if (m_objectContext)
         m_objectContext->RemoveGfxObject(PLXGfxIdTextMovie);
-    m_textMovie.Release();
+    player->Stop();
 }
 
 // ---- transitions

@@ -15,6 +15,7 @@
 #include "rklib2/RKUtil2/RKUnknown.h"
 
 class IRKGfxObject;
+class IRKVAMoviePlayer;
 class IRKGfxSurface;
 class IRKTransitionSession;
 class PLXAlphaElement;
@@ -169,7 +170,7 @@ private:
     bool m_finishPending = false;
     bool m_sizeRegistered = false;
     bool m_highQuality = false;
-    RKInterfacePtr<IRKUnknown> m_textMovie;
+    RKInterfacePtr<IRKVAMoviePlayer> m_textMovie;
     bool m_modeFlag = true;
     bool m_zoomRegistered = false;
     int32_t m_buildCount = 0;

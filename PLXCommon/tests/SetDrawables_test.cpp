@@ -161,9 +161,6 @@ PLXShadowElement* Shadow(int32_t direction, int16_t distance)
     return e;
 }
 
-} // namespace SetDrawablesTest
-
-using namespace SetDrawablesTest;
 
 TEST_F(SetDrawables, EachElementGetsItsDrawableIdLayerAndSizeSource)
 {
@@ -457,3 +454,5 @@ TEST_F(WithoutDrawables, LooksStillDrawWhenEffectKindsCannotBeMade)
     EXPECT_EQ(outside, 0xFFFFFFu);
     s->Detach();
 }
+
+} // namespace SetDrawablesTest

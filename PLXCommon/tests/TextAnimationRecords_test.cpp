@@ -27,6 +27,9 @@ public:
     void AddStep(const PLXTextAnimationStep& s) override { steps.push_back(s); }
     void SetOrder(int32_t o) override { order = o; }
     void SetDescriptionFlag(uint8_t f) override { flag = f; }
+    void BeginGroup(IRKVATimeMovie*) override {}
+    void AddObject(IRKVAObject*) override {}
+    void Apply(RKVAApplyContext&) override {}
     std::string name;
     std::vector<PLXTextAnimationStep> steps;
     int32_t order = -1;
@@ -47,6 +50,12 @@ public:
         levels[i] = RKInterfacePtr<IRKVAVectorAnimationDescription>(d);
     }
     void SetGlobalFlag(uint8_t f) override { flag = f; }
+    void GetDescription(RKInterfacePtr<IRKVAVectorAnimationDescription>& out, int32_t i) override
+    {
+        auto it = levels.find(i);
+        out = it == levels.end() ? RKInterfacePtr<IRKVAVectorAnimationDescription>() : it->second;
+    }
+    uint8_t GetGlobalFlag() override { return uint8_t(flag); }
     std::string name;
     std::map<int32_t, RKInterfacePtr<IRKVAVectorAnimationDescription>> levels;
     int flag = -1;

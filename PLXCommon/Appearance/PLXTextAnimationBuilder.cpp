@@ -1,0 +1,256 @@
+#include "PLXCommon/Appearance/PLXTextAnimationBuilder.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "PLXCommon/Appearance/IRKPaginatedText.h"
+#include "PLXCommon/Appearance/IRKVAVectorAnimationDescription.h"
+#include "PLXCommon/Appearance/IRKVAVectorAnimationGlobalDescription.h"
+#include "PLXCommon/Appearance/IRKVAVectorAnimationInstance.h"
+#include "PLXCommon/Appearance/PLXTextAnimationSource.h"
+#include "PLXCommon/Objects/PLXObject.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+
+namespace PLXTextAnimationBuilderLocal {
+
+// Laying out "without limits".
+constexpr float kFar = 1073741823.0f;
+
+struct Node {
+    std::vector<std::unique_ptr<Node>> children;
+    RKFloatRect bounds;
+    std::vector<RKInterfacePtr<IRKVAObject>> letters;
+    IRKUnknown* bullet = nullptr;
+};
+
+template <class T>
+RKInterfacePtr<T> Query(IRKUnknown* u, RKREFIID iid)
+{
+    RKInterfacePtr<T> out;
+    if (u)
+        u->QueryInterface(iid, out.GetVoidAddressOf());
+    return out;
+}
+
+RKFloatPoint Centre(const RKFloatRect& r)
+{
+    return RKFloatPoint((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
+}
+
+RKInterfacePtr<IRKVATimeMovie> NewMovie(RKApp* app)
+{
+    RKInterfacePtr<IRKVATimeMovie> movie;
+    if (!app->CreateInstance(CLSID_RKVATimeMovie, IID_IRKVATimeMovie, movie) || !movie)
+        throw 0;
+    if (auto m = Query<IRKVAMovie>(movie.Get(), IID_IRKVAMovie))
+        m->SetMode(3);
+    return movie;
+}
+
+// The levels with a description, in index order; index 4 always.
+struct Level {
+    int32_t index;
+    RKInterfacePtr<IRKVAVectorAnimationDescription> description;
+};
+
+class Chain {
+public:
+    void Add(int32_t index, IRKVAVectorAnimationDescription* d)
+    {
+        m_levels.push_back({index, RKInterfacePtr<IRKVAVectorAnimationDescription>(d)});
+    }
+    IRKVAVectorAnimationDescription* At(int32_t index) const
+    {
+        for (const Level& l : m_levels)
+            if (l.index == index)
+                return l.description.Get();
+        return nullptr;
+    }
+    // The description of the next present level after the index.
+    IRKVAVectorAnimationDescription* After(int32_t index) const
+    {
+        for (const Level& l : m_levels)
+            if (l.index > index)
+                return l.description.Get();
+        return nullptr;
+    }
+    const std::vector<Level>& Levels() const { return m_levels; }
+
+private:
+    std::vector<Level> m_levels;
+};
+
+// A sub-movie for one object of a level: added to the level, the next level
+// groups into it, placed at the centre relative to the parent's.
+RKFloatPoint Place(RKApp* app, const Chain& chain, int32_t index, const RKFloatRect& bounds,
+                   const RKFloatPoint& parent)
+{
+    IRKVAVectorAnimationDescription* level = chain.At(index);
+    IRKVAVectorAnimationDescription* next = chain.After(index);
+    if (!level || !next)
+        return parent;
+    RKInterfacePtr<IRKVATimeMovie> sub = NewMovie(app);
+    auto object = Query<IRKVAObject>(sub.Get(), IID_IRKVAObject);
+    if (!object)
+        throw 0;
+    level->AddObject(object.Get());
+    next->BeginGroup(sub.Get());
+    const RKFloatPoint at = Centre(bounds);
+    object->SetPosition(RKFloatPoint(at.x - parent.x, at.y - parent.y));
+    return at;
+}
+
+} // namespace PLXTextAnimationBuilderLocal
+
+RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovie(
+    PLXObject* object, IRKVAVectorAnimationInstance* instance, int32_t frameRate, uint8_t converterFlag)
+{
+    using namespace PLXTextAnimationBuilderLocal;
+    RKInterfacePtr<IRKVAMovieSource> out;
+    RKApp* app = RKApp::GetCurrent();
+    if (!instance || !app)
+        return out;
+    try {
+        RKInterfacePtr<IRKVATimeMovie> movie = NewMovie(app);
+        auto movieSettings = Query<IRKVAMovie>(movie.Get(), IID_IRKVAMovie);
+        auto* text = dynamic_cast<PLXTextAnimationSource*>(object);
+        const RKFloatRect rect = text ? text->GetAnimationRect() : RKFloatRect();
+        const RKFloatPoint c = Centre(rect);
+        const RKFloatRect centred = rect.Offset(-c.x, -c.y);
+        IRKPaginatedText* paginated = text ? text->GetPaginatedText() : nullptr;
+        if (paginated) {
+            RKInterfacePtr<IRKTextToMovieConverter> converter;
+            if (!app->CreateInstance(CLSID_RKTextToMovieConverter, IID_IRKTextToMovieConverter, converter) ||
+                !converter)
+                return out;
+            if (movieSettings)
+                movieSettings->SetFrameRate(frameRate);
+            paginated->SetLayoutOption(0);
+            paginated->Layout(RKGfxTransformChain(), RKFloatRect(-kFar, -kFar, kFar, kFar), 0);
+            paginated->SetLayoutOption(0);
+
+            IRKVAVectorAnimationGlobalDescription* global = instance->GetGlobalDescription();
+            if (!global)
+                return out;
+            Chain chain;
+            for (int32_t index = 1; index <= 4; ++index) {
+                RKInterfacePtr<IRKVAVectorAnimationDescription> d;
+                global->GetDescription(d, index);
+                if (!d && index == 4 &&
+                    (!app->CreateInstance(CLSID_RKVAVectorAnimationDescription, IID_IRKVAVectorAnimationDescription,
+                                          d) ||
+                     !d))
+                    return out;
+                if (d)
+                    chain.Add(index, d.Get());
+            }
+            chain.Levels().front().description->BeginGroup(movie.Get());
+
+            // Only lines wholly inside the window are animated.
+            float viewX = 0.0f, top = 0.0f;
+            paginated->GetViewOffset(viewX, top);
+            const float bottom = top + rect.Height();
+            float y = 0.0f;
+            IRKTextParagraph *firstParagraph = nullptr, *lastParagraph = nullptr;
+            IRKTextLine *firstLine = nullptr, *lastLine = nullptr;
+            bool done = false;
+            for (IRKTextParagraph* p = paginated->GetFirstParagraph(); p && !done; p = p->GetNextParagraph())
+                for (IRKTextLine* l = p->GetFirstLine(); l; l = l->GetNextLine()) {
+                    if (!firstLine && y >= top)
+                        firstLine = l, firstParagraph = p;
+                    float above = 0.0f, below = 0.0f;
+                    l->GetLineHeights(above, below);
+                    y += above;
+                    y += below;
+                    if (y > bottom) {
+                        done = true;
+                        break;
+                    }
+                    lastLine = l, lastParagraph = p;
+                }
+            if (!lastLine || !firstLine)
+                return out;
+
+            Node root;
+            bool inParagraphs = false;
+            bool inLines = false;
+            for (IRKTextParagraph* p = paginated->GetFirstParagraph(); p; p = p->GetNextParagraph()) {
+                if (p == firstParagraph)
+                    inParagraphs = true;
+                if (!inParagraphs)
+                    continue;
+                auto paragraph = std::make_unique<Node>();
+                paragraph->bullet = p->HasBullet() ? p->GetBullet() : nullptr;
+                bool lastDone = false;
+                for (IRKTextLine* l = p->GetFirstLine(); l; l = l->GetNextLine()) {
+                    if (l == firstLine)
+                        inLines = true;
+                    if (!inLines)
+                        continue;
+                    auto line = std::make_unique<Node>();
+                    for (IRKTextItem* i = l->GetFirstItem(); i; i = i->GetNextItem()) {
+                        auto item = std::make_unique<Node>();
+                        converter->Convert(i, paragraph->bullet, item->letters, item->bounds, nullptr, 1,
+                                           converterFlag);
+                        line->bounds.Union(item->bounds, true);
+                        line->children.push_back(std::move(item));
+                    }
+                    paragraph->bounds.Union(line->bounds, true);
+                    paragraph->children.push_back(std::move(line));
+                    if (l == lastLine) {
+                        lastDone = true;
+                        break;
+                    }
+                }
+                root.children.push_back(std::move(paragraph));
+                if (p == lastParagraph || lastDone)
+                    break;
+            }
+
+            IRKVAVectorAnimationDescription* letters = chain.At(4);
+            for (auto& paragraph : root.children) {
+                const RKFloatPoint p1 = Place(app, chain, 1, paragraph->bounds, RKFloatPoint(0.0f, 0.0f));
+                for (auto& line : paragraph->children) {
+                    const RKFloatPoint p2 = Place(app, chain, 2, line->bounds, p1);
+                    for (auto& item : line->children) {
+                        const RKFloatPoint p3 = Place(app, chain, 3, item->bounds, p2);
+                        for (auto& letter : item->letters) {
+                            if (!letter)
+                                continue;
+                            const RKFloatPoint at = letter->GetPosition();
+                            letter->SetPosition(RKFloatPoint(at.x - p3.x, at.y - p3.y));
+                            letters->AddObject(letter.Get());
+                        }
+                    }
+                }
+            }
+
+            RKVAApplyContext context;
+            context.textRect = centred;
+            RKFloatRect page;
+            if (text->GetAnimationPageRect(page))
+                context.pageRect = page.Offset(-c.x, -c.y);
+            for (int32_t index = 4; index >= 1; --index)
+                if (IRKVAVectorAnimationDescription* d = chain.At(index))
+                    d->Apply(context);
+
+            const float d = movie->GetDuration();
+            const float t = float(instance->GetDuration());
+            // A movie of no length keeps its own time.
+            const float scale = d > 0.0f ? t / d : 1.0f;
+            if (!movie->CreateMovie(out, scale) || !out)
+                out.Release();
+            else if (auto made = Query<IRKVAMovie>(out.Get(), IID_IRKVAMovie))
+                made->SetMovieFlag(global->GetGlobalFlag());
+        }
+        if (movieSettings) {
+            RKRect bounds;
+            movieSettings->SetBounds(centred.GetRect(bounds));
+        }
+    } catch (...) {
+        out.Release();
+    }
+    return out;
+}
