@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Appearance/IRKVATimeMovie.h"
 #include "PLXCommon/Appearance/PLXAlphaElement.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
@@ -34,6 +35,7 @@
 #include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxVectorAnim.h"
 
 namespace SetDrawablesTest {
 
@@ -55,6 +57,61 @@ public:
     RKFloatRect rect;
 };
 
+// A movie player that finishes after a given number of steps, each 40 ms on.
+class Player : public RKUnknown, public virtual IRKVAMoviePlayer {
+public:
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (iid == IID_IRKVAMoviePlayer)
+            return Answer(static_cast<IRKVAMoviePlayer*>(this), out);
+        return RKUnknown::QueryInterface(iid, out);
+    }
+    bool SetMovie(IRKVAMovieSource* m) override
+    {
+        movie = m;
+        return true;
+    }
+    void Start(uint32_t) override { ++starts; }
+    uint32_t Step(uint32_t time) override { return ++steps >= length ? uint32_t(-1) : time + 40; }
+    void Stop() override { ++stops; }
+    static inline Player* last = nullptr;
+    IRKVAMovieSource* movie = nullptr;
+    int starts = 0, steps = 0, stops = 0, length = 3;
+};
+
+// The drawable that shows the player.
+class MovieView : public RKGfxObject, public virtual IRKGfxVectorAnim {
+public:
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (iid == IID_IRKGfxVectorAnim)
+            return Answer(static_cast<IRKGfxVectorAnim*>(this), out);
+        return RKGfxObject::QueryInterface(iid, out);
+    }
+    void SetMovie(IRKVAMoviePlayer* p) override { player = p; }
+    void InvalidateRegion(const RKGfxRegion&) override {}
+    void SetContained(bool) override {}
+    IRKVAMoviePlayer* player = nullptr;
+
+protected:
+    void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect&, int32_t) override {}
+};
+
+IRKUnknown* MakePlayer(void*)
+{
+    Player::last = new Player;
+    return static_cast<IRKVAMoviePlayer*>(Player::last);
+}
+IRKUnknown* MakeView(void*)
+{
+    return static_cast<IRKGfxObject*>(new MovieView);
+}
+const RKClassTableEntry kMovieClasses[] = {
+    {&CLSID_RKVAMoviePlayer, MakePlayer}, {&CLSID_RKGfxVectorAnim, MakeView}, {nullptr, nullptr}};
+
+// A playable movie.
+class Source : public RKUnknown, public virtual IRKVAMovieSource {};
+
 class SetDrawables : public ::testing::Test {
 protected:
     static constexpr int32_t kW = 120, kH = 90;
@@ -62,9 +119,11 @@ protected:
     void SetUp() override
     {
         if (recording) {
-            RKInterfacePtr<IRKLibraryEntryPoint> stand;
+            RKInterfacePtr<IRKLibraryEntryPoint> stand, movies;
             stand.Attach(PLXMakeRecordingDrawables());
             app.RegisterLibrary(stand.Get());
+            movies.Attach(new RKLibraryEntryPoint(kMovieClasses, -1));
+            app.RegisterLibrary(movies.Get());
         }
         for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
             app.RegisterLibrary(e);
@@ -453,6 +512,44 @@ TEST_F(WithoutDrawables, LooksStillDrawWhenEffectKindsCannotBeMade)
     EXPECT_EQ(inside, 0xFF0000u);
     EXPECT_EQ(outside, 0xFFFFFFu);
     s->Detach();
+}
+
+TEST_F(SetDrawables, TextMoviePlaysOverTheObjectUntilItEnds)
+{
+    auto look = Look(1, 0, {new PLXBackgroundAppearance(PLXBackgroundAppearance::kColour, 0xFF, 0, 0)});
+    PLXObjectGraphicsSession* s = Attach({look.get()});
+    EXPECT_FALSE(s->StartTextMovie(nullptr));
+    RKInterfacePtr<Source> movie;
+    movie.Attach(new Source);
+    ASSERT_TRUE(s->StartTextMovie(movie.Get()));
+    Player* player = Player::last;
+    ASSERT_NE(player, nullptr);
+    RKInterfacePtr<IRKVAMoviePlayer> keep(player); // read after the session lets it go
+    EXPECT_EQ(player->movie, movie.Get());
+    EXPECT_EQ(player->starts, 1);
+    EXPECT_TRUE(s->IsTextMovieRunning());
+    // In the object's base look, under its id and layer, shown, tied to the player.
+    RKInterfacePtr<IRKGfxObject> d;
+    ASSERT_TRUE(s->GetObjectContext()->GetAppearanceContext(0)->FindGfxObject(112, d));
+    auto* view = dynamic_cast<MovieView*>(d.Get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->player, static_cast<IRKVAMoviePlayer*>(player));
+    EXPECT_EQ(view->GetDepth(), 100);
+    EXPECT_EQ(view->GetHideCount(), 0);
+    struct Step {
+        uint32_t time;
+        bool running;
+        uint32_t next;
+    } steps[] = {{1000, true, 1040}, {1040, true, 1080}, {1080, false, uint32_t(-1)}, {1120, false, uint32_t(-1)}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.time);
+        uint32_t next = 0;
+        EXPECT_EQ(s->UpdateTextMovie(st.time, next), st.running);
+        EXPECT_EQ(next, st.next);
+    }
+    EXPECT_EQ(player->stops, 1);
+    EXPECT_FALSE(s->IsTextMovieRunning());
+    EXPECT_FALSE(s->GetObjectContext()->GetAppearanceContext(0)->FindGfxObject(112, d));
 }
 
 } // namespace SetDrawablesTest
