@@ -214,6 +214,7 @@ public:
 };
 Description* g_madeDescription = nullptr;
 RKInterfacePtr<IRKUnknown> g_keepDescription;
+RKInterfacePtr<IRKUnknown> g_keepMovie;
 
 class Global : public RKUnknown, public virtual IRKVAVectorAnimationGlobalDescription {
 public:
@@ -241,8 +242,10 @@ public:
 IRKUnknown* MakeMovie(void*)
 {
     auto* m = new Movie;
-    if (!g_lastMovie)
-        g_lastMovie = m; // the first is the whole movie
+    if (!g_lastMovie) {
+        g_lastMovie = m; // the first is the whole movie, read after the builder lets it go
+        g_keepMovie = RKInterfacePtr<IRKUnknown>(static_cast<IRKVATimeMovie*>(m));
+    }
     return static_cast<IRKVATimeMovie*>(m);
 }
 IRKUnknown* MakeConverter(void*) { return static_cast<IRKTextToMovieConverter*>(new Converter); }
@@ -276,13 +279,18 @@ public:
 
 class Builder : public ::testing::Test {
 protected:
-    void TearDown() override { g_keepDescription.Release(); }
+    void TearDown() override
+    {
+        g_keepDescription.Release();
+        g_keepMovie.Release();
+    }
     void SetUp() override
     {
         g_log.clear();
         g_lastMovie = nullptr;
         g_madeDescription = nullptr;
         g_keepDescription.Release();
+        g_keepMovie.Release();
         Movie::duration = 1000.0f;
         classes.Attach(new RKLibraryEntryPoint(kClasses, -1));
         app.RegisterLibrary(classes.Get());
@@ -332,6 +340,7 @@ TEST_F(Builder, OnlyLinesWhollyInViewAreAnimated)
         object.text.top = c.top;
         object.rect = RKFloatRect(0, 0, 100, c.height);
         g_lastMovie = nullptr;
+        g_keepMovie.Release();
         RKInterfacePtr<IRKVAMovieSource> movie = Build(&object);
         EXPECT_EQ(movie.IsValid(), !c.lines.empty());
         std::vector<std::string> expected;
@@ -436,6 +445,7 @@ TEST_F(Builder, TimeScaleFlagAndBounds)
         Movie::duration = c.movieMs;
         instance.duration = c.instanceMs;
         g_lastMovie = nullptr;
+        g_keepMovie.Release();
         RKInterfacePtr<IRKVAMovieSource> out = Build(&object);
         ASSERT_TRUE(out);
         ASSERT_NE(g_lastMovie, nullptr);
@@ -459,6 +469,7 @@ TEST_F(Builder, NoInstanceOrNoTextGivesNoMovie)
     EXPECT_FALSE(PLXTextAnimationBuilder::BuildTextAnimationMovie(&object, nullptr, 25, 7));
     PLXTestActive plain(uint32_t(3));
     g_lastMovie = nullptr;
+    g_keepMovie.Release();
     EXPECT_FALSE(Build(&plain));
     // The movie was made and given zero bounds, nothing was converted.
     ASSERT_NE(g_lastMovie, nullptr);
