@@ -62,13 +62,14 @@ public:
     void SetBlur(float h, float v, int32_t p) override { x = h, y = v, passes = p; }
     void SetOffset(float ox, float oy) override { x = ox, y = oy; }
     void SetDepth(float d) override { relief = d; }
-    void SetImage(IRKGfxBitmapImage*, uint8_t) override {}
+    void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, flag = f; }
     void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}
-    void SetImage(IRKGfxBitmapImage*) override {}
+    void SetImage(IRKGfxBitmapImage* i) override { picture = i; }
     using RKGfxObject::SetDepth;
 
     std::string made;
     IRKGfxGetObjectSize* sizeSource = nullptr;
+    IRKGfxBitmapImage* picture = nullptr;
     int32_t style = -1, alpha = -1, softness = -1, passes = -1;
     uint8_t flag = 9;
     float x = -1, y = -1, relief = 99;

@@ -24,6 +24,7 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXShadowElement.h"
 #include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/tests/PLXRecordingDrawables.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
@@ -34,7 +35,10 @@
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/IRKGfxImage.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
+#include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/IRKGfxVectorAnim.h"
 
 namespace SetDrawablesTest {
@@ -108,6 +112,38 @@ IRKUnknown* MakeView(void*)
 }
 const RKClassTableEntry kMovieClasses[] = {
     {&CLSID_RKVAMoviePlayer, MakePlayer}, {&CLSID_RKGfxVectorAnim, MakeView}, {nullptr, nullptr}};
+
+// A cached picture as a bitmap kind hands it.
+class Picture : public RKGfxBitmapImage, public virtual IRKGfxImage {
+public:
+    bool QueryInterface(RKREFIID iid, void** out) override { return RKGfxBitmapImage::QueryInterface(iid, out); }
+    void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
+    void GetBounds(RKRect& out) override { out = RKRect(0, 0, 4, 4); }
+    void BeginUse() override {}
+    void EndUse() override {}
+};
+
+class PictureKind : public PLXGfxImage {
+public:
+    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
+    {
+        out.Attach(static_cast<IRKGfxImage*>(new Picture));
+        return true;
+    }
+    void LoadInto(IRKGfxImage*) override {}
+    void DropData() override {}
+};
+
+PLXGfxImage* MakePicture(const PLXImageKindArguments&)
+{
+    return new PictureKind;
+}
+
+class App : public PLXTestApp {
+public:
+    PLXImageManager* GetImageManager() override { return images.Get(); }
+    RKInterfacePtr<PLXImageManager> images;
+};
 
 // A playable movie.
 class Source : public RKUnknown, public virtual IRKVAMovieSource {};
@@ -196,7 +232,7 @@ protected:
     }
 
     bool recording = true;
-    PLXTestApp app;
+    App app;
     Owner owner{RKFloatRect(20, 20, 80, 70)};
     uint32_t window = 0;
     RKInterfacePtr<PLXPageGraphicsSession> page;
@@ -550,6 +586,41 @@ TEST_F(SetDrawables, TextMoviePlaysOverTheObjectUntilItEnds)
     EXPECT_EQ(player->stops, 1);
     EXPECT_FALSE(s->IsTextMovieRunning());
     EXPECT_FALSE(s->GetObjectContext()->GetAppearanceContext(0)->FindGfxObject(112, d));
+}
+
+TEST_F(SetDrawables, ImageAndTexturePicturesComeFromTheImageCache)
+{
+    app.images.Attach(new PLXImageManager);
+    PLXImageKindConstructor before = PLXImageManager::SetKindConstructor(PLXImageKind::External, &MakePicture);
+    auto* texture = new PLXTextureElement;
+    texture->image.SetFileName("grain.bmp", -1);
+    texture->imageFlag = 0;
+    auto* image = new PLXImageAppearance;
+    image->image.SetFileName("photo.bmp", -1);
+    auto* missing = new PLXImageAppearance;
+    missing->image.SetFileName("notes.txt", -1); // no picture kind for it
+    auto look = Look(1, 0, {texture, image});
+    auto other = Look(2, 0, {missing});
+    Attach({look.get(), other.get()});
+    auto expected = [&](const char* name) {
+        PLXResourceIdentifier id;
+        id.SetFileName(name, -1);
+        RKInterfacePtr<IRKGfxImage> cached = app.images->GetImage(id, PLXImageRequest(), page->GetGfxSession().Get());
+        RKInterfacePtr<IRKGfxBitmapImage> bitmap;
+        cached.QueryInto(IID_IRKGfxBitmapImage, bitmap);
+        return bitmap.Get();
+    };
+    ASSERT_NE(Recorded(109), nullptr);
+    ASSERT_NE(Recorded(104), nullptr);
+    EXPECT_EQ(Recorded(109)->picture, expected("grain.bmp"));
+    EXPECT_EQ(Recorded(109)->flag, 0);
+    EXPECT_EQ(Recorded(104)->picture, expected("photo.bmp"));
+    EXPECT_NE(Recorded(104)->picture, Recorded(109)->picture);
+    ASSERT_NE(Recorded(104, 2), nullptr);
+    EXPECT_EQ(Recorded(104, 2)->picture, nullptr);
+    Session()->Detach();
+    PLXImageManager::SetKindConstructor(PLXImageKind::External, before);
+    app.images.Release();
 }
 
 } // namespace SetDrawablesTest
