@@ -13,7 +13,9 @@
 #include "PLXCommon/Player/IPLXLaunchAction.h"
 #include "PLXCommon/Player/PLXPlayerLinks.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/View/PLXRunView.h"
 #include "PLXServicesPlayer.h"
+#include "PLXTestPlayer.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysShell.h"
@@ -319,4 +321,43 @@ TEST(Links, HidingTheCursorTwiceHidesItOnce)
     EXPECT_TRUE(player.SetCursorVisible(&show));
     EXPECT_EQ(RKSysShowCursor(true), count + 1);
     RKSysShowCursor(false);
+}
+
+namespace LinksTest {
+
+// A run view that counts how often it applies its cursor.
+class CursorView : public PLXRunView {
+public:
+    explicit CursorView(int32_t number) : PLXRunView(PLXObjectCode(0, 3, number)) {}
+    void UpdateCursor() override { ++updates; }
+    int updates = 0;
+};
+
+} // namespace LinksTest
+
+TEST(Links, TheCursorFlagReachesEveryRunView)
+{
+    PLXServicesPlayer player;
+    CursorView first(1), second(2);
+    PLXTestView other(3); // not a run view: passed over
+    PLXTestRunViews views;
+    views.views = {&first, &other, &second};
+    player.SetRunViewManager(&views);
+    PLXObjectAction hide(PLXObjectCode(3, 1, 0)), show(PLXObjectCode(3, 1, 0));
+    hide.SetActionCode(112);
+    show.SetActionCode(111);
+    const struct {
+        PLXObjectAction* action;
+        bool shown;
+        int updates;
+    } steps[] = {{&hide, false, 1}, {&hide, false, 1}, {&show, true, 2}, {&show, true, 2}, {&hide, false, 3}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(player.SetCursorVisible(step.action), step.shown);
+        for (CursorView* v : {&first, &second}) {
+            EXPECT_EQ(v->IsCursorShown(), step.shown);
+            EXPECT_EQ(v->updates, step.updates);
+        }
+    }
+    RKSysShowCursor(true);
+    player.SetRunViewManager(nullptr);
 }
