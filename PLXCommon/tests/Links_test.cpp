@@ -57,7 +57,7 @@ public:
     {
         log = dir / "opener.log";
         std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log +
-                             "'\ncase \"$1\" in fail) exit 3;; esac\nexit 0\n";
+                             "'\ncase \"$1\" in fail|*/fail.txt) exit 3;; esac\nexit 0\n";
         std::string p = dir.Write("bin/xdg-open", script);
         chmod(p.c_str(), 0700);
         const char* old = std::getenv("PATH");
@@ -204,10 +204,9 @@ TEST(Links, ProgramsRunInTheirOwnFolderWithSplitParameters)
     ASSERT_NE(getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(cwd, after); // the player's own folder is untouched
 
-    // Programs of the original system, missing and non-executable files fail
-    // and never quit.
+    // Programs of the original system and missing files fail and never quit.
     player.posted.clear();
-    for (const char* name : {"setup.exe", "missing", "readme.txt"}) {
+    for (const char* name : {"setup.exe", "missing", "setup.bat"}) {
         Launch bad = run;
         bad.folder = (dir.Path() + "/pub/").c_str();
         bad.link = name;
@@ -360,4 +359,45 @@ TEST(Links, TheCursorFlagReachesEveryRunView)
     }
     RKSysShowCursor(true);
     player.SetRunViewManager(nullptr);
+}
+
+TEST(Links, DocumentsGivenAsProgramsOpenThroughTheOpener)
+{
+    Opener opener;
+    opener.dir.Write("pub/docs/Read me; now.txt", "text");
+    opener.dir.Write("pub/docs/fail.txt", "text");
+    opener.dir.Write("pub/setup.bat", "@echo off");
+    PLXServicesPlayer player;
+    player.recordPosts = true;
+    player.files.SetPublicationFolder((opener.dir.Path() + "/pub/").c_str());
+    const struct {
+        const char* folder;
+        const char* link;
+        bool opened;
+        const char* argument; // under the publication folder
+    } cases[] = {
+        {"", "docs\\Read me; now.txt", true, "/docs/Read me; now.txt"},
+        {"docs\\", "Read me; now.txt", true, "/docs/Read me; now.txt"},
+        {"", "docs", true, "/docs"},
+        {"", "docs\\fail.txt", false, "/docs/fail.txt"}, // the opener's failure
+        {"", "setup.bat", false, nullptr},                 // never handed on
+    };
+    std::vector<std::string> expected;
+    std::vector<int32_t> quits;
+    for (const auto& c : cases) {
+        Launch doc;
+        doc.folder = c.folder;
+        doc.link = c.link;
+        doc.parameters = "-x \"y z\"";
+        doc.quit = true;
+        EXPECT_EQ(player.RunProgram(&doc), c.opened) << c.link;
+        if (c.argument) {
+            expected.push_back("1");
+            expected.push_back(opener.dir.Path() + "/pub" + c.argument);
+        }
+        if (c.opened)
+            quits.push_back(103);
+    }
+    EXPECT_EQ(opener.Calls(), expected);
+    EXPECT_EQ(player.posted, quits);
 }
