@@ -120,6 +120,8 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     m_runViewManager = std::make_unique<PLXPlayerRunViewManager>();
     m_runViewManager->SetViewFactory([this](PLXPage* page) { return CreateChapterView(page); });
     SetRunViewManager(m_runViewManager.get());
+    // The views tell the inactivity timer whether the reader did anything.
+    m_idleTimer.SetRunViewManager(m_runViewManager.get());
 }
 
 PLXPlayerApp::~PLXPlayerApp()
