@@ -3,6 +3,7 @@
 #include "player/PLXCoverWindow.h"
 #include "player/PLXKioskKeyboardHook.h"
 #include "player/PLXPasswordDlg.h"
+#include "player/PLXPrinterDlg.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
 
@@ -129,6 +130,7 @@ PLXPlayerApp::~PLXPlayerApp()
     m_runViewManager->CloseAllViews();
     SetRunViewManager(nullptr);
     DeleteCover();
+    m_printDialog.reset();
     m_downloadDialog.reset();
     RemoveFonts();
     UnloadPlugins();
