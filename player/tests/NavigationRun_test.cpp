@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
 
 namespace {
 
@@ -41,7 +46,7 @@ std::vector<uint64_t> ArrivalsOf(const RKTestPlayerResult& run, uint32_t colour)
     return times;
 }
 
-// "TIME:RRGGBB" for every frame, for failure messages.
+// "TIME:RRGGBB:TITLE" for every frame, for failure messages.
 std::string Describe(const RKTestPlayerResult& run)
 {
     std::string text;
@@ -49,8 +54,8 @@ std::string Describe(const RKTestPlayerResult& run)
         uint32_t rgb = 0;
         RKTestReadPngPixel(f.file, f.width / 2, f.height / 2, rgb);
         char item[40];
-        std::snprintf(item, sizeof item, " %llu:%06X", static_cast<unsigned long long>(f.timeMs), rgb);
-        text += item;
+        std::snprintf(item, sizeof item, " %llu:%06X:", static_cast<unsigned long long>(f.timeMs), rgb);
+        text += item + f.title;
     }
     return text;
 }
@@ -238,6 +243,52 @@ TEST(NavigationRun, IdleTimeOutReachesItsPageOnceAMinute)
             EXPECT_LT(arrivals[i], c.greyFrom[i] + 2100) << c.name << " " << i;
         }
     }
+}
+
+TEST(NavigationRun, ARemotePageIsShownOnlyOnceItsPartArrived)
+{
+    // Pages 2 and 3 live in part files of a publication served over HTTP;
+    // part 2 is cut short every time.
+    std::string d = Publication("    behaviour 0x10\n");
+    for (const char* unique : {"2", "3"}) {
+        const std::string from = std::string("    page 0/4/") + unique + " name \"P" + unique + "\" content ";
+        const size_t at = d.find(from);
+        ASSERT_NE(at, std::string::npos);
+        d.insert(d.find('\n', at), std::string(" part ") + (unique[0] == '2' ? "1" : "2"));
+    }
+    d.insert(d.find("translations"), "part 1\npart 2\n");
+    RKTestTempDir dir;
+    const std::string main = RKTestWritePublication(dir, d, "nav.plx");
+    ASSERT_FALSE(main.empty());
+    RKTestHttpServer server;
+    for (const char* name : {"nav.plx", "nav_00000001.plx", "nav_00000002.plx"}) {
+        std::ifstream in(dir.Path() + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        RKTestHttpServer::Response r;
+        r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (std::string(name) == "nav_00000002.plx")
+            r.dropAfter = r.body.size() / 2;
+        server.Serve(std::string("/") + name, r);
+    }
+    RKTestPlayerOptions options;
+    options.arguments = {server.Url("/nav.plx")};
+    // The waits run on the virtual clock while the bytes come in real time,
+    // so only the order of the pages is certain.
+    options.input = "10000 click left 100 100\n40000 click left 100 100\n70000 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<int64_t> shown;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        uint32_t rgb = 0;
+        if (f.title != "Nav") // the download dialog's own frames
+            continue;
+        if (RKTestReadPngPixel(f.file, f.width / 2, f.height / 2, rgb) && (shown.empty() || shown.back() != rgb))
+            shown.push_back(rgb);
+    }
+    // The cut part is never shown: the page stays.
+    EXPECT_EQ(shown, (std::vector<int64_t>{kRed, kGreen})) << Describe(run);
+    EXPECT_GE(server.RequestCount("/nav_00000002.plx"), 1);
 }
 
 } // namespace
