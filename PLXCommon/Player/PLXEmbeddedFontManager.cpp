@@ -134,6 +134,9 @@ bool PLXEmbeddedFontManager::ReadFontRecord(const PLXResourceIdentifier& identif
             break;
         left -= got;
     }
+    // A record shorter than it claimed keeps no unused room.
+    if (bytes.capacity() > bytes.size() + PLXEmbeddedFontParts::kChunk)
+        bytes.shrink_to_fit();
     return true;
 }
 
