@@ -272,9 +272,10 @@ TEST(NavigationRun, ARemotePageIsShownOnlyOnceItsPartArrived)
     }
     RKTestPlayerOptions options;
     options.arguments = {server.Url("/nav.plx")};
-    // The waits run on the virtual clock while the bytes come in real time,
-    // so only the order of the pages is certain.
-    options.input = "10000 click left 100 100\n40000 click left 100 100\n70000 key 27\n";
+    // The waits run on the virtual clock (100 ms a poll) while the bytes
+    // come in real time, so only the order of the pages is certain; the
+    // long gaps keep the clicks clear of a slow machine's waits.
+    options.input = "600000 click left 100 100\n1200000 click left 100 100\n1800000 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayer(options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -288,7 +289,7 @@ TEST(NavigationRun, ARemotePageIsShownOnlyOnceItsPartArrived)
     }
     // The cut part is never shown: the page stays.
     EXPECT_EQ(shown, (std::vector<int64_t>{kRed, kGreen})) << Describe(run);
-    EXPECT_GE(server.RequestCount("/nav_00000002.plx"), 1);
+    EXPECT_GE(server.RequestCount("/nav_00000002.plx"), 1) << Describe(run);
 }
 
 } // namespace
