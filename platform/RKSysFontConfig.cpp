@@ -76,6 +76,14 @@ int RKSysFontConfig::AddFontMemory(const void* data, size_t size)
     return AddFaces(std::string(), bytes);
 }
 
+int RKSysFontConfig::AddFontMemory(std::shared_ptr<std::vector<uint8_t>> bytes)
+{
+    if (!bytes || bytes->empty() || bytes->size() > (size_t{1} << 28))
+        return 0;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return AddFaces(std::string(), std::move(bytes));
+}
+
 bool RKSysFontConfig::RemoveFontFile(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -29,6 +29,9 @@ public:
     // Fonts of the program, ahead of the configured ones. Answer the faces added.
     int AddFontFile(const std::string& path);
     int AddFontMemory(const void* data, size_t size);
+    // The same for bytes the caller shares instead of having them copied;
+    // they must not change afterwards.
+    int AddFontMemory(std::shared_ptr<std::vector<uint8_t>> bytes);
     bool RemoveFontFile(const std::string& path);
     void* GetFreeType() const { return m_library; } // FT_Library
     std::mutex& GetLock() { return m_lock; }

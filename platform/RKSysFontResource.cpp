@@ -29,6 +29,17 @@ void* RKSysAddFontMemResourceEx(const void* data, uint32_t size, void* reserved,
     return &handle;
 }
 
+void* RKSysAddFontMemResourceShared(std::shared_ptr<std::vector<uint8_t>> bytes, uint32_t* fonts)
+{
+    const int added = RKSysFontConfig::Get().AddFontMemory(std::move(bytes));
+    if (fonts)
+        *fonts = uint32_t(added > 0 ? added : 0);
+    if (added <= 0)
+        return nullptr;
+    static int handle = 0;
+    return &handle;
+}
+
 int32_t RKSysAddFontResource(const char* path)
 {
     std::string native;

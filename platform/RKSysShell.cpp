@@ -118,18 +118,13 @@ std::vector<std::string> RKSysSplitCommandLine(const char* parameters)
     return out;
 }
 
-bool RKSysShellOpen(const char* target)
+namespace RKSysShellSpawn {
+
+// xdg-open with one argument, started in the folder (empty: ours).
+bool OpenWithOpener(const std::string& argument, const std::string& folder)
 {
-    if (!target || !*target)
-        return false;
-    std::string argument = target;
-    if (!RKSysShellSpawn::HasScheme(target)) {
-        std::string native;
-        if (RKSysResolvePath(target, native))
-            argument = native;
-    }
     pid_t pid = 0;
-    if (!RKSysShellSpawn::Spawn({"xdg-open", argument}, std::string(), pid))
+    if (!Spawn({"xdg-open", argument}, folder, pid))
         return false;
     // xdg-open hands over and ends at once; a failure shows in its status.
     for (int i = 0; i < 500; ++i) {
@@ -141,8 +136,23 @@ bool RKSysShellOpen(const char* target)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    RKSysShellSpawn::ReapLater(pid);
+    ReapLater(pid);
     return true;
+}
+
+} // namespace RKSysShellSpawn
+
+bool RKSysShellOpen(const char* target)
+{
+    if (!target || !*target)
+        return false;
+    std::string argument = target;
+    if (!RKSysShellSpawn::HasScheme(target)) {
+        std::string native;
+        if (RKSysResolvePath(target, native))
+            argument = native;
+    }
+    return RKSysShellSpawn::OpenWithOpener(argument, std::string());
 }
 
 bool RKSysRunProgram(const char* path, const char* parameters, const char* workingFolder)
@@ -159,7 +169,14 @@ bool RKSysRunProgram(const char* path, const char* parameters, const char* worki
     if (!native.empty() && native[0] != '/' && !folder.empty())
         native = folder + "/" + native;
     struct stat st;
-    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(native.c_str(), X_OK) != 0) {
+    if (stat(native.c_str(), &st) != 0) {
+        RKSysSetLastError(ENOENT);
+        return false;
+    }
+    // A document or a folder opens in the program the desktop gives it.
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && access(native.c_str(), X_OK) != 0))
+        return RKSysShellSpawn::OpenWithOpener(native, folder);
+    if (!S_ISREG(st.st_mode)) {
         RKSysSetLastError(ENOEXEC);
         return false;
     }

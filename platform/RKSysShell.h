@@ -13,8 +13,10 @@ bool RKSysShellOpen(const char* target);
 // Starts a native program (ANSI path, Windows path rules) with the
 // parameters split by the Windows command-line rules, in the given working
 // folder (empty: the current one). Windows programs (".exe", ".com", ".bat",
-// ".scr") cannot run here and answer false, as does a file that is not
-// executable. Does not wait for the program.
+// ".scr") cannot run here and answer false, as does a missing file. A
+// document or a folder (a file that is not executable) goes to xdg-open as
+// its one argument, in that working folder, and the parameters are not
+// passed. Does not wait for a program.
 bool RKSysRunProgram(const char* path, const char* parameters, const char* workingFolder);
 // The command line split as the original system's run-time library splits
 // it: white space separates, double quotes group, 2n backslashes before a

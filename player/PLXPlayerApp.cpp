@@ -3,6 +3,7 @@
 #include "player/PLXCoverWindow.h"
 #include "player/PLXKioskKeyboardHook.h"
 #include "player/PLXPasswordDlg.h"
+#include "player/PLXPrinterDlg.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
 
@@ -120,6 +121,8 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     m_runViewManager = std::make_unique<PLXPlayerRunViewManager>();
     m_runViewManager->SetViewFactory([this](PLXPage* page) { return CreateChapterView(page); });
     SetRunViewManager(m_runViewManager.get());
+    // The views tell the inactivity timer whether the reader did anything.
+    m_idleTimer.SetRunViewManager(m_runViewManager.get());
 }
 
 PLXPlayerApp::~PLXPlayerApp()
@@ -127,6 +130,7 @@ PLXPlayerApp::~PLXPlayerApp()
     m_runViewManager->CloseAllViews();
     SetRunViewManager(nullptr);
     DeleteCover();
+    m_printDialog.reset();
     m_downloadDialog.reset();
     RemoveFonts();
     UnloadPlugins();

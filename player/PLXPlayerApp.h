@@ -33,6 +33,7 @@ class RKScriptValue;
 class PLXCoverWindow;
 class PLXPageDownloadSource;
 class RKDownloadProgressDialog;
+class PLXPrinterDlg;
 
 class PLXPlayerApp : public PLXPlayer, public RKReferenceClass {
 public:
@@ -153,6 +154,12 @@ public:
     RKDownloadProgressDialog* GetDownloadDialog() const { return m_downloadDialog.get(); }
     bool IsRemotePublication() const { return m_remotePublication; }
     PLXCoverWindow* GetCoverWindow() const { return m_cover.get(); }
+    // The modeless "Printing" dialog over the main view while a print job
+    // runs (its Cancel clears the print-job flag); a second one replaces the
+    // first.
+    void ShowPrintDialog();
+    void ClosePrintDialog();
+    PLXPrinterDlg* GetPrintDialog() const { return m_printDialog.get(); }
     // The bookmark dialog over the main view; the list is replaced on OK.
     // Answers true whatever the reader chose.
     bool ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,
@@ -208,6 +215,7 @@ private:
     void UnloadPlugins();
     std::unique_ptr<PLXCoverWindow> m_cover;
     std::unique_ptr<RKDownloadProgressDialog> m_downloadDialog;
+    std::unique_ptr<PLXPrinterDlg> m_printDialog;
     bool m_remotePublication = false;
     bool m_oleReady = false;
     void* m_browserLibrary = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/RKSysMessage.h"
 #include "player/PLXBookmarkDlg.h"
 #include "player/PLXPageDownloadWait.h"
+#include "player/PLXPrinterDlg.h"
 #include "player/PLXPlayerCommandLine.h"
 #include "player/PLXPlayerDialogs.h"
 #include "player/PLXPlayerRunViewManager.h"
@@ -90,6 +91,22 @@ bool PLXPlayerApp::WaitForPageDownload(PLXPageDownloadSource& page)
     PLXRegisterPlayerDialogs(m_instance);
     PLXPlayerAppShellImpl::WaitHost host(*this, m_downloadDialog);
     return PLXPageDownloadWait::Wait(host, page);
+}
+
+void PLXPlayerApp::ShowPrintDialog()
+{
+    // The printer itself is made by the printing layer when it prints.
+    PLXRegisterPlayerDialogs(m_instance);
+    m_printDialog.reset();
+    PLXRunView* main = m_runViewManager ? m_runViewManager->GetMainView() : nullptr;
+    m_printDialog = std::make_unique<PLXPrinterDlg>(m_instance, main ? main->GetWindow() : m_parent,
+                                                    [this] { ClearStateFlag(); });
+    m_printDialog->Create();
+}
+
+void PLXPlayerApp::ClosePrintDialog()
+{
+    m_printDialog.reset();
 }
 
 bool PLXPlayerApp::ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,

@@ -100,6 +100,9 @@ bool PLXPlayerMessageLoop::IdlePass(uint32_t now)
         if (got && RKSysGetMessage(m_msg, 0, 0, 0) == 0)
             m_msg.message = RK_WM_QUIT;
     }
+    // The wait may have been long: what the message starts is timed from now.
+    now = RKSysTimeGetTime();
+    m_host.SetCurrentTime(now);
     if (!IsLater(m_host.GetInactivityCheckTime(), now))
         m_host.CheckInactivity();
     if (got) {

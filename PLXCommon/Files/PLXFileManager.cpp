@@ -213,7 +213,8 @@ bool PLXFileManager::CopyResource(const PLXResourceIdentifier& identifier, const
         scope.Open(key, 4, false, false, true);
         RKWin32File* out = new RKWin32File(target);
         bool ok = out->Open(RK_OPEN_WRITE | RK_OPEN_CREATE);
-        std::vector<uint8_t> block(0x8000);
+        // A block as large as the reader's window: it reads straight into it.
+        std::vector<uint8_t> block(0x10000);
         while (ok) {
             uint32_t got = 0;
             in.ReadSome(block.data(), uint32_t(block.size()), &got);

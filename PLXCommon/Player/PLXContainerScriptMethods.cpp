@@ -10,6 +10,7 @@
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptStatus.h"
+#include "script/RKScriptStandardObjectInstance.h"
 #include "script/RKScriptValue.h"
 
 namespace PLXContainerScriptCalls {
@@ -193,9 +194,19 @@ RKScriptStatus& GetResource(RKScriptStatus& status, RKScriptExecutionContext* co
     RKString name;
     args[0].ToString(name);
     PLXResourceIdentifier id;
-    if (!PLXRecursiveObjectContainer::ResolveResourceName(node, name.GetText(), id) || !id.IsFileName())
-        return Nothing(status); // internal resources need the script object layer's plain objects
-    return Answer(status, context, RKScriptValue(id.GetName().GetText()));
+    if (!PLXRecursiveObjectContainer::ResolveResourceName(node, name.GetText(), id))
+        return Nothing(status);
+    if (id.IsFileName()) {
+        const RKString resolved = id.GetResolvedName();
+        return Answer(status, context, RKScriptValue(resolved.IsEmpty() ? id.GetName().GetText() : resolved.GetText()));
+    }
+    auto* resource = new RKScriptStandardObjectInstance;
+    RKScriptValue value(resource);
+    resource->Put(RKString("folder"), RKScriptValue(double(id.GetResourceNumber())));
+    resource->Put(RKString("file"), RKScriptValue(double(id.GetPart())));
+    resource->Put(RKString("type"), RKScriptValue(double(id.GetType().GetCode())));
+    resource->Put(RKString("filename"), RKScriptValue(id.GetName().GetText()));
+    return Answer(status, context, value);
 }
 
 // The sound and printer classes belong to the sound and printing layers; until

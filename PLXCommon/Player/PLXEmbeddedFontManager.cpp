@@ -19,6 +19,7 @@ namespace PLXEmbeddedFontParts {
 // Font bytes are read as they arrive, so a record that lies about its
 // length costs no more memory than the bytes it really holds.
 constexpr uint32_t kChunk = 0x10000;
+constexpr uint32_t kReserveLimit = 0x1000000;
 
 class PartHold {
 public:
@@ -119,6 +120,9 @@ bool PLXEmbeddedFontManager::ReadFontRecord(const PLXResourceIdentifier& identif
     first = uint16_t(values[0] | values[1] << 8);
     second = uint16_t(values[2] | values[3] << 8);
     uint32_t left = length > 4 ? length - 4 : 0;
+    // Room for the whole record up to a bound, so the bytes are not moved as
+    // they grow; past it (a record lying about its length) they grow as read.
+    bytes.reserve(left < PLXEmbeddedFontParts::kReserveLimit ? left : PLXEmbeddedFontParts::kReserveLimit);
     while (left > 0) {
         const uint32_t want = left < PLXEmbeddedFontParts::kChunk ? left : PLXEmbeddedFontParts::kChunk;
         const size_t at = bytes.size();
@@ -130,6 +134,9 @@ bool PLXEmbeddedFontManager::ReadFontRecord(const PLXResourceIdentifier& identif
             break;
         left -= got;
     }
+    // A record shorter than it claimed keeps no unused room.
+    if (bytes.capacity() > bytes.size() + PLXEmbeddedFontParts::kChunk)
+        bytes.shrink_to_fit();
     return true;
 }
 
@@ -145,8 +152,12 @@ bool PLXEmbeddedFontManager::RegisterWithSystem(const std::vector<uint8_t>& byte
 {
     if (RKSysAddFontMemResourceExProc add = RKSysGetAddFontMemResourceEx()) {
         uint32_t fonts = 0;
-        if (add(bytes.data(), uint32_t(bytes.size()), nullptr, &fonts))
+        if (m_installing && m_installing.get() == &bytes) {
+            if (RKSysAddFontMemResourceShared(m_installing, &fonts))
+                return true;
+        } else if (add(bytes.data(), uint32_t(bytes.size()), nullptr, &fonts)) {
             return true;
+        }
     }
     // A name made and held in the player's own folder, never reused.
     PLXTempFileName name(kFontPrefix, "TTF");
@@ -191,9 +202,12 @@ void PLXEmbeddedFontManager::InstallFont(const PLXResourceIdentifier& identifier
         if (!engine && !systemStep)
             return;
         uint16_t first = 0, second = 0;
-        std::vector<uint8_t> bytes;
-        if (!ReadFontRecord(identifier, first, second, bytes) || bytes.empty())
+        m_installing = std::make_shared<std::vector<uint8_t>>();
+        std::vector<uint8_t>& bytes = *m_installing;
+        if (!ReadFontRecord(identifier, first, second, bytes) || bytes.empty()) {
+            m_installing.reset();
             return;
+        }
         if (systemStep) {
             RKString tempFile;
             RegisterWithSystem(bytes, tempFile);
@@ -206,7 +220,9 @@ void PLXEmbeddedFontManager::InstallFont(const PLXResourceIdentifier& identifier
         }
         if (engine)
             RegisterWithEngine(bytes, first, second);
+        m_installing.reset();
     } catch (...) {
+        m_installing.reset();
     }
 }
 

@@ -5,6 +5,7 @@
 // font file removed at the end).
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -59,4 +60,7 @@ private:
 
     std::vector<std::list<Entry>> m_buckets;
     uint32_t m_count = 0;
+    // The bytes being installed: the system's font list shares them rather
+    // than taking a copy (nothing changes them after reading).
+    std::shared_ptr<std::vector<uint8_t>> m_installing;
 };

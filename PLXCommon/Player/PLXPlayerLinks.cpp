@@ -9,6 +9,8 @@
 #include "PLXCommon/Player/IPLXLaunchAction.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/View/IPLXRunViewManager.h"
+#include "PLXCommon/View/PLXRunView.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysShell.h"
@@ -228,6 +230,10 @@ bool PLXPlayerLinks::SetCursorVisible(PLXPlayer& player, PLXObjectAction* action
     if (visible != player.GetCursorFlag()) {
         player.SetCursorFlag(visible);
         RKSysShowCursor(visible);
+        if (IPLXRunViewManager* views = player.GetRunViewManager())
+            for (int32_t i = 0; i < views->GetViewCount(); ++i)
+                if (auto* run = dynamic_cast<PLXRunView*>(views->GetViewAt(i)))
+                    run->SetCursorShown(visible);
     }
     return visible;
 }

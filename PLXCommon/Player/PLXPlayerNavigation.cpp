@@ -53,6 +53,9 @@ bool PLXPlayerNavigation::GotoPage(PLXPlayer& player, PLXRecursiveObjectContaine
     IPLXNavigationViews* views = GetViews(player);
     if (player.IsClosing() || !page || !publication || !views)
         return false;
+    // A page of a remote publication is shown only once its file is there.
+    if (!player.EnsurePageAvailable(page))
+        return false;
     PLXRecursiveObjectContainer* chapter = page->GetParent();
     const PLXObjectCode refusal = publication->GetPasswordFailPage();
     if (page->GetObjectCode() != refusal && chapter && !publication->CheckChapterPassword(chapter->GetObjectCode())) {
@@ -83,6 +86,10 @@ bool PLXPlayerNavigation::GotoPage(PLXPlayer& player, PLXRecursiveObjectContaine
     if (record)
         if (PLXPageHistory* history = views->GetHistory(shown))
             history->Push(page->GetObjectCode());
+    int16_t pane = 0;
+    auto* owner = dynamic_cast<PLXChapter*>(chapter);
+    if (!owner || owner->GetDisplayTarget(pane) == PLXChapter::kMainView)
+        publication->RecordStateSnapshot();
     if (start)
         views->StartPageInstance(shown);
     return true;

@@ -969,6 +969,12 @@ PLXPublicationStateStore* PLXPublication::GetStateStore(bool create)
     return m_stateStore.get();
 }
 
+void PLXPublication::RecordStateSnapshot()
+{
+    if (m_stateStore)
+        m_stateStore->TakeSnapshot(this);
+}
+
 RKString PLXPublication::GetDefaultStatePath() const
 {
     const char* text = m_location.GetText();

@@ -109,7 +109,8 @@ public:
 
     virtual void Close();
     void ResetVariables();
-    void RecordStateSnapshot() {}
+    // A new snapshot for the state file, once the publication has one.
+    void RecordStateSnapshot();
     void RestartScriptDefinitions();
     void Stop();
 

@@ -11,4 +11,6 @@ public:
     virtual void Write(PLXPublication* publication) = 0;
     virtual void Read(PLXPublication* publication) = 0;
     virtual void Close() = 0;
+    // The values a later save writes: those of the page just entered.
+    virtual void TakeSnapshot(PLXPublication* publication) { (void)publication; }
 };

@@ -59,6 +59,15 @@ public:
     virtual PLXObjectCode GetShownPageCode();
     virtual void AfterLayout() {}
     virtual void UpdateCursor() {}
+    // The player's show-cursor and hide-cursor actions reach every view here.
+    virtual void SetCursorShown(bool shown)
+    {
+        if (shown == m_cursorShown)
+            return;
+        m_cursorShown = shown;
+        UpdateCursor();
+    }
+    bool IsCursorShown() const { return m_cursorShown; }
     virtual bool ReplayInput() { return false; }
     void PlayPageHideTransition(PLXPageInstance* instance);
     void StartPageInstance();
@@ -130,6 +139,7 @@ private:
     int32_t m_resizeNesting = 0;
     int32_t m_updateNesting = 0;
     bool m_pageStarted = false;
+    bool m_cursorShown = true;
     bool m_windowShownOnce = false;
     uint32_t m_pageStartTime = 0;
     bool m_directDrawing = false;

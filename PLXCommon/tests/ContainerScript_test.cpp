@@ -4,6 +4,7 @@
 
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
+#include "PLXCommon/Resources/PLXNamedResourceList.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptValue.h"
@@ -131,5 +132,47 @@ TEST_F(ContainerScript, WalkFindAndIdentify)
     EXPECT_EQ(code, RKScriptStatusReturn);
     Call(nullptr, "GetName", {}, &code);
     EXPECT_EQ(code, RKScriptStatusNormal);
+    delete root;
+}
+
+TEST_F(ContainerScript, GetResourceAnswersFilesAsTextAndInternalResourcesAsObjects)
+{
+    auto* root = new ScriptNode(0, 2, 5, "Chapter");
+    auto* child = new ScriptNode(1, 2, 6, "Button");
+    root->AddChild(child, nullptr);
+    root->GetPropertySets().SetOwner(root);
+    root->GetPropertySets().CreateDefaultSet();
+    auto list = std::make_unique<PLXNamedResourceList>();
+    PLXResourceIdentifier file, picture;
+    file.SetFileName("C:\\Sounds\\song.wav", -1);
+    picture.SetResource(7, 2);
+    picture.SetType(PLXResourceType(3));
+    list->AddTail(file, "song");
+    list->AddTail(picture, "logo");
+    ASSERT_NE(root->GetContainerProperties(), nullptr);
+    root->GetContainerProperties()->SetNamedResources(std::move(list));
+
+    // Found from a child upwards; a file answers its text.
+    EXPECT_EQ(Text(Call(child, "GetResource", {RKScriptValue("song")})), "C:\\Sounds\\song.wav");
+    RKScriptValue logo = Call(child, "GetResource", {RKScriptValue("logo")});
+    ASSERT_TRUE(logo.IsObject());
+    const struct {
+        const char* name;
+        double value;
+    } numbers[] = {{"folder", 7}, {"file", 2}, {"type", 3}};
+    for (const auto& n : numbers) {
+        const RKScriptValue* v = logo.GetObject()->Get(RKString(n.name));
+        ASSERT_NE(v, nullptr) << n.name;
+        EXPECT_EQ(v->ToNumber(), n.value) << n.name;
+    }
+    const RKScriptValue* name = logo.GetObject()->Get(RKString("filename"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(Text(*name), "");
+    // Unknown names and a call without a name give nothing.
+    for (std::vector<RKScriptValue> args : {std::vector<RKScriptValue>{RKScriptValue("nothing")}, std::vector<RKScriptValue>{}}) {
+        int32_t code = -1;
+        EXPECT_TRUE(Call(child, "GetResource", args, &code).IsUndefined());
+        EXPECT_EQ(code, RKScriptStatusNormal);
+    }
     delete root;
 }

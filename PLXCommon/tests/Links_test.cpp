@@ -13,7 +13,9 @@
 #include "PLXCommon/Player/IPLXLaunchAction.h"
 #include "PLXCommon/Player/PLXPlayerLinks.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/View/PLXRunView.h"
 #include "PLXServicesPlayer.h"
+#include "PLXTestPlayer.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysShell.h"
@@ -55,7 +57,7 @@ public:
     {
         log = dir / "opener.log";
         std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log +
-                             "'\ncase \"$1\" in fail) exit 3;; esac\nexit 0\n";
+                             "'\ncase \"$1\" in fail|*/fail.txt) exit 3;; esac\nexit 0\n";
         std::string p = dir.Write("bin/xdg-open", script);
         chmod(p.c_str(), 0700);
         const char* old = std::getenv("PATH");
@@ -202,10 +204,9 @@ TEST(Links, ProgramsRunInTheirOwnFolderWithSplitParameters)
     ASSERT_NE(getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(cwd, after); // the player's own folder is untouched
 
-    // Programs of the original system, missing and non-executable files fail
-    // and never quit.
+    // Programs of the original system and missing files fail and never quit.
     player.posted.clear();
-    for (const char* name : {"setup.exe", "missing", "readme.txt"}) {
+    for (const char* name : {"setup.exe", "missing", "setup.bat"}) {
         Launch bad = run;
         bad.folder = (dir.Path() + "/pub/").c_str();
         bad.link = name;
@@ -319,4 +320,84 @@ TEST(Links, HidingTheCursorTwiceHidesItOnce)
     EXPECT_TRUE(player.SetCursorVisible(&show));
     EXPECT_EQ(RKSysShowCursor(true), count + 1);
     RKSysShowCursor(false);
+}
+
+namespace LinksTest {
+
+// A run view that counts how often it applies its cursor.
+class CursorView : public PLXRunView {
+public:
+    explicit CursorView(int32_t number) : PLXRunView(PLXObjectCode(0, 3, number)) {}
+    void UpdateCursor() override { ++updates; }
+    int updates = 0;
+};
+
+} // namespace LinksTest
+
+TEST(Links, TheCursorFlagReachesEveryRunView)
+{
+    PLXServicesPlayer player;
+    CursorView first(1), second(2);
+    PLXTestView other(3); // not a run view: passed over
+    PLXTestRunViews views;
+    views.views = {&first, &other, &second};
+    player.SetRunViewManager(&views);
+    PLXObjectAction hide(PLXObjectCode(3, 1, 0)), show(PLXObjectCode(3, 1, 0));
+    hide.SetActionCode(112);
+    show.SetActionCode(111);
+    const struct {
+        PLXObjectAction* action;
+        bool shown;
+        int updates;
+    } steps[] = {{&hide, false, 1}, {&hide, false, 1}, {&show, true, 2}, {&show, true, 2}, {&hide, false, 3}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(player.SetCursorVisible(step.action), step.shown);
+        for (CursorView* v : {&first, &second}) {
+            EXPECT_EQ(v->IsCursorShown(), step.shown);
+            EXPECT_EQ(v->updates, step.updates);
+        }
+    }
+    RKSysShowCursor(true);
+    player.SetRunViewManager(nullptr);
+}
+
+TEST(Links, DocumentsGivenAsProgramsOpenThroughTheOpener)
+{
+    Opener opener;
+    opener.dir.Write("pub/docs/Read me; now.txt", "text");
+    opener.dir.Write("pub/docs/fail.txt", "text");
+    opener.dir.Write("pub/setup.bat", "@echo off");
+    PLXServicesPlayer player;
+    player.recordPosts = true;
+    player.files.SetPublicationFolder((opener.dir.Path() + "/pub/").c_str());
+    const struct {
+        const char* folder;
+        const char* link;
+        bool opened;
+        const char* argument; // under the publication folder
+    } cases[] = {
+        {"", "docs\\Read me; now.txt", true, "/docs/Read me; now.txt"},
+        {"docs\\", "Read me; now.txt", true, "/docs/Read me; now.txt"},
+        {"", "docs", true, "/docs"},
+        {"", "docs\\fail.txt", false, "/docs/fail.txt"}, // the opener's failure
+        {"", "setup.bat", false, nullptr},                 // never handed on
+    };
+    std::vector<std::string> expected;
+    std::vector<int32_t> quits;
+    for (const auto& c : cases) {
+        Launch doc;
+        doc.folder = c.folder;
+        doc.link = c.link;
+        doc.parameters = "-x \"y z\"";
+        doc.quit = true;
+        EXPECT_EQ(player.RunProgram(&doc), c.opened) << c.link;
+        if (c.argument) {
+            expected.push_back("1");
+            expected.push_back(opener.dir.Path() + "/pub" + c.argument);
+        }
+        if (c.opened)
+            quits.push_back(103);
+    }
+    EXPECT_EQ(opener.Calls(), expected);
+    EXPECT_EQ(player.posted, quits);
 }

@@ -12,6 +12,7 @@
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageHistory.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/Publication/PLXPublicationStateStore.h"
 #include "PLXServicesPlayer.h"
 #include "PLXTestPlayer.h"
 
@@ -200,4 +201,70 @@ TEST_F(Navigation, ExitThroughTheExitPage)
     // Already on the exit page: quit at once.
     EXPECT_TRUE(player.ExitPublication(&exit));
     EXPECT_EQ(exit.GetActionCode(), 103);
+}
+
+TEST_F(Navigation, APageWhoseFileHasNotArrivedIsNotShown)
+{
+    using N = PLXPlayerNavigation;
+    ASSERT_TRUE(player.GotoPage(pages[1], &view, true, true));
+    player.unavailable = {pages[2]->GetObjectCode()};
+    const int32_t top = History().GetTopIndex();
+    const int started = views.started;
+    EXPECT_FALSE(Go(N::kNext));
+    EXPECT_FALSE(player.GotoPageByName("Page 2", nullptr));
+    EXPECT_EQ(Shown(), 1);
+    EXPECT_EQ(History().GetTopIndex(), top);
+    EXPECT_EQ(views.started, started);
+    // Only the page whose file is missing is refused.
+    player.unavailable = {pages[3]->GetObjectCode()};
+    EXPECT_TRUE(Go(N::kNext));
+    EXPECT_EQ(Shown(), 2);
+    EXPECT_FALSE(Go(N::kNext));
+    EXPECT_EQ(Shown(), 2);
+}
+
+namespace NavigationTest {
+
+// Counts the snapshots asked of the state file.
+class SnapshotStore : public PLXPublicationStateStore {
+public:
+    bool Open(const char*, bool) override { return true; }
+    void Write(PLXPublication*) override {}
+    void Read(PLXPublication*) override {}
+    void Close() override {}
+    void TakeSnapshot(PLXPublication* publication) override { taken.push_back(publication); }
+    std::vector<PLXPublication*> taken;
+    static SnapshotStore* last;
+};
+SnapshotStore* SnapshotStore::last = nullptr;
+
+} // namespace NavigationTest
+
+TEST_F(Navigation, PagesShownInTheMainViewRefreshTheSavedState)
+{
+    PLXPublication::SetStateStoreFactory([]() -> PLXPublicationStateStore* {
+        SnapshotStore::last = new SnapshotStore;
+        return SnapshotStore::last;
+    });
+    // No state file yet: nothing to refresh, and the page shows.
+    ASSERT_TRUE(player.GotoPage(pages[1], &view, true, true));
+    ASSERT_NE(publication.GetStateStore(true), nullptr);
+    SnapshotStore* store = SnapshotStore::last;
+    EXPECT_TRUE(player.GotoPage(pages[2], &view, true, true));
+    EXPECT_TRUE(Go(PLXPlayerNavigation::kBack));
+    EXPECT_EQ(store->taken, (std::vector<PLXPublication*>{&publication, &publication}));
+    // A chapter shown in a pane leaves the saved state alone; a page that
+    // is not shown too.
+    auto* panes = new PLXChapter(PLXObjectCode(0, 2, 2));
+    panes->GetPropertySets().SetOwner(panes);
+    panes->GetPropertySets().CreateDefaultSet();
+    panes->GetChapterProperties()->displayMode = PLXChapter::kPane;
+    publication.AddChild(panes, nullptr);
+    auto* inPane = new NavPage(9, "Pane page");
+    panes->AddChild(inPane, nullptr);
+    EXPECT_TRUE(player.GotoPage(inPane, &view, true, true));
+    player.unavailable = {pages[3]->GetObjectCode()};
+    EXPECT_FALSE(player.GotoPage(pages[3], &view, true, true));
+    EXPECT_EQ(store->taken.size(), 2u);
+    PLXPublication::SetStateStoreFactory(nullptr);
 }

@@ -34,6 +34,15 @@ public:
     }
     bool recordPosts = false;
     std::vector<int32_t> posted;
+    // Pages whose file has not arrived (and never will).
+    bool EnsurePageAvailable(PLXRecursiveObjectContainer* page) override
+    {
+        for (const PLXObjectCode& c : unavailable)
+            if (page && page->GetObjectCode() == c)
+                return false;
+        return true;
+    }
+    std::vector<PLXObjectCode> unavailable;
 
     PLXPublication* publication = nullptr;
     PLXCompiledFilePool* pool = nullptr;

@@ -434,3 +434,36 @@ TEST(PlayerApp, PrintingDialogCancelClearsTheJobAndCloses)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayerApp, ThePrintDialogRunsWhileTheJobDoesAndIsReplacedOrClosed)
+{
+    AppHolder holder;
+    PLXPlayerApp& app = *holder.app;
+    EXPECT_EQ(app.GetPrintDialog(), nullptr);
+    app.SetStateFlag();
+    app.ShowPrintDialog();
+    ASSERT_NE(app.GetPrintDialog(), nullptr);
+    const RKSysHWND first = app.GetPrintDialog()->GetWindow();
+    ASSERT_TRUE(RKSysIsWindow(first));
+    EXPECT_EQ(RKSysGetWindowText(first), "Printing");
+    // A second dialog replaces the first one's window.
+    app.ShowPrintDialog();
+    const RKSysHWND second = app.GetPrintDialog()->GetWindow();
+    EXPECT_FALSE(RKSysIsWindow(first));
+    ASSERT_TRUE(RKSysIsWindow(second));
+    // Cancel ends the job and the dialog.
+    EXPECT_EQ(app.GetStateFlag(), 1u);
+    RKSysSendMessage(second, RK_WM_COMMAND, RK_IDCANCEL, 0);
+    EXPECT_EQ(app.GetStateFlag(), 0u);
+    EXPECT_FALSE(RKSysIsWindowVisible(second));
+    app.ClosePrintDialog();
+    EXPECT_EQ(app.GetPrintDialog(), nullptr);
+    EXPECT_FALSE(RKSysIsWindow(second));
+    // Shutdown deletes a dialog still standing.
+    app.ShowPrintDialog();
+    EXPECT_TRUE(RKSysIsWindow(app.GetPrintDialog()->GetWindow()));
+}
+
+} // namespace
