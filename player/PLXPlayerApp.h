@@ -180,6 +180,11 @@ private:
     PLXPlayerView* MakeView(const PLXObjectCode& code, RKSysHWND parent, uint32_t style, uint32_t exStyle,
                             const RKString& title, int32_t number);
     void SetPublicationVariable(const char* name, const RKScriptValue& value);
+    void CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start, PLXPlayerPage* first);
+    void CreatePanesAndShowFirstPages(RKSysHWND parent, const PLXObjectCode& start,
+                                      std::vector<PLXPlayerPage*>& firstPages, int32_t count);
+    // Size, place and stacking of the top-level window from the publication.
+    void PlaceTopLevelWindow(RKSysHWND window, bool fullScreen);
 
     RKSysInstance m_instance = nullptr;
     PLXPlayerPageManager m_pageManager;
