@@ -208,6 +208,9 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     if (!AskStartPassword())
         return;
     StartInactivityTimer();
+    // Recorded input of the pages is replayed from their start.
+    m_recorder = std::make_unique<PLXRecorderManager>(m_runViewManager.get());
+    m_recorder->SetActive(true);
 
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
     CreateWindowsAndShowFirstPage(m_parent, PLXObjectCode::Zero());
@@ -357,6 +360,7 @@ void PLXPlayerApp::ShutDown()
     GetDelayedActions().ReleaseAll();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
     CloseViews();
+    m_recorder.reset();
     SetPublicationObject(nullptr);
     m_publication.reset();
     m_pool.reset();

@@ -9,6 +9,7 @@
 
 #include "PLXCommon/Player/PLXIdleTimer.h"
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Player/PLXRecorderManager.h"
 #include "PLXCommon/Publication/PLXPlayerPageManager.h"
 #include "PLXCommon/Publication/PLXTranslationManager.h"
 #include "platform/RKSysStringTable.h"
@@ -130,6 +131,7 @@ public:
     PLXFileManager* GetFileManager() override { return m_fileManager.get(); }
     PLXPublication* GetPublication() override { return m_publication.get(); }
     PLXPageManager* GetPageManager() override { return &m_pageManager; }
+    PLXRecorderManager* GetRecorderManager() override { return m_recorder.get(); }
     PLXTranslationManager* GetTranslationManager() { return m_translations.get(); }
     uint32_t GetStateFlag() const { return m_printJob; }
     void SetStateFlag() { m_printJob = 1; }
@@ -196,6 +198,7 @@ private:
     std::unique_ptr<PLXPublication> m_publication;
     std::unique_ptr<LoopHost> m_loopHost;
     std::unique_ptr<PLXPlayerRunViewManager> m_runViewManager;
+    std::unique_ptr<PLXRecorderManager> m_recorder;
     RKString m_location;
     RKList<RKString> m_options;
     bool m_trueColour = false;
