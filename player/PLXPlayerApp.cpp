@@ -44,6 +44,10 @@
 #include "rklib2/RKUtil2/RKMonitorManager.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "draw/RKDrawLibrary.h"
+#include "rklib2/RKText/RKTextLibrary.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
+#include "PLXCommon/Resources/PLXResourceManager.h"
 #include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -136,6 +140,8 @@ PLXPlayerApp::~PLXPlayerApp()
         RKSysGrabKeyboard(0, false);
     }
     m_publication.reset();
+    SetResourceManager(nullptr);
+    m_resourceManager.reset();
     m_pool.reset();
     m_fileManager.reset();
     m_options.RemoveAll();
@@ -182,6 +188,28 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
     if (m_pool)
         ShutDown();
     UnregisterThread();
+}
+
+void PLXPlayerApp::RegisterModules()
+{
+    // In the start-up's order; the graphics and drawables libraries came
+    // with the application. Video, transitions, QuickTime, the joystick,
+    // vector-animation movies and files have no library in this program.
+    for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
+                                    RKGetTextLibraryEntryPoint()}) {
+        RegisterLibrary(e);
+        e->Release();
+    }
+}
+
+void PLXPlayerApp::SetUpRenderingServices()
+{
+    // Each answers false while no library registers its class; the run goes
+    // on without it.
+    CreateDrawingObject(650000);
+    RKInterfacePtr<IRKUnknown> drawing = GetDrawingObject();
+    CreateFontManager(drawing.Get(), 1, 1);
+    CreateThemeManager();
 }
 
 void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
@@ -249,6 +277,11 @@ void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RK
 
 int32_t PLXPlayerApp::LoadPublication(const RKString& location)
 {
+    if (!m_resourceManager) {
+        RegisterModules();
+        m_resourceManager = std::make_unique<PLXResourceManager>(this);
+        SetResourceManager(m_resourceManager.get());
+    }
     m_location = location;
     PLXResourceIdentifier identifier;
     identifier.SetFileName(location, -1);
@@ -275,6 +308,7 @@ int32_t PLXPlayerApp::LoadPublication(const RKString& location)
     SetPublicationObject(m_publication.get());
     RegisterControls();
     LoadSearchPlugin();
+    SetUpRenderingServices();
     InstallFonts();
     return kLoaded;
 }
@@ -361,12 +395,14 @@ void PLXPlayerApp::ShutDown()
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
     CloseViews();
     m_recorder.reset();
+    RemoveFonts();
     SetPublicationObject(nullptr);
     m_publication.reset();
     m_pool.reset();
     DeleteCover();
     m_downloadDialog.reset();
-    RemoveFonts();
+    SetResourceManager(nullptr);
+    m_resourceManager.reset();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
 }
 

@@ -30,6 +30,7 @@ class PLXPlayerHost;
 class PLXPlayerPage;
 class IRKStreamingFile;
 class PLXResourceIdentifier;
+class PLXResourceManager;
 class RKScriptValue;
 class PLXCoverWindow;
 class PLXPageDownloadSource;
@@ -177,6 +178,10 @@ private:
     friend class LoopHost;
 
     void StartUp(const std::vector<std::string>* arguments);
+    void RegisterModules();
+    // The drawing module's renderer, the text font manager over it and the
+    // theme manager.
+    void SetUpRenderingServices();
     void ShowWarning(const char* text, const char* caption);
     void DeleteCover();
     PLXPlayerView* MakeView(const PLXObjectCode& code, RKSysHWND parent, uint32_t style, uint32_t exStyle,
@@ -199,6 +204,7 @@ private:
     std::unique_ptr<LoopHost> m_loopHost;
     std::unique_ptr<PLXPlayerRunViewManager> m_runViewManager;
     std::unique_ptr<PLXRecorderManager> m_recorder;
+    std::unique_ptr<PLXResourceManager> m_resourceManager;
     RKString m_location;
     RKList<RKString> m_options;
     bool m_trueColour = false;
