@@ -78,4 +78,64 @@ TEST(PlayerReplay, RecordedClicksPlayInTheirVisitAndSwallowTheReadersInput)
     }
 }
 
+TEST(PlayerReplay, RecordedPointsAreTakenFromThePageToTheWindow)
+{
+    // A 100 x 60 page (yellow background on red) centred in the 320 x 240
+    // window lies at (110, 90). Its click goes to a green page.
+    const char* description = R"(container plain version 0x05000110
+publication
+  properties
+    title "Replay"
+    size 320 240
+    window 0x4E
+    behaviour 0x10
+  chapter 0/2/1
+    properties
+      flags 0
+      window 320 240
+      pagesize 100 60
+      minimum 100 60
+      title "Replay"
+    page 0/4/1 name "First" content 10
+      input 0x201 1 ${point} 500 0
+      input 0x202 0 ${point} 501 0
+      properties rect 0 0 100 60 name "First" colour 0x000000FF
+        background type 1 colours 0x0000FFFF
+        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+    page 0/4/2 name "Second" content 11
+      properties rect 0 0 100 60 name "Second" colour 0x0000FF00
+)";
+    // The recorded page point (10, 10) is the window point (120, 100), on
+    // the page; the page point (-100, -80) is the window point (10, 10), in
+    // the margin, where a click reaches nobody.
+    const struct {
+        const char* point;
+        uint32_t after;
+    } cases[] = {{"0x000A000A", 0x00FF00}, {"0xFFB0FF9C", 0xFFFF00}};
+    for (const auto& c : cases) {
+        std::string text = description;
+        for (size_t at; (at = text.find("${point}")) != std::string::npos;)
+            text.replace(at, 8, c.point);
+        RKTestPlayerOptions options;
+        options.input = "3000 key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(text, options);
+        ASSERT_FALSE(run.timedOut) << c.point;
+        EXPECT_EQ(run.status, 0) << c.point << run.err;
+        const RKTestPlayerFrame* before = ReplayFrameAt(run, 400);
+        const RKTestPlayerFrame* after = ReplayFrameAt(run, 2500);
+        ASSERT_TRUE(before && after) << c.point;
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(before->file, 10, 10, rgb));
+        EXPECT_EQ(rgb, 0xFF0000u) << c.point;
+        ASSERT_TRUE(RKTestReadPngPixel(before->file, 160, 120, rgb));
+        EXPECT_EQ(rgb, 0xFFFF00u) << c.point;
+        ASSERT_TRUE(RKTestReadPngPixel(after->file, 160, 120, rgb));
+        EXPECT_EQ(rgb, c.after) << c.point;
+    }
+}
+
 } // namespace
