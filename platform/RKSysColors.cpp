@@ -19,6 +19,12 @@ uint32_t RKSysGetSysColor(int32_t index)
         return 0x00A0A0A0u;
     case RK_COLOR_INACTIVECAPTIONTEXT:
         return 0x00544E43u;
+    case RK_COLOR_BTNHIGHLIGHT:
+        return 0x00FFFFFFu;
+    case RK_COLOR_3DDKSHADOW:
+        return 0x00696969u;
+    case RK_COLOR_3DLIGHT:
+        return 0x00E3E3E3u;
     default:
         return 0;
     }

@@ -11,5 +11,8 @@ inline constexpr int32_t RK_COLOR_APPWORKSPACE = 12;
 inline constexpr int32_t RK_COLOR_BTNFACE = 15;
 inline constexpr int32_t RK_COLOR_BTNSHADOW = 16;
 inline constexpr int32_t RK_COLOR_INACTIVECAPTIONTEXT = 19;
+inline constexpr int32_t RK_COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int32_t RK_COLOR_3DDKSHADOW = 21;
+inline constexpr int32_t RK_COLOR_3DLIGHT = 22;
 
 uint32_t RKSysGetSysColor(int32_t index);

@@ -35,6 +35,7 @@
 #include "player/PLXPlayerFileManager.h"
 #include "player/PLXPlayerHost.h"
 #include "player/PLXPlayerMessageLoop.h"
+#include "player/PLXPlayerOuterWindow.h"
 #include "player/PLXPlayerRunViewManager.h"
 #include "player/PLXPlayerView.h"
 #include "PLXCommon/Publication/PLXChapter.h"
@@ -44,6 +45,10 @@
 #include "rklib2/RKUtil2/RKMonitorManager.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "draw/RKDrawLibrary.h"
+#include "rklib2/RKText/RKTextLibrary.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
+#include "PLXCommon/Resources/PLXResourceManager.h"
 #include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -139,6 +144,8 @@ PLXPlayerApp::~PLXPlayerApp()
         RKSysGrabKeyboard(0, false);
     }
     m_publication.reset();
+    SetResourceManager(nullptr);
+    m_resourceManager.reset();
     m_pool.reset();
     m_fileManager.reset();
     m_options.RemoveAll();
@@ -187,6 +194,28 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
     UnregisterThread();
 }
 
+void PLXPlayerApp::RegisterModules()
+{
+    // In the start-up's order; the graphics and drawables libraries came
+    // with the application. Video, transitions, QuickTime, the joystick,
+    // vector-animation movies and files have no library in this program.
+    for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
+                                    RKGetTextLibraryEntryPoint()}) {
+        RegisterLibrary(e);
+        e->Release();
+    }
+}
+
+void PLXPlayerApp::SetUpRenderingServices()
+{
+    // Each answers false while no library registers its class; the run goes
+    // on without it.
+    CreateDrawingObject(650000);
+    RKInterfacePtr<IRKUnknown> drawing = GetDrawingObject();
+    CreateFontManager(drawing.Get(), 1, 1);
+    CreateThemeManager();
+}
+
 void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
 {
     DetectDisplay();
@@ -211,6 +240,9 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     if (!AskStartPassword())
         return;
     StartInactivityTimer();
+    // Recorded input of the pages is replayed from their start.
+    m_recorder = std::make_unique<PLXRecorderManager>(m_runViewManager.get());
+    m_recorder->SetActive(true);
 
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
     CreateWindowsAndShowFirstPage(m_parent, PLXObjectCode::Zero());
@@ -249,6 +281,11 @@ void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RK
 
 int32_t PLXPlayerApp::LoadPublication(const RKString& location)
 {
+    if (!m_resourceManager) {
+        RegisterModules();
+        m_resourceManager = std::make_unique<PLXResourceManager>(this);
+        SetResourceManager(m_resourceManager.get());
+    }
     m_location = location;
     PLXResourceIdentifier identifier;
     identifier.SetFileName(location, -1);
@@ -275,6 +312,7 @@ int32_t PLXPlayerApp::LoadPublication(const RKString& location)
     SetPublicationObject(m_publication.get());
     RegisterControls();
     LoadSearchPlugin();
+    SetUpRenderingServices();
     InstallFonts();
     return kLoaded;
 }
@@ -360,12 +398,15 @@ void PLXPlayerApp::ShutDown()
     GetDelayedActions().ReleaseAll();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
     CloseViews();
+    m_recorder.reset();
+    RemoveFonts();
     SetPublicationObject(nullptr);
     m_publication.reset();
     m_pool.reset();
     DeleteCover();
     m_downloadDialog.reset();
-    RemoveFonts();
+    SetResourceManager(nullptr);
+    m_resourceManager.reset();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
 }
 
@@ -630,9 +671,42 @@ void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObje
     std::vector<PLXPlayerPage*> firstPages(size_t(count) + 1, nullptr);
     for (int32_t i = 0; i <= count; ++i)
         firstPages[size_t(i)] = dynamic_cast<PLXPlayerPage*>(publication->GetStartPageForView(i));
+    if (count > 1)
+        CreatePanesAndShowFirstPages(parent, start, firstPages, count);
+    else
+        CreateWindowAndShowFirstPage(parent, start, firstPages[0]);
+}
 
-    // Layouts of several panes play in the main window until panes are
-    // laid out: every chapter's pages then reach the main view.
+void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)
+{
+    PLXPublication* publication = m_publication.get();
+    PLXPublicationProperties* props = publication->GetPublicationProperties();
+    RKRect rect(0, 0, 0, 0);
+    publication->GetClientSize(rect);
+    if (props->windowFlags & 0x100) {
+        int32_t width = 0, height = 0;
+        m_runViewManager->GetLayoutSize(width, height);
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+    }
+    publication->PlaceWindow(rect);
+    if (!window)
+        return;
+    if (rect.left == 0 && rect.top == 0)
+        RKSysSetWindowPos(window, 0, 1, 2, 0, 0, RK_SWP_NOSIZE | RK_SWP_NOZORDER);
+    if (publication->IsAlwaysOnTop() && !fullScreen)
+        RKSysSetWindowPos(window, RK_HWND_TOPMOST, 0, 0, 0, 0, RK_SWP_NOMOVE | RK_SWP_NOSIZE);
+    RKRect screen = rect;
+    if (fullScreen)
+        if (RKMonitorManager* monitors = GetMonitorManager())
+            screen = monitors->GetMonitorRect(props->monitor);
+    RKSysMoveWindow(window, screen.left, screen.top, screen.Width(), screen.Height(), !fullScreen);
+}
+
+void PLXPlayerApp::CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start, PLXPlayerPage* first)
+{
+    PLXPublication* publication = m_publication.get();
+    PLXPublicationProperties* props = publication->GetPublicationProperties();
     uint32_t style = 0, exStyle = 0;
     publication->GetWindowStyle(style, exStyle);
     RKString title;
@@ -643,35 +717,17 @@ void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObje
     PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), parent, style, exStyle, title, 0);
     if (!(flags & 0x1))
         view->SetWindowDrag((flags & 0x400) != 0);
+    m_runViewManager->SetLayout(nullptr, props->viewLayout.Get());
 
     PLXPage* page = nullptr;
     if (start != PLXObjectCode::Zero())
         publication->FindPage(start, page);
     if (!page)
-        page = firstPages[0];
+        page = first;
     const bool shown = page && GotoPage(page, view, false, true);
 
-    RKRect rect(0, 0, 0, 0);
-    publication->GetClientSize(rect);
-    if (flags & 0x100) {
-        RKPoint pageSize, windowSize;
-        view->GetPageAndWindowSize(pageSize, windowSize);
-        rect.right = rect.left + pageSize.x;
-        rect.bottom = rect.top + pageSize.y;
-    }
-    publication->PlaceWindow(rect);
     RKSysHWND window = view->GetWindow();
-    if (window) {
-        if (rect.left == 0 && rect.top == 0)
-            RKSysSetWindowPos(window, 0, 1, 2, 0, 0, RK_SWP_NOSIZE | RK_SWP_NOZORDER);
-        if (publication->IsAlwaysOnTop() && !fullScreen)
-            RKSysSetWindowPos(window, RK_HWND_TOPMOST, 0, 0, 0, 0, RK_SWP_NOMOVE | RK_SWP_NOSIZE);
-        RKRect screen = rect;
-        if (fullScreen)
-            if (RKMonitorManager* monitors = GetMonitorManager())
-                screen = monitors->GetMonitorRect(props->monitor);
-        RKSysMoveWindow(window, screen.left, screen.top, screen.Width(), screen.Height(), !fullScreen);
-    }
+    PlaceTopLevelWindow(window, fullScreen);
     if (!shown)
         return;
     if (window)
@@ -682,6 +738,64 @@ void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObje
     SeedRandom(stored ? stored->GetRandomSeed() : 0);
     view->StartPageInstance();
     SetBusy(busy);
+}
+
+void PLXPlayerApp::CreatePanesAndShowFirstPages(RKSysHWND parent, const PLXObjectCode& start,
+                                                std::vector<PLXPlayerPage*>& firstPages, int32_t count)
+{
+    PLXPublication* publication = m_publication.get();
+    PLXPublicationProperties* props = publication->GetPublicationProperties();
+    auto* outer = new PLXPlayerOuterWindow(props->backgroundColour);
+    uint32_t style = 0, exStyle = 0;
+    publication->GetWindowStyle(style, exStyle);
+    RKString title;
+    bool hasCaption = false;
+    publication->GetTitle(title, hasCaption);
+    const bool fullScreen = publication->IsFullScreen();
+    if (outer->Create(m_instance, parent, style))
+        RKSysSetWindowText(outer->GetWindow(), title.GetText());
+    // The manager owns the window from here on and answers its pane questions.
+    outer->SetPaneLayout(m_runViewManager.get());
+    m_runViewManager->SetLayout(outer, props->viewLayout.Get());
+
+    std::vector<PLXView*> views(size_t(count), nullptr);
+    for (int32_t i = 0; i < count; ++i)
+        views[size_t(i)] = firstPages[size_t(i)] ? CreateChapterView(firstPages[size_t(i)]) : CreatePaneView(i);
+
+    // Only the order in which the panes get their pages follows the sizes:
+    // each page shows in its own chapter's view.
+    std::vector<PLXPlayerPage*> ordered(firstPages.begin(), firstPages.begin() + count);
+    OrderBySize(ordered);
+    PLXPage* startPage = nullptr;
+    if (start != PLXObjectCode::Zero())
+        publication->FindPage(start, startPage);
+    RKUrlParts url;
+    url.Split(m_location);
+    const bool local = url.scheme[0] == 0 || strcasecmp(url.scheme, "file://") == 0;
+    for (int32_t n = 0; n < count; ++n) {
+        const int32_t position = local ? n : count - 1 - n;
+        PLXPlayerPage* page = ordered[size_t(position)];
+        if (page)
+            GotoPage(startPage ? startPage : page, views[size_t(position)], false, true);
+    }
+
+    RKSysHWND window = outer->GetWindow();
+    PlaceTopLevelWindow(window, fullScreen);
+    if (fullScreen && window) {
+        // The outer window covers the monitor from its corner.
+        RKRect screen(0, 0, 0, 0);
+        if (RKMonitorManager* monitors = GetMonitorManager())
+            screen = monitors->GetMonitorRect(props->monitor);
+        RKSysMoveWindow(window, 0, 0, screen.Width(), screen.Height(), false);
+    }
+    m_runViewManager->LayoutPanes();
+    if (window)
+        RKSysShowWindow(window, ShowCommandFor(props->windowFlags));
+    auto* stored = dynamic_cast<PLXPlayerPublication*>(publication);
+    SeedRandom(stored ? stored->GetRandomSeed() : 0);
+    for (PLXView* view : views)
+        if (auto* run = dynamic_cast<PLXRunView*>(view))
+            run->StartPageInstance();
 }
 
 PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
@@ -698,24 +812,27 @@ PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
     const int32_t kind = chapter->GetDisplayTarget(pane);
     const uint32_t flags = props->windowFlags;
     const RKString empty;
+    PLXMainPublicationWindow* outer = m_runViewManager->GetOuterWindow();
+    const RKSysHWND under = outer ? outer->GetWindow() : 0;
     switch (kind) {
     case PLXChapter::kMainView: {
         const uint32_t exStyle = ((flags & 0x800) && (flags & 0x2000) && !(flags & 0x1)) ? uint32_t(RK_WS_EX_LAYERED) : 0u;
-        PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), 0, RK_WS_CHILD, exStyle, empty, 0);
+        PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), under, RK_WS_CHILD, exStyle, empty, 0);
         if (!(flags & 0x1))
             view->SetWindowDrag((flags & 0x400) != 0);
         return view;
     }
     case PLXChapter::kPane:
-        return MakeView(PLXObjectCode(0, 3, int32_t(chapter->GetUniqueNumber())), 0, RK_WS_CHILD, 0, empty,
+        return MakeView(PLXObjectCode(0, 3, int32_t(chapter->GetUniqueNumber())), under, RK_WS_CHILD, 0, empty,
                         int32_t(pane) + 1);
     case PLXChapter::kOwnWindow: {
         uint32_t style = 0, exStyle = 0;
         chapter->GetWindowStyle(style, exStyle);
         RKString title = chapterProps->title;
-        RKSysHWND parent = 0;
-        if (PLXRunView* main = m_runViewManager->GetMainView())
-            parent = main->GetWindow();
+        RKSysHWND parent = under;
+        if (!parent)
+            if (PLXRunView* main = m_runViewManager->GetMainView())
+                parent = main->GetWindow();
         PLXPlayerView* view =
             MakeView(PLXObjectCode(0, 3, int32_t(chapter->GetUniqueNumber())), parent, style, exStyle, title, -1);
         view->SetWindowDrag((chapterProps->flags & PLXChapter::kViewOption) != 0);
@@ -731,9 +848,10 @@ PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
 
 PLXView* PLXPlayerApp::CreatePaneView(int32_t index)
 {
-    // No outer window is made (pane layouts play in the main window).
-    (void)index;
-    return nullptr;
+    PLXMainPublicationWindow* outer = m_runViewManager->GetOuterWindow();
+    if (!outer)
+        return nullptr;
+    return MakeView(PLXObjectCode::Zero(), outer->GetWindow(), RK_WS_CHILD | RK_WS_VISIBLE, 0, RKString(), index);
 }
 
 PLXView* PLXPlayerApp::CreateMainView()

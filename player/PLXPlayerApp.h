@@ -9,6 +9,7 @@
 
 #include "PLXCommon/Player/PLXIdleTimer.h"
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Player/PLXRecorderManager.h"
 #include "PLXCommon/Publication/PLXPlayerPageManager.h"
 #include "PLXCommon/Publication/PLXTranslationManager.h"
 #include "platform/RKSysStringTable.h"
@@ -29,6 +30,7 @@ class PLXPlayerHost;
 class PLXPlayerPage;
 class IRKStreamingFile;
 class PLXResourceIdentifier;
+class PLXResourceManager;
 class RKScriptValue;
 class PLXCoverWindow;
 class PLXPageDownloadSource;
@@ -131,6 +133,7 @@ public:
     PLXFileManager* GetFileManager() override { return m_fileManager.get(); }
     PLXPublication* GetPublication() override { return m_publication.get(); }
     PLXPageManager* GetPageManager() override { return &m_pageManager; }
+    PLXRecorderManager* GetRecorderManager() override { return m_recorder.get(); }
     PLXTranslationManager* GetTranslationManager() { return m_translations.get(); }
     uint32_t GetStateFlag() const { return m_printJob; }
     void SetStateFlag() { m_printJob = 1; }
@@ -182,11 +185,20 @@ private:
     friend class LoopHost;
 
     void StartUp(const std::vector<std::string>* arguments);
+    void RegisterModules();
+    // The drawing module's renderer, the text font manager over it and the
+    // theme manager.
+    void SetUpRenderingServices();
     void ShowWarning(const char* text, const char* caption);
     void DeleteCover();
     PLXPlayerView* MakeView(const PLXObjectCode& code, RKSysHWND parent, uint32_t style, uint32_t exStyle,
                             const RKString& title, int32_t number);
     void SetPublicationVariable(const char* name, const RKScriptValue& value);
+    void CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start, PLXPlayerPage* first);
+    void CreatePanesAndShowFirstPages(RKSysHWND parent, const PLXObjectCode& start,
+                                      std::vector<PLXPlayerPage*>& firstPages, int32_t count);
+    // Size, place and stacking of the top-level window from the publication.
+    void PlaceTopLevelWindow(RKSysHWND window, bool fullScreen);
 
     RKSysInstance m_instance = nullptr;
     PLXPlayerPageManager m_pageManager;
@@ -198,6 +210,8 @@ private:
     std::unique_ptr<PLXPublication> m_publication;
     std::unique_ptr<LoopHost> m_loopHost;
     std::unique_ptr<PLXPlayerRunViewManager> m_runViewManager;
+    std::unique_ptr<PLXRecorderManager> m_recorder;
+    std::unique_ptr<PLXResourceManager> m_resourceManager;
     RKString m_location;
     RKList<RKString> m_options;
     bool m_trueColour = false;

@@ -2,8 +2,10 @@
 // dialog, the controls, the search plug-in and the publication's fonts.
 #include "player/PLXPlayerApp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Files/PLXFileManager.h"
@@ -129,13 +131,19 @@ void PLXPlayerApp::RegisterControls()
 {
     // The browser library and the Rich Textbox control are COM servers;
     // the layer has no COM (no "OleInitialize" in its "Ole32"), so nothing
-    // is registered and the run goes on without them.
+    // is registered and the run goes on without them. A library cannot
+    // appear while the process runs: the system is asked once, since a
+    // failed search of the library path costs more than the rest of the
+    // start-up together.
     m_oleReady = false;
-    void* ole = RKSysLoadLibrary("Ole32");
     using OleInitializeProc = int32_t (*)(void*);
-    auto initialize = ole ? reinterpret_cast<OleInitializeProc>(RKSysGetProcAddress(ole, "OleInitialize")) : nullptr;
-    if (ole)
-        RKSysFreeLibrary(ole);
+    static const OleInitializeProc initialize = [] {
+        void* ole = RKSysLoadLibrary("Ole32");
+        auto found = ole ? reinterpret_cast<OleInitializeProc>(RKSysGetProcAddress(ole, "OleInitialize")) : nullptr;
+        if (ole && !found)
+            RKSysFreeLibrary(ole);
+        return found;
+    }();
     if (!initialize || initialize(nullptr) < 0)
         return;
     // Registering a server would change the whole system: never done here.
@@ -218,14 +226,22 @@ void PLXPlayerApp::InstallFonts()
     std::string folder = base ? base : "";
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
         folder += '\\';
-    // Pattern order, whatever the names: bitmap fonts first.
-    for (const char* pattern : {"*.fon", "*.fnt", "*.ttf", "*.fot"}) {
+    // Two listings cover the four patterns (each listing resolves the folder
+    // anew); the files are then taken in pattern order, bitmap fonts first.
+    std::vector<std::string> candidates;
+    for (const char* listing : {"*.f*", "*.ttf"}) {
         RKSysFileFind find;
         RKSysFindData data;
-        for (bool more = find.First((folder + pattern).c_str(), data); more; more = find.Next(data)) {
-            if (data.attributes & RK_FILE_ATTRIBUTE_DIRECTORY)
+        for (bool more = find.First((folder + listing).c_str(), data); more; more = find.Next(data))
+            if (!(data.attributes & RK_FILE_ATTRIBUTE_DIRECTORY) &&
+                std::find(candidates.begin(), candidates.end(), data.name) == candidates.end())
+                candidates.push_back(data.name); // "a.f.ttf" is in both listings
+    }
+    for (const char* pattern : {"*.fon", "*.fnt", "*.ttf", "*.fot"}) {
+        for (const std::string& name : candidates) {
+            if (!RKSysMatchFileName(pattern, name))
                 continue;
-            std::string path = folder + data.name;
+            std::string path = folder + name;
             // A cut or damaged file gives no face and is not listed.
             if (RKSysAddFontResource(path.c_str()) > 0)
                 m_installedFonts.AddTail(RKString(path.c_str(), int32_t(path.size())));

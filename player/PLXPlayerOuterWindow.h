@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/RKSysStringTable.h"
-#include "player/PLXMainPublicationWindow.h"
+#include "PLXCommon/View/PLXMainPublicationWindow.h"
 
 class PLXPlayerPaneLayout;
 

@@ -1,5 +1,7 @@
 #include "player/PLXPlayerView.h"
 
+#include "player/PLXPlayerApp.h"
+
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXChapter.h"
@@ -8,7 +10,9 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXCommon/Player/PLXRecorderManager.h"
 #include "PLXCommon/View/PLXRunViewManager.h"
+#include "platform/RKSysInput.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
@@ -38,25 +42,28 @@ public:
     void OnHScroll(RKSysWPARAM, RKSysLPARAM) override {}
     void OnVScroll(RKSysWPARAM, RKSysLPARAM) override {}
     void OnMouseWheel(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnMouseMove(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnMouseMove(uint32_t(w), uint32_t(l)); }
-    void OnLeftButtonDown(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnLeftButtonDown(uint32_t(w), uint32_t(l)); }
-    void OnLeftButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnLeftButtonUp(uint32_t(w), uint32_t(l)); }
+    void OnMouseMove(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnMouseMove(uint32_t(w), uint32_t(l)); }
+    void OnLeftButtonDown(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnLeftButtonDown(uint32_t(w), uint32_t(l)); }
+    void OnLeftButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnLeftButtonUp(uint32_t(w), uint32_t(l)); }
     void OnLeftDoubleClick(RKSysWPARAM w, RKSysLPARAM l) override
     {
-        m_view.OnLeftDoubleClick(uint32_t(w), uint32_t(l));
+        if (!m_view.m_replaying)
+            m_view.OnLeftDoubleClick(uint32_t(w), uint32_t(l));
     }
     void OnRightButtonDown(RKSysWPARAM w, RKSysLPARAM l) override
     {
-        m_view.OnRightButtonDown(uint32_t(w), uint32_t(l));
+        if (!m_view.m_replaying)
+            m_view.OnRightButtonDown(uint32_t(w), uint32_t(l));
     }
-    void OnRightButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnRightButtonUp(uint32_t(w), uint32_t(l)); }
+    void OnRightButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnRightButtonUp(uint32_t(w), uint32_t(l)); }
     void OnRightDoubleClick(RKSysWPARAM w, RKSysLPARAM l) override
     {
-        m_view.OnRightDoubleClick(uint32_t(w), uint32_t(l));
+        if (!m_view.m_replaying)
+            m_view.OnRightDoubleClick(uint32_t(w), uint32_t(l));
     }
-    bool OnKeyDown(RKSysWPARAM w, RKSysLPARAM l) override { return m_view.OnKeyDown(uint32_t(w), uint32_t(l)); }
-    void OnKeyUp(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnKeyUp(uint32_t(w), uint32_t(l)); }
-    void OnCharacter(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnCharacter(uint32_t(w), uint32_t(l)); }
+    bool OnKeyDown(RKSysWPARAM w, RKSysLPARAM l) override { return m_view.m_replaying || m_view.OnKeyDown(uint32_t(w), uint32_t(l)); }
+    void OnKeyUp(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnKeyUp(uint32_t(w), uint32_t(l)); }
+    void OnCharacter(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnCharacter(uint32_t(w), uint32_t(l)); }
     void OnDisplayChange(RKSysWPARAM, RKSysLPARAM) override { m_view.RefreshView(); }
     void UpdateCursor() override { m_view.UpdateCursor(); }
     void CloseView() override
@@ -135,6 +142,7 @@ bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
                       (chapter->GetChapterProperties()->flags & PLXChapter::kScaleToWindow));
         m_sessionCreated = true;
         PLXRunView::ShowPageInstance(instance);
+        Reschedule();
         RKSysRect client{0, 0, 0, 0};
         if (GetWindow())
             RKSysGetClientRect(GetWindow(), client);
@@ -146,7 +154,87 @@ bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
         return true;
     }
     SetMaximumRect(maximum);
-    return PLXRunView::ShowPageInstance(instance);
+    const bool shown = PLXRunView::ShowPageInstance(instance);
+    Reschedule();
+    return shown;
+}
+
+void PLXPlayerView::Reschedule()
+{
+    // A newly shown page may have recorded input: the recorder looks again.
+    if (PLXPlayer* player = PLXPlayer::GetCurrentPlayer())
+        if (PLXRecorderManager* recorder = player->GetRecorderManager())
+            recorder->Reschedule();
+}
+
+void PLXPlayerView::ReplayInput(uint32_t, uint32_t& due)
+{
+    due = 0xFFFFFFFFu;
+    PLXPageInstance* instance = GetPageInstance();
+    PLXPage* page = instance ? instance->GetPage() : nullptr;
+    if (!page || !IsPageStarted()) {
+        m_replaying = false;
+        return;
+    }
+    uint32_t message = 0, wParam = 0, lParam = 0, next = 0xFFFFFFFFu;
+    while (page->GetNextRecordedInput(GetPageStartTime(), message, wParam, lParam, next)) {
+        DeliverRecorded(message, wParam, lParam);
+        // A recorded click may have shown another page: its records wait
+        // for its own start.
+        if (GetPageInstance() != instance) {
+            m_replaying = false;
+            return;
+        }
+    }
+    due = next;
+    m_replaying = next != 0xFFFFFFFFu;
+}
+
+bool PLXPlayerView::ReplayInput()
+{
+    if (!GetPageInstance())
+        return false;
+    uint32_t due = 1;
+    ReplayInput(0, due);
+    return true;
+}
+
+void PLXPlayerView::DeliverRecorded(uint32_t message, uint32_t wParam, uint32_t lParam)
+{
+    if (message >= 0x200 && message <= 0x206) {
+        // Recorded in page coordinates: to the window as the page now lies.
+        RKPoint point(int16_t(uint16_t(lParam & 0xFFFF)), int16_t(uint16_t(lParam >> 16)));
+        ScalePointToWindow(point);
+        OffsetPointToWindow(point);
+        lParam = (uint32_t(uint16_t(point.y)) << 16) | uint16_t(point.x);
+        if (message == 0x200 && GetWindow()) {
+            RKSysPoint screen{point.x, point.y};
+            RKSysClientToScreen(GetWindow(), screen);
+            RKSysSetCursorPos(screen.x, screen.y);
+        }
+    }
+    switch (message) {
+    case 0x200: OnMouseMove(wParam, lParam); break;
+    case 0x201: OnLeftButtonDown(wParam, lParam); break;
+    case 0x202: OnLeftButtonUp(wParam, lParam); break;
+    case 0x203: OnLeftDoubleClick(wParam, lParam); break;
+    case 0x204: OnRightButtonDown(wParam, lParam); break;
+    case 0x205: OnRightButtonUp(wParam, lParam); break;
+    case 0x206: OnRightDoubleClick(wParam, lParam); break;
+    case 0x100: OnKeyDown(wParam, lParam); break;
+    case 0x101: OnKeyUp(wParam, lParam); break;
+    case 0x102:
+        if (wParam == 0x1B) {
+            if (PLXPlayerApp* app = PLXPlayerApp::GetCurrentApp())
+                app->HandleEscapeKey();
+        } else {
+            OnCharacter(wParam, lParam);
+        }
+        break;
+    default:
+        // The wheel has no handler in this view; other messages were never recorded as input.
+        break;
+    }
 }
 
 void PLXPlayerView::OnSystemClose()

@@ -3,17 +3,19 @@
 // window, makes its page graphics session when the first page arrives, and
 // takes the window's messages to the run view's handlers. The close box
 // ends the publication when the publication allows it, or closes a chapter
-// window of its own.
+// window of its own. The input a page recorded is replayed as if the reader
+// gave it; meanwhile the reader's own input is swallowed.
 #include <cstdint>
 #include <memory>
 
+#include "PLXCommon/Player/IPLXInputReplay.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "player/PLXPlayerViewHandlers.h"
 #include "player/PLXPlayerViewWindow.h"
 
 class PLXRunViewManager;
 
-class PLXPlayerView : public PLXRunView {
+class PLXPlayerView : public PLXRunView, public IPLXInputReplay {
 public:
     static constexpr int32_t kCloseViewAction = 104;
     static constexpr uint32_t kCloseBoxQuits = 0x20;
@@ -28,6 +30,11 @@ public:
     // The close box or Alt+F4.
     void OnSystemClose();
     bool HasSession() const { return m_sessionCreated; }
+    // Plays what the shown page recorded and is due; due comes back as the
+    // time of the next record (0xFFFFFFFF: none for this visit).
+    void ReplayInput(uint32_t time, uint32_t& due) override;
+    bool ReplayInput() override;
+    bool IsReplaying() const { return m_replaying; }
     PLXPlayerViewWindow& GetViewWindow() { return *m_window; }
 
     // The session mode for the publication's graphics setting.
@@ -40,4 +47,8 @@ private:
     std::unique_ptr<Handlers> m_handlers;
     std::unique_ptr<PLXPlayerViewWindow> m_window;
     bool m_sessionCreated = false;
+    bool m_replaying = false;
+
+    void DeliverRecorded(uint32_t message, uint32_t wParam, uint32_t lParam);
+    void Reschedule();
 };

@@ -466,4 +466,18 @@ TEST(PlayerApp, ThePrintDialogRunsWhileTheJobDoesAndIsReplacedOrClosed)
     EXPECT_TRUE(RKSysIsWindow(app.GetPrintDialog()->GetWindow()));
 }
 
+TEST(PlayerApp, LoadingSetsUpTheResourceManagerAndTheRenderingServices)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    EXPECT_EQ(holder.app->GetResourceManager(), nullptr);
+    ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())), PLXPlayerApp::kLoaded);
+    EXPECT_NE(holder.app->GetResourceManager(), nullptr);
+    EXPECT_TRUE(holder.app->GetThemeManager());
+    holder.app->ShutDown();
+    EXPECT_EQ(holder.app->GetResourceManager(), nullptr);
+    EXPECT_EQ(holder.app->GetPublication(), nullptr);
+    holder.app->UnregisterThread();
+}
+
 } // namespace

@@ -9,3 +9,6 @@ constexpr int32_t RK_RAND_MAX = 0x7FFF;
 
 void RKSRand(uint32_t seed);
 int32_t RKRand();
+// The next count values at once, as count calls would give them; the
+// state moves once, so no other caller's value lands among them.
+void RKRandFill(int32_t* values, int32_t count);

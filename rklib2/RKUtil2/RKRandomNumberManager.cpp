@@ -31,10 +31,11 @@ void RKRandomNumberManager::Fill(int32_t count)
         return;
     m_floats.resize(count);
     m_integers.resize(count);
-    for (float& f : m_floats)
-        f = static_cast<float>(RKRand()) * kOneOverRandMax;
-    for (int32_t& i : m_integers)
-        i = RKRand();
+    // The floats take the first count values, the integers the next.
+    RKRandFill(m_integers.data(), count);
+    for (int32_t k = 0; k < count; ++k)
+        m_floats[size_t(k)] = static_cast<float>(m_integers[size_t(k)]) * kOneOverRandMax;
+    RKRandFill(m_integers.data(), count);
 }
 
 void RKRandomNumberManager::Shuffle(int32_t* array, int32_t count)

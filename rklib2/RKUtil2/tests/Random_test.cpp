@@ -27,6 +27,26 @@ TEST(Rand, SequenceOfTheOriginalRuntime)
     }
 }
 
+TEST(Rand, AFillGivesTheSameValuesAsThatManyCallsAndMovesTheState)
+{
+    RKSRand(1);
+    int32_t filled[10] = {};
+    RKRandFill(filled, 7);
+    RKRandFill(filled + 7, 3);
+    const int32_t expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(filled[i], expected[i]) << i;
+    // The next call continues after the filled values.
+    RKSRand(1);
+    RKRandFill(filled, 9);
+    EXPECT_EQ(RKRand(), 24464);
+    RKRandFill(filled, 0);
+    RKRandFill(nullptr, 5);
+    RKSRand(1);
+    RKRandFill(filled, 0);
+    EXPECT_EQ(RKRand(), 41);
+}
+
 struct RandomFixture : ::testing::Test {
     RKInterfacePtr<IRKRandomNumberManager> manager;
     RandomFixture()

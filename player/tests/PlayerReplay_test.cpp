@@ -1,0 +1,141 @@
+// Input a page recorded plays back as the reader's own, from the page's
+// start and in its visit; meanwhile the reader's input is swallowed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testsupport/RKTestPlayerRun.h"
+
+namespace {
+
+// A red page whose left click goes to a green one; the red page carries
+// RECORDED input lines (message, wParam, lParam, delay, visit).
+std::string ReplayDescription(const std::string& recorded)
+{
+    return R"(container plain version 0x05000110
+publication
+  properties
+    title "Replay"
+    size 320 240
+    window 0x4E
+    behaviour 0x10
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "Replay"
+    page 0/4/1 name "First" content 10
+)" + recorded + R"(      properties rect 0 0 320 240 name "First" colour 0x000000FF
+        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+    page 0/4/2 name "Second" content 11
+      properties rect 0 0 320 240 name "Second" colour 0x0000FF00
+)";
+}
+
+const RKTestPlayerFrame* ReplayFrameAt(const RKTestPlayerResult& run, uint64_t timeMs)
+{
+    const RKTestPlayerFrame* shown = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.timeMs <= timeMs)
+            shown = &f;
+    return shown;
+}
+
+TEST(PlayerReplay, RecordedClicksPlayInTheirVisitAndSwallowTheReadersInput)
+{
+    // lParam 0x00640064 is the page point (100, 100).
+    const std::string clickAt1500 = "      input 0x201 1 0x00640064 1500 0\n      input 0x202 0 0x00640064 1501 0\n";
+    const struct {
+        const char* name;
+        std::string recorded, input;
+        uint32_t at1000, at2500;
+    } cases[] = {
+        {"played at its delay", clickAt1500, "", 0xFF0000, 0x00FF00},
+        {"another visit's input waits", "      input 0x201 1 0x00640064 500 1\n      input 0x202 0 0x00640064 501 1\n",
+         "", 0xFF0000, 0xFF0000},
+        {"the reader's click is swallowed while records wait", clickAt1500, "600 click left 100 100\n", 0xFF0000,
+         0x00FF00},
+        {"without records the reader's click counts", "", "600 click left 100 100\n", 0x00FF00, 0x00FF00},
+    };
+    for (const auto& c : cases) {
+        RKTestPlayerOptions options;
+        options.input = c.input + "3000 key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(ReplayDescription(c.recorded), options);
+        ASSERT_FALSE(run.timedOut) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        for (auto [time, expected] : {std::pair{uint64_t(1000), c.at1000}, std::pair{uint64_t(2500), c.at2500}}) {
+            const RKTestPlayerFrame* frame = ReplayFrameAt(run, time);
+            ASSERT_TRUE(frame) << c.name;
+            uint32_t rgb = 0;
+            ASSERT_TRUE(RKTestReadPngPixel(frame->file, 160, 120, rgb));
+            EXPECT_EQ(rgb, expected) << c.name << " at " << time;
+        }
+    }
+}
+
+TEST(PlayerReplay, RecordedPointsAreTakenFromThePageToTheWindow)
+{
+    // A 100 x 60 page (yellow background on red) centred in the 320 x 240
+    // window lies at (110, 90). Its click goes to a green page.
+    const char* description = R"(container plain version 0x05000110
+publication
+  properties
+    title "Replay"
+    size 320 240
+    window 0x4E
+    behaviour 0x10
+  chapter 0/2/1
+    properties
+      flags 0
+      window 320 240
+      pagesize 100 60
+      minimum 100 60
+      title "Replay"
+    page 0/4/1 name "First" content 10
+      input 0x201 1 ${point} 500 0
+      input 0x202 0 ${point} 501 0
+      properties rect 0 0 100 60 name "First" colour 0x000000FF
+        background type 1 colours 0x0000FFFF
+        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+    page 0/4/2 name "Second" content 11
+      properties rect 0 0 100 60 name "Second" colour 0x0000FF00
+)";
+    // The recorded page point (10, 10) is the window point (120, 100), on
+    // the page; the page point (-100, -80) is the window point (10, 10), in
+    // the margin, where a click reaches nobody.
+    const struct {
+        const char* point;
+        uint32_t after;
+    } cases[] = {{"0x000A000A", 0x00FF00}, {"0xFFB0FF9C", 0xFFFF00}};
+    for (const auto& c : cases) {
+        std::string text = description;
+        for (size_t at; (at = text.find("${point}")) != std::string::npos;)
+            text.replace(at, 8, c.point);
+        RKTestPlayerOptions options;
+        options.input = "3000 key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(text, options);
+        ASSERT_FALSE(run.timedOut) << c.point;
+        EXPECT_EQ(run.status, 0) << c.point << run.err;
+        const RKTestPlayerFrame* before = ReplayFrameAt(run, 400);
+        const RKTestPlayerFrame* after = ReplayFrameAt(run, 2500);
+        ASSERT_TRUE(before && after) << c.point;
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(before->file, 10, 10, rgb));
+        EXPECT_EQ(rgb, 0xFF0000u) << c.point;
+        ASSERT_TRUE(RKTestReadPngPixel(before->file, 160, 120, rgb));
+        EXPECT_EQ(rgb, 0xFFFF00u) << c.point;
+        ASSERT_TRUE(RKTestReadPngPixel(after->file, 160, 120, rgb));
+        EXPECT_EQ(rgb, c.after) << c.point;
+    }
+}
+
+} // namespace
