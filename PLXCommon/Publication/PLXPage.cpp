@@ -187,7 +187,7 @@ PLXPage* PLXPage::GetMasterPage()
     return publication->FindPage(code, master) ? master : nullptr;
 }
 
-PLXBackgroundAppearance* PLXPage::GetBackgroundAppearance(bool deferToMaster)
+PLXPageProperties* PLXPage::GetAppearanceProperties(bool deferToMaster)
 {
     PLXPage* page = this;
     if (deferToMaster) {
@@ -195,8 +195,31 @@ PLXBackgroundAppearance* PLXPage::GetBackgroundAppearance(bool deferToMaster)
         for (PLXPage* m = GetMasterPage(); m && seen.insert(m).second; m = m->GetMasterPage())
             page = m;
     }
-    PLXPageProperties* props = page->GetPageProperties();
+    return page->GetPageProperties();
+}
+
+PLXBackgroundAppearance* PLXPage::GetBackgroundAppearance(bool deferToMaster)
+{
+    PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
     return props ? props->background.get() : nullptr;
+}
+
+PLXImageAppearance* PLXPage::GetImageAppearance(bool deferToMaster)
+{
+    PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
+    return props ? props->image.get() : nullptr;
+}
+
+PLXBorderAppearance* PLXPage::GetBorderAppearance(bool deferToMaster)
+{
+    PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
+    return props ? props->border.get() : nullptr;
+}
+
+PLXTextureElement* PLXPage::GetTextureElement(bool deferToMaster)
+{
+    PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
+    return props ? props->texture.get() : nullptr;
 }
 
 PLXPageInstance* PLXPage::GetRunViewInstance()
