@@ -12,6 +12,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Objects/PLXObject.h"
+#include "PLXCommon/Publication/IPLXQuestionOptions.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
@@ -542,7 +543,6 @@ intptr_t PLXPage::HasQuestionFrames()
 
 PLXObjectCode PLXPage::GetNextQuestionFrame(PLXCBTOwnerOptions& options, intptr_t& position)
 {
-    (void)options;
     PLXPageLockManager hold(this);
     const intptr_t wanted = position;
     intptr_t index = 0;
@@ -552,8 +552,8 @@ PLXObjectCode PLXPage::GetNextQuestionFrame(PLXCBTOwnerOptions& options, intptr_
         if (!c->GetObjectCode().HasClass(1, 15))
             continue;
         if (++index == wanted) {
-            // The frame class keeps its answer options; until it exists the
-            // options stay as given.
+            if (auto* held = dynamic_cast<IPLXQuestionOptions*>(c->GetProperties()))
+                options.CopyFrom(held->GetQuestionOptions());
             position = wanted + 1;
             return c->GetObjectCode();
         }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXCBTOwnerOptions.h"
 #include "PLXCommon/Objects/PLXObject.h"
+#include "PLXCommon/Publication/IPLXQuestionOptions.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageCannotLoadException.h"
@@ -394,3 +396,58 @@ TEST_F(PageScripts, WalksNumbersAndMouseInput)
 }
 
 } // namespace
+
+namespace {
+
+// A question frame of the test's own: its properties carry question options.
+class QuestionFrame : public PLXObject {
+public:
+    class Properties : public PLXObjectObjectProperties, public IPLXQuestionOptions {
+    public:
+        PLXObjectProperties* Clone() const override { return new Properties(*this); }
+        const PLXCBTOwnerOptions& GetQuestionOptions() const override { return options; }
+        PLXCBTOwnerOptions options;
+    };
+    QuestionFrame(int32_t unique, int32_t type) : PLXObject(PLXObjectCode(1, 15, unique))
+    {
+        GetPropertySets().CreateDefaultSet();
+        auto* props = dynamic_cast<Properties*>(GetProperties());
+        props->options.questionType = type;
+        props->options.answers.resize(size_t(type) + 1);
+    }
+    PLXObjectProperties* CreateProperties() override { return new Properties; }
+    PLXObject* Clone() const override { return new QuestionFrame(*this); }
+};
+
+} // namespace
+
+TEST(PageInstances, QuestionFramesAreWalkedDepthFirstWithTheirOptions)
+{
+    MemoryPage page(1);
+    auto* group = new NamedObject(10, "Group");
+    group->AddChild(new QuestionFrame(11, 2), nullptr); // nested: second in depth-first order
+    page.AddChild(new QuestionFrame(12, 1), nullptr);
+    page.AddChild(group, nullptr);
+    page.AddChild(new NamedObject(13, "Not a question"), nullptr);
+    page.AddChild(new QuestionFrame(14, 5), nullptr);
+    page.RegisterDescendants();
+    intptr_t position = page.HasQuestionFrames();
+    ASSERT_EQ(position, 1);
+    std::vector<std::pair<int32_t, int32_t>> walked; // unique number, question type
+    while (position != 0) {
+        PLXCBTOwnerOptions options;
+        const PLXObjectCode code = page.GetNextQuestionFrame(options, position);
+        if (position == 0) {
+            EXPECT_EQ(code, PLXObjectCode::Zero());
+            EXPECT_EQ(options.questionType, 0); // untouched past the last frame
+            break;
+        }
+        EXPECT_EQ(options.answers.size(), size_t(options.questionType) + 1);
+        walked.emplace_back(int32_t(code.uniqueNumber), options.questionType);
+    }
+    EXPECT_EQ(walked, (std::vector<std::pair<int32_t, int32_t>>{{12, 1}, {10 + 1, 2}, {14, 5}}));
+    MemoryPage none(2);
+    none.AddChild(new NamedObject(5, "Plain"), nullptr);
+    none.RegisterDescendants();
+    EXPECT_EQ(none.HasQuestionFrames(), 0);
+}
