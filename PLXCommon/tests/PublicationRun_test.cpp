@@ -267,9 +267,10 @@ public:
     void Write(PLXPublication*) override { ++writes; }
     void Read(PLXPublication*) override { ++reads; }
     void Close() override {}
+    void RecordSnapshot(PLXPublication*) override { ++snapshots; }
     static MemoryStore* last;
     std::vector<std::string> opened;
-    int writes = 0, reads = 0;
+    int writes = 0, reads = 0, snapshots = 0;
 };
 MemoryStore* MemoryStore::last = nullptr;
 
@@ -346,7 +347,13 @@ TEST_F(PublicationScript, PagesBookmarksStateAndTheExpressionGuard)
     EXPECT_EQ(name("pub.GetNextBookmark()"), "p2");
     EXPECT_EQ(name("pub.GetNextBookmark()"), "p3"); // wraps
     // Saved state: the default path, a given one, and one that cannot open.
+    MemoryStore::last = nullptr;
+    pub.RecordStateSnapshot(); // no state file yet: nothing to record into
+    EXPECT_EQ(MemoryStore::last, nullptr);
     EXPECT_EQ(run("Debug.trace(pub.SavePublicationState());").first, "true");
+    ASSERT_NE(MemoryStore::last, nullptr);
+    pub.RecordStateSnapshot();
+    EXPECT_EQ(MemoryStore::last->snapshots, 1);
     EXPECT_EQ(run("Debug.trace(pub.RestorePublicationState('/x/other.state'));").first, "true");
     EXPECT_EQ(run("Debug.trace(pub.SavePublicationState('/locked.state'));").first, "false");
     ASSERT_NE(MemoryStore::last, nullptr);
