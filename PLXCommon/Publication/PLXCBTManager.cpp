@@ -174,7 +174,9 @@ void PLXCBTManager::Initialise(PLXPublication* publication)
             for (intptr_t position = page->HasQuestionFrames(); position != 0;) {
                 auto question = std::make_unique<Question>();
                 question->code = page->GetNextQuestionFrame(question->options, position);
-                if (position == 0)
+                // The position is 0 after the player page's last frame, and
+                // with the zero code when a walk runs past the last.
+                if (question->code == PLXObjectCode::Zero())
                     break;
                 if (PLXRecursiveObjectContainer* frame = page->FindChildByCode(question->code, true))
                     question->name = frame->GetName();
