@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "PLXCommon/Publication/PLXCBTManager.h"
+#include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXSnapshotList.h"
+#include "PLXCommon/Script/PLXScriptDefinitionObject.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
@@ -366,6 +372,53 @@ TEST_F(PublicationScript, PagesBookmarksStateAndTheExpressionGuard)
     EXPECT_EQ(run("pub.GetPage(0);", 1).second, 0);
     EXPECT_EQ(run("pub.ResetVariables();").second, 0);
     PLXPublication::SetStateStoreFactory(nullptr);
+}
+
+TEST_F(PublicationScript, StartRunsDefinitionsResetsChaptersAndKeepsTestsAndSnapshots)
+{
+    RunPublication pub;
+    pub.DefineVariable(RKString("runs"), RKScriptValue(0.0));
+    auto* definition = new PLXPlayerScriptDefinitionObject(PLXObjectCode(0, 13, 1));
+    definition->GetKindProperties()->scriptText = "function Twice(x) { return 2 * x; }\nruns = runs + 1;";
+    pub.AddChild(definition, nullptr);
+    auto* chapter = new PLXChapter(PLXObjectCode(0, 2, 1));
+    chapter->SetInitialPositionPercent(30, 40);
+    pub.AddChild(chapter, nullptr);
+    PLXCBTManager* tests = pub.GetTestManager();
+    pub.Start();
+    auto value = [&](const char* name) {
+        RKScriptValue v;
+        pub.GetVariable(RKString(name), v);
+        RKString text;
+        v.ToString(text);
+        return std::string(text.GetText());
+    };
+    // The definition's functions live on the publication; its statements ran once.
+    EXPECT_EQ(value("runs"), "1");
+    EXPECT_NE(pub.FindVariable(RKString("Twice")), nullptr);
+    EXPECT_EQ(chapter->GetInitialX(), -1); // reset by the start
+    EXPECT_EQ(pub.GetTestManager(), tests); // made once, then kept
+    EXPECT_EQ(tests->GetTopics().size(), 1u); // initialised: the default topic
+    pub.RestartScriptDefinitions();
+    EXPECT_EQ(value("runs"), "2");
+    pub.Stop();
+    EXPECT_EQ(pub.GetStartTime(), 0xFFFFFFFFu);
+
+    // Snapshots: one file name per page instance number, recorded once, gone with the list.
+    PLXSnapshotList* snapshots = pub.GetSnapshotList();
+    EXPECT_EQ(pub.GetSnapshotList(), snapshots);
+    const RKString path = snapshots->GetSnapshotPath(0x2A);
+    const std::string folder = snapshots->GetFolder().GetText();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(std::string(path.GetText()), folder + "/0000002a.png");
+    EXPECT_NE(folder.find("snp"), std::string::npos);
+    std::ofstream(path.GetText()) << "png";
+    snapshots->AddEntry(0x2A, path);
+    snapshots->AddEntry(0x2A, path);
+    EXPECT_EQ(snapshots->GetEntries().size(), 1u);
+    EXPECT_EQ(snapshots->Find(0x2A), path);
+    pub.Close();
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 } // namespace
