@@ -27,7 +27,12 @@
 #include "platform/RKSysWindow.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "platform/RKSysClock.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysClipboard.h"
+#include "platform/RKSysGlobalMemory.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "script/RKScriptValue.h"
 
@@ -221,6 +226,38 @@ PLXTextureElement* PLXPage::GetTextureElement(bool deferToMaster)
 {
     PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
     return props ? props->texture.get() : nullptr;
+}
+
+bool PLXPage::CopyPictureToClipboard(PLXPageInstance* instance)
+{
+    PLXView* view = instance ? instance->GetInstanceView() : nullptr;
+    if (!view)
+        return false;
+    RKInterfacePtr<IPLXPageGraphicsSession> session = view->GetGraphicsSession();
+    if (!session)
+        return false;
+    const RKRect rect = GetPageRect();
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return false;
+    RKInterfacePtr<RKDIBSurface> bitmap;
+    bitmap.Attach(new RKDIBSurface(nullptr, session->GetGfxSession().Get()));
+    if (!bitmap->CreateWithDepth(RKRect(0, 0, rect.Width(), rect.Height()), 24))
+        return false;
+    session->RenderToTarget(bitmap.Get(), RKRect(0, 0, rect.Width(), rect.Height()), false);
+    RKPackedDIB dib;
+    if (!dib.Copy(bitmap->GetBitmapInfo(), bitmap->GetBits()))
+        return false;
+    RKSysHGLOBAL block = dib.CreateGlobalCopy(RK_GMEM_MOVEABLE);
+    if (!block)
+        return false;
+    if (!RKSysOpenClipboard(view->GetWindow())) {
+        RKSysGlobalFree(block);
+        return false;
+    }
+    RKSysEmptyClipboard();
+    const bool placed = RKSysSetClipboardData(RK_CF_DIB, block) != nullptr;
+    RKSysCloseClipboard();
+    return placed;
 }
 
 PLXPageInstance* PLXPage::GetRunViewInstance()
@@ -843,9 +880,10 @@ RKScriptStatus& ResetVars(RKScriptStatus& status, RKScriptExecutionContext*, RKS
 RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
                                 const RKScriptValue& thisValue)
 {
-    // The picture clipboard action is the actions layer's; until it exists
-    // there is nothing to hand the picture to.
-    (void)This(thisValue);
+    PLXPage* page = This(thisValue);
+    if (page)
+        if (PLXPageInstance* instance = page->GetRunViewInstance())
+            page->CopyPictureToClipboard(instance);
     return Nothing(status);
 }
 

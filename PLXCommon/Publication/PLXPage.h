@@ -121,6 +121,9 @@ public:
     PLXPageInstance* AcquireInstance(bool forceCopy, PLXPageInstance* dependent);
     void ReleaseInstance(PLXPageInstance* instance);
     PLXPageInstance* GetRunViewInstance();
+    // The page as the instance's view draws it, on the clipboard as a
+    // 24-bit device-independent bitmap; false when nothing was placed.
+    bool CopyPictureToClipboard(PLXPageInstance* instance);
     const std::vector<PLXRecursiveObjectContainer*>& GetInstances() const { return m_instances; }
     bool IsShownIn(PLXView* view);
 
