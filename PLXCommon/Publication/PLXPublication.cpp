@@ -17,6 +17,7 @@
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
+#include "PLXCommon/Script/PLXScriptStringMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXVariableChangeBatch.h"
@@ -737,6 +738,8 @@ void PLXPublication::Start()
     if (RKScriptStandardObjects* standard = RKScriptStandardObjects::Current())
         standard->InitialiseAll();
     m_codes.Reset();
+    if (RKScriptStandardObjects* standard = RKScriptStandardObjects::Current())
+        PLXScriptStringMethods::InstallOn(standard->GetStringConstructor());
     Initialise();
     PLXPublicationProperties* props = GetPublicationProperties();
     if (props && props->variables)

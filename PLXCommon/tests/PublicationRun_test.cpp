@@ -421,4 +421,64 @@ TEST_F(PublicationScript, StartRunsDefinitionsResetsChaptersAndKeepsTestsAndSnap
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+TEST_F(PublicationScript, StartPutsTheTextFunctionsOnString)
+{
+    RunPublication pub;
+    pub.Start();
+    pub.Stop();
+    struct Case {
+        const char* call;
+        const char* out;
+    } cases[] = {
+        {"String.left('abc', 5)", "abc"},
+        {"String.left('abc', -1)", ""},
+        {"String.mid('abcdef', 3)", "cdef"},
+        {"String.mid('abcdef', 3, 2)", "cd"},
+        {"String.mid('abcdef', 0)", "abcdef"},
+        {"String.mid('abcdef', 9)", ""},
+        {"String.mid('abcdef', 5, 9)", "ef"},
+        {"String.right('abcdef', 2)", "ef"},
+        {"String.right('abcdef', 9)", "abcdef"},
+        {"String.toupper('aBc1')", "ABC1"},
+        {"String.tolower('aBc1')", "abc1"},
+        {"String.length('abcd') + 1", "5"},
+        {"String.word('a,,b;c', 2, ',;')", "b"},
+        {"String.word('a,,b;c', -1, ',;') + 1", "4"},
+        {"String.word(' one two', 1)", "one"},
+        {"String.word('one two', 3)", ""},
+        {"String.contains('Hello', 'LL')", "false"},
+        {"String.contains('Hello', 'LL', true)", "true"},
+        {"String.contains('Hello', '')", "true"},
+        {"'[' + String.format('8.2', 3.14159) + ']'", "[    3.14]"},
+        {"String.format('+.1', 2)", "+2.0"},
+        {"String.format('012', 2.5)", "00002.500000"},
+        {"String.bool(0)", "false"},
+        {"String.integer('7.9') + 1", "8"},
+        {"String.number('2.5') * 2", "5"},
+        {"String.string(12) + 3", "123"},
+        {"String.random(1)", "0"},
+        {"String.random(0)", "0"},
+        {"typeof String.left('abc')", "undefined"},
+    };
+    for (const Case& c : cases) {
+        CompiledScript script(std::string("Debug.trace(") + c.call + ");");
+        ASSERT_TRUE(script.Parsed()) << c.call;
+        {
+            PLXScriptTestSession session(script.Code(), &script.Global(), &script.output);
+            for (int i = 0; i < 10 && !session.Execute(); ++i) {
+            }
+        }
+        EXPECT_EQ(script.output.out, c.out) << c.call;
+    }
+    // Random values stay below their bound.
+    CompiledScript script("var ok = true; for (var i = 0; i < 200; i++) { var r = String.random(7); "
+                          "if (r < 0 || r > 6 || r != Math.floor(r)) ok = false; } Debug.trace(ok);");
+    {
+        PLXScriptTestSession session(script.Code(), &script.Global(), &script.output);
+        for (int i = 0; i < 10 && !session.Execute(); ++i) {
+        }
+    }
+    EXPECT_EQ(script.output.out, "true");
+}
+
 } // namespace
