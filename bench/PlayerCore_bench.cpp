@@ -75,10 +75,21 @@ BenchPlayer& Player()
     return *player;
 }
 
+// The writer's publications, removed when the program ends.
+struct MadeFiles {
+    ~MadeFiles()
+    {
+        for (const auto& [pages, path] : paths)
+            unlink(path.c_str());
+    }
+    std::map<int64_t, std::string> paths;
+};
+
 // The writer's publication of n pages, written once per size.
 const std::string& Publication(int64_t pages)
 {
-    static std::map<int64_t, std::string> made;
+    static MadeFiles files;
+    std::map<int64_t, std::string>& made = files.paths;
     auto it = made.find(pages);
     if (it != made.end())
         return it->second;

@@ -12,6 +12,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Objects/PLXObject.h"
+#include "PLXCommon/Publication/IPLXQuestionOptions.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
@@ -26,7 +27,12 @@
 #include "platform/RKSysWindow.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "platform/RKSysClock.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysClipboard.h"
+#include "platform/RKSysGlobalMemory.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "script/RKScriptValue.h"
 
@@ -187,7 +193,7 @@ PLXPage* PLXPage::GetMasterPage()
     return publication->FindPage(code, master) ? master : nullptr;
 }
 
-PLXBackgroundAppearance* PLXPage::GetBackgroundAppearance(bool deferToMaster)
+PLXPageProperties* PLXPage::GetAppearanceProperties(bool deferToMaster)
 {
     PLXPage* page = this;
     if (deferToMaster) {
@@ -195,8 +201,63 @@ PLXBackgroundAppearance* PLXPage::GetBackgroundAppearance(bool deferToMaster)
         for (PLXPage* m = GetMasterPage(); m && seen.insert(m).second; m = m->GetMasterPage())
             page = m;
     }
-    PLXPageProperties* props = page->GetPageProperties();
+    return page->GetPageProperties();
+}
+
+PLXBackgroundAppearance* PLXPage::GetBackgroundAppearance(bool deferToMaster)
+{
+    PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
     return props ? props->background.get() : nullptr;
+}
+
+PLXImageAppearance* PLXPage::GetImageAppearance(bool deferToMaster)
+{
+    PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
+    return props ? props->image.get() : nullptr;
+}
+
+PLXBorderAppearance* PLXPage::GetBorderAppearance(bool deferToMaster)
+{
+    PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
+    return props ? props->border.get() : nullptr;
+}
+
+PLXTextureElement* PLXPage::GetTextureElement(bool deferToMaster)
+{
+    PLXPageProperties* props = GetAppearanceProperties(deferToMaster);
+    return props ? props->texture.get() : nullptr;
+}
+
+bool PLXPage::CopyPictureToClipboard(PLXPageInstance* instance)
+{
+    PLXView* view = instance ? instance->GetInstanceView() : nullptr;
+    if (!view)
+        return false;
+    RKInterfacePtr<IPLXPageGraphicsSession> session = view->GetGraphicsSession();
+    if (!session)
+        return false;
+    const RKRect rect = GetPageRect();
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return false;
+    RKInterfacePtr<RKDIBSurface> bitmap;
+    bitmap.Attach(new RKDIBSurface(nullptr, session->GetGfxSession().Get()));
+    if (!bitmap->CreateWithDepth(RKRect(0, 0, rect.Width(), rect.Height()), 24))
+        return false;
+    session->RenderToTarget(bitmap.Get(), RKRect(0, 0, rect.Width(), rect.Height()), false);
+    RKPackedDIB dib;
+    if (!dib.Copy(bitmap->GetBitmapInfo(), bitmap->GetBits()))
+        return false;
+    RKSysHGLOBAL block = dib.CreateGlobalCopy(RK_GMEM_MOVEABLE);
+    if (!block)
+        return false;
+    if (!RKSysOpenClipboard(view->GetWindow())) {
+        RKSysGlobalFree(block);
+        return false;
+    }
+    RKSysEmptyClipboard();
+    const bool placed = RKSysSetClipboardData(RK_CF_DIB, block) != nullptr;
+    RKSysCloseClipboard();
+    return placed;
 }
 
 PLXPageInstance* PLXPage::GetRunViewInstance()
@@ -519,7 +580,6 @@ intptr_t PLXPage::HasQuestionFrames()
 
 PLXObjectCode PLXPage::GetNextQuestionFrame(PLXCBTOwnerOptions& options, intptr_t& position)
 {
-    (void)options;
     PLXPageLockManager hold(this);
     const intptr_t wanted = position;
     intptr_t index = 0;
@@ -529,8 +589,8 @@ PLXObjectCode PLXPage::GetNextQuestionFrame(PLXCBTOwnerOptions& options, intptr_
         if (!c->GetObjectCode().HasClass(1, 15))
             continue;
         if (++index == wanted) {
-            // The frame class keeps its answer options; until it exists the
-            // options stay as given.
+            if (auto* held = dynamic_cast<IPLXQuestionOptions*>(c->GetProperties()))
+                options.CopyFrom(held->GetQuestionOptions());
             position = wanted + 1;
             return c->GetObjectCode();
         }
@@ -820,9 +880,10 @@ RKScriptStatus& ResetVars(RKScriptStatus& status, RKScriptExecutionContext*, RKS
 RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
                                 const RKScriptValue& thisValue)
 {
-    // The picture clipboard action is the actions layer's; until it exists
-    // there is nothing to hand the picture to.
-    (void)This(thisValue);
+    PLXPage* page = This(thisValue);
+    if (page)
+        if (PLXPageInstance* instance = page->GetRunViewInstance())
+            page->CopyPictureToClipboard(instance);
     return Nothing(status);
 }
 

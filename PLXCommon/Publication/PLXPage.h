@@ -94,9 +94,12 @@ public:
     uint32_t GetBackgroundColour();
 
     PLXPage* GetMasterPage();
-    // The background element of the page properties; with deferToMaster,
-    // that of the last page of the master chain.
+    // The appearance elements of the page properties; with deferToMaster,
+    // those of the last page of the master chain.
     PLXBackgroundAppearance* GetBackgroundAppearance(bool deferToMaster);
+    PLXImageAppearance* GetImageAppearance(bool deferToMaster);
+    PLXBorderAppearance* GetBorderAppearance(bool deferToMaster);
+    PLXTextureElement* GetTextureElement(bool deferToMaster);
     // The chapter's parent when it is a publication.
     PLXPublication* GetPublication() const;
 
@@ -118,6 +121,9 @@ public:
     PLXPageInstance* AcquireInstance(bool forceCopy, PLXPageInstance* dependent);
     void ReleaseInstance(PLXPageInstance* instance);
     PLXPageInstance* GetRunViewInstance();
+    // The page as the instance's view draws it, on the clipboard as a
+    // 24-bit device-independent bitmap; false when nothing was placed.
+    bool CopyPictureToClipboard(PLXPageInstance* instance);
     const std::vector<PLXRecursiveObjectContainer*>& GetInstances() const { return m_instances; }
     bool IsShownIn(PLXView* view);
 
@@ -146,6 +152,8 @@ public:
 
 protected:
     void SetChildrenLoaded(bool loaded) { m_childrenLoaded = loaded; }
+    // The properties holding the appearance elements (see GetBackgroundAppearance).
+    PLXPageProperties* GetAppearanceProperties(bool deferToMaster);
     int32_t m_loadReferences = 0;
 
 private:

@@ -47,12 +47,13 @@ void PassOver(RKFolderFile& f)
     scope.Open(nullptr, 0, false, false, false);
 }
 
-// The page's background element, keyed by its own code. A record under
+// An element of the page background, keyed by its own code. A record under
 // another key is passed over; one that ends before a required field is
 // dropped, and the page reads on.
-void ReadBackground(RKFolderFile& f, std::unique_ptr<PLXBackgroundAppearance>& out)
+template <class Element>
+void ReadElement(RKFolderFile& f, std::unique_ptr<Element>& out, std::unique_ptr<Element> element)
 {
-    auto element = std::make_unique<PLXBackgroundAppearance>(PLXBackgroundAppearance::kColour, 0xFFFFFF, 0, 0);
+    out.reset();
     try {
         element->Read(f);
     } catch (const RKFileFolderNotFoundException&) {
@@ -63,6 +64,12 @@ void ReadBackground(RKFolderFile& f, std::unique_ptr<PLXBackgroundAppearance>& o
         return;
     }
     out = std::move(element);
+}
+
+template <class Element>
+std::unique_ptr<Element> CloneOf(const std::unique_ptr<Element>& element)
+{
+    return std::unique_ptr<Element>(element ? static_cast<Element*>(element->Clone()) : nullptr);
 }
 
 } // namespace PLXPagePropertiesFields
@@ -94,11 +101,18 @@ void PLXPageProperties::Read(RKFolderFile& file)
     m_events.ReadObject(file);
     elementFlags = Byte(file); // required
     background.reset();
+    image.reset();
+    border.reset();
+    texture.reset();
     if (elementFlags & kBackground)
-        ReadBackground(file, background);
-    for (uint8_t bit : {kImage, kBorder, kTransitions})
-        if (elementFlags & bit)
-            PassOver(file);
+        ReadElement(file, background,
+                    std::make_unique<PLXBackgroundAppearance>(PLXBackgroundAppearance::kColour, 0xFFFFFF, 0, 0));
+    if (elementFlags & kImage)
+        ReadElement(file, image, std::make_unique<PLXImageAppearance>());
+    if (elementFlags & kBorder)
+        ReadElement(file, border, std::make_unique<PLXBorderAppearance>());
+    if (elementFlags & kTransitions)
+        PassOver(file);
     if (elementFlags & kVariables) {
         if (!variables)
             variables = std::make_unique<PLXVariablesUsedList>();
@@ -107,7 +121,7 @@ void PLXPageProperties::Read(RKFolderFile& file)
     masterPage = Or<uint8_t>([&] { return Byte(file); }, 0) != 0;
     masterObjectsActive = Or<uint8_t>([&] { return Byte(file); }, 0) != 0;
     if (elementFlags & kTexture)
-        PassOver(file);
+        ReadElement(file, texture, std::make_unique<PLXTextureElement>());
     dvdTag = Or<uint32_t>([&] { return Word(file); }, 0);
     if (dvdTag == kTagVideo) {
         dvdVideoResource.Read(file);
@@ -146,11 +160,15 @@ void PLXPageProperties::Read(RKFolderFile& file)
 
 void PLXPageProperties::CopyFrom(const PLXObjectProperties& other)
 {
+    using namespace PLXPagePropertiesFields;
     auto* o = dynamic_cast<const PLXPageProperties*>(&other);
     if (!o || o == this)
         return;
     backgroundColour = o->backgroundColour;
-    background.reset(o->background ? new PLXBackgroundAppearance(*o->background) : nullptr);
+    background = CloneOf(o->background);
+    image = CloneOf(o->image);
+    border = CloneOf(o->border);
+    texture = CloneOf(o->texture);
     rect = o->rect;
     name = o->name;
     advanceDelay = o->advanceDelay;

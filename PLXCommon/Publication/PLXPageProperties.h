@@ -1,9 +1,9 @@
 #pragma once
 // The stored settings of one page: background colour, rectangle, name,
 // timed advance, flags, master page, events, the variables it uses and the
-// DVD blocks the player carries unchanged. The appearance elements, the
-// transitions and the texture are records of the appearance layer; until it
-// supplies their kinds their records are passed over, so every later field
+// DVD blocks the player carries unchanged. The appearance elements of the
+// page background (background, image, border, texture) are the appearance
+// layer's records; the transitions are passed over, so every later field
 // still reads.
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,9 @@
 
 #include "PLXCommon/Actions/PLXEventList.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Appearance/PLXBorderAppearance.h"
+#include "PLXCommon/Appearance/PLXImageAppearance.h"
+#include "PLXCommon/Appearance/PLXTextureElement.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Publication/PLXVariablesUsedList.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -43,7 +46,11 @@ public:
     bool masterObjectsActive = false;
     PLXObjectCode masterCode = PLXObjectCode::Zero();
     std::unique_ptr<PLXVariablesUsedList> variables;
-    std::unique_ptr<PLXBackgroundAppearance> background; // null: none stored
+    // Each null when none is stored.
+    std::unique_ptr<PLXBackgroundAppearance> background;
+    std::unique_ptr<PLXImageAppearance> image;
+    std::unique_ptr<PLXBorderAppearance> border;
+    std::unique_ptr<PLXTextureElement> texture;
     uint32_t dvdTag = 0;
     PLXResourceIdentifier dvdVideoResource;
     PLXObjectCode dvdVideoCode = PLXObjectCode(0, 0, 8);

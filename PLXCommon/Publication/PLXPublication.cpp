@@ -5,15 +5,19 @@
 #include <vector>
 
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Publication/PLXCBTManager.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
+#include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
 #include "PLXCommon/Publication/RKConnectString.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
+#include "PLXCommon/Script/PLXScriptDefinitionObject.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
+#include "PLXCommon/Script/PLXScriptStringMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXVariableChangeBatch.h"
@@ -84,6 +88,13 @@ PLXPage* PLXPublication::AsPage(PLXRecursiveObjectContainer* child)
     if (!child || child->GetObjectCode().classId != kPageClass)
         return nullptr;
     return dynamic_cast<PLXPage*>(child);
+}
+
+PLXScriptDefinitionObject* PLXPublication::AsScriptDefinition(PLXRecursiveObjectContainer* child)
+{
+    if (!child || child->GetObjectCode().classId != kScriptDefinitionClass)
+        return nullptr;
+    return dynamic_cast<PLXScriptDefinitionObject*>(child);
 }
 
 bool PLXPublication::IsChapter(PLXRecursiveObjectContainer* child)
@@ -558,6 +569,27 @@ void PLXPublication::Close()
         m_bookmarks->Save();
         m_bookmarks->SetLoaded(false);
     }
+    m_snapshots.reset();
+}
+
+PLXSnapshotList* PLXPublication::GetSnapshotList()
+{
+    if (!m_snapshots)
+        m_snapshots = std::make_unique<PLXSnapshotList>();
+    return m_snapshots.get();
+}
+
+PLXCBTManager* PLXPublication::GetTestManager()
+{
+    if (!m_testManager)
+        m_testManager = std::make_unique<PLXCBTManager>();
+    return m_testManager.get();
+}
+
+void PLXPublication::RecordStateSnapshot()
+{
+    if (m_stateStore)
+        m_stateStore->RecordSnapshot(this);
 }
 
 void PLXPublication::ResetVariables()
@@ -567,10 +599,19 @@ void PLXPublication::ResetVariables()
             props->variables->ApplyToScope(this, false);
 }
 
-void PLXPublication::RestartScriptDefinitions() {}
+void PLXPublication::RestartScriptDefinitions()
+{
+    Forward(this, [&](PLXRecursiveObjectContainer* child) {
+        if (PLXScriptDefinitionObject* definition = AsScriptDefinition(child))
+            definition->RunScript();
+        return false;
+    });
+}
 
 void PLXPublication::Stop()
 {
+    // The definitions' scripts run in this scope: it keeps their suspended threads.
+    ReleaseThreads();
     m_startTime = 0xFFFFFFFF;
     SetUpdating(false, 0);
 }
@@ -697,17 +738,28 @@ void PLXPublication::Start()
     if (RKScriptStandardObjects* standard = RKScriptStandardObjects::Current())
         standard->InitialiseAll();
     m_codes.Reset();
+    if (RKScriptStandardObjects* standard = RKScriptStandardObjects::Current())
+        PLXScriptStringMethods::InstallOn(standard->GetStringConstructor());
     Initialise();
     PLXPublicationProperties* props = GetPublicationProperties();
     if (props && props->variables)
         props->variables->ApplyToScope(this, false);
+    GetTestManager()->Initialise(this);
     Forward(this, [&](PLXRecursiveObjectContainer* child) {
-        if (IsChapter(child))
+        if (PLXScriptDefinitionObject* definition = AsScriptDefinition(child)) {
+            // Defined once, on the publication's script object; run on every start.
+            if (definition->GetSourceMode() == PLXScriptDefinitionObject::kNoSource)
+                definition->Define();
+            definition->Start();
+        } else if (IsChapter(child)) {
+            if (auto* chapter = dynamic_cast<PLXChapter*>(child))
+                chapter->Reset();
             Forward(child, [&](PLXRecursiveObjectContainer* c) {
                 if (PLXPage* page = AsPage(c))
                     page->InitialiseScriptScope();
                 return false;
             });
+        }
         return false;
     });
     PLXApp* app = PLXApp::GetCurrent();
@@ -967,12 +1019,6 @@ PLXPublicationStateStore* PLXPublication::GetStateStore(bool create)
     if (!m_stateStore && create && PLXPublicationScript::g_stateFactory)
         m_stateStore.reset(PLXPublicationScript::g_stateFactory());
     return m_stateStore.get();
-}
-
-void PLXPublication::RecordStateSnapshot()
-{
-    if (m_stateStore)
-        m_stateStore->TakeSnapshot(this);
 }
 
 RKString PLXPublication::GetDefaultStatePath() const

@@ -20,10 +20,13 @@
 #include "rklib2/RKUtil2/RKString.h"
 #include "rklib2/RKUtil2/RKUpdateTarget.h"
 
+class PLXCBTManager;
 class PLXPage;
 class PLXPublicationBookmarks;
 class PLXPublicationStateStore;
+class PLXScriptDefinitionObject;
 class PLXScriptPrototypeCache;
+class PLXSnapshotList;
 
 class PLXPublication : public PLXRecursiveObjectContainer, public PLXScriptGlobalObject, public RKUpdateTarget {
 public:
@@ -107,12 +110,18 @@ public:
     // The connection string for a data-source name ("" when none matches).
     virtual RKString ResolveDataSource(const char* name);
 
+    // Saves the bookmarks (read again on next use) and drops the snapshots.
     virtual void Close();
     void ResetVariables();
-    // A new snapshot for the state file, once the publication has one.
+    // The current state into the state file's memory, when there is a state file.
     void RecordStateSnapshot();
+    // Each script definition child runs its script again.
     void RestartScriptDefinitions();
+    // Script definition children stop; the clock stops and the run is over.
     void Stop();
+    // Each made on first use and kept.
+    virtual PLXSnapshotList* GetSnapshotList();
+    virtual PLXCBTManager* GetTestManager();
 
     void GetGuid(uint8_t guid[16]) const;
     void SetGuid(const uint8_t guid[16]);
@@ -124,6 +133,7 @@ public:
     // The chapter's page, when the child is a page.
     static PLXPage* AsPage(PLXRecursiveObjectContainer* child);
     static bool IsChapter(PLXRecursiveObjectContainer* child);
+    static PLXScriptDefinitionObject* AsScriptDefinition(PLXRecursiveObjectContainer* child);
 
 protected:
     // A folder text with "<NAME>" parts replaced by the scope's variables
@@ -137,6 +147,8 @@ private:
     PLXObjectCodeGenerator m_codes;
     PLXPublicationBookmarks* m_bookmarks = nullptr;
     std::unique_ptr<PLXPublicationStateStore> m_stateStore;
+    std::unique_ptr<PLXSnapshotList> m_snapshots;
+    std::unique_ptr<PLXCBTManager> m_testManager;
     std::unique_ptr<PLXScriptPrototypeCache> m_prototypes;
     RKString m_location;
     uint8_t m_guid[16] = {};

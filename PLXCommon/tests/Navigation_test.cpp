@@ -232,7 +232,7 @@ public:
     void Write(PLXPublication*) override {}
     void Read(PLXPublication*) override {}
     void Close() override {}
-    void TakeSnapshot(PLXPublication* publication) override { taken.push_back(publication); }
+    void RecordSnapshot(PLXPublication* publication) override { taken.push_back(publication); }
     std::vector<PLXPublication*> taken;
     static SnapshotStore* last;
 };

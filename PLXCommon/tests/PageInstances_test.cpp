@@ -7,7 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXCBTOwnerOptions.h"
 #include "PLXCommon/Objects/PLXObject.h"
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "platform/RKSysClipboard.h"
+#include "platform/RKSysGlobalMemory.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "testsupport/RKTestPageHost.h"
+#include "testsupport/RKTestWritePublication.h"
+#include "PLXCommon/Publication/IPLXQuestionOptions.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageCannotLoadException.h"
@@ -394,3 +410,128 @@ TEST_F(PageScripts, WalksNumbersAndMouseInput)
 }
 
 } // namespace
+
+namespace {
+
+// A question frame of the test's own: its properties carry question options.
+class QuestionFrame : public PLXObject {
+public:
+    class Properties : public PLXObjectObjectProperties, public IPLXQuestionOptions {
+    public:
+        PLXObjectProperties* Clone() const override { return new Properties(*this); }
+        const PLXCBTOwnerOptions& GetQuestionOptions() const override { return options; }
+        PLXCBTOwnerOptions options;
+    };
+    QuestionFrame(int32_t unique, int32_t type) : PLXObject(PLXObjectCode(1, 15, unique))
+    {
+        GetPropertySets().CreateDefaultSet();
+        auto* props = dynamic_cast<Properties*>(GetProperties());
+        props->options.questionType = type;
+        props->options.answers.resize(size_t(type) + 1);
+    }
+    PLXObjectProperties* CreateProperties() override { return new Properties; }
+    PLXObject* Clone() const override { return new QuestionFrame(*this); }
+};
+
+} // namespace
+
+TEST(PageInstances, QuestionFramesAreWalkedDepthFirstWithTheirOptions)
+{
+    MemoryPage page(1);
+    auto* group = new NamedObject(10, "Group");
+    group->AddChild(new QuestionFrame(11, 2), nullptr); // nested: second in depth-first order
+    page.AddChild(new QuestionFrame(12, 1), nullptr);
+    page.AddChild(group, nullptr);
+    page.AddChild(new NamedObject(13, "Not a question"), nullptr);
+    page.AddChild(new QuestionFrame(14, 5), nullptr);
+    page.RegisterDescendants();
+    intptr_t position = page.HasQuestionFrames();
+    ASSERT_EQ(position, 1);
+    std::vector<std::pair<int32_t, int32_t>> walked; // unique number, question type
+    while (position != 0) {
+        PLXCBTOwnerOptions options;
+        const PLXObjectCode code = page.GetNextQuestionFrame(options, position);
+        if (position == 0) {
+            EXPECT_EQ(code, PLXObjectCode::Zero());
+            EXPECT_EQ(options.questionType, 0); // untouched past the last frame
+            break;
+        }
+        EXPECT_EQ(options.answers.size(), size_t(options.questionType) + 1);
+        walked.emplace_back(int32_t(code.uniqueNumber), options.questionType);
+    }
+    EXPECT_EQ(walked, (std::vector<std::pair<int32_t, int32_t>>{{12, 1}, {10 + 1, 2}, {14, 5}}));
+    MemoryPage none(2);
+    none.AddChild(new NamedObject(5, "Plain"), nullptr);
+    none.RegisterDescendants();
+    EXPECT_EQ(none.HasQuestionFrames(), 0);
+}
+
+TEST_F(PageScripts, CopyToClipboardPutsThePageAsTheViewDrawsIt)
+{
+    // The run view's session over a written page, with one drawn object over its left half.
+    const std::string path = RKTestWritePublication(
+        "container plain version 0x5000110\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n"
+        "      properties colour 0x00203040 rect 0 0 200 100\n        background type 1 colours 0x00336699\n");
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost host(200, 100);
+    ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter{RKRect(0, 0, 200, 100), {-1, -1}, {-1, -1}, false}))
+        << host.GetError();
+    RKApp* app = RKApp::GetCurrent();
+    RKInterfacePtr<IRKGfxObjectSize> size;
+    ASSERT_TRUE(app->CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxObjectSize, size));
+    RKGfxObjectRect area;
+    area.SetRect(RKRect(0, 0, 100, 100));
+    size->SetObjectRect(area);
+    RKInterfacePtr<IRKGfxObject> object;
+    ASSERT_TRUE(app->CreateInstance(CLSID_RKGfxBackground, IID_IRKGfxObject, object));
+    ASSERT_TRUE(object->Init(host.GetSession()->GetPageObjectsGroup().Get(), size.Get()));
+    RKInterfacePtr<IRKGfxBackground> bg;
+    object.QueryInto(IID_IRKGfxBackground, bg);
+    RKInterfacePtr<IRKGfxFillColour> fill;
+    bg->GetColourFill(fill);
+    fill->SetColour(0x000080FF);
+    host.GetSession()->ShowPageObjects(true);
+    MemoryPublication pub;
+    MemoryPage* page = pub.Add(new MemoryPage(1));
+    page->GetPageProperties()->rect = RKRect(0, 0, 200, 100);
+    struct SessionView : WindowView {
+        SessionView() : WindowView(PLXView::kRunView) {}
+        using PLXView::SetPageGraphicsSession;
+    } view;
+    view.SetPageGraphicsSession(host.GetSession());
+    auto call = [&] {
+        CompiledScript script("page.CopyToClipboard();");
+        ASSERT_TRUE(script.Parsed());
+        script.Global().Put("page", RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(page))));
+        PLXScriptTestSession session(script.Code(), &script.Global(), &script.output);
+        for (int i = 0; i < 10 && !session.Execute(); ++i) {
+        }
+        EXPECT_TRUE(session.numbers.empty());
+    };
+    ASSERT_TRUE(RKSysOpenClipboard(0));
+    RKSysEmptyClipboard();
+    RKSysCloseClipboard();
+    call(); // not in a run view: nothing
+    EXPECT_FALSE(RKSysIsClipboardFormatAvailable(RK_CF_DIB));
+
+    ASSERT_TRUE(page->AttachView(&view));
+    call();
+    ASSERT_TRUE(RKSysIsClipboardFormatAvailable(RK_CF_DIB));
+    ASSERT_TRUE(RKSysOpenClipboard(0));
+    RKSysHGLOBAL block = RKSysGetClipboardData(RK_CF_DIB);
+    ASSERT_NE(block, nullptr);
+    RKPackedDIB dib;
+    ASSERT_TRUE(dib.CopyPacked(RKSysGlobalLock(block), RKSysGlobalSize(block)));
+    RKSysGlobalUnlock(block);
+    RKSysCloseClipboard();
+    EXPECT_EQ(dib.GetWidth(), 200);
+    EXPECT_EQ(std::abs(dib.GetHeight()), 100);
+    EXPECT_EQ(dib.GetBitCount(), 24);
+    // The page's object over its left half, in the session's colours (0x00BBGGRR in the bitmap).
+    int differ = 0;
+    for (int32_t y = 0; y < 100; y += 7)
+        for (int32_t x = 0; x < 200; x += 7)
+            differ += (dib.GetPixelColour(x, y) == 0x000080FFu) != (x < 100);
+    EXPECT_EQ(differ, 0) << std::hex << dib.GetPixelColour(50, 50) << " " << dib.GetPixelColour(150, 50);
+    page->DetachView(&view);
+}

@@ -4,7 +4,11 @@
 
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXTestSupport.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "testsupport/RKTestWritePublication.h"
 
 using namespace PLXTestBytes;
 
@@ -203,4 +207,76 @@ TEST(VariablesUsedList, ACountPastTheRecordStopsAtItsEnd)
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_STREQ(list.GetEntries().front().name.GetText(), "only");
     EXPECT_EQ(list.GetEntries().front().retain, 1);
+}
+
+// The page's content folder, written by the writer, read as the player page
+// reads its properties.
+std::unique_ptr<PLXPageProperties> ReadWrittenPage(const std::string& properties)
+{
+    std::string path = RKTestWritePublication(
+        "container plain version 0x5000110\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n"
+        "      properties colour 5\n" +
+        properties + "        variables\n          var \"x\" 1\n");
+    if (path.empty())
+        return nullptr;
+    RKInterfacePtr<IRKFile> file;
+    file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+    RKInterfacePtr<RKCompiledFile> box;
+    box.Attach(new RKCompiledFile(file.Get(), 0, RKFileSignature("plxc")));
+    if (!box->Open(false, false))
+        return nullptr;
+    uint8_t key[4] = {10, 0, 0, 0};
+    box->OpenFolder(key, 4, false, false, true);
+    box->OpenFolder(nullptr, 0, false, false, true);
+    uint8_t head[6];
+    box->Read(head, 6);
+    auto props = std::make_unique<PLXPageProperties>();
+    props->Read(*box.Get());
+    box->CloseFolder();
+    box->CloseFolder();
+    box->Close();
+    return props;
+}
+
+TEST(PageProperties, ImageBorderAndTextureElementsAreReadAndCloned)
+{
+    auto p = ReadWrittenPage("        image\n          image number 4\n"
+                             "        border style 2 width 3 colour 0x00102030\n"
+                             "        texture depth 25 invert 1\n          image number 6\n");
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->image, nullptr);
+    ASSERT_NE(p->border, nullptr);
+    ASSERT_NE(p->texture, nullptr);
+    EXPECT_EQ(p->image->image.GetResourceNumber(), 4);
+    EXPECT_EQ(p->border->style, 2);
+    EXPECT_EQ(p->border->width, 3);
+    EXPECT_EQ(p->border->colour, 0x00102030u);
+    EXPECT_EQ(p->texture->image.GetResourceNumber(), 6);
+    EXPECT_EQ(p->texture->depth, 25);
+    EXPECT_EQ(p->texture->invert, 1);
+    EXPECT_EQ(p->elementFlags, PLXPageProperties::kImage | PLXPageProperties::kBorder | PLXPageProperties::kTexture |
+                                   PLXPageProperties::kVariables);
+    ASSERT_NE(p->variables, nullptr); // everything after the elements still reads
+    EXPECT_EQ(p->variables->GetCount(), 1);
+
+    // A copy owns clones; copying a page without elements drops the copy's own.
+    PLXPageProperties copy(*p);
+    ASSERT_NE(copy.texture, nullptr);
+    EXPECT_NE(copy.texture.get(), p->texture.get());
+    EXPECT_EQ(copy.texture->depth, 25);
+    EXPECT_NE(copy.image.get(), p->image.get());
+    EXPECT_EQ(copy.border->width, 3);
+    copy.CopyFrom(PLXPageProperties());
+    EXPECT_EQ(copy.image, nullptr);
+    EXPECT_EQ(copy.border, nullptr);
+    EXPECT_EQ(copy.texture, nullptr);
+
+    // A damaged element is dropped, the others and the rest of the record read.
+    auto damaged = ReadWrittenPage("        image\n          image number 4\n        border style 2 width 3 end width\n"
+                                   "        texture\n          image number 6\n");
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_NE(damaged->image, nullptr);
+    EXPECT_EQ(damaged->border, nullptr);
+    EXPECT_NE(damaged->texture, nullptr);
+    EXPECT_EQ(damaged->variables->GetCount(), 1);
 }

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "PLXCommon/Publication/PLXCBTManager.h"
+#include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXSnapshotList.h"
+#include "PLXCommon/Script/PLXScriptDefinitionObject.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
@@ -267,9 +273,10 @@ public:
     void Write(PLXPublication*) override { ++writes; }
     void Read(PLXPublication*) override { ++reads; }
     void Close() override {}
+    void RecordSnapshot(PLXPublication*) override { ++snapshots; }
     static MemoryStore* last;
     std::vector<std::string> opened;
-    int writes = 0, reads = 0;
+    int writes = 0, reads = 0, snapshots = 0;
 };
 MemoryStore* MemoryStore::last = nullptr;
 
@@ -346,7 +353,13 @@ TEST_F(PublicationScript, PagesBookmarksStateAndTheExpressionGuard)
     EXPECT_EQ(name("pub.GetNextBookmark()"), "p2");
     EXPECT_EQ(name("pub.GetNextBookmark()"), "p3"); // wraps
     // Saved state: the default path, a given one, and one that cannot open.
+    MemoryStore::last = nullptr;
+    pub.RecordStateSnapshot(); // no state file yet: nothing to record into
+    EXPECT_EQ(MemoryStore::last, nullptr);
     EXPECT_EQ(run("Debug.trace(pub.SavePublicationState());").first, "true");
+    ASSERT_NE(MemoryStore::last, nullptr);
+    pub.RecordStateSnapshot();
+    EXPECT_EQ(MemoryStore::last->snapshots, 1);
     EXPECT_EQ(run("Debug.trace(pub.RestorePublicationState('/x/other.state'));").first, "true");
     EXPECT_EQ(run("Debug.trace(pub.SavePublicationState('/locked.state'));").first, "false");
     ASSERT_NE(MemoryStore::last, nullptr);
@@ -359,6 +372,113 @@ TEST_F(PublicationScript, PagesBookmarksStateAndTheExpressionGuard)
     EXPECT_EQ(run("pub.GetPage(0);", 1).second, 0);
     EXPECT_EQ(run("pub.ResetVariables();").second, 0);
     PLXPublication::SetStateStoreFactory(nullptr);
+}
+
+TEST_F(PublicationScript, StartRunsDefinitionsResetsChaptersAndKeepsTestsAndSnapshots)
+{
+    RunPublication pub;
+    pub.DefineVariable(RKString("runs"), RKScriptValue(0.0));
+    auto* definition = new PLXPlayerScriptDefinitionObject(PLXObjectCode(0, 13, 1));
+    definition->GetKindProperties()->scriptText = "function Twice(x) { return 2 * x; }\nruns = runs + 1;";
+    pub.AddChild(definition, nullptr);
+    auto* chapter = new PLXChapter(PLXObjectCode(0, 2, 1));
+    chapter->SetInitialPositionPercent(30, 40);
+    pub.AddChild(chapter, nullptr);
+    PLXCBTManager* tests = pub.GetTestManager();
+    pub.Start();
+    auto value = [&](const char* name) {
+        RKScriptValue v;
+        pub.GetVariable(RKString(name), v);
+        RKString text;
+        v.ToString(text);
+        return std::string(text.GetText());
+    };
+    // The definition's functions live on the publication; its statements ran once.
+    EXPECT_EQ(value("runs"), "1");
+    EXPECT_NE(pub.FindVariable(RKString("Twice")), nullptr);
+    EXPECT_EQ(chapter->GetInitialX(), -1); // reset by the start
+    EXPECT_EQ(pub.GetTestManager(), tests); // made once, then kept
+    EXPECT_EQ(tests->GetTopics().size(), 1u); // initialised: the default topic
+    pub.RestartScriptDefinitions();
+    EXPECT_EQ(value("runs"), "2");
+    pub.Stop();
+    EXPECT_EQ(pub.GetStartTime(), 0xFFFFFFFFu);
+
+    // Snapshots: one file name per page instance number, recorded once, gone with the list.
+    PLXSnapshotList* snapshots = pub.GetSnapshotList();
+    EXPECT_EQ(pub.GetSnapshotList(), snapshots);
+    const RKString path = snapshots->GetSnapshotPath(0x2A);
+    const std::string folder = snapshots->GetFolder().GetText();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(std::string(path.GetText()), folder + "/0000002a.png");
+    EXPECT_NE(folder.find("snp"), std::string::npos);
+    std::ofstream(path.GetText()) << "png";
+    snapshots->AddEntry(0x2A, path);
+    snapshots->AddEntry(0x2A, path);
+    EXPECT_EQ(snapshots->GetEntries().size(), 1u);
+    EXPECT_EQ(snapshots->Find(0x2A), path);
+    pub.Close();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(PublicationScript, StartPutsTheTextFunctionsOnString)
+{
+    RunPublication pub;
+    pub.Start();
+    pub.Stop();
+    struct Case {
+        const char* call;
+        const char* out;
+    } cases[] = {
+        {"String.left('abc', 5)", "abc"},
+        {"String.left('abc', -1)", ""},
+        {"String.mid('abcdef', 3)", "cdef"},
+        {"String.mid('abcdef', 3, 2)", "cd"},
+        {"String.mid('abcdef', 0)", "abcdef"},
+        {"String.mid('abcdef', 9)", ""},
+        {"String.mid('abcdef', 5, 9)", "ef"},
+        {"String.right('abcdef', 2)", "ef"},
+        {"String.right('abcdef', 9)", "abcdef"},
+        {"String.toupper('aBc1')", "ABC1"},
+        {"String.tolower('aBc1')", "abc1"},
+        {"String.length('abcd') + 1", "5"},
+        {"String.word('a,,b;c', 2, ',;')", "b"},
+        {"String.word('a,,b;c', -1, ',;') + 1", "4"},
+        {"String.word(' one two', 1)", "one"},
+        {"String.word('one two', 3)", ""},
+        {"String.contains('Hello', 'LL')", "false"},
+        {"String.contains('Hello', 'LL', true)", "true"},
+        {"String.contains('Hello', '')", "true"},
+        {"'[' + String.format('8.2', 3.14159) + ']'", "[    3.14]"},
+        {"String.format('+.1', 2)", "+2.0"},
+        {"String.format('012', 2.5)", "00002.500000"},
+        {"String.bool(0)", "false"},
+        {"String.integer('7.9') + 1", "8"},
+        {"String.number('2.5') * 2", "5"},
+        {"String.string(12) + 3", "123"},
+        {"String.random(1)", "0"},
+        {"String.random(0)", "0"},
+        {"typeof String.left('abc')", "undefined"},
+    };
+    for (const Case& c : cases) {
+        CompiledScript script(std::string("Debug.trace(") + c.call + ");");
+        ASSERT_TRUE(script.Parsed()) << c.call;
+        {
+            PLXScriptTestSession session(script.Code(), &script.Global(), &script.output);
+            for (int i = 0; i < 10 && !session.Execute(); ++i) {
+            }
+        }
+        EXPECT_EQ(script.output.out, c.out) << c.call;
+    }
+    // Random values stay below their bound.
+    CompiledScript script("var ok = true; for (var i = 0; i < 200; i++) { var r = String.random(7); "
+                          "if (r < 0 || r > 6 || r != Math.floor(r)) ok = false; } Debug.trace(ok);");
+    {
+        PLXScriptTestSession session(script.Code(), &script.Global(), &script.output);
+        for (int i = 0; i < 10 && !session.Execute(); ++i) {
+        }
+    }
+    EXPECT_EQ(script.output.out, "true");
 }
 
 } // namespace

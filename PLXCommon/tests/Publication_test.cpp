@@ -512,6 +512,17 @@ TEST(Page, MasterChainsEndAtCyclesAndColourFallsBack)
     EXPECT_EQ(a->GetBackgroundAppearance(false), nullptr);
     EXPECT_EQ(b->GetBackgroundAppearance(true), nullptr); // the chain B, A ends at A
     EXPECT_EQ(self->GetBackgroundAppearance(true), nullptr);
+    bProps->image = std::make_unique<PLXImageAppearance>();
+    bProps->border = std::make_unique<PLXBorderAppearance>();
+    bProps->texture = std::make_unique<PLXTextureElement>();
+    auto* aProps = dynamic_cast<PLXPageProperties*>(a->PLXRecursiveObjectContainer::GetProperties());
+    aProps->texture = std::make_unique<PLXTextureElement>(); // the master's answer wins
+    EXPECT_EQ(a->GetImageAppearance(true), bProps->image.get());
+    EXPECT_EQ(a->GetBorderAppearance(true), bProps->border.get());
+    EXPECT_EQ(a->GetTextureElement(true), bProps->texture.get());
+    EXPECT_EQ(a->GetTextureElement(false), aProps->texture.get());
+    EXPECT_EQ(a->GetImageAppearance(false), nullptr);
+    EXPECT_EQ(b->GetBorderAppearance(true), nullptr);
     // Initialising walks the chain once around the cycle and ends.
     a->InitialiseScriptScope();
     self->InitialiseScriptScope();

@@ -729,7 +729,8 @@ def page_properties(w):
         w.nested(p, fn, key=key, when=bool(elements & (1 << i)))
     w.value("master", "u8", 0)
     w.value("masteractive", "u8", 0)
-    w.nested("texture", raw_record, when=bool(elements & 0x20))
+    fn, key = PAGE_ELEMENTS.get("texture", (raw_record, b""))
+    w.nested("texture", fn, key=key, when=bool(elements & 0x20))
     tag = w.value("dvd", "tag", 0)
     if tag == 0x56445644:
         w.nested("dvdresource", resid)

@@ -319,6 +319,7 @@ for _name, (_fn, _id) in LOOK_ELEMENTS.items():
 rc.LINE_RECORDS.add("child")
 rc.PAGE_ELEMENTS["border"] = (border_element, pack_code((3, 36, 0), 0))
 rc.PAGE_ELEMENTS["image"] = (image_element, pack_code((3, 37, 0), 0))
+rc.PAGE_ELEMENTS["texture"] = (texture_element, pack_code((3, 100, 0), 0))
 rc.PAGE_ELEMENTS["transitions"] = (transitions_info, pack_code(INFO, 0))
 
 
