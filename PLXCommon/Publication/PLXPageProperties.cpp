@@ -96,9 +96,20 @@ void PLXPageProperties::Read(RKFolderFile& file)
     background.reset();
     if (elementFlags & kBackground)
         ReadBackground(file, background);
-    for (uint8_t bit : {kImage, kBorder, kTransitions})
+    for (uint8_t bit : {kImage, kBorder})
         if (elementFlags & bit)
             PassOver(file);
+    transitions.reset();
+    if (elementFlags & kTransitions) {
+        transitions = std::make_unique<PLXTransitionsInfo>();
+        try {
+            transitions->ReadTransitions(file);
+        } catch (const RKFileNonFatalException&) {
+            // A damaged record gives the page no transitions.
+            file.AddUse();
+            transitions.reset();
+        }
+    }
     if (elementFlags & kVariables) {
         if (!variables)
             variables = std::make_unique<PLXVariablesUsedList>();
@@ -151,6 +162,7 @@ void PLXPageProperties::CopyFrom(const PLXObjectProperties& other)
         return;
     backgroundColour = o->backgroundColour;
     background.reset(o->background ? new PLXBackgroundAppearance(*o->background) : nullptr);
+    transitions.reset(o->transitions ? o->transitions->Clone() : nullptr);
     rect = o->rect;
     name = o->name;
     advanceDelay = o->advanceDelay;
