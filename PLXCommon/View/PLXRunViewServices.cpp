@@ -89,8 +89,10 @@ int32_t PLXRunView::Scroll(int32_t bar, uint32_t request)
     case RK_SB_BOTTOM: pos = max; break;
     default: break;
     }
-    // The bar keeps the position within its range; the page follows the bar.
-    pos = RKSysSetScrollPos(m_window, bar, pos, true);
+    // The bar keeps the position within its range and the page follows the
+    // bar, so that "bottom" (the range's end) never scrolls past the page.
+    RKSysSetScrollPos(m_window, bar, pos, true);
+    pos = RKSysGetScrollPos(m_window, bar);
     const int32_t offset = horizontal ? m_layout.GetOffsetX() : m_layout.GetOffsetY();
     MovePicture(bar, -offset - pos, true);
     if (horizontal)

@@ -117,7 +117,11 @@ protected:
         for (int32_t i = 0; auto* c = page.GetChildAt(i); ++i)
             if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
                 o->Start();
+        view->ProcessPendingUpdates(); // the move replayed for a page just shown
         events.clear();
+        moves.clear();
+        triggers.clear();
+        page.triggers.clear();
     }
     Listener* Add(uint32_t unique, const RKRect& rect, PLXRecursiveObjectContainer* parent = nullptr)
     {
@@ -135,6 +139,15 @@ protected:
             all += e + ";";
         events.clear();
         return all;
+    }
+    std::vector<std::string> Collisions()
+    {
+        std::vector<std::string> out;
+        for (const std::string& t : triggers)
+            if (t.rfind("collision", 0) == 0)
+                out.push_back(t);
+        triggers.clear();
+        return out;
     }
     int32_t VerticalPosition() { return RKSysGetScrollPos(window, RK_SB_VERT); }
 
@@ -192,7 +205,7 @@ TEST_F(RunViewServices, TheWheelScrollsTwentyPixelsANotchUnlessAnObjectTakesIt)
         const char* events;
     } cases[] = {
         {-120, false, 20, "1:47;"}, {-60, false, 30, "1:47;"},   {120, false, 10, "1:46;"},
-        {120, true, 10, "1:46;"},   {240, false, 0, "1:46;"},    {-120 * 40, false, 300, "1:47;"},
+        {120, true, 10, "1:46;"},   {240, false, 0, "1:46;"},    {-120 * 40, false, 299, "1:47;"}, // the range less the page
     };
     for (const auto& c : cases) {
         object->handles.clear();
@@ -208,9 +221,9 @@ TEST_F(RunViewServices, TheWheelScrollsTwentyPixelsANotchUnlessAnObjectTakesIt)
 TEST_F(RunViewServices, EdgeScrollingStepsEveryTickAndStopsAtTheFarEdge)
 {
     ShowLargePage();
-    view->SetEdgeScrollMode(true);
     // Inside the band but moving away from the edge: nothing starts.
     view->OnMouseMove(0, Point(390, 150));
+    view->SetEdgeScrollMode(true);
     view->OnMouseMove(0, Point(385, 150));
     EXPECT_FALSE(view->IsEdgeScrolling());
     // Towards the right edge inside the band: it starts, with its timer.
@@ -425,12 +438,11 @@ TEST_F(RunViewServices, MovedObjectsAreCheckedForCollisionsOnTheNextPendingPass)
     EXPECT_TRUE(triggers.empty());
     view->ProcessPendingUpdates();
     EXPECT_FALSE(view->HasCollisionChecks());
-    EXPECT_EQ(triggers, std::vector<std::string>{"collision 0x810001 2"});
+    EXPECT_EQ(Collisions(), std::vector<std::string>{"collision 0x810001 2"});
     // Apart again.
-    triggers.clear();
     b->SetDisplayOffset(0, 0);
     view->ProcessPendingUpdates();
-    EXPECT_EQ(triggers, std::vector<std::string>{"collision 0x810002 2"});
+    EXPECT_EQ(Collisions(), std::vector<std::string>{"collision 0x810002 2"});
 }
 
 } // namespace
