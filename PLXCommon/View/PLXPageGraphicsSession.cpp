@@ -773,51 +773,67 @@ void PLXPageGraphicsSession::PrintPage(RKSysDC* dc, const RKRect& rect, int32_t 
 {
     if (!dc || !m_pageObjectsGroup || scale <= 0 || rect.IsEmpty())
         return;
-    const int32_t mode = m_pageObjectsGroup->GetMode();
+    // The page's background lies in a group of its own under the objects'
+    // group; both are drawn band by band.
+    std::vector<IRKGfxDrawContextGroup*> groups;
+    if (m_pageBackgroundGroup)
+        groups.push_back(m_pageBackgroundGroup.Get());
+    groups.push_back(m_pageObjectsGroup.Get());
+    std::vector<int32_t> modes;
+    for (IRKGfxDrawContextGroup* g : groups)
+        modes.push_back(g->GetMode());
     float zx, zy;
     int32_t kind;
     GetZoom(zx, zy, kind);
     const RKFloatPoint offset = m_pageOffset;
     auto restore = [&] {
         m_pageOffset = offset;
-        m_pageObjectsGroup->SetBanding(false, 0, 0);
-        m_pageObjectsGroup->SetMode(mode);
+        for (size_t i = 0; i < groups.size(); ++i) {
+            groups[i]->SetBanding(false, 0, 0);
+            groups[i]->SetMode(modes[i]);
+        }
         SetZoom(zx, zy, kind, false, false);
+        Relayout();
     };
     m_pageOffset = RKFloatPoint(0.0f, 0.0f);
     try {
-        m_pageObjectsGroup->SetMode(RKGfxGroupBufferedClipped);
+        for (IRKGfxDrawContextGroup* g : groups)
+            g->SetMode(RKGfxGroupBufferedClipped);
+        Relayout();
         const RKPoint page = GetPageSize();
         const float z = page.x > 0 ? float(rect.Width()) / float(page.x) / float(scale) : 1.0f;
         SetZoom(z, z, 1, true, true);
         constexpr int32_t kBand = 400;
         for (int32_t n = 0;; ++n) {
-            m_pageObjectsGroup->SetBanding(true, kBand, n);
-            m_pageObjectsGroup->RenderBuffer();
-            RKInterfacePtr<IRKGfxSurface> surface;
-            if (auto owner = Query<IRKGfxSurfaceOwner>(m_pageObjectsGroup.Get(), IID_IRKGfxSurfaceOwner))
-                owner->GetSurface(surface);
-            if (surface) {
-                const RKRect a = surface->GetRect();
-                const int32_t top = rect.top + n * kBand * scale;
-                auto blit = [&](IRKGfxDrawTarget* from) {
-                    RKGfxDC* source = from->GetDC(false);
-                    if (source && source->GetHDC())
-                        dc->StretchBlt(rect.left, top, rect.Width(), scale * a.Height(), source->GetHDC(), a.left, 0,
-                                       a.Width(), a.Height(), RKSYS_SRCCOPY);
-                    from->ReleaseDC();
-                };
-                if (HasPlainBackground()) {
-                    blit(surface.Get());
-                } else {
-                    auto* made = new RKDIBSurface(nullptr, m_gfxSession.Get());
-                    RKInterfacePtr<IRKGfxSurface> band;
-                    band.Attach(made);
+            std::vector<RKInterfacePtr<IRKGfxSurface>> surfaces;
+            for (IRKGfxDrawContextGroup* g : groups) {
+                g->SetBanding(true, kBand, n);
+                g->RenderBuffer();
+                RKInterfacePtr<IRKGfxSurface> surface;
+                if (auto owner = Query<IRKGfxSurfaceOwner>(g, IID_IRKGfxSurfaceOwner))
+                    owner->GetSurface(surface);
+                if (surface)
+                    surfaces.push_back(surface);
+            }
+            if (!surfaces.empty()) {
+                const RKRect a = surfaces.back()->GetRect();
+                auto* made = new RKDIBSurface(nullptr, m_gfxSession.Get());
+                RKInterfacePtr<IRKGfxSurface> band;
+                band.Attach(made);
+                if (a.Width() > 0 && a.Height() > 0) {
                     if (!made->CreateWithDepth(a, 32))
                         throw RKGfxSurfaceInitFailedException(band.Get());
+                    // White shows where the page draws nothing.
                     band->FillRect(a, 0x00FFFFFF);
-                    surface->DrawAt(band.Get(), a, RKPoint(0, 0), RKGfxRegion(a), 255, 0);
-                    blit(band.Get());
+                    for (const RKInterfacePtr<IRKGfxSurface>& surface : surfaces) {
+                        const RKRect r = surface->GetRect();
+                        surface->DrawAt(band.Get(), r, RKPoint(0, 0), RKGfxRegion(a), 255, 0);
+                    }
+                    RKGfxDC* source = band->GetDC(false);
+                    if (source && source->GetHDC())
+                        dc->StretchBlt(rect.left, rect.top + n * kBand * scale, rect.Width(), scale * a.Height(),
+                                       source->GetHDC(), 0, 0, a.Width(), a.Height(), RKSYS_SRCCOPY);
+                    band->ReleaseDC();
                 }
             }
             if (int64_t(n + 1) * kBand * scale > rect.Height())
