@@ -65,6 +65,27 @@ void ReadBackground(RKFolderFile& f, std::unique_ptr<PLXBackgroundAppearance>& o
     out = std::move(element);
 }
 
+// The page's transitions, keyed by their own code. A record under another
+// key is passed over; a damaged one gives the page no transitions.
+void ReadTransitions(RKFolderFile& f, std::unique_ptr<PLXTransitionsInfo>& out)
+{
+    PLXFolderScope scope(f);
+    try {
+        scope.OpenObjectChunk(PLXObjectCode(3, 65, 0));
+    } catch (const RKFileFolderNotFoundException&) {
+        PassOver(f);
+        return;
+    }
+    auto info = std::make_unique<PLXTransitionsInfo>();
+    try {
+        info->ReadEntries(f);
+    } catch (const RKFileNonFatalException&) {
+        f.AddUse();
+        return;
+    }
+    out = std::move(info);
+}
+
 } // namespace PLXPagePropertiesFields
 
 PLXPageProperties::PLXPageProperties() : variables(std::make_unique<PLXVariablesUsedList>()) {}
@@ -100,16 +121,8 @@ void PLXPageProperties::Read(RKFolderFile& file)
         if (elementFlags & bit)
             PassOver(file);
     transitions.reset();
-    if (elementFlags & kTransitions) {
-        transitions = std::make_unique<PLXTransitionsInfo>();
-        try {
-            transitions->ReadTransitions(file);
-        } catch (const RKFileNonFatalException&) {
-            // A damaged record gives the page no transitions.
-            file.AddUse();
-            transitions.reset();
-        }
-    }
+    if (elementFlags & kTransitions)
+        ReadTransitions(file, transitions);
     if (elementFlags & kVariables) {
         if (!variables)
             variables = std::make_unique<PLXVariablesUsedList>();

@@ -26,6 +26,9 @@
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
+#include "PLXCommon/Publication/PLXPageProperties.h"
+#include "testsupport/RKTestPageHost.h"
+#include "testsupport/RKTestWritePublication.h"
 
 namespace {
 
@@ -252,6 +255,27 @@ TEST_F(PageSessionRoutes, TheRunViewPlaysThePageShowAndHideTransitions)
     ASSERT_EQ(g_started.size(), 2u);
     EXPECT_EQ(g_started[1].kind, 2);
     view->HidePageInstance(&page);
+}
+
+TEST(PageTransitionsRecord, AWrittenPageKeepsItsTransitionsAndReadsOn)
+{
+    PLXTestApp app;
+    const std::string path = RKTestWritePublication(
+        "container plain version 0x5000110\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n"
+        "      properties colour 0x00203040 rect 0 0 200 100\n        background type 1 colours 0x00336699\n"
+        "        transitions\n          transition 1\n            slideblock\n            gridblock\n");
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost host(320, 240);
+    ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+    const PLXPageProperties* props = host.GetPageProperties();
+    ASSERT_NE(props->transitions, nullptr);
+    EXPECT_EQ(props->transitions->GetTransition(PLXTransitionsInfo::kShow), nullptr);
+    ASSERT_NE(props->transitions->GetTransition(PLXTransitionsInfo::kHide), nullptr);
+    EXPECT_EQ(props->transitions->GetTransition(PLXTransitionsInfo::kHide)->GetBlocks().size(), 2u);
+    // A copy holds its own.
+    PLXPageProperties copy(*props);
+    ASSERT_NE(copy.transitions, nullptr);
+    EXPECT_EQ(copy.transitions->GetCount(), 1);
 }
 
 TEST_F(PageSessionRoutes, PrintingAPageDrawsBandsUntilTheRectangleIsCovered)
