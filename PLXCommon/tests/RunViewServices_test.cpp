@@ -5,6 +5,7 @@
 // view's own actions; saved states and the collision checks of moved
 // objects.
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <set>
@@ -24,6 +25,15 @@
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "PLXCommon/Publication/PLXPageProperties.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "testsupport/RKTestPageHost.h"
+#include "testsupport/RKTestWritePublication.h"
 
 namespace {
 
@@ -443,6 +453,91 @@ TEST_F(RunViewServices, MovedObjectsAreCheckedForCollisionsOnTheNextPendingPass)
     b->SetDisplayOffset(0, 0);
     view->ProcessPendingUpdates();
     EXPECT_EQ(Collisions(), std::vector<std::string>{"collision 0x810002 2"});
+}
+
+// Boxes of 0x00BBGGRR colours, later ones on top, as 0x00RRGGBB pixels.
+std::vector<uint32_t> PixmanPicture(int32_t w, int32_t h, const std::vector<std::pair<RKRect, uint32_t>>& boxes)
+{
+    std::vector<uint32_t> pixels(size_t(w * h), 0);
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, pixels.data(), w * 4);
+    for (const auto& [r, c] : boxes) {
+        pixman_color_t colour = {uint16_t((c & 255) * 257), uint16_t(((c >> 8) & 255) * 257),
+                                 uint16_t(((c >> 16) & 255) * 257), 0xFFFF};
+        pixman_box32_t box = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
+        if (box.x1 < box.x2 && box.y1 < box.y2)
+            pixman_image_fill_boxes(PIXMAN_OP_SRC, image, &colour, 1, &box);
+    }
+    pixman_image_unref(image);
+    for (uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+TEST_F(RunViewServices, AWrittenPageScrolledByTheWheelShowsWhatPixmanDraws)
+{
+    const std::string path = RKTestWritePublication(
+        "container plain version 0x5000110\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n"
+        "      properties colour 0x00203040 rect 0 0 800 600\n        background type 1 colours 0x00336699\n");
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost reader(64, 48);
+    ASSERT_TRUE(reader.ShowPage(path, 10, RKTestPageHost::Chapter())) << reader.GetError();
+    page.Props()->CopyFrom(*reader.GetPageProperties());
+    ASSERT_NE(page.Props()->background, nullptr);
+    RKInterfacePtr<IPLXPageGraphicsSession> session = view->GetGraphicsSession();
+    // An object of the page below the window's first view.
+    const RKRect box(100, 350, 300, 450);
+    const uint32_t boxColour = 0x000000FF;
+    RKInterfacePtr<IRKGfxObjectSize> size;
+    ASSERT_TRUE(player.CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxObjectSize, size));
+    RKGfxObjectRect area;
+    area.SetRect(box);
+    size->SetObjectRect(area);
+    RKInterfacePtr<IRKGfxObject> object;
+    ASSERT_TRUE(player.CreateInstance(CLSID_RKGfxBackground, IID_IRKGfxObject, object));
+    object->Init(session->GetPageObjectsGroup().Get(), size.Get());
+    RKInterfacePtr<IRKGfxBackground> fill;
+    ASSERT_TRUE(object.QueryInto(IID_IRKGfxBackground, fill));
+    RKInterfacePtr<IRKGfxFillColour> colour;
+    fill->GetColourFill(colour);
+    colour->SetColour(boxColour);
+    RKInterfacePtr<IRKGfxFill> asFill;
+    colour.QueryInto(IID_IRKGfxFill, asFill);
+    fill->SetFill(asFill.Get());
+    ShowLargePage();
+    // The stand-in page is no publication page: its background is handed
+    // to the session as the page's own would be.
+    ASSERT_TRUE(session->SetPageAppearance(page.Props()->background.get(), nullptr, nullptr, nullptr, nullptr));
+    session->ShowPageObjects(true);
+
+    const struct {
+        int32_t notches; // towards the user, in all so far
+        int32_t position;
+    } cases[] = {{0, 0}, {10, 200}, {20, 299}, {15, 199}};
+    int32_t turned = 0;
+    for (const auto& c : cases) {
+        const int32_t delta = (turned - c.notches) * 120;
+        turned = c.notches;
+        if (delta != 0)
+            view->OnMouseWheel(uint32_t(uint16_t(int16_t(delta))) << 16, Point(10, 10));
+        view->ProcessPendingUpdates();
+        ASSERT_EQ(VerticalPosition(), c.position);
+        std::vector<uint32_t> frame(400 * 300, 0);
+        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
+            for (int32_t y = 0; y < 300 && y < w.storeHeight; ++y)
+                for (int32_t x = 0; x < 400 && x < w.storeWidth; ++x)
+                    frame[size_t(y * 400 + x)] = w.store[size_t(y * w.storeWidth + x)] & 0xFFFFFFu;
+        });
+        RKRect shown = box;
+        shown.Offset(0, -c.position);
+        const std::vector<uint32_t> expected =
+            PixmanPicture(400, 300, {{RKRect(0, 0, 400, 300), 0x00336699}, {shown, boxColour}});
+        int32_t differences = 0;
+        for (size_t i = 0; i < frame.size(); ++i)
+            differences += frame[i] != expected[i];
+        EXPECT_EQ(differences, 0) << "after " << c.notches << " notches " << std::hex << frame[0] << " "
+                                  << expected[0] << " " << frame[400 * 299 + 150];
+    }
+    object->Close();
 }
 
 } // namespace
