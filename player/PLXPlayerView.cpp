@@ -35,13 +35,13 @@ public:
     void OnPaint() override { m_view.PLXRunView::OnPaint(); }
     void OnMove(RKSysWPARAM, RKSysLPARAM) override { m_view.OnMove(); }
     void OnSize(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnSize(uint32_t(w), uint32_t(l)); }
-    void OnSetFocus(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnSetFocus(RKSysWPARAM, RKSysLPARAM) override { m_view.OnSetFocus(); }
     void OnKillFocus(RKSysWPARAM, RKSysLPARAM) override { m_view.OnKillFocus(); }
-    void OnEnable(RKSysWPARAM, RKSysLPARAM) override { m_view.UpdateCursor(); }
-    void OnTimer(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnHScroll(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnVScroll(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnMouseWheel(RKSysWPARAM, RKSysLPARAM) override {}
+    void OnEnable(RKSysWPARAM, RKSysLPARAM) override { m_view.OnEnable(); }
+    void OnTimer(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnTimer(uintptr_t(w), uint32_t(l)); }
+    void OnHScroll(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnHScroll(uint32_t(w), uint32_t(l)); }
+    void OnVScroll(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnVScroll(uint32_t(w), uint32_t(l)); }
+    void OnMouseWheel(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnMouseWheel(uint32_t(w), uint32_t(l)); }
     void OnMouseMove(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnMouseMove(uint32_t(w), uint32_t(l)); }
     void OnLeftButtonDown(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnLeftButtonDown(uint32_t(w), uint32_t(l)); }
     void OnLeftButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnLeftButtonUp(uint32_t(w), uint32_t(l)); }

@@ -33,6 +33,12 @@ void PLXTransitionsInfo::ReadTransitions(RKFolderFile& file, bool unused)
     } catch (const RKFileFolderNotFoundException&) {
         return;
     }
+    ReadEntries(file);
+}
+
+void PLXTransitionsInfo::ReadEntries(RKFolderFile& file)
+{
+    DeleteEntries();
     const int16_t count = int16_t(PLXFieldReader::U16(file));
     for (int32_t i = 0; i < count; ++i) {
         const int32_t key = PLXFieldReader::I32(file);

@@ -19,6 +19,8 @@ public:
     // Replaces the entries with those of the child record (3, 65, 0); a
     // missing record leaves none. The count and keys have no defaults.
     virtual void ReadTransitions(RKFolderFile& file, bool unused = false);
+    // The count and entries of the record already opened.
+    void ReadEntries(RKFolderFile& file);
     virtual void CopyFrom(const PLXTransitionsInfo& other);
     virtual PLXTransitionsInfo* Clone() const;
 

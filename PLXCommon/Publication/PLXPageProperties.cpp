@@ -72,6 +72,27 @@ std::unique_ptr<Element> CloneOf(const std::unique_ptr<Element>& element)
     return std::unique_ptr<Element>(element ? static_cast<Element*>(element->Clone()) : nullptr);
 }
 
+// The page's transitions, keyed by their own code. A record under another
+// key is passed over; a damaged one gives the page no transitions.
+void ReadTransitions(RKFolderFile& f, std::unique_ptr<PLXTransitionsInfo>& out)
+{
+    PLXFolderScope scope(f);
+    try {
+        scope.OpenObjectChunk(PLXObjectCode(3, 65, 0));
+    } catch (const RKFileFolderNotFoundException&) {
+        PassOver(f);
+        return;
+    }
+    auto info = std::make_unique<PLXTransitionsInfo>();
+    try {
+        info->ReadEntries(f);
+    } catch (const RKFileNonFatalException&) {
+        f.AddUse();
+        return;
+    }
+    out = std::move(info);
+}
+
 } // namespace PLXPagePropertiesFields
 
 PLXPageProperties::PLXPageProperties() : variables(std::make_unique<PLXVariablesUsedList>()) {}
@@ -111,8 +132,9 @@ void PLXPageProperties::Read(RKFolderFile& file)
         ReadElement(file, image, std::make_unique<PLXImageAppearance>());
     if (elementFlags & kBorder)
         ReadElement(file, border, std::make_unique<PLXBorderAppearance>());
+    transitions.reset();
     if (elementFlags & kTransitions)
-        PassOver(file);
+        ReadTransitions(file, transitions);
     if (elementFlags & kVariables) {
         if (!variables)
             variables = std::make_unique<PLXVariablesUsedList>();
@@ -169,6 +191,7 @@ void PLXPageProperties::CopyFrom(const PLXObjectProperties& other)
     image = CloneOf(o->image);
     border = CloneOf(o->border);
     texture = CloneOf(o->texture);
+    transitions.reset(o->transitions ? o->transitions->Clone() : nullptr);
     rect = o->rect;
     name = o->name;
     advanceDelay = o->advanceDelay;

@@ -14,6 +14,7 @@
 #include "PLXCommon/Appearance/PLXBorderAppearance.h"
 #include "PLXCommon/Appearance/PLXImageAppearance.h"
 #include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Publication/PLXVariablesUsedList.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -51,6 +52,7 @@ public:
     std::unique_ptr<PLXImageAppearance> image;
     std::unique_ptr<PLXBorderAppearance> border;
     std::unique_ptr<PLXTextureElement> texture;
+    std::unique_ptr<PLXTransitionsInfo> transitions; // null: none stored
     uint32_t dvdTag = 0;
     PLXResourceIdentifier dvdVideoResource;
     PLXObjectCode dvdVideoCode = PLXObjectCode(0, 0, 8);

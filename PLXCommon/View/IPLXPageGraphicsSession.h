@@ -16,8 +16,11 @@
 class IRKGfxDrawTarget;
 class PLXAppearanceElement;
 class PLXBackgroundAppearance;
+class IPLXObjectGraphicsSession;
 class PLXPageInstance;
+class PLXResourceIdentifier;
 class PLXTransition;
+class RKSysDC;
 
 inline constexpr RKGUID IID_IPLXPageGraphicsSession = RKMakeGUID("{3D0B6E5C-1F0B-4E5D-9B37-6C2A7F5E1A90}");
 
@@ -67,6 +70,13 @@ public:
     }
     // Draws the page into another target at a rectangle; true when it drew.
     virtual bool RenderToTarget(IRKGfxDrawTarget*, const RKRect&, bool) { return false; }
+    // Draws the page into a printer's context in bands; the object alone
+    // with its area filled by the colour (-1: none). Zoom, offset and
+    // drawing mode are as before afterwards.
+    virtual void PrintPage(RKSysDC*, const RKRect&, int32_t) {}
+    virtual void PrintObject(RKSysDC*, const RKRect&, int32_t, IPLXObjectGraphicsSession*, int32_t) {}
+    // The software cursor's image; an empty identifier switches it off.
+    virtual void SetCursorImage(const PLXResourceIdentifier&) {}
     virtual bool IsDirectMode() { return false; }
     virtual bool HasPlainBackground() { return false; }
     // Transitions: the picture held under them, and their start and end.

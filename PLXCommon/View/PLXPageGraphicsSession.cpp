@@ -3,15 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXImageRequest.h"
+#include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysClock.h"
 #include "platform/RKSysColors.h"
+#include "platform/RKSysDC.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxCursor.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxLib2/IRKOffscreen.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
+#include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
@@ -55,8 +69,8 @@ Version SystemVersion()
     return v;
 }
 
-// The transitions module's session; absent from this build's modules, so a
-// transition is not shown and the page simply appears.
+// The transitions module's session, made by class id; where none is
+// registered a transition is not shown and the page simply appears.
 constexpr RKGUID kTransitionSessionClsid = RKMakeGUID("{D208DA0E-3A0D-4077-8B34-F2AA7D1744FE}");
 
 constexpr RKGUID kGraduatedFillIid = RKMakeGUID("{8B1CA82B-81D6-4E98-BDD5-B4F0798E1175}");
@@ -610,27 +624,136 @@ void PLXPageGraphicsSession::GetScreenRect(RKRect& out)
 void PLXPageGraphicsSession::StartTransition(RKInterfacePtr<IRKTransitionSession>& out, PLXTransition* transition,
                                              const RKRect* rect, int32_t kind)
 {
-    (void)rect;
-    (void)kind;
     out.Release();
-    if (m_transitionRunning || !transition)
+    if (m_transitionRunning || !transition || !m_gfxSession)
         return;
     RKApp* app = RKApp::GetCurrent();
-    RKInterfacePtr<IRKTransitionSession> session;
-    if (!app || !app->CreateInstance(PLXPageGraphicsSessionDetail::kTransitionSessionClsid, IID_IRKTransitionSession,
-                                     session) ||
-        !session)
-        return; // no transition session: no transition
-    // Starting and stepping a session belong to the transitions module,
-    // which this build does not hold; nothing is started.
+    const uint32_t f = transition->QueryFlags(kind, false);
+    bool direct = (f & 0x1) == 0;
+    m_screenAccessOn = false;
+    if (direct && (f & 0x40)) {
+        if (m_gfxSession->BeginScreenAccess())
+            m_screenAccessOn = true;
+        else
+            direct = false;
+    }
+    bool buffer = (f & 0x4) != 0;
+    bool full = (f & 0x2) != 0 || kind == 16 || m_gfxSession->GetMode() == 2;
+    // A direct page without a background or an image leaves nothing to keep.
+    if (m_directMode && !(m_pageBackground || m_pageImage)) {
+        full = true;
+        direct = false;
+    }
+    if (m_gfxSession->IsScreenLocked()) {
+        direct = false;
+        buffer = true;
+    }
+    const bool rootTarget = (f & 0x8) != 0;
+    // The screen group takes no video-memory surface in this layer, so a
+    // stretch request never switches the device's stretching on.
+    m_offscreenLocked = false;
+    m_screenStretchOn = false;
+    RKInterfacePtr<IRKGfxSurface> rootSurface;
+    if (rootTarget)
+        if (auto owner = Query<IRKGfxSurfaceOwner>(m_rootGroup.Get(), IID_IRKGfxSurfaceOwner))
+            owner->GetSurface(rootSurface);
+    auto make = [&] {
+        RKInterfacePtr<IRKTransitionSession> session;
+        if (!app || !app->CreateInstance(PLXPageGraphicsSessionDetail::kTransitionSessionClsid,
+                                         IID_IRKTransitionSession, session))
+            session.Release();
+        return session;
+    };
+    if (!buffer || direct) {
+        RKInterfacePtr<IRKTransitionSession> session = make();
+        if (!session)
+            return; // no transition session: no transition
+        RKInterfacePtr<IRKOffscreen> offscreen = m_gfxSession->GetOffscreen();
+        bool started = false;
+        if (direct) {
+            started = true;
+        } else {
+            if (!m_snapshot)
+                TakeSnapshot();
+            if (m_gfxSession->LockOffscreen(1)) {
+                started = true;
+                m_offscreenLocked = true;
+            }
+        }
+        if (started) {
+            auto screenGroup =
+                Query<IRKGfxDrawContextGroup>(m_gfxSession->GetScreen().Get(), IID_IRKGfxDrawContextGroup);
+            if (!direct && (!full || rect) && m_snapshot) {
+                // The old picture lies under the transition.
+                RKInterfacePtr<IRKGfxSurface> target;
+                if (auto owner = Query<IRKGfxSurfaceOwner>(offscreen.Get(), IID_IRKGfxSurfaceOwner))
+                    owner->GetSurface(target);
+                if (target) {
+                    const RKRect r = m_snapshot->GetRect();
+                    m_snapshot->DrawAt(target.Get(), r, RKPoint(0, 0), RKGfxRegion(r), 255, 0);
+                }
+            }
+            transition->CreateBlocks(session.Get(), kind);
+            session->Start(screenGroup.Get(), m_snapshot.Get(), uint32_t(transition->durationMs), kind,
+                           rootSurface.Get(), -1, rect, (f & 0x80) == 0, !full, transition->timingCurve);
+            m_transitionRunning = true;
+            out = session;
+            return;
+        }
+    }
+    // The group route: the transition runs inside the page-objects group.
+    RKInterfacePtr<IRKTransitionSession> session = make();
+    if (!session)
+        return;
+    if (kind == 16) {
+        m_gfxSession->UpdateScreen(1);
+        TakeSnapshot();
+        kind = 2;
+    }
+    transition->CreateBlocks(session.Get(), kind);
+    session->Start(m_pageObjectsGroup.Get(), m_snapshot.Get(), uint32_t(transition->durationMs), kind,
+                   rootSurface.Get(), -1, rect, (f & 0x80) == 0, false, transition->timingCurve);
+    m_transitionRunning = true;
+    out = session;
+}
+
+void PLXPageGraphicsSession::EndTransition()
+{
+    if (!m_transitionRunning)
+        return;
+    if (m_offscreenLocked && m_gfxSession)
+        m_gfxSession->UnlockOffscreen();
+    if (m_screenAccessOn && m_gfxSession)
+        m_gfxSession->EndScreenAccess();
+    m_transitionRunning = false;
 }
 
 void PLXPageGraphicsSession::RunTransition(PLXTransition* transition, const RKRect* rect, int32_t kind)
 {
+    RKApp* app = RKApp::GetCurrent();
+    RKUpdateTargetRegistry* targets = app ? app->GetUpdateTargetRegistry() : nullptr;
     RKInterfacePtr<IRKTransitionSession> session;
     StartTransition(session, transition, rect, kind);
     if (!session)
         return;
+    constexpr uint32_t kFrameMs = 16;
+    uint32_t last = RKSysTimeGetTime();
+    for (bool first = true;; first = false) {
+        uint32_t now = RKSysTimeGetTime();
+        // A virtual clock moves only when advanced: each frame moves it on.
+        if (!first && now == last && RKSysIsVirtualClock()) {
+            RKSysAdvanceVirtualClock(kFrameMs);
+            now = RKSysTimeGetTime();
+        }
+        last = now;
+        if (!session->Update(now))
+            break;
+        if (m_gfxSession)
+            m_gfxSession->UpdateScreen(0);
+        if (targets)
+            targets->Dispatch(RKSysTimeGetTime(), true);
+    }
+    session->End();
     EndTransition();
 }
 
@@ -640,4 +763,131 @@ void PLXPageGraphicsSession::RunPageTransition(PLXTransition* transition, bool s
     if (auto context = Query<IRKGfxDrawContext>(m_pageObjectsGroup.Get(), IID_IRKGfxDrawContext))
         context->GetBounds(bounds);
     RunTransition(transition, &bounds, show ? 4 : 16);
+    if (m_gfxSession)
+        m_gfxSession->SyncScreen();
+}
+
+// ---- printing and the cursor image
+
+void PLXPageGraphicsSession::PrintPage(RKSysDC* dc, const RKRect& rect, int32_t scale)
+{
+    if (!dc || !m_pageObjectsGroup || scale <= 0 || rect.IsEmpty())
+        return;
+    // The page's background lies in a group of its own under the objects'
+    // group; both are drawn band by band.
+    std::vector<IRKGfxDrawContextGroup*> groups;
+    if (m_pageBackgroundGroup)
+        groups.push_back(m_pageBackgroundGroup.Get());
+    groups.push_back(m_pageObjectsGroup.Get());
+    std::vector<int32_t> modes;
+    for (IRKGfxDrawContextGroup* g : groups)
+        modes.push_back(g->GetMode());
+    float zx, zy;
+    int32_t kind;
+    GetZoom(zx, zy, kind);
+    const RKFloatPoint offset = m_pageOffset;
+    auto restore = [&] {
+        m_pageOffset = offset;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            groups[i]->SetBanding(false, 0, 0);
+            groups[i]->SetMode(modes[i]);
+        }
+        SetZoom(zx, zy, kind, false, false);
+        Relayout();
+    };
+    m_pageOffset = RKFloatPoint(0.0f, 0.0f);
+    try {
+        for (IRKGfxDrawContextGroup* g : groups)
+            g->SetMode(RKGfxGroupBufferedClipped);
+        Relayout();
+        const RKPoint page = GetPageSize();
+        const float z = page.x > 0 ? float(rect.Width()) / float(page.x) / float(scale) : 1.0f;
+        SetZoom(z, z, 1, true, true);
+        constexpr int32_t kBand = 400;
+        for (int32_t n = 0;; ++n) {
+            std::vector<RKInterfacePtr<IRKGfxSurface>> surfaces;
+            for (IRKGfxDrawContextGroup* g : groups) {
+                g->SetBanding(true, kBand, n);
+                g->RenderBuffer();
+                RKInterfacePtr<IRKGfxSurface> surface;
+                if (auto owner = Query<IRKGfxSurfaceOwner>(g, IID_IRKGfxSurfaceOwner))
+                    owner->GetSurface(surface);
+                if (surface)
+                    surfaces.push_back(surface);
+            }
+            if (!surfaces.empty()) {
+                const RKRect a = surfaces.back()->GetRect();
+                auto* made = new RKDIBSurface(nullptr, m_gfxSession.Get());
+                RKInterfacePtr<IRKGfxSurface> band;
+                band.Attach(made);
+                if (a.Width() > 0 && a.Height() > 0) {
+                    if (!made->CreateWithDepth(a, 32))
+                        throw RKGfxSurfaceInitFailedException(band.Get());
+                    // White shows where the page draws nothing.
+                    band->FillRect(a, 0x00FFFFFF);
+                    for (const RKInterfacePtr<IRKGfxSurface>& surface : surfaces) {
+                        const RKRect r = surface->GetRect();
+                        surface->DrawAt(band.Get(), r, RKPoint(0, 0), RKGfxRegion(a), 255, 0);
+                    }
+                    RKGfxDC* source = band->GetDC(false);
+                    if (source && source->GetHDC())
+                        dc->StretchBlt(rect.left, rect.top + n * kBand * scale, rect.Width(), scale * a.Height(),
+                                       source->GetHDC(), 0, 0, a.Width(), a.Height(), RKSYS_SRCCOPY);
+                    band->ReleaseDC();
+                }
+            }
+            if (int64_t(n + 1) * kBand * scale > rect.Height())
+                break;
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void PLXPageGraphicsSession::PrintObject(RKSysDC* dc, const RKRect& rect, int32_t scale,
+                                         IPLXObjectGraphicsSession* object, int32_t background)
+{
+    if (!object || scale <= 0)
+        return;
+    float zx, zy;
+    int32_t kind;
+    GetZoom(zx, zy, kind);
+    RKRect bounds;
+    object->GetGfxBounds(bounds);
+    if (bounds.Width() > 0 && bounds.Height() > 0) {
+        const float z = std::min(float(rect.Width()) / float(bounds.Width()),
+                                 float(rect.Height()) / float(bounds.Height())) /
+                        float(scale);
+        SetZoom(z, z, 1, false, false);
+    }
+    try {
+        object->DrawToDC(dc, rect, float(scale), background);
+    } catch (...) {
+        // A failing object prints nothing; the page goes on.
+    }
+    SetZoom(zx, zy, kind, false, false);
+}
+
+void PLXPageGraphicsSession::SetCursorImage(const PLXResourceIdentifier& identifier)
+{
+    if (!m_gfxSession)
+        return;
+    if (identifier.IsEmpty()) {
+        m_gfxSession->SetCursorMode(false, true, false);
+        return;
+    }
+    RKInterfacePtr<IRKGfxCursor> cursor = m_gfxSession->GetCursor();
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXImageManager* images = app ? app->GetImageManager() : nullptr;
+    if (!cursor || !images)
+        return;
+    PLXImageRequest request;
+    request.reserved1 = 0;
+    request.transparencyMode = PLXImageRequest::TransparentColour;
+    request.transparentColour = 0x00FF00FF;
+    RKInterfacePtr<IRKGfxImage> image = images->GetImage(identifier, request, m_gfxSession.Get());
+    cursor->SetImage(image.Get());
+    m_gfxSession->SetCursorMode(true, true, false);
 }

@@ -63,10 +63,14 @@ public:
     void GetScreenRect(RKRect& out) override;
     void StartTransition(RKInterfacePtr<IRKTransitionSession>& out, PLXTransition* transition, const RKRect* rect,
                          int32_t kind) override;
-    void EndTransition() override { m_transitionRunning = false; }
+    void EndTransition() override;
     bool IsTransitionRunning() override { return m_transitionRunning; }
     void RunTransition(PLXTransition* transition, const RKRect* rect, int32_t kind) override;
     void RunPageTransition(PLXTransition* transition, bool show) override;
+    void PrintPage(RKSysDC* dc, const RKRect& rect, int32_t scale) override;
+    void PrintObject(RKSysDC* dc, const RKRect& rect, int32_t scale, IPLXObjectGraphicsSession* object,
+                     int32_t background) override;
+    void SetCursorImage(const PLXResourceIdentifier& identifier) override;
     IRKGfxSurface* GetSnapshot() const { return m_snapshot.Get(); }
     void AddZoomChangeNotify(IPLXPageZoomChangeNotify* listener) override;
     void RemoveZoomChangeNotify(IPLXPageZoomChangeNotify* listener) override;
@@ -130,5 +134,8 @@ private:
     int32_t m_openMode = 1;
     RKInterfacePtr<IRKGfxSurface> m_snapshot;
     bool m_transitionRunning = false;
+    bool m_offscreenLocked = false;
+    bool m_screenStretchOn = false;
+    bool m_screenAccessOn = false;
     bool m_offscreen = false;
 };

@@ -8,6 +8,9 @@
 #include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -18,6 +21,8 @@
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXViewContext.h"
 #include "platform/RKSysClock.h"
+#include "platform/RKSysInput.h"
+#include "platform/RKSysKeyState.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
@@ -28,6 +33,12 @@ PLXChapter* ChapterOf(PLXPageInstance* instance)
 {
     PLXPage* page = instance ? instance->GetPage() : nullptr;
     return page ? dynamic_cast<PLXChapter*>(page->GetParent()) : nullptr;
+}
+
+PLXTransition* PageTransition(PLXPageInstance* instance, int32_t key)
+{
+    PLXPageProperties* props = instance ? instance->GetInstancePageProperties() : nullptr;
+    return props && props->transitions ? props->transitions->GetTransition(key) : nullptr;
 }
 
 void PendingRequests()
@@ -44,10 +55,21 @@ int16_t High(uint32_t value) { return int16_t((value >> 16) & 0xFFFF); }
 PLXRunView::PLXRunView(const PLXObjectCode& code) : PLXView(code)
 {
     m_layout.SetHasPage(false);
+    RKSysOSVersionInfo info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (RKSysGetVersionEx(info))
+        m_versionFlag = info.dwPlatformId == RK_VER_PLATFORM_WIN32_NT && info.dwMajorVersion > 5;
 }
 
 PLXRunView::~PLXRunView()
 {
+    if (m_edgeActive)
+        StopEdgeScroll();
+    for (auto& bucket : m_collisionBuckets)
+        bucket.clear();
+    m_collisionCount = 0;
+    m_capture.clear();
+    m_focus = nullptr;
     ReleaseSession();
 }
 
@@ -100,6 +122,7 @@ bool PLXRunView::ShowPageInstance(PLXPageInstance* instance)
         if (changed)
             m_layout.SetDesignRect(design);
         instance->ScaleToRect(m_layout.GetDesignRect());
+        RecordChildWindowPositions();
         if (m_session)
             m_session->SetPage(instance, m_directDrawing);
         if (changed) {
@@ -116,6 +139,7 @@ bool PLXRunView::ShowPageInstance(PLXPageInstance* instance)
 
 bool PLXRunView::HidePageInstance(PLXPageInstance* instance)
 {
+    m_focus = nullptr; // without a focus-lost event
     m_current = nullptr;
     PLXOnHideTrigger probe{int32_t(kHideValue)};
     FireIntoInstance(instance, &probe);
@@ -130,8 +154,13 @@ void PLXRunView::PlayPageHideTransition(PLXPageInstance* instance)
     PLXOnHideTrigger probe{int32_t(kHideTransitionValue)};
     FireIntoInstance(instance, &probe);
     PLXRunViewParts::PendingRequests();
-    // Hide transitions play through the transition layer, which this view
-    // does not reach yet: the page goes at once.
+    if (!m_session)
+        return;
+    if (PLXTransition* transition = PLXRunViewParts::PageTransition(instance, PLXTransitionsInfo::kHide)) {
+        m_session->TakeSnapshot();
+        m_session->ShowPageObjects(false);
+        m_session->RunPageTransition(transition, false);
+    }
 }
 
 void PLXRunView::StartPageInstance()
@@ -143,18 +172,29 @@ void PLXRunView::StartPageInstance()
         UpdateCursor();
         m_windowShownOnce = true;
     }
+    PLXTransition* transition = nullptr;
     if (m_current) {
         PLXAutoStartTrigger probe{int32_t(kAutoStartValue)};
         FireIntoInstance(m_current, &probe);
         PLXRunViewParts::PendingRequests();
+        transition = PLXRunViewParts::PageTransition(m_current, PLXTransitionsInfo::kShow);
     }
-    // Without a show transition the page objects appear at once.
-    m_session->ReleaseSnapshot();
-    m_session->ShowPageObjects(true);
-    if (!shownBefore && m_window) {
-        ProcessPendingUpdates();
-        RKSysInvalidateRect(m_window, nullptr, false);
-        RKSysUpdateWindow(m_window);
+    if (!transition) {
+        // Without a show transition the page objects appear at once.
+        m_session->ReleaseSnapshot();
+        m_session->ShowPageObjects(true);
+        if (!shownBefore && m_window) {
+            ProcessPendingUpdates();
+            RKSysInvalidateRect(m_window, nullptr, false);
+            RKSysUpdateWindow(m_window);
+        }
+    } else {
+        if (!shownBefore && m_window)
+            RKSysUpdateWindow(m_window);
+        m_session->TakeSnapshot();
+        m_session->ShowPageObjects(false);
+        m_session->ShowPageObjects(true);
+        m_session->RunPageTransition(transition, true);
     }
     ProcessPendingUpdates();
     if (!m_pageStarted && m_current) {
@@ -222,6 +262,7 @@ bool PLXRunView::Resize(int32_t width, int32_t height, bool notify, bool force)
     ++m_resizeNesting;
     m_layout.SetHasPage(m_current != nullptr);
     if (m_layout.Resize(width, height, force) && m_current) {
+        ApplyScrollBars(width, height);
         const RKRect& page = m_layout.GetPageRect();
         const int32_t x = m_layout.GetOffsetX(), y = m_layout.GetOffsetY();
         if (m_session) {
@@ -229,6 +270,7 @@ bool PLXRunView::Resize(int32_t width, int32_t height, bool notify, bool force)
             m_session->Relayout();
             m_session->SetPageOffset(RKFloatPoint(float(x), float(y)));
         }
+        RecordChildWindowPositions();
         if (m_window) {
             // Only the margins around the page need their background again.
             const int32_t w = page.Width(), h = page.Height();
@@ -309,10 +351,62 @@ int32_t PLXRunView::OnSize(uint32_t type, uint32_t size)
 
 // ---- input ----
 
+namespace PLXRunViewParts {
+
+uint32_t MouseModifiers()
+{
+    uint32_t bits = 0;
+    if (RKSysGetAsyncKeyState(RK_VK_CONTROL) < 0)
+        bits |= PLXGraphicalObjectAction::kCtrl;
+    if (RKSysGetAsyncKeyState(RK_VK_MENU) < 0)
+        bits |= PLXGraphicalObjectAction::kAlt;
+    if (RKSysGetAsyncKeyState(RK_VK_SHIFT) < 0)
+        bits |= PLXGraphicalObjectAction::kShift;
+    return bits;
+}
+
+uint32_t KeyModifiers()
+{
+    uint32_t word = 0;
+    if (RKSysGetAsyncKeyState(RK_VK_SHIFT) < 0)
+        word |= 0x400;
+    if (RKSysGetAsyncKeyState(RK_VK_CONTROL) < 0)
+        word |= 0x100;
+    if (RKSysGetAsyncKeyState(RK_VK_MENU) < 0)
+        word |= 0x200;
+    return word;
+}
+
+bool InFront(PLXPageInstance* instance)
+{
+    PLXPage* page = instance->GetPage();
+    return page && page->IsPropertyFlagSet();
+}
+
+// The current instance first, then each one below it.
+std::vector<PLXPageInstance*> Stack(PLXPageInstance* current)
+{
+    std::vector<PLXPageInstance*> stack;
+    for (PLXPageInstance* i = current; i; i = i->GetNextInstance()) {
+        if (std::find(stack.begin(), stack.end(), i) != stack.end())
+            break; // a damaged chain must not loop
+        stack.push_back(i);
+    }
+    return stack;
+}
+
+} // namespace PLXRunViewParts
+
 void PLXRunView::StorePoint(uint32_t position)
 {
     m_lastMouse = RKPoint(PLXRunViewParts::Low(position) - m_layout.GetOffsetX(),
                           PLXRunViewParts::High(position) - m_layout.GetOffsetY());
+}
+
+bool PLXRunView::OnPage() const
+{
+    const RKRect& page = m_layout.GetPageRect();
+    return RKRect(0, 0, page.Width(), page.Height()).Contains(m_lastMouse);
 }
 
 bool PLXRunView::MouseButton(int32_t code, uint32_t flags, uint32_t position, bool needsPage)
@@ -320,25 +414,40 @@ bool PLXRunView::MouseButton(int32_t code, uint32_t flags, uint32_t position, bo
     (void)flags;
     m_inputIdle = false;
     StorePoint(position);
-    if (needsPage) {
-        const RKRect& page = m_layout.GetPageRect();
-        // Presses on the margin around the page reach nobody.
-        if (m_lastMouse.x < 0 || m_lastMouse.y < 0 || m_lastMouse.x >= page.Width() ||
-            m_lastMouse.y >= page.Height())
-            return false;
-    }
+    // Presses on the margin around the page reach nobody.
+    if (needsPage && !OnPage())
+        return false;
     return DispatchMouseEvent(code);
 }
 
 bool PLXRunView::OnLeftButtonDown(uint32_t flags, uint32_t position)
 {
     m_leftDown = true;
-    return MouseButton(kLeftDown, flags, position, true);
+    m_inputIdle = false;
+    StorePoint(position);
+    if (m_window) {
+        RKSysSetFocus(m_window);
+        RKSysSetCapture(m_window);
+    }
+    const bool onPage = OnPage();
+    const bool handled = onPage && DispatchMouseEvent(kLeftDown);
+    if (onPage && !handled && m_session && m_windowDrag && m_window) {
+        RKSysPoint cursor{0, 0};
+        RKSysRect frame{0, 0, 0, 0};
+        RKSysGetCursorPos(cursor);
+        RKSysGetWindowRect(m_window, frame);
+        m_grabOffset = RKPoint(cursor.x - frame.left, cursor.y - frame.top);
+        m_dragActive = true;
+    }
+    return handled;
 }
 
 bool PLXRunView::OnLeftButtonUp(uint32_t flags, uint32_t position)
 {
     m_leftDown = false;
+    m_dragActive = false;
+    if (m_window && RKSysGetCapture() == m_window)
+        RKSysReleaseCapture();
     return MouseButton(kLeftUp, flags, position, false);
 }
 
@@ -370,20 +479,20 @@ bool PLXRunView::OnKeyDown(uint32_t key, uint32_t keyData)
     m_keyDown = true;
     m_lastKey = key;
     m_lastKeyData = keyData;
-    return DispatchKeyEvent(kKeyDown, key, keyData, 0);
+    return DispatchKeyEvent(kKeyDown, key, keyData, PLXRunViewParts::KeyModifiers());
 }
 
 bool PLXRunView::OnKeyUp(uint32_t key, uint32_t keyData)
 {
     m_inputIdle = false;
     m_keyDown = false;
-    return DispatchKeyEvent(kKeyUp, key, keyData, 0);
+    return DispatchKeyEvent(kKeyUp, key, keyData, PLXRunViewParts::KeyModifiers());
 }
 
 bool PLXRunView::OnCharacter(uint32_t character, uint32_t keyData)
 {
     m_inputIdle = false;
-    return DispatchKeyEvent(kCharacter, character, keyData, 0);
+    return DispatchKeyEvent(kCharacter, character, keyData, 0xFFFF);
 }
 
 bool PLXRunView::OnMouseMove(uint32_t flags, uint32_t position)
@@ -393,15 +502,77 @@ bool PLXRunView::OnMouseMove(uint32_t flags, uint32_t position)
                      PLXRunViewParts::High(position) - m_layout.GetOffsetY());
     if (at == m_lastMouse)
         return true; // no motion
+    if (m_dragActive && m_window) {
+        RKSysPoint cursor{0, 0};
+        RKSysRect frame{0, 0, 0, 0};
+        RKSysGetCursorPos(cursor);
+        RKSysGetWindowRect(m_window, frame);
+        RKSysMoveWindow(m_window, cursor.x - m_grabOffset.x, cursor.y - m_grabOffset.y, frame.right - frame.left,
+                        frame.bottom - frame.top, true);
+        for (const RKSysHWND w : RKSysGetTopLevelWindows())
+            if (w != m_window)
+                RKSysUpdateWindow(w);
+        RKSysUpdateWindow(m_window);
+    }
+    if (m_edgeScrollMode) {
+        const int32_t x = PLXRunViewParts::Low(position), y = PLXRunViewParts::High(position);
+        const RKRect& client = m_layout.GetClientRect();
+        const bool inside = client.Contains(RKPoint(x, y));
+        int32_t dx = 0, dy = 0;
+        if (inside && ComputeEdgeScroll(x, y, dx, dy))
+            StartEdgeScroll(dx, dy);
+        else if (m_edgeActive)
+            StopEdgeScroll();
+    }
     return ProcessMouseMove(flags, position);
+}
+
+void PLXRunView::MovePassToObjects(PLXPageInstance* instance, const RKPoint& point, uint32_t modifiers)
+{
+    const PLXObjectCode page = instance->GetPageCode();
+    auto deliver = [&](PLXRecursiveObjectContainer* node, int32_t code) {
+        auto* object = dynamic_cast<PLXGraphicalObject*>(node);
+        if (!object)
+            return;
+        PLXGraphicalObjectAction* action = MakeMouseAction(object->GetObjectCode(), code, page, point, modifiers);
+        DeliverInput(object, action);
+        action->Release();
+    };
+    {
+        PLXContainerIterator it(instance);
+        it.Open();
+        for (PLXRecursiveObjectContainer* node = instance->GetLastChild(it.GetSlot(), true); node;
+             node = instance->GetPreviousChild(it.GetSlot(), true))
+            deliver(node, kMouseMove);
+    }
+    PLXContainerIterator it(instance);
+    it.Open();
+    for (PLXRecursiveObjectContainer* node = instance->GetFirstChild(it.GetSlot(), true); node;
+         node = instance->GetNextChild(it.GetSlot(), true))
+        deliver(node, kMouseMoveAfter);
 }
 
 bool PLXRunView::ProcessMouseMove(uint32_t flags, uint32_t position)
 {
-    (void)flags;
     ++m_updateNesting;
     StorePoint(position);
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    PLXPublication* publication = player ? player->GetPublication() : nullptr;
+    if (PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr)
+        SetRequestedCursor(&props->resourceA, false);
     DispatchMouseEvent(kMouseMove);
+    RKPoint p = m_lastMouse;
+    ScalePointToPage(p);
+    // Ctrl and Shift as the message had them; Alt as it is now.
+    uint32_t modifiers = 0;
+    if (flags & 0x0008)
+        modifiers |= PLXGraphicalObjectAction::kCtrl;
+    if (flags & 0x0004)
+        modifiers |= PLXGraphicalObjectAction::kShift;
+    if (RKSysGetAsyncKeyState(RK_VK_MENU) < 0)
+        modifiers |= PLXGraphicalObjectAction::kAlt;
+    for (PLXPageInstance* instance : PLXRunViewParts::Stack(m_current))
+        MovePassToObjects(instance, p, modifiers);
     --m_updateNesting;
     ProcessPendingUpdates();
     return true;
@@ -432,69 +603,141 @@ bool PLXRunView::DeliverInput(PLXActionReceiver* receiver, PLXObjectAction* acti
     return receiver->ReceiveAction(action, &context) != 0;
 }
 
-bool PLXRunView::OfferToInstances(int32_t code, bool key, uint32_t keyValue, const PLXObjectCode& skip)
+PLXGraphicalObjectAction* PLXRunView::MakeMouseAction(const PLXObjectCode& target, int32_t code,
+                                                      const PLXObjectCode& page, const RKPoint& point,
+                                                      uint32_t modifiers)
 {
-    if (!m_current)
+    auto* action = new PLXGraphicalObjectAction(PLXObjectCode(0, 0, 0), m_layout.GetPageRect());
+    action->SetTarget(target);
+    action->SetActionCode(code);
+    action->SetViewCode(GetObjectCode());
+    action->SetPageCode(page);
+    action->SetPoint(point);
+    action->SetModifiers(modifiers);
+    return action;
+}
+
+bool PLXRunView::SendObjectEvent(PLXActiveGraphicalObject* object, int32_t code)
+{
+    if (!object)
         return false;
-    // Pages beneath that keep their objects in front are asked first, the
-    // lowest first; then the current page and the others downwards.
-    std::vector<PLXPageInstance*> stack;
-    for (PLXPageInstance* i = m_current; i && stack.size() < 64; i = i->GetNextInstance())
-        stack.push_back(i);
-    auto inFront = [](PLXPageInstance* i) {
-        PLXPage* page = i->GetPage();
-        return page && page->IsPropertyFlagSet();
+    RKPoint p = m_lastMouse;
+    ScalePointToPage(p);
+    const PLXObjectCode page = m_current ? m_current->GetPageCode() : PLXObjectCode::Zero();
+    PLXGraphicalObjectAction* action =
+        MakeMouseAction(object->GetObjectCode(), code, page, p, PLXRunViewParts::MouseModifiers());
+    const bool handled = DeliverInput(object, action);
+    action->Release();
+    return handled;
+}
+
+bool PLXRunView::OfferMouseToInstances(int32_t code, const RKPoint& point)
+{
+    using PLXRunViewParts::InFront;
+    const std::vector<PLXPageInstance*> stack = PLXRunViewParts::Stack(m_current);
+    const uint32_t modifiers = PLXRunViewParts::MouseModifiers();
+    PLXViewContext context(static_cast<PLXView*>(this));
+    auto toObjects = [&](PLXPageInstance* instance) {
+        for (PLXObject* o = instance->FindNextActiveObject(nullptr, false); o;
+             o = instance->FindNextActiveObject(o, false))
+            if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(o))
+                if (active->OfferMouseInput(code, point, &context))
+                    return true;
+        return false;
     };
-    auto offer = [&](PLXPageInstance* instance) {
-        if (instance->GetObjectCode() == skip)
-            return false;
-        PLXObjectAction* action;
-        if (key) {
-            auto* k = new PLXKeyboardObjectAction;
-            k->SetKey(uint16_t(keyValue));
-            action = k;
-        } else {
-            auto* g = new PLXGraphicalObjectAction(PLXObjectCode(0, 0, 0), m_layout.GetPageRect());
-            RKPoint p = m_lastMouse;
-            ScalePointToPage(p);
-            g->SetPoint(p);
-            action = g;
-        }
-        action->SetTarget(instance->GetObjectCode());
-        action->SetActionCode(code);
-        action->SetViewCode(GetObjectCode());
-        action->SetPageCode(m_current->GetPageCode());
+    auto toPage = [&](PLXPageInstance* instance) {
+        PLXGraphicalObjectAction* action =
+            MakeMouseAction(instance->GetObjectCode(), code, m_current->GetPageCode(), point, modifiers);
         const bool handled = DeliverInput(instance, action);
         action->Release();
         return handled;
     };
-    bool handled = false;
-    if (!key)
-        for (size_t n = stack.size(); n-- > 1 && !handled;)
-            if (inFront(stack[n]))
-                handled = offer(stack[n]);
-    for (size_t n = 0; n < stack.size() && !handled; ++n)
-        if (key || n == 0 || !inFront(stack[n]))
-            handled = offer(stack[n]);
-    return handled;
+    // Pages beneath that keep their objects in front are asked first, the
+    // lowest first: their objects, then the pages themselves.
+    for (auto ask : {+0, +1}) {
+        for (size_t n = stack.size(); n-- > 1;)
+            if (InFront(stack[n]) && (ask == 0 ? toObjects(stack[n]) : toPage(stack[n])))
+                return true;
+    }
+    for (auto ask : {+0, +1}) {
+        for (size_t n = 0; n < stack.size(); ++n)
+            if ((n == 0 || !InFront(stack[n])) && (ask == 0 ? toObjects(stack[n]) : toPage(stack[n])))
+                return true;
+    }
+    return false;
 }
 
 bool PLXRunView::DispatchMouseEvent(int32_t code)
 {
+    RKPoint p = m_lastMouse;
+    ScalePointToPage(p);
     if (!m_current)
         return false;
-    const bool handled = OfferToInstances(code, false, 0, PLXObjectCode::Zero());
+    if (!m_capture.empty()) {
+        // The captured object gets every mouse event, and nobody else.
+        bool handled = false;
+        const std::vector<PLXActiveGraphicalObject*> captured = m_capture;
+        for (PLXActiveGraphicalObject* object : captured) {
+            PLXGraphicalObjectAction* action = MakeMouseAction(object->GetObjectCode(), code,
+                                                               m_current->GetPageCode(), p,
+                                                               PLXRunViewParts::MouseModifiers());
+            handled = DeliverInput(object, action) || handled;
+            action->Release();
+        }
+        return handled;
+    }
+    const bool handled = OfferMouseToInstances(code, p);
     ProcessPendingUpdates();
     return handled;
 }
 
+bool PLXRunView::DeliverKey(PLXActionReceiver* receiver, const PLXObjectCode& target, int32_t code, uint32_t key,
+                            uint32_t keyData, uint32_t modifiers)
+{
+    auto* action = new PLXKeyboardObjectAction;
+    action->SetTarget(target);
+    action->SetActionCode(code);
+    action->SetViewCode(GetObjectCode());
+    action->SetPageCode(m_current ? m_current->GetPageCode() : PLXObjectCode::Zero());
+    action->SetKey(uint16_t(key));
+    action->SetModifiers(uint16_t(modifiers));
+    action->SetKeyValue(keyData);
+    const bool handled = DeliverInput(receiver, action);
+    action->Release();
+    return handled;
+}
+
+bool PLXRunView::OfferKeyToInstances(int32_t code, uint32_t key, uint32_t keyData, uint32_t modifiers,
+                                     const PLXObjectCode& focusCode)
+{
+    const std::vector<PLXPageInstance*> stack = PLXRunViewParts::Stack(m_current);
+    PLXViewContext context(static_cast<PLXView*>(this));
+    for (PLXPageInstance* instance : stack)
+        for (PLXObject* o = instance->FindNextActiveObject(nullptr, false); o;
+             o = instance->FindNextActiveObject(o, false))
+            if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(o))
+                if (active->OfferKeyInput(code, int32_t(key), int32_t(modifiers), &context, keyData))
+                    return true;
+    for (PLXPageInstance* instance : stack)
+        if (instance->GetObjectCode() != focusCode &&
+            DeliverKey(instance, instance->GetObjectCode(), code, key, keyData, modifiers))
+            return true;
+    return false;
+}
+
 bool PLXRunView::DispatchKeyEvent(int32_t code, uint32_t key, uint32_t keyData, uint32_t modifiers)
 {
-    (void)keyData;
-    (void)modifiers;
     if (code == kKeyDown && HandleEscapeKey(key))
         return true;
-    const bool handled = OfferToInstances(code, true, key, PLXObjectCode::Zero());
+    PLXObjectCode focusCode = PLXObjectCode::Zero();
+    if (m_focus && m_current) {
+        focusCode = m_focus->GetObjectCode();
+        const bool handled = DeliverKey(m_focus, focusCode, code, key, keyData, modifiers);
+        ProcessPendingUpdates();
+        if (handled)
+            return true;
+    }
+    const bool handled = OfferKeyToInstances(code, key, keyData, modifiers, focusCode);
     ProcessPendingUpdates();
     return handled;
 }
@@ -530,16 +773,19 @@ bool PLXRunView::ProcessPendingUpdates()
     if (m_updateNesting != 0)
         return true;
     ++m_updateNesting;
+    if (m_collisionCount != 0)
+        RunCollisionChecks();
     if (m_session)
         m_session->Update(false);
     if (m_mouseRecheck) {
         // What lies under a mouse that did not move may have changed.
-        m_mouseRecheck = false;
         const int32_t x = m_lastMouse.x + m_layout.GetOffsetX(), y = m_lastMouse.y + m_layout.GetOffsetY();
-        --m_updateNesting;
+        // The nested pass runs its own pending work, which this one holds off.
         ProcessMouseMove(0, uint32_t(x & 0xFFFF) | (uint32_t(y & 0xFFFF) << 16));
-        return true;
+        m_mouseRecheck = false;
     }
+    if (m_cursorDirty)
+        UpdateCursor();
     --m_updateNesting;
     return true;
 }

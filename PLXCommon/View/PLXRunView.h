@@ -4,24 +4,62 @@
 // pages with their triggers, sizes the page to the window within the
 // chapter's limits (centred when smaller), converts between window and page
 // coordinates, paints, and turns mouse and key messages into events offered
-// to the shown pages.
+// to the shown pages. It also scrolls the page (scroll bars, wheel, window
+// edges), keeps the keyboard focus object and the mouse capture, chooses the
+// cursor, keeps the states of persistent objects across page visits, runs
+// the collision checks of moved objects and answers the "[View]" script
+// object.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
+#include "PLXCommon/Objects/IPLXObjectViewServices.h"
 #include "PLXCommon/Publication/PLXPageHistory.h"
+#include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "PLXCommon/Script/PLXScriptMethodEntry.h"
 #include "PLXCommon/View/PLXPageLayout.h"
 #include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
+class PLXActiveGraphicalObject;
+class PLXGraphicalObjectAction;
 class PLXObjectAction;
 class PLXTrigger;
 
-class PLXRunView : public PLXView {
+class PLXRunView : public PLXView, public IPLXObjectViewServices {
 public:
+    // A window that scrolls with the page.
+    class ChildWindowCallback {
+    public:
+        virtual ~ChildWindowCallback() = default;
+        // Offered every message of the child window first; true: handled.
+        virtual bool FilterMessage(uint32_t message, uint32_t word, uint32_t data) = 0;
+        // Told after the view recorded the window's position.
+        virtual void OnPositionRecorded() = 0;
+    };
+    class ChildWindow {
+    public:
+        virtual ~ChildWindow() = default;
+        // The position in scrolled page space and the scroll it was placed for.
+        int32_t y = 0, x = 0;
+        int32_t yScroll = 0, xScroll = 0;
+        ChildWindowCallback* callback = nullptr; // not owned
+        RKSysHWND window = 0;
+    };
     // Event codes offered to the pages.
     enum Event : int32_t {
         kLeftDown = 2, kLeftUp = 3, kLeftDouble = 4, kRightDown = 5, kRightUp = 6, kRightDouble = 7, kMouseMove = 8,
-        kKeyDown = 9, kKeyUp = 10, kCharacter = 11,
+        kKeyDown = 9, kKeyUp = 10, kCharacter = 11, kFocusLost = 16, kCaptureReleased = 17, kMouseMoveAfter = 22,
+        kWheelAway = 46, kWheelTowards = 47, kFocusGained = 52,
     };
+    // Actions addressed to the view.
+    enum ViewAction : int32_t {
+        kClose = 104, kMinimise = 113, kMaximise = 114, kRestore = 115, kTopmost = 116, kNotTopmost = 117,
+    };
+    static constexpr uintptr_t kEdgeScrollTimer = 5;
+    static constexpr int32_t kEdgeBand = 20;
+    static constexpr uint32_t kEdgeScrollPeriod = 100;
     static constexpr uint32_t kHideValue = 0x808000;
     static constexpr uint32_t kHideTransitionValue = 0x808001;
     static constexpr uint32_t kAutoStartValue = 0x800101;
@@ -48,7 +86,10 @@ public:
     void ScaleRectToPage(RKRect& rect) override { m_layout.ScaleRectToPage(rect); }
     void WindowToPageFloatPoint(RKFloatPoint& point) override { m_layout.WindowToPageFloatPoint(point); }
     void PageToWindowFloatPoint(RKFloatPoint& point) override { m_layout.PageToWindowFloatPoint(point); }
-    void ClearMouseCapture() override {}
+    void ClearMouseCapture() override { m_capture.clear(); }
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
+    RKScriptObject* GetPrototype() override;
+    PLXScriptPrototypeObject* CreatePrototype() override;
 
     // Page display.
     virtual bool HasPageInstance() { return m_current != nullptr; }
@@ -58,15 +99,8 @@ public:
     virtual bool AfterCreate() { return true; }
     virtual PLXObjectCode GetShownPageCode();
     virtual void AfterLayout() {}
-    virtual void UpdateCursor() {}
-    // The player's show-cursor and hide-cursor actions reach every view here.
-    virtual void SetCursorShown(bool shown)
-    {
-        if (shown == m_cursorShown)
-            return;
-        m_cursorShown = shown;
-        UpdateCursor();
-    }
+    virtual void UpdateCursor();
+    virtual void SetCursorShown(bool shown);
     bool IsCursorShown() const { return m_cursorShown; }
     virtual bool ReplayInput() { return false; }
     void PlayPageHideTransition(PLXPageInstance* instance);
@@ -94,6 +128,73 @@ public:
     // The move at the position: the mouse-move event offered to the pages.
     virtual bool ProcessMouseMove(uint32_t flags, uint32_t position);
     virtual int32_t OnKillFocus();
+    virtual int32_t OnSetFocus() { return 0; }
+    virtual int32_t OnHScroll(uint32_t request, uint32_t data);
+    virtual int32_t OnVScroll(uint32_t request, uint32_t data);
+    virtual int32_t OnMouseWheel(uint32_t request, uint32_t data);
+    virtual int32_t OnTimer(uintptr_t id, uint32_t data);
+    virtual int32_t OnEnable();
+
+    // Scrolling by the window edges.
+    bool ComputeEdgeScroll(int32_t x, int32_t y, int32_t& dx, int32_t& dy);
+    void StartEdgeScroll(int32_t dx, int32_t dy);
+    void StopEdgeScroll();
+    void EdgeScrollStep();
+    bool IsEdgeScrolling() const { return m_edgeActive; }
+    void SetEdgeScrollMode(bool on) { m_edgeScrollMode = on; }
+    bool GetEdgeScrollMode() const { return m_edgeScrollMode; }
+    // Windows that scroll with the page (-1 keeps a direction).
+    void MoveChildWindows(int32_t xScroll, int32_t yScroll);
+    void RecordChildWindowPositions();
+    // The view owns the record from here on.
+    void AddChildWindow(std::unique_ptr<ChildWindow> child);
+    void RemoveChildWindow(RKSysHWND window);
+    const std::vector<std::unique_ptr<ChildWindow>>& GetChildWindows() const { return m_childWindows; }
+    int32_t GetHorizontalScrollPosition();
+    int32_t GetVerticalScrollPosition();
+
+    // Keyboard focus and mouse capture.
+    void SetFocus(PLXActiveGraphicalObject* object);
+    void AnnounceFocus();
+    void KillFocus(PLXActiveGraphicalObject* object);
+    PLXActiveGraphicalObject* GetFocusObject() const { return m_focus; }
+    bool CaptureMouse(PLXActiveGraphicalObject* object);
+    bool ReleaseMouse(PLXActiveGraphicalObject* object);
+    bool IsMouseCaptured(PLXActiveGraphicalObject* object) const;
+    bool HasMouseCapture() const { return !m_capture.empty(); }
+
+    // Cursors.
+    bool SetRequestedCursor(const PLXResourceIdentifier* cursor, bool force);
+    bool SetModalDialogShown(bool shown);
+    const PLXResourceIdentifier& GetRequestedCursor() const { return m_requestedCursor; }
+    const PLXResourceIdentifier& GetAppliedCursor() const { return m_appliedCursor; }
+    bool IsCursorDirty() const { return m_cursorDirty; }
+
+    // The system cursor in page units.
+    RKPoint GetMousePosition();
+
+    // IPLXObjectViewServices
+    void SetRequestedCursor(const PLXResourceIdentifier& cursor, bool forced) override
+    {
+        SetRequestedCursor(&cursor, forced);
+    }
+    void RequestMouseRecheck() override { m_mouseRecheck = true; }
+    RKPoint GetLastMousePoint() override { return m_lastMouse; }
+    void SaveObjectState(const PLXObjectCode& code, SavedState state) override;
+    const SavedState* FindObjectState(const PLXObjectCode& code) override;
+    void MarkForCollisionCheck(const PLXObjectCode& code) override;
+    void RunCollisionChecks();
+    bool HasCollisionChecks() const { return m_collisionCount != 0; }
+
+    // The drop records of drop targets that keep what was dropped on them.
+    void SaveDropState(const PLXObjectCode& code, const std::vector<PLXObjectCode>& dropped,
+                       const std::vector<RKFloatPoint>& positions);
+    void FindDropState(const PLXObjectCode& code, std::vector<PLXObjectCode>& dropped,
+                       std::vector<RKFloatPoint>& positions);
+
+    // The bucket of an object code in the view's maps.
+    static uint32_t HashCode(const PLXObjectCode& code, uint32_t buckets);
+    static const PLXScriptMethodEntry MethodTable[];
 
     // Input.
     virtual bool DispatchMouseEvent(int32_t code);
@@ -102,18 +203,21 @@ public:
     virtual bool HandleEscapeKey(uint32_t key);
     bool DeliverInput(PLXActionReceiver* receiver, PLXObjectAction* action);
     bool TestAndSetInputIdle();
-    void RequestMouseRecheck() { m_mouseRecheck = true; }
-    const RKPoint& GetLastMousePoint() const { return m_lastMouse; }
 
     // Settings made by the player view.
     void SetMaximumRect(const RKRect& rect) { m_layout.SetMaximumRect(rect); }
     void SetScaleToFit(bool on) { m_layout.SetScaleToFit(on); }
+    // The chapter's window limits (-1: none); a shown page's chapter sets them.
+    void SetWindowLimits(const RKPoint& minimum, const RKPoint& maximum) { m_layout.SetWindowLimits(minimum, maximum); }
     void SetDesignRect(const RKRect& rect) { m_layout.SetDesignRect(rect); }
     void SetDirectDrawing(bool on) { m_directDrawing = on; }
     void SetWindowDrag(bool on) { m_windowDrag = on; }
     const PLXPageLayout& GetLayout() const { return m_layout; }
     int32_t GetWindowColour() const { return m_windowColour; }
     bool IsPageStarted() const { return m_pageStarted; }
+    bool IsWindowDragActive() const { return m_dragActive; }
+    // Scrolling repaints instead of moving the window contents.
+    void SetVersionFlag(bool on) { m_versionFlag = on; }
     uint32_t GetPageStartTime() const { return m_pageStartTime; }
 
 protected:
@@ -126,7 +230,20 @@ protected:
 private:
     bool MouseButton(int32_t code, uint32_t flags, uint32_t position, bool needsPage);
     void StorePoint(uint32_t position);
-    bool OfferToInstances(int32_t code, bool key, uint32_t key1, const PLXObjectCode& skip);
+    bool OnPage() const;
+    PLXGraphicalObjectAction* MakeMouseAction(const PLXObjectCode& target, int32_t code, const PLXObjectCode& page,
+                                              const RKPoint& point, uint32_t modifiers);
+    bool SendObjectEvent(PLXActiveGraphicalObject* object, int32_t code);
+    bool OfferMouseToInstances(int32_t code, const RKPoint& point);
+    bool OfferKeyToInstances(int32_t code, uint32_t key, uint32_t keyData, uint32_t modifiers,
+                             const PLXObjectCode& focusCode);
+    bool DeliverKey(PLXActionReceiver* receiver, const PLXObjectCode& target, int32_t code, uint32_t key,
+                    uint32_t keyData, uint32_t modifiers);
+    void MovePassToObjects(PLXPageInstance* instance, const RKPoint& point, uint32_t modifiers);
+    int32_t Scroll(int32_t bar, uint32_t request);
+    void MovePicture(int32_t bar, int32_t delta, bool useVersionFlag);
+    void ApplyScrollBars(int32_t width, int32_t height);
+    RKSysHCURSOR LoadCursorFor(const PLXResourceIdentifier& cursor);
     void FireIntoInstance(PLXPageInstance* instance, PLXTrigger* probe);
     void ApplyScrollStart();
 
@@ -139,7 +256,6 @@ private:
     int32_t m_resizeNesting = 0;
     int32_t m_updateNesting = 0;
     bool m_pageStarted = false;
-    bool m_cursorShown = true;
     bool m_windowShownOnce = false;
     uint32_t m_pageStartTime = 0;
     bool m_directDrawing = false;
@@ -152,4 +268,33 @@ private:
     uint32_t m_lastKey = 0;
     uint32_t m_lastKeyData = 0;
     RKPoint m_lastMouse = RKPoint(0, 0);
+    bool m_dragActive = false;
+    RKPoint m_grabOffset = RKPoint(0, 0);
+    bool m_versionFlag = false;
+
+    std::vector<std::unique_ptr<ChildWindow>> m_childWindows;
+    PLXResourceIdentifier m_requestedCursor;
+    PLXResourceIdentifier m_appliedCursor;
+    bool m_cursorDirty = true;
+    RKSysHCURSOR m_systemCursor = 0;
+    bool m_cursorShown = true;
+    bool m_systemCursorForced = false;
+    PLXActiveGraphicalObject* m_focus = nullptr;   // not owned
+    std::vector<PLXActiveGraphicalObject*> m_capture; // at most one; not owned
+    bool m_edgeActive = false;
+    int32_t m_edgeStepX = 0, m_edgeStepY = 0;
+    bool m_edgeScrollMode = false;
+    // Codes queued for a collision check, by bucket; each code once.
+    std::vector<PLXObjectCode> m_collisionBuckets[11];
+    int32_t m_collisionCount = 0;
+    struct DropRecord {
+        std::vector<PLXObjectCode> dropped;
+        std::vector<RKFloatPoint> positions;
+    };
+    struct CodeLess {
+        static uint64_t Key(const PLXObjectCode& c) { return uint64_t(c.GetWord0()) << 32 | c.GetWord1(); }
+        bool operator()(const PLXObjectCode& a, const PLXObjectCode& b) const { return Key(a) < Key(b); }
+    };
+    std::map<PLXObjectCode, DropRecord, CodeLess> m_dropStates;
+    std::map<PLXObjectCode, SavedState, CodeLess> m_objectStates;
 };

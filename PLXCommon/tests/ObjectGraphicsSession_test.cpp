@@ -472,8 +472,8 @@ TEST_F(ObjectSessionTest, PageRouteFallsBackToTheObject)
     TestOwner owner(RKFloatRect(0, 0, 40, 40));
     PLXObjectGraphicsSession* s = Make(owner);
     s->Attach();
-    // A block the page may play: the page answers none, so the object plays
-    // it, a hide first hidden and played as a hide (2), not kind 8.
+    // A block the page may play: the page plays it, a hide first hidden and
+    // handed to the page as kind 8.
     PLXWrittenFolder f(0x05000050, "  transitions\n    transition 0\n      gridblock\n    transition 1\n"
                                    "      gridblock\n      revealblock alphastart 1\n");
     PLXTransitionsInfo info;
@@ -485,9 +485,11 @@ TEST_F(ObjectSessionTest, PageRouteFallsBackToTheObject)
     s->StartTransition(pageMay, 2, nullptr);
     EXPECT_FALSE(s->IsShown());
     ASSERT_TRUE(s->IsTransitionRunning());
+    EXPECT_TRUE(page->IsTransitionRunning());
     // The recording session answers the kind it was started with.
-    EXPECT_EQ(HeldKind(s), 2);
+    EXPECT_EQ(HeldKind(s), 8);
     s->StopTransition();
+    page->EndTransition();
     s->Show();
     s->StartTransition(never, 2, nullptr);
     EXPECT_TRUE(s->IsShown()); // never the page's: not hidden ahead

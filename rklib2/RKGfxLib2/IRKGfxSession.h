@@ -113,6 +113,15 @@ public:
     virtual RKRect GetDesktopRect() { return RKRect(); }
     virtual void SetUserValue(int32_t /*value*/) {}
     // Counted: the context stays out until the last ReleaseDC.
+    // Transitions: the off-screen buffer held for the transition's drawing,
+    // a lock of the screen by others, fast screen access for direct drawing
+    // (each counted), and the screen brought in line after a transition.
+    virtual bool LockOffscreen(int32_t /*flag*/) { return false; }
+    virtual void UnlockOffscreen() {}
+    virtual bool IsScreenLocked() { return false; }
+    virtual bool BeginScreenAccess() { return false; }
+    virtual void EndScreenAccess() {}
+    virtual void SyncScreen() {}
     virtual RKSysDC* GetDC() { return nullptr; }
     virtual void ReleaseDC() {}
 

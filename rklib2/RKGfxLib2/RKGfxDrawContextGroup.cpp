@@ -491,6 +491,14 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
         return;
     if (!child->IsVisible() && !force)
         return;
+    if (!m_state.visible) {
+        // Nothing of a hidden group shows, so the children above clip
+        // nothing: the region is marked as it is (a page's objects closing
+        // one by one under a hidden group would otherwise each walk all the
+        // others).
+        InvalidateDeviceRegion(region);
+        return;
+    }
     if (m_listChanged)
         RebuildLinks();
     RKGfxDrawContextState* state = child->GetDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);

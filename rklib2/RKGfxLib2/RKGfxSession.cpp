@@ -890,3 +890,34 @@ IRKUnknown* RKCreateGfxSession(void*)
 {
     return static_cast<IRKGfxSession*>(new RKGfxSession);
 }
+
+bool RKGfxSession::LockOffscreen(int32_t flag)
+{
+    (void)flag;
+    // Only a session that draws through an off-screen buffer has one to hold.
+    if (!GetOffscreen())
+        return false;
+    ++m_offscreenLockCount;
+    return true;
+}
+
+void RKGfxSession::UnlockOffscreen()
+{
+    if (m_offscreenLockCount > 0)
+        --m_offscreenLockCount;
+}
+
+bool RKGfxSession::BeginScreenAccess()
+{
+    // Fast access to the screen exists only in the windowed display-device mode.
+    if (m_mode != 1 || !m_device)
+        return false;
+    ++m_screenAccessCount;
+    return true;
+}
+
+void RKGfxSession::EndScreenAccess()
+{
+    if (m_screenAccessCount > 0)
+        --m_screenAccessCount;
+}

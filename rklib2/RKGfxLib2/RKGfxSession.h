@@ -35,6 +35,13 @@ public:
     bool Init(uint32_t window, int32_t mode, int32_t depth) override;
     void Close() override;
     int32_t GetMode() override { return m_mode; }
+    bool LockOffscreen(int32_t flag) override;
+    void UnlockOffscreen() override;
+    bool IsScreenLocked() override { return m_screenLockCount > 0; }
+    bool BeginScreenAccess() override;
+    void EndScreenAccess() override;
+    void SyncScreen() override { UpdateScreen(0); }
+    int32_t GetOffscreenLockCount() const { return m_offscreenLockCount; }
     uint32_t GetWindow() override { return m_window; }
     void GetPixelFormat(RKSysDDPixelFormat* format) override;
     RKInterfacePtr<IRKGfxSurface> CreateSurface() override;
@@ -138,6 +145,9 @@ private:
     bool m_overlayCapsValid = false;
     bool m_holdsLibrary = false;
     int32_t m_colorKeyCount = 0;
+    int32_t m_offscreenLockCount = 0;
+    int32_t m_screenLockCount = 0;
+    int32_t m_screenAccessCount = 0;
     int32_t m_colorKey = -1;
     int32_t m_backBufferCount = 0;
     RKPoint m_lastPosition{-100000, -100000};
