@@ -351,12 +351,10 @@ RKRect RKGfxImageObject::CoveredRect(const RKGfxObjectRect& a, const RKRect& n) 
         RKGfxTransform m;
         if (!Place(placement, a.GetRect(), ao, n, RKFloatPoint(0.0f, 0.0f), s, m))
             return RKRect(0, 0, 0, 0);
-        RKGfxTransformChain chain;
-        m.GetChain(chain);
-        RKGfxObjectRect filled;
-        filled.SetRect(s);
-        filled.Transform(chain);
-        RKRect inner = filled.GetInnerRect(), out;
+        const RKMatrix4x4& k = m.GetMatrix();
+        const RKFloatRect filled(float(s.left) * k[0] + k[3], float(s.top) * k[5] + k[7],
+                                 float(s.right) * k[0] + k[3], float(s.bottom) * k[5] + k[7]);
+        RKRect inner = RKGfxObjectRect::InnerRect(filled), out;
         if (!out.Intersect(inner, ao))
             return RKRect(0, 0, 0, 0);
         return out;
