@@ -47,12 +47,12 @@ void PassOver(RKFolderFile& f)
     scope.Open(nullptr, 0, false, false, false);
 }
 
-// The page's background element, keyed by its own code. A record under
+// The page's background and image elements, each keyed by its own code. A record under
 // another key is passed over; one that ends before a required field is
 // dropped, and the page reads on.
-void ReadBackground(RKFolderFile& f, std::unique_ptr<PLXBackgroundAppearance>& out)
+template <class Element>
+void ReadElement(RKFolderFile& f, std::unique_ptr<Element>& out, std::unique_ptr<Element> element)
 {
-    auto element = std::make_unique<PLXBackgroundAppearance>(PLXBackgroundAppearance::kColour, 0xFFFFFF, 0, 0);
     try {
         element->Read(f);
     } catch (const RKFileFolderNotFoundException&) {
@@ -95,8 +95,12 @@ void PLXPageProperties::Read(RKFolderFile& file)
     elementFlags = Byte(file); // required
     background.reset();
     if (elementFlags & kBackground)
-        ReadBackground(file, background);
-    for (uint8_t bit : {kImage, kBorder, kTransitions})
+        ReadElement(file, background,
+                    std::make_unique<PLXBackgroundAppearance>(PLXBackgroundAppearance::kColour, 0xFFFFFF, 0, 0));
+    image.reset();
+    if (elementFlags & kImage)
+        ReadElement(file, image, std::make_unique<PLXImageAppearance>());
+    for (uint8_t bit : {kBorder, kTransitions})
         if (elementFlags & bit)
             PassOver(file);
     if (elementFlags & kVariables) {
@@ -151,6 +155,7 @@ void PLXPageProperties::CopyFrom(const PLXObjectProperties& other)
         return;
     backgroundColour = o->backgroundColour;
     background.reset(o->background ? new PLXBackgroundAppearance(*o->background) : nullptr);
+    image.reset(o->image ? new PLXImageAppearance(*o->image) : nullptr);
     rect = o->rect;
     name = o->name;
     advanceDelay = o->advanceDelay;

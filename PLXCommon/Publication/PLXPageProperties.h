@@ -11,6 +11,7 @@
 
 #include "PLXCommon/Actions/PLXEventList.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Appearance/PLXImageAppearance.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Publication/PLXVariablesUsedList.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -44,6 +45,7 @@ public:
     PLXObjectCode masterCode = PLXObjectCode::Zero();
     std::unique_ptr<PLXVariablesUsedList> variables;
     std::unique_ptr<PLXBackgroundAppearance> background; // null: none stored
+    std::unique_ptr<PLXImageAppearance> image;           // null: none stored
     uint32_t dvdTag = 0;
     PLXResourceIdentifier dvdVideoResource;
     PLXObjectCode dvdVideoCode = PLXObjectCode(0, 0, 8);

@@ -16,6 +16,8 @@
 class IRKGfxDrawTarget;
 class PLXAppearanceElement;
 class PLXBackgroundAppearance;
+class PLXResourceIdentifier;
+struct PLXImageRequest;
 class PLXPageInstance;
 class PLXTransition;
 
@@ -57,6 +59,8 @@ public:
     virtual RKInterfacePtr<IRKGfxSession> GetGfxSession() = 0;
     // The colour around the page; -1 for none.
     virtual void SetBackgroundColour(int32_t) {}
+    // The picture around the page; false when it is the one already shown.
+    virtual bool SetBackgroundImage(const PLXResourceIdentifier&, const PLXImageRequest&) { return false; }
     virtual void ShowPageObjects(bool) {}
     virtual RKInterfacePtr<IRKGfxDrawContextGroup> GetPageObjectsGroup() { return {}; }
     // False when a drawable the page needs cannot be made.
