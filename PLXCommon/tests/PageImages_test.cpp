@@ -20,7 +20,18 @@
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextParent.h"
+#include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
+#include "rklib2/RKGfxLib2/IRKGfxScreen.h"
+#include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
+#include "rklib2/RKGfxLib2/IRKGfxTransformOwner.h"
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/RKGfxImageObject.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "testsupport/RKTestPageHost.h"
 #include "testsupport/RKTestTempDir.h"
@@ -388,4 +399,126 @@ TEST(PageImages, DisplayModesMapToPlacements)
     e.reserved2 = 0;
     e.imageOption = 9;
     EXPECT_TRUE(r == e);
+}
+
+namespace {
+
+// An object's area, centred on its origin as object sessions keep it.
+class PageImagesObjectSize : public RKUnknown, public virtual IRKGfxGetObjectSize {
+public:
+    explicit PageImagesObjectSize(const RKRect& r) { area.SetRectCentred(r); }
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (out && IsEqualGUID(iid, IID_IRKGfxGetObjectSize))
+            return Answer(static_cast<IRKGfxGetObjectSize*>(this), out);
+        return RKUnknown::QueryInterface(iid, out);
+    }
+    const RKGfxObjectRect& GetObjectRect() override { return area; }
+    void AddSizeNotify(IRKGfxObjectSizeNotify* l) override { listeners.push_back(l); }
+    void RemoveSizeNotify(IRKGfxObjectSizeNotify* l) override { std::erase(listeners, l); }
+    RKGfxObjectRect area;
+    std::vector<IRKGfxObjectSizeNotify*> listeners;
+};
+
+RKInterfacePtr<RKGfxBitmapImage> PageImagesSolid(IRKGfxSession* session, uint32_t colour)
+{
+    RKInterfacePtr<RKDIBSurface> dib;
+    dib.Attach(new RKDIBSurface(nullptr, session));
+    EXPECT_TRUE(dib->CreateWithDepth(RKRect(0, 0, 16, 8), 32));
+    dib->FillRect(RKRect(0, 0, 16, 8), colour);
+    RKInterfacePtr<RKGfxBitmapImage> image;
+    image.Attach(new RKGfxBitmapImage);
+    image->SetSurface(RKInterfacePtr<IRKGfxSurface>(dib.Get()), true);
+    return image;
+}
+
+} // namespace
+
+TEST(PageImages, AClonesPlaceFollowsItsMaster)
+{
+    PageImagesApp app;
+    std::string path = RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
+                                              "    page 0/4/1 content 10\n      properties colour 0x00203040 "
+                                              "rect 0 0 80 60\n");
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost host(80, 60);
+    ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+    PLXPageGraphicsSession* session = host.GetSession();
+    RKInterfacePtr<IRKGfxSession> gfx = session->GetGfxSession();
+
+    RKInterfacePtr<PageImagesObjectSize> size;
+    size.Attach(new PageImagesObjectSize(RKRect(0, 0, 40, 30)));
+    RKInterfacePtr<IRKGfxObject> object;
+    ASSERT_TRUE(RKApp::GetCurrent()->CreateInstance(CLSID_RKGfxImageObject, IID_IRKGfxObject, object));
+    ASSERT_TRUE(object->Init(session->GetRootGroup(), size.Get()));
+    RKInterfacePtr<IRKGfxImageObject> master;
+    ASSERT_TRUE(object.QueryInto(IID_IRKGfxImageObject, master));
+    auto red = PageImagesSolid(gfx.Get(), 0x000000FF);
+    master->SetImage(red.Get());
+    master->SetPlacement(IRKGfxImageObject::kStretched);
+    RKInterfacePtr<IRKGfxTransformOwner> place;
+    ASSERT_TRUE(object->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
+    RKGfxTransform at;
+    at.Offset(40.0f, 30.0f, 0.0f);
+    place->SetTransform(at);
+
+    RKInterfacePtr<IRKGfxImageObject> clone;
+    master->Clone(clone);
+    ASSERT_TRUE(clone);
+    auto* copy = dynamic_cast<RKGfxImageObject*>(clone.Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsClone());
+    EXPECT_EQ(copy->GetDepth(), 110);
+    EXPECT_EQ(clone->GetPlacement(), IRKGfxImageObject::kStretched);
+    EXPECT_FALSE(clone->GetImage()); // a clone shows a picture of its own
+    auto green = PageImagesSolid(gfx.Get(), 0x0000FF00);
+    clone->SetImage(green.Get());
+    // The clone hangs on the session's screen, above the page's tree.
+    RKInterfacePtr<IRKGfxDrawContextHost> cloneHost;
+    copy->GetDrawContext(cloneHost);
+    ASSERT_TRUE(cloneHost);
+    RKInterfacePtr<IRKGfxDrawContextParent> parent, screen;
+    cloneHost->GetParent(parent);
+    ASSERT_TRUE(gfx->GetScreen()->QueryInterface(IID_IRKGfxDrawContextParent, screen.GetVoidAddressOf()));
+    EXPECT_EQ(parent.Get(), screen.Get());
+
+    // It covers the master's place, wherever the master goes. (Its own
+    // transform scales, so its area is enclosed a pixel wider on the right
+    // and bottom than the master's, which only moves.)
+    auto* original = dynamic_cast<RKGfxImageObject*>(master.Get());
+    auto covers = [](const RKRect& mine, const RKRect& theirs) {
+        return mine.left == theirs.left && mine.top == theirs.top && mine.right - theirs.right >= 0 &&
+               mine.right - theirs.right <= 1 && mine.bottom - theirs.bottom >= 0 && mine.bottom - theirs.bottom <= 1;
+    };
+    RKRect before;
+    for (float x : {40.0f, 30.0f, 55.0f}) {
+        SCOPED_TRACE(x);
+        RKGfxTransform t;
+        t.Offset(x, x / 2.0f, 0.0f);
+        place->SetTransform(t);
+        RKRect mine, theirs;
+        copy->GetBounds(mine);
+        original->GetBounds(theirs);
+        EXPECT_TRUE(covers(mine, theirs)) << mine.left << "," << mine.top << "," << mine.right << "," << mine.bottom;
+        EXPECT_NE(mine, before);
+        before = mine;
+    }
+    // A change of the shared size refits it too.
+    RKGfxObjectRect wider;
+    wider.SetRectCentred(RKRect(0, 0, 60, 30));
+    size->area = wider;
+    for (IRKGfxObjectSizeNotify* l : std::vector<IRKGfxObjectSizeNotify*>(size->listeners))
+        l->OnObjectSizeChanged(size.Get());
+    RKRect mine, theirs;
+    copy->GetBounds(mine);
+    original->GetBounds(theirs);
+    EXPECT_TRUE(covers(mine, theirs));
+    EXPECT_EQ(theirs.Width(), 60);
+    clone->SetImage(nullptr);
+    RKInterfacePtr<IRKGfxObject> cloneObject;
+    ASSERT_TRUE(clone->QueryInterface(IID_IRKGfxObject, cloneObject.GetVoidAddressOf()));
+    cloneObject->Close();
+    EXPECT_TRUE(size->listeners.size() == 1u); // the master's own
+    object->Close();
+    EXPECT_TRUE(size->listeners.empty());
 }
