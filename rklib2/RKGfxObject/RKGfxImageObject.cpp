@@ -290,8 +290,12 @@ void RKGfxImageObject::DrawTiled(IRKGfxDrawTarget* target, const RKGfxTransformC
             return;
         auto span = [](double from, double to, double origin, int32_t step, int32_t count, int32_t& first,
                        int32_t& last) {
-            first = std::clamp(int32_t(std::floor((from - origin) / step)) - 1, 0, count - 1);
-            last = std::clamp(int32_t(std::floor((to - origin) / step)) + 1, 0, count - 1);
+            auto index = [&](double v) {
+                double i = std::floor((v - origin) / step);
+                return std::isfinite(i) ? int32_t(std::clamp(i, -1.0, double(count))) : 0;
+            };
+            first = std::clamp(index(from) - 1, 0, count - 1);
+            last = std::clamp(index(to) + 1, 0, count - 1);
         };
         span(b.left - double(t.x), b.right - double(t.x), af.left, tw, columns, firstColumn, lastColumn);
         span(b.top - double(t.y), b.bottom - double(t.y), af.top, th, rows, firstRow, lastRow);

@@ -538,3 +538,45 @@ TEST_F(ImageObjectTest, AnImageThatCannotDrawThroughTheTransformMovesTheDrawable
     owner->SetTransform(moved); // never switched back here
     EXPECT_EQ(d->GetCacheMode(), RKGfxObject::kCacheWhole);
 }
+
+TEST_F(ImageObjectTest, UprightDrawingFillsTheBoundingRectangleOfATurnedArea)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto d = Attach(root.Get(), RKRect(0, 0, 20, 10));
+    auto image = Made(new LoggingImage);
+    d->SetImage(image.Get());
+    d->SetPlacement(2);
+    RKInterfacePtr<IRKGfxTransformOwner> owner;
+    ASSERT_TRUE(d->QueryInterface(IID_IRKGfxTransformOwner, owner.GetVoidAddressOf()));
+    RKGfxTransform turned;
+    turned.Rotate(0.0f, 0.0f, 0.7853982f, false);
+    turned.Offset(30.0f, 20.0f, 0.0f);
+    owner->SetTransform(turned);
+    RKGfxObjectRect area;
+    area.SetRect(RKRect(0, 0, 20, 10));
+    area.Transform(*owner->GetTransformChain());
+    const RKRect box = area.GetOuterRect();
+    auto target = Target(64, 64, 0);
+    const RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 64, 64)), 255);
+    struct Case {
+        bool upright;
+        bool turnsThePicture;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upright);
+        d->SetAxisAligned(c.upright);
+        image->chains.clear();
+        d->Draw(target.Get(), request);
+        ASSERT_EQ(image->chains.size(), 1u);
+        EXPECT_EQ((image->chains[0].GetKindFlags() & 4) != 0, c.turnsThePicture);
+        if (!c.upright)
+            continue;
+        // The picture's corners land on the box's corners.
+        float corners[] = {0.0f, 0.0f, 16.0f, 8.0f};
+        image->chains[0].TransformPoints(corners, 2);
+        EXPECT_NEAR(corners[0], float(box.left), 1e-3f);
+        EXPECT_NEAR(corners[1], float(box.top), 1e-3f);
+        EXPECT_NEAR(corners[2], float(box.right), 1e-3f);
+        EXPECT_NEAR(corners[3], float(box.bottom), 1e-3f);
+    }
+}
