@@ -178,7 +178,8 @@ std::vector<uint32_t> PageImagesExpected(int32_t w, int32_t h, uint32_t window,
     pixman_image_fill_boxes(PIXMAN_OP_SRC, dst, &c, 1, &all);
     for (const PageImagesPlacing& p : pictures) {
         pixman_image_t* src =
-            pixman_image_create_bits(PIXMAN_x8r8g8b8, kPageImagesTexW, kPageImagesTexH, texels.data(), kPageImagesTexW * 4);
+            pixman_image_create_bits(PIXMAN_x8r8g8b8, kPageImagesTexW, kPageImagesTexH, texels.data(),
+                                     kPageImagesTexW * 4);
         pixman_transform_t t;
         pixman_transform_init_scale(&t, pixman_double_to_fixed(1.0 / p.sx), pixman_double_to_fixed(1.0 / p.sy));
         pixman_image_set_transform(src, &t);
@@ -286,17 +287,16 @@ TEST(PageImages, ANextPageWithoutItsPictureShowsNoneOfTheLast)
     RKTestTempDir dir;
     const std::string png = dir / "picture.png";
     ASSERT_TRUE(PageImagesWritePng(png));
-    std::string path = RKTestWritePublication(PageImagesPublication({{png, "placement 0"}, {dir / "missing.png", "placement 0"}}));
+    std::string path =
+        RKTestWritePublication(PageImagesPublication({{png, "placement 0"}, {dir / "missing.png", "placement 0"}}));
     ASSERT_FALSE(path.empty());
     RKTestPageHost host(80, 60);
     RKTestPageHost::Chapter chapter;
     chapter.maximum = RKRect(0, 0, 40, 30);
     ASSERT_TRUE(host.ShowPage(path, 10, chapter)) << host.GetError();
     host.RunPasses(2);
-    EXPECT_EQ(PageImagesDifferences(host.GetFrame(),
-                                    PageImagesExpected(80, 60, 0x00203040, {{RKRect(20, 15, 36, 23), 20, 15, 1, 1, false}}),
-                                    false),
-              0);
+    const PageImagesPlacing atTopLeft{RKRect(20, 15, 36, 23), 20, 15, 1, 1, false};
+    EXPECT_EQ(PageImagesDifferences(host.GetFrame(), PageImagesExpected(80, 60, 0x00203040, {atTopLeft}), false), 0);
     ASSERT_TRUE(host.ShowPage(path, 11, chapter)) << host.GetError();
     host.GetSession()->Paint(RKRect(0, 0, 80, 60));
     host.RunPasses(2);

@@ -58,8 +58,6 @@ constexpr int64_t kMaxTiles = 1 << 20;
 
 } // namespace RKGfxImageObjectDetail
 
-using namespace RKGfxImageObjectDetail;
-
 RKGfxImageObject::~RKGfxImageObject()
 {
     m_image.Release();
@@ -78,7 +76,7 @@ bool RKGfxImageObject::Init(IRKGfxDrawContextGroup* group, IRKGfxGetObjectSize* 
 {
     if (!RKGfxObject::Init(group, sizeSource))
         return false;
-    if (auto owner = OwnerOf(GetHost()))
+    if (auto owner = RKGfxImageObjectDetail::OwnerOf(GetHost()))
         owner->SetTransformChangeNotify(static_cast<IRKGfxTransformChangeNotify*>(this));
     return true;
 }
@@ -104,10 +102,10 @@ void RKGfxImageObject::Close()
     if (m_master) {
         // The size source's registration goes with the base's Close.
         RKInterfacePtr<RKGfxImageObject> master = std::move(m_master);
-        if (auto owner = OwnerOf(static_cast<IRKGfxObject*>(master.Get())))
+        if (auto owner = RKGfxImageObjectDetail::OwnerOf(static_cast<IRKGfxObject*>(master.Get())))
             owner->RemoveTransformChangeNotify(notify);
     }
-    if (auto owner = OwnerOf(GetHost()))
+    if (auto owner = RKGfxImageObjectDetail::OwnerOf(GetHost()))
         owner->RemoveTransformChangeNotify(notify);
     RKGfxObject::Close();
 }
@@ -139,7 +137,7 @@ bool RKGfxImageObject::GetImageSize(RKPoint& out)
         m_loaded = true;
     RKRect r(0, 0, 0, 0);
     m_image->GetRect(r);
-    out = RKPoint(Width(r), Height(r));
+    out = RKPoint(RKGfxImageObjectDetail::Width(r), RKGfxImageObjectDetail::Height(r));
     return true;
 }
 
@@ -171,7 +169,7 @@ RKGfxTransformChain* RKGfxImageObject::MasterChain() const
 {
     if (!m_master)
         return nullptr;
-    auto owner = OwnerOf(static_cast<IRKGfxObject*>(m_master.Get()));
+    auto owner = RKGfxImageObjectDetail::OwnerOf(static_cast<IRKGfxObject*>(m_master.Get()));
     return owner ? owner->GetTransformChain() : nullptr;
 }
 
@@ -179,19 +177,19 @@ bool RKGfxImageObject::Place(int32_t placement, const RKFloatRect& af, const RKR
                              const RKFloatPoint& offset, RKRect& s, RKGfxTransform& m)
 {
     s = n;
-    const int32_t nw = Width(n), nh = Height(n);
+    const int32_t nw = RKGfxImageObjectDetail::Width(n), nh = RKGfxImageObjectDetail::Height(n);
     const double afw = double(af.right) - double(af.left), afh = double(af.bottom) - double(af.top);
     switch (placement) {
     case 0:
-        s.Offset(Truncate(offset.x), Truncate(offset.y));
-        if (Width(s) > Width(ao))
-            s.right = s.left + Width(ao);
-        if (Height(s) > Height(ao))
-            s.bottom = s.top + Height(ao);
+        s.Offset(RKGfxImageObjectDetail::Truncate(offset.x), RKGfxImageObjectDetail::Truncate(offset.y));
+        if (RKGfxImageObjectDetail::Width(s) > RKGfxImageObjectDetail::Width(ao))
+            s.right = s.left + RKGfxImageObjectDetail::Width(ao);
+        if (RKGfxImageObjectDetail::Height(s) > RKGfxImageObjectDetail::Height(ao))
+            s.bottom = s.top + RKGfxImageObjectDetail::Height(ao);
         m.TranslateMatrix(af.left - float(s.left), af.top - float(s.top), 0.0f);
         return true;
     case 1: {
-        const int32_t w = Truncate(afw), h = Truncate(afh);
+        const int32_t w = RKGfxImageObjectDetail::Truncate(afw), h = RKGfxImageObjectDetail::Truncate(afh);
         if (nw > w) {
             const int32_t d = (nw - w) >> 1;
             s.left += d;
@@ -276,9 +274,10 @@ void RKGfxImageObject::DrawTiled(IRKGfxDrawTarget* target, const RKGfxTransformC
                                  const RKRect& n)
 {
     const int32_t tw = n.right - n.left, th = n.bottom - n.top;
-    if (tw <= 0 || th <= 0 || Width(ao) <= 0 || Height(ao) <= 0)
+    const int32_t aw = RKGfxImageObjectDetail::Width(ao), ah = RKGfxImageObjectDetail::Height(ao);
+    if (tw <= 0 || th <= 0 || aw <= 0 || ah <= 0)
         return;
-    const int32_t columns = (Width(ao) - 1) / tw + 1, rows = (Height(ao) - 1) / th + 1;
+    const int32_t columns = (aw - 1) / tw + 1, rows = (ah - 1) / th + 1;
     // Under a plain move, rows and columns wholly outside the request are
     // not drawn (they would paint nothing).
     int32_t firstRow = 0, lastRow = rows - 1, firstColumn = 0, lastColumn = columns - 1;
@@ -300,7 +299,7 @@ void RKGfxImageObject::DrawTiled(IRKGfxDrawTarget* target, const RKGfxTransformC
         span(b.left - double(t.x), b.right - double(t.x), af.left, tw, columns, firstColumn, lastColumn);
         span(b.top - double(t.y), b.bottom - double(t.y), af.top, th, rows, firstRow, lastRow);
     }
-    if (int64_t(lastRow - firstRow + 1) * int64_t(lastColumn - firstColumn + 1) > kMaxTiles)
+    if (int64_t(lastRow - firstRow + 1) * int64_t(lastColumn - firstColumn + 1) > RKGfxImageObjectDetail::kMaxTiles)
         return;
     RKRect s(n.left, n.top, n.left, th);
     float y = af.top;
@@ -309,14 +308,14 @@ void RKGfxImageObject::DrawTiled(IRKGfxDrawTarget* target, const RKGfxTransformC
     for (int32_t row = firstRow; row <= lastRow; ++row, y += float(th)) {
         s.bottom = th;
         if (row == rows - 1 && th != 1)
-            s.bottom = RoundToEven(double(af.bottom) - double(y));
+            s.bottom = RKGfxImageObjectDetail::RoundToEven(double(af.bottom) - double(y));
         s.right = tw;
         float x = af.left;
         for (int32_t i = 0; i < firstColumn; ++i)
             x += float(tw);
         for (int32_t column = firstColumn; column <= lastColumn; ++column, x += float(tw)) {
             if (column == columns - 1 && tw != 1)
-                s.right = RoundToEven(double(af.right) - double(x));
+                s.right = RKGfxImageObjectDetail::RoundToEven(double(af.right) - double(x));
             RKGfxTransform m;
             m.Reset();
             m.Scale(1.0f, 1.0f, 1.0f);
@@ -338,10 +337,10 @@ RKRect RKGfxImageObject::CoveredRect(const RKGfxObjectRect& a, const RKRect& n) 
     switch (placement) {
     case 0: {
         RKRect s = n;
-        if (Width(s) > Width(ao))
-            s.right = s.left + Width(ao);
-        if (Height(s) > Height(ao))
-            s.bottom = s.top + Height(ao);
+        if (RKGfxImageObjectDetail::Width(s) > RKGfxImageObjectDetail::Width(ao))
+            s.right = s.left + RKGfxImageObjectDetail::Width(ao);
+        if (RKGfxImageObjectDetail::Height(s) > RKGfxImageObjectDetail::Height(ao))
+            s.bottom = s.top + RKGfxImageObjectDetail::Height(ao);
         s.Offset(ao.left, ao.top);
         return s;
     }
@@ -443,7 +442,7 @@ void RKGfxImageObject::Clone(RKInterfacePtr<IRKGfxImageObject>& out)
     copy->CopyState(*this);
     if (IRKGfxGetObjectSize* size = copy->GetSizeSource())
         size->AddSizeNotify(static_cast<IRKGfxObjectSizeNotify*>(copy));
-    if (auto owner = OwnerOf(static_cast<IRKGfxObject*>(this)))
+    if (auto owner = RKGfxImageObjectDetail::OwnerOf(static_cast<IRKGfxObject*>(this)))
         owner->SetTransformChangeNotify(static_cast<IRKGfxTransformChangeNotify*>(copy));
     copy->m_placement = m_placement;
     out.Attach(static_cast<IRKGfxImageObject*>(copy));
@@ -482,7 +481,7 @@ void RKGfxImageObject::Refit()
     RKGfxTransform t;
     t.Scale(bw != 0.0f ? rw / bw : 1.0f, bh != 0.0f ? rh / bh : 1.0f, 1.0f);
     t.Offset((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f, 0.0f);
-    if (auto owner = OwnerOf(GetHost()))
+    if (auto owner = RKGfxImageObjectDetail::OwnerOf(GetHost()))
         owner->SetTransform(t);
 }
 

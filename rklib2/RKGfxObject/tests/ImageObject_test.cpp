@@ -313,7 +313,8 @@ TEST_F(ImageObjectTest, EachPlacementDrawsAsPixmanComposesThePicture)
         RKDibLockScope lock(picture.Get(), RKRect(0, 0, 16, 8), 0);
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 16; ++x) {
-                uint32_t v = (uint32_t(x * 16 + 7) << 16) | (uint32_t(y * 32 + 3) << 8) | uint32_t((x * 7 + y * 11) & 255);
+                uint32_t v =
+                    (uint32_t(x * 16 + 7) << 16) | (uint32_t(y * 32 + 3) << 8) | uint32_t((x * 7 + y * 11) & 255);
                 texels[size_t(y * 16 + x)] = v;
                 std::memcpy(lock.GetBuffer()->GetPixelAddress(x, y), &v, 4);
             }
