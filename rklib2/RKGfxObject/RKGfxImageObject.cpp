@@ -301,21 +301,51 @@ void RKGfxImageObject::DrawTiled(IRKGfxDrawTarget* target, const RKGfxTransformC
     }
     if (int64_t(lastRow - firstRow + 1) * int64_t(lastColumn - firstColumn + 1) > RKGfxImageObjectDetail::kMaxTiles)
         return;
+    // A tile whose place, through a flat chain, lies outside the request
+    // or covers no area paints nothing and is not drawn.
+    const bool cull = !request.updateRegion.IsInfinite() && (chain.GetKindFlags() & 0x70) == 0;
+    const RKRect bounds = request.updateRegion.GetBounds();
+    if (cull && bounds.IsEmpty())
+        return;
+    auto shows = [&](float x, float y, int32_t w, int32_t h) {
+        if (!cull)
+            return true;
+        float p[8] = {x, y, x + float(w), y, x, y + float(h), x + float(w), y + float(h)};
+        chain.TransformPoints(p, 4);
+        float minX = p[0], maxX = p[0], minY = p[1], maxY = p[1];
+        for (int32_t i = 0; i < 8; i += 2) {
+            if (!std::isfinite(p[i]) || !std::isfinite(p[i + 1]))
+                return false;
+            minX = std::min(minX, p[i]);
+            maxX = std::max(maxX, p[i]);
+            minY = std::min(minY, p[i + 1]);
+            maxY = std::max(maxY, p[i + 1]);
+        }
+        return maxX > minX && maxY > minY && maxX > float(bounds.left) && minX < float(bounds.right) &&
+               maxY > float(bounds.top) && minY < float(bounds.bottom);
+    };
+    // The places grow by whole tiles as floats; far into the area they are
+    // reached by one step.
+    auto advance = [](float from, int32_t steps, int32_t size) {
+        if (steps > 4096)
+            return float(double(from) + double(steps) * size);
+        for (int32_t i = 0; i < steps; ++i)
+            from += float(size);
+        return from;
+    };
     RKRect s(n.left, n.top, n.left, th);
-    float y = af.top;
-    for (int32_t i = 0; i < firstRow; ++i)
-        y += float(th);
+    float y = advance(af.top, firstRow, th);
     for (int32_t row = firstRow; row <= lastRow; ++row, y += float(th)) {
         s.bottom = th;
         if (row == rows - 1 && th != 1)
             s.bottom = RKGfxImageObjectDetail::RoundToEven(double(af.bottom) - double(y));
         s.right = tw;
-        float x = af.left;
-        for (int32_t i = 0; i < firstColumn; ++i)
-            x += float(tw);
+        float x = advance(af.left, firstColumn, tw);
         for (int32_t column = firstColumn; column <= lastColumn; ++column, x += float(tw)) {
             if (column == columns - 1 && tw != 1)
                 s.right = RKGfxImageObjectDetail::RoundToEven(double(af.right) - double(x));
+            if (!shows(x, y, s.right - s.left, s.bottom - s.top))
+                continue;
             RKGfxTransform m;
             m.Reset();
             m.Scale(1.0f, 1.0f, 1.0f);
