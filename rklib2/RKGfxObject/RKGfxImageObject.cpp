@@ -52,9 +52,11 @@ int32_t Height(const RKRect& r)
     return int32_t(int64_t(r.bottom) - int64_t(r.top));
 }
 
-// Beyond this many tiles a draw is damage, not a picture (a one-pixel tile
-// on a huge area); tiles outside the request are skipped before counting.
+// Beyond this many tiles a draw is damage, not a picture: candidates (tiles
+// outside the request under a plain move are not counted) and tiles that
+// show on the target.
 constexpr int64_t kMaxTiles = 1 << 20;
+constexpr int64_t kMaxShownTiles = 1 << 16;
 
 } // namespace RKGfxImageObjectDetail
 
@@ -333,29 +335,40 @@ void RKGfxImageObject::DrawTiled(IRKGfxDrawTarget* target, const RKGfxTransformC
             from += float(size);
         return from;
     };
-    RKRect s(n.left, n.top, n.left, th);
-    float y = advance(af.top, firstRow, th);
-    for (int32_t row = firstRow; row <= lastRow; ++row, y += float(th)) {
-        s.bottom = th;
-        if (row == rows - 1 && th != 1)
-            s.bottom = RKGfxImageObjectDetail::RoundToEven(double(af.bottom) - double(y));
-        s.right = tw;
-        float x = advance(af.left, firstColumn, tw);
-        for (int32_t column = firstColumn; column <= lastColumn; ++column, x += float(tw)) {
-            if (column == columns - 1 && tw != 1)
-                s.right = RKGfxImageObjectDetail::RoundToEven(double(af.right) - double(x));
-            if (!shows(x, y, s.right - s.left, s.bottom - s.top))
-                continue;
-            RKGfxTransform m;
-            m.Reset();
-            m.Scale(1.0f, 1.0f, 1.0f);
-            m.TranslateMatrix(x, y, 0.0f);
-            RKGfxTransformChain full;
-            m.GetChain(full);
-            full.Append(chain);
-            m_image->Draw(target, s, full, request);
+    // Every tile that shows, with its source rectangle and place.
+    auto eachTile = [&](auto&& visit) {
+        RKRect s(n.left, n.top, n.left, th);
+        float y = advance(af.top, firstRow, th);
+        for (int32_t row = firstRow; row <= lastRow; ++row, y += float(th)) {
+            s.bottom = th;
+            if (row == rows - 1 && th != 1)
+                s.bottom = RKGfxImageObjectDetail::RoundToEven(double(af.bottom) - double(y));
+            s.right = tw;
+            float x = advance(af.left, firstColumn, tw);
+            for (int32_t column = firstColumn; column <= lastColumn; ++column, x += float(tw)) {
+                if (column == columns - 1 && tw != 1)
+                    s.right = RKGfxImageObjectDetail::RoundToEven(double(af.right) - double(x));
+                if (shows(x, y, s.right - s.left, s.bottom - s.top))
+                    visit(s, x, y);
+            }
         }
-    }
+    };
+    // So many tiles on the target are damage, not a picture (tiny tiles
+    // under a vanishing scale): nothing is drawn rather than hanging.
+    int64_t shown = 0;
+    eachTile([&](const RKRect&, float, float) { ++shown; });
+    if (shown > RKGfxImageObjectDetail::kMaxShownTiles)
+        return;
+    eachTile([&](const RKRect& s, float x, float y) {
+        RKGfxTransform m;
+        m.Reset();
+        m.Scale(1.0f, 1.0f, 1.0f);
+        m.TranslateMatrix(x, y, 0.0f);
+        RKGfxTransformChain full;
+        m.GetChain(full);
+        full.Append(chain);
+        m_image->Draw(target, s, full, request);
+    });
 }
 
 RKRect RKGfxImageObject::CoveredRect(const RKGfxObjectRect& a, const RKRect& n) const
