@@ -581,3 +581,28 @@ TEST_F(ImageObjectTest, UprightDrawingFillsTheBoundingRectangleOfATurnedArea)
         EXPECT_NEAR(corners[3], float(box.bottom), 1e-3f);
     }
 }
+
+TEST_F(ImageObjectTest, TilesOutsideTheRequestAreSkippedAndTooManyDrawNothing)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto image = Made(new LoggingImage);
+    image->rect = RKRect(0, 0, 1, 1);
+    auto target = Target(8, 8, 0);
+    struct Case {
+        RKRect area, request;
+        size_t draws;
+    } cases[] = {
+        {RKRect(0, 0, 200, 200), RKRect(0, 0, 400, 400), 40000}, // every tile shows
+        {RKRect(0, 0, 200, 200), RKRect(10, 10, 20, 30), 200},    // only those the request meets
+        {RKRect(0, 0, 300, 300), RKRect(0, 0, 400, 400), 0},      // more than a picture can have
+    };
+    for (const Case& c : cases) {
+        auto d = Attach(root.Get(), c.area);
+        image->draws.clear();
+        d->SetImage(image.Get());
+        d->SetPlacement(4);
+        d->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(c.request), 255));
+        EXPECT_EQ(image->draws.size(), c.draws);
+        d->SetImage(nullptr);
+    }
+}
