@@ -18,6 +18,8 @@
 #include "rklib2/RKFile2/tests/TestMemoryFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
+#include "draw/RKDrawLibrary.h"
 
 namespace RKTestPageHostDetail {
 
@@ -38,7 +40,9 @@ RKTestPageHost::RKTestPageHost(int32_t width, int32_t height)
         m_app = std::make_unique<RKTestApp>();
         app = m_app.get();
     }
-    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+    // In start-up's order; scaled pictures need the drawing and vector modules.
+    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint(),
+                                    RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint()}) {
         app->RegisterLibrary(e);
         e->Release();
     }
@@ -135,7 +139,7 @@ bool RKTestPageHost::Show(const PLXPageProperties& props, const Chapter& chapter
     m_session->SetPageRect(design);
     if (props.backgroundColour != -1)
         m_session->SetBackgroundColour(props.backgroundColour);
-    if (!m_session->SetPageAppearance(props.background.get(), nullptr, nullptr, nullptr, nullptr)) {
+    if (!m_session->SetPageAppearance(props.background.get(), props.image.get(), nullptr, nullptr, nullptr)) {
         m_error = "a page drawable could not be made";
         return false;
     }

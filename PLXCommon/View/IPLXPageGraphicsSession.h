@@ -17,6 +17,7 @@ class IRKGfxDrawTarget;
 class PLXAppearanceElement;
 class PLXBackgroundAppearance;
 class IPLXObjectGraphicsSession;
+struct PLXImageRequest;
 class PLXPageInstance;
 class PLXResourceIdentifier;
 class PLXTransition;
@@ -60,6 +61,8 @@ public:
     virtual RKInterfacePtr<IRKGfxSession> GetGfxSession() = 0;
     // The colour around the page; -1 for none.
     virtual void SetBackgroundColour(int32_t) {}
+    // The picture around the page; false when it is the one already shown.
+    virtual bool SetBackgroundImage(const PLXResourceIdentifier&, const PLXImageRequest&) { return false; }
     virtual void ShowPageObjects(bool) {}
     virtual RKInterfacePtr<IRKGfxDrawContextGroup> GetPageObjectsGroup() { return {}; }
     // False when a drawable the page needs cannot be made.

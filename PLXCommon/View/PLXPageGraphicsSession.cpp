@@ -5,6 +5,7 @@
 
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Appearance/PLXImageAppearance.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXImageRequest.h"
@@ -40,6 +41,7 @@
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
+#include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
@@ -277,7 +279,8 @@ void PLXPageGraphicsSession::SetPage(PLXPageInstance* instance, bool direct)
     PLXRecursiveObjectContainer* container = instance;
     PLXPage* page = container ? dynamic_cast<PLXPage*>(container->GetInstancePage()) : nullptr;
     PLXPageProperties* props = page ? page->GetPageProperties() : nullptr;
-    SetPageAppearance(props ? props->background.get() : nullptr, nullptr, nullptr, nullptr, instance);
+    SetPageAppearance(props ? props->background.get() : nullptr, props ? props->image.get() : nullptr, nullptr, nullptr,
+                      instance);
     bool wantsDirect = direct;
     if (direct != m_directMode) {
         m_directMode = direct;
@@ -316,10 +319,14 @@ bool PLXPageGraphicsSession::SetPageAppearance(PLXBackgroundAppearance* backgrou
     }
     // The image, border and texture drawables are made by class id; where the
     // drawables module has none, the page shows without them.
-    if (image) {
+    if (auto* element = dynamic_cast<PLXImageAppearance*>(image)) {
         if (!m_pageImage)
             if (auto object = MakeDrawable(CLSID_RKGfxImageObject, m_pageBackgroundGroup.Get(), m_pageSize.Get(), 150))
                 m_pageImage = object.Get();
+        // Names are resolved in the page's script scope where one is given;
+        // the identifier as stored otherwise.
+        ShowImage(m_pageImage.Get(), element->image,
+                  PLXImageRequest::FromSettings(element->request, uint32_t(element->requestLastWord)));
     } else {
         DetachDrawable(m_pageImage);
     }
@@ -339,6 +346,60 @@ bool PLXPageGraphicsSession::SetPageAppearance(PLXBackgroundAppearance* backgrou
         m_pageTexture = object.Get();
         m_pageBackgroundGroup->SetMode(RKGfxGroupBuffered);
     }
+    return true;
+}
+
+int32_t PLXPageGraphicsSession::PlacementForRequest(const PLXImageRequest& request)
+{
+    switch (request.reserved1) {
+    case 0:
+        return IRKGfxImageObject::kTopLeft;
+    case 1:
+        return request.reserved2 ? IRKGfxImageObject::kFitted : IRKGfxImageObject::kStretched;
+    case 2:
+        return IRKGfxImageObject::kTiled;
+    case 3:
+        return IRKGfxImageObject::kCentred;
+    default:
+        return -1;
+    }
+}
+
+void PLXPageGraphicsSession::ShowImage(IRKUnknown* drawable, const PLXResourceIdentifier& identifier,
+                                       const PLXImageRequest& request)
+{
+    auto object = Query<IRKGfxImageObject>(drawable, IID_IRKGfxImageObject);
+    if (!object)
+        return;
+    // The drawable shows the manager's image, or none: never the picture of
+    // an earlier page when this one's cannot be had.
+    struct Receiver : PLXImageVisitor {
+        IRKGfxImageObject* object;
+        bool given = false;
+        void Visit(IRKGfxImage* image) override
+        {
+            object->SetImage(image);
+            given = true;
+        }
+    } receiver;
+    receiver.object = object.Get();
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXImageManager* manager = app ? app->GetImageManager() : nullptr;
+    if (!manager || !manager->VisitImage(receiver, identifier, request, m_gfxSession.Get()) || !receiver.given)
+        object->SetImage(nullptr);
+    // A mode that names no placement keeps the drawable's own.
+    int32_t placement = PlacementForRequest(request);
+    if (placement >= 0)
+        object->SetPlacement(placement);
+}
+
+bool PLXPageGraphicsSession::SetBackgroundImage(const PLXResourceIdentifier& identifier, const PLXImageRequest& request)
+{
+    if (identifier == m_backgroundImageId && request == m_backgroundImageRequest)
+        return false;
+    ShowImage(m_windowImage.Get(), identifier, request);
+    m_backgroundImageId = identifier;
+    m_backgroundImageRequest = request;
     return true;
 }
 

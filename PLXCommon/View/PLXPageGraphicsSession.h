@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "PLXCommon/Resources/PLXImageRequest.h"
+#include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurface.h"
@@ -50,6 +52,7 @@ public:
     RKInterfacePtr<IRKGfxDrawContextGroup> GetTopGroup() override { return m_topGroup; }
     RKInterfacePtr<IRKGfxSession> GetGfxSession() override { return m_gfxSession; }
     void SetBackgroundColour(int32_t colour) override;
+    bool SetBackgroundImage(const PLXResourceIdentifier& identifier, const PLXImageRequest& request) override;
     void ShowPageObjects(bool show) override;
     RKInterfacePtr<IRKGfxDrawContextGroup> GetPageObjectsGroup() override { return m_pageObjectsGroup; }
     bool SetPageAppearance(PLXBackgroundAppearance* background, PLXAppearanceElement* image,
@@ -93,6 +96,11 @@ public:
     // Tests reach the other version branches through this setting; major 0
     // asks the platform layer.
     static void SetVersionForTesting(uint32_t platformId, uint32_t major, uint32_t minor);
+    // The image drawable's placement for a request's display mode (and its
+    // fit flag); -1 for a mode that names none.
+    static int32_t PlacementForRequest(const PLXImageRequest& request);
+    IRKUnknown* GetPageImage() const { return m_pageImage.Get(); }
+    IRKUnknown* GetWindowImage() const { return m_windowImage.Get(); }
 
 private:
     // A drawable by class id, attached to the group with the size source,
@@ -103,6 +111,8 @@ private:
     template <class T>
     static void DetachDrawable(RKInterfacePtr<T>& drawable);
     void ApplyPageTransform();
+    // Hands the manager's image for the request to the drawable and places it.
+    void ShowImage(IRKUnknown* drawable, const PLXResourceIdentifier& identifier, const PLXImageRequest& request);
     void WindowAreaFromView();
 
     uint32_t GetWindow() const;
@@ -128,6 +138,8 @@ private:
     float m_zoomY = 1.0f;
     int32_t m_zoomKind = 1;
     int32_t m_backgroundColour;
+    PLXResourceIdentifier m_backgroundImageId;
+    PLXImageRequest m_backgroundImageRequest;
     bool m_directMode = false;
     std::vector<IRKGfxObjectSizeNotify*> m_sizeListeners;     // each holds a reference
     std::vector<IPLXPageZoomChangeNotify*> m_zoomListeners;   // each holds a reference

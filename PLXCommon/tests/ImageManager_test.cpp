@@ -28,9 +28,17 @@ public:
 class CountingImage : public RKUnknown, public virtual IRKGfxImage {
 public:
     void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
-    void GetBounds(RKRect& out) override { out = RKRect(0, 0, 4, 3); }
-    void BeginUse() override {}
-    void EndUse() override {}
+    void GetRect(RKRect& out) override { out = RKRect(0, 0, 4, 3); }
+    void GetOpaqueRegion(RKGfxRegion&) override {}
+    bool IsLoaded() override { return loads > 0; }
+    int32_t GetFlag() override { return 0; }
+    void AddListener(IRKGfxImageObject*) override {}
+    void RemoveListener(IRKGfxImageObject*) override {}
+    void ReleaseSurfaces(int32_t, IRKGfxImageObject*) override {}
+    bool IsLive() override { return false; }
+    bool IsCompositable() override { return true; }
+    bool CanDrawWith(const RKGfxTransformChain&) override { return true; }
+    bool IsPixelImage() override { return true; }
     void Close() override { ++closes; }
     void AddUser() override { ++users; }
     void RemoveUser() override

@@ -43,14 +43,14 @@ int32_t RKGfxCursor::SetPosition(const RKPoint& position)
 int32_t RKGfxCursor::SetImage(IRKGfxImage* image)
 {
     if (m_image)
-        m_image->EndUse();
+        m_image->RemoveUser();
     m_image = image;
     InvalidateBox();
     m_imageSize = RKPoint(0, 0);
     if (m_image) {
-        m_image->BeginUse();
+        m_image->AddUser();
         RKRect bounds;
-        m_image->GetBounds(bounds);
+        m_image->GetRect(bounds);
         m_imageSize = RKPoint(bounds.Width(), bounds.Height());
         InvalidateBox();
         RKInterfacePtr<IRKGfxIconImage> icon;
@@ -67,7 +67,7 @@ void RKGfxCursor::GetBounds(RKRect& out)
         out = RKRect(0, 0, 0, 0);
         return;
     }
-    m_image->GetBounds(out);
+    m_image->GetRect(out);
     out.Offset(m_position.x, m_position.y);
 }
 
@@ -82,7 +82,7 @@ void RKGfxCursor::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request
     RKGfxTransformChain chain;
     t.FillChain(chain);
     RKRect bounds;
-    m_image->GetBounds(bounds);
+    m_image->GetRect(bounds);
     m_image->Draw(target, bounds, chain, request);
 }
 
@@ -90,7 +90,7 @@ void RKGfxCursor::Close()
 {
     RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
     if (m_image) {
-        m_image->EndUse();
+        m_image->RemoveUser();
         m_image.Release();
     }
     SetUpdating(false, 0, 0);

@@ -1,10 +1,9 @@
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 
-#include <algorithm>
-
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurface.h"
+#include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 
@@ -22,7 +21,7 @@ bool RKGfxBitmapImage::QueryInterface(RKREFIID iid, void** out)
         return false;
     if (IsEqualGUID(iid, IID_IRKGfxBitmapImage))
         return Answer(static_cast<IRKGfxBitmapImage*>(this), out);
-    return RKUnknown::QueryInterface(iid, out);
+    return RKGfxImageBase::QueryInterface(iid, out);
 }
 
 void RKGfxBitmapImage::SetSurface(RKInterfacePtr<IRKGfxSurface> surface, bool owns)
@@ -73,9 +72,9 @@ bool RKGfxBitmapImage::Load()
 {
     if (!m_surface && m_source) {
         RKInterfacePtr<IRKGfxSession> session;
-        if (!m_listeners.empty()) {
+        if (!GetListeners().empty()) {
             RKInterfacePtr<IRKGfxObject> object;
-            if (m_listeners.front()->QueryInterface(IID_IRKGfxObject, object.GetVoidAddressOf()) && object) {
+            if (GetListeners().front()->QueryInterface(IID_IRKGfxObject, object.GetVoidAddressOf()) && object) {
                 RKInterfacePtr<IRKGfxDrawContextHost> host;
                 object->GetDrawContext(host);
                 if (host)
@@ -86,15 +85,13 @@ bool RKGfxBitmapImage::Load()
     }
     if (!m_surface)
         return false;
-    ++m_loads;
-    return true;
+    return AddLoad();
 }
 
 void RKGfxBitmapImage::Unload()
 {
-    if (m_loads > 0)
-        --m_loads;
-    if (m_loads > 0)
+    RemoveLoad();
+    if (IsLoaded())
         return;
     DropSurface();
 }
@@ -106,31 +103,18 @@ void RKGfxBitmapImage::DropSurface()
     m_surface.Release();
 }
 
-void RKGfxBitmapImage::ReleaseSurfaces(uint32_t flags)
+void RKGfxBitmapImage::ReleaseSurfaces(int32_t flags, IRKGfxImageObject*)
 {
     if (!(flags & 2))
         return;
     m_surface.Release();
-    if (m_loads > 0) {
+    if (IsLoaded()) {
         Unload();
         Load();
     }
 }
 
-void RKGfxBitmapImage::AddListener(IRKUnknown* listener)
-{
-    if (listener)
-        m_listeners.push_back(listener);
-}
-
-void RKGfxBitmapImage::RemoveListener(IRKUnknown* listener)
-{
-    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (it != m_listeners.end())
-        m_listeners.erase(it);
-}
-
 IRKUnknown* RKCreateGfxBitmapImage(void*)
 {
-    return static_cast<IRKGfxBitmapImage*>(new RKGfxBitmapImage);
+    return static_cast<IRKGfxImage*>(new RKGfxBitmapImage);
 }

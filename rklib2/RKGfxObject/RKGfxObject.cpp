@@ -72,6 +72,11 @@ bool RKGfxObject::Init(IRKGfxDrawContextGroup* group, IRKGfxGetObjectSize* sizeS
     m_sizeSource = sizeSource;
     if (m_sizeSource)
         m_sizeSource->AddSizeNotify(static_cast<IRKGfxObjectSizeNotify*>(this));
+    return AttachTo(group);
+}
+
+bool RKGfxObject::AttachTo(IRKGfxDrawContextGroup* group)
+{
     m_host.Release();
     if (!group || !group->CreateChildAndQuery(CLSID_RKGfxDrawContextHost, IID_IRKGfxDrawContextHost,
                                               m_host.GetVoidAddressOf()) ||

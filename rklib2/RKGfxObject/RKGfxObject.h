@@ -78,6 +78,11 @@ protected:
     // Renders a kind-managed cache (mode 2).
     virtual void UpdateCache(const RKGfxTransformChain& chain, const RKRect& rect);
 
+    // The attach without the size source: a host in the group, this as its
+    // client, the depth, the hide count and the cache mode applied.
+    bool AttachTo(IRKGfxDrawContextGroup* group);
+    IRKGfxGetObjectSize* GetSizeSource() const { return m_sizeSource.Get(); }
+
     void Invalidate();
     void MarkChanged(uint32_t flags);
     void SetCacheMode(int32_t mode);

@@ -4,6 +4,7 @@
 
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
+#include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -21,7 +22,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxObjectSize, RKCreateGfxObjectSize},
     {&CLSID_RKGfxPolygon, CreateNothing},
     {&CLSID_RKGfxBorder, CreateNothing},
-    {&CLSID_RKGfxImageObject, CreateNothing},
+    {&CLSID_RKGfxImageObject, RKCreateGfxImageObject},
     {&CLSID_RKGfxVectorImage, CreateNothing},
     {&CLSID_RKGfxShadow, CreateNothing},
     {&CLSID_RKGfxFlare, CreateNothing},

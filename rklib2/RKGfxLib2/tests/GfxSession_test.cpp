@@ -61,9 +61,25 @@ public:
                 surface->FillRect(rects[i], colour);
         }
     }
-    void GetBounds(RKRect& out) override { out = RKRect(0, 0, 8, 8); }
-    void BeginUse() override { ++uses; }
-    void EndUse() override { --uses; }
+    void GetRect(RKRect& out) override { out = RKRect(0, 0, 8, 8); }
+    void AddUser() override { ++uses; }
+    void RemoveUser() override { --uses; }
+    // Nothing else of an image is asked of a cursor's picture.
+    void Close() override {}
+    void GetOpaqueRegion(RKGfxRegion&) override {}
+    bool HasUsers() override { return uses > 0; }
+    bool Load() override { return true; }
+    void Unload() override {}
+    bool IsLoaded() override { return true; }
+    int32_t GetFlag() override { return 0; }
+    void AddListener(IRKGfxImageObject*) override {}
+    void RemoveListener(IRKGfxImageObject*) override {}
+    void ReleaseSurfaces(int32_t, IRKGfxImageObject*) override {}
+    bool IsLive() override { return false; }
+    bool IsCompositable() override { return true; }
+    bool CanDrawWith(const RKGfxTransformChain&) override { return true; }
+    bool IsPixelImage() override { return true; }
+    void Reload() override {}
     int32_t draws = 0;
     int32_t uses = 0;
     uint32_t colour = 0x0000FF;

@@ -6,6 +6,7 @@
 #include "rklib2/RKGfxLib2/tests/TreeFixture.h"
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
+#include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 
@@ -131,10 +132,10 @@ TEST_F(BitmapImageTest, ReleasingSurfacesMakesANewOneOnlyWhenLoaded)
     ASSERT_TRUE(image->Load());
     RKInterfacePtr<IRKGfxSurface> before, after;
     image->GetSurface(before);
-    image->ReleaseSurfaces(1); // not a display change
+    image->ReleaseSurfaces(1, nullptr); // not a display change
     image->GetSurface(after);
     EXPECT_EQ(after.Get(), before.Get());
-    image->ReleaseSurfaces(2);
+    image->ReleaseSurfaces(2, nullptr);
     image->GetSurface(after);
     ASSERT_TRUE(after);
     EXPECT_NE(after.Get(), before.Get());
@@ -142,7 +143,7 @@ TEST_F(BitmapImageTest, ReleasingSurfacesMakesANewOneOnlyWhenLoaded)
     image->Unload();
     auto dib = Dib(2, 2);
     image->SetSurface(RKInterfacePtr<IRKGfxSurface>(dib.Get()), false);
-    image->ReleaseSurfaces(2);
+    image->ReleaseSurfaces(2, nullptr);
     image->GetSurface(after);
     EXPECT_FALSE(after);
     EXPECT_EQ(image->GetLoadCount(), 0);
@@ -153,18 +154,18 @@ TEST_F(BitmapImageTest, TheFirstListenersDrawContextNamesTheSession)
     image->SetSource(source.Get());
     RKRect area(0, 0, 10, 10);
     auto root = MakeRoot(RKGfxGroupDirect, &area);
-    RKInterfacePtr<RKGfxBackground> attached, loose;
-    attached.Attach(new RKGfxBackground);
-    loose.Attach(new RKGfxBackground);
+    RKInterfacePtr<RKGfxImageObject> attached, loose;
+    attached.Attach(new RKGfxImageObject);
+    loose.Attach(new RKGfxImageObject);
     ASSERT_TRUE(attached->Init(root.Get(), sources.back().Get()));
     // A listener without a draw context: no session.
-    image->AddListener(static_cast<IRKGfxObject*>(loose.Get()));
-    image->AddListener(static_cast<IRKGfxObject*>(attached.Get()));
+    image->AddListener(static_cast<IRKGfxImageObject*>(loose.Get()));
+    image->AddListener(static_cast<IRKGfxImageObject*>(attached.Get()));
     ASSERT_TRUE(image->Load());
     EXPECT_TRUE(source->given);
     EXPECT_EQ(source->session, nullptr);
     image->Unload();
-    image->RemoveListener(static_cast<IRKGfxObject*>(loose.Get()));
+    image->RemoveListener(static_cast<IRKGfxImageObject*>(loose.Get()));
     ASSERT_TRUE(image->Load());
     EXPECT_EQ(source->session, static_cast<IRKGfxSession*>(session.Get()));
     image->Unload();
