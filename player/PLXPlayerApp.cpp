@@ -43,6 +43,8 @@
 #include "rklib2/RKUtil2/RKMonitorManager.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKUtil2/RKJoystick.h"
+#include "PLXCommon/Player/PLXJoystickManager.h"
 #include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -113,7 +115,8 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     m_translations = std::make_unique<PLXTranslationManager>();
     m_loopHost = std::make_unique<LoopHost>(*this);
     // The views draw through the graphics and drawables libraries.
-    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+    for (IRKLibraryEntryPoint* e :
+         {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint(), RKGetJoystickLibraryEntryPoint()}) {
         RegisterLibrary(e);
         e->Release();
     }
@@ -138,6 +141,15 @@ PLXPlayerApp::~PLXPlayerApp()
     m_pool.reset();
     m_fileManager.reset();
     m_options.RemoveAll();
+}
+
+PLXJoystickManager* PLXPlayerApp::GetJoystickManager()
+{
+    // Made once the player is the thread's application, so that its updates
+    // go to this player's registry.
+    if (!m_joystickManager && RKApp::GetCurrent() == this)
+        m_joystickManager = std::make_unique<PLXJoystickManager>();
+    return m_joystickManager.get();
 }
 
 PLXPlayerApp* PLXPlayerApp::GetCurrentApp()

@@ -130,6 +130,7 @@ public:
     PLXFileManager* GetFileManager() override { return m_fileManager.get(); }
     PLXPublication* GetPublication() override { return m_publication.get(); }
     PLXPageManager* GetPageManager() override { return &m_pageManager; }
+    PLXJoystickManager* GetJoystickManager() override;
     PLXTranslationManager* GetTranslationManager() { return m_translations.get(); }
     uint32_t GetStateFlag() const { return m_printJob; }
     void SetStateFlag() { m_printJob = 1; }
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<PLXPublication> m_publication;
     std::unique_ptr<LoopHost> m_loopHost;
     std::unique_ptr<PLXPlayerRunViewManager> m_runViewManager;
+    std::unique_ptr<PLXJoystickManager> m_joystickManager;
     RKString m_location;
     RKList<RKString> m_options;
     bool m_trueColour = false;

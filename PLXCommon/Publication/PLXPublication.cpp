@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Player/PLXJoystickManager.h"
+#include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -718,6 +720,9 @@ void PLXPublication::Start()
             PutDirect(RKString("Database"), RKScriptValue(database));
     if (m_bookmarks)
         m_bookmarks->Clear();
+    if (auto* player = dynamic_cast<PLXPlayer*>(app))
+        if (PLXJoystickManager* joystick = player->GetJoystickManager())
+            joystick->SetRepeat(props && (props->behaviourFlags & PLXPublicationProperties::kJoystickRepeat));
     uint32_t next = 0;
     UpdateScheduled(m_startTime, next);
     SetUpdating(true, 0, 0);

@@ -8,6 +8,7 @@
 #include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Player/PLXJoystickManager.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -76,6 +77,20 @@ void PLXRunView::FireIntoInstance(PLXPageInstance* instance, PLXTrigger* probe)
         instance->FireTrigger(probe);
 }
 
+namespace PLXRunViewJoystick {
+
+// The shown page's joystick events come from the player's joystick manager.
+void Register(PLXPageInstance* instance, bool add)
+{
+    auto* player = dynamic_cast<PLXPlayer*>(RKApp::GetCurrent());
+    PLXJoystickManager* manager = player ? player->GetJoystickManager() : nullptr;
+    PLXPage* page = instance ? instance->GetPage() : nullptr;
+    if (manager && page)
+        manager->RegisterPageHandler(static_cast<PLXScriptEventHandler*>(page), add);
+}
+
+} // namespace PLXRunViewJoystick
+
 bool PLXRunView::ShowPageInstance(PLXPageInstance* instance)
 {
     if (instance) {
@@ -108,6 +123,7 @@ bool PLXRunView::ShowPageInstance(PLXPageInstance* instance)
             const RKRect& client = m_layout.GetClientRect();
             Resize(client.Width(), client.Height(), true, true);
         }
+        PLXRunViewJoystick::Register(instance, true);
     }
     m_pageStarted = false;
     m_mouseRecheck = true;
@@ -120,6 +136,7 @@ bool PLXRunView::HidePageInstance(PLXPageInstance* instance)
     PLXOnHideTrigger probe{int32_t(kHideValue)};
     FireIntoInstance(instance, &probe);
     PLXRunViewParts::PendingRequests();
+    PLXRunViewJoystick::Register(instance, false);
     return true;
 }
 
