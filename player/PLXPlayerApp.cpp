@@ -280,6 +280,8 @@ int32_t PLXPlayerApp::LoadPublication(const RKString& location)
     if (!OpenPublication())
         return kCannotLoad;
     m_publication->SetPath(location);
+    // The run's start: script scopes, system variables, the clock.
+    m_publication->Start();
     SetPublicationObject(m_publication.get());
     RegisterControls();
     LoadSearchPlugin();
