@@ -129,8 +129,9 @@ struct Page {
     }
     void Run(PLXScriptParser& parser)
     {
+        // A long loop gives way now and then: run it to its end.
         PLXScriptSession session(&parser, scope, nullptr, 0);
-        for (int i = 0; i < 10 && !session.Execute(); ++i) {
+        while (!session.Execute()) {
         }
     }
     PLXScriptGlobalObject* scope = nullptr;
@@ -157,6 +158,7 @@ void BM_NativeMethodLoop(benchmark::State& state)
     Lamp lamp(page.scope);
     page.scope->DefineVariable("lamp", RKScriptValue(&lamp));
     PLXScriptParser& parser = page.Parse(loop);
+    g_duktapeLit = 0;
 
     duk_context* duk = duk_create_heap_default();
     duk_push_global_object(duk);
