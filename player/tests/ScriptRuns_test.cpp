@@ -3,7 +3,11 @@
 // write to the trace is compared with what the timeline gives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "testsupport/RKTestPlayerRun.h"
 
@@ -134,6 +138,35 @@ TEST(ScriptRuns, TheRepeatSettingFiresWhileHeld)
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.trace, c.trace) << c.behaviour;
+    }
+}
+
+TEST(ScriptRuns, TheDemoAnswersItsArrowKeysAndPrintsEachPagesName)
+{
+    const char* source = std::getenv("RK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/tools/demo/demo.plxd");
+    std::stringstream demo;
+    demo << in.rdbuf();
+    const char* names[] = {"Start", "Middle", "End"};
+    // Arrow presses 300 ms apart, well inside each page's 4 s delay.
+    const std::vector<std::vector<int>> presses = {{}, {0x27}, {0x27, 0x27, 0x27}, {0x25}, {0x27, 0x25, 0x25, 0x27}};
+    for (const auto& keys : presses) {
+        std::string input, expected = std::string(names[0]) + "\n";
+        int page = 0;
+        uint32_t t = 500;
+        for (int key : keys) {
+            input += std::to_string(t) + " key " + std::to_string(key) + "\n";
+            t += 300;
+            page = (page + (key == 0x27 ? 1 : 2)) % 3;
+            expected += std::string(names[page]) + "\n";
+        }
+        RKTestPlayerOptions options;
+        options.input = input + std::to_string(t) + " key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(demo.str(), options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, expected) << options.input;
     }
 }
 
