@@ -49,6 +49,8 @@
 #include "rklib2/RKText/RKTextLibrary.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "PLXCommon/Resources/PLXResourceManager.h"
+#include "rklib2/RKUtil2/RKJoystick.h"
+#include "PLXCommon/Player/PLXJoystickManager.h"
 #include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -119,7 +121,8 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     m_translations = std::make_unique<PLXTranslationManager>();
     m_loopHost = std::make_unique<LoopHost>(*this);
     // The views draw through the graphics and drawables libraries.
-    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+    for (IRKLibraryEntryPoint* e :
+         {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint(), RKGetJoystickLibraryEntryPoint()}) {
         RegisterLibrary(e);
         e->Release();
     }
@@ -149,6 +152,15 @@ PLXPlayerApp::~PLXPlayerApp()
     m_pool.reset();
     m_fileManager.reset();
     m_options.RemoveAll();
+}
+
+PLXJoystickManager* PLXPlayerApp::GetJoystickManager()
+{
+    // Made once the player is the thread's application, so that its updates
+    // go to this player's registry.
+    if (!m_joystickManager && RKApp::GetCurrent() == this)
+        m_joystickManager = std::make_unique<PLXJoystickManager>();
+    return m_joystickManager.get();
 }
 
 PLXPlayerApp* PLXPlayerApp::GetCurrentApp()
@@ -309,6 +321,8 @@ int32_t PLXPlayerApp::LoadPublication(const RKString& location)
     if (!OpenPublication())
         return kCannotLoad;
     m_publication->SetPath(location);
+    // The run's start: script scopes, system variables, the clock.
+    m_publication->Start();
     SetPublicationObject(m_publication.get());
     RegisterControls();
     LoadSearchPlugin();

@@ -134,6 +134,7 @@ public:
     PLXPublication* GetPublication() override { return m_publication.get(); }
     PLXPageManager* GetPageManager() override { return &m_pageManager; }
     PLXRecorderManager* GetRecorderManager() override { return m_recorder.get(); }
+    PLXJoystickManager* GetJoystickManager() override;
     PLXTranslationManager* GetTranslationManager() { return m_translations.get(); }
     uint32_t GetStateFlag() const { return m_printJob; }
     void SetStateFlag() { m_printJob = 1; }
@@ -212,6 +213,7 @@ private:
     std::unique_ptr<PLXPlayerRunViewManager> m_runViewManager;
     std::unique_ptr<PLXRecorderManager> m_recorder;
     std::unique_ptr<PLXResourceManager> m_resourceManager;
+    std::unique_ptr<PLXJoystickManager> m_joystickManager;
     RKString m_location;
     RKList<RKString> m_options;
     bool m_trueColour = false;

@@ -109,6 +109,12 @@ RKScriptObjectTable::RunScope::RunScope() : m_outermost(!t_running)
         t_running = OfCurrentApplication();
 }
 
+RKScriptObjectTable::RunScope::RunScope(RKScriptObjectTable* table) : m_outermost(!t_running)
+{
+    if (m_outermost)
+        t_running = table;
+}
+
 RKScriptObjectTable::RunScope::~RunScope()
 {
     if (m_outermost)

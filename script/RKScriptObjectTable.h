@@ -62,6 +62,8 @@ public:
     class RunScope {
     public:
         RunScope();
+        // With a table of one's own: handles released inside name its objects.
+        explicit RunScope(RKScriptObjectTable* table);
         ~RunScope();
         RunScope(const RunScope&) = delete;
         RunScope& operator=(const RunScope&) = delete;

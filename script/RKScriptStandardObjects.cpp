@@ -75,6 +75,10 @@ void RKScriptStandardObjects::Release()
 {
     RKScriptObject** slots[ObjectCount];
     GetSlots(slots);
+    // The set may go after its application left the thread: what the
+    // objects hold (the method functions they made) is released into this
+    // set's own table, not lost.
+    RKScriptObjectTable::RunScope scope(m_table);
     for (int i = 0; i < ObjectCount; ++i) {
         RKScriptObject* object = *slots[i];
         *slots[i] = nullptr;

@@ -83,7 +83,7 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         if (v.starts_with("RK_DISPLAY=") || v.starts_with("RK_FRAMES=") || v.starts_with("RK_INPUT=") ||
-            v.starts_with("RK_TRACE=") || v.starts_with("RK_SCREEN="))
+            v.starts_with("RK_TRACE=") || v.starts_with("RK_SCREEN=") || v.starts_with("RK_JOYSTICK="))
             continue;
         env.push_back(v);
     }
@@ -94,6 +94,11 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
         env.push_back("RK_INPUT=" + input);
     if (!options.screen.empty())
         env.push_back("RK_SCREEN=" + options.screen);
+    if (!options.joystick.empty()) {
+        const std::string joystick = result.folder + "/joystick.txt";
+        std::ofstream(joystick) << options.joystick;
+        env.push_back("RK_JOYSTICK=" + joystick);
+    }
     std::vector<char*> envp;
     for (std::string& v : env)
         envp.push_back(v.data());

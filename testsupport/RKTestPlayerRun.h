@@ -28,6 +28,7 @@ struct RKTestPlayerOptions {
     std::string input;              // RK_INPUT lines ("" for none)
     std::string screen;             // RK_SCREEN ("" for the default)
     uint32_t timeoutMs = 20000;     // real time before the run is killed
+    std::string joystick;           // RK_JOYSTICK lines ("" for no controller)
 };
 
 // A fresh folder per run, kept until the test program ends.

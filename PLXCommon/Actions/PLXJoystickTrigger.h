@@ -1,6 +1,6 @@
 #pragma once
-// Starts an event on a joystick event (0x840001 to 0x840006). Registering
-// with the joystick manager comes with that manager. Class code 3/119.
+// Starts an event on a joystick event (0x840001 to 0x840006): while active
+// its host is registered with the player's joystick manager. Class code 3/119.
 #include <cstdint>
 
 #include "PLXCommon/Actions/PLXTrigger.h"
@@ -15,6 +15,8 @@ public:
     void Read(RKFolderFile& file) override;
     bool Equals(PLXTrigger* other) override;
     PLXTrigger* Clone() override { return new PLXJoystickTrigger(*this); }
+    void Activate(PLXActionList* actions, PLXActionHost* host) override;
+    void Deactivate(PLXActionList* actions, PLXActionHost* host) override;
 
     int32_t GetEvent() const { return m_event; }
 

@@ -20,6 +20,7 @@
 #include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKMonitorManager.h"
 #include "rklib2/RKUtil2/RKUtil2Library.h"
+#include "script/RKScriptObjectTable.h"
 #include "script/RKScriptStandardObjects.h"
 
 namespace PLXPlayerImpl {
@@ -75,6 +76,9 @@ PLXPlayer::~PLXPlayer()
     m_monitors.reset();
     m_searchDictionary.reset();
     m_searchDictionaryLength = 0;
+    // The player may go after it left its thread: what the prototypes and
+    // the standard objects hold is released into the set's own table.
+    RKScriptObjectTable::RunScope scripts(m_standardObjects ? m_standardObjects->GetObjectTable() : nullptr);
     m_prototypes.reset();
     if (m_standardObjects) {
         m_standardObjects->Release();

@@ -6,6 +6,8 @@
 
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Publication/PLXCBTManager.h"
+#include "PLXCommon/Player/PLXJoystickManager.h"
+#include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -770,6 +772,9 @@ void PLXPublication::Start()
             PutDirect(RKString("Database"), RKScriptValue(database));
     if (m_bookmarks)
         m_bookmarks->Clear();
+    if (auto* player = dynamic_cast<PLXPlayer*>(app))
+        if (PLXJoystickManager* joystick = player->GetJoystickManager())
+            joystick->SetRepeat(props && (props->behaviourFlags & PLXPublicationProperties::kJoystickRepeat));
     uint32_t next = 0;
     UpdateScheduled(m_startTime, next);
     SetUpdating(true, 0, 0);

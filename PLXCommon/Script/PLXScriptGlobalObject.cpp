@@ -6,6 +6,8 @@
 #include "PLXCommon/Script/PLXScriptStandardArrayInstance.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
+#include "platform/RKSysPaneTrace.h"
+#include "script/IRKScriptOutput.h"
 #include "script/RKScriptRuntimeException.h"
 
 namespace PLXScriptGlobalObjectDetail {
@@ -88,9 +90,22 @@ void PLXScriptGlobalObject::ClearProperties()
     RKScriptGlobalObject::ClearProperties();
 }
 
+namespace PLXScriptGlobalObjectDetail {
+
+// The player shows no debug panes; a run with a trace file gets what
+// scripts write there.
+class PaneTraceOutput : public IRKScriptOutput {
+public:
+    void Write(const char* pane, const char* text) override { RKSysPaneTrace::Write(pane, text); }
+    void Clear(const char*) override {}
+};
+
+} // namespace PLXScriptGlobalObjectDetail
+
 IRKScriptOutput* PLXScriptGlobalObject::GetScriptOutput()
 {
-    return nullptr;
+    static PLXScriptGlobalObjectDetail::PaneTraceOutput trace;
+    return RKSysPaneTrace::IsOn() ? &trace : nullptr;
 }
 
 bool PLXScriptGlobalObject::HasVariable(const RKString& name)

@@ -11,6 +11,7 @@
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Player/PLXJoystickManager.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -98,6 +99,20 @@ void PLXRunView::FireIntoInstance(PLXPageInstance* instance, PLXTrigger* probe)
         instance->FireTrigger(probe);
 }
 
+namespace PLXRunViewJoystick {
+
+// The shown page's joystick events come from the player's joystick manager.
+void Register(PLXPageInstance* instance, bool add)
+{
+    auto* player = dynamic_cast<PLXPlayer*>(RKApp::GetCurrent());
+    PLXJoystickManager* manager = player ? player->GetJoystickManager() : nullptr;
+    PLXPage* page = instance ? instance->GetPage() : nullptr;
+    if (manager && page)
+        manager->RegisterPageHandler(static_cast<PLXScriptEventHandler*>(page), add);
+}
+
+} // namespace PLXRunViewJoystick
+
 bool PLXRunView::ShowPageInstance(PLXPageInstance* instance)
 {
     if (instance) {
@@ -131,6 +146,7 @@ bool PLXRunView::ShowPageInstance(PLXPageInstance* instance)
             const RKRect& client = m_layout.GetClientRect();
             Resize(client.Width(), client.Height(), true, true);
         }
+        PLXRunViewJoystick::Register(instance, true);
     }
     m_pageStarted = false;
     m_mouseRecheck = true;
@@ -144,6 +160,7 @@ bool PLXRunView::HidePageInstance(PLXPageInstance* instance)
     PLXOnHideTrigger probe{int32_t(kHideValue)};
     FireIntoInstance(instance, &probe);
     PLXRunViewParts::PendingRequests();
+    PLXRunViewJoystick::Register(instance, false);
     return true;
 }
 

@@ -1,0 +1,173 @@
+// Writer-made publications whose scripts and triggers run in the player
+// headless, with scripted input and scripted controllers; what the scripts
+// write to the trace is compared with what the timeline gives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/RKTestPlayerRun.h"
+
+namespace {
+
+// A script as a description's text: backslashes kept for the script.
+std::string Text(const std::string& script)
+{
+    std::string out;
+    for (char c : script) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+struct PageSpec {
+    std::string script;  // the page's script definition ("" for none)
+    std::string trigger; // a joystick trigger's event going to the other page ("" for none)
+};
+
+// Two pages of 320x240; each may hold a script and a joystick trigger that
+// goes to the other page.
+std::string Description(const PageSpec& first, const PageSpec& second, uint32_t behaviour = 0x10)
+{
+    std::string d = "container plain version 0x05000110\n"
+                    "translations\n  text 161 \"Run\"\n"
+                    "publication\n  properties\n    title \"Run\"\n    size 320 240\n    window 0x4E\n"
+                    "    behaviour " +
+                    std::to_string(behaviour) +
+                    "\n"
+                    "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+                    "      minimum 320 240\n      title \"Run\"\n";
+    const PageSpec* pages[] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(i + 1), other = std::to_string(2 - i);
+        const char* name = i == 0 ? "First" : "Second";
+        d += "    page 0/4/" + n + " name \"" + name + "\" content " + std::to_string(10 + i) + "\n";
+        d += "      properties rect 0 0 320 240 name \"" + std::string(name) + "\" colour 0x000000FF\n";
+        if (!pages[i]->trigger.empty())
+            d += "        events\n          event 3/0/1 name \"stick\"\n"
+                 "            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/" +
+                 other + "\n            trigger 3/119/1 event " + pages[i]->trigger + "\n";
+        if (!pages[i]->script.empty())
+            d += "      definition 0/13/" + n + "\n        properties\n          text \"" + Text(pages[i]->script) +
+                 "\"\n        name \"Logic\"\n";
+    }
+    return d;
+}
+
+RKTestPlayerResult RunHeadless(const std::string& description, const std::string& joystick, uint32_t endMs = 3000)
+{
+    RKTestPlayerOptions options;
+    options.input = std::to_string(endMs) + " key 27\n";
+    options.joystick = joystick;
+    return RKTestRunPlayerOnDescription(description, options);
+}
+
+TEST(ScriptRuns, WaitsResumeAtTheirTimeAndAForkedFunctionOutlivesItsScript)
+{
+    // Every wait resumes on the first pass at or after its time; the
+    // virtual clock goes straight there, so the times are the waits'.
+    const std::string script =
+        "t0 = new Date().getTime();"
+        "function since() { return new Date().getTime() - t0; }"
+        "function later() { wait(0.2); Debug.trace('forked ' + since() + '\\n'); wait(1.1);"
+        "  Debug.trace('forked again ' + since() + '\\n'); }"
+        "fork(later); Debug.trace('started\\n');"
+        "wait(0.5); Debug.trace('resumed ' + since() + '\\n');";
+    RKTestPlayerResult run = RunHeadless(Description({script, ""}, {"", ""}), "");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The script ended at 500; its forked function goes on to 1300.
+    EXPECT_EQ(run.trace, "started\nforked 200\nresumed 500\nforked again 1300\n");
+}
+
+TEST(ScriptRuns, JoystickTriggersAndPageEventsFollowTheController)
+{
+    const std::string first = "Debug.trace('First shown\\n');"
+                              "function L() { Debug.trace('First left\\n'); }"
+                              "function F() { Debug.trace('First fire1\\n'); }"
+                              "RegisterEventHandler('joystickleft', L); RegisterEventHandler('joystickfire1', F);";
+    const std::string second = "Debug.trace('Second shown\\n');"
+                               "function F() { Debug.trace('Second fire1\\n'); }"
+                               "RegisterEventHandler('joystickfire1', F);";
+    const struct {
+        const char* what;
+        PageSpec first, second;
+        const char* joystick;
+        const char* trace;
+    } cases[] = {
+        // Left goes to the second page; the first button there goes back.
+        {"both pages", {first, "0x840003"}, {second, "0x840005"},
+         "1000 axis 0 -32768\n1500 axis 0 0\n2000 down 0\n2100 up 0\n",
+         "First shown\nFirst left\nSecond shown\nSecond fire1\nFirst shown\n"},
+        // The button is pressed on the first page: its trigger wants left,
+        // its page event fires; nothing goes anywhere.
+        {"button first", {first, "0x840003"}, {second, "0x840005"}, "1000 down 0\n1200 up 0\n",
+         "First shown\nFirst fire1\n"},
+        // Without a joystick trigger on the second page nothing polls there.
+        {"no trigger there", {first, "0x840003"}, {second, ""},
+         "1000 axis 0 -32768\n1500 axis 0 0\n2000 down 0\n2100 up 0\n", "First shown\nFirst left\nSecond shown\n"},
+        // Resting near the centre is no movement.
+        {"dead zone", {first, "0x840003"}, {second, ""}, "1000 axis 0 -6000\n", "First shown\n"},
+        {"no controller", {first, "0x840003"}, {second, ""}, "", "First shown\n"},
+    };
+    for (const auto& c : cases) {
+        RKTestPlayerResult run = RunHeadless(Description(c.first, c.second), c.joystick);
+        ASSERT_FALSE(run.timedOut) << c.what;
+        EXPECT_EQ(run.status, 0) << c.what << run.err;
+        EXPECT_EQ(run.trace, c.trace) << c.what;
+    }
+}
+
+TEST(ScriptRuns, TheRepeatSettingFiresWhileHeld)
+{
+    // The page counts its left events while the stick is held for 10 ms.
+    const std::string script = "n = 0; function L() { n = n + 1; } RegisterEventHandler('joystickleft', L);"
+                               "function report() { wait(2); Debug.trace('left ' + n + '\\n'); } fork(report);";
+    const struct {
+        uint32_t behaviour;
+        const char* trace;
+    } cases[] = {{0x10, "left 1\n"}, {0x8010, "left 10\n"}};
+    for (const auto& c : cases) {
+        RKTestPlayerResult run =
+            RunHeadless(Description({script, "0x840005"}, {"", ""}, c.behaviour), "1000 axis 0 -32768\n1010 axis 0 0\n");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, c.trace) << c.behaviour;
+    }
+}
+
+TEST(ScriptRuns, TheDemoAnswersItsArrowKeysAndPrintsEachPagesName)
+{
+    const char* source = std::getenv("RK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/tools/demo/demo.plxd");
+    std::stringstream demo;
+    demo << in.rdbuf();
+    const char* names[] = {"Start", "Middle", "End"};
+    // Arrow presses 300 ms apart, well inside each page's 4 s delay.
+    const std::vector<std::vector<int>> presses = {{}, {0x27}, {0x27, 0x27, 0x27}, {0x25}, {0x27, 0x25, 0x25, 0x27}};
+    for (const auto& keys : presses) {
+        std::string input, expected = std::string(names[0]) + "\n";
+        int page = 0;
+        uint32_t t = 500;
+        for (int key : keys) {
+            input += std::to_string(t) + " key " + std::to_string(key) + "\n";
+            t += 300;
+            page = (page + (key == 0x27 ? 1 : 2)) % 3;
+            expected += std::string(names[page]) + "\n";
+        }
+        RKTestPlayerOptions options;
+        options.input = input + std::to_string(t) + " key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(demo.str(), options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, expected) << options.input;
+    }
+}
+
+} // namespace
