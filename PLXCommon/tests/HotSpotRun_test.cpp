@@ -157,7 +157,7 @@ protected:
         }
         inner = dynamic_cast<PLXTestActive*>(outer->FindChildByCode(PLXObjectCode(1, PLXTestActive::kClassId, 2), true));
         ASSERT_NE(inner, nullptr);
-        auto* f = new RKScriptBuiltInFunction(&Heard);
+        auto* f = new RKScriptBuiltInFunction(&HotSpotRunTest::Heard);
         f->AddRef();
         inner->RegisterHandler(41, f); // custom messages
         f->Release();
@@ -206,7 +206,7 @@ protected:
             a->Release();
         }
     }
-    std::string Heard()
+    std::string HeardValue()
     {
         RKScriptValue* v = scope->FindVariable("heard");
         if (!v)
@@ -265,13 +265,15 @@ TEST_F(HotSpotRun, ClickRunsTheTriggerListOnceAndHitTestsAnswerTheDrawnOpacity)
     }
 
     Click(there);
-    EXPECT_EQ(Heard(), "noted");
+    EXPECT_EQ(HeardValue(), "noted");
     EXPECT_FALSE(inner->GetGraphicsSession()->IsShown());
     EXPECT_EQ(Pixel(there.x, there.y), 0xFF0000u); // the outer look shows through
 
     scope->DefineVariable("heard", RKScriptValue("again?"));
     Click(there);
-    EXPECT_EQ(Heard(), "again?");
-    EXPECT_EQ(inner->GetGraphicsSession()->HitTest(there), 0);
-    EXPECT_EQ(outer->GetGraphicsSession()->HitTest(there), 255);
+    EXPECT_EQ(HeardValue(), "again?");
+    // The hidden look keeps its picture; input passes it by.
+    EXPECT_EQ(inner->GetGraphicsSession()->HitTest(there), 255);
+    EXPECT_FALSE(inner->HitTestPoint(there));
+    EXPECT_TRUE(outer->HitTestPoint(there));
 }
