@@ -13,6 +13,7 @@
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXTestPlayer.h"
+#include "PLXTestSupport.h"
 #include "platform/RKSysBitmap.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDC.h"

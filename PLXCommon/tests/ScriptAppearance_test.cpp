@@ -115,13 +115,10 @@ const RKClassTableEntry kEffects[] = {
 
 // A cached picture as a bitmap kind would hand it: a bitmap image the
 // cache can count and load.
-class Picture : public RKGfxBitmapImage, public virtual IRKGfxImage {
+class Picture : public RKGfxBitmapImage {
 public:
-    bool QueryInterface(RKREFIID iid, void** out) override { return RKGfxBitmapImage::QueryInterface(iid, out); }
     void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
-    void GetBounds(RKRect& out) override { out = RKRect(0, 0, 8, 8); }
-    void BeginUse() override {}
-    void EndUse() override {}
+    void GetRect(RKRect& out) override { out = RKRect(0, 0, 8, 8); }
 };
 
 class PictureKind : public PLXGfxImage {

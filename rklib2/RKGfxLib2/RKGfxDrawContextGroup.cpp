@@ -10,6 +10,7 @@
 #include "rklib2/RKGfxLib2/IRKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/IRKGfxScreen.h"
 #include "rklib2/RKGfxLib2/RKDXSurfaceLostException.h"
+#include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
@@ -942,7 +943,16 @@ void RKGfxDrawContextGroup::PrepareBuffer()
     }
     RKRect before = m_surface->GetRect();
     bool changed = false;
-    m_surface->SetRect(wanted, &changed);
+    try {
+        m_surface->SetRect(wanted, &changed);
+    } catch (const RKGfxSurfaceInitFailedException&) {
+        // No memory for a buffer this big: the group goes without one, as
+        // when the session cannot make a surface, rather than end the run.
+        m_surface->Close();
+        m_surface.Release();
+        m_rebuild = false;
+        return;
+    }
     bool differs = before != wanted;
     bool sameSize = before.Width() == wanted.Width() && before.Height() == wanted.Height();
     // Kept pixels follow the rectangle: right only when it moved exactly as
