@@ -50,6 +50,47 @@ RKFileFolderRead::~RKFileFolderRead()
     m_spare.reset();
     m_dataStream.reset();
     m_keyScan.reset();
+    m_spareStream.reset();
+}
+
+std::unique_ptr<RKFileStream> RKFileFolderRead::TakeSlave(RKFileStream& master)
+{
+    if (m_spareStream && master.IsPlain()) {
+        m_spareStream->RestartAsSlave(master);
+        return std::move(m_spareStream);
+    }
+    RKFileStream* s = nullptr;
+    if (!master.CreateSlave(&s))
+        return nullptr;
+    return std::unique_ptr<RKFileStream>(s);
+}
+
+void RKFileFolderRead::KeepSpare(std::unique_ptr<RKFileStream> stream)
+{
+    if (stream && stream->IsPlain())
+        m_spareStream = std::move(stream);
+}
+
+bool RKFileFolderRead::Restart(const RKFileStream& cursor, uint32_t size, const RKCompressedFileStreamRead* packed)
+{
+    if (m_bytes || m_child || !m_stream || !m_cursor || !cursor.IsPlain() || !m_stream->IsPlain() ||
+        !m_cursor->IsPlain())
+        return false;
+    m_stream->RestartAsSlave(cursor);
+    m_cursor->RestartAsSlave(*m_stream);
+    m_size = size;
+    m_scanPosition = 0;
+    m_dataPosition = 0;
+    m_dataLength = 0;
+    KeepSpare(std::move(m_dataStream));
+    m_dataStream.reset();
+    KeepSpare(std::move(m_keyScan));
+    m_keyScan.reset();
+    m_keyScanPosition = 0;
+    m_entryWalk.reset();
+    m_entryPosition = 0;
+    m_packed = packed;
+    return true;
 }
 
 void RKFileFolderRead::SetSpan(const uint8_t* bytes, uint32_t size)
@@ -176,8 +217,11 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
     }
     const uint32_t startScan = m_scanPosition;
     const uint32_t startCursor = m_cursor->Tell();
-    std::vector<uint8_t> found(keyLength);
+    uint8_t shortKey[32];
+    std::vector<uint8_t> longKey(keyLength > sizeof shortKey ? keyLength : 0);
+    uint8_t* const found = keyLength > sizeof shortKey ? longKey.data() : shortKey;
     std::unique_ptr<RKFileStream> childStream;
+    std::unique_ptr<RKFileFolderRead> reused;
     std::unique_ptr<RKFileFolderRead> whole;
     uint32_t childSize = 0;
     bool taken = false;
@@ -195,21 +239,20 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
                 if (length < keyLength)
                     break; // the entry cannot even hold its key
                 uint32_t n = 0;
-                if (!m_cursor->Read(found.data(), keyLength, &n) || n != keyLength)
+                if (!m_cursor->Read(found, keyLength, &n) || n != keyLength)
                     break;
                 length -= keyLength;
                 m_scanPosition += keyLength;
-                match = std::memcmp(found.data(), key, keyLength) == 0;
+                match = std::memcmp(found, key, keyLength) == 0;
             }
         }
         if (uint64_t(m_scanPosition) + length > m_size)
             break; // runs past the folder: damaged, nothing beyond it is found
         if (match && inMemory && length <= kWholeCopyLimit) {
             // Read through a cursor of its own, so this one moves on below.
-            RKFileStream* s = nullptr;
-            if (m_cursor->CreateSlave(&s)) {
-                std::unique_ptr<RKFileStream> at(s);
+            if (std::unique_ptr<RKFileStream> at = TakeSlave(*m_cursor)) {
                 whole = CopyWhole(at.get(), length);
+                KeepSpare(std::move(at));
             }
             taken = whole != nullptr; // else through a cache, as a big record
         }
@@ -222,6 +265,8 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
                     throw RKFileErrorException("a cached stream could not be made");
                 }
                 s = cached;
+            } else if (m_spare && m_spare->Restart(*m_cursor, length, m_packed)) {
+                reused = std::move(m_spare);
             } else if (!m_cursor->CreateSlave(&s)) {
                 throw RKFileErrorException("an entry stream could not be made");
             }
@@ -245,6 +290,12 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
         m_child = std::move(whole);
         return;
     }
+    if (reused) {
+        if (openData)
+            reused->OpenData();
+        m_child = std::move(reused);
+        return;
+    }
     auto child = std::make_unique<RKFileFolderRead>(childStream.release(), childSize);
     child->m_packed = m_packed;
     if (openData)
@@ -257,7 +308,10 @@ bool RKFileFolderRead::CloseFolder()
     if (!m_child)
         return false;
     if (!m_child->CloseFolder()) {
-        if (m_bytes) // a child over this folder's bytes: kept for the next
+        // Every child is a folder reader. One over this folder's bytes, or
+        // over a stream, is kept for the next; a whole copy is let go.
+        auto* child = static_cast<RKFileFolderRead*>(m_child.get());
+        if (m_bytes || (!child->m_bytes && child->m_stream))
             m_spare.reset(static_cast<RKFileFolderRead*>(m_child.release()));
         else
             m_child.reset();
@@ -271,18 +325,19 @@ void RKFileFolderRead::OpenData()
         OpenSpanData();
         return;
     }
+    KeepSpare(std::move(m_dataStream));
     m_dataStream.reset();
     m_dataLength = 0;
     m_dataPosition = 0;
-    RKFileStream* s = nullptr;
-    if (!m_stream->CreateSlave(&s))
+    std::unique_ptr<RKFileStream> walk = TakeSlave(*m_stream);
+    if (!walk)
         throw RKFileErrorException("a data stream could not be made");
-    std::unique_ptr<RKFileStream> walk(s);
     uint32_t position = 0;
     for (;;) {
         uint32_t word;
         // The walk's stream runs on past this folder: stop at its end.
         if (uint64_t(position) + 4 > m_size || !ReadWord(walk.get(), word)) {
+            KeepSpare(std::move(walk));
             CheckDamage();
             return; // no data block
         }
@@ -303,6 +358,7 @@ void RKFileFolderRead::OpenData()
 
 void RKFileFolderRead::CloseData()
 {
+    KeepSpare(std::move(m_dataStream));
     m_dataStream.reset();
     m_spanData = false;
 }
@@ -410,11 +466,11 @@ bool RKFileFolderRead::FindFirstKey(void* key, uint32_t keyLength)
         m_keyScanPosition = 0;
         return FindNextSpanKey(key, keyLength);
     }
+    KeepSpare(std::move(m_keyScan));
     m_keyScan.reset();
-    RKFileStream* s = nullptr;
-    if (!m_stream->CreateSlave(&s))
+    m_keyScan = TakeSlave(*m_stream);
+    if (!m_keyScan)
         throw RKFileErrorException("a key scan could not be made");
-    m_keyScan.reset(s);
     m_keyScanPosition = 0;
     return FindNextKey(key, keyLength);
 }
@@ -429,6 +485,7 @@ bool RKFileFolderRead::FindNextKey(void* key, uint32_t keyLength)
         return false;
     // Damage ends the scan: nothing after it is taken for an entry.
     auto end = [this] {
+        KeepSpare(std::move(m_keyScan));
         m_keyScan.reset();
         return false;
     };

@@ -69,6 +69,14 @@ private:
     void OpenSpanData();
     bool FindNextSpanKey(void* key, uint32_t keyLength);
     bool ReadWord(RKFileStream* stream, uint32_t& word);
+    // A slave of master, the spare cursor restarted when both are plain;
+    // null when none can be made.
+    std::unique_ptr<RKFileStream> TakeSlave(RKFileStream& master);
+    // Keeps a cursor no longer needed for TakeSlave.
+    void KeepSpare(std::unique_ptr<RKFileStream> stream);
+    // A closed child over a stream made the child over size bytes from the
+    // cursor's position, as a new one would be; false when it cannot be.
+    bool Restart(const RKFileStream& cursor, uint32_t size, const RKCompressedFileStreamRead* packed);
     // Throws when the compressed stream below has met a block it cannot
     // read: what is missing then is damage, not the folder's end.
     void CheckDamage() const;
@@ -92,4 +100,7 @@ private:
     bool m_spanData = false;
     bool m_spanKeyScan = false;
     std::unique_ptr<RKFileFolderRead> m_spare;
+    // Over a stream: a closed child and a spare cursor, kept so the next
+    // entry opened costs no allocation.
+    std::unique_ptr<RKFileStream> m_spareStream;
 };

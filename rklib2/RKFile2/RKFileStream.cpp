@@ -1,10 +1,12 @@
 #include "rklib2/RKFile2/RKFileStream.h"
 
 #include <new>
+#include <typeinfo>
 
 #include "rklib2/RKFile2/IRKFileRead.h"
 #include "rklib2/RKFile2/IRKFileStreamWrite.h"
 #include "rklib2/RKFile2/IRKStreamingFile.h"
+#include "rklib2/RKFile2/RKWin32File.h"
 
 RKFileStream::RKFileStream() = default;
 
@@ -16,7 +18,7 @@ RKFileStream::RKFileStream(IRKFile* file) : m_file(file)
 // A slave shares its master's file, so it takes the interfaces already found.
 RKFileStream::RKFileStream(const RKFileStream& other, uint32_t start)
     : m_position(start), m_start(start), m_file(other.m_file), m_read(other.m_read), m_write(other.m_write),
-      m_streaming(other.m_streaming)
+      m_streaming(other.m_streaming), m_disk(other.m_disk)
 {
 }
 
@@ -43,6 +45,12 @@ void RKFileStream::LookUpInterfaces()
         m_streaming = static_cast<IRKStreamingFile*>(p);
         m_streaming->Release();
     }
+    // Only the class itself: a class built on it may read differently.
+    if (m_read && typeid(*m_file) == typeid(RKWin32File)) {
+        auto* disk = dynamic_cast<RKWin32File*>(m_file);
+        if (disk && static_cast<IRKFileRead*>(disk) == m_read)
+            m_disk = disk;
+    }
 }
 
 bool RKFileStream::Moved(uint64_t base, int64_t offset, uint32_t& result)
@@ -68,7 +76,8 @@ bool RKFileStream::Read(void* data, uint32_t length, uint32_t* countRead, bool s
         ok = m_streaming->SeekAvailable(int32_t(m_position), 0) && m_streaming->ReadAvailable(data, length, &n);
     if (!ok) {
         n = 0;
-        ok = m_read && m_read->Seek(int32_t(m_position), 0) && m_read->Read(data, length, &n);
+        ok = m_disk ? m_disk->ReadAt(m_position, data, length, &n)
+                    : m_read && m_read->Seek(int32_t(m_position), 0) && m_read->Read(data, length, &n);
     }
     if (!ok)
         return false;
@@ -120,6 +129,25 @@ bool RKFileStream::Seek(int64_t offset, uint32_t origin)
 uint32_t RKFileStream::Tell()
 {
     return m_position;
+}
+
+bool RKFileStream::IsPlain() const
+{
+    return typeid(*this) == typeid(RKFileStream);
+}
+
+void RKFileStream::RestartAsSlave(const RKFileStream& master)
+{
+    m_position = master.m_position;
+    m_start = master.m_position;
+    m_file = master.m_file;
+    m_extent = 0;
+    m_progress = nullptr;
+    m_expectedTotal = 0;
+    m_read = master.m_read;
+    m_write = master.m_write;
+    m_streaming = master.m_streaming;
+    m_disk = master.m_disk;
 }
 
 bool RKFileStream::CreateSlave(RKFileStream** out)

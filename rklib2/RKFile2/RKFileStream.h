@@ -11,6 +11,7 @@ class IRKFile;
 class IRKFileRead;
 class IRKFileStreamWrite;
 class IRKStreamingFile;
+class RKWin32File;
 
 class RKFileStream {
 public:
@@ -38,6 +39,12 @@ public:
     // Bytes read so far, or the furthest position - start written.
     virtual uint32_t GetExtent();
 
+    // Only this class itself, none built on it.
+    bool IsPlain() const;
+    // Both plain: makes this the slave that master.CreateSlave would make
+    // now, so a cursor can be used again instead of made anew.
+    void RestartAsSlave(const RKFileStream& master);
+
     void SetProgress(RKFileProgressHandler* handler, uint32_t expectedTotal);
     RKFileProgressHandler* GetProgress() const { return m_progress; }
     uint32_t GetExpectedTotal() const { return m_expectedTotal; }
@@ -60,4 +67,7 @@ private:
     IRKFileRead* m_read = nullptr;
     IRKFileStreamWrite* m_write = nullptr;
     IRKStreamingFile* m_streaming = nullptr;
+    // The plain disk file itself when that is what m_read reads: its reads
+    // then skip the interface calls.
+    RKWin32File* m_disk = nullptr;
 };

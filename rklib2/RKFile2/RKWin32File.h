@@ -5,6 +5,7 @@
 // A file opened for reading only is read through a read-ahead window, so the
 // many small reads of a record walk cost no system call each; a window never
 // holds bytes past what the file held when it was filled.
+#include <cstring>
 #include <memory>
 
 #include "platform/RKSysFile.h"
@@ -31,6 +32,21 @@ public:
     uint32_t Tell() override;
     bool Read(void* buffer, uint32_t count, uint32_t* countRead) override;
     bool Write(const void* buffer, uint32_t count, uint32_t* countWritten) override;
+
+    // As Seek(position, RK_SEEK_SET) then Read, without the calls through
+    // the interfaces when the bytes already lie in the read-ahead window.
+    bool ReadAt(uint32_t position, void* buffer, uint32_t count, uint32_t* countRead)
+    {
+        if (Buffered() && buffer && position >= m_windowStart &&
+            uint64_t(position) + count <= m_windowStart + m_windowLength && m_handle.IsOpen()) {
+            std::memcpy(buffer, m_window.get() + (position - m_windowStart), count);
+            m_position = uint64_t(position) + count;
+            if (countRead)
+                *countRead = count;
+            return true;
+        }
+        return RKWin32File::Seek(int32_t(position), RK_SEEK_SET) && RKWin32File::Read(buffer, count, countRead);
+    }
 
     // Not owned; null removes it.
     void SetWriteHandler(RKFileWriteHandler* handler) { m_writeHandler = handler; }

@@ -644,3 +644,86 @@ TEST(CompiledFile, AnEntryWithoutDataEndsAtItsOwnEnd)
     c->CloseFolder();
     c->CloseFolder();
 }
+
+// Siblings of different shapes read one after another: each reads as its own
+// record, whatever the one before held, over the disk file and in memory.
+TEST(CompiledFile, SiblingRecordsEachReadAsTheirOwn)
+{
+    struct Shape {
+        const char* key; // 4 bytes
+        std::string data; // empty: no data block
+        const char* child; // null: none
+        std::string childData;
+    };
+    const std::string big = BigText(70000); // past the disk file's read-ahead
+    const Shape shapes[] = {
+        {"AAAA", "alpha", "CH01", "first"},
+        {"BBBB", "", nullptr, ""},
+        {"CCCC", big, "CH02", "second child"},
+        {"DDDD", "d", nullptr, ""},
+        {"EEEE", "", "CH03", big.substr(0, 5000)},
+        {"FFFF", "last", nullptr, ""},
+    };
+    RKTestTempDir dir;
+    Container box(dir);
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        c->OpenFolder(Key(0).data(), 4, true, false, false);
+        for (int round = 0; round < 2; ++round)
+            for (const Shape& s : shapes) {
+                c->OpenFolder(s.key, 4, true, false, false);
+                if (!s.data.empty())
+                    c->Write(s.data.data(), uint32_t(s.data.size()));
+                if (s.child) {
+                    c->OpenFolder(s.child, 4, true, false, false);
+                    c->Write(s.childData.data(), uint32_t(s.childData.size()));
+                    c->CloseFolder();
+                }
+                c->CloseFolder();
+            }
+        c->CloseFolder();
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "through streams");
+        auto c = box.OpenForReading();
+        c->OpenFolder(Key(0).data(), 4, false, inMemory, false);
+        for (int round = 0; round < 2; ++round)
+            for (const Shape& s : shapes) {
+                SCOPED_TRACE(s.key);
+                c->OpenFolder(s.key, 4, false, false, true);
+                uint32_t length = 99;
+                c->GetDataLength(&length);
+                ASSERT_EQ(length, s.data.size());
+                std::string back(s.data.size() + 1, '\0');
+                uint32_t n = 0;
+                if (s.data.empty()) {
+                    EXPECT_THROW(c->ReadSome(back.data(), 1, &n), RKFileIncompleteReadException);
+                } else {
+                    c->ReadSome(back.data(), uint32_t(back.size()), &n);
+                    ASSERT_EQ(n, s.data.size());
+                    back.resize(n);
+                    EXPECT_TRUE(back == s.data);
+                    EXPECT_EQ(c->Tell(), n);
+                }
+                char key[4] = {};
+                EXPECT_EQ(c->FindFirstKey(key, 4), s.child != nullptr);
+                if (s.child) {
+                    EXPECT_EQ(std::string(key, 4), s.child);
+                    EXPECT_FALSE(c->FindNextKey(key, 4));
+                    c->OpenFolder(s.child, 4, false, false, true);
+                    std::string kid(s.childData.size(), '\0');
+                    c->Read(kid.data(), uint32_t(kid.size()));
+                    EXPECT_TRUE(kid == s.childData);
+                    c->CloseFolder();
+                }
+                // No other sibling's child is found here.
+                EXPECT_THROW(c->OpenFolder("CH01", 4, false, false, true), RKFileFolderNotFoundException);
+                c->CloseFolder();
+            }
+        c->CloseFolder();
+        c->Close();
+    }
+}
