@@ -114,13 +114,10 @@ const RKClassTableEntry kMovieClasses[] = {
     {&CLSID_RKVAMoviePlayer, MakePlayer}, {&CLSID_RKGfxVectorAnim, MakeView}, {nullptr, nullptr}};
 
 // A cached picture as a bitmap kind hands it.
-class Picture : public RKGfxBitmapImage, public virtual IRKGfxImage {
+class Picture : public RKGfxBitmapImage {
 public:
-    bool QueryInterface(RKREFIID iid, void** out) override { return RKGfxBitmapImage::QueryInterface(iid, out); }
     void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
-    void GetBounds(RKRect& out) override { out = RKRect(0, 0, 4, 4); }
-    void BeginUse() override {}
-    void EndUse() override {}
+    void GetRect(RKRect& out) override { out = RKRect(0, 0, 4, 4); }
 };
 
 class PictureKind : public PLXGfxImage {
