@@ -31,6 +31,7 @@
 #include "PLXCommon/Objects/IPLXObjectViewServices.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Objects/PLXDragDropController.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/View/PLXViewContext.h"
@@ -299,6 +300,7 @@ PLXActiveGraphicalObject::PLXActiveGraphicalObject(const PLXActiveGraphicalObjec
 
 PLXActiveGraphicalObject::~PLXActiveGraphicalObject()
 {
+    m_drag.reset();
     NotifyPendingCompletion();
     // Children go first: their sessions nest in ours.
     DeleteChildren();
@@ -368,6 +370,7 @@ PLXDisplayData* PLXActiveGraphicalObject::GetMovieDisplayData()
 void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
 {
     m_dropTarget = nullptr;
+    m_drag.reset();
     m_enabled = true;
     m_scrollX = m_scrollY = 0;
     m_centreOffset = RKFloatPoint();
@@ -387,6 +390,7 @@ void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance,
 void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
 {
     m_dropTarget = nullptr;
+    m_drag.reset();
     PLXActiveGraphicalObjectProperties* own = GetActiveProperties();
     bool persistent = false;
     if (!own || !own->dragEnabled) {
@@ -441,6 +445,7 @@ void PLXActiveGraphicalObject::Start()
         } else if (p && p->showDelay != -1 && parentAllows) {
             ScheduleShow();
         }
+        RestoreDropState();
     }
     PLXObject::Start();
 }
@@ -1562,6 +1567,7 @@ void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
         }
         m_dropTarget = nullptr;
         m_dropped.clear();
+        m_drag.reset();
     }
     if (running) {
         if (!keep && !IsInMovie())
@@ -1819,7 +1825,7 @@ int32_t PLXActiveGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXView
         // Without a vertical scroll bar the hot spot has it.
         return PLXHotSpot::ReceiveAction(action, context);
     case 56:
-        // Leaving the target and the glide home belong to dragging.
+        CancelDrop();
         if (prolonged)
             prolonged->Complete();
         return 1;
