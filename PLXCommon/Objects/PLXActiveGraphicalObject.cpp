@@ -593,10 +593,8 @@ void PLXActiveGraphicalObject::MoveRelated(float dx, float dy)
         }
     }
     // Items lying on this target follow it.
-    PLXRecursiveObjectContainer* instance = GetPageInstance();
-    for (const PLXObjectCode& code : std::vector<PLXObjectCode>(m_dropped))
-        if (instance)
-            move(dynamic_cast<PLXActiveGraphicalObject*>(instance->FindChildByCode(code, true)));
+    for (PLXActiveGraphicalObject* item : FindActivesOnPage(m_dropped))
+        move(item);
 }
 
 void PLXActiveGraphicalObject::SetDisplayData(const PLXDisplayData& record)
@@ -1029,6 +1027,28 @@ PLXActiveGraphicalObject* PLXActiveGraphicalObject::FindActiveOnPage(const PLXOb
 {
     PLXRecursiveObjectContainer* page = GetPageInstance();
     return page ? dynamic_cast<PLXActiveGraphicalObject*>(page->FindChildByCode(code, true)) : nullptr;
+}
+
+std::vector<PLXActiveGraphicalObject*> PLXActiveGraphicalObject::FindActivesOnPage(const std::vector<PLXObjectCode>& codes)
+{
+    using namespace PLXActiveGraphicalObjectHit;
+    std::vector<PLXActiveGraphicalObject*> out(codes.size(), nullptr);
+    PLXRecursiveObjectContainer* page = GetPageInstance();
+    if (!page)
+        return out;
+    if (codes.size() <= 4) {
+        for (size_t i = 0; i < codes.size(); ++i)
+            out[i] = FindActiveOnPage(codes[i]);
+        return out;
+    }
+    Found found;
+    for (const PLXObjectCode& c : codes)
+        found.emplace(CodeKey(c), std::make_pair(false, nullptr));
+    size_t left = found.size();
+    Collect(page, found, left);
+    for (size_t i = 0; i < codes.size(); ++i)
+        out[i] = dynamic_cast<PLXActiveGraphicalObject*>(found[CodeKey(codes[i])].second);
+    return out;
 }
 
 void PLXActiveGraphicalObject::AddCollisionPartner(const PLXObjectCode& code)

@@ -333,6 +333,9 @@ protected:
     // top-right, bottom-left, bottom-right.
     void GetPageCorners(RKPoint corners[4]);
     PLXActiveGraphicalObject* FindActiveOnPage(const PLXObjectCode& code);
+    // Each code's object (null when missing) as FindActiveOnPage finds it,
+    // in one walk of the page for many codes.
+    std::vector<PLXActiveGraphicalObject*> FindActivesOnPage(const std::vector<PLXObjectCode>& codes);
     void FireDropTrigger(int32_t event, const PLXObjectCode& code);
     bool IsFullTarget();
     // Tells the waiting show or hide 1 and lets it go.

@@ -221,8 +221,8 @@ void PLXActiveGraphicalObject::ArrangeDroppedItems()
 
     std::vector<PLXActiveGraphicalObject*> items;
     int64_t w = 0, h = 0;
-    for (const PLXObjectCode& code : m_dropped)
-        if (PLXActiveGraphicalObject* item = FindActiveOnPage(code)) {
+    for (PLXActiveGraphicalObject* item : FindActivesOnPage(m_dropped))
+        if (item) {
             items.push_back(item);
             w = std::max<int64_t>(w, item->Rect().Width());
             h = std::max<int64_t>(h, item->Rect().Height());
@@ -265,10 +265,11 @@ void PLXActiveGraphicalObject::SaveDropState()
     if (!p || !(p->dropOptions & kRememberItems) || !services)
         return;
     IPLXObjectViewServices::DropState state;
-    for (const PLXObjectCode& code : m_dropped)
-        if (PLXActiveGraphicalObject* item = FindActiveOnPage(code)) {
+    const std::vector<PLXActiveGraphicalObject*> found = FindActivesOnPage(m_dropped);
+    for (size_t i = 0; i < found.size(); ++i)
+        if (PLXActiveGraphicalObject* item = found[i]) {
             const PLXDisplayData* d = item->GetDisplayData();
-            state.items.push_back(code);
+            state.items.push_back(m_dropped[i]);
             state.offsets.push_back(d ? RKFloatPoint(d->GetX(), d->GetY()) : RKFloatPoint());
         }
     services->SaveDropState(GetObjectCode(), std::move(state));
