@@ -32,6 +32,7 @@
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Objects/PLXDragDropController.h"
+#include "PLXCommon/Objects/PLXAnimationFactory.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/View/PLXViewContext.h"
@@ -301,6 +302,7 @@ PLXActiveGraphicalObject::PLXActiveGraphicalObject(const PLXActiveGraphicalObjec
 PLXActiveGraphicalObject::~PLXActiveGraphicalObject()
 {
     m_drag.reset();
+    m_animations.reset();
     NotifyPendingCompletion();
     // Children go first: their sessions nest in ours.
     DeleteChildren();
@@ -1887,5 +1889,25 @@ int32_t PLXActiveGraphicalObject::GetActionDuration(PLXObjectAction* action, int
 PLXScriptPrototypeObject* PLXActiveGraphicalObject::CreatePrototype()
 {
     return new PLXScriptPrototypeObject(
-        {PLXScriptAppearanceObject::ObjectMethodTable, PLXGraphicalObject::MethodTable, PLXScriptEventHandler::MethodTable});
+        {GetMethodTable(), PLXGraphicalObject::MethodTable, PLXObject::MethodTable, PLXScriptEventHandler::MethodTable});
+}
+
+IPLXAnimationController* PLXActiveGraphicalObject::GetAnimationController(bool create)
+{
+    if (!m_animations && create)
+        m_animations.reset(PLXAnimationFactory::CreateController(this));
+    return m_animations.get();
+}
+
+bool PLXActiveGraphicalObject::StartAnimation(IPLXAnimation* animation, uint32_t mask)
+{
+    IPLXAnimationController* controller = animation ? GetAnimationController(true) : nullptr;
+    if (!controller) {
+        delete animation;
+        return false;
+    }
+    controller->StopAnimations(mask, 0);
+    controller->AddAnimation(animation);
+    controller->StartAnimations(mask);
+    return true;
 }

@@ -19,6 +19,8 @@ class IPLXPageGraphicsSession;
 class PLXActionNotifyCallback;
 class PLXAppearanceElement;
 class PLXDragDropController;
+class IPLXAnimation;
+class IPLXAnimationController;
 class PLXObjectAction;
 class PLXTransition;
 class PLXGraphicalAppearance;
@@ -301,6 +303,16 @@ public:
     static constexpr int32_t kDroppedOnTarget = 0x800204;
     static constexpr int32_t kDropRefused = 0x800205;
 
+    // Animations: the controller is made on first use through the animation
+    // factory (null without one) and owned here.
+    IPLXAnimationController* GetAnimationController(bool create);
+    // Stops the running animations of the mask, adds the new one (taking
+    // it) and starts the mask; false (the animation deleted) without a
+    // controller.
+    bool StartAnimation(IPLXAnimation* animation, uint32_t mask);
+    // The script methods in front of the graphical object's.
+    static const PLXScriptMethodEntry* GetMethodTable();
+
     // Related objects, by code.
     std::vector<PLXObjectCode>& AnchoredChildren() { return m_anchored; }
     std::vector<PLXObjectCode>& DroppedItems() { return m_dropped; }
@@ -357,6 +369,7 @@ private:
     std::vector<PLXObjectCode> m_dropped;
     PLXActiveGraphicalObject* m_dropTarget = nullptr;
     std::unique_ptr<PLXDragDropController> m_drag;
+    std::unique_ptr<IPLXAnimationController> m_animations;
     bool m_pendingMouseOver = false;
     int32_t m_scrollX = 0;
     int32_t m_scrollY = 0;
