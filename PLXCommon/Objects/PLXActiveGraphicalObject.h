@@ -312,6 +312,8 @@ public:
     bool StartAnimation(IPLXAnimation* animation, uint32_t mask);
     // The script methods in front of the graphical object's.
     static const PLXScriptMethodEntry* GetMethodTable();
+    // The run view's services while attached to it, else null.
+    IPLXObjectViewServices* GetObjectViewServices() { return GetViewServices(); }
 
     // Related objects, by code.
     std::vector<PLXObjectCode>& AnchoredChildren() { return m_anchored; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
+#include "PLXCommon/Objects/IPLXObjectViewServices.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXAnimationFactory.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
@@ -496,6 +497,81 @@ void ResetAnimation(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionC
     Animate(o, r, r.mask, r.durationMs != 0 && Wait(args, count, 2, false), context);
 }
 
+// ---- state, layers and the mouse
+
+RKScriptStatus& Enable(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                       const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (A* o = This(thisValue)) {
+        if (count < 1 || !args || args[0].ToBoolean())
+            o->Enable();
+        else
+            o->Disable();
+    }
+    return status;
+}
+
+RKScriptStatus& IsEnabled(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                          const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    return o ? Return(status, context, RKScriptValue::MakeBoolean(o->IsEnabled())) : status;
+}
+
+RKScriptStatus& GetLayer(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                         const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o)
+        return status;
+    IPLXObjectGraphicsSession* session = o->GetGraphicsSession();
+    return Return(status, context,
+                  session ? RKScriptValue(double(100 - session->GetLayer())) : RKScriptValue::MakeBoolean(false));
+}
+
+RKScriptStatus& SetLayer(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                         int32_t count, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o || !args || count < 1)
+        return status;
+    IPLXObjectGraphicsSession* session = o->GetGraphicsSession();
+    if (!session)
+        return Return(status, context, RKScriptValue::MakeBoolean(false));
+    const int32_t before = 100 - session->GetLayer();
+    session->SetLayer(int32_t(100 - int64_t(args[0].ToInteger())));
+    return Return(status, context, RKScriptValue(double(before)));
+}
+
+template <bool Capture>
+RKScriptStatus& Mouse(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                      const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    IPLXObjectViewServices* services = o ? o->GetObjectViewServices() : nullptr;
+    if (services) {
+        if (Capture)
+            services->CaptureMouse(o);
+        else
+            services->ReleaseMouse(o);
+    }
+    return status;
+}
+
+RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                                const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (auto* o = dynamic_cast<PLXObject*>(thisValue.GetObjectChecked()))
+        o->CopyToClipboard();
+    return status;
+}
+
 // ---- the table
 
 struct Row {
@@ -540,6 +616,13 @@ const Row kRows[] = {
     {"SetScaleV", Setter<1, Scale<2, false>>, 0, 324},
     {"StopAnimation", StopAnimation, 0, 328},
     {"ResetAnimation", Setter<1, ResetAnimation>, 0, 434},
+    {"Enable", Enable, 0, 276},
+    {"IsEnabled", IsEnabled, 1, 277},
+    {"CaptureMouse", Mouse<true>, 0, 287},
+    {"ReleaseMouse", Mouse<false>, 0, 288},
+    {"GetLayer", GetLayer, 1, 386},
+    {"SetLayer", SetLayer, 0, 387},
+    {"CopyToClipboard", CopyToClipboard, 0, 440},
     {"GetPosition", Get<0>, 1, 548},
     {"GetAppearance", nullptr, 1, 1144},
     {"SetBackground", nullptr, 0, 1155},

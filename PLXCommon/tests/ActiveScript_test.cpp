@@ -427,3 +427,25 @@ TEST_F(ActiveScript, WithoutAnAnimationFactoryDurationsDoNothing)
     EXPECT_EQ(Data().GetFlags(), 0u);
     thread->RKReferenceClass::Release();
 }
+
+TEST_F(ActiveScript, EnableLayersAndTheMouseCapture)
+{
+    Run("e0 = obj.IsEnabled(); obj.Enable(0); e1 = obj.IsEnabled(); obj.Enable(); e2 = obj.IsEnabled();");
+    EXPECT_EQ(Var("e0") + "," + Var("e1") + "," + Var("e2"), "true,false,true");
+    Run("before = obj.SetLayer(30); now = obj.GetLayer(); none = obj.SetLayer();");
+    EXPECT_EQ(Var("before") + "," + Var("now"), "0,30");
+    EXPECT_EQ(PLXTestSessionScope::Of(object)->layer, 70);
+    Run("obj.CaptureMouse();");
+    EXPECT_EQ(view.capture, object);
+    Run("kid.CaptureMouse(); kid.ReleaseMouse();");
+    EXPECT_EQ(view.capture, object);
+    Run("obj.ReleaseMouse();");
+    EXPECT_EQ(view.capture, nullptr);
+    // Hidden (no graphics session): false.
+    object->Detach(instance);
+    Run("g = obj.GetLayer(); s = obj.SetLayer(5);");
+    EXPECT_EQ(Var("g") + "," + Var("s"), "false,false");
+    // Off the run view the copy fails quietly.
+    Run("obj.CopyToClipboard(true); c = 1;");
+    EXPECT_EQ(Var("c"), "1");
+}
