@@ -20,7 +20,8 @@ bool PLXActiveGraphicalObject::OnMouseMove(PLXGraphicalObjectAction* action)
 {
     const RKPoint p = action->GetPoint();
     if (GetMouseState() == kLeftPressed) {
-        if (IsDragActive()) {
+        // A press during the glide home starts a new drag there.
+        if (m_drag && m_drag->GetState() == PLXDragDropController::kDragging) {
             DragTo(p, true);
             return true;
         }

@@ -407,3 +407,27 @@ TEST(DragDrop, ItemsKeptAcrossPageVisits)
         EXPECT_EQ(Offset(o).x, 0);
     }
 }
+
+TEST(DragDrop, ANewDragStopsTheGlideWhereItIs)
+{
+    Fixture f;
+    f.app.SetCurrentTime(1000);
+    PLXTestActive* o = f.Draggable(1, RKRect(0, 0, 50, 50), 400);
+    f.Show();
+    f.Drag(o, {{10, 10}, {210, 110}});
+    PLXDragDropController* d = o->FindDragController();
+    ASSERT_EQ(d->GetState(), PLXDragDropController::kReturning);
+    bool keep = false;
+    d->Update(1200, keep);
+    ASSERT_EQ(Offset(o).x, 100);
+    // Caught half-way home and dragged on from there.
+    Fixture::Mouse(o, 2, 120, 60);
+    Fixture::Mouse(o, 8, 120, 60);
+    EXPECT_EQ(d->GetState(), PLXDragDropController::kDragging);
+    d->Update(1300, keep);
+    EXPECT_FALSE(keep);
+    EXPECT_EQ(Offset(o).x, 100);
+    Fixture::Mouse(o, 8, 130, 70);
+    EXPECT_EQ(Offset(o).x, 110);
+    EXPECT_EQ(Offset(o).y, 60);
+}
