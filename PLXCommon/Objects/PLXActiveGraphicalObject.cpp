@@ -632,9 +632,12 @@ void PLXActiveGraphicalObject::GetDisplayedPageRect(RKRect& out)
 {
     GetPageRect(out);
     if (PLXDisplayData* d = GetDisplayData()) {
-        const int32_t dx = int32_t(d->GetX()), dy = int32_t(d->GetY());
-        out.left += dx, out.right += dx;
-        out.top += dy, out.bottom += dy;
+        const int64_t dx = PLXTruncateOffset(d->GetX()), dy = PLXTruncateOffset(d->GetY());
+        auto moved = [](int32_t v, int64_t by) {
+            return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v + by)));
+        };
+        out.left = moved(out.left, dx), out.right = moved(out.right, dx);
+        out.top = moved(out.top, dy), out.bottom = moved(out.bottom, dy);
     }
 }
 

@@ -218,7 +218,7 @@ void PLXActiveGraphicalObject::ArrangeDroppedItems()
     const int64_t W = own.Width(), H = own.Height();
     int64_t left = own.left, top = own.top;
     if (const PLXDisplayData* d = GetDisplayData())
-        left += int64_t(d->GetX()), top += int64_t(d->GetY());
+        left += PLXTruncateOffset(d->GetX()), top += PLXTruncateOffset(d->GetY());
 
     std::vector<PLXActiveGraphicalObject*> items;
     int64_t w = 0, h = 0;

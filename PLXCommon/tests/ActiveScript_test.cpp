@@ -320,6 +320,10 @@ TEST_F(ActiveScript, ImmediateForms)
     // A child measures its target from the parent's top-left corner.
     Run("kid.SetPosition(60, 40); cx = kid.GetXPosition(false); cy = kid.GetYPosition(false);");
     EXPECT_EQ(Var("cx") + "," + Var("cy"), "60,40");
+    // Offsets beyond the 32-bit range saturate in the displayed rectangle.
+    object->GetDisplayData()->Reset();
+    Run("obj.MoveX(2147483647); obj.MoveX(2147483647); w = obj.GetWidth();");
+    EXPECT_EQ(Var("w"), "0");
     // Too few arguments change nothing.
     object->GetDisplayData()->Reset();
     Run("obj.SetPosition(5); obj.Skew(1); obj.SetTransparency(); obj.Move();");
