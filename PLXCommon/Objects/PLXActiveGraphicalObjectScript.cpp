@@ -4,6 +4,7 @@
 // animation on the object's controller, the calling script thread waiting
 // for it unless told not to; without a duration it changes the display
 // data at once.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -528,8 +529,8 @@ RKScriptStatus& GetLayer(RKScriptStatus& status, RKScriptExecutionContext* conte
     if (!o)
         return status;
     IPLXObjectGraphicsSession* session = o->GetGraphicsSession();
-    return Return(status, context,
-                  session ? RKScriptValue(double(100 - session->GetLayer())) : RKScriptValue::MakeBoolean(false));
+    return Return(status, context, session ? RKScriptValue(double(100 - int64_t(session->GetLayer())))
+                                           : RKScriptValue::MakeBoolean(false));
 }
 
 RKScriptStatus& SetLayer(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
@@ -542,8 +543,10 @@ RKScriptStatus& SetLayer(RKScriptStatus& status, RKScriptExecutionContext* conte
     IPLXObjectGraphicsSession* session = o->GetGraphicsSession();
     if (!session)
         return Return(status, context, RKScriptValue::MakeBoolean(false));
-    const int32_t before = 100 - session->GetLayer();
-    session->SetLayer(int32_t(100 - int64_t(args[0].ToInteger())));
+    const int64_t before = 100 - int64_t(session->GetLayer());
+    // Layers far out of range saturate.
+    const int64_t layer = 100 - int64_t(args[0].ToInteger());
+    session->SetLayer(int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, layer))));
     return Return(status, context, RKScriptValue(double(before)));
 }
 
