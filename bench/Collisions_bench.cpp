@@ -3,7 +3,10 @@
 //    (corners transformed on every call) against GEOSIntersects_r on the
 //    prebuilt quadrilaterals of the same corners (goal: at most 1.0);
 //  - one collision pass of an object with 10, 100 and 1,000 partners (goal:
-//    linear, 1x to 100x).
+//    linear, 1x to 100x);
+//  - one drag move over a page of 10, 100 and 1,000 objects, each asked
+//    whether it takes the dragged object, and the grid of a target holding
+//    10, 100 and 1,000 items (goals: linear).
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -15,6 +18,7 @@
 
 #include "bench/RKBenchCompare.h"
 #include "bench/RKBenchSummaryReporter.h"
+#include "PLXCommon/Objects/PLXDragDropController.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 
 namespace CollisionsBench {
@@ -145,6 +149,51 @@ void BM_CollisionPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_DragMove(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Scene s;
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i) {
+        const int32_t x = (i % side) * 40, y = (i / side) * 40;
+        PLXTestActive* t = s.Add(uint32_t(i + 2), RKRect(x, y, x + 30, y + 30));
+        t->GetActiveProperties()->dropTarget = 1;
+        t->GetActiveProperties()->dropOptions = 0;
+    }
+    PLXTestActive* dragged = s.Add(1, RKRect(0, 0, 20, 20));
+    dragged->GetActiveProperties()->keepInsideParent = 0;
+    s.Show();
+    PLXDragDropController* c = dragged->GetDragController();
+    c->BeginDrag(RKPoint(5, 5));
+    int step = 0;
+    for (auto _ : state) {
+        // Between the targets, so that every one of them is asked.
+        const int32_t x = 35 + 40 * ((step * 7) % side), y = 35 + 40 * ((step * 3) % side);
+        ++step;
+        benchmark::DoNotOptimize(c->Drag(RKPoint(x, y), true));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_ArrangeItems(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Scene s;
+    PLXTestActive* target = s.Add(1, RKRect(0, 0, 800, 600));
+    target->GetActiveProperties()->dropTarget = 1;
+    target->GetActiveProperties()->dropArrangement = 0;
+    std::vector<PLXTestActive*> items;
+    for (int i = 0; i < n; ++i)
+        items.push_back(s.Add(uint32_t(i + 2), RKRect(900 + i % 7, 0, 930 + i % 7, 20 + i % 5)));
+    s.Show();
+    for (PLXTestActive* item : items)
+        item->GetDragController()->DropOnto(RKFloatPoint(0, 0), target);
+    target->GetActiveProperties()->dropArrangement = 2;
+    for (auto _ : state)
+        target->ArrangeDroppedItems();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 } // namespace CollisionsBench
 
 int main(int argc, char** argv)
@@ -162,6 +211,13 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
+    for (const char* name : {"BM_DragMove", "BM_ArrangeItems"})
+        for (int64_t n : {10, 100, 1000})
+            benchmark::RegisterBenchmark(name, std::string(name) == "BM_DragMove" ? BM_DragMove : BM_ArrangeItems)
+                ->Arg(n)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
     RKBenchSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto t = [&](const std::string& name) {
@@ -171,6 +227,10 @@ int main(int argc, char** argv)
     std::printf("\ncollision pass over 10 / 100 / 1000 partners: 1.00x / %.2fx / %.2fx (linear would be 1x / 10x / 100x)\n",
                 t("BM_CollisionPass/100") / t("BM_CollisionPass/10"),
                 t("BM_CollisionPass/1000") / t("BM_CollisionPass/10"));
+    std::printf("drag move over 10 / 100 / 1000 objects: 1.00x / %.2fx / %.2fx (linear would be 1x / 10x / 100x)\n",
+                t("BM_DragMove/100") / t("BM_DragMove/10"), t("BM_DragMove/1000") / t("BM_DragMove/10"));
+    std::printf("grid of 10 / 100 / 1000 items: 1.00x / %.2fx / %.2fx (linear would be 1x / 10x / 100x)\n",
+                t("BM_ArrangeItems/100") / t("BM_ArrangeItems/10"), t("BM_ArrangeItems/1000") / t("BM_ArrangeItems/10"));
     std::printf("(CollidesWith against GEOSIntersects_r is the \"ratio\" counter above; goal at most 1.0)\n");
     benchmark::Shutdown();
     return 0;

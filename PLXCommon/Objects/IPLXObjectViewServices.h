@@ -5,11 +5,13 @@
 // visits, and collision checks. The run view implements it; objects find it on their view.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "PLXCommon/Objects/PLXDisplayData.h"
 #include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 
+class PLXHotSpot;
 class PLXResourceIdentifier;
 
 class IPLXObjectViewServices {
@@ -34,6 +36,32 @@ public:
     // Asks for the object's collision check on the view's next update;
     // views without collision checks ignore it.
     virtual void MarkForCollisionCheck(const PLXObjectCode& code) { (void)code; }
+
+    // The mouse capture: all mouse input goes to the holder. A view that
+    // keeps no capture grants every request and names no holder.
+    virtual PLXHotSpot* GetMouseCaptureObject() { return nullptr; }
+    // False when another object holds the capture.
+    virtual bool CaptureMouse(PLXHotSpot* object) { (void)object; return true; }
+    virtual void ReleaseMouse(PLXHotSpot* object) { (void)object; }
+
+    // The items lying on a drop target that keeps them across page visits:
+    // their codes and display offsets, in step.
+    struct DropState {
+        std::vector<PLXObjectCode> items;
+        std::vector<RKFloatPoint> offsets;
+    };
+    // Keeps (replacing) and finds the items of a target by its code; a view
+    // that keeps none finds none.
+    virtual void SaveDropState(const PLXObjectCode& target, DropState state)
+    {
+        (void)target;
+        (void)state;
+    }
+    virtual const DropState* FindDropState(const PLXObjectCode& target)
+    {
+        (void)target;
+        return nullptr;
+    }
 
 protected:
     ~IPLXObjectViewServices() = default;

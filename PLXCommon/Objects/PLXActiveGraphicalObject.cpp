@@ -31,6 +31,8 @@
 #include "PLXCommon/Objects/IPLXObjectViewServices.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Objects/PLXDragDropController.h"
+#include "PLXCommon/Objects/PLXAnimationFactory.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/View/PLXViewContext.h"
@@ -299,6 +301,8 @@ PLXActiveGraphicalObject::PLXActiveGraphicalObject(const PLXActiveGraphicalObjec
 
 PLXActiveGraphicalObject::~PLXActiveGraphicalObject()
 {
+    m_drag.reset();
+    m_animations.reset();
     NotifyPendingCompletion();
     // Children go first: their sessions nest in ours.
     DeleteChildren();
@@ -368,6 +372,7 @@ PLXDisplayData* PLXActiveGraphicalObject::GetMovieDisplayData()
 void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
 {
     m_dropTarget = nullptr;
+    m_drag.reset();
     m_enabled = true;
     m_scrollX = m_scrollY = 0;
     m_centreOffset = RKFloatPoint();
@@ -387,6 +392,7 @@ void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance,
 void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
 {
     m_dropTarget = nullptr;
+    m_drag.reset();
     PLXActiveGraphicalObjectProperties* own = GetActiveProperties();
     bool persistent = false;
     if (!own || !own->dragEnabled) {
@@ -441,6 +447,7 @@ void PLXActiveGraphicalObject::Start()
         } else if (p && p->showDelay != -1 && parentAllows) {
             ScheduleShow();
         }
+        RestoreDropState();
     }
     PLXObject::Start();
 }
@@ -588,10 +595,8 @@ void PLXActiveGraphicalObject::MoveRelated(float dx, float dy)
         }
     }
     // Items lying on this target follow it.
-    PLXRecursiveObjectContainer* instance = GetPageInstance();
-    for (const PLXObjectCode& code : std::vector<PLXObjectCode>(m_dropped))
-        if (instance)
-            move(dynamic_cast<PLXActiveGraphicalObject*>(instance->FindChildByCode(code, true)));
+    for (PLXActiveGraphicalObject* item : FindActivesOnPage(m_dropped))
+        move(item);
 }
 
 void PLXActiveGraphicalObject::SetDisplayData(const PLXDisplayData& record)
@@ -627,9 +632,12 @@ void PLXActiveGraphicalObject::GetDisplayedPageRect(RKRect& out)
 {
     GetPageRect(out);
     if (PLXDisplayData* d = GetDisplayData()) {
-        const int32_t dx = int32_t(d->GetX()), dy = int32_t(d->GetY());
-        out.left += dx, out.right += dx;
-        out.top += dy, out.bottom += dy;
+        const int64_t dx = PLXTruncateOffset(d->GetX()), dy = PLXTruncateOffset(d->GetY());
+        auto moved = [](int32_t v, int64_t by) {
+            return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v + by)));
+        };
+        out.left = moved(out.left, dx), out.right = moved(out.right, dx);
+        out.top = moved(out.top, dy), out.bottom = moved(out.bottom, dy);
     }
 }
 
@@ -1024,6 +1032,28 @@ PLXActiveGraphicalObject* PLXActiveGraphicalObject::FindActiveOnPage(const PLXOb
 {
     PLXRecursiveObjectContainer* page = GetPageInstance();
     return page ? dynamic_cast<PLXActiveGraphicalObject*>(page->FindChildByCode(code, true)) : nullptr;
+}
+
+std::vector<PLXActiveGraphicalObject*> PLXActiveGraphicalObject::FindActivesOnPage(const std::vector<PLXObjectCode>& codes)
+{
+    using namespace PLXActiveGraphicalObjectHit;
+    std::vector<PLXActiveGraphicalObject*> out(codes.size(), nullptr);
+    PLXRecursiveObjectContainer* page = GetPageInstance();
+    if (!page)
+        return out;
+    if (codes.size() <= 4) {
+        for (size_t i = 0; i < codes.size(); ++i)
+            out[i] = FindActiveOnPage(codes[i]);
+        return out;
+    }
+    Found found;
+    for (const PLXObjectCode& c : codes)
+        found.emplace(CodeKey(c), std::make_pair(false, nullptr));
+    size_t left = found.size();
+    Collect(page, found, left);
+    for (size_t i = 0; i < codes.size(); ++i)
+        out[i] = dynamic_cast<PLXActiveGraphicalObject*>(found[CodeKey(codes[i])].second);
+    return out;
 }
 
 void PLXActiveGraphicalObject::AddCollisionPartner(const PLXObjectCode& code)
@@ -1562,6 +1592,7 @@ void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
         }
         m_dropTarget = nullptr;
         m_dropped.clear();
+        m_drag.reset();
     }
     if (running) {
         if (!keep && !IsInMovie())
@@ -1819,7 +1850,7 @@ int32_t PLXActiveGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXView
         // Without a vertical scroll bar the hot spot has it.
         return PLXHotSpot::ReceiveAction(action, context);
     case 56:
-        // Leaving the target and the glide home belong to dragging.
+        CancelDrop();
         if (prolonged)
             prolonged->Complete();
         return 1;
@@ -1861,5 +1892,25 @@ int32_t PLXActiveGraphicalObject::GetActionDuration(PLXObjectAction* action, int
 PLXScriptPrototypeObject* PLXActiveGraphicalObject::CreatePrototype()
 {
     return new PLXScriptPrototypeObject(
-        {PLXScriptAppearanceObject::ObjectMethodTable, PLXGraphicalObject::MethodTable, PLXScriptEventHandler::MethodTable});
+        {GetMethodTable(), PLXGraphicalObject::MethodTable, PLXObject::MethodTable, PLXScriptEventHandler::MethodTable});
+}
+
+IPLXAnimationController* PLXActiveGraphicalObject::GetAnimationController(bool create)
+{
+    if (!m_animations && create)
+        m_animations.reset(PLXAnimationFactory::CreateController(this));
+    return m_animations.get();
+}
+
+bool PLXActiveGraphicalObject::StartAnimation(IPLXAnimation* animation, uint32_t mask)
+{
+    IPLXAnimationController* controller = animation ? GetAnimationController(true) : nullptr;
+    if (!controller) {
+        delete animation;
+        return false;
+    }
+    controller->StopAnimations(mask, 0);
+    controller->AddAnimation(animation);
+    controller->StartAnimations(mask);
+    return true;
 }

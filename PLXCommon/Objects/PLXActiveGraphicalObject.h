@@ -6,6 +6,7 @@
 // page start; building the graphics session; the display transform with
 // the conversions between its frame and the page; input offering.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
@@ -17,6 +18,9 @@
 class IPLXPageGraphicsSession;
 class PLXActionNotifyCallback;
 class PLXAppearanceElement;
+class PLXDragDropController;
+class IPLXAnimation;
+class IPLXAnimationController;
 class PLXObjectAction;
 class PLXTransition;
 class PLXGraphicalAppearance;
@@ -267,6 +271,50 @@ public:
     static constexpr int32_t kCollisionStarts = 0x810001;
     static constexpr int32_t kCollisionEnds = 0x810002;
 
+    // Drag and drop: the dragged object's side.
+    bool OnMouseMove(PLXGraphicalObjectAction* action) override;
+    bool OnLeftButtonUp(PLXGraphicalObjectAction* action) override;
+    bool CanStartDrag();
+    void BeginDrag(const RKPoint& pagePoint);
+    void DragTo(const RKPoint& pagePoint, bool buttonDown);
+    bool IsDragActive() const;
+    // Created on first use with the return time.
+    PLXDragDropController* GetDragController();
+    PLXDragDropController* FindDragController() const { return m_drag.get(); }
+    void OnDroppedOnTarget(PLXActiveGraphicalObject* target);
+    void LeaveDropTarget();
+    void SetReturnState() { SetAppearanceState(kReturningLook); }
+    void SetIdleState() { SetAppearanceState(kNormalLook); }
+    void ReleaseDragCapture();
+    // Leaves the target and goes back to where the drag started, at once.
+    void CancelDrop();
+    // The target's side. TestDrop answers 0 accept, 1 refuse, 2 not a target here.
+    int32_t TestDrop(PLXActiveGraphicalObject* dragged, const RKPoint& pointer);
+    void OnObjectDropped(PLXActiveGraphicalObject* object);
+    void OnObjectRemoved(PLXActiveGraphicalObject* object);
+    void OnDropRefused(PLXActiveGraphicalObject* object);
+    void ArrangeDroppedItems();
+    void SaveDropState();
+    // Puts back the items the run view kept for this target.
+    void RestoreDropState();
+    static constexpr int32_t kItemDropped = 0x800201;
+    static constexpr int32_t kItemRemoved = 0x800202;
+    static constexpr int32_t kTargetFull = 0x800203;
+    static constexpr int32_t kDroppedOnTarget = 0x800204;
+    static constexpr int32_t kDropRefused = 0x800205;
+
+    // Animations: the controller is made on first use through the animation
+    // factory (null without one) and owned here.
+    IPLXAnimationController* GetAnimationController(bool create);
+    // Stops the running animations of the mask, adds the new one (taking
+    // it) and starts the mask; false (the animation deleted) without a
+    // controller.
+    bool StartAnimation(IPLXAnimation* animation, uint32_t mask);
+    // The script methods in front of the graphical object's.
+    static const PLXScriptMethodEntry* GetMethodTable();
+    // The run view's services while attached to it, else null.
+    IPLXObjectViewServices* GetObjectViewServices() { return GetViewServices(); }
+
     // Related objects, by code.
     std::vector<PLXObjectCode>& AnchoredChildren() { return m_anchored; }
     std::vector<PLXObjectCode>& DroppedItems() { return m_dropped; }
@@ -299,6 +347,11 @@ protected:
     // top-right, bottom-left, bottom-right.
     void GetPageCorners(RKPoint corners[4]);
     PLXActiveGraphicalObject* FindActiveOnPage(const PLXObjectCode& code);
+    // Each code's object (null when missing) as FindActiveOnPage finds it,
+    // in one walk of the page for many codes.
+    std::vector<PLXActiveGraphicalObject*> FindActivesOnPage(const std::vector<PLXObjectCode>& codes);
+    void FireDropTrigger(int32_t event, const PLXObjectCode& code);
+    bool IsFullTarget();
     // Tells the waiting show or hide 1 and lets it go.
     void NotifyPendingCompletion();
     void TakePendingCompletion(PLXObjectAction* action);
@@ -317,6 +370,8 @@ private:
     RKInterfacePtr<IPLXObjectGraphicsSession> m_session;
     std::vector<PLXObjectCode> m_dropped;
     PLXActiveGraphicalObject* m_dropTarget = nullptr;
+    std::unique_ptr<PLXDragDropController> m_drag;
+    std::unique_ptr<IPLXAnimationController> m_animations;
     bool m_pendingMouseOver = false;
     int32_t m_scrollX = 0;
     int32_t m_scrollY = 0;

@@ -105,3 +105,17 @@ private:
     int32_t m_blurMode = 1;
     uint32_t m_flags = 0;
 };
+
+// A display offset as whole pixels: truncated, NaN as 0, beyond the 32-bit
+// range saturated.
+inline int32_t PLXTruncateOffset(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483648.0f)
+        return 2147483647;
+    if (v <= -2147483648.0f)
+        return -2147483647 - 1;
+    return int32_t(v);
+}
+

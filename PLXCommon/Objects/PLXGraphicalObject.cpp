@@ -15,6 +15,14 @@
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptWaiting.h"
+#include "PLXCommon/View/PLXRenderView.h"
+#include "platform/RKSysClipboard.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurface.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
+#include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptStandardObjectInstance.h"
@@ -481,10 +489,79 @@ void PLXGraphicalObject::OnUpdate(uint32_t now, bool& moreTicks)
     }
 }
 
+namespace PLXGraphicalObjectClipboard {
+
+// The picture as a 24-bit bitmap, pixel by pixel through the surface's format.
+bool ToDib(IRKGfxBitmapImage* image, RKPackedDIB& dib)
+{
+    RKInterfacePtr<IRKGfxSurface> surface;
+    if (image)
+        image->GetSurface(surface);
+    if (!surface)
+        return false;
+    const RKRect r = surface->GetRect();
+    if (r.Width() <= 0 || r.Height() <= 0 || !dib.Create(r.Width(), r.Height(), 24, nullptr))
+        return false;
+    RKDibLockScope lock(surface.Get(), r);
+    const RKGfxPixelBuffer* pixels = lock.GetBuffer();
+    if (!pixels || pixels->BitsPerPixel() <= 8)
+        return false;
+    for (int32_t y = 0; y < r.Height(); ++y)
+        for (int32_t x = 0; x < r.Width(); ++x) {
+            const uint32_t colour = pixels->GetPixel(r.left + x, r.top + y); // 0x00BBGGRR
+            int32_t position = 0;
+            uint8_t* p = dib.GetPixelPointer(x, y, &position);
+            if (!p)
+                return false;
+            p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour);
+        }
+    return true;
+}
+
+} // namespace PLXGraphicalObjectClipboard
+
 bool PLXGraphicalObject::CopyToClipboard()
 {
-    // Needs the render view and the clipboard of the platform layer.
-    return false;
+    PLXView* view = GetView();
+    if (!IsAttachedToRunView() || !view)
+        return false;
+    if (!RKSysOpenClipboard(view->GetWindow()))
+        return false;
+    RKSysEmptyClipboard();
+    RKInterfacePtr<IRKGfxBitmapImage> image;
+    bool rendered = false;
+    try {
+        PLXRenderView render(24, 0);
+        if (auto* instance = dynamic_cast<PLXPageInstance*>(GetPageInstance())) {
+            render.ShowPageInstance(instance);
+            render.ProcessPendingUpdates();
+            rendered = render.RenderObject(GetObjectCode(), image, false, 0xFFFFFF);
+            render.HidePageInstance(instance);
+        }
+    } catch (RKUserExitException&) {
+        RKSysCloseClipboard();
+        throw;
+    } catch (RKException* e) {
+        delete e;
+        rendered = false;
+    } catch (...) {
+        rendered = false;
+    }
+    // A failed render is a failed copy: the clipboard keeps no picture.
+    RKPackedDIB dib;
+    RKSysHGLOBAL block = rendered && PLXGraphicalObjectClipboard::ToDib(image.Get(), dib)
+                             ? dib.CreateGlobalCopy(RK_GMEM_MOVEABLE)
+                             : RKSysHGLOBAL();
+    if (!block) {
+        RKSysCloseClipboard();
+        return false;
+    }
+    RKSysGlobalUnlock(block);
+    const bool placed = RKSysSetClipboardData(RK_CF_DIB, block) != RKSysHGLOBAL();
+    if (!placed)
+        RKSysGlobalFree(block);
+    RKSysCloseClipboard();
+    return placed;
 }
 
 // ---- script face

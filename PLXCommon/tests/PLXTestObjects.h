@@ -93,6 +93,31 @@ public:
     RKPoint lastMouse{0, 0};
     int32_t scalePercent = 100;
     std::map<uint32_t, SavedState> saved;
+
+    PLXHotSpot* GetMouseCaptureObject() override { return capture; }
+    bool CaptureMouse(PLXHotSpot* object) override
+    {
+        if (capture && capture != object)
+            return false;
+        capture = object;
+        return true;
+    }
+    void ReleaseMouse(PLXHotSpot* object) override
+    {
+        if (capture == object)
+            capture = nullptr;
+    }
+    void SaveDropState(const PLXObjectCode& target, DropState state) override
+    {
+        drops[target.uniqueNumber] = std::move(state);
+    }
+    const DropState* FindDropState(const PLXObjectCode& target) override
+    {
+        auto it = drops.find(target.uniqueNumber);
+        return it == drops.end() ? nullptr : &it->second;
+    }
+    PLXHotSpot* capture = nullptr;
+    std::map<uint32_t, DropState> drops;
 };
 
 // A graphics session that draws nothing and records what it is told.
@@ -278,6 +303,7 @@ private:
 
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
+#include "PLXCommon/Actions/PLXDropTrigger.h"
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
@@ -299,6 +325,8 @@ inline void PLXTestActive::FireTrigger(PLXTrigger* probe)
         else if (auto* c = dynamic_cast<PLXCollisionTrigger*>(probe))
             std::snprintf(text, sizeof text, "collision 0x%x %u", c->GetEvent(),
                           c->GetCodes().empty() ? 0u : c->GetCodes().front().uniqueNumber);
+        else if (auto* d = dynamic_cast<PLXDropTrigger*>(probe))
+            std::snprintf(text, sizeof text, "drop 0x%x %u", d->GetEvent(), d->GetDropped().uniqueNumber);
         else
             std::snprintf(text, sizeof text, "trigger");
         log->push_back(text);

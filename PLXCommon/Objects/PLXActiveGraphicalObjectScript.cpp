@@ -1,0 +1,672 @@
+// The script face of active objects: the method table in front of the
+// graphical object's, with the position, size, motion, transparency,
+// rotation, skew and scale methods. A setter with a duration starts an
+// animation on the object's controller, the calling script thread waiting
+// for it unless told not to; without a duration it changes the display
+// data at once.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
+#include "PLXCommon/Objects/IPLXObjectViewServices.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Objects/PLXAnimationFactory.h"
+#include "PLXCommon/Script/PLXScriptThread.h"
+#include "PLXCommon/Script/PLXScriptWaiting.h"
+#include "script/RKScriptExecutionContext.h"
+#include "script/RKScriptStandardObjectInstance.h"
+#include "script/RKScriptValue.h"
+
+namespace PLXActiveGraphicalObjectScript {
+
+using A = PLXActiveGraphicalObject;
+using D = PLXDisplayData;
+using R = PLXAnimationRequest;
+
+A* This(const RKScriptValue& thisValue)
+{
+    return dynamic_cast<A*>(thisValue.GetObjectChecked());
+}
+
+// Truncation toward zero that never overflows: NaN gives 0, values beyond
+// the range saturate.
+int32_t Truncate(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+int16_t Truncate16(double v)
+{
+    const int32_t t = Truncate(v);
+    return int16_t(t > 32767 ? 32767 : t < -32768 ? -32768 : t);
+}
+
+double Number(RKScriptValue* args, int32_t count, int32_t i)
+{
+    return i < count ? args[i].ToNumber() : 0.0;
+}
+
+// Seconds as a float, in whole milliseconds.
+int32_t Duration(RKScriptValue* args, int32_t count, int32_t i)
+{
+    if (i >= count)
+        return 0;
+    const float seconds = float(args[i].ToNumber());
+    return Truncate(double(seconds * 1000.0f));
+}
+
+bool Wait(RKScriptValue* args, int32_t count, int32_t i, bool boolean)
+{
+    if (i >= count)
+        return true;
+    return boolean ? args[i].ToBoolean() : args[i].ToNumber() != 0;
+}
+
+RKScriptStatus& Return(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
+{
+    if (context)
+        context->SetReturnValue(value);
+    status.Set(RKScriptStatusReturn);
+    return status;
+}
+
+// Creates and starts the animation; the calling thread waits for it when asked.
+void Animate(A* o, const R& request, uint32_t kinds, bool wait, RKScriptExecutionContext* context,
+             const float* rotationTarget = nullptr, bool direction = true)
+{
+    IPLXAnimation* animation = PLXAnimationFactory::CreateAnimation(o, request);
+    if (!animation)
+        return;
+    PLXScriptThread* thread = wait && context ? dynamic_cast<PLXScriptThread*>(context->GetSession()) : nullptr;
+    if (thread) {
+        thread->SetWaiting(true);
+        animation->SetNotifyCallback(thread);
+    }
+    if (rotationTarget)
+        animation->SetTarget(std::fabs(*rotationTarget), direction);
+    if (!o->StartAnimation(animation, kinds) && thread)
+        thread->SetWaiting(false);
+}
+
+int32_t OffsetX(A* o)
+{
+    const D* d = o->GetDisplayData();
+    return d && d->Has(D::kX) ? Truncate(d->GetX()) : 0;
+}
+
+int32_t OffsetY(A* o)
+{
+    const D* d = o->GetDisplayData();
+    return d && d->Has(D::kY) ? Truncate(d->GetY()) : 0;
+}
+
+// The parent's top-left corner with its centre at the origin.
+RKFloatPoint ParentTopLeft(A* parent)
+{
+    const RKRect& r = parent->Rect();
+    return RKFloatPoint(-float(r.right - r.left) / 2, -float(r.bottom - r.top) / 2);
+}
+
+RKFloatPoint Position(A* o, bool pageRelative)
+{
+    A* parent = o->GetActiveParent();
+    RKFloatPoint p(0, 0);
+    if (pageRelative || !parent) {
+        o->PointToPage(p);
+        return p;
+    }
+    o->PointToParent(p, false);
+    const RKFloatPoint off = ParentTopLeft(parent);
+    return RKFloatPoint(p.x - off.x, p.y - off.y);
+}
+
+// ---- getters
+
+template <int Which>
+RKScriptStatus& Get(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args, int32_t count,
+                    const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o)
+        return status;
+    if (!o->GetGraphicsSession()) {
+        status.Set(RKScriptStatusReturn);
+        return status;
+    }
+    if (Which >= 3) {
+        RKRect r;
+        o->GetDisplayedPageRect(r);
+        return Return(status, context, RKScriptValue(double(Which == 3 ? r.right - r.left : r.bottom - r.top)));
+    }
+    const RKFloatPoint p = Position(o, count > 0 ? args[0].ToBoolean() : true);
+    if (Which == 1)
+        return Return(status, context, RKScriptValue(double(p.x)));
+    if (Which == 2)
+        return Return(status, context, RKScriptValue(double(p.y)));
+    auto* point = new RKScriptStandardObjectInstance;
+    RKScriptValue value(point);
+    point->Put(RKString("x"), RKScriptValue(double(p.x)));
+    point->Put(RKString("y"), RKScriptValue(double(p.y)));
+    return Return(status, context, value);
+}
+
+// ---- setters: the shared frame of resumable calls
+
+using Body = void (*)(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context);
+
+template <int Needs, Body Work>
+RKScriptStatus& Setter(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args, int32_t count,
+                       const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o)
+        return status;
+    if (PLXScriptBeginResumableCall(context) && args && count >= Needs && o->GetGraphicsSession())
+        Work(o, args, count, context);
+    return PLXScriptCompleteCall(status, context, false);
+}
+
+// Position: 0 both, 1 x, 2 y.
+template <int Which>
+void SetPosition(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    const int32_t values = Which == 0 ? 2 : 1;
+    const int32_t x = Which == 2 ? 0 : args[0].ToInteger();
+    const int32_t y = Which == 0 ? args[1].ToInteger() : Which == 2 ? args[0].ToInteger() : 0;
+    const int32_t ms = Duration(args, count, values);
+    if (ms != 0) {
+        R r;
+        r.kind = Which == 0 ? R::kMotion : Which == 1 ? R::kMotionX : R::kMotionY;
+        r.point = RKPoint(x, y);
+        r.value = Which == 2 ? y : x;
+        r.durationMs = ms;
+        r.absolute = true;
+        Animate(o, r, Which == 0 ? 3 : Which == 1 ? 1 : 2, Wait(args, count, values + 1, false), context);
+        return;
+    }
+    RKFloatPoint c(0, 0);
+    o->PointToParent(c, false);
+    RKFloatPoint t(float(Which == 2 ? 0 : x), float(Which == 1 ? 0 : y));
+    if (A* parent = o->GetActiveParent()) {
+        auto* p = o->GetActiveProperties();
+        if (!(p && p->keepPlace)) {
+            const RKFloatPoint off = ParentTopLeft(parent);
+            c.x -= off.x, c.y -= off.y;
+        } else {
+            parent->PointFromPage(t);
+        }
+    }
+    const float dx = t.x - c.x, dy = t.y - c.y;
+    if (Which == 0) {
+        o->SetDisplayOffset(float(Truncate(double(float(OffsetX(o)) + dx))), float(Truncate(double(float(OffsetY(o)) + dy))));
+        return;
+    }
+    D record;
+    if (Which == 1)
+        record.SetX(float(OffsetX(o)) + dx);
+    else
+        record.SetY(float(OffsetY(o)) + dy);
+    o->SetDisplayData(record);
+}
+
+template <int Which>
+void Move(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    const int32_t values = Which == 0 ? 2 : 1;
+    const int32_t dx = Which == 2 ? 0 : args[0].ToInteger();
+    const int32_t dy = Which == 0 ? args[1].ToInteger() : Which == 2 ? args[0].ToInteger() : 0;
+    const int32_t ms = Duration(args, count, values);
+    if (ms != 0) {
+        R r;
+        r.kind = Which == 0 ? R::kMotion : Which == 1 ? R::kMotionX : R::kMotionY;
+        r.point = RKPoint(dx, dy);
+        r.value = Which == 2 ? dy : dx;
+        r.durationMs = ms;
+        r.absolute = false;
+        Animate(o, r, Which == 0 ? 3 : Which == 1 ? 1 : 2, Wait(args, count, values + 1, false), context);
+        return;
+    }
+    const int64_t x = int64_t(OffsetX(o)) + dx, y = int64_t(OffsetY(o)) + dy;
+    o->SetDisplayOffset(float(x), float(y));
+}
+
+void SetTransparency(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    int32_t t = Truncate16(args[0].ToNumber() * 255 / 100);
+    t = t < 0 ? 0 : t > 255 ? 255 : t;
+    const int32_t ms = Duration(args, count, 1);
+    if (ms != 0) {
+        R r;
+        r.kind = R::kTransparency;
+        r.value = 255 - t;
+        r.durationMs = ms;
+        r.absolute = true;
+        Animate(o, r, 2048, Wait(args, count, 2, true), context);
+        return;
+    }
+    D record;
+    record.SetTransparency(t);
+    o->SetDisplayData(record);
+}
+
+void Fade(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    float v = float(args[0].ToNumber());
+    if (std::isnan(v))
+        v = 0;
+    const float s = v < 0 ? -1.0f : 1.0f;
+    const float m = std::fmin(std::fabs(v), 255.0f);
+    int32_t a = Truncate16(double(s * m * 255 / 100));
+    const int32_t ms = Duration(args, count, 1);
+    if (ms != 0) {
+        R r;
+        r.kind = R::kTransparency;
+        r.durationMs = ms;
+        if (a == 255 || a == -255) {
+            r.absolute = true;
+            r.value = s < 0 ? 255 : 0;
+        } else {
+            r.absolute = false;
+            r.value = int16_t(int32_t(s) * 255 - a);
+        }
+        Animate(o, r, 2048, Wait(args, count, 2, true), context);
+        return;
+    }
+    if (const D* d = o->GetDisplayData(); d && d->Has(D::kTransparency))
+        a += d->GetTransparency();
+    // Kept to the scale of transparency, as SetTransparency keeps it.
+    D record;
+    record.SetTransparency(a < 0 ? 0 : a > 255 ? 255 : a);
+    o->SetDisplayData(record);
+}
+
+// Degrees to radians brought into 0..2 pi; a thousand steps give up at 0.
+float Radians(double degrees)
+{
+    if (std::isnan(degrees))
+        degrees = 0;
+    float r = float(degrees * 3.141592653589793 / 180);
+    int32_t steps = 0;
+    while (double(r) > 6.283185307179586 && steps <= 1000)
+        r -= 6.2831855f, ++steps;
+    while (r < 0 && steps <= 1000)
+        r += 6.2831855f, ++steps;
+    return steps > 1000 ? 0.0f : r;
+}
+
+float Normalised(float r)
+{
+    int32_t steps = 0;
+    if (std::isnan(r))
+        return 0;
+    while (double(r) > 6.283185307179586 && steps <= 1000)
+        r -= 6.2831855f, ++steps;
+    while (r < 0 && steps <= 1000)
+        r += 6.2831855f, ++steps;
+    return steps > 1000 ? 0.0f : r;
+}
+
+// Axis: 0 the plane, 1 about x (roll), 2 about y (spin).
+constexpr uint32_t kAngleFlag[3] = {D::kAngle, D::kAngleX, D::kAngleY};
+constexpr uint32_t kRotationKind[3] = {16, 4, 8};
+constexpr R::Kind kRotationStruct[3] = {R::kRotationZ, R::kRotationX, R::kRotationY};
+
+void StoreAngle(A* o, int axis, float r)
+{
+    D record;
+    if (axis == 0)
+        record.SetAngle(r);
+    else if (axis == 1)
+        record.SetAngleX(r);
+    else
+        record.SetAngleY(r);
+    o->SetDisplayData(record);
+}
+
+template <int Axis>
+void SetRotation(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    double degrees = args[0].ToNumber();
+    if (std::isnan(degrees))
+        degrees = 0;
+    const int32_t ms = Duration(args, count, 2);
+    if (ms != 0) {
+        R r;
+        r.kind = kRotationStruct[Axis];
+        r.angle = 0;
+        r.durationMs = ms;
+        r.absolute = true;
+        // A missing direction turns the forward way.
+        const bool direction = count > 1 ? args[1].ToBoolean() : true;
+        const float target = float(degrees);
+        Animate(o, r, kRotationKind[Axis], Wait(args, count, 3, false), context, &target, direction);
+        return;
+    }
+    StoreAngle(o, Axis, Radians(degrees));
+}
+
+template <int Axis>
+void Rotate(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    double degrees = args[0].ToNumber();
+    if (std::isnan(degrees))
+        degrees = 0;
+    const int32_t ms = Duration(args, count, 1);
+    if (ms != 0) {
+        R r;
+        r.kind = kRotationStruct[Axis];
+        r.angle = float(degrees);
+        r.durationMs = ms;
+        r.absolute = false;
+        Animate(o, r, kRotationKind[Axis], Wait(args, count, 2, false), context);
+        return;
+    }
+    float r = float(degrees * 3.141592653589793 / 180);
+    if (const D* d = o->GetDisplayData(); d && d->Has(kAngleFlag[Axis]))
+        r += Axis == 0 ? d->GetAngle() : Axis == 1 ? d->GetAngleX() : d->GetAngleY();
+    StoreAngle(o, Axis, Normalised(r));
+}
+
+// Skew and scale: 0 both, 1 horizontal, 2 vertical; Relative adds to the
+// present value, otherwise the value is set.
+int32_t Tenths(double amount)
+{
+    return Truncate(amount * 10);
+}
+
+template <int Which, bool Relative>
+void Skew(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    const int32_t values = Which == 0 ? 2 : 1;
+    const int32_t h = Which == 2 ? 0 : Tenths(args[0].ToNumber());
+    const int32_t v = Which == 0 ? Tenths(args[1].ToNumber()) : Which == 2 ? Tenths(args[0].ToNumber()) : 0;
+    const int32_t ms = Duration(args, count, values);
+    if (ms != 0) {
+        R r;
+        r.kind = Which == 0 ? R::kShear : Which == 1 ? R::kShearX : R::kShearY;
+        r.point = RKPoint(h, v);
+        r.value = Which == 2 ? v : h;
+        r.durationMs = ms;
+        r.absolute = !Relative;
+        Animate(o, r, Which == 0 ? 384 : Which == 1 ? 128 : 256, Wait(args, count, values + 1, false), context);
+        return;
+    }
+    const D* d = o->GetDisplayData();
+    int64_t x = h, y = v;
+    if (Relative) {
+        x += d && d->Has(D::kSkewX) ? d->GetSkewX() : 0;
+        y += d && d->Has(D::kSkewY) ? d->GetSkewY() : 0;
+    }
+    D record;
+    if (Which != 2)
+        record.SetSkewX(Truncate16(double(x)));
+    if (Which != 1)
+        record.SetSkewY(Truncate16(double(y)));
+    o->SetDisplayData(record);
+}
+
+template <int Which, bool Relative>
+void Scale(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    const int32_t values = Which == 0 ? 2 : 1;
+    const double h = Which == 2 ? 0 : args[0].ToNumber();
+    const double v = Which == 0 ? args[1].ToNumber() : Which == 2 ? args[0].ToNumber() : 0;
+    const int32_t ms = Duration(args, count, values);
+    if (ms != 0) {
+        R r;
+        r.kind = Which == 0 ? R::kScale : Which == 1 ? R::kScaleX : R::kScaleY;
+        r.point = RKPoint(Truncate(h * 10000), Truncate(v * 10000));
+        r.value = Which == 2 ? r.point.y : r.point.x;
+        r.durationMs = ms;
+        r.absolute = !Relative;
+        Animate(o, r, Which == 0 ? 96 : Which == 1 ? 32 : 64, Wait(args, count, values + 1, false), context);
+        return;
+    }
+    const D* d = o->GetDisplayData();
+    D record;
+    if (Which != 2)
+        record.SetScaleX(float(h) + (Relative ? (d ? d->GetScaleX() : 1.0f) : 0.0f));
+    if (Which != 1)
+        record.SetScaleY(float(v) + (Relative ? (d ? d->GetScaleY() : 1.0f) : 0.0f));
+    o->SetDisplayData(record);
+}
+
+// ---- animations by channel name
+
+uint32_t ChannelMask(const RKScriptValue& names)
+{
+    struct Channel {
+        const char* name;
+        uint32_t bits;
+    };
+    static const Channel channels[] = {
+        {"movex", 0x1},   {"movey", 0x2},   {"move", 0x3},       {"roll", 0x4},  {"spin", 0x8},
+        {"rotate", 0x10}, {"path", 0x13},   {"animationscript", 0x2000},         {"scaleh", 0x20},
+        {"scalev", 0x40}, {"scale", 0x60},  {"skewh", 0x80},     {"skewv", 0x100}, {"skew", 0x180},
+        {"fade", 0x800},  {"all", 0xFFFFFFFFu},
+    };
+    RKString text;
+    names.ToString(text);
+    const std::string all = text.GetText();
+    uint32_t mask = 0;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find('|', start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string piece = all.substr(start, end - start);
+        for (char& ch : piece)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        for (const Channel& c : channels)
+            if (piece == c.name)
+                mask |= c.bits;
+        start = end + 1;
+    }
+    return mask;
+}
+
+RKScriptStatus& StopAnimation(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                              const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o || !args || count < 1 || !o->GetGraphicsSession())
+        return status;
+    if (IPLXAnimationController* c = o->GetAnimationController(false))
+        c->StopAnimations(ChannelMask(args[0]), 0);
+    return status;
+}
+
+void ResetAnimation(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    R r;
+    r.kind = R::kReset;
+    r.mask = ChannelMask(args[0]);
+    r.durationMs = Duration(args, count, 1);
+    Animate(o, r, r.mask, r.durationMs != 0 && Wait(args, count, 2, false), context);
+}
+
+// ---- state, layers and the mouse
+
+RKScriptStatus& Enable(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                       const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (A* o = This(thisValue)) {
+        if (count < 1 || !args || args[0].ToBoolean())
+            o->Enable();
+        else
+            o->Disable();
+    }
+    return status;
+}
+
+RKScriptStatus& IsEnabled(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                          const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    return o ? Return(status, context, RKScriptValue::MakeBoolean(o->IsEnabled())) : status;
+}
+
+RKScriptStatus& GetLayer(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                         const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o)
+        return status;
+    IPLXObjectGraphicsSession* session = o->GetGraphicsSession();
+    return Return(status, context, session ? RKScriptValue(double(100 - int64_t(session->GetLayer())))
+                                           : RKScriptValue::MakeBoolean(false));
+}
+
+RKScriptStatus& SetLayer(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                         int32_t count, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o || !args || count < 1)
+        return status;
+    IPLXObjectGraphicsSession* session = o->GetGraphicsSession();
+    if (!session)
+        return Return(status, context, RKScriptValue::MakeBoolean(false));
+    const int64_t before = 100 - int64_t(session->GetLayer());
+    // Layers far out of range saturate.
+    const int64_t layer = 100 - int64_t(args[0].ToInteger());
+    session->SetLayer(int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, layer))));
+    return Return(status, context, RKScriptValue(double(before)));
+}
+
+template <bool Capture>
+RKScriptStatus& Mouse(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                      const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    IPLXObjectViewServices* services = o ? o->GetObjectViewServices() : nullptr;
+    if (services) {
+        if (Capture)
+            services->CaptureMouse(o);
+        else
+            services->ReleaseMouse(o);
+    }
+    return status;
+}
+
+RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                                const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (auto* o = dynamic_cast<PLXObject*>(thisValue.GetObjectChecked()))
+        o->CopyToClipboard();
+    return status;
+}
+
+// ---- the table
+
+struct Row {
+    const char* name;
+    RKScriptNativeMethod callback; // null: the appearance object's method of the name
+    uint8_t returnsValue;
+    int32_t number;
+};
+
+const Row kRows[] = {
+    {"GetXPosition", Get<1>, 1, 280},
+    {"GetYPosition", Get<2>, 1, 281},
+    {"GetWidth", Get<3>, 1, 282},
+    {"GetHeight", Get<4>, 1, 283},
+    {"SetPosition", Setter<2, SetPosition<0>>, 0, 294},
+    {"SetXPosition", Setter<1, SetPosition<1>>, 0, 295},
+    {"SetYPosition", Setter<1, SetPosition<2>>, 0, 296},
+    {"SetPositionX", Setter<1, SetPosition<1>>, 0, 295},
+    {"SetPositionY", Setter<1, SetPosition<2>>, 0, 296},
+    {"Move", Setter<2, Move<0>>, 0, 261},
+    {"MoveX", Setter<1, Move<1>>, 0, 308},
+    {"MoveY", Setter<1, Move<2>>, 0, 309},
+    {"Fade", Setter<1, Fade>, 0, 311},
+    {"SetTransparency", Setter<1, SetTransparency>, 0, 310},
+    {"SetRotation", Setter<1, SetRotation<0>>, 0, 312},
+    {"SetRoll", Setter<1, SetRotation<1>>, 0, 314},
+    {"SetSpin", Setter<1, SetRotation<2>>, 0, 315},
+    {"Rotate", Setter<1, Rotate<0>>, 0, 313},
+    {"Roll", Setter<1, Rotate<1>>, 0, 385},
+    {"Spin", Setter<1, Rotate<2>>, 0, 528},
+    {"SetSkew", Setter<2, Skew<0, false>>, 0, 316},
+    {"SetSkewH", Setter<1, Skew<1, false>>, 0, 317},
+    {"SetSkewV", Setter<1, Skew<2, false>>, 0, 318},
+    {"Skew", Setter<2, Skew<0, true>>, 0, 319},
+    {"SkewH", Setter<1, Skew<1, true>>, 0, 320},
+    {"SkewV", Setter<1, Skew<2, true>>, 0, 321},
+    {"Scale", Setter<2, Scale<0, true>>, 0, 325},
+    {"ScaleH", Setter<1, Scale<1, true>>, 0, 326},
+    {"ScaleV", Setter<1, Scale<2, true>>, 0, 327},
+    {"SetScale", Setter<2, Scale<0, false>>, 0, 322},
+    {"SetScaleH", Setter<1, Scale<1, false>>, 0, 323},
+    {"SetScaleV", Setter<1, Scale<2, false>>, 0, 324},
+    {"StopAnimation", StopAnimation, 0, 328},
+    {"ResetAnimation", Setter<1, ResetAnimation>, 0, 434},
+    {"Enable", Enable, 0, 276},
+    {"IsEnabled", IsEnabled, 1, 277},
+    {"CaptureMouse", Mouse<true>, 0, 287},
+    {"ReleaseMouse", Mouse<false>, 0, 288},
+    {"GetLayer", GetLayer, 1, 386},
+    {"SetLayer", SetLayer, 0, 387},
+    {"CopyToClipboard", CopyToClipboard, 0, 440},
+    {"GetPosition", Get<0>, 1, 548},
+    {"GetAppearance", nullptr, 1, 1144},
+    {"SetBackground", nullptr, 0, 1155},
+    {"RemoveBackground", nullptr, 0, 1147},
+    {"SetBorder", nullptr, 0, 1156},
+    {"RemoveBorder", nullptr, 0, 1148},
+    {"SetAlpha", nullptr, 0, 1154},
+    {"RemoveAlpha", nullptr, 0, 1146},
+    {"SetFlare", nullptr, 0, 1158},
+    {"RemoveFlare", nullptr, 0, 1150},
+    {"SetBlur", nullptr, 0, 26},
+    {"RemoveBlur", nullptr, 0, 25},
+    {"SetShadow", nullptr, 0, 1160},
+    {"RemoveShadow", nullptr, 0, 1152},
+    {"SetTexture", nullptr, 0, 1161},
+    {"RemoveTexture", nullptr, 0, 1153},
+    {"SetImage", nullptr, 0, 1159},
+    {"RemoveImage", nullptr, 0, 1151},
+    {"SetBtnColour", nullptr, 0, 1157},
+    {"RemoveBtnColour", nullptr, 0, 1149},
+};
+
+} // namespace PLXActiveGraphicalObjectScript
+
+const PLXScriptMethodEntry* PLXActiveGraphicalObject::GetMethodTable()
+{
+    // Made on first use: the appearance rows take their callbacks from
+    // another unit's table.
+    static const std::vector<PLXScriptMethodEntry> table = [] {
+        std::vector<PLXScriptMethodEntry> rows;
+        for (const auto& row : PLXActiveGraphicalObjectScript::kRows) {
+            RKScriptNativeMethod callback = row.callback;
+            if (!callback)
+                for (const PLXScriptMethodEntry* e = PLXScriptAppearanceObject::ObjectMethodTable; e->name; ++e)
+                    if (std::strcmp(e->name, row.name) == 0)
+                        callback = e->callback;
+            if (callback)
+                rows.push_back({row.name, callback, row.returnsValue, row.number});
+        }
+        rows.push_back({nullptr, nullptr, 0, 0});
+        return rows;
+    }();
+    return table.data();
+}

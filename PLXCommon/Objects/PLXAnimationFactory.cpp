@@ -1,0 +1,38 @@
+#include "PLXCommon/Objects/PLXAnimationFactory.h"
+
+#include <utility>
+
+namespace PLXAnimationFactoryDetail {
+PLXAnimationFactory::AnimationCreator& Animations()
+{
+    static PLXAnimationFactory::AnimationCreator creator;
+    return creator;
+}
+PLXAnimationFactory::ControllerCreator& Controllers()
+{
+    static PLXAnimationFactory::ControllerCreator creator;
+    return creator;
+}
+} // namespace PLXAnimationFactoryDetail
+
+IPLXAnimation* PLXAnimationFactory::CreateAnimation(PLXActiveGraphicalObject* owner, const PLXAnimationRequest& request)
+{
+    auto& creator = PLXAnimationFactoryDetail::Animations();
+    return creator ? creator(owner, request) : nullptr;
+}
+
+IPLXAnimationController* PLXAnimationFactory::CreateController(PLXActiveGraphicalObject* owner)
+{
+    auto& creator = PLXAnimationFactoryDetail::Controllers();
+    return creator ? creator(owner) : nullptr;
+}
+
+PLXAnimationFactory::AnimationCreator PLXAnimationFactory::SetAnimationCreator(AnimationCreator creator)
+{
+    return std::exchange(PLXAnimationFactoryDetail::Animations(), std::move(creator));
+}
+
+PLXAnimationFactory::ControllerCreator PLXAnimationFactory::SetControllerCreator(ControllerCreator creator)
+{
+    return std::exchange(PLXAnimationFactoryDetail::Controllers(), std::move(creator));
+}
