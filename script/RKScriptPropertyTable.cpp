@@ -2,7 +2,136 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RK_SCRIPT_ENTRY_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RK_SCRIPT_ENTRY_POOL 0
+#endif
+#endif
+#ifndef RK_SCRIPT_ENTRY_POOL
+#define RK_SCRIPT_ENTRY_POOL 1
+#endif
+
+namespace {
+
+// Chunks aligned to their size, so a block finds its chunk from its address.
+// A chunk keeps its own free blocks; chunks with a free block are listed;
+// an emptied chunk is kept as the one spare or given back.
+constexpr size_t kChunkBytes = 32 * 1024;
+constexpr size_t kBlockBytes =
+    (sizeof(RKScriptPropertyTable::Entry) + alignof(RKScriptPropertyTable::Entry) - 1) &
+    ~(alignof(RKScriptPropertyTable::Entry) - 1);
+
+struct EntryChunk {
+    EntryChunk* prev;
+    EntryChunk* next;
+    void* free;
+    uint32_t live;
+    uint32_t bumped;
+    bool listed;
+};
+
+constexpr size_t kChunkHeader = (sizeof(EntryChunk) + 63) & ~size_t(63);
+constexpr uint32_t kBlocksPerChunk = static_cast<uint32_t>((kChunkBytes - kChunkHeader) / kBlockBytes);
+
+struct EntryPool {
+    std::mutex lock;
+    EntryChunk* available = nullptr;
+    EntryChunk* spare = nullptr;
+
+    void List(EntryChunk* c)
+    {
+        c->prev = nullptr;
+        c->next = available;
+        if (available)
+            available->prev = c;
+        available = c;
+        c->listed = true;
+    }
+    void Unlist(EntryChunk* c)
+    {
+        if (c->prev)
+            c->prev->next = c->next;
+        else
+            available = c->next;
+        if (c->next)
+            c->next->prev = c->prev;
+        c->listed = false;
+    }
+};
+
+// Never destroyed: tables of static objects may be freed at exit.
+EntryPool& ThePool()
+{
+    static EntryPool* pool = new EntryPool;
+    return *pool;
+}
+
+}
+
+void* RKScriptPropertyTable::Entry::operator new(size_t size)
+{
+    if (!RK_SCRIPT_ENTRY_POOL)
+        return ::operator new(size);
+    EntryPool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    EntryChunk* c = pool.available;
+    if (!c) {
+        c = pool.spare;
+        pool.spare = nullptr;
+        if (!c) {
+            c = static_cast<EntryChunk*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
+            if (!c)
+                throw std::bad_alloc();
+        }
+        c->free = nullptr;
+        c->live = 0;
+        c->bumped = 0;
+        pool.List(c);
+    }
+    void* block;
+    if (c->free) {
+        block = c->free;
+        c->free = *static_cast<void**>(block);
+    } else {
+        block = reinterpret_cast<char*>(c) + kChunkHeader + static_cast<size_t>(c->bumped++) * kBlockBytes;
+    }
+    ++c->live;
+    if (!c->free && c->bumped == kBlocksPerChunk)
+        pool.Unlist(c);
+    return block;
+}
+
+void RKScriptPropertyTable::Entry::operator delete(void* block) noexcept
+{
+    if (!block)
+        return;
+    if (!RK_SCRIPT_ENTRY_POOL) {
+        ::operator delete(block);
+        return;
+    }
+    auto* c = reinterpret_cast<EntryChunk*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t(kChunkBytes) - 1));
+    EntryPool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    *static_cast<void**>(block) = c->free;
+    c->free = block;
+    if (--c->live == 0) {
+        if (c->listed)
+            pool.Unlist(c);
+        if (!pool.spare)
+            pool.spare = c;
+        else
+            std::free(c);
+    } else if (!c->listed) {
+        pool.List(c);
+    }
+}
 
 
 RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =

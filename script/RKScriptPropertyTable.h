@@ -39,6 +39,10 @@ public:
         }
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
+        // Entries come from blocks of a shared pool: large arrays make
+        // thousands at once, and the allocator's per-block cost dominated.
+        static void* operator new(size_t size);
+        static void operator delete(void* block) noexcept;
 
         // Empty for a number's entry until First or Next hand it out
         // (NameText answers it at any time).

@@ -2,9 +2,13 @@
 // property enumeration, reference counting and the object table.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rklib2/RKUtil2/RKStringHash.h"
@@ -366,4 +370,53 @@ TEST(ScriptPropertyTable, BucketsFollowTheStringHash)
                   static_cast<int32_t>(RKStringHash(name, static_cast<size_t>(length)) % 11))
             << name;
     }
+}
+
+TEST(ScriptPropertyTable, TablesMadeOnOneThreadAndFreedOnAnother)
+{
+    // Four threads each fill tables past several thousand entries, keep
+    // their values intact while the others churn, and hand every table to
+    // the next thread, which checks it and frees it there.
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 6;
+    std::vector<std::unique_ptr<RKScriptPropertyTable>> handed(kThreads);
+    std::vector<int> bad(kThreads, 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    int round[kThreads] = {};
+    auto worker = [&](int t) {
+        for (int r = 0; r < kRounds; ++r) {
+            auto table = std::make_unique<RKScriptPropertyTable>();
+            for (uint32_t i = 0; i < 3000; ++i)
+                table->AddIndex(i, RKScriptValue(static_cast<double>(i * kThreads + t)));
+            for (uint32_t i = 0; i < 3000; i += 3)
+                table->Remove(table->FindIndex(i));
+            std::unique_ptr<RKScriptPropertyTable> theirs;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                const int from = (t + kThreads - 1) % kThreads;
+                changed.wait(hold, [&] { return !handed[t] && (r == 0 || round[from] >= r); });
+                handed[t] = std::move(table);
+                ++round[t];
+                changed.notify_all();
+                changed.wait(hold, [&] { return round[from] > r; });
+                theirs = std::move(handed[from]);
+                changed.notify_all();
+            }
+            const int from = (t + kThreads - 1) % kThreads;
+            for (uint32_t i = 0; i < 3000; ++i) {
+                RKScriptPropertyTable::Entry* e = theirs->FindIndex(i);
+                if ((e != nullptr) != (i % 3 != 0) || (e && e->value->GetNumber() != i * kThreads + from))
+                    ++bad[t];
+            }
+            theirs.reset();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(worker, t);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(bad[t], 0) << t;
 }
