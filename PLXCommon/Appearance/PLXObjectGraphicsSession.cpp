@@ -548,8 +548,11 @@ void PLXObjectGraphicsSession::ApplyImage(const Set& set)
     if (!c->CreateGfxObject(CLSID_RKGfxImageObject, IID_IRKGfxImageObject, image.GetVoidAddressOf(), PLXGfxIdImage,
                             false))
         return;
-    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get()))
-        image->SetImage(picture.Get());
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get())) {
+        RKInterfacePtr<IRKGfxImage> any;
+        picture.QueryInto(IID_IRKGfxImage, any);
+        image->SetImage(any.Get());
+    }
     Layer(image.Get(), kImageLayer);
 }
 

@@ -652,8 +652,11 @@ void PLXScriptAppearanceObject::SetImage(const RKScriptValue* args, int32_t coun
     args[0].ToString(name);
     PLXResourceIdentifier identifier;
     identifier.SetFileName(name.GetText(), -1);
-    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(identifier))
-        image->SetImage(picture.Get());
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(identifier)) {
+        RKInterfacePtr<IRKGfxImage> any;
+        picture.QueryInto(IID_IRKGfxImage, any);
+        image->SetImage(any.Get());
+    }
     SetLayer(104, kImageLayer);
 }
 

@@ -1,18 +1,51 @@
 #pragma once
 // Stand-ins for the drawable kinds the build has no drawing for: each
 // keeps the class it was made as, its size source and the last settings
-// it was given, and draws nothing. Registered by the tests that need them,
-// ahead of the real libraries so that they are found first.
+// it was given, and draws nothing. Registered by the tests that need them
+// after the real libraries, so that they are found first.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
+#include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
+#include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+
+// The image drawable's settings, kept for the tests: the picture it was
+// handed (as the bitmap the image cache made) and its placement.
+class PLXRecordingImageSettings : public virtual IRKGfxImageObject {
+public:
+    void SetImage(IRKGfxImage* image) override
+    {
+        m_image = RKInterfacePtr<IRKGfxImage>(image);
+        m_bitmap.Release();
+        if (m_image)
+            m_image.QueryInto(IID_IRKGfxBitmapImage, m_bitmap);
+        shownPicture = m_bitmap.Get();
+    }
+    void SetOwner(IRKGfxImageObjectOwner*) override {}
+    bool GetImageSize(RKPoint&) override { return false; }
+    int32_t GetPlacement() override { return placement; }
+    void SetPlacement(int32_t p) override { placement = p; }
+    void OnImageChanged() override {}
+    void OnImageFrame(int32_t) override {}
+    void Clone(RKInterfacePtr<IRKGfxImageObject>&) override {}
+    RKInterfacePtr<IRKGfxImage>& GetImage() override { return m_image; }
+    void SetOffset(const RKFloatPoint&) override {}
+    void SetAxisAligned(bool) override {}
+
+    IRKGfxBitmapImage* shownPicture = nullptr;
+    int32_t placement = 0;
+
+private:
+    RKInterfacePtr<IRKGfxImage> m_image;
+    RKInterfacePtr<IRKGfxBitmapImage> m_bitmap;
+};
 
 class PLXRecordingDrawable : public RKGfxObject,
                              public virtual IRKGfxBorder,
@@ -21,7 +54,7 @@ class PLXRecordingDrawable : public RKGfxObject,
                              public virtual IRKGfxBlur,
                              public virtual IRKGfxShadow,
                              public virtual IRKGfxTexture,
-                             public virtual IRKGfxImageObject {
+                             public PLXRecordingImageSettings {
 public:
     explicit PLXRecordingDrawable(const char* kind) : made(kind) {}
 
@@ -64,7 +97,12 @@ public:
     void SetDepth(float d) override { relief = d; }
     void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, flag = f; }
     void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}
-    void SetImage(IRKGfxBitmapImage* i) override { picture = i; }
+    void SetImage(IRKGfxImage* i) override
+    {
+        PLXRecordingImageSettings::SetImage(i);
+        picture = shownPicture;
+    }
+    void SetOffset(const RKFloatPoint& o) override { PLXRecordingImageSettings::SetOffset(o); }
     using RKGfxObject::SetDepth;
 
     std::string made;

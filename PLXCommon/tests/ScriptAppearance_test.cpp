@@ -35,6 +35,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
+#include "PLXRecordingDrawables.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
@@ -50,7 +51,7 @@ class Effect : public RKGfxObject,
                public virtual IRKGfxBlur,
                public virtual IRKGfxShadow,
                public virtual IRKGfxTexture,
-               public virtual IRKGfxImageObject {
+               public PLXRecordingImageSettings {
 public:
     bool QueryInterface(RKREFIID iid, void** out) override
     {
@@ -86,7 +87,12 @@ public:
     void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, pictureFlag = f; }
     void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}
     void SetVideoSource(IRKVideoStream*, uint8_t, bool) override {}
-    void SetImage(IRKGfxBitmapImage* i) override { picture = i; }
+    void SetImage(IRKGfxImage* i) override
+    {
+        PLXRecordingImageSettings::SetImage(i);
+        picture = shownPicture;
+    }
+    void SetOffset(const RKFloatPoint& o) override { PLXRecordingImageSettings::SetOffset(o); }
     using RKGfxObject::SetDepth;
     IRKGfxBitmapImage* picture = nullptr;
     uint8_t pictureFlag = 9;

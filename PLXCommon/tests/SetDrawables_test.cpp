@@ -151,16 +151,17 @@ protected:
 
     void SetUp() override
     {
+        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
+            app.RegisterLibrary(e);
+            e->Release();
+        }
+        // The last library registered is asked first: the stand-ins win.
         if (recording) {
             RKInterfacePtr<IRKLibraryEntryPoint> stand, movies;
             stand.Attach(PLXMakeRecordingDrawables());
             app.RegisterLibrary(stand.Get());
             movies.Attach(new RKLibraryEntryPoint(kMovieClasses, -1));
             app.RegisterLibrary(movies.Get());
-        }
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
         }
         PLXAppearanceClasses::Register();
         RKSysUseVirtualClock(true, 1000);

@@ -1,8 +1,9 @@
 #pragma once
 // The settings interfaces of the drawables that outline, mask, glow, blur,
-// shadow and texture an object's area, and of the image drawable.
+// shadow and texture an object's area (the image drawable has its own header).
 #include <cstdint>
 
+#include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKUtil2/IRKUnknown.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
@@ -16,7 +17,6 @@ inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{5B9E0F47-2C61-4D8A-B3E7-9
 inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{C7D31A5E-8F02-4B69-A4E1-3D5B7E9F0C62}");
 inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{E2A8B6C4-5D19-4F73-8C0E-7B4A1D6F3E95}");
 inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
-inline constexpr RKGUID IID_IRKGfxImageObject = RKMakeGUID("{8F3B5D1E-C7A4-4E26-9B08-2A6D4F7C1E53}");
 
 class IRKGfxBorder : public virtual IRKUnknown {
 public:
@@ -80,10 +80,3 @@ protected:
     ~IRKGfxTexture() = default;
 };
 
-class IRKGfxImageObject : public virtual IRKUnknown {
-public:
-    virtual void SetImage(IRKGfxBitmapImage* image) = 0;
-
-protected:
-    ~IRKGfxImageObject() = default;
-};
