@@ -178,24 +178,33 @@ RKScriptStatus& Setter(RKScriptStatus& status, RKScriptExecutionContext* context
     return PLXScriptCompleteCall(status, context, false);
 }
 
+// A motion given a duration runs as an animation: true when it was started.
+template <int Which>
+bool AnimateMotion(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context, int32_t x, int32_t y,
+                   bool absolute)
+{
+    const int32_t values = Which == 0 ? 2 : 1;
+    const int32_t ms = Duration(args, count, values);
+    if (ms == 0)
+        return false;
+    R r;
+    r.kind = Which == 0 ? R::kMotion : Which == 1 ? R::kMotionX : R::kMotionY;
+    r.point = RKPoint(x, y);
+    r.value = Which == 2 ? y : x;
+    r.durationMs = ms;
+    r.absolute = absolute;
+    Animate(o, r, Which == 0 ? 3 : Which == 1 ? 1 : 2, Wait(args, count, values + 1, false), context);
+    return true;
+}
+
 // Position: 0 both, 1 x, 2 y.
 template <int Which>
 void SetPosition(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
 {
-    const int32_t values = Which == 0 ? 2 : 1;
     const int32_t x = Which == 2 ? 0 : args[0].ToInteger();
     const int32_t y = Which == 0 ? args[1].ToInteger() : Which == 2 ? args[0].ToInteger() : 0;
-    const int32_t ms = Duration(args, count, values);
-    if (ms != 0) {
-        R r;
-        r.kind = Which == 0 ? R::kMotion : Which == 1 ? R::kMotionX : R::kMotionY;
-        r.point = RKPoint(x, y);
-        r.value = Which == 2 ? y : x;
-        r.durationMs = ms;
-        r.absolute = true;
-        Animate(o, r, Which == 0 ? 3 : Which == 1 ? 1 : 2, Wait(args, count, values + 1, false), context);
+    if (AnimateMotion<Which>(o, args, count, context, x, y, true))
         return;
-    }
     RKFloatPoint c(0, 0);
     o->PointToParent(c, false);
     RKFloatPoint t(float(Which == 2 ? 0 : x), float(Which == 1 ? 0 : y));
@@ -224,20 +233,10 @@ void SetPosition(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionCont
 template <int Which>
 void Move(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
 {
-    const int32_t values = Which == 0 ? 2 : 1;
     const int32_t dx = Which == 2 ? 0 : args[0].ToInteger();
     const int32_t dy = Which == 0 ? args[1].ToInteger() : Which == 2 ? args[0].ToInteger() : 0;
-    const int32_t ms = Duration(args, count, values);
-    if (ms != 0) {
-        R r;
-        r.kind = Which == 0 ? R::kMotion : Which == 1 ? R::kMotionX : R::kMotionY;
-        r.point = RKPoint(dx, dy);
-        r.value = Which == 2 ? dy : dx;
-        r.durationMs = ms;
-        r.absolute = false;
-        Animate(o, r, Which == 0 ? 3 : Which == 1 ? 1 : 2, Wait(args, count, values + 1, false), context);
+    if (AnimateMotion<Which>(o, args, count, context, dx, dy, false))
         return;
-    }
     const int64_t x = int64_t(OffsetX(o)) + dx, y = int64_t(OffsetY(o)) + dy;
     o->SetDisplayOffset(float(x), float(y));
 }

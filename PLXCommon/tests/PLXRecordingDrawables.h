@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
+#include "PLXCommon/Resources/PLXGfxImage.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
 #include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
+#include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
@@ -138,4 +141,29 @@ inline const RKClassTableEntry kTable[] = {
 inline IRKLibraryEntryPoint* PLXMakeRecordingDrawables()
 {
     return new RKLibraryEntryPoint(PLXRecordingDrawablesDetail::kTable, -1);
+}
+
+// A cached picture as a bitmap kind hands it: a bitmap image the cache can
+// count and load, which draws nothing.
+class PLXRecordingPicture : public RKGfxBitmapImage {
+public:
+    void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
+    void GetRect(RKRect& out) override { out = RKRect(0, 0, 8, 8); }
+};
+
+class PLXRecordingPictureKind : public PLXGfxImage {
+public:
+    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
+    {
+        out.Attach(static_cast<IRKGfxImage*>(new PLXRecordingPicture));
+        return true;
+    }
+    void LoadInto(IRKGfxImage*) override {}
+    void DropData() override {}
+};
+
+// The image manager's constructor for the recording picture kind.
+inline PLXGfxImage* PLXMakeRecordingPicture(const PLXImageKindArguments&)
+{
+    return new PLXRecordingPictureKind;
 }

@@ -35,7 +35,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
-#include "PLXRecordingDrawables.h"
+#include "PLXCommon/tests/PLXRecordingDrawables.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
@@ -119,29 +119,6 @@ const RKClassTableEntry kEffects[] = {
     {&CLSID_RKGfxImageObject, MakeEffect}, {nullptr, nullptr},
 };
 
-// A cached picture as a bitmap kind would hand it: a bitmap image the
-// cache can count and load.
-class Picture : public RKGfxBitmapImage {
-public:
-    void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
-    void GetRect(RKRect& out) override { out = RKRect(0, 0, 8, 8); }
-};
-
-class PictureKind : public PLXGfxImage {
-public:
-    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
-    {
-        out.Attach(static_cast<IRKGfxImage*>(new Picture));
-        return true;
-    }
-    void LoadInto(IRKGfxImage*) override {}
-    void DropData() override {}
-};
-
-PLXGfxImage* MakePicture(const PLXImageKindArguments&)
-{
-    return new PictureKind;
-}
 
 // The application's prototype table, as the player keeps it.
 class App : public PLXTestApp {
@@ -329,7 +306,7 @@ TEST_F(ScriptAppearance, PicturesByNameComeFromTheImageCache)
 {
     app.images.Attach(new PLXImageManager);
     PLXImageKindConstructor before = PLXImageManager::SetKindConstructor(PLXImageKind::External,
-                                                                         &ScriptAppearanceTest::MakePicture);
+                                                                         &PLXMakeRecordingPicture);
     PLXResourceIdentifier name;
     name.SetFileName("leaf.bmp", -1);
     RKInterfacePtr<IRKGfxImage> cached = app.images->GetImage(name, PLXImageRequest(), pageSession->GetGfxSession().Get());

@@ -113,28 +113,6 @@ IRKUnknown* MakeView(void*)
 const RKClassTableEntry kMovieClasses[] = {
     {&CLSID_RKVAMoviePlayer, MakePlayer}, {&CLSID_RKGfxVectorAnim, MakeView}, {nullptr, nullptr}};
 
-// A cached picture as a bitmap kind hands it.
-class Picture : public RKGfxBitmapImage {
-public:
-    void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
-    void GetRect(RKRect& out) override { out = RKRect(0, 0, 4, 4); }
-};
-
-class PictureKind : public PLXGfxImage {
-public:
-    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
-    {
-        out.Attach(static_cast<IRKGfxImage*>(new Picture));
-        return true;
-    }
-    void LoadInto(IRKGfxImage*) override {}
-    void DropData() override {}
-};
-
-PLXGfxImage* MakePicture(const PLXImageKindArguments&)
-{
-    return new PictureKind;
-}
 
 class App : public PLXTestApp {
 public:
@@ -589,7 +567,7 @@ TEST_F(SetDrawables, TextMoviePlaysOverTheObjectUntilItEnds)
 TEST_F(SetDrawables, ImageAndTexturePicturesComeFromTheImageCache)
 {
     app.images.Attach(new PLXImageManager);
-    PLXImageKindConstructor before = PLXImageManager::SetKindConstructor(PLXImageKind::External, &MakePicture);
+    PLXImageKindConstructor before = PLXImageManager::SetKindConstructor(PLXImageKind::External, &PLXMakeRecordingPicture);
     auto* texture = new PLXTextureElement;
     texture->image.SetFileName("grain.bmp", -1);
     texture->imageFlag = 0;
