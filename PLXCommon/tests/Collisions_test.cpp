@@ -33,22 +33,9 @@ struct Fixture {
     }
     void Show()
     {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->Attach(instance, 0);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->CreateGraphicsSession(nullptr);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->Start();
+        PLXTestShowActiveChildren(instance);
     }
-    void Hide()
-    {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXObject*>(c))
-                o->Detach(instance);
-    }
+    void Hide() { PLXTestHideChildren(instance); }
 };
 
 void Transform(PLXActiveGraphicalObject* o, float angle, float sx, float sy, int32_t skewX, int32_t skewY, float x, float y)

@@ -61,22 +61,9 @@ struct Fixture {
     }
     void Show()
     {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<A*>(c))
-                o->Attach(instance, 0);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<A*>(c))
-                o->CreateGraphicsSession(nullptr);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<A*>(c))
-                o->Start();
+        PLXTestShowActiveChildren(instance);
     }
-    void Hide()
-    {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXObject*>(c))
-                o->Detach(instance);
-    }
+    void Hide() { PLXTestHideChildren(instance); }
     static int32_t Mouse(A* o, int32_t code, int32_t x, int32_t y)
     {
         PLXGraphicalObjectAction a;

@@ -346,3 +346,25 @@ public:
     PLXObject* Clone() const override { return new PLXTestGraphical(*this); }
     void SetDesign(const RKRect& r) { DesignRect() = r; }
 };
+
+// Shows a test page's active children as a page does: all attached first,
+// then each given its graphics session, then each started.
+inline void PLXTestShowActiveChildren(PLXTestInstance* instance)
+{
+    for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+        if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+            o->Attach(instance, 0);
+    for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+        if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+            o->CreateGraphicsSession(nullptr);
+    for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+        if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
+            o->Start();
+}
+
+inline void PLXTestHideChildren(PLXTestInstance* instance)
+{
+    for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
+        if (auto* o = dynamic_cast<PLXObject*>(c))
+            o->Detach(instance);
+}

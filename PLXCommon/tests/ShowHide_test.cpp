@@ -39,15 +39,7 @@ struct Fixture {
     }
     void Show()
     {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->Attach(instance, 0);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->CreateGraphicsSession(nullptr);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->Start();
+        PLXTestShowActiveChildren(instance);
         log.clear();
     }
     // A show (12) or hide (13) action whose waiter is the callback.
