@@ -208,8 +208,8 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
 
 void PLXPlayerApp::RegisterModules()
 {
-    // In the start-up's order; the graphics and drawables libraries came
-    // with the application. Video, transitions, QuickTime, the joystick,
+    // In the start-up's order; the graphics, drawables and joystick
+    // libraries came with the application. Video, transitions, QuickTime,
     // vector-animation movies and files have no library in this program.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
                                     RKGetTextLibraryEntryPoint()}) {
