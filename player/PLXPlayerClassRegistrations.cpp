@@ -20,9 +20,11 @@
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
+#include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
@@ -45,6 +47,11 @@ template <class T>
 PLXCodedObject* CreateOwn(uint32_t, uint32_t)
 {
     return new (std::nothrow) T();
+}
+
+PLXCodedObject* CreateTransitionsInfo(uint32_t, uint32_t)
+{
+    return new (std::nothrow) PLXTransitionsInfo(PLXObjectCode::Zero());
 }
 
 PLXCodedObject* CreateMouseTrigger(uint32_t, uint32_t)
@@ -171,7 +178,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 61, "PLXAnimationFadeAction", Construction::Stored, nullptr},
     {3, 62, "PLXAnimationBounceAction", Construction::Stored, nullptr},
     {3, 63, "PLXAnimationResetAction", Construction::Stored, nullptr},
-    {3, 65, "PLXTransitionsInfo", Construction::Zero, nullptr},
+    {3, 65, "PLXTransitionsInfo", Construction::Zero, &CreateTransitionsInfo},
     {3, 67, "PLXRevealTransitionBlockData", Construction::Own, nullptr},
     {3, 68, "PLXScrollTransitionBlockData", Construction::Own, nullptr},
     {3, 69, "PLXZoomTransitionBlockData", Construction::Own, nullptr},
@@ -252,6 +259,10 @@ int32_t PLXPlayerClassRegistrations::RegisterAll()
                 ++n;
             }
         }
+        // The look elements and transition records register themselves for
+        // the pairs the table leaves without a creator; without them a page's
+        // looks and transitions would not be read.
+        PLXAppearanceClasses::Register();
         return n;
     }();
     return registered;

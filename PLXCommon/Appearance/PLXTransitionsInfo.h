@@ -13,6 +13,7 @@ public:
     enum : int32_t { kShow = 0, kHide = 1 };
 
     PLXTransitionsInfo() : PLXFileDataObject(3, 65) {}
+    explicit PLXTransitionsInfo(const PLXObjectCode& code) : PLXFileDataObject(code) {}
     PLXTransitionsInfo(const PLXTransitionsInfo& other);
     ~PLXTransitionsInfo() override;
 

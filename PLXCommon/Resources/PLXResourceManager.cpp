@@ -143,8 +143,21 @@ void* PLXResourceManager::Allocate(uint32_t size, bool globalMemory)
     using namespace PLXResourceMemory;
     uint64_t budget = ComputeBudget();
     m_budget.store(budget);
-    if (budget < uint64_t(size) + m_used.load())
-        while (m_used.load() + size > m_budget.load() && EvictOne(true, true)) {
+    // The bytes are claimed before evicting, so threads allocating at once
+    // each see the others' claims and together stay within the budget.
+    m_used += size;
+    struct Claim {
+        std::atomic<uint64_t>& used;
+        uint32_t size;
+        bool kept = false;
+        ~Claim()
+        {
+            if (!kept)
+                used -= size;
+        }
+    } claim{m_used, size};
+    if (budget < m_used.load())
+        while (m_used.load() > m_budget.load() && EvictOne(true, true)) {
         }
     while (m_allocationCount.load() > kAllocationCap && EvictOne(true, true)) {
     }
@@ -171,7 +184,7 @@ void* PLXResourceManager::Allocate(uint32_t size, bool globalMemory)
     std::memcpy(base, &header, sizeof header);
     ++m_allocationCount;
     ++(global ? m_globalCount : m_heapCount);
-    m_used += size;
+    claim.kept = true;
     return base + kHeader;
 }
 

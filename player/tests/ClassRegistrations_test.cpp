@@ -212,8 +212,12 @@ TEST(PlayerClassRegistrations, EveryRegisteredRowCreatesItsClassWithItsCode)
         std::unique_ptr<PLXCodedObject> again(PLXClassRegistry::Instance().Create(stored));
         EXPECT_NE(again.get(), object.get());
     }
-    // The classes of the program so far are all registered.
-    EXPECT_GE(registered, 24);
+    // The classes of the program so far are all registered, the look
+    // elements and transition records among them.
+    EXPECT_GE(registered, 50);
+    PLXClassRegistry::Entry entry;
+    for (auto [kind, classId] : {std::pair{3, 36}, {3, 37}, {3, 47}, {3, 100}, {3, 65}, {3, 67}, {3, 120}})
+        EXPECT_TRUE(PLXClassRegistry::Instance().Find(PLXObjectCode(kind, classId, 1), entry)) << classId;
 }
 
 TEST(PlayerClassRegistrations, TriggersGetTheirRowDefaults)
