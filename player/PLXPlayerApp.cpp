@@ -371,10 +371,13 @@ bool PLXPlayerApp::AskStartPassword()
         RKString answer = AskPassword();
         if (answer.GetLength() == 0)
             return false; // cancelled: the run ends quietly
-        if (props->passwords.PasswordGrantsAccess(answer, m_publication->GetObjectCode())) {
+        bool granted = props->passwords.PasswordGrantsAccess(answer, m_publication->GetObjectCode());
+        if (granted)
             SetPublicationVariable("CHAPTER_PASSWORD", RKScriptValue(answer.GetText(), answer.GetLength()));
+        for (int32_t i = 0; i < answer.GetLength(); ++i)
+            answer.SetAt(i, '\0'); // the typed text does not outlive the comparison
+        if (granted)
             return true;
-        }
         RKSysMessageBox(m_translations->GetText(555).GetText(), "", RK_MB_OK | RK_MB_ICONWARNING);
     }
 }
