@@ -49,10 +49,11 @@ public:
     static void InitUnset(RKRect& r) { r.SetInvalid(); }
     bool IsUnset() const { return left == 0 && top == 0 && right == -1 && bottom == -1; }
 
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
+    // Edges further apart than 32 bits can hold (damaged input) saturate.
+    int32_t Width() const { return Saturate(int64_t(right) - left); }
+    int32_t Height() const { return Saturate(int64_t(bottom) - top); }
     // Width times height, in 64 bits so large rectangles cannot overflow.
-    int64_t Area() const { return static_cast<int64_t>(Width()) * Height(); }
+    int64_t Area() const { return (int64_t(right) - left) * (int64_t(bottom) - top); }
     // Empty: width or height not positive.
     bool IsEmpty() const { return Width() <= 0 || Height() <= 0; }
 
@@ -61,9 +62,15 @@ public:
     // (left, bottom - 1): the last row's first pixel.
     RKPoint BottomLeft() const { return RKPoint(left, bottom - 1); }
     // left + half the width, top + half the height (halves by arithmetic shift).
-    RKPoint Center() const { return RKPoint(left + ((right - left) >> 1), top + ((bottom - top) >> 1)); }
+    RKPoint Center() const
+    {
+        return RKPoint(int32_t(left + ((int64_t(right) - left) >> 1)), int32_t(top + ((int64_t(bottom) - top) >> 1)));
+    }
     // Half the sums of the edges (arithmetic shift).
-    RKPoint GetCentre() const { return RKPoint((left + right) >> 1, (top + bottom) >> 1); }
+    RKPoint GetCentre() const
+    {
+        return RKPoint(int32_t((int64_t(left) + right) >> 1), int32_t((int64_t(top) + bottom) >> 1));
+    }
 
     RKRect& operator+=(const RKPoint& p) { return Offset(p.x, p.y); }
     RKRect& operator-=(const RKPoint& p) { return Offset(-p.x, -p.y); }
@@ -121,6 +128,9 @@ public:
     void MoveInside(const RKRect& bounds, bool clip);
     // Swaps left with right and top with bottom where they are reversed.
     void Normalize();
+
+private:
+    static int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
 };
 
 static_assert(sizeof(RKRect) == 16, "four 32-bit fields");

@@ -339,6 +339,15 @@ TEST(Rect, MeasuresAndUnset)
     assigned = w;
     EXPECT_EQ(assigned, RKRect(1, 2, 3, 4));
     EXPECT_EQ(RKRect(0, 0, 70000, 70000).Area(), 4900000000LL);
+    // Edges from a damaged record further apart than 32 bits.
+    RKRect wide(INT32_MIN, INT32_MIN, 3, 5);
+    EXPECT_EQ(wide.Width(), INT32_MAX);
+    EXPECT_EQ(wide.Height(), INT32_MAX);
+    EXPECT_FALSE(wide.IsEmpty());
+    EXPECT_EQ(wide.Area(), (int64_t(INT32_MAX) + 4) * (int64_t(INT32_MAX) + 6));
+    EXPECT_EQ(RKRect(3, 5, INT32_MIN, INT32_MIN).Width(), INT32_MIN);
+    EXPECT_EQ(wide.Center(), RKPoint(-1073741823, -1073741822));
+    EXPECT_EQ(RKRect(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX).GetCentre(), RKPoint(INT32_MAX, INT32_MAX));
 }
 
 TEST(Rect, FitMoveNormalizeIntersect)
