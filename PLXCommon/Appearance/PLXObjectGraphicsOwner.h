@@ -7,6 +7,7 @@
 #include "rklib2/RKUtil2/RKPoint.h"
 
 class IPLXObjectGraphicsSession;
+class PLXScriptGlobalObject;
 
 class PLXObjectGraphicsOwner {
 public:
@@ -29,6 +30,8 @@ public:
     virtual RKPoint GetViewScrollPosition() { return RKPoint(); }
     // True when the owner's view is the on-screen run view and it plays.
     virtual bool IsViewPlaying() { return true; }
+    // The scope whose variables the object's resource names use, or null.
+    virtual PLXScriptGlobalObject* GetResourceVariableScope() { return nullptr; }
     // A button's indicator box for its present rectangle; false for every
     // other kind.
     virtual bool GetIndicatorRect(RKFloatRect& rect)

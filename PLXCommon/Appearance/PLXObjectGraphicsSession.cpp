@@ -51,6 +51,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 
@@ -87,6 +88,7 @@ PLXObjectGraphicsSession::~PLXObjectGraphicsSession()
     DropDisplayBlur();
     if (m_objectContext)
         m_objectContext->Close();
+    DropSets();
     for (PLXObjectGraphicsSession* c : m_children)
         c->m_parent = nullptr;
     if (m_parent)
@@ -145,6 +147,14 @@ void PLXObjectGraphicsSession::SetSet(int32_t number, int32_t baseNumber)
         set->number = number;
     }
     set->base = baseNumber;
+    set->identifier.SetOwner(this);
+}
+
+void PLXObjectGraphicsSession::DropSets()
+{
+    for (auto& [number, set] : m_sets)
+        set->identifier.DetachOwner(this);
+    m_sets.clear();
 }
 
 const PLXObjectGraphicsSession::Set* PLXObjectGraphicsSession::GetSet(int32_t number) const
@@ -170,6 +180,7 @@ void PLXObjectGraphicsSession::ApplyAppearanceElements(PLXGraphicalAppearance* a
     s.blur = dynamic_cast<PLXBlurElement*>(find(PLXAppearanceElement::kBlur));
     s.texture = dynamic_cast<PLXTextureElement*>(find(PLXAppearanceElement::kTexture));
     s.image = dynamic_cast<PLXImageAppearance*>(find(PLXAppearanceElement::kImage));
+    s.identifier.SetName(s.image ? s.image->image : PLXResourceIdentifier());
     s.button = dynamic_cast<PLXButtonAppearanceElement*>(find(PLXAppearanceElement::kButtonFace));
     s.movie = find(PLXAppearanceElement::kMovie);
 }
@@ -206,6 +217,28 @@ void PLXObjectGraphicsSession::OnZoomChanged()
         ApplyFlare(*set, 1.0f);
         ApplyBlur(*set, 1.0f);
     }
+}
+
+void PLXObjectGraphicsSession::OnResourceIdentifierChanged(PLXVirtualResourceIdentifier* identifier)
+{
+    if (!m_objectContext)
+        return;
+    for (auto& [number, set] : m_sets) {
+        if (&set->identifier != identifier)
+            continue;
+        // A picture that fails to load leaves the look as it is.
+        try {
+            ApplyImage(*set);
+        } catch (RKException* e) {
+            delete e;
+        } catch (...) {
+        }
+    }
+}
+
+PLXScriptGlobalObject* PLXObjectGraphicsSession::GetScope()
+{
+    return m_owner ? m_owner->GetResourceVariableScope() : nullptr;
 }
 
 // ---- attach and detach
@@ -537,7 +570,7 @@ void PLXObjectGraphicsSession::ApplyBlur(const Set& set, float factor)
     RaiseQuality();
 }
 
-void PLXObjectGraphicsSession::ApplyImage(const Set& set)
+void PLXObjectGraphicsSession::ApplyImage(Set& set)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     PLXImageAppearance* e = set.image;
@@ -548,7 +581,9 @@ void PLXObjectGraphicsSession::ApplyImage(const Set& set)
     if (!c->CreateGfxObject(CLSID_RKGfxImageObject, IID_IRKGfxImageObject, image.GetVoidAddressOf(), PLXGfxIdImage,
                             false))
         return;
-    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get())) {
+    PLXResourceIdentifier resolved;
+    set.identifier.Resolve(resolved);
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(resolved, m_page.Get())) {
         RKInterfacePtr<IRKGfxImage> any;
         picture.QueryInto(IID_IRKGfxImage, any);
         image->SetImage(any.Get());
@@ -705,7 +740,7 @@ void PLXObjectGraphicsSession::Detach()
         m_objectContext->Close();
         m_objectContext.Release();
     }
-    m_sets.clear();
+    DropSets();
 }
 
 // ---- position and look

@@ -10,6 +10,8 @@
 
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Objects/PLXDisplayData.h"
+#include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"
+#include "PLXCommon/Resources/PLXVirtualResourceIdentifierCallback.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
@@ -33,7 +35,8 @@ class PLXTransparencyElement;
 class PLXObjectGraphicsSession : public RKUnknown,
                                  public virtual IPLXObjectGraphicsSession,
                                  public virtual IRKGfxObjectSizeNotify,
-                                 public virtual IPLXPageZoomChangeNotify {
+                                 public virtual IPLXPageZoomChangeNotify,
+                                 public PLXVirtualResourceIdentifierCallback {
 public:
     // One look: its number, the number it derives from (-1 none) and its
     // elements (owned by the object's appearances).
@@ -49,6 +52,9 @@ public:
         PLXBlurElement* blur = nullptr;
         PLXTextureElement* texture = nullptr;
         PLXImageAppearance* image = nullptr;
+        // The image's resource name, resolved when the image is applied and
+        // followed while its variables change.
+        PLXVirtualResourceIdentifier identifier;
         PLXButtonAppearanceElement* button = nullptr;
         PLXAppearanceElement* movie = nullptr;
     };
@@ -112,6 +118,10 @@ public:
     void OnObjectSizeChanged(IRKGfxGetObjectSize* source) override;
     // IPLXPageZoomChangeNotify
     void OnZoomChanged() override;
+    // PLXVirtualResourceIdentifierCallback: the image of every set that uses
+    // the identifier is applied again.
+    void OnResourceIdentifierChanged(PLXVirtualResourceIdentifier* identifier) override;
+    PLXScriptGlobalObject* GetScope() override;
 
     const Set* GetSet(int32_t number) const;
     IPLXPageGraphicsSession* GetPage() const { return m_page.Get(); }
@@ -125,6 +135,8 @@ public:
 
 private:
     void BuildSets();
+    // Forgets every set, its identifier detached first.
+    void DropSets();
     // The appliers: each makes the drawables of one element of the set in
     // its appearance context, and does nothing without the element.
     void ApplyBackground(const Set& set);
@@ -134,7 +146,7 @@ private:
     void ApplyShadow(const Set& set, float factor);
     void ApplyFlare(const Set& set, float factor);
     void ApplyBlur(const Set& set, float factor);
-    void ApplyImage(const Set& set);
+    void ApplyImage(Set& set);
     void ApplyButton(const Set& set);
     // The page zoom when the page reports zooming, else 1 and 1.
     void PageZoom(float& x, float& y);

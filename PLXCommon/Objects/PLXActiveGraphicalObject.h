@@ -329,6 +329,7 @@ public:
     int32_t GetGraphicsObjectType() override { return GetObjectType(); }
     IPLXObjectGraphicsSession* GetNextSiblingSession() override;
     bool IsViewPlaying() override { return IsAttachedToRunView(); }
+    PLXScriptGlobalObject* GetResourceVariableScope() override { return GetScriptScope(); }
     int16_t GetObjectType() const { return PLXCodedObject::GetObjectType(); }
 
 protected:

@@ -242,18 +242,20 @@ TEST_F(ObjectSessionTest, LookSwitchSharesWhatItInherits)
     ASSERT_TRUE(context->GetAppearanceContext(1)->FindGfxObject(PLXGfxIdBackground, mine));
     ASSERT_TRUE(context->GetAppearanceContext(3)->FindGfxObject(PLXGfxIdBackground, inherited));
     EXPECT_EQ(mine.Get(), inherited.Get());
+    const RKRect box(20, 20, 60, 60);
     struct Step {
         int32_t set;
-        uint32_t colour; // 0x00RRGGBB inside
-    } steps[] = {{1, 0xFF0000}, {2, 0x0000FF}, {3, 0xFF0000}, {1, 0xFF0000}, {2, 0x0000FF}};
+        uint32_t colour; // 0x00BBGGRR of the box
+    } steps[] = {{1, 0x0000FF}, {2, 0xFF0000}, {3, 0x0000FF}, {1, 0x0000FF}, {2, 0xFF0000}};
+    std::string where;
     for (const Step& st : steps) {
         SCOPED_TRACE(st.set);
         s->SelectSet(st.set);
-        EXPECT_EQ(Frame()[size_t(40 * kW + 40)], st.colour);
+        EXPECT_EQ(Differences(Frame(), Expected({{box, st.colour, 255}}), where, 0), 0) << "first at " << where;
     }
     // A look without a context leaves none shown but the base.
     EXPECT_EQ(context->SelectAppearanceContext(7), 1);
-    EXPECT_EQ(Frame()[size_t(40 * kW + 40)], 0xFFFFFFu);
+    EXPECT_EQ(Differences(Frame(), Expected({}), where, 0), 0) << "first at " << where;
     s->SelectSet(2);
     // Selecting the current look again changes nothing.
     EXPECT_EQ(context->SelectAppearanceContext(2), 0);
@@ -370,6 +372,67 @@ TEST_F(ObjectSessionTest, OpacityAndQualityRules)
     PLXObjectGraphicsSession* p = Make(plain, frame);
     p->Attach();
     EXPECT_EQ(p->GetObjectContext()->GetQualityMode(), 1); // a child of a frame is buffered
+}
+
+TEST_F(ObjectSessionTest, EffectiveAlphaTruncatesTheProduct)
+{
+    TestOwner owner(RKFloatRect(0, 0, 40, 40), 14);
+    PLXObjectGraphicsSession* s = Make(owner);
+    s->Attach();
+    PLXObjectContext* c = s->GetObjectContext();
+    ASSERT_NE(c, nullptr);
+    // Display transparency t gives alpha 256 - t; an opacity of 255 passes
+    // that alpha on, any other multiplies and shifts by 8 without rounding.
+    struct Case {
+        int32_t opacity;
+        int16_t transparency;
+        int32_t group;
+    } cases[] = {{255, 0, 255}, {255, 2, 254}, {254, 0, 253}, {254, 2, 252}, {128, 0, 127},
+                 {1, 0, 0},     {0, 0, 0},     {128, 56, 100}, {255, 255, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.opacity) + " " + std::to_string(k.transparency));
+        c->SetOpacity(k.opacity);
+        PLXDisplayData d;
+        d.SetTransparency(k.transparency);
+        c->ApplyDisplayData(d);
+        EXPECT_EQ(c->GetDrawContextGroup()->GetOpacity(), k.group);
+    }
+}
+
+TEST_F(ObjectSessionTest, ScaleSwitchesQualityOnlyAtConstruction)
+{
+    // Plain objects nested in plain objects: attaching leaves them direct.
+    TestOwner scaledOwner(RKFloatRect(0, 0, 80, 80)), plainOwner(RKFloatRect(0, 0, 80, 80));
+    TestOwner early(RKFloatRect(10, 10, 30, 30)), late(RKFloatRect(10, 10, 30, 30));
+    PLXObjectGraphicsSession* scaled = Make(scaledOwner);
+    PLXObjectGraphicsSession* plain = Make(plainOwner);
+    scaled->Attach();
+    plain->Attach();
+    PLXDisplayData twice;
+    twice.SetScaleX(2.0f);
+    scaled->SetDisplayData(twice);
+    // Made under a scaled parent: buffered from the start.
+    PLXObjectGraphicsSession* a = Make(early, scaled);
+    a->Attach();
+    ASSERT_NE(a->GetObjectContext(), nullptr);
+    EXPECT_EQ(a->GetObjectContext()->GetQualityMode(), 1);
+    // Made under a plain parent, scaled afterwards: stays direct.
+    PLXObjectGraphicsSession* b = Make(late, plain);
+    b->Attach();
+    ASSERT_NE(b->GetObjectContext(), nullptr);
+    EXPECT_EQ(b->GetObjectContext()->GetQualityMode(), 0);
+    b->SetDisplayData(twice);
+    EXPECT_EQ(b->GetObjectContext()->GetQualityMode(), 0);
+    PLXDisplayData moved;
+    moved.SetX(5.0f);
+    b->SetDisplayData(moved);
+    EXPECT_EQ(b->GetObjectContext()->GetQualityMode(), 0);
+    // A later rotation does switch, to the high mode when asked for.
+    b->SetHighQuality(true);
+    PLXDisplayData turned;
+    turned.SetAngle(0.5f);
+    b->SetDisplayData(turned);
+    EXPECT_EQ(b->GetObjectContext()->GetQualityMode(), 2);
 }
 
 TEST_F(ObjectSessionTest, ShownStateNestsAndSurvivesAttach)

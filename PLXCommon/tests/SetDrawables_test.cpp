@@ -25,6 +25,7 @@
 #include "PLXCommon/Appearance/PLXShadowElement.h"
 #include "PLXCommon/Appearance/PLXTextureElement.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/tests/PLXRecordingDrawables.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
@@ -58,7 +59,9 @@ public:
         c.Set((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     }
     int32_t GetGraphicsObjectType() override { return 14; }
+    PLXScriptGlobalObject* GetResourceVariableScope() override { return scope; }
     RKFloatRect rect;
+    PLXScriptGlobalObject* scope = nullptr;
 };
 
 // A movie player that finishes after a given number of steps, each 40 ms on.
@@ -595,6 +598,50 @@ TEST_F(SetDrawables, ImageAndTexturePicturesComeFromTheImageCache)
     ASSERT_NE(Recorded(104, 2), nullptr);
     EXPECT_EQ(Recorded(104, 2)->picture, nullptr);
     Session()->Detach();
+    PLXImageManager::SetKindConstructor(PLXImageKind::External, before);
+    app.images.Release();
+}
+
+TEST_F(SetDrawables, VariableBoundImageFollowsItsVariable)
+{
+    app.images.Attach(new PLXImageManager);
+    PLXImageKindConstructor before = PLXImageManager::SetKindConstructor(PLXImageKind::External, &PLXMakeRecordingPicture);
+    auto scope = std::make_unique<PLXScriptGlobalObject>();
+    scope->DefineVariable(RKString("pic"), RKScriptValue("photo"));
+    scope->DefineVariable(RKString("other"), RKScriptValue("grain"));
+    owner.scope = scope.get();
+    auto* first = new PLXImageAppearance;
+    first->image.SetFileName("<pic>.bmp", -1);
+    auto* second = new PLXImageAppearance;
+    second->image.SetFileName("<other>.bmp", -1);
+    auto look = Look(1, 0, {first});
+    auto other = Look(2, 0, {second});
+    Attach({look.get(), other.get()});
+    auto cached = [&](const char* name) {
+        PLXResourceIdentifier id;
+        id.SetFileName(name, -1);
+        RKInterfacePtr<IRKGfxImage> image = app.images->GetImage(id, PLXImageRequest(), page->GetGfxSession().Get());
+        RKInterfacePtr<IRKGfxBitmapImage> bitmap;
+        image.QueryInto(IID_IRKGfxBitmapImage, bitmap);
+        return bitmap.Get();
+    };
+    auto shown = [&](int32_t set) {
+        PLXRecordingDrawable* d = Recorded(104, set);
+        return d ? d->picture : nullptr;
+    };
+    ASSERT_NE(shown(1), nullptr);
+    EXPECT_EQ(shown(1), cached("photo.bmp"));
+    EXPECT_EQ(shown(2), cached("grain.bmp"));
+    // Only the set whose name used the variable follows it.
+    scope->Put(RKString("pic"), RKScriptValue("grain"));
+    EXPECT_EQ(shown(1), cached("grain.bmp"));
+    scope->Put(RKString("other"), RKScriptValue("photo"));
+    EXPECT_EQ(shown(2), cached("photo.bmp"));
+    EXPECT_EQ(shown(1), cached("grain.bmp"));
+    // Once detached the session hears no more.
+    Session()->Detach();
+    scope->Put(RKString("pic"), RKScriptValue("photo"));
+    scope->ClearProperties();
     PLXImageManager::SetKindConstructor(PLXImageKind::External, before);
     app.images.Release();
 }
