@@ -19,6 +19,7 @@
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "player/PLXPasswordDlg.h"
 #include "player/PLXPlayerApp.h"
+#include "player/PLXPlayerRunViewManager.h"
 #include "player/PLXPlayerDialogs.h"
 #include "player/PLXPrinterDlg.h"
 #include "platform/RKSysWindow.h"
@@ -478,6 +479,72 @@ TEST(PlayerApp, LoadingSetsUpTheResourceManagerAndTheRenderingServices)
     EXPECT_EQ(holder.app->GetResourceManager(), nullptr);
     EXPECT_EQ(holder.app->GetPublication(), nullptr);
     holder.app->UnregisterThread();
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, TheLoopClosesTheCoverOnlyWhenAskedAndMoreThan2000MsHavePassed)
+{
+    struct Case {
+        uint32_t clockStart;
+        uint32_t elapsed;
+        bool asked;
+        bool stays;
+    } cases[] = {
+        {100000, 1999, true, true},
+        {100000, 2000, true, true},
+        {100000, 2001, true, false},
+        {100000, 5000, false, true},          // nobody asked for it yet
+        {0xFFFFFC00u, 2001, true, false},     // the clock wraps in between
+        {0xFFFFFC00u, 1999, true, true},
+    };
+    for (const Case& c : cases) {
+        RKSysUseVirtualClock(true, c.clockStart);
+        AppHolder holder;
+        holder.app->RegisterThread();
+        ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())),
+                  PLXPlayerApp::kLoaded);
+        ASSERT_TRUE(holder.app->HasCover());
+        if (c.asked)
+            holder.app->CloseCover(false); // too early: only noted
+        ASSERT_TRUE(holder.app->HasCover());
+        RKSysAdvanceVirtualClock(holder.app->GetLoadStartTime() + c.elapsed - RKSysTimeGetTime());
+        RKSysPostQuitMessage(0);
+        holder.app->RunMessageLoop();
+        EXPECT_EQ(holder.app->HasCover(), c.stays) << c.clockStart << " +" << c.elapsed << " " << c.asked;
+        EXPECT_EQ(holder.app->GetCoverWindow() != nullptr, c.stays);
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+        RKSysUseVirtualClock(false);
+    }
+}
+
+TEST(PlayerApp, CancelAtTheStartPasswordEndsTheRunWithTheScreenSaverBack)
+{
+    RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
+    ASSERT_NE(backend, nullptr);
+    backend->AllowScreenSaver(true);
+    AppHolder holder;
+    const std::vector<std::string> arguments{
+        DemoWithBehaviour("0x2010\n    passwords\n      password \"open\" 0/1/0\n    prompting 0")};
+    int boxes = 0;
+    RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+        ++boxes;
+        return int(RK_IDOK);
+    });
+    // Escape in the password dialog: the reader gave no password. The run
+    // switched the screen saver off before it asked.
+    QueueTyping(nullptr);
+    holder.app->Run(&arguments, 0);
+    RKSysSetMessageBoxHandler(nullptr);
+    EXPECT_EQ(holder.app->GetExitStatus(), 0);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(backend->IsScreenSaverAllowed());
+    EXPECT_FALSE(holder.app->IsScreenSaverOff());
+    EXPECT_EQ(holder.app->GetPublication(), nullptr);
+    EXPECT_EQ(holder.app->GetRunViews().GetMainView(), nullptr);
 }
 
 } // namespace
