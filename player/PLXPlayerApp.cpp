@@ -673,6 +673,14 @@ PLXPlayerView* PLXPlayerApp::MakeView(const PLXObjectCode& code, RKSysHWND paren
     return view;
 }
 
+void PLXPlayerApp::MarkLayered(PLXRunView& view, uint32_t exStyle)
+{
+    view.SetLayered(true);
+    // A plain layered window cannot show the page's own cursor.
+    if ((exStyle & ~uint32_t(RK_WS_EX_LAYERED)) == 0)
+        view.SetModalDialogShown(true);
+}
+
 void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start)
 {
     PLXPublication* publication = m_publication.get();
@@ -729,8 +737,11 @@ void PLXPlayerApp::CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjec
     const bool fullScreen = publication->IsFullScreen();
     const uint32_t flags = props->windowFlags;
     PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), parent, style, exStyle, title, 0);
-    if (!(flags & 0x1))
+    if (!(flags & 0x1)) {
         view->SetWindowDrag((flags & 0x400) != 0);
+        if (flags & 0x800)
+            MarkLayered(*view, exStyle);
+    }
     m_runViewManager->SetLayout(nullptr, props->viewLayout.Get());
 
     PLXPage* page = nullptr;
@@ -741,6 +752,9 @@ void PLXPlayerApp::CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjec
     const bool shown = page && GotoPage(page, view, false, true);
 
     RKSysHWND window = view->GetWindow();
+    // Set before the window gets its final size, which resizes the view.
+    if (publication->GetFullScreenViewFlag())
+        view->SetResizeFlag(true);
     PlaceTopLevelWindow(window, fullScreen);
     if (!shown)
         return;
@@ -832,8 +846,11 @@ PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
     case PLXChapter::kMainView: {
         const uint32_t exStyle = ((flags & 0x800) && (flags & 0x2000) && !(flags & 0x1)) ? uint32_t(RK_WS_EX_LAYERED) : 0u;
         PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), under, RK_WS_CHILD, exStyle, empty, 0);
-        if (!(flags & 0x1))
+        if (!(flags & 0x1)) {
             view->SetWindowDrag((flags & 0x400) != 0);
+            if (flags & 0x800)
+                MarkLayered(*view, exStyle);
+        }
         return view;
     }
     case PLXChapter::kPane:
@@ -850,6 +867,8 @@ PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
         PLXPlayerView* view =
             MakeView(PLXObjectCode(0, 3, int32_t(chapter->GetUniqueNumber())), parent, style, exStyle, title, -1);
         view->SetWindowDrag((chapterProps->flags & PLXChapter::kViewOption) != 0);
+        if (chapterProps->flags & PLXChapter::kLayered1)
+            MarkLayered(*view, exStyle);
         RKRect placed(0, 0, 0, 0);
         if (view->GetWindow() && chapter->GetWindowRect(placed))
             RKSysMoveWindow(view->GetWindow(), placed.left, placed.top, placed.Width(), placed.Height(), true);

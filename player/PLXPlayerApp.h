@@ -23,6 +23,7 @@ class PLXCompiledFile;
 class PLXPage;
 class PLXPlayerRunViewManager;
 class PLXPlayerView;
+class PLXRunView;
 class PLXView;
 class PLXCompiledFilePool;
 class PLXFileManager;
@@ -198,6 +199,8 @@ private:
     void CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start, PLXPlayerPage* first);
     void CreatePanesAndShowFirstPages(RKSysHWND parent, const PLXObjectCode& start,
                                       std::vector<PLXPlayerPage*>& firstPages, int32_t count);
+    // A layered view; one with no other extended style shows the system cursor.
+    static void MarkLayered(PLXRunView& view, uint32_t exStyle);
     // Size, place and stacking of the top-level window from the publication.
     void PlaceTopLevelWindow(RKSysHWND window, bool fullScreen);
 

@@ -24,6 +24,8 @@
 #include "player/PLXPrinterDlg.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysClock.h"
+#include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/View/PLXRunView.h"
 #include "player/PLXPlayerHost.h"
 #include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
@@ -136,11 +138,14 @@ TEST(PlayerApp, FixedAnswers)
 
 namespace {
 
-std::string DemoWithBehaviour(const char* behaviour)
+// The demo with its behaviour line replaced and, when given, its window
+// flags line (extra property lines may follow either).
+std::string DemoWithBehaviour(const char* behaviour, const char* window = nullptr)
 {
     // One file per variant for the whole program: the writer is slow to start.
     static std::map<std::string, std::string> written;
-    auto known = written.find(behaviour);
+    const std::string key = std::string(behaviour) + "|" + (window ? window : "");
+    auto known = written.find(key);
     if (known != written.end())
         return known->second;
     std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
@@ -150,7 +155,12 @@ std::string DemoWithBehaviour(const char* behaviour)
     size_t at = d.find("behaviour 0x10");
     EXPECT_NE(at, std::string::npos);
     d.replace(at, std::strlen("behaviour 0x10"), std::string("behaviour ") + behaviour);
-    return written[behaviour] = RKTestWritePublication(d);
+    if (window) {
+        at = d.find("window 0x4E");
+        EXPECT_NE(at, std::string::npos);
+        d.replace(at, std::strlen("window 0x4E"), std::string("window ") + window);
+    }
+    return written[key] = RKTestWritePublication(d);
 }
 
 bool QuitPosted()
@@ -545,6 +555,103 @@ TEST(PlayerApp, CancelAtTheStartPasswordEndsTheRunWithTheScreenSaverBack)
     EXPECT_FALSE(holder.app->IsScreenSaverOff());
     EXPECT_EQ(holder.app->GetPublication(), nullptr);
     EXPECT_EQ(holder.app->GetRunViews().GetMainView(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, TheMainViewTakesItsLayeredDragAndResizeSettingsFromTheWindowFlags)
+{
+    struct Case {
+        const char* window;
+        const char* behaviour;
+        bool drag, layered, systemCursor, resize;
+    } cases[] = {
+        {"0x4E", "0x10", false, false, false, false},
+        {"0x44E", "0x10", true, false, false, false},
+        {"0x84E", "0x10", false, true, true, false},
+        {"0x284E", "0x10", false, true, true, false},  // per-pixel: the style is WS_EX_LAYERED alone
+        {"0xC01", "0x10", false, false, false, false}, // full screen ignores both
+        {"0x1", "0x410", false, false, false, true},
+        {"0x4E", "0x410", false, false, false, false}, // the view option needs full screen
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        ASSERT_EQ(holder.app->LoadPublication(RKString(DemoWithBehaviour(c.behaviour, c.window).c_str())),
+                  PLXPlayerApp::kLoaded);
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXRunView* main = holder.app->GetRunViews().GetMainView();
+        ASSERT_NE(main, nullptr) << c.window;
+        EXPECT_EQ(main->GetWindowDrag(), c.drag) << c.window << " " << c.behaviour;
+        EXPECT_EQ(main->IsLayered(), c.layered) << c.window << " " << c.behaviour;
+        EXPECT_EQ(main->IsModalDialogShown(), c.systemCursor) << c.window << " " << c.behaviour;
+        EXPECT_EQ(main->GetResizeFlag(), c.resize) << c.window << " " << c.behaviour;
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+    }
+}
+
+// A main chapter and a chapter in a window of its own with the given flags.
+std::string TwoChapters(const char* window, const char* ownFlags)
+{
+    std::string d = std::string("container plain version 0x05000110\n"
+                                "publication\n"
+                                "  properties\n"
+                                "    title \"Own\"\n"
+                                "    size 200 100\n"
+                                "    window ") + window + "\n"
+                    "    behaviour 0x10\n"
+                    "  chapter 0/2/1\n"
+                    "    properties\n"
+                    "      mode 0\n"
+                    "      window 200 100\n"
+                    "      pagesize 200 100\n"
+                    "    page 0/4/1 name \"Main\" content 10\n"
+                    "      properties rect 0 0 200 100 name \"Main\" colour 0x000000FF\n"
+                    "  chapter 0/2/2\n"
+                    "    properties\n"
+                    "      mode 2\n"
+                    "      flags " + ownFlags + "\n"
+                    "      position 10 20\n"
+                    "      window 120 80\n"
+                    "      pagesize 120 80\n"
+                    "    page 0/4/2 name \"Own\" content 11\n"
+                    "      properties rect 0 0 120 80 name \"Own\" colour 0x0000FF00\n";
+    return RKTestWritePublication(d);
+}
+
+TEST(PlayerApp, ChapterViewsTakeTheirLayeredSettingsFromTheirFlags)
+{
+    struct Case {
+        const char* window;
+        const char* ownFlags;
+        PLXObjectCode page;
+        bool drag, layered, systemCursor;
+    } cases[] = {
+        {"0xC4E", "0x0", PLXObjectCode(0, 4, 1), true, true, true},      // main view: the publication's flags
+        {"0xC4F", "0x0", PLXObjectCode(0, 4, 1), false, false, false},   // full screen: neither
+        {"0x4E", "0x30000", PLXObjectCode(0, 4, 2), true, true, true},   // own window, no other extended style
+        {"0x4E", "0x60000", PLXObjectCode(0, 4, 2), false, true, true},  // WS_EX_LAYERED alone
+        {"0x4E", "0x20020", PLXObjectCode(0, 4, 2), false, true, false}, // top-most as well
+        {"0x4E", "0x10000", PLXObjectCode(0, 4, 2), true, false, false},
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        ASSERT_EQ(holder.app->LoadPublication(RKString(TwoChapters(c.window, c.ownFlags).c_str())),
+                  PLXPlayerApp::kLoaded);
+        PLXPage* page = nullptr;
+        ASSERT_TRUE(holder.app->GetPublication()->FindPage(c.page, page));
+        auto* view = dynamic_cast<PLXRunView*>(holder.app->CreateChapterView(page));
+        ASSERT_NE(view, nullptr) << c.window << " " << c.ownFlags;
+        EXPECT_EQ(view->GetWindowDrag(), c.drag) << c.window << " " << c.ownFlags;
+        EXPECT_EQ(view->IsLayered(), c.layered) << c.window << " " << c.ownFlags;
+        EXPECT_EQ(view->IsModalDialogShown(), c.systemCursor) << c.window << " " << c.ownFlags;
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+    }
 }
 
 } // namespace
