@@ -269,7 +269,14 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     if (m_keyboardHook)
         if (PLXRunView* main = m_runViewManager->GetMainView())
             RKSysGrabKeyboard(RKSysGetTopLevel(main->GetWindow()), true);
+    RunUntilQuit();
+}
+
+void PLXPlayerApp::RunUntilQuit()
+{
     RunMessageLoop();
+    if (m_publication)
+        m_publication->Close();
 }
 
 void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RKString& location)
@@ -408,7 +415,9 @@ void PLXPlayerApp::ShutDown()
         RKSysGrabKeyboard(0, false);
     }
     m_keyboardHook = false;
-    // What still waits to run is released unrun.
+    // What still waits to run is released unrun: the requests other threads
+    // posted, then the timed actions.
+    ReleasePostedRequests();
     GetDelayedActions().ReleaseAll();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
     CloseViews();

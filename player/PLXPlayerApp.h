@@ -76,6 +76,9 @@ public:
     // reader gave none (the run ends quietly).
     bool AskStartPassword();
     void ShutDown();
+    // The message loop until the reader quits, then the publication's close
+    // notification.
+    void RunUntilQuit();
     // With option 0x1, the inactivity timer runs for the publication's time-out.
     void StartInactivityTimer();
     const PLXIdleTimer& GetInactivityTimer() const { return m_idleTimer; }

@@ -26,6 +26,8 @@
 #include "platform/RKSysClock.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "PLXCommon/Publication/PLXPublicationBookmarks.h"
+#include <thread>
 #include "player/PLXPlayerHost.h"
 #include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
@@ -652,6 +654,46 @@ TEST(PlayerApp, ChapterViewsTakeTheirLayeredSettingsFromTheirFlags)
         holder.app->ShutDown();
         holder.app->UnregisterThread();
     }
+}
+
+// Publication bookmarks that count their saves.
+struct CountedBookmarks : PLXPublicationBookmarks {
+    int saves = 0;
+    int32_t ReceiveAction(PLXObjectAction*) override { return 0; }
+    PLXObjectCode GetBookmark(int32_t) override { return PLXObjectCode::Zero(); }
+    PLXObjectCode GetFirst() override { return PLXObjectCode::Zero(); }
+    PLXObjectCode GetNext() override { return PLXObjectCode::Zero(); }
+    void Save() override { ++saves; }
+    void Clear() override {}
+    void SetLoaded(bool) override {}
+};
+
+TEST(PlayerApp, TheLoopsEndClosesThePublicationAndShutdownDropsWhatOtherThreadsPosted)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())), PLXPlayerApp::kLoaded);
+    CountedBookmarks bookmarks;
+    holder.app->GetPublication()->SetBookmarks(&bookmarks);
+    RKSysPostQuitMessage(0);
+    holder.app->RunUntilQuit();
+    // The close notification saved the reader's bookmarks.
+    EXPECT_EQ(bookmarks.saves, 1);
+    holder.app->GetPublication()->SetBookmarks(nullptr);
+
+    // A quit request from another thread that the loop never took.
+    auto* action = new PLXPlayerGotoPageAction;
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kQuit);
+    std::thread([&] { holder.app->PostRequest(action); }).join();
+    ASSERT_EQ(holder.app->GetQueuedCount(), 1);
+    holder.app->ShutDown();
+    EXPECT_EQ(holder.app->GetQueuedCount(), 0);
+    EXPECT_FALSE(QuitPosted());
+    // Only the test's own reference is left.
+    EXPECT_EQ(action->GetReferenceCount(), 1);
+    action->Release();
+    holder.app->UnregisterThread();
 }
 
 } // namespace
