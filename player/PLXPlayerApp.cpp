@@ -51,6 +51,7 @@
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
 #include "PLXCommon/Player/PLXJoystickManager.h"
+#include "PLXCommon/Player/PLXPlayerLinks.h"
 #include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -251,6 +252,7 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     ApplyCommandLine();
     if (!AskStartPassword())
         return;
+    ApplyDisplayMode();
     StartInactivityTimer();
     // Recorded input of the pages is replayed from their start.
     m_recorder = std::make_unique<PLXRecorderManager>(m_runViewManager.get());
@@ -277,6 +279,40 @@ void PLXPlayerApp::RunUntilQuit()
     RunMessageLoop();
     if (m_publication)
         m_publication->Close();
+}
+
+void PLXPlayerApp::ApplyDisplayMode()
+{
+    SetDisplayChanged(false);
+    PLXPublicationProperties* props = m_publication ? m_publication->GetPublicationProperties() : nullptr;
+    if (!props || !m_publication->IsFullScreen())
+        return;
+    const int32_t depth = props->GetColourDepthChoice();
+    const int32_t resolution = props->GetResolutionChoice();
+    if (depth == -1 && resolution == -1)
+        return;
+    m_displayDevice = RKString();
+    m_hasDisplayDevice = false;
+    if (props->monitor != -1)
+        if (RKMonitorManager* monitors = GetMonitorManager()) {
+            // Kept for the restore at shutdown.
+            m_displayDevice = monitors->GetDeviceName(props->monitor);
+            m_hasDisplayDevice = true;
+        }
+    const bool changed = PLXPlayerLinks::ChangeDisplayMode(*this, resolution, depth, nullptr,
+                                                           m_hasDisplayDevice ? m_displayDevice.GetText() : nullptr);
+    SetDisplayChanged(changed);
+}
+
+void PLXPlayerApp::RestoreDisplayMode()
+{
+    PLXPublicationProperties* props = m_publication ? m_publication->GetPublicationProperties() : nullptr;
+    // Also after a change that failed: the stored choice asked for one.
+    if (props && (props->SwitchesResolution() || props->StoresColourDepth() || GetDisplayChanged()))
+        PLXPlayerLinks::ChangeDisplayMode(*this, -1, -1, nullptr, m_hasDisplayDevice ? m_displayDevice.GetText() : nullptr);
+    SetDisplayChanged(false);
+    m_displayDevice = RKString();
+    m_hasDisplayDevice = false;
 }
 
 void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RKString& location)
@@ -421,6 +457,7 @@ void PLXPlayerApp::ShutDown()
     GetDelayedActions().ReleaseAll();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
     CloseViews();
+    RestoreDisplayMode();
     m_recorder.reset();
     RemoveFonts();
     SetPublicationObject(nullptr);

@@ -79,6 +79,10 @@ public:
     // The message loop until the reader quits, then the publication's close
     // notification.
     void RunUntilQuit();
+    // A full-screen publication's colour depth and resolution, on the
+    // monitor it names; shutdown puts the start mode back.
+    void ApplyDisplayMode();
+    void RestoreDisplayMode();
     // With option 0x1, the inactivity timer runs for the publication's time-out.
     void StartInactivityTimer();
     const PLXIdleTimer& GetInactivityTimer() const { return m_idleTimer; }
@@ -233,6 +237,8 @@ private:
     bool m_screenSaverOff = false;
     bool m_keyboardHook = false;
     int32_t m_exitStatus = 0;
+    RKString m_displayDevice;
+    bool m_hasDisplayDevice = false;
     // Shell windows and plug-ins.
     void UnloadPlugins();
     std::unique_ptr<PLXCoverWindow> m_cover;

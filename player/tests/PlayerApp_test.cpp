@@ -24,9 +24,10 @@
 #include "player/PLXPrinterDlg.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysClock.h"
+#include "platform/RKSysDisplayMode.h"
+#include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/View/PLXRunView.h"
-#include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include <thread>
 #include "player/PLXPlayerHost.h"
 #include "rklib2/RKFile2/IRKFile.h"
@@ -694,6 +695,83 @@ TEST(PlayerApp, TheLoopsEndClosesThePublicationAndShutdownDropsWhatOtherThreadsP
     EXPECT_EQ(action->GetReferenceCount(), 1);
     action->Release();
     holder.app->UnregisterThread();
+}
+
+struct DisplayModes {
+    DisplayModes()
+    {
+        setenv("RK_DISPLAY_MODES", "1024x768x32@60,800x600x16@60,640x480x32@60", 1);
+        RKSysChangeDisplaySettings(nullptr, 0);
+    }
+    ~DisplayModes()
+    {
+        RKSysChangeDisplaySettings(nullptr, 0);
+        unsetenv("RK_DISPLAY_MODES");
+    }
+    static std::string Now()
+    {
+        RKSysDisplayMode m;
+        RKSysGetCurrentDisplayMode(m);
+        return std::to_string(m.width) + "x" + std::to_string(m.height) + "x" + std::to_string(m.bitsPerPixel);
+    }
+};
+
+TEST(PlayerApp, AFullScreenPublicationRunsInItsDisplayModeUntilShutdown)
+{
+    DisplayModes modes;
+    ASSERT_EQ(DisplayModes::Now(), "1024x768x32");
+    struct Case {
+        const char* window;
+        const char* choice; // resolution switch, resolution index, depth index plus one[, monitor]
+        const char* during;
+        bool changed;
+    } cases[] = {
+        {"0x1", "1 1 2", "800x600x16", true},   // 800x600, 16 bits
+        {"0x1", "1 0 0", "640x480x32", true},   // the depth kept
+        {"0x1", "1 0 0 0", "640x480x32", true}, // on the first monitor, by its device name
+        {"0x1", "0 1 4", "1024x768x32", false}, // resolution switch off; 32 bits already
+        {"0x1", "0 1 1", "1024x768x32", false}, // 15 bits is no mode: nothing changes
+        {"0x4E", "1 1 2", "1024x768x32", false}, // windowed publications keep the display
+        {"0x1", "0 0 0", "1024x768x32", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream choice(c.choice);
+        int on = 0, resolution = 0, depth = 0, monitor = -1;
+        choice >> on >> resolution >> depth >> monitor;
+        const std::string extra = std::string("0x10\n    optiond ") + std::to_string(on) + "\n    optione " +
+                                  std::to_string(resolution) + "\n    optionf " + std::to_string(depth) +
+                                  "\n    monitor " + std::to_string(monitor);
+        AppHolder holder;
+        holder.app->RegisterThread();
+        ASSERT_EQ(holder.app->LoadPublication(RKString(DemoWithBehaviour(extra.c_str(), c.window).c_str())),
+                  PLXPlayerApp::kLoaded);
+        holder.app->ApplyDisplayMode();
+        EXPECT_EQ(DisplayModes::Now(), c.during) << c.window << " " << c.choice;
+        EXPECT_EQ(holder.app->GetDisplayChanged(), c.changed) << c.window << " " << c.choice;
+        holder.app->ShutDown();
+        EXPECT_EQ(DisplayModes::Now(), "1024x768x32") << c.window << " " << c.choice;
+        EXPECT_FALSE(holder.app->GetDisplayChanged());
+        holder.app->UnregisterThread();
+    }
+}
+
+TEST(PlayerApp, ARunSwitchesTheDisplayModeAndPutsItBackAtTheEnd)
+{
+    DisplayModes modes;
+    AppHolder holder;
+    const std::vector<std::string> arguments{
+        DemoWithBehaviour("0x10\n    optiond 1\n    optione 1\n    optionf 2", "0x1")};
+    const size_t before = RKSysGetDisplayRequests().size();
+    QueueTyping(nullptr); // Escape ends the publication
+    holder.app->Run(&arguments, 0);
+    EXPECT_EQ(holder.app->GetExitStatus(), 0);
+    std::vector<std::string> changes;
+    const std::vector<std::string> requests = RKSysGetDisplayRequests();
+    for (size_t i = before; i < requests.size(); ++i)
+        if (requests[i].rfind("ChangeDisplayMode", 0) == 0)
+            changes.push_back(requests[i]);
+    EXPECT_EQ(changes, (std::vector<std::string>{"ChangeDisplayMode 800x600x16", "ChangeDisplayMode 0x0x0"}));
+    EXPECT_EQ(DisplayModes::Now(), "1024x768x32");
 }
 
 } // namespace
