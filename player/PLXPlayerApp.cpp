@@ -252,7 +252,6 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     ApplyCommandLine();
     if (!AskStartPassword())
         return;
-    ApplyDisplayMode();
     StartInactivityTimer();
     // Recorded input of the pages is replayed from their start.
     m_recorder = std::make_unique<PLXRecorderManager>(m_runViewManager.get());
@@ -267,6 +266,9 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
             RKSysSetMainWindow(RKSysGetTopLevel(main->GetWindow()));
         CloseCover(false);
     }
+    // A display mode here is a full-screen mode of the main window: it waits
+    // for the publication's window, lest the cover take it.
+    ApplyDisplayMode();
     // The kiosk filter sees our keys; the grab asks the window system for the rest.
     if (m_keyboardHook)
         if (PLXRunView* main = m_runViewManager->GetMainView())

@@ -80,7 +80,8 @@ public:
     // notification.
     void RunUntilQuit();
     // A full-screen publication's colour depth and resolution, on the
-    // monitor it names; shutdown puts the start mode back.
+    // monitor it names, once its window is there; shutdown puts the start
+    // mode back.
     void ApplyDisplayMode();
     void RestoreDisplayMode();
     // With option 0x1, the inactivity timer runs for the publication's time-out.

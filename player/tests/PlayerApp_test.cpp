@@ -27,6 +27,7 @@
 #include "platform/RKSysDisplayMode.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPage.h"
+#include "player/PLXCoverWindow.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include <thread>
 #include "player/PLXPlayerHost.h"
@@ -716,6 +717,13 @@ struct DisplayModes {
     }
 };
 
+bool FullScreen(RKSysHWND window)
+{
+    bool on = false;
+    RKSysWindowAccess::With(window, [&](RKSysWindow& w) { on = w.fullScreen; });
+    return on;
+}
+
 TEST(PlayerApp, AFullScreenPublicationRunsInItsDisplayModeUntilShutdown)
 {
     DisplayModes modes;
@@ -745,9 +753,17 @@ TEST(PlayerApp, AFullScreenPublicationRunsInItsDisplayModeUntilShutdown)
         holder.app->RegisterThread();
         ASSERT_EQ(holder.app->LoadPublication(RKString(DemoWithBehaviour(extra.c_str(), c.window).c_str())),
                   PLXPlayerApp::kLoaded);
+        ASSERT_NE(holder.app->GetCoverWindow(), nullptr);
+        const RKSysHWND cover = holder.app->GetCoverWindow()->GetWindow();
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXRunView* main = holder.app->GetRunViews().GetMainView();
+        ASSERT_TRUE(main && main->GetWindow());
         holder.app->ApplyDisplayMode();
         EXPECT_EQ(DisplayModes::Now(), c.during) << c.window << " " << c.choice;
         EXPECT_EQ(holder.app->GetDisplayChanged(), c.changed) << c.window << " " << c.choice;
+        // The publication's window takes the mode, never the cover still up.
+        EXPECT_EQ(FullScreen(RKSysGetTopLevel(main->GetWindow())), c.changed) << c.window << " " << c.choice;
+        EXPECT_FALSE(FullScreen(cover));
         holder.app->ShutDown();
         EXPECT_EQ(DisplayModes::Now(), "1024x768x32") << c.window << " " << c.choice;
         EXPECT_FALSE(holder.app->GetDisplayChanged());
