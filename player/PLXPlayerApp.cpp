@@ -51,6 +51,7 @@
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
 #include "PLXCommon/Player/PLXJoystickManager.h"
+#include "PLXCommon/Player/PLXPlayerLinks.h"
 #include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -265,11 +266,55 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
             RKSysSetMainWindow(RKSysGetTopLevel(main->GetWindow()));
         CloseCover(false);
     }
+    // A display mode here is a full-screen mode of the main window: it waits
+    // for the publication's window, lest the cover take it.
+    ApplyDisplayMode();
     // The kiosk filter sees our keys; the grab asks the window system for the rest.
     if (m_keyboardHook)
         if (PLXRunView* main = m_runViewManager->GetMainView())
             RKSysGrabKeyboard(RKSysGetTopLevel(main->GetWindow()), true);
+    RunUntilQuit();
+}
+
+void PLXPlayerApp::RunUntilQuit()
+{
     RunMessageLoop();
+    if (m_publication)
+        m_publication->Close();
+}
+
+void PLXPlayerApp::ApplyDisplayMode()
+{
+    SetDisplayChanged(false);
+    PLXPublicationProperties* props = m_publication ? m_publication->GetPublicationProperties() : nullptr;
+    if (!props || !m_publication->IsFullScreen())
+        return;
+    const int32_t depth = props->GetColourDepthChoice();
+    const int32_t resolution = props->GetResolutionChoice();
+    if (depth == -1 && resolution == -1)
+        return;
+    m_displayDevice = RKString();
+    m_hasDisplayDevice = false;
+    if (props->monitor != -1)
+        if (RKMonitorManager* monitors = GetMonitorManager()) {
+            // Kept for the restore at shutdown.
+            m_displayDevice = monitors->GetDeviceName(props->monitor);
+            m_hasDisplayDevice = true;
+        }
+    const bool changed = PLXPlayerLinks::ChangeDisplayMode(*this, resolution, depth, nullptr,
+                                                           m_hasDisplayDevice ? m_displayDevice.GetText() : nullptr);
+    SetDisplayChanged(changed);
+}
+
+void PLXPlayerApp::RestoreDisplayMode()
+{
+    PLXPublicationProperties* props = m_publication ? m_publication->GetPublicationProperties() : nullptr;
+    // Also after a change that failed: the stored choice asked for one.
+    if (props && (props->SwitchesResolution() || props->StoresColourDepth() || GetDisplayChanged()))
+        PLXPlayerLinks::ChangeDisplayMode(*this, -1, -1, nullptr, m_hasDisplayDevice ? m_displayDevice.GetText() : nullptr);
+    SetDisplayChanged(false);
+    m_displayDevice = RKString();
+    m_hasDisplayDevice = false;
 }
 
 void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RKString& location)
@@ -411,10 +456,13 @@ void PLXPlayerApp::ShutDown()
         RKSysGrabKeyboard(0, false);
     }
     m_keyboardHook = false;
-    // What still waits to run is released unrun.
+    // What still waits to run is released unrun: the requests other threads
+    // posted, then the timed actions.
+    ReleasePostedRequests();
     GetDelayedActions().ReleaseAll();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
     CloseViews();
+    RestoreDisplayMode();
     m_recorder.reset();
     RemoveFonts();
     SetPublicationObject(nullptr);
@@ -676,6 +724,14 @@ PLXPlayerView* PLXPlayerApp::MakeView(const PLXObjectCode& code, RKSysHWND paren
     return view;
 }
 
+void PLXPlayerApp::MarkLayered(PLXRunView& view, uint32_t exStyle)
+{
+    view.SetLayered(true);
+    // A plain layered window cannot show the page's own cursor.
+    if ((exStyle & ~uint32_t(RK_WS_EX_LAYERED)) == 0)
+        view.SetModalDialogShown(true);
+}
+
 void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start)
 {
     PLXPublication* publication = m_publication.get();
@@ -732,8 +788,11 @@ void PLXPlayerApp::CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjec
     const bool fullScreen = publication->IsFullScreen();
     const uint32_t flags = props->windowFlags;
     PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), parent, style, exStyle, title, 0);
-    if (!(flags & 0x1))
+    if (!(flags & 0x1)) {
         view->SetWindowDrag((flags & 0x400) != 0);
+        if (flags & 0x800)
+            MarkLayered(*view, exStyle);
+    }
     m_runViewManager->SetLayout(nullptr, props->viewLayout.Get());
 
     PLXPage* page = nullptr;
@@ -744,6 +803,9 @@ void PLXPlayerApp::CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjec
     const bool shown = page && GotoPage(page, view, false, true);
 
     RKSysHWND window = view->GetWindow();
+    // Set before the window gets its final size, which resizes the view.
+    if (publication->GetFullScreenViewFlag())
+        view->SetResizeFlag(true);
     PlaceTopLevelWindow(window, fullScreen);
     if (!shown)
         return;
@@ -835,8 +897,11 @@ PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
     case PLXChapter::kMainView: {
         const uint32_t exStyle = ((flags & 0x800) && (flags & 0x2000) && !(flags & 0x1)) ? uint32_t(RK_WS_EX_LAYERED) : 0u;
         PLXPlayerView* view = MakeView(PLXObjectCode(0, 3, 1), under, RK_WS_CHILD, exStyle, empty, 0);
-        if (!(flags & 0x1))
+        if (!(flags & 0x1)) {
             view->SetWindowDrag((flags & 0x400) != 0);
+            if (flags & 0x800)
+                MarkLayered(*view, exStyle);
+        }
         return view;
     }
     case PLXChapter::kPane:
@@ -853,6 +918,8 @@ PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
         PLXPlayerView* view =
             MakeView(PLXObjectCode(0, 3, int32_t(chapter->GetUniqueNumber())), parent, style, exStyle, title, -1);
         view->SetWindowDrag((chapterProps->flags & PLXChapter::kViewOption) != 0);
+        if (chapterProps->flags & PLXChapter::kLayered1)
+            MarkLayered(*view, exStyle);
         RKRect placed(0, 0, 0, 0);
         if (view->GetWindow() && chapter->GetWindowRect(placed))
             RKSysMoveWindow(view->GetWindow(), placed.left, placed.top, placed.Width(), placed.Height(), true);

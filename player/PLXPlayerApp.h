@@ -23,6 +23,7 @@ class PLXCompiledFile;
 class PLXPage;
 class PLXPlayerRunViewManager;
 class PLXPlayerView;
+class PLXRunView;
 class PLXView;
 class PLXCompiledFilePool;
 class PLXFileManager;
@@ -75,6 +76,14 @@ public:
     // reader gave none (the run ends quietly).
     bool AskStartPassword();
     void ShutDown();
+    // The message loop until the reader quits, then the publication's close
+    // notification.
+    void RunUntilQuit();
+    // A full-screen publication's colour depth and resolution, on the
+    // monitor it names, once its window is there; shutdown puts the start
+    // mode back.
+    void ApplyDisplayMode();
+    void RestoreDisplayMode();
     // With option 0x1, the inactivity timer runs for the publication's time-out.
     void StartInactivityTimer();
     const PLXIdleTimer& GetInactivityTimer() const { return m_idleTimer; }
@@ -198,6 +207,8 @@ private:
     void CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start, PLXPlayerPage* first);
     void CreatePanesAndShowFirstPages(RKSysHWND parent, const PLXObjectCode& start,
                                       std::vector<PLXPlayerPage*>& firstPages, int32_t count);
+    // A layered view; one with no other extended style shows the system cursor.
+    static void MarkLayered(PLXRunView& view, uint32_t exStyle);
     // Size, place and stacking of the top-level window from the publication.
     void PlaceTopLevelWindow(RKSysHWND window, bool fullScreen);
 
@@ -227,6 +238,8 @@ private:
     bool m_screenSaverOff = false;
     bool m_keyboardHook = false;
     int32_t m_exitStatus = 0;
+    RKString m_displayDevice;
+    bool m_hasDisplayDevice = false;
     // Shell windows and plug-ins.
     void UnloadPlugins();
     std::unique_ptr<PLXCoverWindow> m_cover;

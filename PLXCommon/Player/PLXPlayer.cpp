@@ -86,14 +86,7 @@ PLXPlayer::~PLXPlayer()
     }
     m_expressions.reset();
     m_delayed.DeleteAll();
-    std::deque<PLXObjectAction*> left;
-    {
-        RKCriticalSectionLock lock(m_lock);
-        left.swap(m_queue);
-        m_queued = 0;
-    }
-    for (PLXObjectAction* a : left)
-        a->Release();
+    ReleasePostedRequests();
     m_themeManager.Release();
     m_fontManager.Release();
     UnregisterThread();
@@ -239,6 +232,19 @@ void PLXPlayer::ScheduleDelayed(PLXObjectAction* action, uint32_t delay)
 {
     if (action)
         m_delayed.Schedule(action, GetCurrentTime() + delay);
+}
+
+void PLXPlayer::ReleasePostedRequests()
+{
+    std::deque<PLXObjectAction*> left;
+    {
+        RKCriticalSectionLock lock(m_lock);
+        left.swap(m_queue);
+        m_queued = 0;
+    }
+    // Released outside the lock: a release may post again.
+    for (PLXObjectAction* a : left)
+        a->Release();
 }
 
 int32_t PLXPlayer::GetQueuedCount()

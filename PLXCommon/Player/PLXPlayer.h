@@ -100,6 +100,9 @@ public:
     // The drain: queued requests in posting order, then the due delayed
     // actions. Re-entered from inside a delivery it does nothing.
     void ProcessPendingRequests();
+    // Releases, unrun, every action other threads posted and the player
+    // thread has not taken yet.
+    void ReleasePostedRequests();
     void RemoveQueuedRequests(const PLXObjectCode& view, const PLXObjectCode& page);
     void RemoveRequestsForInstances(PLXPageInstance* instance, PLXView* view);
     int32_t DeliverObjectAction(PLXObjectAction* action);

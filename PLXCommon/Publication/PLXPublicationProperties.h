@@ -53,6 +53,15 @@ public:
     PLXObjectProperties* Clone() const override { return new PLXPublicationProperties(*this); }
     void CopyFrom(const PLXObjectProperties& other) override;
 
+    // The display mode a full-screen publication asks for: the resolution
+    // switch (option byte D), the resolution index when it is on (option
+    // byte E, else -1) and the colour-depth index (option byte F, stored
+    // plus one as a signed byte: 0 keeps the depth and gives -1).
+    bool SwitchesResolution() const { return optionD != 0; }
+    int32_t GetResolutionChoice() const { return SwitchesResolution() ? int32_t(optionE) : -1; }
+    int32_t GetColourDepthChoice() const { return int32_t(int8_t(optionF)) - 1; }
+    bool StoresColourDepth() const { return optionF != 0; }
+
     PLXString title;
     int32_t horizontalPosition = 50;
     int32_t verticalPosition = 50;

@@ -212,6 +212,16 @@ public:
     void SetDesignRect(const RKRect& rect) { m_layout.SetDesignRect(rect); }
     void SetDirectDrawing(bool on) { m_directDrawing = on; }
     void SetWindowDrag(bool on) { m_windowDrag = on; }
+    bool GetWindowDrag() const { return m_windowDrag; }
+    // The view's window is layered (window flag 0x800 or a chapter's own
+    // layered window); full-screen publications with the view option ask
+    // for the resize flag.
+    void SetLayered(bool on) { m_layered = on; }
+    bool IsLayered() const { return m_layered; }
+    void SetResizeFlag(bool on) { m_resizeFlag = on; }
+    bool GetResizeFlag() const { return m_resizeFlag; }
+    // While set, the system cursor is shown instead of the page's.
+    bool IsModalDialogShown() const { return m_systemCursorForced; }
     const PLXPageLayout& GetLayout() const { return m_layout; }
     int32_t GetWindowColour() const { return m_windowColour; }
     bool IsPageStarted() const { return m_pageStarted; }
@@ -260,6 +270,8 @@ private:
     uint32_t m_pageStartTime = 0;
     bool m_directDrawing = false;
     bool m_windowDrag = false;
+    bool m_layered = false;
+    bool m_resizeFlag = false;
     bool m_mouseRecheck = true;
     bool m_inputIdle = true;
     bool m_leftDown = false;

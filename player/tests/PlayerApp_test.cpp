@@ -19,10 +19,17 @@
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "player/PLXPasswordDlg.h"
 #include "player/PLXPlayerApp.h"
+#include "player/PLXPlayerRunViewManager.h"
 #include "player/PLXPlayerDialogs.h"
 #include "player/PLXPrinterDlg.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysClock.h"
+#include "platform/RKSysDisplayMode.h"
+#include "PLXCommon/Publication/PLXPublicationBookmarks.h"
+#include "PLXCommon/Publication/PLXPage.h"
+#include "player/PLXCoverWindow.h"
+#include "PLXCommon/View/PLXRunView.h"
+#include <thread>
 #include "player/PLXPlayerHost.h"
 #include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
@@ -135,11 +142,14 @@ TEST(PlayerApp, FixedAnswers)
 
 namespace {
 
-std::string DemoWithBehaviour(const char* behaviour)
+// The demo with its behaviour line replaced and, when given, its window
+// flags line (extra property lines may follow either).
+std::string DemoWithBehaviour(const char* behaviour, const char* window = nullptr)
 {
     // One file per variant for the whole program: the writer is slow to start.
     static std::map<std::string, std::string> written;
-    auto known = written.find(behaviour);
+    const std::string key = std::string(behaviour) + "|" + (window ? window : "");
+    auto known = written.find(key);
     if (known != written.end())
         return known->second;
     std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
@@ -149,7 +159,12 @@ std::string DemoWithBehaviour(const char* behaviour)
     size_t at = d.find("behaviour 0x10");
     EXPECT_NE(at, std::string::npos);
     d.replace(at, std::strlen("behaviour 0x10"), std::string("behaviour ") + behaviour);
-    return written[behaviour] = RKTestWritePublication(d);
+    if (window) {
+        at = d.find("window 0x4E");
+        EXPECT_NE(at, std::string::npos);
+        d.replace(at, std::strlen("window 0x4E"), std::string("window ") + window);
+    }
+    return written[key] = RKTestWritePublication(d);
 }
 
 bool QuitPosted()
@@ -478,6 +493,301 @@ TEST(PlayerApp, LoadingSetsUpTheResourceManagerAndTheRenderingServices)
     EXPECT_EQ(holder.app->GetResourceManager(), nullptr);
     EXPECT_EQ(holder.app->GetPublication(), nullptr);
     holder.app->UnregisterThread();
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, TheLoopClosesTheCoverOnlyWhenAskedAndMoreThan2000MsHavePassed)
+{
+    struct Case {
+        uint32_t clockStart;
+        uint32_t elapsed;
+        bool asked;
+        bool stays;
+    } cases[] = {
+        {100000, 1999, true, true},
+        {100000, 2000, true, true},
+        {100000, 2001, true, false},
+        {100000, 5000, false, true},          // nobody asked for it yet
+        {0xFFFFFC00u, 2001, true, false},     // the clock wraps in between
+        {0xFFFFFC00u, 1999, true, true},
+    };
+    for (const Case& c : cases) {
+        RKSysUseVirtualClock(true, c.clockStart);
+        AppHolder holder;
+        holder.app->RegisterThread();
+        ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())),
+                  PLXPlayerApp::kLoaded);
+        ASSERT_TRUE(holder.app->HasCover());
+        if (c.asked)
+            holder.app->CloseCover(false); // too early: only noted
+        ASSERT_TRUE(holder.app->HasCover());
+        RKSysAdvanceVirtualClock(holder.app->GetLoadStartTime() + c.elapsed - RKSysTimeGetTime());
+        RKSysPostQuitMessage(0);
+        holder.app->RunMessageLoop();
+        EXPECT_EQ(holder.app->HasCover(), c.stays) << c.clockStart << " +" << c.elapsed << " " << c.asked;
+        EXPECT_EQ(holder.app->GetCoverWindow() != nullptr, c.stays);
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+        RKSysUseVirtualClock(false);
+    }
+}
+
+TEST(PlayerApp, CancelAtTheStartPasswordEndsTheRunWithTheScreenSaverBack)
+{
+    RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
+    ASSERT_NE(backend, nullptr);
+    backend->AllowScreenSaver(true);
+    AppHolder holder;
+    const std::vector<std::string> arguments{
+        DemoWithBehaviour("0x2010\n    passwords\n      password \"open\" 0/1/0\n    prompting 0")};
+    int boxes = 0;
+    RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+        ++boxes;
+        return int(RK_IDOK);
+    });
+    // Escape in the password dialog: the reader gave no password. The run
+    // switched the screen saver off before it asked.
+    QueueTyping(nullptr);
+    holder.app->Run(&arguments, 0);
+    RKSysSetMessageBoxHandler(nullptr);
+    EXPECT_EQ(holder.app->GetExitStatus(), 0);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(backend->IsScreenSaverAllowed());
+    EXPECT_FALSE(holder.app->IsScreenSaverOff());
+    EXPECT_EQ(holder.app->GetPublication(), nullptr);
+    EXPECT_EQ(holder.app->GetRunViews().GetMainView(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayerApp, TheMainViewTakesItsLayeredDragAndResizeSettingsFromTheWindowFlags)
+{
+    struct Case {
+        const char* window;
+        const char* behaviour;
+        bool drag, layered, systemCursor, resize;
+    } cases[] = {
+        {"0x4E", "0x10", false, false, false, false},
+        {"0x44E", "0x10", true, false, false, false},
+        {"0x84E", "0x10", false, true, true, false},
+        {"0x284E", "0x10", false, true, true, false},  // per-pixel: the style is WS_EX_LAYERED alone
+        {"0xC01", "0x10", false, false, false, false}, // full screen ignores both
+        {"0x1", "0x410", false, false, false, true},
+        {"0x4E", "0x410", false, false, false, false}, // the view option needs full screen
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        ASSERT_EQ(holder.app->LoadPublication(RKString(DemoWithBehaviour(c.behaviour, c.window).c_str())),
+                  PLXPlayerApp::kLoaded);
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXRunView* main = holder.app->GetRunViews().GetMainView();
+        ASSERT_NE(main, nullptr) << c.window;
+        EXPECT_EQ(main->GetWindowDrag(), c.drag) << c.window << " " << c.behaviour;
+        EXPECT_EQ(main->IsLayered(), c.layered) << c.window << " " << c.behaviour;
+        EXPECT_EQ(main->IsModalDialogShown(), c.systemCursor) << c.window << " " << c.behaviour;
+        EXPECT_EQ(main->GetResizeFlag(), c.resize) << c.window << " " << c.behaviour;
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+    }
+}
+
+// A main chapter and a chapter in a window of its own with the given flags.
+std::string TwoChapters(const char* window, const char* ownFlags)
+{
+    std::string d = std::string("container plain version 0x05000110\n"
+                                "publication\n"
+                                "  properties\n"
+                                "    title \"Own\"\n"
+                                "    size 200 100\n"
+                                "    window ") + window + "\n"
+                    "    behaviour 0x10\n"
+                    "  chapter 0/2/1\n"
+                    "    properties\n"
+                    "      mode 0\n"
+                    "      window 200 100\n"
+                    "      pagesize 200 100\n"
+                    "    page 0/4/1 name \"Main\" content 10\n"
+                    "      properties rect 0 0 200 100 name \"Main\" colour 0x000000FF\n"
+                    "  chapter 0/2/2\n"
+                    "    properties\n"
+                    "      mode 2\n"
+                    "      flags " + ownFlags + "\n"
+                    "      position 10 20\n"
+                    "      window 120 80\n"
+                    "      pagesize 120 80\n"
+                    "    page 0/4/2 name \"Own\" content 11\n"
+                    "      properties rect 0 0 120 80 name \"Own\" colour 0x0000FF00\n";
+    return RKTestWritePublication(d);
+}
+
+TEST(PlayerApp, ChapterViewsTakeTheirLayeredSettingsFromTheirFlags)
+{
+    struct Case {
+        const char* window;
+        const char* ownFlags;
+        PLXObjectCode page;
+        bool drag, layered, systemCursor;
+    } cases[] = {
+        {"0xC4E", "0x0", PLXObjectCode(0, 4, 1), true, true, true},      // main view: the publication's flags
+        {"0xC4F", "0x0", PLXObjectCode(0, 4, 1), false, false, false},   // full screen: neither
+        {"0x4E", "0x30000", PLXObjectCode(0, 4, 2), true, true, true},   // own window, no other extended style
+        {"0x4E", "0x60000", PLXObjectCode(0, 4, 2), false, true, true},  // WS_EX_LAYERED alone
+        {"0x4E", "0x20020", PLXObjectCode(0, 4, 2), false, true, false}, // top-most as well
+        {"0x4E", "0x10000", PLXObjectCode(0, 4, 2), true, false, false},
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        ASSERT_EQ(holder.app->LoadPublication(RKString(TwoChapters(c.window, c.ownFlags).c_str())),
+                  PLXPlayerApp::kLoaded);
+        PLXPage* page = nullptr;
+        ASSERT_TRUE(holder.app->GetPublication()->FindPage(c.page, page));
+        auto* view = dynamic_cast<PLXRunView*>(holder.app->CreateChapterView(page));
+        ASSERT_NE(view, nullptr) << c.window << " " << c.ownFlags;
+        EXPECT_EQ(view->GetWindowDrag(), c.drag) << c.window << " " << c.ownFlags;
+        EXPECT_EQ(view->IsLayered(), c.layered) << c.window << " " << c.ownFlags;
+        EXPECT_EQ(view->IsModalDialogShown(), c.systemCursor) << c.window << " " << c.ownFlags;
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+    }
+}
+
+// Publication bookmarks that count their saves.
+struct CountedBookmarks : PLXPublicationBookmarks {
+    int saves = 0;
+    int32_t ReceiveAction(PLXObjectAction*) override { return 0; }
+    PLXObjectCode GetBookmark(int32_t) override { return PLXObjectCode::Zero(); }
+    PLXObjectCode GetFirst() override { return PLXObjectCode::Zero(); }
+    PLXObjectCode GetNext() override { return PLXObjectCode::Zero(); }
+    void Save() override { ++saves; }
+    void Clear() override {}
+    void SetLoaded(bool) override {}
+};
+
+TEST(PlayerApp, TheLoopsEndClosesThePublicationAndShutdownDropsWhatOtherThreadsPosted)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())), PLXPlayerApp::kLoaded);
+    CountedBookmarks bookmarks;
+    holder.app->GetPublication()->SetBookmarks(&bookmarks);
+    RKSysPostQuitMessage(0);
+    holder.app->RunUntilQuit();
+    // The close notification saved the reader's bookmarks.
+    EXPECT_EQ(bookmarks.saves, 1);
+    holder.app->GetPublication()->SetBookmarks(nullptr);
+
+    // A quit request from another thread that the loop never took.
+    auto* action = new PLXPlayerGotoPageAction;
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kQuit);
+    std::thread([&] { holder.app->PostRequest(action); }).join();
+    ASSERT_EQ(holder.app->GetQueuedCount(), 1);
+    holder.app->ShutDown();
+    EXPECT_EQ(holder.app->GetQueuedCount(), 0);
+    EXPECT_FALSE(QuitPosted());
+    // Only the test's own reference is left.
+    EXPECT_EQ(action->GetReferenceCount(), 1);
+    action->Release();
+    holder.app->UnregisterThread();
+}
+
+struct DisplayModes {
+    DisplayModes()
+    {
+        setenv("RK_DISPLAY_MODES", "1024x768x32@60,800x600x16@60,640x480x32@60", 1);
+        RKSysChangeDisplaySettings(nullptr, 0);
+    }
+    ~DisplayModes()
+    {
+        RKSysChangeDisplaySettings(nullptr, 0);
+        unsetenv("RK_DISPLAY_MODES");
+    }
+    static std::string Now()
+    {
+        RKSysDisplayMode m;
+        RKSysGetCurrentDisplayMode(m);
+        return std::to_string(m.width) + "x" + std::to_string(m.height) + "x" + std::to_string(m.bitsPerPixel);
+    }
+};
+
+bool FullScreen(RKSysHWND window)
+{
+    bool on = false;
+    RKSysWindowAccess::With(window, [&](RKSysWindow& w) { on = w.fullScreen; });
+    return on;
+}
+
+TEST(PlayerApp, AFullScreenPublicationRunsInItsDisplayModeUntilShutdown)
+{
+    DisplayModes modes;
+    ASSERT_EQ(DisplayModes::Now(), "1024x768x32");
+    struct Case {
+        const char* window;
+        const char* choice; // resolution switch, resolution index, depth index plus one[, monitor]
+        const char* during;
+        bool changed;
+    } cases[] = {
+        {"0x1", "1 1 2", "800x600x16", true},   // 800x600, 16 bits
+        {"0x1", "1 0 0", "640x480x32", true},   // the depth kept
+        {"0x1", "1 0 0 0", "640x480x32", true}, // on the first monitor, by its device name
+        {"0x1", "0 1 4", "1024x768x32", false}, // resolution switch off; 32 bits already
+        {"0x1", "0 1 1", "1024x768x32", false}, // 15 bits is no mode: nothing changes
+        {"0x4E", "1 1 2", "1024x768x32", false}, // windowed publications keep the display
+        {"0x1", "0 0 0", "1024x768x32", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream choice(c.choice);
+        int on = 0, resolution = 0, depth = 0, monitor = -1;
+        choice >> on >> resolution >> depth >> monitor;
+        const std::string extra = std::string("0x10\n    optiond ") + std::to_string(on) + "\n    optione " +
+                                  std::to_string(resolution) + "\n    optionf " + std::to_string(depth) +
+                                  "\n    monitor " + std::to_string(monitor);
+        AppHolder holder;
+        holder.app->RegisterThread();
+        ASSERT_EQ(holder.app->LoadPublication(RKString(DemoWithBehaviour(extra.c_str(), c.window).c_str())),
+                  PLXPlayerApp::kLoaded);
+        ASSERT_NE(holder.app->GetCoverWindow(), nullptr);
+        const RKSysHWND cover = holder.app->GetCoverWindow()->GetWindow();
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXRunView* main = holder.app->GetRunViews().GetMainView();
+        ASSERT_TRUE(main && main->GetWindow());
+        holder.app->ApplyDisplayMode();
+        EXPECT_EQ(DisplayModes::Now(), c.during) << c.window << " " << c.choice;
+        EXPECT_EQ(holder.app->GetDisplayChanged(), c.changed) << c.window << " " << c.choice;
+        // The publication's window takes the mode, never the cover still up.
+        EXPECT_EQ(FullScreen(RKSysGetTopLevel(main->GetWindow())), c.changed) << c.window << " " << c.choice;
+        EXPECT_FALSE(FullScreen(cover));
+        holder.app->ShutDown();
+        EXPECT_EQ(DisplayModes::Now(), "1024x768x32") << c.window << " " << c.choice;
+        EXPECT_FALSE(holder.app->GetDisplayChanged());
+        holder.app->UnregisterThread();
+    }
+}
+
+TEST(PlayerApp, ARunSwitchesTheDisplayModeAndPutsItBackAtTheEnd)
+{
+    DisplayModes modes;
+    AppHolder holder;
+    const std::vector<std::string> arguments{
+        DemoWithBehaviour("0x10\n    optiond 1\n    optione 1\n    optionf 2", "0x1")};
+    const size_t before = RKSysGetDisplayRequests().size();
+    QueueTyping(nullptr); // Escape ends the publication
+    holder.app->Run(&arguments, 0);
+    EXPECT_EQ(holder.app->GetExitStatus(), 0);
+    std::vector<std::string> changes;
+    const std::vector<std::string> requests = RKSysGetDisplayRequests();
+    for (size_t i = before; i < requests.size(); ++i)
+        if (requests[i].rfind("ChangeDisplayMode", 0) == 0)
+            changes.push_back(requests[i]);
+    EXPECT_EQ(changes, (std::vector<std::string>{"ChangeDisplayMode 800x600x16", "ChangeDisplayMode 0x0x0"}));
+    EXPECT_EQ(DisplayModes::Now(), "1024x768x32");
 }
 
 } // namespace

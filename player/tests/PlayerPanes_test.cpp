@@ -102,4 +102,49 @@ TEST(PlayerPanes, TwoPanesShowTheirChaptersAndTheSplitterDragMovesThem)
     }
 }
 
+// Five panes side by side, 80 pixels each, one chapter per pane: more
+// views than the four a fixed table of first pages would hold.
+std::string FivePanes()
+{
+    const char* colours[] = {"0x000000FF", "0x0000FF00", "0x00FF0000", "0x0000FFFF", "0x00FF00FF"};
+    std::string d = "container plain version 0x05000110\n"
+                    "publication\n"
+                    "  properties\n"
+                    "    title \"Five\"\n"
+                    "    size 400 100\n"
+                    "    window 0x4E\n"
+                    "    behaviour 0x10\n"
+                    "    layout flags 0x1 grid 1 5\n";
+    for (int v = 0; v < 5; ++v)
+        d += std::string("      node flags ") + (v < 4 ? "0xD2 size 80 1" : "0xF2 size 1 1") + " view " +
+             std::to_string(v) + "\n";
+    for (int v = 0; v < 5; ++v) {
+        const std::string n = std::to_string(v + 1);
+        d += "  chapter 0/2/" + n + "\n    properties\n";
+        d += v == 0 ? "      mode 0\n" : "      mode 1\n      pane " + std::to_string(v - 1) + "\n";
+        d += "      window 80 100\n      pagesize 80 100\n      title \"C" + n + "\"\n";
+        d += "    page 0/4/" + n + " name \"P" + n + "\" content " + std::to_string(10 + v) + "\n";
+        d += "      properties rect 0 0 80 100 name \"P" + n + "\" colour " + colours[v] + "\n";
+    }
+    return d;
+}
+
+TEST(PlayerPanes, FivePanesEachShowTheirChaptersPage)
+{
+    RKTestPlayerOptions options;
+    options.input = "1000 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(FivePanes(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const RKTestPlayerFrame* shown = PaneFrameAt(run, 900);
+    ASSERT_TRUE(shown) << run.err;
+    EXPECT_EQ(shown->width, 400);
+    const uint32_t expected[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF};
+    for (int v = 0; v < 5; ++v) {
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(shown->file, 80 * v + 40, 50, rgb));
+        EXPECT_EQ(rgb, expected[v]) << "pane " << v;
+    }
+}
+
 } // namespace
