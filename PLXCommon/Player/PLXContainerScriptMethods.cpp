@@ -1,5 +1,6 @@
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -267,6 +268,12 @@ PLXRecursiveObjectContainer* PageInstanceOf(PLXRecursiveObjectContainer* node)
     return nullptr;
 }
 
+// Ends the statement with no value.
+RKScriptStatus& Finish(RKScriptStatus& status, RKScriptExecutionContext* context)
+{
+    return context ? PLXScriptCompleteCallNoWait(status, context, 0) : Nothing(status);
+}
+
 IPLXScriptSound::Factory& SoundFactory()
 {
     static IPLXScriptSound::Factory factory;
@@ -336,13 +343,13 @@ RKScriptStatus& OpenSound(RKScriptStatus& status, RKScriptExecutionContext* cont
 {
     PLXRecursiveObjectContainer* node = NodeOf(thisValue);
     if (!node || count < 1 || !args)
-        return PLXScriptCompleteCallNoWait(status, context, 0);
+        return Finish(status, context);
     const PLXResourceIdentifier id = ResolveResourceArgument(node, args[0]);
     const int32_t channel = count >= 2 ? ChannelOf(args[1]) : -1;
     const bool flag = count >= 3 && args[2].ToBoolean();
     IPLXScriptSound* sound = MakeSound(node, context, id, channel, flag);
     if (!sound)
-        return PLXScriptCompleteCallNoWait(status, context, 0);
+        return Finish(status, context);
     RKScriptValue value(sound->GetScriptObject());
     sound->SetPlayCount(1);
     sound->SetStart(0);
@@ -356,11 +363,13 @@ RKScriptStatus& OpenSound(RKScriptStatus& status, RKScriptExecutionContext* cont
 RKScriptStatus& PlaySound(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
                           int32_t count, const RKScriptValue& thisValue)
 {
+    if (!context)
+        return Nothing(status);
     if (!PLXScriptBeginResumableCall(context))
         return PLXScriptCompleteCall(status, context, false);
     PLXRecursiveObjectContainer* node = NodeOf(thisValue);
     if (!node || count < 1 || !args)
-        return PLXScriptCompleteCallNoWait(status, context, 0);
+        return Finish(status, context);
     const PLXResourceIdentifier id = ResolveResourceArgument(node, args[0]);
     bool flag = false, wait = false;
     int32_t plays = 1, volume = 100, start = 0, end = -1, fadeIn = 0, fadeOut = 0, channel = -1;
@@ -386,7 +395,7 @@ RKScriptStatus& PlaySound(RKScriptStatus& status, RKScriptExecutionContext* cont
     }
     IPLXScriptSound* sound = MakeSound(node, context, id, channel, flag);
     if (!sound)
-        return PLXScriptCompleteCallNoWait(status, context, 0);
+        return Finish(status, context);
     RKScriptValue value(sound->GetScriptObject());
     sound->SetVolume(volume);
     sound->SetFadeIn(fadeIn);
@@ -397,8 +406,7 @@ RKScriptStatus& PlaySound(RKScriptStatus& status, RKScriptExecutionContext* cont
         thread->SetWaiting(true);
         sound->SetNotify(thread);
     }
-    // A count below one still plays once.
-    sound->Play(start, end, plays > 1 ? plays - 1 : 0);
+    sound->Play(start, end, plays == INT32_MIN ? plays : plays - 1);
     if (!waiting) {
         context->SetReturnValue(value);
         return PLXScriptCompleteCallNoWait(status, context, 1);
