@@ -233,7 +233,7 @@ PLXResourceIdentifier ResolveResourceArgument(PLXRecursiveObjectContainer* node,
         RKScriptObject* o = arg.GetObject();
         const RKString folder("folder"), file("file"), type("type");
         if (o->HasProperty(folder) && o->HasProperty(file) && o->HasProperty(type)) {
-            id.SetResource(int32_t(o->Get(folder)->ToNumber()), int32_t(o->Get(file)->ToNumber()));
+            id.SetResource(o->Get(folder)->ToInteger(), o->Get(file)->ToInteger());
             id.SetType(PLXResourceType(uint32_t(o->Get(type)->ToInteger())));
             return id;
         }
