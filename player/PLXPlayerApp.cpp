@@ -119,6 +119,7 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     // The registrations live in this library: make sure they ran.
     PLXPlayerClassRegistrations::RegisterAll();
     m_fileManager = std::make_unique<PLXPlayerFileManager>(host);
+    CreateServiceManagers();
     m_translations = std::make_unique<PLXTranslationManager>();
     m_loopHost = std::make_unique<LoopHost>(*this);
     // The views draw through the graphics and drawables libraries.
@@ -147,12 +148,30 @@ PLXPlayerApp::~PLXPlayerApp()
         PLXRemoveKioskKeyboardHook();
         RKSysGrabKeyboard(0, false);
     }
+    DeleteServiceManagers();
     m_publication.reset();
     SetResourceManager(nullptr);
     m_resourceManager.reset();
     m_pool.reset();
     m_fileManager.reset();
     m_options.RemoveAll();
+}
+
+void PLXPlayerApp::CreateServiceManagers()
+{
+    m_textFiles = std::make_unique<PLXTextFileManager>(m_fileManager.get());
+    m_clocks = std::make_unique<PLXClockManager>();
+    m_scorm = std::make_unique<PLXSCORMManager>(*this);
+    m_embeddedFonts = std::make_unique<PLXEmbeddedFontManager>();
+}
+
+void PLXPlayerApp::DeleteServiceManagers()
+{
+    // Open text files are closed and installed fonts removed here.
+    m_textFiles.reset();
+    m_clocks.reset();
+    m_scorm.reset();
+    m_embeddedFonts.reset();
 }
 
 PLXJoystickManager* PLXPlayerApp::GetJoystickManager()
@@ -464,6 +483,7 @@ void PLXPlayerApp::ShutDown()
     CloseViews();
     RestoreDisplayMode();
     m_recorder.reset();
+    DeleteServiceManagers();
     RemoveFonts();
     SetPublicationObject(nullptr);
     m_publication.reset();

@@ -9,7 +9,11 @@
 
 #include "PLXCommon/Player/PLXIdleTimer.h"
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Player/PLXClockManager.h"
+#include "PLXCommon/Player/PLXEmbeddedFontManager.h"
 #include "PLXCommon/Player/PLXRecorderManager.h"
+#include "PLXCommon/Player/PLXSCORMManager.h"
+#include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Publication/PLXPlayerPageManager.h"
 #include "PLXCommon/Publication/PLXTranslationManager.h"
 #include "platform/RKSysStringTable.h"
@@ -143,6 +147,10 @@ public:
     PLXPublication* GetPublication() override { return m_publication.get(); }
     PLXPageManager* GetPageManager() override { return &m_pageManager; }
     PLXRecorderManager* GetRecorderManager() override { return m_recorder.get(); }
+    PLXSCORMManager* GetSCORMManager() override { return m_scorm.get(); }
+    PLXTextFileManager* GetTextFileManager() override { return m_textFiles.get(); }
+    PLXClockManager* GetClockManager() override { return m_clocks.get(); }
+    PLXEmbeddedFontManager* GetEmbeddedFontManager() override { return m_embeddedFonts.get(); }
     PLXJoystickManager* GetJoystickManager() override;
     PLXTranslationManager* GetTranslationManager() { return m_translations.get(); }
     uint32_t GetStateFlag() const { return m_printJob; }
@@ -209,6 +217,8 @@ private:
                                       std::vector<PLXPlayerPage*>& firstPages, int32_t count);
     // A layered view; one with no other extended style shows the system cursor.
     static void MarkLayered(PLXRunView& view, uint32_t exStyle);
+    void CreateServiceManagers();
+    void DeleteServiceManagers();
     // Size, place and stacking of the top-level window from the publication.
     void PlaceTopLevelWindow(RKSysHWND window, bool fullScreen);
 
@@ -225,6 +235,12 @@ private:
     std::unique_ptr<PLXRecorderManager> m_recorder;
     std::unique_ptr<PLXResourceManager> m_resourceManager;
     std::unique_ptr<PLXJoystickManager> m_joystickManager;
+    // Made with the application (its update targets join this player's
+    // registry), gone at shutdown.
+    std::unique_ptr<PLXTextFileManager> m_textFiles;
+    std::unique_ptr<PLXClockManager> m_clocks;
+    std::unique_ptr<PLXSCORMManager> m_scorm;
+    std::unique_ptr<PLXEmbeddedFontManager> m_embeddedFonts;
     RKString m_location;
     RKList<RKString> m_options;
     bool m_trueColour = false;

@@ -20,6 +20,9 @@ public:
     virtual const PLXResourceIdentifier& GetProgramResource() const = 0;
     virtual const std::vector<EmbeddedFile>& GetEmbeddedFiles() const = 0;
     virtual const RKString& GetFrameTarget() const = 0;
+    // What the player sets on the launch actions it makes itself.
+    virtual void SetLinkText(const RKString& text) = 0;
+    virtual void SetFrameTarget(const RKString& frame) = 0;
 
 protected:
     ~IPLXLaunchAction() = default;

@@ -21,11 +21,14 @@
 #include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 
 class IPLXRunViewManager;
+class PLXClockManager;
+class PLXEmbeddedFontManager;
 class PLXIdleTimer;
 class PLXJoystickManager;
 class PLXRecorderManager;
 class PLXReportFiles;
 class PLXSCORMManager;
+class PLXTextFileManager;
 class PLXObjectAction;
 class PLXPageInstance;
 class PLXPrototypeTable;
@@ -85,6 +88,9 @@ public:
     // Managers their own subsystems make; none in the core.
     virtual PLXRecorderManager* GetRecorderManager() { return nullptr; }
     virtual PLXSCORMManager* GetSCORMManager() { return nullptr; }
+    virtual PLXTextFileManager* GetTextFileManager() { return nullptr; }
+    virtual PLXClockManager* GetClockManager() { return nullptr; }
+    virtual PLXEmbeddedFontManager* GetEmbeddedFontManager() { return nullptr; }
     virtual PLXJoystickManager* GetJoystickManager() { return nullptr; }
     virtual PLXIdleTimer* GetIdleTimer() { return nullptr; }
     virtual PLXReportFiles* GetReportFiles(bool create)

@@ -6,6 +6,7 @@
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Player/IPLXLaunchAction.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
@@ -14,6 +15,7 @@
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysShell.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptValue.h"
 
 namespace PLXPlayerLinksText {
@@ -96,10 +98,28 @@ bool PLXPlayerLinks::OpenLink(PLXPlayer& player, PLXObjectAction* action)
 
 int32_t PLXPlayerLinks::OpenScriptLink(PLXPlayer& player, const char* text)
 {
-    (void)text;
-    // Only a hosting page runs "javascript:" links, through a launch action
-    // of the action layer; this program is never hosted.
-    return player.GetHostMode();
+    const int32_t mode = player.GetHostMode();
+    if (mode != kHostedMode)
+        return mode;
+    // Only a hosting page runs the link: it is queued as a launch action for
+    // the next drain to hand over.
+    PLXCodedObject* made = PLXClassRegistry::Instance().Create(kLaunchActionClass);
+    auto* action = dynamic_cast<PLXObjectAction*>(made);
+    auto* launch = dynamic_cast<IPLXLaunchAction*>(made);
+    if (!action || !launch) {
+        RKTRACE("PLXPlayerLinks::OpenScriptLink : no launch action for a script link\n");
+        if (action)
+            action->Release();
+        else
+            delete made;
+        return mode;
+    }
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kLink);
+    launch->SetLinkText(RKString("javascript:") + RKString(text ? text : ""));
+    launch->SetFrameTarget(RKString("_self"));
+    player.QueueRequest(action);
+    return mode;
 }
 
 bool PLXPlayerLinks::ResolveProgramPath(PLXPlayer& player, const IPLXLaunchAction& action, RKString& path,

@@ -4,6 +4,7 @@
 // publication, display-mode changes and the mouse cursor.
 #include <cstdint>
 
+#include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 class IPLXLaunchAction;
@@ -16,6 +17,11 @@ public:
     static constexpr int32_t kWidths[6] = {640, 800, 1024, 1152, 1280, 1600};
     static constexpr int32_t kHeights[6] = {480, 600, 768, 864, 1024, 1200};
     static constexpr int32_t kDepths[4] = {15, 16, 24, 32};
+    // The host mode in which a hosting page runs script links.
+    static constexpr int32_t kHostedMode = 3;
+    // Script links are queued as this class, made through the class
+    // registry: an object action and an IPLXLaunchAction.
+    static constexpr PLXObjectCode kLaunchActionClass = PLXObjectCode(3, 21, 0);
 
     static bool OpenLink(PLXPlayer& player, PLXObjectAction* action);
     static int32_t OpenScriptLink(PLXPlayer& player, const char* text);

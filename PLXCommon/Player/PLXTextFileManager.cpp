@@ -7,6 +7,7 @@
 
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
 #include "platform/RKSysPath.h"
 #include "platform/RKSysTempFile.h"
 #include "rklib2/RKUtil2/RKDirectoryBuilder.h"
@@ -498,6 +499,8 @@ void PLXTextFileManager::OnFileAction(const FileAction& action, PLXScriptGlobalO
             }
         } else {
             text = action.text;
+            if (action.substitute)
+                PLXScriptVariableSubstitution::Substitute(text, scope, action.nestedSubstitution);
         }
         const bool both = action.writeMode == 2;
         TextFile* f = Open(resolved.GetText(), both, true, action.tempFolder);

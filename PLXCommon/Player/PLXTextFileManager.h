@@ -38,6 +38,8 @@ public:
         RKString password;
         RKString variable;
         RKString text; // code 1509
+        bool substitute = false;       // 1509: "<variable>" placeholders replaced first
+        bool nestedSubstitution = false; // inserted values are searched again
     };
 
     // The file manager resolves file names of actions; null: names are used as given.

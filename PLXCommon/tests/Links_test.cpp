@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Player/IPLXLaunchAction.h"
 #include "PLXCommon/Player/PLXPlayerLinks.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
@@ -43,11 +44,27 @@ public:
     const PLXResourceIdentifier& GetProgramResource() const override { return program; }
     const std::vector<EmbeddedFile>& GetEmbeddedFiles() const override { return files; }
     const RKString& GetFrameTarget() const override { return frame; }
+    void SetLinkText(const RKString& text) override { link = text; }
+    void SetFrameTarget(const RKString& text) override { frame = text; }
     RKString link, folder, parameters, frame;
     bool quit = false, embedded = false;
     PLXResourceIdentifier program;
     std::vector<EmbeddedFile> files;
 };
+
+// The launch class as the action layer registers it; the ones made are kept
+// (not owned), and none is made while refuse is set.
+struct MadeLaunches {
+    static inline std::vector<Launch*> made;
+    static inline bool refuse = false;
+};
+const PLXClassRegistration regLaunch(3, 21, [](uint32_t, uint32_t) -> PLXCodedObject* {
+    if (MadeLaunches::refuse)
+        return nullptr;
+    auto* l = new Launch;
+    MadeLaunches::made.push_back(l);
+    return l;
+});
 
 // xdg-open replaced on PATH by a program that writes its argument count and
 // arguments, one a line, to a log; an argument "fail" makes it fail.
@@ -400,4 +417,38 @@ TEST(Links, DocumentsGivenAsProgramsOpenThroughTheOpener)
     }
     EXPECT_EQ(opener.Calls(), expected);
     EXPECT_EQ(player.posted, quits);
+}
+
+TEST(Links, ScriptLinksAreQueuedOnlyForAHostingPage)
+{
+    Opener opener;
+    PLXServicesPlayer player;
+    std::vector<Launch*>& made = MadeLaunches::made;
+    made.clear();
+    // Not hosted: the host mode comes back and nothing is made.
+    player.hostMode = 1;
+    EXPECT_EQ(PLXPlayerLinks::OpenScriptLink(player, "go(1)"), 1);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(player.GetQueuedCount(), 0);
+
+    player.hostMode = 3;
+    EXPECT_EQ(PLXPlayerLinks::OpenScriptLink(player, "go(1)"), 3);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_STREQ(made[0]->link.GetText(), "javascript:go(1)");
+    EXPECT_STREQ(made[0]->frame.GetText(), "_self");
+    EXPECT_EQ(made[0]->GetTarget(), PLXPlayer::kPlayerCode);
+    EXPECT_EQ(made[0]->GetActionCode(), 107);
+    EXPECT_EQ(player.GetQueuedCount(), 1);
+    // The next drain opens it.
+    EXPECT_TRUE(opener.Calls().empty());
+    player.ProcessPendingRequests();
+    EXPECT_EQ(player.GetQueuedCount(), 0);
+    EXPECT_EQ(opener.Calls(), (std::vector<std::string>{"1", "javascript:go(1)"}));
+
+    // Without a launch action class nothing is queued.
+    MadeLaunches::refuse = true;
+    EXPECT_EQ(PLXPlayerLinks::OpenScriptLink(player, "go(2)"), 3);
+    MadeLaunches::refuse = false;
+    EXPECT_EQ(player.GetQueuedCount(), 0);
+    made.clear();
 }

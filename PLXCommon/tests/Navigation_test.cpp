@@ -268,3 +268,86 @@ TEST_F(Navigation, PagesShownInTheMainViewRefreshTheSavedState)
     EXPECT_EQ(store->taken.size(), 2u);
     PLXPublication::SetStateStoreFactory(nullptr);
 }
+
+TEST_F(Navigation, ARefusedChapterLeadsToTheRefusalPage)
+{
+    // Chapter 1 is open to everyone; chapter 2 needs "Secret", never asked.
+    auto* locked = new PLXChapter(PLXObjectCode(0, 2, 2));
+    publication.AddChild(locked, nullptr);
+    auto* inside = new NavPage(5, "Locked");
+    auto* lockedRefusal = new NavPage(6, "Locked refusal");
+    locked->AddChild(inside, nullptr);
+    locked->AddChild(lockedRefusal, nullptr);
+    PLXPublicationProperties& p = publication.Props();
+    p.chapterPasswords = 1;
+    p.passwordPrompting = 0;
+    p.passwords.Add("", {chapter->GetObjectCode()});
+    p.passwords.Add("Secret", {locked->GetObjectCode()});
+    ASSERT_TRUE(player.GotoPage(pages[1], &view, true, true));
+
+    struct Case {
+        const char* what;
+        PLXObjectCode refusal;
+        bool shown;
+        int page;
+    };
+    const Case cases[] = {
+        {"no refusal page: nothing changes", PLXObjectCode::Zero(), false, 1},
+        {"refusal page unknown: nothing changes", PLXObjectCode(0, 4, 77), false, 1},
+        {"refusal page shown instead", pages[3]->GetObjectCode(), true, 3},
+        {"refusal page inside the refused chapter still shows", lockedRefusal->GetObjectCode(), true, 6},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(player.GotoPage(pages[1], &view, true, true)) << c.what;
+        const int32_t top = History().GetTopIndex();
+        p.passwordFailPage = c.refusal;
+        EXPECT_EQ(player.GotoPage(inside, &view, true, true), c.shown) << c.what;
+        EXPECT_EQ(Shown(), c.page) << c.what;
+        EXPECT_EQ(History().GetTopIndex(), top + (c.shown ? 1 : 0)) << c.what;
+    }
+    EXPECT_EQ(player.GetBusy(), 0);
+    // The password, once known, opens the chapter.
+    publication.DefineVariable(RKString("CHAPTER_PASSWORD"), RKScriptValue(RKString("secret")));
+    EXPECT_TRUE(player.GotoPage(inside, &view, true, true));
+    EXPECT_EQ(Shown(), 5);
+}
+
+TEST_F(Navigation, Code121GoesToThePageTheExpressionNames)
+{
+    ASSERT_TRUE(player.GotoPage(pages[1], &view, true, true));
+    pages[1]->DefineVariable(RKString("where"), RKScriptValue(RKString("Page 3")));
+    struct Case {
+        const char* expression;
+        PLXObjectCode destination;
+        bool shown;
+        int page;
+    };
+    const Case cases[] = {
+        {"where", PLXObjectCode::Zero(), true, 3},               // a variable of the current page
+        {"\"Page \" + 2", PLXObjectCode::Zero(), true, 2},       // computed
+        {"\"nowhere\"", PLXObjectCode::Zero(), false, 1},        // no page of that name
+        {"42", PLXObjectCode::Zero(), false, 1},                 // not a string
+        {"(", PLXObjectCode::Zero(), false, 1},                  // does not parse
+        {"\"nowhere\"", PLXObjectCode(0, 4, 2), true, 2},        // the destination code still counts
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(player.GotoPage(pages[1], &view, true, true)) << c.expression;
+        PLXPlayerGotoPageAction a;
+        a.SetTarget(PLXPlayer::kPlayerCode);
+        a.SetViewCode(view.GetObjectCode());
+        a.SetActionCode(PLXPlayerGotoPageAction::kExpressionCode);
+        a.SetDestination(c.destination);
+        a.SetExpression(c.expression);
+        EXPECT_EQ(player.NavigateToPage(&a, true), c.shown) << c.expression;
+        EXPECT_EQ(Shown(), c.page) << c.expression;
+    }
+    // The expression is only read for code 121.
+    ASSERT_TRUE(player.GotoPage(pages[1], &view, true, true));
+    PLXPlayerGotoPageAction plain;
+    plain.SetTarget(PLXPlayer::kPlayerCode);
+    plain.SetViewCode(view.GetObjectCode());
+    plain.SetActionCode(101);
+    plain.SetExpression("where");
+    EXPECT_FALSE(player.NavigateToPage(&plain, true));
+    EXPECT_EQ(Shown(), 1);
+}

@@ -8,6 +8,7 @@
 
 #include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptValue.h"
 #include "script/tests/ScriptRunFixture.h"
@@ -307,4 +308,49 @@ TEST_F(TextFiles, TemporaryFolderRuleAndWriteErrors)
     RKSetTraceCapture({});
     ASSERT_FALSE(traces.empty());
     EXPECT_NE(traces[0].find("Text file write failed: /dev/full"), std::string::npos);
+}
+
+TEST_F(TextFiles, WrittenTextHasItsVariablesSubstitutedWhenAsked)
+{
+    scope->DefineVariable("name", RKScriptValue("Ann"));
+    scope->DefineVariable("score", RKScriptValue(42));
+    scope->DefineVariable("both", RKScriptValue("<name> has <score>"));
+    scope->DefineVariable("self", RKScriptValue("[<self>]"));
+    struct Case {
+        const char* text;
+        bool substitute, nested;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Hello <name>!", false, false, "Hello <name>!"},
+        {"Hello <name>, <score>", true, false, "Hello Ann, 42"},
+        {"a<missing>b<>c", true, false, "abc"},
+        {"x <<name>> <unclosed", true, false, "x <Ann> <unclosed"},
+        {"<both>.", true, false, "<name> has <score>."},
+        {"<both>.", true, true, "Ann has 42."},
+        {"<self>", true, true, "[]"},
+    };
+    const std::string p = dir / "subst.txt";
+    for (const Case& c : cases) {
+        PLXTextFileManager::FileAction w;
+        w.code = 1509;
+        w.fileName = p.c_str();
+        w.text = c.text;
+        w.substitute = c.substitute;
+        w.nestedSubstitution = c.nested;
+        files.OnFileAction(w, scope);
+        EXPECT_EQ(ReadTextFile(p), c.written) << c.text;
+    }
+}
+
+TEST_F(TextFiles, SubstitutedValuesThatGrowWithoutEndAreCut)
+{
+    // Each level doubles the one below: 2^40 copies if nothing stopped it.
+    scope->DefineVariable("v0", RKScriptValue("xxxxxxxxxxxxxxxx"));
+    for (int i = 1; i <= 40; ++i)
+        scope->DefineVariable(RKString(("v" + std::to_string(i)).c_str()),
+                              RKScriptValue(("<v" + std::to_string(i - 1) + "><v" + std::to_string(i - 1) + ">").c_str()));
+    RKString text("<v40>");
+    PLXScriptVariableSubstitution::Substitute(text, scope, true);
+    EXPECT_EQ(size_t(text.GetLength()), PLXScriptVariableSubstitution::kMaxLength);
 }

@@ -17,6 +17,7 @@
 #include "platform/RKSysMessage.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Player/IPLXSCORMManagerCallback.h"
 #include "player/PLXPasswordDlg.h"
 #include "player/PLXPlayerApp.h"
 #include "player/PLXPlayerRunViewManager.h"
@@ -109,6 +110,53 @@ TEST(PlayerApp, CommandLineOptionsBecomeTheParameterVariables)
         }
         EXPECT_EQ(std::string(publication->GetPath().GetText()), demo);
     }
+}
+
+namespace {
+
+// Notes the completions of learning-management calls.
+class LmsCallback : public IPLXSCORMManagerCallback {
+public:
+    void OnComplete(const RKScriptValue&, int32_t code) override { codes.push_back(code); }
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    std::vector<int32_t> codes;
+    int refs = 1;
+};
+
+} // namespace
+
+TEST(PlayerApp, OwnsTheServiceManagersAndDrivesThemFromItsRegistry)
+{
+    AppHolder holder;
+    PLXPlayerApp* app = holder.app;
+    ASSERT_NE(app->GetTextFileManager(), nullptr);
+    ASSERT_NE(app->GetClockManager(), nullptr);
+    ASSERT_NE(app->GetSCORMManager(), nullptr);
+    ASSERT_NE(app->GetEmbeddedFontManager(), nullptr);
+    EXPECT_EQ(app->GetClockManager()->GetRegistry(), app->GetUpdateTargetRegistry());
+    EXPECT_EQ(app->GetSCORMManager()->GetRegistry(), app->GetUpdateTargetRegistry());
+    // Stand-alone, a call completes on the application's next tick.
+    LmsCallback call;
+    app->GetSCORMManager()->Initialize(&call);
+    EXPECT_TRUE(call.codes.empty());
+    app->SetCurrentTime(50);
+    app->GetUpdateTargetRegistry()->Dispatch(50, false);
+    EXPECT_EQ(call.codes, std::vector<int32_t>{0});
+    EXPECT_EQ(call.refs, 1);
+    // Text files written through the application's manager are closed at shutdown.
+    RKTestTempDir dir;
+    const std::string path = dir / "notes.txt";
+    app->GetTextFileManager()->Open(path.c_str(), true, true, false);
+    app->GetTextFileManager()->Write(path.c_str(), "kept", false, "");
+    EXPECT_EQ(app->GetTextFileManager()->GetOpenCount(), 1u);
+    app->ShutDown();
+    EXPECT_EQ(app->GetTextFileManager(), nullptr);
+    EXPECT_EQ(app->GetSCORMManager(), nullptr);
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "kept");
 }
 
 TEST(PlayerApp, FixedAnswers)

@@ -1,0 +1,20 @@
+#pragma once
+// "<name>" placeholders in a text replaced by script variables.
+#include <cstddef>
+
+#include "rklib2/RKUtil2/RKString.h"
+
+class PLXScriptGlobalObject;
+
+class PLXScriptVariableSubstitution {
+public:
+    // Past this many characters nothing more is inserted: nested values
+    // that grow without end stop here.
+    static constexpr size_t kMaxLength = 1 << 20;
+
+    // Each placeholder becomes the value, as text, of the variable the scope
+    // (or an enclosing one) has under that name; one naming no variable is
+    // removed. With nested, inserted text is searched again, except for the
+    // variables being expanded (a value holding its own name ends the cycle).
+    static void Substitute(RKString& text, PLXScriptGlobalObject* scope, bool nested);
+};
