@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
@@ -1854,13 +1855,34 @@ int32_t PLXActiveGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXView
         if (prolonged)
             prolonged->Complete();
         return 1;
-    case 2503:
+    case 49:
     case 53:
     case 54:
-    case 49:
-        // Immediate fade, pause, resume and stop act through the
-        // animation controller; without one they do nothing.
+        if (auto* stop = dynamic_cast<PLXAnimationStopAction*>(action))
+            if (IPLXAnimationController* controller = GetAnimationController(false)) {
+                if (code == 49) {
+                    controller->StopAnimations(stop->GetMask(), 1);
+                    if (stop->GetNotifyValue() == 1)
+                        PostSynchronizationEndEvent(703);
+                } else if (code == 53) {
+                    controller->Pause(stop->GetMask());
+                } else {
+                    controller->Resume(stop->GetMask());
+                }
+            }
         return 1;
+    case 2503: {
+        // A fade of no duration to the level the action carries, in
+        // thousandths; out-of-range values are held to the levels 0-255.
+        const int64_t thousandths = 255000 - int64_t(action->GetParameter());
+        PLXAnimationRequest request;
+        request.kind = PLXAnimationRequest::kTransparency;
+        request.value = int32_t(std::clamp<int64_t>(thousandths / 1000, 0, 255));
+        request.durationMs = 0;
+        request.absolute = true;
+        StartAnimation(PLXAnimationFactory::CreateAnimation(this, request), 2048);
+        return 1;
+    }
     default:
         if ((code >= 23 && code <= 45) || code == 48)
             return 1; // animations: no animation action classes yet

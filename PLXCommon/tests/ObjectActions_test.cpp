@@ -1,11 +1,13 @@
 // Object actions delivered to active objects: show, hide, enable and
 // disable with their waiters, the layer, durations of shows and hides, and
-// codes that wait for animations.
+// the codes that stop, pause, resume and fade through the animations.
 #include <gtest/gtest.h>
 
+#include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/tests/PLXRecordingAnimations.h"
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 
@@ -136,4 +138,79 @@ TEST(ObjectActions, DurationsOfShowAndHide)
     blocking = 0;
     EXPECT_EQ(a->GetActionDuration(&other, blocking), 0);
     EXPECT_EQ(blocking, 1);
+}
+
+TEST(ObjectActions, StopPauseAndResumeActOnAnExistingController)
+{
+    ObjectActionsTest::Fixture f;
+    auto* a = f.Add(1);
+    f.Show();
+    auto deliver = [&](int32_t code, uint32_t mask, int32_t notify) {
+        PLXAnimationStopAction stop;
+        stop.SetTarget(a->GetObjectCode());
+        stop.SetActionCode(code);
+        stop.SetMask(mask);
+        stop.SetNotifyValue(notify);
+        stop.Execute(nullptr, 0);
+        return a->ReceiveAction(f.app.queued.back(), nullptr);
+    };
+    PLXRecordingAnimationScope animations;
+    // Without a controller nothing is made, stopped or reported.
+    for (int32_t code : {49, 53, 54})
+        EXPECT_EQ(deliver(code, 16, 1), 1) << code;
+    EXPECT_EQ(a->GetAnimationController(false), nullptr);
+    EXPECT_TRUE(f.app.broadcast.empty());
+
+    ASSERT_NE(a->GetAnimationController(true), nullptr);
+    struct Case {
+        int32_t code;
+        uint32_t mask;
+        int32_t notify;
+        const char* logged;
+        bool ends;
+    };
+    for (const Case& c : {Case{49, 16, 1, "stop 16 1", true}, Case{49, 3, 0, "stop 3 1", false},
+                          Case{49, 2048, 2, "stop 2048 1", false}, Case{53, 0xFFFFFFFFu, 1, "pause 4294967295", false},
+                          Case{54, 384, 1, "resume 384", false}}) {
+        animations.log.clear();
+        f.app.broadcast.clear();
+        EXPECT_EQ(deliver(c.code, c.mask, c.notify), 1) << c.logged;
+        EXPECT_EQ(animations.log, std::vector<std::string>{c.logged});
+        EXPECT_EQ(f.app.broadcast, c.ends ? std::vector<int32_t>{703} : std::vector<int32_t>{}) << c.logged;
+    }
+    // The codes carried by an action of another class touch nothing.
+    animations.log.clear();
+    PLXTestCallback* cb = nullptr;
+    for (int32_t code : {49, 53, 54})
+        EXPECT_EQ(f.Deliver(a, code, cb), 1);
+    EXPECT_TRUE(animations.log.empty());
+    EXPECT_TRUE(f.app.broadcast.empty());
+}
+
+TEST(ObjectActions, ImmediateTransparencyIsAFadeOfNoDuration)
+{
+    ObjectActionsTest::Fixture f;
+    auto* a = f.Add(1);
+    f.Show();
+    PLXRecordingAnimationScope animations;
+    // The value is the level in thousandths; the fade's value is 255 less
+    // the level, the target being 255 less that.
+    struct Case {
+        int32_t value;
+        int32_t fadeValue;
+    };
+    for (const Case& c : {Case{0, 255}, Case{127000, 128}, Case{127999, 127}, Case{255000, 0}, Case{400000, 0},
+                          Case{-5000, 255}, Case{INT32_MIN, 255}, Case{INT32_MAX, 0}}) {
+        animations.log.clear();
+        animations.made.clear();
+        PLXTestCallback* cb = nullptr;
+        EXPECT_EQ(f.Deliver(a, 2503, cb, c.value), 1);
+        ASSERT_EQ(animations.made.size(), 1u) << c.value;
+        const PLXAnimationRequest& r = animations.made.back()->request;
+        EXPECT_EQ(r.kind, PLXAnimationRequest::kTransparency);
+        EXPECT_EQ(r.value, c.fadeValue) << c.value;
+        EXPECT_EQ(r.durationMs, 0);
+        EXPECT_TRUE(r.absolute);
+        EXPECT_EQ(animations.log, (std::vector<std::string>{"stop 2048 0", "add", "start 2048"})) << c.value;
+    }
 }
