@@ -244,6 +244,7 @@ public:
     void OnTransformAnimationStop();
     int32_t GetScrollX() const { return m_scrollX; }
     int32_t GetScrollY() const { return m_scrollY; }
+    void SetScrollOffsets(int32_t x, int32_t y) { m_scrollX = x, m_scrollY = y; }
 
     // Input offered by the run view: 0 when not taken.
     int32_t OfferMouseInput(int32_t code, const RKPoint& pagePoint, PLXViewContext* context);

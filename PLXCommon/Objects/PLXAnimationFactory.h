@@ -62,6 +62,7 @@ struct PLXAnimationRequest {
         kScaleX,        // value, kind 32
         kScaleY,        // value, kind 64
         kReset,         // mask: the kinds brought back to the authored state
+        kPath,          // path start and end (thousandths of a percent), orient; kinds 3 or 19
     };
     Kind kind = kMotion;
     RKPoint point;
@@ -70,6 +71,9 @@ struct PLXAnimationRequest {
     int32_t durationMs = 0;
     bool absolute = false;
     uint32_t mask = 0;
+    int32_t pathStart = 0;
+    int32_t pathEnd = 100000;
+    bool orient = false;
 };
 
 class PLXAnimationFactory {

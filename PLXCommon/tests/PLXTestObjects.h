@@ -116,7 +116,9 @@ public:
         auto it = drops.find(target.uniqueNumber);
         return it == drops.end() ? nullptr : &it->second;
     }
+    void GiveFocus(PLXActiveGraphicalObject* object) override { focus.push_back(object); }
     PLXHotSpot* capture = nullptr;
+    std::vector<PLXActiveGraphicalObject*> focus;
     std::map<uint32_t, DropState> drops;
 };
 
