@@ -306,6 +306,9 @@ public:
 
     // Animations: the controller is made on first use through the animation
     // factory (null without one) and owned here.
+    // Animation codes 23-45 and 48 carried by their animation action: 1,
+    // or 0 when a path action finds no path.
+    int32_t StartActionAnimation(PLXObjectAction* action, int32_t code);
     IPLXAnimationController* GetAnimationController(bool create);
     // Stops the running animations of the mask, adds the new one (taking
     // it) and starts the mask; false (the animation deleted) without a

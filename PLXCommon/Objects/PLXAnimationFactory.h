@@ -9,8 +9,12 @@
 
 #include "rklib2/RKUtil2/RKPoint.h"
 
+#include "PLXCommon/Objects/PLXObjectCode.h"
+
 class PLXActionNotifyCallback;
 class PLXActiveGraphicalObject;
+class PLXObject;
+class PLXObjectAction;
 
 // One animation of an object.
 class IPLXAnimation {
@@ -76,15 +80,30 @@ struct PLXAnimationRequest {
     bool orient = false;
 };
 
+// The path action names the path object its animation follows.
+class IPLXAnimationPathAction {
+public:
+    virtual PLXObjectCode GetPathCode() const = 0;
+
+protected:
+    ~IPLXAnimationPathAction() = default;
+};
+
 class PLXAnimationFactory {
 public:
     using AnimationCreator = std::function<IPLXAnimation*(PLXActiveGraphicalObject* owner, const PLXAnimationRequest&)>;
     using ControllerCreator = std::function<IPLXAnimationController*(PLXActiveGraphicalObject* owner)>;
+    // The animation an animation action asks for, made from its parameters;
+    // the path is the path object a path action follows (null otherwise).
+    using ActionAnimationCreator =
+        std::function<IPLXAnimation*(PLXActiveGraphicalObject* owner, PLXObjectAction* action, PLXObject* path)>;
 
     // Null when no creator is installed (or it makes nothing).
     static IPLXAnimation* CreateAnimation(PLXActiveGraphicalObject* owner, const PLXAnimationRequest& request);
     static IPLXAnimationController* CreateController(PLXActiveGraphicalObject* owner);
+    static IPLXAnimation* CreateAnimation(PLXActiveGraphicalObject* owner, PLXObjectAction* action, PLXObject* path);
     // Install (an empty one removes) and answer the one replaced.
     static AnimationCreator SetAnimationCreator(AnimationCreator creator);
     static ControllerCreator SetControllerCreator(ControllerCreator creator);
+    static ActionAnimationCreator SetActionAnimationCreator(ActionAnimationCreator creator);
 };

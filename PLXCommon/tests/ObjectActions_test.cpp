@@ -6,6 +6,7 @@
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/tests/PLXRecordingAnimations.h"
 #include "PLXCommon/tests/PLXTestActions.h"
@@ -213,4 +214,106 @@ TEST(ObjectActions, ImmediateTransparencyIsAFadeOfNoDuration)
         EXPECT_TRUE(r.absolute);
         EXPECT_EQ(animations.log, (std::vector<std::string>{"stop 2048 0", "add", "start 2048"})) << c.value;
     }
+}
+
+namespace ObjectActionsTest {
+
+// A path action as the path animation class will be: it names its path.
+class PathAction : public PLXProlongedObjectAction, public IPLXAnimationPathAction {
+public:
+    PathAction() : PLXProlongedObjectAction(PLXObjectCode(3, 55, 0)) {}
+    PLXObjectCode GetPathCode() const override { return path; }
+    PLXObjectCode path;
+};
+
+// A page instance that only keeps paths.
+class PathPage : public PLXPageInstance {
+public:
+    explicit PathPage(uint32_t number) : PLXPageInstance(PLXObjectCode(0, 4, number), nullptr) {}
+    PLXObjectProperties* CreateProperties() override { return new PLXRecursiveObjectContainerProperties; }
+    void RegisterEvents() override {}
+    void UnregisterEvents() override {}
+    void FireTrigger(PLXTrigger*) override {}
+};
+
+} // namespace ObjectActionsTest
+
+TEST(ObjectActions, AnimationActionsStartOnTheirChannels)
+{
+    ObjectActionsTest::Fixture f;
+    auto* a = f.Add(1);
+    f.Show();
+    PLXRecordingAnimationScope animations;
+    auto deliver = [&](int16_t classId, int32_t code) {
+        PLXProlongedObjectAction action{PLXObjectCode(3, classId, 0)};
+        action.SetTarget(a->GetObjectCode());
+        action.SetActionCode(code);
+        animations.log.clear();
+        return a->ReceiveAction(&action, nullptr);
+    };
+    struct Case {
+        int16_t classId;
+        int32_t code;
+        uint32_t mask;
+    };
+    for (const Case& c : {Case{56, 24, 28}, Case{56, 25, 4}, Case{56, 26, 8}, Case{56, 27, 16}, Case{57, 31, 3},
+                          Case{57, 32, 1}, Case{57, 33, 2}, Case{58, 34, 384}, Case{58, 35, 128}, Case{58, 36, 256},
+                          Case{59, 37, 1536}, Case{59, 38, 512}, Case{59, 39, 1024}, Case{60, 40, 96},
+                          Case{60, 41, 32}, Case{60, 42, 64}, Case{61, 43, 2048}, Case{62, 44, 3},
+                          Case{81, 48, 8192}}) {
+        const std::string m = std::to_string(c.mask);
+        EXPECT_EQ(deliver(c.classId, c.code), 1) << c.code;
+        EXPECT_EQ(animations.log, (std::vector<std::string>{"stop " + m + " 0", "add", "start " + m})) << c.code;
+        EXPECT_EQ(animations.made.back()->actionCode, c.code);
+    }
+    // A rotation in the plane leaves the one about x (their channels differ);
+    // the combined rotation stops both.
+    deliver(56, 25);
+    EXPECT_EQ(animations.log.front(), "stop 4 0");
+    deliver(56, 27);
+    EXPECT_EQ(animations.log.front(), "stop 16 0");
+    deliver(56, 24);
+    EXPECT_EQ(animations.log.front(), "stop 28 0");
+    // The reset takes its animation's own channels and cancels their repeats.
+    animations.actionKindBits = 0x60;
+    EXPECT_EQ(deliver(63, 45), 1);
+    EXPECT_EQ(animations.log, (std::vector<std::string>{"stop 96 1", "add", "start 96"}));
+    // An action of another class, or a code with no animation, starts nothing.
+    const size_t made = animations.made.size();
+    for (const Case& c : {Case{57, 24, 0}, Case{54, 43, 0}, Case{56, 28, 0}, Case{55, 31, 0}}) {
+        EXPECT_EQ(deliver(c.classId, c.code), 1) << c.code;
+        EXPECT_TRUE(animations.log.empty()) << c.code;
+    }
+    EXPECT_EQ(animations.made.size(), made);
+}
+
+TEST(ObjectActions, APathActionFollowsThePathOfItsPageChain)
+{
+    ObjectActionsTest::Fixture f;
+    auto* a = f.Add(1);
+    f.Show();
+    PLXRecordingAnimationScope animations;
+    animations.actionKindBits = 0x13;
+    ObjectActionsTest::PathPage top(8), below(9);
+    top.SetNextInstance(&below);
+    PLXTestActive path(PLXObjectCode(1, 11, 5)), other(PLXObjectCode(1, 11, 6));
+    below.AddPath(&path);
+    top.AddPath(&other);
+    f.view.pageInstance = &top;
+    ObjectActionsTest::PathAction action;
+    action.SetTarget(a->GetObjectCode());
+    action.SetActionCode(23);
+    action.path = path.GetObjectCode();
+    EXPECT_EQ(a->ReceiveAction(&action, nullptr), 1);
+    ASSERT_EQ(animations.made.size(), 1u);
+    EXPECT_EQ(animations.made.back()->path, &path);
+    EXPECT_EQ(animations.log, (std::vector<std::string>{"stop 19 0", "add", "start 19"}));
+    // No such path on any page of the chain: 0, nothing started.
+    action.path = PLXObjectCode(1, 11, 7);
+    EXPECT_EQ(a->ReceiveAction(&action, nullptr), 0);
+    EXPECT_EQ(animations.made.size(), 1u);
+    top.RemoveAllPaths();
+    below.RemoveAllPaths();
+    top.SetNextInstance(nullptr);
+    f.view.pageInstance = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
+#include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Objects/PLXAnimationFactory.h"
 
 class PLXRecordedAnimation : public IPLXAnimation {
@@ -16,7 +17,7 @@ public:
         if (callback)
             callback->Release();
     }
-    uint32_t GetKindBits() const override { return 0; }
+    uint32_t GetKindBits() const override { return kindBits; }
     void SetNotifyCallback(PLXActionNotifyCallback* c) override
     {
         if (c)
@@ -30,6 +31,10 @@ public:
         m_log->push_back("target " + std::to_string(int(degrees)) + (direction ? " forward" : " reverse"));
     }
     PLXAnimationRequest request;
+    uint32_t kindBits = 0;
+    // For an animation made for an action: its code and the path handed over.
+    int32_t actionCode = 0;
+    PLXObject* path = nullptr;
     PLXActionNotifyCallback* callback = nullptr;
 
 private:
@@ -67,6 +72,15 @@ public:
             made.push_back(a);
             return a;
         });
+        m_actions = PLXAnimationFactory::SetActionAnimationCreator(
+            [this](PLXActiveGraphicalObject*, PLXObjectAction* action, PLXObject* path) {
+                auto* a = new PLXRecordedAnimation(PLXAnimationRequest(), &log);
+                a->actionCode = action->GetActionCode();
+                a->path = path;
+                a->kindBits = actionKindBits;
+                made.push_back(a);
+                return a;
+            });
         m_controllers = PLXAnimationFactory::SetControllerCreator(
             [this](PLXActiveGraphicalObject*) { return new PLXRecordingAnimationController(&log); });
     }
@@ -74,12 +88,16 @@ public:
     {
         PLXAnimationFactory::SetAnimationCreator(std::move(m_animations));
         PLXAnimationFactory::SetControllerCreator(std::move(m_controllers));
+        PLXAnimationFactory::SetActionAnimationCreator(std::move(m_actions));
     }
     std::vector<std::string> log;
     std::vector<PLXRecordedAnimation*> made;
+    // The kind bits the animations made for actions report.
+    uint32_t actionKindBits = 0;
 
 private:
     PLXAnimationFactory::AnimationCreator m_animations;
     PLXAnimationFactory::ControllerCreator m_controllers;
+    PLXAnimationFactory::ActionAnimationCreator m_actions;
 };
 
