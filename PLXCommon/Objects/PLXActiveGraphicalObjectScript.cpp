@@ -964,6 +964,24 @@ RKScriptStatus& CloneObject(RKScriptStatus& status, RKScriptExecutionContext* co
     return status;
 }
 
+// Holds a removed clone until the player releases the request: the caller
+// may be a handler of the clone itself, and the calls above it still use
+// the object.
+class ClonedObjectRelease : public PLXObjectAction {
+public:
+    explicit ClonedObjectRelease(PLXObject* object) : m_object(object)
+    {
+        SetViewCode(object->GetViewCode());
+        SetPageCode(object->GetPageCode());
+    }
+    ClonedObjectRelease(const ClonedObjectRelease&) = delete;
+    ~ClonedObjectRelease() override { delete m_object; }
+    PLXActionListEntry* Clone() override { return new PLXObjectAction(*this); }
+
+private:
+    PLXObject* m_object;
+};
+
 RKScriptStatus& DestroyClonedObject(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
                                     int32_t, const RKScriptValue& thisValue)
 {
@@ -977,7 +995,10 @@ RKScriptStatus& DestroyClonedObject(RKScriptStatus& status, RKScriptExecutionCon
         o->Detach(instance);
     if (PLXRecursiveObjectContainer* parent = o->GetParent())
         parent->RemoveChild(o, true);
-    delete o;
+    if (PLXApp* app = PLXApp::GetCurrent())
+        app->QueueRequest(new ClonedObjectRelease(o));
+    else
+        delete o;
     return Return(status, context, RKScriptValue::MakeBoolean(true));
 }
 

@@ -33,6 +33,12 @@ class ScriptedActive : public PLXTestActive {
 public:
     ScriptedActive(uint32_t unique, PLXScriptGlobalObject* scope) : PLXTestActive(unique), m_scope(scope) {}
     ScriptedActive(const PLXObjectCode& code, PLXScriptGlobalObject* scope) : PLXTestActive(code), m_scope(scope) {}
+    ~ScriptedActive() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+    bool* deleted = nullptr;
     PLXScriptGlobalObject* GetScope() override { return m_scope; }
     RKScriptObject* GetPrototype() override
     {
@@ -629,11 +635,20 @@ TEST_F(ActiveScript, ClonesAreMadeOnThePageAndDestroyed)
     EXPECT_EQ(app.queued.back()->GetActionCode(), 13);
     EXPECT_EQ(app.queued.back()->GetTarget(), second->GetObjectCode());
 
-    // A clone goes; the source stays.
+    // A clone leaves the page at once and is deleted once the player has
+    // finished with the request; the source stays.
+    bool deleted = false;
+    dynamic_cast<ActiveScriptTest::ScriptedActive*>(clone)->deleted = &deleted;
+    const size_t queued = app.queued.size();
     Run("gone = c.DestroyClonedObject(); kept = src.DestroyClonedObject();");
     EXPECT_EQ(Var("gone") + "," + Var("kept"), "true,false");
     EXPECT_EQ(paged.GetNumberChildren(), 3);
     EXPECT_EQ(paged.GetChildAt(0), source);
+    EXPECT_EQ(clone->GetParent(), nullptr);
+    EXPECT_FALSE(deleted);
+    ASSERT_EQ(app.queued.size(), queued + 1);
+    app.ReleaseQueued();
+    EXPECT_TRUE(deleted);
 
     for (int32_t i = 0; auto* c = paged.GetChildAt(i); ++i)
         if (auto* o = dynamic_cast<PLXObject*>(c))
