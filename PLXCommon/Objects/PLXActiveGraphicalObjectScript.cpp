@@ -1015,7 +1015,8 @@ RKScriptStatus& ReloadImage(RKScriptStatus& status, RKScriptExecutionContext*, R
 {
     status.Set(RKScriptStatusNormal);
     A* o = This(thisValue);
-    auto* element = o ? dynamic_cast<PLXImageAppearance*>(o->FindAppearanceElement(37)) : nullptr;
+    PLXAppearanceElement* found = o ? o->FindAppearanceElement(PLXAppearanceElement::kImage) : nullptr;
+    auto* element = dynamic_cast<PLXImageAppearance*>(found);
     if (!element || !element->image.IsFileName())
         return status;
     PLXApp* app = PLXApp::GetCurrent();
