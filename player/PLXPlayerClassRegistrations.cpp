@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
@@ -211,7 +212,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 107, "PLXScoreAction", Construction::Own, nullptr},
     {3, 108, "PLXSlideTransitionBlockData", Construction::Own, nullptr},
     {3, 109, "PLXVariableMathAction", Construction::Own, nullptr},
-    {3, 110, "PLXAnimationStopAction", Construction::Stored, nullptr},
+    {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},
     {3, 111, "PLXFileHandlingAction", Construction::Stored, nullptr},
     {3, 112, "PLXEmailAction", Construction::Stored, nullptr},
     {3, 113, "PLXTextInfoAction", Construction::Own, nullptr},

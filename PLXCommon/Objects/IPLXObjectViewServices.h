@@ -11,6 +11,7 @@
 #include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 
+class PLXActiveGraphicalObject;
 class PLXHotSpot;
 class PLXResourceIdentifier;
 
@@ -43,6 +44,9 @@ public:
     // False when another object holds the capture.
     virtual bool CaptureMouse(PLXHotSpot* object) { (void)object; return true; }
     virtual void ReleaseMouse(PLXHotSpot* object) { (void)object; }
+    // The keyboard focus moves to the object, which is told it has it; a
+    // view that keeps no focus ignores it.
+    virtual void GiveFocus(PLXActiveGraphicalObject* object) { (void)object; }
 
     // The items lying on a drop target that keeps them across page visits:
     // their codes and display offsets, in step.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
@@ -1854,18 +1855,82 @@ int32_t PLXActiveGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXView
         if (prolonged)
             prolonged->Complete();
         return 1;
-    case 2503:
+    case 49:
     case 53:
     case 54:
-    case 49:
-        // Immediate fade, pause, resume and stop act through the
-        // animation controller; without one they do nothing.
+        if (auto* stop = dynamic_cast<PLXAnimationStopAction*>(action))
+            if (IPLXAnimationController* controller = GetAnimationController(false)) {
+                if (code == 49) {
+                    controller->StopAnimations(stop->GetMask(), 1);
+                    if (stop->GetNotifyValue() == 1)
+                        PostSynchronizationEndEvent(703);
+                } else if (code == 53) {
+                    controller->Pause(stop->GetMask());
+                } else {
+                    controller->Resume(stop->GetMask());
+                }
+            }
         return 1;
+    case 2503: {
+        // A fade of no duration to the level the action carries, in
+        // thousandths; out-of-range values are held to the levels 0-255.
+        const int64_t thousandths = 255000 - int64_t(action->GetParameter());
+        PLXAnimationRequest request;
+        request.kind = PLXAnimationRequest::kTransparency;
+        request.value = int32_t(std::clamp<int64_t>(thousandths / 1000, 0, 255));
+        request.durationMs = 0;
+        request.absolute = true;
+        StartAnimation(PLXAnimationFactory::CreateAnimation(this, request), 2048);
+        return 1;
+    }
     default:
         if ((code >= 23 && code <= 45) || code == 48)
-            return 1; // animations: no animation action classes yet
+            return StartActionAnimation(action, code);
         return PLXHotSpot::ReceiveAction(action, context);
     }
+}
+
+int32_t PLXActiveGraphicalObject::StartActionAnimation(PLXObjectAction* action, int32_t code)
+{
+    // Per code: the class id of the action class it needs and its channels
+    // (0: the animation's own).
+    struct Row {
+        int32_t code;
+        int16_t classId;
+        uint32_t mask;
+    };
+    static constexpr Row kRows[] = {
+        {23, 55, 0},    {24, 56, 28},   {25, 56, 4},    {26, 56, 8},    {27, 56, 16},   {31, 57, 3},
+        {32, 57, 1},    {33, 57, 2},    {34, 58, 384},  {35, 58, 128},  {36, 58, 256},  {37, 59, 1536},
+        {38, 59, 512},  {39, 59, 1024}, {40, 60, 96},   {41, 60, 32},   {42, 60, 64},   {43, 61, 2048},
+        {44, 62, 3},    {45, 63, 0},    {48, 81, 8192},
+    };
+    const Row* row = nullptr;
+    for (const Row& r : kRows)
+        if (r.code == code)
+            row = &r;
+    const PLXObjectCode cls = action->GetObjectCode();
+    if (!row || cls.kind != 3 || cls.classId != row->classId)
+        return 1;
+    PLXObject* path = nullptr;
+    if (code == 23) {
+        auto* named = dynamic_cast<IPLXAnimationPathAction*>(action);
+        PLXView* view = GetView();
+        for (PLXPageInstance* p = view && named ? view->GetPageInstance() : nullptr; p && !path; p = p->GetNextInstance())
+            path = p->FindPath(named->GetPathCode());
+        if (!path)
+            return 0;
+    }
+    IPLXAnimationController* controller = GetAnimationController(true);
+    IPLXAnimation* animation = controller ? PLXAnimationFactory::CreateAnimation(this, action, path) : nullptr;
+    if (!animation)
+        return 1;
+    const uint32_t mask = row->mask ? row->mask : animation->GetKindBits();
+    // A reset also cancels the repeats of what it stops.
+    controller->StopAnimations(mask, code == 45 ? 1 : 0);
+    controller->AddAnimation(animation);
+    controller->StartAnimations(mask);
+    return 1;
 }
 
 int32_t PLXActiveGraphicalObject::GetActionDuration(PLXObjectAction* action, int32_t& blocking)

@@ -244,6 +244,7 @@ public:
     void OnTransformAnimationStop();
     int32_t GetScrollX() const { return m_scrollX; }
     int32_t GetScrollY() const { return m_scrollY; }
+    void SetScrollOffsets(int32_t x, int32_t y) { m_scrollX = x, m_scrollY = y; }
 
     // Input offered by the run view: 0 when not taken.
     int32_t OfferMouseInput(int32_t code, const RKPoint& pagePoint, PLXViewContext* context);
@@ -305,6 +306,9 @@ public:
 
     // Animations: the controller is made on first use through the animation
     // factory (null without one) and owned here.
+    // Animation codes 23-45 and 48 carried by their animation action: 1,
+    // or 0 when a path action finds no path.
+    int32_t StartActionAnimation(PLXObjectAction* action, int32_t code);
     IPLXAnimationController* GetAnimationController(bool create);
     // Stops the running animations of the mask, adds the new one (taking
     // it) and starts the mask; false (the animation deleted) without a

@@ -7,14 +7,26 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Appearance/PLXImageAppearance.h"
 #include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
 #include "PLXCommon/Objects/IPLXObjectViewServices.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXAnimationFactory.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXView.h"
+#include "PLXCommon/Actions/PLXObjectCodeRemap.h"
+#include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Script/PLXObjectCodeGenerator.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/Script/PLXScriptWaiting.h"
 #include "script/RKScriptExecutionContext.h"
@@ -574,6 +586,445 @@ RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext
     return status;
 }
 
+// ---- following a path
+
+// No path object kind is built, so the animation is handed no path; the
+// call still makes, starts and waits for it like the other animations.
+void FollowPath(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
+{
+    auto percent = [&](int32_t i, double fallback) {
+        return std::max(0, Truncate((i < count ? args[i].ToNumber() : fallback) * 1000.0));
+    };
+    R r;
+    r.kind = R::kPath;
+    r.durationMs = Duration(args, count, 1);
+    r.absolute = count > 2 ? args[2].ToBoolean() : true;
+    r.orient = count > 3 && args[3].ToBoolean();
+    r.pathStart = percent(4, 0);
+    r.pathEnd = percent(5, 100);
+    r.mask = r.orient ? 0x13 : 0x3;
+    Animate(o, r, r.mask, Wait(args, count, 6, false), context);
+}
+
+// ---- display data and dimensions as script objects
+
+double PropertyNumber(RKScriptObject* from, const char* name, bool& present)
+{
+    const RKString key(name);
+    present = from->HasProperty(key);
+    if (!present)
+        return 0.0;
+    const RKScriptValue* v = from->Get(key);
+    return v ? v->ToNumber() : 0.0;
+}
+
+RKScriptStatus& GetDisplayDataMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                     int32_t, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o || !o->GetGraphicsSession())
+        return status;
+    const D none;
+    const D* d = o->GetDisplayData();
+    if (!d)
+        d = &none;
+    auto* data = new RKScriptStandardObjectInstance;
+    RKScriptValue value(data);
+    auto put = [&](const char* name, double v) { data->Put(RKString(name), RKScriptValue(v)); };
+    put("x", Truncate(d->GetX()));
+    put("y", Truncate(d->GetY()));
+    put("angle", double(d->GetAngle()) * 57.29578);
+    put("anglex", double(d->GetAngleX()) * 57.29578);
+    put("angley", double(d->GetAngleY()) * 57.29578);
+    put("scalex", double(d->GetScaleX()) * 100.0);
+    put("scaley", double(d->GetScaleY()) * 100.0);
+    put("skewx", d->GetSkewX() / 10.0);
+    put("skewy", d->GetSkewY() / 10.0);
+    put("transparency", d->GetTransparency() * 100 / 255);
+    return Return(status, context, value);
+}
+
+RKScriptStatus& SetDisplayDataMethod(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
+                                     int32_t count, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o || !args || count < 1 || !args[0].IsObject())
+        return status;
+    RKScriptObject* from = args[0].GetObjectChecked();
+    if (!from)
+        return status;
+    D record;
+    bool has = false;
+    double v = PropertyNumber(from, "x", has);
+    if (has)
+        record.SetX(float(std::floor(v + 0.5)));
+    if (v = PropertyNumber(from, "y", has); has)
+        record.SetY(float(std::floor(v + 0.5)));
+    if (v = PropertyNumber(from, "scalex", has); has)
+        record.SetScaleX(float(v / 100.0));
+    if (v = PropertyNumber(from, "scaley", has); has)
+        record.SetScaleY(float(v / 100.0));
+    if (v = PropertyNumber(from, "skewx", has); has)
+        record.SetSkewX(Truncate16(std::floor(v * 10.0 + 0.5)));
+    if (v = PropertyNumber(from, "skewy", has); has)
+        record.SetSkewY(Truncate16(std::floor(v * 10.0 + 0.5)));
+    if (v = PropertyNumber(from, "angle", has); has)
+        record.SetAngle(float(v * 0.017453292));
+    if (v = PropertyNumber(from, "angley", has); has)
+        record.SetAngleY(float(v * 0.017453292));
+    if (v = PropertyNumber(from, "anglex", has); has)
+        record.SetAngleX(float(v * 0.017453292));
+    if (v = PropertyNumber(from, "transparency", has); has)
+        record.SetTransparency(Truncate16(std::floor(v * 256.0 / 100.0 + 0.5)));
+    o->SetDisplayData(record);
+    return status;
+}
+
+int32_t Clamp32(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+RKScriptStatus& SetObjectDimensions(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
+                                    int32_t count, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o || !args || count < 1 || !args[0].IsObject())
+        return status;
+    RKScriptObject* from = args[0].GetObjectChecked();
+    if (!from)
+        return status;
+    const RKRect design = o->DesignRect();
+    // In 64 bits: edges far out of range must not wrap.
+    int64_t left = design.left, top = design.top, right = design.right, bottom = design.bottom;
+    auto integer = [&](const char* name, bool& has) {
+        const RKString key(name);
+        has = from->HasProperty(key);
+        const RKScriptValue* v = has ? from->Get(key) : nullptr;
+        return int64_t(v ? v->ToInteger() : 0);
+    };
+    bool has = false;
+    int64_t v = integer("left", has);
+    if (has)
+        right += v - left, left = v;
+    if (v = integer("right", has); has)
+        right = v;
+    if (v = integer("top", has); has)
+        bottom += v - top, top = v;
+    if (v = integer("bottom", has); has)
+        bottom = v;
+    if (v = integer("width", has); has)
+        right = left + v;
+    if (v = integer("height", has); has)
+        bottom = top + v;
+    const int64_t w = right - left, h = bottom - top;
+    const int64_t w0 = int64_t(design.right) - design.left, h0 = int64_t(design.bottom) - design.top;
+    if (w == w0 && h == h0) {
+        o->SetDisplayOffset(float(Clamp32(left - design.left)), float(Clamp32(top - design.top)));
+        return status;
+    }
+    D record;
+    // An authored size of 0 has no ratio to scale by: that axis keeps its scale.
+    if (w0 != 0)
+        record.SetScaleX(float(w) / float(w0));
+    if (h0 != 0)
+        record.SetScaleY(float(h) / float(h0));
+    float dx = float(Clamp32((w - w0) >> 1)), dy = float(Clamp32((h - h0) >> 1));
+    if (const D* d = o->GetDisplayData(); d && d->Has(D::kX | D::kY))
+        dx += d->GetX(), dy += d->GetY();
+    record.SetX(dx);
+    record.SetY(dy);
+    o->SetDisplayData(record);
+    return status;
+}
+
+RKScriptStatus& GetObjectDimensions(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                    int32_t, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o || !o->GetGraphicsSession())
+        return status;
+    RKRect r;
+    o->GetDisplayedPageRect(r);
+    auto* dims = new RKScriptStandardObjectInstance;
+    RKScriptValue value(dims);
+    auto put = [&](const char* name, int64_t v) { dims->Put(RKString(name), RKScriptValue(double(v))); };
+    put("left", r.left);
+    put("top", r.top);
+    put("right", r.right);
+    put("bottom", r.bottom);
+    put("width", int64_t(r.right) - r.left);
+    put("height", int64_t(r.bottom) - r.top);
+    return Return(status, context, value);
+}
+
+// ---- focus and overlap
+
+RKScriptStatus& SetFocus(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                         const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (IPLXObjectViewServices* services = o ? o->GetObjectViewServices() : nullptr)
+        services->GiveFocus(o);
+    return status;
+}
+
+RKScriptStatus& IsObjectIntersecting(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                                     int32_t count, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o || !args || count < 1 || !args[0].IsObject())
+        return status;
+    auto* other = dynamic_cast<A*>(args[0].GetObjectChecked());
+    if (!other)
+        return status;
+    return Return(status, context, RKScriptValue::MakeBoolean(o->CollidesWith(other)));
+}
+
+// ---- scrolling
+
+// No scroll bar kind is built, so an object has no scroll bar to report
+// or to move: the scroll bars read undefined.
+RKScriptStatus& GetScrollInfo(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                              const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o)
+        return status;
+    RKRect c, k;
+    o->GetClientRect(c);
+    o->GetContentRect(k);
+    auto axis = [](int64_t client, int64_t content, int64_t offset, double& visible, double& pos) {
+        visible = 100.0;
+        pos = 0.0;
+        if (client < content) {
+            visible = double(client) * 100.0 / double(content);
+            pos = double(offset) * 100.0 / double(content - client);
+        }
+    };
+    double vVisible, vPos, hVisible, hPos;
+    axis(int64_t(c.bottom) - c.top, int64_t(k.bottom) - k.top, int64_t(o->GetScrollY()) + c.top - k.top, vVisible,
+         vPos);
+    axis(int64_t(c.right) - c.left, int64_t(k.right) - k.left, int64_t(o->GetScrollX()) + c.left - k.left, hVisible,
+         hPos);
+    auto* info = new RKScriptStandardObjectInstance;
+    RKScriptValue value(info);
+    info->Put(RKString("vscrollbar"), RKScriptValue());
+    info->Put(RKString("vvisible"), RKScriptValue(vVisible));
+    info->Put(RKString("vpos"), RKScriptValue(vPos));
+    info->Put(RKString("hscrollbar"), RKScriptValue());
+    info->Put(RKString("hvisible"), RKScriptValue(hVisible));
+    info->Put(RKString("hpos"), RKScriptValue(hPos));
+    info->Put(RKString("xoffset"), RKScriptValue(double(o->GetScrollX())));
+    info->Put(RKString("yoffset"), RKScriptValue(double(o->GetScrollY())));
+    return Return(status, context, value);
+}
+
+RKScriptStatus& SetScrollPosition(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
+                                  int32_t count, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o)
+        return status;
+    RKRect c, k;
+    o->GetClientRect(c);
+    o->GetContentRect(k);
+    auto offset = [&](int32_t i, int64_t client, int64_t content, int64_t edge, int32_t current) {
+        const double percent = args && i < count ? args[i].ToNumber() : -1.0;
+        if (percent == -1.0)
+            return current;
+        const int64_t range = content - client;
+        const int64_t pos = range < 1 ? 0 : Truncate(double(range) * percent / 100.0);
+        return Clamp32(pos + edge);
+    };
+    const int32_t y = offset(0, int64_t(c.bottom) - c.top, int64_t(k.bottom) - k.top, int64_t(k.top) - c.top,
+                             o->GetScrollY());
+    const int32_t x = offset(1, int64_t(c.right) - c.left, int64_t(k.right) - k.left, int64_t(k.left) - c.left,
+                             o->GetScrollX());
+    o->SetScrollOffsets(x, y);
+    o->OnClientRectChanged();
+    return status;
+}
+
+// ---- the persistent store, clones, printing and images
+
+RKScriptStatus& GetPersistentObject(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                    int32_t, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    PLXScriptGlobalObject* scope = o ? o->GetScope() : nullptr;
+    if (!scope)
+        return status;
+    auto objectAt = [](RKScriptObject* in, const RKString& name) -> RKScriptObject* {
+        const RKScriptValue* v = in->Get(name);
+        if (v && v->IsObject())
+            if (RKScriptObject* found = v->GetObjectChecked())
+                return found;
+        auto* made = new RKScriptStandardObjectInstance;
+        in->Put(name, RKScriptValue(made));
+        return made;
+    };
+    RKScriptObject* store = objectAt(scope, RKString("_persistent"));
+    const PLXObjectCode code = o->GetObjectCode();
+    char key[40];
+    std::snprintf(key, sizeof key, "Object%02X_%04X_%08X", unsigned(uint16_t(code.kind)), unsigned(uint16_t(code.classId)),
+                  unsigned(code.uniqueNumber));
+    return Return(status, context, RKScriptValue(objectAt(store, RKString(key))));
+}
+
+PLXPublication* PublicationOf(A* o)
+{
+    for (PLXRecursiveObjectContainer* c = o->GetPage(); c; c = c->GetParent())
+        if (auto* publication = dynamic_cast<PLXPublication*>(c))
+            return publication;
+    return nullptr;
+}
+
+// A new object of the source's kind and class with a new code, its
+// properties and name, under the parent; then its children in order.
+A* CloneTree(A* source, PLXObjectCodeGenerator& codes, PLXObjectCodeRemap& remap, PLXRecursiveObjectContainer* parent,
+             PLXRecursiveObjectContainer* after)
+{
+    const PLXObjectCode from = source->GetObjectCode();
+    const PLXObjectCode code = codes.NewCode(from.kind, from.classId);
+    remap.AddPair(from, code);
+    PLXCodedObject* made = PLXClassRegistry::Instance().Create(code);
+    auto* clone = dynamic_cast<A*>(made);
+    if (!clone) {
+        delete made;
+        return nullptr;
+    }
+    if (!clone->GetProperties())
+        clone->GetPropertySets().CreateDefaultSet();
+    if (PLXObjectProperties* to = clone->GetProperties(); to && source->GetProperties())
+        to->CopyFrom(*source->GetProperties());
+    const std::string name = std::string(source->GetName().GetText()) + "." + std::to_string(code.uniqueNumber);
+    clone->SetName(name.c_str());
+    parent->AddChild(clone, after);
+    for (int32_t i = 0; auto* c = source->GetChildAt(i); ++i)
+        if (auto* child = dynamic_cast<A*>(c))
+            CloneTree(child, codes, remap, clone, nullptr);
+    return clone;
+}
+
+RKScriptStatus& CloneObject(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                            int32_t count, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o)
+        return PLXScriptCompleteCallNoWait(status, context, 0);
+    PLXPublication* publication = PublicationOf(o);
+    PLXRecursiveObjectContainer* parent = o->GetParent();
+    if (PLXScriptBeginResumableCall(context) && publication && parent) {
+        PLXObjectCodeRemap remap;
+        if (A* clone = CloneTree(o, publication->GetObjectCodeGenerator(), remap, parent, o)) {
+            clone->RemapObjectCodes(remap);
+            if (PLXRecursiveObjectContainer* instance = o->GetPageInstance()) {
+                clone->Attach(instance, 0);
+                RKInterfacePtr<IPLXPageGraphicsSession> pageSession;
+                if (PLXView* view = o->GetView())
+                    pageSession = view->GetGraphicsSession();
+                clone->CreateGraphicsSession(pageSession.Get());
+                clone->Start();
+            }
+            if (args && count >= 1) {
+                const RKRect& r = o->DesignRect();
+                const double cx = (double(r.left) + r.right) / 2, cy = (double(r.top) + r.bottom) / 2;
+                const double x = args[0].ToInteger(), y = count >= 2 ? args[1].ToInteger() : 0.0;
+                clone->SetDisplayOffset(float(Truncate(x - cx)), float(count >= 2 ? Truncate(y - cy) : 0));
+            }
+            if (context)
+                context->SetReturnValue(RKScriptValue(static_cast<RKScriptObject*>(clone)));
+            if (args && count >= 3) {
+                const bool show = args[2].ToBoolean();
+                const bool hidden = clone->GetDisplayState() == 0;
+                if (show == hidden) {
+                    auto* request = new PLXProlongedObjectAction;
+                    request->SetTarget(clone->GetObjectCode());
+                    request->SetActionCode(show ? 12 : 13);
+                    PLXScriptRunObjectActionOnObject(context, request, clone);
+                    request->Release();
+                }
+            }
+        }
+    }
+    PLXScriptCompleteCall(status, context, false);
+    if (status.Get() == RKScriptStatusNormal)
+        status.Set(RKScriptStatusReturn);
+    return status;
+}
+
+// Holds a removed clone until the player releases the request: the caller
+// may be a handler of the clone itself, and the calls above it still use
+// the object.
+class ClonedObjectRelease : public PLXObjectAction {
+public:
+    explicit ClonedObjectRelease(PLXObject* object) : m_object(object)
+    {
+        SetViewCode(object->GetViewCode());
+        SetPageCode(object->GetPageCode());
+    }
+    ClonedObjectRelease(const ClonedObjectRelease&) = delete;
+    ~ClonedObjectRelease() override { delete m_object; }
+    PLXActionListEntry* Clone() override { return new PLXObjectAction(*this); }
+
+private:
+    PLXObject* m_object;
+};
+
+RKScriptStatus& DestroyClonedObject(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*,
+                                    int32_t, const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    if (!o)
+        return status;
+    if (!PLXObjectCodeGenerator::IsGenerated(o->GetObjectCode()))
+        return Return(status, context, RKScriptValue::MakeBoolean(false));
+    if (PLXRecursiveObjectContainer* instance = o->GetPageInstance())
+        o->Detach(instance);
+    if (PLXRecursiveObjectContainer* parent = o->GetParent())
+        parent->RemoveChild(o, true);
+    if (PLXApp* app = PLXApp::GetCurrent())
+        app->QueueRequest(new ClonedObjectRelease(o));
+    else
+        delete o;
+    return Return(status, context, RKScriptValue::MakeBoolean(true));
+}
+
+// No printer action kind is built, so there is no request to queue.
+RKScriptStatus& PrintObject(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                            const RKScriptValue&)
+{
+    status.Set(RKScriptStatusNormal);
+    return status;
+}
+
+RKScriptStatus& ReloadImage(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                            const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    A* o = This(thisValue);
+    PLXAppearanceElement* found = o ? o->FindAppearanceElement(PLXAppearanceElement::kImage) : nullptr;
+    auto* element = dynamic_cast<PLXImageAppearance*>(found);
+    if (!element || !element->image.IsFileName())
+        return status;
+    PLXApp* app = PLXApp::GetCurrent();
+    if (PLXImageManager* images = app ? app->GetImageManager() : nullptr)
+        images->ReloadImage(element->image);
+    return status;
+}
+
 // ---- the table
 
 struct Row {
@@ -618,14 +1069,28 @@ const Row kRows[] = {
     {"SetScaleV", Setter<1, Scale<2, false>>, 0, 324},
     {"StopAnimation", StopAnimation, 0, 328},
     {"ResetAnimation", Setter<1, ResetAnimation>, 0, 434},
+    {"FollowPath", Setter<1, FollowPath>, 0, 329},
     {"Enable", Enable, 0, 276},
     {"IsEnabled", IsEnabled, 1, 277},
+    {"GetDisplayData", GetDisplayDataMethod, 1, 285},
+    {"SetDisplayData", SetDisplayDataMethod, 0, 286},
     {"CaptureMouse", Mouse<true>, 0, 287},
     {"ReleaseMouse", Mouse<false>, 0, 288},
+    {"SetFocus", SetFocus, 0, 289},
+    {"IsObjectIntersecting", IsObjectIntersecting, 1, 278},
+    {"GetScrollInfo", GetScrollInfo, 1, 292},
+    {"SetScrollPosition", SetScrollPosition, 0, 293},
+    {"GetPersistentObject", GetPersistentObject, 1, 279},
+    {"CloneObject", CloneObject, 0, 384},
+    {"DestroyClonedObject", DestroyClonedObject, 0, 412},
     {"GetLayer", GetLayer, 1, 386},
     {"SetLayer", SetLayer, 0, 387},
     {"CopyToClipboard", CopyToClipboard, 0, 440},
     {"GetPosition", Get<0>, 1, 548},
+    {"SetObjectDimensions", SetObjectDimensions, 0, 562},
+    {"GetObjectDimensions", GetObjectDimensions, 1, 557},
+    {"PrintObject", PrintObject, 0, 586},
+    {"ReloadImage", ReloadImage, 0, -1},
     {"GetAppearance", nullptr, 1, 1144},
     {"SetBackground", nullptr, 0, 1155},
     {"RemoveBackground", nullptr, 0, 1147},

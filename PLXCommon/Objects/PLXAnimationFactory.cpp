@@ -13,6 +13,11 @@ PLXAnimationFactory::ControllerCreator& Controllers()
     static PLXAnimationFactory::ControllerCreator creator;
     return creator;
 }
+PLXAnimationFactory::ActionAnimationCreator& ActionAnimations()
+{
+    static PLXAnimationFactory::ActionAnimationCreator creator;
+    return creator;
+}
 } // namespace PLXAnimationFactoryDetail
 
 IPLXAnimation* PLXAnimationFactory::CreateAnimation(PLXActiveGraphicalObject* owner, const PLXAnimationRequest& request)
@@ -35,4 +40,16 @@ PLXAnimationFactory::AnimationCreator PLXAnimationFactory::SetAnimationCreator(A
 PLXAnimationFactory::ControllerCreator PLXAnimationFactory::SetControllerCreator(ControllerCreator creator)
 {
     return std::exchange(PLXAnimationFactoryDetail::Controllers(), std::move(creator));
+}
+
+IPLXAnimation* PLXAnimationFactory::CreateAnimation(PLXActiveGraphicalObject* owner, PLXObjectAction* action,
+                                                    PLXObject* path)
+{
+    auto& creator = PLXAnimationFactoryDetail::ActionAnimations();
+    return creator ? creator(owner, action, path) : nullptr;
+}
+
+PLXAnimationFactory::ActionAnimationCreator PLXAnimationFactory::SetActionAnimationCreator(ActionAnimationCreator creator)
+{
+    return std::exchange(PLXAnimationFactoryDetail::ActionAnimations(), std::move(creator));
 }

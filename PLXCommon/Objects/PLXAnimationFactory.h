@@ -9,8 +9,12 @@
 
 #include "rklib2/RKUtil2/RKPoint.h"
 
+#include "PLXCommon/Objects/PLXObjectCode.h"
+
 class PLXActionNotifyCallback;
 class PLXActiveGraphicalObject;
+class PLXObject;
+class PLXObjectAction;
 
 // One animation of an object.
 class IPLXAnimation {
@@ -62,6 +66,7 @@ struct PLXAnimationRequest {
         kScaleX,        // value, kind 32
         kScaleY,        // value, kind 64
         kReset,         // mask: the kinds brought back to the authored state
+        kPath,          // path start and end (thousandths of a percent), orient; kinds 3 or 19
     };
     Kind kind = kMotion;
     RKPoint point;
@@ -70,17 +75,35 @@ struct PLXAnimationRequest {
     int32_t durationMs = 0;
     bool absolute = false;
     uint32_t mask = 0;
+    int32_t pathStart = 0;
+    int32_t pathEnd = 100000;
+    bool orient = false;
+};
+
+// The path action names the path object its animation follows.
+class IPLXAnimationPathAction {
+public:
+    virtual PLXObjectCode GetPathCode() const = 0;
+
+protected:
+    ~IPLXAnimationPathAction() = default;
 };
 
 class PLXAnimationFactory {
 public:
     using AnimationCreator = std::function<IPLXAnimation*(PLXActiveGraphicalObject* owner, const PLXAnimationRequest&)>;
     using ControllerCreator = std::function<IPLXAnimationController*(PLXActiveGraphicalObject* owner)>;
+    // The animation an animation action asks for, made from its parameters;
+    // the path is the path object a path action follows (null otherwise).
+    using ActionAnimationCreator =
+        std::function<IPLXAnimation*(PLXActiveGraphicalObject* owner, PLXObjectAction* action, PLXObject* path)>;
 
     // Null when no creator is installed (or it makes nothing).
     static IPLXAnimation* CreateAnimation(PLXActiveGraphicalObject* owner, const PLXAnimationRequest& request);
     static IPLXAnimationController* CreateController(PLXActiveGraphicalObject* owner);
+    static IPLXAnimation* CreateAnimation(PLXActiveGraphicalObject* owner, PLXObjectAction* action, PLXObject* path);
     // Install (an empty one removes) and answer the one replaced.
     static AnimationCreator SetAnimationCreator(AnimationCreator creator);
     static ControllerCreator SetControllerCreator(ControllerCreator creator);
+    static ActionAnimationCreator SetActionAnimationCreator(ActionAnimationCreator creator);
 };

@@ -183,6 +183,11 @@ public:
     void SaveObjectState(const PLXObjectCode& code, SavedState state) override;
     const SavedState* FindObjectState(const PLXObjectCode& code) override;
     void MarkForCollisionCheck(const PLXObjectCode& code) override;
+    void GiveFocus(PLXActiveGraphicalObject* object) override
+    {
+        SetFocus(object);
+        AnnounceFocus();
+    }
     void RunCollisionChecks();
     bool HasCollisionChecks() const { return m_collisionCount != 0; }
 

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "PLXCommon/Objects/PLXAnimationFactory.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
+#include "PLXCommon/tests/PLXRecordingAnimations.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -28,6 +32,13 @@ PLXScriptPrototypeCache* g_cache = nullptr;
 class ScriptedActive : public PLXTestActive {
 public:
     ScriptedActive(uint32_t unique, PLXScriptGlobalObject* scope) : PLXTestActive(unique), m_scope(scope) {}
+    ScriptedActive(const PLXObjectCode& code, PLXScriptGlobalObject* scope) : PLXTestActive(code), m_scope(scope) {}
+    ~ScriptedActive() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+    bool* deleted = nullptr;
     PLXScriptGlobalObject* GetScope() override { return m_scope; }
     RKScriptObject* GetPrototype() override
     {
@@ -41,81 +52,48 @@ private:
     PLXScriptGlobalObject* m_scope;
 };
 
-// Animations and controllers that record what they are asked.
-class RecordedAnimation : public IPLXAnimation {
-public:
-    RecordedAnimation(const R& r, std::vector<std::string>* log) : request(r), m_log(log) {}
-    ~RecordedAnimation() override
-    {
-        if (callback)
-            callback->Release();
-    }
-    uint32_t GetKindBits() const override { return 0; }
-    void SetNotifyCallback(PLXActionNotifyCallback* c) override
-    {
-        if (c)
-            c->AddRef();
-        if (callback)
-            callback->Release();
-        callback = c;
-    }
-    void SetTarget(float degrees, bool direction) override
-    {
-        m_log->push_back("target " + std::to_string(int(degrees)) + (direction ? " forward" : " reverse"));
-    }
-    R request;
-    PLXActionNotifyCallback* callback = nullptr;
+using AnimationScope = PLXRecordingAnimationScope;
 
-private:
-    std::vector<std::string>* m_log;
+// A kind with scrollable content: the content is 400 high and 300 wide
+// behind a client area of the object's rectangle.
+class ScrollingActive : public ScriptedActive {
+public:
+    using ScriptedActive::ScriptedActive;
+    void GetContentRect(RKRect& out) override { out = RKRect(Rect().left, Rect().top + top, Rect().left + 300, Rect().top + top + 400); }
+    void OnClientRectChanged() override { ++changes; }
+    int32_t top = 0;
+    int32_t changes = 0;
 };
 
-class RecordingController : public IPLXAnimationController {
+// The publication, page and page instance a clone is made under; the test
+// kind is made by the class registry.
+class ClonePublication : public PLXPublication {
 public:
-    explicit RecordingController(std::vector<std::string>* log) : m_log(log) {}
-    void AddAnimation(IPLXAnimation* a) override
+    ClonePublication() : PLXPublication(PLXObjectCode(0, 1, 0))
     {
-        m_log->push_back("add");
-        animations.emplace_back(a);
+        GetPropertySets().SetOwner(this);
+        GetPropertySets().CreateDefaultSet();
     }
-    void StartAnimations(uint32_t mask) override { m_log->push_back("start " + std::to_string(mask)); }
-    void StopAnimations(uint32_t mask, int32_t mode) override
-    {
-        m_log->push_back("stop " + std::to_string(mask) + " " + std::to_string(mode));
-    }
-    void EndAnimations(uint32_t mask) override { m_log->push_back("end " + std::to_string(mask)); }
-    void Pause(uint32_t mask) override { m_log->push_back("pause " + std::to_string(mask)); }
-    void Resume(uint32_t mask) override { m_log->push_back("resume " + std::to_string(mask)); }
-    std::vector<std::unique_ptr<IPLXAnimation>> animations;
-
-private:
-    std::vector<std::string>* m_log;
+    PLXObjectProperties* CreateProperties() override { return new PLXPublicationProperties; }
 };
 
-class AnimationScope {
+class PagedInstance : public PLXTestInstance {
 public:
-    AnimationScope()
-    {
-        m_animations = PLXAnimationFactory::SetAnimationCreator([this](PLXActiveGraphicalObject*, const R& r) {
-            auto* a = new RecordedAnimation(r, &log);
-            made.push_back(a);
-            return a;
-        });
-        m_controllers = PLXAnimationFactory::SetControllerCreator(
-            [this](PLXActiveGraphicalObject*) { return new RecordingController(&log); });
-    }
-    ~AnimationScope()
-    {
-        PLXAnimationFactory::SetAnimationCreator(std::move(m_animations));
-        PLXAnimationFactory::SetControllerCreator(std::move(m_controllers));
-    }
-    std::vector<std::string> log;
-    std::vector<RecordedAnimation*> made;
-
-private:
-    PLXAnimationFactory::AnimationCreator m_animations;
-    PLXAnimationFactory::ControllerCreator m_controllers;
+    using PLXTestInstance::PLXTestInstance;
+    PLXRecursiveObjectContainer* GetInstancePage() override { return page; }
+    PLXRecursiveObjectContainer* page = nullptr;
 };
+
+// The scope the registry's objects answer.
+PLXScriptGlobalObject* g_scope = nullptr;
+
+PLXCodedObject* MakeTestActive(uint32_t word0, uint32_t word1)
+{
+    return new ScriptedActive(PLXObjectCode::FromWords(word0, word1), g_scope);
+}
+// A class of its own: the test kind's class is registered by other tests.
+constexpr int16_t kCloneClass = 95;
+PLXClassRegistration g_cloneKind(1, kCloneClass, &MakeTestActive);
 
 class ActiveScript : public ::testing::Test {
 protected:
@@ -219,16 +197,49 @@ TEST_F(ActiveScript, TableOrderAndNumbers)
         EXPECT_EQ(proto->GetMethodNumber(RKString(r.name)), r.number) << r.name;
         EXPECT_EQ(proto->GetExpressionSafe(RKString(r.name)), r.returns) << r.name;
     }
-    // The table's own order, ended by an empty row.
-    const char* order[] = {"GetXPosition", "GetYPosition", "GetWidth", "GetHeight", "SetPosition", "SetXPosition",
-                           "SetYPosition", "SetPositionX", "SetPositionY", "Move", "MoveX", "MoveY", "Fade",
-                           "SetTransparency", "SetRotation", "SetRoll", "SetSpin", "Rotate", "Roll", "Spin"};
+    // The table's own order with numbers and value flags, ended by an empty row.
+    const struct {
+        const char* name;
+        int32_t number;
+        uint8_t returns;
+    } table[] = {
+        {"GetXPosition", 280, 1},  {"GetYPosition", 281, 1},       {"GetWidth", 282, 1},
+        {"GetHeight", 283, 1},     {"SetPosition", 294, 0},        {"SetXPosition", 295, 0},
+        {"SetYPosition", 296, 0},  {"SetPositionX", 295, 0},       {"SetPositionY", 296, 0},
+        {"Move", 261, 0},          {"MoveX", 308, 0},              {"MoveY", 309, 0},
+        {"Fade", 311, 0},          {"SetTransparency", 310, 0},    {"SetRotation", 312, 0},
+        {"SetRoll", 314, 0},       {"SetSpin", 315, 0},            {"Rotate", 313, 0},
+        {"Roll", 385, 0},          {"Spin", 528, 0},               {"SetSkew", 316, 0},
+        {"SetSkewH", 317, 0},      {"SetSkewV", 318, 0},           {"Skew", 319, 0},
+        {"SkewH", 320, 0},         {"SkewV", 321, 0},              {"Scale", 325, 0},
+        {"ScaleH", 326, 0},        {"ScaleV", 327, 0},             {"SetScale", 322, 0},
+        {"SetScaleH", 323, 0},     {"SetScaleV", 324, 0},          {"StopAnimation", 328, 0},
+        {"ResetAnimation", 434, 0}, {"FollowPath", 329, 0},        {"Enable", 276, 0},
+        {"IsEnabled", 277, 1},     {"GetDisplayData", 285, 1},     {"SetDisplayData", 286, 0},
+        {"CaptureMouse", 287, 0},  {"ReleaseMouse", 288, 0},       {"SetFocus", 289, 0},
+        {"IsObjectIntersecting", 278, 1}, {"GetScrollInfo", 292, 1}, {"SetScrollPosition", 293, 0},
+        {"GetPersistentObject", 279, 1}, {"CloneObject", 384, 0},  {"DestroyClonedObject", 412, 0},
+        {"GetLayer", 386, 1},      {"SetLayer", 387, 0},           {"CopyToClipboard", 440, 0},
+        {"GetPosition", 548, 1},   {"SetObjectDimensions", 562, 0}, {"GetObjectDimensions", 557, 1},
+        {"PrintObject", 586, 0},   {"ReloadImage", -1, 0},         {"GetAppearance", 1144, 1},
+        {"SetBackground", 1155, 0}, {"RemoveBackground", 1147, 0}, {"SetBorder", 1156, 0},
+        {"RemoveBorder", 1148, 0}, {"SetAlpha", 1154, 0},          {"RemoveAlpha", 1146, 0},
+        {"SetFlare", 1158, 0},     {"RemoveFlare", 1150, 0},       {"SetBlur", 26, 0},
+        {"RemoveBlur", 25, 0},     {"SetShadow", 1160, 0},         {"RemoveShadow", 1152, 0},
+        {"SetTexture", 1161, 0},   {"RemoveTexture", 1153, 0},     {"SetImage", 1159, 0},
+        {"RemoveImage", 1151, 0},  {"SetBtnColour", 1157, 0},      {"RemoveBtnColour", 1149, 0},
+    };
+    static_assert(std::size(table) == 75);
     const PLXScriptMethodEntry* e = PLXActiveGraphicalObject::GetMethodTable();
-    for (const char* name : order) {
-        ASSERT_NE(e->name, nullptr);
-        EXPECT_STREQ(e->name, name);
+    for (const auto& row : table) {
+        ASSERT_NE(e->name, nullptr) << row.name;
+        EXPECT_STREQ(e->name, row.name);
+        EXPECT_NE(e->callback, nullptr) << row.name;
+        EXPECT_EQ(e->methodNumber, row.number) << row.name;
+        EXPECT_EQ(e->expressionSafe, row.returns) << row.name;
         ++e;
     }
+    EXPECT_EQ(e->name, nullptr);
     // Aliases share their callbacks.
     const PLXScriptMethodEntry* t = PLXActiveGraphicalObject::GetMethodTable();
     EXPECT_EQ(t[5].callback, t[7].callback);
@@ -452,4 +463,230 @@ TEST_F(ActiveScript, EnableLayersAndTheMouseCapture)
     // Off the run view the copy fails quietly.
     Run("obj.CopyToClipboard(true); c = 1;");
     EXPECT_EQ(Var("c"), "1");
+}
+
+TEST_F(ActiveScript, DisplayDataAsScriptObjects)
+{
+    // Untouched: the neutral values.
+    Run("d = obj.GetDisplayData(); s = d.x + ',' + d.y + ',' + d.angle + ',' + d.anglex + ',' + d.angley + ',' +"
+        " d.scalex + ',' + d.scaley + ',' + d.skewx + ',' + d.skewy + ',' + d.transparency;");
+    EXPECT_EQ(Var("s"), "0,0,0,0,0,100,100,0,0,0");
+    Run("obj.SetSkew(10, 20); d = obj.GetDisplayData(); a = d.skewx + ',' + d.skewy;"
+        "obj.SetSkew(0, 0); obj.SetDisplayData(d);");
+    EXPECT_EQ(Var("a"), "10,20");
+    EXPECT_EQ(Data().GetSkewX(), 100);
+    EXPECT_EQ(Data().GetSkewY(), 200);
+    // Only the properties given change; the conversions round.
+    Run("n = new Object(); n.transparency = 100; n.x = 2.5; n.scalex = 150; n.angle = 90; n.skewy = 1.25;"
+        "kid.SetDisplayData(n); d = kid.GetDisplayData(); t = d.transparency; sx = d.skewx; sy = d.skewy; x = d.x;"
+        "sc = d.scalex;");
+    const D& k = *child->GetDisplayData();
+    EXPECT_EQ(k.GetTransparency(), 256);
+    EXPECT_EQ(Var("t"), "100");
+    EXPECT_FALSE(k.Has(D::kSkewX));
+    EXPECT_EQ(k.GetSkewY(), 13);
+    EXPECT_FLOAT_EQ(k.GetX(), 3.0f);
+    EXPECT_FALSE(k.Has(D::kY));
+    EXPECT_FLOAT_EQ(k.GetScaleX(), 1.5f);
+    EXPECT_FALSE(k.Has(D::kScaleY));
+    EXPECT_NEAR(k.GetAngle(), 1.5707963, 1e-6);
+    EXPECT_EQ(Var("sx") + "," + Var("sy") + "," + Var("x") + "," + Var("sc"), "0,1.3,3,150");
+    // Huge values saturate; a non-object argument changes nothing.
+    Run("n = new Object(); n.skewx = 1e30; obj.SetDisplayData(n); obj.SetDisplayData(5);");
+    EXPECT_EQ(Data().GetSkewX(), 32767);
+    EXPECT_EQ(Data().GetSkewY(), 200);
+    // Hidden: undefined.
+    object->Detach(instance);
+    Run("h = obj.GetDisplayData(); g = obj.GetObjectDimensions();");
+    EXPECT_EQ(Var("h") + "," + Var("g"), ",");
+}
+
+TEST_F(ActiveScript, ObjectDimensions)
+{
+    // kid is authored at (10, 10, 30, 20).
+    Run("n = new Object(); n.left = 0; n.top = 5; kid.SetObjectDimensions(n);");
+    EXPECT_FLOAT_EQ(child->GetDisplayData()->GetX(), -10.0f);
+    EXPECT_FLOAT_EQ(child->GetDisplayData()->GetY(), -5.0f);
+    Run("g = kid.GetObjectDimensions(); s = g.left + ',' + g.top + ',' + g.right + ',' + g.bottom + ',' + g.width + ',' +"
+        " g.height;");
+    EXPECT_EQ(Var("s"), "0,5,20,15,20,10");
+    // A new size scales about the authored rectangle and keeps the corner.
+    Run("n = new Object(); n.width = 40; n.left = 500; kid.SetObjectDimensions(n);");
+    const D& d = *child->GetDisplayData();
+    EXPECT_FLOAT_EQ(d.GetScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(d.GetScaleY(), 1.0f);
+    EXPECT_FLOAT_EQ(d.GetX(), 10.0f - 10.0f);
+    EXPECT_FLOAT_EQ(d.GetY(), -5.0f);
+    // An authored size of 0 keeps its scale; edges far out of range
+    // neither wrap nor reach the display data as infinities.
+    child->DesignRect() = RKRect(10, 10, 10, 20);
+    Run("n = new Object(); n.width = 30; kid.SetObjectDimensions(n); kid.SetObjectDimensions(7);");
+    EXPECT_FLOAT_EQ(child->GetDisplayData()->GetScaleX(), 2.0f);
+    child->DesignRect() = RKRect(10, 10, 30, 20);
+    Run("n = new Object(); n.left = 2147483647; n.width = 2147483647; kid.SetObjectDimensions(n);");
+    EXPECT_TRUE(std::isfinite(child->GetDisplayData()->GetScaleX()));
+    EXPECT_TRUE(std::isfinite(child->GetDisplayData()->GetX()));
+}
+
+TEST_F(ActiveScript, ScrollInfoAndPosition)
+{
+    auto* pane = new ActiveScriptTest::ScrollingActive(7, page);
+    pane->DesignRect() = RKRect(0, 0, 100, 100);
+    instance->AddChild(pane, nullptr);
+    page->DefineVariable("pane", RKScriptValue(pane));
+    pane->Attach(instance, 0);
+    Run("i = obj.GetScrollInfo(); a = i.vvisible + ',' + i.vpos + ',' + i.hvisible + ',' + i.hpos + ',' + i.vscrollbar +"
+        " ',' + i.hscrollbar + ',' + i.xoffset + ',' + i.yoffset;");
+    EXPECT_EQ(Var("a"), "100,0,100,0,undefined,undefined,0,0");
+    // Works without a graphics session.
+    Run("pane.SetScrollPosition(50, -1); i = pane.GetScrollInfo(); b = i.vvisible + ',' + i.vpos + ',' + i.yoffset +"
+        " ',' + i.xoffset;");
+    EXPECT_EQ(pane->GetScrollY(), 150);
+    EXPECT_EQ(pane->GetScrollX(), 0);
+    EXPECT_EQ(Var("b"), "25,50,150,0");
+    Run("pane.SetScrollPosition(-1, 100); pane.SetScrollPosition();");
+    EXPECT_EQ(pane->GetScrollX(), 200);
+    EXPECT_EQ(pane->GetScrollY(), 150);
+    EXPECT_EQ(pane->changes, 3);
+    // The content's top below the client's counts in both directions.
+    pane->top = 20;
+    Run("pane.SetScrollPosition(50); i = pane.GetScrollInfo(); c = i.vpos + ',' + i.yoffset;");
+    EXPECT_EQ(Var("c"), "50,170");
+    // No range: the offset is the edge difference alone.
+    Run("obj.SetScrollPosition(70, 70);");
+    EXPECT_EQ(object->GetScrollY(), 0);
+    EXPECT_EQ(object->GetScrollX(), 0);
+    pane->Detach(instance);
+    instance->RemoveChild(pane, false);
+    delete pane;
+}
+
+TEST_F(ActiveScript, PersistentObjectsFocusOverlapAndClones)
+{
+    Run("p = obj.GetPersistentObject(); p.n = 5; q = obj.GetPersistentObject(); same = q.n;"
+        "k = kid.GetPersistentObject(); other = (k == p); key = _persistent.Object01_0063_00000001.n;");
+    EXPECT_EQ(Var("same") + "," + Var("other") + "," + Var("key"), "5,false,5");
+    Run("obj.SetFocus();");
+    EXPECT_EQ(view.focus, std::vector<PLXActiveGraphicalObject*>{object});
+    // kid lies inside obj; moved far away it does not.
+    Run("a = obj.IsObjectIntersecting(kid); kid.Move(1000, 0); b = obj.IsObjectIntersecting(kid);"
+        "c = obj.IsObjectIntersecting(3); d = obj.IsObjectIntersecting();");
+    EXPECT_EQ(Var("a") + "," + Var("b") + "," + Var("c") + "," + Var("d"), "true,false,,");
+    // An authored object is not a clone: it stays.
+    Run("gone = kid.DestroyClonedObject();");
+    EXPECT_EQ(Var("gone"), "false");
+    EXPECT_EQ(child->GetParent(), object);
+    // Without printing or a path kind the calls end normally.
+    Run("obj.PrintObject(); obj.FollowPath(obj); obj.ReloadImage(); done = 1;");
+    EXPECT_EQ(Var("done"), "1");
+}
+
+TEST_F(ActiveScript, ClonesAreMadeOnThePageAndDestroyed)
+{
+    ActiveScriptTest::ClonePublication publication;
+    ActiveScriptTest::g_scope = page;
+    publication.GetObjectCodeGenerator().Reset();
+    auto* pageObject = new PLXTestInstance(nullptr);
+    publication.AddChild(pageObject, nullptr);
+    ActiveScriptTest::PagedInstance paged(&view);
+    paged.page = pageObject;
+    using ActiveScriptTest::kCloneClass;
+    auto* source = new ActiveScriptTest::ScriptedActive(PLXObjectCode(1, kCloneClass, 40), page);
+    source->DesignRect() = RKRect(100, 100, 140, 120);
+    source->SetName("src");
+    auto* inner = new ActiveScriptTest::ScriptedActive(PLXObjectCode(1, kCloneClass, 41), page);
+    inner->DesignRect() = RKRect(105, 105, 110, 110);
+    source->AddChild(inner, nullptr);
+    auto* after = new ActiveScriptTest::ScriptedActive(42, page);
+    paged.AddChild(source, nullptr);
+    paged.AddChild(after, nullptr);
+    source->Attach(&paged, 0);
+    source->CreateGraphicsSession(nullptr);
+    source->Start();
+    page->DefineVariable("src", RKScriptValue(source));
+
+    Run("c = src.CloneObject(200, 150); hidden = src.CloneObject(0, 0, false);");
+    ASSERT_EQ(paged.GetNumberChildren(), 4);
+    auto* clone = dynamic_cast<PLXActiveGraphicalObject*>(paged.GetChildAt(2));
+    auto* second = dynamic_cast<PLXActiveGraphicalObject*>(paged.GetChildAt(1));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(second, nullptr);
+    // Each clone goes right after its source; the later one stands first.
+    EXPECT_EQ(paged.GetChildAt(3), after);
+    const PLXObjectCode code = clone->GetObjectCode();
+    EXPECT_EQ(code.kind, 1);
+    EXPECT_EQ(code.classId, kCloneClass);
+    EXPECT_TRUE(PLXObjectCodeGenerator::IsGenerated(code));
+    EXPECT_EQ(std::string(clone->GetName().GetText()), "src." + std::to_string(code.uniqueNumber));
+    EXPECT_EQ(clone->DesignRect().left, 100);
+    EXPECT_FLOAT_EQ(clone->GetDisplayData()->GetX(), 80.0f);
+    EXPECT_FLOAT_EQ(clone->GetDisplayData()->GetY(), 40.0f);
+    EXPECT_NE(clone->GetGraphicsSession(), nullptr);
+    // The children are cloned with new codes of their own.
+    ASSERT_EQ(clone->GetNumberChildren(), 1);
+    auto* innerClone = dynamic_cast<PLXActiveGraphicalObject*>(clone->GetChildAt(0));
+    ASSERT_NE(innerClone, nullptr);
+    EXPECT_TRUE(PLXObjectCodeGenerator::IsGenerated(innerClone->GetObjectCode()));
+    EXPECT_NE(innerClone->GetObjectCode(), code);
+    // The clones show themselves as their source did; the one asked to be
+    // hidden is sent the hide request.
+    EXPECT_EQ(clone->GetDisplayState(), PLXActiveGraphicalObject::kShown);
+    ASSERT_FALSE(app.queued.empty());
+    EXPECT_EQ(app.queued.back()->GetActionCode(), 13);
+    EXPECT_EQ(app.queued.back()->GetTarget(), second->GetObjectCode());
+
+    // A clone leaves the page at once and is deleted once the player has
+    // finished with the request; the source stays.
+    bool deleted = false;
+    dynamic_cast<ActiveScriptTest::ScriptedActive*>(clone)->deleted = &deleted;
+    const size_t queued = app.queued.size();
+    Run("gone = c.DestroyClonedObject(); kept = src.DestroyClonedObject();");
+    EXPECT_EQ(Var("gone") + "," + Var("kept"), "true,false");
+    EXPECT_EQ(paged.GetNumberChildren(), 3);
+    EXPECT_EQ(paged.GetChildAt(0), source);
+    EXPECT_EQ(clone->GetParent(), nullptr);
+    EXPECT_FALSE(deleted);
+    ASSERT_EQ(app.queued.size(), queued + 1);
+    app.ReleaseQueued();
+    EXPECT_TRUE(deleted);
+
+    for (int32_t i = 0; auto* c = paged.GetChildAt(i); ++i)
+        if (auto* o = dynamic_cast<PLXObject*>(c))
+            o->Detach(&paged);
+    ActiveScriptTest::g_scope = nullptr;
+}
+
+TEST_F(ActiveScript, FollowPathStartsAPathAnimationAndWaitsWhateverTheDuration)
+{
+    ActiveScriptTest::AnimationScope animations;
+    Run("obj.FollowPath(obj, 2, false, true, 150, -5); obj.FollowPath(obj); obj.FollowPath();");
+    ASSERT_EQ(animations.made.size(), 2u);
+    const R& r = animations.made[0]->request;
+    EXPECT_EQ(r.kind, R::kPath);
+    EXPECT_EQ(r.durationMs, 2000);
+    EXPECT_FALSE(r.absolute);
+    EXPECT_TRUE(r.orient);
+    EXPECT_EQ(r.pathStart, 150000);
+    EXPECT_EQ(r.pathEnd, 0);
+    const R& plain = animations.made[1]->request;
+    EXPECT_EQ(plain.durationMs, 0);
+    EXPECT_TRUE(plain.absolute);
+    EXPECT_FALSE(plain.orient);
+    EXPECT_EQ(plain.pathStart, 0);
+    EXPECT_EQ(plain.pathEnd, 100000);
+    EXPECT_EQ(animations.log,
+              (std::vector<std::string>{"stop 19 0", "add", "start 19", "stop 3 0", "add", "start 3"}));
+    // A thread waits for it even at no duration.
+    auto* thread = new PLXScriptThread(&Parse("obj.FollowPath(obj); a = 1;"), page, nullptr);
+    thread->SetOutput(&output);
+    Run("a = 0;");
+    EXPECT_FALSE(thread->Execute());
+    EXPECT_EQ(Var("a"), "0");
+    ASSERT_EQ(animations.made.back()->callback, static_cast<PLXActionNotifyCallback*>(thread));
+    animations.made.back()->callback->Notify(1);
+    uint32_t next = 0;
+    thread->UpdateScheduled(0, next);
+    EXPECT_TRUE(thread->IsFinished());
+    EXPECT_EQ(Var("a"), "1");
+    thread->RKReferenceClass::Release();
 }

@@ -66,7 +66,8 @@ public:
     bool ShowPageInstance(PLXPageInstance*) override { return false; }
     bool HidePageInstance(PLXPageInstance*) override { return false; }
     int32_t GetViewKind() override { return kRunView; }
-    PLXPageInstance* GetPageInstance() override { return nullptr; }
+    PLXPageInstance* GetPageInstance() override { return pageInstance; }
+    PLXPageInstance* pageInstance = nullptr;
     RKSysHWND GetWindow() override { return RKSysHWND(); }
     bool RefreshPage() override { return false; }
     // Window pixels to page units at the view's scale.
@@ -116,7 +117,9 @@ public:
         auto it = drops.find(target.uniqueNumber);
         return it == drops.end() ? nullptr : &it->second;
     }
+    void GiveFocus(PLXActiveGraphicalObject* object) override { focus.push_back(object); }
     PLXHotSpot* capture = nullptr;
+    std::vector<PLXActiveGraphicalObject*> focus;
     std::map<uint32_t, DropState> drops;
 };
 

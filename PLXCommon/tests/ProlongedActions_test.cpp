@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
+#include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXTestSupport.h"
@@ -176,5 +177,51 @@ TEST(GraphicalObjectAction, StoredRecordWithAndWithoutTheEventFields)
         EXPECT_EQ(a.GetPageArea().bottom, withFields ? 500 : 0);
         EXPECT_EQ(a.GetPoint().x, withFields ? 40 : 0);
         EXPECT_EQ(a.GetPoint().y, withFields ? 50 : 0);
+    }
+}
+
+TEST(AnimationStopAction, StoredMaskAndNotifyValueOrTheirDefaults)
+{
+    struct Case {
+        int32_t fields; // how many of mask and notify value are stored
+        uint32_t mask;
+        int32_t notify;
+    };
+    for (const Case& k : {Case{2, 0x810, 0}, Case{1, 0x810, 1}, Case{0, 0xFFFFFFFFu, 1}}) {
+        PLXTestContainer box(0x05000100, [&](RKCompiledFile& c) {
+            uint8_t key[8];
+            PLXObjectCode(3, 110, 0).ToBytes(key);
+            c.OpenFolder(key, 4, true, false, false);
+            PLXObjectCode(1, 3, 9).Write(c);
+            W32(c, 53);
+            PLXObjectCode(0, 3, 1).Write(c);
+            PLXObjectCode(0, 4, 2).Write(c);
+            W32(c, 0);
+            if (k.fields > 0)
+                W32(c, 0x810);
+            if (k.fields > 1)
+                W32(c, 0);
+            c.CloseFolder();
+        });
+        ASSERT_TRUE(box.IsReady());
+        PLXAnimationStopAction a(PLXObjectCode(3, 110, 0));
+        a.SetMask(1);
+        a.SetNotifyValue(5);
+        a.Read(box.File());
+        EXPECT_EQ(a.GetTarget(), PLXObjectCode(1, 3, 9)) << k.fields;
+        EXPECT_EQ(a.GetActionCode(), 53);
+        EXPECT_EQ(a.GetMask(), k.mask) << k.fields;
+        EXPECT_EQ(a.GetNotifyValue(), k.notify) << k.fields;
+
+        PLXActionListEntry* clone = a.Clone();
+        auto* copy = dynamic_cast<PLXAnimationStopAction*>(clone);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(a.Equals(copy));
+        copy->SetNotifyValue(k.notify + 1);
+        EXPECT_FALSE(a.Equals(copy));
+        copy->SetNotifyValue(k.notify);
+        copy->SetMask(k.mask ^ 1);
+        EXPECT_FALSE(a.Equals(copy));
+        clone->Release();
     }
 }
