@@ -217,9 +217,11 @@ struct AxisConfig {
     int32_t Scale(int32_t v) const { return RKSysJoystickScaleAxis(v, minimum, maximum, deadZone, saturation); }
 };
 
-class HeadlessDevice : public RKSysJoystickDevice {
+// What the headless and the SDL devices share: the axis configuration, the
+// acquired flag and the button names.
+class DeviceBase : public RKSysJoystickDevice {
 public:
-    HeadlessDevice(size_t index, RKSysJoystickInfo info) : m_index(index), m_info(std::move(info)) {}
+    explicit DeviceBase(RKSysJoystickInfo info) : m_info(std::move(info)) {}
     void SetRange(int32_t minimum, int32_t maximum) override
     {
         m_axes.minimum = minimum;
@@ -227,6 +229,25 @@ public:
     }
     void SetDeadZone(int32_t deadZone) override { m_axes.deadZone = deadZone; }
     void SetSaturation(int32_t saturation) override { m_axes.saturation = saturation; }
+    void Unacquire() override { m_acquired = false; }
+    const RKSysJoystickInfo& GetInfo() const override { return m_info; }
+    bool GetButtonName(int32_t index, std::string& name) override
+    {
+        if (index < 0 || index >= m_info.buttons)
+            return false;
+        name = "Button " + std::to_string(index + 1);
+        return true;
+    }
+
+protected:
+    RKSysJoystickInfo m_info;
+    AxisConfig m_axes;
+    bool m_acquired = false;
+};
+
+class HeadlessDevice : public DeviceBase {
+public:
+    HeadlessDevice(size_t index, RKSysJoystickInfo info) : DeviceBase(std::move(info)), m_index(index) {}
     bool Acquire() override
     {
         HeadlessWorld& w = World();
@@ -236,7 +257,6 @@ public:
         m_acquired = d && !d->unplugged;
         return m_acquired;
     }
-    void Unacquire() override { m_acquired = false; }
     void Poll() override {}
     RKSysJoystickResult GetState(RKSysJoystickRawState& state) override
     {
@@ -266,14 +286,6 @@ public:
             state.buttons[i] = i < count && d->buttons[i] ? 0x80 : 0;
         return RKSysJoystickResult::Ok;
     }
-    const RKSysJoystickInfo& GetInfo() const override { return m_info; }
-    bool GetButtonName(int32_t index, std::string& name) override
-    {
-        if (index < 0 || index >= m_info.buttons)
-            return false;
-        name = "Button " + std::to_string(index + 1);
-        return true;
-    }
 
 private:
     LiveDevice* Live(HeadlessWorld& w)
@@ -285,9 +297,6 @@ private:
     }
 
     size_t m_index;
-    RKSysJoystickInfo m_info;
-    AxisConfig m_axes;
-    bool m_acquired = false;
 };
 
 std::vector<RKSysJoystickInfo> HeadlessList()
@@ -326,23 +335,15 @@ RKSysJoystickId SdlId(int index)
     return id;
 }
 
-class SdlDevice : public RKSysJoystickDevice {
+class SdlDevice : public DeviceBase {
 public:
-    SdlDevice(SDL_Joystick* joystick, RKSysJoystickInfo info) : m_joystick(joystick), m_info(std::move(info)) {}
+    SdlDevice(SDL_Joystick* joystick, RKSysJoystickInfo info) : DeviceBase(std::move(info)), m_joystick(joystick) {}
     ~SdlDevice() override { SDL_JoystickClose(m_joystick); }
-    void SetRange(int32_t minimum, int32_t maximum) override
-    {
-        m_axes.minimum = minimum;
-        m_axes.maximum = maximum;
-    }
-    void SetDeadZone(int32_t deadZone) override { m_axes.deadZone = deadZone; }
-    void SetSaturation(int32_t saturation) override { m_axes.saturation = saturation; }
     bool Acquire() override
     {
         m_acquired = SDL_JoystickGetAttached(m_joystick) == SDL_TRUE;
         return m_acquired;
     }
-    void Unacquire() override { m_acquired = false; }
     void Poll() override { SDL_JoystickUpdate(); }
     RKSysJoystickResult GetState(RKSysJoystickRawState& state) override
     {
@@ -367,20 +368,9 @@ public:
             state.buttons[i] = i < buttons && SDL_JoystickGetButton(m_joystick, i) ? 0x80 : 0;
         return RKSysJoystickResult::Ok;
     }
-    const RKSysJoystickInfo& GetInfo() const override { return m_info; }
-    bool GetButtonName(int32_t index, std::string& name) override
-    {
-        if (index < 0 || index >= m_info.buttons)
-            return false;
-        name = "Button " + std::to_string(index + 1);
-        return true;
-    }
 
 private:
     SDL_Joystick* m_joystick;
-    RKSysJoystickInfo m_info;
-    AxisConfig m_axes;
-    bool m_acquired = false;
 };
 
 RKSysJoystickInfo SdlInfo(int index)
