@@ -7,6 +7,7 @@
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXDropTrigger.h"
@@ -1957,7 +1958,8 @@ int32_t PLXActiveGraphicalObject::GetActionDuration(PLXObjectAction* action, int
 PLXScriptPrototypeObject* PLXActiveGraphicalObject::CreatePrototype()
 {
     return new PLXScriptPrototypeObject(
-        {GetMethodTable(), PLXGraphicalObject::MethodTable, PLXObject::MethodTable, PLXScriptEventHandler::MethodTable});
+        {GetMethodTable(), PLXGraphicalObject::MethodTable, PLXObject::MethodTable, PLXContainerScriptMethods::MethodTable,
+         PLXScriptEventHandler::MethodTable});
 }
 
 IPLXAnimationController* PLXActiveGraphicalObject::GetAnimationController(bool create)

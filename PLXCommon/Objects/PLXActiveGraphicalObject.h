@@ -108,6 +108,9 @@ public:
     void FireTrigger(PLXTrigger* probe) override;
     // The graphical methods with the appearance methods before them.
     PLXScriptPrototypeObject* CreatePrototype() override;
+    // Images, vectors and scroll bars share this entry.
+    static constexpr int32_t kPrototypeIndex = 1;
+    int32_t GetPrototypeIndex() const override { return kPrototypeIndex; }
 
     // Life cycle.
     void Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag) override;

@@ -13,6 +13,7 @@
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptWaiting.h"
 #include "PLXCommon/View/PLXRenderView.h"
@@ -710,7 +711,8 @@ RKScriptObject* PLXGraphicalObject::GetPrototype()
 
 PLXScriptPrototypeObject* PLXGraphicalObject::CreatePrototype()
 {
-    return new PLXScriptPrototypeObject({MethodTable, PLXObject::MethodTable, PLXScriptEventHandler::MethodTable});
+    return new PLXScriptPrototypeObject({MethodTable, PLXObject::MethodTable, PLXContainerScriptMethods::MethodTable,
+                                         PLXScriptEventHandler::MethodTable});
 }
 
 void PLXGraphicalObject::FireCustomTrigger(const char* value)

@@ -106,9 +106,11 @@ public:
     PLXScriptGlobalObject* GetScope() override;
     RKScriptObject* GetPrototype() override;
     PLXScriptPrototypeObject* CreatePrototype() override;
-    // The class's entry in the player's prototype table; -1 (no prototype)
-    // until a kind gives its own.
-    virtual int32_t GetPrototypeIndex() const { return -1; }
+    // The class's entry in the player's prototype table: hot spots and
+    // windowed objects share the graphical object's; a kind with a table of
+    // its own takes its own entry (text 8, link 9, video 10 ...).
+    static constexpr int32_t kPrototypeIndex = 0;
+    virtual int32_t GetPrototypeIndex() const { return kPrototypeIndex; }
     void FireCustomTrigger(const char* value);
     // Resizes about the design rectangle's centre (the script method).
     void SetObjectSize(int32_t width, int32_t height);

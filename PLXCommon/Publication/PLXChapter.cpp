@@ -12,6 +12,7 @@
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/Script/PLXRandomOrder.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDefs.h"
@@ -458,7 +459,7 @@ RKScriptObject* PLXChapter::GetPrototype()
 
 PLXScriptPrototypeObject* PLXChapter::CreatePrototype()
 {
-    return new PLXScriptPrototypeObject({MethodTable});
+    return new PLXScriptPrototypeObject({MethodTable, PLXContainerScriptMethods::MethodTable});
 }
 
 PLXScriptGlobalObject* PLXChapter::GetScope()

@@ -21,6 +21,7 @@
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "platform/RKSysInput.h"
 #include "platform/RKSysMessage.h"
@@ -1011,7 +1012,8 @@ RKScriptStatus& MouseClick(RKScriptStatus& status, RKScriptExecutionContext* con
 
 PLXScriptPrototypeObject* MakePrototype()
 {
-    return new PLXScriptPrototypeObject({PLXPage::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+    return new PLXScriptPrototypeObject(
+        {PLXPage::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
 }
 
 } // namespace PLXPageScript

@@ -21,6 +21,7 @@
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptStringMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXVariableChangeBatch.h"
 #include "script/RKScriptStandardObjects.h"
@@ -982,7 +983,7 @@ RKScriptStatus& RestoreState(RKScriptStatus& status, RKScriptExecutionContext* c
 
 PLXScriptPrototypeObject* MakePrototype()
 {
-    return new PLXScriptPrototypeObject({PLXPublication::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+    return new PLXScriptPrototypeObject({PLXPublication::MethodTable, PLXContainerScriptMethods::MethodTable, nullptr});
 }
 
 } // namespace PLXPublicationScript

@@ -13,11 +13,13 @@ void PLXScriptCallFunction(RKScriptObject* function, RKScriptValue* arguments, i
     if (!function)
         return;
     PLXScriptSession session(scope, thisObject);
+    session.NameAfterFunction(function);
     RKScriptExecutionContext* context = session.UseCallContext();
     RKScriptValue thisValue;
     if (thisObject)
         thisValue = RKScriptValue(thisObject);
     RKScriptStatus status;
+    session.BeginSlice();
     try {
         function->Call(status, context, arguments, count, thisValue);
     } catch (RKScriptRuntimeException* error) {

@@ -1,9 +1,15 @@
 #include "PLXCommon/Script/PLXScriptSession.h"
 
+#include <cstdio>
+
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
+#include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysDisplayBackend.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptRuntimeException.h"
 
 namespace PLXScriptSessionDetail {
@@ -42,6 +48,8 @@ PLXScriptSession::PLXScriptSession(PLXScriptParser* parser, PLXScriptGlobalObjec
                          scope ? scope->GetScriptOutput() : nullptr),
       m_restricted(restricted)
 {
+    if (parser)
+        m_sourceName = parser->GetSourceName();
 }
 
 PLXScriptSession::PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject* scriptObject)
@@ -56,6 +64,7 @@ bool PLXScriptSession::Evaluate(RKScriptValue& result)
     if (!scope || !m_compiledCode)
         return false;
     PLXScriptSessionDetail::ScopeLock lock(scope, m_restricted != 0);
+    BeginSlice();
     ReplaceContext(nullptr);
     auto* context = new PLXScriptExecutionContext(this, m_compiledCode, m_restricted);
     context->SetExpression(1);
@@ -103,4 +112,51 @@ RKScriptExecutionContext* PLXScriptSession::UseCallContext()
     if (!m_context)
         m_context = new PLXScriptExecutionContext(this, nullptr, 0);
     return m_context;
+}
+
+bool PLXScriptSession::Execute()
+{
+    BeginSlice();
+    return RKScriptJITSession::Execute();
+}
+
+void PLXScriptSession::BeginSlice()
+{
+    m_sliceStart = RKSysTimeGetTime();
+}
+
+int32_t PLXScriptSession::CheckBreak()
+{
+    if (BreakCountPasses())
+        return 0;
+    // The key state moves only as the display's events are read, and a
+    // busy script gives the message loop no turn to read them.
+    RKSysGetDisplayBackend().PumpEvents();
+    const int32_t answer = CheckEscape();
+    if (answer == 0 && !m_longRunReported && RKSysTimeGetTime() - m_sliceStart >= kLongRunMilliseconds)
+        ReportLongRun();
+    return answer;
+}
+
+void PLXScriptSession::ReportLongRun()
+{
+    m_longRunReported = true;
+    RKString source = m_sourceName;
+    if (source.GetLength() == 0 && m_context)
+        source = m_context->GetSourceName();
+    const char* name = source.GetLength() > 0 ? source.GetText() : "(unnamed)";
+    std::fprintf(stderr, "script %s has run for 10 seconds without waiting\n", name);
+    RKTRACE("script %s has run for 10 seconds without waiting\n", name);
+}
+
+void PLXScriptSession::NameAfterFunction(RKScriptObject* function)
+{
+    if (m_sourceName.GetLength() > 0)
+        return;
+    auto* instance = dynamic_cast<RKScriptStandardFunctionInstance*>(function);
+    const char* name = instance && instance->GetDefinition() ? instance->GetDefinition()->GetName() : nullptr;
+    if (name && *name) {
+        m_sourceName = "function ";
+        m_sourceName += name;
+    }
 }

@@ -6,6 +6,7 @@
 // contexts are the player's.
 #include <cstdint>
 
+#include "rklib2/RKUtil2/RKString.h"
 #include "script/RKScriptJITSession.h"
 
 class PLXScriptGlobalObject;
@@ -38,6 +39,28 @@ public:
 
     uint8_t IsRestricted() const { return m_restricted; }
 
+    // Starts the run's time slice, then runs or resumes the code.
+    bool Execute() override;
+    // The engine's count of checks; at every 101st the display's waiting
+    // events are taken in first, so Escape held during a busy loop is seen
+    // (answer 2, suspend). A slice that has run this long without
+    // suspending is reported once.
+    int32_t CheckBreak() override;
+    // A run starts or resumes: the slice's clock starts again.
+    void BeginSlice();
+    // What the long-run report names: the parser's source name, or the
+    // function a code-less session calls.
+    const RKString& GetSourceName() const { return m_sourceName; }
+    void SetSourceName(const RKString& name) { m_sourceName = name; }
+    void NameAfterFunction(RKScriptObject* function);
+
+    static constexpr uint32_t kLongRunMilliseconds = 10000;
+
 private:
+    void ReportLongRun();
+
     uint8_t m_restricted = 0;
+    RKString m_sourceName;
+    uint32_t m_sliceStart = 0;
+    bool m_longRunReported = false;
 };

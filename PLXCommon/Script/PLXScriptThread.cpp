@@ -1,12 +1,9 @@
 #include "PLXCommon/Script/PLXScriptThread.h"
 
-#include <cstdio>
-
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXVariableChangeBatch.h"
 #include "platform/RKSysClock.h"
-#include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptRuntimeException.h"
 
 namespace PLXScriptThreadDetail {
@@ -68,6 +65,7 @@ bool PLXScriptThread::StartCall(RKScriptObject* function, RKScriptValue* argumen
 {
     if (!function)
         return true;
+    NameAfterFunction(function);
     ReplaceContext(nullptr);
     auto* context = new PLXScriptExecutionContext(this, nullptr, 0);
     m_context = context;
@@ -103,8 +101,7 @@ void PLXScriptThread::NoteSuspension()
 
 int32_t PLXScriptThread::CallPending()
 {
-    m_sliceStart = RKSysTimeGetTime();
-    m_longRunReported = false;
+    BeginSlice();
     RKScriptValue thisValue(GetThisObject() ? GetThisObject() : static_cast<RKScriptObject*>(m_scope));
     RKScriptStatus status;
     try {
@@ -149,8 +146,6 @@ bool PLXScriptThread::UpdateScheduled(uint32_t time, uint32_t& next)
         if (m_pendingFunction) {
             suspended = CallPending() == RKScriptStatusSuspended;
         } else {
-            m_sliceStart = RKSysTimeGetTime();
-            m_longRunReported = false;
             bool finished = true;
             try {
                 finished = Execute();
@@ -182,18 +177,6 @@ bool PLXScriptThread::UpdateScheduled(uint32_t time, uint32_t& next)
     next = kNever;
     TellCompletion();
     return true;
-}
-
-int32_t PLXScriptThread::CheckBreak()
-{
-    const int32_t answer = PLXScriptSession::CheckBreak();
-    if (answer == 0 && !m_longRunReported && RKSysTimeGetTime() - m_sliceStart >= kLongRunMilliseconds) {
-        m_longRunReported = true;
-        RKString source = m_context ? m_context->GetSourceName() : RKString("");
-        std::fprintf(stderr, "script %s has run for 10 seconds without waiting\n", source.GetText());
-        RKTRACE("script %s has run for 10 seconds without waiting\n", source.GetText());
-    }
-    return answer;
 }
 
 void PLXScriptThread::ActionFinished()

@@ -28,8 +28,6 @@ public:
 
     // True when the call finished (normally or with an error).
     bool StartCall(RKScriptObject* function, RKScriptValue* arguments, int32_t count);
-    // Whole scripts: reports a script that runs on and on without suspending.
-    int32_t CheckBreak() override;
 
     void SetWaiting(bool waiting) { m_waiting = waiting; }
     bool IsWaitingForAction() const { return m_waiting; }
@@ -51,9 +49,6 @@ public:
     RKReferenceClass* AddRef() override { return RKReferenceClass::AddRef(); }
     void Release() override { RKReferenceClass::Release(); }
 
-    // A run without suspension that lasts this long is reported once.
-    static constexpr uint32_t kLongRunMilliseconds = 10000;
-
 private:
     // Calls the pending function; the status of the call.
     int32_t CallPending();
@@ -68,10 +63,7 @@ private:
     PLXActionNotifyCallback* m_completion = nullptr;
     RKScriptValue m_pendingResult;
     bool m_finished = false;
-    // When the current slice started, and whether its long run was reported.
-    uint32_t m_sliceStart = 0;
     // A function's wait: when it suspended and for how long.
     uint32_t m_suspendedAt = 0;
     uint32_t m_pendingWait = 0;
-    bool m_longRunReported = false;
 };

@@ -1,13 +1,23 @@
 // Writes the seed corpus of the script records fuzz target with the
-// container writer (run with RK_WRITE_FUZZ_SEEDS set to the corpus folder).
+// container writer (run with RK_WRITE_FUZZ_SEEDS set to the corpus folder),
+// and checks that the seeds the publication writer makes from the
+// descriptions in fuzz/seeds reach the readers the target feeds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
+#include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXExpressionValue.h"
+#include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
+#include "PLXCommon/Script/PLXScriptDefinitionObject.h"
+#include "PLXCommon/fuzz/PLXFuzzContainer.h"
+#include "testsupport/RKTestWritePublication.h"
 #include "PLXCommon/Script/PLXObjectCodeGenerator.h"
 #include "PLXTestSupport.h"
 
@@ -111,4 +121,41 @@ TEST(ScriptFuzzSeeds, Write)
     SaveSeed("records-old", PLXTestContainer(0x4050001, WriteRecords).Bytes());
     SaveText("condition", "Score = 10 && Name != \"a=b\"\r\nleft(Title, 3) >= 1");
     SaveText("script", "function f(a) { if (a == 1) return a += 2; else wait(0.5); } x === f(1);");
+}
+
+TEST(ScriptFuzzSeeds, WriterSeedsReachTheReaders)
+{
+    const char* source = std::getenv("RK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* name : {"ScriptRecords", "ScriptRecords-old"}) {
+        std::ifstream in(std::string(source) + "/PLXCommon/fuzz/seeds/" + name + ".plxd");
+        std::stringstream description;
+        description << in.rdbuf();
+        const std::string path = RKTestWritePublication(description.str());
+        ASSERT_FALSE(path.empty()) << name;
+        std::ifstream plx(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(plx)), std::istreambuf_iterator<char>());
+        PLXFuzzContainer box(bytes.data(), bytes.size());
+        ASSERT_TRUE(box.IsReady()) << name;
+        PLXCustomTrigger custom;
+        custom.Read(box.File());
+        EXPECT_STREQ(custom.GetName().GetText(), "ping") << name;
+        EXPECT_EQ(custom.GetValue(), 0x820001) << name;
+        PLXSynchronizationTrigger sync;
+        sync.Read(box.File());
+        EXPECT_EQ(sync.GetEventCode(), 700) << name;
+        EXPECT_EQ(sync.GetSource(), PLXObjectCode(1, 3, 1)) << name;
+        auto* prolonged = new PLXProlongedObjectAction;
+        prolonged->Read(box.File());
+        EXPECT_EQ(prolonged->GetTarget(), PLXObjectCode(1, 3, 1)) << name;
+        EXPECT_EQ(prolonged->GetActionCode(), 12) << name;
+        prolonged->Release();
+        PLXPlayerScriptDefinitionObject definition(PLXObjectCode(0, 13, 2));
+        definition.Read(box.File());
+        ASSERT_NE(definition.GetKindProperties(), nullptr) << name;
+        EXPECT_STREQ(definition.GetKindProperties()->scriptText.GetText(),
+                     "for (i = 0; i < 3; i++) Score = Score + i;")
+            << name;
+        EXPECT_STREQ(definition.GetName().GetText(), "Counter") << name;
+    }
 }

@@ -16,6 +16,9 @@
 #include "PLXCommon/Script/PLXVariableChangeBatch.h"
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "platform/RKSysClock.h"
+#include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysKeyState.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
 #include "script/tests/ScriptRunFixture.h"
@@ -73,6 +76,15 @@ RKScriptStatus& Show(RKScriptStatus& status, RKScriptExecutionContext* context, 
 
 PLXGraphicalObject* g_object = nullptr;
 
+// "Tick()": a second of the virtual clock goes by inside the script's run.
+RKScriptStatus& Tick(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                     const RKScriptValue&)
+{
+    RKSysAdvanceVirtualClock(1000);
+    status.Set(RKScriptStatusNormal);
+    return status;
+}
+
 // "ShowObject()": the same, run on the object's page.
 RKScriptStatus& ShowObject(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                            const RKScriptValue&)
@@ -101,6 +113,7 @@ protected:
         page->Initialise();
         page->GetMethodTable().FindOrAdd("Show") = Show;
         page->GetMethodTable().FindOrAdd("ShowObject") = ShowObject;
+        page->GetMethodTable().FindOrAdd("Tick") = Tick;
         action = std::make_unique<SlowAction>();
         g_action = action.get();
         completion.AddRef();
@@ -326,4 +339,81 @@ TEST_F(ScriptThread, AnObjectsActionRunsOnItsPageInstance)
         page->GetMethodTable().FindOrAdd("ShowObject") = ShowObject;
     }
     g_object = nullptr;
+}
+
+TEST_F(ScriptThread, EscapeHeldDuringABusyLoopIsReadFromTheDisplaysEvents)
+{
+    RKSysGetDisplayBackend();
+    RKSysHeadlessBackend* display = RKSysGetHeadlessBackend();
+    ASSERT_NE(display, nullptr);
+    RKSysClearKeyState();
+    // Escape goes down now; nothing but the script's own checks reads it.
+    RKSysInputEvent down;
+    down.time = RKSysGetTickCount64();
+    down.kind = RKSysInputEvent::KeyDown;
+    down.value = RKSYS_VK_ESCAPE;
+    display->Queue({down});
+    EXPECT_FALSE(Start("n = 0; for (i = 0; i < 100000; i++) n++; done = 1;"));
+    // The loop stopped at a counted check, long before its end.
+    const double stopped = std::stod(Var("n"));
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, 200);
+    EXPECT_EQ(Var("done"), "<none>");
+    // Still held: the next pass runs the loop one slice further.
+    PassAt(1);
+    EXPECT_EQ(Var("done"), "<none>");
+    EXPECT_GT(std::stod(Var("n")), stopped);
+    RKSysInputEvent up = down;
+    up.time = RKSysGetTickCount64();
+    up.kind = RKSysInputEvent::KeyUp;
+    display->Queue({up});
+    PassAt(2);
+    EXPECT_EQ(Var("done"), "1");
+    EXPECT_EQ(Var("n"), "100000");
+    display->ClearQueue();
+    RKSysClearKeyState();
+}
+
+TEST_F(ScriptThread, ARunOfTenSecondsWithoutSuspendingIsReportedOnce)
+{
+    const struct {
+        const char* what;
+        const char* script;
+        int reports;
+        const char* name;
+    } cases[] = {
+        {"script", "for (i = 0; i < 30; i++) { Tick(); for (j = 0; j < 300; j++); } done = 1;", 1, "Script"},
+        {"forked function",
+         "function spin() { for (i = 0; i < 30; i++) { Tick(); for (j = 0; j < 300; j++); } done = 1; } fork(spin);", 1,
+         "function spin"},
+        {"nine seconds", "for (i = 0; i < 9; i++) { Tick(); for (j = 0; j < 300; j++); } done = 1;", 0, ""},
+        // Each wait starts a new slice.
+        {"suspends", "for (i = 0; i < 30; i++) { Tick(); if (i % 5 == 4) wait(0.001); for (j = 0; j < 300; j++); }"
+                     " done = 1;", 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> traces;
+        RKSetTraceCapture([&](const std::string& text) { traces.push_back(text); });
+        testing::internal::CaptureStderr();
+        if (!Start(c.script))
+            for (int pass = 0; pass < 20 && Var("done") != "1"; ++pass)
+                PassAt(RKSysTimeGetTime() + 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        RKSetTraceCapture({});
+        EXPECT_EQ(Var("done"), "1") << c.what;
+        const std::string line = std::string("script ") + c.name + " has run for 10 seconds without waiting\n";
+        int inErr = 0;
+        for (size_t p = err.find(line); p != std::string::npos; p = err.find(line, p + 1))
+            ++inErr;
+        int inTrace = 0;
+        for (const std::string& t : traces)
+            inTrace += t.find(line) != std::string::npos;
+        EXPECT_EQ(inErr, c.reports) << c.what << ": " << err;
+        EXPECT_EQ(inTrace, c.reports) << c.what;
+        page->ClearProperties();
+        page->Initialise();
+        page->GetMethodTable().FindOrAdd("Show") = Show;
+        page->GetMethodTable().FindOrAdd("ShowObject") = ShowObject;
+        page->GetMethodTable().FindOrAdd("Tick") = Tick;
+    }
 }

@@ -8,6 +8,12 @@
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptParser.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
+#include "PLXCommon/Script/PLXScriptThread.h"
+#include "script/RKScriptStandardObjects.h"
+#include "script/tests/ScriptRunFixture.h"
 
 namespace ShowHideTest {
 
@@ -213,4 +219,98 @@ TEST(ShowHide, HideWithoutAGraphicsSessionStillTellsItsWaiter)
     PLXTestCallback* cb = nullptr;
     a->HideWithAction(f.Waited(a, 13, cb));
     EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+}
+
+namespace ShowHideTest {
+
+// The test kind with the real prototype of active objects, made on first
+// use (no player here to keep it).
+class ScriptedActive : public PLXTestActive {
+public:
+    explicit ScriptedActive(uint32_t unique) : PLXTestActive(unique) {}
+    ~ScriptedActive() override
+    {
+        if (m_prototype) {
+            m_prototype->ClearProperties();
+            delete m_prototype;
+        }
+    }
+    RKScriptObject* GetPrototype() override
+    {
+        if (!m_prototype)
+            m_prototype = CreatePrototype();
+        return m_prototype;
+    }
+
+private:
+    PLXScriptPrototypeObject* m_prototype = nullptr;
+};
+
+} // namespace ShowHideTest
+
+TEST(ShowHide, AScriptThreadHidingWithATransitionResumesWhenTheTransitionEnds)
+{
+    ShowHideTest::Fixture f;
+    RKScriptStandardObjects objects;
+    f.app.standardObjects = &objects;
+    objects.CreateObjects();
+    objects.InitialiseAll();
+    auto* a = new ShowHideTest::ScriptedActive(1);
+    a->DesignRect() = RKRect(0, 0, 100, 100);
+    a->log = &f.log;
+    f.instance->AddChild(a, nullptr);
+    ShowHideTest::AddTransitions(a, false, false);
+    f.Show();
+    f.Tick(a, 3);
+    ASSERT_EQ(a->GetDisplayState(), 2);
+    auto* scope = new PLXScriptGlobalObject;
+    scope->Initialise();
+    scope->DefineVariable("obj", RKScriptValue(static_cast<PLXScriptObject*>(a)));
+    PLXScriptParser parser("Script");
+    RKString report;
+    ASSERT_TRUE(parser.Parse("before = obj.IsShowing(); obj.Hide(); after = obj.IsShowing();", report))
+        << report.GetText();
+    auto* thread = new PLXScriptThread(&parser, scope, nullptr);
+    CapturingOutput output;
+    thread->SetOutput(&output);
+    // The script's hide goes out as a prolonged action that carries the
+    // thread; the object takes it and starts its transition.
+    ASSERT_FALSE(thread->Execute());
+    thread->SetCompletionCallback(nullptr);
+    scope->AddThread(thread);
+    ASSERT_EQ(f.app.queued.size(), 1u);
+    a->ReceiveAction(f.app.queued.back(), nullptr);
+    EXPECT_EQ(a->GetDisplayState(), 3);
+    auto var = [&](const char* name) {
+        RKScriptValue* v = scope->FindVariable(name);
+        RKString text;
+        if (v)
+            v->ToString(text);
+        return std::string(v ? text.GetText() : "<none>");
+    };
+    // Passes of the loop step the transition; the script waits until the
+    // object has told its end, and resumes on the next pass.
+    uint32_t hiddenAt = 0, resumedAt = 0;
+    for (uint32_t t = 1; t <= 20 && !resumedAt; ++t) {
+        f.app.Pass(t);
+        if (var("after") != "<none>")
+            resumedAt = t;
+        else if (!hiddenAt && a->GetDisplayState() == 0)
+            hiddenAt = t;
+    }
+    EXPECT_GT(hiddenAt, 1u);
+    EXPECT_EQ(resumedAt, hiddenAt + 1);
+    EXPECT_EQ(var("before"), "true");
+    EXPECT_EQ(var("after"), "false");
+    EXPECT_EQ(f.app.queued.size(), 1u);
+    EXPECT_EQ(output.errors, "");
+    scope->ClearProperties();
+    delete scope;
+    a->Detach(f.instance);
+    f.instance->RemoveChild(a, false);
+    a->ClearProperties();
+    delete a;
+    SweepScriptObjects(objects);
+    objects.Release();
+    f.app.standardObjects = nullptr;
 }

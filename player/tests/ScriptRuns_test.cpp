@@ -85,6 +85,23 @@ TEST(ScriptRuns, WaitsResumeAtTheirTimeAndAForkedFunctionOutlivesItsScript)
     EXPECT_EQ(run.trace, "started\nforked 200\nresumed 500\nforked again 1300\n");
 }
 
+TEST(ScriptRuns, EscapeHeldDuringABusyLoopLetsTheLoopTakeItsTurn)
+{
+    // The loop never waits, and the virtual clock stands still while it
+    // runs. Escape goes down as the loop starts: the script gives way at a
+    // counted check, the loop delivers the key to the page's handler, and
+    // the script resumes to find it set. Without Escape it would never end.
+    const std::string script = "stop = 0; function K(e) { if (e.key == 27) stop = stop + 1; }"
+                               "RegisterEventHandler('keydown', K); wait(0.05); Debug.trace('looping\\n');"
+                               "n = 0; while (stop == 0) n++; Debug.trace('stopped ' + stop + ' ' + (n > 0) + '\\n');";
+    RKTestPlayerOptions options;
+    options.input = "50 move 5 5\n50 keydown 27\n100 keyup 27\n200 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description({script, ""}, {"", ""}, 0), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "looping\nstopped 1 true\n");
+}
+
 TEST(ScriptRuns, JoystickTriggersAndPageEventsFollowTheController)
 {
     const std::string first = "Debug.trace('First shown\\n');"
