@@ -76,7 +76,26 @@ RKFloatPoint RectCentre(const RKRect& r)
     return RKFloatPoint((float(r.left) + float(r.right)) * 0.5f, (float(r.top) + float(r.bottom)) * 0.5f);
 }
 
-int32_t ToFixed(float v) { return int32_t(v * 65536.0f); }
+// 16.16 fixed point. Floats past its range (a damaged record's) saturate
+// and NaN is 0; whole points wrap as the 32-bit product does, the vertex
+// arithmetic after them wrapping the same way.
+int32_t ToFixed(float v)
+{
+    const float f = v * 65536.0f;
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483520.0f)
+        return INT32_MAX;
+    if (f <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(f);
+}
+
+RKPoint ToFixed(const RKPoint& p)
+{
+    auto one = [](int32_t v) { return int32_t(uint32_t(v) << 16); };
+    return RKPoint(one(p.x), one(p.y));
+}
 
 // The transform's chain applied to the points. A planar matrix is applied
 // here directly, in the chain's own order of operations (matrix, its
@@ -705,7 +724,7 @@ void PLXActiveGraphicalObject::StoreCentreOffset(const RKFloatPoint& centre)
 void PLXActiveGraphicalObject::LocalToPagePoint(RKPoint& p, bool aboutCentre, bool fixed)
 {
     using namespace PLXActiveGraphicalObjectDetail;
-    RKVertex v(fixed ? p : RKPoint(p.x * 65536, p.y * 65536));
+    RKVertex v(fixed ? p : ToFixed(p));
     for (PLXActiveGraphicalObject* o = this; o; o = o->GetActiveParent()) {
         PLXDisplayData* d = o->GetDisplayData();
         if (!d)
@@ -732,7 +751,7 @@ void PLXActiveGraphicalObject::PageToLocalPoint(RKPoint& p, bool aboutCentre, bo
     std::vector<PLXActiveGraphicalObject*> chain;
     for (PLXActiveGraphicalObject* o = this; o; o = o->GetActiveParent())
         chain.push_back(o);
-    RKVertex v(fixed ? p : RKPoint(p.x * 65536, p.y * 65536));
+    RKVertex v(fixed ? p : ToFixed(p));
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         PLXActiveGraphicalObject* o = *it;
         PLXDisplayData* d = o->GetDisplayData();
@@ -763,7 +782,7 @@ void PLXActiveGraphicalObject::TransformPoint(RKPoint& p, bool fixed)
     PLXDisplayData* d = GetDisplayData();
     if (!d)
         return;
-    RKVertex v(fixed ? p : RKPoint(p.x * 65536, p.y * 65536));
+    RKVertex v(fixed ? p : ToFixed(p));
     if (d->Has(kLinearFlags)) {
         v.Scale(d->GetScaleX(), d->GetScaleY(), false);
         v.Skew(-float(d->GetSkewX()) / 1000.0f, -float(d->GetSkewY()) / 1000.0f, false);

@@ -190,6 +190,13 @@ public:
     }
     void RunCollisionChecks();
     bool HasCollisionChecks() const { return m_collisionCount != 0; }
+    // The objects' side of the capture and of the drop records: the same
+    // capture and records as the view's own calls below.
+    PLXHotSpot* GetMouseCaptureObject() override;
+    bool CaptureMouse(PLXHotSpot* object) override;
+    void ReleaseMouse(PLXHotSpot* object) override;
+    void SaveDropState(const PLXObjectCode& target, DropState state) override;
+    const DropState* FindDropState(const PLXObjectCode& target) override;
 
     // The drop records of drop targets that keep what was dropped on them.
     void SaveDropState(const PLXObjectCode& code, const std::vector<PLXObjectCode>& dropped,
@@ -304,14 +311,10 @@ private:
     // Codes queued for a collision check, by bucket; each code once.
     std::vector<PLXObjectCode> m_collisionBuckets[11];
     int32_t m_collisionCount = 0;
-    struct DropRecord {
-        std::vector<PLXObjectCode> dropped;
-        std::vector<RKFloatPoint> positions;
-    };
     struct CodeLess {
         static uint64_t Key(const PLXObjectCode& c) { return uint64_t(c.GetWord0()) << 32 | c.GetWord1(); }
         bool operator()(const PLXObjectCode& a, const PLXObjectCode& b) const { return Key(a) < Key(b); }
     };
-    std::map<PLXObjectCode, DropRecord, CodeLess> m_dropStates;
+    std::map<PLXObjectCode, DropState, CodeLess> m_dropStates;
     std::map<PLXObjectCode, SavedState, CodeLess> m_objectStates;
 };

@@ -331,6 +331,24 @@ bool PLXRunView::ReleaseMouse(PLXActiveGraphicalObject* object)
     return true;
 }
 
+PLXHotSpot* PLXRunView::GetMouseCaptureObject()
+{
+    return m_capture.empty() ? nullptr : m_capture.front();
+}
+
+bool PLXRunView::CaptureMouse(PLXHotSpot* object)
+{
+    // Only active objects take the capture; the holder asking again keeps it.
+    auto* active = dynamic_cast<PLXActiveGraphicalObject*>(object);
+    return active && (IsMouseCaptured(active) || CaptureMouse(active));
+}
+
+void PLXRunView::ReleaseMouse(PLXHotSpot* object)
+{
+    if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(object))
+        ReleaseMouse(active);
+}
+
 bool PLXRunView::IsMouseCaptured(PLXActiveGraphicalObject* object) const
 {
     return std::find(m_capture.begin(), m_capture.end(), object) != m_capture.end();
@@ -504,17 +522,28 @@ const IPLXObjectViewServices::SavedState* PLXRunView::FindObjectState(const PLXO
 void PLXRunView::SaveDropState(const PLXObjectCode& code, const std::vector<PLXObjectCode>& dropped,
                                const std::vector<RKFloatPoint>& positions)
 {
-    DropRecord& record = m_dropStates[code];
-    record.dropped = dropped;
-    record.positions = positions;
+    DropState& record = m_dropStates[code];
+    record.items = dropped;
+    record.offsets = positions;
+}
+
+void PLXRunView::SaveDropState(const PLXObjectCode& target, DropState state)
+{
+    m_dropStates[target] = std::move(state);
+}
+
+const IPLXObjectViewServices::DropState* PLXRunView::FindDropState(const PLXObjectCode& target)
+{
+    auto it = m_dropStates.find(target);
+    return it == m_dropStates.end() ? nullptr : &it->second;
 }
 
 void PLXRunView::FindDropState(const PLXObjectCode& code, std::vector<PLXObjectCode>& dropped,
                                std::vector<RKFloatPoint>& positions)
 {
-    const DropRecord& record = m_dropStates[code];
-    dropped = record.dropped;
-    positions = record.positions;
+    const DropState* record = FindDropState(code);
+    dropped = record ? record->items : std::vector<PLXObjectCode>();
+    positions = record ? record->offsets : std::vector<RKFloatPoint>();
 }
 
 // ---- collision checks

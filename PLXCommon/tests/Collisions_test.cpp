@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <geos_c.h>
 
+#include <limits>
 #include <random>
 
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
@@ -159,6 +160,26 @@ TEST(Collisions, CollidesExactlyWhenGeosSaysTheQuadrilateralsIntersect)
     // Both answers are well represented.
     EXPECT_GT(hits, 300);
     EXPECT_GT(misses, 300);
+}
+
+TEST(Collisions, FixedPointConversionsOfFarPointsAndDamagedOffsets)
+{
+    CollisionsTest::Fixture f;
+    auto* o = f.Add(1, RKRect(0, 0, 100, 100));
+    f.Show();
+    // Whole points wrap as 32-bit 16.16 does: 70000 comes out as 4464.
+    CollisionsTest::Transform(o, 0, 1, 1, 0, 0, 1, 0);
+    RKPoint p(70000, 50);
+    o->TransformPoint(p, false);
+    EXPECT_EQ(p.x, 4465);
+    EXPECT_EQ(p.y, 50);
+    // A NaN offset moves nothing; one past the range stops at its edge.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CollisionsTest::Transform(o, 0, 1, 1, 0, 0, nan, 3e38f);
+    p = RKPoint(0, 0);
+    o->TransformPoint(p, false);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 32767);
 }
 
 TEST(Collisions, HitTestFollowsTheTransformAndDrawnPixels)
