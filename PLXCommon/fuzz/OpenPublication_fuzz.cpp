@@ -95,12 +95,20 @@ void Explore(PLXPublication& publication)
         auto* chapter = dynamic_cast<PLXChapter*>(c);
         if (!chapter)
             continue;
-        RKRect r;
-        chapter->GetWindowRect(r);
-        chapter->GetMaximumWindowSize(r);
-        PLXRecursiveObjectContainer* page = nullptr;
-        chapter->StartRandomOrder(PLXObjectCode(0, 4, 1), page);
-        LoadPages(chapter, loaded);
+        // A damaged content folder fails the reading that reaches it (as in
+        // a run, where the outermost guard reports it); the next chapter
+        // goes on.
+        try {
+            RKRect r;
+            chapter->GetWindowRect(r);
+            chapter->GetMaximumWindowSize(r);
+            PLXRecursiveObjectContainer* page = nullptr;
+            chapter->StartRandomOrder(PLXObjectCode(0, 4, 1), page);
+            LoadPages(chapter, loaded);
+        } catch (const RKFileException&) {
+        } catch (PLXPageCannotLoadException* e) {
+            delete e;
+        }
     }
 }
 
