@@ -244,7 +244,7 @@ void PLXPlayerApp::SetUpRenderingServices()
     // on without it.
     CreateDrawingObject(650000);
     RKInterfacePtr<IRKUnknown> drawing = GetDrawingObject();
-    CreateFontManager(drawing.Get(), 1, 1);
+    CreateFontManager(drawing.Get(), 1.0, 1.0);
     CreateThemeManager();
 }
 

@@ -31,8 +31,6 @@ bool g_draining = false;
 
 constexpr RKGUID kFontManagerClass = RKMakeGUID("{7AC92E27-9AC6-4EF7-BD3D-47CF537BFC49}");
 constexpr RKGUID kFontManagerInterface = RKMakeGUID("{178FBD6E-79CB-44A5-AB87-EA1EC591BF66}");
-constexpr RKGUID kDrawingClass = RKMakeGUID("{CA583AC1-03EB-46FF-9E95-241BD775A5EF}");
-constexpr RKGUID kDrawingInterface = RKMakeGUID("{BF753A46-2C61-4160-8C36-1D469D95E1E0}");
 constexpr RKGUID kThemeClass = RKMakeGUID("{C2C01461-A64D-4EA8-ABCA-5CE79BDFE428}");
 
 // Swallows whatever a delivery throws; exits of the user pass through the
@@ -72,6 +70,8 @@ PLXPlayer::~PLXPlayer()
         m_appInterface->Release();
         m_appInterface = nullptr;
     }
+    if (m_drawingObject)
+        m_drawingObject->Close();
     m_drawingObject.Release();
     m_monitors.reset();
     m_searchDictionary.reset();
@@ -109,24 +109,36 @@ RKScriptStandardObjects* PLXPlayer::GetStandardObjectSet()
 
 // ---- shared components ----
 
-bool PLXPlayer::CreateFontManager(IRKUnknown* drawText, int32_t first, int32_t second)
+bool PLXPlayer::CreateFontManager(IRKUnknown* drawText, double first, double second)
 {
-    (void)first;
-    (void)second;
     RKInterfacePtr<IRKUnknown> made;
-    if (!CreateInstance(PLXPlayerImpl::kFontManagerClass, PLXPlayerImpl::kFontManagerInterface, made, drawText))
+    if (!CreateInstance(PLXPlayerImpl::kFontManagerClass, PLXPlayerImpl::kFontManagerInterface, made, drawText) ||
+        !made)
         return false;
     m_fontManager = made;
+    // The manager renders through this interface; its settings are made
+    // once, here.
+    RKInterfacePtr<IRKDrawText> text;
+    if (drawText && drawText->QueryInterface(IID_IRKDrawText, text.GetVoidAddressOf()) && text) {
+        const float fraction = 0.85f;
+        text->SetScaleFactor(&first);
+        text->SetTypesetterValue(&second);
+        text->SetFraction(&fraction);
+    }
     return true;
 }
 
 bool PLXPlayer::CreateDrawingObject(int32_t value)
 {
-    (void)value;
-    RKInterfacePtr<IRKUnknown> made;
-    bool flag = true;
-    if (!CreateInstance(PLXPlayerImpl::kDrawingClass, PLXPlayerImpl::kDrawingInterface, made, &flag))
+    RKInterfacePtr<IRKDraw> made;
+    // The creation byte 1: a new object, which becomes the module's shared one.
+    uint8_t fresh = 1;
+    if (!CreateInstance(CLSID_RKDraw, IID_IRKDraw, made, &fresh) || !made)
         return false;
+    made->Open(&value, nullptr);
+    made->CreateStyleManager();
+    if (m_drawingObject)
+        m_drawingObject->Close();
     m_drawingObject = made;
     return true;
 }

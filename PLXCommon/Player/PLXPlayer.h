@@ -14,6 +14,7 @@
 #include "PLXCommon/Objects/PLXActionReceiver.h"
 #include "PLXCommon/Objects/PLXActionReceiverTable.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "draw/IRKDraw.h"
 #include "rklib2/RKUtil2/IRKUnknown.h"
 #include "rklib2/RKUtil2/RKCriticalSection.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
@@ -74,10 +75,18 @@ public:
 
     // Shared components, made by class id through the application's
     // modules: false until a library registers the class.
-    virtual RKInterfacePtr<IRKUnknown> GetDrawingObject() { return m_drawingObject; }
+    virtual RKInterfacePtr<IRKUnknown> GetDrawingObject()
+    {
+        return RKInterfacePtr<IRKUnknown>(static_cast<IRKUnknown*>(m_drawingObject.Get()));
+    }
     virtual RKInterfacePtr<IRKUnknown> GetFontManager() { return m_fontManager; }
     virtual RKInterfacePtr<IRKUnknown> GetThemeManager() { return m_themeManager; }
-    virtual bool CreateFontManager(IRKUnknown* drawText, int32_t first, int32_t second);
+    // The font manager over the drawing object's text interface; the two
+    // numbers and 0.85 become that interface's scale, typesetter and
+    // fraction settings.
+    virtual bool CreateFontManager(IRKUnknown* drawText, double first, double second);
+    // The shared drawing object, opened with the value and the engine's
+    // own paths, then started (its style manager made).
     virtual bool CreateDrawingObject(int32_t value);
     virtual bool CreateThemeManager();
     virtual RKMonitorManager* GetMonitorManager();
@@ -195,7 +204,7 @@ private:
     IRKUnknown* m_appInterface = nullptr;
     std::unique_ptr<RKMonitorManager> m_monitors;
     RKInterfacePtr<IRKUnknown> m_fontManager;
-    RKInterfacePtr<IRKUnknown> m_drawingObject;
+    RKInterfacePtr<IRKDraw> m_drawingObject;
     RKInterfacePtr<IRKUnknown> m_themeManager;
     RKUpdateTargetRegistry m_updateRegistry;
     std::unique_ptr<RKScriptStandardObjects> m_standardObjects;

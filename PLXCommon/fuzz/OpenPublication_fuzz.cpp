@@ -1,42 +1,158 @@
-// Fuzz target: the bytes as a whole publication file, opened as the player
-// opens it: the container, folder 0, the publication record with its
-// tagged records and property sets, the chapters and the pages' index
-// records; then the tree walked and the chapters asked for their windows.
+// Fuzz target: the bytes as a whole publication file held in memory, opened
+// as the player opens it: a handle from the application's pool, folder 0,
+// the object the first code names created through the registry (every kind
+// the player registers) and read with its tagged records, property sets,
+// chapters and page index records; then every page's content loaded through
+// the pool, the tree walked and the chapters asked for their windows.
+#include <memory>
+#include <vector>
+
+#include "PLXCommon/Files/PLXCompiledFile.h"
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Objects/PLXFileObject.h"
+#include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 #include "PLXCommon/Publication/PLXChapter.h"
-#include "PLXCommon/Publication/PLXPlayerPublication.h"
-#include "PLXFuzzContainer.h"
+#include "PLXCommon/Publication/PLXPageCannotLoadException.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
+#include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXFuzzKinds.h"
 #include "PLXFuzzPlayer.h"
+#include "player/PLXPlayerClassRegistrations.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKFile2/tests/TestMemoryFile.h"
 #include "rklib2/RKUtil2/RKException.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    PLXFuzzRegisterKinds();
-    PLXFuzzPlayer::RegisterKinds();
-    PLXFuzzPlayer player;
-    PLXFuzzContainer box(data, size);
-    if (!box.IsReady())
-        return 0;
-    PLXPlayerPublication publication;
-    try {
-        publication.Read(box.File());
-    } catch (const RKFileException&) {
-        return 0;
+namespace {
+
+// Every duplicate the pool asks for reads the same bytes.
+class SharedBytesFile : public TestMemoryFile {
+public:
+    explicit SharedBytesFile(std::vector<uint8_t> bytes) : TestMemoryFile(std::move(bytes)) {}
+    IRKFile* Clone() override
+    {
+        return static_cast<IRKFile*>(static_cast<IRKFileStreamWrite*>(new SharedBytesFile(data)));
     }
+};
+
+// Every part name opens the fuzz bytes.
+class MemoryFiles : public PLXFileManager {
+public:
+    MemoryFiles(const uint8_t* data, size_t size) : m_bytes(data, data + size) {}
+    IRKFile* OpenFile(const PLXResourceIdentifier&) override
+    {
+        auto* file = new SharedBytesFile(m_bytes);
+        return static_cast<IRKFile*>(static_cast<IRKFileStreamWrite*>(file));
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+class PoolPlayer : public PLXFuzzPlayer {
+public:
+    PLXCompiledFilePool* GetCompiledFile() override { return pool; }
+    PLXFileManager* GetFileManager() override { return files; }
+    PLXCompiledFilePool* pool = nullptr;
+    PLXFileManager* files = nullptr;
+};
+
+constexpr int kMaxPagesLoaded = 64;
+constexpr int kMaxWalk = 100000;
+
+void LoadPages(PLXRecursiveObjectContainer* chapter, int& loaded)
+{
+    PLXContainerIterator it(chapter);
+    it.Open();
+    int n = 0;
+    for (auto* c = chapter->GetFirstChild(it.GetSlot(), false); c && n < kMaxWalk && loaded < kMaxPagesLoaded;
+         c = chapter->GetNextChild(it.GetSlot(), false), ++n) {
+        auto* page = dynamic_cast<PLXPlayerPage*>(c);
+        if (!page)
+            continue;
+        ++loaded;
+        try {
+            PLXPageLockManager hold(page);
+            page->GetPageProperties();
+        } catch (PLXPageCannotLoadException* e) {
+            delete e;
+        } catch (const RKFileException&) {
+        }
+    }
+}
+
+void Explore(PLXPublication& publication)
+{
+    int loaded = 0;
     PLXContainerIterator it(&publication);
     it.Open();
     int n = 0;
-    for (auto* c = publication.GetFirstChild(it.GetSlot(), true); c && n < 100000;
+    for (auto* c = publication.GetFirstChild(it.GetSlot(), true); c && n < kMaxWalk;
          c = publication.GetNextChild(it.GetSlot(), true), ++n) {
         auto* chapter = dynamic_cast<PLXChapter*>(c);
         if (!chapter)
             continue;
-        RKRect r;
-        chapter->GetWindowRect(r);
-        chapter->GetMaximumWindowSize(r);
-        PLXRecursiveObjectContainer* page = nullptr;
-        chapter->StartRandomOrder(PLXObjectCode(0, 4, 1), page);
+        // A damaged content folder fails the reading that reaches it (as in
+        // a run, where the outermost guard reports it); the next chapter
+        // goes on.
+        try {
+            RKRect r;
+            chapter->GetWindowRect(r);
+            chapter->GetMaximumWindowSize(r);
+            PLXRecursiveObjectContainer* page = nullptr;
+            chapter->StartRandomOrder(PLXObjectCode(0, 4, 1), page);
+            LoadPages(chapter, loaded);
+        } catch (const RKFileException&) {
+        } catch (PLXPageCannotLoadException* e) {
+            delete e;
+        }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The player's own registrations first: they win over the fuzz kinds,
+    // which only fill pairs the player leaves open.
+    PLXPlayerClassRegistrations::RegisterAll();
+    PLXFuzzRegisterKinds();
+    PoolPlayer player;
+    MemoryFiles files(data, size);
+    PLXResourceIdentifier id;
+    id.SetFileName("fuzz.plx", -1);
+    PLXCompiledFilePool pool(id, &files);
+    player.pool = &pool;
+    player.files = &files;
+
+    PLXCompiledFile* handle = pool.Open(0, true);
+    if (!handle)
+        return 0;
+    std::unique_ptr<PLXCodedObject> object;
+    try {
+        RKFolderFile& file = handle->GetFile();
+        PLXFolderScope scope(file);
+        uint8_t key[4] = {0, 0, 0, 0};
+        scope.Open(key, 4);
+        PLXObjectCode code;
+        if (PLXObjectCodeWalk::FindFirstObjectCode(file, code) && !code.IsNull()) {
+            object.reset(PLXClassRegistry::Instance().Create(code));
+            if (auto* fileObject = dynamic_cast<PLXFileObject*>(object.get()))
+                fileObject->Read(file);
+        }
+    } catch (const RKFileException&) {
+        object.reset();
+    }
+    pool.Release(handle, 0);
+    handle->Release();
+
+    auto* publication = dynamic_cast<PLXPublication*>(object.get());
+    if (publication && publication->IsValid())
+        Explore(*publication);
+    // The pages release their objects before the pool and the player go.
+    object.reset();
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXCustomTrigger.h"
+#include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
@@ -162,6 +164,11 @@ public:
                                std::to_string(k->GetModifiers()));
         else if (auto* s = dynamic_cast<PLXAutoStartTrigger*>(probe))
             triggers.push_back("autostart " + Hex(uint32_t(s->GetEvent())));
+        else if (auto* y = dynamic_cast<PLXSynchronizationTrigger*>(probe))
+            triggers.push_back("sync " + std::to_string(y->GetEventCode()) + " " +
+                               std::to_string(y->GetSource().uniqueNumber));
+        else if (auto* c = dynamic_cast<PLXCustomTrigger*>(probe))
+            triggers.push_back(std::string("custom ") + c->GetName().GetText());
         else
             triggers.push_back("other");
     }

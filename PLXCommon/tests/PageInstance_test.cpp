@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXCustomAction.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
 #include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
@@ -12,6 +13,7 @@
 #include "PLXCommon/Publication/PLXPageHistory.h"
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
+#include "PLXTestObjects.h"
 #include "PLXTestPlayer.h"
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
@@ -26,7 +28,7 @@ public:
     {
         GetPropertySets().CreateDefaultSet();
     }
-    TestGraphic(const TestGraphic& other) : PLXGraphicalObject(other), m_log(other.m_log)
+    TestGraphic(const TestGraphic& other) : PLXGraphicalObject(other), enabled(other.enabled), m_log(other.m_log)
     {
         GetPropertySets().CopyFrom(const_cast<TestGraphic&>(other).GetPropertySets());
     }
@@ -45,11 +47,13 @@ public:
             throw 1;
     }
     void Start() override { Note("start"); }
+    bool IsEnabled() override { return enabled; }
     void SetDesign(const RKRect& r)
     {
         static_cast<PLXGraphicalObjectProperties*>(GetPropertySets().GetCurrent())->designRect = r;
     }
     bool failDetach = false;
+    bool enabled = true;
 
 private:
     void Note(const char* what)
@@ -175,10 +179,26 @@ TEST_F(PageInstance, PressOnOneInstanceReleaseOnAnotherIsNoClick)
 TEST_F(PageInstance, SynchronisationIsAnsweredHereAndGoesNoFurther)
 {
     PLXTestPage page(1);
-    auto* sync = new PLXSynchronizationObjectAction;
-    sync->SetActionCode(700);
-    EXPECT_EQ(Deliver(page, sync), 1);
-    EXPECT_EQ(Triggers(page), "other;");
+    for (int32_t code : {700, 701}) {
+        auto* sync = new PLXSynchronizationObjectAction;
+        sync->SetActionCode(code);
+        sync->SetSource(PLXObjectCode(1, 3, 42));
+        EXPECT_EQ(Deliver(page, sync), 1);
+        EXPECT_EQ(Triggers(page), "sync " + std::to_string(code) + " 42;");
+    }
+    // Custom messages fire their trigger by name, then go on to the container.
+    for (int32_t code : {1600, 1601}) {
+        auto* custom = new PLXCustomAction;
+        custom->SetActionCode(code);
+        custom->SetMessageName("ring");
+        Deliver(page, custom);
+        EXPECT_EQ(Triggers(page), "custom ring;");
+    }
+    // The same codes on actions of another class build no trigger.
+    for (int32_t code : {700, 1600}) {
+        EXPECT_EQ(Deliver(page, new PLXTestAction(page.GetPageCode(), code)), code == 700 ? 1 : 0);
+        EXPECT_EQ(Triggers(page), "");
+    }
     // An object action the container does not handle answers 0.
     EXPECT_EQ(Deliver(page, new PLXTestAction(page.GetPageCode(), 12345)), 0);
 }
@@ -277,6 +297,76 @@ TEST_F(PageInstance, CopiesScaleTheirObjectsAndAZeroPageKeepsThem)
     copied->GetRect(r);
     EXPECT_EQ(r, RKRect(210, 45, 410, 95));
     EXPECT_EQ(copy.GetRect(), RKRect(0, 0, 50, 50));
+}
+
+// An active object that notes when its graphics session is made again.
+class SessionActive : public PLXTestActive {
+public:
+    SessionActive(uint32_t number, std::vector<std::string>* log) : PLXTestActive(number), m_log(log) {}
+    void CreateGraphicsSession(IPLXPageGraphicsSession*) override
+    {
+        m_log->push_back("session " + std::to_string(GetUniqueNumber()));
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+TEST_F(PageInstance, RefreshRemakesTheStackBehindThenThisThenInFront)
+{
+    std::vector<std::string> log;
+    // top on mid (shared, behind) on front (shared, objects in front) on
+    // plain (not shared): plain is never remade.
+    PLXTestPage top(1), mid(2), front(3), plain(4);
+    top.SetNextInstance(&mid);
+    mid.SetNextInstance(&front);
+    front.SetNextInstance(&plain);
+    mid.Props()->masterPage = true;
+    front.Props()->masterPage = true;
+    front.Props()->masterObjectsActive = true;
+    plain.Props()->masterObjectsActive = true;
+    int32_t n = 0;
+    for (PLXTestPage* p : {&top, &mid, &front, &plain}) {
+        ++n;
+        p->AddChild(new SessionActive(uint32_t(n * 10), &log), nullptr);
+        p->AddChild(new TestGraphic(n * 10 + 1, nullptr), nullptr); // not active: no session
+        p->AddChild(new SessionActive(uint32_t(n * 10 + 2), &log), nullptr);
+    }
+    top.Refresh();
+    EXPECT_EQ(log, (std::vector<std::string>{"session 20", "session 22", "session 10", "session 12", "session 30",
+                                             "session 32"}));
+}
+
+TEST_F(PageInstance, CopiesScaleTheStackBelowAndLeaveDisabledObjects)
+{
+    PLXTestPage page(1), master(2);
+    page.Props()->rect = RKRect(0, 0, 400, 200);
+    master.Props()->rect = RKRect(0, 0, 100, 100);
+    auto* moved = new TestGraphic(10, nullptr);
+    moved->SetDesign(RKRect(100, 50, 200, 150));
+    auto* disabled = new TestGraphic(11, nullptr);
+    disabled->SetDesign(RKRect(100, 50, 200, 150));
+    disabled->enabled = false;
+    page.AddChild(moved, nullptr);
+    page.AddChild(disabled, nullptr);
+    auto* below = new TestGraphic(20, nullptr);
+    below->SetDesign(RKRect(10, 10, 30, 50));
+    master.AddChild(below, nullptr);
+
+    PLXPageInstanceCopy copy(&page), masterCopy(&master);
+    copy.SetNextInstance(&masterCopy);
+    RKRect before;
+    dynamic_cast<TestGraphic*>(copy.GetChildAt(1))->GetRect(before);
+    copy.ScaleToRect(RKRect(0, 0, 800, 100));
+    RKRect r;
+    dynamic_cast<TestGraphic*>(copy.GetChildAt(0))->GetRect(r);
+    EXPECT_EQ(r, RKRect(200, 25, 400, 75));
+    dynamic_cast<TestGraphic*>(copy.GetChildAt(1))->GetRect(r);
+    EXPECT_EQ(r, before);
+    // The master's copy scales by its own page size.
+    dynamic_cast<TestGraphic*>(masterCopy.GetChildAt(0))->GetRect(r);
+    EXPECT_EQ(r, RKRect(80, 10, 240, 50));
+    EXPECT_EQ(masterCopy.GetRect(), RKRect(0, 0, 800, 100));
 }
 
 TEST(PageHistory, BackForwardAndTwentyEntries)

@@ -2,9 +2,11 @@
 // components.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Player/PLXScriptFileManager.h"
@@ -18,6 +20,8 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "draw/IRKDraw.h"
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "script/RKScriptStandardObjectInstance.h"
 
@@ -294,6 +298,185 @@ TEST(PlayerObject, ComponentsAndMembersOfLaterParts)
     EXPECT_EQ(views.busy, 1);
     player.UpdateViews();
     EXPECT_EQ(views.updates, 1);
+}
+
+
+// Stand-ins at the drawing object's and the font manager's class ids that
+// note what the player does with them, in order.
+std::vector<std::string> g_componentLog;
+
+void Note(const std::string& line)
+{
+    g_componentLog.push_back(line);
+}
+
+class RecordingDraw : public RKUnknown, public virtual IRKDrawText {
+public:
+    explicit RecordingDraw(int flag) { Note("draw made " + std::to_string(flag)); }
+    ~RecordingDraw() override { Note("draw gone"); }
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (iid == IID_IRKDraw)
+            return Answer(static_cast<IRKDraw*>(this), out);
+        if (iid == IID_IRKDrawText)
+            return Answer(static_cast<IRKDrawText*>(this), out);
+        return RKUnknown::QueryInterface(iid, out);
+    }
+    int32_t Open(const int32_t* value, const RKDrawEnginePaths* paths) override
+    {
+        Note("open " + std::to_string(*value) + (paths ? " paths" : " own paths"));
+        return 0;
+    }
+    void Close() override { Note("close"); }
+    void CreateStyleManager() override { Note("start"); }
+    int32_t SetScaleFactor(const double* v) override { return Set("scale", *v); }
+    int32_t SetTypesetterValue(const double* v) override { return Set("typesetter", *v); }
+    int32_t SetFraction(const float* v) override { return Set("fraction", *v); }
+
+    int32_t OpenFromName(const char*) override { return Unused(); }
+    int32_t SetOutputSize(const int16_t*, const int16_t*, const int16_t*) override { return Unused(); }
+    int32_t SetOutputValues(const int32_t*, const int16_t*, const int16_t*, const int16_t*, const int16_t*) override
+    {
+        return Unused();
+    }
+    int32_t SetOutputArea(const RKRect*, const int16_t*, const int16_t*, const int16_t*, const int16_t*,
+                          const int16_t*, const int16_t*) override
+    {
+        return Unused();
+    }
+    int32_t InvertBuffer(void*, const uint32_t*) override { return Unused(); }
+    int16_t AddStyleRecord(const int16_t*, const int16_t*, const int16_t*, const uint8_t*, const uint8_t*,
+                           const uint8_t*) override
+    {
+        return int16_t(Unused());
+    }
+    int32_t ApplyStyleRecord(const int16_t*) override { return Unused(); }
+    int32_t GetStyleRecord(const int16_t*, int16_t*, int16_t*, int16_t*, uint8_t*, uint8_t*, uint8_t*) override
+    {
+        return Unused();
+    }
+    int32_t ResetStyleRecords() override { return Unused(); }
+    IRKUnknown* GetStyleManager() override { return nullptr; }
+    int32_t SetOutputMode(const int16_t*) override { return Unused(); }
+    int32_t SetRotation(const int16_t*, const int16_t*) override { return Unused(); }
+    int16_t AddFontFile(const int16_t*, const char*, const int16_t*) override { return int16_t(Unused()); }
+    int16_t AddFontData(int32_t, const void*, int32_t, int16_t*) override { return int16_t(Unused()); }
+    int16_t AddFontFromRecord(const int16_t*, const void*) override { return int16_t(Unused()); }
+    int32_t GetFontData(const int16_t*, void*[9]) override { return Unused(); }
+    int32_t LookupFontTable(const int16_t*, const int16_t*) override { return Unused(); }
+    int32_t GetFontName(const int16_t*, uint8_t[512], int32_t) override { return Unused(); }
+    int32_t GetFontFileName(const char*, uint8_t[512], int32_t) override { return Unused(); }
+    int32_t GetFontMemoryName(const void*, int32_t, uint8_t[512], int32_t) override { return Unused(); }
+    int32_t RemoveFontSlot(const int16_t*) override { return Unused(); }
+    int32_t ResetFontSlots() override { return Unused(); }
+    int16_t GetCurrentFont() override { return int16_t(Unused()); }
+    int32_t SetTypeTransform(const int32_t*, const int16_t[7]) override { return Unused(); }
+    int32_t SetTypeRecord(const int16_t*, const int16_t*, const void*, uint8_t) override { return Unused(); }
+    int32_t SelectFont(const int16_t*) override { return Unused(); }
+    int32_t GetFontInfo(const int16_t*, int16_t[8]) override { return Unused(); }
+    int32_t RemoveAllFonts() override { return Unused(); }
+    int32_t RemoveFont(const int16_t*) override { return Unused(); }
+    int32_t OutputText(const int32_t*, const int32_t*, const void* const*, const char*, const int16_t*) override
+    {
+        return Unused();
+    }
+    int32_t OutputTextW(const int32_t*, const int32_t*, const void* const*, const char16_t*, const int16_t*) override
+    {
+        return Unused();
+    }
+    float OutputTextFloat(const float*, const float*, const void* const*, const char16_t*, const int16_t*) override
+    {
+        return float(Unused());
+    }
+    int32_t SetFontPair(const float*, const float*, const int16_t*) override { return Unused(); }
+    void GetFontRect(RKRect&, const int32_t*, const int32_t*, const int16_t*) override { Unused(); }
+    int32_t SetFontPairEx(const float*, const float*, const int16_t*, uint8_t) override { return Unused(); }
+    int16_t QueryFontValue(int32_t, int32_t, void*) override { return int16_t(Unused()); }
+    int32_t GetTextExtentW(uint8_t, const void*, int16_t, const char16_t*, int32_t[4]) override { return Unused(); }
+    int32_t GetTextExtent(uint8_t, const void*, int16_t, const char*, int32_t[4]) override { return Unused(); }
+    int32_t GetGlyphOutline(int32_t, IRKPolygon*) override { return Unused(); }
+    void SetOutputFlag(uint8_t) override { Unused(); }
+
+private:
+    static int32_t Set(const char* what, double v)
+    {
+        char b[64];
+        std::snprintf(b, sizeof b, "%s %g", what, v);
+        Note(b);
+        return 0;
+    }
+    static int32_t Unused()
+    {
+        Note("unexpected call");
+        return -1;
+    }
+};
+
+const RKGUID kFontManagerClass = RKMakeGUID("{7AC92E27-9AC6-4EF7-BD3D-47CF537BFC49}");
+const RKGUID kFontManagerInterface = RKMakeGUID("{178FBD6E-79CB-44A5-AB87-EA1EC591BF66}");
+
+// As the text library's creator: nothing without a draw-text interface.
+class RecordingFontManager : public RKUnknown {
+public:
+    explicit RecordingFontManager(IRKUnknown* over) : m_over(over) {}
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (iid == kFontManagerInterface)
+            return Answer(static_cast<IRKUnknown*>(this), out);
+        return RKUnknown::QueryInterface(iid, out);
+    }
+    RKInterfacePtr<IRKUnknown> m_over;
+};
+
+IRKUnknown* MakeDraw(void* argument)
+{
+    const int flag = argument ? *static_cast<uint8_t*>(argument) : 0;
+    return static_cast<IRKDraw*>(new RecordingDraw(flag));
+}
+
+IRKUnknown* MakeFontManager(void* argument)
+{
+    auto* over = static_cast<IRKUnknown*>(argument);
+    RKInterfacePtr<IRKDrawText> text;
+    if (!over || !over->QueryInterface(IID_IRKDrawText, text.GetVoidAddressOf())) {
+        Note("font manager refused");
+        return nullptr;
+    }
+    Note("font manager made");
+    return new RecordingFontManager(over);
+}
+
+const RKClassTableEntry kComponentTable[] = {
+    {&CLSID_RKDraw, &MakeDraw}, {&kFontManagerClass, &MakeFontManager}, {nullptr, nullptr}};
+
+TEST(PlayerObject, DrawingObjectAndFontManagerAreSetUpAfterCreation)
+{
+    g_componentLog.clear();
+    {
+        PLXTestPlayer player;
+        RKInterfacePtr<IRKLibraryEntryPoint> lib;
+        lib.Attach(static_cast<IRKLibraryEntryPoint*>(new RKLibraryEntryPoint(kComponentTable, -1)));
+        player.RegisterLibrary(lib.Get());
+
+        // Without a drawing object the font manager cannot be made.
+        EXPECT_FALSE(player.CreateFontManager(nullptr, 1.0, 1.0));
+        EXPECT_FALSE(player.GetFontManager());
+
+        ASSERT_TRUE(player.CreateDrawingObject(650000));
+        RKInterfacePtr<IRKUnknown> drawing = player.GetDrawingObject();
+        ASSERT_TRUE(drawing);
+        ASSERT_TRUE(player.CreateFontManager(drawing.Get(), 1.5, 2.0));
+        RKInterfacePtr<IRKUnknown> fonts = player.GetFontManager();
+        ASSERT_TRUE(fonts);
+        EXPECT_EQ(dynamic_cast<RecordingFontManager*>(fonts.Get())->m_over.Get(), drawing.Get());
+        EXPECT_EQ(g_componentLog, (std::vector<std::string>{"font manager refused", "draw made 1", "open 650000 own paths",
+                                                            "start", "font manager made", "scale 1.5",
+                                                            "typesetter 2", "fraction 0.85"}));
+        g_componentLog.clear();
+    }
+    // The player stops the drawing object and lets it go; the font manager's
+    // reference goes last.
+    EXPECT_EQ(g_componentLog, (std::vector<std::string>{"close", "draw gone"}));
 }
 
 } // namespace PlayerPartsTest
