@@ -44,9 +44,17 @@ public:
     void SetVisibleFraction(double fraction, bool redraw);
     double GetPositionFraction() const { return m_positionFraction; }
     double GetVisibleFraction() const { return m_visibleFraction; }
-    // Places the thumb from the two fractions; the kind that owns a thumb
-    // does it.
-    virtual void UpdateThumb(bool redraw) { (void)redraw; }
+    // Places the thumb child along the track: its length follows the
+    // visible fraction (or stays as authored), at least 10 and at most the
+    // track; its start follows the position fraction. No thumb: nothing.
+    virtual void UpdateThumb();
+    // The rectangle less the arrows that count.
+    void GetTrackRect(RKRect& out);
+    // The first direct child with the code that is a graphical object.
+    PLXGraphicalObject* FindChildByCode(const PLXObjectCode& code);
+    // An arrow counts when its child is a button visible at start.
+    PLXGraphicalObject* FindArrow(const PLXObjectCode& code);
+    static constexpr int32_t kMinThumbLength = 10;
 
     // Every attach starts from the top with a tenth visible.
     void Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag) override;

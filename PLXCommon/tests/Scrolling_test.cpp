@@ -36,12 +36,12 @@ public:
     const char* GetTypeName() override { return "TestBar"; }
     // Keeps its place when the parent is resized.
     bool FollowParentResize(const RKRect&, bool) override { return true; }
-    void UpdateThumb(bool redraw) override
+    void UpdateThumb() override
     {
         ++thumbUpdates;
         if (m_log)
             m_log->push_back(IsVertical() ? "v" : "h");
-        (void)redraw;
+        PLXScrollbar::UpdateThumb();
     }
     int32_t thumbUpdates = 0;
 
@@ -180,6 +180,76 @@ TEST(Scrolling, BarFractionsAreHeldToTheirRangeAndResetOnAttach)
         bar->GetScrollbarProperties()->vertical = setting;
         EXPECT_EQ(bar->IsVertical(), setting != 0) << setting;
     }
+}
+
+TEST(Scrolling, TheThumbFollowsBothFractionsAlongTheTrackBetweenTheArrows)
+{
+    const struct {
+        bool vertical, arrows, proportional;
+        double visible, position;
+        int32_t start, end; // along the bar
+    } cases[] = {
+        // A 50-long track without arrows: a tenth is 5, raised to 10.
+        {true, false, true, 0.1, 0.0, 0, 10},   {true, false, true, 0.1, 1.0, 40, 50},
+        {true, false, true, 0.1, 0.5, 20, 30},  {true, false, true, 0.5, 0.5, 13, 38},
+        {true, false, true, 1.0, 0.3, 0, 50},   {false, false, true, 0.5, 1.0, 25, 50},
+        // The authored length of 20 when the thumb is not proportional.
+        {true, false, false, 0.9, 1.0, 30, 50}, {false, false, false, 0.1, 0.0, 0, 20},
+        // Arrows of 16 at both ends leave a track from 16 to 34.
+        {true, true, true, 0.1, 1.0, 24, 34},   {true, true, true, 0.1, 0.0, 16, 26},
+        {true, true, false, 0.1, 0.5, 16, 34},  {false, true, true, 0.5, 0.5, 20, 30},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const RKRect along = c.vertical ? RKRect(0, 0, 16, 50) : RKRect(0, 0, 50, 16);
+        auto* bar = f.Add<TestBar>(along, nullptr, 1u, c.vertical, nullptr);
+        auto* thumb = f.Add<PLXTestActive>(c.vertical ? RKRect(0, 0, 16, 20) : RKRect(0, 0, 20, 16), bar, 2u);
+        PLXScrollbar::PLXScrollbarProperties* p = bar->GetScrollbarProperties();
+        p->thumb = thumb->GetObjectCode();
+        p->proportionalThumb = c.proportional ? 1 : 0;
+        if (c.arrows) {
+            auto* back = f.Add<PLXTestActive>(c.vertical ? RKRect(0, 0, 16, 16) : RKRect(0, 0, 16, 16), bar,
+                                              PLXObjectCode(1, 2, 3));
+            auto* forward = f.Add<PLXTestActive>(c.vertical ? RKRect(0, 34, 16, 50) : RKRect(34, 0, 50, 16), bar,
+                                                 PLXObjectCode(1, 2, 4));
+            p->backArrow = back->GetObjectCode();
+            p->forwardArrow = forward->GetObjectCode();
+        }
+        f.Attach(f.instance);
+        bar->SetVisibleFraction(c.visible, true);
+        bar->SetPositionFraction(c.position, true);
+        const RKRect expected = c.vertical ? RKRect(0, c.start, 16, c.end) : RKRect(c.start, 0, c.end, 16);
+        EXPECT_EQ(thumb->Rect(), expected) << c.vertical << c.arrows << c.proportional << " " << c.visible << " "
+                                           << c.position;
+    }
+}
+
+TEST(Scrolling, OnlyVisibleButtonsCountAsArrowsAndNoThumbMovesNothing)
+{
+    Fixture f;
+    auto* bar = f.Add<TestBar>(RKRect(0, 0, 16, 50), nullptr, 1u, true, nullptr);
+    auto* thumb = f.Add<PLXTestActive>(RKRect(0, 0, 16, 20), bar, 2u);
+    // Hidden at start, and of another kind: neither shortens the track.
+    auto* hidden = f.Add<PLXTestActive>(RKRect(0, 0, 16, 16), bar, PLXObjectCode(1, 2, 3));
+    auto* other = f.Add<PLXTestActive>(RKRect(0, 34, 16, 50), bar, 4u);
+    hidden->GetGraphicalProperties()->visibleAtStart = 0;
+    PLXScrollbar::PLXScrollbarProperties* p = bar->GetScrollbarProperties();
+    p->backArrow = hidden->GetObjectCode();
+    p->forwardArrow = other->GetObjectCode();
+    f.Attach(f.instance);
+    RKRect track;
+    bar->GetTrackRect(track);
+    EXPECT_EQ(track, RKRect(0, 0, 16, 50));
+    // No thumb named: the child keeps its place.
+    bar->SetPositionFraction(1.0, true);
+    EXPECT_EQ(thumb->Rect(), RKRect(0, 0, 16, 20));
+    p->thumb = thumb->GetObjectCode();
+    bar->SetPositionFraction(1.0, true);
+    EXPECT_EQ(thumb->Rect(), RKRect(0, 40, 16, 50));
+    // A track shorter than 10 holds the whole thumb.
+    bar->SetRect(RKRect(0, 0, 16, 6), false);
+    bar->SetVisibleFraction(0.1, true);
+    EXPECT_EQ(thumb->Rect(), RKRect(0, 0, 16, 6));
 }
 
 TEST(Scrolling, ClientAreaLeavesOutTheFirstBarOfEachOrientation)
