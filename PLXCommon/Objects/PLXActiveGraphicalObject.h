@@ -179,8 +179,9 @@ public:
     void ShowOverCursor() override;
 
     // Object actions: show, hide, enable, disable, layer, centring on the
-    // pointer, the wheel, cancelling a drop; animation codes wait for an
-    // animation controller and are taken without effect.
+    // pointer, the wheel, cancelling a drop, the scroll bars' scrolling;
+    // animation codes wait for an animation controller and are taken
+    // without effect.
     int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
     // Show: the show transition plus the longest initially visible child;
     // hide: the hide transition. The flag is always 1 (blocking).
