@@ -18,6 +18,7 @@
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
@@ -139,7 +140,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 3, "PLXPlayerGotoPageAction", Construction::Stored, &CreateStored<PLXPlayerGotoPageAction>},
     {3, 4, "PLXSoundObjectAction", Construction::Stored, nullptr},
     {3, 5, "PLXVideoObjectAction", Construction::Stored, nullptr},
-    {3, 13, "PLXScrollbarObjectAction", Construction::Stored, nullptr},
+    {3, 13, "PLXScrollbarObjectAction", Construction::Stored, &CreateStored<PLXScrollbarObjectAction>},
     {3, 14, "PLXMouseTrigger", Construction::Own, &CreateMouseTrigger},
     {3, 15, "PLXKeyboardTrigger", Construction::Own, &CreateKeyboardTrigger},
     {3, 16, "PLXDropTrigger", Construction::Own, &CreateDropTrigger},

@@ -33,6 +33,7 @@
 #include "PLXCommon/Objects/IPLXObjectViewServices.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Objects/PLXDragDropController.h"
 #include "PLXCommon/Objects/PLXAnimationFactory.h"
 #include "PLXCommon/Publication/PLXApp.h"
@@ -834,6 +835,7 @@ void PLXActiveGraphicalObject::SetRect(const RKRect& rect, bool redraw)
     OnRectChanged(rect, redraw);
     PLXGraphicalObject::SetRectOnly(rect);
     StoreCentreOffset(centre);
+    UpdateScrollbars();
     OnMoved();
 }
 
@@ -1865,10 +1867,24 @@ int32_t PLXActiveGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXView
     case 47:
         if (auto* input = dynamic_cast<PLXGraphicalObjectAction*>(action)) {
             const RKPoint p = input->GetPoint();
-            if (HitTestPoint(p))
+            if (HitTestPoint(p)) {
                 FireMouseEvent(code == 46 ? 40 : 39, PLXScriptEventPoint{p.x, p.y});
+                // Without a vertical scroll bar the hot spot has it.
+                if (FindScrollbar(true))
+                    return ScrollByStep(true, code == 46 ? 601 : 604);
+            }
         }
-        // Without a vertical scroll bar the hot spot has it.
+        return PLXHotSpot::ReceiveAction(action, context);
+    case 601:
+    case 602:
+    case 604:
+    case 605:
+    case 607:
+        // The bars send these with their direction; another class is
+        // passed on.
+        if (auto* scroll = dynamic_cast<PLXScrollbarObjectAction*>(action))
+            return code == 607 ? ScrollToFraction(scroll->IsVertical(), scroll->GetPositionFraction())
+                               : ScrollByStep(scroll->IsVertical(), code);
         return PLXHotSpot::ReceiveAction(action, context);
     case 56:
         CancelDrop();

@@ -22,6 +22,8 @@ class PLXDragDropController;
 class IPLXAnimation;
 class IPLXAnimationController;
 class PLXObjectAction;
+class PLXScrollbar;
+class PLXScrollbarObjectAction;
 class PLXTransition;
 class PLXGraphicalAppearance;
 class PLXTransitionsInfo;
@@ -180,8 +182,9 @@ public:
     void ShowOverCursor() override;
 
     // Object actions: show, hide, enable, disable, layer, centring on the
-    // pointer, the wheel, cancelling a drop; animation codes wait for an
-    // animation controller and are taken without effect.
+    // pointer, the wheel, cancelling a drop, the scroll bars' scrolling;
+    // animation codes wait for an animation controller and are taken
+    // without effect.
     int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
     // Show: the show transition plus the longest initially visible child;
     // hide: the hide transition. The flag is always 1 (blocking).
@@ -236,9 +239,22 @@ public:
     using PLXGraphicalObject::SetRect;
     bool FollowParentResize(const RKRect& parentRect, bool redraw) override;
     void SetLayer(int32_t layer);
-    virtual void GetClientRect(RKRect& out) { out = Rect(); }
+    // Client area and scrolling. The client area is the current rectangle
+    // less the scroll-bar children; kinds with larger content give its
+    // rectangle, and the stored scroll offset is the scroll position plus
+    // the distance from the client's edge to the content's.
+    virtual void GetClientRect(RKRect& out);
     virtual void GetContentRect(RKRect& out) { GetClientRect(out); }
+    void SubtractScrollbars(RKRect& rect);
+    void SubtractScrollbarsFloat(RKFloatRect& rect);
+    void SubtractDesignScrollbars(RKRect& rect);
+    // Sizes and places the thumbs from the offsets, keeping each offset
+    // within its range.
+    virtual void UpdateScrollbars();
+    // Kinds with scrollable content redraw it.
     virtual void OnClientRectChanged() {}
+    // The first scroll-bar child of the orientation, in child order.
+    PLXScrollbar* FindScrollbar(bool vertical);
     // After every change of the rectangle or the display transform: marks
     // this object and its watchers for the next collision check and lets
     // the hot spot recheck the pointer.
@@ -248,6 +264,10 @@ public:
     int32_t GetScrollX() const { return m_scrollX; }
     int32_t GetScrollY() const { return m_scrollY; }
     void SetScrollOffsets(int32_t x, int32_t y) { m_scrollX = x, m_scrollY = y; }
+    // The scroll actions: back (601, 602) or forward (604, 605) by a line or
+    // a page, and to a fraction of the range (607); the answer is 1.
+    int32_t ScrollByStep(bool vertical, int32_t code);
+    int32_t ScrollToFraction(bool vertical, double fraction);
 
     // Input offered by the run view: 0 when not taken.
     int32_t OfferMouseInput(int32_t code, const RKPoint& pagePoint, PLXViewContext* context);
@@ -367,6 +387,10 @@ protected:
     // Runs a blocking transition to its end or starts another (state
     // becomes the given one, updates on); false without a transition.
     bool PlayTransition(PLXTransition* transition, int32_t kind, int32_t runningState);
+    // Scroll range (content less client length, at least 0) and the
+    // distance from the client's top (left) edge to the content's.
+    void GetScrollAxis(bool vertical, int64_t& client, int64_t& content, int64_t& edge);
+    int32_t& ScrollOffset(bool vertical) { return vertical ? m_scrollY : m_scrollX; }
 
 private:
     int32_t m_currentAppearance = 1;

@@ -22,6 +22,7 @@
 #include "PLXCommon/Actions/PLXObjectCodeRemap.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Objects/PLXScrollbar.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
@@ -789,8 +790,14 @@ RKScriptStatus& IsObjectIntersecting(RKScriptStatus& status, RKScriptExecutionCo
 
 // ---- scrolling
 
-// No scroll bar kind is built, so an object has no scroll bar to report
-// or to move: the scroll bars read undefined.
+// The script object of the first scroll-bar child of the orientation.
+RKScriptValue ScrollbarValue(A* o, bool vertical)
+{
+    if (PLXScrollbar* bar = o->FindScrollbar(vertical))
+        return RKScriptValue(static_cast<RKScriptObject*>(bar));
+    return RKScriptValue();
+}
+
 RKScriptStatus& GetScrollInfo(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                               const RKScriptValue& thisValue)
 {
@@ -816,10 +823,10 @@ RKScriptStatus& GetScrollInfo(RKScriptStatus& status, RKScriptExecutionContext* 
          hPos);
     auto* info = new RKScriptStandardObjectInstance;
     RKScriptValue value(info);
-    info->Put(RKString("vscrollbar"), RKScriptValue());
+    info->Put(RKString("vscrollbar"), ScrollbarValue(o, true));
     info->Put(RKString("vvisible"), RKScriptValue(vVisible));
     info->Put(RKString("vpos"), RKScriptValue(vPos));
-    info->Put(RKString("hscrollbar"), RKScriptValue());
+    info->Put(RKString("hscrollbar"), ScrollbarValue(o, false));
     info->Put(RKString("hvisible"), RKScriptValue(hVisible));
     info->Put(RKString("hpos"), RKScriptValue(hPos));
     info->Put(RKString("xoffset"), RKScriptValue(double(o->GetScrollX())));
@@ -850,6 +857,7 @@ RKScriptStatus& SetScrollPosition(RKScriptStatus& status, RKScriptExecutionConte
     const int32_t x = offset(1, int64_t(c.right) - c.left, int64_t(k.right) - k.left, int64_t(k.left) - c.left,
                              o->GetScrollX());
     o->SetScrollOffsets(x, y);
+    o->UpdateScrollbars();
     o->OnClientRectChanged();
     return status;
 }

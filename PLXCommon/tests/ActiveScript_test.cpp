@@ -11,6 +11,7 @@
 
 #include "PLXCommon/Objects/PLXAnimationFactory.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Objects/PLXScrollbar.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
@@ -63,6 +64,18 @@ public:
     void OnClientRectChanged() override { ++changes; }
     int32_t top = 0;
     int32_t changes = 0;
+};
+
+// A scroll bar child that only keeps its fractions.
+class Bar : public PLXScrollbar {
+public:
+    Bar(uint32_t unique, bool vertical) : PLXScrollbar(PLXObjectCode(1, 16, unique))
+    {
+        GetPropertySets().CreateDefaultSet();
+        GetScrollbarProperties()->vertical = vertical ? 1 : 0;
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXScrollbarProperties; }
+    PLXObject* Clone() const override { return new Bar(*this); }
 };
 
 // The publication, page and page instance a clone is made under; the test
@@ -556,6 +569,35 @@ TEST_F(ActiveScript, ScrollInfoAndPosition)
     Run("obj.SetScrollPosition(70, 70);");
     EXPECT_EQ(object->GetScrollY(), 0);
     EXPECT_EQ(object->GetScrollX(), 0);
+    pane->Detach(instance);
+    instance->RemoveChild(pane, false);
+    delete pane;
+}
+
+TEST_F(ActiveScript, ScrollInfoNamesTheBarsAndPositionsMoveTheirThumbs)
+{
+    auto* pane = new ActiveScriptTest::ScrollingActive(7, page);
+    pane->DesignRect() = RKRect(0, 0, 100, 100);
+    instance->AddChild(pane, nullptr);
+    auto* bar = new ActiveScriptTest::Bar(8, true);
+    bar->DesignRect() = RKRect(90, 0, 100, 100);
+    pane->AddChild(bar, nullptr);
+    page->DefineVariable("pane", RKScriptValue(pane));
+    page->DefineVariable("bar", RKScriptValue(static_cast<RKScriptObject*>(bar)));
+    pane->Attach(instance, 0);
+    bar->Attach(instance, 0);
+    Run("i = pane.GetScrollInfo(); a = (i.vscrollbar == bar) + ',' + i.hscrollbar + ',' + i.vvisible;");
+    EXPECT_EQ(Var("a"), "true,undefined,25");
+    // 90 x 100 client over 300 x 400 content: the thumb shows a quarter.
+    Run("pane.SetScrollPosition(50, 50);");
+    EXPECT_EQ(pane->GetScrollY(), 150);
+    EXPECT_EQ(pane->GetScrollX(), 105);
+    EXPECT_DOUBLE_EQ(bar->GetVisibleFraction(), 0.25);
+    EXPECT_DOUBLE_EQ(bar->GetPositionFraction(), 0.5);
+    Run("pane.SetScrollPosition(100, -1);");
+    EXPECT_DOUBLE_EQ(bar->GetPositionFraction(), 1.0);
+    EXPECT_EQ(pane->changes, 2);
+    bar->Detach(instance);
     pane->Detach(instance);
     instance->RemoveChild(pane, false);
     delete pane;
