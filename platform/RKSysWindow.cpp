@@ -1401,6 +1401,25 @@ bool RKSysAddTrayIcon(RKSysHWND, const char* tip)
     return false;
 }
 
+namespace {
+RKSysTrayForTesting g_trayForTesting = nullptr;
+}
+
+bool RKSysShellNotifyIcon(uint32_t message, const RKSysNotifyIconData& data)
+{
+    if (g_trayForTesting)
+        return g_trayForTesting(message, data);
+    char text[128];
+    std::snprintf(text, sizeof(text), "Shell_NotifyIcon %u id %u: no notification area here", message, data.id);
+    WinRequest(text);
+    return false;
+}
+
+void RKSysSetTrayForTesting(RKSysTrayForTesting handler)
+{
+    g_trayForTesting = handler;
+}
+
 bool RKSysSetKeyboardHook(bool on)
 {
     WinRequest(on ? "SetKeyboardHook: no global hook here" : "SetKeyboardHook off");

@@ -173,6 +173,22 @@ using RKSysUpdateLayeredWindowProc = bool (*)(RKSysHWND, RKSysDC*, const RKSysPo
 
 // Without a counterpart here: they answer as absent and are recorded.
 bool RKSysAddTrayIcon(RKSysHWND hwnd, const char* tip);
+
+// The notification area (Shell_NotifyIcon): none here, so every request
+// answers false; tests may stand in for one.
+enum : uint32_t { RK_NIM_ADD = 0, RK_NIM_MODIFY = 1, RK_NIM_DELETE = 2 };
+enum : uint32_t { RK_NIF_MESSAGE = 0x1, RK_NIF_ICON = 0x2, RK_NIF_TIP = 0x4 };
+struct RKSysNotifyIconData {
+    RKSysHWND window = 0;
+    uint32_t id = 0;
+    uint32_t flags = 0;
+    uint32_t callbackMessage = 0;
+    RKSysHCURSOR icon = 0;
+    char tip[64] = {};
+};
+bool RKSysShellNotifyIcon(uint32_t message, const RKSysNotifyIconData& data);
+using RKSysTrayForTesting = bool (*)(uint32_t message, const RKSysNotifyIconData& data);
+void RKSysSetTrayForTesting(RKSysTrayForTesting handler);
 bool RKSysSetKeyboardHook(bool on);
 // Windows of other programs above ours: none can be seen here.
 RKSysHWND RKSysGetForeignWindowAbove(RKSysHWND hwnd);

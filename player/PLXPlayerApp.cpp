@@ -829,6 +829,8 @@ void PLXPlayerApp::CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjec
     PlaceTopLevelWindow(window, fullScreen);
     if (!shown)
         return;
+    if (!fullScreen && (flags & PLXPublicationProperties::kShellFlag1000))
+        PLXRunView::InstallTrayIcon(window);
     if (window)
         RKSysShowWindow(window, ShowCommandFor(flags));
     const int32_t busy = GetBusy();
@@ -853,6 +855,8 @@ void PLXPlayerApp::CreatePanesAndShowFirstPages(RKSysHWND parent, const PLXObjec
     const bool fullScreen = publication->IsFullScreen();
     if (outer->Create(m_instance, parent, style))
         RKSysSetWindowText(outer->GetWindow(), title.GetText());
+    if (!fullScreen && (props->windowFlags & PLXPublicationProperties::kShellFlag1000))
+        PLXRunView::InstallTrayIcon(outer->GetWindow());
     // The manager owns the window from here on and answers its pane questions.
     outer->SetPaneLayout(m_runViewManager.get());
     m_runViewManager->SetLayout(outer, props->viewLayout.Get());

@@ -64,7 +64,7 @@ public:
     bool OnKeyDown(RKSysWPARAM w, RKSysLPARAM l) override { return m_view.m_replaying || m_view.OnKeyDown(uint32_t(w), uint32_t(l)); }
     void OnKeyUp(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnKeyUp(uint32_t(w), uint32_t(l)); }
     void OnCharacter(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnCharacter(uint32_t(w), uint32_t(l)); }
-    void OnDisplayChange(RKSysWPARAM, RKSysLPARAM) override { m_view.RefreshView(); }
+    void OnDisplayChange(RKSysWPARAM, RKSysLPARAM) override { m_view.OnDisplayChange(); }
     void UpdateCursor() override { m_view.UpdateCursor(); }
     void CloseView() override
     {

@@ -139,7 +139,8 @@ bool RKTestPageHost::Show(const PLXPageProperties& props, const Chapter& chapter
     m_session->SetPageRect(design);
     if (props.backgroundColour != -1)
         m_session->SetBackgroundColour(props.backgroundColour);
-    if (!m_session->SetPageAppearance(props.background.get(), props.image.get(), nullptr, nullptr, nullptr)) {
+    if (!m_session->SetPageAppearance(props.background.get(), props.image.get(), props.border.get(),
+                                      props.texture.get(), nullptr)) {
         m_error = "a page drawable could not be made";
         return false;
     }

@@ -56,6 +56,8 @@ public:
     virtual RKPoint GetPageSize() { return {}; }
     virtual void SetZoom(float, float, int32_t, bool, bool) {}
     virtual void GetZoom(float&, float&, int32_t&) {}
+    // The display changed: the graphics session's buffers follow it.
+    virtual void RefreshDisplay() {}
     virtual RKInterfacePtr<IRKGfxDrawContextGroup> GetTopGroup() { return {}; }
     // The graphics session of the view's window (empty when there is none).
     virtual RKInterfacePtr<IRKGfxSession> GetGfxSession() = 0;

@@ -2,10 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Appearance/PLXBorderAppearance.h"
 #include "PLXCommon/Appearance/PLXImageAppearance.h"
+#include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/Appearance/PLXVideoManager.h"
+#include "PLXCommon/Appearance/IRKVideoStream.h"
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"
+#include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
+#include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXImageRequest.h"
@@ -278,29 +288,73 @@ void PLXPageGraphicsSession::SetPage(PLXPageInstance* instance, bool direct)
 {
     PLXRecursiveObjectContainer* container = instance;
     PLXPage* page = container ? dynamic_cast<PLXPage*>(container->GetInstancePage()) : nullptr;
-    PLXPageProperties* props = page ? page->GetPageProperties() : nullptr;
-    SetPageAppearance(props ? props->background.get() : nullptr, props ? props->image.get() : nullptr, nullptr, nullptr,
-                      instance);
+    SetPageAppearance(page ? page->GetBackgroundAppearance(true) : nullptr,
+                      page ? page->GetImageAppearance(true) : nullptr, page ? page->GetBorderAppearance(true) : nullptr,
+                      page ? page->GetTextureElement(true) : nullptr, instance);
     bool wantsDirect = direct;
+    if (auto border = Query<IRKGfxBorder>(m_pageBorder.Get(), IID_IRKGfxBorder); border && border->NeedsDirect())
+        wantsDirect = true;
     if (direct != m_directMode) {
         m_directMode = direct;
         auto object = Query<IRKGfxObject>(m_windowBackground.Get(), IID_IRKGfxObject);
-        if (object) {
-            if (m_directMode)
+        if (m_directMode) {
+            PLXPublication* publication = page ? page->GetPublication() : nullptr;
+            PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr;
+            const bool option = props && (props->behaviourFlags & PLXPublicationProperties::kNoScreenSaver);
+            if (m_gfxSession)
+                m_gfxSession->EnterDirectMode(m_pageBackground || m_pageImage, option);
+            if (object)
                 object->Hide();
-            else
+        } else {
+            if (m_gfxSession)
+                m_gfxSession->LeaveDirectMode();
+            if (object)
                 object->Show(false);
         }
     }
+    if (m_directMode && m_gfxSession)
+        m_gfxSession->SyncScreen();
     if (m_zoomKind == 1 && m_pageObjectsGroup)
         m_pageObjectsGroup->SetMode(wantsDirect ? RKGfxGroupBuffered : RKGfxGroupDirectClipped);
+}
+
+int32_t PLXPageGraphicsSession::BorderKindFor(int32_t style)
+{
+    // A style outside the known ones draws no border.
+    return (style >= 0 && style <= 6) || style == 100 || style == 101 ? style : 0;
+}
+
+PLXResourceIdentifier PLXPageGraphicsSession::BorderShapeName(const PLXResourceIdentifier& identifier)
+{
+    if (identifier.GetType() != PLXResourceType(3) || !identifier.IsFileName())
+        return identifier;
+    // The outline is stored beside the picture as a vector file of the same name.
+    std::string name = identifier.GetName().GetText();
+    const size_t slash = name.find_last_of("\\/:");
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    name += ".plv";
+    PLXResourceIdentifier out = identifier;
+    out.SetFileName(name.c_str(), identifier.GetPart());
+    return out;
+}
+
+PLXResourceIdentifier PLXPageGraphicsSession::ResolveInPage(const PLXResourceIdentifier& identifier,
+                                                           PLXPageInstance* instance)
+{
+    PLXVirtualResourceIdentifier name;
+    name.SetNoWatch(true);
+    name.SetName(identifier);
+    PLXResourceIdentifier out;
+    name.Resolve(out, instance ? instance->GetScriptGlobalObject() : nullptr);
+    return out;
 }
 
 bool PLXPageGraphicsSession::SetPageAppearance(PLXBackgroundAppearance* background, PLXAppearanceElement* image,
                                                PLXAppearanceElement* border, PLXAppearanceElement* texture,
                                                PLXPageInstance* instance)
 {
-    (void)instance;
     RKInterfacePtr<IRKGfxFill> fill;
     if (background)
         fill = background->GetFill();
@@ -317,36 +371,97 @@ bool PLXPageGraphicsSession::SetPageAppearance(PLXBackgroundAppearance* backgrou
     } else {
         DetachDrawable(m_pageBackground);
     }
-    // The image, border and texture drawables are made by class id; where the
-    // drawables module has none, the page shows without them.
+    // Where the image or border drawable cannot be made, the page shows
+    // without it.
     if (auto* element = dynamic_cast<PLXImageAppearance*>(image)) {
         if (!m_pageImage)
             if (auto object = MakeDrawable(CLSID_RKGfxImageObject, m_pageBackgroundGroup.Get(), m_pageSize.Get(), 150))
                 m_pageImage = object.Get();
-        // Names are resolved in the page's script scope where one is given;
-        // the identifier as stored otherwise.
-        ShowImage(m_pageImage.Get(), element->image,
+        ShowImage(m_pageImage.Get(), ResolveInPage(element->image, instance),
                   PLXImageRequest::FromSettings(element->request, uint32_t(element->requestLastWord)));
     } else {
         DetachDrawable(m_pageImage);
     }
-    if (border) {
+    if (auto* element = dynamic_cast<PLXBorderAppearance*>(border)) {
         if (!m_pageBorder)
             if (auto object = MakeDrawable(CLSID_RKGfxBorder, m_pageBackgroundGroup.Get(), m_pageSize.Get(), 50))
                 m_pageBorder = object.Get();
+        ApplyBorder(*element, instance);
     } else {
         DetachDrawable(m_pageBorder);
     }
-    if (!texture) {
+    auto* textureElement = dynamic_cast<PLXTextureElement*>(texture);
+    if (!textureElement || textureElement->image.IsEmpty()) {
         DetachDrawable(m_pageTexture);
-    } else if (!m_pageTexture) {
+        return true;
+    }
+    if (!m_pageTexture) {
         auto object = MakeDrawable(CLSID_RKGfxTexture, m_pageBackgroundGroup.Get(), m_pageSize.Get(), 90);
         if (!object)
             return false;
         m_pageTexture = object.Get();
         m_pageBackgroundGroup->SetMode(RKGfxGroupBuffered);
     }
+    ApplyTexture(*textureElement, instance);
     return true;
+}
+
+void PLXPageGraphicsSession::ApplyBorder(const PLXBorderAppearance& element, PLXPageInstance* instance)
+{
+    auto border = Query<IRKGfxBorder>(m_pageBorder.Get(), IID_IRKGfxBorder);
+    if (!border)
+        return;
+    const int32_t kind = BorderKindFor(element.style);
+    border->SetBorder(kind, element.flag, float(element.width), float(element.secondSize), element.colour,
+                      element.secondColour, element.bevelAlpha, 0, uint32_t(element.edges));
+    border->SetPen(element.pen.Get());
+    if (kind != PLXBorderAppearance::kMask || element.shapeName.IsEmpty())
+        return;
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXImageManager* images = app ? app->GetImageManager() : nullptr;
+    if (!images)
+        return;
+    PLXImageRequest request;
+    request.reserved1 = 0;
+    RKInterfacePtr<IRKGfxImage> shape =
+        images->GetImage(ResolveInPage(BorderShapeName(element.shapeName), instance), request, m_gfxSession.Get());
+    if (auto vector = Query<IRKUnknown>(shape.Get(), IID_IRKGfxVectorImage))
+        border->SetShape(vector.Get());
+}
+
+void PLXPageGraphicsSession::ApplyTexture(const PLXTextureElement& element, PLXPageInstance* instance)
+{
+    auto texture = Query<IRKGfxTexture>(m_pageTexture.Get(), IID_IRKGfxTexture);
+    if (!texture)
+        return;
+    const PLXResourceIdentifier resolved = ResolveInPage(element.image, instance);
+    RKInterfacePtr<IRKVideoStream> video;
+    {
+        PLXVideoManager videos;
+        if (!videos.OpenInternalVideoStream(video, resolved, m_gfxSession.Get()))
+            video.Release();
+    }
+    RKInterfacePtr<IRKGfxBitmapImage> picture;
+    if (!video) {
+        PLXApp* app = PLXApp::GetCurrent();
+        if (PLXImageManager* images = app ? app->GetImageManager() : nullptr) {
+            PLXImageRequest request;
+            request.reserved1 = 0;
+            RKInterfacePtr<IRKGfxImage> image = images->GetImage(resolved, request, m_gfxSession.Get());
+            picture = Query<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+        }
+    }
+    if (video)
+        texture->SetVideo(video.Get(), element.imageFlag, m_view && m_view->GetViewKind() == PLXView::kRunView);
+    else if (picture)
+        texture->SetImage(picture.Get(), element.imageFlag);
+    texture->SetDepth(TextureSpeed(element));
+}
+
+float PLXPageGraphicsSession::TextureSpeed(const PLXTextureElement& element)
+{
+    const float speed = float(element.depth) / 10.0f;
+    return element.invert ? -speed : speed;
 }
 
 int32_t PLXPageGraphicsSession::PlacementForRequest(const PLXImageRequest& request)
@@ -442,6 +557,12 @@ void PLXPageGraphicsSession::Paint(const RKRect& windowRect)
 {
     if (m_gfxSession)
         m_gfxSession->InvalidateScreenRect(windowRect);
+}
+
+void PLXPageGraphicsSession::RefreshDisplay()
+{
+    if (m_gfxSession)
+        m_gfxSession->RefreshDisplay();
 }
 
 void PLXPageGraphicsSession::ZoomToFit(const RKRect& displayRect)

@@ -20,6 +20,8 @@ class IRKGfxObject;
 class IRKGfxObjectSize;
 class IRKGfxObjectSizeNotify;
 class IRKGfxSurface;
+class PLXBorderAppearance;
+class PLXTextureElement;
 class PLXView;
 
 class PLXPageGraphicsSession : public RKUnknown,
@@ -49,6 +51,7 @@ public:
     RKPoint GetPageSize() override;
     void SetZoom(float zoomX, float zoomY, int32_t kind, bool force, bool direct) override;
     void GetZoom(float& zoomX, float& zoomY, int32_t& kind) override;
+    void RefreshDisplay() override;
     RKInterfacePtr<IRKGfxDrawContextGroup> GetTopGroup() override { return m_topGroup; }
     RKInterfacePtr<IRKGfxSession> GetGfxSession() override { return m_gfxSession; }
     void SetBackgroundColour(int32_t colour) override;
@@ -100,6 +103,15 @@ public:
     // fit flag); -1 for a mode that names none.
     static int32_t PlacementForRequest(const PLXImageRequest& request);
     IRKUnknown* GetPageImage() const { return m_pageImage.Get(); }
+    IRKUnknown* GetPageBorder() const { return m_pageBorder.Get(); }
+    IRKUnknown* GetPageTexture() const { return m_pageTexture.Get(); }
+    // The border kind passed for a stored style.
+    static int32_t BorderKindFor(int32_t style);
+    // Where a mask border's outline is looked up: a file of resource type 3
+    // under the same name with the extension ".plv", any other unchanged.
+    static PLXResourceIdentifier BorderShapeName(const PLXResourceIdentifier& identifier);
+    // The texture's speed: tenths of the speed byte, negated when reversed.
+    static float TextureSpeed(const PLXTextureElement& element);
     IRKUnknown* GetWindowImage() const { return m_windowImage.Get(); }
 
 private:
@@ -114,6 +126,10 @@ private:
     // Hands the manager's image for the request to the drawable and places it.
     void ShowImage(IRKUnknown* drawable, const PLXResourceIdentifier& identifier, const PLXImageRequest& request);
     void WindowAreaFromView();
+    void ApplyBorder(const PLXBorderAppearance& element, PLXPageInstance* instance);
+    void ApplyTexture(const PLXTextureElement& element, PLXPageInstance* instance);
+    // A stored name with its placeholders filled from the page's scope.
+    static PLXResourceIdentifier ResolveInPage(const PLXResourceIdentifier& identifier, PLXPageInstance* instance);
 
     uint32_t GetWindow() const;
 

@@ -1,6 +1,8 @@
 #include "PLXCommon/View/PLXRunView.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
@@ -318,6 +320,82 @@ void PLXRunView::RefreshView()
 {
     if (m_session)
         m_session->Relayout();
+}
+
+namespace PLXRunViewTray {
+RKSysHWND g_window = 0;
+RKSysWndProc g_oldProc = nullptr;
+
+RKSysLRESULT Procedure(RKSysHWND window, uint32_t message, RKSysWPARAM w, RKSysLPARAM l)
+{
+    RKSysWndProc old = g_oldProc;
+    switch (message) {
+    case RK_WM_DESTROY:
+        PLXRunView::UpdateTrayIcon(false);
+        RKSysSetWindowProc(window, old);
+        g_window = 0;
+        g_oldProc = nullptr;
+        break;
+    case RK_WM_SIZE:
+        if (uint32_t(w) == RK_SIZE_MINIMIZED)
+            RKSysShowWindow(window, RK_SW_HIDE);
+        break;
+    case PLXRunView::kTrayMessage:
+        if (uint32_t(l) == RK_WM_LBUTTONDOWN) {
+            RKSysShowWindow(window, RK_SW_RESTORE);
+            RKSysSetForegroundWindow(window);
+        }
+        break;
+    default:
+        break;
+    }
+    return old ? RKSysCallWindowProc(old, window, message, w, l) : RKSysDefWindowProc(window, message, w, l);
+}
+} // namespace PLXRunViewTray
+
+void PLXRunView::InstallTrayIcon(RKSysHWND window)
+{
+    using namespace PLXRunViewTray;
+    if (g_window || !window)
+        return;
+    g_window = window;
+    g_oldProc = RKSysSetWindowProc(window, &Procedure);
+    if (UpdateTrayIcon(true))
+        return;
+    // No icon to bring it back by: the window keeps its own procedure and
+    // stays on the task bar when minimised.
+    RKSysSetWindowProc(window, g_oldProc);
+    g_window = 0;
+    g_oldProc = nullptr;
+}
+
+bool PLXRunView::UpdateTrayIcon(bool add)
+{
+    RKSysNotifyIconData data;
+    data.window = PLXRunViewTray::g_window;
+    data.id = kTrayIconId;
+    data.callbackMessage = kTrayMessage;
+    if (!add)
+        return RKSysShellNotifyIcon(RK_NIM_DELETE, data);
+    data.flags = RK_NIF_MESSAGE | RK_NIF_ICON | RK_NIF_TIP;
+    // The program file carries no icon of its own here.
+    data.icon = 0;
+    const std::string title = data.window ? RKSysGetWindowText(data.window) : std::string();
+    std::snprintf(data.tip, sizeof data.tip, "%s", title.c_str());
+    return RKSysShellNotifyIcon(RK_NIM_ADD, data);
+}
+
+RKSysHWND PLXRunView::GetTrayWindow()
+{
+    return PLXRunViewTray::g_window;
+}
+
+int32_t PLXRunView::OnDisplayChange()
+{
+    if (m_session)
+        m_session->RefreshDisplay();
+    RefreshView();
+    return 0;
 }
 
 void PLXRunView::GetPageAndWindowSize(RKPoint& pageSize, RKPoint& windowSize)

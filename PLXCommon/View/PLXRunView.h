@@ -109,12 +109,22 @@ public:
     virtual bool Resize(int32_t width, int32_t height, bool notify, bool force);
     void RefreshView();
     void GetPageAndWindowSize(RKPoint& pageSize, RKPoint& windowSize);
+    // The notification-area icon of a window that minimises to the tray, one
+    // per process. Without a notification area the window is left as it
+    // was, so minimising it does not hide it for good.
+    static constexpr uint32_t kTrayIconId = 101;
+    static constexpr uint32_t kTrayMessage = 2022;
+    static void InstallTrayIcon(RKSysHWND window);
+    static bool UpdateTrayIcon(bool add);
+    static RKSysHWND GetTrayWindow();
     PLXPageHistory& GetHistory() { return m_history; }
 
     // Window handlers.
     virtual int32_t OnPaint();
     virtual int32_t OnSize(uint32_t type, uint32_t size);
     virtual int32_t OnMove() { RefreshView(); return 0; }
+    // The display's mode changed: the buffers are made again and the page laid out.
+    virtual int32_t OnDisplayChange();
     virtual bool OnLeftButtonDown(uint32_t flags, uint32_t position);
     virtual bool OnLeftButtonUp(uint32_t flags, uint32_t position);
     virtual bool OnLeftDoubleClick(uint32_t flags, uint32_t position);

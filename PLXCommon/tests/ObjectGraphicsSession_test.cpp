@@ -639,6 +639,75 @@ int32_t Apart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, in
     return n;
 }
 
+TEST_F(ObjectSessionTest, PrintingAnObjectZoomsThePageToFitItsRectangle)
+{
+    // 100 x 50 into 300 x 300: the width ratio (3) is the smaller; at device
+    // scale 2 the page is zoomed by half of it and the print stretched.
+    TestOwner owner(RKFloatRect(0, 0, 100, 50));
+    auto look = Look(1, 0, 0x000000FF);
+    PLXObjectGraphicsSession* a = Make(owner);
+    a->ApplyAppearanceElements(look.get());
+    a->Attach();
+    a->SelectSet(1);
+    Frame();
+    page->SetZoom(1.0f, 1.0f, 1, true, false);
+    const int32_t modeBefore = page->GetPageObjectsGroup()->GetMode();
+    struct Case {
+        int32_t scale;
+        float zoom;
+    } cases[] = {{1, 3.0f}, {2, 1.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        struct Zooms : public RKUnknown, public virtual IPLXPageZoomChangeNotify {
+            PLXPageGraphicsSession* page = nullptr;
+            std::vector<float> seen;
+            void OnZoomChanged() override
+            {
+                float x, y;
+                int32_t kind;
+                page->GetZoom(x, y, kind);
+                seen.push_back(x);
+                seen.push_back(y);
+            }
+        };
+        RKInterfacePtr<Zooms> zooms;
+        zooms.Attach(new Zooms);
+        zooms->page = page.Get();
+        page->AddZoomChangeNotify(zooms.Get());
+        std::vector<uint8_t> store(size_t(300 * 300 * 4), 0x55);
+        RKSysDC* dc = RKSysDC::CreateOverStore(store.data(), 300, 300, 300 * 4);
+        ASSERT_NE(dc, nullptr);
+        page->PrintObject(dc, RKRect(0, 0, 300, 300), c.scale, a, 0x00FFFFFF);
+        RKSysDC::DeleteDC(dc);
+        page->RemoveZoomChangeNotify(zooms.Get());
+        // Zoomed for the print, then back.
+        EXPECT_EQ(zooms->seen, (std::vector<float>{c.zoom, c.zoom, 1.0f, 1.0f}));
+        auto at = [&](int32_t x, int32_t y) {
+            const size_t i = (size_t(y) * 300 + size_t(x)) * 4;
+            return uint32_t(store[i]) | uint32_t(store[i + 1]) << 8 | uint32_t(store[i + 2]) << 16;
+        };
+        for (auto [x, y] : {std::pair{0, 0}, {299, 0}, {0, 149}, {299, 149}, {150, 75}})
+            EXPECT_EQ(at(x, y), 0xFF0000u) << x << "," << y; // red, as 0x00RRGGBB
+        // Nothing below the object's 150 lines (give or take the edge row
+        // its bounds round out to).
+        EXPECT_EQ(at(150, 156), 0x555555u);
+        EXPECT_EQ(at(0, 299), 0x555555u);
+        float zx, zy;
+        int32_t kind;
+        page->GetZoom(zx, zy, kind);
+        EXPECT_EQ(zx, 1.0f);
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(page->GetPageObjectsGroup()->GetMode(), modeBefore);
+    }
+    // No object, or a scale that is not above 0: nothing printed, zoom kept.
+    page->PrintObject(nullptr, RKRect(0, 0, 300, 300), 1, a, -1);
+    page->PrintObject(nullptr, RKRect(0, 0, 300, 300), 0, a, -1);
+    float zx, zy;
+    int32_t kind;
+    page->GetZoom(zx, zy, kind);
+    EXPECT_EQ(zx, 1.0f);
+}
+
 TEST_F(ObjectSessionTest, PrintBandsAndPicturesEqualPixman)
 {
     // Taller than two bands, with a translucent child across both band edges.

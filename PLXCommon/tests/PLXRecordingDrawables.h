@@ -89,6 +89,8 @@ public:
     {
         style = s, flag = f, x = w, y = w2, colour = c, colour2 = c2, alpha = a, edges = e;
     }
+    void SetPen(IRKUnknown* p) override { pen = p; }
+    bool NeedsDirect() override { return needsDirect; }
     void SetFill(IRKGfxFill* f) override { fill = f; }
     void SetVideoSource(IRKVideoStream*, uint8_t f, bool) override { flag = f; }
     void SetSize(float w, float h) override { x = w, y = h; }
@@ -99,7 +101,7 @@ public:
     void SetOffset(float ox, float oy) override { x = ox, y = oy; }
     void SetDepth(float d) override { relief = d; }
     void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, flag = f; }
-    void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}
+    void SetVideo(IRKVideoStream*, uint8_t f, uint8_t) override { flag = f; }
     void SetImage(IRKGfxImage* i) override
     {
         PLXRecordingImageSettings::SetImage(i);
@@ -116,6 +118,8 @@ public:
     float x = -1, y = -1, relief = 99;
     uint32_t colour = 7, colour2 = 7, edges = 0;
     RKInterfacePtr<IRKGfxFill> fill;
+    IRKUnknown* pen = nullptr;
+    bool needsDirect = false;
 
 protected:
     void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect&, int32_t) override {}

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Appearance/PLXTextureElement.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXRecordingDrawables.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "PLXCommon/View/PLXPageLayout.h"
 #include "PLXTestSupport.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
@@ -255,6 +258,133 @@ TEST(PageHost, WrittenPagesPaintAsPixmanComposesThem)
         EXPECT_EQ(ph, 240);
         EXPECT_EQ(PageDisplayDifferences(decoded, expected), 0);
     }
+}
+
+// A page with border and texture elements, written with the given fields.
+std::string PageDisplayDecorated(const std::string& border, const std::string& texture)
+{
+    std::string d = "container plain version 0x5000110\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n"
+                    "      properties colour 0x00203040 rect 0 0 200 100\n"
+                    "        background type 1 colours 0x00336699\n";
+    if (!border.empty())
+        d += "        border " + border + "\n";
+    if (!texture.empty())
+        d += "        texture " + texture + "\n          image name \"grain.png\" type 1\n";
+    return RKTestWritePublication(d);
+}
+
+TEST(PageHost, BorderAndTextureDrawablesAreMadeByClassIdWithTheStoredSettings)
+{
+    PLXTestApp app;
+    struct Case {
+        const char* texture;
+        float speed;
+    } cases[] = {
+        {"imageflag 0 depth 25 invert 1", -2.5f}, {"imageflag 1 depth 10 invert 0", 1.0f},
+        {"depth 0", 0.0f},                        {"depth 255 invert 1", -25.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texture);
+        std::string path = PageDisplayDecorated(
+            "style 100 width 3 second 2 colour 0x000000FF secondcolour 0x0000FF00 bevelalpha 128 flag 1 edges 5",
+            c.texture);
+        ASSERT_FALSE(path.empty());
+        RKTestPageHost host(320, 240);
+        RKInterfacePtr<IRKLibraryEntryPoint> recording;
+        recording.Attach(PLXMakeRecordingDrawables());
+        app.RegisterLibrary(recording.Get());
+        ASSERT_TRUE(host.ShowPage(path, 10, {})) << host.GetError();
+        PLXPageGraphicsSession* s = host.GetSession();
+        auto* border = dynamic_cast<PLXRecordingDrawable*>(s->GetPageBorder());
+        auto* texture = dynamic_cast<PLXRecordingDrawable*>(s->GetPageTexture());
+        ASSERT_NE(border, nullptr);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(border->made, "border");
+        EXPECT_EQ(texture->made, "texture");
+        EXPECT_EQ(border->GetDepth(), 50);
+        EXPECT_EQ(texture->GetDepth(), 90);
+        // Both take the page's area, not the window's.
+        EXPECT_NE(border->sizeSource, static_cast<IRKGfxGetObjectSize*>(s));
+        EXPECT_EQ(texture->sizeSource, border->sizeSource);
+        EXPECT_EQ(border->style, 100);
+        EXPECT_EQ(border->flag, 1);
+        EXPECT_FLOAT_EQ(border->x, 3.0f);
+        EXPECT_FLOAT_EQ(border->y, 2.0f);
+        EXPECT_EQ(border->colour, 0x000000FFu);
+        EXPECT_EQ(border->colour2, 0x0000FF00u);
+        EXPECT_EQ(border->alpha, 128);
+        EXPECT_EQ(border->edges, 5u);
+        EXPECT_EQ(border->pen, nullptr);
+        EXPECT_FLOAT_EQ(texture->relief, c.speed);
+        EXPECT_FLOAT_EQ(PLXPageGraphicsSession::TextureSpeed(*host.GetPageProperties()->texture), c.speed);
+        // A texture draws its group through a buffer of its own.
+        EXPECT_EQ(s->GetPageBackgroundGroup()->GetMode(), int32_t(RKGfxGroupBuffered));
+        EXPECT_FALSE(s->HasPlainBackground());
+    }
+}
+
+TEST(PageHost, ABorderThatCannotBeMadeIsLeftOutButATextureFailsThePage)
+{
+    PLXTestApp app;
+    // The drawables module here has no border or texture kinds.
+    std::string bordered = PageDisplayDecorated("style 1 width 2", "");
+    ASSERT_FALSE(bordered.empty());
+    {
+        RKTestPageHost::Chapter limit;
+        limit.maximum = RKRect(0, 0, 200, 100);
+        RKTestPageHost host(320, 240);
+        ASSERT_TRUE(host.ShowPage(bordered, 10, limit)) << host.GetError();
+        EXPECT_EQ(host.GetSession()->GetPageBorder(), nullptr);
+        EXPECT_TRUE(host.GetSession()->HasPlainBackground());
+        // The background still shows, centred.
+        std::vector<uint32_t> expected =
+            PageDisplayPicture(320, 240, {{RKRect(0, 0, 320, 240), 0x00203040}, {RKRect(60, 70, 260, 170), 0x00336699}});
+        EXPECT_EQ(PageDisplayDifferences(host.GetFrame(), expected), 0);
+    }
+    std::string textured = PageDisplayDecorated("", "depth 10");
+    ASSERT_FALSE(textured.empty());
+    RKTestPageHost host(320, 240);
+    EXPECT_FALSE(host.ShowPage(textured, 10, {}));
+    EXPECT_EQ(host.GetError(), "a page drawable could not be made");
+    // A texture element without a picture asks for no drawable at all.
+    std::string empty = RKTestWritePublication(
+        "container plain version 0x5000110\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n"
+        "      properties rect 0 0 200 100\n        texture depth 10\n");
+    ASSERT_FALSE(empty.empty());
+    RKTestPageHost plain(320, 240);
+    EXPECT_TRUE(plain.ShowPage(empty, 10, {})) << plain.GetError();
+    EXPECT_EQ(plain.GetSession()->GetPageTexture(), nullptr);
+}
+
+TEST(PageHost, BorderKindsAndMaskOutlineNames)
+{
+    for (int32_t style : {0, 1, 2, 3, 4, 5, 6, 100, 101})
+        EXPECT_EQ(PLXPageGraphicsSession::BorderKindFor(style), style);
+    for (int32_t style : {-1, 7, 99, 102, 255})
+        EXPECT_EQ(PLXPageGraphicsSession::BorderKindFor(style), 0) << style;
+    struct Case {
+        const char* name;
+        uint32_t type;
+        const char* looked;
+    } cases[] = {
+        {"C:\\pics\\outline.wmf", 3, "C:\\pics\\outline.plv"},
+        {"outline", 3, "outline.plv"},
+        {"C:\\a.b\\outline", 3, "C:\\a.b\\outline.plv"},
+        {"C:\\pics\\outline.wmf", 1, "C:\\pics\\outline.wmf"},
+    };
+    for (const Case& c : cases) {
+        PLXResourceIdentifier id;
+        id.SetFileName(c.name, 4);
+        id.SetType(PLXResourceType(c.type));
+        PLXResourceIdentifier looked = PLXPageGraphicsSession::BorderShapeName(id);
+        EXPECT_STREQ(looked.GetName().GetText(), c.looked) << c.name;
+        EXPECT_EQ(looked.GetPart(), 4);
+    }
+    // An internal resource of type 3 is not a file: unchanged.
+    PLXResourceIdentifier resource;
+    resource.SetResource(12, 2);
+    resource.SetType(PLXResourceType(3));
+    EXPECT_EQ(PLXPageGraphicsSession::BorderShapeName(resource), resource);
 }
 
 TEST(PageHost, DamagedFilesGiveAnErrorAndNoPage)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -206,6 +207,60 @@ TEST_F(PageSessionTest, WindowColourShowsHidesAndRepaints)
     EXPECT_TRUE(session->SetPageAppearance(&none, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(session->GetPageBackground(), nullptr);
     EXPECT_FALSE(session->HasPlainBackground());
+}
+
+TEST_F(PageSessionTest, DirectDrawingEntersTheGraphicsSessionAndHidesTheWindowColour)
+{
+    ASSERT_TRUE(session->Open(RKRect(0, 0, 100, 100), 1, -1));
+    auto gfx = session->GetGfxSession();
+    auto objects = session->GetPageObjectsGroup();
+    auto visible = [&] {
+        RKInterfacePtr<IRKGfxDrawContext> c;
+        session->GetWindowBackground()->QueryInterface(IID_IRKGfxDrawContext, c.GetVoidAddressOf());
+        return c->IsVisible();
+    };
+    session->SetPage(nullptr, true);
+    EXPECT_TRUE(session->IsDirectMode());
+    EXPECT_TRUE(gfx->IsDirectMode());
+    EXPECT_FALSE(gfx->GetDirectModeBackground()); // no page background or image
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(objects->GetMode(), RKGfxGroupBuffered);
+    // Again in direct mode: entered once only.
+    session->SetPage(nullptr, true);
+    session->SetPage(nullptr, false);
+    EXPECT_FALSE(session->IsDirectMode());
+    EXPECT_FALSE(gfx->IsDirectMode());
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(objects->GetMode(), RKGfxGroupDirectClipped);
+}
+
+TEST_F(PageSessionTest, ADisplayRefreshDrawsTheWholeWindowAgain)
+{
+    // Without a graphics session nothing happens.
+    session->RefreshDisplay();
+    ASSERT_TRUE(session->Open(RKRect(0, 0, 100, 50), 1, -1));
+    session->SetBackgroundColour(0x00102030);
+    PLXBackgroundAppearance background(PLXBackgroundAppearance::kColour, 0x00336699, 0, 0);
+    ASSERT_TRUE(session->SetPageAppearance(&background, nullptr, nullptr, nullptr, nullptr));
+    session->SetPageOffset(RKFloatPoint(20, 30));
+    session->ShowPageObjects(true);
+    session->Update(false);
+    const auto expected = Expected({{RKRect(0, 0, kW, kH), 0x00102030}, {RKRect(20, 30, 120, 80), 0x00336699}});
+    std::string where;
+    ASSERT_EQ(Differences(Frame(), expected, where), 0) << where;
+    // The display lost what the window showed (a mode change).
+    RKSysWindowAccess::With(window, [&](RKSysWindow& w) { std::fill(w.store.begin(), w.store.end(), 0u); });
+    session->Update(false);
+    EXPECT_NE(Differences(Frame(), expected, where), 0); // nothing changed in the page: nothing drawn
+    session->RefreshDisplay();
+    EXPECT_EQ(Differences(Frame(), expected, where), 0) << where;
+    // The buffers made again keep drawing changes.
+    session->SetBackgroundColour(0x00405060);
+    session->Update(false);
+    EXPECT_EQ(Differences(Frame(), Expected({{RKRect(0, 0, kW, kH), 0x00405060}, {RKRect(20, 30, 120, 80), 0x00336699}}),
+                          where),
+              0)
+        << where;
 }
 
 TEST_F(PageSessionTest, ZoomKindsModesAndListeners)

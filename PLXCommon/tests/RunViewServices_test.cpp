@@ -8,12 +8,17 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
+#include "PLXCommon/Actions/PLXKeyboardObjectAction.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
+#include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXTestObjects.h"
@@ -541,3 +546,161 @@ TEST_F(RunViewServices, AWrittenPageScrolledByTheWheelShowsWhatPixmanDraws)
 }
 
 } // namespace
+
+namespace {
+
+// A page of a stack in the view: it logs the input actions it is handed
+// ("P<n>:<code>", with "/<modifier word>" for keys) and handles the codes
+// it is told to; its objects-in-front flag is a stored property.
+class StackPage : public PLXPage {
+public:
+    StackPage(int32_t unique, std::vector<std::string>* log) : PLXPage(PLXObjectCode(0, 4, unique)), m_log(log)
+    {
+        GetPropertySets().SetOwner(this);
+        GetPropertySets().CreateDefaultSet();
+        GetPageProperties()->rect = RKRect(0, 0, 800, 600);
+    }
+    ~StackPage() override
+    {
+        PLXScriptGlobalObject::ClearProperties();
+        DeleteChildren();
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
+    PLXPageProperties* GetPageProperties() override
+    {
+        return dynamic_cast<PLXPageProperties*>(GetPropertySets().GetCurrent());
+    }
+    void AddLoadReference() override {}
+    void ReleaseLoadReference() override {}
+    void ResizeTo(const RKRect& rect) override { ScaleContentsTo(GetPageProperties()->rect, rect); }
+    void RegisterEvents() override {}
+    void UnregisterEvents() override {}
+    void FireTrigger(PLXTrigger*) override {}
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext*) override
+    {
+        const int32_t code = action->GetActionCode();
+        if (code == PLXRunView::kMouseMove || code == PLXRunView::kMouseMoveAfter)
+            return 0;
+        std::string entry = "P" + std::to_string(GetObjectCode().uniqueNumber) + ":" + std::to_string(code);
+        if (auto* key = dynamic_cast<PLXKeyboardObjectAction*>(action))
+            entry += "/" + std::to_string(key->GetModifiers());
+        m_log->push_back(entry);
+        return handles.count(code) ? 1 : 0;
+    }
+    std::set<int32_t> handles;
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+} // namespace
+
+TEST_F(RunViewServices, InputGoesToFlaggedPagesBeneathFirstThenDownTheStack)
+{
+    // Pages 1 (current) over 2 over 3, each with one object (11, 12, 13)
+    // under the point.
+    struct Case {
+        const char* what;
+        bool inFront[3];            // pages 1, 2, 3
+        int32_t handledByObject;    // unique number of the object that takes event 2, 0 none
+        int32_t handledByPage;      // page that takes event 2, 0 none
+        const char* expected;
+    } cases[] = {
+        {"nobody flagged: the current page, then down", {false, false, false}, 0, 0,
+         "11:2;12:2;13:2;P1:2;P2:2;P3:2;"},
+        {"flagged pages beneath first, the lowest first; the current page after", {false, true, true}, 0, 0,
+         "13:2;12:2;P3:2;P2:2;11:2;P1:2;"},
+        {"the current page's own flag does not put it first", {true, false, true}, 0, 0,
+         "13:2;P3:2;11:2;12:2;P1:2;P2:2;"},
+        {"an object of a flagged page takes it: nobody else", {false, true, false}, 12, 0, "12:2;"},
+        {"a flagged page takes it before the objects of the current page", {false, false, true}, 0, 3,
+         "13:2;P3:2;"},
+        {"the current page's objects before any page", {false, false, false}, 0, 2, "11:2;12:2;13:2;P1:2;P2:2;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        auto pages = std::make_unique<std::array<std::unique_ptr<StackPage>, 3>>();
+        std::vector<Listener*> objects;
+        for (int32_t n = 0; n < 3; ++n) {
+            (*pages)[size_t(n)] = std::make_unique<StackPage>(n + 1, &log);
+            StackPage* p = (*pages)[size_t(n)].get();
+            p->GetPageProperties()->masterObjectsActive = c.inFront[n];
+            if (c.handledByPage == n + 1)
+                p->handles = {PLXRunView::kLeftDown};
+            auto* o = new Listener(uint32_t(11 + n), &log, &moves);
+            o->DesignRect() = RKRect(0, 0, 100, 100);
+            if (c.handledByObject == 11 + n)
+                o->handles = {PLXRunView::kLeftDown};
+            p->AddChild(o, nullptr);
+            objects.push_back(o);
+        }
+        StackPage& top = *(*pages)[0];
+        top.SetNextInstance((*pages)[1].get());
+        (*pages)[1]->SetAboveInstance(&top);
+        (*pages)[1]->SetNextInstance((*pages)[2].get());
+        (*pages)[2]->SetAboveInstance((*pages)[1].get());
+        view->SetWindowLimits(RKPoint(800, 600), RKPoint(800, 600));
+        ASSERT_TRUE(view->ShowPageInstance(&top));
+        ASSERT_TRUE(view->Resize(400, 300, true, true));
+        for (auto& p : *pages)
+            p->OnShow(view.get());
+        for (Listener* o : objects)
+            o->CreateGraphicsSession(nullptr);
+        for (Listener* o : objects)
+            o->Start();
+        view->ProcessPendingUpdates();
+        log.clear();
+        view->OnLeftButtonDown(0, Point(50, 50));
+        std::string all;
+        for (const std::string& e : log)
+            all += e + ";";
+        EXPECT_EQ(all, c.expected);
+        view->OnLeftButtonUp(0, Point(50, 50));
+        for (auto& p : *pages)
+            p->OnHide(view.get());
+        view->HidePageInstance(&top);
+    }
+}
+
+TEST_F(RunViewServices, FocusLossReleasesWhatWasHeldAndKeysCarryTheirModifierWord)
+{
+    std::vector<std::string> log;
+    StackPage top(1, &log);
+    auto* o = new Listener(11, &log, &moves);
+    o->DesignRect() = RKRect(0, 0, 100, 100);
+    top.AddChild(o, nullptr);
+    view->SetWindowLimits(RKPoint(800, 600), RKPoint(800, 600));
+    ASSERT_TRUE(view->ShowPageInstance(&top));
+    ASSERT_TRUE(view->Resize(400, 300, true, true));
+    top.OnShow(view.get());
+    o->CreateGraphicsSession(nullptr);
+    o->Start();
+    view->ProcessPendingUpdates();
+    struct Step {
+        const char* what;
+        std::function<void()> input;
+        const char* expected;
+    } steps[] = {
+        {"press on the object", [&] { view->OnLeftButtonDown(0, Point(50, 50)); }, "11:2;P1:2;"},
+        {"right press off the object, on the page", [&] { view->OnRightButtonDown(0, Point(300, 250)); }, "P1:5;"},
+        {"a key", [&] { view->OnKeyDown('A', 0x1E0001); }, "11:9;P1:9/0;"},
+        {"a character carries 0xffff", [&] { view->OnCharacter('a', 0x1E0001); }, "11:11;P1:11/65535;"},
+        // At the last point, off the object.
+        {"focus lost: left up, right up, then key up with 0xffff",
+         [&] { view->OnKillFocus(); }, "P1:3;P1:6;11:10;P1:10/65535;"},
+        {"nothing is held any more", [&] { view->OnKillFocus(); }, ""},
+        {"a double click on the object", [&] { view->OnLeftDoubleClick(0, Point(20, 20)); }, "11:4;P1:4;"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        log.clear();
+        s.input();
+        std::string all;
+        for (const std::string& e : log)
+            all += e + ";";
+        EXPECT_EQ(all, s.expected);
+    }
+    top.OnHide(view.get());
+    view->HidePageInstance(&top);
+}

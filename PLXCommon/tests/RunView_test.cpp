@@ -3,6 +3,7 @@
 // hide triggers, and the run-view manager's list rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "PLXTestPlayer.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
@@ -220,3 +222,89 @@ TEST_F(RunView, TheManagerNumbersFindsAndTestsInputIdleInOrder)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, RKSysNotifyIconData>> g_trayCalls;
+std::vector<uint32_t> g_trayWindowMessages;
+
+bool TrayStandIn(uint32_t message, const RKSysNotifyIconData& data)
+{
+    g_trayCalls.emplace_back(message, data);
+    return true;
+}
+
+RKSysLRESULT TrayTestProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
+{
+    if (m == RK_WM_SIZE || m == PLXRunView::kTrayMessage)
+        g_trayWindowMessages.push_back(m);
+    return RKSysDefWindowProc(h, m, w, l);
+}
+
+RKSysHWND TrayTestWindow(const char* title)
+{
+    RKSysWndClass wc;
+    wc.className = "PLXTrayTest";
+    wc.proc = TrayTestProc;
+    RKSysRegisterClass(wc);
+    return RKSysCreateWindowEx(0, "PLXTrayTest", title, RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 200, 100, 0, 0);
+}
+
+} // namespace
+
+TEST(RunViewTray, WithoutANotificationAreaMinimisingLeavesTheWindowAlone)
+{
+    RKSysHWND w = TrayTestWindow("Publication");
+    ASSERT_NE(w, 0u);
+    g_trayWindowMessages.clear();
+    const RKSysWndProc own = RKSysGetWindowProc(w);
+    PLXRunView::InstallTrayIcon(w);
+    EXPECT_EQ(PLXRunView::GetTrayWindow(), 0u);
+    EXPECT_EQ(RKSysGetWindowProc(w), own);
+    RKSysSendMessage(w, RK_WM_SIZE, RK_SIZE_MINIMIZED, 0);
+    EXPECT_TRUE(RKSysIsWindowVisible(w)); // still on the task bar to come back by
+    EXPECT_EQ(g_trayWindowMessages, std::vector<uint32_t>{RK_WM_SIZE});
+    RKSysDestroyWindow(w);
+}
+
+TEST(RunViewTray, AnIconHidesTheMinimisedWindowAndAClickBringsItBack)
+{
+    g_trayCalls.clear();
+    g_trayWindowMessages.clear();
+    RKSysSetTrayForTesting(&TrayStandIn);
+    const std::string title(80, 'T');
+    RKSysHWND w = TrayTestWindow(title.c_str());
+    RKSysHWND other = TrayTestWindow("Other");
+    ASSERT_NE(w, 0u);
+    g_trayWindowMessages.clear();
+    PLXRunView::InstallTrayIcon(w);
+    PLXRunView::InstallTrayIcon(other); // one icon per process
+    PLXRunView::InstallTrayIcon(0);
+    ASSERT_EQ(PLXRunView::GetTrayWindow(), w);
+    ASSERT_EQ(g_trayCalls.size(), 1u);
+    const RKSysNotifyIconData& added = g_trayCalls[0].second;
+    EXPECT_EQ(g_trayCalls[0].first, RK_NIM_ADD);
+    EXPECT_EQ(added.window, w);
+    EXPECT_EQ(added.id, 101u);
+    EXPECT_EQ(added.callbackMessage, 2022u);
+    EXPECT_EQ(added.flags, RK_NIF_MESSAGE | RK_NIF_ICON | RK_NIF_TIP);
+    EXPECT_EQ(std::string(added.tip), title.substr(0, 63));
+
+    RKSysSendMessage(w, RK_WM_SIZE, RK_SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(RKSysIsWindowVisible(w));
+    RKSysSendMessage(w, PLXRunView::kTrayMessage, 101, RK_WM_RBUTTONDOWN);
+    EXPECT_FALSE(RKSysIsWindowVisible(w));
+    RKSysSendMessage(w, PLXRunView::kTrayMessage, 101, RK_WM_LBUTTONDOWN);
+    EXPECT_TRUE(RKSysIsWindowVisible(w));
+    // The window's own procedure hears every message after the icon's.
+    EXPECT_EQ(g_trayWindowMessages.front(), uint32_t(RK_WM_SIZE));
+    EXPECT_EQ(std::count(g_trayWindowMessages.begin(), g_trayWindowMessages.end(), PLXRunView::kTrayMessage), 2);
+
+    RKSysDestroyWindow(w);
+    EXPECT_EQ(PLXRunView::GetTrayWindow(), 0u);
+    ASSERT_EQ(g_trayCalls.size(), 2u);
+    EXPECT_EQ(g_trayCalls[1].first, RK_NIM_DELETE);
+    EXPECT_EQ(g_trayCalls[1].second.id, 101u);
+    RKSysSetTrayForTesting(nullptr);
+    RKSysDestroyWindow(other);
+}

@@ -122,6 +122,15 @@ public:
     virtual bool BeginScreenAccess() { return false; }
     virtual void EndScreenAccess() {}
     virtual void SyncScreen() {}
+    // Direct drawing of a page, counted; the has-background byte of the
+    // outermost entry is kept (a transition then needs no old picture).
+    virtual void EnterDirectMode(bool /*hasBackground*/, bool /*option*/) {}
+    virtual void LeaveDirectMode() {}
+    virtual bool IsDirectMode() { return false; }
+    virtual bool GetDirectModeBackground() { return false; }
+    // The display changed under the window: the buffers are made again for
+    // it and the whole window is drawn anew.
+    virtual void RefreshDisplay() {}
     virtual RKSysDC* GetDC() { return nullptr; }
     virtual void ReleaseDC() {}
 

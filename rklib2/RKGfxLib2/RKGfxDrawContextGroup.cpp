@@ -1173,6 +1173,10 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
     }
     m_dirty.SubtractRegion(work);
     m_takenFromDirty.Union(work);
+    // Nothing moves while the list is prepared; each child's bounds are read
+    // after its state is brought up to date and then kept for the pass.
+    if (++m_drawListPass == 0)
+        m_drawListPass = 1;
     RKGfxDrawContextState* s = front;
     for (; s && !work.IsEmpty(); s = s->below) {
         if (s->changedMask)
@@ -1213,6 +1217,7 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         l2.Intersect(region);
     }
     bool clipped = IsClippedMode();
+    RKGfxRegion x; // reused: its bands are taken again for every child
     for (RKGfxDrawContextState* s = start; s; s = s->above) {
         if (!s->IsDrawn())
             continue;
@@ -1224,12 +1229,14 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
             l2.SetEmpty();
             continue;
         }
-        RKRect bounds;
-        s->owner->GetBounds(bounds);
+        if (s->boundsPass != m_drawListPass) {
+            s->owner->GetBounds(s->passBounds);
+            s->boundsPass = m_drawListPass;
+        }
+        const RKRect& bounds = s->passBounds;
         if (!RKGfxGroupDetail::IsRectangle(bounds) || bounds.IsEmpty())
             continue;
-        RKGfxRegion x(region);
-        x.ClipToRect(bounds);
+        x.SetToClipped(region, bounds);
         if (x.IsEmpty())
             continue;
         s->drawRegion.Union(x);

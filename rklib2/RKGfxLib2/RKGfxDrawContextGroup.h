@@ -155,6 +155,8 @@ protected:
     RKRect m_clipRect;
     RKRect m_contentRect;
     bool m_listChanged = true;
+    // Numbers the draw-list passes: a child's bounds are read once a pass.
+    uint32_t m_drawListPass = 0;
     int32_t m_backgroundCopies = 0;
     uint32_t m_summary = 0;
     RKInterfacePtr<IRKGfxSurface> m_secondSurface;

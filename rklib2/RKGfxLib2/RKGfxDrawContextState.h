@@ -53,4 +53,7 @@ public:
     RKGfxRegion drawRegion;
     RKGfxRegion layer1;
     RKGfxRegion layer2;
+    // The owner's bounds as read in the group's draw-list pass of that number.
+    RKRect passBounds;
+    uint32_t boundsPass = 0;
 };

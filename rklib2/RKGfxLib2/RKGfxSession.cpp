@@ -921,3 +921,27 @@ void RKGfxSession::EndScreenAccess()
     if (m_screenAccessCount > 0)
         --m_screenAccessCount;
 }
+
+void RKGfxSession::EnterDirectMode(bool hasBackground, bool option)
+{
+    if (m_directModeCount++ == 0) {
+        m_directModeBackground = hasBackground;
+        m_directModeOption = option;
+    }
+}
+
+void RKGfxSession::LeaveDirectMode()
+{
+    if (m_directModeCount > 0 && --m_directModeCount == 0)
+        m_directModeBackground = m_directModeOption = false;
+}
+
+void RKGfxSession::RefreshDisplay()
+{
+    // The surfaces were made for the old display's format and size.
+    ResetScreenSurfaces();
+    OnWindowMoved();
+    RKSysRect client{0, 0, 0, 0};
+    if (m_window && RKSysGetClientRect(m_window, client))
+        InvalidateScreenRect(RKRect(client.left, client.top, client.right, client.bottom));
+}

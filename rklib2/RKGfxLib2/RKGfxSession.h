@@ -41,6 +41,11 @@ public:
     bool BeginScreenAccess() override;
     void EndScreenAccess() override;
     void SyncScreen() override { UpdateScreen(0); }
+    void EnterDirectMode(bool hasBackground, bool option) override;
+    void LeaveDirectMode() override;
+    bool IsDirectMode() override { return m_directModeCount > 0; }
+    bool GetDirectModeBackground() override { return m_directModeBackground; }
+    void RefreshDisplay() override;
     int32_t GetOffscreenLockCount() const { return m_offscreenLockCount; }
     uint32_t GetWindow() override { return m_window; }
     void GetPixelFormat(RKSysDDPixelFormat* format) override;
@@ -148,6 +153,9 @@ private:
     int32_t m_offscreenLockCount = 0;
     int32_t m_screenLockCount = 0;
     int32_t m_screenAccessCount = 0;
+    int32_t m_directModeCount = 0;
+    bool m_directModeBackground = false;
+    bool m_directModeOption = false;
     int32_t m_colorKey = -1;
     int32_t m_backBufferCount = 0;
     RKPoint m_lastPosition{-100000, -100000};

@@ -17,6 +17,8 @@ inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{5B9E0F47-2C61-4D8A-B3E7-9
 inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{C7D31A5E-8F02-4B69-A4E1-3D5B7E9F0C62}");
 inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{E2A8B6C4-5D19-4F73-8C0E-7B4A1D6F3E95}");
 inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
+// Answered by vector images, the outlines a mask border takes.
+inline constexpr RKGUID IID_IRKGfxVectorImage = RKMakeGUID("{B95E2C07-4A1D-4E38-9F6B-2D8C0A7E5F13}");
 
 class IRKGfxBorder : public virtual IRKUnknown {
 public:
@@ -24,6 +26,12 @@ public:
     // edges: one bit a side (15 all).
     virtual void SetBorder(int32_t style, uint8_t flag, float width, float secondSize, uint32_t colour,
                            uint32_t secondColour, int32_t alpha, int32_t extra, uint32_t edges) = 0;
+    // A pen description drawn along the border (empty: none).
+    virtual void SetPen(IRKUnknown* /*pen*/) {}
+    // The outline of the mask style, a vector image.
+    virtual void SetShape(IRKUnknown* /*shape*/) {}
+    // Whether the border can be drawn only straight onto the screen.
+    virtual bool NeedsDirect() { return false; }
 
 protected:
     ~IRKGfxBorder() = default;

@@ -178,6 +178,12 @@ RKGfxRegion& RKGfxRegion::operator=(const RKGfxRegion& other)
 
 void RKGfxRegion::SetToRect(const RKRect& rect)
 {
+    // A rectangle without area holds no pixel: a band without intervals
+    // would pass for a rectangle.
+    if (rect.Width() < 1 || rect.Height() < 1) {
+        SetEmpty();
+        return;
+    }
     if (m_bands) {
         m_bands->SetTop(rect.top);
         m_bands->SetBottom(rect.bottom);
@@ -540,6 +546,57 @@ void RKGfxRegion::ClipToRect(const RKRect& rc)
         break;
     }
     }
+    RecomputeKind();
+}
+
+void RKGfxRegion::SetToClipped(const RKGfxRegion& other, const RKRect& rc)
+{
+    if (this == &other || other.m_kind != kComplex) {
+        if (this != &other)
+            *this = other;
+        ClipToRect(rc);
+        return;
+    }
+    if (rc.Width() < 1 || rc.Height() < 1) {
+        SetEmpty();
+        return;
+    }
+    if (m_kind == kInfinite)
+        SetEmpty();
+    Band clip(0, 1);
+    clip.AddInterval(rc.left, rc.right);
+    Band* pred = nullptr;
+    Band* mine = m_bands;
+    // The bands run top to bottom: those above the rectangle are skipped and
+    // the walk ends at the first one below it.
+    for (const Band* theirs = other.m_bands; theirs; theirs = theirs->GetNext()) {
+        if (theirs->Bottom() <= rc.top)
+            continue;
+        if (theirs->Top() >= rc.bottom)
+            break;
+        Band* b = mine;
+        if (b) {
+            *b = *theirs;
+        } else {
+            b = new Band(*theirs);
+            LinkAfter(pred, b);
+        }
+        b->SetTop(std::max(b->Top(), rc.top));
+        b->SetBottom(std::min(b->Bottom(), rc.bottom));
+        if (!b->IntersectBand(clip)) {
+            mine = b; // empty: taken again by the next band or dropped below
+            continue;
+        }
+        pred = b;
+        mine = b->GetNext();
+    }
+    while (mine) {
+        Band* next = mine->GetNext();
+        DeleteAfter(pred, mine);
+        mine = next;
+    }
+    m_kind = kComplex;
+    MarkChanged();
     RecomputeKind();
 }
 

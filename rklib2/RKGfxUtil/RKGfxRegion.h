@@ -47,6 +47,10 @@ public:
     void SubtractRect(const RKRect& rect);
     void Subtract(const RKGfxRegion& other);
     void ClipToRect(const RKRect& rect);
+    // Becomes other clipped to the rectangle (as a copy and ClipToRect),
+    // copying only the bands the rectangle reaches and reusing this
+    // region's bands.
+    void SetToClipped(const RKGfxRegion& other, const RKRect& rect);
     bool IntersectRectNotEmpty(const RKRect& rect);
     void Intersect(const RKGfxRegion& other);
     bool IntersectNotEmpty(const RKGfxRegion& other);

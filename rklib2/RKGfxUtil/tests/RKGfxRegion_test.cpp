@@ -103,6 +103,13 @@ TEST(Region, DegenerateRectsChangeNothing)
     EXPECT_EQ(r.GetBounds(), RKRect(5, 5, 10, 10));
     RKGfxRegion e;
     EXPECT_EQ(e.GetBounds(), RKRect(0, 0, -1, -1));
+    // Set to a rectangle without area: empty, not a rectangle of nothing.
+    for (const RKRect& none : {RKRect(0, 0, 0, 10), RKRect(5, 5, 10, 5), RKRect(0, 0, -1, -1)}) {
+        RKGfxRegion s(RKRect(1, 1, 4, 4));
+        s.SetToRect(none);
+        EXPECT_TRUE(s.IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(ExpectWellFormed(s));
+    }
 }
 
 TEST(Region, AdjacentRectsMergeIntoOne)
@@ -376,4 +383,52 @@ TEST(Region, RandomOperationsMatchPixman)
         checked.CheckRegion();
         ASSERT_TRUE(SamePixels(checked, pa));
     }
+}
+
+// A clipped copy is the copy clipped, whatever the target held before:
+// random regions, clip rectangles inside, across, around and outside them.
+TEST(Region, ClippedCopiesEqualACopyClipped)
+{
+    std::mt19937 rng(20261217);
+    auto coord = [&] { return int32_t(rng() % 120) - 20; };
+    auto rect = [&] {
+        int32_t l = coord(), t = coord();
+        return RKRect(l, t, l + int32_t(rng() % 60) - 5, t + int32_t(rng() % 60) - 5);
+    };
+    RKGfxRegion target; // kept across rounds, so its bands are reused
+    for (int round = 0; round < 400; ++round) {
+        RKGfxRegion source;
+        ASSERT_NO_FATAL_FAILURE(ExpectWellFormed(source));
+        const int kind = int(rng() % 4);
+        if (kind == 1)
+            source.SetToRect(rect());
+        else if (kind == 2)
+            source.SetInfinite();
+        else if (kind == 3)
+            for (int i = 0; i < 12; ++i) {
+                source.UnionRect(rect());
+                if (i % 3 == 2)
+                    source.SubtractRect(rect());
+            }
+        ASSERT_NO_FATAL_FAILURE(ExpectWellFormed(source));
+        const RKRect clip = round % 10 == 0 ? RKRect(-1000, -1000, 1000, 1000) : rect();
+        RKGfxRegion expected = source;
+        expected.ClipToRect(clip);
+        if (round % 7 == 0)
+            target.SetInfinite();
+        target.SetToClipped(source, clip);
+        ASSERT_NO_FATAL_FAILURE(ExpectWellFormed(target));
+        ASSERT_TRUE(target == expected) << "round " << round;
+        ASSERT_EQ(target.GetKind(), expected.GetKind()) << "round " << round;
+        ASSERT_TRUE(SamePixels(target, ToPixman(expected))) << "round " << round;
+        if (!expected.IsEmpty())
+            ASSERT_EQ(target.GetBounds(), expected.GetBounds()) << "round " << round;
+    }
+    // Clipped into itself.
+    RKGfxRegion self(RKRect(0, 0, 50, 50));
+    self.SubtractRect(RKRect(10, 10, 20, 20));
+    RKGfxRegion expected = self;
+    expected.ClipToRect(RKRect(5, 5, 15, 15));
+    self.SetToClipped(self, RKRect(5, 5, 15, 15));
+    EXPECT_TRUE(self == expected);
 }
