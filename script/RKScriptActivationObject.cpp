@@ -223,7 +223,7 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
         // Past the formal parameters nothing aliases and there is no
         // prototype: a new element is simply added.
         if (!GetPropertyTable().FindIndexValue(static_cast<uint32_t>(i)))
-            GetPropertyTable().AddElement(static_cast<uint32_t>(i), copy);
+            GetPropertyTable().AddIndex(static_cast<uint32_t>(i), copy);
         else
             Put(ElementName(i), copy);
     }

@@ -822,15 +822,20 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::ArrayElement(const R
     if (!table)
         return nullptr;
     const RKScriptHandle handle = objectSlot.GetHandle();
-    if (handle == m_arrayHandle && table->GetEpoch() == m_arrayEpoch)
-        return m_array;
+    if (table->GetEpoch() != m_arrayEpoch) {
+        for (KnownArray& known : m_arrays)
+            known.handle = 0;
+        m_arrayEpoch = table->GetEpoch();
+    }
+    KnownArray& known = m_arrays[handle % kKnownArrays];
+    if (handle && known.handle == handle)
+        return known.array;
     RKScriptObject* object = table->FromHandle(handle);
     if (!object || typeid(*object) != typeid(RKScriptStandardArrayInstance))
         return nullptr;
-    m_array = static_cast<RKScriptStandardArrayInstance*>(object);
-    m_arrayHandle = handle;
-    m_arrayEpoch = table->GetEpoch();
-    return m_array;
+    known.handle = handle;
+    known.array = static_cast<RKScriptStandardArrayInstance*>(object);
+    return known.array;
 }
 
 bool RKScriptJITExecutionContext::CheckBranchWithCondition(bool taken, const Step* branch, int32_t slot)

@@ -287,6 +287,8 @@ RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptV
                 const uint32_t size = SegmentSize(segment);
                 s.values.reset(new RKScriptValue[size]);
                 s.order.reset(new uint32_t[size]());
+                for (uint32_t i = 0; i < size; ++i)
+                    s.values[i].SetAttributes(kNoElementMark);
             }
             RKScriptValue& slot = s.values[offset];
             slot.Assign(value);

@@ -179,6 +179,9 @@ private:
         std::unique_ptr<RKScriptValue[]> values;
         std::unique_ptr<uint32_t[]> order; // 0: no element
     };
+    // The attributes of a place without an element, so that a lookup asks
+    // the order only when they are seen (a value may carry any attributes).
+    static constexpr int32_t kNoElementMark = 0x40000000;
     static void SegmentOf(uint32_t index, uint32_t& segment, uint32_t& offset)
     {
         if (index < kSegmentSize) {
@@ -206,9 +209,12 @@ private:
         if (segment >= m_segments.size())
             return nullptr;
         const Segment& s = m_segments[segment];
-        if (!s.order || !s.order[offset])
+        if (!s.order)
             return nullptr;
-        return &s.values[offset];
+        RKScriptValue* value = &s.values[offset];
+        if ((value->GetAttributes() & kNoElementMark) && !s.order[offset])
+            return nullptr;
+        return value;
     }
     // Turns every element into an entry at its place in the order.
     void MakeEntries();
