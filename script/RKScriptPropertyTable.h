@@ -74,7 +74,16 @@ public:
             // Number names have one spelling, so numbers compare for them.
             if (index != kNotNumber || number != kNotNumber)
                 return index == number;
-            return name.GetLength() == length && std::memcmp(name.GetText(), text, static_cast<size_t>(length)) == 0;
+            if (name.GetLength() != length)
+                return false;
+            // Property names are short: compared here rather than by a call.
+            const char* own = name.GetText();
+            if (length > 16)
+                return std::memcmp(own, text, static_cast<size_t>(length)) == 0;
+            for (int32_t i = 0; i < length; ++i)
+                if (own[i] != text[i])
+                    return false;
+            return true;
         }
     };
 
