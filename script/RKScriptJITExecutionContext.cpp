@@ -51,13 +51,14 @@ ScopeKind KindOfScope(RKScriptObject* scope)
 
 // The own property that a plain lookup of the name would find, or null when
 // the slow path must decide. The arguments object of an activation may not
-// be made yet, so that name always takes the slow path.
+// be made yet: until it is, that name takes the slow path.
 RKScriptValue* PlainOwnProperty(RKScriptObject* scope, ScopeKind kind, const RKString& name, bool& absent)
 {
     absent = false;
     if (kind == ScopeKind::Other)
         return nullptr;
-    if (kind == ScopeKind::Activation && RKScriptActivationObject::IsArgumentsName(name))
+    if (kind == ScopeKind::Activation && RKScriptActivationObject::IsArgumentsName(name) &&
+        static_cast<RKScriptActivationObject*>(scope)->IsArgumentsPending())
         return nullptr;
     RKScriptValue* own = scope->GetOwnProperty(name);
     absent = !own && kind == ScopeKind::Activation;
