@@ -222,7 +222,7 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
         copy.SetAttributes(RKScriptAttributeDontEnum);
         // Past the formal parameters nothing aliases and there is no
         // prototype: a new element is simply added.
-        if (!GetPropertyTable().FindIndex(static_cast<uint32_t>(i)))
+        if (!GetPropertyTable().FindIndexValue(static_cast<uint32_t>(i)))
             GetPropertyTable().AddIndex(static_cast<uint32_t>(i), copy);
         else
             Put(ElementName(i), copy);

@@ -79,6 +79,8 @@ public:
     int32_t GetArgumentCount() const { return m_count; }
     // Whether a name is "arguments", whose value the table may not hold yet.
     static bool IsArgumentsName(const RKString& name);
+    // Whether that value is still to be made (from then on the table answers).
+    bool IsArgumentsPending() const { return m_argumentsPending; }
 
 private:
     void MakeArgumentObject();

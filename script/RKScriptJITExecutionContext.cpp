@@ -51,13 +51,14 @@ ScopeKind KindOfScope(RKScriptObject* scope)
 
 // The own property that a plain lookup of the name would find, or null when
 // the slow path must decide. The arguments object of an activation may not
-// be made yet, so that name always takes the slow path.
+// be made yet: until it is, that name takes the slow path.
 RKScriptValue* PlainOwnProperty(RKScriptObject* scope, ScopeKind kind, const RKString& name, bool& absent)
 {
     absent = false;
     if (kind == ScopeKind::Other)
         return nullptr;
-    if (kind == ScopeKind::Activation && RKScriptActivationObject::IsArgumentsName(name))
+    if (kind == ScopeKind::Activation && RKScriptActivationObject::IsArgumentsName(name) &&
+        static_cast<RKScriptActivationObject*>(scope)->IsArgumentsPending())
         return nullptr;
     RKScriptValue* own = scope->GetOwnProperty(name);
     absent = !own && kind == ScopeKind::Activation;
@@ -602,11 +603,11 @@ void RKScriptJITExecutionContext::GetMember(const RKString* name)
     if (!name) {
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(Below(), Top(), index)) {
-            if (RKScriptPropertyTable::Entry* entry = array->GetPropertyTable().FindIndex(index)) {
+            if (RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index)) {
                 Pop();
                 // The slot holds the array: copy through a temporary, since
                 // the copy may release the slot's hold on it.
-                RKScriptValue value(*entry->value);
+                RKScriptValue value(*element);
                 value.SetAttributes(0);
                 m_stack[m_top] = std::move(value);
                 return;
@@ -661,9 +662,9 @@ void RKScriptJITExecutionContext::SetMember(const RKString* name)
         // the array's Put would store it.
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(objectSlot, nameSlot, index)) {
-            RKScriptPropertyTable::Entry* entry = array->GetPropertyTable().FindIndex(index);
-            if (entry && index < array->GetLength() && !(entry->value->GetAttributes() & RKScriptAttributeReadOnly)) {
-                *entry->value = std::move(value);
+            RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            if (element && index < array->GetLength() && !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
+                *element = std::move(value);
                 return;
             }
             HeldObject held(array);
@@ -822,15 +823,20 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::ArrayElement(const R
     if (!table)
         return nullptr;
     const RKScriptHandle handle = objectSlot.GetHandle();
-    if (handle == m_arrayHandle && table->GetEpoch() == m_arrayEpoch)
-        return m_array;
+    if (table->GetEpoch() != m_arrayEpoch) {
+        for (KnownArray& known : m_arrays)
+            known.handle = 0;
+        m_arrayEpoch = table->GetEpoch();
+    }
+    KnownArray& known = m_arrays[handle % kKnownArrays];
+    if (handle && known.handle == handle)
+        return known.array;
     RKScriptObject* object = table->FromHandle(handle);
     if (!object || typeid(*object) != typeid(RKScriptStandardArrayInstance))
         return nullptr;
-    m_array = static_cast<RKScriptStandardArrayInstance*>(object);
-    m_arrayHandle = handle;
-    m_arrayEpoch = table->GetEpoch();
-    return m_array;
+    known.handle = handle;
+    known.array = static_cast<RKScriptStandardArrayInstance*>(object);
+    return known.array;
 }
 
 bool RKScriptJITExecutionContext::CheckBranchWithCondition(bool taken, const Step* branch, int32_t slot)
@@ -1424,9 +1430,9 @@ element: {
     uint32_t index;
     RKScriptStandardArrayInstance* array =
         object && key && top + 2 <= room ? ArrayElement(*object, *key, index) : nullptr;
-    if (RKScriptPropertyTable::Entry* entry = array ? array->GetPropertyTable().FindIndex(index) : nullptr) {
-        if (IsPlainCopy(*entry->value) && IsPlainPlace(stack[top + 1])) {
-            CopyOut(stack[++top], *entry->value);
+    if (const RKScriptValue* element = array ? array->GetPropertyTable().FindIndexValue(index) : nullptr) {
+        if (IsPlainCopy(*element) && IsPlainPlace(stack[top + 1])) {
+            CopyOut(stack[++top], *element);
             pc = fast.next;
             RK_NEXT();
         }
@@ -1441,11 +1447,11 @@ getMember:
         uint32_t index;
         RKScriptStandardArrayInstance* array = ArrayElement(stack[top - 1], stack[top], index);
         if (array && array->GetReferenceCount() > 1) {
-            RKScriptPropertyTable::Entry* entry = array->GetPropertyTable().FindIndex(index);
-            if (entry && IsPlainCopy(*entry->value)) {
+            const RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            if (element && IsPlainCopy(*element)) {
                 {
                     RKScriptValue value;
-                    CopyOut(value, *entry->value);
+                    CopyOut(value, *element);
                     stack[--top] = std::move(value);
                 }
                 ++pc;
@@ -1461,10 +1467,10 @@ setMember:
     if (!pc->name && top > 2) {
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(stack[top - 2], stack[top - 1], index)) {
-            RKScriptPropertyTable::Entry* entry = array->GetPropertyTable().FindIndex(index);
-            if (entry && index < array->GetLength() && IsPlainPlace(*entry->value) &&
-                !(entry->value->GetAttributes() & RKScriptAttributeReadOnly)) {
-                *entry->value = std::move(stack[top]);
+            RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            if (element && index < array->GetLength() && IsPlainPlace(*element) &&
+                !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
+                *element = std::move(stack[top]);
                 top -= 3;
                 ++pc;
                 RK_NEXT();

@@ -284,8 +284,14 @@ private:
     // The session's break check is the base one (asked without the call).
     bool m_plainBreakCheck = false;
 
-    RKScriptStandardArrayInstance* m_array = nullptr;
-    RKScriptHandle m_arrayHandle = 0;
+    // The arrays last found by handle (loops mostly walk a few at a time),
+    // good while the object table shows the epoch.
+    struct KnownArray {
+        RKScriptHandle handle = 0;
+        RKScriptStandardArrayInstance* array = nullptr;
+    };
+    static constexpr uint32_t kKnownArrays = 4;
+    KnownArray m_arrays[kKnownArrays];
     uint64_t m_arrayEpoch = 0;
 
     bool m_callPending = false;

@@ -117,8 +117,8 @@ bool RKScriptObject::CanPut(const RKString& name)
 
 bool RKScriptObject::CanPutElement(uint32_t index)
 {
-    if (RKScriptPropertyTable::Entry* own = m_properties.FindIndex(index))
-        return (own->value->GetAttributes() & RKScriptAttributeReadOnly) == 0;
+    if (RKScriptValue* own = m_properties.FindIndexValue(index))
+        return (own->GetAttributes() & RKScriptAttributeReadOnly) == 0;
     if (RKScriptObject* prototype = GetPrototype())
         return prototype->CanPutElement(index);
     return true;
@@ -188,8 +188,11 @@ RKScriptStatus& RKScriptObject::Call(RKScriptStatus& status, RKScriptExecutionCo
 
 void RKScriptObject::PutDirect(const RKString& name, const RKScriptValue& value)
 {
-    if (RKScriptPropertyTable::Entry* entry = m_properties.Find(name))
-        entry->value->Assign(value);
+    if (RKScriptValue* own = m_properties.FindValue(name))
+        own->Assign(value);
+    else if (const uint32_t index = RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength());
+             index != RKScriptPropertyTable::kNotNumber)
+        m_properties.AddElement(index, value);
     else
         m_properties.Add(name, value);
 }
@@ -285,6 +288,7 @@ void RKScriptObject::ClearProperties()
     if (hold)
         AddRef();
     try {
+        m_properties.DropPlainElements();
         while (RKScriptPropertyTable::Entry* entry = m_properties.FirstEntry())
             RemoveEntry(entry);
     } catch (...) {
@@ -303,8 +307,7 @@ void RKScriptObject::FinalRelease()
 
 RKScriptValue* RKScriptObject::GetOwnProperty(const RKString& name) const
 {
-    RKScriptPropertyTable::Entry* entry = m_properties.Find(name);
-    return entry ? entry->value : nullptr;
+    return m_properties.FindValue(name);
 }
 
 void RKScriptObject::DeletePropertyEnumerator(PropertyEnumerator*& enumerator)

@@ -163,9 +163,26 @@ RKScriptPropertyTable::~RKScriptPropertyTable()
     Clear();
 }
 
+RKScriptValue* RKScriptPropertyTable::FindValue(const char* name, int32_t length) const
+{
+    if (m_elementCount) {
+        const uint32_t number = NumberOfName(name, length);
+        if (number != kNotNumber)
+            return ElementAt(number);
+    }
+    Entry* e = Find(name, length);
+    return e ? e->value : nullptr;
+}
+
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Find(const char* name, int32_t length) const
 {
     const uint32_t number = NumberOfName(name, length);
+    if (m_elementCount && number != kNotNumber) {
+        // While elements are kept as values no number has an entry.
+        if (!ElementAt(number))
+            return nullptr;
+        MakeEntriesIfAny();
+    }
     if (!m_dense.empty()) {
         if (number < m_dense.size())
             return m_dense[number];
@@ -204,6 +221,16 @@ const RKString& RKScriptPropertyTable::Entry::NameText() const
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) const
 {
+    if (m_elementCount && index < 1000000000u) {
+        if (!ElementAt(index))
+            return nullptr;
+        MakeEntriesIfAny();
+    }
+    return FindIndexEntry(index);
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndexEntry(uint32_t index) const
+{
     // Ten digits make an ordinary name; below that, names that write numbers
     // are indexed by their number.
     if (index < m_dense.size())
@@ -239,12 +266,154 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndex(uint32_t index) c
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
 {
+    if (NumberOfName(name.GetText(), name.GetLength()) != kNotNumber)
+        MakeEntriesIfAny();
     return Link(std::unique_ptr<Entry>(new Entry(name, value, BucketOf(name.GetText(), name.GetLength()),
                                                  NumberOfName(name.GetText(), name.GetLength()))));
 }
 
+RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptValue& value)
+{
+    if (m_numberEntries == 0 && m_nextOrder < kOrderLimit && index < 1000000000u) {
+        uint32_t segment, offset;
+        SegmentOf(index, segment, offset);
+        const bool made = segment < m_segments.size() && m_segments[segment].order;
+        // Within the reach a dense vector of entries would have.
+        if (made || index <= 2 * static_cast<uint64_t>(m_count + 1) + 64) {
+            if (segment >= m_segments.size())
+                m_segments.resize(segment + 1);
+            Segment& s = m_segments[segment];
+            if (!s.order) {
+                const uint32_t size = SegmentSize(segment);
+                s.values.reset(new RKScriptValue[size]);
+                s.order.reset(new uint32_t[size]());
+                for (uint32_t i = 0; i < size; ++i)
+                    s.values[i].SetAttributes(kNoElementMark);
+            }
+            RKScriptValue& slot = s.values[offset];
+            slot.Assign(value);
+            s.order[offset] = m_nextOrder++;
+            ++m_elementCount;
+            ++m_count;
+            m_stamp = NewStamp();
+            return &slot;
+        }
+    }
+    return AddIndex(index, value)->value;
+}
+
+void RKScriptPropertyTable::MakeEntries()
+{
+    if (!m_elementCount)
+        return;
+    static const RKString noName;
+    struct Made {
+        uint32_t order;
+        Entry* entry;
+    };
+    std::vector<Made> made[kBucketCount];
+    std::vector<std::unique_ptr<Entry>> owned;
+    owned.reserve(m_elementCount);
+    uint32_t highest = 0;
+    for (uint32_t segment = 0; segment < m_segments.size(); ++segment) {
+        const Segment& s = m_segments[segment];
+        if (!s.order)
+            continue;
+        const uint32_t base = segment == 0 ? 0u : segment < kSmallSegments ? (4u << segment)
+                                                                           : kSegmentSize * (segment - kSmallSegments + 1);
+        const uint32_t size = SegmentSize(segment);
+        for (uint32_t offset = 0; offset < size; ++offset) {
+            if (!s.order[offset])
+                continue;
+            const uint32_t index = base + offset;
+            char digits[kMaxDigits];
+            char* end = digits + sizeof digits;
+            const char* p = WriteDigits(index, end);
+            owned.emplace_back(new Entry(noName, s.values[offset], BucketOf(p, static_cast<int32_t>(end - p)), index));
+            Entry* e = owned.back().get();
+            e->order = s.order[offset];
+            made[e->bucket].push_back({s.order[offset], e});
+            highest = std::max(highest, index);
+        }
+    }
+    for (std::unique_ptr<Entry>& e : owned)
+        e.release();
+    // Each bucket from its newest entry, as linking them one by one would
+    // have left it.
+    std::vector<Entry*> merged;
+    for (int32_t b = 0; b < kBucketCount; ++b) {
+        std::vector<Made>& add = made[b];
+        if (add.empty())
+            continue;
+        std::sort(add.begin(), add.end(), [](const Made& x, const Made& y) { return x.order > y.order; });
+        merged.clear();
+        Entry* linked = m_heads[b];
+        size_t i = 0;
+        while (linked || i < add.size()) {
+            if (linked && (i == add.size() || linked->order > add[i].order)) {
+                merged.push_back(linked);
+                linked = linked->next;
+            } else {
+                merged.push_back(add[i++].entry);
+            }
+        }
+        for (size_t k = 0; k < merged.size(); ++k) {
+            merged[k]->prev = k ? merged[k - 1] : nullptr;
+            merged[k]->next = k + 1 < merged.size() ? merged[k + 1] : nullptr;
+        }
+        m_heads[b] = merged.front();
+    }
+    const uint32_t count = m_elementCount;
+    m_elementCount = 0;
+    m_segments.clear();
+    m_numberEntries += count;
+    if (highest >= m_dense.size() && highest <= 2 * static_cast<uint64_t>(m_count) + 64)
+        GrowDense(highest + 1);
+    for (int32_t b = 0; b < kBucketCount; ++b)
+        for (const Made& m : made[b]) {
+            if (InDense(m.entry))
+                m_dense[m.entry->index] = m.entry;
+            else
+                ++m_numbersOutside;
+        }
+    if (m_index || m_count > kIndexThreshold)
+        IndexRebuild();
+    m_stamp = NewStamp();
+}
+
+bool RKScriptPropertyTable::HoldsNoObject() const
+{
+    for (const Segment& s : m_segments) {
+        if (!s.order)
+            continue;
+        const uint32_t segment = static_cast<uint32_t>(&s - m_segments.data());
+        for (uint32_t offset = 0, n = SegmentSize(segment); offset < n; ++offset)
+            if (s.order[offset] && s.values[offset].GetKind() >= RKScriptKindObject)
+                return false;
+    }
+    for (Entry* e = LinkedFirst(); e; e = LinkedNext(e))
+        if (e->value->GetKind() >= RKScriptKindObject)
+            return false;
+    return true;
+}
+
+void RKScriptPropertyTable::DropElements()
+{
+    m_count -= static_cast<int32_t>(m_elementCount);
+    m_elementCount = 0;
+    m_segments.clear();
+    m_stamp = NewStamp();
+}
+
+void RKScriptPropertyTable::DropPlainElements()
+{
+    if (m_elementCount && HoldsNoObject())
+        DropElements();
+}
+
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddIndex(uint32_t index, const RKScriptValue& value)
 {
+    MakeEntriesIfAny();
     static const RKString noName;
     char digits[kMaxDigits];
     char* end = digits + sizeof digits;
@@ -255,6 +424,7 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddIndex(uint32_t index, co
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Link(std::unique_ptr<Entry> entry)
 {
     Entry* e = entry.get();
+    e->order = m_nextOrder < kOrderLimit ? m_nextOrder++ : kOrderLimit - 1;
     if (e->index != kNotNumber && e->index >= m_dense.size() &&
         e->index <= 2 * static_cast<uint64_t>(m_count + 1) + 64)
         GrowDense(e->index + 1);
@@ -277,6 +447,8 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::Link(std::unique_ptr<Entry>
         m_dense[e->index] = e;
     else if (e->index != kNotNumber)
         ++m_numbersOutside;
+    if (e->index != kNotNumber)
+        ++m_numberEntries;
     m_stamp = NewStamp();
     return e;
 }
@@ -289,7 +461,7 @@ void RKScriptPropertyTable::GrowDense(uint32_t size)
     m_dense.resize(grown, nullptr);
     if (m_numbersOutside == 0)
         return;
-    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
+    for (Entry* e = LinkedFirst(); e; e = LinkedNext(e))
         if (e->index != kNotNumber && e->index >= old && e->index < grown) {
             m_dense[e->index] = e;
             --m_numbersOutside;
@@ -304,6 +476,8 @@ void RKScriptPropertyTable::Remove(Entry* entry)
         m_dense[entry->index] = nullptr;
     else if (entry->index != kNotNumber)
         --m_numbersOutside;
+    if (entry->index != kNotNumber)
+        --m_numberEntries;
     if (entry->prev)
         entry->prev->next = entry->next;
     else
@@ -319,16 +493,25 @@ void RKScriptPropertyTable::Remove(Entry* entry)
 
 void RKScriptPropertyTable::Clear()
 {
+    // Values that may end objects are freed one by one in order, elements
+    // as entries too.
+    if (m_elementCount) {
+        if (HoldsNoObject())
+            DropElements();
+        else
+            MakeEntries();
+    }
     // Lookups while values are freed go through the buckets.
     m_index.reset();
     m_indexCapacity = 0;
     m_indexUsed = 0;
     m_indexed = 0;
-    while (Entry* e = FirstEntry())
+    while (Entry* e = LinkedFirst())
         Remove(e);
     m_dense.clear();
     m_dense.shrink_to_fit();
     m_numbersOutside = 0;
+    m_numberEntries = 0;
     m_stamp = NewStamp();
     m_index.reset();
     m_indexCapacity = 0;
@@ -353,6 +536,20 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::Next(const Entry* entry) co
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::FirstEntry() const
 {
+    MakeEntriesIfAny();
+    return LinkedFirst();
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::NextEntry(const Entry* entry) const
+{
+    // Elements added since the walk began become entries where it will
+    // find them.
+    MakeEntriesIfAny();
+    return LinkedNext(entry);
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::LinkedFirst() const
+{
     if (m_count == 0)
         return nullptr;
     for (Entry* head : m_heads)
@@ -361,7 +558,7 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FirstEntry() const
     return nullptr;
 }
 
-RKScriptPropertyTable::Entry* RKScriptPropertyTable::NextEntry(const Entry* entry) const
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::LinkedNext(const Entry* entry) const
 {
     if (entry->next)
         return entry->next;
@@ -391,7 +588,7 @@ uint32_t RKScriptPropertyTable::IndexHash(const char* name, int32_t length)
 void RKScriptPropertyTable::IndexRebuild()
 {
     uint32_t entries = 1;
-    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
+    for (Entry* e = LinkedFirst(); e; e = LinkedNext(e))
         if (!InDense(e))
             ++entries;
     uint32_t capacity = 64;
@@ -402,7 +599,7 @@ void RKScriptPropertyTable::IndexRebuild()
     m_indexCapacity = capacity;
     m_indexUsed = 0;
     m_indexed = 0;
-    for (Entry* e = FirstEntry(); e; e = NextEntry(e))
+    for (Entry* e = LinkedFirst(); e; e = LinkedNext(e))
         if (!InDense(e))
             IndexAdd(e);
 }

@@ -10,6 +10,13 @@
 // numbers (array elements) in a vector by number while they are dense; none
 // of that changes the order.
 //
+// While a table has no entry of a number, the properties of small numbers
+// it is given are kept as bare values in segments by number, each with the
+// order it was added in; they become entries, linked where they would have
+// been, as soon as an entry of a number is asked for (a lookup answering an
+// entry, an enumeration, a number added out of reach). Lookups of values
+// (FindValue, FindIndexValue) and AddElement never do that.
+//
 // Every table carries a stamp that changes whenever an entry is added or
 // removed. No two tables, and no two states of one table, ever share a stamp,
 // so a lookup remembered together with the stamp it was made under is still
@@ -30,6 +37,7 @@ public:
         Entry(const RKString& entryName, const RKScriptValue& entryValue, int32_t entryBucket, uint32_t entryIndex)
             : value(&storage),
               bucket(entryBucket),
+              order(0),
               index(entryIndex),
               storage(entryValue)
         {
@@ -50,7 +58,9 @@ public:
         RKScriptValue* value; // the stored value (it lives in the entry)
         Entry* prev = nullptr;
         Entry* next = nullptr;
-        int32_t bucket;
+        uint32_t bucket : 4;
+        // When it was added, among the entries and elements of its table.
+        uint32_t order : 28;
         // The number the name writes in decimal digits (array elements), or
         // kNotNumber.
         uint32_t index;
@@ -64,7 +74,16 @@ public:
             // Number names have one spelling, so numbers compare for them.
             if (index != kNotNumber || number != kNotNumber)
                 return index == number;
-            return name.GetLength() == length && std::memcmp(name.GetText(), text, static_cast<size_t>(length)) == 0;
+            if (name.GetLength() != length)
+                return false;
+            // Property names are short: compared here rather than by a call.
+            const char* own = name.GetText();
+            if (length > 16)
+                return std::memcmp(own, text, static_cast<size_t>(length)) == 0;
+            for (int32_t i = 0; i < length; ++i)
+                if (own[i] != text[i])
+                    return false;
+            return true;
         }
     };
 
@@ -115,6 +134,23 @@ public:
     Entry* Find(const RKString& name) const { return Find(name.GetText(), name.GetLength()); }
     // The entry named by the decimal digits of the number.
     Entry* FindIndex(uint32_t index) const;
+    // The stored value of the name, or null; elements stay as they are kept.
+    RKScriptValue* FindValue(const char* name, int32_t length) const;
+    RKScriptValue* FindValue(const RKString& name) const { return FindValue(name.GetText(), name.GetLength()); }
+    RKScriptValue* FindIndexValue(uint32_t index) const
+    {
+        if (m_elementCount) {
+            if (RKScriptValue* value = ElementAt(index))
+                return value;
+            if (m_numberEntries == 0 && index < 1000000000u)
+                return nullptr;
+        }
+        Entry* e = FindIndexEntry(index);
+        return e ? e->value : nullptr;
+    }
+    // Adds a copy of the value under the name the digits of index write
+    // (index below a billion, not present); answers the stored value.
+    RKScriptValue* AddElement(uint32_t index, const RKScriptValue& value);
     // Adds a copy of the value under the name at the head of its bucket (the
     // name must not be present).
     Entry* Add(const RKString& name, const RKScriptValue& value);
@@ -128,6 +164,9 @@ public:
     void Clear();
 
     int32_t GetCount() const { return m_count; }
+    // Frees the elements kept as values when no value of the table is an
+    // object (freeing the others ends nothing, so their order is not seen).
+    void DropPlainElements();
     uint64_t GetStamp() const { return m_stamp; }
     // Enumeration order: bucket 0 to 10, each from its head. The entries
     // handed out have their names written out.
@@ -139,6 +178,66 @@ public:
     Entry* NextEntry(const Entry* entry) const;
 
 private:
+    // Elements kept as values: segment 0 holds numbers 0 to 7, segment k
+    // from 1 to kSmallSegments - 1 the numbers from 4 << k below 8 << k,
+    // later segments kSegmentSize numbers each.
+    static constexpr uint32_t kSmallSegments = 10;
+    static constexpr uint32_t kSegmentSize = 4096;
+    static constexpr uint32_t kOrderLimit = 1u << 28;
+    struct Segment {
+        std::unique_ptr<RKScriptValue[]> values;
+        std::unique_ptr<uint32_t[]> order; // 0: no element
+    };
+    // The attributes of a place without an element, so that a lookup asks
+    // the order only when they are seen (a value may carry any attributes).
+    static constexpr int32_t kNoElementMark = 0x40000000;
+    static void SegmentOf(uint32_t index, uint32_t& segment, uint32_t& offset)
+    {
+        if (index < kSegmentSize) {
+            if (index < 8) {
+                segment = 0;
+                offset = index;
+                return;
+            }
+            const uint32_t width = 32u - static_cast<uint32_t>(__builtin_clz(index));
+            segment = width - 3;
+            offset = index - (1u << (width - 1));
+            return;
+        }
+        segment = kSmallSegments + (index - kSegmentSize) / kSegmentSize;
+        offset = (index - kSegmentSize) % kSegmentSize;
+    }
+    static uint32_t SegmentSize(uint32_t segment)
+    {
+        return segment == 0 ? 8u : segment < kSmallSegments ? (4u << segment) : kSegmentSize;
+    }
+    RKScriptValue* ElementAt(uint32_t index) const
+    {
+        uint32_t segment, offset;
+        SegmentOf(index, segment, offset);
+        if (segment >= m_segments.size())
+            return nullptr;
+        const Segment& s = m_segments[segment];
+        if (!s.order)
+            return nullptr;
+        RKScriptValue* value = &s.values[offset];
+        if ((value->GetAttributes() & kNoElementMark) && !s.order[offset])
+            return nullptr;
+        return value;
+    }
+    // Turns every element into an entry at its place in the order.
+    void MakeEntries();
+    void MakeEntriesIfAny() const
+    {
+        if (m_elementCount)
+            const_cast<RKScriptPropertyTable*>(this)->MakeEntries();
+    }
+    Entry* FindIndexEntry(uint32_t index) const;
+    bool HoldsNoObject() const;
+    void DropElements();
+    Entry* LinkedFirst() const;
+    Entry* LinkedNext(const Entry* entry) const;
+
     // The index of a large table: open addressing by a hash of the name.
     struct IndexSlot {
         uint32_t hash;
@@ -176,5 +275,10 @@ private:
     // Entries in the index, and entries of numbers the vector does not hold.
     uint32_t m_indexed = 0;
     uint32_t m_numbersOutside = 0;
+    // Entries of numbers; elements kept as values; the next order.
+    uint32_t m_numberEntries = 0;
+    uint32_t m_elementCount = 0;
+    uint32_t m_nextOrder = 1;
+    std::vector<Segment> m_segments;
     bool InDense(const Entry* e) const { return e->index < m_dense.size(); }
 };

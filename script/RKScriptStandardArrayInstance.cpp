@@ -108,10 +108,10 @@ bool RKScriptStandardArrayInstance::PutElement(uint32_t index, const RKScriptVal
     if (!CanPutElement(index))
         return false;
     RKScriptPropertyTable& table = GetPropertyTable();
-    if (RKScriptPropertyTable::Entry* entry = table.FindIndex(index))
-        entry->value->Assign(value);
+    if (RKScriptValue* own = table.FindIndexValue(index))
+        own->Assign(value);
     else
-        table.AddIndex(index, value);
+        table.AddElement(index, value);
     if (index >= m_length) {
         m_length = index + 1;
         SetLengthProperty(this, m_length);

@@ -360,6 +360,97 @@ TEST(ScriptPropertyTable, ElementsAddedByNumberMatchElementsAddedByName)
     EXPECT_EQ(byNumber.GetCount(), 0);
 }
 
+TEST(ScriptPropertyTable, ElementsKeptAsValuesMatchEntries)
+{
+    // One table given its numbers through AddElement and read through the
+    // value lookups, the other through entries only: after every kind of
+    // step that turns elements into entries (a lookup answering an entry,
+    // a removal, a walk, elements added during a walk, a number out of
+    // reach) both list the same names and values in the same order.
+    auto listing = [](const RKScriptPropertyTable& table) {
+        std::vector<std::pair<std::string, double>> names;
+        for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e))
+            names.emplace_back(e->name.GetText(), e->value->GetNumber());
+        return names;
+    };
+    uint32_t seed = 5;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFF; };
+    for (int round = 0; round < 40; ++round) {
+        RKScriptPropertyTable entries;
+        RKScriptPropertyTable values;
+        const uint32_t size = round % 4 == 0 ? 6000 : 40 + next() % 300;
+        int value = 0;
+        for (int step = 0; step < static_cast<int>(size); ++step) {
+            const uint32_t r = next();
+            const uint32_t kind = r % 16;
+            if (kind < 11) {
+                // Mostly rising numbers, some behind them, some far ahead.
+                const uint32_t index = kind < 8 ? static_cast<uint32_t>(step) : kind < 10 ? r % (step + 1)
+                                                                                            : r % (4 * size + 100);
+                if (values.FindIndexValue(index)) {
+                    values.FindIndexValue(index)->SetNumber(++value);
+                    entries.FindIndex(index)->value->SetNumber(value);
+                    continue;
+                }
+                ASSERT_EQ(entries.FindIndex(index), nullptr) << index;
+                ++value;
+                values.AddElement(index, RKScriptValue(value));
+                entries.Add(RKString(std::to_string(index).c_str()), RKScriptValue(value));
+            } else if (kind < 14) {
+                const std::string name = "p" + std::to_string(r % 40);
+                if (!entries.Find(name.c_str(), static_cast<int32_t>(name.size()))) {
+                    ++value;
+                    entries.Add(RKString(name.c_str()), RKScriptValue(value));
+                    values.Add(RKString(name.c_str()), RKScriptValue(value));
+                }
+            } else if (kind == 14 && r % 5 == 0) {
+                // A removal found through an entry.
+                const std::string name = std::to_string(r % (step + 1));
+                RKScriptPropertyTable::Entry* a = entries.Find(name.c_str(), static_cast<int32_t>(name.size()));
+                RKScriptPropertyTable::Entry* b = values.Find(name.c_str(), static_cast<int32_t>(name.size()));
+                ASSERT_EQ(a != nullptr, b != nullptr) << name;
+                if (a) {
+                    entries.Remove(a);
+                    values.Remove(b);
+                }
+            } else if (kind == 15 && r % 7 == 0) {
+                // A walk that adds elements halfway.
+                RKScriptPropertyTable::Entry* a = entries.First();
+                RKScriptPropertyTable::Entry* b = values.First();
+                for (int k = 0; a && b; ++k, a = entries.Next(a), b = values.Next(b)) {
+                    ASSERT_STREQ(a->name.GetText(), b->name.GetText());
+                    if (k == 3) {
+                        for (uint32_t i = size; i < size + 5; ++i)
+                            if (!entries.FindIndex(i)) {
+                                ++value;
+                                entries.AddIndex(i, RKScriptValue(value));
+                                values.AddElement(i, RKScriptValue(value));
+                            }
+                    }
+                }
+                ASSERT_EQ(a == nullptr, b == nullptr);
+            }
+        }
+        ASSERT_EQ(values.GetCount(), entries.GetCount());
+        for (uint32_t i = 0; i < 4 * size + 100; i += 3) {
+            RKScriptPropertyTable::Entry* e = entries.FindIndex(i);
+            const RKScriptValue* v = values.FindIndexValue(i);
+            ASSERT_EQ(e != nullptr, v != nullptr) << i;
+            if (v)
+                EXPECT_EQ(v->GetNumber(), e->value->GetNumber());
+            const std::string name = std::to_string(i);
+            EXPECT_EQ(values.FindValue(name.c_str(), static_cast<int32_t>(name.size())), v);
+        }
+        ASSERT_EQ(listing(values), listing(entries)) << "round " << round;
+        if (round % 2) {
+            values.DropPlainElements();
+            values.Clear();
+            EXPECT_EQ(values.GetCount(), 0);
+            EXPECT_EQ(values.First(), nullptr);
+        }
+    }
+}
+
 TEST(ScriptPropertyTable, BucketsFollowTheStringHash)
 {
     // Enumeration order rests on the bucket being RKStringHash modulo 11.
