@@ -20,6 +20,7 @@
 #include "bench/RKBenchSummaryReporter.h"
 #include "PLXCommon/Objects/PLXDragDropController.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/tests/PLXTestShapes.h"
 
 namespace CollisionsBench {
 
@@ -66,18 +67,6 @@ void Turn(PLXActiveGraphicalObject* o, std::mt19937& rng)
     o->SetDisplayData(d);
 }
 
-GEOSGeometry* Quad(GEOSContextHandle_t h, PLXActiveGraphicalObject* o)
-{
-    const RKRect& r = o->Rect();
-    RKPoint c[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, 5, 2);
-    for (int32_t i = 0; i < 5; ++i) {
-        RKPoint p = c[i % 4];
-        o->LocalToPagePoint(p, true, false);
-        GEOSCoordSeq_setXY_r(h, seq, i, double(p.x), double(p.y));
-    }
-    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
-}
 
 void BM_CollidesWith(benchmark::State& state)
 {
@@ -96,7 +85,7 @@ void BM_CollidesWith(benchmark::State& state)
     GEOSContextHandle_t h = GEOS_init_r();
     std::vector<GEOSGeometry*> quads;
     for (PLXTestActive* o : objects)
-        quads.push_back(Quad(h, o));
+        quads.push_back(PLXTestQuad(h, o));
     int hits = 0, agree = 0;
     for (int i = 0; i < kPairs; ++i) {
         const bool ours = objects[2 * i]->CollidesWith(objects[2 * i + 1]);

@@ -9,6 +9,7 @@
 
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/tests/PLXTestShapes.h"
 
 namespace CollisionsTest {
 
@@ -39,32 +40,6 @@ struct Fixture {
     void Hide() { PLXTestHideChildren(instance); }
 };
 
-void Transform(PLXActiveGraphicalObject* o, float angle, float sx, float sy, int32_t skewX, int32_t skewY, float x, float y)
-{
-    PLXDisplayData d;
-    d.SetAngle(angle);
-    d.SetScaleX(sx);
-    d.SetScaleY(sy);
-    d.SetSkewX(skewX);
-    d.SetSkewY(skewY);
-    d.SetX(x);
-    d.SetY(y);
-    o->SetDisplayData(d);
-}
-
-// The quadrilateral of an object's transformed corner points.
-GEOSGeometry* Quad(GEOSContextHandle_t h, PLXActiveGraphicalObject* o)
-{
-    const RKRect& r = o->Rect();
-    RKPoint c[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, 5, 2);
-    for (int32_t i = 0; i < 5; ++i) {
-        RKPoint p = c[i % 4];
-        o->LocalToPagePoint(p, true, false);
-        GEOSCoordSeq_setXY_r(h, seq, i, double(p.x), double(p.y));
-    }
-    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
-}
 
 } // namespace CollisionsTest
 
@@ -114,14 +89,14 @@ TEST(Collisions, RotatedBoxesAndContainment)
     EXPECT_TRUE(inner->CollidesWith(a));
     // Turned by 45 degrees, side by side along the diagonal, the bounds
     // of both overlap but the diamonds stay apart.
-    CollisionsTest::Transform(a, 0.785398f, 1, 1, 0, 0, 0, 0);
-    CollisionsTest::Transform(b, 0.785398f, 1, 1, 0, 0, 0, 0);
+    PLXTestTransform(a, 0.785398f, 1, 1, 0, 0, 0, 0);
+    PLXTestTransform(b, 0.785398f, 1, 1, 0, 0, 0, 0);
     RKRect ab, bb, both;
     a->GetTransformedPageBounds(ab);
     b->GetTransformedPageBounds(bb);
     ASSERT_TRUE(both.Intersect(ab, bb));
     EXPECT_FALSE(a->CollidesWith(b));
-    CollisionsTest::Transform(b, 0.785398f, 1, 1, 0, 0, -40, -40);
+    PLXTestTransform(b, 0.785398f, 1, 1, 0, 0, -40, -40);
     EXPECT_TRUE(a->CollidesWith(b));
 }
 
@@ -143,10 +118,10 @@ TEST(Collisions, CollidesExactlyWhenGeosSaysTheQuadrilateralsIntersect)
         for (PLXActiveGraphicalObject* o : {a, b}) {
             const int32_t l = pos(rng), t = pos(rng);
             o->SetRect(RKRect(l, t, l + size(rng), t + size(rng)), false);
-            CollisionsTest::Transform(o, angle(rng), scale(rng), scale(rng), skew(rng), skew(rng), 0, 0);
+            PLXTestTransform(o, angle(rng), scale(rng), scale(rng), skew(rng), skew(rng), 0, 0);
         }
-        GEOSGeometry* qa = CollisionsTest::Quad(h, a);
-        GEOSGeometry* qb = CollisionsTest::Quad(h, b);
+        GEOSGeometry* qa = PLXTestQuad(h, a);
+        GEOSGeometry* qb = PLXTestQuad(h, b);
         const char oracle = GEOSIntersects_r(h, qa, qb);
         ASSERT_NE(oracle, 2);
         const bool expected = oracle == 1;
@@ -168,14 +143,14 @@ TEST(Collisions, FixedPointConversionsOfFarPointsAndDamagedOffsets)
     auto* o = f.Add(1, RKRect(0, 0, 100, 100));
     f.Show();
     // Whole points wrap as 32-bit 16.16 does: 70000 comes out as 4464.
-    CollisionsTest::Transform(o, 0, 1, 1, 0, 0, 1, 0);
+    PLXTestTransform(o, 0, 1, 1, 0, 0, 1, 0);
     RKPoint p(70000, 50);
     o->TransformPoint(p, false);
     EXPECT_EQ(p.x, 4465);
     EXPECT_EQ(p.y, 50);
     // A NaN offset moves nothing; one past the range stops at its edge.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    CollisionsTest::Transform(o, 0, 1, 1, 0, 0, nan, 3e38f);
+    PLXTestTransform(o, 0, 1, 1, 0, 0, nan, 3e38f);
     p = RKPoint(0, 0);
     o->TransformPoint(p, false);
     EXPECT_EQ(p.x, 0);
@@ -197,13 +172,13 @@ TEST(Collisions, HitTestFollowsTheTransformAndDrawnPixels)
                           Case{{150, 150}, false}, Case{{99, 120}, false}})
         EXPECT_EQ(a->HitTestPoint(c.p), c.expected) << c.p.x << "," << c.p.y;
     // Turned a quarter about its centre (150, 125): 50 wide becomes 50 high.
-    CollisionsTest::Transform(a, 1.5707964f, 1, 1, 0, 0, 0, 0);
+    PLXTestTransform(a, 1.5707964f, 1, 1, 0, 0, 0, 0);
     EXPECT_TRUE(a->HitTestPoint(RKPoint(150, 170)));
     EXPECT_FALSE(a->HitTestPoint(RKPoint(190, 125)));
     // The child turns with its parent.
     EXPECT_FALSE(child->HitTestPoint(RKPoint(115, 115)));
     // A hidden parent hides the child from the pointer.
-    CollisionsTest::Transform(a, 0, 1, 1, 0, 0, 0, 0);
+    PLXTestTransform(a, 0, 1, 1, 0, 0, 0, 0);
     ASSERT_TRUE(child->HitTestPoint(RKPoint(115, 115)));
     a->Hide(0);
     EXPECT_FALSE(child->HitTestPoint(RKPoint(115, 115)));

@@ -16,6 +16,7 @@
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/tests/PLXTestShapes.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -58,33 +59,6 @@ const char* const kObjects = R"(  active 1/99/1
         background type 1 transparency 100 colours 0x0000FF00 0
 )";
 
-void Transform(PLXActiveGraphicalObject* o, float angle, float sx, float sy, int32_t skewX, int32_t skewY, float x,
-               float y)
-{
-    PLXDisplayData d;
-    d.SetAngle(angle);
-    d.SetScaleX(sx);
-    d.SetScaleY(sy);
-    d.SetSkewX(skewX);
-    d.SetSkewY(skewY);
-    d.SetX(x);
-    d.SetY(y);
-    o->SetDisplayData(d);
-}
-
-// The quadrilateral of an object's transformed corner points.
-GEOSGeometry* Quad(GEOSContextHandle_t h, PLXActiveGraphicalObject* o)
-{
-    const RKRect& r = o->Rect();
-    RKPoint c[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, 5, 2);
-    for (int32_t i = 0; i < 5; ++i) {
-        RKPoint p = c[i % 4];
-        o->LocalToPagePoint(p, true, false);
-        GEOSCoordSeq_setXY_r(h, seq, i, double(p.x), double(p.y));
-    }
-    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
-}
 
 } // namespace DrawnCollisionsTest
 
@@ -125,11 +99,11 @@ TEST(DrawnCollisions, OpaqueLooksCollideWhereGeosSaysTheShapesOverlapAndClearOne
         int32_t hits = 0, misses = 0, unclear = 0;
         for (int32_t i = 0; i < 400; ++i) {
             for (PLXTestActive* o : {a, b, clear})
-                Transform(o, angle(rng), scale(rng), scale(rng), skew(rng), skew(rng), pos(rng) - 30, pos(rng) - 100);
-            Transform(clear, 0, 1, 1, 0, 0, b->GetDisplayData()->GetX(), b->GetDisplayData()->GetY());
+                PLXTestTransform(o, angle(rng), scale(rng), scale(rng), skew(rng), skew(rng), pos(rng) - 30, pos(rng) - 100);
+            PLXTestTransform(clear, 0, 1, 1, 0, 0, b->GetDisplayData()->GetX(), b->GetDisplayData()->GetY());
             host.Run(1); // drawn where they now are
-            GEOSGeometry* qa = Quad(h, a);
-            GEOSGeometry* qb = Quad(h, b);
+            GEOSGeometry* qa = PLXTestQuad(h, a);
+            GEOSGeometry* qb = PLXTestQuad(h, b);
             // Pixels decide within about a pixel of the outlines: there
             // the case is left open.
             GEOSGeometry* inner = GEOSBuffer_r(h, qa, -1.5, 8);
