@@ -16,11 +16,7 @@
 
 namespace ActivePropertiesTest {
 
-PLXCodedObject* MakeTestActive(uint32_t w0, uint32_t w1)
-{
-    return new PLXTestActive(PLXObjectCode::FromWords(w0, w1));
-}
-const PLXClassRegistration g_registerTestActive(1, PLXTestActive::kClassId, &MakeTestActive);
+const PLXClassRegistration g_registerTestActive(1, PLXTestActive::kClassId, &PLXTestMakeActive);
 
 using Props = PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties;
 

@@ -26,11 +26,7 @@
 
 namespace DrawnCollisionsTest {
 
-PLXCodedObject* MakeActive(uint32_t w0, uint32_t w1)
-{
-    return new PLXTestActive(PLXObjectCode::FromWords(w0, w1));
-}
-const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &MakeActive);
+const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &PLXTestMakeActive);
 
 // Two opaque objects and a clear one, hit on drawn pixels.
 const char* const kObjects = R"(  active 1/99/1

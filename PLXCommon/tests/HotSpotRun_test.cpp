@@ -30,21 +30,12 @@
 
 namespace HotSpotRunTest {
 
-template <class T>
-PLXCodedObject* Make(uint32_t, uint32_t)
-{
-    return new T;
-}
-PLXCodedObject* MakeActive(uint32_t w0, uint32_t w1)
-{
-    return new PLXTestActive(PLXObjectCode::FromWords(w0, w1));
-}
 // The hot-spot kind is the tests' own; the record kinds are the stored ones.
-const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &MakeActive);
-const PLXClassRegistration regEvent(3, 0, &Make<PLXEvent>);
-const PLXClassRegistration regAction(3, 1, &Make<PLXObjectAction>);
-const PLXClassRegistration regMouse(3, 14, &Make<PLXMouseTrigger>);
-const PLXClassRegistration regCustom(3, 104, &Make<PLXCustomAction>);
+const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &PLXTestMakeActive);
+const PLXClassRegistration regEvent(3, 0, &PLXTestMake<PLXEvent>);
+const PLXClassRegistration regAction(3, 1, &PLXTestMake<PLXObjectAction>);
+const PLXClassRegistration regMouse(3, 14, &PLXTestMake<PLXMouseTrigger>);
+const PLXClassRegistration regCustom(3, 104, &PLXTestMake<PLXCustomAction>);
 
 // The outer hot spot (red) holds the inner one (blue), whose left-click
 // trigger runs a list: a custom message "noted" to itself, then hide. Its

@@ -36,22 +36,13 @@
 
 namespace InputRunsTest {
 
-template <class T>
-PLXCodedObject* Make(uint32_t, uint32_t)
-{
-    return new T;
-}
-PLXCodedObject* MakeActive(uint32_t w0, uint32_t w1)
-{
-    return new PLXTestActive(PLXObjectCode::FromWords(w0, w1));
-}
 // The active kind is the tests' own; the record kinds are the stored ones.
-const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &MakeActive);
-const PLXClassRegistration regEvent(3, 0, &Make<PLXEvent>);
-const PLXClassRegistration regAction(3, 1, &Make<PLXObjectAction>);
-const PLXClassRegistration regMouse(3, 14, &Make<PLXMouseTrigger>);
-const PLXClassRegistration regDrop(3, 16, &Make<PLXDropTrigger>);
-const PLXClassRegistration regCustom(3, 104, &Make<PLXCustomAction>);
+const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &PLXTestMakeActive);
+const PLXClassRegistration regEvent(3, 0, &PLXTestMake<PLXEvent>);
+const PLXClassRegistration regAction(3, 1, &PLXTestMake<PLXObjectAction>);
+const PLXClassRegistration regMouse(3, 14, &PLXTestMake<PLXMouseTrigger>);
+const PLXClassRegistration regDrop(3, 16, &PLXTestMake<PLXDropTrigger>);
+const PLXClassRegistration regCustom(3, 104, &PLXTestMake<PLXCustomAction>);
 
 // Colours as stored (0x00BBGGRR) and as the frame shows them.
 constexpr uint32_t kRed = 0x000000FF, kGreen = 0x0000FF00, kBlue = 0x00FF0000, kGrey = 0x00808080;

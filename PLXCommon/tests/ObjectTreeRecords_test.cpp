@@ -20,15 +20,11 @@ using namespace PLXTestWrittenPages;
 
 namespace ObjectTreeRecordsTest {
 
-PLXCodedObject* MakeActive(uint32_t w0, uint32_t w1)
-{
-    return new PLXTestActive(PLXObjectCode::FromWords(w0, w1));
-}
 PLXCodedObject* MakeCustomTrigger(uint32_t, uint32_t)
 {
     return new PLXCustomTrigger;
 }
-const PLXClassRegistration g_active(1, PLXTestActive::kClassId, &MakeActive);
+const PLXClassRegistration g_active(1, PLXTestActive::kClassId, &PLXTestMakeActive);
 const PLXClassRegistration g_custom(3, 105, &MakeCustomTrigger);
 
 // Page 0/4/1 of a written publication, loaded.

@@ -371,3 +371,14 @@ inline void PLXTestHideChildren(PLXTestInstance* instance)
         if (auto* o = dynamic_cast<PLXObject*>(c))
             o->Detach(instance);
 }
+
+// Creators for the class registrations of the test programs.
+template <class T>
+PLXCodedObject* PLXTestMake(uint32_t, uint32_t)
+{
+    return new T;
+}
+inline PLXCodedObject* PLXTestMakeActive(uint32_t w0, uint32_t w1)
+{
+    return new PLXTestActive(PLXObjectCode::FromWords(w0, w1));
+}
