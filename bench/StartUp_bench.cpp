@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 #include "testsupport/RKTestTempDir.h"
 
 namespace {
+
+// Headless: the display's start-up is the window system's, not ours.
+const bool g_headless = [] {
+    setenv("RK_DISPLAY", "headless", 0);
+    setenv("RK_TEST_MODE", "1", 0);
+    return true;
+}();
 
 const char* const kPublications[] = {RK_SCALE1_IN_BUILD, RK_SCALE10_IN_BUILD, RK_SCALE100_IN_BUILD};
 const int kPages[] = {1, 10, 100};
