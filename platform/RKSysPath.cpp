@@ -148,8 +148,30 @@ bool FindNoCase(const std::string& folder, const std::string& ansiName, std::str
     return any;
 }
 
+// The path exactly as written, when it names an entry: one lstat answers for
+// every component, as each prefix of a path that resolves resolves too.
+bool ExactPath(const ParsedPath& parsed, std::string& native)
+{
+    std::string exact = parsed.base;
+    for (const std::string& component : parsed.components) {
+        std::string name = AnsiToNative(component);
+        if (name.size() > NAME_MAX)
+            return false;
+        exact = Join(exact, name);
+        if (exact.size() >= PATH_MAX)
+            return false;
+    }
+    struct stat st;
+    if (exact.empty() || lstat(exact.c_str(), &st) != 0)
+        return false;
+    native = std::move(exact);
+    return true;
+}
+
 int Lookup(const ParsedPath& parsed, std::string& native)
 {
+    if (ExactPath(parsed, native))
+        return 0;
     std::string current = parsed.base;
     bool missing = false;
     for (const std::string& component : parsed.components) {

@@ -1,5 +1,7 @@
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 
+#include <typeinfo>
+
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
@@ -7,6 +9,9 @@ namespace PLXObjectCodeWalk {
 
 bool HasRawKeys(RKFolderFile& file)
 {
+    // Asked at every record: the common exact type answers without a cast.
+    if (typeid(file) == typeid(RKCompiledFile))
+        return true;
     return dynamic_cast<RKCompiledFile*>(&file) != nullptr;
 }
 

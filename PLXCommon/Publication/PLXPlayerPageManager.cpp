@@ -73,3 +73,16 @@ int32_t PLXPlayerPageManager::GetLoadedCount()
     RKCriticalSectionLock lock(m_lock);
     return int32_t(m_entries.size());
 }
+
+std::vector<PLXPage*> PLXPlayerPageManager::GetLoadedPages()
+{
+    RKCriticalSectionLock lock(m_lock);
+    std::vector<const Entry*> sorted;
+    for (const Entry& e : m_entries)
+        sorted.push_back(&e);
+    std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    std::vector<PLXPage*> pages;
+    for (const Entry* e : sorted)
+        pages.push_back(e->page);
+    return pages;
+}

@@ -29,6 +29,8 @@ public:
 
     bool IsLoaded(PLXPage* page);
     int32_t GetLoadedCount();
+    // The loaded pages, earliest loaded first.
+    std::vector<PLXPage*> GetLoadedPages();
 
 private:
     RKCriticalSection m_lock;

@@ -3,9 +3,23 @@
 // it moves both panes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
+#include "PLXCommon/Publication/PLXPlayerPageManager.h"
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/View/PLXMainPublicationWindow.h"
+#include "PLXCommon/View/PLXRunView.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDefs.h"
+#include "player/PLXPlayerApp.h"
+#include "player/PLXPlayerRunViewManager.h"
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestWritePublication.h"
 
 namespace {
 
@@ -144,6 +158,193 @@ TEST(PlayerPanes, FivePanesEachShowTheirChaptersPage)
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(shown->file, 80 * v + 40, 50, rgb));
         EXPECT_EQ(rgb, expected[v]) << "pane " << v;
+    }
+}
+
+// ---- pane mode in the test's own process ----
+
+struct PaneModeApp {
+    PLXPlayerApp* app = new PLXPlayerApp(nullptr);
+    PaneModeApp() { app->RegisterThread(); }
+    ~PaneModeApp()
+    {
+        app->ShutDown();
+        app->UnregisterThread();
+        app->Release();
+    }
+};
+
+// Four panes of 100 pixels side by side in a page 500 pixels wide; views
+// 0-2 belong to chapters (the main one and the chapters of panes 0 and 1),
+// view 3 to none. The pages' names pad
+// their files to known sizes: pane 1's page is the smallest, view 0's the
+// largest. Each page lives in a part file of its own.
+std::string FourPanesDescription(const char* window)
+{
+    const int nameLength[] = {3000, 1500, 10};
+    std::string d = std::string("container plain version 0x05000110\n"
+                                "part 1\npart 2\npart 3\n"
+                                "publication\n"
+                                "  properties\n"
+                                "    title \"Four\"\n"
+                                "    size 500 100\n"
+                                "    window ") + window + "\n"
+                    "    behaviour 0x10\n"
+                    "    layout flags 0x1 grid 1 4\n";
+    for (int v = 0; v < 4; ++v)
+        d += "      node flags 0xD2 size 100 1 view " + std::to_string(v) + "\n";
+    for (int v = 0; v < 3; ++v) {
+        const std::string n = std::to_string(v + 1);
+        d += "  chapter 0/2/" + n + "\n    properties\n";
+        d += v == 0 ? "      mode 0\n" : "      mode 1\n      pane " + std::to_string(v - 1) + "\n";
+        d += "      window 100 100\n      pagesize 100 100\n";
+        d += "    page 0/4/" + n + " name \"P" + n + "\" content " + std::to_string(10 + v) + " part " + n + "\n";
+        d += "      properties rect 0 0 100 100 name \"" + std::string(size_t(nameLength[v]), 'x') + "\"\n";
+    }
+    return d;
+}
+
+const std::string& FourPanesFile(const char* window)
+{
+    static std::map<std::string, std::string> written;
+    auto known = written.find(window);
+    if (known == written.end())
+        known = written.emplace(window, RKTestWritePublication(FourPanesDescription(window))).first;
+    return known->second;
+}
+
+PLXObjectCode PaneShownPage(PLXRunView* view)
+{
+    PLXPageInstance* instance = view ? view->GetPageInstance() : nullptr;
+    PLXPage* page = instance ? instance->GetPage() : nullptr;
+    return page ? page->GetObjectCode() : PLXObjectCode::Zero();
+}
+
+TEST(PaneMode, ChapterAndPaneViewsUnderTheOuterWindowEachWithItsFirstPage)
+{
+    PaneModeApp holder;
+    ASSERT_EQ(holder.app->LoadPublication(RKString(FourPanesFile("0x4E").c_str())), PLXPlayerApp::kLoaded);
+    holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+    PLXRunViewManager& views = holder.app->GetRunViews();
+    PLXMainPublicationWindow* outer = views.GetOuterWindow();
+    ASSERT_NE(outer, nullptr);
+    const RKSysHWND top = outer->GetWindow();
+    ASSERT_NE(top, RKSysHWND(0));
+    EXPECT_EQ(RKSysGetWindowText(top), "Four");
+    EXPECT_TRUE(RKSysIsWindowVisible(top));
+    ASSERT_EQ(views.GetViewCount(), 4);
+    struct Expected {
+        PLXObjectCode code, page;
+        bool visibleStyle;
+    } expected[] = {
+        {PLXObjectCode(0, 3, 1), PLXObjectCode(0, 4, 1), false},
+        {PLXObjectCode(0, 3, 2), PLXObjectCode(0, 4, 2), false},
+        {PLXObjectCode(0, 3, 3), PLXObjectCode(0, 4, 3), false},
+        {PLXObjectCode::Zero(), PLXObjectCode::Zero(), true}, // no chapter claims pane 3
+    };
+    for (int32_t i = 0; i < 4; ++i) {
+        PLXRunView* view = views.FindViewByNumber(i);
+        ASSERT_NE(view, nullptr) << i;
+        EXPECT_EQ(view->GetObjectCode(), expected[i].code) << i;
+        EXPECT_EQ(PaneShownPage(view), expected[i].page) << i;
+        ASSERT_NE(view->GetWindow(), RKSysHWND(0)) << i;
+        EXPECT_EQ(RKSysGetParent(view->GetWindow()), top) << i;
+        const uint32_t style = uint32_t(RKSysGetWindowLong(view->GetWindow(), RK_GWL_STYLE));
+        EXPECT_TRUE(style & RK_WS_CHILD) << i;
+        EXPECT_EQ(RKSysGetWindowLong(view->GetWindow(), RK_GWL_EXSTYLE), 0) << i;
+        if (expected[i].visibleStyle)
+            EXPECT_TRUE(style & RK_WS_VISIBLE) << i;
+        // Laid out side by side: four equal panes across the page.
+        RKSysRect placed{}, client{};
+        ASSERT_TRUE(RKSysGetWindowRect(view->GetWindow(), placed));
+        ASSERT_TRUE(RKSysGetClientRect(top, client));
+        EXPECT_EQ(client.right, 500) << i;
+        EXPECT_EQ(placed.right - placed.left, 125) << i;
+        EXPECT_EQ(placed.bottom - placed.top, 100) << i;
+        if (i > 0) {
+            RKSysRect before{};
+            ASSERT_TRUE(RKSysGetWindowRect(views.FindViewByNumber(i - 1)->GetWindow(), before));
+            EXPECT_EQ(placed.left - before.left, 125) << i;
+        }
+    }
+}
+
+// The pages in the order the page manager loaded them, after the windows
+// were made for the publication at location.
+std::vector<PLXObjectCode> PaneLoadOrder(const std::string& location)
+{
+    PaneModeApp holder;
+    std::vector<PLXObjectCode> order;
+    EXPECT_EQ(holder.app->LoadPublication(RKString(location.c_str())), PLXPlayerApp::kLoaded);
+    PLXPublication* publication = holder.app->GetPublication();
+    if (!publication)
+        return order;
+    // The sizes the order follows, read back from the pages themselves.
+    uint32_t totals[3] = {};
+    for (int32_t n = 1; n <= 3; ++n) {
+        PLXPage* page = nullptr;
+        EXPECT_TRUE(publication->FindPage(PLXObjectCode(0, 4, n), page));
+        auto* stored = dynamic_cast<PLXPlayerPage*>(page);
+        totals[n - 1] = stored ? stored->GetDownloadTotal() : 0;
+    }
+    EXPECT_LT(totals[2], totals[1]);
+    EXPECT_LT(totals[1], totals[0]);
+    auto* pages = dynamic_cast<PLXPlayerPageManager*>(holder.app->GetPageManager());
+    if (!pages)
+        return order;
+    holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+    for (PLXPage* page : pages->GetLoadedPages())
+        order.push_back(page->GetObjectCode());
+    return order;
+}
+
+TEST(PaneMode, ALocalPublicationGivesThePanesTheirPagesSmallestFileFirst)
+{
+    EXPECT_EQ(PaneLoadOrder(FourPanesFile("0x4E")),
+              (std::vector<PLXObjectCode>{PLXObjectCode(0, 4, 3), PLXObjectCode(0, 4, 2), PLXObjectCode(0, 4, 1)}));
+}
+
+TEST(PaneMode, AStartPageGoesToItsOwnChaptersPaneOnly)
+{
+    PaneModeApp holder;
+    ASSERT_EQ(holder.app->LoadPublication(RKString(FourPanesFile("0x4E").c_str())), PLXPlayerApp::kLoaded);
+    holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode(0, 4, 2));
+    PLXRunViewManager& views = holder.app->GetRunViews();
+    ASSERT_EQ(views.GetViewCount(), 4);
+    EXPECT_EQ(PaneShownPage(views.FindViewByNumber(0)), PLXObjectCode::Zero());
+    EXPECT_EQ(PaneShownPage(views.FindViewByNumber(1)), PLXObjectCode(0, 4, 2));
+    EXPECT_EQ(PaneShownPage(views.FindViewByNumber(2)), PLXObjectCode::Zero());
+    EXPECT_EQ(PaneShownPage(views.FindViewByNumber(3)), PLXObjectCode::Zero());
+}
+
+TEST(PaneMode, TheOuterWindowsPlaceFollowsTheWindowFlags)
+{
+    struct Case {
+        const char* window;
+        RKSysRect rect; // width and height in right and bottom when not at the corner
+        bool corner;
+    } cases[] = {
+        {"0x1", RKSysRect{0, 0, 1024, 768}, true},   // full screen: the whole monitor from its corner
+        {"0x101", RKSysRect{0, 0, 1024, 768}, true}, // the layout's size does not shrink it
+        {"0x146", RKSysRect{0, 0, 400, 100}, false}, // the layout's size
+        {"0x46", RKSysRect{0, 0, 500, 100}, false},  // the page's size
+    };
+    for (const Case& c : cases) {
+        PaneModeApp holder;
+        ASSERT_EQ(holder.app->LoadPublication(RKString(FourPanesFile(c.window).c_str())), PLXPlayerApp::kLoaded);
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXMainPublicationWindow* outer = holder.app->GetRunViews().GetOuterWindow();
+        ASSERT_TRUE(outer && outer->GetWindow()) << c.window;
+        RKSysRect placed{};
+        ASSERT_TRUE(RKSysGetWindowRect(outer->GetWindow(), placed));
+        if (c.corner) {
+            EXPECT_EQ(placed.left, c.rect.left) << c.window;
+            EXPECT_EQ(placed.top, c.rect.top) << c.window;
+        }
+        RKSysRect client{};
+        ASSERT_TRUE(RKSysGetClientRect(outer->GetWindow(), client));
+        EXPECT_EQ(client.right - client.left, c.rect.right - c.rect.left) << c.window;
+        EXPECT_EQ(client.bottom - client.top, c.rect.bottom - c.rect.top) << c.window;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "platform/RKSysFileInfo.h"
 #include "platform/RKSysPath.h"
@@ -96,6 +97,7 @@ bool RKCompiledFile::QueryInterface(RKREFIID iid, void** out)
 
 void RKCompiledFile::Reset()
 {
+    m_leafStale = true;
     m_openFolder.reset();
     m_main.reset();
     m_writeMode = false;
@@ -248,6 +250,7 @@ void RKCompiledFile::OpenFolder(const void* key, uint32_t keyLength, bool create
 void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData,
                                   bool compressed)
 {
+    m_leafStale = true;
     if (m_openFolder) {
         m_openFolder->OpenFolder(key, keyLength, create, inMemory, openData);
         return;
@@ -359,6 +362,7 @@ void RKCompiledFile::OpenTopLevelForReading(const void* key, uint32_t keyLength,
 
 void RKCompiledFile::CloseFolder()
 {
+    m_leafStale = true;
     if (m_writeFailed) {
         m_openFolder.reset();
         return;
@@ -404,9 +408,29 @@ void RKCompiledFile::Write(const void* data, uint32_t length)
     }
 }
 
+RKFileFolderRead* RKCompiledFile::ReadLeaf()
+{
+    if (m_writeMode || !m_openFolder)
+        return nullptr;
+    if (m_leafStale || m_leafTop != m_openFolder.get()) {
+        m_leafTop = m_openFolder.get();
+        RKFileFolder* top = m_openFolder.get();
+        m_leaf = typeid(*top) == typeid(RKFileFolderRead) ? static_cast<RKFileFolderRead*>(top)
+                                                          : dynamic_cast<RKFileFolderRead*>(top);
+        while (m_leaf && m_leaf->GetOpenChild())
+            m_leaf = m_leaf->GetOpenChild();
+        m_leafStale = false;
+    }
+    return m_leaf;
+}
+
 void RKCompiledFile::ReadSome(void* data, uint32_t length, uint32_t* countRead)
 {
-    if (m_openFolder && m_open)
+    if (!m_openFolder || !m_open)
+        return;
+    if (RKFileFolderRead* leaf = ReadLeaf())
+        leaf->Read(data, length, countRead);
+    else
         m_openFolder->Read(data, length, countRead);
 }
 
@@ -480,6 +504,8 @@ bool RKCompiledFile::NextTopLevelKey(void* key, uint32_t keyLength)
 
 bool RKCompiledFile::FindFirstKey(void* key, uint32_t keyLength)
 {
+    if (RKFileFolderRead* leaf = ReadLeaf())
+        return leaf->FindFirstKey(key, keyLength);
     if (m_openFolder)
         return m_openFolder->FindFirstKey(key, keyLength);
     m_scanNumber = 0;
@@ -488,6 +514,8 @@ bool RKCompiledFile::FindFirstKey(void* key, uint32_t keyLength)
 
 bool RKCompiledFile::FindNextKey(void* key, uint32_t keyLength)
 {
+    if (RKFileFolderRead* leaf = ReadLeaf())
+        return leaf->FindNextKey(key, keyLength);
     if (m_openFolder)
         return m_openFolder->FindNextKey(key, keyLength);
     return NextTopLevelKey(key, keyLength);

@@ -21,6 +21,7 @@
 #include "rklib2/RKUtil2/RKUnknown.h"
 
 class RKFileFolder;
+class RKFileFolderRead;
 class RKFileStream;
 
 inline constexpr RKGUID CLSID_RKCompiledFile = RKMakeGUID("{8BB13864-3224-41E0-8F5C-1EBBB0D4A552}");
@@ -134,8 +135,14 @@ private:
     void OpenTopLevelForReading(const void* key, uint32_t keyLength, bool inMemory, bool openData, bool compressed);
     bool NextTopLevelKey(void* key, uint32_t keyLength);
     void WriteMain(RKFileStream* stream, const void* data, uint32_t length);
+    // Reading, the innermost open folder answers every read and key scan:
+    // it is found once per open or close, not on every call.
+    RKFileFolderRead* ReadLeaf();
 
     std::unique_ptr<RKFileFolder> m_openFolder;
+    RKFileFolderRead* m_leaf = nullptr;
+    const RKFileFolder* m_leafTop = nullptr;
+    bool m_leafStale = true;
     bool m_writeMode = false;
     bool m_open = false;
     RKInterfacePtr<IRKFile> m_file;

@@ -40,6 +40,8 @@ public:
     bool FindNextKey(void* key, uint32_t keyLength) override;
 
     uint32_t GetSize() const { return m_size; }
+    // The open child: a folder read opens only folders read.
+    RKFileFolderRead* GetOpenChild() const { return static_cast<RKFileFolderRead*>(m_child.get()); }
     bool HasData() const { return m_bytes ? m_spanData : m_dataStream != nullptr; }
 
     // Every entry in stored order, whatever its key, for callers that work
