@@ -796,6 +796,27 @@ void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)
     RKSysMoveWindow(window, screen.left, screen.top, screen.Width(), screen.Height(), !fullScreen);
 }
 
+namespace {
+
+// A first page goes the way any request to change page goes: the player
+// resolves the page code and puts the page into its chapter's view. The
+// page instance is started later, once the windows are placed.
+bool ShowFirstPage(PLXPlayer& player, const PLXObjectCode& view, uint32_t pageNumber)
+{
+    auto* action = new PLXPlayerGotoPageAction();
+    struct Drop {
+        PLXPlayerGotoPageAction* action;
+        ~Drop() { action->Release(); }
+    } drop{action};
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kNavigate);
+    action->SetViewCode(view);
+    action->SetDestination(PLXObjectCode(0, 4, int32_t(pageNumber)));
+    return player.NavigateToPage(action, false);
+}
+
+} // namespace
+
 void PLXPlayerApp::CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjectCode& start, PLXPlayerPage* first)
 {
     PLXPublication* publication = m_publication.get();
@@ -815,12 +836,14 @@ void PLXPlayerApp::CreateWindowAndShowFirstPage(RKSysHWND parent, const PLXObjec
     }
     m_runViewManager->SetLayout(nullptr, props->viewLayout.Get());
 
+    // A start code that names no page falls back to the first page, so the
+    // window still comes up.
     PLXPage* page = nullptr;
     if (start != PLXObjectCode::Zero())
-        publication->FindPage(start, page);
+        publication->FindPage(PLXObjectCode(0, 4, int32_t(start.uniqueNumber)), page);
     if (!page)
         page = first;
-    const bool shown = page && GotoPage(page, view, false, true);
+    const bool shown = page && ShowFirstPage(*this, view->GetObjectCode(), page->GetObjectCode().uniqueNumber);
 
     RKSysHWND window = view->GetWindow();
     // Set before the window gets its final size, which resizes the view.
@@ -871,15 +894,17 @@ void PLXPlayerApp::CreatePanesAndShowFirstPages(RKSysHWND parent, const PLXObjec
     OrderBySize(ordered);
     PLXPage* startPage = nullptr;
     if (start != PLXObjectCode::Zero())
-        publication->FindPage(start, startPage);
+        publication->FindPage(PLXObjectCode(0, 4, int32_t(start.uniqueNumber)), startPage);
     RKUrlParts url;
     url.Split(m_location);
     const bool local = url.scheme[0] == 0 || strcasecmp(url.scheme, "file://") == 0;
     for (int32_t n = 0; n < count; ++n) {
         const int32_t position = local ? n : count - 1 - n;
         PLXPlayerPage* page = ordered[size_t(position)];
+        PLXView* view = views[size_t(position)];
         if (page)
-            GotoPage(startPage ? startPage : page, views[size_t(position)], false, true);
+            ShowFirstPage(*this, view ? view->GetObjectCode() : PLXObjectCode::Zero(),
+                          (startPage ? startPage : page)->GetObjectCode().uniqueNumber);
     }
 
     RKSysHWND window = outer->GetWindow();

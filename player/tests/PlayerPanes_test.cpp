@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPlayerPageManager.h"
@@ -345,6 +346,105 @@ TEST(PaneMode, TheOuterWindowsPlaceFollowsTheWindowFlags)
         ASSERT_TRUE(RKSysGetClientRect(outer->GetWindow(), client));
         EXPECT_EQ(client.right - client.left, c.rect.right - c.rect.left) << c.window;
         EXPECT_EQ(client.bottom - client.top, c.rect.bottom - c.rect.top) << c.window;
+    }
+}
+
+
+// Every request to change page that reaches the player's navigation, with
+// what the navigation answered.
+class NavigationRecordingApp : public PLXPlayerApp {
+public:
+    struct Request {
+        PLXObjectCode target, view, destination;
+        int32_t code = 0;
+        bool goToPage = false, start = true, shown = false;
+    };
+    NavigationRecordingApp() : PLXPlayerApp(nullptr) {}
+    bool NavigateToPage(PLXObjectAction* action, bool start) override
+    {
+        Request r;
+        auto* go = dynamic_cast<PLXPlayerGotoPageAction*>(action);
+        r.goToPage = go != nullptr;
+        r.target = action->GetTarget();
+        r.view = action->GetViewCode();
+        r.destination = go ? go->GetDestination() : PLXObjectCode::Zero();
+        r.code = action->GetActionCode();
+        r.start = start;
+        r.shown = PLXPlayerApp::NavigateToPage(action, start);
+        requests.push_back(r);
+        return r.shown;
+    }
+    std::vector<Request> requests;
+};
+
+const char* kOneView = R"(container plain version 0x05000110
+publication
+  properties
+    title "One"
+    size 100 100
+    window 0x4E
+    behaviour 0x10
+  chapter 0/2/1
+    properties
+      mode 0
+      window 100 100
+      pagesize 100 100
+    page 0/4/1 name "P1" content 10
+      properties rect 0 0 100 100 name "P1"
+    page 0/4/2 name "P2" content 11
+      properties rect 0 0 100 100 name "P2"
+)";
+
+TEST(FirstPages, GoToThePlayerAsGoToPageRequestsForTheViewAtEachPosition)
+{
+    const std::string single = RKTestWritePublication(kOneView);
+    const std::string panes = FourPanesFile("0x4E");
+    using Shown = std::vector<std::pair<PLXObjectCode, PLXObjectCode>>; // view code, destination
+    const PLXObjectCode mainView(0, 3, 1), pane0(0, 3, 2), pane1(0, 3, 3);
+    struct Case {
+        const std::string* file;
+        PLXObjectCode start;
+        Shown expected;
+    } cases[] = {
+        {&single, PLXObjectCode::Zero(), {{mainView, PLXObjectCode(0, 4, 1)}}},
+        {&single, PLXObjectCode(0, 4, 2), {{mainView, PLXObjectCode(0, 4, 2)}}},
+        {&single, PLXObjectCode(0, 4, 99), {{mainView, PLXObjectCode(0, 4, 1)}}}, // names no page
+        // Smallest file first; each request names the view at its position,
+        // not the view its page ends up in.
+        {&panes, PLXObjectCode::Zero(),
+         {{mainView, PLXObjectCode(0, 4, 3)}, {pane0, PLXObjectCode(0, 4, 2)}, {pane1, PLXObjectCode(0, 4, 1)}}},
+        {&panes, PLXObjectCode(0, 4, 2),
+         {{mainView, PLXObjectCode(0, 4, 2)}, {pane0, PLXObjectCode(0, 4, 2)}, {pane1, PLXObjectCode(0, 4, 2)}}},
+    };
+    for (const Case& c : cases) {
+        auto* app = new NavigationRecordingApp;
+        app->RegisterThread();
+        ASSERT_EQ(app->LoadPublication(RKString(c.file->c_str())), PLXPlayerApp::kLoaded);
+        app->CreateWindowsAndShowFirstPage(0, c.start);
+        const std::string label = (c.file == &single ? "single " : "panes ") + std::to_string(c.start.uniqueNumber);
+        Shown seen;
+        for (const NavigationRecordingApp::Request& r : app->requests) {
+            seen.emplace_back(r.view, r.destination);
+            EXPECT_TRUE(r.goToPage) << label;
+            EXPECT_EQ(r.target, PLXPlayer::kPlayerCode) << label;
+            EXPECT_EQ(r.code, int32_t(PLXPlayer::kNavigate)) << label;
+            // The windows start their pages once they are placed.
+            EXPECT_FALSE(r.start) << label;
+            EXPECT_TRUE(r.shown) << label;
+        }
+        EXPECT_EQ(seen, c.expected) << label;
+        PLXRunView* main = app->GetRunViews().GetMainView();
+        ASSERT_NE(main, nullptr) << label;
+        EXPECT_EQ(PaneShownPage(main), c.file == &single ? c.expected[0].second
+                                       : c.start == PLXObjectCode::Zero() ? PLXObjectCode(0, 4, 1)
+                                                                          : PLXObjectCode::Zero())
+            << label;
+        if (main->GetWindow() && c.file == &single) {
+            EXPECT_TRUE(RKSysIsWindowVisible(main->GetWindow())) << label;
+        }
+        app->ShutDown();
+        app->UnregisterThread();
+        app->Release();
     }
 }
 
