@@ -179,13 +179,12 @@ bool PLXPublication::FindNextPage(const PLXObjectCode& code, PLXPage*& page, boo
         if (!IsChapter(chapter))
             return false;
         return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
-            PLXPage* p = AsPage(child);
-            if (!p)
-                return false;
             if (!seen) {
-                seen = p->GetObjectCode() == code;
+                // The code first: it rules out nearly every child without a look at its type.
+                seen = child->GetObjectCode() == code && AsPage(child);
                 return false;
             }
+            PLXPage* p = AsPage(child);
             if (Qualifies(p, includeMasters))
                 found = p;
             return found != nullptr;
@@ -217,13 +216,12 @@ bool PLXPublication::FindPreviousPage(const PLXObjectCode& code, PLXPage*& page)
             return false;
         bool seen = false;
         VisitBack(chapter, [&](PLXRecursiveObjectContainer* child) {
-            PLXPage* p = AsPage(child);
-            if (!p)
-                return false;
             if (!seen) {
-                seen = p->GetObjectCode() == code;
+                // The code first: it rules out nearly every child without a look at its type.
+                seen = child->GetObjectCode() == code && AsPage(child);
                 return false;
             }
+            PLXPage* p = AsPage(child);
             if (Qualifies(p, false))
                 found = p;
             return found != nullptr;
