@@ -16,6 +16,7 @@
 #include "PLXCommon/Resources/PLXNamedResourceList.h"
 #include "rklib2/RKUtil2/RKString.h"
 
+class PLXPage;
 class PLXView;
 class RKFolderFile;
 
@@ -68,6 +69,8 @@ public:
     virtual const char* GetTypeName() { return "Unknown"; }
     virtual void EnsureChildrenLoaded() {}
     virtual bool IsPageInstance() const { return false; }
+    // The node as a page, or null: a cheap stand-in for a cast.
+    virtual PLXPage* AsPageObject() { return nullptr; }
     // For a page instance, the page it shows; for a page, the page its
     // properties name as base page; null otherwise.
     virtual PLXRecursiveObjectContainer* GetInstancePage() { return nullptr; }
@@ -107,6 +110,28 @@ public:
     PLXPropertySetList& GetPropertySets() { return m_propertySets; }
 
     int32_t GetOpenIterationCount() const { return m_openIterations; }
+
+    // Calls f on each child, first to last (or last to first), until it
+    // answers true; answers whether it did. Takes no iteration slot, so f
+    // must not add, remove or move this container's children.
+    template <class F>
+    bool VisitChildren(F&& f)
+    {
+        EnsureChildrenLoaded();
+        for (Node* n = m_first; n; n = n->next)
+            if (f(n->child))
+                return true;
+        return false;
+    }
+    template <class F>
+    bool VisitChildrenBackward(F&& f)
+    {
+        EnsureChildrenLoaded();
+        for (Node* n = m_last; n; n = n->previous)
+            if (f(n->child))
+                return true;
+        return false;
+    }
 
 private:
     struct Node {

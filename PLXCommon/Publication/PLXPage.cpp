@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "PLXCommon/Actions/PLXActionList.h"
@@ -129,7 +130,14 @@ void PLXPage::UnloadChildren()
 bool PLXPage::IsMasterPage()
 {
     RKCriticalSectionLock lock(m_lock);
-    auto* props = dynamic_cast<PLXPageProperties*>(PLXRecursiveObjectContainer::GetProperties());
+    PLXObjectProperties* record = PLXRecursiveObjectContainer::GetProperties();
+    if (!record)
+        return false;
+    // Page records are nearly always exactly the page properties class;
+    // the exact type check spares the walk a full cast per page.
+    if (typeid(*record) == typeid(PLXPageProperties))
+        return static_cast<PLXPageProperties*>(record)->masterPage;
+    auto* props = dynamic_cast<PLXPageProperties*>(record);
     return props && props->masterPage;
 }
 

@@ -52,6 +52,7 @@ public:
         return false;
     }
     bool IsPageInstance() const override { return GetObjectCode().classId == 4; }
+    PLXPage* AsPageObject() override { return this; }
 
     // The page as its own instance: its events on itself as action host.
     void FireTrigger(PLXTrigger* probe) override;

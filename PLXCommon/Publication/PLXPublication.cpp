@@ -58,6 +58,19 @@ bool Backward(PLXRecursiveObjectContainer* container, F&& f)
     return false;
 }
 
+// The same walks without an iteration slot, for searches that only read.
+template <class F>
+bool Visit(PLXRecursiveObjectContainer* container, F&& f)
+{
+    return container->VisitChildren(f);
+}
+
+template <class F>
+bool VisitBack(PLXRecursiveObjectContainer* container, F&& f)
+{
+    return container->VisitChildrenBackward(f);
+}
+
 bool Qualifies(PLXPage* page, bool includeMasters)
 {
     return page && (includeMasters || !page->IsMasterPage());
@@ -90,7 +103,7 @@ PLXPage* PLXPublication::AsPage(PLXRecursiveObjectContainer* child)
 {
     if (!child || child->GetObjectCode().classId != kPageClass)
         return nullptr;
-    return dynamic_cast<PLXPage*>(child);
+    return child->AsPageObject();
 }
 
 PLXScriptDefinitionObject* PLXPublication::AsScriptDefinition(PLXRecursiveObjectContainer* child)
@@ -120,10 +133,10 @@ PLXPublicationProperties* PLXPublication::GetPublicationProperties()
 bool PLXPublication::FindPage(const PLXObjectCode& code, PLXPage*& page)
 {
     PLXPage* found = nullptr;
-    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
         if (!IsChapter(chapter))
             return false;
-        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
             PLXPage* p = AsPage(child);
             if (p && p->GetObjectCode() == code)
                 found = p;
@@ -140,10 +153,10 @@ bool PLXPublication::FindPageByName(const char* name, PLXPage*& page)
 {
     const char* wanted = name ? name : "";
     PLXPage* found = nullptr;
-    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
         if (!IsChapter(chapter))
             return false;
-        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
             PLXPage* p = AsPage(child);
             if (p && std::strcmp(p->GetName().GetText(), wanted) == 0)
                 found = p;
@@ -162,17 +175,16 @@ bool PLXPublication::FindNextPage(const PLXObjectCode& code, PLXPage*& page, boo
     // its chapter or in any following chapter.
     bool seen = false;
     PLXPage* found = nullptr;
-    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
         if (!IsChapter(chapter))
             return false;
-        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
-            PLXPage* p = AsPage(child);
-            if (!p)
-                return false;
+        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
             if (!seen) {
-                seen = p->GetObjectCode() == code;
+                // The code first: it rules out nearly every child without a look at its type.
+                seen = child->GetObjectCode() == code && AsPage(child);
                 return false;
             }
+            PLXPage* p = AsPage(child);
             if (Qualifies(p, includeMasters))
                 found = p;
             return found != nullptr;
@@ -188,11 +200,11 @@ bool PLXPublication::FindPreviousPage(const PLXObjectCode& code, PLXPage*& page)
 {
     PLXRecursiveObjectContainer* chapterOfPage = nullptr;
     PLXPage* found = nullptr;
-    Backward(this, [&](PLXRecursiveObjectContainer* chapter) {
+    VisitBack(this, [&](PLXRecursiveObjectContainer* chapter) {
         if (chapterOfPage) {
             // Only the child just before the page's chapter is searched.
             if (IsChapter(chapter))
-                Backward(chapter, [&](PLXRecursiveObjectContainer* child) {
+                VisitBack(chapter, [&](PLXRecursiveObjectContainer* child) {
                     PLXPage* p = AsPage(child);
                     if (Qualifies(p, false))
                         found = p;
@@ -203,14 +215,13 @@ bool PLXPublication::FindPreviousPage(const PLXObjectCode& code, PLXPage*& page)
         if (!IsChapter(chapter))
             return false;
         bool seen = false;
-        Backward(chapter, [&](PLXRecursiveObjectContainer* child) {
-            PLXPage* p = AsPage(child);
-            if (!p)
-                return false;
+        VisitBack(chapter, [&](PLXRecursiveObjectContainer* child) {
             if (!seen) {
-                seen = p->GetObjectCode() == code;
+                // The code first: it rules out nearly every child without a look at its type.
+                seen = child->GetObjectCode() == code && AsPage(child);
                 return false;
             }
+            PLXPage* p = AsPage(child);
             if (Qualifies(p, false))
                 found = p;
             return found != nullptr;
@@ -248,7 +259,7 @@ PLXObjectCode PLXPublication::GetFirstPageCode(bool includeMasters)
 PLXPage* PLXPublication::GetStartPageForView(int32_t view)
 {
     PLXPage* found = nullptr;
-    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
         if (!IsChapter(chapter))
             return false;
         int32_t mode = 0;
@@ -258,7 +269,7 @@ PLXPage* PLXPublication::GetStartPageForView(int32_t view)
         const bool belongs = view == 0 ? (mode == 0 || mode == 2) : (mode == 1 && index == view - 1);
         if (!belongs)
             return false;
-        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
             PLXPage* p = AsPage(child);
             if (Qualifies(p, false))
                 found = p;
@@ -311,10 +322,10 @@ int32_t PLXPublication::GetPageIndex(const PLXObjectCode& code)
 {
     int32_t index = 0;
     int32_t answer = -1;
-    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
         if (!IsChapter(chapter))
             return false;
-        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
             PLXPage* p = AsPage(child);
             if (!Qualifies(p, false))
                 return false;
@@ -335,10 +346,10 @@ PLXPage* PLXPublication::GetPageAt(int32_t index)
         return nullptr;
     int32_t i = 0;
     PLXPage* found = nullptr;
-    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
         if (!IsChapter(chapter))
             return false;
-        return Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
             PLXPage* p = AsPage(child);
             if (!Qualifies(p, false))
                 return false;
@@ -353,9 +364,9 @@ PLXPage* PLXPublication::GetPageAt(int32_t index)
 int32_t PLXPublication::GetPageTotal()
 {
     int32_t total = 0;
-    Forward(this, [&](PLXRecursiveObjectContainer* chapter) {
+    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
         if (IsChapter(chapter))
-            Forward(chapter, [&](PLXRecursiveObjectContainer* child) {
+            Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
                 if (Qualifies(AsPage(child), false))
                     ++total;
                 return false;

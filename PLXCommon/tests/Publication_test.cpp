@@ -351,6 +351,89 @@ TEST(PublicationNavigation, PreviousStopsOneChapterBackAndFindObjectByKind)
     EXPECT_EQ(pub.FindObject(PLXObjectCode(0, 7, 2)), nullptr);
 }
 
+// A node that carries a page's class id without being a page.
+class TestPageLike : public PLXRecursiveObjectContainer {
+public:
+    explicit TestPageLike(int32_t unique) : PLXRecursiveObjectContainer(PLXObjectCode(0, 4, unique)) {}
+    PLXObjectProperties* CreateProperties() override { return new PLXRecursiveObjectContainerProperties; }
+};
+
+// A record type derived from the page's own.
+class TestDerivedPageProperties : public PLXPageProperties {
+public:
+    PLXObjectProperties* Clone() const override { return new TestDerivedPageProperties(*this); }
+};
+
+// Navigation reads the master flag live, whatever record the page holds,
+// skips look-alike nodes, and leaves walks already open on the tree alone.
+TEST(PublicationNavigation, MasterRecordsLookAlikesAndOpenWalks)
+{
+    TestPublication pub;
+    auto* c1 = new TestChapter(1);
+    auto* c2 = new TestChapter(2);
+    PLXPlayerPage* p1 = MakePage(1, false);
+    PLXPlayerPage* p2 = MakePage(2, false);
+    Append(c1, p1);
+    Append(c1, new TestPageLike(9));
+    Append(c1, p2);
+    Append(c2, MakePage(3, false));
+    Append(&pub, c1);
+    Append(&pub, c2);
+    const auto order = [&] {
+        std::vector<int32_t> codes;
+        for (int32_t i = 0; PLXPage* p = pub.GetPageAt(i); ++i)
+            codes.push_back(Code(p));
+        return codes;
+    };
+    PLXPage* page = nullptr;
+    EXPECT_EQ(pub.FindPage(PLXObjectCode(0, 4, 9), page), false);
+    EXPECT_EQ(pub.GetPageIndex(PLXObjectCode(0, 4, 9)), -1);
+    EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 3}));
+
+    // A record of a derived type counts as page properties.
+    auto* derived = new TestDerivedPageProperties;
+    derived->masterPage = true;
+    delete p2->ReplaceCurrentProperties(derived);
+    EXPECT_TRUE(p2->IsMasterPage());
+    EXPECT_EQ(order(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(pub.GetPageTotal(), 2);
+    ASSERT_TRUE(pub.FindNextPage(PLXObjectCode(0, 4, 1), page, false));
+    EXPECT_EQ(Code(page), 3);
+    // The flag changed in place between calls.
+    derived->masterPage = false;
+    EXPECT_EQ(pub.GetPageIndex(PLXObjectCode(0, 4, 2)), 1);
+    ASSERT_TRUE(pub.FindPreviousPage(PLXObjectCode(0, 4, 3), page));
+    EXPECT_EQ(Code(page), 2);
+    // A record that is not page properties at all: never a master.
+    delete p2->ReplaceCurrentProperties(new PLXRecursiveObjectContainer::PLXRecursiveObjectContainerProperties);
+    EXPECT_FALSE(p2->IsMasterPage());
+    EXPECT_EQ(pub.GetPageTotal(), 3);
+    // The tree changed between calls.
+    c1->RemoveChild(p1, false);
+    Append(c2, p1);
+    EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
+    EXPECT_EQ(pub.GetPageIndex(PLXObjectCode(0, 4, 1)), 2);
+
+    // Every iteration slot of the publication and its chapters taken by
+    // walks in progress: navigation still answers and the walks go on.
+    int32_t slots[PLXRecursiveObjectContainer::kIterationSlots];
+    for (int32_t& slot : slots) {
+        pub.BeginIteration(slot);
+        ASSERT_EQ(pub.GetFirstChild(slot, true), c1);
+    }
+    EXPECT_EQ(pub.GetPageTotal(), 3);
+    EXPECT_EQ(Code(pub.GetPageAt(2)), 1);
+    ASSERT_TRUE(pub.FindPreviousPage(PLXObjectCode(0, 4, 3), page));
+    EXPECT_EQ(Code(page), 2);
+    for (int32_t slot : slots) {
+        EXPECT_EQ(pub.GetNextChild(slot, true), c1->GetChildAt(0));
+        EXPECT_EQ(pub.GetNextChild(slot, true), p2);
+        EXPECT_EQ(pub.GetNextChild(slot, true), c2);
+        pub.EndIteration(slot);
+    }
+    EXPECT_EQ(pub.GetOpenIterationCount(), 0);
+}
+
 class PasswordApp : public PLXTestApp {
 public:
     RKString AskPassword() override
