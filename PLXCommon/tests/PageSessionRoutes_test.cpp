@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionBlockData.h"
@@ -261,6 +262,8 @@ TEST_F(PageSessionRoutes, TheRunViewPlaysThePageShowAndHideTransitions)
 TEST(PageTransitionsRecord, AWrittenPageKeepsItsTransitionsAndReadsOn)
 {
     PLXTestApp app;
+    // The blocks are read by their registered classes, as the player registers them.
+    PLXAppearanceClasses::Register();
     const std::string path = RKTestWritePublication(
         "container plain version 0x5000110\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n"
         "      properties colour 0x00203040 rect 0 0 200 100\n        background type 1 colours 0x00336699\n"
