@@ -16,9 +16,7 @@ struct Fixture {
 
     ~Fixture()
     {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXObject*>(c))
-                o->Detach(instance);
+        PLXTestHideChildren(instance);
         delete instance;
     }
     PLXTestActive* Add(uint32_t unique, const RKRect& design, PLXRecursiveObjectContainer* parent = nullptr)
@@ -43,9 +41,7 @@ struct Fixture {
     }
     void Hide()
     {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXObject*>(c))
-                o->Detach(instance);
+        PLXTestHideChildren(instance);
     }
 };
 

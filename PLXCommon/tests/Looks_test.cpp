@@ -25,9 +25,7 @@ struct Fixture {
 
     ~Fixture()
     {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXObject*>(c))
-                o->Detach(instance);
+        PLXTestHideChildren(instance);
         delete instance;
     }
     PLXTestActive* Add(uint32_t unique, PLXRecursiveObjectContainer* parent = nullptr)

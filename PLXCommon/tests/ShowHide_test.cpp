@@ -27,9 +27,7 @@ struct Fixture {
 
     ~Fixture()
     {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXObject*>(c))
-                o->Detach(instance);
+        PLXTestHideChildren(instance);
         delete instance;
         app.ReleaseQueued();
         for (PLXTestCallback* cb : callbacks)
