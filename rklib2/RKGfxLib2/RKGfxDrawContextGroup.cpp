@@ -68,6 +68,7 @@ RKGfxDrawContextGroup::~RKGfxDrawContextGroup()
     m_destroying = true;
     while (!m_children.IsEmpty()) {
         IRKGfxDrawContext* child = m_children.RemoveHead();
+        m_members.erase(child);
         child->SetParent(nullptr);
         child->Release();
     }
@@ -149,9 +150,11 @@ void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
     if (!child)
         return;
     child->AddRef();
-    if (auto p = m_children.Find(child)) {
-        m_children.RemoveAt(p);
-        child->Release();
+    if (!m_members.insert(child).second) {
+        if (auto p = m_children.Find(child)) {
+            m_children.RemoveAt(p);
+            child->Release();
+        }
     }
     int32_t depth = child->GetDepth();
     auto p = m_children.GetTailPosition();
@@ -171,9 +174,11 @@ void RKGfxDrawContextGroup::AddChildBehind(IRKGfxDrawContext* child)
     if (!child)
         return;
     child->AddRef();
-    if (auto p = m_children.Find(child)) {
-        m_children.RemoveAt(p);
-        child->Release();
+    if (!m_members.insert(child).second) {
+        if (auto p = m_children.Find(child)) {
+            m_children.RemoveAt(p);
+            child->Release();
+        }
     }
     m_listChanged = true;
     m_rectsStale = true;
@@ -190,10 +195,11 @@ void RKGfxDrawContextGroup::AddChildBehind(IRKGfxDrawContext* child)
 
 void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
 {
-    auto p = m_children.Find(child);
-    if (p) {
-        m_children.RemoveAt(p);
-        child->Release();
+    if (m_members.erase(child)) {
+        if (auto p = m_children.Find(child)) {
+            m_children.RemoveAt(p);
+            child->Release();
+        }
     }
     if (m_destroying)
         return;
@@ -246,10 +252,12 @@ void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDraw
         newChild->Release();
     }
     m_children.InsertBefore(newChild, oldChild);
+    m_members.insert(newChild);
     newChild->AddRef();
     oldChild->SetParent(nullptr);
     if (auto p = m_children.Find(oldChild)) {
         m_children.RemoveAt(p);
+        m_members.erase(oldChild);
         oldChild->Release();
     }
     if (auto* context = dynamic_cast<RKGfxDrawContext*>(newChild))

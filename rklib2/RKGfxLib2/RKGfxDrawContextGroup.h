@@ -4,6 +4,7 @@
 // buffer surface of its own, possibly transformed), the dirty areas of that
 // buffer, and the drawing pass that hands every child what it must paint.
 #include <cstdint>
+#include <unordered_set>
 
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
@@ -138,6 +139,9 @@ protected:
     bool NamesOwnSurface(const IRKGfxSurface* surface) const;
 
     RKList<IRKGfxDrawContext*> m_children;
+    // Who is in m_children: spares the list walk when a new child is added,
+    // which over a page of children would be quadratic.
+    std::unordered_set<IRKGfxDrawContext*> m_members;
     int32_t m_mode = RKGfxGroupDirect;
     RKInterfacePtr<IRKGfxGetObjectSize> m_sizeSource;
     bool m_rectsStale = true;

@@ -318,6 +318,41 @@ TEST_F(DrawContextTreeTest, ReplaceChildTakesTheNewChildFromItsOldParent)
     EXPECT_EQ(parent.Get(), static_cast<IRKGfxDrawContextParent*>(g1.Get()));
 }
 
+TEST_F(DrawContextTreeTest, EveryChildIsListedOnceWhateverWayItCameIn)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto g1 = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto g2 = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto a = MakeLeaf(g1.Get(), 0, 0, 4, 4);
+    auto b = MakeLeaf(g2.Get(), 0, 0, 4, 4);
+    auto c = MakeLeaf(g1.Get(), 0, 0, 4, 4);
+    IRKGfxDrawContext *ca = Ctx(a.host.Get()), *cb = Ctx(b.host.Get()), *cc = Ctx(c.host.Get());
+
+    // Came in by replacement, then added again: still one entry, now in front.
+    g1->ReplaceChild(ca, cb);
+    g1->AddChild(cb);
+    EXPECT_EQ(Order(g1.Get()), (std::vector<IRKGfxDrawContext*>{cc, cb}));
+    g1->AddChildBehind(cb);
+    EXPECT_EQ(Order(g1.Get()), (std::vector<IRKGfxDrawContext*>{cb, cc}));
+
+    // Replaced out, then back in: once.
+    g1->AddChild(ca);
+    g1->AddChild(ca);
+    EXPECT_EQ(Order(g1.Get()), (std::vector<IRKGfxDrawContext*>{cb, cc, ca}));
+
+    // Removed and added again, twice over.
+    for (int i = 0; i < 2; ++i) {
+        g1->RemoveChild(cc);
+        EXPECT_EQ(Order(g1.Get()), (std::vector<IRKGfxDrawContext*>{cb, ca}));
+        g1->AddChild(cc);
+        g1->AddChild(cc);
+        EXPECT_EQ(Order(g1.Get()), (std::vector<IRKGfxDrawContext*>{cb, ca, cc}));
+    }
+    g1->RemoveChild(ca);
+    g1->RemoveChild(cb);
+    g1->RemoveChild(cc);
+}
+
 TEST_F(DrawContextTreeTest, HostPassesEverythingToItsClient)
 {
     auto root = MakeRoot(RKGfxGroupDirect);
