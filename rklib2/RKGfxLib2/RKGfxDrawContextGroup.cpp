@@ -1225,6 +1225,7 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         l2.Intersect(region);
     }
     bool clipped = IsClippedMode();
+    const RKRect& area = region.GetBounds();
     RKGfxRegion x; // reused: its bands are taken again for every child
     for (RKGfxDrawContextState* s = start; s; s = s->above) {
         if (!s->IsDrawn())
@@ -1243,6 +1244,10 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         }
         const RKRect& bounds = s->passBounds;
         if (!RKGfxGroupDetail::IsRectangle(bounds) || bounds.IsEmpty())
+            continue;
+        // Most children above a covered area lie elsewhere.
+        if (bounds.left >= area.right || area.left >= bounds.right || bounds.top >= area.bottom ||
+            area.top >= bounds.bottom)
             continue;
         x.SetToClipped(region, bounds);
         if (x.IsEmpty())

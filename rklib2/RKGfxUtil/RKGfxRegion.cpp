@@ -561,6 +561,13 @@ void RKGfxRegion::SetToClipped(const RKGfxRegion& other, const RKRect& rc)
         SetEmpty();
         return;
     }
+    // Clear of the bounds: nothing to walk (callers clip one region by many
+    // small rectangles, most of them elsewhere).
+    const RKRect& area = other.GetBounds();
+    if (rc.left >= area.right || area.left >= rc.right || rc.top >= area.bottom || area.top >= rc.bottom) {
+        SetEmpty();
+        return;
+    }
     if (m_kind == kInfinite)
         SetEmpty();
     Band clip(0, 1);

@@ -431,4 +431,20 @@ TEST(Region, ClippedCopiesEqualACopyClipped)
     expected.ClipToRect(RKRect(5, 5, 15, 15));
     self.SetToClipped(self, RKRect(5, 5, 15, 15));
     EXPECT_TRUE(self == expected);
+
+    // Rectangles touching the bounds of a complex region from outside, and
+    // reaching one pixel into it.
+    RKGfxRegion ring(RKRect(10, 10, 40, 40));
+    ring.SubtractRect(RKRect(20, 20, 30, 30));
+    RKGfxRegion reused(RKRect(0, 0, 5, 5));
+    for (const RKRect& clip : {RKRect(0, 0, 10, 50), RKRect(40, 0, 50, 50), RKRect(0, 0, 50, 10), RKRect(0, 40, 50, 50),
+                               RKRect(0, 0, 11, 50), RKRect(39, 0, 50, 50), RKRect(0, 0, 50, 11), RKRect(0, 39, 50, 50),
+                               RKRect(21, 21, 29, 29)}) {
+        RKGfxRegion want = ring;
+        want.ClipToRect(clip);
+        reused.SetToClipped(ring, clip);
+        ASSERT_NO_FATAL_FAILURE(ExpectWellFormed(reused));
+        EXPECT_TRUE(reused == want) << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+        EXPECT_EQ(reused.IsEmpty(), want.IsEmpty());
+    }
 }
