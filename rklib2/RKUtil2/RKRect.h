@@ -73,24 +73,26 @@ public:
     }
 
     RKRect& operator+=(const RKPoint& p) { return Offset(p.x, p.y); }
-    RKRect& operator-=(const RKPoint& p) { return Offset(-p.x, -p.y); }
+    RKRect& operator-=(const RKPoint& p) { return Offset(-int64_t(p.x), -int64_t(p.y)); }
     RKRect operator+(const RKPoint& p) const { return RKRect(*this) += p; }
     RKRect operator-(const RKPoint& p) const { return RKRect(*this) -= p; }
-    RKRect& Offset(int32_t dx, int32_t dy)
+    // Edges pushed past the 32-bit range stop at its ends (damaged data can
+    // put them there).
+    RKRect& Offset(int64_t dx, int64_t dy)
     {
-        left += dx;
-        right += dx;
-        top += dy;
-        bottom += dy;
+        left = Saturate(left + dx);
+        right = Saturate(right + dx);
+        top = Saturate(top + dy);
+        bottom = Saturate(bottom + dy);
         return *this;
     }
     // Grows by dx and dy on every side (negative values shrink).
     RKRect& Inflate(int32_t dx, int32_t dy)
     {
-        left -= dx;
-        top -= dy;
-        right += dx;
-        bottom += dy;
+        left = Saturate(int64_t(left) - dx);
+        top = Saturate(int64_t(top) - dy);
+        right = Saturate(int64_t(right) + dx);
+        bottom = Saturate(int64_t(bottom) + dy);
         return *this;
     }
 

@@ -348,6 +348,10 @@ TEST(Rect, MeasuresAndUnset)
     EXPECT_EQ(RKRect(3, 5, INT32_MIN, INT32_MIN).Width(), INT32_MIN);
     EXPECT_EQ(wide.Center(), RKPoint(-1073741823, -1073741822));
     EXPECT_EQ(RKRect(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX).GetCentre(), RKPoint(INT32_MAX, INT32_MAX));
+    // Moves and growth past the range stop at its ends.
+    EXPECT_EQ(wide + RKPoint(-8, -8), RKRect(INT32_MIN, INT32_MIN, -5, -3));
+    EXPECT_EQ(RKRect(0, 0, 1, 1) - RKPoint(INT32_MIN, 0), RKRect(INT32_MAX, 0, INT32_MAX, 1));
+    EXPECT_EQ(RKRect(wide).Inflate(2, -3), RKRect(INT32_MIN, INT32_MIN + 3, 5, 2));
 }
 
 TEST(Rect, FitMoveNormalizeIntersect)
