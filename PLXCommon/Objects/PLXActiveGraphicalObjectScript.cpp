@@ -646,15 +646,19 @@ RKScriptStatus& GetDisplayDataMethod(RKScriptStatus& status, RKScriptExecutionCo
     return Return(status, context, value);
 }
 
+// The script object the first argument holds; null when there is none.
+RKScriptObject* FirstObject(RKScriptValue* args, int32_t count)
+{
+    return args && count >= 1 && args[0].IsObject() ? args[0].GetObjectChecked() : nullptr;
+}
+
 RKScriptStatus& SetDisplayDataMethod(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
                                      int32_t count, const RKScriptValue& thisValue)
 {
     status.Set(RKScriptStatusNormal);
     A* o = This(thisValue);
-    if (!o || !args || count < 1 || !args[0].IsObject())
-        return status;
-    RKScriptObject* from = args[0].GetObjectChecked();
-    if (!from)
+    RKScriptObject* from = FirstObject(args, count);
+    if (!o || !from)
         return status;
     D record;
     bool has = false;
@@ -693,10 +697,8 @@ RKScriptStatus& SetObjectDimensions(RKScriptStatus& status, RKScriptExecutionCon
 {
     status.Set(RKScriptStatusNormal);
     A* o = This(thisValue);
-    if (!o || !args || count < 1 || !args[0].IsObject())
-        return status;
-    RKScriptObject* from = args[0].GetObjectChecked();
-    if (!from)
+    RKScriptObject* from = FirstObject(args, count);
+    if (!o || !from)
         return status;
     const RKRect design = o->DesignRect();
     // In 64 bits: edges far out of range must not wrap.
@@ -780,10 +782,8 @@ RKScriptStatus& IsObjectIntersecting(RKScriptStatus& status, RKScriptExecutionCo
 {
     status.Set(RKScriptStatusNormal);
     A* o = This(thisValue);
-    if (!o || !args || count < 1 || !args[0].IsObject())
-        return status;
-    auto* other = dynamic_cast<A*>(args[0].GetObjectChecked());
-    if (!other)
+    auto* other = dynamic_cast<A*>(FirstObject(args, count));
+    if (!o || !other)
         return status;
     return Return(status, context, RKScriptValue::MakeBoolean(o->CollidesWith(other)));
 }
