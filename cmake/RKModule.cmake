@@ -87,6 +87,14 @@ endfunction()
 option(RK_PCH "Precompile the common standard headers of unbatched modules" ON)
 set(RK_PCH_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <memory> <mutex> <string> <vector>)
 
+# The test programs' own code (test files, fuzz harnesses) compiles at -O1 in
+# the Release build: the libraries under test keep the build's -O3, and the
+# tests build in half the time.
+set(RK_TEST_CODE_RELEASE_FLAGS -O1 CACHE STRING "Flags of the test programs' own code in Release builds")
+function(rk_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${RK_TEST_CODE_RELEASE_FLAGS}>)
+endfunction()
+
 # GoogleTest's header is most of a test file's compile time: one precompiled
 # copy serves every test program (they share the build's flags; their own
 # definitions do not touch the header).
@@ -106,8 +114,10 @@ function(rk_gtest_pch target)
     target_link_libraries(rk_gtest_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads
                                                $<$<TARGET_EXISTS:platform>:platform>)
     target_precompile_headers(rk_gtest_pch PRIVATE <gtest/gtest.h>)
+    rk_test_code(rk_gtest_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM rk_gtest_pch)
+  rk_test_code(${target})
 endfunction()
 
 # rk_module(NAME [DEPS targets...] [LIBS libs...] [TEST_LIBS libs...] [NO_GTEST_MAIN] [RECURSE])
@@ -167,8 +177,10 @@ function(rk_fuzz_target name source corpus)
   cmake_parse_arguments(F "" "" "DEPS" ${ARGN})
   if(NOT TARGET rk_fuzz_replay_main)
     add_library(rk_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/testsupport/FuzzReplayMain.cpp)
+    rk_test_code(rk_fuzz_replay_main)
   endif()
   add_executable(${name}_replay ${source} $<TARGET_OBJECTS:rk_fuzz_replay_main>)
+  rk_test_code(${name}_replay)
   target_link_libraries(${name}_replay PRIVATE ${F_DEPS})
   add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
   rk_test_environment(${name}_corpus)

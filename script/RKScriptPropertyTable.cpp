@@ -7,16 +7,9 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RK_SCRIPT_ENTRY_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RK_SCRIPT_ENTRY_POOL 0
-#endif
-#endif
-#ifndef RK_SCRIPT_ENTRY_POOL
-#define RK_SCRIPT_ENTRY_POOL 1
-#endif
+#include "rklib2/RKUtil2/RKSanitizer.h"
+
+#define RK_SCRIPT_ENTRY_POOL (!RK_ASAN)
 
 namespace {
 

@@ -3,21 +3,13 @@
 // end in a script error instead of running the thread out of stack.
 #include <cstddef>
 
+#include "rklib2/RKUtil2/RKSanitizer.h"
+
 class RKScriptStackGuard {
 public:
     // Stack that must stay free below the point of a check. Sanitizer builds
     // use far larger frames.
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr size_t Reserve = 2u << 20;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    static constexpr size_t Reserve = 2u << 20;
-#else
-    static constexpr size_t Reserve = 256u << 10;
-#endif
-#else
-    static constexpr size_t Reserve = 256u << 10;
-#endif
+    static constexpr size_t Reserve = RK_ASAN ? 2u << 20 : 256u << 10;
 
     // True while enough stack is left (reserve: the amount that must stay free).
     static bool HasRoom(size_t reserve = Reserve);

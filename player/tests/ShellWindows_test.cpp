@@ -45,6 +45,7 @@
 #include "player/PLXSearchPlugin.h"
 #include "player/PLXShellPictures.h"
 #include "player/RKDownloadProgressDialog.h"
+#include "player/tests/plugin/TestSearchState.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKFile2/RKIEInternetFile.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
@@ -831,15 +832,6 @@ TEST(KioskHook, SwallowedKeysNeverReachTheWindow)
 }
 
 // ---- search plug-in ----
-
-struct TestSearchState {
-    std::vector<uint8_t> dictionary;
-    int launches = 0;
-    uint32_t owner = 0;
-    void* application = nullptr;
-    int32_t value = 0;
-    int32_t (*callback)(const int32_t*) = nullptr;
-};
 
 std::string ProgramFolder()
 {

@@ -88,11 +88,16 @@ inline void CopyBlock(uint8_t* d, const uint8_t* s, bool stream)
 }
 
 // Copies the n mod 64 bytes after the blocks: four-byte words, then bytes.
+// Each word is loaded before it is stored, so a forward move whose ranges
+// overlap by less than a word stays correct.
 inline void CopyTail(uint8_t* d, const uint8_t* s, size_t n)
 {
     size_t words = (n / 4) % 16;
-    for (size_t i = 0; i < words; ++i, d += 4, s += 4)
-        std::memcpy(d, s, 4);
+    for (size_t i = 0; i < words; ++i, d += 4, s += 4) {
+        uint32_t word;
+        std::memcpy(&word, s, 4);
+        std::memcpy(d, &word, 4);
+    }
     for (size_t i = 0; i < n % 4; ++i)
         *d++ = *s++;
 }

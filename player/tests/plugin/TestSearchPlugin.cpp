@@ -2,16 +2,8 @@
 // tells the test through one more export.
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
-struct TestSearchState {
-    std::vector<uint8_t> dictionary;
-    int launches = 0;
-    uint32_t owner = 0;
-    void* application = nullptr;
-    int32_t value = 0;
-    int32_t (*callback)(const int32_t*) = nullptr;
-};
+#include "player/tests/plugin/TestSearchState.h"
 
 static TestSearchState g_state;
 

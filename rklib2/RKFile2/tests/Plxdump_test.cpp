@@ -12,6 +12,7 @@
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKSanitizer.h"
 #include "testsupport/RKTestTempDir.h"
 #include "TestBytes.h"
 
@@ -263,7 +264,7 @@ TEST(Plxdump, BombsAndSizeZeroIndexesAreDamageNotMemory)
             RKFileException);
         c->Close();
     }
-#if !defined(__SANITIZE_ADDRESS__)
+#if !RK_ASAN
     // 74 bytes that truly unpack to 496 MB. Listed, its data is never
     // gathered; read whole within too little memory, it is damage, not a
     // crash. (The sanitizers' own reservations rule out a memory limit.)

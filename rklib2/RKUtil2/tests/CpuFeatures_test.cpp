@@ -15,6 +15,7 @@
 #include "rklib2/RKUtil2/RKMatrix4x4.h"
 #include "rklib2/RKUtil2/RKMatrixMath.h"
 #include "rklib2/RKUtil2/RKMemRoutines.h"
+#include "rklib2/RKUtil2/RKSanitizer.h"
 
 namespace {
 
@@ -341,17 +342,10 @@ TEST(AlignedAlloc, EveryFormGives16ByteBlocks)
     RKAlignedFree(nullptr);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RK_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RK_UNDER_ASAN 1
-#endif
-#endif
 
 TEST(AlignedAlloc, ExhaustionRaisesNewFail)
 {
-#ifdef RK_UNDER_ASAN
+#if RK_ASAN
     GTEST_SKIP() << "the sanitizer's allocator ends the run on impossible sizes";
 #endif
     size_t huge = size_t(1) << 62;

@@ -7,6 +7,7 @@
 #include "platform/RKSysDebug.h"
 #include "rklib2/RKUtil2/RKAutoPtr.h"
 #include "rklib2/RKUtil2/RKException.h"
+#include "rklib2/RKUtil2/RKSanitizer.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace {
@@ -137,15 +138,7 @@ TEST(Exception, AutoArrayPtrDeletesAnArray)
     EXPECT_EQ(alive, 0);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RK_ASAN 1
-#endif
-#endif
-
-#ifndef RK_ASAN
+#if !RK_ASAN
 TEST(Exception, FailedAllocationThrowsNewFailWithTheSizeAskedFor)
 {
     RKInstallNewHandler();

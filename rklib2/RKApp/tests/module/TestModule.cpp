@@ -28,6 +28,16 @@ IRKUnknown* CreateModuleObject(void*)
 const RKClassTableEntry g_table[] = {{&CLSID_TestModuleObject, CreateModuleObject}, {nullptr, nullptr}};
 std::atomic<RKLibraryEntryPoint*> g_entry{nullptr};
 
+// The slot's own reference goes when the library is unloaded; the
+// application has released its own before it unloads.
+struct ReleaseAtUnload {
+    ~ReleaseAtUnload()
+    {
+        if (RKLibraryEntryPoint* entry = g_entry.exchange(nullptr))
+            entry->Release();
+    }
+} g_releaseAtUnload;
+
 }
 
 extern "C" __attribute__((visibility("default"))) IRKLibraryEntryPoint* GetIRKLibraryEntryPoint()
