@@ -87,10 +87,10 @@ endfunction()
 option(RK_PCH "Precompile the common standard headers of unbatched modules" ON)
 set(RK_PCH_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <memory> <mutex> <string> <vector>)
 
-# The test programs' own code (test files, fuzz harnesses) compiles at -O1 in
-# the Release build: the libraries under test keep the build's -O3, and the
-# tests build in half the time.
-set(RK_TEST_CODE_RELEASE_FLAGS -O1 CACHE STRING "Flags of the test programs' own code in Release builds")
+# The test programs' own code (test files, fuzz harnesses) compiles without
+# optimization in the Release build: the libraries under test keep the
+# build's -O3, and the tests build in less than half the time.
+set(RK_TEST_CODE_RELEASE_FLAGS -O0 CACHE STRING "Flags of the test programs' own code in Release builds")
 function(rk_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${RK_TEST_CODE_RELEASE_FLAGS}>)
 endfunction()

@@ -6,7 +6,7 @@
 
 class IPLXRunViewManager;
 class PLXApp;
-class PLXObjectCode;
+struct PLXObjectCode;
 
 class PLXIdleTimer {
 public:

@@ -89,11 +89,11 @@ public:
     // own paths, then started (its style manager made).
     virtual bool CreateDrawingObject(int32_t value);
     virtual bool CreateThemeManager();
-    virtual RKMonitorManager* GetMonitorManager();
+    RKMonitorManager* GetMonitorManager() override;
     // The prototype at the index, made through the asking object on the
     // first request; the script "Database" constructor.
-    virtual RKScriptObject* GetPrototype(int32_t index, PLXScriptEventHandler* object);
-    virtual RKScriptObject* GetDatabaseConstructor();
+    RKScriptObject* GetPrototype(int32_t index, PLXScriptEventHandler* object) override;
+    RKScriptObject* GetDatabaseConstructor() override;
     // Managers their own subsystems make; none in the core.
     virtual PLXRecorderManager* GetRecorderManager() { return nullptr; }
     virtual PLXSCORMManager* GetSCORMManager() { return nullptr; }

@@ -339,6 +339,11 @@ public:
     {
         return m_file->GetState() == RK_DOWNLOAD_FINISHED && m_file->GetAvailable() >= total;
     }
+    // For failure messages: the transfer's state and bytes.
+    std::string Describe()
+    {
+        return " state " + std::to_string(m_file->GetState()) + " bytes " + std::to_string(m_file->GetAvailable());
+    }
     uint32_t total = 0;
 
 private:
@@ -393,7 +398,9 @@ TEST(DownloadWait, APageFromTheLocalServerArrivesOrIsRefused)
         host.cancelOnShow = c.cancel;
         InternetPage page(server.Url(c.path));
         page.total = c.total;
-        EXPECT_EQ(PLXPageDownloadWait::Wait(host, page), c.answer) << c.path << c.cancel;
+        EXPECT_EQ(PLXPageDownloadWait::Wait(host, page), c.answer)
+            << c.path << c.cancel << page.Describe()
+            << " cancelled " << (host.dialog && host.dialog->IsCancelled());
         if (c.total == 0) {
             EXPECT_TRUE(host.shownCalls.empty());
         } else {
