@@ -67,7 +67,14 @@ void QueueTyping(const char* text, bool enter = false)
 
 struct AppHolder {
     PLXPlayerApp* app = new PLXPlayerApp(nullptr);
-    ~AppHolder() { app->Release(); }
+    ~AppHolder()
+    {
+        app->Release();
+        // Typing a run did not take must not reach a later test's windows
+        // (an Escape left over cancels the next dialog).
+        if (RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend())
+            backend->ClearQueue();
+    }
 };
 
 std::string Variable(PLXPublication* publication, const char* name)
