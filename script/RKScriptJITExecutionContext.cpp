@@ -17,6 +17,7 @@
 #include "script/RKScriptSession.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjectInstance.h"
+#include "script/RKScriptStandardStringPrototype.h"
 
 namespace {
 
@@ -92,6 +93,11 @@ void Reset(RKScriptValue& value)
 bool IsPlainObject(RKScriptObject* object)
 {
     return typeid(*object) == typeid(RKScriptStandardObjectInstance);
+}
+
+bool IsLengthName(const RKString& name)
+{
+    return name.GetLength() == 6 && std::memcmp(name.GetText(), "length", 6) == 0;
 }
 
 // A whole number below a million, which names an element by its digits.
@@ -618,6 +624,12 @@ void RKScriptJITExecutionContext::GetMember(const RKString* name)
         name = &member;
     }
     RKScriptValue& slot = Top();
+    if (slot.GetKind() == RKScriptKindString && IsLengthName(*name)) {
+        // What the text's wrapper holds as its own length.
+        slot.SetNumber(slot.GetStringLength());
+        slot.SetAttributes(0);
+        return;
+    }
     RKScriptObject* object = SlotObject(slot);
     if (IsPlainObject(object)) {
         if (RKScriptValue* own = object->GetOwnProperty(*name)) {
@@ -1059,6 +1071,18 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
         name = &member;
     }
     RKScriptValue& objectSlot = Top();
+    if (objectSlot.GetKind() == RKScriptKindString) {
+        // A built-in string method takes the text itself: the wrapper it
+        // would have been called on could not be seen.
+        if (const RKScriptValue* method = RKScriptStandardStringPrototype::FindTextMethod(*name)) {
+            SetCallee(method->GetObjectChecked());
+            m_callThis.Assign(objectSlot);
+            m_callThis.SetAttributes(0);
+            Pop();
+            m_callPending = true;
+            return;
+        }
+    }
     RKScriptObject* object = SlotObject(objectSlot);
     m_callThis.Assign(objectSlot);
     m_callThis.SetAttributes(0);

@@ -2,18 +2,33 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
+#include "script/RKScriptBuiltInFunction.h"
 #include "script/RKScriptNativeReturn.h"
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjects.h"
+#include "script/RKScriptStandardStringInstance.h"
 
 namespace {
+
+RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                               const RKScriptValue& thisValue);
 
 // The this value converted to a string (a copy).
 struct ThisText {
     explicit ThisText(const RKScriptValue& thisValue) : value(thisValue)
     {
+        value.SetAttributes(0);
+        // A String object with the built-in toString gives its own text:
+        // read it without the call.
+        const RKScriptValue* own = nullptr;
+        if (value.GetKind() == RKScriptKindObject)
+            if (RKScriptObject* object = value.GetObject())
+                own = RKScriptStandardStringPrototype::BuiltInText(object);
+        if (own)
+            value = RKScriptValue(*own);
         value.SetAttributes(0);
         value.ConvertToString();
         text = value.GetStringBuffer();
@@ -192,6 +207,64 @@ RKScriptStatus& CaseMethod(RKScriptStatus& status, RKScriptExecutionContext* con
     return ReturnText(status, context, mapped.GetText(), mapped.GetLength());
 }
 
+// The methods that read their this value only through ThisText.
+bool ReadsThisAsText(RKScriptNativeMethod callback)
+{
+    return callback == CharAtMethod || callback == CharCodeAtMethod || callback == IndexOfMethod ||
+           callback == LastIndexOfMethod || callback == SplitMethod || callback == SubstringMethod ||
+           callback == CaseMethod<false> || callback == CaseMethod<true>;
+}
+
+// The callback of a built-in function value; null for anything else.
+RKScriptNativeMethod BuiltInCallback(const RKScriptValue& value)
+{
+    if (value.GetKind() != RKScriptKindObject)
+        return nullptr;
+    RKScriptObject* function = value.GetObject();
+    if (!function || typeid(*function) != typeid(RKScriptBuiltInFunction))
+        return nullptr;
+    return static_cast<RKScriptBuiltInFunction*>(function)->GetCallback();
+}
+
+const RKString& ToStringName()
+{
+    static const RKString name("toString");
+    return name;
+}
+
+}
+
+const RKScriptValue* RKScriptStandardStringPrototype::BuiltInText(RKScriptObject* object)
+{
+    // As the conversion to a string would go: toString is read first, and
+    // the built-in one answers the primitive value of a String object.
+    // Only the standard String objects: others may convert otherwise.
+    const std::type_info& type = typeid(*object);
+    if (type != typeid(RKScriptStandardStringInstance) && type != typeid(RKScriptStandardStringPrototype))
+        return nullptr;
+    if (BuiltInCallback(*object->Get(ToStringName())) != ToStringMethod)
+        return nullptr;
+    const RKScriptValue* primitive = object->GetPrimitiveValue();
+    return primitive && primitive->IsString() ? primitive : nullptr;
+}
+
+const RKScriptValue* RKScriptStandardStringPrototype::FindTextMethod(const RKString& name)
+{
+    // A wrapper has "length" of its own; everything else it finds on the
+    // String prototype.
+    if (name.GetLength() == 6 && std::memcmp(name.GetText(), "length", 6) == 0)
+        return nullptr;
+    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+    RKScriptObject* prototype = set ? set->GetStringPrototype() : nullptr;
+    if (!prototype)
+        return nullptr;
+    const RKScriptValue* method = prototype->Get(name);
+    if (!ReadsThisAsText(BuiltInCallback(*method)))
+        return nullptr;
+    // The method's first act on a wrapper is reading its toString.
+    if (BuiltInCallback(*prototype->Get(ToStringName())) != ToStringMethod)
+        return nullptr;
+    return method;
 }
 
 RKScriptStandardStringPrototype::RKScriptStandardStringPrototype() : m_primitive("", 0)
