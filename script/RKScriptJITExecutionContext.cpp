@@ -10,6 +10,7 @@
 #include "script/RKScriptGlobalObject.h"
 #include "script/RKScriptJITCode.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
+#include "script/RKScriptNumberText.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptRuntimeException.h"
@@ -752,6 +753,71 @@ char* RKScriptJITExecutionContext::NewJoinedText(const char* left, int32_t a, co
     return buffer;
 }
 
+namespace {
+// The text of a String or Number operand as the conversion to a string
+// gives it (a number's written into digits).
+void OperandText(const RKScriptValue& value, char* digits, const char*& text, int32_t& length)
+{
+    if (value.GetKind() == RKScriptKindString) {
+        text = value.GetStringBuffer();
+        length = value.GetStringLength();
+    } else {
+        length = RKScriptNumberToText(value.GetNumber(), digits);
+        text = digits;
+    }
+}
+}
+
+void RKScriptJITExecutionContext::JoinTexts(RKScriptValue& left, const RKScriptValue& right)
+{
+    char leftDigits[48];
+    char rightDigits[48];
+    const char* a;
+    const char* b;
+    int32_t n;
+    int32_t m;
+    OperandText(left, leftDigits, a, n);
+    OperandText(right, rightDigits, b, m);
+    RKScriptValue::CheckStringLength(static_cast<int64_t>(n) + m);
+    const int32_t attributes = left.GetAttributes();
+    // A text joined with the empty one is that text, shared.
+    if (m == 0 && left.GetKind() == RKScriptKindString)
+        return;
+    if (n == 0 && right.GetKind() == RKScriptKindString) {
+        left.CopyFrom(right);
+        left.SetAttributes(attributes);
+        return;
+    }
+    left.AttachString(NewJoinedText(a, n, b, m), n + m);
+    left.SetAttributes(attributes);
+}
+
+bool RKScriptJITExecutionContext::AppendToVariable(const Step& set, RKScriptValue& left, const RKScriptValue& right)
+{
+    RKScriptValue* own = set.name ? QuickFind(set).own : nullptr;
+    if (!own || own->GetKind() != RKScriptKindString || own->GetAttributes() != 0 ||
+        left.GetKind() != RKScriptKindString || left.GetAttributes() != 0 ||
+        left.GetStringBuffer() != own->GetStringBuffer() || left.GetStringLength() != own->GetStringLength())
+        return false;
+    char digits[48];
+    const char* text;
+    int32_t length;
+    OperandText(right, digits, text, length);
+    RKScriptValue::CheckStringLength(static_cast<int64_t>(left.GetStringLength()) + length);
+    // The operand's copy goes (the Set would drop it): the variable may
+    // then be the text's only holder.
+    left.SetUndefined();
+    try {
+        if (own->AppendToOwnText(text, length))
+            return true;
+    } catch (...) {
+        left.CopyFrom(*own);
+        throw;
+    }
+    left.CopyFrom(*own);
+    return false;
+}
+
 void RKScriptJITExecutionContext::Add()
 {
     RKScriptValue& right = Top();
@@ -765,6 +831,10 @@ void RKScriptJITExecutionContext::Add()
         left.ConvertToPrimitive(RKScriptHintNone);
     if (right.GetKind() == RKScriptKindObject)
         right.ConvertToPrimitive(RKScriptHintNone);
+    if (JoinsAsTexts(left, right)) {
+        JoinTexts(left, right);
+        return;
+    }
     if (left.GetKind() == RKScriptKindString || right.GetKind() == RKScriptKindString) {
         left.ConvertToString();
         right.ConvertToString();
@@ -1276,6 +1346,19 @@ add:
             ++pc;
             RK_NEXT();
         }
+        if (JoinsAsTexts(left, right)) {
+            // Errors report at the Add.
+            sync(pc);
+            if (top > 2 && pc[1].code == RKJIT_Set && AppendToVariable(pc[1], left, right)) {
+                top -= 3;
+                pc += 2;
+                RK_NEXT();
+            }
+            JoinTexts(left, right);
+            --top;
+            ++pc;
+            RK_NEXT();
+        }
     }
     goto plain;
 
@@ -1465,6 +1548,14 @@ element: {
 }
 
 getMember:
+    // The length of a text, as its wrapper holds it.
+    if (pc->name && top > 1 && stack[top - 1].GetKind() == RKScriptKindString && IsLengthName(*pc->name)) {
+        RKScriptValue& slot = stack[--top];
+        slot.SetNumber(slot.GetStringLength());
+        slot.SetAttributes(0);
+        ++pc;
+        RK_NEXT();
+    }
     // An element of a plain array named by a number; the array stays held
     // by something else, so replacing the slot's copy of it ends nothing.
     if (!pc->name && top > 1) {
