@@ -24,5 +24,18 @@ public:
     static const RKScriptValue* FindTextMethod(const RKString& name);
 
 private:
+    // Methods found by FindTextMethod, with toString, as entries of the
+    // prototype's table under the stamp they were found with.
+    struct TextMethod {
+        RKString name;
+        uint64_t stamp = 0;
+        const RKScriptPropertyTable::Entry* method = nullptr;
+        const RKScriptPropertyTable::Entry* toString = nullptr;
+    };
+    static constexpr int kTextMethods = 4;
+    const RKScriptValue* FindTextMethodHere(const RKString& name);
+
     RKScriptValue m_primitive;
+    TextMethod m_textMethods[kTextMethods];
+    int32_t m_nextTextMethod = 0;
 };

@@ -129,6 +129,8 @@ int32_t MeasureText(const char* text, int32_t length)
         return 0;
     if (length < 0)
         return static_cast<int32_t>(std::strlen(text));
+    if (length <= 1)
+        return length == 1 && !text[0] ? 0 : length;
     // An explicit length stops at an embedded NUL: values never hold one.
     const void* nul = std::memchr(text, 0, static_cast<size_t>(length));
     return nul ? static_cast<int32_t>(static_cast<const char*>(nul) - text) : length;
