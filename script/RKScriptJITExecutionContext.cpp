@@ -1319,6 +1319,12 @@ getName:
                 pc += 2;
                 RK_NEXT();
             }
+            // A text is shared, not copied; the place gives up at most a text.
+            if (own->GetKind() == RKScriptKindString && stack[top + 1].GetKind() <= RKScriptKindString) {
+                CopyOut(stack[++top], *own);
+                pc += 2;
+                RK_NEXT();
+            }
         }
     }
     goto plain;
@@ -1326,7 +1332,8 @@ getName:
 set:
     if (pc->name && top > 1) {
         RKScriptValue* own = QuickFind(*pc).own;
-        if (own && IsPlainPlace(*own)) {
+        // Replacing a text ends nothing but the text.
+        if (own && (IsPlainPlace(*own) || own->GetKind() == RKScriptKindString)) {
             if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
                 *own = std::move(stack[top]);
             top -= 2;
