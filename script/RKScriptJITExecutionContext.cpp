@@ -735,24 +735,6 @@ void RKScriptJITExecutionContext::TypeOf(RKScriptValue& slot)
     slot.SetString(text, -1);
     slot.SetAttributes(0);
 }
-void RKScriptJITExecutionContext::JoinInto(const RKScriptValue& left, const RKScriptValue& right, RKScriptValue& target)
-{
-    const int32_t a = left.GetStringLength();
-    const int32_t b = right.GetStringLength();
-    char* buffer = NewJoinedText(left.GetStringBuffer(), a, right.GetStringBuffer(), b);
-    target.AttachString(buffer, a + b);
-    target.SetAttributes(0);
-}
-
-char* RKScriptJITExecutionContext::NewJoinedText(const char* left, int32_t a, const char* right, int32_t b)
-{
-    RKScriptValue::CheckStringLength(static_cast<int64_t>(a) + b);
-    char* buffer = RKScriptValue::NewStringBuffer(a + b);
-    std::memcpy(buffer, left, a);
-    std::memcpy(buffer + a, right, b);
-    return buffer;
-}
-
 namespace {
 // The text of a String or Number operand as the conversion to a string
 // gives it (a number's written into digits).
@@ -766,9 +748,23 @@ void OperandText(const RKScriptValue& value, char* digits, const char*& text, in
         text = digits;
     }
 }
+
+// The operand's text appended to the target's own when the target alone
+// holds it (and the operand is not that text).
+bool AppendOperand(RKScriptValue& target, const RKScriptValue& operand)
+{
+    if (target.GetKind() != RKScriptKindString ||
+        (operand.GetKind() == RKScriptKindString && operand.GetStringBuffer() == target.GetStringBuffer()))
+        return false;
+    char digits[48];
+    const char* text;
+    int32_t length;
+    OperandText(operand, digits, text, length);
+    return target.AppendToOwnText(text, length);
+}
 }
 
-void RKScriptJITExecutionContext::JoinTexts(RKScriptValue& left, const RKScriptValue& right)
+void RKScriptJITExecutionContext::JoinInto(const RKScriptValue& left, const RKScriptValue& right, RKScriptValue& target)
 {
     char leftDigits[48];
     char rightDigits[48];
@@ -779,16 +775,29 @@ void RKScriptJITExecutionContext::JoinTexts(RKScriptValue& left, const RKScriptV
     OperandText(left, leftDigits, a, n);
     OperandText(right, rightDigits, b, m);
     RKScriptValue::CheckStringLength(static_cast<int64_t>(n) + m);
-    const int32_t attributes = left.GetAttributes();
     // A text joined with the empty one is that text, shared.
     if (m == 0 && left.GetKind() == RKScriptKindString)
-        return;
-    if (n == 0 && right.GetKind() == RKScriptKindString) {
-        left.CopyFrom(right);
-        left.SetAttributes(attributes);
-        return;
-    }
-    left.AttachString(NewJoinedText(a, n, b, m), n + m);
+        target.CopyFrom(left);
+    else if (n == 0 && right.GetKind() == RKScriptKindString)
+        target.CopyFrom(right);
+    else
+        target.AttachString(NewJoinedText(a, n, b, m), n + m);
+    target.SetAttributes(0);
+}
+
+char* RKScriptJITExecutionContext::NewJoinedText(const char* left, int32_t a, const char* right, int32_t b)
+{
+    RKScriptValue::CheckStringLength(static_cast<int64_t>(a) + b);
+    char* buffer = RKScriptValue::NewStringBuffer(a + b);
+    std::memcpy(buffer, left, a);
+    std::memcpy(buffer + a, right, b);
+    return buffer;
+}
+
+void RKScriptJITExecutionContext::JoinTexts(RKScriptValue& left, const RKScriptValue& right)
+{
+    const int32_t attributes = left.GetAttributes();
+    JoinInto(left, right, left);
     left.SetAttributes(attributes);
 }
 
@@ -808,7 +817,7 @@ bool RKScriptJITExecutionContext::AppendToVariable(const Step& set, RKScriptValu
     // then be the text's only holder.
     left.SetUndefined();
     try {
-        if (own->AppendToOwnText(text, length))
+        if (AppendOperand(*own, right))
             return true;
     } catch (...) {
         left.CopyFrom(*own);
@@ -1512,12 +1521,15 @@ assign2: {
         pc = fast.next;
         RK_NEXT();
     }
-    if (fast.opcode == RKJIT_Add && left->IsString() && right->IsString() &&
-        (IsPlainPlace(*target) || target->IsString())) {
+    if (fast.opcode == RKJIT_Add && JoinsAsTexts(*left, *right) && (IsPlainPlace(*target) || target->IsString())) {
         // Two texts joined straight into the variable (no copy of the left
-        // one on the stack); an allocation failure reports at the Add.
+        // one on the stack), onto its own text when it is the left one and
+        // holds it alone; an error reports at the Add.
         sync(fast.next - 2);
-        JoinInto(*left, *right, *target);
+        if (target == left && AppendOperand(*target, *right))
+            target->SetAttributes(0);
+        else
+            JoinInto(*left, *right, *target);
         pc = fast.next;
         RK_NEXT();
     }

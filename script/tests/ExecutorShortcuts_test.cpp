@@ -302,6 +302,12 @@ TEST_F(ExecutorShortcutsTest, TextsAppendedToTheirVariable)
         // is the text read before.
         {"var s = \"ab\"; function g() { s = \"zz\"; return \"!\"; } s += g();\nvar r = s;\n", "ab!"},
         {"var s = \"ab\"; function g() { s += \"q\"; return \"!\"; } s += g(); s += g();\nvar r = s;\n", "ab!!"},
+        // The same through an assignment of a sum.
+        {"function f() { var s = \"a\"; var t = \"\"; for (var i = 0; i < 3; i++) { s = s + i; s = s + s; t = s;"
+         " t = t + \"\"; s = \"\" + s; } return s + \",\" + t; }\nvar r = f();\n",
+         "a0a01a0a012a0a01a0a012,a0a01a0a012a0a01a0a012"},
+        {"var s = \"n\"; var u = s; for (var i = 0; i < 3; i++) { s = s + 1.5; u = s; }\nvar r = s + u;\n",
+         "n1.51.51.5n1.51.51.5"},
         // A property, not a variable.
         {"var o = new Object(); o.s = \"p\"; for (var i = 0; i < 3; i++) o.s += i;\nvar r = o.s;\n", "p012"},
     };
