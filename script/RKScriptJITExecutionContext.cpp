@@ -1302,6 +1302,12 @@ push:
         ++pc;
         RK_NEXT();
     }
+    // A text constant is shared; the place gives up at most a text.
+    if (top < room && pc->value->GetKind() == RKScriptKindString && stack[top + 1].GetKind() <= RKScriptKindString) {
+        stack[++top].CopyFrom(*pc->value);
+        ++pc;
+        RK_NEXT();
+    }
     goto plain;
 
 pop:
