@@ -1155,7 +1155,8 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
         // would have been called on could not be seen.
         if (const RKScriptValue* method = RKScriptStandardStringPrototype::FindTextMethod(*name)) {
             SetCallee(method->GetObjectChecked());
-            m_callThis.Assign(objectSlot);
+            // The slot is popped: its text moves.
+            m_callThis = std::move(objectSlot);
             m_callThis.SetAttributes(0);
             Pop();
             m_callPending = true;

@@ -17,10 +17,17 @@ namespace {
 RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                                const RKScriptValue& thisValue);
 
-// The this value converted to a string (a copy).
+// The this value converted to a string (a copy; a text this value, which
+// stays for the call, is read where it is).
 struct ThisText {
-    explicit ThisText(const RKScriptValue& thisValue) : value(thisValue)
+    explicit ThisText(const RKScriptValue& thisValue)
     {
+        if (thisValue.GetKind() == RKScriptKindString) {
+            text = thisValue.GetStringBuffer();
+            length = thisValue.GetStringLength();
+            return;
+        }
+        value = thisValue;
         value.SetAttributes(0);
         // A String object with the built-in toString gives its own text:
         // read it without the call.
