@@ -436,7 +436,7 @@ bool RKScriptValue::AppendToOwnText(const char* text, int32_t length)
     if (needed > header->room) {
         // Room for as much again, so a text built by appends is copied
         // a logarithmic number of times.
-        const int64_t room = std::min<int64_t>(std::max<int64_t>(needed, 2 * static_cast<int64_t>(had)), 0x7FFFFFF0);
+        const int64_t room = std::max<int64_t>(needed, std::min<int64_t>(2 * static_cast<int64_t>(had), 0x7FFFFFF0));
         void* grown = std::realloc(header, sizeof(SharedTextHeader) + static_cast<size_t>(room) + 1);
         if (!grown)
             throw std::bad_alloc();
