@@ -10,6 +10,7 @@
 #include "script/RKScriptGlobalObject.h"
 #include "script/RKScriptJITCode.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
+#include "script/RKScriptNumberText.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptRuntimeException.h"
@@ -17,6 +18,7 @@
 #include "script/RKScriptSession.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjectInstance.h"
+#include "script/RKScriptStandardStringPrototype.h"
 
 namespace {
 
@@ -92,6 +94,11 @@ void Reset(RKScriptValue& value)
 bool IsPlainObject(RKScriptObject* object)
 {
     return typeid(*object) == typeid(RKScriptStandardObjectInstance);
+}
+
+bool IsLengthName(const RKString& name)
+{
+    return name.GetLength() == 6 && std::memcmp(name.GetText(), "length", 6) == 0;
 }
 
 // A whole number below a million, which names an element by its digits.
@@ -618,6 +625,12 @@ void RKScriptJITExecutionContext::GetMember(const RKString* name)
         name = &member;
     }
     RKScriptValue& slot = Top();
+    if (slot.GetKind() == RKScriptKindString && IsLengthName(*name)) {
+        // What the text's wrapper holds as its own length.
+        slot.SetNumber(slot.GetStringLength());
+        slot.SetAttributes(0);
+        return;
+    }
     RKScriptObject* object = SlotObject(slot);
     if (IsPlainObject(object)) {
         if (RKScriptValue* own = object->GetOwnProperty(*name)) {
@@ -722,12 +735,53 @@ void RKScriptJITExecutionContext::TypeOf(RKScriptValue& slot)
     slot.SetString(text, -1);
     slot.SetAttributes(0);
 }
+namespace {
+// The text of a String or Number operand as the conversion to a string
+// gives it (a number's written into digits).
+void OperandText(const RKScriptValue& value, char* digits, const char*& text, int32_t& length)
+{
+    if (value.GetKind() == RKScriptKindString) {
+        text = value.GetStringBuffer();
+        length = value.GetStringLength();
+    } else {
+        length = RKScriptNumberToText(value.GetNumber(), digits);
+        text = digits;
+    }
+}
+
+// The operand's text appended to the target's own when the target alone
+// holds it (and the operand is not that text).
+bool AppendOperand(RKScriptValue& target, const RKScriptValue& operand)
+{
+    if (target.GetKind() != RKScriptKindString ||
+        (operand.GetKind() == RKScriptKindString && operand.GetStringBuffer() == target.GetStringBuffer()))
+        return false;
+    char digits[48];
+    const char* text;
+    int32_t length;
+    OperandText(operand, digits, text, length);
+    return target.AppendToOwnText(text, length);
+}
+}
+
 void RKScriptJITExecutionContext::JoinInto(const RKScriptValue& left, const RKScriptValue& right, RKScriptValue& target)
 {
-    const int32_t a = left.GetStringLength();
-    const int32_t b = right.GetStringLength();
-    char* buffer = NewJoinedText(left.GetStringBuffer(), a, right.GetStringBuffer(), b);
-    target.AttachString(buffer, a + b);
+    char leftDigits[48];
+    char rightDigits[48];
+    const char* a;
+    const char* b;
+    int32_t n;
+    int32_t m;
+    OperandText(left, leftDigits, a, n);
+    OperandText(right, rightDigits, b, m);
+    RKScriptValue::CheckStringLength(static_cast<int64_t>(n) + m);
+    // A text joined with the empty one is that text, shared.
+    if (m == 0 && left.GetKind() == RKScriptKindString)
+        target.CopyFrom(left);
+    else if (n == 0 && right.GetKind() == RKScriptKindString)
+        target.CopyFrom(right);
+    else
+        target.AttachString(NewJoinedText(a, n, b, m), n + m);
     target.SetAttributes(0);
 }
 
@@ -738,6 +792,39 @@ char* RKScriptJITExecutionContext::NewJoinedText(const char* left, int32_t a, co
     std::memcpy(buffer, left, a);
     std::memcpy(buffer + a, right, b);
     return buffer;
+}
+
+void RKScriptJITExecutionContext::JoinTexts(RKScriptValue& left, const RKScriptValue& right)
+{
+    const int32_t attributes = left.GetAttributes();
+    JoinInto(left, right, left);
+    left.SetAttributes(attributes);
+}
+
+bool RKScriptJITExecutionContext::AppendToVariable(const Step& set, RKScriptValue& left, const RKScriptValue& right)
+{
+    RKScriptValue* own = set.name ? QuickFind(set).own : nullptr;
+    if (!own || own->GetKind() != RKScriptKindString || own->GetAttributes() != 0 ||
+        left.GetKind() != RKScriptKindString || left.GetAttributes() != 0 ||
+        left.GetStringBuffer() != own->GetStringBuffer() || left.GetStringLength() != own->GetStringLength())
+        return false;
+    char digits[48];
+    const char* text;
+    int32_t length;
+    OperandText(right, digits, text, length);
+    RKScriptValue::CheckStringLength(static_cast<int64_t>(left.GetStringLength()) + length);
+    // The operand's copy goes (the Set would drop it): the variable may
+    // then be the text's only holder.
+    left.SetUndefined();
+    try {
+        if (AppendOperand(*own, right))
+            return true;
+    } catch (...) {
+        left.CopyFrom(*own);
+        throw;
+    }
+    left.CopyFrom(*own);
+    return false;
 }
 
 void RKScriptJITExecutionContext::Add()
@@ -753,6 +840,10 @@ void RKScriptJITExecutionContext::Add()
         left.ConvertToPrimitive(RKScriptHintNone);
     if (right.GetKind() == RKScriptKindObject)
         right.ConvertToPrimitive(RKScriptHintNone);
+    if (JoinsAsTexts(left, right)) {
+        JoinTexts(left, right);
+        return;
+    }
     if (left.GetKind() == RKScriptKindString || right.GetKind() == RKScriptKindString) {
         left.ConvertToString();
         right.ConvertToString();
@@ -1059,6 +1150,19 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
         name = &member;
     }
     RKScriptValue& objectSlot = Top();
+    if (objectSlot.GetKind() == RKScriptKindString) {
+        // A built-in string method takes the text itself: the wrapper it
+        // would have been called on could not be seen.
+        if (const RKScriptValue* method = RKScriptStandardStringPrototype::FindTextMethod(*name)) {
+            SetCallee(method->GetObjectChecked());
+            // The slot is popped: its text moves.
+            m_callThis = std::move(objectSlot);
+            m_callThis.SetAttributes(0);
+            Pop();
+            m_callPending = true;
+            return;
+        }
+    }
     RKScriptObject* object = SlotObject(objectSlot);
     m_callThis.Assign(objectSlot);
     m_callThis.SetAttributes(0);
@@ -1199,6 +1303,12 @@ push:
         ++pc;
         RK_NEXT();
     }
+    // A text constant is shared; the place gives up at most a text.
+    if (top < room && pc->value->GetKind() == RKScriptKindString && stack[top + 1].GetKind() <= RKScriptKindString) {
+        stack[++top].CopyFrom(*pc->value);
+        ++pc;
+        RK_NEXT();
+    }
     goto plain;
 
 pop:
@@ -1225,6 +1335,12 @@ getName:
                 pc += 2;
                 RK_NEXT();
             }
+            // A text is shared, not copied; the place gives up at most a text.
+            if (own->GetKind() == RKScriptKindString && stack[top + 1].GetKind() <= RKScriptKindString) {
+                CopyOut(stack[++top], *own);
+                pc += 2;
+                RK_NEXT();
+            }
         }
     }
     goto plain;
@@ -1232,7 +1348,8 @@ getName:
 set:
     if (pc->name && top > 1) {
         RKScriptValue* own = QuickFind(*pc).own;
-        if (own && IsPlainPlace(*own)) {
+        // Replacing a text ends nothing but the text.
+        if (own && (IsPlainPlace(*own) || own->GetKind() == RKScriptKindString)) {
             if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
                 *own = std::move(stack[top]);
             top -= 2;
@@ -1248,6 +1365,19 @@ add:
         const RKScriptValue& right = stack[top];
         if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber) {
             left.SetNumber(left.GetNumber() + right.GetNumber());
+            --top;
+            ++pc;
+            RK_NEXT();
+        }
+        if (JoinsAsTexts(left, right)) {
+            // Errors report at the Add.
+            sync(pc);
+            if (top > 2 && pc[1].code == RKJIT_Set && AppendToVariable(pc[1], left, right)) {
+                top -= 3;
+                pc += 2;
+                RK_NEXT();
+            }
+            JoinTexts(left, right);
             --top;
             ++pc;
             RK_NEXT();
@@ -1398,12 +1528,15 @@ assign2: {
         pc = fast.next;
         RK_NEXT();
     }
-    if (fast.opcode == RKJIT_Add && left->IsString() && right->IsString() &&
-        (IsPlainPlace(*target) || target->IsString())) {
+    if (fast.opcode == RKJIT_Add && JoinsAsTexts(*left, *right) && (IsPlainPlace(*target) || target->IsString())) {
         // Two texts joined straight into the variable (no copy of the left
-        // one on the stack); an allocation failure reports at the Add.
+        // one on the stack), onto its own text when it is the left one and
+        // holds it alone; an error reports at the Add.
         sync(fast.next - 2);
-        JoinInto(*left, *right, *target);
+        if (target == left && AppendOperand(*target, *right))
+            target->SetAttributes(0);
+        else
+            JoinInto(*left, *right, *target);
         pc = fast.next;
         RK_NEXT();
     }
@@ -1441,6 +1574,14 @@ element: {
 }
 
 getMember:
+    // The length of a text, as its wrapper holds it.
+    if (pc->name && top > 1 && stack[top - 1].GetKind() == RKScriptKindString && IsLengthName(*pc->name)) {
+        RKScriptValue& slot = stack[--top];
+        slot.SetNumber(slot.GetStringLength());
+        slot.SetAttributes(0);
+        ++pc;
+        RK_NEXT();
+    }
     // An element of a plain array named by a number; the array stays held
     // by something else, so replacing the slot's copy of it ends nothing.
     if (!pc->name && top > 1) {

@@ -190,6 +190,23 @@ private:
     // attributes.
     static void JoinInto(const RKScriptValue& left, const RKScriptValue& right, RKScriptValue& target);
     static char* NewJoinedText(const char* left, int32_t a, const char* right, int32_t b);
+    // Whether Add joins the two as texts without a conversion that could
+    // run script code: one is a String, the other a String or a Number.
+    static bool JoinsAsTexts(const RKScriptValue& left, const RKScriptValue& right)
+    {
+        const int32_t a = left.GetKind();
+        const int32_t b = right.GetKind();
+        return (a == RKScriptKindString && (b == RKScriptKindString || b == RKScriptKindNumber)) ||
+               (b == RKScriptKindString && a == RKScriptKindNumber);
+    }
+    // Add of two such operands: the joined text into left, which keeps its
+    // attributes.
+    static void JoinTexts(RKScriptValue& left, const RKScriptValue& right);
+    // Add followed by the Set of the variable the left operand was read
+    // from, when that variable alone holds the text: the right operand's
+    // text appended to the variable's own. False, with nothing changed,
+    // when the two steps must run as they are.
+    bool AppendToVariable(const Step& set, RKScriptValue& left, const RKScriptValue& right);
     void GetName(const Step* step, const RKString& name, RKScriptValue& slot);
     void GetMember(const RKString* name);
     void SetName(const Step* step, const RKString& name, RKScriptValue& value);

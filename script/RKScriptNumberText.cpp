@@ -155,6 +155,35 @@ int32_t RKScriptParseLeadingInteger(const char* text)
     return static_cast<int32_t>(negative ? -value : value);
 }
 
+namespace {
+int WriteWholeNumber(bool negative, uint64_t magnitude, char* buffer)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    char* out = buffer;
+    if (negative)
+        *out++ = '-';
+    while (n)
+        *out++ = digits[--n];
+    *out = 0;
+    return static_cast<int>(out - buffer);
+}
+}
+
+int RKScriptNumberToText(double value, char* buffer)
+{
+    if (value == 0.0) {
+        buffer[0] = '0';
+        buffer[1] = 0;
+        return 1;
+    }
+    return RKScriptFormatNumber(value, 6, buffer);
+}
+
 int RKScriptFormatNumber(double value, int precision, char* buffer)
 {
     if (std::isnan(value)) {
@@ -169,6 +198,13 @@ int RKScriptFormatNumber(double value, int precision, char* buffer)
         precision = 1;
     if (precision > 17)
         precision = 17;
+    // A whole number of at most precision digits is written as its digits.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                         1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    const double magnitude = std::fabs(value);
+    if (magnitude < kPowers[precision] && magnitude >= 1.0 &&
+        magnitude == static_cast<double>(static_cast<uint64_t>(magnitude)))
+        return WriteWholeNumber(value < 0, static_cast<uint64_t>(magnitude), buffer);
 
     // The digits rounded to the precision, as the exponential style has them.
     char sci[48];

@@ -16,6 +16,10 @@
 RKString RKScriptFormatNumber(double value, int precision);
 // The same into a buffer of at least 32 bytes; answers the length.
 int RKScriptFormatNumber(double value, int precision, char* buffer);
+// The text of a number as the language's conversion to a string gives it
+// ("0" for either zero, else "%.6g"), into a buffer of at least 32 bytes;
+// answers the length.
+int RKScriptNumberToText(double value, char* buffer);
 
 // Reads a decimal number without a sign the way strtod reads one: leading
 // white space, digits with an optional point and fraction (at least one

@@ -21,14 +21,28 @@ RKScriptValue FirstAsString(RKScriptValue* arguments, int32_t count)
 RKScriptStatus& FromCharCodeMethod(RKScriptStatus& status, RKScriptExecutionContext* context,
                                    RKScriptValue* arguments, int32_t count, const RKScriptValue&)
 {
-    RKString text;
-    for (int32_t i = 0; i < count; ++i) {
-        const char byte = static_cast<char>(arguments[i].ToUint16() & 0xff);
-        if (byte == 0)
-            break;
-        text += byte;
+    // One code, the most common call, needs no buffer of its own.
+    if (count == 1) {
+        const char byte = static_cast<char>(arguments[0].ToUint16() & 0xff);
+        return RKScriptNativeReturn(status, context, RKScriptValue(&byte, byte ? 1 : 0));
     }
-    return RKScriptNativeReturn(status, context, RKScriptValue(text.GetText(), text.GetLength()));
+    RKScriptValue result;
+    char* buffer = RKScriptValue::NewStringBuffer(count > 0 ? count : 0);
+    int32_t length = 0;
+    try {
+        for (int32_t i = 0; i < count; ++i) {
+            const char byte = static_cast<char>(arguments[i].ToUint16() & 0xff);
+            if (byte == 0)
+                break;
+            buffer[length++] = byte;
+        }
+    } catch (...) {
+        result.AttachString(buffer, 0);
+        throw;
+    }
+    buffer[length] = 0;
+    result.AttachString(buffer, length);
+    return RKScriptNativeReturn(status, context, std::move(result));
 }
 
 }

@@ -2,18 +2,41 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
+#include <utility>
 
+#include "script/RKScriptBuiltInFunction.h"
 #include "script/RKScriptNativeReturn.h"
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjects.h"
+#include "script/RKScriptStandardStringInstance.h"
 
 namespace {
 
-// The this value converted to a string (a copy).
+RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                               const RKScriptValue& thisValue);
+
+// The this value converted to a string (a copy; a text this value, which
+// stays for the call, is read where it is).
 struct ThisText {
-    explicit ThisText(const RKScriptValue& thisValue) : value(thisValue)
+    explicit ThisText(const RKScriptValue& thisValue)
     {
+        if (thisValue.GetKind() == RKScriptKindString) {
+            text = thisValue.GetStringBuffer();
+            length = thisValue.GetStringLength();
+            return;
+        }
+        value = thisValue;
+        value.SetAttributes(0);
+        // A String object with the built-in toString gives its own text:
+        // read it without the call.
+        const RKScriptValue* own = nullptr;
+        if (value.GetKind() == RKScriptKindObject)
+            if (RKScriptObject* object = value.GetObject())
+                own = RKScriptStandardStringPrototype::BuiltInText(object);
+        if (own)
+            value = RKScriptValue(*own);
         value.SetAttributes(0);
         value.ConvertToString();
         text = value.GetStringBuffer();
@@ -42,19 +65,51 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high)
     return value < low ? low : value > high ? high : value;
 }
 
-// A text argument converted in place; without the argument "undefined".
-RKString TextArgument(RKScriptValue* arguments, int32_t count, int32_t index)
+// A text argument converted in place (its text held here); without the
+// argument "undefined".
+struct TextArgument {
+    TextArgument(RKScriptValue* arguments, int32_t count, int32_t index)
+    {
+        if (count <= index)
+            return;
+        arguments[index].ConvertToString();
+        value = arguments[index];
+        text = value.GetStringBuffer();
+        length = value.GetStringLength();
+    }
+    RKScriptValue value;
+    const char* text = "undefined";
+    int32_t length = 9;
+};
+
+// The first position from start (up to last) where the search text is.
+int32_t FindForward(const char* text, int32_t start, int32_t last, const TextArgument& search)
 {
-    if (count <= index)
-        return RKString("undefined");
-    arguments[index].ConvertToString();
-    return RKString(arguments[index].GetStringBuffer(), arguments[index].GetStringLength());
+    if (search.length == 0)
+        return start <= last ? start : -1;
+    const char first = search.text[0];
+    for (int32_t position = start; position <= last; ++position) {
+        const void* hit = std::memchr(text + position, first, static_cast<size_t>(last - position + 1));
+        if (!hit)
+            return -1;
+        position = static_cast<int32_t>(static_cast<const char*>(hit) - text);
+        if (std::memcmp(text + position + 1, search.text + 1, static_cast<size_t>(search.length - 1)) == 0)
+            return position;
+    }
+    return -1;
 }
 
 RKScriptStatus& ReturnText(RKScriptStatus& status, RKScriptExecutionContext* context, const char* text,
                            int32_t length)
 {
-    return RKScriptNativeReturn(status, context, RKScriptValue(text, length));
+    // Bytes of a text value hold no NUL: longer ones are copied as they are.
+    if (length <= 1)
+        return RKScriptNativeReturn(status, context, RKScriptValue(text, length));
+    RKScriptValue result;
+    char* buffer = RKScriptValue::NewStringBuffer(length);
+    std::memcpy(buffer, text, static_cast<size_t>(length));
+    result.AttachString(buffer, length);
+    return RKScriptNativeReturn(status, context, std::move(result));
 }
 
 RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
@@ -93,15 +148,9 @@ RKScriptStatus& IndexOfMethod(RKScriptStatus& status, RKScriptExecutionContext* 
                               int32_t count, const RKScriptValue& thisValue)
 {
     ThisText s(thisValue);
-    const RKString search = TextArgument(arguments, count, 0);
+    const TextArgument search(arguments, count, 0);
     const int32_t start = Clamp(Position(arguments, count, 1, 0), 0, s.length);
-    const int32_t searchLength = search.GetLength();
-    int32_t found = -1;
-    for (int32_t position = start; position <= s.length - searchLength; ++position)
-        if (std::memcmp(s.text + position, search.GetText(), static_cast<size_t>(searchLength)) == 0) {
-            found = position;
-            break;
-        }
+    const int32_t found = FindForward(s.text, start, s.length - search.length, search);
     return RKScriptNativeReturn(status, context, RKScriptValue(found));
 }
 
@@ -109,14 +158,14 @@ RKScriptStatus& LastIndexOfMethod(RKScriptStatus& status, RKScriptExecutionConte
                                   RKScriptValue* arguments, int32_t count, const RKScriptValue& thisValue)
 {
     ThisText s(thisValue);
-    const RKString search = TextArgument(arguments, count, 0);
+    const TextArgument search(arguments, count, 0);
     const int32_t start = Clamp(Position(arguments, count, 1, s.length), 0, s.length);
-    const int32_t searchLength = search.GetLength();
+    const int32_t searchLength = search.length;
     int32_t found = -1;
     for (int32_t position = start; position >= 0; --position)
         // A match cannot run past the end of the text.
         if (position + searchLength <= s.length &&
-            std::memcmp(s.text + position, search.GetText(), static_cast<size_t>(searchLength)) == 0) {
+            std::memcmp(s.text + position, search.text, static_cast<size_t>(searchLength)) == 0) {
             found = position;
             break;
         }
@@ -181,17 +230,111 @@ RKScriptStatus& CaseMethod(RKScriptStatus& status, RKScriptExecutionContext* con
                            const RKScriptValue& thisValue)
 {
     ThisText s(thisValue);
-    RKString mapped(s.text, s.length);
-    for (int32_t i = 0; i < s.length; ++i) {
-        const char c = s.text[i];
+    auto map = [](char c) {
         if (Upper && c >= 'a' && c <= 'z')
-            mapped.SetAt(i, static_cast<char>(c - 'a' + 'A'));
-        else if (!Upper && c >= 'A' && c <= 'Z')
-            mapped.SetAt(i, static_cast<char>(c - 'A' + 'a'));
+            return static_cast<char>(c - 'a' + 'A');
+        if (!Upper && c >= 'A' && c <= 'Z')
+            return static_cast<char>(c - 'A' + 'a');
+        return c;
+    };
+    if (s.length == 1) {
+        const char c = map(s.text[0]);
+        return ReturnText(status, context, &c, 1);
     }
-    return ReturnText(status, context, mapped.GetText(), mapped.GetLength());
+    RKScriptValue result;
+    char* buffer = RKScriptValue::NewStringBuffer(s.length);
+    for (int32_t i = 0; i < s.length; ++i)
+        buffer[i] = map(s.text[i]);
+    result.AttachString(buffer, s.length);
+    return RKScriptNativeReturn(status, context, std::move(result));
 }
 
+// The methods that read their this value only through ThisText.
+bool ReadsThisAsText(RKScriptNativeMethod callback)
+{
+    return callback == CharAtMethod || callback == CharCodeAtMethod || callback == IndexOfMethod ||
+           callback == LastIndexOfMethod || callback == SplitMethod || callback == SubstringMethod ||
+           callback == CaseMethod<false> || callback == CaseMethod<true>;
+}
+
+// The callback of a built-in function value; null for anything else.
+RKScriptNativeMethod BuiltInCallback(const RKScriptValue& value)
+{
+    if (value.GetKind() != RKScriptKindObject)
+        return nullptr;
+    RKScriptObject* function = value.GetObject();
+    if (!function || typeid(*function) != typeid(RKScriptBuiltInFunction))
+        return nullptr;
+    return static_cast<RKScriptBuiltInFunction*>(function)->GetCallback();
+}
+
+const RKString& ToStringName()
+{
+    static const RKString name("toString");
+    return name;
+}
+
+}
+
+const RKScriptValue* RKScriptStandardStringPrototype::BuiltInText(RKScriptObject* object)
+{
+    // As the conversion to a string would go: toString is read first, and
+    // the built-in one answers the primitive value of a String object.
+    // Only the standard String objects: others may convert otherwise.
+    const std::type_info& type = typeid(*object);
+    if (type != typeid(RKScriptStandardStringInstance) && type != typeid(RKScriptStandardStringPrototype))
+        return nullptr;
+    if (BuiltInCallback(*object->Get(ToStringName())) != ToStringMethod)
+        return nullptr;
+    const RKScriptValue* primitive = object->GetPrimitiveValue();
+    return primitive && primitive->IsString() ? primitive : nullptr;
+}
+
+const RKScriptValue* RKScriptStandardStringPrototype::FindTextMethod(const RKString& name)
+{
+    // A wrapper has "length" of its own; everything else it finds on the
+    // String prototype.
+    if (name.GetLength() == 6 && std::memcmp(name.GetText(), "length", 6) == 0)
+        return nullptr;
+    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+    RKScriptObject* prototype = set ? set->GetStringPrototype() : nullptr;
+    if (!prototype || typeid(*prototype) != typeid(RKScriptStandardStringPrototype))
+        return nullptr;
+    return static_cast<RKScriptStandardStringPrototype*>(prototype)->FindTextMethodHere(name);
+}
+
+const RKScriptValue* RKScriptStandardStringPrototype::FindTextMethodHere(const RKString& name)
+{
+    // While the table has the stamp of a lookup, Get answers the entries it
+    // found (own properties come first); their values are checked each time.
+    const uint64_t stamp = GetPropertyTable().GetStamp();
+    for (const TextMethod& known : m_textMethods) {
+        if (known.stamp != stamp || !known.method || known.name.GetLength() != name.GetLength() ||
+            std::memcmp(known.name.GetText(), name.GetText(), static_cast<size_t>(name.GetLength())) != 0)
+            continue;
+        const RKScriptValue* method = known.method->value;
+        if (!ReadsThisAsText(BuiltInCallback(*method)) ||
+            BuiltInCallback(*known.toString->value) != ToStringMethod)
+            return nullptr;
+        return method;
+    }
+    const RKScriptValue* method = Get(name);
+    if (!ReadsThisAsText(BuiltInCallback(*method)))
+        return nullptr;
+    // The method's first act on a wrapper is reading its toString.
+    if (BuiltInCallback(*Get(ToStringName())) != ToStringMethod)
+        return nullptr;
+    const RKScriptPropertyTable::Entry* methodEntry = GetPropertyTable().Find(name);
+    const RKScriptPropertyTable::Entry* toStringEntry = GetPropertyTable().Find(ToStringName());
+    if (methodEntry && toStringEntry && methodEntry->value == method) {
+        TextMethod& slot = m_textMethods[m_nextTextMethod];
+        m_nextTextMethod = (m_nextTextMethod + 1) % kTextMethods;
+        slot.name = name;
+        slot.stamp = GetPropertyTable().GetStamp();
+        slot.method = methodEntry;
+        slot.toString = toStringEntry;
+    }
+    return method;
 }
 
 RKScriptStandardStringPrototype::RKScriptStandardStringPrototype() : m_primitive("", 0)

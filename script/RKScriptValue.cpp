@@ -1,7 +1,9 @@
 #include "script/RKScriptValue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <cstring>
 #include <utility>
@@ -50,13 +52,35 @@ char* CopyText(const char* text, int32_t length)
 }
 
 // String texts are shared by the copies of a value: a block holds the
-// number of holders, then the bytes and a NUL. A copy takes a hold, the last
-// release frees the block; a text never changes once made.
+// number of holders and the room for bytes, then the bytes and a NUL. A copy
+// takes a hold, the last release frees the block; a text never changes
+// while it has more than one holder. The texts of no byte and of one byte
+// are made once and always held by the table, so they are never alone.
 struct SharedTextHeader {
     std::atomic<int32_t> holders;
-    int32_t unused;
+    int32_t room; // bytes the block has for the text, without the NUL
 };
 static_assert(sizeof(SharedTextHeader) == 8, "keeps the bytes aligned");
+
+struct ShortText {
+    SharedTextHeader header;
+    char bytes[8];
+};
+
+ShortText* ShortTexts()
+{
+    // Index 0 is the empty text, 1 + c the text of the byte c (c > 0).
+    static ShortText* const texts = [] {
+        static ShortText table[257];
+        for (int i = 0; i < 257; ++i) {
+            new (&table[i].header) SharedTextHeader{{1}, 0};
+            table[i].bytes[0] = static_cast<char>(i ? i - 1 : 0);
+            table[i].bytes[1] = 0;
+        }
+        return table;
+    }();
+    return texts;
+}
 
 SharedTextHeader* HeaderOf(const char* text)
 {
@@ -65,19 +89,13 @@ SharedTextHeader* HeaderOf(const char* text)
 
 char* NewSharedText(int32_t length)
 {
-    char* block = new char[sizeof(SharedTextHeader) + static_cast<size_t>(length) + 1];
-    new (block) SharedTextHeader{{1}, 0};
-    char* text = block + sizeof(SharedTextHeader);
+    void* block = std::malloc(sizeof(SharedTextHeader) + static_cast<size_t>(length) + 1);
+    if (!block)
+        throw std::bad_alloc();
+    new (block) SharedTextHeader{{1}, length};
+    char* text = static_cast<char*>(block) + sizeof(SharedTextHeader);
     text[length] = 0;
     return text;
-}
-
-char* CopySharedText(const char* text, int32_t length)
-{
-    char* copy = NewSharedText(length);
-    if (length)
-        std::memcpy(copy, text, static_cast<size_t>(length));
-    return copy;
 }
 
 char* ShareText(char* text)
@@ -86,12 +104,22 @@ char* ShareText(char* text)
     return text;
 }
 
+char* CopySharedText(const char* text, int32_t length)
+{
+    if (length <= 1 && (length == 0 || text[0] != 0))
+        return ShareText(ShortTexts()[length ? 1 + static_cast<unsigned char>(text[0]) : 0].bytes);
+    char* copy = NewSharedText(length);
+    if (length)
+        std::memcpy(copy, text, static_cast<size_t>(length));
+    return copy;
+}
+
 void ReleaseText(char* text)
 {
     SharedTextHeader* header = HeaderOf(text);
     if (header->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         header->~SharedTextHeader();
-        delete[] reinterpret_cast<char*>(header);
+        std::free(header);
     }
 }
 
@@ -101,6 +129,8 @@ int32_t MeasureText(const char* text, int32_t length)
         return 0;
     if (length < 0)
         return static_cast<int32_t>(std::strlen(text));
+    if (length <= 1)
+        return length == 1 && !text[0] ? 0 : length;
     // An explicit length stops at an embedded NUL: values never hold one.
     const void* nul = std::memchr(text, 0, static_cast<size_t>(length));
     return nul ? static_cast<int32_t>(static_cast<const char*>(nul) - text) : length;
@@ -384,12 +414,41 @@ void RKScriptValue::AttachString(char* buffer, int32_t length)
 {
     FreeData();
     if (!buffer) {
-        buffer = NewSharedText(0);
+        buffer = CopySharedText("", 0);
         length = 0;
     }
     m_kind = RKScriptKindString;
     m_payload.text.buffer = buffer;
     m_payload.text.length = length;
+}
+
+bool RKScriptValue::AppendToOwnText(const char* text, int32_t length)
+{
+    if (m_kind != RKScriptKindString)
+        return false;
+    char* buffer = m_payload.text.buffer;
+    SharedTextHeader* header = HeaderOf(buffer);
+    if (header->holders.load(std::memory_order_acquire) != 1)
+        return false;
+    const int32_t had = m_payload.text.length;
+    const int64_t needed = static_cast<int64_t>(had) + length;
+    CheckStringLength(needed);
+    if (needed > header->room) {
+        // Room for as much again, so a text built by appends is copied
+        // a logarithmic number of times.
+        const int64_t room = std::max<int64_t>(needed, std::min<int64_t>(2 * static_cast<int64_t>(had), 0x7FFFFFF0));
+        void* grown = std::realloc(header, sizeof(SharedTextHeader) + static_cast<size_t>(room) + 1);
+        if (!grown)
+            throw std::bad_alloc();
+        header = static_cast<SharedTextHeader*>(grown);
+        header->room = static_cast<int32_t>(room);
+        buffer = reinterpret_cast<char*>(header) + sizeof(SharedTextHeader);
+        m_payload.text.buffer = buffer;
+    }
+    std::memmove(buffer + had, text, static_cast<size_t>(length));
+    buffer[needed] = 0;
+    m_payload.text.length = static_cast<int32_t>(needed);
+    return true;
 }
 
 void RKScriptValue::SetObjectHandle(RKScriptHandle handle)
@@ -624,18 +683,9 @@ void RKScriptValue::ConvertToString()
         SetString("");
         break;
     case RKScriptKindNumber: {
-        double x = m_payload.number;
-        if (std::isnan(x)) {
-            SetString("NaN");
-        } else if (x == 0.0) {
-            SetString("0");
-        } else if (std::isinf(x)) {
-            SetString(x < 0 ? "-Infinity" : "Infinity");
-        } else {
-            char buffer[48];
-            int n = RKScriptFormatNumber(x, 6, buffer);
-            SetString(buffer, n);
-        }
+        char buffer[48];
+        const int n = RKScriptNumberToText(m_payload.number, buffer);
+        SetString(buffer, n);
         break;
     }
     case RKScriptKindObject:

@@ -143,6 +143,12 @@ public:
     static char* NewStringBuffer(int32_t length);
     // Takes over a buffer from NewStringBuffer (null: the empty text).
     void AttachString(char* buffer, int32_t length);
+    // Appends the bytes to the text of a String that this value alone
+    // holds, in its own buffer (grown with room to spare; run-time error
+    // 1001 past the longest text). False, with nothing done, for a text
+    // that is shared or a value of another kind. The bytes may not be
+    // the value's own.
+    bool AppendToOwnText(const char* text, int32_t length);
 
     // Reading without conversion.
     RKScriptValueKind GetKind() const { return static_cast<RKScriptValueKind>(m_kind); }

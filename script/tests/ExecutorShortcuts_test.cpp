@@ -279,6 +279,62 @@ TEST_F(ExecutorShortcutsTest, TextsJoinedIntoAVariable)
     EXPECT_EQ(run.Global("s").size(), 50u);
 }
 
+TEST_F(ExecutorShortcutsTest, TextsAppendedToTheirVariable)
+{
+    const struct {
+        const char* script;
+        const char* r;
+    } cases[] = {
+        // Texts and numbers, in globals and locals, each on either side.
+        {"var s = \"\"; for (var i = 0; i < 40; i++) s += i % 10;\nvar r = s.length + s.substring(8, 12);\n",
+         "408901"},
+        {"function f() { var s = \"a\"; for (var i = 0; i < 3; i++) { s += 0.5; s += \"\"; s += -0; } return s; }\n"
+         "var r = f();\n",
+         "a0.500.500.50"},
+        {"var r = \"\" + (0 * -1) + (1 / 0) + (0 / 0) + 1234567 + \"\" + 999999 + (-42 + \"\");\n",
+         "0InfinityNaN1.23457e+006999999-42"},
+        // Another holder of the text keeps it as it was.
+        {"var s = \"ab\"; s += \"c\"; var u = s; s += \"d\"; s += s;\nvar r = u + \",\" + s;\n", "abc,abcdabcd"},
+        {"function f() { var s = \"x\"; var a = new Array(); for (var i = 0; i < 4; i++) { s += i; a[i] = s; }"
+         " return a.join(); }\nvar r = f();\n",
+         "x0,x01,x012,x0123"},
+        // The right side changes the variable first: the Add's left operand
+        // is the text read before.
+        {"var s = \"ab\"; function g() { s = \"zz\"; return \"!\"; } s += g();\nvar r = s;\n", "ab!"},
+        {"var s = \"ab\"; function g() { s += \"q\"; return \"!\"; } s += g(); s += g();\nvar r = s;\n", "ab!!"},
+        // The same through an assignment of a sum.
+        {"function f() { var s = \"a\"; var t = \"\"; for (var i = 0; i < 3; i++) { s = s + i; s = s + s; t = s;"
+         " t = t + \"\"; s = \"\" + s; } return s + \",\" + t; }\nvar r = f();\n",
+         "a0a01a0a012a0a01a0a012,a0a01a0a012a0a01a0a012"},
+        {"var s = \"n\"; var u = s; for (var i = 0; i < 3; i++) { s = s + 1.5; u = s; }\nvar r = s + u;\n",
+         "n1.51.51.5n1.51.51.5"},
+        // A property, not a variable.
+        {"var o = new Object(); o.s = \"p\"; for (var i = 0; i < 3; i++) o.s += i;\nvar r = o.s;\n", "p012"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Both(c.script), c.r) << c.script;
+    // A read-only variable keeps its text.
+    PlainRun run("var k = \"k\"; for (var i = 0; i < 3; i++) k += i;\nvar r = k;\n");
+    ASSERT_TRUE(run.Parsed());
+    RKScriptValue readOnly("fixed");
+    readOnly.SetAttributes(RKScriptAttributeReadOnly);
+    run.Global().PutDirect("k", readOnly);
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "fixed");
+    // The longest text holds, with the error at the Add's line.
+    const int32_t kept = RKScriptJITExecutionContext::GetMaxStringLength();
+    RKScriptJITExecutionContext::SetMaxStringLength(50);
+    ScriptRun limited("function f() {\n  var s = \"\";\n  for (var i = 0; i < 100; i++)\n    s +=\n      \"ab\";\n"
+                      "  return s;\n}\nvar t = f();\n");
+    ASSERT_TRUE(limited.Parsed());
+    limited.RunToEnd();
+    RKScriptJITExecutionContext::SetMaxStringLength(kept);
+    EXPECT_EQ(limited.FirstError(), RKScriptErrorInternal);
+    ASSERT_FALSE(limited.Session().lines.empty());
+    EXPECT_EQ(limited.Session().lines.front(), 5);
+}
+
 TEST_F(ExecutorShortcutsTest, ElementsStoredByNumber)
 {
     // New elements move the length; a read-only element of the Array

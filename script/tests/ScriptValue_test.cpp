@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "script/RKScriptNumberText.h"
+#include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptValue.h"
 #include "script/tests/ScriptFrontFixture.h"
 
@@ -317,6 +319,75 @@ TEST(ScriptValue, StringsOwnTheirText)
     copy.SetAttributes(RKScriptAttributeReadOnly);
     copy.SetString("long text");
     EXPECT_EQ(RKScriptAttributeReadOnly, copy.GetAttributes());
+}
+
+TEST(ScriptValue, TextsOfOneByteAndAppendsToAnUnsharedText)
+{
+    // Texts of no byte or one byte are shared by all values: never alone,
+    // so never appended to in place.
+    RKScriptValue a("q", 1);
+    RKScriptValue b("q");
+    EXPECT_EQ(a.GetStringBuffer(), b.GetStringBuffer());
+    EXPECT_FALSE(a.AppendToOwnText("r", 1));
+    RKScriptValue empty("");
+    EXPECT_FALSE(empty.AppendToOwnText("r", 1));
+    EXPECT_STREQ("q", b.GetStringBuffer());
+    EXPECT_STREQ("", empty.GetStringBuffer());
+    // A text held by one value grows in place; a shared one stays as it is.
+    RKScriptValue text("ab");
+    std::string expected = "ab";
+    for (int i = 0; i < 300; ++i) {
+        const char piece[] = {static_cast<char>('a' + i % 26), 0};
+        ASSERT_TRUE(text.AppendToOwnText(piece, 1));
+        expected += piece;
+    }
+    EXPECT_EQ(expected, text.GetStringBuffer());
+    EXPECT_EQ(302, text.GetStringLength());
+    RKScriptValue copy(text);
+    EXPECT_FALSE(text.AppendToOwnText("zz", 2));
+    EXPECT_FALSE(copy.AppendToOwnText("zz", 2));
+    EXPECT_EQ(expected, copy.GetStringBuffer());
+    copy.SetUndefined();
+    EXPECT_TRUE(text.AppendToOwnText("", 0));
+    EXPECT_FALSE(RKScriptValue(3).AppendToOwnText("x", 1));
+    // The longest text still holds.
+    const int32_t kept = RKScriptValue::GetMaxStringLength();
+    RKScriptValue::SetMaxStringLength(303);
+    EXPECT_TRUE(text.AppendToOwnText("!", 1));
+    bool raised = false;
+    try {
+        text.AppendToOwnText("!", 1);
+    } catch (RKScriptRuntimeException* e) {
+        raised = e->GetNumber() == RKScriptErrorInternal;
+        delete e;
+    }
+    RKScriptValue::SetMaxStringLength(kept);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(303, text.GetStringLength());
+}
+
+TEST(ScriptNumberText, WholeNumbersAsTheCLibraryWritesThem)
+{
+    // Whole numbers with no more digits than the precision are written as
+    // their digits, the rest in the exponent style with three exponent
+    // digits: the same digits as "%.*g" gives.
+    const double values[] = {1,     7,           9,          10,          99999,       100000,
+                             999999, 1000000,    1234567,    4294967295., 4294967296., 9007199254740992.,
+                             9007199254740994., 1e15, 99999999999999984., 1e17, 123456789012345678., 1e21};
+    for (double value : values)
+        for (double signed_value : {value, -value})
+            for (int precision = 1; precision <= 17; ++precision) {
+                char ours[48];
+                const int length = RKScriptFormatNumber(signed_value, precision, ours);
+                char theirs[64];
+                std::snprintf(theirs, sizeof theirs, "%.*g", precision, signed_value);
+                std::string expected = theirs;
+                if (const size_t e = expected.find('e'); e != std::string::npos)
+                    while (expected.size() - e < 5)
+                        expected.insert(e + 2, "0");
+                EXPECT_EQ(expected, ours) << precision;
+                EXPECT_EQ(static_cast<int>(expected.size()), length);
+            }
 }
 
 TEST(ScriptNumberText, LeadingNumbersAndDecimals)

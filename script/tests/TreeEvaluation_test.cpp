@@ -484,3 +484,55 @@ TEST_F(TreeEvaluationTest, ElementsEnumerateInTheirBucketOrder)
                    "var s = \"\"; for (var k in a) if (k != \"constructor\") s = s + k + \",\";\nDebug.trace(s);\n"),
               "7,18,26,8,19,27,28,9,200,29,10,11,0,1,12,20,21,2,13,14,22,3,4,15,23,16,x,25,6,17,");
 }
+
+TEST_F(TreeEvaluationTest, StringValuesCallMethodsAsTheirWrappersWouldOnBothPaths)
+{
+    // A method called on a string value sees what it would see on the
+    // value's wrapper: the String prototype's methods and toString as the
+    // script left them, the wrapper's own length. Each script puts the
+    // prototype back as it found it.
+    const struct {
+        const char* script;
+        const char* out;
+    } cases[] = {
+        {"var s = \"abcd\"; var k = \"len\" + \"gth\"; Debug.trace(s.length + \",\" + s[k] + \",\" + \"\".length);",
+         "4,4,0"},
+        {"Debug.trace(\"abc\".charAt(1) + new String(\"xyz\").charAt(2) + String.prototype.charAt(0) + \"|\");",
+         "bz|"},
+        // The methods read the text through toString, also one put in later.
+        {"var s = \"\"; for (var i = 0; i < 3; i++) {\n"
+         "  if (i == 1) String.prototype.toString = function () { return \"Q\" + typeof this; };\n"
+         "  s += \"ab\".charAt(0) + \"ab\".indexOf(\"o\") + \"ab\".length;\n"
+         "}\ndelete String.prototype.toString; Debug.trace(s + \"ab\".toUpperCase());",
+         "a-12Q12Q12AB"},
+        {"String.prototype.toString = String.prototype.valueOf; var a = \"abc\".substring(1);"
+         " String.prototype.toString = 5; var b = \"abc\".split(\"b\").length;"
+         " delete String.prototype.toString; Debug.trace(a + b);",
+         "bc2"},
+        {"var o = new String(\"abc\"); o.toString = function () { return \"xyz\"; };"
+         " Debug.trace(o.charAt(1) + o.length + new String(\"abc\").charAt(1));",
+         "y3b"},
+        // Methods of the script's own, or taken from the prototype, or
+        // replacing a built-in one.
+        {"String.prototype.kind = function () { return typeof this + this.length; };"
+         " String.prototype.up = String.prototype.toUpperCase; Debug.trace(\"ab\".kind() + \"ab\".up());"
+         " delete String.prototype.kind; delete String.prototype.up;",
+         "object2AB"},
+        {"var s = \"\"; for (var i = 0; i < 2; i++) { s += \"abc\".charAt(1);"
+         " String.prototype.charAt = function (n) { return \"<\" + n + typeof this + \">\"; }; }"
+         " delete String.prototype.charAt; Debug.trace(s + \"abc\".charAt(2));",
+         "b<1object>c"},
+        {"var o = new Object(); o.f = String.prototype.charAt; o.g = String.prototype.indexOf;"
+         " Debug.trace(o.f(3) + o.g(\"j\"));",
+         "j3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tree(c.script), c.out) << c.script;
+        EXPECT_EQ(Run(c.script), c.out) << c.script;
+    }
+    // Another family's method on a string value gets the wrapper.
+    EXPECT_EQ(ErrorOf("String.prototype.f = Number.prototype.toString; var x = \"1\".f();"), 1026);
+    EXPECT_EQ(Tree("String.prototype.f = Number.prototype.toString; var x = \"1\".f();"), "ERR:1026");
+    EXPECT_EQ(ErrorOf("var x = \"abc\".length();"), 1005);
+    EXPECT_EQ(Tree("var x = \"abc\".length();"), "ERR:1005");
+}
