@@ -17,6 +17,7 @@
 #include "script/RKScriptSession.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjectInstance.h"
+#include "script/RKScriptStandardObjectPrototype.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ thread_local bool t_idleContextsAlive = false;
 class IdleContexts {
 public:
     static constexpr size_t kLimit = 1024;
+    static constexpr size_t kSearched = 8;
+    static constexpr size_t kSpread = 8;
     IdleContexts() { t_idleContextsAlive = true; }
     ~IdleContexts()
     {
@@ -124,11 +127,30 @@ public:
     IdleContexts(const IdleContexts&) = delete;
     IdleContexts& operator=(const IdleContexts&) = delete;
 
-    RKScriptJITExecutionContext* Take()
+    // One whose activation object was made for the program when one of
+    // the last few is (calls of a few functions take turns), else one with
+    // none; while few are kept, none (a new context is made) rather than
+    // one whose activation object would be thrown away.
+    RKScriptJITExecutionContext* Take(uint64_t program)
     {
-        if (m_contexts.empty())
-            return nullptr;
-        RKScriptJITExecutionContext* context = m_contexts.back();
+        const size_t n = m_contexts.size();
+        size_t chosen = n;
+        for (size_t i = n, end = n > kSearched ? n - kSearched : 0; i > end; --i) {
+            const uint64_t kept = m_contexts[i - 1]->KeptProgram();
+            if (kept == program) {
+                chosen = i - 1;
+                break;
+            }
+            if (kept == 0 && chosen == n)
+                chosen = i - 1;
+        }
+        if (chosen == n) {
+            if (n < kSpread)
+                return nullptr;
+            chosen = n - 1;
+        }
+        RKScriptJITExecutionContext* context = m_contexts[chosen];
+        m_contexts[chosen] = m_contexts[n - 1];
         m_contexts.pop_back();
         return context;
     }
@@ -189,7 +211,9 @@ RKScriptJITExecutionContext* RKScriptJITExecutionContext::CreateForCall(RKScript
                                                                         RKScriptValue* arguments, int32_t count,
                                                                         const RKScriptValue& thisValue)
 {
-    RKScriptJITExecutionContext* context = t_idleContexts.Take();
+    RKScriptJITCode* code = function->GetCode();
+    RKScriptJITProgram* program = code ? code->GetProgram() : nullptr;
+    RKScriptJITExecutionContext* context = t_idleContexts.Take(program ? program->id : 0);
     if (!context) {
         context = new RKScriptJITExecutionContext(parent, function, arguments, count, thisValue);
         context->m_reusable = true;
@@ -597,8 +621,64 @@ void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name
     slot.SetAttributes(0);
 }
 
-void RKScriptJITExecutionContext::GetMember(const RKString* name)
+RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const Step& step, RKScriptObject* object,
+                                                                        const RKString& name, bool forPut,
+                                                                        bool& answered)
 {
+    using MemberCache = Step::MemberCache;
+    MemberCache& cache = step.member;
+    RKScriptObject* prototype = object->GetPrototype();
+    // The objects are the ones of the last time while their tables show
+    // the same stamps (no two tables share one), and so are their classes
+    // and whether they have the name.
+    if (cache.depth) {
+        RKScriptObject* p = prototype;
+        for (int32_t i = 0; p && p->GetPropertyTable().GetStamp() == cache.stamps[i]; p = p->GetPrototype())
+            if (++i == cache.depth) {
+                answered = true;
+                return cache.entry;
+            }
+    }
+    answered = false;
+    if (RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength()) != RKScriptPropertyTable::kNotNumber)
+        return nullptr;
+    MemberCache found;
+    for (RKScriptObject* p = prototype; p && found.depth < MemberCache::kDepth; p = p->GetPrototype()) {
+        // Get passes plain objects only (their Get is the own lookup, then
+        // the prototype's); CanPut passes the Object prototype too, which
+        // has no prototype, and whose own entries also answer Get.
+        const bool plain = IsPlainObject(p);
+        const bool root = !plain && typeid(*p) == typeid(RKScriptStandardObjectPrototype);
+        if (!plain && !root)
+            return nullptr;
+        found.stamps[found.depth++] = p->GetPropertyTable().GetStamp();
+        found.entry = p->GetPropertyTable().Find(name);
+        if (found.entry || root) {
+            if (!found.entry && !forPut)
+                return nullptr;
+            cache = found;
+            answered = true;
+            return found.entry;
+        }
+    }
+    return nullptr;
+}
+
+const RKScriptValue* RKScriptJITExecutionContext::PlainGet(const Step& step, RKScriptObject* object,
+                                                           const RKString& name)
+{
+    if (!IsPlainObject(object))
+        return nullptr;
+    if (RKScriptValue* own = object->GetOwnProperty(name))
+        return own;
+    bool answered;
+    RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, name, false, answered);
+    return entry ? entry->value : nullptr;
+}
+
+void RKScriptJITExecutionContext::GetMember(const Step& step)
+{
+    const RKString* name = step.name;
     RKString member;
     if (!name) {
         uint32_t index;
@@ -619,6 +699,12 @@ void RKScriptJITExecutionContext::GetMember(const RKString* name)
     }
     RKScriptValue& slot = Top();
     RKScriptObject* object = SlotObject(slot);
+    if (const RKScriptValue* plain = step.name ? PlainGet(step, object, *name) : nullptr) {
+        RKScriptValue value(*plain);
+        value.SetAttributes(0);
+        slot = std::move(value);
+        return;
+    }
     if (IsPlainObject(object)) {
         if (RKScriptValue* own = object->GetOwnProperty(*name)) {
             RKScriptValue value(*own);
@@ -649,8 +735,9 @@ void RKScriptJITExecutionContext::SetName(const Step* step, const RKString& name
         global->Put(name, value);
 }
 
-void RKScriptJITExecutionContext::SetMember(const RKString* name)
+void RKScriptJITExecutionContext::SetMember(const Step& step)
 {
+    const RKString* name = step.name;
     RKScriptValue& value = Top();
     Pop();
     RKScriptValue& nameSlot = Top();
@@ -679,6 +766,17 @@ void RKScriptJITExecutionContext::SetMember(const RKString* name)
         if (own && !(own->GetAttributes() & RKScriptAttributeReadOnly)) {
             *own = std::move(value);
             return;
+        }
+        if (!own && name) {
+            // A new property unless a prototype has the name read-only, as
+            // Put (CanPut along the chain, then PutDirect) would decide.
+            bool answered;
+            RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, member, true, answered);
+            if (answered) {
+                if (!entry || !(entry->value->GetAttributes() & RKScriptAttributeReadOnly))
+                    object->GetPropertyTable().Add(member, value);
+                return;
+            }
         }
     }
     HeldObject held(object);
@@ -1048,8 +1146,9 @@ inline void RKScriptJITExecutionContext::PreparePlainCall(const Step& step)
     m_callPending = true;
 }
 
-void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
+void RKScriptJITExecutionContext::PrepareMemberCall(const Step& step)
 {
+    const RKString* name = step.name;
     TakeArguments();
     RKScriptValue& nameSlot = Top();
     Pop();
@@ -1062,7 +1161,9 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
     RKScriptObject* object = SlotObject(objectSlot);
     m_callThis.Assign(objectSlot);
     m_callThis.SetAttributes(0);
-    const RKScriptValue* value = object->Get(*name);
+    const RKScriptValue* value = step.name ? PlainGet(step, object, *name) : nullptr;
+    if (!value)
+        value = object->Get(*name);
     if (value->GetKind() != RKScriptKindObject)
         throw new RKScriptRuntimeException(RKScriptErrorNotAFunction);
     SetCallee(value->GetObjectChecked());
@@ -1095,7 +1196,7 @@ inline bool RKScriptJITExecutionContext::CallStep(const Step& step)
     bool construct = step.code == RKJIT_New || step.code == RKJIT_NewMember;
     if (!m_callPending) {
         if (member)
-            PrepareMemberCall(step.name);
+            PrepareMemberCall(step);
         else
             PreparePlainCall(step);
     }
@@ -1636,7 +1737,7 @@ bool RKScriptJITExecutionContext::ExecuteStep(const Step& step)
     case RKJIT_GetMember:
         if (step.name)
             Pop();
-        GetMember(step.name);
+        GetMember(step);
         break;
     case RKJIT_Set: {
         RKScriptValue& value = Top();
@@ -1650,7 +1751,7 @@ bool RKScriptJITExecutionContext::ExecuteStep(const Step& step)
         break;
     }
     case RKJIT_SetMember:
-        SetMember(step.name);
+        SetMember(step);
         break;
     case RKJIT_Delete: {
         RKScriptValue& nameSlot = Top();
@@ -1702,7 +1803,7 @@ bool RKScriptJITExecutionContext::ExecuteStep(const Step& step)
     }
     case RKJITStep_GetMemberName:
         ++m_ip;
-        GetMember(step.name);
+        GetMember(step);
         break;
     case RKJITStep_TypeOfName: {
         RKScriptValue& slot = PushSlot();

@@ -127,6 +127,17 @@ struct RKScriptJITProgram {
         // it was found under.
         mutable uint64_t cacheStamp = 0;
         mutable RKScriptPropertyTable::Entry* cacheEntry = nullptr;
+        // Member steps with a name (GetMember, SetMember, CallMember): the
+        // prototypes the last lookup past a plain object's own properties
+        // passed (their tables' stamps, nearest first) and the entry the
+        // last of them has, or none (no prototype had the name).
+        struct MemberCache {
+            static constexpr int32_t kDepth = 4;
+            uint64_t stamps[kDepth] = {};
+            int32_t depth = 0; // 0: nothing remembered
+            RKScriptPropertyTable::Entry* entry = nullptr;
+        };
+        mutable MemberCache member;
         // Calls: the object the callee's handle named, and the epoch of the
         // object table it was found under (see RKScriptObjectTable::GetEpoch).
         mutable uint64_t calleeEpoch = 0;
