@@ -621,6 +621,29 @@ void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name
     slot.SetAttributes(0);
 }
 
+namespace {
+// The bucket of a step's name, or -2 for a number's name (see MemberCache).
+int32_t NameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
+{
+    int32_t& bucket = step.member.bucket;
+    if (bucket == -1)
+        bucket = RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength()) != RKScriptPropertyTable::kNotNumber
+                     ? -2
+                     : RKScriptPropertyTable::BucketOf(name.GetText(), name.GetLength());
+    return bucket;
+}
+}
+
+RKScriptValue* RKScriptJITExecutionContext::OwnNamed(const Step& step, RKScriptObject* object, const RKString& name)
+{
+    const int32_t bucket = NameBucket(step, name);
+    if (bucket < 0)
+        return object->GetOwnProperty(name);
+    RKScriptPropertyTable::Entry* entry =
+        object->GetPropertyTable().FindNamed(name.GetText(), name.GetLength(), bucket);
+    return entry ? entry->value : nullptr;
+}
+
 RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const Step& step, RKScriptObject* object,
                                                                         const RKString& name, bool forPut,
                                                                         bool& answered)
@@ -640,7 +663,7 @@ RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const 
             }
     }
     answered = false;
-    if (RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength()) != RKScriptPropertyTable::kNotNumber)
+    if (NameBucket(step, name) < 0)
         return nullptr;
     MemberCache found;
     for (RKScriptObject* p = prototype; p && found.depth < MemberCache::kDepth; p = p->GetPrototype()) {
@@ -652,10 +675,11 @@ RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const 
         if (!plain && !root)
             return nullptr;
         found.stamps[found.depth++] = p->GetPropertyTable().GetStamp();
-        found.entry = p->GetPropertyTable().Find(name);
+        found.entry = p->GetPropertyTable().FindNamed(name.GetText(), name.GetLength(), step.member.bucket);
         if (found.entry || root) {
             if (!found.entry && !forPut)
                 return nullptr;
+            found.bucket = cache.bucket;
             cache = found;
             answered = true;
             return found.entry;
@@ -669,7 +693,7 @@ const RKScriptValue* RKScriptJITExecutionContext::PlainGet(const Step& step, RKS
 {
     if (!IsPlainObject(object))
         return nullptr;
-    if (RKScriptValue* own = object->GetOwnProperty(name))
+    if (RKScriptValue* own = OwnNamed(step, object, name))
         return own;
     bool answered;
     RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, name, false, answered);
@@ -762,7 +786,7 @@ void RKScriptJITExecutionContext::SetMember(const Step& step)
     const RKString& member = name ? *name : SlotName(nameSlot);
     RKScriptObject* object = SlotObject(objectSlot);
     if (IsPlainObject(object)) {
-        RKScriptValue* own = object->GetOwnProperty(member);
+        RKScriptValue* own = name ? OwnNamed(step, object, member) : object->GetOwnProperty(member);
         if (own && !(own->GetAttributes() & RKScriptAttributeReadOnly)) {
             *own = std::move(value);
             return;

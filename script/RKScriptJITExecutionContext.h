@@ -193,6 +193,9 @@ private:
     static void JoinInto(const RKScriptValue& left, const RKScriptValue& right, RKScriptValue& target);
     static char* NewJoinedText(const char* left, int32_t a, const char* right, int32_t b);
     void GetName(const Step* step, const RKString& name, RKScriptValue& slot);
+    // The own property of a step's name, found with the bucket the step
+    // keeps (GetOwnProperty for a number's name).
+    RKScriptValue* OwnNamed(const Step& step, RKScriptObject* object, const RKString& name);
     // Past the own properties of a plain object without the name: the
     // entry of the first prototype that has it, or null when none has it;
     // answered is false when the chain holds an object whose operations

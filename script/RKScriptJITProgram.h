@@ -136,6 +136,8 @@ struct RKScriptJITProgram {
             uint64_t stamps[kDepth] = {};
             int32_t depth = 0; // 0: nothing remembered
             RKScriptPropertyTable::Entry* entry = nullptr;
+            // The bucket of the name; -1 not known yet, -2 a number's name.
+            int32_t bucket = -1;
         };
         mutable MemberCache member;
         // Calls: the object the callee's handle named, and the epoch of the

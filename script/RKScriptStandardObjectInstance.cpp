@@ -24,8 +24,12 @@ void RKScriptStandardObjectInstance::SetPrototype(RKScriptObject* prototype)
 void RKScriptStandardObjectInstance::Release()
 {
     static const RKString constructorName("constructor");
-    if (GetReferenceCount() == 2) {
+    // (A table seen without "constructor" is not searched again until it
+    // changes: most objects never have one.)
+    if (GetReferenceCount() == 2 && GetPropertyTable().GetStamp() != m_stampWithoutConstructor) {
         const RKScriptValue* constructor = GetOwnProperty(constructorName);
+        if (!constructor)
+            m_stampWithoutConstructor = GetPropertyTable().GetStamp();
         auto* function =
             constructor ? dynamic_cast<RKScriptStandardFunctionInstance*>(constructor->GetObject()) : nullptr;
         if (function && function->GetReferenceCount() == 1 && function->FormsPrototypePair(this)) {
