@@ -1290,9 +1290,9 @@ void RKScriptJITExecutionContext::Loop()
         &&jump, &&plain, &&call, &&call, &&call, &&call,               // 18 Jump .. 23 NewMember
         &&ret, &&returnExpression, &&plain, &&push, &&pop, &&plain,    // 24 Return .. 29 DuplicateStack
         &&plain, &&plain, &&plain, &&plain, &&plain, &&getMember,      // 30 DuplicateStack2 .. 35 GetMember
-        &&set, &&setMember, &&plain, &&plain, &&plain, &&plain,        // 36 Set .. 41 Enumerate
+        &&set, &&setMember, &&plain, &&plain, &&thisValue, &&plain,    // 36 Set .. 41 Enumerate
         &&plain, &&plain, &&plain, &&plain, &&plain,                   // 42 EndEnumerate .. 46 Nop
-        &&placeholder, &&getName, &&plain, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
+        &&placeholder, &&getName, &&memberName, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
         &&compareBranch, &&stepName, &&plain,                          // 53 CompareBranch, 54 StepName, 55
         &&branch2, &&branch1, &&push2, &&push1, &&assign2, &&copy, &&element, // 56 Branch2 .. 62 Element
     };
@@ -1598,6 +1598,35 @@ setMember:
                 *element = std::move(stack[top]);
                 top -= 3;
                 ++pc;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+
+thisValue:
+    if (top < room && IsPlainPlace(stack[top + 1])) {
+        CopyOut(stack[++top], m_this);
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+memberName:
+    // A plain object's property found without asking the object; the
+    // object stays held by others, so replacing the slot's copy of it
+    // releases nothing but that reference.
+    if (top > 0 && stack[top].GetKind() == RKScriptKindObject) {
+        RKScriptObject* object = stack[top].GetObject();
+        if (object && object->GetReferenceCount() > 2) {
+            const RKScriptValue* value = PlainGet(*pc, object, *pc->name);
+            if (value && IsPlainCopy(*value)) {
+                {
+                    RKScriptValue copy;
+                    CopyOut(copy, *value);
+                    stack[top] = std::move(copy);
+                }
+                pc += 2;
                 RK_NEXT();
             }
         }

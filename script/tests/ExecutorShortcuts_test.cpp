@@ -717,6 +717,19 @@ TEST_F(ExecutorShortcutsTest, MembersFoundAlongPrototypeChainsThatChange)
          "for (var i = 0; i < 3; i++) { var o = new P(); s = s + o[\"1\"]; o[\"1\"] = i; s = s + o[\"1\"]; }\n"
          "var r = s;\n",
          "p0p1p2"},
+        // Members of objects held only by the stack, of texts, of objects
+        // that are not plain, and of the global object as this.
+        {"function P() { this.t = \"t\"; }\n"
+         "P.prototype.v = 2;\n"
+         "var g = 5;\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 3; i++) {\n"
+         "  var o = new P();\n"
+         "  var a = new Array(i);\n"
+         "  s = s + new P().v + o.t + o.t.length + a.length + \"ab\".length + this.g + \",\";\n"
+         "}\n"
+         "var r = s;\n",
+         "2t1025,2t1125,2t1225,"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Both(c.script), c.r) << c.script;
