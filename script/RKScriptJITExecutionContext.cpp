@@ -1283,7 +1283,7 @@ void RKScriptJITExecutionContext::Loop()
     // The handlers by step code: the fast ones below; every other code runs
     // its plain step (ExecuteStep). Each step notes its handler when the
     // program first runs, and each handler goes on to the next step itself.
-    static const void* const handlers[RKJITFast_Element + 1] = {
+    static const void* const handlers[RKJITFast_Member + 1] = {
         &&add, &&plain, &&plain, &&plain, &&plain, &&plain,            // 0 Add .. 5 Modulo
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 6 BitAnd .. 11 BitShiftRightUS
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 12 Not .. 17 Less
@@ -1295,10 +1295,11 @@ void RKScriptJITExecutionContext::Loop()
         &&placeholder, &&getName, &&memberName, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
         &&compareBranch, &&stepName, &&plain,                          // 53 CompareBranch, 54 StepName, 55
         &&branch2, &&branch1, &&push2, &&push1, &&assign2, &&copy, &&element, // 56 Branch2 .. 62 Element
+        &&member,                                                      // 63 Member
     };
     if (!m_program->threaded) {
         for (const Step* s = steps; s <= steps + count; ++s)
-            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_Element ? handlers[s->fast.code] : &&plain;
+            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_Member ? handlers[s->fast.code] : &&plain;
         m_program->threaded = true;
     }
     // The step and the stack's top live here while fast steps run; they are
@@ -1560,6 +1561,24 @@ element: {
             CopyOut(stack[++top], *element);
             pc = fast.next;
             RK_NEXT();
+        }
+    }
+    goto plain;
+}
+
+member: {
+    // A plain object's property read without a copy of the object on the
+    // stack.
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* object = fast.left ? OperandValue(*fast.left, nullptr, fast.leftLocal) : &m_this;
+    if (object && object->GetKind() == RKScriptKindObject && top < room && IsPlainPlace(stack[top + 1])) {
+        if (RKScriptObject* o = object->GetObject()) {
+            const RKScriptValue* value = PlainGet(*fast.right, o, *fast.right->name);
+            if (value && IsPlainCopy(*value)) {
+                CopyOut(stack[++top], *value);
+                pc = fast.next;
+                RK_NEXT();
+            }
         }
     }
     goto plain;

@@ -24,7 +24,8 @@
 // On top of these plain steps (each complete in itself) lies a second layer
 // of fast steps for the common cases: a binary operation whose operands are
 // names or constants (with its branch, or its assignment to a name), and an
-// array element named by a name and a number. A fast step handles only
+// array element named by a name and a number, and a member of the this
+// value or of a name's object read by a member name. A fast step handles only
 // numbers and names found without a lookup; in any other case the executor
 // runs the plain step at the same index instead, so a fast step never needs
 // a slow path of its own.
@@ -62,6 +63,7 @@ enum RKScriptJITStep : int32_t {
     RKJITFast_Assign2 = 60, // placeholder, operand, operand, binary operation, Set of the name
     RKJITFast_Copy = 61,    // placeholder, operand, Set of the name
     RKJITFast_Element = 62, // name, operand, GetMember
+    RKJITFast_Member = 63,  // This or a name, then a member name and GetMember
 };
 
 struct RKScriptJITProgram {
