@@ -195,7 +195,19 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Construct(RKScriptStatus& stat
         RKScriptStackGuard::Check();
         auto* created = new RKScriptStandardObjectInstance();
         RKScriptValue createdValue(created);
-        const RKScriptValue* prototype = Get(PrototypeName());
+        // The own "prototype" found by the last construction while the
+        // table keeps its stamp (Get answers it from there).
+        const RKScriptValue* prototype;
+        if (m_prototypeStamp == GetPropertyTable().GetStamp()) {
+            prototype = m_prototypeEntry->value;
+        } else {
+            prototype = Get(PrototypeName());
+            RKScriptPropertyTable::Entry* entry = GetPropertyTable().Find(PrototypeName());
+            if (entry && entry->value == prototype) {
+                m_prototypeStamp = GetPropertyTable().GetStamp();
+                m_prototypeEntry = entry;
+            }
+        }
         if (prototype && prototype->GetKind() == RKScriptKindObject)
             if (RKScriptObject* object = prototype->GetObject())
                 created->SetPrototype(object);

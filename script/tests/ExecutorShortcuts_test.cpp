@@ -730,6 +730,22 @@ TEST_F(ExecutorShortcutsTest, MembersFoundAlongPrototypeChainsThatChange)
          "}\n"
          "var r = s;\n",
          "2t1025,2t1125,2t1225,"},
+        // A constructor's prototype replaced, deleted (a new one is made)
+        // and set to a number between constructions.
+        {"function F() { this.n = 1; }\n"
+         "var A = new Object(); A.k = \"a\";\n"
+         "var B = new Object(); B.k = \"b\";\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 8; i++) {\n"
+         "  if (i == 2) F.prototype = A;\n"
+         "  if (i == 3) F.prototype = B;\n"
+         "  if (i == 4) delete F.prototype;\n"
+         "  if (i == 6) F.prototype = 5;\n"
+         "  var o = new F();\n"
+         "  s = s + o.k + (o.constructor == F ? \"F\" : \"O\") + \",\";\n"
+         "}\n"
+         "var r = s;\n",
+         "undefinedF,undefinedF,aO,bO,undefinedF,undefinedF,undefinedO,undefinedO,"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Both(c.script), c.r) << c.script;
