@@ -90,9 +90,11 @@ void Reset(RKScriptValue& value)
 }
 
 // A plain object answers Get and Put of an own property from its table.
+// (The type records are compared by address: comparing their names costs
+// more for every other object, and a miss only takes the general way.)
 bool IsPlainObject(RKScriptObject* object)
 {
-    return typeid(*object) == typeid(RKScriptStandardObjectInstance);
+    return &typeid(*object) == &typeid(RKScriptStandardObjectInstance);
 }
 
 // A whole number below a million, which names an element by its digits.
@@ -671,7 +673,7 @@ RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const 
         // the prototype's); CanPut passes the Object prototype too, which
         // has no prototype, and whose own entries also answer Get.
         const bool plain = IsPlainObject(p);
-        const bool root = !plain && typeid(*p) == typeid(RKScriptStandardObjectPrototype);
+        const bool root = !plain && &typeid(*p) == &typeid(RKScriptStandardObjectPrototype);
         if (!plain && !root)
             return nullptr;
         found.stamps[found.depth++] = p->GetPropertyTable().GetStamp();
@@ -723,6 +725,8 @@ void RKScriptJITExecutionContext::GetMember(const Step& step)
     }
     RKScriptValue& slot = Top();
     RKScriptObject* object = SlotObject(slot);
+    if (step.name)
+        step.member.notPlain = !IsPlainObject(object);
     if (const RKScriptValue* plain = step.name ? PlainGet(step, object, *name) : nullptr) {
         RKScriptValue value(*plain);
         value.SetAttributes(0);
@@ -1571,7 +1575,8 @@ member: {
     // stack.
     const Step::Fast& fast = pc->fast;
     const RKScriptValue* object = fast.left ? OperandValue(*fast.left, nullptr, fast.leftLocal) : &m_this;
-    if (object && object->GetKind() == RKScriptKindObject && top < room && IsPlainPlace(stack[top + 1])) {
+    if (object && object->GetKind() == RKScriptKindObject && top < room && IsPlainPlace(stack[top + 1]) &&
+        !fast.right->member.notPlain) {
         if (RKScriptObject* o = object->GetObject()) {
             const RKScriptValue* value = PlainGet(*fast.right, o, *fast.right->name);
             if (value && IsPlainCopy(*value)) {
@@ -1635,7 +1640,7 @@ memberName:
     // A plain object's property found without asking the object; the
     // object stays held by others, so replacing the slot's copy of it
     // releases nothing but that reference.
-    if (top > 0 && stack[top].GetKind() == RKScriptKindObject) {
+    if (top > 0 && stack[top].GetKind() == RKScriptKindObject && !pc->member.notPlain) {
         RKScriptObject* object = stack[top].GetObject();
         if (object && object->GetReferenceCount() > 2) {
             const RKScriptValue* value = PlainGet(*pc, object, *pc->name);

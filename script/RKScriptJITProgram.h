@@ -140,6 +140,9 @@ struct RKScriptJITProgram {
             RKScriptPropertyTable::Entry* entry = nullptr;
             // The bucket of the name; -1 not known yet, -2 a number's name.
             int32_t bucket = -1;
+            // The object of the last plain run of the step was not a plain
+            // one (the fast steps then leave it to the plain step).
+            bool notPlain = false;
         };
         mutable MemberCache member;
         // Calls: the object the callee's handle named, and the epoch of the
