@@ -549,15 +549,6 @@ const RKString& RKScriptJITExecutionContext::SlotName(RKScriptValue& slot)
     return m_nameBuffer;
 }
 
-void RKScriptJITExecutionContext::RefreshQuick()
-{
-    m_quickLocals = LocalsUsable();
-    const size_t globalDepth = m_quickLocals ? 2 : 1;
-    m_quickGlobalStamp = m_globalTable && m_scopes.size() == globalDepth && m_scopes[0] == m_plainGlobal
-                             ? m_globalTable->GetStamp()
-                             : kNoStamp;
-}
-
 RKScriptValue* RKScriptJITExecutionContext::GlobalOwnProperty(const Step* step, const RKString& name)
 {
     RKScriptPropertyTable& table = *m_globalTable;
