@@ -1278,7 +1278,7 @@ void RKScriptJITExecutionContext::Loop()
     // The handlers by step code: the fast ones below; every other code runs
     // its plain step (ExecuteStep). Each step notes its handler when the
     // program first runs, and each handler goes on to the next step itself.
-    static const void* const handlers[RKJITFast_Member + 1] = {
+    static const void* const handlers[RKJITFast_ThisStore + 1] = {
         &&add, &&plain, &&plain, &&plain, &&plain, &&plain,            // 0 Add .. 5 Modulo
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 6 BitAnd .. 11 BitShiftRightUS
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 12 Not .. 17 Less
@@ -1290,11 +1290,11 @@ void RKScriptJITExecutionContext::Loop()
         &&placeholder, &&getName, &&memberName, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
         &&compareBranch, &&stepName, &&plain,                          // 53 CompareBranch, 54 StepName, 55
         &&branch2, &&branch1, &&push2, &&push1, &&assign2, &&copy, &&element, // 56 Branch2 .. 62 Element
-        &&member,                                                      // 63 Member
+        &&member, &&thisStore,                                         // 63 Member, 64 ThisStore
     };
     if (!m_program->threaded) {
         for (const Step* s = steps; s <= steps + count; ++s)
-            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_Member ? handlers[s->fast.code] : &&plain;
+            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_ThisStore ? handlers[s->fast.code] : &&plain;
         m_program->threaded = true;
     }
     // The step and the stack's top live here while fast steps run; they are
@@ -1574,6 +1574,43 @@ member: {
                 CopyOut(stack[++top], *value);
                 pc = fast.next;
                 RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+}
+
+thisStore: {
+    // Into a plain this object, as SetMember stores the operand's copy (no
+    // attributes): over an own value holding nothing to release, or as a
+    // new property when no prototype has the name read-only. The copy on
+    // the stack and the this value's copy there are left out.
+    const Step::Fast& fast = pc->fast;
+    const Step& store = *fast.assign;
+    const RKScriptValue* value = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    if (value && IsPlainCopy(*value) && value->GetAttributes() == 0 && m_this.GetKind() == RKScriptKindObject &&
+        top + 3 <= room && !store.member.notPlain) {
+        RKScriptObject* object = m_this.GetObject();
+        if (object && IsPlainObject(object)) {
+            if (RKScriptValue* own = OwnNamed(store, object, *store.name)) {
+                if (CanOverwrite(*own, *value)) {
+                    if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
+                        own->CopyFrom(*value);
+                    pc = fast.next;
+                    RK_NEXT();
+                }
+            } else {
+                bool answered;
+                RKScriptPropertyTable::Entry* entry = PrototypeEntry(store, object, *store.name, true, answered);
+                if (answered) {
+                    if (!entry || !(entry->value->GetAttributes() & RKScriptAttributeReadOnly)) {
+                        // A failed allocation reports at the SetMember.
+                        sync(&store);
+                        object->GetPropertyTable().Add(*store.name, *value);
+                    }
+                    pc = fast.next;
+                    RK_NEXT();
+                }
             }
         }
     }

@@ -25,7 +25,8 @@
 // of fast steps for the common cases: a binary operation whose operands are
 // names or constants (with its branch, or its assignment to a name), and an
 // array element named by a name and a number, and a member of the this
-// value or of a name's object read by a member name. A fast step handles only
+// value or of a name's object read by a member name, and a store of an
+// operand into a member of the this value. A fast step handles only
 // numbers and names found without a lookup; in any other case the executor
 // runs the plain step at the same index instead, so a fast step never needs
 // a slow path of its own.
@@ -64,6 +65,7 @@ enum RKScriptJITStep : int32_t {
     RKJITFast_Copy = 61,    // placeholder, operand, Set of the name
     RKJITFast_Element = 62, // name, operand, GetMember
     RKJITFast_Member = 63,  // This or a name, then a member name and GetMember
+    RKJITFast_ThisStore = 64, // This, member name placeholder, operand, SetMember
 };
 
 struct RKScriptJITProgram {

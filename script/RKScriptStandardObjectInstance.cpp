@@ -26,8 +26,12 @@ void RKScriptStandardObjectInstance::Release()
     static const RKString constructorName("constructor");
     // (A table seen without "constructor" is not searched again until it
     // changes: most objects never have one.)
+    static const int32_t constructorBucket =
+        RKScriptPropertyTable::BucketOf(constructorName.GetText(), constructorName.GetLength());
     if (GetReferenceCount() == 2 && GetPropertyTable().GetStamp() != m_stampWithoutConstructor) {
-        const RKScriptValue* constructor = GetOwnProperty(constructorName);
+        const RKScriptPropertyTable::Entry* entry = GetPropertyTable().FindNamed(
+            constructorName.GetText(), constructorName.GetLength(), constructorBucket);
+        const RKScriptValue* constructor = entry ? entry->value : nullptr;
         if (!constructor)
             m_stampWithoutConstructor = GetPropertyTable().GetStamp();
         auto* function =

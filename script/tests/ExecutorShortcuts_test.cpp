@@ -756,13 +756,21 @@ TEST_F(ExecutorShortcutsTest, ReadOnlyPrototypePropertiesRefuseStores)
     // Read-only properties only the host can make: on a plain object used
     // as a prototype, and on the Object prototype, found again and again by
     // the same store.
+    // The same stores made through this in a constructor, with own values
+    // written over (numbers, the same object, an object by a number).
     const std::string text = "function P() { }\n"
                              "P.prototype = base;\n"
+                             "function Q(v, w) { this.near = v; this.far = v; this.free = v; this.free = this.free + 1;\n"
+                             "  this.w = w; this.w = w; this.k = this.w.k; this.w = 3; this.far = v; }\n"
+                             "Q.prototype = base;\n"
                              "var s = \"\";\n"
                              "for (var i = 0; i < 4; i++) {\n"
                              "  var o = new P();\n"
                              "  o.near = i; o.far = i; o.free = i;\n"
                              "  s = s + o.near + o.far + o.free + \",\";\n"
+                             "  var w = new Object(); w.k = i;\n"
+                             "  var q = new Q(i, w);\n"
+                             "  s = s + q.near + q.far + q.free + q.k + q.w + \";\";\n"
                              "  if (i == 2) base.near2 = 0;\n"
                              "}\n"
                              "var r = s;\n";
@@ -776,7 +784,7 @@ TEST_F(ExecutorShortcutsTest, ReadOnlyPrototypePropertiesRefuseStores)
         run.Global().Put("base", RKScriptValue(base));
         run.RunToEnd();
         EXPECT_EQ(run.output.errors, "");
-        EXPECT_EQ(run.Global("r"), "980,981,982,983,");
+        EXPECT_EQ(run.Global("r"), "980,98103;981,98213;982,98323;983,98433;");
     }
     root->RemoveProperty("far");
 }
