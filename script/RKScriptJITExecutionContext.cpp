@@ -97,6 +97,21 @@ bool IsPlainObject(RKScriptObject* object)
     return &typeid(*object) == &typeid(RKScriptStandardObjectInstance);
 }
 
+// fmod, with whole numbers of 32 bits (the common case) divided as integers:
+// the same result, a zero taking the sign of the dividend as fmod's does.
+inline double Remainder(double a, double b)
+{
+    if (a >= -2147483647.0 && a <= 2147483647.0 && b >= 1.0 && b <= 2147483647.0) {
+        const int32_t whole = static_cast<int32_t>(a);
+        const int32_t divisor = static_cast<int32_t>(b);
+        if (static_cast<double>(whole) == a && static_cast<double>(divisor) == b) {
+            const int32_t remainder = whole % divisor;
+            return remainder == 0 ? std::copysign(0.0, a) : static_cast<double>(remainder);
+        }
+    }
+    return std::fmod(a, b);
+}
+
 // A whole number below a million, which names an element by its digits.
 bool ElementNumber(const RKScriptValue& key, uint32_t& index)
 {
@@ -1238,7 +1253,7 @@ inline void RKScriptJITExecutionContext::NumberOperation(int32_t opcode, double 
     case RKJIT_Subtract: result.SetNumber(a - b); break;
     case RKJIT_Multiply: result.SetNumber(a * b); break;
     case RKJIT_Divide: result.SetNumber(a / b); break;
-    case RKJIT_Modulo: result.SetNumber(std::fmod(a, b)); break;
+    case RKJIT_Modulo: result.SetNumber(Remainder(a, b)); break;
     case RKJIT_BitAnd:
         result.SetNumber(static_cast<int32_t>(RKScriptValue::NumberToUint32(a) & RKScriptValue::NumberToUint32(b)));
         break;

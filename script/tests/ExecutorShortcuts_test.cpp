@@ -788,3 +788,30 @@ TEST_F(ExecutorShortcutsTest, ReadOnlyPrototypePropertiesRefuseStores)
     }
     root->RemoveProperty("far");
 }
+
+TEST_F(ExecutorShortcutsTest, RemaindersOfWholeAndOtherNumbers)
+{
+    // Whole numbers are divided as integers; the results (zeros with the
+    // dividend's sign included, seen through 1 / x) are fmod's. Operands
+    // come from variables so that the fast steps compute them.
+    struct Case {
+        double a, b;
+        const char* r;
+    };
+    const Case cases[] = {
+        {7, 3, "1"},          {-7, 3, "-1"},         {7, -3, "1"},          {-7, -3, "-1"},
+        {5.5, 2, "1.5"},      {2147483647, 2, "1"},  {-2147483647, 10, "-7"}, {2147483648.0, 10, "8"},
+        {4294967296.0, 7, "4"}, {5, 0, "NaN"},       {5, 1e300, "5"},       {0.5, 1, "0.5"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream text;
+        text.precision(17);
+        text << "var a = " << c.a << "; var b = " << c.b << "; var r = a % b;\n";
+        EXPECT_EQ(Both(text.str()), c.r) << text.str();
+    }
+    EXPECT_EQ(Both("var a = -4; var b = 2; var r = 1 / (a % b);\n"), "-Infinity");
+    EXPECT_EQ(Both("var a = 4; var b = 2; var r = 1 / (a % b);\n"), "Infinity");
+    EXPECT_EQ(Both("var m = 1; var z = 0; var n = z - m; var a = z * n; var b = 5; var r = 1 / (a % b);\n"),
+              "-Infinity");
+    EXPECT_EQ(Both("var s = 0; for (var i = -3; i < 4; i++) s = s * 10 + (i % 3 + 3); var r = s;\n"), "3123453");
+}
