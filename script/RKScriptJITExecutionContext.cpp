@@ -1195,7 +1195,7 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const Step& step)
     RKScriptObject* object = SlotObject(objectSlot);
     m_callThis.Assign(objectSlot);
     m_callThis.SetAttributes(0);
-    const RKScriptValue* value = step.name ? PlainGet(step, object, *name) : nullptr;
+    const RKScriptValue* value = step.name && IsPlainObject(object) ? PlainGet(step, object, *name) : nullptr;
     if (!value)
         value = object->Get(*name);
     if (value->GetKind() != RKScriptKindObject)
