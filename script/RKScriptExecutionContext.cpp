@@ -318,7 +318,9 @@ void RKScriptExecutionContext::ClearStatementPositions()
         m_positions.pop_back();
         delete record;
     }
-    m_positionKeys.clear();
+    // (Clearing an empty map still wipes its buckets.)
+    if (!m_positionKeys.empty())
+        m_positionKeys.clear();
 }
 
 IRKScriptOutput* RKScriptExecutionContext::GetOutput() const

@@ -18,6 +18,7 @@
 #include "script/RKScriptSession.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjectInstance.h"
+#include "script/RKScriptStandardObjectPrototype.h"
 #include "script/RKScriptStandardStringPrototype.h"
 
 namespace {
@@ -91,9 +92,26 @@ void Reset(RKScriptValue& value)
 }
 
 // A plain object answers Get and Put of an own property from its table.
+// (The type records are compared by address: comparing their names costs
+// more for every other object, and a miss only takes the general way.)
 bool IsPlainObject(RKScriptObject* object)
 {
-    return typeid(*object) == typeid(RKScriptStandardObjectInstance);
+    return &typeid(*object) == &typeid(RKScriptStandardObjectInstance);
+}
+
+// fmod, with whole numbers of 32 bits (the common case) divided as integers:
+// the same result, a zero taking the sign of the dividend as fmod's does.
+inline double Remainder(double a, double b)
+{
+    if (a >= -2147483647.0 && a <= 2147483647.0 && b >= 1.0 && b <= 2147483647.0) {
+        const int32_t whole = static_cast<int32_t>(a);
+        const int32_t divisor = static_cast<int32_t>(b);
+        if (static_cast<double>(whole) == a && static_cast<double>(divisor) == b) {
+            const int32_t remainder = whole % divisor;
+            return remainder == 0 ? std::copysign(0.0, a) : static_cast<double>(remainder);
+        }
+    }
+    return std::fmod(a, b);
 }
 
 bool IsLengthName(const RKString& name)
@@ -121,6 +139,8 @@ thread_local bool t_idleContextsAlive = false;
 class IdleContexts {
 public:
     static constexpr size_t kLimit = 1024;
+    static constexpr size_t kSearched = 8;
+    static constexpr size_t kSpread = 8;
     IdleContexts() { t_idleContextsAlive = true; }
     ~IdleContexts()
     {
@@ -131,11 +151,30 @@ public:
     IdleContexts(const IdleContexts&) = delete;
     IdleContexts& operator=(const IdleContexts&) = delete;
 
-    RKScriptJITExecutionContext* Take()
+    // One whose activation object was made for the program when one of
+    // the last few is (calls of a few functions take turns), else one with
+    // none; while few are kept, none (a new context is made) rather than
+    // one whose activation object would be thrown away.
+    RKScriptJITExecutionContext* Take(uint64_t program)
     {
-        if (m_contexts.empty())
-            return nullptr;
-        RKScriptJITExecutionContext* context = m_contexts.back();
+        const size_t n = m_contexts.size();
+        size_t chosen = n;
+        for (size_t i = n, end = n > kSearched ? n - kSearched : 0; i > end; --i) {
+            const uint64_t kept = m_contexts[i - 1]->KeptProgram();
+            if (kept == program) {
+                chosen = i - 1;
+                break;
+            }
+            if (kept == 0 && chosen == n)
+                chosen = i - 1;
+        }
+        if (chosen == n) {
+            if (n < kSpread)
+                return nullptr;
+            chosen = n - 1;
+        }
+        RKScriptJITExecutionContext* context = m_contexts[chosen];
+        m_contexts[chosen] = m_contexts[n - 1];
         m_contexts.pop_back();
         return context;
     }
@@ -196,7 +235,9 @@ RKScriptJITExecutionContext* RKScriptJITExecutionContext::CreateForCall(RKScript
                                                                         RKScriptValue* arguments, int32_t count,
                                                                         const RKScriptValue& thisValue)
 {
-    RKScriptJITExecutionContext* context = t_idleContexts.Take();
+    RKScriptJITCode* code = function->GetCode();
+    RKScriptJITProgram* program = code ? code->GetProgram() : nullptr;
+    RKScriptJITExecutionContext* context = t_idleContexts.Take(program ? program->id : 0);
     if (!context) {
         context = new RKScriptJITExecutionContext(parent, function, arguments, count, thisValue);
         context->m_reusable = true;
@@ -530,15 +571,6 @@ const RKString& RKScriptJITExecutionContext::SlotName(RKScriptValue& slot)
     return m_nameBuffer;
 }
 
-void RKScriptJITExecutionContext::RefreshQuick()
-{
-    m_quickLocals = LocalsUsable();
-    const size_t globalDepth = m_quickLocals ? 2 : 1;
-    m_quickGlobalStamp = m_globalTable && m_scopes.size() == globalDepth && m_scopes[0] == m_plainGlobal
-                             ? m_globalTable->GetStamp()
-                             : kNoStamp;
-}
-
 RKScriptValue* RKScriptJITExecutionContext::GlobalOwnProperty(const Step* step, const RKString& name)
 {
     RKScriptPropertyTable& table = *m_globalTable;
@@ -604,8 +636,88 @@ void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name
     slot.SetAttributes(0);
 }
 
-void RKScriptJITExecutionContext::GetMember(const RKString* name)
+namespace {
+// The bucket of a step's name, or -2 for a number's name (see MemberCache).
+int32_t NameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
 {
+    int32_t& bucket = step.member.bucket;
+    if (bucket == -1)
+        bucket = RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength()) != RKScriptPropertyTable::kNotNumber
+                     ? -2
+                     : RKScriptPropertyTable::BucketOf(name.GetText(), name.GetLength());
+    return bucket;
+}
+}
+
+RKScriptValue* RKScriptJITExecutionContext::OwnNamed(const Step& step, RKScriptObject* object, const RKString& name)
+{
+    const int32_t bucket = NameBucket(step, name);
+    if (bucket < 0)
+        return object->GetOwnProperty(name);
+    RKScriptPropertyTable::Entry* entry =
+        object->GetPropertyTable().FindNamed(name.GetText(), name.GetLength(), bucket);
+    return entry ? entry->value : nullptr;
+}
+
+RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const Step& step, RKScriptObject* object,
+                                                                        const RKString& name, bool forPut,
+                                                                        bool& answered)
+{
+    using MemberCache = Step::MemberCache;
+    MemberCache& cache = step.member;
+    RKScriptObject* prototype = object->GetPrototype();
+    // The objects are the ones of the last time while their tables show
+    // the same stamps (no two tables share one), and so are their classes
+    // and whether they have the name.
+    if (cache.depth) {
+        RKScriptObject* p = prototype;
+        for (int32_t i = 0; p && p->GetPropertyTable().GetStamp() == cache.stamps[i]; p = p->GetPrototype())
+            if (++i == cache.depth) {
+                answered = true;
+                return cache.entry;
+            }
+    }
+    answered = false;
+    if (NameBucket(step, name) < 0)
+        return nullptr;
+    MemberCache found;
+    for (RKScriptObject* p = prototype; p && found.depth < MemberCache::kDepth; p = p->GetPrototype()) {
+        // Get passes plain objects only (their Get is the own lookup, then
+        // the prototype's); CanPut passes the Object prototype too, which
+        // has no prototype, and whose own entries also answer Get.
+        const bool plain = IsPlainObject(p);
+        const bool root = !plain && &typeid(*p) == &typeid(RKScriptStandardObjectPrototype);
+        if (!plain && !root)
+            return nullptr;
+        found.stamps[found.depth++] = p->GetPropertyTable().GetStamp();
+        found.entry = p->GetPropertyTable().FindNamed(name.GetText(), name.GetLength(), step.member.bucket);
+        if (found.entry || root) {
+            if (!found.entry && !forPut)
+                return nullptr;
+            found.bucket = cache.bucket;
+            cache = found;
+            answered = true;
+            return found.entry;
+        }
+    }
+    return nullptr;
+}
+
+const RKScriptValue* RKScriptJITExecutionContext::PlainGet(const Step& step, RKScriptObject* object,
+                                                           const RKString& name)
+{
+    if (!IsPlainObject(object))
+        return nullptr;
+    if (RKScriptValue* own = OwnNamed(step, object, name))
+        return own;
+    bool answered;
+    RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, name, false, answered);
+    return entry ? entry->value : nullptr;
+}
+
+void RKScriptJITExecutionContext::GetMember(const Step& step)
+{
+    const RKString* name = step.name;
     RKString member;
     if (!name) {
         uint32_t index;
@@ -632,6 +744,14 @@ void RKScriptJITExecutionContext::GetMember(const RKString* name)
         return;
     }
     RKScriptObject* object = SlotObject(slot);
+    if (step.name)
+        step.member.notPlain = !IsPlainObject(object);
+    if (const RKScriptValue* plain = step.name ? PlainGet(step, object, *name) : nullptr) {
+        RKScriptValue value(*plain);
+        value.SetAttributes(0);
+        slot = std::move(value);
+        return;
+    }
     if (IsPlainObject(object)) {
         if (RKScriptValue* own = object->GetOwnProperty(*name)) {
             RKScriptValue value(*own);
@@ -662,8 +782,9 @@ void RKScriptJITExecutionContext::SetName(const Step* step, const RKString& name
         global->Put(name, value);
 }
 
-void RKScriptJITExecutionContext::SetMember(const RKString* name)
+void RKScriptJITExecutionContext::SetMember(const Step& step)
 {
+    const RKString* name = step.name;
     RKScriptValue& value = Top();
     Pop();
     RKScriptValue& nameSlot = Top();
@@ -688,10 +809,21 @@ void RKScriptJITExecutionContext::SetMember(const RKString* name)
     const RKString& member = name ? *name : SlotName(nameSlot);
     RKScriptObject* object = SlotObject(objectSlot);
     if (IsPlainObject(object)) {
-        RKScriptValue* own = object->GetOwnProperty(member);
+        RKScriptValue* own = name ? OwnNamed(step, object, member) : object->GetOwnProperty(member);
         if (own && !(own->GetAttributes() & RKScriptAttributeReadOnly)) {
             *own = std::move(value);
             return;
+        }
+        if (!own && name) {
+            // A new property unless a prototype has the name read-only, as
+            // Put (CanPut along the chain, then PutDirect) would decide.
+            bool answered;
+            RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, member, true, answered);
+            if (answered) {
+                if (!entry || !(entry->value->GetAttributes() & RKScriptAttributeReadOnly))
+                    object->GetPropertyTable().Add(member, value);
+                return;
+            }
         }
     }
     HeldObject held(object);
@@ -1139,8 +1271,9 @@ inline void RKScriptJITExecutionContext::PreparePlainCall(const Step& step)
     m_callPending = true;
 }
 
-void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
+void RKScriptJITExecutionContext::PrepareMemberCall(const Step& step)
 {
+    const RKString* name = step.name;
     TakeArguments();
     RKScriptValue& nameSlot = Top();
     Pop();
@@ -1166,7 +1299,9 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const RKString* name)
     RKScriptObject* object = SlotObject(objectSlot);
     m_callThis.Assign(objectSlot);
     m_callThis.SetAttributes(0);
-    const RKScriptValue* value = object->Get(*name);
+    const RKScriptValue* value = step.name && IsPlainObject(object) ? PlainGet(step, object, *name) : nullptr;
+    if (!value)
+        value = object->Get(*name);
     if (value->GetKind() != RKScriptKindObject)
         throw new RKScriptRuntimeException(RKScriptErrorNotAFunction);
     SetCallee(value->GetObjectChecked());
@@ -1199,7 +1334,7 @@ inline bool RKScriptJITExecutionContext::CallStep(const Step& step)
     bool construct = step.code == RKJIT_New || step.code == RKJIT_NewMember;
     if (!m_callPending) {
         if (member)
-            PrepareMemberCall(step.name);
+            PrepareMemberCall(step);
         else
             PreparePlainCall(step);
     }
@@ -1222,7 +1357,7 @@ inline void RKScriptJITExecutionContext::NumberOperation(int32_t opcode, double 
     case RKJIT_Subtract: result.SetNumber(a - b); break;
     case RKJIT_Multiply: result.SetNumber(a * b); break;
     case RKJIT_Divide: result.SetNumber(a / b); break;
-    case RKJIT_Modulo: result.SetNumber(std::fmod(a, b)); break;
+    case RKJIT_Modulo: result.SetNumber(Remainder(a, b)); break;
     case RKJIT_BitAnd:
         result.SetNumber(static_cast<int32_t>(RKScriptValue::NumberToUint32(a) & RKScriptValue::NumberToUint32(b)));
         break;
@@ -1262,22 +1397,23 @@ void RKScriptJITExecutionContext::Loop()
     // The handlers by step code: the fast ones below; every other code runs
     // its plain step (ExecuteStep). Each step notes its handler when the
     // program first runs, and each handler goes on to the next step itself.
-    static const void* const handlers[RKJITFast_Element + 1] = {
+    static const void* const handlers[RKJITFast_ThisStore + 1] = {
         &&add, &&plain, &&plain, &&plain, &&plain, &&plain,            // 0 Add .. 5 Modulo
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 6 BitAnd .. 11 BitShiftRightUS
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 12 Not .. 17 Less
         &&jump, &&plain, &&call, &&call, &&call, &&call,               // 18 Jump .. 23 NewMember
         &&ret, &&returnExpression, &&plain, &&push, &&pop, &&plain,    // 24 Return .. 29 DuplicateStack
         &&plain, &&plain, &&plain, &&plain, &&plain, &&getMember,      // 30 DuplicateStack2 .. 35 GetMember
-        &&set, &&setMember, &&plain, &&plain, &&plain, &&plain,        // 36 Set .. 41 Enumerate
+        &&set, &&setMember, &&plain, &&plain, &&thisValue, &&plain,    // 36 Set .. 41 Enumerate
         &&plain, &&plain, &&plain, &&plain, &&plain,                   // 42 EndEnumerate .. 46 Nop
-        &&placeholder, &&getName, &&plain, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
+        &&placeholder, &&getName, &&memberName, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
         &&compareBranch, &&stepName, &&plain,                          // 53 CompareBranch, 54 StepName, 55
         &&branch2, &&branch1, &&push2, &&push1, &&assign2, &&copy, &&element, // 56 Branch2 .. 62 Element
+        &&member, &&thisStore,                                         // 63 Member, 64 ThisStore
     };
     if (!m_program->threaded) {
         for (const Step* s = steps; s <= steps + count; ++s)
-            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_Element ? handlers[s->fast.code] : &&plain;
+            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_ThisStore ? handlers[s->fast.code] : &&plain;
         m_program->threaded = true;
     }
     // The step and the stack's top live here while fast steps run; they are
@@ -1573,6 +1709,62 @@ element: {
     goto plain;
 }
 
+member: {
+    // A plain object's property read without a copy of the object on the
+    // stack.
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* object = fast.left ? OperandValue(*fast.left, nullptr, fast.leftLocal) : &m_this;
+    if (object && object->GetKind() == RKScriptKindObject && top < room && IsPlainPlace(stack[top + 1]) &&
+        !fast.right->member.notPlain) {
+        if (RKScriptObject* o = object->GetObject()) {
+            const RKScriptValue* value = PlainGet(*fast.right, o, *fast.right->name);
+            if (value && IsPlainCopy(*value)) {
+                CopyOut(stack[++top], *value);
+                pc = fast.next;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+}
+
+thisStore: {
+    // Into a plain this object, as SetMember stores the operand's copy (no
+    // attributes): over an own value holding nothing to release, or as a
+    // new property when no prototype has the name read-only. The copy on
+    // the stack and the this value's copy there are left out.
+    const Step::Fast& fast = pc->fast;
+    const Step& store = *fast.assign;
+    const RKScriptValue* value = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    if (value && IsPlainCopy(*value) && value->GetAttributes() == 0 && m_this.GetKind() == RKScriptKindObject &&
+        top + 3 <= room && !store.member.notPlain) {
+        RKScriptObject* object = m_this.GetObject();
+        if (object && IsPlainObject(object)) {
+            if (RKScriptValue* own = OwnNamed(store, object, *store.name)) {
+                if (CanOverwrite(*own, *value)) {
+                    if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
+                        own->CopyFrom(*value);
+                    pc = fast.next;
+                    RK_NEXT();
+                }
+            } else {
+                bool answered;
+                RKScriptPropertyTable::Entry* entry = PrototypeEntry(store, object, *store.name, true, answered);
+                if (answered) {
+                    if (!entry || !(entry->value->GetAttributes() & RKScriptAttributeReadOnly)) {
+                        // A failed allocation reports at the SetMember.
+                        sync(&store);
+                        object->GetPropertyTable().Add(*store.name, *value);
+                    }
+                    pc = fast.next;
+                    RK_NEXT();
+                }
+            }
+        }
+    }
+    goto plain;
+}
+
 getMember:
     // The length of a text, as its wrapper holds it.
     if (pc->name && top > 1 && stack[top - 1].GetKind() == RKScriptKindString && IsLengthName(*pc->name)) {
@@ -1614,6 +1806,35 @@ setMember:
                 *element = std::move(stack[top]);
                 top -= 3;
                 ++pc;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+
+thisValue:
+    if (top < room && IsPlainPlace(stack[top + 1])) {
+        CopyOut(stack[++top], m_this);
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+memberName:
+    // A plain object's property found without asking the object; the
+    // object stays held by others, so replacing the slot's copy of it
+    // releases nothing but that reference.
+    if (top > 0 && stack[top].GetKind() == RKScriptKindObject && !pc->member.notPlain) {
+        RKScriptObject* object = stack[top].GetObject();
+        if (object && object->GetReferenceCount() > 2) {
+            const RKScriptValue* value = PlainGet(*pc, object, *pc->name);
+            if (value && IsPlainCopy(*value)) {
+                {
+                    RKScriptValue copy;
+                    CopyOut(copy, *value);
+                    stack[top] = std::move(copy);
+                }
+                pc += 2;
                 RK_NEXT();
             }
         }
@@ -1777,7 +1998,7 @@ bool RKScriptJITExecutionContext::ExecuteStep(const Step& step)
     case RKJIT_GetMember:
         if (step.name)
             Pop();
-        GetMember(step.name);
+        GetMember(step);
         break;
     case RKJIT_Set: {
         RKScriptValue& value = Top();
@@ -1791,7 +2012,7 @@ bool RKScriptJITExecutionContext::ExecuteStep(const Step& step)
         break;
     }
     case RKJIT_SetMember:
-        SetMember(step.name);
+        SetMember(step);
         break;
     case RKJIT_Delete: {
         RKScriptValue& nameSlot = Top();
@@ -1843,7 +2064,7 @@ bool RKScriptJITExecutionContext::ExecuteStep(const Step& step)
     }
     case RKJITStep_GetMemberName:
         ++m_ip;
-        GetMember(step.name);
+        GetMember(step);
         break;
     case RKJITStep_TypeOfName: {
         RKScriptValue& slot = PushSlot();

@@ -58,6 +58,8 @@ public:
     // Whether names of the function's parameters and variables are reached
     // without a lookup right now (tests).
     bool UsesLocalSlots() const { return LocalsUsable(); }
+    // The program whose locals the kept activation object holds, or 0.
+    uint64_t KeptProgram() const { return m_activationProgram; }
 
     // The operand stack never grows past this many slots.
     static constexpr int32_t MaxStackSlots = 1 << 20;
@@ -156,7 +158,15 @@ private:
             return {nullptr, nullptr};
         return {m_plainGlobal, step.cacheEntry->value};
     }
-    void RefreshQuick();
+    // (Inline: it runs after every plain step.)
+    void RefreshQuick()
+    {
+        m_quickLocals = LocalsUsable();
+        const size_t globalDepth = m_quickLocals ? 2 : 1;
+        m_quickGlobalStamp = m_globalTable && m_scopes.size() == globalDepth && m_scopes[0] == m_plainGlobal
+                                 ? m_globalTable->GetStamp()
+                                 : kNoStamp;
+    }
     RKScriptValue* OperandPlace(const Step& source, int32_t local) const
     {
         if (local >= 0 && m_quickLocals)
@@ -208,9 +218,23 @@ private:
     // when the two steps must run as they are.
     bool AppendToVariable(const Step& set, RKScriptValue& left, const RKScriptValue& right);
     void GetName(const Step* step, const RKString& name, RKScriptValue& slot);
-    void GetMember(const RKString* name);
+    // The own property of a step's name, found with the bucket the step
+    // keeps (GetOwnProperty for a number's name).
+    RKScriptValue* OwnNamed(const Step& step, RKScriptObject* object, const RKString& name);
+    // Past the own properties of a plain object without the name: the
+    // entry of the first prototype that has it, or null when none has it;
+    // answered is false when the chain holds an object whose operations
+    // must be asked (Get: anything but plain objects; CanPut: anything but
+    // plain objects and the Object prototype), or the name is a number's.
+    // The step remembers the chain for the next time.
+    RKScriptPropertyTable::Entry* PrototypeEntry(const Step& step, RKScriptObject* object, const RKString& name,
+                                                 bool forPut, bool& answered);
+    // The value Get of a plain object finds by looking up entries only, or
+    // null when its Get is to be asked.
+    const RKScriptValue* PlainGet(const Step& step, RKScriptObject* object, const RKString& name);
+    void GetMember(const Step& step);
     void SetName(const Step* step, const RKString& name, RKScriptValue& value);
-    void SetMember(const RKString* name);
+    void SetMember(const Step& step);
     void DeleteName(const RKString& name);
     void DeleteMember(const RKString* name);
     void TypeOf(RKScriptValue& slot);
@@ -218,7 +242,7 @@ private:
     void ForInDrop();
     bool CallStep(const Step& step);
     void PreparePlainCall(const Step& step);
-    void PrepareMemberCall(const RKString* name);
+    void PrepareMemberCall(const Step& step);
     void TakeArguments();
     bool FinishCall(int32_t status);
     void ClearPendingCall()

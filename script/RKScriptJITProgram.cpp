@@ -211,6 +211,52 @@ bool FuseElement(const std::vector<RKScriptJITProgram::Step>& steps, const std::
     return true;
 }
 
+// This, or a name, then a member name and GetMember: a member of the this
+// value or of the name's value.
+bool FuseMember(const std::vector<RKScriptJITProgram::Step>& steps, const std::vector<bool>& isTarget, int32_t s,
+                RKScriptJITProgram::Step::Fast& fused)
+{
+    const int32_t count = static_cast<int32_t>(steps.size());
+    int32_t member = s + 1;
+    if (steps[s].code == RKJITStep_GetName && OperandWidth(steps, isTarget, s) == 2)
+        member = s + 2;
+    else if (steps[s].code != RKJIT_This)
+        return false;
+    if (member + 1 >= count || isTarget[member] || isTarget[member + 1] ||
+        steps[member].code != RKJITStep_GetMemberName)
+        return false;
+    fused.code = RKJITFast_Member;
+    fused.left = steps[s].code == RKJIT_This ? nullptr : &steps[s];
+    fused.right = &steps[member];
+    fused.next = &steps[member + 2];
+    return true;
+}
+
+// This, the placeholder of a member name, an operand and SetMember of that
+// name: an operand stored into a member of the this value.
+bool FuseThisStore(const std::vector<RKScriptJITProgram::Step>& steps, const std::vector<bool>& isTarget, int32_t s,
+                   RKScriptJITProgram::Step::Fast& fused)
+{
+    const int32_t count = static_cast<int32_t>(steps.size());
+    const int32_t name = s + 1;
+    const int32_t operand = s + 2;
+    if (steps[s].code != RKJIT_This || operand >= count || isTarget[name] || isTarget[operand] ||
+        steps[name].code != RKJITStep_PushPlaceholder || !steps[name].name)
+        return false;
+    const int32_t width = OperandWidth(steps, isTarget, operand);
+    const int32_t store = operand + width;
+    if (!width || store >= count || isTarget[store] || steps[store].code != RKJIT_SetMember ||
+        steps[store].name != steps[name].name)
+        return false;
+    fused.code = RKJITFast_ThisStore;
+    fused.right = &steps[operand];
+    if (fused.right->code == RKJIT_Push)
+        fused.rightConstant = fused.right->value;
+    fused.assign = &steps[store];
+    fused.next = &steps[store + 1];
+    return true;
+}
+
 // A statement that only steps a name up or down: Push name, DuplicateStack,
 // Get, SetRegister r and Increment/Decrement (either order), Set,
 // GetRegister r, and Pop or (the last statement of a list) ReturnExpression.
@@ -505,7 +551,8 @@ std::unique_ptr<RKScriptJITProgram> RKScriptJITProgram::Build(const RKScriptJITC
     }
     for (int32_t i = 0; i < count; ++i) {
         Step::Fast& fast = steps[i].fast;
-        if (!FuseOperands(steps, isTarget, i, fast) && !FuseElement(steps, isTarget, i, fast))
+        if (!FuseOperands(steps, isTarget, i, fast) && !FuseElement(steps, isTarget, i, fast) &&
+            !FuseThisStore(steps, isTarget, i, fast) && !FuseMember(steps, isTarget, i, fast))
             continue;
         fast.leftLocal = fast.left && !fast.leftConstant ? fast.left->local : -1;
         fast.rightLocal = fast.right && !fast.rightConstant ? fast.right->local : -1;

@@ -24,7 +24,9 @@
 // On top of these plain steps (each complete in itself) lies a second layer
 // of fast steps for the common cases: a binary operation whose operands are
 // names or constants (with its branch, or its assignment to a name), and an
-// array element named by a name and a number. A fast step handles only
+// array element named by a name and a number, and a member of the this
+// value or of a name's object read by a member name, and a store of an
+// operand into a member of the this value. A fast step handles only
 // numbers and names found without a lookup; in any other case the executor
 // runs the plain step at the same index instead, so a fast step never needs
 // a slow path of its own.
@@ -62,6 +64,8 @@ enum RKScriptJITStep : int32_t {
     RKJITFast_Assign2 = 60, // placeholder, operand, operand, binary operation, Set of the name
     RKJITFast_Copy = 61,    // placeholder, operand, Set of the name
     RKJITFast_Element = 62, // name, operand, GetMember
+    RKJITFast_Member = 63,  // This or a name, then a member name and GetMember
+    RKJITFast_ThisStore = 64, // This, member name placeholder, operand, SetMember
 };
 
 struct RKScriptJITProgram {
@@ -127,6 +131,22 @@ struct RKScriptJITProgram {
         // it was found under.
         mutable uint64_t cacheStamp = 0;
         mutable RKScriptPropertyTable::Entry* cacheEntry = nullptr;
+        // Member steps with a name (GetMember, SetMember, CallMember): the
+        // prototypes the last lookup past a plain object's own properties
+        // passed (their tables' stamps, nearest first) and the entry the
+        // last of them has, or none (no prototype had the name).
+        struct MemberCache {
+            static constexpr int32_t kDepth = 4;
+            uint64_t stamps[kDepth] = {};
+            int32_t depth = 0; // 0: nothing remembered
+            RKScriptPropertyTable::Entry* entry = nullptr;
+            // The bucket of the name; -1 not known yet, -2 a number's name.
+            int32_t bucket = -1;
+            // The object of the last plain run of the step was not a plain
+            // one (the fast steps then leave it to the plain step).
+            bool notPlain = false;
+        };
+        mutable MemberCache member;
         // Calls: the object the callee's handle named, and the epoch of the
         // object table it was found under (see RKScriptObjectTable::GetEpoch).
         mutable uint64_t calleeEpoch = 0;

@@ -66,12 +66,38 @@ EntryPool& ThePool()
     return *pool;
 }
 
+void FreeToPool(void* block) noexcept;
+
+// Blocks this thread freed last, taken again without the pool's lock
+// (objects with a few properties come and go all the time).
+struct IdleEntries {
+    static constexpr int32_t kLimit = 64;
+    ~IdleEntries();
+    void* blocks[kLimit];
+    int32_t count = 0;
+};
+thread_local IdleEntries t_idleEntries;
+// Set when the thread's list has gone (blocks freed later go to the pool).
+thread_local bool t_idleEntriesEnded = false;
+
+IdleEntries::~IdleEntries()
+{
+    t_idleEntriesEnded = true;
+    while (count > 0)
+        FreeToPool(blocks[--count]);
+}
+
 }
 
 void* RKScriptPropertyTable::Entry::operator new(size_t size)
 {
     if (!RK_SCRIPT_ENTRY_POOL)
         return ::operator new(size);
+    if (!t_idleEntriesEnded) {
+        IdleEntries& idle = t_idleEntries;
+        if (idle.count > 0)
+            return idle.blocks[--idle.count];
+    }
     EntryPool& pool = ThePool();
     std::lock_guard<std::mutex> hold(pool.lock);
     EntryChunk* c = pool.available;
@@ -109,6 +135,19 @@ void RKScriptPropertyTable::Entry::operator delete(void* block) noexcept
         ::operator delete(block);
         return;
     }
+    if (!t_idleEntriesEnded) {
+        IdleEntries& idle = t_idleEntries;
+        if (idle.count < IdleEntries::kLimit) {
+            idle.blocks[idle.count++] = block;
+            return;
+        }
+    }
+    FreeToPool(block);
+}
+
+namespace {
+void FreeToPool(void* block) noexcept
+{
     auto* c = reinterpret_cast<EntryChunk*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t(kChunkBytes) - 1));
     EntryPool& pool = ThePool();
     std::lock_guard<std::mutex> hold(pool.lock);
@@ -124,6 +163,7 @@ void RKScriptPropertyTable::Entry::operator delete(void* block) noexcept
     } else if (!c->listed) {
         pool.List(c);
     }
+}
 }
 
 

@@ -132,6 +132,17 @@ public:
 
     Entry* Find(const char* name, int32_t length) const;
     Entry* Find(const RKString& name) const { return Find(name.GetText(), name.GetLength()); }
+    // Find of a name that writes no number, whose bucket (BucketOf) the
+    // caller knows.
+    Entry* FindNamed(const char* name, int32_t length, int32_t bucket) const
+    {
+        if (m_index)
+            return Find(name, length);
+        for (Entry* e = m_heads[bucket]; e; e = e->next)
+            if (e->HasName(name, length, kNotNumber))
+                return e;
+        return nullptr;
+    }
     // The entry named by the decimal digits of the number.
     Entry* FindIndex(uint32_t index) const;
     // The stored value of the name, or null; elements stay as they are kept.

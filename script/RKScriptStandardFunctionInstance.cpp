@@ -16,9 +16,10 @@ const RKString& PrototypeName()
     return name;
 }
 
-// Memory of freed call records of this thread, kept for the next calls.
+// Memory of freed call records of this thread, kept for the next calls
+// (as many as a deep recursion of kept contexts uses).
 struct IdleRecords {
-    static constexpr int32_t kLimit = 64;
+    static constexpr int32_t kLimit = 1024;
     ~IdleRecords();
     void* blocks[kLimit];
     int32_t count = 0;
@@ -194,7 +195,19 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Construct(RKScriptStatus& stat
         RKScriptStackGuard::Check();
         auto* created = new RKScriptStandardObjectInstance();
         RKScriptValue createdValue(created);
-        const RKScriptValue* prototype = Get(PrototypeName());
+        // The own "prototype" found by the last construction while the
+        // table keeps its stamp (Get answers it from there).
+        const RKScriptValue* prototype;
+        if (m_prototypeStamp == GetPropertyTable().GetStamp()) {
+            prototype = m_prototypeEntry->value;
+        } else {
+            prototype = Get(PrototypeName());
+            RKScriptPropertyTable::Entry* entry = GetPropertyTable().Find(PrototypeName());
+            if (entry && entry->value == prototype) {
+                m_prototypeStamp = GetPropertyTable().GetStamp();
+                m_prototypeEntry = entry;
+            }
+        }
         if (prototype && prototype->GetKind() == RKScriptKindObject)
             if (RKScriptObject* object = prototype->GetObject())
                 created->SetPrototype(object);

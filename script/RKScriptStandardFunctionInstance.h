@@ -56,4 +56,7 @@ private:
     RKString m_name;
     RKScriptFunctionDefinition* m_definition;
     uint64_t m_stampWithoutPrototype = 0;
+    // Construct's "prototype" entry and the stamp of the table it is in.
+    uint64_t m_prototypeStamp = 0;
+    RKScriptPropertyTable::Entry* m_prototypeEntry = nullptr;
 };

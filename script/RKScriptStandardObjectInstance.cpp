@@ -24,8 +24,16 @@ void RKScriptStandardObjectInstance::SetPrototype(RKScriptObject* prototype)
 void RKScriptStandardObjectInstance::Release()
 {
     static const RKString constructorName("constructor");
-    if (GetReferenceCount() == 2) {
-        const RKScriptValue* constructor = GetOwnProperty(constructorName);
+    // (A table seen without "constructor" is not searched again until it
+    // changes: most objects never have one.)
+    static const int32_t constructorBucket =
+        RKScriptPropertyTable::BucketOf(constructorName.GetText(), constructorName.GetLength());
+    if (GetReferenceCount() == 2 && GetPropertyTable().GetStamp() != m_stampWithoutConstructor) {
+        const RKScriptPropertyTable::Entry* entry = GetPropertyTable().FindNamed(
+            constructorName.GetText(), constructorName.GetLength(), constructorBucket);
+        const RKScriptValue* constructor = entry ? entry->value : nullptr;
+        if (!constructor)
+            m_stampWithoutConstructor = GetPropertyTable().GetStamp();
         auto* function =
             constructor ? dynamic_cast<RKScriptStandardFunctionInstance*>(constructor->GetObject()) : nullptr;
         if (function && function->GetReferenceCount() == 1 && function->FormsPrototypePair(this)) {

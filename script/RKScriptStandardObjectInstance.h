@@ -21,4 +21,5 @@ public:
 
 private:
     RKScriptObject* m_prototype = nullptr;
+    uint64_t m_stampWithoutConstructor = 0;
 };

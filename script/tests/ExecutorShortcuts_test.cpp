@@ -15,6 +15,7 @@
 
 #include "rklib2/RKUtil2/RKStringHash.h"
 #include "script/RKScriptJITExecutionContext.h"
+#include "script/RKScriptStandardObjectInstance.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace {
@@ -681,4 +682,192 @@ TEST_F(ExecutorShortcutsTest, ElementsEnumerateInTheirBucketOrder)
     for (auto it = listed.rbegin(); it != listed.rend(); ++it)
         expected += *it + ",";
     EXPECT_EQ(Both(text), expected);
+}
+
+TEST_F(ExecutorShortcutsTest, MembersFoundAlongPrototypeChainsThatChange)
+{
+    // Member steps remember where along the prototype chain they found a
+    // name; each case changes the chain while the same steps run again.
+    struct Case {
+        const char* script;
+        const char* r;
+    };
+    const Case cases[] = {
+        // A method replaced, shadowed by an own property, deleted, then
+        // found on the Object prototype and on its own prototype again.
+        {"function P() { this.a = 1; }\n"
+         "P.prototype.f = function () { return 1; };\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 12; i++) {\n"
+         "  var o = new P();\n"
+         "  if (i == 3) P.prototype.f = function () { return 2; };\n"
+         "  if (i == 5) o.f = function () { return 3; };\n"
+         "  if (i == 7) delete P.prototype.f;\n"
+         "  if (i == 9) Object.prototype.f = function () { return 4; };\n"
+         "  if (i == 10) P.prototype.f = function () { return 5; };\n"
+         "  s = s + (typeof o.f == \"function\" ? o.f() : \"u\");\n"
+         "}\n"
+         "delete Object.prototype.f;\n"
+         "var r = s;\n",
+         "1112232uu455"},
+        // Three levels: a nearer prototype gains and loses the name, and the
+        // constructor's prototype is replaced.
+        {"function Shape() { this.sides = 0; }\n"
+         "Shape.prototype.kind = function () { return 1; };\n"
+         "Shape.prototype.area = function () { return this.sides * this.kind(); };\n"
+         "function Square(s) { this.sides = 4; this.size = s; }\n"
+         "Square.prototype = new Shape();\n"
+         "function Tile(s) { this.sides = 4; this.size = s; }\n"
+         "Tile.prototype = new Square(1);\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 10; i++) {\n"
+         "  var t = new Tile(i);\n"
+         "  if (i == 2) Square.prototype.kind = function () { return 2; };\n"
+         "  if (i == 4) Tile.prototype.kind = function () { return 3; };\n"
+         "  if (i == 6) delete Square.prototype.kind;\n"
+         "  if (i == 7) delete Tile.prototype.kind;\n"
+         "  if (i == 8) Tile.prototype = new Shape();\n"
+         "  s = s + t.area() + \",\";\n"
+         "}\n"
+         "var r = s;\n",
+         "4,4,8,8,12,12,12,4,4,4,"},
+        // One step reading and storing on objects of two chains in turn;
+        // the Object prototype gains a name the chains had not.
+        {"function A() { this.x = 1; }\n"
+         "function B() { this.y = 2; }\n"
+         "B.prototype.x = 5;\n"
+         "function get(o) { return o.x; }\n"
+         "function put(o, v) { o.z = v; return o.z; }\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 8; i++) {\n"
+         "  var o = i % 2 ? new A() : new B();\n"
+         "  s = s + get(o) + put(o, i) + \";\";\n"
+         "  if (i == 4) { B.prototype.z = 9; Object.prototype.x = 7; delete B.prototype.x; }\n"
+         "}\n"
+         "s = s + get(new Object());\n"
+         "delete Object.prototype.x;\n"
+         "var r = s;\n",
+         "50;11;52;13;54;15;76;17;7"},
+        // Prototypes that are not plain objects answer for themselves: an
+        // array's length, and a String object's read-only length.
+        {"function P() { }\n"
+         "P.prototype = new Array(3);\n"
+         "function Q() { }\n"
+         "Q.prototype = new String(\"abc\");\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 4; i++) {\n"
+         "  var p = new P();\n"
+         "  var q = new Q();\n"
+         "  s = s + p.length + q.length + \",\";\n"
+         "  p.length = 7;\n"
+         "  q.length = 8;\n"
+         "  s = s + p.length + q.length + \";\";\n"
+         "  if (i == 1) P.prototype.length = 1;\n"
+         "}\n"
+         "var r = s;\n",
+         "33,73;33,73;13,73;13,73;"},
+        // Names that write numbers, read and stored through a chain.
+        {"function P() { }\n"
+         "P.prototype[\"1\"] = \"p\";\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 3; i++) { var o = new P(); s = s + o[\"1\"]; o[\"1\"] = i; s = s + o[\"1\"]; }\n"
+         "var r = s;\n",
+         "p0p1p2"},
+        // Members of objects held only by the stack, of texts, of objects
+        // that are not plain, and of the global object as this.
+        {"function P() { this.t = \"t\"; }\n"
+         "P.prototype.v = 2;\n"
+         "var g = 5;\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 3; i++) {\n"
+         "  var o = new P();\n"
+         "  var a = new Array(i);\n"
+         "  s = s + new P().v + o.t + o.t.length + a.length + \"ab\".length + this.g + \",\";\n"
+         "}\n"
+         "var r = s;\n",
+         "2t1025,2t1125,2t1225,"},
+        // A constructor's prototype replaced, deleted (a new one is made)
+        // and set to a number between constructions.
+        {"function F() { this.n = 1; }\n"
+         "var A = new Object(); A.k = \"a\";\n"
+         "var B = new Object(); B.k = \"b\";\n"
+         "var s = \"\";\n"
+         "for (var i = 0; i < 8; i++) {\n"
+         "  if (i == 2) F.prototype = A;\n"
+         "  if (i == 3) F.prototype = B;\n"
+         "  if (i == 4) delete F.prototype;\n"
+         "  if (i == 6) F.prototype = 5;\n"
+         "  var o = new F();\n"
+         "  s = s + o.k + (o.constructor == F ? \"F\" : \"O\") + \",\";\n"
+         "}\n"
+         "var r = s;\n",
+         "undefinedF,undefinedF,aO,bO,undefinedF,undefinedF,undefinedO,undefinedO,"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Both(c.script), c.r) << c.script;
+}
+
+TEST_F(ExecutorShortcutsTest, ReadOnlyPrototypePropertiesRefuseStores)
+{
+    // Read-only properties only the host can make: on a plain object used
+    // as a prototype, and on the Object prototype, found again and again by
+    // the same store.
+    // The same stores made through this in a constructor, with own values
+    // written over (numbers, the same object, an object by a number).
+    const std::string text = "function P() { }\n"
+                             "P.prototype = base;\n"
+                             "function Q(v, w) { this.near = v; this.far = v; this.free = v; this.free = this.free + 1;\n"
+                             "  this.w = w; this.w = w; this.k = this.w.k; this.w = 3; this.far = v; }\n"
+                             "Q.prototype = base;\n"
+                             "var s = \"\";\n"
+                             "for (var i = 0; i < 4; i++) {\n"
+                             "  var o = new P();\n"
+                             "  o.near = i; o.far = i; o.free = i;\n"
+                             "  s = s + o.near + o.far + o.free + \",\";\n"
+                             "  var w = new Object(); w.k = i;\n"
+                             "  var q = new Q(i, w);\n"
+                             "  s = s + q.near + q.far + q.free + q.k + q.w + \";\";\n"
+                             "  if (i == 2) base.near2 = 0;\n"
+                             "}\n"
+                             "var r = s;\n";
+    RKScriptObject* root = RKScriptStandardObjects::Current()->GetObjectPrototype();
+    root->PutDirect("far", RKScriptValue(8), RKScriptAttributeReadOnly);
+    for (int sliced = 0; sliced < 2; ++sliced) {
+        PlainRun run(text, sliced != 0, 3);
+        ASSERT_TRUE(run.Parsed());
+        auto* base = new RKScriptStandardObjectInstance();
+        base->PutDirect("near", RKScriptValue(9), RKScriptAttributeReadOnly);
+        run.Global().Put("base", RKScriptValue(base));
+        run.RunToEnd();
+        EXPECT_EQ(run.output.errors, "");
+        EXPECT_EQ(run.Global("r"), "980,98103;981,98213;982,98323;983,98433;");
+    }
+    root->RemoveProperty("far");
+}
+
+TEST_F(ExecutorShortcutsTest, RemaindersOfWholeAndOtherNumbers)
+{
+    // Whole numbers are divided as integers; the results (zeros with the
+    // dividend's sign included, seen through 1 / x) are fmod's. Operands
+    // come from variables so that the fast steps compute them.
+    struct Case {
+        double a, b;
+        const char* r;
+    };
+    const Case cases[] = {
+        {7, 3, "1"},          {-7, 3, "-1"},         {7, -3, "1"},          {-7, -3, "-1"},
+        {5.5, 2, "1.5"},      {2147483647, 2, "1"},  {-2147483647, 10, "-7"}, {2147483648.0, 10, "8"},
+        {4294967296.0, 7, "4"}, {5, 0, "NaN"},       {5, 1e300, "5"},       {0.5, 1, "0.5"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream text;
+        text.precision(17);
+        text << "var a = " << c.a << "; var b = " << c.b << "; var r = a % b;\n";
+        EXPECT_EQ(Both(text.str()), c.r) << text.str();
+    }
+    EXPECT_EQ(Both("var a = -4; var b = 2; var r = 1 / (a % b);\n"), "-Infinity");
+    EXPECT_EQ(Both("var a = 4; var b = 2; var r = 1 / (a % b);\n"), "Infinity");
+    EXPECT_EQ(Both("var m = 1; var z = 0; var n = z - m; var a = z * n; var b = 5; var r = 1 / (a % b);\n"),
+              "-Infinity");
+    EXPECT_EQ(Both("var s = 0; for (var i = -3; i < 4; i++) s = s * 10 + (i % 3 + 3); var r = s;\n"), "3123453");
 }
