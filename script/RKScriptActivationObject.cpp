@@ -275,6 +275,17 @@ int32_t RKScriptActivationObject::RKScriptArgumentObject::AliasIndex(const RKStr
     return static_cast<int32_t>(value);
 }
 
+const RKScriptValue* RKScriptActivationObject::RKScriptArgumentObject::FindElement(uint32_t index)
+{
+    if (m_activation && index < static_cast<uint32_t>(m_activation->GetParameterCount())) {
+        const RKString& name = m_activation->GetParameterName(index);
+        if (IsArgumentsName(name))
+            return nullptr;
+        return m_activation->GetOwnProperty(name);
+    }
+    return GetPropertyTable().FindIndexValue(index);
+}
+
 RKScriptObject* RKScriptActivationObject::RKScriptArgumentObject::GetPrototype()
 {
     return nullptr;

@@ -24,6 +24,10 @@ public:
         bool HasProperty(const RKString& name) override;
         bool Delete(const RKString& name) override;
 
+        // What Get of the element's name answers when it is a stored value
+        // (an aliased parameter's, or the object's own element), else null.
+        const RKScriptValue* FindElement(uint32_t index);
+
         // The activation is ending: this object no longer reaches it. With
         // keepValues (a script still holds this object) the aliased
         // parameters become plain copies first.
@@ -81,6 +85,8 @@ public:
     static bool IsArgumentsName(const RKString& name);
     // Whether that value is still to be made (from then on the table answers).
     bool IsArgumentsPending() const { return m_argumentsPending; }
+    // The arguments object once made (null before, and after it is gone).
+    RKScriptArgumentObject* PeekArgumentObject() const { return m_argumentObject; }
 
 private:
     void MakeArgumentObject();

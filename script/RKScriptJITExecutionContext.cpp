@@ -279,6 +279,7 @@ bool RKScriptJITExecutionContext::EndForReuse()
     }
     if (!m_activation)
         m_activationProgram = 0;
+    m_argumentsValue = nullptr;
     m_session = nullptr;
     m_parent = nullptr;
     m_function = nullptr;
@@ -407,6 +408,7 @@ void RKScriptJITExecutionContext::PrepareActivation(RKScriptGlobalObject* global
     m_activationScope = m_activation;
     m_activationTable = &m_activation->GetPropertyTable();
     m_localStamp = m_activationTable->GetStamp();
+    m_argumentsValue = nullptr;
     PushScope(m_activation);
 }
 
@@ -593,8 +595,16 @@ void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name
     }
     if (!found.scope)
         throw new RKScriptRuntimeException(RKScriptErrorUndefinedName, name.GetText());
+    // The first read of "arguments" adds it to the activation and nothing
+    // else: the locals stay where they are, under the new stamp.
+    const bool makesArguments = step && step->argumentsName && found.scope == m_activationScope &&
+                                LocalsUsable() && m_activation->IsArgumentsPending();
     slot.Assign(*found.scope->Get(name));
     slot.SetAttributes(0);
+    if (makesArguments && !m_activation->IsArgumentsPending()) {
+        m_localStamp = m_activationTable->GetStamp();
+        m_argumentsValue = m_activation->GetOwnProperty(name);
+    }
 }
 
 void RKScriptJITExecutionContext::GetMember(const RKString* name)
@@ -837,6 +847,40 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::ArrayElement(const R
     known.handle = handle;
     known.array = static_cast<RKScriptStandardArrayInstance*>(object);
     return known.array;
+}
+
+const RKScriptValue* RKScriptJITExecutionContext::KnownElement(const RKScriptValue& objectSlot,
+                                                               const RKScriptValue& key)
+{
+    uint32_t index;
+    if (RKScriptStandardArrayInstance* array = ArrayElement(objectSlot, key, index))
+        return array->GetPropertyTable().FindIndexValue(index);
+    if (!m_activation || objectSlot.GetKind() != RKScriptKindObject || !objectSlot.GetHandle())
+        return nullptr;
+    RKScriptActivationObject::RKScriptArgumentObject* arguments = m_activation->PeekArgumentObject();
+    if (!arguments || arguments->PeekHandle() != objectSlot.GetHandle() || !ElementNumber(key, index))
+        return nullptr;
+    return arguments->FindElement(index);
+}
+
+const RKScriptValue* RKScriptJITExecutionContext::KnownOwnProperty(const RKScriptValue& objectSlot,
+                                                                   const RKString& name)
+{
+    RKScriptObjectTable* table = RKScriptObjectTable::Current();
+    RKScriptObject* object = table ? table->FromHandle(objectSlot.GetHandle()) : nullptr;
+    if (!object || object->GetReferenceCount() <= 1)
+        return nullptr;
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(RKScriptActivationObject::RKScriptArgumentObject)) {
+        // Its Get answers names of numbers (which may alias parameters) its
+        // own way; other names as any object does.
+        const char first = name.GetLength() ? name.GetText()[0] : '0';
+        if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_' || first == '$'))
+            return nullptr;
+    } else if (type != typeid(RKScriptStandardObjectInstance) && type != typeid(RKScriptStandardArrayInstance)) {
+        return nullptr;
+    }
+    return object->GetOwnProperty(name);
 }
 
 bool RKScriptJITExecutionContext::CheckBranchWithCondition(bool taken, const Step* branch, int32_t slot)
@@ -1158,7 +1202,7 @@ void RKScriptJITExecutionContext::Loop()
     // The handlers by step code: the fast ones below; every other code runs
     // its plain step (ExecuteStep). Each step notes its handler when the
     // program first runs, and each handler goes on to the next step itself.
-    static const void* const handlers[RKJITFast_Element + 1] = {
+    static const void* const handlers[RKJITFast_CompoundHead + 1] = {
         &&add, &&plain, &&plain, &&plain, &&plain, &&plain,            // 0 Add .. 5 Modulo
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 6 BitAnd .. 11 BitShiftRightUS
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 12 Not .. 17 Less
@@ -1167,13 +1211,15 @@ void RKScriptJITExecutionContext::Loop()
         &&plain, &&plain, &&plain, &&plain, &&plain, &&getMember,      // 30 DuplicateStack2 .. 35 GetMember
         &&set, &&setMember, &&plain, &&plain, &&plain, &&plain,        // 36 Set .. 41 Enumerate
         &&plain, &&plain, &&plain, &&plain, &&plain,                   // 42 EndEnumerate .. 46 Nop
-        &&placeholder, &&getName, &&plain, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
+        &&placeholder, &&getName, &&getMemberName, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
         &&compareBranch, &&stepName, &&plain,                          // 53 CompareBranch, 54 StepName, 55
         &&branch2, &&branch1, &&push2, &&push1, &&assign2, &&copy, &&element, // 56 Branch2 .. 62 Element
+        &&setElement, &&compoundHead,                                          // 63 SetElement, 64 CompoundHead
     };
     if (!m_program->threaded) {
         for (const Step* s = steps; s <= steps + count; ++s)
-            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_Element ? handlers[s->fast.code] : &&plain;
+            s->fast.handler =
+                s->fast.code >= 0 && s->fast.code <= RKJITFast_CompoundHead ? handlers[s->fast.code] : &&plain;
         m_program->threaded = true;
     }
     // The step and the stack's top live here while fast steps run; they are
@@ -1427,18 +1473,95 @@ element: {
     const Step::Fast& fast = pc->fast;
     const RKScriptValue* object = OperandValue(*fast.left, nullptr, fast.leftLocal);
     const RKScriptValue* key = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
-    uint32_t index;
-    RKScriptStandardArrayInstance* array =
-        object && key && top + 2 <= room ? ArrayElement(*object, *key, index) : nullptr;
-    if (const RKScriptValue* element = array ? array->GetPropertyTable().FindIndexValue(index) : nullptr) {
-        if (IsPlainCopy(*element) && IsPlainPlace(stack[top + 1])) {
-            CopyOut(stack[++top], *element);
+    if (!object || !key || top + 2 > room || !IsPlainPlace(stack[top + 1]))
+        goto plain;
+    const RKScriptValue* element = KnownElement(*object, *key);
+    if (!element)
+        goto plain;
+    if (fast.extra) {
+        // The inner element is read where it is stored: nothing holds it.
+        const RKScriptValue* innerKey = OperandValue(*fast.extra, fast.extraConstant, fast.extraLocal);
+        const RKScriptValue* inner = innerKey && top + 3 <= room ? KnownElement(*element, *innerKey) : nullptr;
+        if (inner && IsPlainCopy(*inner)) {
+            CopyOut(stack[++top], *inner);
             pc = fast.next;
             RK_NEXT();
         }
     }
+    if (IsPlainCopy(*element)) {
+        CopyOut(stack[++top], *element);
+        pc = fast.inner ? fast.inner : fast.next;
+        RK_NEXT();
+    }
     goto plain;
 }
+
+setElement: {
+    // An element that is there, below the length, holding nothing to
+    // release, takes the value as the array's Put stores it; a missing one
+    // is added by the array's Put itself (which may move the length), as
+    // the SetMember, which then resumes after it.
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* object = OperandValue(*fast.left, nullptr, fast.leftLocal);
+    const RKScriptValue* key = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    const RKScriptValue* value = OperandValue(*fast.extra, fast.extraConstant, fast.extraLocal);
+    uint32_t index;
+    RKScriptStandardArrayInstance* array = object && key && value && top + 3 <= room && IsPlainCopy(*value)
+                                               ? ArrayElement(*object, *key, index)
+                                               : nullptr;
+    if (!array)
+        goto plain;
+    RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+    if (element) {
+        if (index < array->GetLength() && IsPlainPlace(*element) &&
+            !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
+            element->CopyFrom(*value);
+            element->SetAttributes(0);
+            pc = fast.next;
+            RK_NEXT();
+        }
+        goto plain;
+    }
+    sync(fast.next - 1);
+    {
+        HeldObject held(array);
+        array->PutElement(index, *value);
+    }
+    goto resume;
+}
+
+compoundHead:
+    // x op= y: the placeholder, its copy, and the copy replaced by the value.
+    if (top + 2 <= room && IsPlainPlace(stack[top + 1])) {
+        if (const RKScriptValue* own = QuickFind(*pc->fast.left).own) {
+            if (IsPlainCopy(*own) && CanOverwrite(stack[top + 2], *own)) {
+                stack[top + 1].SetUndefined();
+                CopyOut(stack[top + 2], *own);
+                top += 2;
+                pc = pc->fast.next;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+
+getMemberName:
+    // An own property of an object whose Get answers it from its table;
+    // the object stays held by something else.
+    if (top > 0 && stack[top].GetKind() == RKScriptKindObject) {
+        if (const RKScriptValue* own = KnownOwnProperty(stack[top], *pc->name)) {
+            if (IsPlainCopy(*own)) {
+                {
+                    RKScriptValue value;
+                    CopyOut(value, *own);
+                    stack[top] = std::move(value);
+                }
+                pc += 2;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
 
 getMember:
     // An element of a plain array named by a number; the array stays held

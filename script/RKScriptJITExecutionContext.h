@@ -150,7 +150,7 @@ private:
             if (step.local >= 0)
                 return {m_activationScope, m_locals[step.local]};
             if (step.argumentsName)
-                return {nullptr, nullptr};
+                return {m_argumentsValue ? m_activationScope : nullptr, m_argumentsValue};
         }
         if (step.cacheStamp != m_quickGlobalStamp)
             return {nullptr, nullptr};
@@ -227,6 +227,12 @@ private:
     // object table removes nothing.
     RKScriptStandardArrayInstance* ArrayElement(const RKScriptValue& objectSlot, const RKScriptValue& key,
                                                 uint32_t& index);
+    // The stored element a key names in a plain array, or in the arguments
+    // object of this call, when Get of its name answers that value; or null.
+    const RKScriptValue* KnownElement(const RKScriptValue& objectSlot, const RKScriptValue& key);
+    // The own property of the object a value names when its Get answers
+    // it from its table and something besides the value holds the object.
+    const RKScriptValue* KnownOwnProperty(const RKScriptValue& objectSlot, const RKString& name);
     // The innermost scope object whose HasProperty is true, or null.
     RKScriptObject* FindScope(const RKString& name);
     // The name in a stack slot (converted to a string when it is not one).
@@ -276,6 +282,9 @@ private:
     RKScriptObject* m_activationScope = nullptr; // the activation object
     const RKScriptPropertyTable* m_activationTable = nullptr;
     uint64_t m_localStamp = 0;
+    // The activation's "arguments" once made by a lookup while the locals
+    // were usable (the stamp then moves on with it), else null.
+    RKScriptValue* m_argumentsValue = nullptr;
     // The program the activation object's entries were made for (and
     // m_locals found), or 0.
     uint64_t m_activationProgram = 0;

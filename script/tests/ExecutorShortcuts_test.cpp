@@ -15,6 +15,7 @@
 
 #include "rklib2/RKUtil2/RKStringHash.h"
 #include "script/RKScriptJITExecutionContext.h"
+#include "script/RKScriptStandardFunctionInstance.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace {
@@ -297,6 +298,128 @@ TEST_F(ExecutorShortcutsTest, ElementsStoredByNumber)
     EXPECT_EQ(run.Global("r"), "5,7");
 }
 
+// The same text evaluated by the tree-walking path: r as text, or "<error>".
+std::string TreeResult(const std::string& text)
+{
+    RKScriptParser parser("tree");
+    RKString report;
+    if (!parser.Parse(text.c_str(), report, -1))
+        return "<no parse>";
+    RKScriptGlobalObject global;
+    global.Initialise();
+    for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
+        RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
+        RKScriptValue function(new RKScriptStandardFunctionInstance(definition, definition->GetName()));
+        if (definition->GetName())
+            global.Put(definition->GetName(), function);
+    }
+    CapturingOutput output;
+    {
+        RKScriptSession session(parser.GetStatementList(), &global, nullptr, &output);
+        while (!session.Execute()) {
+        }
+    }
+    std::string result = "<error>";
+    if (output.errors.empty() && global.HasProperty("r")) {
+        RKString value;
+        global.Get("r")->ToString(value);
+        result = value.GetText();
+    }
+    global.ClearProperties();
+    return result;
+}
+
+TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+        // The tree-walking path gives the same (it does not see the
+        // activation as this).
+        bool tree = true;
+    } cases[] = {
+        // Compound assignments of locals and globals, numbers and texts.
+        {"function f() { var s = 0; var t = \"\"; for (var i = 0; i < 5; i++) { s += i; t += i; s -= 1; s *= 2; }"
+         " return s + \",\" + t; }\nvar r = f();\n",
+         "-10,01234"},
+        {"var g = 1; var h = \"a\"; for (var i = 0; i < 3; i++) { g += i; h += g; }\nvar r = g + h;\n", "4a124"},
+        {"var o = new Object(); var u; o += 1; u += 1;\nvar r = o + \",\" + u;\n", "[object Object]1,NaN"},
+        {"function f(a) { var s = 0; for (var i = 0; i < a.length; i++) s += a[i] * 2; return s; }\n"
+         "var a = new Array(); for (var i = 0; i < 4; i++) a[i] = i;\nvar r = f(a);\n",
+         "12"},
+        // Stores over holes, over texts and objects, past the dense part and
+        // past the numbers written by their digits.
+        {"var a = new Array(4); a[1] = \"x\"; a[1] = 2; a[2] = new Object(); a[2] = 3; var k = 10; a[k] = 5;\n"
+         "k = 999999; a[k] = 6; k = 1000000; a[k] = 7;\n"
+         "var r = a.length + \",\" + a[1] + a[2] + a[10] + a[999999] + a[1000000] + typeof a[0];\n",
+         "1e+006,23567undefined"},
+        {"var o = new Object(); var i = 1; o[i] = 5; o[i] += 1; var s = \"abc\"; s[i] = \"z\";\n"
+         "var r = o[i] + s + s[i];\n",
+         "6abcundefined"},
+        // Elements of elements: texts, objects, absent ones, arrays held
+        // only by their outer array.
+        {"var a = new Array(); a[0] = \"xyz\"; a[1] = new Object(); a[1][2] = 9; a[2] = new Array(); var i = 1;"
+         " var j = 2; a[2][j] = 4;\nvar r = a[0][i] + a[i][j] + typeof a[i][3] + a[j][j] + typeof a[j][i];\n",
+         "NaNundefined4undefined"},
+        {"function m(n) { var rows = new Array(n); for (var i = 0; i < n; i++) { var row = new Array(n);"
+         " for (var j = 0; j < n; j++) row[j] = i * j; rows[i] = row; } return rows; }\n"
+         "var g = m(4); var t = 0; for (var i = 0; i < 4; i++) for (var j = 0; j < 4; j++) t += g[i][j];\n"
+         "var r = t + \",\" + g.length + g[3].length;\n",
+         "36,44"},
+        // The arguments object: its length, its elements, aliased
+        // parameters both ways, elements past the count, the callee.
+        {"function f(a, b) { var n = arguments.length; var s = 0;\n"
+         " for (var i = 0; i < arguments.length; i++) s += arguments[i];\n"
+         " a = 10; var t = arguments[0] + arguments[1]; arguments[1] = 20;\n"
+         " return n + \",\" + s + \",\" + t + \",\" + b + \",\" + typeof arguments[5] + (arguments.callee == f); }\n"
+         "var r = f(1, 2, 3);\n",
+         "3,6,12,20,undefinedtrue"},
+        {"function f() { arguments.length = 1; var s = 0; for (var i = 0; i < arguments.length; i++)"
+         " s += arguments[i]; return s; }\nvar r = f(5, 6);\n",
+         "5"},
+        {"function f(a) { delete a; var i = 0; return typeof arguments[i]; }\nvar r = f(1);\n", "undefined"},
+        {"function f(n) { if (n == 0) return arguments.length; return f(n - 1, 1, 2) + arguments.length; }\n"
+         "var r = f(3);\n",
+         "10"},
+        {"var kept; function f() { kept = arguments; var i = 0; return arguments[i]; }\n"
+         "var first = f(7, 8); f(9); var i = 0;\nvar r = first + \",\" + kept[i] + kept.length;\n",
+         "7,91"},
+        // The locals stay reachable once arguments is made, and the
+        // activation lists its names in the same order.
+        {"function f(p) { var v = 1; var x = arguments[0]; for (var i = 0; i < 3; i++) v += p;\n"
+         " var g = function () { var n = \"\"; for (var k in this) n = n + k + \";\"; return n; };\n"
+         " return x + g() + v; }\nvar r = f(2);\n",
+         "2x;v;i;g;p;arguments;7", false},
+        // Own properties read by name; others through the prototype.
+        {"var o = new Object(); o.x = 1; Object.prototype.y = 5; var a = new Array(3); var s = 0;\n"
+         "for (var i = 0; i < 3; i++) { s += o.x; s += o.y; s += a.length; a[a.length] = i; }\n"
+         "delete Object.prototype.y; var r = s + \",\" + typeof o.y + (new Object()).x;\n",
+         "30,undefinedundefined"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Both(c.text), c.expected) << c.text;
+        if (c.tree)
+            EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+    }
+}
+
+TEST_F(ExecutorShortcutsTest, ElementMadeReadOnlyWhileTheScriptWaits)
+{
+    PlainRun run("var a = new Array(); for (var i = 0; i < 5; i++) a[i] = 0;\nwait(0);\n"
+                 "for (var k = 1; k < 3; k++) for (var i = 0; i < 5; i++) a[i] = k;\n"
+                 "var r = \"\"; for (var i = 0; i < 5; i++) r += a[i];\n");
+    ASSERT_TRUE(run.Parsed());
+    EXPECT_FALSE(run.Step());
+    RKScriptObject* array = run.Global().Get("a")->GetObject();
+    ASSERT_NE(array, nullptr);
+    RKScriptValue* element = array->GetPropertyTable().FindIndexValue(2);
+    ASSERT_NE(element, nullptr);
+    element->SetAttributes(RKScriptAttributeReadOnly);
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "22022");
+}
+
 TEST_F(ExecutorShortcutsTest, ErrorsInsideFusedSequencesKeepTheirLines)
 {
     struct Case {
@@ -307,6 +430,12 @@ TEST_F(ExecutorShortcutsTest, ErrorsInsideFusedSequencesKeepTheirLines)
         {"var s = 0;\nfor (var i = 0; i < 2; i++) {\n  s = s +\n    missing;\n}\n", RKScriptErrorUndefinedName, 4},
         {"var i = 0;\nwhile (i < 3)\n  undeclaredCounter++;\n", RKScriptErrorUndefinedName, 3},
         {"function f(a) {\n  var t = 0;\n  if (a < 1)\n    t = nope - 1;\n  return t;\n}\nf(0);\n",
+         RKScriptErrorUndefinedName, 4},
+        // An element of a missing element, and a compound assignment of a
+        // name that is not there.
+        {"var a = new Array(2);\nvar b = 0;\nfor (var i = 0; i < 2; i++)\n  b = a[i]\n    [0];\n",
+         RKScriptErrorToObject, 5},
+        {"function f() {\n  var s = 0;\n  for (var i = 0; i < 3; i++)\n    gone += i;\n}\nf();\n",
          RKScriptErrorUndefinedName, 4},
     };
     for (const Case& c : cases) {
