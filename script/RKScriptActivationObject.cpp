@@ -4,6 +4,7 @@
 
 #include "script/RKScriptIdentifier.h"
 #include "script/RKScriptIdentifierList.h"
+#include "script/RKScriptObjectTable.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptValue.h"
 
@@ -73,8 +74,27 @@ RKScriptActivationObject::RKScriptActivationObject(RKScriptIdentifierList* param
     m_argumentsPending = true;
 }
 
+bool RKScriptActivationObject::OnlyThePropertyHoldsArguments() const
+{
+    if (!m_argumentObject || m_argumentObject->GetReferenceCount() != 1 || !m_argumentObject->PeekHandle())
+        return false;
+    const RKScriptValue* value = GetOwnProperty(ArgumentsName());
+    return value && value->GetKind() == RKScriptKindObject && value->GetHandle() == m_argumentObject->PeekHandle();
+}
+
 void RKScriptActivationObject::EndCall()
 {
+    if (m_argumentObject) {
+        // See CanServeAgain: the name goes, as a new activation lacks it.
+        RKScriptArgumentObject* spare = m_argumentObject;
+        spare->AddRef();
+        RKScriptObject::RemoveProperty(ArgumentsName());
+        spare->Detach(false);
+        spare->ClearProperties();
+        DropSpareArguments();
+        m_spareArguments = spare;
+        m_argumentsPending = true;
+    }
     m_arguments = nullptr;
     m_count = 0;
     m_callee = nullptr;
@@ -100,6 +120,21 @@ void RKScriptActivationObject::MakeArgumentObject()
     if (!m_argumentsPending)
         return;
     m_argumentsPending = false;
+    RKScriptArgumentObject* spare = m_spareArguments;
+    m_spareArguments = nullptr;
+    // The object kept aside serves while its handle still names it in the
+    // table values are now made for.
+    RKScriptObjectTable* table = RKScriptObjectTable::Current();
+    if (spare && table && table->FromHandle(spare->PeekHandle()) == spare) {
+        spare->Attach(this, m_callee);
+        m_argumentObject = spare;
+        RKScriptValue argumentValue(m_argumentObject);
+        RKScriptObject::PutDirect(ArgumentsName(), argumentValue);
+        spare->Release();
+        return;
+    }
+    if (spare)
+        spare->Release();
     m_argumentObject = new RKScriptArgumentObject(this, m_callee);
     RKScriptValue argumentValue(m_argumentObject);
     RKScriptObject::PutDirect(ArgumentsName(), argumentValue);
@@ -167,8 +202,17 @@ RKScriptObject::PropertyEnumerator* RKScriptActivationObject::CreatePropertyEnum
 
 
 
+void RKScriptActivationObject::DropSpareArguments()
+{
+    if (RKScriptArgumentObject* spare = m_spareArguments) {
+        m_spareArguments = nullptr;
+        spare->Release();
+    }
+}
+
 RKScriptActivationObject::~RKScriptActivationObject()
 {
+    DropSpareArguments();
     // A script may have kept the arguments object; it must not reach back here.
     if (m_argumentObject) {
         try {
@@ -215,6 +259,12 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
                                                                          RKScriptObject* callee)
     : RKScriptObject(true), m_activation(activation)
 {
+    Fill(callee);
+}
+
+void RKScriptActivationObject::RKScriptArgumentObject::Fill(RKScriptObject* callee)
+{
+    RKScriptActivationObject* activation = m_activation;
     int32_t formal = activation->GetParameterCount();
     int32_t count = activation->m_count;
     for (int32_t i = formal; i < count; ++i) {
@@ -229,12 +279,15 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
     }
     static const RKString lengthName("length");
     static const RKString calleeName("callee");
+    // The table held nothing before the elements (numbers): the two names
+    // are added as Put would add them.
+    RKScriptPropertyTable& table = GetPropertyTable();
     RKScriptValue length(static_cast<int>(count));
     length.SetAttributes(RKScriptAttributeDontEnum);
-    Put(lengthName, length);
+    table.Add(lengthName, length);
     RKScriptValue calleeValue(callee);
     calleeValue.SetAttributes(RKScriptAttributeDontEnum);
-    Put(calleeName, calleeValue);
+    table.Add(calleeName, calleeValue);
 }
 
 RKScriptActivationObject::RKScriptArgumentObject::~RKScriptArgumentObject()

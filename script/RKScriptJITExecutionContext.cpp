@@ -94,18 +94,6 @@ bool IsPlainObject(RKScriptObject* object)
     return typeid(*object) == typeid(RKScriptStandardObjectInstance);
 }
 
-// A whole number below a million, which names an element by its digits.
-bool ElementNumber(const RKScriptValue& key, uint32_t& index)
-{
-    if (key.GetKind() != RKScriptKindNumber)
-        return false;
-    const double number = key.GetNumber();
-    if (!(number >= 0.0 && number < 1000000.0))
-        return false;
-    index = static_cast<uint32_t>(number);
-    return static_cast<double>(index) == number;
-}
-
 // Contexts of finished function calls that this thread keeps for the next
 // calls.
 class IdleContexts;
@@ -224,6 +212,8 @@ void RKScriptJITExecutionContext::ReleaseKeptThis()
     try {
         Reset(m_this);
         Reset(m_callThis);
+        if (m_activation)
+            m_activation->DropSpareArguments();
     } catch (RKScriptRuntimeException* e) {
         delete e;
     } catch (...) {
@@ -824,27 +814,17 @@ void RKScriptJITExecutionContext::Binary(int32_t opcode)
 }
 
 
-RKScriptStandardArrayInstance* RKScriptJITExecutionContext::ArrayElement(const RKScriptValue& objectSlot,
-                                                                         const RKScriptValue& key, uint32_t& index)
+RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHandle handle)
 {
-    if (objectSlot.GetKind() != RKScriptKindObject || !ElementNumber(key, index))
-        return nullptr;
-    RKScriptObjectTable* table = RKScriptObjectTable::Current();
+    RKScriptObjectTable* table = m_objectTable;
     if (!table)
         return nullptr;
-    const RKScriptHandle handle = objectSlot.GetHandle();
-    if (table->GetEpoch() != m_arrayEpoch) {
-        for (KnownArray& known : m_arrays)
-            known.handle = 0;
-        m_arrayEpoch = table->GetEpoch();
-    }
-    KnownArray& known = m_arrays[handle % kKnownArrays];
-    if (handle && known.handle == handle)
-        return known.array;
     RKScriptObject* object = table->FromHandle(handle);
     if (!object || typeid(*object) != typeid(RKScriptStandardArrayInstance))
         return nullptr;
+    KnownArray& known = m_arrays[handle % kKnownArrays];
     known.handle = handle;
+    known.epoch = table->GetEpoch();
     known.array = static_cast<RKScriptStandardArrayInstance*>(object);
     return known.array;
 }
@@ -1226,6 +1206,7 @@ void RKScriptJITExecutionContext::Loop()
     // written back before anything else runs (a plain step's handler, the
     // break check) and read again after it. Every fast step goes on to a
     // step of the program (the last one is an End).
+    m_objectTable = RKScriptObjectTable::Current();
     const Step* pc = steps + m_ip;
     int32_t top = m_top;
     RKScriptValue* stack = m_stack.data();

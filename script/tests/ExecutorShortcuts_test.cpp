@@ -384,6 +384,21 @@ TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules
         {"var kept; function f() { kept = arguments; var i = 0; return arguments[i]; }\n"
          "var first = f(7, 8); f(9); var i = 0;\nvar r = first + \",\" + kept[i] + kept.length;\n",
          "7,91"},
+        // Calls that serve again with their arguments object: other counts,
+        // none, made by typeof, kept by the script, left unused.
+        {"function f() { var s = \"\"; for (var i = 0; i < arguments.length; i++) s += arguments[i];"
+         " return s + arguments.length; }\nvar r = f(1, 2, 3) + \",\" + f() + \",\" + f(4) + \",\" + f(5, 6);\n",
+         "1233,0,41,562"},
+        {"function f(a) { return typeof arguments + arguments.length + arguments[0]; }\n"
+         "var r = f(1) + f(2, 3);\n",
+         "object11object22"},
+        {"var held = new Array(); function f(k) { var n = arguments.length; if (k) held[held.length] = arguments;"
+         " return n; }\nvar t = f(0, 1) + f(1, 2, 3) + f(0) + f(1);\n"
+         "var r = t + \",\" + held.length + held[0].length + held[0][2] + held[1].length + (held[0] == held[1]);\n",
+         "7,2331false"},
+        {"function f(p, use) { var v = 1; if (use) v = arguments.length; return p + v; }\n"
+         "var r = f(1, true) + f(2, false) + f(3, true);\n",
+         "11"},
         // The locals stay reachable once arguments is made, and the
         // activation lists its names in the same order.
         {"function f(p) { var v = 1; var x = arguments[0]; for (var i = 0; i < 3; i++) v += p;\n"
