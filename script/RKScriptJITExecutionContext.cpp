@@ -1185,8 +1185,8 @@ void RKScriptJITExecutionContext::Loop()
     static const void* const handlers[RKJITFast_CompoundHead + 1] = {
         &&add, &&plain, &&plain, &&plain, &&plain, &&plain,            // 0 Add .. 5 Modulo
         &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 6 BitAnd .. 11 BitShiftRightUS
-        &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 12 Not .. 17 Less
-        &&jump, &&plain, &&call, &&call, &&call, &&call,               // 18 Jump .. 23 NewMember
+        &&notStep, &&plain, &&plain, &&plain, &&plain, &&plain,        // 12 Not .. 17 Less
+        &&jump, &&branchIf, &&call, &&call, &&call, &&call,            // 18 Jump .. 23 NewMember
         &&ret, &&returnExpression, &&plain, &&push, &&pop, &&plain,    // 24 Return .. 29 DuplicateStack
         &&plain, &&plain, &&plain, &&plain, &&plain, &&getMember,      // 30 DuplicateStack2 .. 35 GetMember
         &&set, &&setMember, &&plain, &&plain, &&plain, &&plain,        // 36 Set .. 41 Enumerate
@@ -1279,6 +1279,32 @@ add:
             ++pc;
             RK_NEXT();
         }
+    }
+    goto plain;
+
+notStep:
+    if (top > 0 && stack[top].GetKind() == RKScriptKindBoolean) {
+        stack[top].SetBoolean(!stack[top].GetBoolean());
+        stack[top].SetAttributes(0);
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+branchIf:
+    // A flag on the stack (a condition that is not one converts in the
+    // plain step); the break check comes first, with the flag still there.
+    if (top > 0 && stack[top].GetKind() == RKScriptKindBoolean) {
+        if (!BreakCountPasses()) {
+            sync(pc);
+            if (!CheckBreakAfterCount())
+                return;
+            RefreshQuick();
+        }
+        const bool taken = stack[top].GetBoolean();
+        --top;
+        pc = taken ? pc->fast.target : pc + 1;
+        RK_NEXT();
     }
     goto plain;
 
@@ -1503,12 +1529,12 @@ setElement: {
         }
         goto plain;
     }
+    // The array's Put changes no scope and releases nothing: the fast
+    // steps go on.
     sync(fast.next - 1);
-    {
-        HeldObject held(array);
-        array->PutElement(index, *value);
-    }
-    goto resume;
+    array->PutElement(index, *value);
+    pc = fast.next;
+    RK_NEXT();
 }
 
 compoundHead:

@@ -567,7 +567,7 @@ std::unique_ptr<RKScriptJITProgram> RKScriptJITProgram::Build(const RKScriptJITC
     for (int32_t i = 0; i <= count; ++i) {
         Step& step = steps[i];
         step.fast.code = step.code;
-        if (step.code == RKJIT_Jump) {
+        if (step.code == RKJIT_Jump || step.code == RKJIT_BranchIf) {
             // A branch out of the code ends it, as a branch to its end does.
             int64_t target = int64_t(i) + step.operand + 1;
             step.fast.target = &steps[target >= 0 && target <= count ? static_cast<size_t>(target) : count];

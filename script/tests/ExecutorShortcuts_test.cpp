@@ -384,6 +384,10 @@ TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules
         {"var kept; function f() { kept = arguments; var i = 0; return arguments[i]; }\n"
          "var first = f(7, 8); f(9); var i = 0;\nvar r = first + \",\" + kept[i] + kept.length;\n",
          "7,91"},
+        // Conditions of every kind read from elements.
+        {"var a = new Array(); a[0] = true; a[1] = 0; a[2] = \"x\"; a[3] = false; var c = \"\";\n"
+         "for (var i = 0; i < 5; i++) { if (a[i]) c += i; if (!a[i]) c += \"n\"; }\nvar r = c;\n",
+         "0n2nn"},
         // Calls that serve again with their arguments object: other counts,
         // none, made by typeof, kept by the script, left unused.
         {"function f() { var s = \"\"; for (var i = 0; i < arguments.length; i++) s += arguments[i];"
@@ -477,6 +481,14 @@ TEST_F(ExecutorShortcutsTest, BreakChecksAreCountedAsTheInstructionsAsk)
     inFunction.RunToEnd();
     EXPECT_EQ(inFunction.Global("r"), "1");
     EXPECT_EQ(inFunction.Checks(), 21 + 10);
+    // Conditions that are flags read from elements: each if asks once.
+    PlainRun flags("var a = new Array(); for (var k = 0; k < 10; k++) a[k] = k % 2 == 0;\n"
+                   "function f() { var n = 0; for (var i = 0; i < 10; i++) { if (a[i]) n++; if (!a[i]) n += 10; }"
+                   " return n; }\nvar r = f();\n",
+                   true);
+    flags.RunToEnd();
+    EXPECT_EQ(flags.Global("r"), "55");
+    EXPECT_EQ(flags.Checks(), 21 + 21 + 10 + 10);
     // The engine's own session counts the same checks on the shared counter.
     RKScriptSession::ResetBreakCounter();
     PlainRun plain("for (var i = 0; i < 10; i++) { }\n");
