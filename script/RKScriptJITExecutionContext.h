@@ -315,18 +315,6 @@ private:
     // The session's break check is the base one (asked without the call).
     bool m_plainBreakCheck = false;
 
-    // The arrays last found by handle (loops mostly walk a few, or the rows
-    // of a table), each good while the object table shows its epoch.
-    struct KnownArray {
-        RKScriptHandle handle = 0;
-        uint64_t epoch = 0;
-        RKScriptStandardArrayInstance* array = nullptr;
-    };
-    static constexpr uint32_t kKnownArrays = 64;
-    KnownArray m_arrays[kKnownArrays];
-    // The object table of the run (taken when the loop starts).
-    RKScriptObjectTable* m_objectTable = nullptr;
-
     bool m_callPending = false;
     // Held (one reference) while the call is pending.
     RKScriptObject* m_callee = nullptr;
@@ -335,4 +323,17 @@ private:
     int32_t m_callCount = 0;
 
     RKString m_nameBuffer;
+    // The object table of the run (taken when the loop starts).
+    RKScriptObjectTable* m_objectTable = nullptr;
+
+    // The arrays last found by handle (loops mostly walk a few, or the rows
+    // of a table), each good while the object table shows its epoch. Last,
+    // away from what every call touches.
+    struct KnownArray {
+        RKScriptHandle handle = 0;
+        uint64_t epoch = 0;
+        RKScriptStandardArrayInstance* array = nullptr;
+    };
+    static constexpr uint32_t kKnownArrays = 64;
+    KnownArray m_arrays[kKnownArrays];
 };
