@@ -1183,9 +1183,9 @@ void RKScriptJITExecutionContext::Loop()
     // its plain step (ExecuteStep). Each step notes its handler when the
     // program first runs, and each handler goes on to the next step itself.
     static const void* const handlers[RKJITFast_CompoundHead + 1] = {
-        &&add, &&plain, &&plain, &&plain, &&plain, &&plain,            // 0 Add .. 5 Modulo
-        &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 6 BitAnd .. 11 BitShiftRightUS
-        &&notStep, &&plain, &&plain, &&plain, &&plain, &&plain,        // 12 Not .. 17 Less
+        &&add, &&binary, &&plain, &&binary, &&binary, &&binary,        // 0 Add .. 5 Modulo
+        &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,    // 6 BitAnd .. 11 BitShiftRightUS
+        &&notStep, &&plain, &&plain, &&binary, &&binary, &&binary,     // 12 Not .. 17 Less
         &&jump, &&branchIf, &&call, &&call, &&call, &&call,            // 18 Jump .. 23 NewMember
         &&ret, &&returnExpression, &&plain, &&push, &&pop, &&plain,    // 24 Return .. 29 DuplicateStack
         &&plain, &&plain, &&plain, &&plain, &&plain, &&getMember,      // 30 DuplicateStack2 .. 35 GetMember
@@ -1279,6 +1279,18 @@ add:
             ++pc;
             RK_NEXT();
         }
+    }
+    goto plain;
+
+binary:
+    // Two numbers on the stack, as Binary leaves their result.
+    if (top > 1 && stack[top - 1].GetKind() == RKScriptKindNumber && stack[top].GetKind() == RKScriptKindNumber) {
+        RKScriptValue& left = stack[top - 1];
+        NumberOperation(pc->code, left.GetNumber(), stack[top].GetNumber(), left);
+        left.SetAttributes(0);
+        --top;
+        ++pc;
+        RK_NEXT();
     }
     goto plain;
 

@@ -384,6 +384,12 @@ TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules
         {"var kept; function f() { kept = arguments; var i = 0; return arguments[i]; }\n"
          "var first = f(7, 8); f(9); var i = 0;\nvar r = first + \",\" + kept[i] + kept.length;\n",
          "7,91"},
+        // Operations on elements (operands on the stack), numbers or not.
+        {"var a = new Array(); a[0] = 7; a[1] = 2; a[2] = \"3\"; a[3] = 0 / 0;\n"
+         "var r = a[0] * a[1] + \",\" + a[0] % a[1] + \",\" + (a[0] - a[2]) + \",\" + a[0] / 0 + \",\""
+         " + (a[0] << a[1]) + \",\" + (a[1] < a[0]) + (a[0] == a[0]) + (a[3] == a[3]) + (a[3] < a[0])"
+         " + (a[2] == a[0] - 4) + \",\" + (a[0] >>> a[1] - 3);\n",
+         "14,1,4,Infinity,28,truetruefalsefalsetrue,0"},
         // Conditions of every kind read from elements.
         {"var a = new Array(); a[0] = true; a[1] = 0; a[2] = \"x\"; a[3] = false; var c = \"\";\n"
          "for (var i = 0; i < 5; i++) { if (a[i]) c += i; if (!a[i]) c += \"n\"; }\nvar r = c;\n",
