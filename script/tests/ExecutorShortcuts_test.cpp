@@ -15,6 +15,7 @@
 
 #include "rklib2/RKUtil2/RKStringHash.h"
 #include "script/RKScriptJITExecutionContext.h"
+#include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardFunctionInstance.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -426,6 +427,44 @@ TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules
         if (c.tree)
             EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
     }
+}
+
+// A host array of its own class: every element read and store goes through
+// its Get and Put.
+class CountingArray : public RKScriptStandardArrayInstance {
+public:
+    const RKScriptValue* Get(const RKString& name) override
+    {
+        ++gets;
+        return RKScriptStandardArrayInstance::Get(name);
+    }
+    bool Put(const RKString& name, const RKScriptValue& value) override
+    {
+        ++puts;
+        return RKScriptStandardArrayInstance::Put(name, value);
+    }
+    int gets = 0;
+    int puts = 0;
+};
+
+TEST_F(ExecutorShortcutsTest, HostArraysAnswerTheirOwnGetAndPut)
+{
+    PlainRun run("function f(a) { var s = 0; for (var i = 0; i < 5; i++) { s += a[i]; a[i] = i * 2; } return s; }\n"
+                 "var m = new Array(); m[0] = h; var j = 3;\n"
+                 "var r = f(h) + \",\" + h.length + \",\" + m[0][j] + \",\" + h[j];\n");
+    ASSERT_TRUE(run.Parsed());
+    auto* host = new CountingArray();
+    RKScriptValue hostValue(host);
+    for (int i = 0; i < 5; ++i)
+        host->PutElement(static_cast<uint32_t>(i), RKScriptValue(i + 1));
+    host->puts = 0;
+    run.Global().Put("h", hostValue);
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "15,5,6,6");
+    // Five reads in the loop, length, the inner element and the last read.
+    EXPECT_EQ(host->gets, 8);
+    EXPECT_EQ(host->puts, 5);
 }
 
 TEST_F(ExecutorShortcutsTest, ElementMadeReadOnlyWhileTheScriptWaits)
