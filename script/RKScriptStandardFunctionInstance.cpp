@@ -16,9 +16,11 @@ const RKString& PrototypeName()
     return name;
 }
 
-// Memory of freed call records of this thread, kept for the next calls.
+// Memory of freed call records of this thread, kept for the next calls (as
+// many as the instruction session keeps contexts: a deep recursion ends
+// and comes back with as many calls).
 struct IdleRecords {
-    static constexpr int32_t kLimit = 64;
+    static constexpr int32_t kLimit = 1024;
     ~IdleRecords();
     void* blocks[kLimit];
     int32_t count = 0;
