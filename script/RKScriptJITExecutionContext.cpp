@@ -81,6 +81,17 @@ void CopyOut(RKScriptValue& slot, const RKScriptValue& value)
     slot.SetAttributes(0);
 }
 
+// Whether the object is of exactly that class. The type records are
+// compared by address, which never takes two classes for one (a class seen
+// through two records is only taken for another, and the caller then goes
+// the general way); comparing them by name costs a string comparison for
+// every other class.
+template <class T>
+bool IsExactly(RKScriptObject* object)
+{
+    return &typeid(*object) == &typeid(T);
+}
+
 // A value as a new context has it.
 void Reset(RKScriptValue& value)
 {
@@ -820,7 +831,7 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
     if (!table)
         return nullptr;
     RKScriptObject* object = table->FromHandle(handle);
-    if (!object || typeid(*object) != typeid(RKScriptStandardArrayInstance))
+    if (!object || !IsExactly<RKScriptStandardArrayInstance>(object))
         return nullptr;
     KnownArray& known = m_arrays[handle % kKnownArrays];
     known.handle = handle;
@@ -832,32 +843,32 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
 const RKScriptValue* RKScriptJITExecutionContext::KnownElement(const RKScriptValue& objectSlot,
                                                                const RKScriptValue& key)
 {
+    // The arguments object first: it is told by its handle, without asking
+    // the object table for a type it does not have.
     uint32_t index;
+    if (m_activation && objectSlot.GetKind() == RKScriptKindObject && objectSlot.GetHandle()) {
+        RKScriptActivationObject::RKScriptArgumentObject* arguments = m_activation->PeekArgumentObject();
+        if (arguments && arguments->PeekHandle() == objectSlot.GetHandle())
+            return ElementNumber(key, index) ? arguments->FindElement(index) : nullptr;
+    }
     if (RKScriptStandardArrayInstance* array = ArrayElement(objectSlot, key, index))
         return array->GetPropertyTable().FindIndexValue(index);
-    if (!m_activation || objectSlot.GetKind() != RKScriptKindObject || !objectSlot.GetHandle())
-        return nullptr;
-    RKScriptActivationObject::RKScriptArgumentObject* arguments = m_activation->PeekArgumentObject();
-    if (!arguments || arguments->PeekHandle() != objectSlot.GetHandle() || !ElementNumber(key, index))
-        return nullptr;
-    return arguments->FindElement(index);
+    return nullptr;
 }
 
 const RKScriptValue* RKScriptJITExecutionContext::KnownOwnProperty(const RKScriptValue& objectSlot,
                                                                    const RKString& name)
 {
-    RKScriptObjectTable* table = RKScriptObjectTable::Current();
-    RKScriptObject* object = table ? table->FromHandle(objectSlot.GetHandle()) : nullptr;
+    RKScriptObject* object = m_objectTable ? m_objectTable->FromHandle(objectSlot.GetHandle()) : nullptr;
     if (!object || object->GetReferenceCount() <= 1)
         return nullptr;
-    const std::type_info& type = typeid(*object);
-    if (type == typeid(RKScriptActivationObject::RKScriptArgumentObject)) {
+    if (m_activation && object == m_activation->PeekArgumentObject()) {
         // Its Get answers names of numbers (which may alias parameters) its
         // own way; other names as any object does.
         const char first = name.GetLength() ? name.GetText()[0] : '0';
         if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_' || first == '$'))
             return nullptr;
-    } else if (type != typeid(RKScriptStandardObjectInstance) && type != typeid(RKScriptStandardArrayInstance)) {
+    } else if (!IsExactly<RKScriptStandardObjectInstance>(object) && !IsExactly<RKScriptStandardArrayInstance>(object)) {
         return nullptr;
     }
     return object->GetOwnProperty(name);
