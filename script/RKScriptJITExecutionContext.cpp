@@ -600,11 +600,13 @@ void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name
     // else: the locals stay where they are, under the new stamp.
     const bool makesArguments = step && step->argumentsName && found.scope == m_activationScope &&
                                 LocalsUsable() && m_activation->IsArgumentsPending();
-    slot.Assign(*found.scope->Get(name));
+    const RKScriptValue* value = found.scope->Get(name);
+    slot.Assign(*value);
     slot.SetAttributes(0);
+    // (The activation's Get answers with its own entry.)
     if (makesArguments && !m_activation->IsArgumentsPending()) {
         m_localStamp = m_activationTable->GetStamp();
-        m_argumentsValue = m_activation->GetOwnProperty(name);
+        m_argumentsValue = const_cast<RKScriptValue*>(value);
     }
 }
 
@@ -856,22 +858,36 @@ const RKScriptValue* RKScriptJITExecutionContext::KnownElement(const RKScriptVal
     return nullptr;
 }
 
-const RKScriptValue* RKScriptJITExecutionContext::KnownOwnProperty(const RKScriptValue& objectSlot,
-                                                                   const RKString& name)
+const RKScriptValue* RKScriptJITExecutionContext::KnownOwnProperty(const RKScriptValue& objectSlot, const Step& step)
 {
     RKScriptObject* object = m_objectTable ? m_objectTable->FromHandle(objectSlot.GetHandle()) : nullptr;
     if (!object || object->GetReferenceCount() <= 1)
         return nullptr;
+    // The entry found last time, while the table keeps its stamp (no other
+    // table ever has it, so the object is the one checked then).
+    RKScriptPropertyTable& table = object->GetPropertyTable();
+    if (step.cacheStamp == table.GetStamp())
+        return step.cacheEntry->value;
+    const RKString& name = *step.name;
+    const char first = name.GetLength() ? name.GetText()[0] : '0';
+    const bool word = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_' || first == '$';
     if (m_activation && object == m_activation->PeekArgumentObject()) {
         // Its Get answers names of numbers (which may alias parameters) its
         // own way; other names as any object does.
-        const char first = name.GetLength() ? name.GetText()[0] : '0';
-        if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_' || first == '$'))
+        if (!word)
             return nullptr;
     } else if (!IsExactly<RKScriptStandardObjectInstance>(object) && !IsExactly<RKScriptStandardArrayInstance>(object)) {
         return nullptr;
     }
-    return object->GetOwnProperty(name);
+    if (!word)
+        return object->GetOwnProperty(name);
+    // A name that is no number has an entry of its own.
+    RKScriptPropertyTable::Entry* entry = table.Find(name);
+    if (!entry)
+        return nullptr;
+    step.cacheStamp = table.GetStamp();
+    step.cacheEntry = entry;
+    return entry->value;
 }
 
 bool RKScriptJITExecutionContext::CheckBranchWithCondition(bool taken, const Step* branch, int32_t slot)
@@ -1579,7 +1595,7 @@ getMemberName:
     // An own property of an object whose Get answers it from its table;
     // the object stays held by something else.
     if (top > 0 && stack[top].GetKind() == RKScriptKindObject) {
-        if (const RKScriptValue* own = KnownOwnProperty(stack[top], *pc->name)) {
+        if (const RKScriptValue* own = KnownOwnProperty(stack[top], *pc)) {
             if (IsPlainCopy(*own)) {
                 {
                     RKScriptValue value;

@@ -251,9 +251,10 @@ private:
     // The stored element a key names in a plain array, or in the arguments
     // object of this call, when Get of its name answers that value; or null.
     const RKScriptValue* KnownElement(const RKScriptValue& objectSlot, const RKScriptValue& key);
-    // The own property of the object a value names when its Get answers
-    // it from its table and something besides the value holds the object.
-    const RKScriptValue* KnownOwnProperty(const RKScriptValue& objectSlot, const RKString& name);
+    // The own property (the step's name) of the object a value names when
+    // its Get answers it from its table and something besides the value
+    // holds the object; the step remembers the entry.
+    const RKScriptValue* KnownOwnProperty(const RKScriptValue& objectSlot, const Step& step);
     // The innermost scope object whose HasProperty is true, or null.
     RKScriptObject* FindScope(const RKString& name);
     // The name in a stack slot (converted to a string when it is not one).

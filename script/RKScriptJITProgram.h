@@ -132,8 +132,8 @@ struct RKScriptJITProgram {
             int32_t extraLocal = -1;
             const Step* inner = nullptr;
         } fast;
-        // The global object's entry for the name and the stamp of the table
-        // it was found under.
+        // The global object's entry for the name (GetMemberName: the
+        // object's own entry) and the stamp of the table it was found under.
         mutable uint64_t cacheStamp = 0;
         mutable RKScriptPropertyTable::Entry* cacheEntry = nullptr;
         // Calls: the object the callee's handle named, and the epoch of the

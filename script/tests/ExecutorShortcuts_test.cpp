@@ -416,6 +416,14 @@ TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules
          " var g = function () { var n = \"\"; for (var k in this) n = n + k + \";\"; return n; };\n"
          " return x + g() + v; }\nvar r = f(2);\n",
          "2x;v;i;g;p;arguments;7", false},
+        // A property read by name that goes, changes, comes back, or is
+        // found on the prototype meanwhile.
+        {"var o = new Object(); o.x = 1; var p = new Object(); p.x = 2; var s = \"\";\n"
+         "for (var i = 0; i < 6; i++) {\n"
+         "  var q = i % 2 ? o : p; s += q.x + \";\";\n"
+         "  if (i == 1) delete o.x; if (i == 2) p.x = 3; if (i == 3) Object.prototype.x = 7; if (i == 4) o.x = 9;\n"
+         "}\ndelete Object.prototype.x;\nvar r = s;\n",
+         "2;1;2;undefined;3;9;"},
         // Own properties read by name; others through the prototype.
         {"var o = new Object(); o.x = 1; Object.prototype.y = 5; var a = new Array(3); var s = 0;\n"
          "for (var i = 0; i < 3; i++) { s += o.x; s += o.y; s += a.length; a[a.length] = i; }\n"
