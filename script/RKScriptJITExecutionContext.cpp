@@ -526,15 +526,6 @@ const RKString& RKScriptJITExecutionContext::SlotName(RKScriptValue& slot)
     return m_nameBuffer;
 }
 
-void RKScriptJITExecutionContext::RefreshQuick()
-{
-    m_quickLocals = LocalsUsable();
-    const size_t globalDepth = m_quickLocals ? 2 : 1;
-    m_quickGlobalStamp = m_globalTable && m_scopes.size() == globalDepth && m_scopes[0] == m_plainGlobal
-                             ? m_globalTable->GetStamp()
-                             : kNoStamp;
-}
-
 RKScriptValue* RKScriptJITExecutionContext::GlobalOwnProperty(const Step* step, const RKString& name)
 {
     RKScriptPropertyTable& table = *m_globalTable;
@@ -845,17 +836,22 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
 const RKScriptValue* RKScriptJITExecutionContext::KnownElement(const RKScriptValue& objectSlot,
                                                                const RKScriptValue& key)
 {
-    // The arguments object first: it is told by its handle, without asking
-    // the object table for a type it does not have.
+    // A remembered array, then the arguments object of the call (told by
+    // its handle, without asking the object table), then the table.
     uint32_t index;
-    if (m_activation && objectSlot.GetKind() == RKScriptKindObject && objectSlot.GetHandle()) {
+    if (objectSlot.GetKind() != RKScriptKindObject || !ElementNumber(key, index))
+        return nullptr;
+    const RKScriptHandle handle = objectSlot.GetHandle();
+    const KnownArray& known = m_arrays[handle % kKnownArrays];
+    if (handle && known.handle == handle && m_objectTable && known.epoch == m_objectTable->GetEpoch())
+        return known.array->GetPropertyTable().FindIndexValue(index);
+    if (m_activation && handle) {
         RKScriptActivationObject::RKScriptArgumentObject* arguments = m_activation->PeekArgumentObject();
-        if (arguments && arguments->PeekHandle() == objectSlot.GetHandle())
-            return ElementNumber(key, index) ? arguments->FindElement(index) : nullptr;
+        if (arguments && arguments->PeekHandle() == handle)
+            return arguments->FindElement(index);
     }
-    if (RKScriptStandardArrayInstance* array = ArrayElement(objectSlot, key, index))
-        return array->GetPropertyTable().FindIndexValue(index);
-    return nullptr;
+    RKScriptStandardArrayInstance* array = FindArray(handle);
+    return array ? array->GetPropertyTable().FindIndexValue(index) : nullptr;
 }
 
 const RKScriptValue* RKScriptJITExecutionContext::KnownOwnProperty(const RKScriptValue& objectSlot, const Step& step)

@@ -157,7 +157,14 @@ private:
             return {nullptr, nullptr};
         return {m_plainGlobal, step.cacheEntry->value};
     }
-    void RefreshQuick();
+    void RefreshQuick()
+    {
+        m_quickLocals = LocalsUsable();
+        const size_t globalDepth = m_quickLocals ? 2 : 1;
+        m_quickGlobalStamp = m_globalTable && m_scopes.size() == globalDepth && m_scopes[0] == m_plainGlobal
+                                 ? m_globalTable->GetStamp()
+                                 : kNoStamp;
+    }
     RKScriptValue* OperandPlace(const Step& source, int32_t local) const
     {
         if (local >= 0 && m_quickLocals)
