@@ -830,21 +830,14 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
     known.handle = handle;
     known.epoch = table->GetEpoch();
     known.array = static_cast<RKScriptStandardArrayInstance*>(object);
+    known.table = &known.array->GetPropertyTable();
     return known.array;
 }
 
-const RKScriptValue* RKScriptJITExecutionContext::KnownElement(const RKScriptValue& objectSlot,
-                                                               const RKScriptValue& key)
+const RKScriptValue* RKScriptJITExecutionContext::OtherElement(RKScriptHandle handle, uint32_t index)
 {
-    // A remembered array, then the arguments object of the call (told by
-    // its handle, without asking the object table), then the table.
-    uint32_t index;
-    if (objectSlot.GetKind() != RKScriptKindObject || !ElementNumber(key, index))
-        return nullptr;
-    const RKScriptHandle handle = objectSlot.GetHandle();
-    const KnownArray& known = m_arrays[handle % kKnownArrays];
-    if (handle && known.handle == handle && m_objectTable && known.epoch == m_objectTable->GetEpoch())
-        return known.array->GetPropertyTable().FindIndexValue(index);
+    // The arguments object of the call (told by its handle, without asking
+    // the object table), then an array not remembered yet.
     if (m_activation && handle) {
         RKScriptActivationObject::RKScriptArgumentObject* arguments = m_activation->PeekArgumentObject();
         if (arguments && arguments->PeekHandle() == handle)

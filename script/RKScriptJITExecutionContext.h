@@ -257,7 +257,19 @@ private:
     }
     // The stored element a key names in a plain array, or in the arguments
     // object of this call, when Get of its name answers that value; or null.
-    const RKScriptValue* KnownElement(const RKScriptValue& objectSlot, const RKScriptValue& key);
+    // A remembered array answers here; the rest is OtherElement.
+    const RKScriptValue* KnownElement(const RKScriptValue& objectSlot, const RKScriptValue& key)
+    {
+        uint32_t index;
+        if (objectSlot.GetKind() != RKScriptKindObject || !ElementNumber(key, index))
+            return nullptr;
+        const RKScriptHandle handle = objectSlot.GetHandle();
+        const KnownArray& known = m_arrays[handle % kKnownArrays];
+        if (handle && known.handle == handle && m_objectTable && known.epoch == m_objectTable->GetEpoch())
+            return known.table->FindIndexValue(index);
+        return OtherElement(handle, index);
+    }
+    const RKScriptValue* OtherElement(RKScriptHandle handle, uint32_t index);
     // The own property (the step's name) of the object a value names when
     // its Get answers it from its table and something besides the value
     // holds the object; the step remembers the entry.
@@ -341,6 +353,7 @@ private:
         RKScriptHandle handle = 0;
         uint64_t epoch = 0;
         RKScriptStandardArrayInstance* array = nullptr;
+        RKScriptPropertyTable* table = nullptr; // the array's
     };
     static constexpr uint32_t kKnownArrays = 64;
     KnownArray m_arrays[kKnownArrays];
