@@ -78,7 +78,10 @@ bool RKScriptActivationObject::OnlyThePropertyHoldsArguments() const
 {
     if (!m_argumentObject || m_argumentObject->GetReferenceCount() != 1 || !m_argumentObject->PeekHandle())
         return false;
-    const RKScriptValue* value = GetOwnProperty(ArgumentsName());
+    const RKScriptValue* value = const_cast<RKScriptActivationObject*>(this)->GetPropertyTable().GetStamp() ==
+                                         m_argumentsStamp
+                                     ? m_argumentsValue
+                                     : GetOwnProperty(ArgumentsName());
     return value && value->GetKind() == RKScriptKindObject && value->GetHandle() == m_argumentObject->PeekHandle();
 }
 
@@ -115,10 +118,10 @@ bool RKScriptActivationObject::IsArgumentsName(const RKString& name)
     return name == ArgumentsName();
 }
 
-void RKScriptActivationObject::MakeArgumentObject()
+RKScriptValue* RKScriptActivationObject::MakeArgumentObject()
 {
     if (!m_argumentsPending)
-        return;
+        return nullptr;
     m_argumentsPending = false;
     RKScriptArgumentObject* spare = m_spareArguments;
     m_spareArguments = nullptr;
@@ -128,22 +131,35 @@ void RKScriptActivationObject::MakeArgumentObject()
     if (spare && table && table->FromHandle(spare->PeekHandle()) == spare) {
         spare->Attach(this, m_callee);
         m_argumentObject = spare;
-        RKScriptValue argumentValue(m_argumentObject);
-        RKScriptObject::PutDirect(ArgumentsName(), argumentValue);
+        RKScriptValue* stored = StoreArguments(RKScriptValue(m_argumentObject));
         spare->Release();
-        return;
+        return stored;
     }
     if (spare)
         spare->Release();
     m_argumentObject = new RKScriptArgumentObject(this, m_callee);
-    RKScriptValue argumentValue(m_argumentObject);
-    RKScriptObject::PutDirect(ArgumentsName(), argumentValue);
+    return StoreArguments(RKScriptValue(m_argumentObject));
+}
+
+RKScriptValue* RKScriptActivationObject::StoreArguments(const RKScriptValue& value)
+{
+    // The base PutDirect of a name that is no number, keeping the place.
+    RKScriptPropertyTable& table = GetPropertyTable();
+    RKScriptValue* own = table.FindValue(ArgumentsName());
+    if (own)
+        own->Assign(value);
+    else
+        own = table.Add(ArgumentsName(), value)->value;
+    m_argumentsValue = own;
+    m_argumentsStamp = table.GetStamp();
+    return own;
 }
 
 const RKScriptValue* RKScriptActivationObject::Get(const RKString& name)
 {
     if (m_argumentsPending && IsArgumentsName(name))
-        MakeArgumentObject();
+        if (const RKScriptValue* made = MakeArgumentObject())
+            return made;
     return RKScriptObject::Get(name);
 }
 

@@ -109,7 +109,9 @@ public:
     RKScriptArgumentObject* PeekArgumentObject() const { return m_argumentObject; }
 
 private:
-    void MakeArgumentObject();
+    // Makes the arguments object (when pending): answers the stored value.
+    RKScriptValue* MakeArgumentObject();
+    RKScriptValue* StoreArguments(const RKScriptValue& value);
     bool OnlyThePropertyHoldsArguments() const;
 
     RKScriptIdentifierList* m_parameters;
@@ -121,4 +123,7 @@ private:
     // An arguments object of an earlier call, emptied and detached, held
     // with one reference for the next call; or null.
     RKScriptArgumentObject* m_spareArguments = nullptr;
+    // Where "arguments" was stored last, and the table's stamp then.
+    RKScriptValue* m_argumentsValue = nullptr;
+    uint64_t m_argumentsStamp = 0;
 };
