@@ -436,8 +436,13 @@ int32_t RKScriptJITExecutionContext::Run()
     RKScriptStatus status(RKScriptStatusNormal);
     try {
         Loop();
-        if (m_status == RKScriptStatusSuspended)
+        if (m_status == RKScriptStatusSuspended) {
+            // Only idle contexts keep an arguments object aside past the
+            // run (see ReleaseKeptThis).
+            if (m_activation)
+                m_activation->DropSpareArguments();
             return RKScriptStatusSuspended;
+        }
         status.Set(m_status);
     } catch (RKScriptRuntimeException* e) {
         if (e->GetPosition().IsUnknown())

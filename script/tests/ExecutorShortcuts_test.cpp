@@ -585,6 +585,16 @@ TEST_F(ExecutorShortcutsTest, WaitInsideACallKeepsTheLocals)
     EXPECT_EQ(run.RunToEnd(), 11);
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("r"), "20");
+    // Calls with their arguments object waiting half-way, before and after
+    // making it, and calls of the same function in between.
+    PlainRun withArguments("function g(k) { if (k) wait(0); var n = arguments.length; wait(0);"
+                           " return n + arguments[n - 1]; }\n"
+                           "function h() { return arguments.length; }\n"
+                           "var r = g(0, 1) + h(1, 2) + g(1, 2, 3) + h() + g(4);\n");
+    ASSERT_TRUE(withArguments.Parsed());
+    withArguments.RunToEnd();
+    EXPECT_EQ(withArguments.output.errors, "");
+    EXPECT_EQ(withArguments.Global("r"), "16");
 }
 
 // The sort as its text says: a selection sort calling Compare.
