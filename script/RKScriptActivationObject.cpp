@@ -4,6 +4,7 @@
 
 #include "script/RKScriptIdentifier.h"
 #include "script/RKScriptIdentifierList.h"
+#include "script/RKScriptObjectTable.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptValue.h"
 
@@ -73,8 +74,30 @@ RKScriptActivationObject::RKScriptActivationObject(RKScriptIdentifierList* param
     m_argumentsPending = true;
 }
 
+bool RKScriptActivationObject::OnlyThePropertyHoldsArguments() const
+{
+    if (!m_argumentObject || m_argumentObject->GetReferenceCount() != 1 || !m_argumentObject->PeekHandle())
+        return false;
+    const RKScriptValue* value = const_cast<RKScriptActivationObject*>(this)->GetPropertyTable().GetStamp() ==
+                                         m_argumentsStamp
+                                     ? m_argumentsValue
+                                     : GetOwnProperty(ArgumentsName());
+    return value && value->GetKind() == RKScriptKindObject && value->GetHandle() == m_argumentObject->PeekHandle();
+}
+
 void RKScriptActivationObject::EndCall()
 {
+    if (m_argumentObject) {
+        // See CanServeAgain: the name goes, as a new activation lacks it.
+        RKScriptArgumentObject* spare = m_argumentObject;
+        spare->AddRef();
+        RKScriptObject::RemoveProperty(ArgumentsName());
+        spare->Detach(false);
+        spare->ClearProperties();
+        DropSpareArguments();
+        m_spareArguments = spare;
+        m_argumentsPending = true;
+    }
     m_arguments = nullptr;
     m_count = 0;
     m_callee = nullptr;
@@ -95,20 +118,48 @@ bool RKScriptActivationObject::IsArgumentsName(const RKString& name)
     return name == ArgumentsName();
 }
 
-void RKScriptActivationObject::MakeArgumentObject()
+RKScriptValue* RKScriptActivationObject::MakeArgumentObject()
 {
     if (!m_argumentsPending)
-        return;
+        return nullptr;
     m_argumentsPending = false;
+    RKScriptArgumentObject* spare = m_spareArguments;
+    m_spareArguments = nullptr;
+    // The object kept aside serves while its handle still names it in the
+    // table values are now made for.
+    RKScriptObjectTable* table = RKScriptObjectTable::Current();
+    if (spare && table && table->FromHandle(spare->PeekHandle()) == spare) {
+        spare->Attach(this, m_callee);
+        m_argumentObject = spare;
+        RKScriptValue* stored = StoreArguments(RKScriptValue(m_argumentObject));
+        spare->Release();
+        return stored;
+    }
+    if (spare)
+        spare->Release();
     m_argumentObject = new RKScriptArgumentObject(this, m_callee);
-    RKScriptValue argumentValue(m_argumentObject);
-    RKScriptObject::PutDirect(ArgumentsName(), argumentValue);
+    return StoreArguments(RKScriptValue(m_argumentObject));
+}
+
+RKScriptValue* RKScriptActivationObject::StoreArguments(const RKScriptValue& value)
+{
+    // The base PutDirect of a name that is no number, keeping the place.
+    RKScriptPropertyTable& table = GetPropertyTable();
+    RKScriptValue* own = table.FindValue(ArgumentsName());
+    if (own)
+        own->Assign(value);
+    else
+        own = table.Add(ArgumentsName(), value)->value;
+    m_argumentsValue = own;
+    m_argumentsStamp = table.GetStamp();
+    return own;
 }
 
 const RKScriptValue* RKScriptActivationObject::Get(const RKString& name)
 {
     if (m_argumentsPending && IsArgumentsName(name))
-        MakeArgumentObject();
+        if (const RKScriptValue* made = MakeArgumentObject())
+            return made;
     return RKScriptObject::Get(name);
 }
 
@@ -167,8 +218,17 @@ RKScriptObject::PropertyEnumerator* RKScriptActivationObject::CreatePropertyEnum
 
 
 
+void RKScriptActivationObject::DropSpareArguments()
+{
+    if (RKScriptArgumentObject* spare = m_spareArguments) {
+        m_spareArguments = nullptr;
+        spare->Release();
+    }
+}
+
 RKScriptActivationObject::~RKScriptActivationObject()
 {
+    DropSpareArguments();
     // A script may have kept the arguments object; it must not reach back here.
     if (m_argumentObject) {
         try {
@@ -215,6 +275,12 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
                                                                          RKScriptObject* callee)
     : RKScriptObject(true), m_activation(activation)
 {
+    Fill(callee);
+}
+
+void RKScriptActivationObject::RKScriptArgumentObject::Fill(RKScriptObject* callee)
+{
+    RKScriptActivationObject* activation = m_activation;
     int32_t formal = activation->GetParameterCount();
     int32_t count = activation->m_count;
     for (int32_t i = formal; i < count; ++i) {
@@ -229,12 +295,15 @@ RKScriptActivationObject::RKScriptArgumentObject::RKScriptArgumentObject(RKScrip
     }
     static const RKString lengthName("length");
     static const RKString calleeName("callee");
+    // The table held nothing before the elements (numbers): the two names
+    // are added as Put would add them.
+    RKScriptPropertyTable& table = GetPropertyTable();
     RKScriptValue length(static_cast<int>(count));
     length.SetAttributes(RKScriptAttributeDontEnum);
-    Put(lengthName, length);
+    table.Add(lengthName, length);
     RKScriptValue calleeValue(callee);
     calleeValue.SetAttributes(RKScriptAttributeDontEnum);
-    Put(calleeName, calleeValue);
+    table.Add(calleeName, calleeValue);
 }
 
 RKScriptActivationObject::RKScriptArgumentObject::~RKScriptArgumentObject()
@@ -273,6 +342,17 @@ int32_t RKScriptActivationObject::RKScriptArgumentObject::AliasIndex(const RKStr
     if (value < 0 || value >= m_activation->GetParameterCount())
         return -1;
     return static_cast<int32_t>(value);
+}
+
+const RKScriptValue* RKScriptActivationObject::RKScriptArgumentObject::FindElement(uint32_t index)
+{
+    if (m_activation && index < static_cast<uint32_t>(m_activation->GetParameterCount())) {
+        const RKString& name = m_activation->GetParameterName(index);
+        if (IsArgumentsName(name))
+            return nullptr;
+        return m_activation->GetOwnProperty(name);
+    }
+    return GetPropertyTable().FindIndexValue(index);
 }
 
 RKScriptObject* RKScriptActivationObject::RKScriptArgumentObject::GetPrototype()

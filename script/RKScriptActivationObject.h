@@ -24,6 +24,21 @@ public:
         bool HasProperty(const RKString& name) override;
         bool Delete(const RKString& name) override;
 
+        // What Get of the element's name answers when it is a stored value
+        // (an aliased parameter's, or the object's own element), else null.
+        const RKScriptValue* FindElement(uint32_t index);
+
+        // Fills a new object (or one emptied for another call of its
+        // activation): the arguments past the formal parameters, length and
+        // callee, in that order.
+        void Fill(RKScriptObject* callee);
+        // Another call of the activation takes up this emptied object.
+        void Attach(RKScriptActivationObject* activation, RKScriptObject* callee)
+        {
+            m_activation = activation;
+            Fill(callee);
+        }
+
         // The activation is ending: this object no longer reaches it. With
         // keepValues (a script still holds this object) the aliased
         // parameters become plain copies first.
@@ -49,11 +64,20 @@ public:
     // (the entries stay, and EndCall forgets the call's arguments); the next
     // call then sets the arguments through the values' own pointers, the
     // variables staying undefined.
+    //
+    // An arguments object that only the "arguments" property holds counts
+    // as unseen too: EndCall empties it (its values go as they would with
+    // it) and keeps it aside, and the next call that makes its arguments
+    // object fills that one again, so what a script sees is a new object
+    // made at the same moment.
     bool CanServeAgain() const
     {
-        return PeekHandle() == 0 && m_argumentsPending && !m_argumentObject && GetReferenceCount() == 1;
+        return PeekHandle() == 0 && GetReferenceCount() == 1 &&
+               (m_argumentsPending ? !m_argumentObject : OnlyThePropertyHoldsArguments());
     }
     void EndCall();
+    // Ends the arguments object kept aside (when the run that made it ends).
+    void DropSpareArguments();
     void BeginCall(RKScriptIdentifierList* parameters, RKScriptValue* arguments, int32_t count,
                    RKScriptObject* callee);
 
@@ -81,9 +105,14 @@ public:
     static bool IsArgumentsName(const RKString& name);
     // Whether that value is still to be made (from then on the table answers).
     bool IsArgumentsPending() const { return m_argumentsPending; }
+    // The arguments object once made (null before, and after it is gone).
+    RKScriptArgumentObject* PeekArgumentObject() const { return m_argumentObject; }
 
 private:
-    void MakeArgumentObject();
+    // Makes the arguments object (when pending): answers the stored value.
+    RKScriptValue* MakeArgumentObject();
+    RKScriptValue* StoreArguments(const RKScriptValue& value);
+    bool OnlyThePropertyHoldsArguments() const;
 
     RKScriptIdentifierList* m_parameters;
     RKScriptValue* m_arguments;
@@ -91,4 +120,10 @@ private:
     RKScriptObject* m_callee;
     bool m_argumentsPending = false;
     RKScriptArgumentObject* m_argumentObject = nullptr;
+    // An arguments object of an earlier call, emptied and detached, held
+    // with one reference for the next call; or null.
+    RKScriptArgumentObject* m_spareArguments = nullptr;
+    // Where "arguments" was stored last, and the table's stamp then.
+    RKScriptValue* m_argumentsValue = nullptr;
+    uint64_t m_argumentsStamp = 0;
 };

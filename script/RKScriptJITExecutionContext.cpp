@@ -84,6 +84,17 @@ void CopyOut(RKScriptValue& slot, const RKScriptValue& value)
     slot.SetAttributes(0);
 }
 
+// Whether the object is of exactly that class. The type records are
+// compared by address, which never takes two classes for one (a class seen
+// through two records is only taken for another, and the caller then goes
+// the general way); comparing them by name costs a string comparison for
+// every other class.
+template <class T>
+bool IsExactly(RKScriptObject* object)
+{
+    return &typeid(*object) == &typeid(T);
+}
+
 // A value as a new context has it.
 void Reset(RKScriptValue& value)
 {
@@ -117,18 +128,6 @@ inline double Remainder(double a, double b)
 bool IsLengthName(const RKString& name)
 {
     return name.GetLength() == 6 && std::memcmp(name.GetText(), "length", 6) == 0;
-}
-
-// A whole number below a million, which names an element by its digits.
-bool ElementNumber(const RKScriptValue& key, uint32_t& index)
-{
-    if (key.GetKind() != RKScriptKindNumber)
-        return false;
-    const double number = key.GetNumber();
-    if (!(number >= 0.0 && number < 1000000.0))
-        return false;
-    index = static_cast<uint32_t>(number);
-    return static_cast<double>(index) == number;
 }
 
 // Contexts of finished function calls that this thread keeps for the next
@@ -272,6 +271,8 @@ void RKScriptJITExecutionContext::ReleaseKeptThis()
     try {
         Reset(m_this);
         Reset(m_callThis);
+        if (m_activation)
+            m_activation->DropSpareArguments();
     } catch (RKScriptRuntimeException* e) {
         delete e;
     } catch (...) {
@@ -327,6 +328,7 @@ bool RKScriptJITExecutionContext::EndForReuse()
     }
     if (!m_activation)
         m_activationProgram = 0;
+    m_argumentsValue = nullptr;
     m_session = nullptr;
     m_parent = nullptr;
     m_function = nullptr;
@@ -455,6 +457,7 @@ void RKScriptJITExecutionContext::PrepareActivation(RKScriptGlobalObject* global
     m_activationScope = m_activation;
     m_activationTable = &m_activation->GetPropertyTable();
     m_localStamp = m_activationTable->GetStamp();
+    m_argumentsValue = nullptr;
     PushScope(m_activation);
 }
 
@@ -481,8 +484,13 @@ int32_t RKScriptJITExecutionContext::Run()
     RKScriptStatus status(RKScriptStatusNormal);
     try {
         Loop();
-        if (m_status == RKScriptStatusSuspended)
+        if (m_status == RKScriptStatusSuspended) {
+            // Only idle contexts keep an arguments object aside past the
+            // run (see ReleaseKeptThis).
+            if (m_activation)
+                m_activation->DropSpareArguments();
             return RKScriptStatusSuspended;
+        }
         status.Set(m_status);
     } catch (RKScriptRuntimeException* e) {
         if (e->GetPosition().IsUnknown())
@@ -632,8 +640,18 @@ void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name
     }
     if (!found.scope)
         throw new RKScriptRuntimeException(RKScriptErrorUndefinedName, name.GetText());
-    slot.Assign(*found.scope->Get(name));
+    // The first read of "arguments" adds it to the activation and nothing
+    // else: the locals stay where they are, under the new stamp.
+    const bool makesArguments = step && step->argumentsName && found.scope == m_activationScope &&
+                                LocalsUsable() && m_activation->IsArgumentsPending();
+    const RKScriptValue* value = found.scope->Get(name);
+    slot.Assign(*value);
     slot.SetAttributes(0);
+    // (The activation's Get answers with its own entry.)
+    if (makesArguments && !m_activation->IsArgumentsPending()) {
+        m_localStamp = m_activationTable->GetStamp();
+        m_argumentsValue = const_cast<RKScriptValue*>(value);
+    }
 }
 
 namespace {
@@ -1037,29 +1055,65 @@ void RKScriptJITExecutionContext::Binary(int32_t opcode)
 }
 
 
-RKScriptStandardArrayInstance* RKScriptJITExecutionContext::ArrayElement(const RKScriptValue& objectSlot,
-                                                                         const RKScriptValue& key, uint32_t& index)
+RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHandle handle)
 {
-    if (objectSlot.GetKind() != RKScriptKindObject || !ElementNumber(key, index))
-        return nullptr;
-    RKScriptObjectTable* table = RKScriptObjectTable::Current();
+    RKScriptObjectTable* table = m_objectTable;
     if (!table)
         return nullptr;
-    const RKScriptHandle handle = objectSlot.GetHandle();
-    if (table->GetEpoch() != m_arrayEpoch) {
-        for (KnownArray& known : m_arrays)
-            known.handle = 0;
-        m_arrayEpoch = table->GetEpoch();
-    }
-    KnownArray& known = m_arrays[handle % kKnownArrays];
-    if (handle && known.handle == handle)
-        return known.array;
     RKScriptObject* object = table->FromHandle(handle);
-    if (!object || typeid(*object) != typeid(RKScriptStandardArrayInstance))
+    if (!object || !IsExactly<RKScriptStandardArrayInstance>(object))
         return nullptr;
+    KnownArray& known = m_arrays[handle % kKnownArrays];
     known.handle = handle;
+    known.epoch = table->GetEpoch();
     known.array = static_cast<RKScriptStandardArrayInstance*>(object);
+    known.table = &known.array->GetPropertyTable();
     return known.array;
+}
+
+const RKScriptValue* RKScriptJITExecutionContext::OtherElement(RKScriptHandle handle, uint32_t index)
+{
+    // The arguments object of the call (told by its handle, without asking
+    // the object table), then an array not remembered yet.
+    if (m_activation && handle) {
+        RKScriptActivationObject::RKScriptArgumentObject* arguments = m_activation->PeekArgumentObject();
+        if (arguments && arguments->PeekHandle() == handle)
+            return arguments->FindElement(index);
+    }
+    RKScriptStandardArrayInstance* array = FindArray(handle);
+    return array ? array->GetPropertyTable().FindIndexValue(index) : nullptr;
+}
+
+const RKScriptValue* RKScriptJITExecutionContext::KnownOwnProperty(const RKScriptValue& objectSlot, const Step& step)
+{
+    RKScriptObject* object = m_objectTable ? m_objectTable->FromHandle(objectSlot.GetHandle()) : nullptr;
+    if (!object || object->GetReferenceCount() <= 1)
+        return nullptr;
+    // The entry found last time, while the table keeps its stamp (no other
+    // table ever has it, so the object is the one checked then).
+    RKScriptPropertyTable& table = object->GetPropertyTable();
+    if (step.cacheStamp == table.GetStamp())
+        return step.cacheEntry->value;
+    const RKString& name = *step.name;
+    const char first = name.GetLength() ? name.GetText()[0] : '0';
+    const bool word = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_' || first == '$';
+    if (m_activation && object == m_activation->PeekArgumentObject()) {
+        // Its Get answers names of numbers (which may alias parameters) its
+        // own way; other names as any object does.
+        if (!word)
+            return nullptr;
+    } else if (!IsExactly<RKScriptStandardObjectInstance>(object) && !IsExactly<RKScriptStandardArrayInstance>(object)) {
+        return nullptr;
+    }
+    if (!word)
+        return object->GetOwnProperty(name);
+    // A name that is no number has an entry of its own.
+    RKScriptPropertyTable::Entry* entry = table.Find(name);
+    if (!entry)
+        return nullptr;
+    step.cacheStamp = table.GetStamp();
+    step.cacheEntry = entry;
+    return entry->value;
 }
 
 bool RKScriptJITExecutionContext::CheckBranchWithCondition(bool taken, const Step* branch, int32_t slot)
@@ -1397,11 +1451,11 @@ void RKScriptJITExecutionContext::Loop()
     // The handlers by step code: the fast ones below; every other code runs
     // its plain step (ExecuteStep). Each step notes its handler when the
     // program first runs, and each handler goes on to the next step itself.
-    static const void* const handlers[RKJITFast_ThisStore + 1] = {
-        &&add, &&plain, &&plain, &&plain, &&plain, &&plain,            // 0 Add .. 5 Modulo
-        &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 6 BitAnd .. 11 BitShiftRightUS
-        &&plain, &&plain, &&plain, &&plain, &&plain, &&plain,          // 12 Not .. 17 Less
-        &&jump, &&plain, &&call, &&call, &&call, &&call,               // 18 Jump .. 23 NewMember
+    static const void* const handlers[RKJITFast_CompoundHead + 1] = {
+        &&add, &&binary, &&plain, &&binary, &&binary, &&binary,        // 0 Add .. 5 Modulo
+        &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,    // 6 BitAnd .. 11 BitShiftRightUS
+        &&notStep, &&plain, &&plain, &&binary, &&binary, &&binary,     // 12 Not .. 17 Less
+        &&jump, &&branchIf, &&call, &&call, &&call, &&call,            // 18 Jump .. 23 NewMember
         &&ret, &&returnExpression, &&plain, &&push, &&pop, &&plain,    // 24 Return .. 29 DuplicateStack
         &&plain, &&plain, &&plain, &&plain, &&plain, &&getMember,      // 30 DuplicateStack2 .. 35 GetMember
         &&set, &&setMember, &&plain, &&plain, &&thisValue, &&plain,    // 36 Set .. 41 Enumerate
@@ -1409,17 +1463,19 @@ void RKScriptJITExecutionContext::Loop()
         &&placeholder, &&getName, &&memberName, &&plain, &&plain, &&plain, // 47 PushPlaceholder .. 52 TypeOfName
         &&compareBranch, &&stepName, &&plain,                          // 53 CompareBranch, 54 StepName, 55
         &&branch2, &&branch1, &&push2, &&push1, &&assign2, &&copy, &&element, // 56 Branch2 .. 62 Element
-        &&member, &&thisStore,                                         // 63 Member, 64 ThisStore
+        &&member, &&thisStore, &&setElement, &&compoundHead, // 63 Member .. 66 CompoundHead
     };
     if (!m_program->threaded) {
         for (const Step* s = steps; s <= steps + count; ++s)
-            s->fast.handler = s->fast.code >= 0 && s->fast.code <= RKJITFast_ThisStore ? handlers[s->fast.code] : &&plain;
+            s->fast.handler =
+                s->fast.code >= 0 && s->fast.code <= RKJITFast_CompoundHead ? handlers[s->fast.code] : &&plain;
         m_program->threaded = true;
     }
     // The step and the stack's top live here while fast steps run; they are
     // written back before anything else runs (a plain step's handler, the
     // break check) and read again after it. Every fast step goes on to a
     // step of the program (the last one is an End).
+    m_objectTable = RKScriptObjectTable::Current();
     const Step* pc = steps + m_ip;
     int32_t top = m_top;
     RKScriptValue* stack = m_stack.data();
@@ -1518,6 +1574,44 @@ add:
             ++pc;
             RK_NEXT();
         }
+    }
+    goto plain;
+
+binary:
+    // Two numbers on the stack, as Binary leaves their result.
+    if (top > 1 && stack[top - 1].GetKind() == RKScriptKindNumber && stack[top].GetKind() == RKScriptKindNumber) {
+        RKScriptValue& left = stack[top - 1];
+        NumberOperation(pc->code, left.GetNumber(), stack[top].GetNumber(), left);
+        left.SetAttributes(0);
+        --top;
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+notStep:
+    if (top > 0 && stack[top].GetKind() == RKScriptKindBoolean) {
+        stack[top].SetBoolean(!stack[top].GetBoolean());
+        stack[top].SetAttributes(0);
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+branchIf:
+    // A flag on the stack (a condition that is not one converts in the
+    // plain step); the break check comes first, with the flag still there.
+    if (top > 0 && stack[top].GetKind() == RKScriptKindBoolean) {
+        if (!BreakCountPasses()) {
+            sync(pc);
+            if (!CheckBreakAfterCount())
+                return;
+            RefreshQuick();
+        }
+        const bool taken = stack[top].GetBoolean();
+        --top;
+        pc = taken ? pc->fast.target : pc + 1;
+        RK_NEXT();
     }
     goto plain;
 
@@ -1696,15 +1790,25 @@ element: {
     const Step::Fast& fast = pc->fast;
     const RKScriptValue* object = OperandValue(*fast.left, nullptr, fast.leftLocal);
     const RKScriptValue* key = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
-    uint32_t index;
-    RKScriptStandardArrayInstance* array =
-        object && key && top + 2 <= room ? ArrayElement(*object, *key, index) : nullptr;
-    if (const RKScriptValue* element = array ? array->GetPropertyTable().FindIndexValue(index) : nullptr) {
-        if (IsPlainCopy(*element) && IsPlainPlace(stack[top + 1])) {
-            CopyOut(stack[++top], *element);
+    if (!object || !key || top + 2 > room || !IsPlainPlace(stack[top + 1]))
+        goto plain;
+    const RKScriptValue* element = KnownElement(*object, *key);
+    if (!element)
+        goto plain;
+    if (fast.extra) {
+        // The inner element is read where it is stored: nothing holds it.
+        const RKScriptValue* innerKey = OperandValue(*fast.extra, fast.extraConstant, fast.extraLocal);
+        const RKScriptValue* inner = innerKey && top + 3 <= room ? KnownElement(*element, *innerKey) : nullptr;
+        if (inner && IsPlainCopy(*inner)) {
+            CopyOut(stack[++top], *inner);
             pc = fast.next;
             RK_NEXT();
         }
+    }
+    if (IsPlainCopy(*element)) {
+        CopyOut(stack[++top], *element);
+        pc = fast.inner ? fast.inner : fast.next;
+        RK_NEXT();
     }
     goto plain;
 }
@@ -1764,6 +1868,73 @@ thisStore: {
     }
     goto plain;
 }
+
+setElement: {
+    // An element that is there, below the length, holding nothing to
+    // release, takes the value as the array's Put stores it; a missing one
+    // is added by the array's Put itself (which may move the length), as
+    // the SetMember, which then resumes after it.
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* object = OperandValue(*fast.left, nullptr, fast.leftLocal);
+    const RKScriptValue* key = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    const RKScriptValue* value = OperandValue(*fast.extra, fast.extraConstant, fast.extraLocal);
+    uint32_t index;
+    RKScriptStandardArrayInstance* array = object && key && value && top + 3 <= room && IsPlainCopy(*value)
+                                               ? ArrayElement(*object, *key, index)
+                                               : nullptr;
+    if (!array)
+        goto plain;
+    RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+    if (element) {
+        if (index < array->GetLength() && IsPlainPlace(*element) &&
+            !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
+            element->CopyFrom(*value);
+            element->SetAttributes(0);
+            pc = fast.next;
+            RK_NEXT();
+        }
+        goto plain;
+    }
+    // The array's Put changes no scope and releases nothing: the fast
+    // steps go on.
+    sync(fast.next - 1);
+    array->PutElement(index, *value);
+    pc = fast.next;
+    RK_NEXT();
+}
+
+compoundHead:
+    // x op= y: the placeholder, its copy, and the copy replaced by the value.
+    if (top + 2 <= room && IsPlainPlace(stack[top + 1])) {
+        if (const RKScriptValue* own = QuickFind(*pc->fast.left).own) {
+            if (IsPlainCopy(*own) && CanOverwrite(stack[top + 2], *own)) {
+                stack[top + 1].SetUndefined();
+                CopyOut(stack[top + 2], *own);
+                top += 2;
+                pc = pc->fast.next;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
+
+getMemberName:
+    // An own property of an object whose Get answers it from its table;
+    // the object stays held by something else.
+    if (top > 0 && stack[top].GetKind() == RKScriptKindObject) {
+        if (const RKScriptValue* own = KnownOwnProperty(stack[top], *pc)) {
+            if (IsPlainCopy(*own)) {
+                {
+                    RKScriptValue value;
+                    CopyOut(value, *own);
+                    stack[top] = std::move(value);
+                }
+                pc += 2;
+                RK_NEXT();
+            }
+        }
+    }
+    goto plain;
 
 getMember:
     // The length of a text, as its wrapper holds it.
@@ -1839,7 +2010,9 @@ memberName:
             }
         }
     }
-    goto plain;
+    // Not a plain object's: an own property of any object whose Get
+    // answers it from its table (an array's length, the arguments).
+    goto getMemberName;
 
 returnExpression:
     if (top > 0 && IsPlainCopy(stack[top]) && IsPlainPlace(m_returnValue)) {

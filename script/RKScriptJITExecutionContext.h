@@ -17,6 +17,7 @@
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptJITInstruction.h"
 #include "script/RKScriptJITProgram.h"
+#include "script/RKScriptObjectTable.h"
 #include "script/RKScriptSession.h"
 
 class RKScriptGlobalObject;
@@ -152,7 +153,7 @@ private:
             if (step.local >= 0)
                 return {m_activationScope, m_locals[step.local]};
             if (step.argumentsName)
-                return {nullptr, nullptr};
+                return {m_argumentsValue ? m_activationScope : nullptr, m_argumentsValue};
         }
         if (step.cacheStamp != m_quickGlobalStamp)
             return {nullptr, nullptr};
@@ -264,10 +265,49 @@ private:
     }
     // The plain array an object value names and the element number a key
     // names (a whole number below a million, whose name is its digits), or
-    // null. The last array found is remembered with its handle, while the
-    // object table removes nothing.
+    // null. The arrays found are remembered by handle with the epoch of the
+    // object table they were found under.
     RKScriptStandardArrayInstance* ArrayElement(const RKScriptValue& objectSlot, const RKScriptValue& key,
-                                                uint32_t& index);
+                                                uint32_t& index)
+    {
+        if (objectSlot.GetKind() != RKScriptKindObject || !ElementNumber(key, index))
+            return nullptr;
+        const RKScriptHandle handle = objectSlot.GetHandle();
+        const KnownArray& known = m_arrays[handle % kKnownArrays];
+        if (handle && known.handle == handle && m_objectTable && known.epoch == m_objectTable->GetEpoch())
+            return known.array;
+        return FindArray(handle);
+    }
+    RKScriptStandardArrayInstance* FindArray(RKScriptHandle handle);
+    static bool ElementNumber(const RKScriptValue& key, uint32_t& index)
+    {
+        if (key.GetKind() != RKScriptKindNumber)
+            return false;
+        const double number = key.GetNumber();
+        if (!(number >= 0.0 && number < 1000000.0))
+            return false;
+        index = static_cast<uint32_t>(number);
+        return static_cast<double>(index) == number;
+    }
+    // The stored element a key names in a plain array, or in the arguments
+    // object of this call, when Get of its name answers that value; or null.
+    // A remembered array answers here; the rest is OtherElement.
+    const RKScriptValue* KnownElement(const RKScriptValue& objectSlot, const RKScriptValue& key)
+    {
+        uint32_t index;
+        if (objectSlot.GetKind() != RKScriptKindObject || !ElementNumber(key, index))
+            return nullptr;
+        const RKScriptHandle handle = objectSlot.GetHandle();
+        const KnownArray& known = m_arrays[handle % kKnownArrays];
+        if (handle && known.handle == handle && m_objectTable && known.epoch == m_objectTable->GetEpoch())
+            return known.table->FindIndexValue(index);
+        return OtherElement(handle, index);
+    }
+    const RKScriptValue* OtherElement(RKScriptHandle handle, uint32_t index);
+    // The own property (the step's name) of the object a value names when
+    // its Get answers it from its table and something besides the value
+    // holds the object; the step remembers the entry.
+    const RKScriptValue* KnownOwnProperty(const RKScriptValue& objectSlot, const Step& step);
     // The innermost scope object whose HasProperty is true, or null.
     RKScriptObject* FindScope(const RKString& name);
     // The name in a stack slot (converted to a string when it is not one).
@@ -280,7 +320,8 @@ private:
     // something could not be released; the context is then deleted). While
     // a script runs, a this value naming the global object is kept (the
     // global object's lifetime is its owner's affair, and the next call's
-    // this is mostly the same); the outermost run gives it back at its end.
+    // this is mostly the same); the outermost run gives it back at its end,
+    // with the arguments object the activation kept aside.
     bool EndForReuse();
     void ReleaseKeptThis();
     bool IsGlobalObjectValue(const RKScriptValue& value) const
@@ -317,6 +358,9 @@ private:
     RKScriptObject* m_activationScope = nullptr; // the activation object
     const RKScriptPropertyTable* m_activationTable = nullptr;
     uint64_t m_localStamp = 0;
+    // The activation's "arguments" once made by a lookup while the locals
+    // were usable (the stamp then moves on with it), else null.
+    RKScriptValue* m_argumentsValue = nullptr;
     // The program the activation object's entries were made for (and
     // m_locals found), or 0.
     uint64_t m_activationProgram = 0;
@@ -324,16 +368,6 @@ private:
     bool m_reusable = false;
     // The session's break check is the base one (asked without the call).
     bool m_plainBreakCheck = false;
-
-    // The arrays last found by handle (loops mostly walk a few at a time),
-    // good while the object table shows the epoch.
-    struct KnownArray {
-        RKScriptHandle handle = 0;
-        RKScriptStandardArrayInstance* array = nullptr;
-    };
-    static constexpr uint32_t kKnownArrays = 4;
-    KnownArray m_arrays[kKnownArrays];
-    uint64_t m_arrayEpoch = 0;
 
     bool m_callPending = false;
     // Held (one reference) while the call is pending.
@@ -343,4 +377,18 @@ private:
     int32_t m_callCount = 0;
 
     RKString m_nameBuffer;
+    // The object table of the run (taken when the loop starts).
+    RKScriptObjectTable* m_objectTable = nullptr;
+
+    // The arrays last found by handle (loops mostly walk a few, or the rows
+    // of a table), each good while the object table shows its epoch. Last,
+    // away from what every call touches.
+    struct KnownArray {
+        RKScriptHandle handle = 0;
+        uint64_t epoch = 0;
+        RKScriptStandardArrayInstance* array = nullptr;
+        RKScriptPropertyTable* table = nullptr; // the array's
+    };
+    static constexpr uint32_t kKnownArrays = 64;
+    KnownArray m_arrays[kKnownArrays];
 };

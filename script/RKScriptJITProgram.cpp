@@ -110,6 +110,15 @@ bool IsBinaryOpcode(int32_t code)
            code == RKJIT_StrictEqual || code == RKJIT_Less;
 }
 
+// placeholder, DuplicateStack, Get of the same name: the start of x op= y.
+bool IsCompoundHead(const std::vector<RKScriptJITProgram::Step>& steps, const std::vector<bool>& isTarget, int32_t s)
+{
+    const int32_t count = static_cast<int32_t>(steps.size());
+    return s + 2 < count && steps[s].code == RKJITStep_PushPlaceholder && steps[s + 1].code == RKJIT_DuplicateStack &&
+           steps[s + 2].code == RKJIT_Get && steps[s + 2].name == steps[s].name && !isTarget[s + 1] &&
+           !isTarget[s + 2];
+}
+
 // A binary operation on operands read by the fast step itself (two of them,
 // or one with the left operand on the stack), or a placeholder and an
 // operand stored by Set (a plain assignment), at index s. The plain steps
@@ -122,6 +131,12 @@ bool FuseOperands(const std::vector<RKScriptJITProgram::Step>& steps, const std:
     int32_t j = assign ? s + 1 : s;
     int32_t operands = 0;
     const RKScriptJITProgram::Step* operand[2] = {nullptr, nullptr};
+    // A compound assignment (x op= y): the name's own Get, after the copy of
+    // its placeholder, is the left operand.
+    if (assign && IsCompoundHead(steps, isTarget, s)) {
+        operand[operands++] = &steps[s + 2];
+        j = s + 3;
+    }
     while (operands < 2) {
         if (j >= count || (j > s && isTarget[j]))
             break;
@@ -160,7 +175,8 @@ bool FuseOperands(const std::vector<RKScriptJITProgram::Step>& steps, const std:
     if (assign) {
         // Both operands come from the step (the stack's top is the
         // placeholder), or one operand is copied.
-        if (branch || (opcode == RKJIT_Nop ? operands != 1 : operands != 2))
+        if (branch || (opcode == RKJIT_Nop ? operands != 1 : operands != 2) ||
+            (opcode == RKJIT_Nop && IsCompoundHead(steps, isTarget, s)))
             return false;
         if (j >= count || isTarget[j] || steps[j].code != RKJIT_Set || steps[j].name != steps[s].name)
             return false;
@@ -208,6 +224,63 @@ bool FuseElement(const std::vector<RKScriptJITProgram::Step>& steps, const std::
     if (fused.right->code == RKJIT_Push)
         fused.rightConstant = fused.right->value;
     fused.next = &steps[member + 1];
+    // a[i][j]: an element of the element, read without holding the inner one.
+    const int32_t inner = member + 1;
+    if (inner < count && !isTarget[inner]) {
+        const int32_t innerWidth = OperandWidth(steps, isTarget, inner);
+        const int32_t second = inner + innerWidth;
+        if (innerWidth && second < count && !isTarget[second] && steps[second].code == RKJIT_GetMember &&
+            !steps[second].name) {
+            fused.extra = &steps[inner];
+            if (fused.extra->code == RKJIT_Push)
+                fused.extraConstant = fused.extra->value;
+            fused.inner = &steps[inner];
+            fused.next = &steps[second + 1];
+        }
+    }
+    return true;
+}
+
+// name, operand, operand, SetMember (a computed member): an element store.
+bool FuseSetElement(const std::vector<RKScriptJITProgram::Step>& steps, const std::vector<bool>& isTarget, int32_t s,
+                    RKScriptJITProgram::Step::Fast& fused)
+{
+    const int32_t count = static_cast<int32_t>(steps.size());
+    if (steps[s].code != RKJITStep_GetName || OperandWidth(steps, isTarget, s) != 2)
+        return false;
+    const int32_t key = s + 2;
+    if (key >= count || isTarget[key])
+        return false;
+    const int32_t keyWidth = OperandWidth(steps, isTarget, key);
+    const int32_t value = key + keyWidth;
+    if (!keyWidth || value >= count || isTarget[value])
+        return false;
+    const int32_t valueWidth = OperandWidth(steps, isTarget, value);
+    const int32_t member = value + valueWidth;
+    if (!valueWidth || member >= count || isTarget[member] || steps[member].code != RKJIT_SetMember ||
+        steps[member].name)
+        return false;
+    fused.code = RKJITFast_SetElement;
+    fused.left = &steps[s];
+    fused.right = &steps[key];
+    if (fused.right->code == RKJIT_Push)
+        fused.rightConstant = fused.right->value;
+    fused.extra = &steps[value];
+    if (fused.extra->code == RKJIT_Push)
+        fused.extraConstant = fused.extra->value;
+    fused.next = &steps[member + 1];
+    return true;
+}
+
+// The head of a compound assignment whose right side is not an operand.
+bool FuseCompoundHead(const std::vector<RKScriptJITProgram::Step>& steps, const std::vector<bool>& isTarget, int32_t s,
+                      RKScriptJITProgram::Step::Fast& fused)
+{
+    if (!IsCompoundHead(steps, isTarget, s))
+        return false;
+    fused.code = RKJITFast_CompoundHead;
+    fused.left = &steps[s + 2];
+    fused.next = &steps[s + 3];
     return true;
 }
 
@@ -540,7 +613,7 @@ std::unique_ptr<RKScriptJITProgram> RKScriptJITProgram::Build(const RKScriptJITC
     for (int32_t i = 0; i <= count; ++i) {
         Step& step = steps[i];
         step.fast.code = step.code;
-        if (step.code == RKJIT_Jump) {
+        if (step.code == RKJIT_Jump || step.code == RKJIT_BranchIf) {
             // A branch out of the code ends it, as a branch to its end does.
             int64_t target = int64_t(i) + step.operand + 1;
             step.fast.target = &steps[target >= 0 && target <= count ? static_cast<size_t>(target) : count];
@@ -551,12 +624,14 @@ std::unique_ptr<RKScriptJITProgram> RKScriptJITProgram::Build(const RKScriptJITC
     }
     for (int32_t i = 0; i < count; ++i) {
         Step::Fast& fast = steps[i].fast;
-        if (!FuseOperands(steps, isTarget, i, fast) && !FuseElement(steps, isTarget, i, fast) &&
-            !FuseThisStore(steps, isTarget, i, fast) && !FuseMember(steps, isTarget, i, fast))
+        if (!FuseOperands(steps, isTarget, i, fast) && !FuseSetElement(steps, isTarget, i, fast) &&
+            !FuseElement(steps, isTarget, i, fast) && !FuseThisStore(steps, isTarget, i, fast) &&
+            !FuseMember(steps, isTarget, i, fast) && !FuseCompoundHead(steps, isTarget, i, fast))
             continue;
         fast.leftLocal = fast.left && !fast.leftConstant ? fast.left->local : -1;
         fast.rightLocal = fast.right && !fast.rightConstant ? fast.right->local : -1;
         fast.assignLocal = fast.assign ? fast.assign->local : -1;
+        fast.extraLocal = fast.extra && !fast.extraConstant ? fast.extra->local : -1;
     }
     return program;
 }

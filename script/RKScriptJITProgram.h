@@ -24,9 +24,10 @@
 // On top of these plain steps (each complete in itself) lies a second layer
 // of fast steps for the common cases: a binary operation whose operands are
 // names or constants (with its branch, or its assignment to a name), and an
-// array element named by a name and a number, and a member of the this
-// value or of a name's object read by a member name, and a store of an
-// operand into a member of the this value. A fast step handles only
+// array element named by a name and a number (read, or stored from an
+// operand), a member of the this value or of a name's object read by a
+// member name, a store of an operand into a member of the this value, and
+// the head of a compound assignment. A fast step handles only
 // numbers and names found without a lookup; in any other case the executor
 // runs the plain step at the same index instead, so a fast step never needs
 // a slow path of its own.
@@ -63,9 +64,11 @@ enum RKScriptJITStep : int32_t {
     RKJITFast_Push1 = 59,   // the same with the left operand on the stack
     RKJITFast_Assign2 = 60, // placeholder, operand, operand, binary operation, Set of the name
     RKJITFast_Copy = 61,    // placeholder, operand, Set of the name
-    RKJITFast_Element = 62, // name, operand, GetMember
+    RKJITFast_Element = 62, // name, operand, GetMember [operand, GetMember]
     RKJITFast_Member = 63,  // This or a name, then a member name and GetMember
     RKJITFast_ThisStore = 64, // This, member name placeholder, operand, SetMember
+    RKJITFast_SetElement = 65,   // name, operand, operand, SetMember
+    RKJITFast_CompoundHead = 66, // placeholder, DuplicateStack, Get of the name (x op= ...)
 };
 
 struct RKScriptJITProgram {
@@ -126,9 +129,15 @@ struct RKScriptJITProgram {
             const Step* branch = nullptr;
             const Step* target = nullptr;
             const Step* next = nullptr; // the step after the whole sequence
+            // Element: the key of an element of the element, and the step
+            // after the first GetMember; SetElement: the stored value.
+            const Step* extra = nullptr;
+            const RKScriptValue* extraConstant = nullptr;
+            int32_t extraLocal = -1;
+            const Step* inner = nullptr;
         } fast;
-        // The global object's entry for the name and the stamp of the table
-        // it was found under.
+        // The global object's entry for the name (GetMemberName: the
+        // object's own entry) and the stamp of the table it was found under.
         mutable uint64_t cacheStamp = 0;
         mutable RKScriptPropertyTable::Entry* cacheEntry = nullptr;
         // Member steps with a name (GetMember, SetMember, CallMember): the

@@ -16,8 +16,9 @@ const RKString& PrototypeName()
     return name;
 }
 
-// Memory of freed call records of this thread, kept for the next calls
-// (as many as a deep recursion of kept contexts uses).
+// Memory of freed call records of this thread, kept for the next calls (as
+// many as the instruction session keeps contexts: a deep recursion ends
+// and comes back with as many calls).
 struct IdleRecords {
     static constexpr int32_t kLimit = 1024;
     ~IdleRecords();

@@ -15,6 +15,8 @@
 
 #include "rklib2/RKUtil2/RKStringHash.h"
 #include "script/RKScriptJITExecutionContext.h"
+#include "script/RKScriptStandardArrayInstance.h"
+#include "script/RKScriptStandardFunctionInstance.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -354,6 +356,199 @@ TEST_F(ExecutorShortcutsTest, ElementsStoredByNumber)
     EXPECT_EQ(run.Global("r"), "5,7");
 }
 
+// The same text evaluated by the tree-walking path: r as text, or "<error>".
+std::string TreeResult(const std::string& text)
+{
+    RKScriptParser parser("tree");
+    RKString report;
+    if (!parser.Parse(text.c_str(), report, -1))
+        return "<no parse>";
+    RKScriptGlobalObject global;
+    global.Initialise();
+    for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
+        RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
+        RKScriptValue function(new RKScriptStandardFunctionInstance(definition, definition->GetName()));
+        if (definition->GetName())
+            global.Put(definition->GetName(), function);
+    }
+    CapturingOutput output;
+    {
+        RKScriptSession session(parser.GetStatementList(), &global, nullptr, &output);
+        while (!session.Execute()) {
+        }
+    }
+    std::string result = "<error>";
+    if (output.errors.empty() && global.HasProperty("r")) {
+        RKString value;
+        global.Get("r")->ToString(value);
+        result = value.GetText();
+    }
+    global.ClearProperties();
+    return result;
+}
+
+TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+        // The tree-walking path gives the same (it does not see the
+        // activation as this).
+        bool tree = true;
+    } cases[] = {
+        // Compound assignments of locals and globals, numbers and texts.
+        {"function f() { var s = 0; var t = \"\"; for (var i = 0; i < 5; i++) { s += i; t += i; s -= 1; s *= 2; }"
+         " return s + \",\" + t; }\nvar r = f();\n",
+         "-10,01234"},
+        {"var g = 1; var h = \"a\"; for (var i = 0; i < 3; i++) { g += i; h += g; }\nvar r = g + h;\n", "4a124"},
+        {"var o = new Object(); var u; o += 1; u += 1;\nvar r = o + \",\" + u;\n", "[object Object]1,NaN"},
+        {"function f(a) { var s = 0; for (var i = 0; i < a.length; i++) s += a[i] * 2; return s; }\n"
+         "var a = new Array(); for (var i = 0; i < 4; i++) a[i] = i;\nvar r = f(a);\n",
+         "12"},
+        // Stores over holes, over texts and objects, past the dense part and
+        // past the numbers written by their digits.
+        {"var a = new Array(4); a[1] = \"x\"; a[1] = 2; a[2] = new Object(); a[2] = 3; var k = 10; a[k] = 5;\n"
+         "k = 999999; a[k] = 6; k = 1000000; a[k] = 7;\n"
+         "var r = a.length + \",\" + a[1] + a[2] + a[10] + a[999999] + a[1000000] + typeof a[0];\n",
+         "1e+006,23567undefined"},
+        {"var o = new Object(); var i = 1; o[i] = 5; o[i] += 1; var s = \"abc\"; s[i] = \"z\";\n"
+         "var r = o[i] + s + s[i];\n",
+         "6abcundefined"},
+        // Elements of elements: texts, objects, absent ones, arrays held
+        // only by their outer array.
+        {"var a = new Array(); a[0] = \"xyz\"; a[1] = new Object(); a[1][2] = 9; a[2] = new Array(); var i = 1;"
+         " var j = 2; a[2][j] = 4;\nvar r = a[0][i] + a[i][j] + typeof a[i][3] + a[j][j] + typeof a[j][i];\n",
+         "NaNundefined4undefined"},
+        {"function m(n) { var rows = new Array(n); for (var i = 0; i < n; i++) { var row = new Array(n);"
+         " for (var j = 0; j < n; j++) row[j] = i * j; rows[i] = row; } return rows; }\n"
+         "var g = m(4); var t = 0; for (var i = 0; i < 4; i++) for (var j = 0; j < 4; j++) t += g[i][j];\n"
+         "var r = t + \",\" + g.length + g[3].length;\n",
+         "36,44"},
+        // The arguments object: its length, its elements, aliased
+        // parameters both ways, elements past the count, the callee.
+        {"function f(a, b) { var n = arguments.length; var s = 0;\n"
+         " for (var i = 0; i < arguments.length; i++) s += arguments[i];\n"
+         " a = 10; var t = arguments[0] + arguments[1]; arguments[1] = 20;\n"
+         " return n + \",\" + s + \",\" + t + \",\" + b + \",\" + typeof arguments[5] + (arguments.callee == f); }\n"
+         "var r = f(1, 2, 3);\n",
+         "3,6,12,20,undefinedtrue"},
+        {"function f() { arguments.length = 1; var s = 0; for (var i = 0; i < arguments.length; i++)"
+         " s += arguments[i]; return s; }\nvar r = f(5, 6);\n",
+         "5"},
+        {"function f(a) { delete a; var i = 0; return typeof arguments[i]; }\nvar r = f(1);\n", "undefined"},
+        {"function f(n) { if (n == 0) return arguments.length; return f(n - 1, 1, 2) + arguments.length; }\n"
+         "var r = f(3);\n",
+         "10"},
+        {"var kept; function f() { kept = arguments; var i = 0; return arguments[i]; }\n"
+         "var first = f(7, 8); f(9); var i = 0;\nvar r = first + \",\" + kept[i] + kept.length;\n",
+         "7,91"},
+        // Operations on elements (operands on the stack), numbers or not.
+        {"var a = new Array(); a[0] = 7; a[1] = 2; a[2] = \"3\"; a[3] = 0 / 0;\n"
+         "var r = a[0] * a[1] + \",\" + a[0] % a[1] + \",\" + (a[0] - a[2]) + \",\" + a[0] / 0 + \",\""
+         " + (a[0] << a[1]) + \",\" + (a[1] < a[0]) + (a[0] == a[0]) + (a[3] == a[3]) + (a[3] < a[0])"
+         " + (a[2] == a[0] - 4) + \",\" + (a[0] >>> a[1] - 3);\n",
+         "14,1,4,Infinity,28,truetruefalsefalsetrue,0"},
+        // Conditions of every kind read from elements.
+        {"var a = new Array(); a[0] = true; a[1] = 0; a[2] = \"x\"; a[3] = false; var c = \"\";\n"
+         "for (var i = 0; i < 5; i++) { if (a[i]) c += i; if (!a[i]) c += \"n\"; }\nvar r = c;\n",
+         "0n2nn"},
+        // Calls that serve again with their arguments object: other counts,
+        // none, made by typeof, kept by the script, left unused.
+        {"function f() { var s = \"\"; for (var i = 0; i < arguments.length; i++) s += arguments[i];"
+         " return s + arguments.length; }\nvar r = f(1, 2, 3) + \",\" + f() + \",\" + f(4) + \",\" + f(5, 6);\n",
+         "1233,0,41,562"},
+        {"function f(a) { return typeof arguments + arguments.length + arguments[0]; }\n"
+         "var r = f(1) + f(2, 3);\n",
+         "object11object22"},
+        {"var held = new Array(); function f(k) { var n = arguments.length; if (k) held[held.length] = arguments;"
+         " return n; }\nvar t = f(0, 1) + f(1, 2, 3) + f(0) + f(1);\n"
+         "var r = t + \",\" + held.length + held[0].length + held[0][2] + held[1].length + (held[0] == held[1]);\n",
+         "7,2331false"},
+        {"function f(p, use) { var v = 1; if (use) v = arguments.length; return p + v; }\n"
+         "var r = f(1, true) + f(2, false) + f(3, true);\n",
+         "11"},
+        // The locals stay reachable once arguments is made, and the
+        // activation lists its names in the same order.
+        {"function f(p) { var v = 1; var x = arguments[0]; for (var i = 0; i < 3; i++) v += p;\n"
+         " var g = function () { var n = \"\"; for (var k in this) n = n + k + \";\"; return n; };\n"
+         " return x + g() + v; }\nvar r = f(2);\n",
+         "2x;v;i;g;p;arguments;7", false},
+        // A property read by name that goes, changes, comes back, or is
+        // found on the prototype meanwhile.
+        {"var o = new Object(); o.x = 1; var p = new Object(); p.x = 2; var s = \"\";\n"
+         "for (var i = 0; i < 6; i++) {\n"
+         "  var q = i % 2 ? o : p; s += q.x + \";\";\n"
+         "  if (i == 1) delete o.x; if (i == 2) p.x = 3; if (i == 3) Object.prototype.x = 7; if (i == 4) o.x = 9;\n"
+         "}\ndelete Object.prototype.x;\nvar r = s;\n",
+         "2;1;2;undefined;3;9;"},
+        // Own properties read by name; others through the prototype.
+        {"var o = new Object(); o.x = 1; Object.prototype.y = 5; var a = new Array(3); var s = 0;\n"
+         "for (var i = 0; i < 3; i++) { s += o.x; s += o.y; s += a.length; a[a.length] = i; }\n"
+         "delete Object.prototype.y; var r = s + \",\" + typeof o.y + (new Object()).x;\n",
+         "30,undefinedundefined"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Both(c.text), c.expected) << c.text;
+        if (c.tree)
+            EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+    }
+}
+
+// A host array of its own class: every element read and store goes through
+// its Get and Put.
+class CountingArray : public RKScriptStandardArrayInstance {
+public:
+    const RKScriptValue* Get(const RKString& name) override
+    {
+        ++gets;
+        return RKScriptStandardArrayInstance::Get(name);
+    }
+    bool Put(const RKString& name, const RKScriptValue& value) override
+    {
+        ++puts;
+        return RKScriptStandardArrayInstance::Put(name, value);
+    }
+    int gets = 0;
+    int puts = 0;
+};
+
+TEST_F(ExecutorShortcutsTest, HostArraysAnswerTheirOwnGetAndPut)
+{
+    PlainRun run("function f(a) { var s = 0; for (var i = 0; i < 5; i++) { s += a[i]; a[i] = i * 2; } return s; }\n"
+                 "var m = new Array(); m[0] = h; var j = 3;\n"
+                 "var r = f(h) + \",\" + h.length + \",\" + m[0][j] + \",\" + h[j];\n");
+    ASSERT_TRUE(run.Parsed());
+    auto* host = new CountingArray();
+    RKScriptValue hostValue(host);
+    for (int i = 0; i < 5; ++i)
+        host->PutElement(static_cast<uint32_t>(i), RKScriptValue(i + 1));
+    host->puts = 0;
+    run.Global().Put("h", hostValue);
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "15,5,6,6");
+    // Five reads in the loop, length, the inner element and the last read.
+    EXPECT_EQ(host->gets, 8);
+    EXPECT_EQ(host->puts, 5);
+}
+
+TEST_F(ExecutorShortcutsTest, ElementMadeReadOnlyWhileTheScriptWaits)
+{
+    PlainRun run("var a = new Array(); for (var i = 0; i < 5; i++) a[i] = 0;\nwait(0);\n"
+                 "for (var k = 1; k < 3; k++) for (var i = 0; i < 5; i++) a[i] = k;\n"
+                 "var r = \"\"; for (var i = 0; i < 5; i++) r += a[i];\n");
+    ASSERT_TRUE(run.Parsed());
+    EXPECT_FALSE(run.Step());
+    RKScriptObject* array = run.Global().Get("a")->GetObject();
+    ASSERT_NE(array, nullptr);
+    RKScriptValue* element = array->GetPropertyTable().FindIndexValue(2);
+    ASSERT_NE(element, nullptr);
+    element->SetAttributes(RKScriptAttributeReadOnly);
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    EXPECT_EQ(run.Global("r"), "22022");
+}
+
 TEST_F(ExecutorShortcutsTest, ErrorsInsideFusedSequencesKeepTheirLines)
 {
     struct Case {
@@ -364,6 +559,12 @@ TEST_F(ExecutorShortcutsTest, ErrorsInsideFusedSequencesKeepTheirLines)
         {"var s = 0;\nfor (var i = 0; i < 2; i++) {\n  s = s +\n    missing;\n}\n", RKScriptErrorUndefinedName, 4},
         {"var i = 0;\nwhile (i < 3)\n  undeclaredCounter++;\n", RKScriptErrorUndefinedName, 3},
         {"function f(a) {\n  var t = 0;\n  if (a < 1)\n    t = nope - 1;\n  return t;\n}\nf(0);\n",
+         RKScriptErrorUndefinedName, 4},
+        // An element of a missing element, and a compound assignment of a
+        // name that is not there.
+        {"var a = new Array(2);\nvar b = 0;\nfor (var i = 0; i < 2; i++)\n  b = a[i]\n    [0];\n",
+         RKScriptErrorToObject, 5},
+        {"function f() {\n  var s = 0;\n  for (var i = 0; i < 3; i++)\n    gone += i;\n}\nf();\n",
          RKScriptErrorUndefinedName, 4},
     };
     for (const Case& c : cases) {
@@ -390,6 +591,14 @@ TEST_F(ExecutorShortcutsTest, BreakChecksAreCountedAsTheInstructionsAsk)
     inFunction.RunToEnd();
     EXPECT_EQ(inFunction.Global("r"), "1");
     EXPECT_EQ(inFunction.Checks(), 21 + 10);
+    // Conditions that are flags read from elements: each if asks once.
+    PlainRun flags("var a = new Array(); for (var k = 0; k < 10; k++) a[k] = k % 2 == 0;\n"
+                   "function f() { var n = 0; for (var i = 0; i < 10; i++) { if (a[i]) n++; if (!a[i]) n += 10; }"
+                   " return n; }\nvar r = f();\n",
+                   true);
+    flags.RunToEnd();
+    EXPECT_EQ(flags.Global("r"), "55");
+    EXPECT_EQ(flags.Checks(), 21 + 21 + 10 + 10);
     // The engine's own session counts the same checks on the shared counter.
     RKScriptSession::ResetBreakCounter();
     PlainRun plain("for (var i = 0; i < 10; i++) { }\n");
@@ -433,6 +642,16 @@ TEST_F(ExecutorShortcutsTest, WaitInsideACallKeepsTheLocals)
     EXPECT_EQ(run.RunToEnd(), 11);
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("r"), "20");
+    // Calls with their arguments object waiting half-way, before and after
+    // making it, and calls of the same function in between.
+    PlainRun withArguments("function g(k) { if (k) wait(0); var n = arguments.length; wait(0);"
+                           " return n + arguments[n - 1]; }\n"
+                           "function h() { return arguments.length; }\n"
+                           "var r = g(0, 1) + h(1, 2) + g(1, 2, 3) + h() + g(4);\n");
+    ASSERT_TRUE(withArguments.Parsed());
+    withArguments.RunToEnd();
+    EXPECT_EQ(withArguments.output.errors, "");
+    EXPECT_EQ(withArguments.Global("r"), "16");
 }
 
 // The sort as its text says: a selection sort calling Compare.
