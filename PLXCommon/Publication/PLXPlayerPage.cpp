@@ -271,8 +271,12 @@ bool PLXPlayerPage::IsDownloaded()
 int32_t PLXPlayerPage::GetDownloadPosition(bool& done)
 {
     PartHandle handle(Pool(), m_filePart, false);
-    if (!handle.Get())
+    if (!handle.Get()) {
+        // A part that no longer opens (its download failed) has nothing
+        // more coming.
+        done = true;
         return 0;
+    }
     return handle.Get()->GetDownloadState(&done);
 }
 

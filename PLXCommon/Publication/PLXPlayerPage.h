@@ -50,7 +50,8 @@ public:
     void ResizeTo(const RKRect& rect) override;
 
     // Download progress of the page's part: the position (done tells whether
-    // the download has ended; -1 and done when the part is not downloading),
+    // the download has ended; -1 and done when the part is not downloading,
+    // 0 and done when it cannot be opened),
     // and the position where the page's data ends (0 when unknown).
     int32_t GetDownloadPosition(bool& done);
     uint32_t GetDownloadTotal();

@@ -161,6 +161,9 @@ publication
     EXPECT_FALSE(lost.IsContentAvailable());
     EXPECT_FALSE(lost.IsDownloaded());
     EXPECT_EQ(lost.GetDownloadTotal(), 0u);
+    done = false;
+    EXPECT_EQ(lost.GetDownloadPosition(done), 0);
+    EXPECT_TRUE(done) << "a wait for it would never end";
     bool threw = false;
     try {
         lost.AddLoadReference();

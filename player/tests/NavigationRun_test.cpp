@@ -248,7 +248,7 @@ TEST(NavigationRun, IdleTimeOutReachesItsPageOnceAMinute)
 TEST(NavigationRun, ARemotePageIsShownOnlyOnceItsPartArrived)
 {
     // Pages 2 and 3 live in part files of a publication served over HTTP;
-    // part 2 is cut short every time.
+    // part 2 (page 3) is cut short every time.
     std::string d = Publication("    behaviour 0x10\n");
     for (const char* unique : {"2", "3"}) {
         const std::string from = std::string("    page 0/4/") + unique + " name \"P" + unique + "\" content ";
@@ -260,36 +260,52 @@ TEST(NavigationRun, ARemotePageIsShownOnlyOnceItsPartArrived)
     RKTestTempDir dir;
     const std::string main = RKTestWritePublication(dir, d, "nav.plx");
     ASSERT_FALSE(main.empty());
-    RKTestHttpServer server;
-    for (const char* name : {"nav.plx", "nav_00000001.plx", "nav_00000002.plx"}) {
-        std::ifstream in(dir.Path() + "/" + name, std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        RKTestHttpServer::Response r;
-        r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (std::string(name) == "nav_00000002.plx")
-            r.dropAfter = r.body.size() / 2;
-        server.Serve(std::string("/") + name, r);
+    const struct {
+        const char* name;
+        size_t cut; // bytes of part 2 sent (0: half of it)
+        const char* input;
+        std::vector<int64_t> shown;
+    } cases[] = {
+        // The waits run on the virtual clock (100 ms a poll) while the bytes
+        // come in real time, so only the order of the pages is certain; the
+        // long gaps keep the clicks clear of a slow machine's waits.
+        {"within its data", 0, "600000 click left 100 100\n1200000 click left 100 100\n1800000 key 27\n",
+         {kRed, kGreen}},
+        // Inside the folder count: the page is refused once the transfer has
+        // failed, and the page before stays live, so going back works.
+        {"within its header", 26,
+         "600000 click left 100 100\n1200000 click left 100 100\n1500000 click right 100 100\n1800000 key 27\n",
+         {kRed, kGreen, kRed}},
+    };
+    for (const auto& c : cases) {
+        RKTestHttpServer server;
+        for (const char* name : {"nav.plx", "nav_00000001.plx", "nav_00000002.plx"}) {
+            std::ifstream in(dir.Path() + "/" + name, std::ios::binary);
+            ASSERT_TRUE(in) << name;
+            RKTestHttpServer::Response r;
+            r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (std::string(name) == "nav_00000002.plx")
+                r.dropAfter = c.cut ? c.cut : r.body.size() / 2;
+            server.Serve(std::string("/") + name, r);
+        }
+        RKTestPlayerOptions options;
+        options.arguments = {server.Url("/nav.plx")};
+        options.input = c.input;
+        RKTestPlayerResult run = RKTestRunPlayer(options);
+        ASSERT_FALSE(run.timedOut) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        std::vector<int64_t> shown;
+        for (const RKTestPlayerFrame& f : run.frames) {
+            uint32_t rgb = 0;
+            if (f.title != "Nav") // the download dialog's own frames
+                continue;
+            if (RKTestReadPngPixel(f.file, f.width / 2, f.height / 2, rgb) && (shown.empty() || shown.back() != rgb))
+                shown.push_back(rgb);
+        }
+        // The cut part is never shown: the page stays.
+        EXPECT_EQ(shown, c.shown) << c.name << Describe(run);
+        EXPECT_GE(server.RequestCount("/nav_00000002.plx"), 1) << c.name << Describe(run);
     }
-    RKTestPlayerOptions options;
-    options.arguments = {server.Url("/nav.plx")};
-    // The waits run on the virtual clock (100 ms a poll) while the bytes
-    // come in real time, so only the order of the pages is certain; the
-    // long gaps keep the clicks clear of a slow machine's waits.
-    options.input = "600000 click left 100 100\n1200000 click left 100 100\n1800000 key 27\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
-    std::vector<int64_t> shown;
-    for (const RKTestPlayerFrame& f : run.frames) {
-        uint32_t rgb = 0;
-        if (f.title != "Nav") // the download dialog's own frames
-            continue;
-        if (RKTestReadPngPixel(f.file, f.width / 2, f.height / 2, rgb) && (shown.empty() || shown.back() != rgb))
-            shown.push_back(rgb);
-    }
-    // The cut part is never shown: the page stays.
-    EXPECT_EQ(shown, (std::vector<int64_t>{kRed, kGreen})) << Describe(run);
-    EXPECT_GE(server.RequestCount("/nav_00000002.plx"), 1) << Describe(run);
 }
 
 } // namespace

@@ -703,8 +703,12 @@ uint32_t RKCompiledFile::GetFolderEnd(uint32_t number)
 bool RKCompiledFile::IsFolderAvailable(uint32_t number)
 {
     RKInterfacePtr<IRKStreamingFile> streaming;
-    if (m_file && m_file.QueryInto(IID_IRKStreamingFile, streaming))
-        return streaming->GetAvailable() >= GetFolderEnd(number);
+    if (m_file && m_file.QueryInto(IID_IRKStreamingFile, streaming)) {
+        // A folder the table does not reach (or a table not read) has no
+        // end to wait for: only a finished download holds all there is.
+        const uint32_t end = GetFolderEnd(number);
+        return end != 0 ? streaming->GetAvailable() >= end : streaming->GetState() == RK_DOWNLOAD_FINISHED;
+    }
     return true;
 }
 

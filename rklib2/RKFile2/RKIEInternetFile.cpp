@@ -107,9 +107,10 @@ void RKIEInternetFile::Run(RKApp* app)
         for (int attempt = 0; attempt < kAttempts && !m_abort.load(); ++attempt) {
             if (attempt > 0) {
                 // Each attempt starts the resource again from its first byte.
+                // Readers are told first, so none reads what is cut away.
+                m_available = 0;
                 m_writeHandle.Seek(0, RK_FILE_BEGIN);
                 m_writeHandle.SetEndOfFile();
-                m_available = 0;
             }
             ok = Transfer();
             if (ok || m_abort.load())

@@ -181,6 +181,10 @@ bool RKInternetFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
         if (uint64_t(m_position) + count <= source->m_available.load() || state == RK_DOWNLOAD_FINISHED) {
             uint32_t n = 0;
             bool ok = m_readHandle.Seek(m_position, RK_FILE_BEGIN) && m_readHandle.Read(buffer, count, &n);
+            // Short of what was announced: a new attempt cut the file after
+            // the look above, and its count (already lowered) says to wait.
+            if (ok && n < count && state != RK_DOWNLOAD_FINISHED)
+                continue;
             if (ok) {
                 m_position += n;
                 if (countRead)

@@ -605,6 +605,50 @@ TEST(CompiledFile, StreamingFilesTellWhichFoldersHaveArrived)
     bool finished = true;
     EXPECT_EQ(c->GetDownloadState(&finished), int32_t(end0));
     EXPECT_FALSE(finished);
+    // A folder the table does not reach has no end to wait for: it counts
+    // as there only once the download has finished.
+    const uint32_t endEntry = c->GetTableCount() - 1;
+    file->available = SIZE_MAX;
+    EXPECT_FALSE(c->IsFolderAvailable(endEntry));
+    file->state = RK_DOWNLOAD_FINISHED;
+    EXPECT_TRUE(c->IsFolderAvailable(endEntry));
+}
+
+TEST(CompiledFile, AHeaderReadWithoutItsTableIsNoArrivedFolder)
+{
+    // A download whose count had not come when the container opened (a
+    // transfer started again cuts the file): it opens with no table, and
+    // none of its folders counts as arrived until the download has finished.
+    RKTestTempDir dir;
+    Container box(dir);
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        WriteSample(*c.Get(), BigText(1000));
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    const struct {
+        uint32_t state;
+        bool arrived;
+    } cases[] = {{RK_DOWNLOAD_STARTED, false}, {RK_DOWNLOAD_RECEIVING, false}, {RK_DOWNLOAD_FAILED, false},
+                 {RK_DOWNLOAD_FINISHED, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.state);
+        RKInterfacePtr<TestMemoryFile> file;
+        file.Attach(new TestMemoryFile(ReadFileBytes(box.target)));
+        file->streaming = true;
+        file->reportSize = false;
+        file->state = k.state;
+        file->available = 24; // the header without its count
+        RKInterfacePtr<RKCompiledFile> c;
+        c.Attach(new RKCompiledFile(file.Get(), 0, kPlxc));
+        ASSERT_TRUE(c->Open(false, false, true));
+        ASSERT_EQ(c->GetTableCount(), 0u);
+        file->available = SIZE_MAX; // the rest comes later, for a table already read
+        for (uint32_t number : {0u, 3u})
+            EXPECT_EQ(c->IsFolderAvailable(number), k.arrived) << number;
+    }
 }
 
 // An entry with sub-entries but no data block, followed by a sibling: its

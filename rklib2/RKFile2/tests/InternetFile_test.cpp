@@ -181,6 +181,67 @@ TEST(InternetFile, ADroppedTransferStartsAgainFromTheFirstByte)
     EXPECT_EQ(ReadAll(*f.Get()), body);
 }
 
+// A download the test feeds by hand, so that a reader can meet its
+// temporary file in any state a transfer passes through.
+class HandFedDownload : public RKInternetFile {
+public:
+    HandFedDownload() : RKInternetFile(false)
+    {
+        PrepareTemporaryFile(m_writer);
+        m_state = RK_DOWNLOAD_RECEIVING;
+    }
+    ~HandFedDownload() override { m_writer.Close(); }
+    bool Open(uint32_t) override { return OpenReader(); }
+    void Close() override { CloseReader(); }
+    void Arrive(const std::string& bytes)
+    {
+        uint32_t n = 0;
+        m_writer.Write(bytes.data(), uint32_t(bytes.size()), &n);
+        m_available += n;
+        Signal();
+    }
+    // The file as a new attempt leaves it, its count not lowered yet.
+    void Cut()
+    {
+        m_writer.Seek(0, RK_FILE_BEGIN);
+        m_writer.SetEndOfFile();
+    }
+    void Lower() { m_available = 0; }
+
+private:
+    RKSysFile m_writer;
+};
+
+TEST(InternetFile, AReadMeetingAFileCutByANewAttemptWaitsForTheBytesAgain)
+{
+    const std::string body = Body(1000);
+    RKInterfacePtr<HandFedDownload> f;
+    f.Attach(new HandFedDownload);
+    f->Arrive(body);
+    ASSERT_TRUE(f->Open(RK_OPEN_READ));
+    std::string head(400, '\0');
+    uint32_t n = 0;
+    ASSERT_TRUE(f->Read(head.data(), 400, &n));
+    ASSERT_EQ(n, 400u);
+    // The bytes were announced, then cut away before the read reached them.
+    f->Cut();
+    std::string rest(600, '\0');
+    uint32_t got = 0;
+    std::atomic<bool> answered{false};
+    std::thread reader([&] {
+        f->Read(rest.data(), 600, &got);
+        answered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(answered) << "a read short of the announced bytes came back with " << got;
+    f->Lower();
+    f->Arrive(body);
+    reader.join();
+    EXPECT_EQ(got, 600u);
+    EXPECT_TRUE(rest == body.substr(400));
+    f->Close();
+}
+
 TEST(InternetFile, ReadersWaitForDataAndSlavesShareTheDownload)
 {
     RKTestHttpServer server;
