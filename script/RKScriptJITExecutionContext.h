@@ -242,6 +242,8 @@ private:
     void Enumerate();
     void ForInDrop();
     bool CallStep(const Step& step);
+    bool DirectCall(RKScriptJITStandardFunctionInstance* function, RKScriptValue* arguments, bool construct);
+    void KeepCallContext(RKScriptExecutionContext* callee);
     void PreparePlainCall(const Step& step);
     void PrepareMemberCall(const Step& step);
     void TakeArguments();

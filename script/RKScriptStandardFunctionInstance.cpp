@@ -186,6 +186,29 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Call(RKScriptStatus& status, R
     return status;
 }
 
+RKScriptValue RKScriptStandardFunctionInstance::MakeConstructed()
+{
+    auto* created = new RKScriptStandardObjectInstance();
+    RKScriptValue createdValue(created);
+    // The own "prototype" found by the last construction while the
+    // table keeps its stamp (Get answers it from there).
+    const RKScriptValue* prototype;
+    if (m_prototypeStamp == GetPropertyTable().GetStamp()) {
+        prototype = m_prototypeEntry->value;
+    } else {
+        prototype = Get(PrototypeName());
+        RKScriptPropertyTable::Entry* entry = GetPropertyTable().Find(PrototypeName());
+        if (entry && entry->value == prototype) {
+            m_prototypeStamp = GetPropertyTable().GetStamp();
+            m_prototypeEntry = entry;
+        }
+    }
+    if (prototype && prototype->GetKind() == RKScriptKindObject)
+        if (RKScriptObject* object = prototype->GetObject())
+            created->SetPrototype(object);
+    return createdValue;
+}
+
 RKScriptStatus& RKScriptStandardFunctionInstance::Construct(RKScriptStatus& status,
                                                             RKScriptExecutionContext* context,
                                                             RKScriptValue* arguments, int32_t count,
@@ -194,24 +217,7 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Construct(RKScriptStatus& stat
     FunctionStatementPosition* record = GetCallRecord(context);
     if (!record->context) {
         RKScriptStackGuard::Check();
-        auto* created = new RKScriptStandardObjectInstance();
-        RKScriptValue createdValue(created);
-        // The own "prototype" found by the last construction while the
-        // table keeps its stamp (Get answers it from there).
-        const RKScriptValue* prototype;
-        if (m_prototypeStamp == GetPropertyTable().GetStamp()) {
-            prototype = m_prototypeEntry->value;
-        } else {
-            prototype = Get(PrototypeName());
-            RKScriptPropertyTable::Entry* entry = GetPropertyTable().Find(PrototypeName());
-            if (entry && entry->value == prototype) {
-                m_prototypeStamp = GetPropertyTable().GetStamp();
-                m_prototypeEntry = entry;
-            }
-        }
-        if (prototype && prototype->GetKind() == RKScriptKindObject)
-            if (RKScriptObject* object = prototype->GetObject())
-                created->SetPrototype(object);
+        RKScriptValue createdValue = MakeConstructed();
         record->context = context->GetSession()->CreateFunctionContext(context, this, arguments, count, createdValue);
     }
     const int32_t result = RKScriptExecutionContext::RunCallee(record->context);
