@@ -745,6 +745,50 @@ TEST_F(ExecutorShortcutsTest, DirectCallsDoWhatTheCallProtocolDoes)
     EXPECT_EQ(RunCalls(texts[4], false).r, "1");
 }
 
+TEST_F(ExecutorShortcutsTest, NamesOfEndedPropertiesLeaveNothingInNewOnes)
+{
+    // Properties of each round's objects end (deleted, or with their
+    // object) before the next round's names of the same lengths are made;
+    // each name must read as written.
+    const std::string text =
+        "function pad(s, n) { while (s.length < n) s += '_'; return s; }\n"
+        "var r = '';\n"
+        "for (var round = 0; round < 3; round++) {\n"
+        "  var o = new Object();\n"
+        "  var names = new Array('k' + round, pad('m' + round, 24), pad('w' + round, 25), 'q' + round);\n"
+        "  for (var i = 0; i < names.length; i++) o[names[i]] = i;\n"
+        "  delete o['q' + round];\n"
+        "  for (var n in o) r += n + '=' + o[n] + ';';\n"
+        "  r += '|';\n"
+        "}\n";
+    std::string expected;
+    for (int round = 0; round < 3; ++round) {
+        const std::string k = "k" + std::to_string(round);
+        std::string m = "m" + std::to_string(round), w = "w" + std::to_string(round);
+        m.resize(24, '_');
+        w.resize(25, '_');
+        expected += k + "=0;" + m + "=1;" + w + "=2;|";
+    }
+    std::string r = Both(text);
+    // Enumeration follows the table's own order: compare as sets per round.
+    auto rounds = [](const std::string& all) {
+        std::vector<std::vector<std::string>> out;
+        std::stringstream in(all);
+        std::string part;
+        while (std::getline(in, part, '|')) {
+            std::vector<std::string> names;
+            std::stringstream each(part);
+            std::string name;
+            while (std::getline(each, name, ';'))
+                names.push_back(name);
+            std::sort(names.begin(), names.end());
+            out.push_back(names);
+        }
+        return out;
+    };
+    EXPECT_EQ(rounds(r), rounds(expected));
+}
+
 // The sort as its text says: a selection sort calling Compare.
 struct Element {
     bool missing = false;
