@@ -101,7 +101,11 @@ void RKScriptStandardFunctionInstance::Release()
     // are the last two, and the prototype is held only by "prototype". (A
     // table seen without "prototype" is not searched again until it changes.)
     if (GetReferenceCount() == 2 && GetPropertyTable().GetStamp() != m_stampWithoutPrototype) {
-        const RKScriptValue* prototype = GetOwnProperty(PrototypeName());
+        // The own entry the last construction found, while the table keeps
+        // its stamp (a constructor's callee reference ends here every call).
+        const RKScriptValue* prototype = m_prototypeStamp == GetPropertyTable().GetStamp()
+                                             ? m_prototypeEntry->value
+                                             : GetOwnProperty(PrototypeName());
         if (!prototype)
             m_stampWithoutPrototype = GetPropertyTable().GetStamp();
         RKScriptObject* object = prototype ? prototype->GetObject() : nullptr;
