@@ -570,6 +570,17 @@ void RKScriptPropertyTable::Remove(Entry* entry)
 
 void RKScriptPropertyTable::Clear()
 {
+    // An object's table is cleared with its properties and again as it ends:
+    // an empty one has nothing to free.
+    if (m_count == 0 && m_elementCount == 0 && !m_index && m_dense.capacity() == 0) {
+        m_indexCapacity = 0;
+        m_indexUsed = 0;
+        m_indexed = 0;
+        m_numbersOutside = 0;
+        m_numberEntries = 0;
+        m_stamp = NewStamp();
+        return;
+    }
     // Values that may end objects are freed one by one in order, elements
     // as entries too.
     if (m_elementCount) {
