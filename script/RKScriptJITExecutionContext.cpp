@@ -478,6 +478,11 @@ int32_t RKScriptJITExecutionContext::Run()
                     context->ReleaseKeptThis();
         }
     } releaseKept{outermost};
+    return RunWhileRunning();
+}
+
+int32_t RKScriptJITExecutionContext::RunWhileRunning()
+{
     if (m_state == 0)
         Prepare();
     m_state = 1;
@@ -1426,7 +1431,9 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
     }
     int32_t result;
     try {
-        result = callee->RKScriptJITExecutionContext::Run();
+        // (Inside a run, Run's own start and end do nothing more.)
+        result = RKScriptObjectTable::IsRunning() ? callee->RunWhileRunning()
+                                                  : callee->RKScriptJITExecutionContext::Run();
     } catch (...) {
         KeepCallContext(callee);
         throw;
