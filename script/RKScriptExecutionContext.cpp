@@ -311,7 +311,7 @@ void RKScriptExecutionContext::PopStatementPosition(const RKScriptStatement*)
     delete record;
 }
 
-void RKScriptExecutionContext::ClearStatementPositions()
+void RKScriptExecutionContext::ClearAllStatementPositions()
 {
     while (!m_positions.empty()) {
         RKScriptStatementPosition* record = m_positions.back();

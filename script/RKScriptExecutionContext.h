@@ -131,7 +131,12 @@ public:
     // Appends a record (the context owns it from then on, also when this fails).
     void AddStatementPosition(RKScriptStatementPosition* record);
     void PopStatementPosition(const RKScriptStatement* statement);
-    void ClearStatementPositions();
+    void ClearStatementPositions()
+    {
+        // Every run and call ends with this; most have no records.
+        if (!m_positions.empty() || !m_positionKeys.empty())
+            ClearAllStatementPositions();
+    }
     int32_t GetStatementPositionCount() const { return static_cast<int32_t>(m_positions.size()); }
 
     IRKScriptOutput* GetOutput() const;
@@ -166,5 +171,6 @@ protected:
     std::unordered_map<const void*, int32_t> m_positionKeys;
     bool HoldsPositionOf(const void* key) const { return m_positionKeys.count(key) != 0; }
     void PushPosition(RKScriptStatementPosition* record);
+    void ClearAllStatementPositions();
     void ForgetPositionKey(const RKScriptStatementPosition* record);
 };

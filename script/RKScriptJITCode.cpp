@@ -26,9 +26,8 @@ void RKScriptJITCode::SetFunctionBody(std::vector<RKString> parameters)
     m_parameters = std::move(parameters);
 }
 
-RKScriptJITProgram* RKScriptJITCode::GetProgram()
+RKScriptJITProgram* RKScriptJITCode::BuildProgram()
 {
-    if (!m_program)
-        m_program = RKScriptJITProgram::Build(*this);
+    m_program = RKScriptJITProgram::Build(*this);
     return m_program.get();
 }

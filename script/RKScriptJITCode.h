@@ -42,7 +42,7 @@ public:
     void SetSourceName(const RKString& name) { m_sourceName = name; }
 
     // The executor's prepared form of the instructions, made on first run.
-    RKScriptJITProgram* GetProgram();
+    RKScriptJITProgram* GetProgram() { return m_program ? m_program.get() : BuildProgram(); }
 
 private:
     std::vector<RKScriptJITInstruction> m_instructions;
@@ -51,6 +51,7 @@ private:
     bool m_functionBody = false;
     int32_t m_maxDepth = 0;
     RKString m_sourceName;
+    RKScriptJITProgram* BuildProgram();
     std::unique_ptr<RKScriptJITProgram> m_program;
 };
 

@@ -16,6 +16,7 @@
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptJITSession.h"
 #include "script/RKScriptSession.h"
+#include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/RKScriptStandardObjectPrototype.h"
@@ -477,6 +478,11 @@ int32_t RKScriptJITExecutionContext::Run()
                     context->ReleaseKeptThis();
         }
     } releaseKept{outermost};
+    return RunWhileRunning();
+}
+
+int32_t RKScriptJITExecutionContext::RunWhileRunning()
+{
     if (m_state == 0)
         Prepare();
     m_state = 1;
@@ -1395,13 +1401,80 @@ inline bool RKScriptJITExecutionContext::CallStep(const Step& step)
     RKScriptObject* callee = m_callee;
     if (!callee)
         throw new RKScriptRuntimeException(RKScriptErrorNoObject);
-    RKScriptStatus status;
     RKScriptValue* arguments = m_callArguments.empty() ? nullptr : m_callArguments.data();
+    // A compiled function of this session, with no record of a call in the
+    // way, is run without the function object's call protocol.
+    if (m_positions.empty() && IsExactly<RKScriptJITStandardFunctionInstance>(callee) && m_session &&
+        m_session->MakesPlainCallContexts())
+        return DirectCall(static_cast<RKScriptJITStandardFunctionInstance*>(callee), arguments, construct);
+    RKScriptStatus status;
     if (construct)
         callee->Construct(status, this, arguments, m_callCount, m_callThis);
     else
         callee->Call(status, this, arguments, m_callCount, m_callThis);
     return FinishCall(status.Get());
+}
+
+// As RKScriptStandardFunctionInstance's Call and Construct do it, with the
+// call record made only when the callee's context must outlive this step: a
+// suspended call resumes through it, and an error ends it with this context.
+bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance* function,
+                                             RKScriptValue* arguments, bool construct)
+{
+    RKScriptStackGuard::Check();
+    RKScriptJITExecutionContext* callee;
+    if (construct) {
+        RKScriptValue created = function->MakeConstructed();
+        callee = CreateForCall(this, function, arguments, m_callCount, created);
+    } else {
+        callee = CreateForCall(this, function, arguments, m_callCount, m_callThis);
+    }
+    int32_t result;
+    try {
+        // (Inside a run, Run's own start and end do nothing more.)
+        result = RKScriptObjectTable::IsRunning() ? callee->RunWhileRunning()
+                                                  : callee->RKScriptJITExecutionContext::Run();
+    } catch (...) {
+        KeepCallContext(callee);
+        throw;
+    }
+    if (result == RKScriptStatusSuspended || result == RKScriptStatusError) {
+        KeepCallContext(callee);
+        if (result == RKScriptStatusError)
+            throw new RKScriptRuntimeException(RKScriptErrorAlreadyReported);
+        return FinishCall(RKScriptStatusSuspended);
+    }
+    try {
+        if (construct) {
+            const RKScriptValue& returned = callee->GetReturnValue();
+            if (result == RKScriptStatusReturn && returned.GetKind() == RKScriptKindObject)
+                SetReturnValue(returned);
+            else
+                SetReturnValue(callee->GetThis());
+            result = RKScriptStatusReturn;
+        } else {
+            // The callee's context ends here: its value can be moved.
+            m_returnValue = std::move(callee->GetReturnValue());
+        }
+    } catch (...) {
+        KeepCallContext(callee);
+        throw;
+    }
+    callee->Discard();
+    return FinishCall(result);
+}
+
+void RKScriptJITExecutionContext::KeepCallContext(RKScriptExecutionContext* callee)
+{
+    RKScriptStandardFunctionInstance::FunctionStatementPosition* record;
+    try {
+        record = new RKScriptStandardFunctionInstance::FunctionStatementPosition();
+    } catch (...) {
+        callee->Discard();
+        throw;
+    }
+    record->context = callee;
+    AddStatementPosition(record);
 }
 
 inline void RKScriptJITExecutionContext::NumberOperation(int32_t opcode, double a, double b, RKScriptValue& result)

@@ -81,6 +81,8 @@ private:
     };
 
     void Loop();
+    // Run, once a run of the thread's object table is under way.
+    int32_t RunWhileRunning();
     // One plain step with the context's own instruction pointer and top;
     // false to stop (the instruction pointer then rests on the step).
     bool ExecuteStep(const Step& step);
@@ -242,6 +244,8 @@ private:
     void Enumerate();
     void ForInDrop();
     bool CallStep(const Step& step);
+    bool DirectCall(RKScriptJITStandardFunctionInstance* function, RKScriptValue* arguments, bool construct);
+    void KeepCallContext(RKScriptExecutionContext* callee);
     void PreparePlainCall(const Step& step);
     void PrepareMemberCall(const Step& step);
     void TakeArguments();

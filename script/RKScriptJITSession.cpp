@@ -12,6 +12,7 @@ RKScriptJITSession::RKScriptJITSession(RKScriptJITCode* code, RKScriptGlobalObje
                                        RKScriptObject* thisObject, IRKScriptOutput* output)
     : RKScriptSession(nullptr, global, thisObject, output), m_compiledCode(code)
 {
+    m_plainCallContexts = true;
 }
 
 bool RKScriptJITSession::Execute()

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "rklib2/RKUtil2/RKSanitizer.h"
 
@@ -87,6 +88,49 @@ IdleEntries::~IdleEntries()
         FreeToPool(blocks[--count]);
 }
 
+}
+
+namespace {
+
+thread_local bool t_idleNamesEnded = false;
+
+// Names of ended entries, short ones by length, whose buffers new entries
+// of a name of that length take again.
+struct IdleNames {
+    static constexpr int32_t kLongest = 24;
+    static constexpr int32_t kPerLength = 16;
+    ~IdleNames() { t_idleNamesEnded = true; }
+    RKString names[kLongest + 1][kPerLength];
+    int32_t counts[kLongest + 1] = {};
+};
+thread_local IdleNames t_idleNames;
+
+}
+
+void RKScriptPropertyTable::Entry::SetName(const RKString& text)
+{
+    const int32_t length = text.GetLength();
+    if (length > 0 && length <= IdleNames::kLongest && !t_idleNamesEnded) {
+        IdleNames& idle = t_idleNames;
+        if (idle.counts[length] > 0) {
+            // The buffer holds a text of that length and its NUL: only the
+            // characters are written over.
+            name = std::move(idle.names[length][--idle.counts[length]]);
+            std::memcpy(const_cast<char*>(name.GetText()), text.GetText(), static_cast<size_t>(length));
+            return;
+        }
+    }
+    name = text;
+}
+
+RKScriptPropertyTable::Entry::~Entry()
+{
+    const int32_t length = name.GetLength();
+    if (length > 0 && length <= IdleNames::kLongest && !t_idleNamesEnded) {
+        IdleNames& idle = t_idleNames;
+        if (idle.counts[length] < IdleNames::kPerLength)
+            idle.names[length][idle.counts[length]++] = std::move(name);
+    }
 }
 
 void* RKScriptPropertyTable::Entry::operator new(size_t size)
@@ -526,6 +570,17 @@ void RKScriptPropertyTable::Remove(Entry* entry)
 
 void RKScriptPropertyTable::Clear()
 {
+    // An object's table is cleared with its properties and again as it ends:
+    // an empty one has nothing to free.
+    if (m_count == 0 && m_elementCount == 0 && !m_index && m_dense.capacity() == 0) {
+        m_indexCapacity = 0;
+        m_indexUsed = 0;
+        m_indexed = 0;
+        m_numbersOutside = 0;
+        m_numberEntries = 0;
+        m_stamp = NewStamp();
+        return;
+    }
     // Values that may end objects are freed one by one in order, elements
     // as entries too.
     if (m_elementCount) {

@@ -43,8 +43,9 @@ public:
         {
             // Names that write numbers are written out only when enumerated.
             if (index == kNotNumber)
-                name = entryName;
+                SetName(entryName);
         }
+        ~Entry();
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
         // Entries come from blocks of a shared pool: large arrays make
@@ -68,6 +69,10 @@ public:
 
         // The name, written out first if it is a number's.
         const RKString& NameText() const;
+        // A copy of the text in a buffer of a name ended before, when one
+        // of its length is at hand (objects with the same few names come and
+        // go all the time).
+        void SetName(const RKString& text);
         // Whether the entry's name is the text (number: NumberOfName of it).
         bool HasName(const char* text, int32_t length, uint32_t number) const
         {

@@ -78,6 +78,10 @@ public:
     static void ResetBreakCounter();
     // The checks counted since the keyboard was last looked at (tests).
     static uint32_t GetBreakCounter() { return s_breakCounter; }
+    // Whether a call of a compiled function object may make its context as
+    // the instruction session's own CreateFunctionContext does, without
+    // asking (sessions that make their own contexts for calls clear it).
+    bool MakesPlainCallContexts() const { return m_plainCallContexts; }
 
 protected:
     void ReplaceContext(RKScriptExecutionContext* context);
@@ -93,6 +97,7 @@ protected:
     uint32_t m_waitStart = 0;
     bool m_waiting = false;
     int32_t m_state = 0;
+    bool m_plainCallContexts = false;
 
 private:
     // One counter for all sessions of the program, as the keyboard is one too.

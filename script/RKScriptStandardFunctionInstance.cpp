@@ -101,7 +101,11 @@ void RKScriptStandardFunctionInstance::Release()
     // are the last two, and the prototype is held only by "prototype". (A
     // table seen without "prototype" is not searched again until it changes.)
     if (GetReferenceCount() == 2 && GetPropertyTable().GetStamp() != m_stampWithoutPrototype) {
-        const RKScriptValue* prototype = GetOwnProperty(PrototypeName());
+        // The own entry the last construction found, while the table keeps
+        // its stamp (a constructor's callee reference ends here every call).
+        const RKScriptValue* prototype = m_prototypeStamp == GetPropertyTable().GetStamp()
+                                             ? m_prototypeEntry->value
+                                             : GetOwnProperty(PrototypeName());
         if (!prototype)
             m_stampWithoutPrototype = GetPropertyTable().GetStamp();
         RKScriptObject* object = prototype ? prototype->GetObject() : nullptr;
@@ -186,6 +190,29 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Call(RKScriptStatus& status, R
     return status;
 }
 
+RKScriptValue RKScriptStandardFunctionInstance::MakeConstructed()
+{
+    auto* created = new RKScriptStandardObjectInstance();
+    RKScriptValue createdValue(created);
+    // The own "prototype" found by the last construction while the
+    // table keeps its stamp (Get answers it from there).
+    const RKScriptValue* prototype;
+    if (m_prototypeStamp == GetPropertyTable().GetStamp()) {
+        prototype = m_prototypeEntry->value;
+    } else {
+        prototype = Get(PrototypeName());
+        RKScriptPropertyTable::Entry* entry = GetPropertyTable().Find(PrototypeName());
+        if (entry && entry->value == prototype) {
+            m_prototypeStamp = GetPropertyTable().GetStamp();
+            m_prototypeEntry = entry;
+        }
+    }
+    if (prototype && prototype->GetKind() == RKScriptKindObject)
+        if (RKScriptObject* object = prototype->GetObject())
+            created->SetPrototype(object);
+    return createdValue;
+}
+
 RKScriptStatus& RKScriptStandardFunctionInstance::Construct(RKScriptStatus& status,
                                                             RKScriptExecutionContext* context,
                                                             RKScriptValue* arguments, int32_t count,
@@ -194,24 +221,7 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Construct(RKScriptStatus& stat
     FunctionStatementPosition* record = GetCallRecord(context);
     if (!record->context) {
         RKScriptStackGuard::Check();
-        auto* created = new RKScriptStandardObjectInstance();
-        RKScriptValue createdValue(created);
-        // The own "prototype" found by the last construction while the
-        // table keeps its stamp (Get answers it from there).
-        const RKScriptValue* prototype;
-        if (m_prototypeStamp == GetPropertyTable().GetStamp()) {
-            prototype = m_prototypeEntry->value;
-        } else {
-            prototype = Get(PrototypeName());
-            RKScriptPropertyTable::Entry* entry = GetPropertyTable().Find(PrototypeName());
-            if (entry && entry->value == prototype) {
-                m_prototypeStamp = GetPropertyTable().GetStamp();
-                m_prototypeEntry = entry;
-            }
-        }
-        if (prototype && prototype->GetKind() == RKScriptKindObject)
-            if (RKScriptObject* object = prototype->GetObject())
-                created->SetPrototype(object);
+        RKScriptValue createdValue = MakeConstructed();
         record->context = context->GetSession()->CreateFunctionContext(context, this, arguments, count, createdValue);
     }
     const int32_t result = RKScriptExecutionContext::RunCallee(record->context);

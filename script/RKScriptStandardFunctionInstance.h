@@ -48,6 +48,10 @@ public:
     // "constructor", with refs references on this function in all.
     bool FormsPrototypePair(RKScriptObject* object);
 
+    // The new object a construction runs the body on: its prototype is the
+    // object "prototype" holds, when it holds one.
+    RKScriptValue MakeConstructed();
+
 private:
     // The call record of the calling context (error 1006 when the record
     // found is of another kind).

@@ -23,12 +23,12 @@ void RKScriptStandardObjectInstance::SetPrototype(RKScriptObject* prototype)
 
 void RKScriptStandardObjectInstance::Release()
 {
-    static const RKString constructorName("constructor");
     // (A table seen without "constructor" is not searched again until it
     // changes: most objects never have one.)
-    static const int32_t constructorBucket =
-        RKScriptPropertyTable::BucketOf(constructorName.GetText(), constructorName.GetLength());
     if (GetReferenceCount() == 2 && GetPropertyTable().GetStamp() != m_stampWithoutConstructor) {
+        static const RKString constructorName("constructor");
+        static const int32_t constructorBucket =
+            RKScriptPropertyTable::BucketOf(constructorName.GetText(), constructorName.GetLength());
         const RKScriptPropertyTable::Entry* entry = GetPropertyTable().FindNamed(
             constructorName.GetText(), constructorName.GetLength(), constructorBucket);
         const RKScriptValue* constructor = entry ? entry->value : nullptr;

@@ -136,12 +136,15 @@ int32_t MeasureText(const char* text, int32_t length)
     return nul ? static_cast<int32_t>(static_cast<const char*>(nul) - text) : length;
 }
 
+// (As the table's AddRefHandle and ReleaseHandle, with the lookup here:
+// every copy of an object value comes this way.)
 void AddRefHandle(RKScriptHandle handle)
 {
     if (!handle)
         return;
     if (RKScriptObjectTable* table = RKScriptObjectTable::Current())
-        table->AddRefHandle(handle);
+        if (RKScriptObject* object = table->FromHandle(handle))
+            object->AddRef();
 }
 
 void ReleaseHandle(RKScriptHandle handle)
@@ -149,7 +152,8 @@ void ReleaseHandle(RKScriptHandle handle)
     if (!handle)
         return;
     if (RKScriptObjectTable* table = RKScriptObjectTable::Current())
-        table->ReleaseHandle(handle);
+        if (RKScriptObject* object = table->FromHandle(handle))
+            object->Release();
 }
 
 RKScriptObject* ObjectFromHandle(RKScriptHandle handle)

@@ -48,6 +48,8 @@ PLXScriptSession::PLXScriptSession(PLXScriptParser* parser, PLXScriptGlobalObjec
                          scope ? scope->GetScriptOutput() : nullptr),
       m_restricted(restricted)
 {
+    // Its calls run in its own contexts.
+    m_plainCallContexts = false;
     if (parser)
         m_sourceName = parser->GetSourceName();
 }
@@ -56,6 +58,7 @@ PLXScriptSession::PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject*
     : RKScriptJITSession(nullptr, scope, PLXScriptSessionDetail::ThisOrScope(scriptObject, scope),
                          scope ? scope->GetScriptOutput() : nullptr)
 {
+    m_plainCallContexts = false;
 }
 
 bool PLXScriptSession::Evaluate(RKScriptValue& result)

@@ -42,7 +42,13 @@ public:
 // its budget, and suspends it now and then as a held Escape key would.
 class BudgetSession : public RKScriptJITSession {
 public:
-    using RKScriptJITSession::RKScriptJITSession;
+    BudgetSession(RKScriptJITCode* code, RKScriptGlobalObject* global, RKScriptObject* thisObject,
+                  IRKScriptOutput* output)
+        : RKScriptJITSession(code, global, thisObject, output)
+    {
+        // Every call is counted here.
+        m_plainCallContexts = false;
+    }
 
     int32_t CheckBreak() override
     {

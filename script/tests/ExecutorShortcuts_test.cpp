@@ -654,6 +654,141 @@ TEST_F(ExecutorShortcutsTest, WaitInsideACallKeepsTheLocals)
     EXPECT_EQ(withArguments.Global("r"), "16");
 }
 
+// A session whose calls all go through the function object's own call
+// protocol (as a session that makes its own call contexts has them).
+class ProtocolSession : public RecordingSession {
+public:
+    ProtocolSession(RKScriptJITCode* code, RKScriptGlobalObject* global, IRKScriptOutput* output)
+        : RecordingSession(code, global, nullptr, output)
+    {
+        m_plainCallContexts = false;
+    }
+};
+
+struct CallRunResult {
+    std::string r;
+    std::string errors;
+    std::vector<int32_t> numbers;
+    std::vector<int32_t> lines;
+    int runs = 0;
+};
+
+CallRunResult RunCalls(const std::string& text, bool protocol)
+{
+    CompiledScript script(text, "calls");
+    CallRunResult result;
+    EXPECT_TRUE(script.Parsed()) << text;
+    if (!script.Parsed())
+        return result;
+    std::unique_ptr<RecordingSession> session;
+    if (protocol)
+        session = std::make_unique<ProtocolSession>(script.Code(), &script.Global(), &script.output);
+    else
+        session = std::make_unique<RecordingSession>(script.Code(), &script.Global(), nullptr, &script.output);
+    EXPECT_EQ(session->MakesPlainCallContexts(), !protocol);
+    result.runs = 1;
+    while (!session->Execute() && result.runs < 1000)
+        ++result.runs;
+    result.r = script.Global("r");
+    result.errors = script.output.errors;
+    result.numbers = session->numbers;
+    result.lines = session->lines;
+    return result;
+}
+
+TEST_F(ExecutorShortcutsTest, DirectCallsDoWhatTheCallProtocolDoes)
+{
+    // Each text runs with calls of compiled functions made directly and
+    // through the function object; everything seen must be the same.
+    const char* texts[] = {
+        "function depth(n) { if (n == 0) return 0; return 1 + depth(n - 1); }\nvar r = depth(200);\n",
+        // No return, a this of the global object, arguments.
+        "var g = 5;\nfunction f() { this.g = this.g + arguments.length; }\nfunction h(a) { return a; }\n"
+        "var r = '' + f(1, 2) + g + h() + h(3, 4);\n",
+        // Constructions: an object or a primitive returned, no return, a
+        // prototype replaced between two of them.
+        "function P(x) { this.x = x; }\nP.prototype.get = function () { return this.x; };\n"
+        "function O() { this.y = 1; return new P(7); }\nfunction N() { this.z = 2; return 3; }\n"
+        "var a = new P(1);\nP.prototype = new Object();\nP.prototype.get = function () { return -this.x; };\n"
+        "var b = new P(2);\nvar r = a.get() + ',' + b.get() + ',' + new O().get() + ',' + new N().z;\n",
+        // Waits inside nested calls and constructions.
+        "function inner(k) { wait(0); return k * 2; }\nfunction outer(k) { var v = inner(k); wait(0); return v + 1; }\n"
+        "function Made(k) { this.v = outer(k); wait(0); }\nvar r = outer(1) + new Made(2).v + outer(3);\n",
+        // Errors in a nested call and in a construction, with their lines.
+        "function bad(o) {\n  return o.missing.deeper;\n}\nfunction mid(o) { return bad(o) + 1; }\nvar r = 1;\nr = mid(new Object());\n",
+        "function C() {\n  this.a = 1;\n  nothing();\n}\nvar r = 2;\nvar c = new C();\n",
+        "function thrower() { throw 'up'; }\nvar r = 3;\nthrower();\n",
+        // A call while a native function's call is under way (the sort's
+        // comparison calls another function).
+        "function less(a, b) { return key(a) - key(b); }\nfunction key(v) { return -v; }\n"
+        "var s = new Array(3);\ns[0] = 3;\ns[1] = 1;\ns[2] = 2;\nvar r = s.sort(less).join();\n",
+        // Not a function, and a function object called with too few and too
+        // many arguments.
+        "var notFunction = 1;\nfunction two(a, b) { return '' + a + b; }\nvar r = two(1) + two(1, 2, 3);\nnotFunction();\n",
+    };
+    for (const char* text : texts) {
+        const CallRunResult direct = RunCalls(text, false);
+        const CallRunResult protocol = RunCalls(text, true);
+        EXPECT_EQ(direct.r, protocol.r) << text;
+        EXPECT_EQ(direct.errors, protocol.errors) << text;
+        EXPECT_EQ(direct.numbers, protocol.numbers) << text;
+        EXPECT_EQ(direct.lines, protocol.lines) << text;
+        EXPECT_EQ(direct.runs, protocol.runs) << text;
+    }
+    // And what they give.
+    EXPECT_EQ(RunCalls(texts[0], false).r, "200");
+    EXPECT_EQ(RunCalls(texts[2], false).r, "1,-2,-7,2");
+    EXPECT_EQ(RunCalls(texts[7], false).r, "3,2,1");
+    EXPECT_EQ(RunCalls(texts[3], false).r, "15");
+    EXPECT_GT(RunCalls(texts[3], false).runs, 5);
+    EXPECT_FALSE(RunCalls(texts[4], false).errors.empty());
+    EXPECT_EQ(RunCalls(texts[4], false).r, "1");
+}
+
+TEST_F(ExecutorShortcutsTest, NamesOfEndedPropertiesLeaveNothingInNewOnes)
+{
+    // Properties of each round's objects end (deleted, or with their
+    // object) before the next round's names of the same lengths are made;
+    // each name must read as written.
+    const std::string text =
+        "function pad(s, n) { while (s.length < n) s += '_'; return s; }\n"
+        "var r = '';\n"
+        "for (var round = 0; round < 3; round++) {\n"
+        "  var o = new Object();\n"
+        "  var names = new Array('k' + round, pad('m' + round, 24), pad('w' + round, 25), 'q' + round);\n"
+        "  for (var i = 0; i < names.length; i++) o[names[i]] = i;\n"
+        "  delete o['q' + round];\n"
+        "  for (var n in o) r += n + '=' + o[n] + ';';\n"
+        "  r += '|';\n"
+        "}\n";
+    std::string expected;
+    for (int round = 0; round < 3; ++round) {
+        const std::string k = "k" + std::to_string(round);
+        std::string m = "m" + std::to_string(round), w = "w" + std::to_string(round);
+        m.resize(24, '_');
+        w.resize(25, '_');
+        expected += k + "=0;" + m + "=1;" + w + "=2;|";
+    }
+    std::string r = Both(text);
+    // Enumeration follows the table's own order: compare as sets per round.
+    auto rounds = [](const std::string& all) {
+        std::vector<std::vector<std::string>> out;
+        std::stringstream in(all);
+        std::string part;
+        while (std::getline(in, part, '|')) {
+            std::vector<std::string> names;
+            std::stringstream each(part);
+            std::string name;
+            while (std::getline(each, name, ';'))
+                names.push_back(name);
+            std::sort(names.begin(), names.end());
+            out.push_back(names);
+        }
+        return out;
+    };
+    EXPECT_EQ(rounds(r), rounds(expected));
+}
+
 // The sort as its text says: a selection sort calling Compare.
 struct Element {
     bool missing = false;

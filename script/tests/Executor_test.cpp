@@ -425,18 +425,32 @@ namespace {
 // nothing else holds them, both end.
 TEST_F(ExecutorTest, FunctionAndPrototypeEndTogether)
 {
-    int32_t before = Objects().GetObjectTable()->GetCount();
-    {
-        ScriptRun run("function F() { this.a = 1; }\n"
-                      "var o = new F();\n"
-                      "var p = F.prototype;\n"
-                      "var g = function () {};\n"
-                      "var q = g.prototype;\n");
-        ASSERT_TRUE(run.Parsed());
-        run.RunToEnd();
-        EXPECT_EQ(run.output.errors, "");
+    const char* texts[] = {
+        "function F() { this.a = 1; }\n"
+        "var o = new F();\n"
+        "var p = F.prototype;\n"
+        "var g = function () {};\n"
+        "var q = g.prototype;\n",
+        // Constructions in a loop (each ends the callee's reference), the
+        // prototype replaced by one without "constructor", then given one.
+        "function F() { this.a = 1; }\n"
+        "for (var i = 0; i < 3; i++) new F();\n"
+        "F.prototype = new Object();\n"
+        "for (var i = 0; i < 3; i++) new F();\n"
+        "F.prototype.constructor = F;\n"
+        "var o = new F();\n"
+        "o = null;\n",
+    };
+    for (const char* text : texts) {
+        int32_t before = Objects().GetObjectTable()->GetCount();
+        {
+            ScriptRun run(text);
+            ASSERT_TRUE(run.Parsed());
+            run.RunToEnd();
+            EXPECT_EQ(run.output.errors, "");
+        }
+        EXPECT_EQ(Objects().GetObjectTable()->GetCount(), before) << text;
     }
-    EXPECT_EQ(Objects().GetObjectTable()->GetCount(), before);
 }
 
 }
