@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "rklib2/RKUtil2/RKSanitizer.h"
+#include "script/RKScriptIdleBlocks.h"
 
 #define RK_SCRIPT_ENTRY_POOL (!RK_ASAN)
 
@@ -69,24 +70,8 @@ EntryPool& ThePool()
 
 void FreeToPool(void* block) noexcept;
 
-// Blocks this thread freed last, taken again without the pool's lock
-// (objects with a few properties come and go all the time).
-struct IdleEntries {
-    static constexpr int32_t kLimit = 64;
-    ~IdleEntries();
-    void* blocks[kLimit];
-    int32_t count = 0;
-};
-thread_local IdleEntries t_idleEntries;
-// Set when the thread's list has gone (blocks freed later go to the pool).
-thread_local bool t_idleEntriesEnded = false;
-
-IdleEntries::~IdleEntries()
-{
-    t_idleEntriesEnded = true;
-    while (count > 0)
-        FreeToPool(blocks[--count]);
-}
+// Blocks this thread freed last, taken again without the pool's lock.
+using IdleEntries = RKScriptIdleBlocks<64, FreeToPool>;
 
 }
 
@@ -137,11 +122,8 @@ void* RKScriptPropertyTable::Entry::operator new(size_t size)
 {
     if (!RK_SCRIPT_ENTRY_POOL)
         return ::operator new(size);
-    if (!t_idleEntriesEnded) {
-        IdleEntries& idle = t_idleEntries;
-        if (idle.count > 0)
-            return idle.blocks[--idle.count];
-    }
+    if (void* kept = IdleEntries::Take())
+        return kept;
     EntryPool& pool = ThePool();
     std::lock_guard<std::mutex> hold(pool.lock);
     EntryChunk* c = pool.available;
@@ -179,14 +161,8 @@ void RKScriptPropertyTable::Entry::operator delete(void* block) noexcept
         ::operator delete(block);
         return;
     }
-    if (!t_idleEntriesEnded) {
-        IdleEntries& idle = t_idleEntries;
-        if (idle.count < IdleEntries::kLimit) {
-            idle.blocks[idle.count++] = block;
-            return;
-        }
-    }
-    FreeToPool(block);
+    if (!IdleEntries::Keep(block))
+        FreeToPool(block);
 }
 
 namespace {

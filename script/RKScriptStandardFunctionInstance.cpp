@@ -3,6 +3,7 @@
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptIdentifierList.h"
+#include "script/RKScriptIdleBlocks.h"
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptSession.h"
 #include "script/RKScriptStackGuard.h"
@@ -16,47 +17,28 @@ const RKString& PrototypeName()
     return name;
 }
 
+void DeleteRecord(void* block) noexcept
+{
+    ::operator delete(block);
+}
 // Memory of freed call records of this thread, kept for the next calls (as
 // many as the instruction session keeps contexts: a deep recursion ends
 // and comes back with as many calls).
-struct IdleRecords {
-    static constexpr int32_t kLimit = 1024;
-    ~IdleRecords();
-    void* blocks[kLimit];
-    int32_t count = 0;
-};
-thread_local IdleRecords t_idleRecords;
-// Set when the thread's list has gone (records freed later are given back).
-thread_local bool t_idleRecordsEnded = false;
-
-IdleRecords::~IdleRecords()
-{
-    t_idleRecordsEnded = true;
-    while (count > 0)
-        ::operator delete(blocks[--count]);
-}
+using IdleRecords = RKScriptIdleBlocks<1024, DeleteRecord>;
 }
 
 void* RKScriptStandardFunctionInstance::FunctionStatementPosition::operator new(size_t size)
 {
-    if (size == sizeof(FunctionStatementPosition) && !t_idleRecordsEnded) {
-        IdleRecords& idle = t_idleRecords;
-        if (idle.count > 0)
-            return idle.blocks[--idle.count];
-    }
+    if (size == sizeof(FunctionStatementPosition))
+        if (void* kept = IdleRecords::Take())
+            return kept;
     return ::operator new(size);
 }
 
 void RKScriptStandardFunctionInstance::FunctionStatementPosition::operator delete(void* memory, size_t size)
 {
-    if (size == sizeof(FunctionStatementPosition) && !t_idleRecordsEnded) {
-        IdleRecords& idle = t_idleRecords;
-        if (idle.count < IdleRecords::kLimit) {
-            idle.blocks[idle.count++] = memory;
-            return;
-        }
-    }
-    ::operator delete(memory);
+    if (size != sizeof(FunctionStatementPosition) || !IdleRecords::Keep(memory))
+        ::operator delete(memory);
 }
 
 RKScriptStandardFunctionInstance::FunctionStatementPosition::~FunctionStatementPosition()
