@@ -15,12 +15,10 @@
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Files/PLXCompiledFile.h"
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
-#include "PLXCommon/Files/PLXFolderScope.h"
-#include "PLXCommon/Objects/PLXClassRegistry.h"
-#include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXCommon/Publication/PLXRootPublication.h"
 #include "PLXCommon/Publication/PLXTextExpressionManager.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "platform/RKSysClock.h"
@@ -520,32 +518,20 @@ bool PLXPlayerApp::OpenPublication()
         }
     } giveBack{*m_pool, handle};
     PLXFile& file = handle->GetFile();
-    std::unique_ptr<PLXCodedObject> object;
-    bool ok = false;
+    std::unique_ptr<PLXPublication> publication;
     try {
         try {
             m_translations->Fill(file);
         } catch (const RKFileNonFatalException&) {
             m_translations->Clear();
         }
-        PLXFolderScope scope(file);
-        uint8_t key[4] = {0, 0, 0, 0};
-        scope.Open(key, 4);
-        PLXObjectCode code;
-        if (PLXObjectCodeWalk::FindFirstObjectCode(file, code) && !code.IsNull()) {
-            object.reset(PLXClassRegistry::Instance().Create(code));
-            auto* fileObject = dynamic_cast<PLXFileObject*>(object.get());
-            if (fileObject) {
-                fileObject->Read(file);
-                ok = fileObject->IsValid() && dynamic_cast<PLXPublication*>(object.get()) != nullptr;
-            }
-        }
+        publication = PLXReadRootPublication(file);
     } catch (const RKFileException&) {
-        ok = false;
+        publication.reset();
     }
-    if (!ok)
+    if (!publication)
         return false;
-    m_publication.reset(dynamic_cast<PLXPublication*>(object.release()));
+    m_publication = std::move(publication);
     return true;
 }
 

@@ -10,15 +10,12 @@
 #include "PLXCommon/Files/PLXCompiledFile.h"
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
 #include "PLXCommon/Files/PLXFileManager.h"
-#include "PLXCommon/Files/PLXFolderScope.h"
-#include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
-#include "PLXCommon/Objects/PLXFileObject.h"
-#include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPageCannotLoadException.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXRootPublication.h"
 #include "PLXFuzzKinds.h"
 #include "PLXFuzzPlayer.h"
 #include "player/PLXPlayerClassRegistrations.h"
@@ -131,28 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PLXCompiledFile* handle = pool.Open(0, true);
     if (!handle)
         return 0;
-    std::unique_ptr<PLXCodedObject> object;
+    std::unique_ptr<PLXPublication> publication;
     try {
-        RKFolderFile& file = handle->GetFile();
-        PLXFolderScope scope(file);
-        uint8_t key[4] = {0, 0, 0, 0};
-        scope.Open(key, 4);
-        PLXObjectCode code;
-        if (PLXObjectCodeWalk::FindFirstObjectCode(file, code) && !code.IsNull()) {
-            object.reset(PLXClassRegistry::Instance().Create(code));
-            if (auto* fileObject = dynamic_cast<PLXFileObject*>(object.get()))
-                fileObject->Read(file);
-        }
+        publication = PLXReadRootPublication(handle->GetFile());
     } catch (const RKFileException&) {
-        object.reset();
+        publication.reset();
     }
     pool.Release(handle, 0);
     handle->Release();
 
-    auto* publication = dynamic_cast<PLXPublication*>(object.get());
-    if (publication && publication->IsValid())
+    if (publication)
         Explore(*publication);
     // The pages release their objects before the pool and the player go.
-    object.reset();
+    publication.reset();
     return 0;
 }

@@ -27,18 +27,7 @@ struct Fixture {
         return o;
     }
     // Attach, sessions, start: what showing the page does.
-    void Show()
-    {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->Attach(instance, 0);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->CreateGraphicsSession(nullptr);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->Start();
-    }
+    void Show() { PLXTestShowActiveChildren(instance); }
     void Hide()
     {
         PLXTestHideChildren(instance);

@@ -36,18 +36,7 @@ struct Fixture {
         (parent ? parent : instance)->AddChild(o, nullptr);
         return o;
     }
-    void Show()
-    {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->Attach(instance, 0);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->CreateGraphicsSession(nullptr);
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c))
-                o->Start();
-    }
+    void Show() { PLXTestShowActiveChildren(instance); }
     // Delivers a prolonged action with a waiter; answers the result.
     int32_t Deliver(PLXActiveGraphicalObject* target, int32_t code, PLXTestCallback*& cb, int32_t value = 0)
     {

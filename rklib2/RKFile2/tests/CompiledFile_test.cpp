@@ -111,6 +111,17 @@ void WriteSample(RKCompiledFile& c, const std::string& big)
     c.CloseFolder();
 }
 
+// The sample written and committed as the box's container.
+bool CommitSample(Container& box, const std::string& big, uint32_t signature = kPlxc, uint32_t version = 7)
+{
+    auto c = box.Create(signature, version);
+    if (!c->Open(true, true))
+        return false;
+    WriteSample(*c.Get(), big);
+    c->Close();
+    return c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr);
+}
+
 void CheckSample(RKCompiledFile& c, const std::string& big, bool inMemory = false)
 {
     c.OpenFolder(Key(0).data(), 4, false, inMemory, true);
@@ -172,13 +183,7 @@ TEST(CompiledFile, PlainContainerMatchesTheTables)
     RKTestTempDir dir;
     Container box(dir);
     std::string big = BigText(5000);
-    {
-        auto c = box.Create(kPlxc, 0x01020304);
-        ASSERT_TRUE(c->Open(true, true));
-        WriteSample(*c.Get(), big);
-        c->Close();
-        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
-    }
+    ASSERT_TRUE(CommitSample(box, big, kPlxc, 0x01020304));
     Bytes f = ReadFileBytes(box.target);
     const Bytes plainId = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F, 0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
     EXPECT_TRUE(std::equal(plainId.begin(), plainId.end(), f.begin()));
@@ -338,13 +343,7 @@ TEST(CompiledFile, DamagedTablesAndRecordsGiveFileExceptions)
     RKTestTempDir dir;
     Container box(dir);
     std::string big = BigText(3000);
-    {
-        auto c = box.Create();
-        ASSERT_TRUE(c->Open(true, true));
-        WriteSample(*c.Get(), big);
-        c->Close();
-        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
-    }
+    ASSERT_TRUE(CommitSample(box, big));
     Bytes good = ReadFileBytes(box.target);
 
     // A table count far beyond the file: the open fails, nothing huge is made.
@@ -548,13 +547,7 @@ TEST(CompiledFile, InterfacesOfTheContainer)
 {
     RKTestTempDir dir;
     Container box(dir);
-    {
-        auto c = box.Create();
-        ASSERT_TRUE(c->Open(true, true));
-        WriteSample(*c.Get(), "abc");
-        c->Close();
-        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
-    }
+    ASSERT_TRUE(CommitSample(box, "abc"));
     auto c = box.OpenForReading();
     RKInterfacePtr<IRKFileRead> read;
     ASSERT_TRUE(RKInterfacePtr<IRKCompiledFile>(static_cast<IRKCompiledFile*>(c.Get())).QueryInto(IID_IRKFileRead, read));
@@ -581,13 +574,7 @@ TEST(CompiledFile, StreamingFilesTellWhichFoldersHaveArrived)
 {
     RKTestTempDir dir;
     Container box(dir);
-    {
-        auto c = box.Create();
-        ASSERT_TRUE(c->Open(true, true));
-        WriteSample(*c.Get(), BigText(1000));
-        c->Close();
-        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
-    }
+    ASSERT_TRUE(CommitSample(box, BigText(1000)));
     RKInterfacePtr<TestMemoryFile> file;
     file.Attach(new TestMemoryFile(ReadFileBytes(box.target)));
     file->streaming = true;
@@ -621,13 +608,7 @@ TEST(CompiledFile, AHeaderReadWithoutItsTableIsNoArrivedFolder)
     // none of its folders counts as arrived until the download has finished.
     RKTestTempDir dir;
     Container box(dir);
-    {
-        auto c = box.Create();
-        ASSERT_TRUE(c->Open(true, true));
-        WriteSample(*c.Get(), BigText(1000));
-        c->Close();
-        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
-    }
+    ASSERT_TRUE(CommitSample(box, BigText(1000)));
     const struct {
         uint32_t state;
         bool arrived;
