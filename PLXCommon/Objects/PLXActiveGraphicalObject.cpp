@@ -394,7 +394,7 @@ PLXDisplayData* PLXActiveGraphicalObject::GetMovieDisplayData()
 void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
 {
     m_dropTarget = nullptr;
-    m_drag.reset();
+    DeleteDragController();
     m_enabled = true;
     m_scrollX = m_scrollY = 0;
     m_centreOffset = RKFloatPoint();
@@ -414,7 +414,7 @@ void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance,
 void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
 {
     m_dropTarget = nullptr;
-    m_drag.reset();
+    DeleteDragController();
     PLXActiveGraphicalObjectProperties* own = GetActiveProperties();
     bool persistent = false;
     if (!own || !own->dragEnabled) {
@@ -1615,7 +1615,7 @@ void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
         }
         m_dropTarget = nullptr;
         m_dropped.clear();
-        m_drag.reset();
+        DeleteDragController();
     }
     if (running) {
         if (!keep && !IsInMovie())

@@ -310,6 +310,9 @@ public:
     void SetReturnState() { SetAppearanceState(kReturningLook); }
     void SetIdleState() { SetAppearanceState(kNormalLook); }
     void ReleaseDragCapture();
+    // Ends a drag in progress (the capture and the drag layer go) and
+    // deletes the controller.
+    void DeleteDragController();
     // Leaves the target and goes back to where the drag started, at once.
     void CancelDrop();
     // The target's side. TestDrop answers 0 accept, 1 refuse, 2 not a target here.
