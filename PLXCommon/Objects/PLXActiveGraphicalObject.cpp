@@ -437,7 +437,7 @@ void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
     m_partners.clear();
     m_collisions.clear();
     m_watchers.clear();
-    m_dropped.clear();
+    ForgetDroppedItems();
     m_anchored.clear();
     PLXHotSpot::Detach(pageInstance);
     ReleaseGraphicsSession();
@@ -1614,7 +1614,7 @@ void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
             items.erase(std::remove(items.begin(), items.end(), GetObjectCode()), items.end());
         }
         m_dropTarget = nullptr;
-        m_dropped.clear();
+        ForgetDroppedItems();
         DeleteDragController();
     }
     if (running) {

@@ -322,6 +322,9 @@ public:
     void OnDropRefused(PLXActiveGraphicalObject* object);
     void ArrangeDroppedItems();
     void SaveDropState();
+    // Empties the items; those lying here no longer do (a target that
+    // leaves its page may be deleted, a cloned one by a script).
+    void ForgetDroppedItems();
     // Puts back the items the run view kept for this target.
     void RestoreDropState();
     static constexpr int32_t kItemDropped = 0x800201;

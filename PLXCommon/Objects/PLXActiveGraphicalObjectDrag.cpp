@@ -231,6 +231,15 @@ void PLXActiveGraphicalObject::OnObjectRemoved(PLXActiveGraphicalObject* object)
     SaveDropState();
 }
 
+void PLXActiveGraphicalObject::ForgetDroppedItems()
+{
+    if (!m_dropped.empty())
+        for (PLXActiveGraphicalObject* item : FindActivesOnPage(m_dropped))
+            if (item && item->m_dropTarget == this)
+                item->m_dropTarget = nullptr;
+    m_dropped.clear();
+}
+
 void PLXActiveGraphicalObject::OnDropRefused(PLXActiveGraphicalObject* object)
 {
     FireDropTrigger(kDropRefused, object->GetObjectCode());
@@ -241,8 +250,9 @@ void PLXActiveGraphicalObject::ArrangeDroppedItems()
     PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
     if (!p || p->dropArrangement != 2 || m_dropped.empty())
         return;
-    RKRect own;
-    GetPageRect(own);
+    // The current rectangles throughout: a rectangle a script changed is
+    // where the target and the items are drawn, the authored one is not.
+    const RKRect& own = Rect();
     const int64_t W = own.Width(), H = own.Height();
     int64_t left = own.left, top = own.top;
     if (const PLXDisplayData* d = GetDisplayData())

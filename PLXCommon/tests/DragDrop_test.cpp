@@ -598,3 +598,49 @@ TEST(DragDrop, TheControllerIgnoresCallsOutsideTheirStates)
     d->Update(1400, keep);
     EXPECT_FALSE(keep);
 }
+
+TEST(DragDrop, TheGridLiesWhereTheTargetAndItsItemsAreDrawn)
+{
+    // Authored at (200, 100), the target is moved to (0, 200) by a script;
+    // the second item is moved and stretched to 30 x 10 (the widest, so
+    // the cells are 30 wide with gaps of 3: 2 columns of 33 in 100 - 3, 31
+    // left over: centres at 3 + 31 / 2 + 15 + 33 i; 20 high with gaps of 2:
+    // 2 + 22 / 2 = 13 down).
+    Fixture f;
+    PLXTestActive* t = f.Target(100, RKRect(200, 100, 300, 200));
+    t->GetActiveProperties()->dropArrangement = 2;
+    PLXTestActive* a = f.Draggable(1, RKRect(0, 400, 20, 420));
+    PLXTestActive* b = f.Draggable(2, RKRect(30, 400, 50, 420));
+    f.Show();
+    t->SetRect(RKRect(0, 200, 100, 300), false);
+    b->SetRect(RKRect(500, 500, 530, 510), false);
+    a->GetDragController()->DropOnto(RKFloatPoint(0, 0), t);
+    b->GetDragController()->DropOnto(RKFloatPoint(0, 0), t);
+    const RKPoint cells[] = {{33, 13}, {66, 13}};
+    PLXTestActive* items[] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        const RKRect& r = items[i]->Rect();
+        EXPECT_EQ(r.left + r.Width() / 2 + Offset(items[i]).x, 0 + cells[i].x) << i;
+        EXPECT_EQ(r.top + r.Height() / 2 + Offset(items[i]).y, 200 + cells[i].y) << i;
+    }
+}
+
+TEST(DragDrop, ATargetLeavingThePageLetsItsItemsGo)
+{
+    // As a script does with a cloned target: taken off the page and deleted.
+    Fixture f;
+    PLXTestActive* o = f.Draggable(1, RKRect(0, 0, 50, 50));
+    PLXTestActive* t = f.Target(2, RKRect(300, 0, 500, 200));
+    f.Show();
+    f.Drag(o, {{10, 10}, {350, 50}});
+    ASSERT_EQ(o->GetDropTarget(), t);
+    t->Detach(f.instance);
+    f.instance->RemoveChild(t, true);
+    delete t;
+    EXPECT_EQ(o->GetDropTarget(), nullptr);
+    f.log.clear();
+    f.Drag(o, {{360, 60}, {100, 100}});
+    EXPECT_EQ(Offset(o).x, 340 - 260);
+    EXPECT_EQ(Offset(o).y, 40 + 40);
+    EXPECT_TRUE(f.Drops().empty());
+}
