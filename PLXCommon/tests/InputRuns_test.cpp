@@ -50,13 +50,14 @@ constexpr uint32_t kRedPixel = 0xFF0000, kGreenPixel = 0x00FF00, kBluePixel = 0x
 constexpr uint32_t kWhitePixel = 0xFFFFFF;
 
 // An event of an object: its trigger (3/14 mouse or 3/16 drop) with the
-// value, the message its list sends the object, and whether the list then
-// hides the object.
+// value, the message its list sends the object, whether the list then
+// hides the object, and the one object a drop trigger is for (none: any).
 struct Event {
     int32_t triggerClass;
     uint32_t value;
     std::string note;
     bool hide = false;
+    std::string dropped = "";
 };
 
 // The description lines of a top-level object of the test kind with one
@@ -80,6 +81,8 @@ std::string Object(uint32_t unique, const RKRect& r, uint32_t colour, const std:
                 s += "                action 3/1/" + std::to_string(next++) + " target " + code + " action 13\n";
             s += "                trigger 3/" + std::to_string(e.triggerClass) + "/" + n + " event " +
                  std::to_string(e.value) + "\n";
+            if (!e.dropped.empty())
+                s += "                  accept " + e.dropped + "\n";
         }
     }
     s += "          rect " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
@@ -596,4 +599,25 @@ TEST_F(InputRuns, ATargetGridsItsItemsAndRegridsWhenOneIsDraggedOffAnotherCentre
     EXPECT_EQ(Pixel(369, 69), kYellowPixel);
     EXPECT_EQ(Pixel(339, 40), kGreyPixel);
     EXPECT_EQ(Pixel(370, 70), kGreyPixel);
+}
+
+TEST_F(InputRuns, DropTriggersForOneObjectFireOnlyForItAndThoseForAnyObjectForEvery)
+{
+    // Room for one item, pushing out the oldest.
+    Load(Target(25, RKRect(200, 100, 300, 200), 1, A::kPushOut,
+                {{16, 0x800201, "got"},
+                 {16, 0x800201, "got A", false, "1/99/11"},
+                 {16, 0x800202, "lost B", false, "1/99/12"},
+                 {16, 0x800202, "lost A", false, "1/99/11"},
+                 {16, 0x800203, "full"}}) +
+             Draggable(11, RKRect(10, 10, 40, 40), kRed, 0) + Draggable(12, RKRect(10, 60, 40, 90), kGreen, 0),
+         {25, 11, 12});
+    Show();
+    Order();
+    Play(DragLines({{25, 75}, {26, 75}, {250, 150}}), 100);
+    EXPECT_EQ(Order(), "got,full");
+    Play(DragLines({{25, 25}, {26, 25}, {240, 140}}), 100);
+    EXPECT_EQ(Order(), "got,got A,full,lost B");
+    EXPECT_EQ(Get(25)->DroppedItems(), std::vector<PLXObjectCode>{Get(11)->GetObjectCode()});
+    EXPECT_EQ(Offset(Get(12)), RKPoint(0, 0));
 }
