@@ -394,7 +394,7 @@ PLXDisplayData* PLXActiveGraphicalObject::GetMovieDisplayData()
 void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
 {
     m_dropTarget = nullptr;
-    m_drag.reset();
+    DeleteDragController();
     m_enabled = true;
     m_scrollX = m_scrollY = 0;
     m_centreOffset = RKFloatPoint();
@@ -414,7 +414,7 @@ void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance,
 void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
 {
     m_dropTarget = nullptr;
-    m_drag.reset();
+    DeleteDragController();
     PLXActiveGraphicalObjectProperties* own = GetActiveProperties();
     bool persistent = false;
     if (!own || !own->dragEnabled) {
@@ -437,7 +437,7 @@ void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
     m_partners.clear();
     m_collisions.clear();
     m_watchers.clear();
-    m_dropped.clear();
+    ForgetDroppedItems();
     m_anchored.clear();
     PLXHotSpot::Detach(pageInstance);
     ReleaseGraphicsSession();
@@ -1614,8 +1614,8 @@ void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
             items.erase(std::remove(items.begin(), items.end(), GetObjectCode()), items.end());
         }
         m_dropTarget = nullptr;
-        m_dropped.clear();
-        m_drag.reset();
+        ForgetDroppedItems();
+        DeleteDragController();
     }
     if (running) {
         if (!keep && !IsInMovie())
