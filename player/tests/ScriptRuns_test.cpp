@@ -383,4 +383,40 @@ TEST(ScriptRuns, TheDemoAnswersItsArrowKeysAndPrintsEachPagesName)
     }
 }
 
+TEST(ScriptRuns, TreeMethodsWalkThePublicationAndAnswerItsResources)
+{
+    // The first page's script walks up to its chapter and publication and
+    // across to the second page, and reads its resource list: an internal
+    // resource (folder 7, a file of type 22) and a file. A text resource
+    // makes no sound, and a print request completes with no value.
+    const std::string script =
+        "var c = GetParent(); function T(x) { Debug.trace(x + '\\n'); }"
+        "T(GetName() + '|' + GetType() + '|' + GetUniqueObjectID() + '|' + toString());"
+        "T(c.GetType() + '|' + c.GetUniqueObjectID() + '|' + c.GetNumberChildren() + '|' + c.GetParent().GetType());"
+        "T(c.FindChild('Second_Page').GetName() + '|' + c.GetChild(1).GetName() + '|' +"
+        "  c.GetNextChild(c.GetFirstChild()).GetName() + '|' + c.GetNextChild(c.GetChild(1)) + '|' + c.GetChild(2));"
+        "var r = GetResource('tune'); T(r.folder + '|' + r.file + '|' + r.type + '|' + r.filename);"
+        "T(GetResource('notes') + '|' + typeof GetResource('none') + '|' + typeof OpenSound('notes') + '|' +"
+        "  typeof PrintFile('notes'));";
+    std::string d = Description({script, ""}, {"", ""});
+    // The chapter's own number, the second page's name with a space, and
+    // the first page's resource list.
+    d.replace(d.find("chapter 0/2/1"), 13, "chapter 0/2/7");
+    for (size_t at; (at = d.find("name \"Second\"")) != std::string::npos;)
+        d.replace(at, 13, "name \"Second Page\"");
+    const std::string first = "name \"First\" colour 0x000000FF\n";
+    d.insert(d.find(first) + first.size(), "        resources\n"
+                                           "          named \"tune\" number 7 name \"tune.ogg\" part 0 type 22\n"
+                                           "          named \"notes\" number -1 name \"notes.txt\" part -1 type 1\n");
+    d += "resource 7 chars \"OggS\"\n";
+    RKTestPlayerResult run = RunHeadless(d, "", 500);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "First|Page|Object00_0004_00000001|[PLXObject First]\n"
+                         "Chapter|Object00_0002_00000007|2|Publication\n"
+                         "Second Page|Second Page|Second Page|null|null\n"
+                         "7|0|22|tune.ogg\n"
+                         "notes.txt|undefined|undefined|undefined\n");
+}
+
 } // namespace
