@@ -1273,6 +1273,7 @@ int32_t WinClampPos(const RKSysWindow::ScrollBar& b, int32_t pos)
 int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& info, bool redraw)
 {
     int32_t pos;
+    bool toggle = false, show = false;
     {
         std::lock_guard<std::recursive_mutex> guard(g_winLock);
         RKSysWindow* w = WinFind(hwnd);
@@ -1289,7 +1290,17 @@ int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& i
             b->pos = info.nPos;
         b->pos = WinClampPos(*b, b->pos);
         pos = b->pos;
+        // A window's own bar shows while its range needs scrolling and goes
+        // when it does not; SIF_DISABLENOSCROLL keeps it on screen.
+        if (info.fMask & (RK_SIF_RANGE | RK_SIF_PAGE)) {
+            const bool needed =
+                b->max > b->min && static_cast<int64_t>(b->page) <= static_cast<int64_t>(b->max) - b->min;
+            show = needed || (info.fMask & RK_SIF_DISABLENOSCROLL) != 0;
+            toggle = show != b->shown;
+        }
     }
+    if (toggle)
+        RKSysShowScrollBar(hwnd, bar, show);
     if (redraw)
         RKSysWindowAccess::DrawNonClient(hwnd);
     return pos;

@@ -287,6 +287,9 @@ private:
     int32_t m_windowColour = -1;
     int32_t m_resizeNesting = 0;
     int32_t m_updateNesting = 0;
+    // A size message that came while the view was being resized.
+    bool m_sizePending = false;
+    int32_t m_pendingWidth = 0, m_pendingHeight = 0;
     bool m_pageStarted = false;
     bool m_windowShownOnce = false;
     uint32_t m_pageStartTime = 0;
