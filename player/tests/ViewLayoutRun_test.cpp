@@ -1,0 +1,71 @@
+// Writer-made pages larger or smaller than their chapter's window, played
+// headless: a page that does not fit gets the scroll bars it needs, which
+// take their share of the frame (the client area), and a side that fits is
+// centred in what is left, with the window colour around it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testsupport/RKTestPlayerRun.h"
+
+namespace {
+
+std::string Publication(int32_t pageWidth, int32_t pageHeight)
+{
+    const std::string size = std::to_string(pageWidth) + " " + std::to_string(pageHeight);
+    return "container plain version 0x05000110\n"
+           "translations\n  text 161 \"Bars\"\n"
+           "publication\n  properties\n    title \"Bars\"\n    size 320 240\n    window 0x4E\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize " + size + "\n"
+           "      minimum " + size + "\n      maximum " + size + "\n      title \"Bars\"\n"
+           "    page 0/4/1 name \"P\" content 10\n"
+           "      properties rect 0 0 " + size + " name \"P\" colour 0x000000FF\n"
+           "        background type 1 colours 0x00336699\n";
+}
+
+TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
+{
+    constexpr uint32_t kWindow = 0xFF0000, kPage = 0x996633;
+    constexpr int32_t kBar = 17; // the layer's scroll-bar width
+    const struct {
+        int32_t pageWidth, pageHeight;
+        int32_t frameWidth, frameHeight; // the client area the bars leave
+        int32_t left, top;               // where the page starts in it
+    } cases[] = {
+        {300, 200, 320, 240, (320 - 300) / 2, (240 - 200) / 2},              // fits: no bars
+        {640, 200, 320, 240 - kBar, 0, (240 - kBar - 200) / 2},              // too wide
+        {200, 480, 320 - kBar, 240, (320 - kBar - 200) / 2, 0},              // too tall
+        {640, 480, 320 - kBar, 240 - kBar, 0, 0},                            // both
+        {330, 235, 320 - kBar, 240 - kBar, 0, 0},                            // one bar makes the other needed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageWidth) + "x" + std::to_string(c.pageHeight));
+        RKTestPlayerOptions options;
+        options.input = "1000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(c.pageWidth, c.pageHeight), options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.frames.empty());
+        const RKTestPlayerFrame& last = run.frames.back();
+        EXPECT_EQ(last.width, c.frameWidth);
+        EXPECT_EQ(last.height, c.frameHeight);
+        // The page where the offsets put it, the window colour around it.
+        const int32_t right = std::min(c.left + c.pageWidth, c.frameWidth);
+        const int32_t bottom = std::min(c.top + c.pageHeight, c.frameHeight);
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(last.file, w, h, rgb));
+        ASSERT_EQ(w, c.frameWidth);
+        ASSERT_EQ(h, c.frameHeight);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                wrong += rgb[size_t(y) * size_t(w) + size_t(x)] !=
+                         (x >= c.left && x < right && y >= c.top && y < bottom ? kPage : kWindow);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+} // namespace
