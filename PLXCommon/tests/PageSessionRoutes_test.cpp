@@ -195,6 +195,8 @@ TEST_F(PageSessionRoutes, TheFlagsChooseTheScreenOrTheGroupRoute)
         {"not direct, buffered: the group route", 0x05, 4, false, false, 4, false},
         {"a page hide on the group route runs as kind 2", 0x05, 16, false, true, 2, false},
         {"a page hide on the screen is whole", 0x00, 16, true, false, 16, false},
+        {"not direct: the old picture lies under it in the locked buffer", 0x01, 4, true, true, 4, true},
+        {"fast screen access for direct drawing", 0x40, 4, true, false, 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,6 +213,10 @@ TEST_F(PageSessionRoutes, TheFlagsChooseTheScreenOrTheGroupRoute)
         EXPECT_EQ(g_started[0].keepsOld, c.keepsOld);
         EXPECT_TRUE(g_started[0].clip);
         EXPECT_TRUE(s->IsTransitionRunning());
+        // Only a screen route that does not draw directly holds the buffer;
+        // only a direct one that asks for it has the fast screen access.
+        EXPECT_EQ(s->IsOffscreenLocked(), c.screen && (c.flags & 0x01) != 0);
+        EXPECT_EQ(s->IsScreenAccessOn(), (c.flags & 0x41) == 0x40);
         // One at a time.
         RKInterfacePtr<IRKTransitionSession> second;
         s->StartTransition(second, t.get(), &area, c.kind);
@@ -218,6 +224,11 @@ TEST_F(PageSessionRoutes, TheFlagsChooseTheScreenOrTheGroupRoute)
         s->EndTransition();
         EXPECT_FALSE(s->IsTransitionRunning());
         s->EndTransition(); // without a running one: nothing
+        // What it held is given back: the next one can take it again.
+        if (c.screen && (c.flags & 0x01)) {
+            EXPECT_TRUE(s->GetGfxSession()->LockOffscreen(1));
+            s->GetGfxSession()->UnlockOffscreen();
+        }
     }
 }
 
