@@ -1,7 +1,9 @@
 // Writer-made pages larger or smaller than their chapter's window, played
 // headless: a page that does not fit gets the scroll bars it needs, which
 // take their share of the frame (the client area), and a side that fits is
-// centred in what is left, with the window colour around it.
+// centred in what is left, with the window colour around it; pages with
+// show and hide transitions change at once when no transition session can
+// be made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +68,68 @@ TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
                          (x >= c.left && x < right && y >= c.top && y < bottom ? kPage : kWindow);
         EXPECT_EQ(wrong, 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A click goes from the red page, which has a hide transition, to the green
+// one, which has a show transition. The player has no transition session to
+// play them with, so the green page is on screen within the click's pass.
+const char* kTransitions = R"(container plain version 0x05000110
+translations
+  text 161 "T"
+publication
+  properties
+    title "T"
+    size 320 240
+    window 0x4E
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "T"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x000000FF
+        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+        transitions
+          transition 1
+            slideblock
+    page 0/4/2 name "Second" content 11
+      properties rect 0 0 320 240 name "Second" colour 0x0000FF00
+        transitions
+          transition 0
+            slideblock
+)";
+
+TEST(ViewLayoutRun, PageTransitionsWithoutATransitionSessionShowTheNextPageAtOnce)
+{
+    RKTestPlayerOptions options;
+    options.input = "1000 click left 100 100\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(kTransitions, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    uint32_t before = 0, after = 0;
+    uint64_t arrived = 0;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(f.file, 160, 120, rgb));
+        if (f.timeMs < 1000)
+            before = rgb;
+        else if (after != 0x00FF00) {
+            after = rgb;
+            arrived = f.timeMs;
+        }
+    }
+    EXPECT_EQ(before, 0xFF0000u);
+    EXPECT_EQ(after, 0x00FF00u);
+    EXPECT_LE(arrived, 1002u); // the click's down and up, 1 ms apart
 }
 
 } // namespace
