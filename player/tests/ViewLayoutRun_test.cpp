@@ -3,7 +3,7 @@
 // take their share of the frame (the client area), and a side that fits is
 // centred in what is left, with the window colour around it; pages with
 // show and hide transitions change at once when no transition session can
-// be made.
+// be made; a page script's "[View]" object answers for the window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +130,38 @@ TEST(ViewLayoutRun, PageTransitionsWithoutATransitionSessionShowTheNextPageAtOnc
     EXPECT_EQ(before, 0xFF0000u);
     EXPECT_EQ(after, 0x00FF00u);
     EXPECT_LE(arrived, 1002u); // the click's down and up, 1 ms apart
+}
+
+} // namespace
+
+namespace {
+
+// A page script asks its view, the "[View]" object, about itself and the
+// window it shows, then closes it; the page is larger than the window, so
+// the client area is what the scroll bars leave.
+TEST(ViewLayoutRun, TheViewScriptObjectAnswersForItsWindowAndClosesIt)
+{
+    const char* script =
+        "v = GetView(); Debug.trace(v.toString() + ' ' + v.GetType() + '\\\\n');"
+        "s = v.GetWindowState();"
+        "Debug.trace(s.width + 'x' + s.height + ' ' + (s.wnd_width - s.width) + ' ' + (s.wnd_height - s.height) + ' '"
+        " + (s.x - s.wnd_x) + ' ' + (s.y - s.wnd_y) + ' ' + s.bMaximized + ' ' + s.bMinimized + '\\\\n');"
+        "Debug.trace((v.GetPage() == this) + '\\\\n');"
+        "v.Close(); Debug.trace('closed\\\\n');";
+    const std::string description = Publication(640, 480) + "      definition 0/13/1\n        properties\n          text \"" +
+                                    script + "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "5000 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The main view is number 0. Its window's frame and caption lie around
+    // the client area: 3-pixel sizing borders, a 22-pixel caption, and the
+    // two 17-pixel bars inside the frame.
+    EXPECT_EQ(run.trace, "[View] 0\n303x223 23 45 3 25 false false\ntrue\nclosed\n");
+    // Closing the only view ended the run at once, long before the Escape.
+    ASSERT_FALSE(run.frames.empty());
+    EXPECT_LT(run.frames.back().timeMs, 5000u);
 }
 
 } // namespace
