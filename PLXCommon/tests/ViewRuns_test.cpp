@@ -2,8 +2,9 @@
 // virtual clock, with writer-made objects drawn by their own sessions: a
 // page larger than the window gets the window's scroll bars, which take
 // their share of the client area, and the wheel, the bars' arrows and
-// page areas and the window edges scroll it; a press on the page that no
-// object takes drags the window. Every frame is checked against the picture
+// page areas and the window edges scroll it; a started page of a chapter
+// is scrolled where the chapter's scroll-start setting says; a press on
+// the page that no object takes drags the window. Every frame is checked against the picture
 // pixman composes from the same boxes at the offsets worked out here.
 #include <gtest/gtest.h>
 #include <pixman.h>
@@ -19,6 +20,9 @@
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Publication/PLXChapter.h"
+#include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
@@ -88,6 +92,32 @@ std::vector<uint32_t> Expected(int32_t w, int32_t h, const RKPoint& offset, cons
     return pixels;
 }
 
+// A page of a chapter, with its own properties.
+class ChapterPage : public PLXPage {
+public:
+    explicit ChapterPage(int32_t unique) : PLXPage(PLXObjectCode(0, 4, unique))
+    {
+        GetPropertySets().SetOwner(this);
+        GetPropertySets().CreateDefaultSet();
+    }
+    ~ChapterPage() override
+    {
+        PLXScriptGlobalObject::ClearProperties();
+        DeleteChildren();
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
+    PLXPageProperties* GetPageProperties() override
+    {
+        return dynamic_cast<PLXPageProperties*>(GetPropertySets().GetCurrent());
+    }
+    void AddLoadReference() override {}
+    void ReleaseLoadReference() override {}
+    void ResizeTo(const RKRect& rect) override { ScaleContentsTo(GetPageProperties()->rect, rect); }
+    void RegisterEvents() override {}
+    void UnregisterEvents() override {}
+    void FireTrigger(PLXTrigger*) override {}
+};
+
 class ViewRuns : public ::testing::Test {
 protected:
     static constexpr int32_t kW = 400, kH = 300;
@@ -103,8 +133,6 @@ protected:
         host = std::make_unique<RKTestViewHost>(kW, kH);
         ASSERT_TRUE(host->IsReady());
         views.views.push_back(&host->GetView());
-        page.Props()->background = std::make_unique<PLXBackgroundAppearance>(PLXBackgroundAppearance::kColour,
-                                                                             kPageColour, 0, 0);
     }
     void TearDown() override
     {
@@ -118,8 +146,17 @@ protected:
     // and maximum window size), with the boxes as objects on it.
     void Show(const RKRect& pageRect, const std::vector<Box>& objects, const std::vector<uint32_t>& pressed = {})
     {
+        Show(page, *page.Props(), pageRect, objects, pressed);
+    }
+    void Show(PLXPageInstance& target, PLXPageProperties& props, const RKRect& pageRect, const std::vector<Box>& objects,
+              const std::vector<uint32_t>& pressed = {})
+    {
         boxes = objects;
-        page.Props()->rect = pageRect;
+        shownRect = pageRect;
+        props.rect = pageRect;
+        if (!props.background)
+            props.background = std::make_unique<PLXBackgroundAppearance>(PLXBackgroundAppearance::kColour,
+                                                                          kPageColour, 0, 0);
         std::string lines;
         for (size_t i = 0; i < objects.size(); ++i)
             lines += Object(uint32_t(i + 1), objects[i],
@@ -127,7 +164,7 @@ protected:
         PLXWrittenFolder folder(0x05000110, lines);
         for (size_t i = 0; i < objects.size(); ++i) {
             auto* o = new PLXTestActive(uint32_t(i + 1));
-            page.AddChild(o, nullptr);
+            target.AddChild(o, nullptr);
             try {
                 o->Read(folder.File());
             } catch (const RKFileNonFatalException&) {
@@ -136,9 +173,9 @@ protected:
         }
         host->GetView().SetWindowLimits(RKPoint(pageRect.Width(), pageRect.Height()),
                                         RKPoint(pageRect.Width(), pageRect.Height()));
-        host->ShowPage(&page);
+        host->ShowPage(&target);
         RKInterfacePtr<IPLXPageGraphicsSession> session = host->GetView().GetGraphicsSession();
-        ASSERT_TRUE(session->SetPageAppearance(page.Props()->background.get(), nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(session->SetPageAppearance(props.background.get(), nullptr, nullptr, nullptr, nullptr));
         session->ShowPageObjects(true);
         host->Run(1);
     }
@@ -158,7 +195,7 @@ protected:
     int32_t Differences(const RKPoint& offset)
     {
         const RKSysRect c = Client();
-        const std::vector<uint32_t> expected = Expected(c.right, c.bottom, offset, page.Props()->rect, boxes);
+        const std::vector<uint32_t> expected = Expected(c.right, c.bottom, offset, shownRect, boxes);
         int32_t differences = 0;
         for (int32_t y = 0; y < c.bottom; ++y)
             for (int32_t x = 0; x < c.right; ++x)
@@ -176,6 +213,7 @@ protected:
     PLXTestPage page{1};
     std::unique_ptr<RKTestViewHost> host;
     std::vector<Box> boxes;
+    RKRect shownRect;
 };
 
 } // namespace ViewRunsTest
@@ -286,4 +324,50 @@ TEST_F(ViewRuns, APressThatNoObjectTakesDragsTheWindow)
     Play("0 move 100 100\n", 10);
     EXPECT_EQ(corner(), RKPoint(30, 10));
     EXPECT_EQ(Differences(RKPoint(0, 0)), 0);
+}
+
+TEST_F(ViewRuns, AStartedPageIsScrolledWhereItsChaptersSettingSays)
+{
+    // The 400 x 300 window less the bars a page needs; the room is the
+    // page's size less the client area and one.
+    const int32_t bar = RKSysGetSystemMetrics(RK_SM_CXVSCROLL);
+    const struct {
+        uint32_t setting;
+        int32_t width, height;
+        RKPoint offset;
+    } cases[] = {
+        {0, 800, 600, RKPoint(-(800 - (kW - bar) - 1) / 2, -(600 - (kH - bar) - 1) / 2)}, // the centre
+        {0, 380, 600, RKPoint((kW - bar - 380) / 2, -(600 - kH - 1) / 2)}, // only taller: across stays centred
+        {1, 800, 600, RKPoint(0, 0)},
+        {2, 800, 600, RKPoint(-(800 - (kW - bar) - 1), 0)},
+        {3, 800, 600, RKPoint(0, -(600 - (kH - bar) - 1))},
+        {4, 800, 600, RKPoint(-(800 - (kW - bar) - 1), -(600 - (kH - bar) - 1))},
+        {9, 800, 600, RKPoint(0, 0)}, // not listed: as 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        PLXChapter chapter(PLXObjectCode(0, 2, 1));
+        PLXChapter::PLXChapterProperties* props = chapter.GetChapterProperties();
+        ASSERT_NE(props, nullptr);
+        props->flags = 0x1DE; // the window's size is the page's
+        props->pageWidth = c.width;
+        props->pageHeight = c.height;
+        props->option = c.setting;
+        auto* shown = new ChapterPage(1);
+        chapter.AddChild(shown, nullptr);
+        const RKRect rect(0, 0, c.width, c.height);
+        Show(*shown, *shown->GetPageProperties(), rect, {{RKRect(10, 10, 60, 60), kBlue},
+                                                        {RKRect(c.width - 60, c.height - 60, c.width - 10, c.height - 10), kRed}});
+        EXPECT_EQ(Offsets(), c.offset);
+        EXPECT_EQ(Differences(c.offset), 0);
+        host->HidePage(shown);
+        chapter.DeleteChildren();
+        // The next case starts in a fresh window: a view keeps its offsets
+        // from page to page.
+        views.views.clear();
+        host.reset();
+        host = std::make_unique<RKTestViewHost>(kW, kH);
+        ASSERT_TRUE(host->IsReady());
+        views.views.push_back(&host->GetView());
+    }
 }
