@@ -198,6 +198,7 @@ public:
         SetFocus(object);
         AnnounceFocus();
     }
+    void ForgetObject(PLXActiveGraphicalObject* object) override;
     void RunCollisionChecks();
     bool HasCollisionChecks() const { return m_collisionCount != 0; }
     // The objects' side of the capture and of the drop records: the same

@@ -339,6 +339,27 @@ TEST_F(RunViewServices, FocusEventsAndKeysGoToTheFocusObjectFirst)
     EXPECT_EQ(Events(), "");
 }
 
+TEST_F(RunViewServices, AnObjectThatLeavesThePageHoldsNeitherTheFocusNorTheCapture)
+{
+    Listener* a = Add(1, RKRect(0, 0, 100, 100));
+    Listener* b = Add(2, RKRect(200, 0, 300, 100));
+    ShowLargePage();
+    view->SetFocus(a);
+    ASSERT_TRUE(view->CaptureMouse(a));
+    // Destroyed as a script destroys a clone: detached, taken out, deleted.
+    a->Detach(&page);
+    page.RemoveChild(a, true);
+    delete a;
+    EXPECT_EQ(view->GetFocusObject(), nullptr);
+    EXPECT_FALSE(view->HasMouseCapture());
+    EXPECT_EQ(Events(), ""); // nobody left to tell
+    // Input goes on to what is still there.
+    view->OnLeftButtonDown(0, Point(250, 50));
+    view->OnKeyDown('K', 0);
+    EXPECT_EQ(Events(), "2:2;2:9;");
+    EXPECT_TRUE(view->CaptureMouse(b));
+}
+
 TEST_F(RunViewServices, MouseMovesReachEveryObjectTwicePerPass)
 {
     // All levels are walked: the first pass from the last object back, the
