@@ -3,8 +3,9 @@
 // page larger than the window gets the window's scroll bars, which take
 // their share of the client area, and the wheel, the bars' arrows and
 // page areas and the window edges scroll it; a started page of a chapter
-// is scrolled where the chapter's scroll-start setting says; a press on
-// the page that no object takes drags the window. Every frame is checked against the picture
+// is scrolled where the chapter's scroll-start setting says; keys are
+// offered to the active objects before the page; a press on the page that
+// no object takes drags the window. Every frame is checked against the picture
 // pixman composes from the same boxes at the offsets worked out here.
 #include <gtest/gtest.h>
 #include <pixman.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
@@ -40,6 +42,7 @@ const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &PLXTestMakeAct
 const PLXClassRegistration regEvent(3, 0, &PLXTestMake<PLXEvent>);
 const PLXClassRegistration regAction(3, 1, &PLXTestMake<PLXObjectAction>);
 const PLXClassRegistration regMouse(3, 14, &PLXTestMake<PLXMouseTrigger>);
+const PLXClassRegistration regKey(3, 15, &PLXTestMake<PLXKeyboardTrigger>);
 
 // Stored colours (0x00BBGGRR).
 constexpr uint32_t kPageColour = 0x00336699, kBlue = 0x00FF0000, kRed = 0x000000FF, kGreen = 0x0000FF00;
@@ -50,7 +53,8 @@ struct Box {
 };
 
 // A top-level object of the test kind with one look of its colour; with
-// `pressed` its left press runs an action list (so the press is taken).
+// `pressed` its left press runs an action list (so the press is taken), as
+// does the F key pressed while the object is shown.
 std::string Object(uint32_t unique, const Box& b, bool pressed = false)
 {
     const std::string code = "1/99/" + std::to_string(unique);
@@ -58,7 +62,10 @@ std::string Object(uint32_t unique, const Box& b, bool pressed = false)
     if (pressed)
         s += "          object\n            events\n              event 3/0/" + std::to_string(unique) +
              " name \"press\"\n                action 3/1/" + std::to_string(unique) + " target " + code +
-             " action 15\n                trigger 3/14/" + std::to_string(unique) + " event 1\n";
+             " action 15\n                trigger 3/14/" + std::to_string(unique) + " event 1\n" +
+             "              event 3/0/" + std::to_string(100 + unique) + " name \"key\"\n                action 3/1/" +
+             std::to_string(100 + unique) + " target " + code + " action 15\n                trigger 3/15/" +
+             std::to_string(unique) + " key 70 event 0x800401\n";
     s += "          rect " + std::to_string(b.rect.left) + " " + std::to_string(b.rect.top) + " " +
          std::to_string(b.rect.right) + " " + std::to_string(b.rect.bottom) + "\n";
     s += "        passthrough 0\n";
@@ -370,4 +377,34 @@ TEST_F(ViewRuns, AStartedPageIsScrolledWhereItsChaptersSettingSays)
         ASSERT_TRUE(host->IsReady());
         views.views.push_back(&host->GetView());
     }
+}
+
+TEST_F(ViewRuns, KeysAreOfferedToTheActiveObjectsBeforeThePage)
+{
+    Show(RKRect(0, 0, kW, kH), {{RKRect(20, 20, 120, 120), kBlue}}, {1});
+    // One log for both, in the order they hear of a key: the object's
+    // triggers ("key 0x800401 70") and the page's ("key 800401 70 0").
+    auto* object = dynamic_cast<PLXTestActive*>(page.GetChildAt(0));
+    ASSERT_NE(object, nullptr);
+    object->log = &page.triggers;
+    auto keys = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : page.triggers)
+            if (e.rfind("key", 0) == 0)
+                out.push_back(e);
+        page.triggers.clear();
+        return out;
+    };
+    keys();
+    // F: the object's trigger fires on the press; a trigger answers for
+    // nobody, so the page has the press and the release after it.
+    Play("0 key 70\n", 10);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"key 0x800401 70", "key 800401 70 0", "key 800402 70 0"}));
+    // G: no trigger of the object's; the page has both.
+    Play("0 key 71\n", 10);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"key 800401 71 0", "key 800402 71 0"}));
+    // Hidden, the object is offered nothing.
+    object->GetGraphicsSession()->Hide();
+    Play("0 key 70\n", 10);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"key 800401 70 0", "key 800402 70 0"}));
 }
