@@ -215,6 +215,8 @@ protected:
         return RKPoint(layout.GetOffsetX(), layout.GetOffsetY());
     }
 
+    void ScrollWithBars();
+
     PLXTestPlayer player;
     PLXTestRunViews views;
     PLXTestPage page{1};
@@ -227,7 +229,9 @@ protected:
 
 using namespace ViewRunsTest;
 
-TEST_F(ViewRuns, APageLargerThanTheWindowGetsScrollBarsThatScrollIt)
+// A page of 800 x 600 in the 400 x 300 window, scrolled by the wheel and the
+// bars; every step's frame is checked.
+void ViewRunsTest::ViewRuns::ScrollWithBars()
 {
     Show(RKRect(0, 0, 800, 600), {{RKRect(100, 350, 300, 450), kBlue}, {RKRect(600, 100, 700, 200), kRed}});
     // Both bars came, and the page follows the client area they leave.
@@ -281,6 +285,19 @@ TEST_F(ViewRuns, APageLargerThanTheWindowGetsScrollBarsThatScrollIt)
     host->Run(2);
     EXPECT_EQ(RKSysGetWindowLong(window, RK_GWL_STYLE) & (RK_WS_HSCROLL | RK_WS_VSCROLL), 0);
     EXPECT_EQ(Offsets(), RKPoint(100, 50));
+}
+
+TEST_F(ViewRuns, APageLargerThanTheWindowGetsScrollBarsThatScrollIt)
+{
+    // As on the systems the layer answers for: the page is drawn again.
+    host->GetView().SetVersionFlag(true);
+    ScrollWithBars();
+}
+
+TEST_F(ViewRuns, OnOlderSystemsTheWindowContentsMoveAndOnlyTheRestIsDrawn)
+{
+    host->GetView().SetVersionFlag(false);
+    ScrollWithBars();
 }
 
 TEST_F(ViewRuns, TheWindowEdgesScrollEveryTickUntilThePagesFarEdge)
