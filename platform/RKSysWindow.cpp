@@ -1,6 +1,7 @@
 #include "platform/RKSysWindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -1281,8 +1282,11 @@ int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& i
         if (!b)
             return 0;
         if (info.fMask & RK_SIF_RANGE) {
+            // The range's length (max - min + 1) must stay a 32-bit number:
+            // a page as wide as the largest limit still gets a bar.
+            const int64_t longest = std::min<int64_t>(int64_t(info.nMin) + INT32_MAX - 1, INT32_MAX);
             b->min = info.nMin;
-            b->max = std::max(info.nMin, info.nMax);
+            b->max = static_cast<int32_t>(std::clamp<int64_t>(info.nMax, info.nMin, longest));
         }
         if (info.fMask & RK_SIF_PAGE)
             b->page = std::min<uint32_t>(info.nPage, static_cast<uint32_t>(b->max - b->min + 1));

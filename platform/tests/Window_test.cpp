@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -652,6 +653,26 @@ TEST_F(Painting, AWindowsOwnBarsComeAndGoWithTheirRange)
         EXPECT_EQ(Only(RK_WM_SIZE).size(), changed ? 1u : 0u) << s.max << " " << s.page;
         horizontal = s.horizontal;
         vertical = s.vertical;
+    }
+    // Ranges as long as 32 bits allow, from a page of the largest size:
+    // the bar shows, keeps its positions inside and draws.
+    const struct {
+        int32_t min, max, pos;
+        int32_t keptMax, keptPos;
+    } huge[] = {
+        {0, INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MAX - 1 - 99}, // max less the page, plus one
+        {INT32_MIN, INT32_MAX, 0, -2, -2 - 99},
+        {INT32_MIN, INT32_MIN, 5, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& h : huge) {
+        RKSysScrollInfo info{sizeof(info), RK_SIF_ALL, h.min, h.max, 100, h.pos, 0};
+        RKSysSetScrollInfo(top, RK_SB_HORZ, info, true);
+        RKSysScrollInfo back{sizeof(back), RK_SIF_ALL, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(RKSysGetScrollInfo(top, RK_SB_HORZ, back));
+        EXPECT_EQ(back.nMin, h.min);
+        EXPECT_EQ(back.nMax, h.keptMax);
+        EXPECT_EQ(back.nPos, h.keptPos);
+        Drain();
     }
     RKSysDestroyWindow(top);
 }
