@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
         {200, 480, 320 - kBar, 240, (320 - kBar - 200) / 2, 0},              // too tall
         {640, 480, 320 - kBar, 240 - kBar, 0, 0},                            // both
         {330, 235, 320 - kBar, 240 - kBar, 0, 0},                            // one bar makes the other needed
+        {INT32_MAX, 200, 320, 240 - kBar, 0, (240 - kBar - 200) / 2},        // as wide as a limit can be
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pageWidth) + "x" + std::to_string(c.pageHeight));
