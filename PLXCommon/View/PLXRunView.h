@@ -104,6 +104,8 @@ public:
     bool IsCursorShown() const { return m_cursorShown; }
     virtual bool ReplayInput() { return false; }
     void PlayPageHideTransition(PLXPageInstance* instance);
+    // A page taking its instance out of the view plays its hide first.
+    void PrepareHide(PLXPageInstance* instance) override { PlayPageHideTransition(instance); }
     void StartPageInstance();
     // The size rule; false when called re-entrantly.
     virtual bool Resize(int32_t width, int32_t height, bool notify, bool force);

@@ -3,6 +3,7 @@
 // printing a page in bands into a memory context.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXOnHideTrigger.h"
+#include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXTestPlayer.h"
@@ -268,6 +272,67 @@ TEST_F(PageSessionRoutes, TheRunViewPlaysThePageShowAndHideTransitions)
     ASSERT_EQ(g_started.size(), 2u);
     EXPECT_EQ(g_started[1].kind, 2);
     view->HidePageInstance(&page);
+}
+
+// A page of its own (its own first instance) that notes the show and hide
+// steps fired into it.
+class StepPage : public PLXPage {
+public:
+    explicit StepPage(int32_t unique) : PLXPage(PLXObjectCode(0, 4, unique))
+    {
+        GetPropertySets().SetOwner(this);
+        GetPropertySets().CreateDefaultSet();
+        GetPageProperties()->rect = RKRect(0, 0, 100, 500);
+    }
+    ~StepPage() override
+    {
+        PLXScriptGlobalObject::ClearProperties();
+        DeleteChildren();
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
+    PLXPageProperties* GetPageProperties() override
+    {
+        return dynamic_cast<PLXPageProperties*>(GetPropertySets().GetCurrent());
+    }
+    void AddLoadReference() override {}
+    void ReleaseLoadReference() override {}
+    void ResizeTo(const RKRect& rect) override { ScaleContentsTo(GetPageProperties()->rect, rect); }
+    void RegisterEvents() override {}
+    void UnregisterEvents() override {}
+    void FireTrigger(PLXTrigger* probe) override
+    {
+        char text[32];
+        if (auto* a = dynamic_cast<PLXAutoStartTrigger*>(probe))
+            std::snprintf(text, sizeof text, "start %x", uint32_t(a->GetEvent()));
+        else if (auto* h = dynamic_cast<PLXOnHideTrigger*>(probe))
+            std::snprintf(text, sizeof text, "hide %x", uint32_t(h->GetEvent()));
+        else
+            return;
+        steps.push_back(text);
+    }
+    std::vector<std::string> steps;
+};
+
+TEST_F(PageSessionRoutes, APageTakenOutOfTheViewPlaysItsHideTransitionFirst)
+{
+    RegisterSessionClass();
+    StepPage page(1);
+    page.GetPageProperties()->transitions = std::make_unique<PLXTransitionsInfo>();
+    page.GetPageProperties()->transitions->Add(PLXTransitionsInfo::kHide, MakeTransition(0x05));
+    ASSERT_TRUE(page.AttachView(view.get()));
+    view->StartPageInstance();
+    // The view's start step, then the page's own start of its objects.
+    EXPECT_EQ(page.steps, (std::vector<std::string>{"start 800101", "start 800100"}));
+    page.steps.clear();
+    EXPECT_TRUE(g_started.empty()); // no show transition stored
+    // As navigation takes it out: the hide step with its transition, then
+    // the page is hidden.
+    page.DetachView(view.get());
+    EXPECT_EQ(page.steps, (std::vector<std::string>{"hide 808001", "hide 808000"}));
+    ASSERT_EQ(g_started.size(), 1u);
+    EXPECT_EQ(g_started[0].kind, 2); // a page hide on the group route
+    EXPECT_EQ(g_started[0].ended, 1);
+    EXPECT_FALSE(view->HasPageInstance());
 }
 
 TEST(PageTransitionsRecord, AWrittenPageKeepsItsTransitionsAndReadsOn)
