@@ -432,6 +432,9 @@ void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
                 state.displayData = std::make_unique<PLXDisplayData>(*d);
             services->SaveObjectState(GetObjectCode(), std::move(state));
         }
+    // The view must not go on offering input to an object that is going.
+    if (IPLXObjectViewServices* services = GetViewServices())
+        services->ForgetObject(this);
     // A show or hide cut short by leaving the page is over for its waiter.
     NotifyPendingCompletion();
     m_partners.clear();

@@ -26,7 +26,8 @@ namespace {
 
 // Left pane 200 pixels, a movable splitter, the right pane takes the rest
 // of the 406-pixel window. The main chapter's page is red, the pane
-// chapter's green, both as large as the window.
+// chapter's green; their width and height may change (0xC00), so each
+// page follows its pane and no pane needs scroll bars.
 const char* kTwoPanes = R"(container plain version 0x05000110
 publication
   properties
@@ -41,6 +42,7 @@ publication
   chapter 0/2/1
     properties
       mode 0
+      flags 0xDDE
       window 406 240
       pagesize 406 240
       minimum 100 100
@@ -51,6 +53,7 @@ publication
     properties
       mode 1
       pane 0
+      flags 0xDDE
       window 406 240
       pagesize 406 240
       minimum 100 100
