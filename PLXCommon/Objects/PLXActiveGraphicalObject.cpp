@@ -1707,7 +1707,8 @@ void PLXActiveGraphicalObject::ShowCompleted()
 
 void PLXActiveGraphicalObject::HideWithAction(PLXObjectAction* action)
 {
-    // Animations would end here; objects have no animation controller yet.
+    if (IPLXAnimationController* controller = GetAnimationController(false))
+        controller->EndAnimations(0xFFFFFFFFu);
     auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
     if (!m_session) {
         // Nothing to hide; the waiter goes on as after a show.
