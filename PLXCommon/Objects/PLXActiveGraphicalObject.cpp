@@ -583,6 +583,8 @@ void PLXActiveGraphicalObject::BuildGraphics()
 
 void PLXActiveGraphicalObject::ReleaseGraphicsSession()
 {
+    // Its animations end here; their waiters are told.
+    m_animations.reset();
     if (!m_session)
         return;
     m_session->Detach();

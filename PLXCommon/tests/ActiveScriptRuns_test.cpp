@@ -1,8 +1,9 @@
-// Scripts that move, fade, turn and skew an active object over time, run by
-// the script engine in a script thread on the page shown in the run view on
-// the headless host: the object is a writer-made record of the test kind,
-// its animations run on the player's update ticks of the virtual clock, the
-// frames show where it is and the script goes on only when it should.
+// Scripts that move, fade, turn, skew and copy an active object, run by the
+// script engine in a script thread on the page shown in the run view on the
+// headless host: the object is a writer-made record of the test kind, its
+// animations run on the player's update ticks of the virtual clock, the
+// frames and the clipboard show where it is and how it looks, and the
+// script goes on only when it should.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "platform/RKSysClipboard.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
@@ -27,11 +30,11 @@
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestViewHost.h"
 
-namespace ScriptedAnimationsTest {
+namespace ActiveScriptRunsTest {
 
 constexpr uint32_t kRedPixel = 0xFF0000, kWhitePixel = 0xFFFFFF;
 
-class ScriptedAnimations : public ::testing::Test {
+class ActiveScriptRuns : public ::testing::Test {
 protected:
     static constexpr int32_t kW = 400, kH = 300;
 
@@ -114,12 +117,12 @@ protected:
     std::vector<PLXScriptThread*> threads;
 };
 
-} // namespace ScriptedAnimationsTest
+} // namespace ActiveScriptRunsTest
 
-using ScriptedAnimationsTest::ScriptedAnimations;
-using ScriptedAnimationsTest::kWhitePixel;
+using ActiveScriptRunsTest::ActiveScriptRuns;
+using ActiveScriptRunsTest::kWhitePixel;
 
-TEST_F(ScriptedAnimations, AMoveWithADurationRunsOnTheClockWhileTheScriptWaits)
+TEST_F(ActiveScriptRuns, AMoveWithADurationRunsOnTheClockWhileTheScriptWaits)
 {
     PLXScriptThread* t = Start("obj.SetPosition(200, 150, 1); x = obj.GetXPosition(); y = obj.GetYPosition();");
     EXPECT_TRUE(t->IsWaitingForAction());
@@ -140,7 +143,7 @@ TEST_F(ScriptedAnimations, AMoveWithADurationRunsOnTheClockWhileTheScriptWaits)
     EXPECT_EQ(host->GetPixel(40, 40), kWhitePixel);
 }
 
-TEST_F(ScriptedAnimations, WithoutWaitingTheScriptGoesOnAndTheObjectStillMoves)
+TEST_F(ActiveScriptRuns, WithoutWaitingTheScriptGoesOnAndTheObjectStillMoves)
 {
     PLXScriptThread* t = Start("obj.SetPosition(0, 0, 1, 0); a = 1;");
     EXPECT_FALSE(t->IsWaitingForAction());
@@ -150,7 +153,7 @@ TEST_F(ScriptedAnimations, WithoutWaitingTheScriptGoesOnAndTheObjectStillMoves)
     EXPECT_NEAR(Data().GetY(), -40, 0.01);
 }
 
-TEST_F(ScriptedAnimations, RelativeMovesAndSkewsAddUp)
+TEST_F(ActiveScriptRuns, RelativeMovesAndSkewsAddUp)
 {
     struct Case {
         const char* script;
@@ -178,7 +181,7 @@ TEST_F(ScriptedAnimations, RelativeMovesAndSkewsAddUp)
     }
 }
 
-TEST_F(ScriptedAnimations, FadesToLevelsAndByAmounts)
+TEST_F(ActiveScriptRuns, FadesToLevelsAndByAmounts)
 {
     // Each from transparency 0 or from the level the row before left.
     struct Case {
@@ -206,7 +209,7 @@ TEST_F(ScriptedAnimations, FadesToLevelsAndByAmounts)
     EXPECT_EQ(host->GetPixel(40, 40), kWhitePixel);
 }
 
-TEST_F(ScriptedAnimations, TurnsRunTheWayAskedAndKeepOtherAxesRunning)
+TEST_F(ActiveScriptRuns, TurnsRunTheWayAskedAndKeepOtherAxesRunning)
 {
     const double kDegree = 3.14159265358979 / 180;
     Start("obj.SetRotation(180);");
@@ -232,7 +235,7 @@ TEST_F(ScriptedAnimations, TurnsRunTheWayAskedAndKeepOtherAxesRunning)
     EXPECT_FLOAT_EQ(Data().GetAngle(), stopped);
 }
 
-TEST_F(ScriptedAnimations, ScalesAndResets)
+TEST_F(ActiveScriptRuns, ScalesAndResets)
 {
     // The display data each step left, read by the script itself.
     PLXScriptThread* t = Start("obj.Scale(0.5, 1, 1); obj.Move(20, 0, 1); d = obj.GetDisplayData(); mx = d.x;"
@@ -252,7 +255,7 @@ TEST_F(ScriptedAnimations, ScalesAndResets)
     EXPECT_NEAR(Data().GetX(), 0, 0.01);
 }
 
-TEST_F(ScriptedAnimations, HidingEndsTheAnimationsAndTheScriptGoesOn)
+TEST_F(ActiveScriptRuns, HidingEndsTheAnimationsAndTheScriptGoesOn)
 {
     PLXScriptThread* t = Start("obj.MoveX(100, 2); after = obj.IsShowing();");
     host->Run(1000);
@@ -269,7 +272,20 @@ TEST_F(ScriptedAnimations, HidingEndsTheAnimationsAndTheScriptGoesOn)
     EXPECT_FLOAT_EQ(Data().GetX(), x);
 }
 
-TEST_F(ScriptedAnimations, ImmediateTransparencyActionsAreFadesOfNoDuration)
+TEST_F(ActiveScriptRuns, LeavingThePageEndsTheAnimationsAndTheirWaiters)
+{
+    PLXScriptThread* t = Start("obj.Spin(720, 5); after = 1;");
+    host->Run(1000);
+    EXPECT_TRUE(t->IsWaitingForAction());
+    ASSERT_NE(object->GetAnimationController(false), nullptr);
+    host->HidePage(&page);
+    EXPECT_EQ(object->GetAnimationController(false), nullptr);
+    host->Run(10);
+    EXPECT_TRUE(t->IsFinished());
+    EXPECT_EQ(Var("after"), "1");
+}
+
+TEST_F(ActiveScriptRuns, ImmediateTransparencyActionsAreFadesOfNoDuration)
 {
     for (int32_t value : {0, 100000, 255000, 400000, -5000}) {
         SCOPED_TRACE(value);
@@ -281,4 +297,30 @@ TEST_F(ScriptedAnimations, ImmediateTransparencyActionsAreFadesOfNoDuration)
         a->Release();
         EXPECT_EQ(Data().GetTransparency(), std::clamp(value / 1000, 0, 255));
     }
+}
+
+TEST_F(ActiveScriptRuns, ACopyFromAScriptPutsTheObjectsPictureOnTheClipboard)
+{
+    ASSERT_TRUE(RKSysOpenClipboard(0));
+    RKSysEmptyClipboard();
+    RKSysCloseClipboard();
+    // Moved first: the copy is of the object, wherever it stands.
+    PLXScriptThread* t = Start("obj.SetPosition(300, 200); obj.CopyToClipboard(true); done = 1;");
+    EXPECT_FALSE(t->IsWaitingForAction());
+    EXPECT_EQ(Var("done"), "1");
+    ASSERT_TRUE(RKSysOpenClipboard(0));
+    RKSysHGLOBAL block = RKSysGetClipboardData(RK_CF_DIB);
+    RKPackedDIB dib;
+    const bool read = block && dib.CopyPacked(RKSysGlobalLock(block), RKSysGlobalSize(block));
+    if (block)
+        RKSysGlobalUnlock(block);
+    RKSysCloseClipboard();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(dib.GetWidth(), 40);
+    ASSERT_EQ(std::abs(dib.GetHeight()), 40);
+    int32_t other = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            other += dib.GetPixelColour(x, y) != 0x000000FFu; // 0x00BBGGRR
+    EXPECT_EQ(other, 0);
 }
