@@ -586,6 +586,8 @@ void PLXActiveGraphicalObject::BuildGraphics()
 
 void PLXActiveGraphicalObject::ReleaseGraphicsSession()
 {
+    // Its animations end here; their waiters are told.
+    m_animations.reset();
     if (!m_session)
         return;
     m_session->Detach();
@@ -1710,7 +1712,8 @@ void PLXActiveGraphicalObject::ShowCompleted()
 
 void PLXActiveGraphicalObject::HideWithAction(PLXObjectAction* action)
 {
-    // Animations would end here; objects have no animation controller yet.
+    if (IPLXAnimationController* controller = GetAnimationController(false))
+        controller->EndAnimations(0xFFFFFFFFu);
     auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
     if (!m_session) {
         // Nothing to hide; the waiter goes on as after a show.
