@@ -4,6 +4,7 @@
 #include "PLXCommon/Files/PLXString.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
+#include "PLXCommon/Objects/PLXTreeStamp.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKUtil2/RKException.h"
@@ -80,6 +81,8 @@ PLXRecursiveObjectContainer::PLXRecursiveObjectContainer(const PLXRecursiveObjec
 PLXRecursiveObjectContainer::~PLXRecursiveObjectContainer()
 {
     // Children are the node classes' to delete; only the links go here.
+    if (m_first)
+        PLXTreeStamp::Touch();
     while (m_first) {
         Node* n = m_first;
         m_first = n->next;
@@ -288,6 +291,7 @@ void PLXRecursiveObjectContainer::LinkBefore(Node* node, Node* before)
         before->previous = node;
     }
     ++m_listCount;
+    PLXTreeStamp::Touch();
 }
 
 void PLXRecursiveObjectContainer::Unlink(Node* node)
@@ -320,6 +324,7 @@ void PLXRecursiveObjectContainer::Unlink(Node* node)
         m_last = node->previous;
     node->next = node->previous = nullptr;
     --m_listCount;
+    PLXTreeStamp::Touch();
 }
 
 void PLXRecursiveObjectContainer::InsertChild(PLXRecursiveObjectContainer* child, PLXRecursiveObjectContainer* before)
