@@ -7,6 +7,7 @@
 #include "PLXCommon/Objects/PLXTreeStamp.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 #include "rklib2/RKUtil2/RKException.h"
 
 namespace PLXRecursiveObjectContainerRead {
@@ -463,7 +464,7 @@ void PLXRecursiveObjectContainer::ReadChildren(RKFolderFile& file)
         std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(code));
         if (!object)
             continue;
-        auto* fileObject = dynamic_cast<PLXFileObject*>(object.get());
+        auto* fileObject = RKCachedCast<PLXFileObject>(object.get());
         if (!fileObject)
             continue;
         try {
@@ -476,7 +477,7 @@ void PLXRecursiveObjectContainer::ReadChildren(RKFolderFile& file)
             file.AddUse();
             continue;
         }
-        auto* child = dynamic_cast<PLXRecursiveObjectContainer*>(fileObject);
+        auto* child = RKCachedCast<PLXRecursiveObjectContainer>(fileObject);
         if (!child) {
             file.AddUse(); // read correctly but cannot be a child
             continue;
