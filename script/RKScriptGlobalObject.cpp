@@ -275,16 +275,27 @@ RKScriptGlobalObject::EvalStatementPosition::~EvalStatementPosition()
     delete parser;
 }
 
+const RKScriptMethodTable* RKScriptGlobalObject::GetGlobalFunctions()
+{
+    // Made once and never changed: every scope reads it until it adds a method.
+    static const RKScriptMethodTable* const functions = [] {
+        auto* table = new RKScriptMethodTable;
+        table->FindOrAdd("eval") = Eval;
+        table->FindOrAdd("parseInt") = ParseInt;
+        table->FindOrAdd("parseFloat") = ParseFloat;
+        table->FindOrAdd("escape") = Escape;
+        table->FindOrAdd("unescape") = Unescape;
+        table->FindOrAdd("isNan") = IsNan;
+        table->FindOrAdd("isFinite") = IsFinite;
+        table->FindOrAdd("wait") = Wait;
+        return table;
+    }();
+    return functions;
+}
+
 RKScriptGlobalObject::RKScriptGlobalObject() : RKScriptBuiltInObject(true)
 {
-    m_methods.FindOrAdd("eval") = Eval;
-    m_methods.FindOrAdd("parseInt") = ParseInt;
-    m_methods.FindOrAdd("parseFloat") = ParseFloat;
-    m_methods.FindOrAdd("escape") = Escape;
-    m_methods.FindOrAdd("unescape") = Unescape;
-    m_methods.FindOrAdd("isNan") = IsNan;
-    m_methods.FindOrAdd("isFinite") = IsFinite;
-    m_methods.FindOrAdd("wait") = Wait;
+    m_methods.Share(GetGlobalFunctions());
     ClearProperties();
 }
 

@@ -24,6 +24,9 @@ public:
     RKScriptGlobalObject();
     ~RKScriptGlobalObject() override;
 
+    // The eight functions as one shared table (see RKScriptMethodTable::Share).
+    static const RKScriptMethodTable* GetGlobalFunctions();
+
     int32_t GetObjectType() override;
     // Puts "Object", "Function", "Array", "String", "Boolean", "Number",
     // "Date", "Math" and "Debug" (not enumerated).

@@ -18,6 +18,14 @@ RKScriptMethodTable::~RKScriptMethodTable()
 
 void RKScriptMethodTable::RemoveAll()
 {
+    m_shared = nullptr;
+    DeleteOwn();
+}
+
+void RKScriptMethodTable::DeleteOwn()
+{
+    if (m_count == 0)
+        return;
     for (Entry*& head : m_heads) {
         while (head) {
             Entry* next = head->next;
@@ -28,8 +36,37 @@ void RKScriptMethodTable::RemoveAll()
     m_count = 0;
 }
 
+void RKScriptMethodTable::Share(const RKScriptMethodTable* shared)
+{
+    DeleteOwn();
+    m_shared = shared != this ? shared : nullptr;
+}
+
+void RKScriptMethodTable::CopyFrom(const RKScriptMethodTable& other)
+{
+    if (&other == this)
+        return;
+    Entry* heads[BucketCount] = {};
+    int32_t count = 0;
+    for (int32_t bucket = 0; bucket < BucketCount; ++bucket) {
+        Entry* tail = nullptr;
+        for (const Entry* e = other.GetBucketHead(bucket); e; e = e->next) {
+            auto* copy = new Entry{e->name, e->callback, e->bucket, nullptr, tail};
+            (tail ? tail->next : heads[bucket]) = copy;
+            tail = copy;
+            ++count;
+        }
+    }
+    RemoveAll();
+    for (int32_t bucket = 0; bucket < BucketCount; ++bucket)
+        m_heads[bucket] = heads[bucket];
+    m_count = count;
+}
+
 const RKScriptMethodTable::Entry* RKScriptMethodTable::FindEntry(const RKString& name) const
 {
+    if (m_shared)
+        return m_shared->FindEntry(name);
     if (m_count == 0)
         return nullptr;
     int32_t length = name.GetLength();
@@ -47,6 +84,9 @@ RKScriptNativeMethod RKScriptMethodTable::Find(const RKString& name) const
 
 RKScriptNativeMethod& RKScriptMethodTable::FindOrAdd(const RKString& name)
 {
+    // The slot may be written: a shared table is copied first.
+    if (m_shared)
+        CopyFrom(*m_shared);
     if (const Entry* found = FindEntry(name))
         return const_cast<Entry*>(found)->callback;
     auto* e = new Entry;

@@ -2,6 +2,10 @@
 // Method table of a built-in object: method names to native callbacks, in
 // 11 buckets keyed by RKStringHash of the name. A new entry goes to the head
 // of its bucket.
+//
+// A table can start as a view of a shared, unchanging one (the functions
+// every global scope has); its first FindOrAdd gives it a copy of its own,
+// in the same order.
 #include <cstdint>
 #include <vector>
 
@@ -37,17 +41,24 @@ public:
 
     // The callback slot of a name; a new name gets an entry with an empty slot.
     RKScriptNativeMethod& FindOrAdd(const RKString& name);
+    // Drops the entries and reads the shared table's until the next change;
+    // the shared table must outlive this one.
+    void Share(const RKScriptMethodTable* shared);
+    // Drops the entries and takes copies of the other table's, in its order.
+    void CopyFrom(const RKScriptMethodTable& other);
     RKScriptNativeMethod Find(const RKString& name) const;
     bool Contains(const RKString& name) const { return FindEntry(name) != nullptr; }
     void RemoveAll();
 
-    int32_t GetCount() const { return m_count; }
+    int32_t GetCount() const { return m_shared ? m_shared->m_count : m_count; }
     // Walks the entries bucket 0 to 10, each bucket from its head.
-    const Entry* GetBucketHead(int32_t bucket) const { return m_heads[bucket]; }
+    const Entry* GetBucketHead(int32_t bucket) const { return m_shared ? m_shared->m_heads[bucket] : m_heads[bucket]; }
 
 private:
     const Entry* FindEntry(const RKString& name) const;
+    void DeleteOwn();
 
     Entry* m_heads[BucketCount] = {};
     int32_t m_count = 0;
+    const RKScriptMethodTable* m_shared = nullptr;
 };

@@ -2,10 +2,11 @@
 
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 
 uint32_t PLXRecordBytes::Left(RKFolderFile& file)
 {
-    auto* compiled = dynamic_cast<RKCompiledFile*>(&file);
+    auto* compiled = RKCachedCast<RKCompiledFile>(&file);
     if (!compiled)
         return UINT32_MAX;
     uint32_t length = 0;

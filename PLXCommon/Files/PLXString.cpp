@@ -20,6 +20,14 @@ void PLXString::Read(RKFolderFile& file, RKString& text)
     const uint32_t length = RKFileBytes::Get32(b);
     if (length == 0)
         return;
+    // Names and short texts: no buffer of their own.
+    char small[256];
+    if (length <= sizeof small) {
+        file.Read(small, length);
+        const void* end = std::memchr(small, 0, length);
+        text.SetBuffer(small, end ? int32_t(static_cast<const char*>(end) - small) : int32_t(length));
+        return;
+    }
     // Grown chunk by chunk as the bytes arrive: a damaged length costs no
     // more memory than the record really holds.
     std::vector<char> bytes;

@@ -1,18 +1,15 @@
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 
-#include <typeinfo>
-
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 
 namespace PLXObjectCodeWalk {
 
 bool HasRawKeys(RKFolderFile& file)
 {
-    // Asked at every record: the common exact type answers without a cast.
-    if (typeid(file) == typeid(RKCompiledFile))
-        return true;
-    return dynamic_cast<RKCompiledFile*>(&file) != nullptr;
+    // Asked at every record: the cast is worked out once per file class.
+    return RKCachedCast<RKCompiledFile>(&file) != nullptr;
 }
 
 // Records keyed by kind and class only (4 bytes) give unique number 0.

@@ -11,7 +11,7 @@
 #include "rklib2/RKUtil2/RKStringHash.h"
 
 PLXPageObjectIndex::PLXPageObjectIndex(PLXRecursiveObjectContainer* page, RKCriticalSection* pageLock)
-    : m_page(page), m_pageLock(pageLock), m_buckets(kBuckets)
+    : m_page(page), m_pageLock(pageLock)
 {
 }
 
@@ -31,6 +31,8 @@ void PLXPageObjectIndex::RemoveAll()
 
 const PLXPageObjectIndex::Entry* PLXPageObjectIndex::Lookup(const PLXObjectCode& code) const
 {
+    if (m_buckets.empty())
+        return nullptr;
     for (const Entry& e : m_buckets[Hash(code) % kBuckets])
         if (e.code == code)
             return &e;
@@ -39,6 +41,9 @@ const PLXPageObjectIndex::Entry* PLXPageObjectIndex::Lookup(const PLXObjectCode&
 
 void PLXPageObjectIndex::Set(const PLXObjectCode& code, const Entry& entry)
 {
+    // Most pages of a large publication are never indexed: the buckets come with the first entry.
+    if (m_buckets.empty())
+        m_buckets.resize(kBuckets);
     auto& bucket = m_buckets[Hash(code) % kBuckets];
     for (Entry& e : bucket) {
         if (e.code == code) {
@@ -54,6 +59,8 @@ void PLXPageObjectIndex::Set(const PLXObjectCode& code, const Entry& entry)
 
 void PLXPageObjectIndex::Remove(const PLXObjectCode& code)
 {
+    if (m_buckets.empty())
+        return;
     auto& bucket = m_buckets[Hash(code) % kBuckets];
     for (auto it = bucket.begin(); it != bucket.end(); ++it) {
         if (it->code == code) {

@@ -57,6 +57,6 @@ public:
 private:
     PLXRecursiveObjectContainer* m_page;
     RKCriticalSection* m_pageLock;
-    std::vector<std::list<Entry>> m_buckets;
+    std::vector<std::list<Entry>> m_buckets; // none until the first entry
     int32_t m_count = 0;
 };

@@ -3,6 +3,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
 #include "PLXCommon/Objects/PLXPropertiedObject.h"
+#include "PLXCommon/Objects/PLXTreeStamp.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
@@ -14,12 +15,19 @@ PLXPropertySetList::PLXPropertySetList(PLXPropertiedObject* owner) : m_owner(own
 void PLXPropertySetList::CreateDefaultSet()
 {
     m_entries.clear();
-    m_current = nullptr;
+    SetCurrent(nullptr);
     Entry e;
     e.name = PLXOptionalString(-1);
     e.properties.reset(NewRecord());
-    m_current = e.properties.get();
+    SetCurrent(e.properties.get());
     m_entries.push_back(std::move(e));
+}
+
+void PLXPropertySetList::SetCurrent(PLXObjectProperties* record)
+{
+    // A page's master flag lives in its current record.
+    m_current = record;
+    PLXTreeStamp::Touch();
 }
 
 PLXObjectProperties* PLXPropertySetList::NewRecord()
@@ -41,18 +49,18 @@ void PLXPropertySetList::Resize(int32_t count)
         currentKept = currentKept || (m_current && e.properties.get() == m_current);
     m_entries = std::move(fresh);
     if (!currentKept)
-        m_current = nullptr;
+        SetCurrent(nullptr);
 }
 
 void PLXPropertySetList::Read(RKFolderFile& file, bool nestedSets)
 {
     if (file.GetVersion() < kSetFolderVersion) {
         Resize(1);
-        m_current = nullptr;
+        SetCurrent(nullptr);
         m_entries[0].properties.reset(NewRecord());
         if (m_entries[0].properties)
             m_entries[0].properties->Read(file);
-        m_current = m_entries[0].properties.get();
+        SetCurrent(m_entries[0].properties.get());
         return;
     }
     PLXFolderScope scope(file);
@@ -71,7 +79,7 @@ void PLXPropertySetList::Read(RKFolderFile& file, bool nestedSets)
     if (!PLXRecordBytes::CanHold(file, uint64_t(n), 4))
         throw RKFileNonFatalException("property set count larger than its record");
     Resize(n);
-    m_current = nullptr;
+    SetCurrent(nullptr);
     for (Entry& e : m_entries) {
         e.name.ReadObject(file);
         PLXFolderScope nested(file);
@@ -83,7 +91,7 @@ void PLXPropertySetList::Read(RKFolderFile& file, bool nestedSets)
             e.properties->Read(file);
     }
     if (!m_entries.empty())
-        m_current = m_entries[0].properties.get();
+        SetCurrent(m_entries[0].properties.get());
 }
 
 void PLXPropertySetList::CopyFrom(const PLXPropertySetList& other)
@@ -101,7 +109,7 @@ void PLXPropertySetList::CopyFrom(const PLXPropertySetList& other)
             current = fresh[i].properties.get();
     }
     m_entries = std::move(fresh);
-    m_current = current;
+    SetCurrent(current);
 }
 
 PLXObjectProperties* PLXPropertySetList::FindIndex(const PLXOptionalString& name, int32_t& index) const
@@ -131,7 +139,7 @@ PLXObjectProperties* PLXPropertySetList::SelectFirstFound(const PLXOptionalStrin
         found = FindIndex(fallback, index);
     if (index < 0)
         return nullptr;
-    m_current = found;
+    SetCurrent(found);
     return found;
 }
 
@@ -143,7 +151,7 @@ PLXObjectProperties* PLXPropertySetList::ReplaceCurrent(PLXObjectProperties* rec
         if (e.properties.get() == m_current) {
             PLXObjectProperties* old = e.properties.release();
             e.properties.reset(record);
-            m_current = record;
+            SetCurrent(record);
             return old;
         }
     }
@@ -157,7 +165,7 @@ PLXObjectProperties* PLXPropertySetList::Replace(const PLXOptionalString& name, 
             PLXObjectProperties* old = e.properties.release();
             e.properties.reset(record);
             if (old && old == m_current)
-                m_current = record;
+                SetCurrent(record);
             return old;
         }
     }
@@ -188,7 +196,7 @@ PLXObjectProperties* PLXPropertySetList::Remove(const PLXOptionalString& name)
             PLXObjectProperties* old = m_entries[i].properties.release();
             m_entries.erase(m_entries.begin() + std::ptrdiff_t(i));
             if (old && old == m_current)
-                m_current = nullptr; // the caller owns it now
+                SetCurrent(nullptr); // the caller owns it now
             return old;
         }
     }

@@ -48,6 +48,7 @@ private:
         std::unique_ptr<PLXObjectProperties> properties;
     };
     PLXObjectProperties* NewRecord();
+    void SetCurrent(PLXObjectProperties* record);
 
     PLXPropertiedObject* m_owner = nullptr;
     std::vector<Entry> m_entries;

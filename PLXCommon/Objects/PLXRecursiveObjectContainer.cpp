@@ -4,8 +4,10 @@
 #include "PLXCommon/Files/PLXString.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
+#include "PLXCommon/Objects/PLXTreeStamp.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 #include "rklib2/RKUtil2/RKException.h"
 
 namespace PLXRecursiveObjectContainerRead {
@@ -80,6 +82,8 @@ PLXRecursiveObjectContainer::PLXRecursiveObjectContainer(const PLXRecursiveObjec
 PLXRecursiveObjectContainer::~PLXRecursiveObjectContainer()
 {
     // Children are the node classes' to delete; only the links go here.
+    if (m_first)
+        PLXTreeStamp::Touch();
     while (m_first) {
         Node* n = m_first;
         m_first = n->next;
@@ -288,6 +292,7 @@ void PLXRecursiveObjectContainer::LinkBefore(Node* node, Node* before)
         before->previous = node;
     }
     ++m_listCount;
+    PLXTreeStamp::Touch();
 }
 
 void PLXRecursiveObjectContainer::Unlink(Node* node)
@@ -320,6 +325,7 @@ void PLXRecursiveObjectContainer::Unlink(Node* node)
         m_last = node->previous;
     node->next = node->previous = nullptr;
     --m_listCount;
+    PLXTreeStamp::Touch();
 }
 
 void PLXRecursiveObjectContainer::InsertChild(PLXRecursiveObjectContainer* child, PLXRecursiveObjectContainer* before)
@@ -458,7 +464,7 @@ void PLXRecursiveObjectContainer::ReadChildren(RKFolderFile& file)
         std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(code));
         if (!object)
             continue;
-        auto* fileObject = dynamic_cast<PLXFileObject*>(object.get());
+        auto* fileObject = RKCachedCast<PLXFileObject>(object.get());
         if (!fileObject)
             continue;
         try {
@@ -471,7 +477,7 @@ void PLXRecursiveObjectContainer::ReadChildren(RKFolderFile& file)
             file.AddUse();
             continue;
         }
-        auto* child = dynamic_cast<PLXRecursiveObjectContainer*>(fileObject);
+        auto* child = RKCachedCast<PLXRecursiveObjectContainer>(fileObject);
         if (!child) {
             file.AddUse(); // read correctly but cannot be a child
             continue;

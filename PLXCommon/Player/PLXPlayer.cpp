@@ -251,7 +251,9 @@ void PLXPlayer::ReleasePostedRequests()
     std::deque<PLXObjectAction*> left;
     {
         RKCriticalSectionLock lock(m_lock);
-        left.swap(m_queue);
+        left.swap(m_taken);
+        left.insert(left.end(), m_queue.begin(), m_queue.end());
+        m_queue.clear();
         m_queued = 0;
     }
     // Released outside the lock: a release may post again.
@@ -277,17 +279,16 @@ void PLXPlayer::ProcessPendingRequests()
         // The count is atomic, so the emptiness test between the locked
         // takes is no data race.
         while (m_queued.load() > 0) {
-            PLXObjectAction* action = nullptr;
-            {
+            if (m_taken.empty()) {
+                // Everything that has arrived, in order, in one step.
                 RKCriticalSectionLock lock(m_lock);
-                if (!m_queue.empty()) {
-                    action = m_queue.front();
-                    m_queue.pop_front();
-                    --m_queued;
-                }
+                m_taken.swap(m_queue);
             }
-            if (!action)
+            if (m_taken.empty())
                 continue;
+            PLXObjectAction* action = m_taken.front();
+            m_taken.pop_front();
+            --m_queued;
             PLXPlayerImpl::ReleaseOnExit drop{action};
             PostRequest(action);
         }
@@ -302,15 +303,16 @@ void PLXPlayer::RemoveQueuedRequests(const PLXObjectCode& view, const PLXObjectC
     std::deque<PLXObjectAction*> removed;
     {
         RKCriticalSectionLock lock(m_lock);
-        for (auto it = m_queue.begin(); it != m_queue.end();) {
-            if ((*it)->GetViewCode() == view && (*it)->GetPageCode() == page) {
-                removed.push_back(*it);
-                it = m_queue.erase(it);
-                --m_queued;
-            } else {
-                ++it;
+        for (std::deque<PLXObjectAction*>* queue : {&m_taken, &m_queue})
+            for (auto it = queue->begin(); it != queue->end();) {
+                if ((*it)->GetViewCode() == view && (*it)->GetPageCode() == page) {
+                    removed.push_back(*it);
+                    it = queue->erase(it);
+                    --m_queued;
+                } else {
+                    ++it;
+                }
             }
-        }
     }
     for (PLXObjectAction* a : removed)
         a->Release();

@@ -217,9 +217,13 @@ private:
     int32_t m_searchDictionaryLength = 0;
     int32_t m_busy = 0;
     PLXRecursiveObjectContainer* m_publication = nullptr;
-    // Request queue: guarded by m_lock; the count mirrors its size so the
-    // drain's emptiness test needs no lock.
+    // Request queue: guarded by m_lock. The drain takes what has arrived in
+    // one step into m_taken (player thread only; the requests there are still
+    // queued, and still removed by RemoveQueuedRequests) so that it does not
+    // take the lock once per request against the posting threads. The count
+    // covers both, so the drain's emptiness test needs no lock.
     std::deque<PLXObjectAction*> m_queue;
+    std::deque<PLXObjectAction*> m_taken;
     std::atomic<int32_t> m_queued{0};
     PLXDelayedActionQueue m_delayed;
     uint32_t m_threadId = 0;

@@ -2,10 +2,11 @@
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Appearance/PLXObjectGraphicsSessionFactory.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 
 PLXApp* PLXApp::GetCurrent()
 {
-    return dynamic_cast<PLXApp*>(RKApp::GetCurrent());
+    return RKCachedCast<PLXApp>(RKApp::GetCurrent());
 }
 
 bool PLXApp::CreateObjectGraphicsSession(PLXObjectGraphicsOwner* owner, IPLXPageGraphicsSession* page,

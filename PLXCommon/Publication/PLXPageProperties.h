@@ -16,6 +16,7 @@
 #include "PLXCommon/Appearance/PLXTextureElement.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
+#include "PLXCommon/Objects/PLXTreeStamp.h"
 #include "PLXCommon/Publication/PLXVariablesUsedList.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "rklib2/RKUtil2/RKRect.h"
@@ -30,6 +31,25 @@ public:
     // Damage, not a real list: longer DVD lists are refused.
     static constexpr uint32_t kMaxDvdValues = 0x100000;
 
+    // The master flag. The publication keeps a flat list of its pages for
+    // navigation, so setting the flag marks the trees as changed.
+    class MasterFlag {
+    public:
+        MasterFlag() = default;
+        MasterFlag(const MasterFlag& other) : m_on(other.m_on) {}
+        MasterFlag& operator=(bool on)
+        {
+            m_on = on;
+            PLXTreeStamp::Touch();
+            return *this;
+        }
+        MasterFlag& operator=(const MasterFlag& other) { return *this = other.m_on; }
+        operator bool() const { return m_on; }
+
+    private:
+        bool m_on = false;
+    };
+
     PLXPageProperties();
     PLXPageProperties(const PLXPageProperties& other);
     void Read(RKFolderFile& file) override;
@@ -43,7 +63,7 @@ public:
     PLXObjectCode advanceTarget;
     uint8_t pageFlags = 0;
     uint8_t elementFlags = 0; // which element records the page had
-    bool masterPage = false;
+    MasterFlag masterPage;
     bool masterObjectsActive = false;
     PLXObjectCode masterCode = PLXObjectCode::Zero();
     std::unique_ptr<PLXVariablesUsedList> variables;

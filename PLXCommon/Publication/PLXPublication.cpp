@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Objects/PLXTreeStamp.h"
 #include "PLXCommon/Publication/PLXCBTManager.h"
 #include "PLXCommon/Player/PLXJoystickManager.h"
 #include "PLXCommon/Player/PLXPlayer.h"
@@ -63,12 +64,6 @@ template <class F>
 bool Visit(PLXRecursiveObjectContainer* container, F&& f)
 {
     return container->VisitChildren(f);
-}
-
-template <class F>
-bool VisitBack(PLXRecursiveObjectContainer* container, F&& f)
-{
-    return container->VisitChildrenBackward(f);
 }
 
 bool Qualifies(PLXPage* page, bool includeMasters)
@@ -130,23 +125,40 @@ PLXPublicationProperties* PLXPublication::GetPublicationProperties()
     return dynamic_cast<PLXPublicationProperties*>(GetProperties());
 }
 
+void PLXPublication::UpdatePageList()
+{
+    const uint64_t stamp = PLXTreeStamp::Get();
+    if (stamp == m_pageListStamp)
+        return;
+    m_pageSlots.clear();
+    m_pageObjects.clear();
+    int32_t index = 0;
+    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
+        if (IsChapter(chapter))
+            Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
+                if (PLXPage* p = AsPage(child)) {
+                    m_pageSlots.push_back(PageSlot{p->GetObjectCode(), index, p->IsMasterPage()});
+                    m_pageObjects.push_back(p);
+                }
+                return false;
+            });
+        ++index;
+        return false;
+    });
+    // Taken before the walk: a change during it makes the next call walk again.
+    m_pageListStamp = stamp;
+}
+
 bool PLXPublication::FindPage(const PLXObjectCode& code, PLXPage*& page)
 {
-    PLXPage* found = nullptr;
-    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
-        if (!IsChapter(chapter))
-            return false;
-        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
-            PLXPage* p = AsPage(child);
-            if (p && p->GetObjectCode() == code)
-                found = p;
-            return found != nullptr;
-        });
-    });
-    if (!found)
-        return false;
-    page = found;
-    return true;
+    UpdatePageList();
+    const size_t n = m_pageSlots.size();
+    for (size_t i = 0; i < n; ++i)
+        if (m_pageSlots[i].code == code) {
+            page = m_pageObjects[i];
+            return true;
+        }
+    return false;
 }
 
 bool PLXPublication::FindPageByName(const char* name, PLXPage*& page)
@@ -171,69 +183,38 @@ bool PLXPublication::FindPageByName(const char* name, PLXPage*& page)
 
 bool PLXPublication::FindNextPage(const PLXObjectCode& code, PLXPage*& page, bool includeMasters)
 {
-    // One walk: find the page, then the first qualifying page after it in
-    // its chapter or in any following chapter.
-    bool seen = false;
-    PLXPage* found = nullptr;
-    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
-        if (!IsChapter(chapter))
-            return false;
-        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
-            if (!seen) {
-                // The code first: it rules out nearly every child without a look at its type.
-                seen = child->GetObjectCode() == code && AsPage(child);
-                return false;
-            }
-            PLXPage* p = AsPage(child);
-            if (Qualifies(p, includeMasters))
-                found = p;
-            return found != nullptr;
-        });
-    });
-    if (!found)
-        return false;
-    page = found;
-    return true;
+    // One walk: the page, then the first qualifying page after it in its
+    // chapter or in any following chapter.
+    UpdatePageList();
+    const size_t n = m_pageSlots.size();
+    size_t i = 0;
+    while (i < n && m_pageSlots[i].code != code)
+        ++i;
+    for (++i; i < n; ++i)
+        if (includeMasters || !m_pageSlots[i].master) {
+            page = m_pageObjects[i];
+            return true;
+        }
+    return false;
 }
 
 bool PLXPublication::FindPreviousPage(const PLXObjectCode& code, PLXPage*& page)
 {
-    PLXRecursiveObjectContainer* chapterOfPage = nullptr;
-    PLXPage* found = nullptr;
-    VisitBack(this, [&](PLXRecursiveObjectContainer* chapter) {
-        if (chapterOfPage) {
-            // Only the child just before the page's chapter is searched.
-            if (IsChapter(chapter))
-                VisitBack(chapter, [&](PLXRecursiveObjectContainer* child) {
-                    PLXPage* p = AsPage(child);
-                    if (Qualifies(p, false))
-                        found = p;
-                    return found != nullptr;
-                });
+    // The last page with the code, then backwards through its chapter and
+    // the publication's child just before that chapter, when it is one.
+    UpdatePageList();
+    size_t i = m_pageSlots.size();
+    while (i-- > 0 && m_pageSlots[i].code != code) {
+    }
+    if (i >= m_pageSlots.size())
+        return false;
+    const int32_t chapter = m_pageSlots[i].chapter;
+    while (i-- > 0 && m_pageSlots[i].chapter >= chapter - 1)
+        if (!m_pageSlots[i].master) {
+            page = m_pageObjects[i];
             return true;
         }
-        if (!IsChapter(chapter))
-            return false;
-        bool seen = false;
-        VisitBack(chapter, [&](PLXRecursiveObjectContainer* child) {
-            if (!seen) {
-                // The code first: it rules out nearly every child without a look at its type.
-                seen = child->GetObjectCode() == code && AsPage(child);
-                return false;
-            }
-            PLXPage* p = AsPage(child);
-            if (Qualifies(p, false))
-                found = p;
-            return found != nullptr;
-        });
-        if (seen)
-            chapterOfPage = chapter;
-        return found != nullptr;
-    });
-    if (!found)
-        return false;
-    page = found;
-    return true;
+    return false;
 }
 
 PLXObjectCode PLXPublication::GetFirstPageCode(bool includeMasters)
@@ -320,59 +301,36 @@ PLXRecursiveObjectContainer* PLXPublication::FindObject(const PLXObjectCode& cod
 
 int32_t PLXPublication::GetPageIndex(const PLXObjectCode& code)
 {
+    UpdatePageList();
     int32_t index = 0;
-    int32_t answer = -1;
-    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
-        if (!IsChapter(chapter))
-            return false;
-        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
-            PLXPage* p = AsPage(child);
-            if (!Qualifies(p, false))
-                return false;
-            if (p->GetObjectCode() == code) {
-                answer = index;
-                return true;
-            }
-            ++index;
-            return false;
-        });
-    });
-    return answer;
+    for (const PageSlot& slot : m_pageSlots) {
+        if (slot.master)
+            continue;
+        if (slot.code == code)
+            return index;
+        ++index;
+    }
+    return -1;
 }
 
 PLXPage* PLXPublication::GetPageAt(int32_t index)
 {
     if (index < 0)
         return nullptr;
-    int32_t i = 0;
-    PLXPage* found = nullptr;
-    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
-        if (!IsChapter(chapter))
-            return false;
-        return Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
-            PLXPage* p = AsPage(child);
-            if (!Qualifies(p, false))
-                return false;
-            if (i++ == index)
-                found = p;
-            return found != nullptr;
-        });
-    });
-    return found;
+    UpdatePageList();
+    const size_t n = m_pageSlots.size();
+    for (size_t i = 0; i < n; ++i)
+        if (!m_pageSlots[i].master && index-- == 0)
+            return m_pageObjects[i];
+    return nullptr;
 }
 
 int32_t PLXPublication::GetPageTotal()
 {
+    UpdatePageList();
     int32_t total = 0;
-    Visit(this, [&](PLXRecursiveObjectContainer* chapter) {
-        if (IsChapter(chapter))
-            Visit(chapter, [&](PLXRecursiveObjectContainer* child) {
-                if (Qualifies(AsPage(child), false))
-                    ++total;
-                return false;
-            });
-        return false;
-    });
+    for (const PageSlot& slot : m_pageSlots)
+        total += slot.master ? 0 : 1;
     return total;
 }
 

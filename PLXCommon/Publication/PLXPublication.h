@@ -10,6 +10,7 @@
 // search; lookups by code include them.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
@@ -142,6 +143,20 @@ protected:
 
 private:
     void SetSystemVariables();
+
+    // The pages of the chapters in reading order, for the navigation
+    // searches, made again whenever a tree has changed since (PLXTreeStamp).
+    // The codes and flags lie apart from the page pointers, so a walk reads
+    // one small record per page.
+    struct PageSlot {
+        PLXObjectCode code;
+        int32_t chapter = 0; // the chapter's index among the publication's children
+        bool master = false;
+    };
+    void UpdatePageList();
+    std::vector<PageSlot> m_pageSlots;
+    std::vector<PLXPage*> m_pageObjects;
+    uint64_t m_pageListStamp = 0;
 
     uint32_t m_startTime = 0xFFFFFFFF;
     PLXObjectCodeGenerator m_codes;

@@ -50,7 +50,14 @@ RKScriptStatus& Fork(RKScriptStatus& status, RKScriptExecutionContext*, RKScript
 PLXScriptGlobalObject::PLXScriptGlobalObject()
 {
     AddRef();
-    m_methods.FindOrAdd("fork") = PLXScriptGlobalObjectDetail::Fork;
+    // The language's global functions and "fork", shared by every scope.
+    static const RKScriptMethodTable* const functions = [] {
+        auto* table = new RKScriptMethodTable;
+        table->CopyFrom(*GetGlobalFunctions());
+        table->FindOrAdd("fork") = PLXScriptGlobalObjectDetail::Fork;
+        return table;
+    }();
+    m_methods.Share(functions);
 }
 
 PLXScriptGlobalObject::~PLXScriptGlobalObject()

@@ -147,6 +147,28 @@ TEST_F(PlayerQueue, DrainOrderNestingAndDelays)
     player.ScheduleDelayed(new PLXTestAction(kObject, 9, kView, kPage), 0);
     player.ProcessPendingRequests();
     EXPECT_EQ(order, (std::vector<int32_t>{7, 8, 6, 9}));
+
+    // A delivery that takes a page's requests away: those queued before the
+    // drain began and those queued during it are not delivered, other pages'
+    // requests are, and the queue is empty after the drain.
+    order.clear();
+    const PLXObjectCode otherPage(0, 4, 8);
+    PLXTestReceiver other(kObject, kView, otherPage);
+    other.onReceive = [&](PLXObjectAction* a) { order.push_back(a->GetActionCode()); };
+    receiver.onReceive = [&](PLXObjectAction* a) {
+        order.push_back(a->GetActionCode());
+        if (a->GetActionCode() == 10) {
+            player.QueueRequest(new PLXTestAction(kObject, 13, kView, kPage));
+            player.QueueRequest(new PLXTestAction(kObject, 14, kView, otherPage));
+            player.RemoveQueuedRequests(kView, kPage);
+        }
+    };
+    player.QueueRequest(new PLXTestAction(kObject, 10, kView, kPage));
+    player.QueueRequest(new PLXTestAction(kObject, 11, kView, kPage));
+    player.QueueRequest(new PLXTestAction(kObject, 12, kView, otherPage));
+    player.ProcessPendingRequests();
+    EXPECT_EQ(order, (std::vector<int32_t>{10, 12, 14}));
+    EXPECT_EQ(player.GetQueuedCount(), 0);
 }
 
 TEST_F(PlayerQueue, FailuresInADrainNeverLeaveItStuck)

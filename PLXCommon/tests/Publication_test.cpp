@@ -413,6 +413,29 @@ TEST(PublicationNavigation, MasterRecordsLookAlikesAndOpenWalks)
     Append(c2, p1);
     EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
     EXPECT_EQ(pub.GetPageIndex(PLXObjectCode(0, 4, 1)), 2);
+    // Another property set made current, a chapter moved, a page deleted:
+    // each between calls.
+    auto* masterSet = new PLXPageProperties;
+    masterSet->masterPage = true;
+    p2->AddPropertySet(PLXOptionalString("M"), masterSet);
+    p2->SelectPropertySet(PLXOptionalString("M"), PLXOptionalString("M"));
+    EXPECT_EQ(order(), (std::vector<int32_t>{3, 1}));
+    ASSERT_TRUE(pub.FindPreviousPage(PLXObjectCode(0, 4, 1), page));
+    EXPECT_EQ(Code(page), 3);
+    p2->SelectPropertySet(PLXOptionalString(-1), PLXOptionalString(-1));
+    EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
+    pub.MoveChild(c2, 0);
+    EXPECT_EQ(order(), (std::vector<int32_t>{3, 1, 2}));
+    ASSERT_TRUE(pub.FindNextPage(PLXObjectCode(0, 4, 1), page, false));
+    EXPECT_EQ(Code(page), 2);
+    PLXPlayerPage* extra = MakePage(7, false);
+    Append(c1, extra);
+    EXPECT_EQ(order(), (std::vector<int32_t>{3, 1, 2, 7}));
+    c1->RemoveChild(extra, false);
+    delete extra;
+    EXPECT_FALSE(pub.FindPage(PLXObjectCode(0, 4, 7), page));
+    pub.MoveChild(c2, -1);
+    EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
 
     // Every iteration slot of the publication and its chapters taken by
     // walks in progress: navigation still answers and the walks go on.

@@ -5,6 +5,8 @@
 #include "script/RKScriptActivationObject.h"
 #include "script/RKScriptBuiltInFunction.h"
 #include "script/RKScriptDebugObject.h"
+#include "script/RKScriptGlobalObject.h"
+#include "script/RKScriptMethodTable.h"
 #include "script/RKScriptStandardObjectInstance.h"
 
 namespace {
@@ -37,6 +39,62 @@ TEST_F(BuiltInTest, MethodsBecomeFunctionObjectsOnFirstRead)
     EXPECT_EQ(debug->Get("trace2")->GetAttributes() & RKScriptAttributeDontEnum, RKScriptAttributeDontEnum);
     EXPECT_EQ(debug->GetObjectType(), 2052);
     EXPECT_EQ(debug->Get("trace2")->GetObject()->GetObjectType(), 2053);
+}
+
+// Names in walk order, bucket by bucket.
+std::vector<std::string> Walk(const RKScriptMethodTable& table)
+{
+    std::vector<std::string> names;
+    for (int32_t bucket = 0; bucket < RKScriptMethodTable::BucketCount; ++bucket)
+        for (const RKScriptMethodTable::Entry* e = table.GetBucketHead(bucket); e; e = e->next)
+            names.emplace_back(e->name.GetText());
+    return names;
+}
+
+RKScriptStatus& Extra(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t, const RKScriptValue&)
+{
+    return status;
+}
+
+// Every global scope reads one table of the eight functions; a scope that
+// adds or replaces a method gets its own copy, in the same order, and the
+// other scopes keep the functions as they were.
+TEST_F(BuiltInTest, GlobalScopesShareTheFunctionsUntilOneChangesThem)
+{
+    const std::vector<const char*> names = {"eval", "parseInt", "parseFloat", "escape",
+                                            "unescape", "isNan", "isFinite", "wait"};
+    RKScriptMethodTable reference;
+    RKScriptGlobalObject a, b;
+    for (const char* name : names) {
+        reference.FindOrAdd(name) = a.GetMethodTable().Find(name);
+        ASSERT_NE(a.GetMethodTable().Find(name), nullptr) << name;
+        EXPECT_EQ(b.GetMethodTable().Find(name), a.GetMethodTable().Find(name)) << name;
+    }
+    EXPECT_EQ(Walk(a.GetMethodTable()), Walk(reference));
+    EXPECT_EQ(a.GetMethodTable().GetCount(), 8);
+
+    const RKScriptNativeMethod eval = b.GetMethodTable().Find("eval");
+    a.GetMethodTable().FindOrAdd("extra") = Extra;
+    a.GetMethodTable().FindOrAdd("eval") = Extra;
+    reference.FindOrAdd("extra") = Extra;
+    EXPECT_EQ(Walk(a.GetMethodTable()), Walk(reference));
+    EXPECT_EQ(a.GetMethodTable().Find("eval"), Extra);
+    EXPECT_EQ(b.GetMethodTable().Find("eval"), eval);
+    EXPECT_FALSE(b.GetMethodTable().Contains("extra"));
+    EXPECT_EQ(b.GetMethodTable().GetCount(), 8);
+    RKScriptGlobalObject c;
+    EXPECT_EQ(c.GetMethodTable().Find("eval"), eval);
+    EXPECT_FALSE(c.GetMethodTable().Contains("extra"));
+
+    // A copy of a sharing table is a table of its own; emptying one leaves the rest.
+    RKScriptMethodTable copy;
+    copy.CopyFrom(b.GetMethodTable());
+    EXPECT_EQ(Walk(copy), Walk(b.GetMethodTable()));
+    b.GetMethodTable().RemoveAll();
+    EXPECT_EQ(b.GetMethodTable().GetCount(), 0);
+    EXPECT_FALSE(b.GetMethodTable().Contains("eval"));
+    EXPECT_EQ(copy.Find("eval"), eval);
+    EXPECT_EQ(c.GetMethodTable().GetCount(), 8);
 }
 
 TEST_F(BuiltInTest, DebugObjectWritesToThePanes)
