@@ -26,14 +26,24 @@
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDisplayMode.h"
+#include "platform/RKSysMemoryStatus.h"
+#include "PLXCommon/Resources/PLXResourceManager.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "player/PLXCoverWindow.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "rklib2/RKFile2/IRKCompiledFile.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKUtil2/RKJoystick.h"
+#include "rklib2/RKUtil2/IRKLibraryEntryPoint.h"
+#include "rklib2/RKUtil2/RKUnknown.h"
 #include <thread>
 #include "player/PLXPlayerHost.h"
 #include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
+#include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -843,6 +853,140 @@ TEST(PlayerApp, ARunSwitchesTheDisplayModeAndPutsItBackAtTheEnd)
             changes.push_back(requests[i]);
     EXPECT_EQ(changes, (std::vector<std::string>{"ChangeDisplayMode 800x600x16", "ChangeDisplayMode 0x0x0"}));
     EXPECT_EQ(DisplayModes::Now(), "1024x768x32");
+}
+
+} // namespace
+
+namespace {
+
+// One red page; the publication's graphics mode and the two warning texts.
+std::string GraphicsModePublication(uint32_t mode)
+{
+    static std::map<uint32_t, std::string> written;
+    auto known = written.find(mode);
+    if (known != written.end())
+        return known->second;
+    const std::string d = "container plain version 0x05000110\n"
+                          "translations\n"
+                          "  text 1355 \"No full screen of its own\"\n"
+                          "  text 1358 \"No drawing\"\n"
+                          "publication\n"
+                          "  properties\n"
+                          "    title \"Mode\"\n"
+                          "    size 200 100\n"
+                          "    window 0x4E\n"
+                          "    behaviour 0x10\n"
+                          "    optionc " + std::to_string(mode) + "\n"
+                          "  chapter 0/2/1\n"
+                          "    properties\n"
+                          "      window 200 100\n"
+                          "      pagesize 200 100\n"
+                          "    page 0/4/1 name \"Red\" content 10\n"
+                          "      properties rect 0 0 200 100 name \"Red\" colour 0x000000FF\n";
+    return written[mode] = RKTestWritePublication(d);
+}
+
+// A module that lists the graphics session among its classes but makes
+// none: asked first, it stands for a display on which no session starts.
+struct NoSessionModule : RKUnknown, IRKLibraryEntryPoint {
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (IsEqualGUID(iid, IID_IRKLibraryEntryPoint))
+            return Answer(static_cast<IRKLibraryEntryPoint*>(this), out);
+        return RKUnknown::QueryInterface(iid, out);
+    }
+    bool CreateInstance(RKREFCLSID classId, RKREFIID, void** out, void*) override
+    {
+        if (!IsEqualGUID(classId, CLSID_RKGfxSession))
+            return false;
+        *out = nullptr;
+        return true;
+    }
+    bool CreateObject(RKREFCLSID, IRKUnknown**, void*) override { return false; }
+};
+
+struct WarningsSeen {
+    std::vector<std::string> seen;
+    WarningsSeen()
+    {
+        RKSysSetMessageBoxHandler([this](const char* text, const char* caption, uint32_t) {
+            seen.push_back(std::string(caption) + "|" + text);
+            return RK_IDOK;
+        });
+    }
+    ~WarningsSeen() { RKSysSetMessageBoxHandler(nullptr); }
+};
+
+TEST(PlayerApp, TheViewDrawsInTheSessionModeOfThePublicationsGraphicsMode)
+{
+    const struct {
+        uint32_t stored;
+        int32_t session;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {9, 1}};
+    for (const auto& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        WarningsSeen warnings;
+        ASSERT_EQ(holder.app->LoadPublication(RKString(GraphicsModePublication(c.stored).c_str())),
+                  PLXPlayerApp::kLoaded);
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXRunView* main = holder.app->GetRunViews().GetMainView();
+        ASSERT_NE(main, nullptr);
+        RKInterfacePtr<IPLXPageGraphicsSession> session = main->GetGraphicsSession();
+        ASSERT_TRUE(session) << c.stored;
+        EXPECT_EQ(session->GetMode(), c.session) << c.stored;
+        EXPECT_TRUE(main->IsPageStarted()) << c.stored;
+        EXPECT_TRUE(warnings.seen.empty()) << c.stored;
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+    }
+}
+
+TEST(PlayerApp, EveryGraphicsModeShowsThePageHeadless)
+{
+    for (uint32_t mode : {0u, 3u}) {
+        RKTestPlayerOptions options;
+        options.arguments = {GraphicsModePublication(mode)};
+        options.input = "500 key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayer(options);
+        ASSERT_FALSE(run.timedOut) << mode;
+        EXPECT_EQ(run.status, 0) << mode << run.err;
+        ASSERT_FALSE(run.frames.empty()) << mode << run.err;
+        const RKTestPlayerFrame& last = run.frames.back();
+        EXPECT_EQ(last.width, 200) << mode;
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(last.file, 100, 50, rgb)) << mode;
+        EXPECT_EQ(rgb, 0xFF0000u) << mode;
+    }
+}
+
+TEST(PlayerApp, AViewWithoutASessionWarnsWithTheTextOfItsGraphicsMode)
+{
+    const struct {
+        uint32_t stored;
+        const char* warning;
+    } cases[] = {{2, "|No full screen of its own"}, {1, "|No drawing"}, {3, "|No drawing"}};
+    for (const auto& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        WarningsSeen warnings;
+        ASSERT_EQ(holder.app->LoadPublication(RKString(GraphicsModePublication(c.stored).c_str())),
+                  PLXPlayerApp::kLoaded);
+        auto* module = new NoSessionModule;
+        holder.app->RegisterLibrary(module);
+        module->Release();
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXRunView* main = holder.app->GetRunViews().GetMainView();
+        ASSERT_NE(main, nullptr);
+        // Nothing is shown and the window stays hidden.
+        EXPECT_FALSE(main->GetGraphicsSession()) << c.stored;
+        EXPECT_EQ(main->GetPageInstance(), nullptr) << c.stored;
+        EXPECT_FALSE(RKSysIsWindowVisible(main->GetWindow())) << c.stored;
+        ASSERT_EQ(warnings.seen.size(), 1u) << c.stored;
+        EXPECT_EQ(warnings.seen[0], c.warning) << c.stored;
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+    }
 }
 
 } // namespace
