@@ -253,8 +253,12 @@ void PLXPlayerView::DeliverRecorded(uint32_t message, uint32_t wParam, uint32_t 
             OnCharacter(wParam, lParam);
         }
         break;
+    case 0x20A:
+        // The wheel's point is a screen point: it stays as recorded.
+        OnMouseWheel(wParam, lParam);
+        break;
     default:
-        // The wheel has no handler in this view; other messages were never recorded as input.
+        // Other messages were never recorded as input.
         break;
     }
 }
