@@ -560,6 +560,55 @@ TEST(PlayerApp, LoadingSetsUpTheResourceManagerAndTheRenderingServices)
     holder.app->UnregisterThread();
 }
 
+TEST(PlayerApp, LoadingRegistersTheRestOfTheModulesOnceTheFilesLast)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    auto makes = [&](const RKGUID& classId, const RKGUID& iid) {
+        RKInterfacePtr<IRKUnknown> object;
+        return holder.app->CreateInstance(classId, iid, object.GetVoidAddressOf()) && object;
+    };
+    // The graphics and drawables libraries came with the application.
+    const int32_t own = holder.app->GetLibraryCount();
+    EXPECT_FALSE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile));
+    const std::string demo = RKTestInBuild(RK_DEMO_IN_BUILD);
+    // Drawing, vector, text, joystick and files; a second run adds none.
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(holder.app->LoadPublication(RKString(demo.c_str())), PLXPlayerApp::kLoaded);
+        EXPECT_EQ(holder.app->GetLibraryCount(), own + 5) << run;
+        EXPECT_TRUE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile)) << run;
+        EXPECT_TRUE(makes(CLSID_RKJoystick, IID_IRKJoystick)) << run;
+        holder.app->ShutDown();
+    }
+    holder.app->UnregisterThread();
+}
+
+TEST(PlayerApp, IdleWorkHoldsTheResourcesToTheMemoryThereIsNowUntilTheShutdown)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())), PLXPlayerApp::kLoaded);
+    PLXResourceManager* resources = holder.app->GetResourceManager();
+    ASSERT_NE(resources, nullptr);
+    struct Machine : RKSysMemorySource {
+        uint64_t available = 0;
+        uint64_t GetAvailableMemory() override { return available; }
+    } machine;
+    RKSysSetMemorySource(&machine);
+    // Two thirds of what is used and available, at least 4 MiB.
+    for (auto [available, budget] : {std::pair{24ull << 30, 16ull << 30}, std::pair{6ull << 20, 4ull << 20}}) {
+        machine.available = available - resources->GetUsed();
+        holder.app->DoIdleWork();
+        EXPECT_EQ(resources->GetBudget(), budget) << available;
+    }
+    RKSysSetMemorySource(nullptr);
+    // The picture cache lives from construction until the shutdown.
+    EXPECT_NE(holder.app->GetImageManager(), nullptr);
+    holder.app->ShutDown();
+    EXPECT_EQ(holder.app->GetImageManager(), nullptr);
+    holder.app->UnregisterThread();
+}
+
 } // namespace
 
 namespace {
