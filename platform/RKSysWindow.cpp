@@ -630,6 +630,12 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
             r.right = r.left + std::max(0, cx);
             r.bottom = r.top + std::max(0, cy);
         }
+        if (!w->parent && w->fullScreen) {
+            // It keeps covering its monitor; the place asked for is where
+            // it goes when full screen ends.
+            w->restoreRect = r;
+            r = old;
+        }
         moved = r.left != old.left || r.top != old.top;
         sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
         w->rect = r;

@@ -207,6 +207,15 @@ TEST_F(Windows, FullScreenCoversTheMonitorAndComesBack)
     ASSERT_TRUE(RKSysSetWindowFullScreen(h, false, 0));
     RKSysGetWindowRect(h, r);
     EXPECT_EQ(r, (RKSysRect{100, 50, 420, 290}));
+    // Moved while full screen: it stays over the monitor and goes to the
+    // new place when full screen ends.
+    ASSERT_TRUE(RKSysSetWindowFullScreen(h, true, 0));
+    ASSERT_TRUE(RKSysMoveWindow(h, 30, 40, 200, 100, true));
+    RKSysGetClientRect(h, r);
+    EXPECT_EQ(r, (RKSysRect{0, 0, 1024, 768}));
+    ASSERT_TRUE(RKSysSetWindowFullScreen(h, false, 0));
+    RKSysGetWindowRect(h, r);
+    EXPECT_EQ(r, (RKSysRect{30, 40, 230, 140}));
 }
 
 // Input: the messages a scripted event turns into, as the procedures decode them.

@@ -993,19 +993,26 @@ TEST(PlayerApp, TheViewDrawsInTheSessionModeOfThePublicationsGraphicsMode)
 
 TEST(PlayerApp, EveryGraphicsModeShowsThePageHeadless)
 {
-    for (uint32_t mode : {0u, 3u}) {
+    // Mode 3 draws in a full screen of its own: the window covers the
+    // screen wherever the publication places it.
+    const struct {
+        uint32_t mode;
+        int32_t width, height;
+    } cases[] = {{0, 200, 100}, {1, 200, 100}, {3, 1024, 768}};
+    for (const auto& c : cases) {
         RKTestPlayerOptions options;
-        options.arguments = {GraphicsModePublication(mode)};
+        options.arguments = {GraphicsModePublication(c.mode)};
         options.input = "500 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayer(options);
-        ASSERT_FALSE(run.timedOut) << mode;
-        EXPECT_EQ(run.status, 0) << mode << run.err;
-        ASSERT_FALSE(run.frames.empty()) << mode << run.err;
+        ASSERT_FALSE(run.timedOut) << c.mode;
+        EXPECT_EQ(run.status, 0) << c.mode << run.err;
+        ASSERT_FALSE(run.frames.empty()) << c.mode << run.err;
         const RKTestPlayerFrame& last = run.frames.back();
-        EXPECT_EQ(last.width, 200) << mode;
+        EXPECT_EQ(last.width, c.width) << c.mode;
+        EXPECT_EQ(last.height, c.height) << c.mode;
         uint32_t rgb = 0;
-        ASSERT_TRUE(RKTestReadPngPixel(last.file, 100, 50, rgb)) << mode;
-        EXPECT_EQ(rgb, 0xFF0000u) << mode;
+        ASSERT_TRUE(RKTestReadPngPixel(last.file, c.width / 2, c.height / 2, rgb)) << c.mode;
+        EXPECT_EQ(rgb, 0xFF0000u) << c.mode;
     }
 }
 
