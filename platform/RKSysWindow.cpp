@@ -1474,6 +1474,9 @@ bool RKSysSetWindowFullScreen(RKSysHWND hwnd, bool on, int32_t monitor)
         }
         w->fullScreen = on;
         WinResizeStore(*w);
+        // Back from full screen the native window goes to the place kept.
+        if (!on)
+            RKSysGetDisplayBackend().MoveNative(hwnd, WinNativeLook(*w).client);
         WinInvalidateLocked(*w, nullptr, true, true);
         r = w->rect;
     }

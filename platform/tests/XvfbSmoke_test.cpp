@@ -213,7 +213,8 @@ TEST(XvfbSmoke, PrimaryFillShowsOnTheScreen)
 }
 
 // Full screen asked while the window is hidden, and a move meanwhile: once
-// shown it covers the screen, with no window manager to size it.
+// shown it covers the screen, with no window manager to size it; back from
+// full screen it lies where it was moved.
 TEST(XvfbSmoke, FullScreenWhileHiddenCoversTheScreenWhenShown)
 {
     const char* fb = std::getenv("RK_XVFB_FBDIR");
@@ -238,6 +239,14 @@ TEST(XvfbSmoke, FullScreenWhileHiddenCoversTheScreenWhenShown)
         RKSysInvalidateRect(top, nullptr, false);
         return ScreenPixel(fb, 630, 470, corner) && corner == 0x0000FFu;
     })) << std::hex << corner;
+    // Back from full screen it is where it was moved meanwhile.
+    ASSERT_TRUE(RKSysSetWindowFullScreen(top, false, 0));
+    uint32_t inside = 0;
+    EXPECT_TRUE(PumpUntil(5000, [&] {
+        RKSysInvalidateRect(top, nullptr, false);
+        return ScreenPixel(fb, 630, 470, corner) && corner != 0x0000FFu && ScreenPixel(fb, 225, 115, inside) &&
+               inside == 0x0000FFu;
+    })) << std::hex << corner << " " << inside;
     RKSysDestroyWindow(top);
 }
 
