@@ -1,6 +1,7 @@
 // The player's text files, resource extraction and embedded fonts beside
 // the plain library calls on the same bytes: stdio writing and reading the
-// same fields with the same flushes, pread/write copies, FT_New_Memory_Face.
+// same fields with the same flushes, pread/write copies, FT_New_Memory_Face
+// (and, for scale, pread into new memory before it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -173,39 +174,76 @@ void Extract(benchmark::State& state)
     state.SetComplexityN(int64_t(size));
 }
 
+struct FontFixture {
+    FontFixture()
+    {
+        std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", std::ios::binary);
+        font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> record = {7, 0, 9, 0};
+        record.insert(record.end(), font.begin(), font.end());
+        PLXFuzzWriteResource(pub, 30, record.data(), record.size());
+        PLXResourceIdentifier id;
+        id.SetFileName(pub.c_str(), -1);
+        pool = std::make_unique<PLXCompiledFilePool>(id, &app.files);
+        app.pool = pool.get();
+        resource.SetResource(30, 0);
+        FT_Init_FreeType(&library);
+    }
+    ~FontFixture()
+    {
+        FT_Done_FreeType(library);
+        app.pool = nullptr;
+    }
+    std::vector<uint8_t> font;
+    const std::string pub = Scratch("font.plx");
+    PLXFuzzApp app;
+    std::unique_ptr<PLXCompiledFilePool> pool;
+    PLXResourceIdentifier resource;
+    FT_Library library = nullptr;
+};
+
+// Read and registered with the system lookup in memory (each registration
+// is kept: the runs are held to a few iterations).
+void InstallOnce(FontFixture& f)
+{
+    PLXEmbeddedFontManager fonts;
+    fonts.InstallFont(f.resource, true);
+}
+
 void InstallFont(benchmark::State& state)
 {
-    std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", std::ios::binary);
-    std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<uint8_t> record = {7, 0, 9, 0};
-    record.insert(record.end(), font.begin(), font.end());
-    const std::string pub = Scratch("font.plx");
-    PLXFuzzWriteResource(pub, 30, record.data(), record.size());
-    PLXFuzzApp app;
-    PLXResourceIdentifier id;
-    id.SetFileName(pub.c_str(), -1);
-    PLXCompiledFilePool pool(id, &app.files);
-    app.pool = &pool;
-    PLXResourceIdentifier resource;
-    resource.SetResource(30, 0);
-    FT_Library library;
-    FT_Init_FreeType(&library);
+    FontFixture f;
     RKBench::Compare(
-        state,
-        [&] {
-            // Read and registered with the system lookup in memory (each
-            // registration is kept: the run is held to a few iterations).
-            PLXEmbeddedFontManager fonts;
-            fonts.InstallFont(resource, true);
-        },
+        state, [&] { InstallOnce(f); },
         [&] {
             FT_Face face = nullptr;
-            FT_New_Memory_Face(library, font.data(), FT_Long(font.size()), 0, &face);
+            FT_New_Memory_Face(f.library, f.font.data(), FT_Long(f.font.size()), 0, &face);
             FT_Done_Face(face);
         },
         1.5);
-    FT_Done_FreeType(library);
-    app.pool = nullptr;
+}
+
+// Not a goal: the same install beside the least it must do, reading the
+// font's bytes from the file into memory of their own, kept for the run as
+// a registered font's are, and opening the face on them.
+void InstallFontBesideReadingItsBytes(benchmark::State& state)
+{
+    FontFixture f;
+    std::vector<std::unique_ptr<uint8_t[]>> kept;
+    const int fd = open(f.pub.c_str(), O_RDONLY);
+    const off_t at = off_t(lseek(fd, 0, SEEK_END)) - off_t(f.font.size());
+    RKBench::Compare(
+        state, [&] { InstallOnce(f); },
+        [&] {
+            kept.emplace_back(new uint8_t[f.font.size()]);
+            (void)!pread(fd, kept.back().get(), f.font.size(), at);
+            FT_Face face = nullptr;
+            FT_New_Memory_Face(f.library, kept.back().get(), FT_Long(f.font.size()), 0, &face);
+            FT_Done_Face(face);
+        },
+        0);
+    state.counters.erase("goal");
+    close(fd);
 }
 
 } // namespace NavServicesBench
@@ -214,3 +252,4 @@ BENCHMARK(NavServicesBench::WriteFields)->Arg(1000)->Arg(10000)->Arg(100000)->Us
 BENCHMARK(NavServicesBench::ReadFields)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Complexity();
 BENCHMARK(NavServicesBench::Extract)->Arg(65536)->Arg(655360)->Arg(6553600)->UseManualTime()->Complexity();
 BENCHMARK(NavServicesBench::InstallFont)->UseManualTime()->Iterations(40);
+BENCHMARK(NavServicesBench::InstallFontBesideReadingItsBytes)->UseManualTime()->Iterations(40);

@@ -230,8 +230,11 @@ void Assign(benchmark::State& state, bool batched)
     }
     for (Counter& c : counters)
         page.scope->RemoveVariableListener("v", &c);
-    if (counters.front().told != int64_t(state.iterations()))
-        state.SkipWithError("a listener was not told every change");
+    for (const Counter& c : counters)
+        if (c.told != int64_t(state.iterations())) {
+            state.SkipWithError("a listener was not told every change");
+            break;
+        }
     state.SetComplexityN(listeners);
 }
 

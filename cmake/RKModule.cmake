@@ -170,25 +170,83 @@ function(rk_test_environment test)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# rk_fuzz_target(NAME SOURCE CORPUS_DIR DEPS targets...)
-#   Always builds NAME_replay, which feeds every file of the corpus to the
-#   target and is registered as a test; with RK_FUZZ also the libFuzzer binary.
+# rk_fuzz_target(NAME SOURCE CORPUS_DIR DEPS targets... [ENVIRONMENT VAR=value...])
+#   With RK_FUZZ_REPLAY the corpus is replayed as the test NAME_corpus: every
+#   file of it is fed to the target once. The targets of one folder share one
+#   replay program, so that a change relinks one program, not one per target.
+#   With RK_FUZZ also the libFuzzer binary NAME.
 function(rk_fuzz_target name source corpus)
-  cmake_parse_arguments(F "" "" "DEPS" ${ARGN})
-  if(NOT TARGET rk_fuzz_replay_main)
-    add_library(rk_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/testsupport/FuzzReplayMain.cpp)
-    rk_test_code(rk_fuzz_replay_main)
-  endif()
-  add_executable(${name}_replay ${source} $<TARGET_OBJECTS:rk_fuzz_replay_main>)
-  rk_test_code(${name}_replay)
-  target_link_libraries(${name}_replay PRIVATE ${F_DEPS})
-  add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
-  rk_test_environment(${name}_corpus)
+  cmake_parse_arguments(F "" "" "DEPS;ENVIRONMENT" ${ARGN})
   if(RK_FUZZ)
     add_executable(${name} ${source})
     target_link_libraries(${name} PRIVATE ${F_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endif()
+  if(NOT RK_FUZZ_REPLAY)
+    return()
+  endif()
+  # Each target's entry point gets a name of its own inside the shared program.
+  add_library(${name}_replay OBJECT ${source})
+  target_compile_definitions(${name}_replay PRIVATE LLVMFuzzerTestOneInput=RKFuzzReplay_${name})
+  target_link_libraries(${name}_replay PRIVATE ${F_DEPS})
+  rk_test_code(${name}_replay)
+  get_directory_property(names RK_FUZZ_REPLAY_NAMES)
+  if(NOT names)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL rk_fuzz_replay_program)")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY RK_FUZZ_REPLAY_NAMES ${name})
+  set_property(DIRECTORY APPEND PROPERTY RK_FUZZ_REPLAY_DEPS ${F_DEPS})
+  set_property(DIRECTORY APPEND PROPERTY RK_FUZZ_REPLAY_CORPORA ${corpus})
+  set_property(DIRECTORY PROPERTY RK_FUZZ_REPLAY_ENVIRONMENT_${name} ${F_ENVIRONMENT})
+endfunction()
+
+# Made once a folder's list is read: the folder's replay program and a test
+# per target.
+function(rk_fuzz_replay_program)
+  get_directory_property(names RK_FUZZ_REPLAY_NAMES)
+  get_directory_property(deps RK_FUZZ_REPLAY_DEPS)
+  get_directory_property(corpora RK_FUZZ_REPLAY_CORPORA)
+  if(NOT TARGET rk_fuzz_replay_main)
+    add_library(rk_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/testsupport/FuzzReplayMain.cpp)
+    rk_test_code(rk_fuzz_replay_main)
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" program)
+  set(program ${program}_fuzz_replays)
+  set(declarations "")
+  set(entries "")
+  set(objects "")
+  foreach(name IN LISTS names)
+    string(APPEND declarations "extern \"C\" int RKFuzzReplay_${name}(const uint8_t* data, size_t size);\n")
+    string(APPEND entries "    {\"${name}\", RKFuzzReplay_${name}},\n")
+    list(APPEND objects $<TARGET_OBJECTS:${name}_replay>)
+  endforeach()
+  set(main ${CMAKE_CURRENT_BINARY_DIR}/${program}.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "// Written by the build: the replay program of ${folder}'s fuzz targets.
+#include \"testsupport/FuzzReplayMain.h\"
+
+${declarations}
+static const RKFuzzReplayEntry kTargets[] = {
+${entries}};
+
+int main(int argc, char** argv)
+{
+    return RKFuzzReplayMain(kTargets, sizeof kTargets / sizeof kTargets[0], argc, argv);
+}
+" @ONLY)
+  add_executable(${program} ${main} ${objects} $<TARGET_OBJECTS:rk_fuzz_replay_main>)
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
+  rk_test_code(${program})
+  list(REMOVE_DUPLICATES deps)
+  target_link_libraries(${program} PRIVATE ${deps})
+  foreach(name corpus IN ZIP_LISTS names corpora)
+    add_test(NAME ${name}_corpus COMMAND ${program} ${name} ${corpus})
+    rk_test_environment(${name}_corpus)
+    get_directory_property(environment RK_FUZZ_REPLAY_ENVIRONMENT_${name})
+    if(environment)
+      set_property(TEST ${name}_corpus APPEND PROPERTY ENVIRONMENT ${environment})
+    endif()
+  endforeach()
 endfunction()
 
 # rk_bench(NAME SOURCES... DEPS targets...)

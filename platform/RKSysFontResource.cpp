@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/RKSysError.h"
 #include "platform/RKSysFontConfig.h"
@@ -27,6 +29,23 @@ void* RKSysAddFontMemResourceEx(const void* data, uint32_t size, void* reserved,
     // Memory fonts end with the process: the handle only says "added".
     static int handle = 0;
     return &handle;
+}
+
+void RKSysPrefaultFontBytes(std::vector<uint8_t>& bytes, size_t from, size_t count)
+{
+    if (from >= bytes.capacity())
+        return;
+    if (count > bytes.capacity() - from)
+        count = bytes.capacity() - from;
+#ifdef MADV_POPULATE_WRITE
+    // Whole pages inside the room only; a system without the advice fills
+    // them one by one as before.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(bytes.data() + from) + page - 1) & ~(page - 1);
+    const uintptr_t end = uintptr_t(bytes.data() + from + count) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
 }
 
 void* RKSysAddFontMemResourceShared(std::shared_ptr<std::vector<uint8_t>> bytes, uint32_t* fonts)

@@ -53,7 +53,7 @@ void Refresh(RKSysHWND h, BoxState& box)
     if (StyleOf(h) & RK_WS_VSCROLL) {
         RKSysScrollInfo info{};
         info.cbSize = sizeof info;
-        info.fMask = RK_SIF_RANGE | RK_SIF_PAGE | RK_SIF_POS;
+        info.fMask = RK_SIF_RANGE | RK_SIF_PAGE | RK_SIF_POS | RK_SIF_DISABLENOSCROLL; // the bar stays
         info.nMin = 0;
         info.nMax = Count(box) - 1;
         info.nPage = static_cast<uint32_t>(page);

@@ -55,7 +55,7 @@ void UpdateScrollBar(RKSysHWND h, ListState& list)
 {
     RKSysScrollInfo info{};
     info.cbSize = sizeof info;
-    info.fMask = RK_SIF_RANGE | RK_SIF_PAGE | RK_SIF_POS;
+    info.fMask = RK_SIF_RANGE | RK_SIF_PAGE | RK_SIF_POS | RK_SIF_DISABLENOSCROLL; // the bar stays
     info.nMin = 0;
     info.nMax = static_cast<int32_t>(list.rows.size()) - 1;
     info.nPage = static_cast<uint32_t>(VisibleRows(h));

@@ -1,6 +1,7 @@
 #include "platform/RKSysWindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -1279,6 +1280,7 @@ int32_t WinClampPos(const RKSysWindow::ScrollBar& b, int32_t pos)
 int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& info, bool redraw)
 {
     int32_t pos;
+    bool toggle = false, show = false;
     {
         std::lock_guard<std::recursive_mutex> guard(g_winLock);
         RKSysWindow* w = WinFind(hwnd);
@@ -1286,8 +1288,11 @@ int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& i
         if (!b)
             return 0;
         if (info.fMask & RK_SIF_RANGE) {
+            // The range's length (max - min + 1) must stay a 32-bit number:
+            // a page as wide as the largest limit still gets a bar.
+            const int64_t longest = std::min<int64_t>(int64_t(info.nMin) + INT32_MAX - 1, INT32_MAX);
             b->min = info.nMin;
-            b->max = std::max(info.nMin, info.nMax);
+            b->max = static_cast<int32_t>(std::clamp<int64_t>(info.nMax, info.nMin, longest));
         }
         if (info.fMask & RK_SIF_PAGE)
             b->page = std::min<uint32_t>(info.nPage, static_cast<uint32_t>(b->max - b->min + 1));
@@ -1295,7 +1300,17 @@ int32_t RKSysSetScrollInfo(RKSysHWND hwnd, int32_t bar, const RKSysScrollInfo& i
             b->pos = info.nPos;
         b->pos = WinClampPos(*b, b->pos);
         pos = b->pos;
+        // A window's own bar shows while its range needs scrolling and goes
+        // when it does not; SIF_DISABLENOSCROLL keeps it on screen.
+        if (info.fMask & (RK_SIF_RANGE | RK_SIF_PAGE)) {
+            const bool needed =
+                b->max > b->min && static_cast<int64_t>(b->page) <= static_cast<int64_t>(b->max) - b->min;
+            show = needed || (info.fMask & RK_SIF_DISABLENOSCROLL) != 0;
+            toggle = show != b->shown;
+        }
     }
+    if (toggle)
+        RKSysShowScrollBar(hwnd, bar, show);
     if (redraw)
         RKSysWindowAccess::DrawNonClient(hwnd);
     return pos;

@@ -1,35 +1,53 @@
-// Replays a fuzz corpus through a fuzz target without libFuzzer: every file
-// named on the command line, or every file in a named folder, is fed once.
+// Replays fuzz corpora through the fuzz targets without libFuzzer. One
+// program serves every target of a folder: the first argument names the
+// target, and every file named after it, or every file in a named folder, is
+// fed to it once.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "FuzzReplayMain.h"
 
-static int RunFile(const std::filesystem::path& p)
+namespace {
+
+int RunFile(RKFuzzTarget target, const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    target(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return 1;
 }
 
-int main(int argc, char** argv)
+} // namespace
+
+int RKFuzzReplayMain(const RKFuzzReplayEntry* entries, size_t count, int argc, char** argv)
 {
-    int count = 0;
-    for (int i = 1; i < argc; ++i) {
+    RKFuzzTarget target = nullptr;
+    for (size_t i = 0; argc > 1 && i < count; ++i)
+        if (std::strcmp(entries[i].name, argv[1]) == 0)
+            target = entries[i].target;
+    if (!target) {
+        std::fprintf(stderr, "usage: %s TARGET FILE_OR_FOLDER...; targets:", argv[0]);
+        for (size_t i = 0; i < count; ++i)
+            std::fprintf(stderr, " %s", entries[i].name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    int replayed = 0;
+    for (int i = 2; i < argc; ++i) {
         std::filesystem::path p(argv[i]);
         if (std::filesystem::is_directory(p)) {
             for (auto& e : std::filesystem::recursive_directory_iterator(p))
                 if (e.is_regular_file())
-                    count += RunFile(e.path());
+                    replayed += RunFile(target, e.path());
         } else {
-            count += RunFile(p);
+            replayed += RunFile(target, p);
         }
     }
-    std::printf("replayed %d inputs\n", count);
-    return count > 0 ? 0 : 1;
+    std::printf("replayed %d inputs\n", replayed);
+    return replayed > 0 ? 0 : 1;
 }

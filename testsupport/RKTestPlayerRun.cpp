@@ -156,7 +156,7 @@ RKTestPlayerResult RKTestRunPlayerOnDescription(const std::string& description, 
     return RKTestRunPlayer(options);
 }
 
-bool RKTestReadPngFrame(const std::string& path, int32_t& width, int32_t& height, std::vector<uint32_t>& rgb)
+bool RKTestReadPng(const std::string& path, int32_t& width, int32_t& height, std::vector<uint32_t>& rgb)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -171,10 +171,8 @@ bool RKTestReadPngFrame(const std::string& path, int32_t& width, int32_t& height
     width = int32_t(image.width);
     height = int32_t(image.height);
     rgb.resize(size_t(width) * size_t(height));
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        const uint8_t* p = &pixels[i * 3];
-        rgb[i] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = (uint32_t(pixels[i * 3]) << 16) | (uint32_t(pixels[i * 3 + 1]) << 8) | pixels[i * 3 + 2];
     return true;
 }
 
@@ -182,9 +180,7 @@ bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t&
 {
     int32_t width = 0, height = 0;
     std::vector<uint32_t> pixels;
-    if (!RKTestReadPngFrame(path, width, height, pixels))
-        return false;
-    if (x < 0 || y < 0 || x >= width || y >= height)
+    if (!RKTestReadPng(path, width, height, pixels) || x < 0 || y < 0 || x >= width || y >= height)
         return false;
     rgb = pixels[size_t(y) * size_t(width) + size_t(x)];
     return true;

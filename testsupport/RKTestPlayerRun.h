@@ -37,8 +37,8 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options);
 // first, then options.arguments).
 RKTestPlayerResult RKTestRunPlayerOnDescription(const std::string& description, RKTestPlayerOptions options);
 
+// A frame (or any 8-bit RGB/RGBA PNG) as 0x00RRGGBB pixels, row by row.
+bool RKTestReadPng(const std::string& path, int32_t& width, int32_t& height, std::vector<uint32_t>& rgb);
 // A pixel of a frame (or any 8-bit RGB/RGBA PNG) as 0x00RRGGBB; false when
 // the file cannot be read or the point is outside.
 bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& rgb);
-// Every pixel of a PNG as 0x00RRGGBB, row by row; false when it cannot be read.
-bool RKTestReadPngFrame(const std::string& path, int32_t& width, int32_t& height, std::vector<uint32_t>& rgb);

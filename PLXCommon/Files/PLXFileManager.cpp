@@ -14,6 +14,7 @@
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Script/PLXResourceTypeExtension.h"
 #include "platform/RKSysDrive.h"
+#include "platform/RKSysFile.h"
 #include "rklib2/RKFile2/RKEmbeddedFile.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKIEInternetFile.h"
@@ -199,8 +200,13 @@ const char* PLXFileManager::GetPrivateFolder()
     return m_privateFolder->GetPath();
 }
 
-bool PLXFileManager::CopyResource(const PLXResourceIdentifier& identifier, const char* target)
+bool PLXFileManager::CopyResource(const PLXResourceIdentifier& identifier, const char* target, int descriptor)
 {
+    // The descriptor is ours from here on, whatever happens.
+    RKSysFile out;
+    if (descriptor >= 0 && !out.Attach(descriptor, RKFileAccessFromFlags(RK_OPEN_WRITE | RK_OPEN_CREATE),
+                                         RKFileShareModeFromFlags(RK_OPEN_WRITE | RK_OPEN_CREATE)))
+        close(descriptor);
     int32_t part = identifier.GetPart() < 0 ? 0 : identifier.GetPart();
     PLXPublicationFileHandle hold(part);
     if (!hold.Open(true))
@@ -211,22 +217,25 @@ bool PLXFileManager::CopyResource(const PLXResourceIdentifier& identifier, const
         RKFileBytes::Put32(key, uint32_t(identifier.GetResourceNumber()));
         PLXFolderScope scope(in);
         scope.Open(key, 4, false, false, true);
-        RKWin32File* out = new RKWin32File(target);
-        bool ok = out->Open(RK_OPEN_WRITE | RK_OPEN_CREATE);
-        // A block as large as the reader's window: it reads straight into it.
-        std::vector<uint8_t> block(0x10000);
+        bool ok = out.IsOpen() || out.Create(target, RKFileAccessFromFlags(RK_OPEN_WRITE | RK_OPEN_CREATE),
+                                             RKFileShareModeFromFlags(RK_OPEN_WRITE | RK_OPEN_CREATE),
+                                             RK_CREATE_ALWAYS);
+        // A block as large as the reader's window, so it reads straight into
+        // it; kept for the next copy.
+        if (!m_copyBlock)
+            m_copyBlock.reset(new uint8_t[kCopyBlock]);
         while (ok) {
             uint32_t got = 0;
-            in.ReadSome(block.data(), uint32_t(block.size()), &got);
+            in.ReadSome(m_copyBlock.get(), kCopyBlock, &got);
             if (got == 0)
                 break;
             uint32_t written = 0;
-            if (!out->Write(block.data(), got, &written) || written != got)
+            if (!RKFileWriteWithHandler(out, nullptr, m_copyBlock.get(), got, &written) || written != got)
                 ok = false;
         }
         // No sync: the copy is a scratch file of this run; short writes show above.
-        out->Close();
-        out->Release();
+        if (!out.Close())
+            ok = false;
         return ok;
     } catch (...) {
         return false;
@@ -243,7 +252,7 @@ bool PLXFileManager::ExtractResource(const PLXResourceIdentifier& identifier, RK
     if (extension.IsEmpty())
         extension = PLXResourceTypeExtension(int32_t(identifier.GetType().GetCode()));
     PLXTempFileName name(kResourcePrefix, extension.GetText());
-    if (!name.IsValid() || !CopyResource(identifier, name.GetPath()))
+    if (!name.IsValid() || !CopyResource(identifier, name.GetPath(), name.TakeDescriptor()))
         return false;
     name.Keep();
     out = name.GetPath();

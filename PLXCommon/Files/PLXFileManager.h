@@ -72,11 +72,15 @@ private:
         RKString path;
         uint32_t bucket = 0;
     };
-    bool CopyResource(const PLXResourceIdentifier& identifier, const char* target);
+    static constexpr uint32_t kCopyBlock = 0x10000;
+    // Into the open descriptor (taken) when there is one, else into target
+    // made anew.
+    bool CopyResource(const PLXResourceIdentifier& identifier, const char* target, int descriptor = -1);
 
     RKString m_publicationFolder;
     RKString m_cdDrive;
     int32_t m_reserved = 0;
     std::vector<std::list<CacheEntry>> m_cache;
     std::unique_ptr<RKTempDirectory> m_privateFolder;
+    std::unique_ptr<uint8_t[]> m_copyBlock;
 };

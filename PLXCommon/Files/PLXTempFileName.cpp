@@ -43,12 +43,14 @@ PLXTempFileName::PLXTempFileName(const char* prefix, const char* extension)
     int fd = mkstemps(buffer.data(), int(safeExtension.GetLength()) + 1);
     if (fd < 0)
         return;
-    close(fd);
+    m_fd = fd;
     m_path = buffer.c_str();
 }
 
 PLXTempFileName::~PLXTempFileName()
 {
+    if (m_fd >= 0)
+        close(m_fd);
     if (m_deleteOnDestruction && !m_path.IsEmpty())
         unlink(m_path.GetText());
 }

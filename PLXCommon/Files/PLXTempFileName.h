@@ -19,6 +19,15 @@ public:
     bool IsValid() const { return !m_path.IsEmpty(); }
     // The file outlives the object.
     void Keep() { m_deleteOnDestruction = false; }
+    // The file's open descriptor (write access), handed to the caller, who
+    // closes it; -1 when taken already or no file was made. Writing through
+    // it spares a second open by name.
+    int TakeDescriptor()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
     // The player's private temporary folder (made on first use, removed with
     // everything in it when the program ends); empty when it cannot be made.
@@ -29,5 +38,6 @@ public:
 
 private:
     RKString m_path;
+    int m_fd = -1;
     bool m_deleteOnDestruction = true;
 };

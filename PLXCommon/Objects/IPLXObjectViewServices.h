@@ -47,6 +47,9 @@ public:
     // The keyboard focus moves to the object, which is told it has it; a
     // view that keeps no focus ignores it.
     virtual void GiveFocus(PLXActiveGraphicalObject* object) { (void)object; }
+    // The object leaves the view (its page goes, or it is destroyed): it
+    // holds neither the focus nor the capture any longer, without events.
+    virtual void ForgetObject(PLXActiveGraphicalObject* object) { (void)object; }
 
     // The items lying on a drop target that keeps them across page visits:
     // their codes and display offsets, in step.

@@ -394,7 +394,7 @@ PLXDisplayData* PLXActiveGraphicalObject::GetMovieDisplayData()
 void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
 {
     m_dropTarget = nullptr;
-    m_drag.reset();
+    DeleteDragController();
     m_enabled = true;
     m_scrollX = m_scrollY = 0;
     m_centreOffset = RKFloatPoint();
@@ -414,7 +414,7 @@ void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance,
 void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
 {
     m_dropTarget = nullptr;
-    m_drag.reset();
+    DeleteDragController();
     PLXActiveGraphicalObjectProperties* own = GetActiveProperties();
     bool persistent = false;
     if (!own || !own->dragEnabled) {
@@ -432,12 +432,15 @@ void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
                 state.displayData = std::make_unique<PLXDisplayData>(*d);
             services->SaveObjectState(GetObjectCode(), std::move(state));
         }
+    // The view must not go on offering input to an object that is going.
+    if (IPLXObjectViewServices* services = GetViewServices())
+        services->ForgetObject(this);
     // A show or hide cut short by leaving the page is over for its waiter.
     NotifyPendingCompletion();
     m_partners.clear();
     m_collisions.clear();
     m_watchers.clear();
-    m_dropped.clear();
+    ForgetDroppedItems();
     m_anchored.clear();
     PLXHotSpot::Detach(pageInstance);
     ReleaseGraphicsSession();
@@ -583,6 +586,8 @@ void PLXActiveGraphicalObject::BuildGraphics()
 
 void PLXActiveGraphicalObject::ReleaseGraphicsSession()
 {
+    // Its animations end here; their waiters are told.
+    m_animations.reset();
     if (!m_session)
         return;
     m_session->Detach();
@@ -1614,8 +1619,8 @@ void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
             items.erase(std::remove(items.begin(), items.end(), GetObjectCode()), items.end());
         }
         m_dropTarget = nullptr;
-        m_dropped.clear();
-        m_drag.reset();
+        ForgetDroppedItems();
+        DeleteDragController();
     }
     if (running) {
         if (!keep && !IsInMovie())
@@ -1707,7 +1712,8 @@ void PLXActiveGraphicalObject::ShowCompleted()
 
 void PLXActiveGraphicalObject::HideWithAction(PLXObjectAction* action)
 {
-    // Animations would end here; objects have no animation controller yet.
+    if (IPLXAnimationController* controller = GetAnimationController(false))
+        controller->EndAnimations(0xFFFFFFFFu);
     auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
     if (!m_session) {
         // Nothing to hide; the waiter goes on as after a show.

@@ -310,6 +310,9 @@ public:
     void SetReturnState() { SetAppearanceState(kReturningLook); }
     void SetIdleState() { SetAppearanceState(kNormalLook); }
     void ReleaseDragCapture();
+    // Ends a drag in progress (the capture and the drag layer go) and
+    // deletes the controller.
+    void DeleteDragController();
     // Leaves the target and goes back to where the drag started, at once.
     void CancelDrop();
     // The target's side. TestDrop answers 0 accept, 1 refuse, 2 not a target here.
@@ -319,6 +322,9 @@ public:
     void OnDropRefused(PLXActiveGraphicalObject* object);
     void ArrangeDroppedItems();
     void SaveDropState();
+    // Empties the items; those lying here no longer do (a target that
+    // leaves its page may be deleted, a cloned one by a script).
+    void ForgetDroppedItems();
     // Puts back the items the run view kept for this target.
     void RestoreDropState();
     static constexpr int32_t kItemDropped = 0x800201;

@@ -10,6 +10,24 @@
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXDragDropController.h"
 
+namespace PLXActiveGraphicalObjectDragDetail {
+// The current rectangle (which a script may have moved away from the
+// authored one) where it is drawn: moved by the display offsets.
+RKRect DrawnRect(PLXActiveGraphicalObject* o)
+{
+    RKRect r = o->Rect();
+    if (const PLXDisplayData* d = o->GetDisplayData()) {
+        const int64_t dx = PLXTruncateOffset(d->GetX()), dy = PLXTruncateOffset(d->GetY());
+        auto moved = [](int32_t v, int64_t by) {
+            return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v + by)));
+        };
+        r.left = moved(r.left, dx), r.right = moved(r.right, dx);
+        r.top = moved(r.top, dy), r.bottom = moved(r.bottom, dy);
+    }
+    return r;
+}
+} // namespace PLXActiveGraphicalObjectDragDetail
+
 void PLXActiveGraphicalObject::FireDropTrigger(int32_t event, const PLXObjectCode& code)
 {
     PLXDropTrigger probe(code, event);
@@ -97,6 +115,17 @@ void PLXActiveGraphicalObject::ReleaseDragCapture()
         services->ReleaseMouse(this);
 }
 
+void PLXActiveGraphicalObject::DeleteDragController()
+{
+    // Without this the run view would keep sending every mouse event to an
+    // object that no longer drags.
+    if (m_drag && m_drag->GetState() == PLXDragDropController::kDragging) {
+        ReleaseDragCapture();
+        SetLayer(PLXDragDropController::kRestLayer);
+    }
+    m_drag.reset();
+}
+
 void PLXActiveGraphicalObject::OnDroppedOnTarget(PLXActiveGraphicalObject* target)
 {
     PLXActiveGraphicalObjectProperties* t = target->GetActiveProperties();
@@ -147,8 +176,7 @@ int32_t PLXActiveGraphicalObject::TestDrop(PLXActiveGraphicalObject* dragged, co
     PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
     if (!p)
         return 2;
-    RKRect r;
-    dragged->GetDisplayedPageRect(r);
+    const RKRect r = PLXActiveGraphicalObjectDragDetail::DrawnRect(dragged);
     const bool over = (p->dropOptions & kOverlapCounts) ? RectInsideForDrop(r) : HitTestPoint(pointer);
     const bool full = IsFullTarget();
     const bool pushes = (p->dropOptions & kPushOut) != 0;
@@ -203,6 +231,15 @@ void PLXActiveGraphicalObject::OnObjectRemoved(PLXActiveGraphicalObject* object)
     SaveDropState();
 }
 
+void PLXActiveGraphicalObject::ForgetDroppedItems()
+{
+    if (!m_dropped.empty())
+        for (PLXActiveGraphicalObject* item : FindActivesOnPage(m_dropped))
+            if (item && item->m_dropTarget == this)
+                item->m_dropTarget = nullptr;
+    m_dropped.clear();
+}
+
 void PLXActiveGraphicalObject::OnDropRefused(PLXActiveGraphicalObject* object)
 {
     FireDropTrigger(kDropRefused, object->GetObjectCode());
@@ -213,8 +250,9 @@ void PLXActiveGraphicalObject::ArrangeDroppedItems()
     PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
     if (!p || p->dropArrangement != 2 || m_dropped.empty())
         return;
-    RKRect own;
-    GetPageRect(own);
+    // The current rectangles throughout: a rectangle a script changed is
+    // where the target and the items are drawn, the authored one is not.
+    const RKRect& own = Rect();
     const int64_t W = own.Width(), H = own.Height();
     int64_t left = own.left, top = own.top;
     if (const PLXDisplayData* d = GetDisplayData())

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "PLXCommon/Animation/PLXAnimationStandardCreators.h"
+
 namespace PLXAnimationFactoryDetail {
 PLXAnimationFactory::AnimationCreator& Animations()
 {
@@ -23,13 +25,13 @@ PLXAnimationFactory::ActionAnimationCreator& ActionAnimations()
 IPLXAnimation* PLXAnimationFactory::CreateAnimation(PLXActiveGraphicalObject* owner, const PLXAnimationRequest& request)
 {
     auto& creator = PLXAnimationFactoryDetail::Animations();
-    return creator ? creator(owner, request) : nullptr;
+    return creator ? creator(owner, request) : PLXAnimationStandardCreators::CreateAnimation(owner, request);
 }
 
 IPLXAnimationController* PLXAnimationFactory::CreateController(PLXActiveGraphicalObject* owner)
 {
     auto& creator = PLXAnimationFactoryDetail::Controllers();
-    return creator ? creator(owner) : nullptr;
+    return creator ? creator(owner) : PLXAnimationStandardCreators::CreateController(owner);
 }
 
 PLXAnimationFactory::AnimationCreator PLXAnimationFactory::SetAnimationCreator(AnimationCreator creator)

@@ -1,9 +1,11 @@
 #pragma once
 // What active objects ask of the animation subsystem: an animation for a
-// request and an animation controller for an object. The subsystem installs
-// its creators; until it does nothing is made and objects take the paths for
-// no animation (nothing moves over time, nobody waits). A test program may
-// install recording creators and put the earlier ones back after.
+// request and an animation controller for an object, by default the
+// standard animations and controller. Animations for animation actions
+// have no standard creator: the action kinds that carry their parameters
+// install one; until then nothing is made for them. A test program may
+// install recording creators (or ones that make nothing) and put the
+// earlier ones back after.
 #include <cstdint>
 #include <functional>
 
@@ -98,11 +100,11 @@ public:
     using ActionAnimationCreator =
         std::function<IPLXAnimation*(PLXActiveGraphicalObject* owner, PLXObjectAction* action, PLXObject* path)>;
 
-    // Null when no creator is installed (or it makes nothing).
+    // The installed creator's, else the standard one's; null when nothing is made.
     static IPLXAnimation* CreateAnimation(PLXActiveGraphicalObject* owner, const PLXAnimationRequest& request);
     static IPLXAnimationController* CreateController(PLXActiveGraphicalObject* owner);
     static IPLXAnimation* CreateAnimation(PLXActiveGraphicalObject* owner, PLXObjectAction* action, PLXObject* path);
-    // Install (an empty one removes) and answer the one replaced.
+    // Install (an empty one restores the standard) and answer the one replaced.
     static AnimationCreator SetAnimationCreator(AnimationCreator creator);
     static ControllerCreator SetControllerCreator(ControllerCreator creator);
     static ActionAnimationCreator SetActionAnimationCreator(ActionAnimationCreator creator);

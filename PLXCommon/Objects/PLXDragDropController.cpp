@@ -9,9 +9,6 @@
 #include "PLXCommon/Publication/PLXPageInstance.h"
 
 namespace PLXDragDropControllerDetail {
-constexpr int32_t kDragLayer = 80;
-constexpr int32_t kRestLayer = 100;
-
 int32_t Truncated(float v)
 {
     // Offsets far outside the page saturate instead of overflowing.

@@ -14,6 +14,9 @@ class PLXActiveGraphicalObject;
 class PLXDragDropController : public RKUpdateTarget {
 public:
     enum State : int32_t { kIdle = 0, kDragging = 1, kDropped = 2, kReturning = 3 };
+    // Drawing layers of the object while dragged and afterwards.
+    static constexpr int32_t kDragLayer = 80;
+    static constexpr int32_t kRestLayer = 100;
 
     // The object is not owned; the glide duration is in milliseconds (0: none).
     PLXDragDropController(PLXActiveGraphicalObject* object, uint16_t glideDuration);

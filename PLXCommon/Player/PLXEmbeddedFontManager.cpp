@@ -20,6 +20,7 @@ namespace PLXEmbeddedFontParts {
 // length costs no more memory than the bytes it really holds.
 constexpr uint32_t kChunk = 0x10000;
 constexpr uint32_t kReserveLimit = 0x1000000;
+constexpr size_t kPresentStep = 0x100000;
 
 class PartHold {
 public:
@@ -123,9 +124,17 @@ bool PLXEmbeddedFontManager::ReadFontRecord(const PLXResourceIdentifier& identif
     // Room for the whole record up to a bound, so the bytes are not moved as
     // they grow; past it (a record lying about its length) they grow as read.
     bytes.reserve(left < PLXEmbeddedFontParts::kReserveLimit ? left : PLXEmbeddedFontParts::kReserveLimit);
+    size_t present = 0;
     while (left > 0) {
         const uint32_t want = left < PLXEmbeddedFontParts::kChunk ? left : PLXEmbeddedFontParts::kChunk;
         const size_t at = bytes.size();
+        // The room's pages are made present a step ahead of the reads, so a
+        // record that lies about its length costs at most one step more
+        // than it holds.
+        if (at + want > present) {
+            RKSysPrefaultFontBytes(bytes, present, PLXEmbeddedFontParts::kPresentStep);
+            present += PLXEmbeddedFontParts::kPresentStep;
+        }
         bytes.resize(at + want);
         uint32_t got = 0;
         file.ReadSome(bytes.data() + at, want, &got);

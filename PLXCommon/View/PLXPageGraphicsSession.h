@@ -78,6 +78,9 @@ public:
                      int32_t background) override;
     void SetCursorImage(const PLXResourceIdentifier& identifier) override;
     IRKGfxSurface* GetSnapshot() const { return m_snapshot.Get(); }
+    // What the running transition switched on, to be undone at its end.
+    bool IsOffscreenLocked() const { return m_offscreenLocked; }
+    bool IsScreenAccessOn() const { return m_screenAccessOn; }
     void AddZoomChangeNotify(IPLXPageZoomChangeNotify* listener) override;
     void RemoveZoomChangeNotify(IPLXPageZoomChangeNotify* listener) override;
 

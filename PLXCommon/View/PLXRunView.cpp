@@ -313,6 +313,14 @@ bool PLXRunView::Resize(int32_t width, int32_t height, bool notify, bool force)
             m_session->Relayout();
     }
     --m_resizeNesting;
+    // Scroll bars that came or went during the pass changed the client
+    // area; its size message was refused above and is taken now, so that
+    // the bars' pages and the page's offsets follow the area really shown.
+    for (int32_t pass = 0; m_sizePending && m_resizeNesting == 0 && pass < 4; ++pass) {
+        m_sizePending = false;
+        Resize(m_pendingWidth, m_pendingHeight, true, false);
+    }
+    m_sizePending = false;
     return true;
 }
 
@@ -440,7 +448,12 @@ int32_t PLXRunView::OnSize(uint32_t type, uint32_t size)
     RefreshView();
     if (type == 1) // minimised
         return 0;
-    Resize(PLXRunViewParts::Low(size), PLXRunViewParts::High(size), true, false);
+    const int32_t width = PLXRunViewParts::Low(size), height = PLXRunViewParts::High(size);
+    if (!Resize(width, height, true, false)) {
+        m_sizePending = true;
+        m_pendingWidth = width;
+        m_pendingHeight = height;
+    }
     return 1;
 }
 

@@ -104,6 +104,8 @@ public:
     bool IsCursorShown() const { return m_cursorShown; }
     virtual bool ReplayInput() { return false; }
     void PlayPageHideTransition(PLXPageInstance* instance);
+    // A page taking its instance out of the view plays its hide first.
+    void PrepareHide(PLXPageInstance* instance) override { PlayPageHideTransition(instance); }
     void StartPageInstance();
     // The size rule; false when called re-entrantly.
     virtual bool Resize(int32_t width, int32_t height, bool notify, bool force);
@@ -198,6 +200,7 @@ public:
         SetFocus(object);
         AnnounceFocus();
     }
+    void ForgetObject(PLXActiveGraphicalObject* object) override;
     void RunCollisionChecks();
     bool HasCollisionChecks() const { return m_collisionCount != 0; }
     // The objects' side of the capture and of the drop records: the same
@@ -287,6 +290,9 @@ private:
     int32_t m_windowColour = -1;
     int32_t m_resizeNesting = 0;
     int32_t m_updateNesting = 0;
+    // A size message that came while the view was being resized.
+    bool m_sizePending = false;
+    int32_t m_pendingWidth = 0, m_pendingHeight = 0;
     bool m_pageStarted = false;
     bool m_windowShownOnce = false;
     uint32_t m_pageStartTime = 0;

@@ -331,6 +331,13 @@ bool PLXRunView::ReleaseMouse(PLXActiveGraphicalObject* object)
     return true;
 }
 
+void PLXRunView::ForgetObject(PLXActiveGraphicalObject* object)
+{
+    if (object && object == m_focus)
+        m_focus = nullptr;
+    m_capture.erase(std::remove(m_capture.begin(), m_capture.end(), object), m_capture.end());
+}
+
 PLXHotSpot* PLXRunView::GetMouseCaptureObject()
 {
     return m_capture.empty() ? nullptr : m_capture.front();

@@ -1,8 +1,9 @@
 // Fuzz target: the bytes choose calls of the active objects' script methods
 // (position, motion, transparency, rotation, skew, scale, animations) and
 // their arguments, from numbers of every size, NaN and infinities, texts and
-// flags; a script of those calls runs on a shown object, once with an
-// animation factory and once without.
+// flags; a script of those calls runs on a shown object: with the standard
+// animations, stepped over the clock to far beyond their ends, with a
+// factory that only keeps what it is given, and with one that makes nothing.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -177,6 +178,9 @@ void RunOnce(const std::string& script)
             session.Execute();
         }
     }
+    // The animations started run on the update ticks, past the wrap.
+    for (uint32_t t : {1u, 16u, 500u, 1001u, 60000u, 0x7FFFFFFFu, 0xFFFFFFF0u, 5u})
+        app.Pass(t);
     object->Detach(instance);
     child->ClearProperties();
     object->ClearProperties();
@@ -211,6 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         script += call;
     }
     RunOnce(script);
+    {
+        auto made = PLXAnimationFactory::SetAnimationCreator(
+            [](PLXActiveGraphicalObject*, const PLXAnimationRequest&) -> IPLXAnimation* { return nullptr; });
+        RunOnce(script);
+        PLXAnimationFactory::SetAnimationCreator(std::move(made));
+    }
     auto animations = PLXAnimationFactory::SetAnimationCreator(
         [](PLXActiveGraphicalObject*, const PLXAnimationRequest&) -> IPLXAnimation* { return new Animation; });
     auto controllers = PLXAnimationFactory::SetControllerCreator(

@@ -448,6 +448,7 @@ TEST_F(ActiveScript, AThreadWaitsForItsAnimation)
 
 TEST_F(ActiveScript, WithoutAnAnimationFactoryDurationsDoNothing)
 {
+    PLXNoAnimationScope none;
     auto* thread = new PLXScriptThread(&Parse("obj.SetPosition(40, 40, 1); obj.Fade(50, 1); a = 2;"), page, nullptr);
     thread->SetOutput(&output);
     EXPECT_TRUE(thread->Execute());

@@ -418,3 +418,229 @@ TEST(DragDrop, ANewDragStopsTheGlideWhereItIs)
     EXPECT_EQ(Offset(o).x, 110);
     EXPECT_EQ(Offset(o).y, 60);
 }
+
+TEST(DragDrop, TargetsAnswerTheDropTestByPlaceFillAndState)
+{
+    // The dragged object (0, 0, 50, 50) is moved by `offset` (or placed at
+    // `rect` by a script); the target lies at (300, 0, 500, 200) and may
+    // already hold one item.
+    struct Case {
+        const char* name;
+        RKPoint pointer;
+        RKPoint offset;
+        uint8_t dropTarget;
+        uint32_t options;
+        int16_t capacity;
+        bool holdsOne;
+        bool hidden, disabled;
+        int32_t answer;
+        int32_t targetLook;  // 0: left as it was (the empty look 1)
+        int32_t draggedLook; // 0: left as it was (the dragged look 61)
+        int32_t refusals;    // 0x800205 fired on the target
+        RKRect rect = RKRect(0, 0, 50, 50);
+    };
+    const Case cases[] = {
+        {"pointer on a target", {310, 10}, {300, 0}, 1, 0, -1, false, false, false, 0, 50, 0, 0},
+        {"pointer off a target", {290, 10}, {280, 0}, 1, 0, -1, false, false, false, 2, 0, 0, 0},
+        {"off a target holding items", {290, 10}, {280, 0}, 1, 0, -1, true, false, false, 2, 52, 0, 0},
+        {"off a full target", {290, 10}, {280, 0}, 1, 0, 1, true, false, false, 2, 53, 0, 0},
+        {"off a full target that pushes out", {290, 10}, {280, 0}, 1, A::kPushOut, 1, true, false, false, 2, 52, 0, 0},
+        {"on a full target", {310, 10}, {300, 0}, 1, 0, 1, true, false, false, 1, 51, 65, 1},
+        {"on a full target that pushes out", {310, 10}, {300, 0}, 1, A::kPushOut, 1, true, false, false, 0, 50, 0, 0},
+        {"on a target with room", {310, 10}, {300, 0}, 1, 0, 2, true, false, false, 0, 50, 0, 0},
+        {"on an object that takes nothing", {310, 10}, {300, 0}, 0, 0, -1, false, false, false, 2, 0, 0, 0},
+        {"on a hidden target", {310, 10}, {300, 0}, 1, 0, -1, false, true, false, 2, 0, 0, 0},
+        {"on a disabled full target", {310, 10}, {300, 0}, 1, 0, 1, true, false, true, 2, 0, 0, 0},
+        // With 0x2 the dragged rectangle's corners count, not the pointer.
+        {"rectangle half on", {310, 10}, {280, 0}, 1, A::kOverlapCounts, -1, false, false, false, 2, 0, 0, 0},
+        {"rectangle inside, pointer off", {0, 0}, {320, 20}, 1, A::kOverlapCounts, -1, false, false, false, 0, 50, 0, 0},
+        {"rectangle out at the bottom", {310, 10}, {320, 151}, 1, A::kOverlapCounts, -1, false, false, false, 2, 0, 0, 0},
+        {"rectangle to the last pixel", {310, 10}, {320, 150}, 1, A::kOverlapCounts, -1, false, false, false, 0, 50, 0, 0},
+        {"rectangle a script moved on", {0, 0}, {0, 0}, 1, A::kOverlapCounts, -1, false, false, false, 0, 50, 0, 0,
+         RKRect(320, 20, 370, 70)},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        PLXTestActive* o = f.Draggable(1, RKRect(0, 0, 50, 50));
+        PLXTestActive* held = f.Draggable(2, RKRect(0, 100, 20, 120));
+        PLXTestActive* t = f.Target(3, RKRect(300, 0, 500, 200), c.capacity, c.options);
+        t->GetActiveProperties()->dropTarget = c.dropTarget;
+        f.Show();
+        if (c.holdsOne)
+            held->GetDragController()->DropOnto(RKFloatPoint(350, 50), t);
+        t->SetAppearanceState(A::kNormalLook);
+        if (c.hidden)
+            t->Hide(0);
+        if (c.disabled)
+            t->Disable();
+        if (c.rect != RKRect(0, 0, 50, 50))
+            o->SetRect(c.rect, false);
+        o->SetDisplayOffset(float(c.offset.x), float(c.offset.y));
+        o->SetAppearanceState(A::kDraggedLook);
+        const int32_t before = t->GetStateAppearance();
+        f.log.clear();
+        EXPECT_EQ(t->TestDrop(o, c.pointer), c.answer) << c.name;
+        EXPECT_EQ(t->GetStateAppearance(), c.targetLook ? c.targetLook : before) << c.name;
+        EXPECT_EQ(o->GetStateAppearance(), c.draggedLook ? c.draggedLook : int32_t(A::kDraggedLook)) << c.name;
+        EXPECT_EQ(f.Drops(), std::vector<std::string>(size_t(c.refusals), "drop 0x800205 1")) << c.name;
+    }
+}
+
+TEST(DragDrop, ADragStartsOnlyWhenAllowedAndTheCaptureIsFree)
+{
+    struct Case {
+        const char* name;
+        bool dragEnabled;
+        bool otherHoldsCapture;
+        bool drags;
+    };
+    const Case cases[] = {{"draggable", true, false, true},
+                          {"drag not enabled", false, false, false},
+                          {"another object holds the mouse", true, true, false}};
+    for (const Case& c : cases) {
+        Fixture f;
+        PLXTestActive* o = f.Draggable(1, RKRect(0, 0, 100, 100));
+        PLXTestActive* other = f.Add(2, RKRect(200, 200, 300, 300));
+        o->GetActiveProperties()->dragEnabled = c.dragEnabled;
+        f.Show();
+        if (c.otherHoldsCapture)
+            f.view.capture = other;
+        Fixture::Mouse(o, 2, 50, 50);
+        Fixture::Mouse(o, 8, 55, 55);
+        Fixture::Mouse(o, 8, 65, 75);
+        EXPECT_EQ(o->IsDragActive(), c.drags) << c.name;
+        EXPECT_EQ(Offset(o).x, c.drags ? 10 : 0) << c.name;
+        EXPECT_EQ(Offset(o).y, c.drags ? 20 : 0) << c.name;
+        EXPECT_EQ(f.view.capture, c.drags ? o : (c.otherHoldsCapture ? other : nullptr)) << c.name;
+        // With the capture elsewhere the press is forgotten: a later move
+        // over the object starts nothing either.
+        if (c.otherHoldsCapture) {
+            EXPECT_EQ(o->GetMouseState(), PLXHotSpot::kOver) << c.name;
+            f.view.capture = nullptr;
+            Fixture::Mouse(o, 8, 70, 70);
+            EXPECT_FALSE(o->IsDragActive()) << c.name;
+        }
+    }
+}
+
+TEST(DragDrop, AnObjectShownAfreshOrLeavingThePageInMidDragGivesBackTheMouse)
+{
+    for (bool leaves : {false, true}) {
+        Fixture f;
+        PLXTestActive* o = f.Draggable(1, RKRect(0, 0, 100, 100));
+        f.Show();
+        Fixture::Mouse(o, 2, 50, 50);
+        Fixture::Mouse(o, 8, 60, 50);
+        ASSERT_EQ(f.view.capture, o);
+        ASSERT_EQ(PLXTestSessionScope::Of(o)->layer, 80);
+        if (leaves) {
+            f.Hide();
+            EXPECT_EQ(f.view.capture, nullptr);
+            EXPECT_EQ(o->FindDragController(), nullptr);
+            f.Show();
+        } else {
+            o->Hide(0);
+            o->Show(0);
+            EXPECT_EQ(PLXTestSessionScope::Of(o)->layer, 100);
+            // The next press and move drag it afresh.
+            Fixture::Mouse(o, 3, 60, 50);
+            Fixture::Mouse(o, 2, 50, 50);
+            Fixture::Mouse(o, 8, 55, 50);
+            EXPECT_TRUE(o->IsDragActive());
+            Fixture::Mouse(o, 3, 55, 50);
+        }
+        EXPECT_EQ(f.view.capture, nullptr) << leaves;
+        EXPECT_EQ(o->FindDragController() == nullptr, leaves) << leaves;
+    }
+}
+
+TEST(DragDrop, TheControllerIgnoresCallsOutsideTheirStates)
+{
+    Fixture f;
+    f.app.SetCurrentTime(1000);
+    PLXTestActive* o = f.Draggable(1, RKRect(0, 0, 50, 50), 300);
+    PLXTestActive* t = f.Target(2, RKRect(300, 0, 500, 200));
+    PLXTestActive* u = f.Target(3, RKRect(0, 300, 200, 400));
+    f.Show();
+    PLXDragDropController* d = o->GetDragController();
+    // Idle: a move is ignored and answers that no drag goes on; there is
+    // nothing to send back.
+    EXPECT_TRUE(d->Drag(RKPoint(100, 100), true));
+    EXPECT_EQ(Offset(o).x, 0);
+    d->ReturnToStart(false);
+    EXPECT_EQ(d->GetState(), PLXDragDropController::kIdle);
+    // Dropped: a second drop elsewhere is ignored.
+    d->DropOnto(RKFloatPoint(310, 10), t);
+    d->DropOnto(RKFloatPoint(10, 310), u);
+    EXPECT_EQ(o->GetDropTarget(), t);
+    EXPECT_TRUE(u->DroppedItems().empty());
+    EXPECT_EQ(Offset(o).x, 310);
+    EXPECT_TRUE(d->Drag(RKPoint(0, 0), false));
+    EXPECT_EQ(Offset(o).x, 310);
+    // Gliding: a move is ignored and answers that the drag goes on.
+    d->ReturnToStart(true);
+    EXPECT_EQ(d->GetState(), PLXDragDropController::kReturning);
+    EXPECT_FALSE(d->Drag(RKPoint(0, 0), true));
+    d->ReturnToStart(false);
+    EXPECT_EQ(d->GetState(), PLXDragDropController::kReturning);
+    // The glide after a drop ends at the authored place, not the home offsets.
+    bool keep = true;
+    d->Update(1150, keep);
+    EXPECT_TRUE(keep);
+    EXPECT_EQ(Offset(o).x, 155);
+    EXPECT_EQ(Offset(o).y, 5);
+    d->Update(1300, keep);
+    EXPECT_FALSE(keep);
+    EXPECT_EQ(Offset(o).x, 0);
+    EXPECT_EQ(o->GetStateAppearance(), A::kNormalLook);
+    // Idle again: ticks keep nothing.
+    keep = true;
+    d->Update(1400, keep);
+    EXPECT_FALSE(keep);
+}
+
+TEST(DragDrop, TheGridLiesWhereTheTargetAndItsItemsAreDrawn)
+{
+    // Authored at (200, 100), the target is moved to (0, 200) by a script;
+    // the second item is moved and stretched to 30 x 10 (the widest, so
+    // the cells are 30 wide with gaps of 3: 2 columns of 33 in 100 - 3, 31
+    // left over: centres at 3 + 31 / 2 + 15 + 33 i; 20 high with gaps of 2:
+    // 2 + 22 / 2 = 13 down).
+    Fixture f;
+    PLXTestActive* t = f.Target(100, RKRect(200, 100, 300, 200));
+    t->GetActiveProperties()->dropArrangement = 2;
+    PLXTestActive* a = f.Draggable(1, RKRect(0, 400, 20, 420));
+    PLXTestActive* b = f.Draggable(2, RKRect(30, 400, 50, 420));
+    f.Show();
+    t->SetRect(RKRect(0, 200, 100, 300), false);
+    b->SetRect(RKRect(500, 500, 530, 510), false);
+    a->GetDragController()->DropOnto(RKFloatPoint(0, 0), t);
+    b->GetDragController()->DropOnto(RKFloatPoint(0, 0), t);
+    const RKPoint cells[] = {{33, 13}, {66, 13}};
+    PLXTestActive* items[] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        const RKRect& r = items[i]->Rect();
+        EXPECT_EQ(r.left + r.Width() / 2 + Offset(items[i]).x, 0 + cells[i].x) << i;
+        EXPECT_EQ(r.top + r.Height() / 2 + Offset(items[i]).y, 200 + cells[i].y) << i;
+    }
+}
+
+TEST(DragDrop, ATargetLeavingThePageLetsItsItemsGo)
+{
+    // As a script does with a cloned target: taken off the page and deleted.
+    Fixture f;
+    PLXTestActive* o = f.Draggable(1, RKRect(0, 0, 50, 50));
+    PLXTestActive* t = f.Target(2, RKRect(300, 0, 500, 200));
+    f.Show();
+    f.Drag(o, {{10, 10}, {350, 50}});
+    ASSERT_EQ(o->GetDropTarget(), t);
+    t->Detach(f.instance);
+    f.instance->RemoveChild(t, true);
+    delete t;
+    EXPECT_EQ(o->GetDropTarget(), nullptr);
+    f.log.clear();
+    f.Drag(o, {{360, 60}, {100, 100}});
+    EXPECT_EQ(Offset(o).x, 340 - 260);
+    EXPECT_EQ(Offset(o).y, 40 + 40);
+    EXPECT_TRUE(f.Drops().empty());
+}

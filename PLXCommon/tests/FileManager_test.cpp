@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Files/PLXTempFileName.h"
@@ -27,6 +29,24 @@ bool FileExists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// Open descriptors and the entries of a folder, to show that nothing is left
+// behind.
+size_t CountEntries(const std::string& folder)
+{
+    size_t n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+size_t OpenDescriptors()
+{
+    return CountEntries("/proc/self/fd");
 }
 
 bool IsInside(const std::string& path, const std::string& folder)
@@ -107,10 +127,19 @@ TEST_F(FileManagerTest, ExtractsOnceIntoThePlayerFolderAndDeletesAtTheEnd)
         EXPECT_STREQ(first.GetText(), second.GetText());
         EXPECT_FALSE(FileExists(p));
     }
-    // Missing records and part files give false.
+    // Missing records and part files give false and leave neither a file
+    // nor an open descriptor; a copy leaves no descriptor either.
+    const size_t descriptors = OpenDescriptors(), entries = CountEntries(player);
     RKString out;
     EXPECT_FALSE(manager.ExtractResource(Resource(99), out));
     EXPECT_FALSE(manager.ExtractResource(Resource(7, 5), out));
+    EXPECT_EQ(CountEntries(player), entries);
+    {
+        PLXFileManager other;
+        ASSERT_TRUE(other.ExtractResource(Resource(8, 0, "bin"), out));
+        EXPECT_EQ(ReadAllBytes(out.GetText()), std::string(70000, '\0') + "tail");
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
     // What a manager extracted goes with it.
     std::string made;
     {
@@ -292,6 +321,13 @@ TEST(TempFileName, UniqueHeldAndDeleted)
         EXPECT_EQ(st.st_size, 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         EXPECT_TRUE(IsInside(kept, PLXTempFileName::GetPlayerFolder())) << kept;
+        // Its descriptor writes to it, once handed over.
+        const int fd = y.TakeDescriptor();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(y.TakeDescriptor(), -1);
+        EXPECT_EQ(write(fd, "abc", 3), 3);
+        close(fd);
+        EXPECT_EQ(ReadAllBytes(b), "abc");
         EXPECT_EQ(kept.find('/', std::string(PLXTempFileName::GetPlayerFolder()).size() + 1), std::string::npos);
     }
     EXPECT_FALSE(FileExists(a));

@@ -50,13 +50,14 @@ constexpr uint32_t kRedPixel = 0xFF0000, kGreenPixel = 0x00FF00, kBluePixel = 0x
 constexpr uint32_t kWhitePixel = 0xFFFFFF;
 
 // An event of an object: its trigger (3/14 mouse or 3/16 drop) with the
-// value, the message its list sends the object, and whether the list then
-// hides the object.
+// value, the message its list sends the object, whether the list then
+// hides the object, and the one object a drop trigger is for (none: any).
 struct Event {
     int32_t triggerClass;
     uint32_t value;
     std::string note;
     bool hide = false;
+    std::string dropped = "";
 };
 
 // The description lines of a top-level object of the test kind with one
@@ -80,11 +81,14 @@ std::string Object(uint32_t unique, const RKRect& r, uint32_t colour, const std:
                 s += "                action 3/1/" + std::to_string(next++) + " target " + code + " action 13\n";
             s += "                trigger 3/" + std::to_string(e.triggerClass) + "/" + n + " event " +
                  std::to_string(e.value) + "\n";
+            if (!e.dropped.empty())
+                s += "                  accept " + e.dropped + "\n";
         }
     }
     s += "          rect " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
          std::to_string(r.bottom) + "\n";
-    s += "        passthrough 0\n";
+    if (hotspot.find("passthrough") == std::string::npos)
+        s += "        passthrough 0\n";
     for (size_t at = 0; at < hotspot.size();) {
         const size_t end = hotspot.find('\n', at);
         s += "        " + hotspot.substr(at, end - at) + "\n";
@@ -353,19 +357,21 @@ namespace InputRunsTest {
 
 // A draggable of the test kind; a return time of 0 leaves it where it is let go.
 std::string Draggable(uint32_t unique, const RKRect& r, uint32_t colour, int32_t returnTime,
-                      const std::vector<Event>& events = {})
+                      const std::vector<Event>& events = {}, bool keepInside = false)
 {
-    return Object(unique, r, colour, events, "", "drag 1\nreturntime " + std::to_string(returnTime) + "\nkeepinside 0",
+    return Object(unique, r, colour, events, "",
+                  "drag 1\nreturntime " + std::to_string(returnTime) + "\nkeepinside " + (keepInside ? "1" : "0"),
                   {61, 62, 63, 64, 65});
 }
 
-// A drop target testing the pointer and leaving items where they fall.
+// A drop target testing the pointer (unless the options say otherwise) and
+// leaving items where they fall (unless told to centre or grid them).
 std::string Target(uint32_t unique, const RKRect& r, int32_t capacity, uint32_t options,
-                   const std::vector<Event>& events, const std::string& more = "")
+                   const std::vector<Event>& events, const std::string& more = "", int32_t arrangement = 0)
 {
     return Object(unique, r, kGrey, events, "",
                   "droptarget 1\ncapacity " + std::to_string(capacity) + "\ndropoptions " + std::to_string(options) +
-                      "\narrangement 0" + (more.empty() ? "" : "\n" + more),
+                      "\narrangement " + std::to_string(arrangement) + (more.empty() ? "" : "\n" + more),
                   {50, 51, 52, 53});
 }
 
@@ -524,4 +530,94 @@ TEST_F(InputRuns, AFullTargetRefusesAndAPushingOutTargetSendsItsOldestItemHome)
     EXPECT_EQ(Pixel(25, 255), kRedPixel);
     EXPECT_EQ(Pixel(310, 190), kBluePixel);
     EXPECT_EQ(Pixel(150, 200), kGreenPixel);
+}
+
+TEST_F(InputRuns, ATargetGridsItsItemsAndRegridsWhenOneIsDraggedOffAnotherCentresAnItemInsideIt)
+{
+    constexpr uint32_t kYellow = 0x0000FFFF, kYellowPixel = 0xFFFF00;
+    // G: 200 x 100 at (100, 150), a grid, items may be dragged off again;
+    // it lets presses through to the items lying on it, which come after it
+    // in the page's order of asking.
+    // K: 70 x 70 at (320, 20), centres an item whose rectangle lies inside.
+    Load(Object(31, RKRect(100, 150, 300, 250), kGrey, {{16, 0x800201, "G got"}, {16, 0x800202, "G lost"}},
+                "passthrough 1", "droptarget 1\ncapacity -1\ndropoptions 1\narrangement 2", {50, 51, 52, 53}) +
+             Target(32, RKRect(320, 20, 390, 90), -1, A::kOverlapCounts, {{16, 0x800201, "K got"}}, "", 1) +
+             Draggable(11, RKRect(10, 10, 30, 30), kRed, 0, {}, true) +
+             Draggable(12, RKRect(10, 50, 30, 70), kGreen, 0, {}, true) +
+             Draggable(13, RKRect(10, 90, 30, 110), kBlue, 0, {}, true) +
+             Draggable(14, RKRect(10, 130, 40, 160), kYellow, 0),
+         {31, 32, 11, 12, 13, 14});
+    Show();
+    PLXTestActive *g = Get(31), *k = Get(32), *a = Get(11), *b = Get(12), *c = Get(13), *d = Get(14);
+    Order();
+    // 20 x 20 items: gaps 20 / 8 = 2, (200 - 2) / 22 = 9 columns, no room
+    // left over, so the cell centres are 12 + 22 i across and 2 + 22 / 2 = 13
+    // down from the target's corner: (112, 163), (134, 163), (156, 163).
+    Play(DragLines({{20, 20}, {21, 20}, {200, 200}}), 100);
+    Play(DragLines({{20, 60}, {21, 60}, {250, 220}}), 100);
+    Play(DragLines({{20, 100}, {21, 100}, {280, 240}}), 100);
+    EXPECT_EQ(Order(), "G got,G got,G got");
+    EXPECT_EQ(g->DroppedItems(), (std::vector<PLXObjectCode>{a->GetObjectCode(), b->GetObjectCode(), c->GetObjectCode()}));
+    EXPECT_EQ(Offset(a), RKPoint(112 - 20, 163 - 20));
+    EXPECT_EQ(Offset(b), RKPoint(134 - 20, 163 - 60));
+    EXPECT_EQ(Offset(c), RKPoint(156 - 20, 163 - 100));
+    EXPECT_EQ(Pixel(112, 163), kRedPixel);
+    EXPECT_EQ(Pixel(134, 163), kGreenPixel);
+    EXPECT_EQ(Pixel(156, 163), kBluePixel);
+    EXPECT_EQ(Pixel(20, 20), kWhitePixel);
+
+    // The first item dragged off to the bottom-left corner and beyond: kept
+    // inside the page, it stops at (0, 280)-(20, 300); the others close up.
+    Play(DragLines({{112, 163}, {113, 163}, {60, 250}, {0, 299}}), 100);
+    EXPECT_EQ(Order(), "G lost");
+    EXPECT_EQ(a->GetDropTarget(), nullptr);
+    EXPECT_EQ(a->GetStateAppearance(), A::kNormalLook);
+    EXPECT_EQ(Offset(a), RKPoint(-10, 270));
+    EXPECT_EQ(Pixel(0, 280), kRedPixel);
+    EXPECT_EQ(Pixel(19, 299), kRedPixel);
+    EXPECT_EQ(Pixel(20, 279), kWhitePixel);
+    EXPECT_EQ(g->DroppedItems(), (std::vector<PLXObjectCode>{b->GetObjectCode(), c->GetObjectCode()}));
+    EXPECT_EQ(Pixel(112, 163), kGreenPixel);
+    EXPECT_EQ(Pixel(134, 163), kBluePixel);
+    EXPECT_EQ(Pixel(156, 163), kGreyPixel);
+
+    // Over K with the pointer but a corner outside it is over nothing; with
+    // the whole rectangle inside it is over K.
+    Play(DragLines({{25, 145}, {26, 145}, {330, 30}}, false), 50);
+    EXPECT_EQ(d->GetStateAppearance(), A::kDraggedLook);
+    EXPECT_EQ(k->GetStateAppearance(), A::kNormalLook);
+    Play("0 move 345 45\n", 20);
+    EXPECT_EQ(d->GetStateAppearance(), A::kOverAcceptingLook);
+    EXPECT_EQ(k->GetStateAppearance(), A::kTargetAcceptsLook);
+    // Let go at (329, 30)-(359, 60): centred on K's centre (355, 55), it
+    // lies at (340, 40)-(370, 70).
+    Play("0 up left 345 45\n", 20);
+    EXPECT_EQ(Order(), "K got");
+    EXPECT_EQ(d->GetDropTarget(), k);
+    EXPECT_EQ(Offset(d), RKPoint(330, -90));
+    EXPECT_EQ(Pixel(340, 40), kYellowPixel);
+    EXPECT_EQ(Pixel(369, 69), kYellowPixel);
+    EXPECT_EQ(Pixel(339, 40), kGreyPixel);
+    EXPECT_EQ(Pixel(370, 70), kGreyPixel);
+}
+
+TEST_F(InputRuns, DropTriggersForOneObjectFireOnlyForItAndThoseForAnyObjectForEvery)
+{
+    // Room for one item, pushing out the oldest.
+    Load(Target(25, RKRect(200, 100, 300, 200), 1, A::kPushOut,
+                {{16, 0x800201, "got"},
+                 {16, 0x800201, "got A", false, "1/99/11"},
+                 {16, 0x800202, "lost B", false, "1/99/12"},
+                 {16, 0x800202, "lost A", false, "1/99/11"},
+                 {16, 0x800203, "full"}}) +
+             Draggable(11, RKRect(10, 10, 40, 40), kRed, 0) + Draggable(12, RKRect(10, 60, 40, 90), kGreen, 0),
+         {25, 11, 12});
+    Show();
+    Order();
+    Play(DragLines({{25, 75}, {26, 75}, {250, 150}}), 100);
+    EXPECT_EQ(Order(), "got,full");
+    Play(DragLines({{25, 25}, {26, 25}, {240, 140}}), 100);
+    EXPECT_EQ(Order(), "got,got A,full,lost B");
+    EXPECT_EQ(Get(25)->DroppedItems(), std::vector<PLXObjectCode>{Get(11)->GetObjectCode()});
+    EXPECT_EQ(Offset(Get(12)), RKPoint(0, 0));
 }

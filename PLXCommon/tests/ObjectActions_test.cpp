@@ -62,6 +62,7 @@ PLXTransition* Transition(int32_t ms)
 
 TEST(ObjectActions, ShowHideEnableDisableTellTheirWaitersOnce)
 {
+    PLXNoAnimationScope none;
     ObjectActionsTest::Fixture f;
     auto* a = f.Add(1);
     f.Show();

@@ -101,3 +101,24 @@ private:
     PLXAnimationFactory::ActionAnimationCreator m_actions;
 };
 
+
+// No animations and no controllers: the paths for their absence.
+class PLXNoAnimationScope {
+public:
+    PLXNoAnimationScope()
+    {
+        m_animations = PLXAnimationFactory::SetAnimationCreator(
+            [](PLXActiveGraphicalObject*, const PLXAnimationRequest&) -> IPLXAnimation* { return nullptr; });
+        m_controllers = PLXAnimationFactory::SetControllerCreator(
+            [](PLXActiveGraphicalObject*) -> IPLXAnimationController* { return nullptr; });
+    }
+    ~PLXNoAnimationScope()
+    {
+        PLXAnimationFactory::SetAnimationCreator(std::move(m_animations));
+        PLXAnimationFactory::SetControllerCreator(std::move(m_controllers));
+    }
+
+private:
+    PLXAnimationFactory::AnimationCreator m_animations;
+    PLXAnimationFactory::ControllerCreator m_controllers;
+};

@@ -3,6 +3,7 @@
 // printing a page in bands into a memory context.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXOnHideTrigger.h"
+#include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXTestPlayer.h"
@@ -195,6 +199,8 @@ TEST_F(PageSessionRoutes, TheFlagsChooseTheScreenOrTheGroupRoute)
         {"not direct, buffered: the group route", 0x05, 4, false, false, 4, false},
         {"a page hide on the group route runs as kind 2", 0x05, 16, false, true, 2, false},
         {"a page hide on the screen is whole", 0x00, 16, true, false, 16, false},
+        {"not direct: the old picture lies under it in the locked buffer", 0x01, 4, true, true, 4, true},
+        {"fast screen access for direct drawing", 0x40, 4, true, false, 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,6 +217,10 @@ TEST_F(PageSessionRoutes, TheFlagsChooseTheScreenOrTheGroupRoute)
         EXPECT_EQ(g_started[0].keepsOld, c.keepsOld);
         EXPECT_TRUE(g_started[0].clip);
         EXPECT_TRUE(s->IsTransitionRunning());
+        // Only a screen route that does not draw directly holds the buffer;
+        // only a direct one that asks for it has the fast screen access.
+        EXPECT_EQ(s->IsOffscreenLocked(), c.screen && (c.flags & 0x01) != 0);
+        EXPECT_EQ(s->IsScreenAccessOn(), (c.flags & 0x41) == 0x40);
         // One at a time.
         RKInterfacePtr<IRKTransitionSession> second;
         s->StartTransition(second, t.get(), &area, c.kind);
@@ -218,6 +228,11 @@ TEST_F(PageSessionRoutes, TheFlagsChooseTheScreenOrTheGroupRoute)
         s->EndTransition();
         EXPECT_FALSE(s->IsTransitionRunning());
         s->EndTransition(); // without a running one: nothing
+        // What it held is given back: the next one can take it again.
+        if (c.screen && (c.flags & 0x01)) {
+            EXPECT_TRUE(s->GetGfxSession()->LockOffscreen(1));
+            s->GetGfxSession()->UnlockOffscreen();
+        }
     }
 }
 
@@ -257,6 +272,67 @@ TEST_F(PageSessionRoutes, TheRunViewPlaysThePageShowAndHideTransitions)
     ASSERT_EQ(g_started.size(), 2u);
     EXPECT_EQ(g_started[1].kind, 2);
     view->HidePageInstance(&page);
+}
+
+// A page of its own (its own first instance) that notes the show and hide
+// steps fired into it.
+class StepPage : public PLXPage {
+public:
+    explicit StepPage(int32_t unique) : PLXPage(PLXObjectCode(0, 4, unique))
+    {
+        GetPropertySets().SetOwner(this);
+        GetPropertySets().CreateDefaultSet();
+        GetPageProperties()->rect = RKRect(0, 0, 100, 500);
+    }
+    ~StepPage() override
+    {
+        PLXScriptGlobalObject::ClearProperties();
+        DeleteChildren();
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
+    PLXPageProperties* GetPageProperties() override
+    {
+        return dynamic_cast<PLXPageProperties*>(GetPropertySets().GetCurrent());
+    }
+    void AddLoadReference() override {}
+    void ReleaseLoadReference() override {}
+    void ResizeTo(const RKRect& rect) override { ScaleContentsTo(GetPageProperties()->rect, rect); }
+    void RegisterEvents() override {}
+    void UnregisterEvents() override {}
+    void FireTrigger(PLXTrigger* probe) override
+    {
+        char text[32];
+        if (auto* a = dynamic_cast<PLXAutoStartTrigger*>(probe))
+            std::snprintf(text, sizeof text, "start %x", uint32_t(a->GetEvent()));
+        else if (auto* h = dynamic_cast<PLXOnHideTrigger*>(probe))
+            std::snprintf(text, sizeof text, "hide %x", uint32_t(h->GetEvent()));
+        else
+            return;
+        steps.push_back(text);
+    }
+    std::vector<std::string> steps;
+};
+
+TEST_F(PageSessionRoutes, APageTakenOutOfTheViewPlaysItsHideTransitionFirst)
+{
+    RegisterSessionClass();
+    StepPage page(1);
+    page.GetPageProperties()->transitions = std::make_unique<PLXTransitionsInfo>();
+    page.GetPageProperties()->transitions->Add(PLXTransitionsInfo::kHide, MakeTransition(0x05));
+    ASSERT_TRUE(page.AttachView(view.get()));
+    view->StartPageInstance();
+    // The view's start step, then the page's own start of its objects.
+    EXPECT_EQ(page.steps, (std::vector<std::string>{"start 800101", "start 800100"}));
+    page.steps.clear();
+    EXPECT_TRUE(g_started.empty()); // no show transition stored
+    // As navigation takes it out: the hide step with its transition, then
+    // the page is hidden.
+    page.DetachView(view.get());
+    EXPECT_EQ(page.steps, (std::vector<std::string>{"hide 808001", "hide 808000"}));
+    ASSERT_EQ(g_started.size(), 1u);
+    EXPECT_EQ(g_started[0].kind, 2); // a page hide on the group route
+    EXPECT_EQ(g_started[0].ended, 1);
+    EXPECT_FALSE(view->HasPageInstance());
 }
 
 TEST(PageTransitionsRecord, AWrittenPageKeepsItsTransitionsAndReadsOn)

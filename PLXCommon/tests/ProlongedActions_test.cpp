@@ -7,6 +7,7 @@
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXTestSupport.h"
+#include "PLXCommon/tests/PLXWrittenFolder.h"
 
 using namespace PLXTestBytes;
 
@@ -177,6 +178,38 @@ TEST(GraphicalObjectAction, StoredRecordWithAndWithoutTheEventFields)
         EXPECT_EQ(a.GetPageArea().bottom, withFields ? 500 : 0);
         EXPECT_EQ(a.GetPoint().x, withFields ? 40 : 0);
         EXPECT_EQ(a.GetPoint().y, withFields ? 50 : 0);
+    }
+}
+
+TEST(GraphicalObjectAction, WriterMadeRecords)
+{
+    // A record cut after the object-action fields reads zeros; one written
+    // without the fields carries a new action's area and point.
+    const struct {
+        const char* line;
+        RKRect area;
+        RKPoint point;
+    } cases[] = {
+        {"  action 3/2/1 target 1/3/9 action 4 view 0/3/1 page 0/4/2 parameter 77 area 5 6 700 500 point 40 50\n",
+         RKRect(5, 6, 700, 500), RKPoint(40, 50)},
+        {"  action 3/2/1 target 1/3/9 action 4 view 0/3/1 page 0/4/2 parameter 77 end parameter\n",
+         RKRect(0, 0, 0, 0), RKPoint(0, 0)},
+        {"  action 3/2/1 target 1/3/9 action 4 view 0/3/1 page 0/4/2 parameter 77\n", RKRect(0, 0, -1, -1),
+         RKPoint(-1, -1)},
+    };
+    for (const auto& c : cases) {
+        PLXWrittenFolder written(0x05000110, c.line);
+        PLXGraphicalObjectAction a(PLXObjectCode(3, 2, 0));
+        a.SetPageArea(RKRect(9, 9, 9, 9));
+        a.Read(written.File());
+        EXPECT_EQ(a.GetTarget(), PLXObjectCode(1, 3, 9)) << c.line;
+        EXPECT_EQ(a.GetActionCode(), 4) << c.line;
+        EXPECT_EQ(a.GetViewCode(), PLXObjectCode(0, 3, 1)) << c.line;
+        EXPECT_EQ(a.GetPageCode(), PLXObjectCode(0, 4, 2)) << c.line;
+        EXPECT_EQ(a.GetParameter(), 77) << c.line;
+        EXPECT_EQ(a.GetPageArea(), c.area) << c.line;
+        EXPECT_EQ(a.GetPoint().x, c.point.x) << c.line;
+        EXPECT_EQ(a.GetPoint().y, c.point.y) << c.line;
     }
 }
 

@@ -339,6 +339,27 @@ TEST_F(RunViewServices, FocusEventsAndKeysGoToTheFocusObjectFirst)
     EXPECT_EQ(Events(), "");
 }
 
+TEST_F(RunViewServices, AnObjectThatLeavesThePageHoldsNeitherTheFocusNorTheCapture)
+{
+    Listener* a = Add(1, RKRect(0, 0, 100, 100));
+    Listener* b = Add(2, RKRect(200, 0, 300, 100));
+    ShowLargePage();
+    view->SetFocus(a);
+    ASSERT_TRUE(view->CaptureMouse(a));
+    // Destroyed as a script destroys a clone: detached, taken out, deleted.
+    a->Detach(&page);
+    page.RemoveChild(a, true);
+    delete a;
+    EXPECT_EQ(view->GetFocusObject(), nullptr);
+    EXPECT_FALSE(view->HasMouseCapture());
+    EXPECT_EQ(Events(), ""); // nobody left to tell
+    // Input goes on to what is still there.
+    view->OnLeftButtonDown(0, Point(250, 50));
+    view->OnKeyDown('K', 0);
+    EXPECT_EQ(Events(), "2:2;2:9;");
+    EXPECT_TRUE(view->CaptureMouse(b));
+}
+
 TEST_F(RunViewServices, MouseMovesReachEveryObjectTwicePerPass)
 {
     // All levels are walked: the first pass from the last object back, the
@@ -526,19 +547,29 @@ TEST_F(RunViewServices, AWrittenPageScrolledByTheWheelShowsWhatPixmanDraws)
             view->OnMouseWheel(uint32_t(uint16_t(int16_t(delta))) << 16, Point(10, 10));
         view->ProcessPendingUpdates();
         ASSERT_EQ(VerticalPosition(), c.position);
+        // The window's scroll bars take their share of the 400 x 300: the
+        // client area left is what is compared.
         std::vector<uint32_t> frame(400 * 300, 0);
+        int32_t shownWidth = 0, shownHeight = 0;
+        RKSysRect client{0, 0, 0, 0};
+        RKSysGetClientRect(window, client);
         RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
-            for (int32_t y = 0; y < 300 && y < w.storeHeight; ++y)
-                for (int32_t x = 0; x < 400 && x < w.storeWidth; ++x)
+            shownWidth = std::min({400, w.storeWidth, int32_t(client.right)});
+            shownHeight = std::min({300, w.storeHeight, int32_t(client.bottom)});
+            for (int32_t y = 0; y < shownHeight; ++y)
+                for (int32_t x = 0; x < shownWidth; ++x)
                     frame[size_t(y * 400 + x)] = w.store[size_t(y * w.storeWidth + x)] & 0xFFFFFFu;
         });
+        ASSERT_EQ(shownWidth, 383);
+        ASSERT_EQ(shownHeight, 283);
         RKRect shown = box;
         shown.Offset(0, -c.position);
         const std::vector<uint32_t> expected =
             PixmanPicture(400, 300, {{RKRect(0, 0, 400, 300), 0x00336699}, {shown, boxColour}});
         int32_t differences = 0;
-        for (size_t i = 0; i < frame.size(); ++i)
-            differences += frame[i] != expected[i];
+        for (int32_t y = 0; y < shownHeight; ++y)
+            for (int32_t x = 0; x < shownWidth; ++x)
+                differences += frame[size_t(y * 400 + x)] != expected[size_t(y * 400 + x)];
         EXPECT_EQ(differences, 0) << "after " << c.notches << " notches " << std::hex << frame[0] << " "
                                   << expected[0] << " " << frame[400 * 299 + 150];
     }

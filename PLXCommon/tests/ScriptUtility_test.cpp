@@ -7,6 +7,7 @@
 #include "PLXCommon/Script/PLXRandomOrder.h"
 #include "PLXCommon/Script/PLXResourceTypeExtension.h"
 #include "PLXTestSupport.h"
+#include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "rklib2/RKUtil2/RKRand.h"
 
 using namespace PLXTestBytes;
@@ -199,4 +200,38 @@ TEST(ObjectCodeGenerator, ZeroCountOrShortDataReadsNothingMore)
     PLXObjectCodeGenerator g;
     g.ReadFolder(c.File());
     EXPECT_TRUE(g.GetCounters().empty());
+}
+
+TEST(ObjectCodeGenerator, WriterMadeFoldersReadEveryRecord)
+{
+    // The count only says whether records follow; a lying count still
+    // reads every record, and records append to the counters already there.
+    struct Case {
+        const char* lines;
+        std::vector<PLXObjectCodeGenerator::Counter> want;
+    };
+    const Case cases[] = {
+        {"  generator\n    counter 2 0 0x80000002\n    counter 1 9 0x80000001\n",
+         {{7, 7, 2}, {2, 0, int32_t(0x80000002)}, {1, 9, int32_t(0x80000001)}}},
+        {"  generator count 1\n    counter 2 0 5\n    counter 2 1 6\n    counter -1 -1 7\n",
+         {{7, 7, 2}, {2, 0, 5}, {2, 1, 6}, {-1, -1, 7}}},
+        {"  generator count 0\n    counter 2 0 5\n", {{7, 7, 2}}},
+        {"  generator\n", {{7, 7, 2}}},
+    };
+    for (const Case& c : cases) {
+        PLXWrittenFolder written(0x05000110, c.lines);
+        PLXObjectCodeGenerator g;
+        g.NewCode(7, 7);
+        g.ReadFolder(written.File());
+        ASSERT_EQ(g.GetCounters().size(), c.want.size()) << c.lines;
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(g.GetCounters()[i].kind, c.want[i].kind) << c.lines << i;
+            EXPECT_EQ(g.GetCounters()[i].classId, c.want[i].classId) << c.lines << i;
+            EXPECT_EQ(g.GetCounters()[i].next, c.want[i].next) << c.lines << i;
+        }
+        EXPECT_EQ(g.GetBase(), 1) << c.lines;
+        if (c.want.size() > 1) {
+            EXPECT_EQ(g.NewCode(c.want[1].kind, c.want[1].classId).uniqueNumber, uint32_t(c.want[1].next)) << c.lines;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -620,6 +621,69 @@ TEST_F(Painting, ScrollBarsSendScrollMessages)
     ASSERT_EQ(scrolls.size(), expected.size());
     EXPECT_GT(RKSysHiWord(scrolls[5].wParam), 30u);
     EXPECT_EQ(RKSysHiWord(scrolls[5].wParam), RKSysHiWord(scrolls[4].wParam));
+}
+
+TEST_F(Painting, AWindowsOwnBarsComeAndGoWithTheirRange)
+{
+    // A window without scroll styles, 200 x 100; each step sets one bar's
+    // range and page and says which bars are shown after it.
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 200, 100, 0, 0);
+    const int32_t bar = RKSysGetSystemMetrics(RK_SM_CXVSCROLL);
+    const struct {
+        int32_t which;
+        uint32_t mask;
+        int32_t max;
+        uint32_t page;
+        bool horizontal, vertical; // shown after the step
+    } steps[] = {
+        {RK_SB_HORZ, RK_SIF_ALL, 200, 201, false, false},   // the page shows the whole range
+        {RK_SB_HORZ, RK_SIF_ALL, 400, 201, true, false},    // more than a page: the bar comes
+        {RK_SB_VERT, RK_SIF_ALL, 100, 101, true, false},
+        {RK_SB_VERT, RK_SIF_ALL, 101, 101, true, true},     // one position to scroll is enough
+        {RK_SB_HORZ, RK_SIF_POS, 0, 0, true, true},         // a position alone changes nothing
+        {RK_SB_HORZ, RK_SIF_PAGE, 0, 401, false, true},     // the page grew over the range
+        {RK_SB_VERT, RK_SIF_ALL, 0, 0, false, false},       // an empty range
+        {RK_SB_VERT, RK_SIF_ALL | RK_SIF_DISABLENOSCROLL, 0, 0, false, true}, // kept on screen
+    };
+    bool horizontal = false, vertical = false;
+    for (const auto& s : steps) {
+        Recorded().clear();
+        RKSysScrollInfo info{sizeof(info), s.mask, 0, s.max, s.page, 0, 0};
+        RKSysSetScrollInfo(top, s.which, info, true);
+        const uint32_t style = RKSysGetWindowLong(top, RK_GWL_STYLE);
+        EXPECT_EQ((style & RK_WS_HSCROLL) != 0, s.horizontal) << s.max << " " << s.page;
+        EXPECT_EQ((style & RK_WS_VSCROLL) != 0, s.vertical) << s.max << " " << s.page;
+        RKSysRect client{0, 0, 0, 0};
+        RKSysGetClientRect(top, client);
+        EXPECT_EQ(client.right, 200 - (s.vertical ? bar : 0));
+        EXPECT_EQ(client.bottom, 100 - (s.horizontal ? bar : 0));
+        // The window hears of its new client area at once, and only then.
+        const bool changed = s.horizontal != horizontal || s.vertical != vertical;
+        EXPECT_EQ(Only(RK_WM_SIZE).size(), changed ? 1u : 0u) << s.max << " " << s.page;
+        horizontal = s.horizontal;
+        vertical = s.vertical;
+    }
+    // Ranges as long as 32 bits allow, from a page of the largest size:
+    // the bar shows, keeps its positions inside and draws.
+    const struct {
+        int32_t min, max, pos;
+        int32_t keptMax, keptPos;
+    } huge[] = {
+        {0, INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MAX - 1 - 99}, // max less the page, plus one
+        {INT32_MIN, INT32_MAX, 0, -2, -2 - 99},
+        {INT32_MIN, INT32_MIN, 5, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& h : huge) {
+        RKSysScrollInfo info{sizeof(info), RK_SIF_ALL, h.min, h.max, 100, h.pos, 0};
+        RKSysSetScrollInfo(top, RK_SB_HORZ, info, true);
+        RKSysScrollInfo back{sizeof(back), RK_SIF_ALL, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(RKSysGetScrollInfo(top, RK_SB_HORZ, back));
+        EXPECT_EQ(back.nMin, h.min);
+        EXPECT_EQ(back.nMax, h.keptMax);
+        EXPECT_EQ(back.nPos, h.keptPos);
+        Drain();
+    }
+    RKSysDestroyWindow(top);
 }
 
 TEST_F(Painting, HeldScrollArrowsRepeatWhileThePointerStaysOnThem)

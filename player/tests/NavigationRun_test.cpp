@@ -1,8 +1,10 @@
 // Going from page to page in the player program, headless: page events
-// that go next, back and forward, leaving through the exit page, and the
-// inactivity time-out, each checked on the frames the run presents.
+// that go next, back and forward and to every other kind of destination,
+// leaving through the exit page, and the inactivity time-out, each checked
+// on the frames the run presents or on what the pages' scripts trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -306,6 +308,118 @@ TEST(NavigationRun, ARemotePageIsShownOnlyOnceItsPartArrived)
         EXPECT_EQ(shown, c.shown) << c.name << Describe(run);
         EXPECT_GE(server.RequestCount("/nav_00000002.plx"), 1) << c.name << Describe(run);
     }
+}
+
+// Four pages A-D, each tracing its name when shown; on every page a key goes
+// to each kind of destination. Page A names page C in its variable "dest",
+// page B a page that does not exist.
+std::string DestinationsPublication()
+{
+    const struct {
+        int key;
+        const char* fields;
+    } keys[] = {
+        {0x27, "action 101 second 0/0/5 destination 0/0/8"},  // Right: next
+        {0x25, "action 101 second 0/0/5 destination 0/0/9"},  // Left: previous
+        {'C', "action 101 second 0/0/5 destination 0/0/7"},   // current, again
+        {'B', "action 101 second 0/0/5 destination 0/0/10"},  // back
+        {'F', "action 101 second 0/0/5 destination 0/0/11"},  // forward
+        {'N', "action 121 second 0/0/5 destination 0/0/0 expression \"dest\""},
+        {'R', "action 101 second 0/0/5 destination 0/0/15"},  // random
+        {'S', "action 101 second 0/0/5 destination 0/0/16"},  // next random
+        {'X', "action 101 second 0/0/5 destination 0/4/99"},  // no such page
+        {'P', "action 101 second 0/0/5 destination 0/4/2"},   // page B by code
+    };
+    std::string d = R"(container plain version 0x05000110
+translations
+  text 161 "Nav"
+publication
+  properties
+    title "Nav"
+    size 320 240
+    window 0x4E
+    behaviour 0x10
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "Nav"
+)";
+    const char* scripts[] = {"dest = 'C';", "dest = 'Nowhere';", "", ""};
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name(1, char('A' + n - 1)), u = std::to_string(n);
+        d += "    page 0/4/" + u + " name \"" + name + "\" content " + std::to_string(9 + n) + "\n";
+        d += "      properties rect 0 0 320 240 name \"" + name + "\" colour 0x00" + std::string(6, char('0' + 2 * n)) +
+             "\n        events\n";
+        for (size_t i = 0; i < std::size(keys); ++i) {
+            const std::string e = std::to_string(i + 1);
+            d += "          event 3/0/" + e + "\n            goto 3/3/" + e + " target 0/0/1 " + keys[i].fields +
+                 "\n            trigger 3/15/" + e + " key " + std::to_string(keys[i].key) + "\n";
+        }
+        d += "      definition 0/13/" + u + "\n        properties\n          text \"Debug.trace('" + name +
+             "\\\\n'); " + scripts[n - 1] + "\"\n        name \"Logic\"\n";
+    }
+    return d;
+}
+
+TEST(NavigationRun, EveryKindOfDestinationShowsItsPage)
+{
+    // Each key and the page it shows ('-': none, the page stays).
+    const struct {
+        char key;
+        char shown;
+    } steps[] = {
+        {'N', 'C'}, // the expression, in A's variables
+        {'<', 'B'}, // previous
+        {'N', '-'}, // B's expression names no page
+        {'C', 'B'}, // the current page again, recorded: A C B B
+        {'B', 'B'}, {'B', 'C'}, {'B', 'A'},
+        {'B', '-'}, // at the start of the history
+        {'F', 'C'},
+        {'>', 'D'}, // next; the forward entries B B go
+        {'F', '-'}, // at its top
+        {'>', '-'}, // no page after the last
+        {'X', '-'}, // a code no page has
+        {'P', 'B'}, // a page by its code
+    };
+    std::string input, expected = "A\n";
+    uint32_t t = 100;
+    for (const auto& s : steps) {
+        const int vk = s.key == '<' ? 0x25 : s.key == '>' ? 0x27 : s.key;
+        input += std::to_string(t) + " key " + std::to_string(vk) + "\n";
+        t += 100;
+        if (s.shown != '-')
+            expected += std::string(1, s.shown) + "\n";
+    }
+    // From B: a new random order, then its next two pages; back, and the
+    // next random page is the forward entry, not recorded: back again
+    // shows the page before it.
+    for (const char key : {'R', 'S', 'S', 'B', 'S', 'B'}) {
+        input += std::to_string(t) + " key " + std::to_string(int(key)) + "\n";
+        t += 100;
+    }
+    input += std::to_string(t) + " key 27\n";
+    RKTestPlayerOptions options;
+    options.input = input;
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(DestinationsPublication(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.trace.substr(0, expected.size()), expected) << run.trace;
+    const std::string random = run.trace.substr(expected.size());
+    ASSERT_EQ(random.size(), 12u) << run.trace;
+    const char r2 = random[2], r3 = random[4];
+    // The random order visits the three other pages, each once.
+    std::string visited{random[0], r2, r3};
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, "ACD") << run.trace;
+    EXPECT_EQ(random.substr(6), std::string({r2, '\n', r3, '\n', r2, '\n'})) << run.trace;
+    // The last frame shows the last page traced.
+    ASSERT_FALSE(run.frames.empty());
+    const uint32_t grey = uint32_t(2 * (r2 - 'A' + 1)) * 0x111111;
+    uint32_t rgb = 0;
+    ASSERT_TRUE(RKTestReadPngPixel(run.frames.back().file, 160, 120, rgb));
+    EXPECT_EQ(rgb, grey) << run.trace;
 }
 
 } // namespace

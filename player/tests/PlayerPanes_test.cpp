@@ -29,7 +29,8 @@ namespace {
 
 // Left pane 200 pixels, a movable splitter, the right pane takes the rest
 // of the 406-pixel window. The main chapter's page is red, the pane
-// chapter's green, both as large as the window.
+// chapter's green; their width and height may change (0xC00), so each
+// page follows its pane and no pane needs scroll bars.
 const char* kTwoPanes = R"(container plain version 0x05000110
 publication
   properties
@@ -44,6 +45,7 @@ publication
   chapter 0/2/1
     properties
       mode 0
+      flags 0xDDE
       window 406 240
       pagesize 406 240
       minimum 100 100
@@ -54,6 +56,7 @@ publication
     properties
       mode 1
       pane 0
+      flags 0xDDE
       window 406 240
       pagesize 406 240
       minimum 100 100
@@ -122,7 +125,8 @@ TEST(PlayerPanes, TwoPanesShowTheirChaptersAndTheSplitterDragMovesThem)
 
 // A view of 150 pixels on the left with a movable splitter, and on the
 // right a grid of a view 40 per cent high over a view that takes the rest,
-// a fixed splitter between them. Every page is as large as the window.
+// a fixed splitter between them. Every page may change its width and
+// height (0xC00), so it follows its pane and no pane needs scroll bars.
 const char* kNestedPanes = R"(container plain version 0x05000110
 publication
   properties
@@ -138,6 +142,7 @@ publication
   chapter 0/2/1
     properties
       mode 0
+      flags 0xDDE
       window 400 300
       pagesize 400 300
       minimum 100 100
@@ -147,6 +152,7 @@ publication
     properties
       mode 1
       pane 0
+      flags 0xDDE
       window 400 300
       pagesize 400 300
       minimum 100 100
@@ -156,6 +162,7 @@ publication
     properties
       mode 1
       pane 1
+      flags 0xDDE
       window 400 300
       pagesize 400 300
       minimum 100 100
@@ -200,7 +207,7 @@ std::string FirstDifference(const std::string& file, const std::vector<uint32_t>
 {
     int32_t w = 0, h = 0;
     std::vector<uint32_t> got;
-    if (!RKTestReadPngFrame(file, w, h, got))
+    if (!RKTestReadPng(file, w, h, got))
         return "unreadable";
     if (w != 400 || h != 300)
         return "size " + std::to_string(w) + "x" + std::to_string(h);

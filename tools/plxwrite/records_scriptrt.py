@@ -1,11 +1,12 @@
 """Script runtime records. Trigger records by class code: the kinds that watch by themselves (variable
 changed 3/50, ticker 3/51, collision 3/91, joystick 3/119) and the mouse, key, drop,
 synchronisation, auto-start, on-hide, custom and test kinds (3/14, 3/15, 3/16, 3/17, 3/22,
-3/52, 3/105, 3/132) get named fields; any other class keeps raw lines. The script
-definition object (0/13)."""
+3/52, 3/105, 3/132) get named fields; any other class keeps raw lines. The input-event
+action (3/2), the script definition object (0/13), the object code generator's folder and
+a variables list standing alone in a folder."""
 
 from . import records as rc
-from .desc import pack_code
+from .desc import pack_code, pack_int
 
 _RAW_TRIGGER = rc.RECORDS["trigger"].write
 
@@ -130,3 +131,40 @@ def definition_object(w):
 
 rc.RECORDS["definition"] = rc.Rec(definition_object, rc.code8_key)
 rc.CONTENT_RECORDS.append("definition")
+
+
+INPUT_EVENT_ACTION = (3, 2)
+
+
+def action(w):
+    """The object-action fields; the input-event action (3/2) adds the view's page area and
+    the pointer's place on the page."""
+    rc.action_fields(w)
+    if w.head and w.head[0].kind == "code" and tuple(w.head[0].value[:2]) == INPUT_EVENT_ACTION:
+        w.value("area", ("i32", "i32", "i32", "i32"), (0, 0, -1, -1))
+        w.value("point", ("i32", "i32"), (-1, -1))
+
+
+rc.RECORDS["action"] = rc.Rec(action, rc.kind3_key)
+
+GENERATOR_KEY = b"ObjectCodeGenera"  # "ObjectCodeGenerator" keyed by its first 16 characters
+
+
+def generator(w):
+    """The object code generator: a 32-bit count, then `counter KIND CLASS NEXT` lines of
+    8 bytes each (the reader takes every record, whatever the count says)."""
+
+    def counter(cur):
+        kind = cur.num("the kind") & 0xFFFF
+        cls = cur.num("the class id") & 0xFFFF
+        number = cur.num("the next unique number") & 0xFFFFFFFF
+        cur.done()
+        return (pack_int("u16", kind, cur.line) + pack_int("u16", cls, cur.line) +
+                pack_int("u32", number, cur.line))
+
+    w.counted_lines("counter", "count", "u32", counter)
+
+
+rc.RECORDS["generator"] = rc.Rec(generator, lambda w: GENERATOR_KEY, head_count=0)
+rc.RECORDS["variables"] = rc.Rec(rc.variables, lambda w: b"", head_count=0)
+rc.LINE_RECORDS.add("counter")

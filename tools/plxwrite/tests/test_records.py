@@ -303,6 +303,33 @@ class ChaptersAndPages(unittest.TestCase):
         with self.assertRaises(DescError):
             trigger("trigger 3/16/1 any 0", 0x04050001)
 
+    def test_input_event_action_generator_and_a_lone_variables_list(self):
+        def folder1(lines, version=0x05000110):
+            box = build("container plain version 0x%08X\nfolder 1\n%s" % (version, lines)).parts[0]
+            return [(e.key, data(e.folder)) for e in box.folder(1).folder.entries]
+
+        oa = code(1, 3, 9) + i32(4) + code(0, 3, 1) + code(0, 4, 2) + i32(77)
+        cases = [
+            ("  action 3/2/1 target 1/3/9 action 4 view 0/3/1 page 0/4/2 parameter 77 area 5 6 700 500 point 40 50\n",
+             [(i16(3, 2), oa + i32(5, 6, 700, 500, 40, 50))]),
+            # A new object's page area and point; cut after the object-action fields.
+            ("  action 3/2/1\n", [(i16(3, 2), Z + i32(0) + Z + Z + i32(0) + i32(0, 0, -1, -1, -1, -1))]),
+            ("  action 3/2/1 target 1/3/9 action 4 view 0/3/1 page 0/4/2 parameter 77 end parameter\n",
+             [(i16(3, 2), oa)]),
+            # Other classes keep the object-action fields alone.
+            ("  action 3/54/1 action 12\n", [(i16(3, 54), Z + i32(12) + Z + Z + i32(0))]),
+            ("  generator\n    counter 2 0 0x80000002\n    counter 1 -1 5\n",
+             [(b"ObjectCodeGenera", u32(2) + i16(2, 0) + u32(0x80000002) + i16(1, -1) + u32(5))]),
+            ("  generator count 0\n    counter 2 0 1\n", [(b"ObjectCodeGenera", u32(0) + i16(2, 0) + u32(1))]),
+            ("  generator\n", [(b"ObjectCodeGenera", u32(0))]),
+            ('  variables\n    var "a" 1 retain 1\n    var "b" null\n',
+             [(b"", u32(2) + s(b"a") + u8(3) + struct.pack("<d", 1.0) + u8(1, 0) + s(b"b") + u8(1) + u8(0, 0))]),
+        ]
+        for lines, expect in cases:
+            self.assertEqual(folder1(lines), expect, lines)
+        with self.assertRaises(DescError):
+            folder1("  generator\n    counter 2 0\n")
+
     def test_action_parameter_gate(self):
         box = build("container plain version 0x04000000\nfolder 1\n  action 3/1/1 action 5\n  goto 3/3/1\n").parts[0]
         self.assertEqual(data(box.folder(1).folder.entries[0].folder), Z + i32(5) + Z + Z)

@@ -1,0 +1,11 @@
+#pragma once
+// The animations and controllers the animation factory makes when no other
+// creator is installed: the kinds scripts ask for, and the object's
+// controller. Path animations need a path object kind and are not made.
+#include "PLXCommon/Objects/PLXAnimationFactory.h"
+
+class PLXAnimationStandardCreators {
+public:
+    static IPLXAnimation* CreateAnimation(PLXActiveGraphicalObject* owner, const PLXAnimationRequest& request);
+    static IPLXAnimationController* CreateController(PLXActiveGraphicalObject* owner);
+};

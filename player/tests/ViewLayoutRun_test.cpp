@@ -1,0 +1,169 @@
+// Writer-made pages larger or smaller than their chapter's window, played
+// headless: a page that does not fit gets the scroll bars it needs, which
+// take their share of the frame (the client area), and a side that fits is
+// centred in what is left, with the window colour around it; pages with
+// show and hide transitions change at once when no transition session can
+// be made; a page script's "[View]" object answers for the window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testsupport/RKTestPlayerRun.h"
+
+namespace {
+
+std::string Publication(int32_t pageWidth, int32_t pageHeight)
+{
+    const std::string size = std::to_string(pageWidth) + " " + std::to_string(pageHeight);
+    return "container plain version 0x05000110\n"
+           "translations\n  text 161 \"Bars\"\n"
+           "publication\n  properties\n    title \"Bars\"\n    size 320 240\n    window 0x4E\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize " + size + "\n"
+           "      minimum " + size + "\n      maximum " + size + "\n      title \"Bars\"\n"
+           "    page 0/4/1 name \"P\" content 10\n"
+           "      properties rect 0 0 " + size + " name \"P\" colour 0x000000FF\n"
+           "        background type 1 colours 0x00336699\n";
+}
+
+TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
+{
+    constexpr uint32_t kWindow = 0xFF0000, kPage = 0x996633;
+    constexpr int32_t kBar = 17; // the layer's scroll-bar width
+    const struct {
+        int32_t pageWidth, pageHeight;
+        int32_t frameWidth, frameHeight; // the client area the bars leave
+        int32_t left, top;               // where the page starts in it
+    } cases[] = {
+        {300, 200, 320, 240, (320 - 300) / 2, (240 - 200) / 2},              // fits: no bars
+        {640, 200, 320, 240 - kBar, 0, (240 - kBar - 200) / 2},              // too wide
+        {200, 480, 320 - kBar, 240, (320 - kBar - 200) / 2, 0},              // too tall
+        {640, 480, 320 - kBar, 240 - kBar, 0, 0},                            // both
+        {330, 235, 320 - kBar, 240 - kBar, 0, 0},                            // one bar makes the other needed
+        {INT32_MAX, 200, 320, 240 - kBar, 0, (240 - kBar - 200) / 2},        // as wide as a limit can be
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageWidth) + "x" + std::to_string(c.pageHeight));
+        RKTestPlayerOptions options;
+        options.input = "1000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(c.pageWidth, c.pageHeight), options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.frames.empty());
+        const RKTestPlayerFrame& last = run.frames.back();
+        EXPECT_EQ(last.width, c.frameWidth);
+        EXPECT_EQ(last.height, c.frameHeight);
+        // The page where the offsets put it, the window colour around it.
+        const int32_t right = std::min(c.left + c.pageWidth, c.frameWidth);
+        const int32_t bottom = std::min(c.top + c.pageHeight, c.frameHeight);
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(last.file, w, h, rgb));
+        ASSERT_EQ(w, c.frameWidth);
+        ASSERT_EQ(h, c.frameHeight);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                wrong += rgb[size_t(y) * size_t(w) + size_t(x)] !=
+                         (x >= c.left && x < right && y >= c.top && y < bottom ? kPage : kWindow);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A click goes from the red page, which has a hide transition, to the green
+// one, which has a show transition. The player has no transition session to
+// play them with, so the green page is on screen within the click's pass.
+const char* kTransitions = R"(container plain version 0x05000110
+translations
+  text 161 "T"
+publication
+  properties
+    title "T"
+    size 320 240
+    window 0x4E
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "T"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x000000FF
+        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+        transitions
+          transition 1
+            slideblock
+    page 0/4/2 name "Second" content 11
+      properties rect 0 0 320 240 name "Second" colour 0x0000FF00
+        transitions
+          transition 0
+            slideblock
+)";
+
+TEST(ViewLayoutRun, PageTransitionsWithoutATransitionSessionShowTheNextPageAtOnce)
+{
+    RKTestPlayerOptions options;
+    options.input = "1000 click left 100 100\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(kTransitions, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    uint32_t before = 0, after = 0;
+    uint64_t arrived = 0;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(f.file, 160, 120, rgb));
+        if (f.timeMs < 1000)
+            before = rgb;
+        else if (after != 0x00FF00) {
+            after = rgb;
+            arrived = f.timeMs;
+        }
+    }
+    EXPECT_EQ(before, 0xFF0000u);
+    EXPECT_EQ(after, 0x00FF00u);
+    EXPECT_LE(arrived, 1002u); // the click's down and up, 1 ms apart
+}
+
+} // namespace
+
+namespace {
+
+// A page script asks its view, the "[View]" object, about itself and the
+// window it shows, then closes it; the page is larger than the window, so
+// the client area is what the scroll bars leave.
+TEST(ViewLayoutRun, TheViewScriptObjectAnswersForItsWindowAndClosesIt)
+{
+    const char* script =
+        "v = GetView(); Debug.trace(v.toString() + ' ' + v.GetType() + '\\\\n');"
+        "s = v.GetWindowState();"
+        "Debug.trace(s.width + 'x' + s.height + ' ' + (s.wnd_width - s.width) + ' ' + (s.wnd_height - s.height) + ' '"
+        " + (s.x - s.wnd_x) + ' ' + (s.y - s.wnd_y) + ' ' + s.bMaximized + ' ' + s.bMinimized + '\\\\n');"
+        "Debug.trace((v.GetPage() == this) + '\\\\n');"
+        "v.Close(); Debug.trace('closed\\\\n');";
+    const std::string description = Publication(640, 480) + "      definition 0/13/1\n        properties\n          text \"" +
+                                    script + "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "5000 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The main view is number 0. Its window's frame and caption lie around
+    // the client area: 3-pixel sizing borders, a 22-pixel caption, and the
+    // two 17-pixel bars inside the frame.
+    EXPECT_EQ(run.trace, "[View] 0\n303x223 23 45 3 25 false false\ntrue\nclosed\n");
+    // Closing the only view ended the run at once, long before the Escape.
+    ASSERT_FALSE(run.frames.empty());
+    EXPECT_LT(run.frames.back().timeMs, 5000u);
+}
+
+} // namespace
