@@ -620,7 +620,10 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
         if (!w)
             return false;
         RKSysRect old = w->rect;
-        RKSysRect r = old;
+        // A full-screen window keeps covering its monitor: what is asked
+        // changes the place it goes back to when full screen ends.
+        const bool fullScreen = !w->parent && w->fullScreen;
+        RKSysRect r = fullScreen ? w->restoreRect : old;
         if (!(flags & RK_SWP_NOMOVE)) {
             r.right = x + (r.right - r.left);
             r.bottom = y + (r.bottom - r.top);
@@ -631,9 +634,7 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
             r.right = r.left + std::max(0, cx);
             r.bottom = r.top + std::max(0, cy);
         }
-        if (!w->parent && w->fullScreen) {
-            // It keeps covering its monitor; the place asked for is where
-            // it goes when full screen ends.
+        if (fullScreen) {
             w->restoreRect = r;
             r = old;
         }
