@@ -105,11 +105,23 @@ bool PLXPlayerView::Create(RKSysInstance instance, RKSysHWND parent, uint32_t st
 
 int32_t PLXPlayerView::SessionModeFor(uint32_t setting)
 {
+    // Values above 3 are no mode the format knows: the stored default's.
     switch (setting) {
     case 0: return 0;
     case 3: return 2;
     default: return 1;
     }
+}
+
+uint32_t PLXPlayerView::GetGraphicsSetting(PLXPageInstance* instance)
+{
+    PLXChapter* chapter = PLXPlayerViewParts::ChapterOf(instance);
+    auto* publication = chapter ? dynamic_cast<PLXPublication*>(chapter->GetParent()) : nullptr;
+    if (!publication)
+        if (PLXPlayer* player = PLXPlayer::GetCurrentPlayer())
+            publication = player->GetPublication();
+    PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr;
+    return props ? props->GetGraphicsMode() : PLXPublicationProperties::kDefaultGraphicsMode;
 }
 
 bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
@@ -122,15 +134,16 @@ bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
         RKRect size;
         instance->GetPageSize(size);
         RKRect page(0, 0, size.Width(), size.Height());
-        // The publication stores no graphics setting that this player reads:
-        // buffered drawing, the default.
+        const uint32_t setting = GetGraphicsSetting(instance);
         auto* session = new PLXPageGraphicsSession(static_cast<PLXView*>(this));
         int32_t colour = -1;
         instance->GetPageSetting(colour);
         session->SetBackgroundColour(colour);
-        if (!session->Open(page, SessionModeFor(1), -1)) {
+        // A mode the display cannot give falls back to plain drawing inside
+        // the session; what fails here is a session that cannot be made.
+        if (!session->Open(page, SessionModeFor(setting), -1)) {
             session->Release();
-            RKSysMessageBox("The page cannot be shown.", "", RK_MB_OK | RK_MB_ICONWARNING);
+            ShowSessionWarning(setting);
             return false;
         }
         AttachSession(session);
@@ -157,6 +170,15 @@ bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
     const bool shown = PLXRunView::ShowPageInstance(instance);
     Reschedule();
     return shown;
+}
+
+void PLXPlayerView::ShowSessionWarning(uint32_t setting)
+{
+    const int32_t id = setting == 2 ? kModeTwoFailedText : kSessionFailedText;
+    PLXPlayerApp* app = PLXPlayerApp::GetCurrentApp();
+    PLXTranslationManager* texts = app ? app->GetTranslationManager() : nullptr;
+    const PLXString text = texts ? texts->GetText(id) : PLXString();
+    RKSysMessageBox(text.GetText(), "", RK_MB_OK | RK_MB_ICONWARNING);
 }
 
 void PLXPlayerView::Reschedule()
@@ -231,8 +253,12 @@ void PLXPlayerView::DeliverRecorded(uint32_t message, uint32_t wParam, uint32_t 
             OnCharacter(wParam, lParam);
         }
         break;
+    case 0x20A:
+        // The wheel's point is a screen point: it stays as recorded.
+        OnMouseWheel(wParam, lParam);
+        break;
     default:
-        // The wheel has no handler in this view; other messages were never recorded as input.
+        // Other messages were never recorded as input.
         break;
     }
 }

@@ -39,6 +39,10 @@ public:
 
     // The session mode for the publication's graphics setting.
     static int32_t SessionModeFor(uint32_t setting);
+    // The stored graphics mode of the publication the instance belongs to.
+    static uint32_t GetGraphicsSetting(PLXPageInstance* instance);
+    static constexpr int32_t kModeTwoFailedText = 1355;
+    static constexpr int32_t kSessionFailedText = 1358;
 
 private:
     class Handlers;
@@ -50,5 +54,6 @@ private:
     bool m_replaying = false;
 
     void DeliverRecorded(uint32_t message, uint32_t wParam, uint32_t lParam);
+    void ShowSessionWarning(uint32_t setting);
     void Reschedule();
 };
