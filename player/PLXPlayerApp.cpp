@@ -4,6 +4,7 @@
 #include "player/PLXKioskKeyboardHook.h"
 #include "player/PLXPasswordDlg.h"
 #include "player/PLXPrinterDlg.h"
+#include "PLXCommon/Printing/PLXPrinter.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
 
@@ -139,6 +140,7 @@ PLXPlayerApp::~PLXPlayerApp()
     SetRunViewManager(nullptr);
     DeleteCover();
     m_printDialog.reset();
+    m_printer.reset();
     m_downloadDialog.reset();
     RemoveFonts();
     UnloadPlugins();
