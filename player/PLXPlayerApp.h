@@ -42,6 +42,7 @@ class PLXPageDownloadSource;
 class RKDownloadProgressDialog;
 class PLXPrinterDlg;
 class PLXPrinter;
+class PLXShellImageSource;
 
 class PLXPlayerApp : public PLXPlayer, public RKReferenceClass {
 public:
@@ -274,6 +275,7 @@ private:
     std::unique_ptr<RKDownloadProgressDialog> m_downloadDialog;
     std::unique_ptr<PLXPrinterDlg> m_printDialog;
     std::unique_ptr<PLXPrinter> m_printer;
+    std::unique_ptr<PLXShellImageSource> m_shellPictures;
     bool m_remotePublication = false;
     bool m_oleReady = false;
     void* m_browserLibrary = nullptr;
