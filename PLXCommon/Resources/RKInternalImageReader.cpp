@@ -255,7 +255,7 @@ bool RKInternalImageReader::GoToFrame(int32_t frame)
     }
     if (frame < 0 || frame >= m_frameCount || m_index.empty() || size_t(frame) >= m_index.size() || !m_surface)
         return false;
-    if (frame < m_current || m_current < 0) {
+    if (frame < m_current) {
         int32_t k = frame;
         while (k > 0 && !(m_index[size_t(k)] & 0x80000000u))
             --k;
