@@ -156,6 +156,8 @@ void RunDecode(Cursor c, Walker w, int32_t unit, bool skips, bool indexedRuns, A
 
 } // namespace RKInternalImageReaderParts
 
+RKInternalImageReader::RKInternalImageReader() = default;
+
 RKInternalImageReader::~RKInternalImageReader()
 {
     Close();

@@ -27,7 +27,7 @@ public:
         int32_t duration = 0; // microseconds
     };
 
-    RKInternalImageReader() = default;
+    RKInternalImageReader();
     ~RKInternalImageReader();
     RKInternalImageReader(const RKInternalImageReader&) = delete;
     RKInternalImageReader& operator=(const RKInternalImageReader&) = delete;
