@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Publication/PLXApp.h"
@@ -17,6 +19,9 @@ PLXPrinter::PLXPrinter(PLXApp* app) : PLXActionReceiver(PLXObjectCode(0, 0, 12))
 
 PLXPrinter::~PLXPrinter()
 {
+    for (PLXPrinterAction* queued : m_queue)
+        queued->Release();
+    m_queue.clear();
     if (m_dc)
         RKSysPrinter::DeletePrinterDC(m_dc);
     m_dc = nullptr;
@@ -138,15 +143,72 @@ bool PLXPrinter::StillPrinting()
     return m_app->IsPrinting();
 }
 
+int32_t PLXPrinter::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
+{
+    (void)context;
+    auto* printer = dynamic_cast<PLXPrinterAction*>(action);
+    if (!printer || printer->GetActionCode() < 900 || printer->GetActionCode() > 902)
+        return 0;
+    auto* copy = static_cast<PLXPrinterAction*>(printer->Clone());
+    // The copy keeps the list's host for the page the action runs on.
+    copy->Attach(printer->GetHost());
+    m_queue.push_front(copy);
+    // Requests that come while a job pumps messages wait for it.
+    while (!m_busy && !m_queue.empty())
+        ProcessRequest();
+    return 1;
+}
+
+void PLXPrinter::ProcessRequest()
+{
+    if (m_queue.empty())
+        return;
+    m_busy = true;
+    PLXPrinterAction* action = m_queue.front();
+    m_queue.pop_front();
+    struct Done {
+        PLXPrinter& printer;
+        PLXPrinterAction* action;
+        ~Done()
+        {
+            printer.m_busy = false;
+            action->Release();
+        }
+    } done{*this, action};
+
+    // The source view: the action's view, else the view of the page it runs on.
+    PLXView* view = nullptr;
+    if (m_app)
+        view = dynamic_cast<PLXView*>(
+            m_app->FindReceiver(action->GetViewCode(), PLXObjectCode::Zero(), PLXObjectCode::Zero()));
+    if (!view && action->GetHost())
+        if (auto* instance = dynamic_cast<PLXPageInstance*>(action->GetHost()->GetPageInstance()))
+            view = instance->GetView();
+    const uint32_t flags = action->GetFlags();
+    Request request;
+    request.flags = flags;
+    request.target = action->GetPrintedObject();
+    request.resolution = action->GetResolution();
+    for (int i = 0; i < 4; ++i)
+        request.margins[i] = action->GetMargins()[i];
+    // Rich text, shell printing, snapshots, browser objects and pages
+    // that are not shown have no print path here: nothing is printed.
+    constexpr uint32_t kOtherKinds = 0x10000000u | 0x08000000u | 0x00800000u | 0x04000000u | 0x00010000u;
+    if (flags & kOtherKinds)
+        return;
+    if (flags & kPage) {
+        request.flags &= ~kObject;
+        DirectPrint(request, view);
+    } else if ((flags & kObject) && request.target.classId != 17) {
+        DirectPrint(request, view);
+    }
+    ReleasePrinter();
+}
+
 bool PLXPrinter::DirectPrint(const Request& request, PLXView* view)
 {
-    if (m_busy || !m_app || !view)
+    if (!m_app || !view)
         return false;
-    struct Busy {
-        bool& flag;
-        explicit Busy(bool& f) : flag(f) { flag = true; }
-        ~Busy() { flag = false; }
-    } busy(m_busy);
 
     m_documentName = m_app->GetTranslatedText(kDocumentText);
     if (PLXPublication* publication = m_app->GetPublication()) {

@@ -8,6 +8,7 @@
 // printer is the layer's default printer: there is no print dialog to
 // choose another, so the choice the dialog flags ask for is the default.
 #include <cstdint>
+#include <deque>
 
 #include "PLXCommon/Objects/PLXActionReceiver.h"
 #include "PLXCommon/Objects/PLXObjectCode.h"
@@ -15,6 +16,7 @@
 #include "rklib2/RKUtil2/RKString.h"
 
 class PLXApp;
+class PLXPrinterAction;
 class PLXView;
 class RKSysDC;
 
@@ -36,6 +38,14 @@ public:
 
     explicit PLXPrinter(PLXApp* app);
     ~PLXPrinter() override;
+
+    // Printer actions of codes 900 to 902: a copy is queued at the front
+    // and, unless a job runs, the queue is printed newest first; 1 when
+    // taken, 0 for anything else.
+    int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
+    // Prints the newest queued request.
+    void ProcessRequest();
+    size_t GetQueueLength() const { return m_queue.size(); }
 
     // The page shown in the view (or one of its objects) straight into the
     // printer; false when nothing was printed (no printer, no session,
@@ -68,6 +78,7 @@ private:
     bool StillPrinting();
 
     PLXApp* m_app;
+    std::deque<PLXPrinterAction*> m_queue; // owned copies
     RKSysDC* m_dc = nullptr;
     uint32_t m_owner = 0;
     RKString m_documentName;

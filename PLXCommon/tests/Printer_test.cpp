@@ -6,18 +6,23 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Printing/PLXPrinter.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXTestPlayer.h"
+#include "PLXTestSupport.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
@@ -77,15 +82,37 @@ public:
     {
         if (++pumps == cancelAtPump)
             printing = false;
+        if (onPump)
+            onPump();
     }
     RKString GetTranslatedText(int32_t number) override
     {
         return number == PLXPrinter::kDocumentText ? RKString("Page print") : RKString("");
     }
 
+    PLXActionReceiver* GetPrinterReceiver() override { return printer; }
+    PLXActionReceiver* FindReceiver(const PLXObjectCode& target, const PLXObjectCode& view,
+                                    const PLXObjectCode& page) override
+    {
+        if (shownView && target == shownView->GetObjectCode())
+            return shownView;
+        return PLXTestPlayer::FindReceiver(target, view, page);
+    }
+
     bool printing = false;
     int32_t dialogsShown = 0, pumps = 0, cancelAtPump = 0;
     uint32_t dialog = 0;
+    PLXPrinter* printer = nullptr;
+    PLXView* shownView = nullptr;
+    std::function<void()> onPump;
+};
+
+// The list an action runs for: no page instance of its own here.
+class PrintHost : public PLXActionHost {
+public:
+    PLXRecursiveObjectContainer* GetPageInstance() override { return nullptr; }
+    PLXObjectCode GetHostObjectCode() override { return PLXObjectCode(1, 2, 5); }
+    void FireTrigger(PLXTrigger*) override {}
 };
 
 class PrintView : public PLXRunView {
@@ -321,4 +348,134 @@ TEST_F(Printer, CancelOrNoPrinterPrintsNothingAndEndsTheJob)
     ASSERT_TRUE(printer.SetUp(window, PLXPrinter::kPage));
     EXPECT_FALSE(RKSysIsWindowVisible(player.dialog));
     printer.CleanUpJob();
+}
+
+TEST(PrinterAction, StoredFieldsDefaultsAndCopies)
+{
+    using namespace PLXTestBytes;
+    auto record = [](RKCompiledFile& c, bool whole) {
+        uint8_t key[8];
+        PLXObjectCode(3, 20, 0).ToBytes(key);
+        c.OpenFolder(key, 4, true, false, false);
+        PLXObjectCode(0, 0, 12).Write(c);
+        W32(c, 901);
+        PLXObjectCode(0, 3, 1).Write(c);
+        PLXObjectCode(0, 4, 2).Write(c);
+        W32(c, 0);
+        PLXObjectCode(1, 3, 7).Write(c);
+        W32(c, 0x42000000u);
+        if (whole) {
+            W32(c, 9);
+            c.Write("notes.rtf", 9);
+            W8(c, 1);
+            W8(c, 0);
+            W32(c, 3);
+            for (float m : {1.0f, 2.0f, 3.0f, 4.5f}) {
+                uint32_t bits;
+                std::memcpy(&bits, &m, 4);
+                W32(c, bits);
+            }
+            W32(c, 4);
+        }
+        c.CloseFolder();
+    };
+    PLXTestContainer box(0x5000100, [&](RKCompiledFile& c) {
+        record(c, true);
+        record(c, false);
+    });
+    ASSERT_TRUE(box.IsReady());
+    PLXPrinterAction a, b;
+    a.Read(box.File());
+    b.Read(box.File());
+    EXPECT_EQ(a.GetTarget(), PLXObjectCode(0, 0, 12));
+    EXPECT_EQ(a.GetActionCode(), 901);
+    EXPECT_EQ(a.GetPrintedObject(), PLXObjectCode(1, 3, 7));
+    EXPECT_EQ(a.GetFlags(), 0x42000000u);
+    EXPECT_EQ(std::string(a.GetFileName().GetText()), "notes.rtf");
+    EXPECT_TRUE(a.UsesFileFolder());
+    EXPECT_FALSE(a.UsesTemporaryFolder());
+    EXPECT_EQ(a.GetResolution(), 3);
+    EXPECT_EQ(a.GetMargins()[3], 4.5f);
+    EXPECT_EQ(a.GetPagesPerSheet(), 4);
+    // A record that ends after the flags: the resolution reads as 0, the
+    // rest keeps the defaults.
+    EXPECT_EQ(b.GetFlags(), 0x42000000u);
+    EXPECT_EQ(b.GetResolution(), 0);
+    EXPECT_EQ(b.GetMargins()[0], 2.54f);
+    EXPECT_EQ(b.GetPagesPerSheet(), 2);
+    EXPECT_TRUE(b.GetFileName().IsEmpty());
+    // A new action prints the page at 300 dpi, two to a sheet.
+    PLXPrinterAction fresh;
+    EXPECT_EQ(fresh.GetFlags(), 0x01000000u);
+    EXPECT_EQ(fresh.GetResolution(), 2);
+    EXPECT_EQ(fresh.GetPagesPerSheet(), 2);
+    // A clone of an attached action is not attached and has every setting.
+    PrintHost host;
+    a.Attach(&host);
+    EXPECT_EQ(a.GetHost(), &host);
+    auto* copy = static_cast<PLXPrinterAction*>(a.Clone());
+    EXPECT_EQ(copy->GetHost(), nullptr);
+    EXPECT_TRUE(copy->IsEqual(&a));
+    EXPECT_EQ(copy->GetResolution(), 3);
+    EXPECT_EQ(copy->GetPagesPerSheet(), 4);
+    copy->SetPrintFlags(0x01000000u);
+    EXPECT_FALSE(copy->IsEqual(&a));
+    copy->Release();
+    a.Detach(&host);
+    EXPECT_EQ(a.GetHost(), nullptr);
+}
+
+TEST_F(Printer, AnAttachedActionPrintsThroughThePlayersPrinterNewestFirst)
+{
+    RKTestTempDir dir;
+    PrinterEnv folder("RK_PRINTER", dir.Path().c_str());
+    PrinterEnv paper("RK_PRINTER_PAPER", "400x300@96");
+    PLXPrinter printer(&player);
+    player.printer = &printer;
+    player.shownView = view.get();
+    PLXPrinterAction action;
+    action.SetTarget(PLXObjectCode(0, 0, 12));
+    action.SetActionCode(900);
+    action.SetViewCode(view->GetObjectCode());
+    action.SetFlags(PLXPrinter::kPage | PLXPrinter::kFit);
+    action.SetMargins(0, 0, 0, 0);
+    // Not attached: busy, nothing printed.
+    EXPECT_EQ(action.Execute(nullptr, 0), 2);
+    EXPECT_FALSE(std::ifstream(dir / "000001.png").good());
+    PrintHost host;
+    action.Attach(&host);
+    action.SetViewCode(view->GetObjectCode());
+    // A second request that comes while the first job pumps waits for it.
+    PLXPrinterAction second(action);
+    second.SetFlags(PLXPrinter::kPage);
+    second.Attach(&host);
+    second.SetViewCode(view->GetObjectCode());
+    bool sent = false;
+    player.onPump = [&] {
+        if (!sent) {
+            sent = true;
+            EXPECT_EQ(printer.ReceiveAction(&second, nullptr), 1);
+            EXPECT_EQ(printer.GetQueueLength(), 1u);
+        }
+    };
+    EXPECT_EQ(action.Execute(nullptr, 0), 1);
+    EXPECT_EQ(printer.GetQueueLength(), 0u);
+    EXPECT_FALSE(printer.IsBusy());
+    struct Page {
+        const char* file;
+        RKRect placed;
+    } pages[] = {{"000001.png", RKRect(0, 0, 400, 200)}, {"000002.png", RKRect(0, 0, 100, 50)}};
+    for (const Page& p : pages) {
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> got;
+        ASSERT_TRUE(RKTestReadPng(dir / p.file, w, h, got)) << p.file;
+        EXPECT_TRUE(got == Expected(w, h, p.placed, kColour)) << p.file << " " << Inked(got, w);
+    }
+    // Other codes and other actions are refused.
+    PLXPrinterAction other(action);
+    other.SetActionCode(903);
+    EXPECT_EQ(printer.ReceiveAction(&other, nullptr), 0);
+    PLXObjectAction plain;
+    EXPECT_EQ(printer.ReceiveAction(&plain, nullptr), 0);
+    player.printer = nullptr;
 }
