@@ -994,13 +994,13 @@ TEST(CoverWindow, ShowsThePublicationsOwnPictures)
         App app;
         ASSERT_EQ(app.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
         ASSERT_NE(PLXShellPictures::GetSource(), nullptr);
-        {
-            PLXCoverWindow cover(0);
-            EXPECT_EQ(cover.GetClientRect(), c.client) << c.pictures;
-            RKSysHWND h = cover.GetWindow();
-            for (const auto& [at, rgb] : c.pixels)
-                EXPECT_EQ(ClientPixel(h, at.x, at.y), rgb) << c.pictures << " at " << at.x << "," << at.y;
-        }
+        // Loading a local publication shows its cover.
+        PLXCoverWindow* cover = app.app->GetCoverWindow();
+        ASSERT_NE(cover, nullptr) << c.pictures;
+        EXPECT_EQ(cover->GetClientRect(), c.client) << c.pictures;
+        RKSysHWND h = cover->GetWindow();
+        for (const auto& [at, rgb] : c.pixels)
+            EXPECT_EQ(ClientPixel(h, at.x, at.y), rgb) << c.pictures << " at " << at.x << "," << at.y;
         app.app->ShutDown();
     }
 }
