@@ -210,11 +210,20 @@ bool RKInternalImageReader::Parse(const uint8_t* data, size_t size, bool alphaWa
     const int32_t width = I32(bih + 4), height = I32(bih + 8);
     const int32_t bitCount = U16(bih + 14);
     const uint32_t used = U32(bih + 32);
+    const uint32_t compression = U32(bih + 16);
     uint64_t n = used ? used : (bitCount <= 8 ? (uint64_t(1) << bitCount) : 0);
-    // The colour table lies inside the header payload.
-    if (uint64_t(size) <= 72 + 4 * n || 40 + 4 * n > h)
+    // Bit-field masks follow the header of 16- and 32-bit pictures; other
+    // compressions are no picture of this format.
+    const uint64_t masks = compression == 3 && (bitCount == 16 || bitCount == 32) ? 12 : 0;
+    if (compression != 0 && masks == 0)
         return false;
-    m_header.assign(bih, bih + 40 + 4 * n);
+    // The colour table (or the masks) lie inside the header payload.
+    if (uint64_t(size) <= 72 + 4 * n || 56 + masks + 4 * n > h)
+        return false;
+    m_header.assign(bih, bih + 40 + masks + 4 * n);
+    // The copy's own header size, whatever the stored one says.
+    m_header[0] = 40;
+    m_header[1] = m_header[2] = m_header[3] = 0;
     size_t at = 16 + size_t(h);
     if (size - at < 8 || U32(data + at) != Tag("INDX"))
         return false;

@@ -168,6 +168,15 @@ TEST(InternalImageReader, DamagedHeadersAreRefusedAndLeaveTheReaderEmpty)
     b = good;
     b[16 + 16 + 4] = 0; // width 0
     cases.push_back({"no width", b});
+    // A 32-bit header that says bit fields without holding the masks, and
+    // a run-length compression the format does not use.
+    const Bytes wide = Image(2, 2, 32, 0xFFFFFFFFu, {{true, {}}});
+    b = wide;
+    b[16 + 16 + 16] = 3;
+    cases.push_back({"bit fields without masks", b});
+    b = good;
+    b[16 + 16 + 16] = 1;
+    cases.push_back({"RLE8", b});
     RKInternalImageReader reader;
     for (const Case& c : cases) {
         ASSERT_TRUE(reader.OpenMemory(good.data(), good.size(), false));
