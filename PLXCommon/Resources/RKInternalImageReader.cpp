@@ -173,6 +173,7 @@ void RKInternalImageReader::Close()
     }
     m_current = -1;
     m_appliedKey = -1;
+    m_keyed = false;
     m_frameHeader = FrameHeader();
     m_dirty = RKRect(0, 0, -1, -1);
     m_data = nullptr;
@@ -283,8 +284,15 @@ void RKInternalImageReader::DecodeFrame(int32_t frame)
     const size_t offset = m_frameBase + (m_index[size_t(frame)] & 0x7FFFFFFFu);
     ApplyFrame(offset);
     m_current = frame;
-    if (m_appliedKey >= 0)
-        m_surface->AlphaFromColourKey(RKRect(0, 0, m_width, m_height), uint32_t(m_appliedKey), m_tolerance);
+    // Keying is the same for pixels a frame left alone, so after the first
+    // whole picture only the frame's area is keyed again.
+    if (m_appliedKey >= 0) {
+        if (!m_keyed)
+            m_surface->AlphaFromColourKey(RKRect(0, 0, m_width, m_height), uint32_t(m_appliedKey), m_tolerance);
+        else if (m_dirty.right > m_dirty.left)
+            m_surface->AlphaFromColourKey(m_dirty, uint32_t(m_appliedKey), m_tolerance);
+        m_keyed = true;
+    }
 }
 
 void RKInternalImageReader::ApplyFrame(size_t offset)

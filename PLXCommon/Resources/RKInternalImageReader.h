@@ -65,6 +65,7 @@ private:
     int32_t m_current = -1;
     FrameHeader m_frameHeader;
     int64_t m_appliedKey = -1;
+    bool m_keyed = false; // the whole picture was keyed once
     RKInterfacePtr<RKDIBSurface> m_surface;
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;

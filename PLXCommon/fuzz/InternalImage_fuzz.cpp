@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t count = 0, period = 0;
     reader.GetFrameInfo(count, period);
     // Frames beyond a few hundred add nothing the first ones do not reach.
-    const int32_t last = count < 256 ? count - 1 : 255;
+    const int32_t last = count <= 0 ? -1 : (count < 256 ? count - 1 : 255);
     for (int32_t i = 0; i <= last; ++i)
         reader.GoToFrame(i);
     for (int32_t i = last; i >= 0; i -= 3)

@@ -323,3 +323,34 @@ TEST(InternalImageReader, DamagedFramesAndCutFilesTouchNothingOutside)
         }
     }
 }
+
+TEST(InternalImageReader, AKeyColourTurnsTransparentAfterEveryFrame)
+{
+    // Black is the key: pixels no frame wrote are black too.
+    const Bytes image = Image(4, 1, 24, 0x00000000u,
+                              {{true, {Sub("BMPC", 0, 0, 2, 1, RunOf(2, 1, {255, 255, 255}))}},
+                               {false, {Sub("BMP ", 0, 0, 1, 1, {0, 0, 0})}},
+                               {false, {Sub("BMP ", 3, 0, 4, 1, {9, 9, 9})}}});
+    RKInternalImageReader reader;
+    ASSERT_TRUE(reader.OpenMemory(image.data(), image.size(), false));
+    EXPECT_EQ(reader.GetSurface()->GetAlphaMode(), 1);
+    auto alpha = [&] {
+        std::vector<int> out;
+        RKInterfacePtr<IRKAlphaSurface> plane;
+        reader.GetSurface()->GetAlphaPlane(plane);
+        RKGfxSurfaceLock lock(plane.Get(), RKRect(0, 0, 4, 1), 1, 0);
+        for (int32_t x = 0; x < 4; ++x)
+            out.push_back(lock.GetBits() ? *lock.GetBits()->GetPixelAddress(x, 0) : -1);
+        return out;
+    };
+    ASSERT_TRUE(reader.GoToFrame(0));
+    EXPECT_EQ(alpha(), (std::vector<int>{255, 255, 0, 0}));
+    ASSERT_TRUE(reader.GoToFrame(1));
+    EXPECT_EQ(alpha(), (std::vector<int>{0, 255, 0, 0}));
+    ASSERT_TRUE(reader.GoToFrame(2));
+    EXPECT_EQ(alpha(), (std::vector<int>{0, 255, 0, 255}));
+    // Back to the key frame: it paints over what is there, and its area is
+    // keyed again.
+    ASSERT_TRUE(reader.GoToFrame(0));
+    EXPECT_EQ(alpha(), (std::vector<int>{255, 255, 0, 255}));
+}
