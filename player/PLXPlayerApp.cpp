@@ -4,6 +4,10 @@
 #include "player/PLXKioskKeyboardHook.h"
 #include "player/PLXPasswordDlg.h"
 #include "player/PLXPrinterDlg.h"
+#include "PLXCommon/Printing/PLXPrinter.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXInternalImage.h"
+#include "player/PLXShellImageSource.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
 
@@ -115,6 +119,13 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
 {
     // The registrations live in this library: make sure they ran.
     PLXPlayerClassRegistrations::RegisterAll();
+    // Pictures in the publication's own format; the shell's windows read
+    // the publication's pictures 1 and 2 through it.
+    PLXImageManager::SetKindConstructor(PLXImageKind::Internal, &PLXInternalImage::Create);
+    if (!PLXShellPictures::GetSource()) {
+        m_shellPictures = std::make_unique<PLXShellImageSource>();
+        PLXShellPictures::SetSource(m_shellPictures.get());
+    }
     m_fileManager = std::make_unique<PLXPlayerFileManager>(host);
     CreateServiceManagers();
     m_translations = std::make_unique<PLXTranslationManager>();
@@ -138,6 +149,10 @@ PLXPlayerApp::~PLXPlayerApp()
     SetRunViewManager(nullptr);
     DeleteCover();
     m_printDialog.reset();
+    m_printer.reset();
+    if (m_shellPictures && PLXShellPictures::GetSource() == m_shellPictures.get())
+        PLXShellPictures::SetSource(nullptr);
+    m_shellPictures.reset();
     m_downloadDialog.reset();
     RemoveFonts();
     UnloadPlugins();

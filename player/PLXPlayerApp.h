@@ -41,6 +41,8 @@ class PLXCoverWindow;
 class PLXPageDownloadSource;
 class RKDownloadProgressDialog;
 class PLXPrinterDlg;
+class PLXPrinter;
+class PLXShellImageSource;
 
 class PLXPlayerApp : public PLXPlayer, public RKReferenceClass {
 public:
@@ -185,6 +187,17 @@ public:
     void ShowPrintDialog();
     void ClosePrintDialog();
     PLXPrinterDlg* GetPrintDialog() const { return m_printDialog.get(); }
+    // The printer, made on first use.
+    PLXPrinter* GetPrinter();
+    PLXActionReceiver* GetPrinterReceiver() override;
+    // The printing layer's hooks: the flag, the dialog and its messages.
+    void SetPrinting() override { SetStateFlag(); }
+    void ClearPrinting() override { ClearStateFlag(); }
+    bool IsPrinting() override { return GetStateFlag() != 0; }
+    uint32_t ShowPrintingDialog() override;
+    void ClosePrintingDialog() override { ClosePrintDialog(); }
+    void PumpPrintingDialog() override;
+    RKString GetTranslatedText(int32_t number) override;
     // The bookmark dialog over the main view; the list is replaced on OK.
     // Answers true whatever the reader chose.
     bool ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,
@@ -270,6 +283,8 @@ private:
     std::unique_ptr<PLXCoverWindow> m_cover;
     std::unique_ptr<RKDownloadProgressDialog> m_downloadDialog;
     std::unique_ptr<PLXPrinterDlg> m_printDialog;
+    std::unique_ptr<PLXPrinter> m_printer;
+    std::unique_ptr<PLXShellImageSource> m_shellPictures;
     bool m_remotePublication = false;
     bool m_oleReady = false;
     void* m_browserLibrary = nullptr;

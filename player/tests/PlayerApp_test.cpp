@@ -23,6 +23,7 @@
 #include "player/PLXPlayerRunViewManager.h"
 #include "player/PLXPlayerDialogs.h"
 #include "player/PLXPrinterDlg.h"
+#include "PLXCommon/Printing/PLXPrinter.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDisplayMode.h"
@@ -544,6 +545,32 @@ TEST(PlayerApp, ThePrintDialogRunsWhileTheJobDoesAndIsReplacedOrClosed)
     // Shutdown deletes a dialog still standing.
     app.ShowPrintDialog();
     EXPECT_TRUE(RKSysIsWindow(app.GetPrintDialog()->GetWindow()));
+}
+
+TEST(PlayerApp, ThePrinterRunsItsJobThroughTheFlagAndThePrintingDialog)
+{
+    AppHolder holder;
+    PLXPlayerApp& app = *holder.app;
+    PLXPrinter* printer = app.GetPrinter();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(app.GetPrinter(), printer);
+    // The player's printer receives what is addressed to 0/0/12.
+    EXPECT_EQ(app.FindReceiver(PLXObjectCode(0, 0, 12), PLXObjectCode::Zero(), PLXObjectCode::Zero()), printer);
+    app.SetPrinting();
+    EXPECT_TRUE(app.IsPrinting());
+    EXPECT_EQ(app.GetStateFlag(), 1u);
+    const uint32_t window = app.ShowPrintingDialog();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(window, app.GetPrintDialog()->GetWindow());
+    // A pump with nothing waiting leaves the job running; the reader's
+    // Cancel ends it.
+    app.PumpPrintingDialog();
+    EXPECT_TRUE(app.IsPrinting());
+    RKSysSendMessage(window, RK_WM_COMMAND, RK_IDCANCEL, 0);
+    EXPECT_FALSE(app.IsPrinting());
+    app.ClosePrintingDialog();
+    EXPECT_EQ(app.GetPrintDialog(), nullptr);
+    EXPECT_FALSE(RKSysIsWindow(window));
 }
 
 TEST(PlayerApp, LoadingSetsUpTheResourceManagerAndTheRenderingServices)
