@@ -185,23 +185,3 @@ bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t&
     rgb = pixels[size_t(y) * size_t(width) + size_t(x)];
     return true;
 }
-
-bool RKTestReadPng(const std::string& path, int32_t& width, int32_t& height, std::vector<uint32_t>& rgb)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    width = int32_t(image.width);
-    height = int32_t(image.height);
-    rgb.resize(size_t(width) * size_t(height));
-    for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = (uint32_t(pixels[i * 3]) << 16) | (uint32_t(pixels[i * 3 + 1]) << 8) | pixels[i * 3 + 2];
-    return true;
-}

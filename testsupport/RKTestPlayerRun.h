@@ -42,6 +42,3 @@ bool RKTestReadPng(const std::string& path, int32_t& width, int32_t& height, std
 // A pixel of a frame (or any 8-bit RGB/RGBA PNG) as 0x00RRGGBB; false when
 // the file cannot be read or the point is outside.
 bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& rgb);
-// The whole picture as 0x00RRGGBB pixels, top row first; false when the
-// file cannot be read.
-bool RKTestReadPng(const std::string& path, int32_t& width, int32_t& height, std::vector<uint32_t>& rgb);
