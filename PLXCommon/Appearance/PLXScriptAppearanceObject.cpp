@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -693,7 +694,8 @@ void PLXScriptAppearanceObject::SetBtnColour(const RKScriptValue* args, int32_t 
     }
     RKInterfacePtr<IRKGfxBorder> edge;
     if (GetGfxObject(106, IID_IRKGfxBorder, edge.GetVoidAddressOf())) {
-        if (outline)
+        // The outline takes a pixel of the edge; a huge width saturates.
+        if (outline && width < INT32_MAX)
             ++width;
         edge->SetBorder(100, 0, float(width), 0.0f, light, dark, Percent255(opacity), 0, 15);
         SetLayer(106, kEdgeLayer);
