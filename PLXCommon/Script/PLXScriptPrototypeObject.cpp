@@ -58,16 +58,17 @@ const PLXScriptPrototypeObject::Layout* PLXScriptPrototypeObject::LayoutOf(const
                                                                            size_t count)
 {
     static std::mutex lock;
-    // Made once and kept for the process, as the tables they read are.
-    static std::vector<Layout*> layouts;
+    // Made once and kept for the process, as the tables they read are:
+    // prototypes may outlive any static owner.
+    static auto* const layouts = new std::vector<const Layout*>;
     std::lock_guard<std::mutex> guard(lock);
-    for (const Layout* layout : layouts)
+    for (const Layout* layout : *layouts)
         if (layout->Holds(tables, count))
             return layout;
     auto* layout = new Layout;
     for (size_t t = 0; t < count; ++t)
         layout->AddTable(tables[t]);
-    layouts.push_back(layout);
+    layouts->push_back(layout);
     return layout;
 }
 
