@@ -433,8 +433,8 @@ int RKSysDC::GetDeviceCaps(int index) const
     case RKSYS_NUMCOLORS: return bits <= 8 ? (1 << bits) : -1;
     case RKSYS_RASTERCAPS:
         return RKSYS_RC_BITBLT | RKSYS_RC_DI_BITMAP | RKSYS_RC_DIBTODEV | RKSYS_RC_STRETCHBLT | RKSYS_RC_STRETCHDIB;
-    case RKSYS_LOGPIXELSX:
-    case RKSYS_LOGPIXELSY: return 96;
+    case RKSYS_LOGPIXELSX: return m_dpiX;
+    case RKSYS_LOGPIXELSY: return m_dpiY;
     case RKSYS_SIZEPALETTE: return 0;
     case RKSYS_NUMRESERVED: return 20;
     case RKSYS_COLORRES: return 24;

@@ -63,6 +63,12 @@ public:
     RKSysPalette* SelectPalette(RKSysPalette* palette, bool forceBackground);
     int RealizePalette();
     int GetDeviceCaps(int index) const;
+    // Dots per inch the context answers (96 unless a printer set its own).
+    void SetResolution(int dpiX, int dpiY)
+    {
+        m_dpiX = dpiX;
+        m_dpiY = dpiY;
+    }
     int SaveDC();
     bool RestoreDC(int level);
     static bool GdiFlush() { return true; }
@@ -256,6 +262,7 @@ private:
     RKSysBitmap* m_bitmap = nullptr;      // what is drawn into
     RKSysBitmap* m_storeBitmap = nullptr; // owned store of a store context
     bool m_storeDC = false;
+    int m_dpiX = 96, m_dpiY = 96;
     RKSysPoint m_deviceOrigin{0, 0};
     std::optional<RKSysRegion> m_visible;
     ChangedHook m_changed;

@@ -113,6 +113,10 @@ void RKSysSDLBackend::ShowNative(RKSysHWND hwnd, bool visible, int32_t showComma
         return;
     }
     SDL_ShowWindow(w);
+    if (it->second.fullScreenOnShow) {
+        it->second.fullScreenOnShow = false;
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     if (showCommand == RK_SW_SHOWMINIMIZED || showCommand == RK_SW_MINIMIZE)
         SDL_MinimizeWindow(w);
     else if (showCommand == RK_SW_RESTORE)
@@ -162,9 +166,15 @@ bool RKSysSDLBackend::SetNativeFullScreen(RKSysHWND hwnd, bool on, int32_t monit
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(monitor, &bounds) != 0)
             return false;
+        // Sized as the monitor too: without a window manager the window
+        // keeps its own size in full screen.
         SDL_SetWindowPosition(it->second.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(it->second.window, bounds.w, bounds.h);
     }
     it->second.fullPending = true;
+    it->second.fullScreenOnShow = on && !(SDL_GetWindowFlags(it->second.window) & SDL_WINDOW_SHOWN);
+    if (it->second.fullScreenOnShow)
+        return true;
     return SDL_SetWindowFullscreen(it->second.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 

@@ -52,6 +52,9 @@ private:
         SDL_Texture* texture = nullptr;
         int32_t textureWidth = 0, textureHeight = 0;
         bool fullPending = true;
+        // Full screen asked while hidden waits for the window to show: an
+        // unmapped window keeps its own size where no window manager runs.
+        bool fullScreenOnShow = false;
     };
     void Handle(const SDL_Event& event);
     // Animated cursors step through their sequence while events are read.

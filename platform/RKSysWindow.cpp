@@ -620,7 +620,10 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
         if (!w)
             return false;
         RKSysRect old = w->rect;
-        RKSysRect r = old;
+        // A full-screen window keeps covering its monitor: what is asked
+        // changes the place it goes back to when full screen ends.
+        const bool fullScreen = !w->parent && w->fullScreen;
+        RKSysRect r = fullScreen ? w->restoreRect : old;
         if (!(flags & RK_SWP_NOMOVE)) {
             r.right = x + (r.right - r.left);
             r.bottom = y + (r.bottom - r.top);
@@ -630,6 +633,10 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
         if (!(flags & RK_SWP_NOSIZE)) {
             r.right = r.left + std::max(0, cx);
             r.bottom = r.top + std::max(0, cy);
+        }
+        if (fullScreen) {
+            w->restoreRect = r;
+            r = old;
         }
         moved = r.left != old.left || r.top != old.top;
         sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
@@ -1483,6 +1490,9 @@ bool RKSysSetWindowFullScreen(RKSysHWND hwnd, bool on, int32_t monitor)
         }
         w->fullScreen = on;
         WinResizeStore(*w);
+        // Back from full screen the native window goes to the place kept.
+        if (!on)
+            RKSysGetDisplayBackend().MoveNative(hwnd, WinNativeLook(*w).client);
         WinInvalidateLocked(*w, nullptr, true, true);
         r = w->rect;
     }

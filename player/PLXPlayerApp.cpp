@@ -4,6 +4,10 @@
 #include "player/PLXKioskKeyboardHook.h"
 #include "player/PLXPasswordDlg.h"
 #include "player/PLXPrinterDlg.h"
+#include "PLXCommon/Printing/PLXPrinter.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXInternalImage.h"
+#include "player/PLXShellImageSource.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
 
@@ -46,12 +50,14 @@
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKText/RKTextLibrary.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
 #include "PLXCommon/Player/PLXJoystickManager.h"
 #include "PLXCommon/Player/PLXPlayerLinks.h"
 #include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
+#include "rklib2/RKFile2/RKFileModule.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKInternetFile.h"
 #include "rklib2/RKUtil2/RKException.h"
@@ -98,10 +104,7 @@ public:
             expressions->UpdateExpressions();
     }
     void ProcessPendingRequests() override { m_app.ProcessPendingRequests(); }
-    // The oldest loaded page not in use goes; the run views' idle
-    // notifications, the memory budget and the image cache have no
-    // managers in this program yet.
-    void DoIdleWork() override { m_app.m_pageManager.EvictIdlePage(); }
+    void DoIdleWork() override { m_app.DoIdleWork(); }
     void UpdateViews() override { m_app.UpdateViews(); }
     bool HandleEscapeKey() override { return m_app.HandleEscapeKey(); }
     bool HasMessageFilter() override { return m_app.GetSearchFilter() && m_app.m_searcherFilter; }
@@ -116,13 +119,20 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
 {
     // The registrations live in this library: make sure they ran.
     PLXPlayerClassRegistrations::RegisterAll();
+    // Pictures in the publication's own format; the shell's windows read
+    // the publication's pictures 1 and 2 through it.
+    PLXImageManager::SetKindConstructor(PLXImageKind::Internal, &PLXInternalImage::Create);
+    if (!PLXShellPictures::GetSource()) {
+        m_shellPictures = std::make_unique<PLXShellImageSource>();
+        PLXShellPictures::SetSource(m_shellPictures.get());
+    }
     m_fileManager = std::make_unique<PLXPlayerFileManager>(host);
     CreateServiceManagers();
     m_translations = std::make_unique<PLXTranslationManager>();
     m_loopHost = std::make_unique<LoopHost>(*this);
-    // The views draw through the graphics and drawables libraries.
-    for (IRKLibraryEntryPoint* e :
-         {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint(), RKGetJoystickLibraryEntryPoint()}) {
+    // The views draw through the graphics and drawables libraries, the
+    // first two of the start-up's modules; the rest come with the start-up.
+    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
         RegisterLibrary(e);
         e->Release();
     }
@@ -139,6 +149,10 @@ PLXPlayerApp::~PLXPlayerApp()
     SetRunViewManager(nullptr);
     DeleteCover();
     m_printDialog.reset();
+    m_printer.reset();
+    if (m_shellPictures && PLXShellPictures::GetSource() == m_shellPictures.get())
+        PLXShellPictures::SetSource(nullptr);
+    m_shellPictures.reset();
     m_downloadDialog.reset();
     RemoveFonts();
     UnloadPlugins();
@@ -161,6 +175,7 @@ void PLXPlayerApp::CreateServiceManagers()
     m_clocks = std::make_unique<PLXClockManager>();
     m_scorm = std::make_unique<PLXSCORMManager>(*this);
     m_embeddedFonts = std::make_unique<PLXEmbeddedFontManager>();
+    m_imageManager = new PLXImageManager();
 }
 
 void PLXPlayerApp::DeleteServiceManagers()
@@ -170,6 +185,14 @@ void PLXPlayerApp::DeleteServiceManagers()
     m_clocks.reset();
     m_scorm.reset();
     m_embeddedFonts.reset();
+    ReleaseImageManager();
+}
+
+void PLXPlayerApp::ReleaseImageManager()
+{
+    if (m_imageManager)
+        m_imageManager->Release();
+    m_imageManager = nullptr;
 }
 
 PLXJoystickManager* PLXPlayerApp::GetJoystickManager()
@@ -226,14 +249,27 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
 
 void PLXPlayerApp::RegisterModules()
 {
-    // In the start-up's order; the graphics, drawables and joystick
-    // libraries came with the application. Video, transitions, QuickTime,
-    // vector-animation movies and files have no library in this program.
+    if (m_modulesRegistered)
+        return;
+    m_modulesRegistered = true;
+    // In the start-up's order, after the graphics and drawables libraries
+    // that came with the application. Video, transitions, QuickTime and
+    // vector-animation movies have no library in this program: their places
+    // between the text library, the joystick and the files stay empty.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
-                                    RKGetTextLibraryEntryPoint()}) {
+                                    RKGetTextLibraryEntryPoint(), RKGetJoystickLibraryEntryPoint(),
+                                    RKFileModuleGetter()}) {
         RegisterLibrary(e);
         e->Release();
     }
+}
+
+void PLXPlayerApp::CreateResourceManager()
+{
+    if (m_resourceManager)
+        return;
+    m_resourceManager = std::make_unique<PLXResourceManager>(this);
+    SetResourceManager(m_resourceManager.get());
 }
 
 void PLXPlayerApp::SetUpRenderingServices()
@@ -248,7 +284,9 @@ void PLXPlayerApp::SetUpRenderingServices()
 
 void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
 {
+    RegisterModules();
     DetectDisplay();
+    CreateResourceManager();
     RKString location;
     TakeCommandLine(arguments, location);
     int32_t loaded = LoadPublication(location);
@@ -355,11 +393,9 @@ void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RK
 
 int32_t PLXPlayerApp::LoadPublication(const RKString& location)
 {
-    if (!m_resourceManager) {
-        RegisterModules();
-        m_resourceManager = std::make_unique<PLXResourceManager>(this);
-        SetResourceManager(m_resourceManager.get());
-    }
+    // Start-up made both before it looked for the publication.
+    RegisterModules();
+    CreateResourceManager();
     m_location = location;
     PLXResourceIdentifier identifier;
     identifier.SetFileName(location, -1);
@@ -564,6 +600,19 @@ void PLXPlayerApp::CloseCover(bool now)
         return;
     }
     DeleteCover();
+}
+
+void PLXPlayerApp::DoIdleWork()
+{
+    // The oldest loaded page not in use goes, the views hear that the player
+    // is idle, the resources are held to the memory there is now, and the
+    // image cache takes one step of its sweep.
+    m_pageManager.EvictIdlePage();
+    m_runViewManager->NotifyViewsIdle();
+    if (m_resourceManager)
+        m_resourceManager->UpdateBudget();
+    if (PLXImageManager* images = GetImageManager())
+        images->TrimOne();
 }
 
 void PLXPlayerApp::RunMessageLoop()

@@ -41,6 +41,8 @@ class PLXCoverWindow;
 class PLXPageDownloadSource;
 class RKDownloadProgressDialog;
 class PLXPrinterDlg;
+class PLXPrinter;
+class PLXShellImageSource;
 
 class PLXPlayerApp : public PLXPlayer, public RKReferenceClass {
 public:
@@ -96,6 +98,8 @@ public:
     void ShowCover(int32_t ignored);
     void DetectDisplay();
     void RunMessageLoop();
+    // What the loop does while no message waits.
+    void DoIdleWork();
     bool HandleEscapeKey();
 
     // The main window (or the outer window of a pane layout) and the first
@@ -152,6 +156,8 @@ public:
     PLXClockManager* GetClockManager() override { return m_clocks.get(); }
     PLXEmbeddedFontManager* GetEmbeddedFontManager() override { return m_embeddedFonts.get(); }
     PLXJoystickManager* GetJoystickManager() override;
+    // The picture cache of the whole run, until the shutdown releases it.
+    PLXImageManager* GetImageManager() override { return m_imageManager; }
     PLXTranslationManager* GetTranslationManager() { return m_translations.get(); }
     uint32_t GetStateFlag() const { return m_printJob; }
     void SetStateFlag() { m_printJob = 1; }
@@ -181,6 +187,17 @@ public:
     void ShowPrintDialog();
     void ClosePrintDialog();
     PLXPrinterDlg* GetPrintDialog() const { return m_printDialog.get(); }
+    // The printer, made on first use.
+    PLXPrinter* GetPrinter();
+    PLXActionReceiver* GetPrinterReceiver() override;
+    // The printing layer's hooks: the flag, the dialog and its messages.
+    void SetPrinting() override { SetStateFlag(); }
+    void ClearPrinting() override { ClearStateFlag(); }
+    bool IsPrinting() override { return GetStateFlag() != 0; }
+    uint32_t ShowPrintingDialog() override;
+    void ClosePrintingDialog() override { ClosePrintDialog(); }
+    void PumpPrintingDialog() override;
+    RKString GetTranslatedText(int32_t number) override;
     // The bookmark dialog over the main view; the list is replaced on OK.
     // Answers true whatever the reader chose.
     bool ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,
@@ -203,7 +220,9 @@ private:
     friend class LoopHost;
 
     void StartUp(const std::vector<std::string>* arguments);
+    // Start-up steps 5 and 7; each is done once.
     void RegisterModules();
+    void CreateResourceManager();
     // The drawing module's renderer, the text font manager over it and the
     // theme manager.
     void SetUpRenderingServices();
@@ -219,6 +238,7 @@ private:
     static void MarkLayered(PLXRunView& view, uint32_t exStyle);
     void CreateServiceManagers();
     void DeleteServiceManagers();
+    void ReleaseImageManager();
     // Size, place and stacking of the top-level window from the publication.
     void PlaceTopLevelWindow(RKSysHWND window, bool fullScreen);
 
@@ -241,9 +261,11 @@ private:
     std::unique_ptr<PLXClockManager> m_clocks;
     std::unique_ptr<PLXSCORMManager> m_scorm;
     std::unique_ptr<PLXEmbeddedFontManager> m_embeddedFonts;
+    PLXImageManager* m_imageManager = nullptr; // one reference held
     RKString m_location;
     RKList<RKString> m_options;
     bool m_trueColour = false;
+    bool m_modulesRegistered = false;
     uint32_t m_printJob = 0;
     bool m_coverShown = false;
     uint32_t m_loadStart = 0;
@@ -261,6 +283,8 @@ private:
     std::unique_ptr<PLXCoverWindow> m_cover;
     std::unique_ptr<RKDownloadProgressDialog> m_downloadDialog;
     std::unique_ptr<PLXPrinterDlg> m_printDialog;
+    std::unique_ptr<PLXPrinter> m_printer;
+    std::unique_ptr<PLXShellImageSource> m_shellPictures;
     bool m_remotePublication = false;
     bool m_oleReady = false;
     void* m_browserLibrary = nullptr;

@@ -19,6 +19,7 @@
 #include "player/PLXBookmarkDlg.h"
 #include "player/PLXPageDownloadWait.h"
 #include "player/PLXPrinterDlg.h"
+#include "PLXCommon/Printing/PLXPrinter.h"
 #include "player/PLXPlayerCommandLine.h"
 #include "player/PLXPlayerDialogs.h"
 #include "player/PLXPlayerRunViewManager.h"
@@ -95,9 +96,39 @@ bool PLXPlayerApp::WaitForPageDownload(PLXPageDownloadSource& page)
     return PLXPageDownloadWait::Wait(host, page);
 }
 
+PLXPrinter* PLXPlayerApp::GetPrinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<PLXPrinter>(this);
+    return m_printer.get();
+}
+
+PLXActionReceiver* PLXPlayerApp::GetPrinterReceiver()
+{
+    return GetPrinter();
+}
+
+uint32_t PLXPlayerApp::ShowPrintingDialog()
+{
+    ShowPrintDialog();
+    return m_printDialog ? m_printDialog->GetWindow() : 0;
+}
+
+void PLXPlayerApp::PumpPrintingDialog()
+{
+    if (m_printDialog)
+        m_printDialog->PumpMessages();
+}
+
+RKString PLXPlayerApp::GetTranslatedText(int32_t number)
+{
+    PLXTranslationManager* texts = GetTranslationManager();
+    return texts ? RKString(texts->GetText(number).GetText()) : RKString("");
+}
+
 void PLXPlayerApp::ShowPrintDialog()
 {
-    // The printer itself is made by the printing layer when it prints.
+    GetPrinter();
     PLXRegisterPlayerDialogs(m_instance);
     m_printDialog.reset();
     PLXRunView* main = m_runViewManager ? m_runViewManager->GetMainView() : nullptr;

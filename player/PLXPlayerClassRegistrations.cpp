@@ -18,6 +18,7 @@
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
@@ -145,7 +146,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 15, "PLXKeyboardTrigger", Construction::Own, &CreateKeyboardTrigger},
     {3, 16, "PLXDropTrigger", Construction::Own, &CreateDropTrigger},
     {3, 17, "PLXSynchronizationTrigger", Construction::Own, &CreateSynchronizationTrigger},
-    {3, 20, "PLXPrinterAction", Construction::Stored, nullptr},
+    {3, 20, "PLXPrinterAction", Construction::Stored, &CreateStored<PLXPrinterAction>},
     {3, 21, "PLXLaunchAction", Construction::Stored, nullptr},
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
     {3, 23, "PLXEventCondition", Construction::Own, nullptr},

@@ -27,65 +27,13 @@ PLXChapter* ChapterOf(PLXPageInstance* instance)
 
 } // namespace PLXPlayerViewParts
 
-// The window procedure's side of the view.
-class PLXPlayerView::Handlers : public PLXPlayerViewHandlers {
-public:
-    explicit Handlers(PLXPlayerView& view) : m_view(view) {}
-    bool HasSession() override { return m_view.m_sessionCreated; }
-    void OnPaint() override { m_view.PLXRunView::OnPaint(); }
-    void OnMove(RKSysWPARAM, RKSysLPARAM) override { m_view.OnMove(); }
-    void OnSize(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnSize(uint32_t(w), uint32_t(l)); }
-    void OnSetFocus(RKSysWPARAM, RKSysLPARAM) override { m_view.OnSetFocus(); }
-    void OnKillFocus(RKSysWPARAM, RKSysLPARAM) override { m_view.OnKillFocus(); }
-    void OnEnable(RKSysWPARAM, RKSysLPARAM) override { m_view.OnEnable(); }
-    void OnTimer(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnTimer(uintptr_t(w), uint32_t(l)); }
-    void OnHScroll(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnHScroll(uint32_t(w), uint32_t(l)); }
-    void OnVScroll(RKSysWPARAM w, RKSysLPARAM l) override { m_view.OnVScroll(uint32_t(w), uint32_t(l)); }
-    void OnMouseWheel(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnMouseWheel(uint32_t(w), uint32_t(l)); }
-    void OnMouseMove(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnMouseMove(uint32_t(w), uint32_t(l)); }
-    void OnLeftButtonDown(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnLeftButtonDown(uint32_t(w), uint32_t(l)); }
-    void OnLeftButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnLeftButtonUp(uint32_t(w), uint32_t(l)); }
-    void OnLeftDoubleClick(RKSysWPARAM w, RKSysLPARAM l) override
-    {
-        if (!m_view.m_replaying)
-            m_view.OnLeftDoubleClick(uint32_t(w), uint32_t(l));
-    }
-    void OnRightButtonDown(RKSysWPARAM w, RKSysLPARAM l) override
-    {
-        if (!m_view.m_replaying)
-            m_view.OnRightButtonDown(uint32_t(w), uint32_t(l));
-    }
-    void OnRightButtonUp(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnRightButtonUp(uint32_t(w), uint32_t(l)); }
-    void OnRightDoubleClick(RKSysWPARAM w, RKSysLPARAM l) override
-    {
-        if (!m_view.m_replaying)
-            m_view.OnRightDoubleClick(uint32_t(w), uint32_t(l));
-    }
-    bool OnKeyDown(RKSysWPARAM w, RKSysLPARAM l) override { return m_view.m_replaying || m_view.OnKeyDown(uint32_t(w), uint32_t(l)); }
-    void OnKeyUp(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnKeyUp(uint32_t(w), uint32_t(l)); }
-    void OnCharacter(RKSysWPARAM w, RKSysLPARAM l) override { if (!m_view.m_replaying) m_view.OnCharacter(uint32_t(w), uint32_t(l)); }
-    void OnDisplayChange(RKSysWPARAM, RKSysLPARAM) override { m_view.OnDisplayChange(); }
-    void UpdateCursor() override { m_view.UpdateCursor(); }
-    void CloseView() override
-    {
-        if (m_view.m_manager)
-            m_view.m_manager->CloseView(&m_view);
-    }
-    void OnSystemClose() override { m_view.OnSystemClose(); }
-
-private:
-    PLXPlayerView& m_view;
-};
-
 PLXPlayerView::PLXPlayerView(const PLXObjectCode& code, PLXRunViewManager* manager)
-    : PLXRunView(code), m_manager(manager), m_handlers(std::make_unique<Handlers>(*this)),
-      m_window(std::make_unique<PLXPlayerViewWindow>(*m_handlers))
+    : PLXRunView(code), m_manager(manager), m_window(std::make_unique<PLXPlayerViewWindow>(*this))
 {
 }
 
 PLXPlayerView::PLXPlayerView(const PLXObjectCode& code, PLXRunViewManager* manager, RKSysHWND existing)
-    : PLXRunView(code), m_manager(manager), m_handlers(std::make_unique<Handlers>(*this)),
-      m_window(std::make_unique<PLXPlayerViewWindow>(*m_handlers, existing))
+    : PLXRunView(code), m_manager(manager), m_window(std::make_unique<PLXPlayerViewWindow>(*this, existing))
 {
     SetWindow(existing);
 }
@@ -105,11 +53,23 @@ bool PLXPlayerView::Create(RKSysInstance instance, RKSysHWND parent, uint32_t st
 
 int32_t PLXPlayerView::SessionModeFor(uint32_t setting)
 {
+    // Values above 3 are no mode the format knows: the stored default's.
     switch (setting) {
     case 0: return 0;
     case 3: return 2;
     default: return 1;
     }
+}
+
+uint32_t PLXPlayerView::GetGraphicsSetting(PLXPageInstance* instance)
+{
+    PLXChapter* chapter = PLXPlayerViewParts::ChapterOf(instance);
+    auto* publication = chapter ? dynamic_cast<PLXPublication*>(chapter->GetParent()) : nullptr;
+    if (!publication)
+        if (PLXPlayer* player = PLXPlayer::GetCurrentPlayer())
+            publication = player->GetPublication();
+    PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr;
+    return props ? props->GetGraphicsMode() : PLXPublicationProperties::kDefaultGraphicsMode;
 }
 
 bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
@@ -122,15 +82,16 @@ bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
         RKRect size;
         instance->GetPageSize(size);
         RKRect page(0, 0, size.Width(), size.Height());
-        // The publication stores no graphics setting that this player reads:
-        // buffered drawing, the default.
+        const uint32_t setting = GetGraphicsSetting(instance);
         auto* session = new PLXPageGraphicsSession(static_cast<PLXView*>(this));
         int32_t colour = -1;
         instance->GetPageSetting(colour);
         session->SetBackgroundColour(colour);
-        if (!session->Open(page, SessionModeFor(1), -1)) {
+        // A mode the display cannot give falls back to plain drawing inside
+        // the session; what fails here is a session that cannot be made.
+        if (!session->Open(page, SessionModeFor(setting), -1)) {
             session->Release();
-            RKSysMessageBox("The page cannot be shown.", "", RK_MB_OK | RK_MB_ICONWARNING);
+            ShowSessionWarning(setting);
             return false;
         }
         AttachSession(session);
@@ -159,6 +120,15 @@ bool PLXPlayerView::ShowPageInstance(PLXPageInstance* instance)
     return shown;
 }
 
+void PLXPlayerView::ShowSessionWarning(uint32_t setting)
+{
+    const int32_t id = setting == 2 ? kModeTwoFailedText : kSessionFailedText;
+    PLXPlayerApp* app = PLXPlayerApp::GetCurrentApp();
+    PLXTranslationManager* texts = app ? app->GetTranslationManager() : nullptr;
+    const PLXString text = texts ? texts->GetText(id) : PLXString();
+    RKSysMessageBox(text.GetText(), "", RK_MB_OK | RK_MB_ICONWARNING);
+}
+
 void PLXPlayerView::Reschedule()
 {
     // A newly shown page may have recorded input: the recorder looks again.
@@ -173,7 +143,7 @@ void PLXPlayerView::ReplayInput(uint32_t, uint32_t& due)
     PLXPageInstance* instance = GetPageInstance();
     PLXPage* page = instance ? instance->GetPage() : nullptr;
     if (!page || !IsPageStarted()) {
-        m_replaying = false;
+        SetReplaying(false);
         return;
     }
     uint32_t message = 0, wParam = 0, lParam = 0, next = 0xFFFFFFFFu;
@@ -182,12 +152,12 @@ void PLXPlayerView::ReplayInput(uint32_t, uint32_t& due)
         // A recorded click may have shown another page: its records wait
         // for its own start.
         if (GetPageInstance() != instance) {
-            m_replaying = false;
+            SetReplaying(false);
             return;
         }
     }
     due = next;
-    m_replaying = next != 0xFFFFFFFFu;
+    SetReplaying(next != 0xFFFFFFFFu);
 }
 
 bool PLXPlayerView::ReplayInput()
@@ -231,17 +201,28 @@ void PLXPlayerView::DeliverRecorded(uint32_t message, uint32_t wParam, uint32_t 
             OnCharacter(wParam, lParam);
         }
         break;
+    case 0x20A:
+        // The wheel's point is a screen point: it stays as recorded.
+        OnMouseWheel(wParam, lParam);
+        break;
     default:
-        // The wheel has no handler in this view; other messages were never recorded as input.
+        // Other messages were never recorded as input.
         break;
     }
 }
 
-void PLXPlayerView::OnSystemClose()
+bool PLXPlayerView::OnClose()
+{
+    if (m_manager)
+        m_manager->CloseView(this);
+    return true;
+}
+
+bool PLXPlayerView::OnSystemClose()
 {
     PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
     if (!player)
-        return;
+        return true;
     PLXChapter* chapter = PLXPlayerViewParts::ChapterOf(GetPageInstance());
     int16_t pane = 0;
     const bool ownWindow = chapter && chapter->GetDisplayTarget(pane) == PLXChapter::kOwnWindow;
@@ -249,7 +230,7 @@ void PLXPlayerView::OnSystemClose()
         PLXPublication* publication = player->GetPublication();
         PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr;
         if (!props || !(props->behaviourFlags & kCloseBoxQuits))
-            return;
+            return true;
         auto* action = new PLXPlayerGotoPageAction(PLXObjectCode(3, 3, 0));
         action->SetTarget(PLXPlayer::kPlayerCode);
         action->SetActionCode(PLXPlayer::kExit);
@@ -259,7 +240,7 @@ void PLXPlayerView::OnSystemClose()
         action->SetSecondCode(PLXObjectCode(0, 0, 5));
         player->PostRequest(action);
         action->Release();
-        return;
+        return true;
     }
     auto* action = new PLXObjectAction(PLXObjectCode(0, 0, 0));
     action->SetTarget(GetObjectCode());
@@ -268,4 +249,5 @@ void PLXPlayerView::OnSystemClose()
     action->SetPageCode(PLXObjectCode::Zero());
     player->PostRequest(action);
     action->Release();
+    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The player's on-screen view: a run view that owns its "PLX_VIEW_CLASS"
 // window, makes its page graphics session when the first page arrives, and
-// takes the window's messages to the run view's handlers. The close box
+// hands the window's messages to the run view's routing. The close box
 // ends the publication when the publication allows it, or closes a chapter
 // window of its own. The input a page recorded is replayed as if the reader
 // gave it; meanwhile the reader's own input is swallowed.
@@ -10,7 +10,6 @@
 
 #include "PLXCommon/Player/IPLXInputReplay.h"
 #include "PLXCommon/View/PLXRunView.h"
-#include "player/PLXPlayerViewHandlers.h"
 #include "player/PLXPlayerViewWindow.h"
 
 class PLXRunViewManager;
@@ -27,28 +26,31 @@ public:
 
     bool Create(RKSysInstance instance, RKSysHWND parent, uint32_t style, uint32_t exStyle);
     bool ShowPageInstance(PLXPageInstance* instance) override;
-    // The close box or Alt+F4.
-    void OnSystemClose();
+    // The window's close: the manager closes the view.
+    bool OnClose() override;
+    // The close box or Alt+F4: the publication ends (when its close box
+    // quits) or a chapter window of its own closes; always taken.
+    bool OnSystemClose() override;
     bool HasSession() const { return m_sessionCreated; }
     // Plays what the shown page recorded and is due; due comes back as the
     // time of the next record (0xFFFFFFFF: none for this visit).
     void ReplayInput(uint32_t time, uint32_t& due) override;
     bool ReplayInput() override;
-    bool IsReplaying() const { return m_replaying; }
     PLXPlayerViewWindow& GetViewWindow() { return *m_window; }
 
     // The session mode for the publication's graphics setting.
     static int32_t SessionModeFor(uint32_t setting);
+    // The stored graphics mode of the publication the instance belongs to.
+    static uint32_t GetGraphicsSetting(PLXPageInstance* instance);
+    static constexpr int32_t kModeTwoFailedText = 1355;
+    static constexpr int32_t kSessionFailedText = 1358;
 
 private:
-    class Handlers;
-
     PLXRunViewManager* m_manager;
-    std::unique_ptr<Handlers> m_handlers;
     std::unique_ptr<PLXPlayerViewWindow> m_window;
     bool m_sessionCreated = false;
-    bool m_replaying = false;
 
     void DeliverRecorded(uint32_t message, uint32_t wParam, uint32_t lParam);
+    void ShowSessionWarning(uint32_t setting);
     void Reschedule();
 };

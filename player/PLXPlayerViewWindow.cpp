@@ -1,10 +1,10 @@
 #include "player/PLXPlayerViewWindow.h"
 
+#include "PLXCommon/View/PLXRunView.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysHandleTable.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
-#include "player/PLXPlayerViewMessages.h"
 #include "rklib2/RKApp/RKApp.h"
 
 namespace PLXPlayerViewWindowImpl {
@@ -25,8 +25,7 @@ T* FromWindow(RKSysHWND hwnd)
 
 using namespace PLXPlayerViewWindowImpl;
 
-PLXPlayerViewWindow::PLXPlayerViewWindow(PLXPlayerViewHandlers& handlers, RKSysHWND existing)
-    : m_handlers(handlers), m_ownsWindow(false)
+PLXPlayerViewWindow::PLXPlayerViewWindow(PLXRunView& view, RKSysHWND existing) : m_view(view), m_ownsWindow(false)
 {
     Attach(existing);
 }
@@ -87,7 +86,7 @@ RKSysLRESULT PLXPlayerViewWindow::WindowProc(RKSysHWND hwnd, uint32_t message, R
 {
     PLXPlayerViewWindow* self = FromWindow<PLXPlayerViewWindow>(hwnd);
     RKSysLRESULT result = 0;
-    if (self && self->m_window == hwnd && PLXPlayerViewMessages::Route(self->m_handlers, message, wParam, lParam, result))
+    if (self && self->m_window == hwnd && self->m_view.RouteMessage(message, wParam, lParam, result))
         return result;
     return RKSysDefWindowProc(hwnd, message, wParam, lParam);
 }

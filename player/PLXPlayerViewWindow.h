@@ -1,7 +1,7 @@
 #pragma once
 // The window of a player view ("PLX_VIEW_CLASS") and the child windows that
 // objects ask for inside it ("PLX_VIEW_CHILD"). The view window hands its
-// messages to the view's handlers; a child window offers each message to
+// messages to the run view's routing; a child window offers each message to
 // its callback first and passes mouse moves and button presses on to the
 // view window, moved into its coordinates.
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "platform/RKSysStringTable.h"
 #include "platform/RKSysWindowDefs.h"
 
-class PLXPlayerViewHandlers;
+class PLXRunView;
 
 class PLXPlayerViewWindow {
 public:
@@ -47,8 +47,8 @@ public:
     };
 
     // A view window that will own (own true) or only use the window.
-    explicit PLXPlayerViewWindow(PLXPlayerViewHandlers& handlers) : m_handlers(handlers) {}
-    PLXPlayerViewWindow(PLXPlayerViewHandlers& handlers, RKSysHWND existing);
+    explicit PLXPlayerViewWindow(PLXRunView& view) : m_view(view) {}
+    PLXPlayerViewWindow(PLXRunView& view, RKSysHWND existing);
     ~PLXPlayerViewWindow();
     PLXPlayerViewWindow(const PLXPlayerViewWindow&) = delete;
     PLXPlayerViewWindow& operator=(const PLXPlayerViewWindow&) = delete;
@@ -74,7 +74,7 @@ public:
 private:
     void Attach(RKSysHWND hwnd);
 
-    PLXPlayerViewHandlers& m_handlers;
+    PLXRunView& m_view;
     RKSysHWND m_window = 0;
     bool m_ownsWindow = true;
     uint32_t m_handle = 0;

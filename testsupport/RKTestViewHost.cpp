@@ -33,34 +33,14 @@ RKTestViewHost* g_host = nullptr;
 
 constexpr const char* kClass = "RKTestViewHost";
 
-// The routing of the player's view window, for the messages a run view handles.
+// The run view's own routing, as in the player's view window.
 RKSysLRESULT Proc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 {
     PLXRunView* view = g_host && g_host->IsReady() && h == g_host->GetWindow() ? &g_host->GetView() : nullptr;
-    if (!view)
-        return RKSysDefWindowProc(h, m, w, l);
-    const auto a = uint32_t(w), b = uint32_t(l);
-    switch (m & 0xFFFF) {
-    case RK_WM_PAINT: view->OnPaint(); return 0;
-    case RK_WM_SIZE: view->OnSize(a, b); return 0;
-    case RK_WM_SETFOCUS: view->OnSetFocus(); return 0;
-    case RK_WM_KILLFOCUS: view->OnKillFocus(); return 0;
-    case RK_WM_TIMER: view->OnTimer(uintptr_t(w), b); return 0;
-    case RK_WM_HSCROLL: view->OnHScroll(a, b); return 0;
-    case RK_WM_VSCROLL: view->OnVScroll(a, b); return 0;
-    case RK_WM_MOUSEWHEEL: view->OnMouseWheel(a, b); return 0;
-    case RK_WM_MOUSEMOVE: view->OnMouseMove(a, b); return 0;
-    case RK_WM_LBUTTONDOWN: view->OnLeftButtonDown(a, b); return 0;
-    case RK_WM_LBUTTONUP: view->OnLeftButtonUp(a, b); return 0;
-    case RK_WM_LBUTTONDBLCLK: view->OnLeftDoubleClick(a, b); return 0;
-    case RK_WM_RBUTTONDOWN: view->OnRightButtonDown(a, b); return 0;
-    case RK_WM_RBUTTONUP: view->OnRightButtonUp(a, b); return 0;
-    case RK_WM_RBUTTONDBLCLK: view->OnRightDoubleClick(a, b); return 0;
-    case RK_WM_KEYDOWN: view->OnKeyDown(a, b); return 0;
-    case RK_WM_KEYUP: view->OnKeyUp(a, b); return 0;
-    case RK_WM_CHAR: view->OnCharacter(a, b); return 0;
-    default: return RKSysDefWindowProc(h, m, w, l);
-    }
+    RKSysLRESULT result = 0;
+    if (view && view->RouteMessage(m, w, l, result))
+        return result;
+    return RKSysDefWindowProc(h, m, w, l);
 }
 
 } // namespace RKTestViewHostDetail

@@ -1,9 +1,9 @@
 #pragma once
 // The player's run view shown headless for input runs: a window whose
-// messages reach the view's handlers as the player's view window routes
-// them, scripted input in the lines of RK_INPUT, and passes of the main
-// loop on the virtual clock (messages, update targets, the player's queued
-// and delayed requests, the screen brought up to date).
+// messages go through the run view's routing as the player's view window's
+// do, scripted input in the lines of RK_INPUT, and passes of the main loop
+// on the virtual clock (messages, update targets, the player's queued and
+// delayed requests, the screen brought up to date).
 //
 // The calling thread's application (a player, for queued requests) is the
 // test's; the host makes the window, the view and its page graphics

@@ -18,16 +18,14 @@ using namespace PLXAnimationScaleStructDetail;
 
 PLXAnimationScaleStruct::PLXAnimationScaleStruct(PLXActiveGraphicalObject* owner, const RKPoint& tenThousandths,
                                                  const PLXAnimationTiming& timing)
-    : PLXAnimationBase(owner, timing), m_single(false), m_axes(3), m_given{tenThousandths.x, tenThousandths.y}
+    : PLXAnimationAxesStruct(owner, timing, false, 3, {tenThousandths.x, tenThousandths.y}, 5, kScaleFlag)
 {
-    m_kindBits = 0x60;
 }
 
 PLXAnimationScaleStruct::PLXAnimationScaleStruct(PLXActiveGraphicalObject* owner, uint32_t axis, int32_t tenThousandths,
                                                  const PLXAnimationTiming& timing)
-    : PLXAnimationBase(owner, timing), m_single(true), m_axes(axis), m_given{tenThousandths, tenThousandths}
+    : PLXAnimationAxesStruct(owner, timing, true, axis, {tenThousandths, tenThousandths}, 5, kScaleFlag)
 {
-    m_kindBits = axis << 5;
 }
 
 void PLXAnimationScaleStruct::Write()
@@ -101,39 +99,4 @@ void PLXAnimationScaleStruct::Turn()
         m_sign[i] = -m_sign[i];
         m_value[i] = m_start[i];
     }
-}
-
-void PLXAnimationScaleStruct::BeginPass(uint32_t now)
-{
-    if (m_reversed) {
-        Turn();
-        Write();
-    }
-    PLXAnimationBase::BeginPass(now);
-}
-
-void PLXAnimationScaleStruct::BeginReturnPass(uint32_t now)
-{
-    Turn();
-    PLXAnimationBase::BeginReturnPass(now);
-    Write();
-}
-
-int32_t PLXAnimationScaleStruct::Stop(uint32_t bits)
-{
-    if (!m_single) {
-        if (bits & 0x20) {
-            m_own.Flags() &= ~PLXDisplayData::kScaleX;
-            if (m_kindBits & 0x40)
-                m_kindBits &= ~0x20u;
-        }
-        if (bits & 0x40) {
-            m_own.Flags() &= ~PLXDisplayData::kScaleY;
-            if (m_kindBits & 0x20)
-                m_kindBits &= ~0x40u;
-        }
-        if (m_target)
-            m_target->OnTransformAnimationStop();
-    }
-    return PLXAnimationBase::Stop(bits);
 }

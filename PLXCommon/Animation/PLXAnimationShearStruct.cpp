@@ -12,16 +12,14 @@ using namespace PLXAnimationShearStructDetail;
 
 PLXAnimationShearStruct::PLXAnimationShearStruct(PLXActiveGraphicalObject* owner, const RKPoint& amounts,
                                                  const PLXAnimationTiming& timing)
-    : PLXAnimationBase(owner, timing), m_single(false), m_axes(3), m_given{amounts.x, amounts.y}
+    : PLXAnimationAxesStruct(owner, timing, false, 3, {amounts.x, amounts.y}, 7, kShearFlag)
 {
-    m_kindBits = 0x180;
 }
 
 PLXAnimationShearStruct::PLXAnimationShearStruct(PLXActiveGraphicalObject* owner, uint32_t axis, int32_t amount,
                                                  const PLXAnimationTiming& timing)
-    : PLXAnimationBase(owner, timing), m_single(true), m_axes(axis), m_given{amount, amount}
+    : PLXAnimationAxesStruct(owner, timing, true, axis, {amount, amount}, 7, kShearFlag)
 {
-    m_kindBits = axis << 7;
 }
 
 void PLXAnimationShearStruct::Write()
@@ -97,39 +95,4 @@ void PLXAnimationShearStruct::Turn()
         m_sign[i] = -m_sign[i];
         m_value[i] = m_start[i];
     }
-}
-
-void PLXAnimationShearStruct::BeginPass(uint32_t now)
-{
-    if (m_reversed) {
-        Turn();
-        Write();
-    }
-    PLXAnimationBase::BeginPass(now);
-}
-
-void PLXAnimationShearStruct::BeginReturnPass(uint32_t now)
-{
-    Turn();
-    PLXAnimationBase::BeginReturnPass(now);
-    Write();
-}
-
-int32_t PLXAnimationShearStruct::Stop(uint32_t bits)
-{
-    if (!m_single) {
-        if (bits & 0x80) {
-            m_own.Flags() &= ~PLXDisplayData::kSkewX;
-            if (m_kindBits & 0x100)
-                m_kindBits &= ~0x80u;
-        }
-        if (bits & 0x100) {
-            m_own.Flags() &= ~PLXDisplayData::kSkewY;
-            if (m_kindBits & 0x80)
-                m_kindBits &= ~0x100u;
-        }
-        if (m_target)
-            m_target->OnTransformAnimationStop();
-    }
-    return PLXAnimationBase::Stop(bits);
 }

@@ -11,6 +11,7 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXVideoManager.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXImageRequest.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -361,6 +362,16 @@ bool PLXScriptAppearanceObject::AddNewGfxObject(RKREFCLSID classId, RKREFIID iid
     return true;
 }
 
+void PLXScriptAppearanceObject::ResolvePictureName(const char* name, PLXResourceIdentifier& out)
+{
+    PLXObjectContext* owner = m_context ? m_context->GetOwner() : nullptr;
+    PLXObjectGraphicsSession* session = owner ? owner->GetOwner() : nullptr;
+    auto* object = session ? dynamic_cast<PLXRecursiveObjectContainer*>(session->GetOwner()) : nullptr;
+    if (object && PLXRecursiveObjectContainer::ResolveResourceName(object, name, out))
+        return;
+    out.SetFileName(name, -1);
+}
+
 RKInterfacePtr<IRKGfxBitmapImage> PLXScriptAppearanceObject::Picture(const PLXResourceIdentifier& identifier)
 {
     PLXApp* app = PLXApp::GetCurrent();
@@ -628,7 +639,7 @@ void PLXScriptAppearanceObject::SetTexture(const RKScriptValue* args, int32_t co
     args[3].ToString(name);
     const uint8_t pictureFlag = args[4].ToBoolean() ? 1 : 0;
     PLXResourceIdentifier identifier;
-    identifier.SetFileName(name.GetText(), -1);
+    ResolvePictureName(name.GetText(), identifier);
     if (video) {
         RKInterfacePtr<IRKGfxSession> gfx;
         PLXObjectContext* owner = m_context->GetOwner();
@@ -651,7 +662,7 @@ void PLXScriptAppearanceObject::SetImage(const RKScriptValue* args, int32_t coun
     RKString name;
     args[0].ToString(name);
     PLXResourceIdentifier identifier;
-    identifier.SetFileName(name.GetText(), -1);
+    ResolvePictureName(name.GetText(), identifier);
     if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(identifier)) {
         RKInterfacePtr<IRKGfxImage> any;
         picture.QueryInto(IID_IRKGfxImage, any);

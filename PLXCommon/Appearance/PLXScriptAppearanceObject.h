@@ -66,6 +66,9 @@ private:
     bool GetGfxObject(int32_t id, RKREFIID iid, void** out);
     // A new drawable of the class added under the id (outer size), replacing one.
     bool AddNewGfxObject(RKREFCLSID classId, RKREFIID iid, void** out, int32_t id);
+    // A picture name: a named resource of the object or a container above
+    // it, else a file name.
+    void ResolvePictureName(const char* name, PLXResourceIdentifier& out);
     // The picture of a name through the publication's image cache, or empty.
     RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifier);
     void SetLayer(int32_t id, int32_t layer);

@@ -111,6 +111,22 @@ public:
     virtual RKString AskPassword() { return RKString(""); }
     // Closes the cover window (at once with the flag).
     virtual void CloseCover(bool now) { (void)now; }
+    // Printing: the print-job flag (the job runs while it is set), the
+    // modeless "Printing" dialog whose Cancel clears it (its window, or 0
+    // where the application has none), and a pass over that dialog's
+    // messages between the job's steps.
+    virtual void SetPrinting() {}
+    virtual void ClearPrinting() {}
+    virtual bool IsPrinting() { return false; }
+    virtual uint32_t ShowPrintingDialog() { return 0; }
+    virtual void ClosePrintingDialog() {}
+    virtual void PumpPrintingDialog() {}
+    // A translated text of the publication ("" where there is none).
+    virtual RKString GetTranslatedText(int32_t number)
+    {
+        (void)number;
+        return RKString("");
+    }
 
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();

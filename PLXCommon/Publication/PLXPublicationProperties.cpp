@@ -87,8 +87,8 @@ void PLXPublicationProperties::ReadFields(RKFolderFile& file)
         text.ReadObject(file);
         optionalTexts.push_back(text);
     }
-    optionC = 0;
-    optionC = R::Or<uint8_t>([&] { return R::U8(file); }, 1);
+    graphicsMode = 0;
+    graphicsMode = R::Or<uint8_t>([&] { return R::U8(file); }, 1);
     viewLayout.Read(file);
     if (!variables)
         variables = std::make_unique<PLXVariablesUsedList>();
@@ -173,7 +173,7 @@ void PLXPublicationProperties::CopyFrom(const PLXObjectProperties& other)
     passwordPrompting = o->passwordPrompting;
     optionalText = o->optionalText;
     optionalTexts = o->optionalTexts;
-    optionC = o->optionC;
+    graphicsMode = o->graphicsMode;
     viewLayout = o->viewLayout;
     variables = o->variables ? std::make_unique<PLXVariablesUsedList>(*o->variables)
                              : std::make_unique<PLXVariablesUsedList>();

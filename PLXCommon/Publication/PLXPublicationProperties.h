@@ -61,6 +61,8 @@ public:
     int32_t GetResolutionChoice() const { return SwitchesResolution() ? int32_t(optionE) : -1; }
     int32_t GetColourDepthChoice() const { return int32_t(int8_t(optionF)) - 1; }
     bool StoresColourDepth() const { return optionF != 0; }
+    static constexpr uint32_t kDefaultGraphicsMode = 1;
+    uint32_t GetGraphicsMode() const { return graphicsMode; }
 
     PLXString title;
     int32_t horizontalPosition = 50;
@@ -86,7 +88,9 @@ public:
     uint32_t passwordPrompting = 1; // 0 ask once at start-up, 1 on entering a chapter
     PLXOptionalString optionalText = PLXOptionalString(-1);
     std::list<PLXOptionalString> optionalTexts;
-    uint32_t optionC = 1;
+    // How the views draw (option value C, one stored byte): 0 plain, 1 and
+    // 2 buffered, 3 full screen of its own.
+    uint32_t graphicsMode = kDefaultGraphicsMode;
     PLXViewLayoutHolder viewLayout;
     std::unique_ptr<PLXVariablesUsedList> variables = std::make_unique<PLXVariablesUsedList>();
     std::list<DatabaseEntry> databases;

@@ -978,6 +978,14 @@ void PLXPageGraphicsSession::PrintPage(RKSysDC* dc, const RKRect& rect, int32_t 
         Relayout();
     };
     m_pageOffset = RKFloatPoint(0.0f, 0.0f);
+    // The group's surface may be a pixel larger than the zoomed page; the
+    // print stays inside its rectangle, off the paper's margins.
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
+    auto restoreClip = [&] {
+        if (saved)
+            dc->RestoreDC(saved);
+    };
     try {
         for (IRKGfxDrawContextGroup* g : groups)
             g->SetMode(RKGfxGroupBufferedClipped);
@@ -1022,9 +1030,11 @@ void PLXPageGraphicsSession::PrintPage(RKSysDC* dc, const RKRect& rect, int32_t 
                 break;
         }
     } catch (...) {
+        restoreClip();
         restore();
         throw;
     }
+    restoreClip();
     restore();
 }
 

@@ -121,6 +121,24 @@ public:
     static RKSysHWND GetTrayWindow();
     PLXPageHistory& GetHistory() { return m_history; }
 
+    // The view window's messages to the handlers below, as every window
+    // that shows a run view routes them (only the low 16 bits of the number
+    // count). True when handled, with the window procedure's answer in
+    // result; false leaves the message to the default procedure. Until the
+    // view has its session only painting is handled; while recorded input
+    // plays, the reader's own mouse and keys are swallowed. The messages
+    // other programs sent to read and write publication variables carried
+    // pointers into the sender's memory: they answer 0 and do nothing.
+    static constexpr uint32_t kReadVariable = 0x40A;
+    static constexpr uint32_t kWriteVariable = 0x40B;
+    static constexpr uint32_t kForeignMessage = 0x40C;
+    bool RouteMessage(uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam, RKSysLRESULT& result);
+    // The window's close (WM_CLOSE) and the close box or Alt+F4 (SC_CLOSE):
+    // true when the view took them; the run view leaves both to the default.
+    virtual bool OnClose() { return false; }
+    virtual bool OnSystemClose() { return false; }
+    bool IsReplaying() const { return m_replaying; }
+
     // Window handlers.
     virtual int32_t OnPaint();
     virtual int32_t OnSize(uint32_t type, uint32_t size);
@@ -257,6 +275,8 @@ public:
 
 protected:
     void SetWindow(RKSysHWND window) { m_window = window; }
+    // Set by the view that plays recorded input while it plays.
+    void SetReplaying(bool on) { m_replaying = on; }
     // The view keeps a reference to the session it draws through.
     void AttachSession(IPLXPageGraphicsSession* session);
     void ReleaseSession();
@@ -300,6 +320,7 @@ private:
     bool m_windowDrag = false;
     bool m_layered = false;
     bool m_resizeFlag = false;
+    bool m_replaying = false;
     bool m_mouseRecheck = true;
     bool m_inputIdle = true;
     bool m_leftDown = false;

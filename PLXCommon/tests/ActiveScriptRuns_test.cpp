@@ -24,6 +24,7 @@
 #include "rklib2/RKGfxUtil/RKPackedDIB.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
+#include "PLXCommon/tests/PLXTestViewRun.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -34,23 +35,14 @@ namespace ActiveScriptRunsTest {
 
 constexpr uint32_t kRedPixel = 0xFF0000, kWhitePixel = 0xFFFFFF;
 
-class ActiveScriptRuns : public ::testing::Test {
+class ActiveScriptRuns : public PLXTestViewRun {
 protected:
-    static constexpr int32_t kW = 400, kH = 300;
-
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
-        PLXAppearanceClasses::Register();
-        player.SetRunViewManager(&views);
-        host = std::make_unique<RKTestViewHost>(kW, kH);
-        ASSERT_TRUE(host->IsReady());
-        views.views.push_back(&host->GetView());
-        page.Props()->rect = RKRect(0, 0, kW, kH);
-        page.Props()->background = std::make_unique<PLXBackgroundAppearance>();
+        PLXTestViewRun::SetUp();
+        if (HasFatalFailure())
+            return;
+        FillWindowWithPage();
         // A red square of 40 at (20, 20), centred on (40, 40).
         const std::string lines = "  active 1/99/1\n    properties\n      hotspot\n        graphical\n"
                                   "          rect 20 20 60 60\n        passthrough 0\n"
@@ -74,11 +66,7 @@ protected:
     {
         for (PLXScriptThread* t : threads)
             t->RKReferenceClass::Release();
-        if (host && host->GetView().HasPageInstance())
-            host->HidePage(&page);
-        page.DeleteChildren();
-        host.reset();
-        player.SetRunViewManager(nullptr);
+        PLXTestViewRun::TearDown();
     }
     // Starts a script thread on the page; its first run happens here.
     PLXScriptThread* Start(const char* text)
@@ -108,10 +96,6 @@ protected:
     const PLXDisplayData& Data() { return *object->GetDisplayData(); }
     bool IsRedAt(int32_t x, int32_t y) { return host->GetPixel(x, y) == kRedPixel; }
 
-    PLXTestPlayer player;
-    PLXTestRunViews views;
-    PLXTestPage page{1};
-    std::unique_ptr<RKTestViewHost> host;
     PLXTestActive* object = nullptr;
     std::vector<std::unique_ptr<PLXScriptParser>> parsers;
     std::vector<PLXScriptThread*> threads;

@@ -26,6 +26,7 @@
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
+#include "PLXCommon/tests/PLXTestViewRun.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -115,33 +116,18 @@ std::string Object(uint32_t unique, const RKRect& r, uint32_t colour, const std:
 class InputRuns;
 InputRuns* g_run = nullptr;
 
-class InputRuns : public ::testing::Test {
+class InputRuns : public PLXTestViewRun {
 protected:
-    static constexpr int32_t kW = 400, kH = 300;
-
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
-        PLXAppearanceClasses::Register();
-        player.SetRunViewManager(&views);
-        host = std::make_unique<RKTestViewHost>(kW, kH);
-        ASSERT_TRUE(host->IsReady());
-        views.views.push_back(&host->GetView());
-        page.Props()->rect = RKRect(0, 0, kW, kH);
-        page.Props()->background = std::make_unique<PLXBackgroundAppearance>();
+        PLXTestViewRun::SetUp();
+        FillWindowWithPage();
         g_run = this;
     }
     void TearDown() override
     {
-        if (host && host->GetView().HasPageInstance())
-            host->HidePage(&page);
+        PLXTestViewRun::TearDown();
         g_run = nullptr;
-        page.DeleteChildren();
-        host.reset();
-        player.SetRunViewManager(nullptr);
     }
 
     // The objects read from the writer's folder onto the page.
@@ -219,10 +205,6 @@ protected:
         return d ? RKPoint(int32_t(d->GetX()), int32_t(d->GetY())) : RKPoint(0, 0);
     }
 
-    PLXTestPlayer player;
-    PLXTestRunViews views;
-    PLXTestPage page{1};
-    std::unique_ptr<RKTestViewHost> host;
     std::vector<PLXTestActive*> loaded;
     // Triggers ("mouse 0x1", "drop 0x800201 11") and script events as fired.
     std::vector<std::string> log;

@@ -16,6 +16,7 @@
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/Publication/PLXPlayerPageManager.h"
@@ -139,6 +140,37 @@ public:
 
 // A page that is its own first instance and its own script scope, and
 // records the triggers fired into it as text ("mouse 2", "key 800401 65 256").
+// A stored page whose properties are its default set (at a given size);
+// loading and its events do nothing.
+class PLXTestStoredPage : public PLXPage {
+public:
+    explicit PLXTestStoredPage(int32_t unique) : PLXPage(PLXObjectCode(0, 4, unique))
+    {
+        GetPropertySets().SetOwner(this);
+        GetPropertySets().CreateDefaultSet();
+    }
+    PLXTestStoredPage(int32_t unique, const RKRect& rect) : PLXTestStoredPage(unique)
+    {
+        GetPageProperties()->rect = rect;
+    }
+    ~PLXTestStoredPage() override
+    {
+        PLXScriptGlobalObject::ClearProperties();
+        DeleteChildren();
+    }
+    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
+    PLXPageProperties* GetPageProperties() override
+    {
+        return dynamic_cast<PLXPageProperties*>(GetPropertySets().GetCurrent());
+    }
+    void AddLoadReference() override {}
+    void ReleaseLoadReference() override {}
+    void ResizeTo(const RKRect& rect) override { ScaleContentsTo(GetPageProperties()->rect, rect); }
+    void RegisterEvents() override {}
+    void UnregisterEvents() override {}
+    void FireTrigger(PLXTrigger*) override {}
+};
+
 class PLXTestPage : public PLXPageInstance, public PLXScriptGlobalObject {
 public:
     explicit PLXTestPage(int32_t number) : PLXPageInstance(PLXObjectCode(0, 4, number), nullptr)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXRecordingDrawables.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"

@@ -276,29 +276,9 @@ TEST_F(PageSessionRoutes, TheRunViewPlaysThePageShowAndHideTransitions)
 
 // A page of its own (its own first instance) that notes the show and hide
 // steps fired into it.
-class StepPage : public PLXPage {
+class StepPage : public PLXTestStoredPage {
 public:
-    explicit StepPage(int32_t unique) : PLXPage(PLXObjectCode(0, 4, unique))
-    {
-        GetPropertySets().SetOwner(this);
-        GetPropertySets().CreateDefaultSet();
-        GetPageProperties()->rect = RKRect(0, 0, 100, 500);
-    }
-    ~StepPage() override
-    {
-        PLXScriptGlobalObject::ClearProperties();
-        DeleteChildren();
-    }
-    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
-    PLXPageProperties* GetPageProperties() override
-    {
-        return dynamic_cast<PLXPageProperties*>(GetPropertySets().GetCurrent());
-    }
-    void AddLoadReference() override {}
-    void ReleaseLoadReference() override {}
-    void ResizeTo(const RKRect& rect) override { ScaleContentsTo(GetPageProperties()->rect, rect); }
-    void RegisterEvents() override {}
-    void UnregisterEvents() override {}
+    explicit StepPage(int32_t unique) : PLXTestStoredPage(unique, RKRect(0, 0, 100, 500)) {}
     void FireTrigger(PLXTrigger* probe) override
     {
         char text[32];

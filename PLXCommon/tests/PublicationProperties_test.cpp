@@ -162,7 +162,7 @@ TEST(PublicationProperties, EveryFieldAwayFromItsDefault)
     ASSERT_EQ(p.optionalTexts.size(), 2u);
     EXPECT_EQ(p.optionalTexts.front(), PLXOptionalString("second"));
     EXPECT_EQ(p.optionalTexts.back().GetFlag(), 4);
-    EXPECT_EQ(p.optionC, 5u);
+    EXPECT_EQ(p.graphicsMode, 5u);
     ASSERT_NE(p.viewLayout.Get(), nullptr);
     EXPECT_EQ(p.viewLayout.Get()->GetWidth(), 320);
     EXPECT_EQ(p.viewLayout.Get()->GetViewNumber(), 3);
@@ -359,7 +359,7 @@ TEST(PublicationProperties, EachFieldCutInTurn)
             EXPECT_EQ(p.monitor, index >= 39 ? 1 : -1) << field;
             EXPECT_EQ(p.bookmarkStorage, index >= 37 ? 2u : 0u) << field;
             EXPECT_EQ(p.testOptions.GetTopicCount(), index >= 40 ? 2 : 1) << field;
-            EXPECT_EQ(p.optionC, index >= 19 ? 5u : 1u) << field;
+            EXPECT_EQ(p.graphicsMode, index >= 19 ? 5u : 1u) << field;
             EXPECT_EQ(p.introDuration, index >= 9 ? 1500 : 30000) << field;
             EXPECT_EQ(p.databases.size(), index > 23 ? 1u : 0u) << field;
             EXPECT_EQ(p.backgroundImage.colourTolerance, index >= 33 ? 9 : 0) << field;

@@ -583,30 +583,12 @@ namespace {
 // A page of a stack in the view: it logs the input actions it is handed
 // ("P<n>:<code>", with "/<modifier word>" for keys) and handles the codes
 // it is told to; its objects-in-front flag is a stored property.
-class StackPage : public PLXPage {
+class StackPage : public PLXTestStoredPage {
 public:
-    StackPage(int32_t unique, std::vector<std::string>* log) : PLXPage(PLXObjectCode(0, 4, unique)), m_log(log)
+    StackPage(int32_t unique, std::vector<std::string>* log)
+        : PLXTestStoredPage(unique, RKRect(0, 0, 800, 600)), m_log(log)
     {
-        GetPropertySets().SetOwner(this);
-        GetPropertySets().CreateDefaultSet();
-        GetPageProperties()->rect = RKRect(0, 0, 800, 600);
     }
-    ~StackPage() override
-    {
-        PLXScriptGlobalObject::ClearProperties();
-        DeleteChildren();
-    }
-    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
-    PLXPageProperties* GetPageProperties() override
-    {
-        return dynamic_cast<PLXPageProperties*>(GetPropertySets().GetCurrent());
-    }
-    void AddLoadReference() override {}
-    void ReleaseLoadReference() override {}
-    void ResizeTo(const RKRect& rect) override { ScaleContentsTo(GetPageProperties()->rect, rect); }
-    void RegisterEvents() override {}
-    void UnregisterEvents() override {}
-    void FireTrigger(PLXTrigger*) override {}
     int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext*) override
     {
         const int32_t code = action->GetActionCode();

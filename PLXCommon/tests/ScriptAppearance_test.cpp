@@ -18,6 +18,7 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsSession.h"
 #include "PLXCommon/Player/PLXPrototypeTable.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXNamedResourceList.h"
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
@@ -313,6 +314,11 @@ TEST_F(ScriptAppearance, PicturesByNameComeFromTheImageCache)
     ASSERT_TRUE(cached);
     RKInterfacePtr<IRKGfxBitmapImage> expected;
     ASSERT_TRUE(cached.QueryInto(IID_IRKGfxBitmapImage, expected));
+    // A named resource of the page comes before a file of the same name.
+    auto names = std::make_unique<PLXNamedResourceList>();
+    names->AddTail(name, "Green leaf");
+    names->AddTail(name, "notes.txt");
+    instance->GetContainerProperties()->SetNamedResources(std::move(names));
     struct Case {
         const char* script;
         int32_t id;
@@ -322,7 +328,11 @@ TEST_F(ScriptAppearance, PicturesByNameComeFromTheImageCache)
         {"a.SetImage('leaf.bmp');", 104, true, 9},
         {"a.SetTexture(10, false, false, 'leaf.bmp', true);", 109, true, 1},
         {"a.SetTexture(10, false, false, 'leaf.bmp', false);", 109, true, 0},
-        {"a.SetImage('notes.txt');", 104, false, 9}, // no picture kind for it
+        {"a.SetImage('GREEN LEAF');", 104, true, 9},
+        {"a.SetTexture(10, false, false, 'green leaf', true);", 109, true, 1},
+        {"a.SetImage('notes.txt');", 104, true, 9},
+        {"a.SetImage('Green');", 104, false, 9},
+        {"a.SetImage('notes.TXT.bak');", 104, false, 9}, // a file of no picture kind
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

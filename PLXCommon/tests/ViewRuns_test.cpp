@@ -29,6 +29,7 @@
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
+#include "PLXCommon/tests/PLXTestViewRun.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -99,56 +100,9 @@ std::vector<uint32_t> Expected(int32_t w, int32_t h, const RKPoint& offset, cons
     return pixels;
 }
 
-// A page of a chapter, with its own properties.
-class ChapterPage : public PLXPage {
-public:
-    explicit ChapterPage(int32_t unique) : PLXPage(PLXObjectCode(0, 4, unique))
-    {
-        GetPropertySets().SetOwner(this);
-        GetPropertySets().CreateDefaultSet();
-    }
-    ~ChapterPage() override
-    {
-        PLXScriptGlobalObject::ClearProperties();
-        DeleteChildren();
-    }
-    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
-    PLXPageProperties* GetPageProperties() override
-    {
-        return dynamic_cast<PLXPageProperties*>(GetPropertySets().GetCurrent());
-    }
-    void AddLoadReference() override {}
-    void ReleaseLoadReference() override {}
-    void ResizeTo(const RKRect& rect) override { ScaleContentsTo(GetPageProperties()->rect, rect); }
-    void RegisterEvents() override {}
-    void UnregisterEvents() override {}
-    void FireTrigger(PLXTrigger*) override {}
-};
 
-class ViewRuns : public ::testing::Test {
+class ViewRuns : public PLXTestViewRun {
 protected:
-    static constexpr int32_t kW = 400, kH = 300;
-
-    void SetUp() override
-    {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
-        PLXAppearanceClasses::Register();
-        player.SetRunViewManager(&views);
-        host = std::make_unique<RKTestViewHost>(kW, kH);
-        ASSERT_TRUE(host->IsReady());
-        views.views.push_back(&host->GetView());
-    }
-    void TearDown() override
-    {
-        if (host && host->GetView().HasPageInstance())
-            host->HidePage(&page);
-        page.DeleteChildren();
-        host.reset();
-        player.SetRunViewManager(nullptr);
-    }
     // The page at its own size whatever the window's (the chapter's minimum
     // and maximum window size), with the boxes as objects on it.
     void Show(const RKRect& pageRect, const std::vector<Box>& objects, const std::vector<uint32_t>& pressed = {})
@@ -217,10 +171,6 @@ protected:
 
     void ScrollWithBars();
 
-    PLXTestPlayer player;
-    PLXTestRunViews views;
-    PLXTestPage page{1};
-    std::unique_ptr<RKTestViewHost> host;
     std::vector<Box> boxes;
     RKRect shownRect;
 };
@@ -377,7 +327,7 @@ TEST_F(ViewRuns, AStartedPageIsScrolledWhereItsChaptersSettingSays)
         props->pageWidth = c.width;
         props->pageHeight = c.height;
         props->option = c.setting;
-        auto* shown = new ChapterPage(1);
+        auto* shown = new PLXTestStoredPage(1);
         chapter.AddChild(shown, nullptr);
         const RKRect rect(0, 0, c.width, c.height);
         Show(*shown, *shown->GetPageProperties(), rect, {{RKRect(10, 10, 60, 60), kBlue},

@@ -208,6 +208,19 @@ TEST_F(Windows, FullScreenCoversTheMonitorAndComesBack)
     ASSERT_TRUE(RKSysSetWindowFullScreen(h, false, 0));
     RKSysGetWindowRect(h, r);
     EXPECT_EQ(r, (RKSysRect{100, 50, 420, 290}));
+    // Moved while full screen: it stays over the monitor and goes to the
+    // new place when full screen ends.
+    // Moved, sized and brought to the top apart, as each call asks.
+    ASSERT_TRUE(RKSysSetWindowFullScreen(h, true, 0));
+    ASSERT_TRUE(RKSysMoveWindow(h, 30, 40, 200, 100, true));
+    ASSERT_TRUE(RKSysSetWindowPos(h, 0, 60, 70, 0, 0, RK_SWP_NOSIZE | RK_SWP_NOZORDER));
+    ASSERT_TRUE(RKSysSetWindowPos(h, 0, 0, 0, 300, 120, RK_SWP_NOMOVE | RK_SWP_NOZORDER));
+    ASSERT_TRUE(RKSysSetWindowPos(h, RK_HWND_TOPMOST, 0, 0, 0, 0, RK_SWP_NOMOVE | RK_SWP_NOSIZE));
+    RKSysGetClientRect(h, r);
+    EXPECT_EQ(r, (RKSysRect{0, 0, 1024, 768}));
+    ASSERT_TRUE(RKSysSetWindowFullScreen(h, false, 0));
+    RKSysGetWindowRect(h, r);
+    EXPECT_EQ(r, (RKSysRect{60, 70, 360, 190}));
 }
 
 // Input: the messages a scripted event turns into, as the procedures decode them.

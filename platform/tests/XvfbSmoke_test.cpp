@@ -212,4 +212,42 @@ TEST(XvfbSmoke, PrimaryFillShowsOnTheScreen)
     RKSysDestroyWindow(top);
 }
 
+// Full screen asked while the window is hidden, and a move meanwhile: once
+// shown it covers the screen, with no window manager to size it; back from
+// full screen it lies where it was moved.
+TEST(XvfbSmoke, FullScreenWhileHiddenCoversTheScreenWhenShown)
+{
+    const char* fb = std::getenv("RK_XVFB_FBDIR");
+    if (!fb)
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    RKSysWndClass wc;
+    wc.className = "RKFullHidden";
+    wc.proc = SmokeProc;
+    RKSysRegisterClass(wc);
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKFullHidden", "Full", RK_WS_POPUP, 0, 0, 120, 90, 0, 0);
+    ASSERT_NE(top, 0u);
+    ASSERT_TRUE(RKSysSetWindowFullScreen(top, true, 0));
+    RKSysMoveWindow(top, 30, 20, 200, 100, true);
+    RKSysRect client{};
+    RKSysGetClientRect(top, client);
+    EXPECT_EQ(client, (RKSysRect{0, 0, 640, 480}));
+    RKSysShowWindow(top, RK_SW_SHOW);
+    // SmokeProc paints a top-level window blue (0x00FF0000 as COLORREF);
+    // each try paints it again.
+    uint32_t corner = 0;
+    EXPECT_TRUE(PumpUntil(5000, [&] {
+        RKSysInvalidateRect(top, nullptr, false);
+        return ScreenPixel(fb, 630, 470, corner) && corner == 0x0000FFu;
+    })) << std::hex << corner;
+    // Back from full screen it is where it was moved meanwhile.
+    ASSERT_TRUE(RKSysSetWindowFullScreen(top, false, 0));
+    uint32_t inside = 0;
+    EXPECT_TRUE(PumpUntil(5000, [&] {
+        RKSysInvalidateRect(top, nullptr, false);
+        return ScreenPixel(fb, 630, 470, corner) && corner != 0x0000FFu && ScreenPixel(fb, 225, 115, inside) &&
+               inside == 0x0000FFu;
+    })) << std::hex << corner << " " << inside;
+    RKSysDestroyWindow(top);
+}
+
 } // namespace

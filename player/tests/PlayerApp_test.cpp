@@ -23,17 +23,28 @@
 #include "player/PLXPlayerRunViewManager.h"
 #include "player/PLXPlayerDialogs.h"
 #include "player/PLXPrinterDlg.h"
+#include "PLXCommon/Printing/PLXPrinter.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDisplayMode.h"
+#include "platform/RKSysMemoryStatus.h"
+#include "PLXCommon/Resources/PLXResourceManager.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "player/PLXCoverWindow.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "rklib2/RKFile2/IRKCompiledFile.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKUtil2/RKJoystick.h"
+#include "rklib2/RKUtil2/IRKLibraryEntryPoint.h"
+#include "rklib2/RKUtil2/RKUnknown.h"
 #include <thread>
 #include "player/PLXPlayerHost.h"
 #include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
+#include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -536,6 +547,32 @@ TEST(PlayerApp, ThePrintDialogRunsWhileTheJobDoesAndIsReplacedOrClosed)
     EXPECT_TRUE(RKSysIsWindow(app.GetPrintDialog()->GetWindow()));
 }
 
+TEST(PlayerApp, ThePrinterRunsItsJobThroughTheFlagAndThePrintingDialog)
+{
+    AppHolder holder;
+    PLXPlayerApp& app = *holder.app;
+    PLXPrinter* printer = app.GetPrinter();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(app.GetPrinter(), printer);
+    // The player's printer receives what is addressed to 0/0/12.
+    EXPECT_EQ(app.FindReceiver(PLXObjectCode(0, 0, 12), PLXObjectCode::Zero(), PLXObjectCode::Zero()), printer);
+    app.SetPrinting();
+    EXPECT_TRUE(app.IsPrinting());
+    EXPECT_EQ(app.GetStateFlag(), 1u);
+    const uint32_t window = app.ShowPrintingDialog();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(window, app.GetPrintDialog()->GetWindow());
+    // A pump with nothing waiting leaves the job running; the reader's
+    // Cancel ends it.
+    app.PumpPrintingDialog();
+    EXPECT_TRUE(app.IsPrinting());
+    RKSysSendMessage(window, RK_WM_COMMAND, RK_IDCANCEL, 0);
+    EXPECT_FALSE(app.IsPrinting());
+    app.ClosePrintingDialog();
+    EXPECT_EQ(app.GetPrintDialog(), nullptr);
+    EXPECT_FALSE(RKSysIsWindow(window));
+}
+
 TEST(PlayerApp, LoadingSetsUpTheResourceManagerAndTheRenderingServices)
 {
     AppHolder holder;
@@ -547,6 +584,55 @@ TEST(PlayerApp, LoadingSetsUpTheResourceManagerAndTheRenderingServices)
     holder.app->ShutDown();
     EXPECT_EQ(holder.app->GetResourceManager(), nullptr);
     EXPECT_EQ(holder.app->GetPublication(), nullptr);
+    holder.app->UnregisterThread();
+}
+
+TEST(PlayerApp, LoadingRegistersTheRestOfTheModulesOnceTheFilesLast)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    auto makes = [&](const RKGUID& classId, const RKGUID& iid) {
+        RKInterfacePtr<IRKUnknown> object;
+        return holder.app->CreateInstance(classId, iid, object.GetVoidAddressOf()) && object;
+    };
+    // The graphics and drawables libraries came with the application.
+    const int32_t own = holder.app->GetLibraryCount();
+    EXPECT_FALSE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile));
+    const std::string demo = RKTestInBuild(RK_DEMO_IN_BUILD);
+    // Drawing, vector, text, joystick and files; a second run adds none.
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(holder.app->LoadPublication(RKString(demo.c_str())), PLXPlayerApp::kLoaded);
+        EXPECT_EQ(holder.app->GetLibraryCount(), own + 5) << run;
+        EXPECT_TRUE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile)) << run;
+        EXPECT_TRUE(makes(CLSID_RKJoystick, IID_IRKJoystick)) << run;
+        holder.app->ShutDown();
+    }
+    holder.app->UnregisterThread();
+}
+
+TEST(PlayerApp, IdleWorkHoldsTheResourcesToTheMemoryThereIsNowUntilTheShutdown)
+{
+    AppHolder holder;
+    holder.app->RegisterThread();
+    ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())), PLXPlayerApp::kLoaded);
+    PLXResourceManager* resources = holder.app->GetResourceManager();
+    ASSERT_NE(resources, nullptr);
+    struct Machine : RKSysMemorySource {
+        uint64_t available = 0;
+        uint64_t GetAvailableMemory() override { return available; }
+    } machine;
+    RKSysSetMemorySource(&machine);
+    // Two thirds of what is used and available, at least 4 MiB.
+    for (auto [available, budget] : {std::pair{24ull << 30, 16ull << 30}, std::pair{6ull << 20, 4ull << 20}}) {
+        machine.available = available - resources->GetUsed();
+        holder.app->DoIdleWork();
+        EXPECT_EQ(resources->GetBudget(), budget) << available;
+    }
+    RKSysSetMemorySource(nullptr);
+    // The picture cache lives from construction until the shutdown.
+    EXPECT_NE(holder.app->GetImageManager(), nullptr);
+    holder.app->ShutDown();
+    EXPECT_EQ(holder.app->GetImageManager(), nullptr);
     holder.app->UnregisterThread();
 }
 
@@ -843,6 +929,147 @@ TEST(PlayerApp, ARunSwitchesTheDisplayModeAndPutsItBackAtTheEnd)
             changes.push_back(requests[i]);
     EXPECT_EQ(changes, (std::vector<std::string>{"ChangeDisplayMode 800x600x16", "ChangeDisplayMode 0x0x0"}));
     EXPECT_EQ(DisplayModes::Now(), "1024x768x32");
+}
+
+} // namespace
+
+namespace {
+
+// One red page; the publication's graphics mode and the two warning texts.
+std::string GraphicsModePublication(uint32_t mode)
+{
+    static std::map<uint32_t, std::string> written;
+    auto known = written.find(mode);
+    if (known != written.end())
+        return known->second;
+    const std::string d = "container plain version 0x05000110\n"
+                          "translations\n"
+                          "  text 1355 \"No full screen of its own\"\n"
+                          "  text 1358 \"No drawing\"\n"
+                          "publication\n"
+                          "  properties\n"
+                          "    title \"Mode\"\n"
+                          "    size 200 100\n"
+                          "    window 0x4E\n"
+                          "    behaviour 0x10\n"
+                          "    optionc " + std::to_string(mode) + "\n"
+                          "  chapter 0/2/1\n"
+                          "    properties\n"
+                          "      window 200 100\n"
+                          "      pagesize 200 100\n"
+                          "    page 0/4/1 name \"Red\" content 10\n"
+                          "      properties rect 0 0 200 100 name \"Red\" colour 0x000000FF\n";
+    return written[mode] = RKTestWritePublication(d);
+}
+
+// A module that lists the graphics session among its classes but makes
+// none: asked first, it stands for a display on which no session starts.
+struct NoSessionModule : RKUnknown, IRKLibraryEntryPoint {
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (IsEqualGUID(iid, IID_IRKLibraryEntryPoint))
+            return Answer(static_cast<IRKLibraryEntryPoint*>(this), out);
+        return RKUnknown::QueryInterface(iid, out);
+    }
+    bool CreateInstance(RKREFCLSID classId, RKREFIID, void** out, void*) override
+    {
+        if (!IsEqualGUID(classId, CLSID_RKGfxSession))
+            return false;
+        *out = nullptr;
+        return true;
+    }
+    bool CreateObject(RKREFCLSID, IRKUnknown**, void*) override { return false; }
+};
+
+struct WarningsSeen {
+    std::vector<std::string> seen;
+    WarningsSeen()
+    {
+        RKSysSetMessageBoxHandler([this](const char* text, const char* caption, uint32_t) {
+            seen.push_back(std::string(caption) + "|" + text);
+            return RK_IDOK;
+        });
+    }
+    ~WarningsSeen() { RKSysSetMessageBoxHandler(nullptr); }
+};
+
+TEST(PlayerApp, TheViewDrawsInTheSessionModeOfThePublicationsGraphicsMode)
+{
+    const struct {
+        uint32_t stored;
+        int32_t session;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {9, 1}};
+    for (const auto& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        WarningsSeen warnings;
+        ASSERT_EQ(holder.app->LoadPublication(RKString(GraphicsModePublication(c.stored).c_str())),
+                  PLXPlayerApp::kLoaded);
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXRunView* main = holder.app->GetRunViews().GetMainView();
+        ASSERT_NE(main, nullptr);
+        RKInterfacePtr<IPLXPageGraphicsSession> session = main->GetGraphicsSession();
+        ASSERT_TRUE(session) << c.stored;
+        EXPECT_EQ(session->GetMode(), c.session) << c.stored;
+        EXPECT_TRUE(main->IsPageStarted()) << c.stored;
+        EXPECT_TRUE(warnings.seen.empty()) << c.stored;
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+    }
+}
+
+TEST(PlayerApp, EveryGraphicsModeShowsThePageHeadless)
+{
+    // Mode 3 draws in a full screen of its own: the window covers the
+    // screen wherever the publication places it.
+    const struct {
+        uint32_t mode;
+        int32_t width, height;
+    } cases[] = {{0, 200, 100}, {1, 200, 100}, {3, 1024, 768}};
+    for (const auto& c : cases) {
+        RKTestPlayerOptions options;
+        options.arguments = {GraphicsModePublication(c.mode)};
+        options.input = "500 key 27\n";
+        RKTestPlayerResult run = RKTestRunPlayer(options);
+        ASSERT_FALSE(run.timedOut) << c.mode;
+        EXPECT_EQ(run.status, 0) << c.mode << run.err;
+        ASSERT_FALSE(run.frames.empty()) << c.mode << run.err;
+        const RKTestPlayerFrame& last = run.frames.back();
+        EXPECT_EQ(last.width, c.width) << c.mode;
+        EXPECT_EQ(last.height, c.height) << c.mode;
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(last.file, c.width / 2, c.height / 2, rgb)) << c.mode;
+        EXPECT_EQ(rgb, 0xFF0000u) << c.mode;
+    }
+}
+
+TEST(PlayerApp, AViewWithoutASessionWarnsWithTheTextOfItsGraphicsMode)
+{
+    const struct {
+        uint32_t stored;
+        const char* warning;
+    } cases[] = {{2, "|No full screen of its own"}, {1, "|No drawing"}, {3, "|No drawing"}};
+    for (const auto& c : cases) {
+        AppHolder holder;
+        holder.app->RegisterThread();
+        WarningsSeen warnings;
+        ASSERT_EQ(holder.app->LoadPublication(RKString(GraphicsModePublication(c.stored).c_str())),
+                  PLXPlayerApp::kLoaded);
+        auto* module = new NoSessionModule;
+        holder.app->RegisterLibrary(module);
+        module->Release();
+        holder.app->CreateWindowsAndShowFirstPage(0, PLXObjectCode::Zero());
+        PLXRunView* main = holder.app->GetRunViews().GetMainView();
+        ASSERT_NE(main, nullptr);
+        // Nothing is shown and the window stays hidden.
+        EXPECT_FALSE(main->GetGraphicsSession()) << c.stored;
+        EXPECT_EQ(main->GetPageInstance(), nullptr) << c.stored;
+        EXPECT_FALSE(RKSysIsWindowVisible(main->GetWindow())) << c.stored;
+        ASSERT_EQ(warnings.seen.size(), 1u) << c.stored;
+        EXPECT_EQ(warnings.seen[0], c.warning) << c.stored;
+        holder.app->ShutDown();
+        holder.app->UnregisterThread();
+    }
 }
 
 } // namespace

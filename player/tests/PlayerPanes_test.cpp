@@ -2,6 +2,9 @@
 // chapter's page, the splitter between them is drawn raised, and dragging
 // it moves both panes.
 #include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cstdio>
 
 #include <map>
 #include <string>
@@ -117,6 +120,132 @@ TEST(PlayerPanes, TwoPanesShowTheirChaptersAndTheSplitterDragMovesThem)
         EXPECT_EQ(PaneRow(after->file, y, 195, 212), "RRRRRRRRRRRRRRRRR") << y;
         EXPECT_EQ(PaneRow(after->file, y, 245, 262), "RRRRRLHFFSDGGGGGG") << y;
         EXPECT_EQ(PaneRow(after->file, y, 405, 406), "G") << y;
+    }
+}
+
+// A view of 150 pixels on the left with a movable splitter, and on the
+// right a grid of a view 40 per cent high over a view that takes the rest,
+// a fixed splitter between them. Every page may change its width and
+// height (0xC00), so it follows its pane and no pane needs scroll bars.
+const char* kNestedPanes = R"(container plain version 0x05000110
+publication
+  properties
+    title "Nested"
+    size 400 300
+    window 0x4E
+    behaviour 0x10
+    layout flags 0x1 grid 1 2
+      node flags 0x30D2 size 150 1 view 0
+      node flags 0x20F1 size 1 1 grid 2 1
+        node flags 0x60B2 size 1 40 view 1
+        node flags 0x20F2 size 1 1 view 2
+  chapter 0/2/1
+    properties
+      mode 0
+      flags 0xDDE
+      window 400 300
+      pagesize 400 300
+      minimum 100 100
+    page 0/4/1 name "Red" content 10
+      properties rect 0 0 400 300 name "Red" colour 0x000000FF
+  chapter 0/2/2
+    properties
+      mode 1
+      pane 0
+      flags 0xDDE
+      window 400 300
+      pagesize 400 300
+      minimum 100 100
+    page 0/4/2 name "Green" content 11
+      properties rect 0 0 400 300 name "Green" colour 0x0000FF00
+  chapter 0/2/3
+    properties
+      mode 1
+      pane 1
+      flags 0xDDE
+      window 400 300
+      pagesize 400 300
+      minimum 100 100
+    page 0/4/3 name "Blue" content 12
+      properties rect 0 0 400 300 name "Blue" colour 0x00FF0000
+)";
+
+// The frame the layout rule gives, composed by pixman: each pane's page,
+// then the raised splitters (light, highlight, face, face, shadow, dark
+// from the left or the top, the system's default colours).
+std::vector<uint32_t> NestedPanesPicture(int32_t left)
+{
+    const int32_t w = 400, h = 300, gap = 6;
+    std::vector<uint32_t> pixels(size_t(w * h), 0);
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, pixels.data(), w * 4);
+    auto fill = [&](int32_t l, int32_t t, int32_t r, int32_t b, uint32_t rgb) {
+        pixman_color_t colour = {uint16_t(((rgb >> 16) & 255) * 257), uint16_t(((rgb >> 8) & 255) * 257),
+                                 uint16_t((rgb & 255) * 257), 0xFFFF};
+        pixman_box32_t box = {l, t, r, b};
+        pixman_image_fill_boxes(PIXMAN_OP_SRC, image, &colour, 1, &box);
+    };
+    const uint32_t edge[gap] = {0xE3E3E3, 0xFFFFFF, 0xF0F0F0, 0xF0F0F0, 0xA0A0A0, 0x696969};
+    // Columns: left fixed; the grid's share is what is left after the splitter.
+    const int32_t gridLeft = left + gap;
+    // Rows of the grid: 40 per cent of 300, the share after its splitter.
+    const int32_t top = h * 40 / 100, bottom = top + gap;
+    fill(0, 0, left, h, 0xFF0000);
+    fill(gridLeft, 0, w, top, 0x00FF00);
+    fill(gridLeft, bottom, w, h, 0x0000FF);
+    for (int32_t i = 0; i < gap; ++i) {
+        fill(left + i, 0, left + i + 1, h, edge[i]);
+        fill(gridLeft, top + i, w, top + i + 1, edge[i]);
+    }
+    pixman_image_unref(image);
+    for (uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+// Where a frame differs from the picture: the first differing pixel, or "".
+std::string FirstDifference(const std::string& file, const std::vector<uint32_t>& expected)
+{
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> got;
+    if (!RKTestReadPng(file, w, h, got))
+        return "unreadable";
+    if (w != 400 || h != 300)
+        return "size " + std::to_string(w) + "x" + std::to_string(h);
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != expected[i]) {
+            char text[96];
+            std::snprintf(text, sizeof text, "(%d, %d): %06X, expected %06X", int(i % 400), int(i / 400), got[i],
+                          expected[i]);
+            return text;
+        }
+    return "";
+}
+
+TEST(PlayerPanes, ANestedLayoutsFramesEqualPixmanPicturesOfTheLayoutRule)
+{
+    // The vertical splitter is dragged 30 pixels right; the horizontal one
+    // may not move, so pressing on it changes nothing.
+    RKTestPlayerOptions options;
+    options.input = "1000 move 153 50\n"
+                    "1100 down left 153 50\n"
+                    "1200 move 183 50\n"
+                    "1300 up left 183 50\n"
+                    "1500 move 300 122\n"
+                    "1600 down left 300 122\n"
+                    "1700 move 300 160\n"
+                    "1800 up left 300 160\n"
+                    "2500 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(kNestedPanes, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const struct {
+        uint64_t at;
+        int32_t left;
+    } cases[] = {{900, 150}, {1400, 180}, {2400, 180}};
+    for (const auto& c : cases) {
+        const RKTestPlayerFrame* frame = PaneFrameAt(run, c.at);
+        ASSERT_TRUE(frame) << c.at << run.err;
+        EXPECT_EQ(FirstDifference(frame->file, NestedPanesPicture(c.left)), "") << "at " << c.at;
     }
 }
 

@@ -138,4 +138,39 @@ publication
     }
 }
 
+TEST(PlayerReplay, RecordedWheelTurnsReachThePageAndARecordedEscapeEndsTheRun)
+{
+    // The page's script reports the wheel; a late report shows whether the
+    // run outlived the recorded Escape (behaviour 0x10: Escape ends it).
+    const char* description = R"(container plain version 0x05000110
+publication
+  properties
+    title "Replay"
+    size 320 240
+    window 0x4E
+    behaviour 0x10
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "Replay"
+    page 0/4/1 name "First" content 10
+      input 0x20A 0x00780000 0x00640064 1500 0
+      input 0x20A 0xFF880000 0x00640064 1600 0
+      input 0x102 0x1B 0x00010001 2000 0
+      properties rect 0 0 320 240 name "First" colour 0x000000FF
+      definition 0/13/1
+        properties
+          text "function U() { Debug.trace('away\\n'); } function T() { Debug.trace('towards\\n'); } RegisterEventHandler('mousewheelup', U); RegisterEventHandler('mousewheeldown', T); function late() { wait(3); Debug.trace('late\\n'); } fork(late);"
+        name "Logic"
+)";
+    RKTestPlayerOptions options;
+    options.input = "8000 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "away\ntowards\n");
+}
+
 } // namespace

@@ -44,6 +44,7 @@
 #include "player/PLXPlayerDialogs.h"
 #include "player/PLXSearchPlugin.h"
 #include "player/PLXShellPictures.h"
+#include "testsupport/RKTestWritePublication.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/tests/plugin/TestSearchState.h"
 #include "rklib2/RKApp/RKApp.h"
@@ -955,3 +956,72 @@ TEST(PublicationFonts, PatternOrderAnyCaseDamagedSkippedAndRemovedAtShutdown)
 }
 
 } // namespace
+
+namespace {
+
+// The demo with internal pictures 1 and 2 in the publication's own format.
+std::string DemoWithPictures(const std::string& pictures)
+{
+    std::ifstream in(RKTestSourceDir() + "/tools/demo/demo.plxd");
+    std::stringstream text;
+    text << in.rdbuf();
+    return RKTestWritePublication(text.str() + pictures);
+}
+
+} // namespace
+
+TEST(CoverWindow, ShowsThePublicationsOwnPictures)
+{
+    struct Case {
+        const char* pictures;
+        RKRect client;
+        std::vector<std::pair<RKPoint, uint32_t>> pixels; // 0x00RRGGBB
+    } cases[] = {
+        // 24-bit fill runs above, 32-bit raw rows on its bottom edge, centred.
+        {"resource 1 picture 40 30 24 0x000000FF\nresource 2 picture 20 10 32 0x00FF0000\n",
+         RKRect(0, 0, 40, 30),
+         {{{0, 0}, 0x00FF0000}, {{39, 19}, 0x00FF0000}, {{9, 25}, 0x00FF0000}, {{10, 20}, 0x000000FF},
+          {{29, 29}, 0x000000FF}, {{30, 25}, 0x00FF0000}}},
+        // Picture 1 alone.
+        {"resource 1 picture 16 8 24 0x0000FF00\n", RKRect(0, 0, 16, 8), {{{0, 0}, 0x0000FF00}, {{15, 7}, 0x0000FF00}}},
+        // A damaged picture 1 (not the format) leaves picture 2 only: an empty
+        // first rectangle, so the cover is as wide as picture 2 and 0 high.
+        {"resource 1 chars \"PLXI not really\"\nresource 2 picture 12 6 24 0x00FFFFFF\n", RKRect(0, 0, 12, 0), {}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = DemoWithPictures(c.pictures);
+        ASSERT_FALSE(path.empty());
+        App app;
+        ASSERT_EQ(app.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+        ASSERT_NE(PLXShellPictures::GetSource(), nullptr);
+        // Loading a local publication shows its cover.
+        PLXCoverWindow* cover = app.app->GetCoverWindow();
+        ASSERT_NE(cover, nullptr) << c.pictures;
+        EXPECT_EQ(cover->GetClientRect(), c.client) << c.pictures;
+        RKSysHWND h = cover->GetWindow();
+        for (const auto& [at, rgb] : c.pixels)
+            EXPECT_EQ(ClientPixel(h, at.x, at.y), rgb) << c.pictures << " at " << at.x << "," << at.y;
+        app.app->ShutDown();
+    }
+}
+
+TEST(DownloadDialog, ShowsThePublicationsOwnPicturesAboveItsControls)
+{
+    const std::string path = DemoWithPictures("resource 1 picture 120 40 24 0x00FF0000\n"
+                                              "resource 2 picture 60 20 24 0x0000FF00\n");
+    ASSERT_FALSE(path.empty());
+    App app;
+    ASSERT_EQ(app.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
+    {
+        RKDownloadProgressDialog dialog(0);
+        RKSysHWND window = dialog.Create();
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(dialog.GetImageArea(), RKRect(0, 0, 120, 40));
+        EXPECT_EQ(dialog.GetPictures().GetRect(1), RKRect(30, 20, 90, 40));
+        RKSysUpdateWindow(window);
+        EXPECT_EQ(ClientPixel(window, 5, 5), 0x000000FFu);
+        EXPECT_EQ(ClientPixel(window, 60, 30), 0x0000FF00u);
+        EXPECT_EQ(ClientPixel(window, 5, 30), 0x000000FFu);
+    }
+    app.app->ShutDown();
+}

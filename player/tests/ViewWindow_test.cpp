@@ -3,56 +3,101 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXRunView.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
-#include "player/PLXPlayerViewHandlers.h"
 #include "player/PLXPlayerViewWindow.h"
 
 namespace {
 
-// The view's handlers as a list of what they were given.
-struct Seen : PLXPlayerViewHandlers {
-    bool session = true;
+// A run view whose handlers list what they were given; its session is a
+// real one, never opened.
+struct Seen : PLXRunView {
     std::vector<std::string> calls;
-    void Add(const char* name, RKSysLPARAM l = 0)
+    Seen() : PLXRunView(PLXObjectCode(0, 3, 1)) { GiveSession(true); }
+    void GiveSession(bool on)
     {
-        calls.push_back(std::string(name) + " " + std::to_string(int16_t(uint32_t(l) & 0xFFFF)) + "," +
-                        std::to_string(int16_t(uint32_t(l) >> 16)));
+        if (!on) {
+            ReleaseSession();
+            return;
+        }
+        auto* session = new PLXPageGraphicsSession(static_cast<PLXView*>(this));
+        AttachSession(session);
+        session->Release();
     }
-    bool HasSession() override { return session; }
-    void OnPaint() override
+    void Add(const char* name, uint32_t l = 0)
+    {
+        calls.push_back(std::string(name) + " " + std::to_string(int16_t(l & 0xFFFF)) + "," +
+                        std::to_string(int16_t(l >> 16)));
+    }
+    int32_t OnPaint() override
     {
         calls.push_back("paint");
+        return 1;
     }
-    void OnMove(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnSize(RKSysWPARAM, RKSysLPARAM l) override { Add("size", l); }
-    void OnSetFocus(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnKillFocus(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnEnable(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnTimer(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnHScroll(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnVScroll(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnMouseWheel(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnMouseMove(RKSysWPARAM, RKSysLPARAM l) override { Add("move", l); }
-    void OnLeftButtonDown(RKSysWPARAM, RKSysLPARAM l) override { Add("ldown", l); }
-    void OnLeftButtonUp(RKSysWPARAM, RKSysLPARAM l) override { Add("lup", l); }
-    void OnLeftDoubleClick(RKSysWPARAM, RKSysLPARAM l) override { Add("ldbl", l); }
-    void OnRightButtonDown(RKSysWPARAM, RKSysLPARAM l) override { Add("rdown", l); }
-    void OnRightButtonUp(RKSysWPARAM, RKSysLPARAM l) override { Add("rup", l); }
-    void OnRightDoubleClick(RKSysWPARAM, RKSysLPARAM l) override { Add("rdbl", l); }
-    bool OnKeyDown(RKSysWPARAM, RKSysLPARAM) override
+    int32_t OnSize(uint32_t, uint32_t l) override
+    {
+        Add("size", l);
+        return 1;
+    }
+    bool OnMouseMove(uint32_t, uint32_t l) override
+    {
+        Add("move", l);
+        return true;
+    }
+    bool OnLeftButtonDown(uint32_t, uint32_t l) override
+    {
+        Add("ldown", l);
+        return true;
+    }
+    bool OnLeftButtonUp(uint32_t, uint32_t l) override
+    {
+        Add("lup", l);
+        return true;
+    }
+    bool OnLeftDoubleClick(uint32_t, uint32_t l) override
+    {
+        Add("ldbl", l);
+        return true;
+    }
+    bool OnRightButtonDown(uint32_t, uint32_t l) override
+    {
+        Add("rdown", l);
+        return true;
+    }
+    bool OnRightButtonUp(uint32_t, uint32_t l) override
+    {
+        Add("rup", l);
+        return true;
+    }
+    bool OnRightDoubleClick(uint32_t, uint32_t l) override
+    {
+        Add("rdbl", l);
+        return true;
+    }
+    bool OnKeyDown(uint32_t, uint32_t) override
     {
         calls.push_back("keydown");
         return false;
     }
-    void OnKeyUp(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnCharacter(RKSysWPARAM, RKSysLPARAM) override {}
-    void OnDisplayChange(RKSysWPARAM, RKSysLPARAM) override {}
+    int32_t OnMove() override { return 0; }
+    int32_t OnSetFocus() override { return 0; }
+    int32_t OnKillFocus() override { return 0; }
+    int32_t OnEnable() override { return 0; }
     void UpdateCursor() override {}
-    void CloseView() override { calls.push_back("closeview"); }
-    void OnSystemClose() override { calls.push_back("sysclose"); }
+    bool OnClose() override
+    {
+        calls.push_back("closeview");
+        return true;
+    }
+    bool OnSystemClose() override
+    {
+        calls.push_back("sysclose");
+        return true;
+    }
 };
 
 // A child window owner that takes the right button.
@@ -98,7 +143,7 @@ TEST_F(ViewWindowTest, CreatesItsWindowAndHandsItsMessagesToTheView)
         RKSysSendMessage(w, RK_WM_SYSCOMMAND, RK_SC_CLOSE, 0);
         EXPECT_EQ(view.calls, (std::vector<std::string>{"size 640,480", "closeview", "sysclose"}));
         // Before a page made the session, keys are the default procedure's.
-        view.session = false;
+        view.GiveSession(false);
         view.calls.clear();
         RKSysSendMessage(w, RK_WM_KEYDOWN, 0x41, 0);
         EXPECT_TRUE(view.calls.empty());

@@ -436,6 +436,8 @@ void RKCompiledFile::ReadSome(void* data, uint32_t length, uint32_t* countRead)
 
 void RKCompiledFile::Read(void* data, uint32_t length)
 {
+    if (ReadHeld(data, length))
+        return;
     uint32_t n = 0;
     ReadSome(data, length, &n);
     if (n != length)
@@ -467,6 +469,11 @@ bool RKCompiledFile::ReadExact(void* buffer, uint32_t count)
 
 bool RKCompiledFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
 {
+    if (ReadHeld(buffer, count)) {
+        if (countRead)
+            *countRead = count;
+        return true;
+    }
     if (countRead)
         *countRead = 0;
     ReadSome(buffer, count, countRead);

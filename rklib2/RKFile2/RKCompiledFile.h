@@ -14,6 +14,7 @@
 
 #include "rklib2/RKFile2/IRKCompiledFile.h"
 #include "rklib2/RKFile2/IRKFileRead.h"
+#include "rklib2/RKFile2/RKFileFolderRead.h"
 #include "rklib2/RKFile2/RKFileProgressHandler.h"
 #include "rklib2/RKFile2/RKFileWriteHandler.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
@@ -138,6 +139,12 @@ private:
     // Reading, the innermost open folder answers every read and key scan:
     // it is found once per open or close, not on every call.
     RKFileFolderRead* ReadLeaf();
+    // A read that the innermost folder, known and in memory, answers whole.
+    bool ReadHeld(void* data, uint32_t length)
+    {
+        return m_open && !m_writeMode && !m_leafStale && m_leaf && m_leafTop == m_openFolder.get() &&
+               m_leaf->ReadHeld(data, length);
+    }
 
     std::unique_ptr<RKFileFolder> m_openFolder;
     RKFileFolderRead* m_leaf = nullptr;

@@ -43,10 +43,37 @@ std::unique_ptr<RKFileFolderRead> RKFileFolderRead::CopyWhole(RKFileStream* stre
     return std::make_unique<RKFileFolderRead>(std::move(bytes), size);
 }
 
+std::unique_ptr<RKFileFolderRead> RKFileFolderRead::CopySmall(uint32_t length)
+{
+    std::unique_ptr<RKFileFolderRead> copy;
+    if (m_spareCopy && m_spareCopy->m_copyCapacity >= length) {
+        copy = std::move(m_spareCopy);
+    } else {
+        const uint32_t capacity = std::max(length, 256u);
+        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity]);
+        if (!bytes)
+            return nullptr;
+        copy = std::make_unique<RKFileFolderRead>(std::move(bytes), 0);
+        copy->m_copyCapacity = capacity;
+    }
+    // Read through a cursor of its own, so this one moves on past the entry.
+    std::unique_ptr<RKFileStream> at = TakeSlave(*m_cursor);
+    uint32_t n = 0;
+    const bool read = at && at->Read(copy->m_ownedBytes.get(), length, &n) && n == length;
+    KeepSpare(std::move(at));
+    if (!read) {
+        m_spareCopy = std::move(copy);
+        return nullptr;
+    }
+    copy->SetSpan(copy->m_ownedBytes.get(), length);
+    return copy;
+}
+
 RKFileFolderRead::~RKFileFolderRead()
 {
     // Children read from this folder's bytes and streams: they go first.
     m_child.reset();
+    m_spareCopy.reset();
     m_spare.reset();
     m_dataStream.reset();
     m_keyScan.reset();
@@ -256,6 +283,11 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
             }
             taken = whole != nullptr; // else through a cache, as a big record
         }
+        if (match && !inMemory && length <= kSmallCopyLimit && !m_packed && m_cursor->IsPlain() &&
+            m_cursor->ReadsDiskAhead()) {
+            whole = CopySmall(length);
+            taken = whole != nullptr; // else through a stream, as before
+        }
         if (match && !taken) {
             RKFileStream* s = nullptr;
             if (inMemory && !dynamic_cast<RKMemoryFileStream*>(m_cursor.get())) {
@@ -313,6 +345,8 @@ bool RKFileFolderRead::CloseFolder()
         auto* child = static_cast<RKFileFolderRead*>(m_child.get());
         if (m_bytes || (!child->m_bytes && child->m_stream))
             m_spare.reset(static_cast<RKFileFolderRead*>(m_child.release()));
+        else if (child->m_copyCapacity)
+            m_spareCopy.reset(static_cast<RKFileFolderRead*>(m_child.release()));
         else
             m_child.reset();
     }

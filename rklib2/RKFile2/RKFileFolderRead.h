@@ -1,6 +1,7 @@
 #pragma once
 // Reads a folder: finds entries by key, forward only, in the order they are
 // stored, and serves the folder's data block.
+#include <cstring>
 #include <memory>
 
 #include "rklib2/RKFile2/RKFileFolder.h"
@@ -12,6 +13,10 @@ public:
     // Records up to this size opened "in memory" are copied whole; bigger
     // ones are read through a cache.
     static constexpr uint32_t kWholeCopyLimit = 32u << 20;
+    // Entries up to this size of a read-only disk file are copied whole
+    // when opened, so the many small reads and opens inside them are copies
+    // from memory instead of stream reads.
+    static constexpr uint32_t kSmallCopyLimit = 4096;
 
     // Over a stream (taken) holding size bytes of folder.
     RKFileFolderRead(RKFileStream* stream, uint32_t size);
@@ -38,6 +43,26 @@ public:
     uint32_t GetUncompressedLength() override;
     bool FindFirstKey(void* key, uint32_t keyLength) override;
     bool FindNextKey(void* key, uint32_t keyLength) override;
+
+    // The next length (> 0) bytes of an in-memory data block that holds them
+    // all, as Read gives them; false, with nothing read, in every other case.
+    bool ReadHeld(void* data, uint32_t length)
+    {
+        if (!m_bytes || !m_spanData || m_child || length == 0 || m_dataPosition > m_dataLength ||
+            length > m_dataLength - m_dataPosition)
+            return false;
+        const uint8_t* from = m_bytes + m_dataOffset + m_dataPosition;
+        if (length <= 8) {
+            // The fields of a record: too short for a call to pay.
+            auto* to = static_cast<uint8_t*>(data);
+            for (uint32_t i = 0; i < length; ++i)
+                to[i] = from[i];
+        } else {
+            std::memcpy(data, from, length);
+        }
+        m_dataPosition += length;
+        return true;
+    }
 
     uint32_t GetSize() const { return m_size; }
     // The open child: a folder read opens only folders read.
@@ -79,6 +104,9 @@ private:
     // A closed child over a stream made the child over size bytes from the
     // cursor's position, as a new one would be; false when it cannot be.
     bool Restart(const RKFileStream& cursor, uint32_t size, const RKCompressedFileStreamRead* packed);
+    // A child holding a copy of the length bytes at the cursor, made from the
+    // spare copy when it is big enough; null when they cannot all be read.
+    std::unique_ptr<RKFileFolderRead> CopySmall(uint32_t length);
     // Throws when the compressed stream below has met a block it cannot
     // read: what is missing then is damage, not the folder's end.
     void CheckDamage() const;
@@ -102,6 +130,9 @@ private:
     bool m_spanData = false;
     bool m_spanKeyScan = false;
     std::unique_ptr<RKFileFolderRead> m_spare;
+    // A closed small copy and the room its bytes have, kept for the next.
+    std::unique_ptr<RKFileFolderRead> m_spareCopy;
+    uint32_t m_copyCapacity = 0;
     // Over a stream: a closed child and a spare cursor, kept so the next
     // entry opened costs no allocation.
     std::unique_ptr<RKFileStream> m_spareStream;

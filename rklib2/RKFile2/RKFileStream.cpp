@@ -136,6 +136,11 @@ bool RKFileStream::IsPlain() const
     return typeid(*this) == typeid(RKFileStream);
 }
 
+bool RKFileStream::ReadsDiskAhead() const
+{
+    return m_disk && m_disk->IsReadAhead();
+}
+
 void RKFileStream::RestartAsSlave(const RKFileStream& master)
 {
     m_position = master.m_position;

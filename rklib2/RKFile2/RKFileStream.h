@@ -41,6 +41,9 @@ public:
 
     // Only this class itself, none built on it.
     bool IsPlain() const;
+    // Reads a disk file opened for reading only, through its read-ahead
+    // window: bytes copied out of it cannot change under the reader.
+    bool ReadsDiskAhead() const;
     // Both plain: makes this the slave that master.CreateSlave would make
     // now, so a cursor can be used again instead of made anew.
     void RestartAsSlave(const RKFileStream& master);

@@ -48,6 +48,9 @@ public:
         return RKWin32File::Seek(int32_t(position), RK_SEEK_SET) && RKWin32File::Read(buffer, count, countRead);
     }
 
+    // Opened for reading only: reads go through the read-ahead window.
+    bool IsReadAhead() const { return Buffered(); }
+
     // Not owned; null removes it.
     void SetWriteHandler(RKFileWriteHandler* handler) { m_writeHandler = handler; }
     // Writes what the system holds for the file to the disk.

@@ -510,7 +510,11 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
     }
     if (m_listChanged)
         RebuildLinks();
-    RKGfxDrawContextState* state = child->GetDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
+    // Only the children above clip the region: the child's own state is
+    // brought up to date when it is next drawn or asked about, not here (a
+    // group of many children would otherwise sum them all up again on every
+    // change of one of them).
+    RKGfxDrawContextState* state = child->GetDrawState(0);
     for (RKGfxDrawContextState* s = state->above; s; s = s->above)
         if (s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage))
             s->owner->AccessDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);

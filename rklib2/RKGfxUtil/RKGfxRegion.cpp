@@ -479,6 +479,14 @@ void RKGfxRegion::Subtract(const RKGfxRegion& other)
 {
     if (m_kind == kEmpty)
         return;
+    if ((m_kind == kRect || m_kind == kComplex) && (other.m_kind == kRect || other.m_kind == kComplex)) {
+        // Regions that do not meet take nothing from each other; a page's
+        // many objects are mostly apart, and each is asked about the others.
+        const RKRect& a = GetBounds();
+        const RKRect& b = other.GetBounds();
+        if (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+            return;
+    }
     if (other.m_kind == kRect || other.m_kind == kComplex) {
         std::vector<RKRect> rects = CopyRects(other);
         if (m_kind == kInfinite)

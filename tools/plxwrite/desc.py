@@ -346,10 +346,44 @@ def typed_value(kind, cur, base_dir):
                 return f.read()
         except OSError as e:
             raise DescError(line, "cannot read %s: %s" % (path, e.strerror))
+    if kind == "picture":
+        w = cur.num("a width")
+        h = cur.num("a height")
+        depth = cur.num("bits per pixel")
+        colour = cur.num("a colour")
+        if not (1 <= w <= 4096 and 1 <= h <= 4096) or depth not in (24, 32):
+            raise DescError(line, "picture: 1..4096 pixels a side, 24 or 32 bits per pixel")
+        return internal_picture(w, h, depth, colour)
     raise DescError(line, "unknown value type %r" % kind)
 
 
-DATA_TYPES = set(INT_TYPES) | {"f32", "f64", "str", "chars", "code", "code4", "bytes", "guid", "zeros", "file"}
+def internal_picture(w, h, depth, colour):
+    """A one-frame internal image ("PLXI") of one colour (0x00BBGGRR):
+    24-bit pictures as fill runs, 32-bit ones as raw rows."""
+    bgr = bytes([(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF])
+    rect = struct.pack("<4h", 0, 0, w, h)
+    if depth == 24:
+        runs = b""
+        left = w * h
+        while left:
+            n = min(left, 0xFFFF)
+            runs += struct.pack("<HB", n, 1) + bgr
+            left -= n
+        sub = b"BMPC" + struct.pack("<I", 8 + len(runs)) + rect + runs
+    else:
+        rows = (bgr + b"\0") * (w * h)
+        sub = b"BMP " + struct.pack("<I", 8 + len(rows)) + rect + rows
+    frame_body = b"FHDR" + struct.pack("<Iii", 8, 1, 0) + sub
+    frame = b"FRAM" + struct.pack("<I", len(frame_body)) + frame_body
+    bih = struct.pack("<IiiHHIIiiII", 40, w, h, 1, depth, 0, 0, 0, 0, 0, 0)
+    header = struct.pack("<iiIB3x", 1, 0, 0xFFFFFFFF, 0) + bih
+    body = b"HDR " + struct.pack("<I", len(header)) + header
+    body += b"INDX" + struct.pack("<II", 4, 0x80000000) + frame
+    return b"PLXI" + struct.pack("<I", len(body)) + body
+
+
+DATA_TYPES = set(INT_TYPES) | {"f32", "f64", "str", "chars", "code", "code4", "bytes", "guid", "zeros", "file",
+                               "picture"}
 
 
 def guid_bytes(text, line):

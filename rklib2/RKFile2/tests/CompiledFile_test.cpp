@@ -687,6 +687,10 @@ TEST(CompiledFile, SiblingRecordsEachReadAsTheirOwn)
         {"CCCC", big, "CH02", "second child"},
         {"DDDD", "d", nullptr, ""},
         {"EEEE", "", "CH03", big.substr(0, 5000)},
+        // Small records of a read-only file are copied whole: one that needs
+        // more room than the copy kept from the last, then a smaller one.
+        {"GGGG", big.substr(0, 3000), "CH04", big.substr(0, 900)},
+        {"HHHH", "h", "CH05", "fifth"},
         {"FFFF", "last", nullptr, ""},
     };
     RKTestTempDir dir;

@@ -606,3 +606,40 @@ TEST_F(ImageObjectTest, TilesOutsideTheRequestAreSkippedAndTooManyDrawNothing)
         d->SetImage(nullptr);
     }
 }
+
+TEST_F(ImageObjectTest, ACloneCopiesThePlacementHoldsNoImageAndLetsItsMasterGoWhenClosed)
+{
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto d = Attach(root.Get(), RKRect(10, 20, 50, 40));
+    d->SetPlacement(IRKGfxImageObject::kTiled);
+    auto image = Made(new LoggingImage);
+    d->SetImage(image.Get());
+    d->SetOffset(RKFloatPoint(3, 4));
+    RKInterfacePtr<IRKGfxImageObject> out;
+    d->Clone(out);
+    ASSERT_TRUE(out);
+    auto* clone = dynamic_cast<RKGfxImageObject*>(out.Get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->IsClone());
+    EXPECT_FALSE(d->IsClone());
+    EXPECT_EQ(clone->GetPlacement(), int32_t(IRKGfxImageObject::kTiled));
+    // The copy shows an image of its own: none yet, no offset, and the
+    // master's image keeps its one user and listener.
+    EXPECT_FALSE(clone->GetImage());
+    EXPECT_EQ(clone->GetOffset().x, 0.0f);
+    EXPECT_EQ(image->GetListeners().size(), 1u);
+    EXPECT_EQ(image->GetUserCount(), 1);
+    RKPoint size;
+    EXPECT_FALSE(clone->GetImageSize(size));
+    // A clone given its own image lets it go on Close, then drops the master.
+    auto own = Made(new LoggingImage);
+    clone->SetImage(own.Get());
+    EXPECT_TRUE(own->HasUsers());
+    clone->Close();
+    EXPECT_FALSE(clone->IsClone());
+    EXPECT_FALSE(own->HasUsers());
+    EXPECT_TRUE(own->GetListeners().empty());
+    // The master is untouched.
+    EXPECT_EQ(d->GetImage().Get(), static_cast<IRKGfxImage*>(image.Get()));
+    EXPECT_EQ(image->GetUserCount(), 1);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The layer's printer. There is no spooler of the Windows kind here: the
+// default printer is a page store, present when RK_PRINTER names a folder.
+// Each page of a document that ends (EndDoc) is written as
+// FOLDER/NNNNNN.png (RGB; numbered on from the pages the folder already
+// lists) with a line "NNNNNN WIDTHxHEIGHT DPI DOCUMENT" appended to
+// FOLDER/pages.txt; an aborted document writes nothing. The paper is
+// RK_PRINTER_PAPER=WxH@DPI in device pixels (default A4 at 150 dpi,
+// 1240x1754@150). A printer context is a memory context of the paper's
+// size that answers the paper's resolution and sizes in GetDeviceCaps.
+#include <cstdint>
+#include <string>
+
+class RKSysDC;
+
+// DOCINFO; the names are ANSI text.
+struct RKSysDocInfo {
+    int32_t cbSize = 20;
+    const char* lpszDocName = nullptr;
+    const char* lpszOutput = nullptr;
+    const char* lpszDatatype = nullptr;
+    uint32_t fwType = 0;
+};
+inline constexpr uint32_t RKSYS_DI_APPBANDING = 0x00000001;
+
+class RKSysPrinter {
+public:
+    struct Paper {
+        int32_t width = 1240, height = 1754, dpi = 150;
+    };
+    // The paper RK_PRINTER_PAPER gives; false when it is set but unreadable
+    // (the default paper is then answered).
+    static bool GetPaper(Paper& paper);
+    // PrintDlg's PD_RETURNDEFAULT | PD_RETURNDC: the default printer's
+    // context, or null when no printer is set up (RK_PRINTER unset or not a
+    // folder). Deleted with DeletePrinterDC.
+    static RKSysDC* CreateDefaultPrinterDC();
+    static bool IsPrinterDC(const RKSysDC* dc);
+    static bool DeletePrinterDC(RKSysDC* dc);
+    // The spooler's calls. StartDoc answers a job number above 0, the
+    // others above 0 on success; all answer -1 for a context that is no
+    // printer's or a call out of order (a page inside a page, a page
+    // outside a document).
+    static int StartDoc(RKSysDC* dc, const RKSysDocInfo* info);
+    // Each page starts white.
+    static int StartPage(RKSysDC* dc);
+    static int EndPage(RKSysDC* dc);
+    static int EndDoc(RKSysDC* dc);
+    static int AbortDoc(RKSysDC* dc);
+    // Why the last EndDoc of this context failed.
+    static std::string GetError(const RKSysDC* dc);
+};

@@ -1,0 +1,168 @@
+// The layer's printer: pages drawn into its context reach the folder as
+// PNG files when the document ends, and equal what pixman composes from
+// the same rectangles on white paper.
+#include <pixman.h>
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <vector>
+
+#include "platform/RKSysBrush.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysPrinter.h"
+#include "platform/tests/FilesTestSupport.h"
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Fill(RKSysDC* dc, const RKSysRect& r, RKSysColorRef colour)
+{
+    RKSysBrush* brush = RKSysBrush::CreateSolidBrush(colour);
+    dc->FillRect(r, brush);
+    RKSysGdiObject::DeleteObject(brush);
+}
+
+// pixman's picture of white paper with solid rectangles (0x00BBGGRR colours).
+std::vector<uint32_t> Expected(int32_t w, int32_t h, const std::vector<std::pair<RKSysRect, RKSysColorRef>>& rects)
+{
+    std::vector<uint32_t> bits(size_t(w) * size_t(h));
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, bits.data(), w * 4);
+    auto fill = [&](int32_t x, int32_t y, int32_t fw, int32_t fh, RKSysColorRef c) {
+        pixman_color_t colour{uint16_t((c & 0xFF) * 0x101), uint16_t(((c >> 8) & 0xFF) * 0x101),
+                              uint16_t(((c >> 16) & 0xFF) * 0x101), 0xFFFF};
+        pixman_rectangle16_t r{int16_t(x), int16_t(y), uint16_t(fw), uint16_t(fh)};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &colour, 1, &r);
+    };
+    fill(0, 0, w, h, 0x00FFFFFF);
+    for (const auto& [r, c] : rects)
+        fill(r.left, r.top, r.right - r.left, r.bottom - r.top, c);
+    pixman_image_unref(image);
+    for (uint32_t& p : bits)
+        p &= 0x00FFFFFF;
+    return bits;
+}
+
+} // namespace
+
+TEST(Printer, NoFolderMeansNoPrinter)
+{
+    RKTestTempDir dir;
+    for (const char* value : {static_cast<const char*>(nullptr), "", "/no/such/folder/anywhere"}) {
+        ScopedEnv printer("RK_PRINTER", value);
+        EXPECT_EQ(RKSysPrinter::CreateDefaultPrinterDC(), nullptr) << (value ? value : "(unset)");
+    }
+    // A file is no folder.
+    ScopedEnv printer("RK_PRINTER", dir.Write("file", "x").c_str());
+    EXPECT_EQ(RKSysPrinter::CreateDefaultPrinterDC(), nullptr);
+    EXPECT_FALSE(RKSysPrinter::IsPrinterDC(nullptr));
+    EXPECT_EQ(RKSysPrinter::StartDoc(nullptr, nullptr), -1);
+}
+
+TEST(Printer, PaperSettingIsCheckedAndAnsweredByTheContext)
+{
+    struct Case {
+        const char* value;
+        bool ok;
+        int32_t w, h, dpi;
+    } cases[] = {
+        {nullptr, true, 1240, 1754, 150}, {"300x200@72", true, 300, 200, 72}, {"300x200", false, 1240, 1754, 150},
+        {"0x200@72", false, 1240, 1754, 150}, {"9000x10@72", false, 1240, 1754, 150},
+        {"300x200@72dpi", false, 1240, 1754, 150}, {"-5x200@72", false, 1240, 1754, 150},
+    };
+    RKTestTempDir dir;
+    ScopedEnv printer("RK_PRINTER", dir.Path().c_str());
+    for (const Case& c : cases) {
+        ScopedEnv paper("RK_PRINTER_PAPER", c.value);
+        RKSysPrinter::Paper p;
+        EXPECT_EQ(RKSysPrinter::GetPaper(p), c.ok) << (c.value ? c.value : "(unset)");
+        RKSysDC* dc = RKSysPrinter::CreateDefaultPrinterDC();
+        ASSERT_NE(dc, nullptr);
+        EXPECT_TRUE(RKSysPrinter::IsPrinterDC(dc));
+        EXPECT_EQ(dc->GetDeviceCaps(RKSYS_HORZRES), c.w);
+        EXPECT_EQ(dc->GetDeviceCaps(RKSYS_VERTRES), c.h);
+        EXPECT_EQ(dc->GetDeviceCaps(RKSYS_LOGPIXELSX), c.dpi);
+        EXPECT_EQ(dc->GetDeviceCaps(RKSYS_LOGPIXELSY), c.dpi);
+        EXPECT_TRUE(dc->GetDeviceCaps(RKSYS_RASTERCAPS) & RKSYS_RC_STRETCHDIB);
+        EXPECT_TRUE(RKSysPrinter::DeletePrinterDC(dc));
+    }
+}
+
+TEST(Printer, EndedDocumentsWriteTheirPagesAndAbortedOnesNothing)
+{
+    RKTestTempDir dir;
+    ScopedEnv printer("RK_PRINTER", dir.Path().c_str());
+    ScopedEnv paper("RK_PRINTER_PAPER", "120x90@60");
+    RKSysDC* dc = RKSysPrinter::CreateDefaultPrinterDC();
+    ASSERT_NE(dc, nullptr);
+
+    // Out of order: no page outside a document, no page in a page.
+    EXPECT_EQ(RKSysPrinter::StartPage(dc), -1);
+    EXPECT_EQ(RKSysPrinter::EndPage(dc), -1);
+    EXPECT_EQ(RKSysPrinter::EndDoc(dc), -1);
+    EXPECT_EQ(RKSysPrinter::AbortDoc(dc), -1);
+
+    RKSysDocInfo info;
+    info.lpszDocName = "Caf\xE9";
+    EXPECT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    EXPECT_EQ(RKSysPrinter::StartDoc(dc, &info), -1);
+    ASSERT_EQ(RKSysPrinter::StartPage(dc), 1);
+    EXPECT_EQ(RKSysPrinter::StartPage(dc), -1);
+    const std::vector<std::pair<RKSysRect, RKSysColorRef>> first = {{{10, 5, 60, 40}, 0x000000FF},
+                                                                     {{50, 30, 110, 85}, 0x00804020}};
+    for (const auto& [r, c] : first)
+        Fill(dc, r, c);
+    ASSERT_EQ(RKSysPrinter::EndPage(dc), 1);
+    // The next page starts white again.
+    ASSERT_EQ(RKSysPrinter::StartPage(dc), 1);
+    const std::vector<std::pair<RKSysRect, RKSysColorRef>> second = {{{0, 0, 30, 90}, 0x0000C000}};
+    for (const auto& [r, c] : second)
+        Fill(dc, r, c);
+    ASSERT_EQ(RKSysPrinter::EndPage(dc), 1);
+    // Nothing reaches the folder before the document ends.
+    EXPECT_EQ(ReadText(dir / "pages.txt"), "");
+    ASSERT_EQ(RKSysPrinter::EndDoc(dc), 1);
+    EXPECT_EQ(ReadText(dir / "pages.txt"), "000001 120x90 60 Caf\xC3\xA9\n000002 120x90 60 Caf\xC3\xA9\n");
+    for (const auto& [file, rects] : {std::pair{"000001.png", first}, std::pair{"000002.png", second}}) {
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> got;
+        ASSERT_TRUE(RKTestReadPng(dir / file, w, h, got)) << file;
+        ASSERT_EQ(w, 120);
+        ASSERT_EQ(h, 90);
+        EXPECT_EQ(got, Expected(w, h, rects)) << file;
+    }
+
+    // An aborted document leaves the folder as it was.
+    ASSERT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    ASSERT_EQ(RKSysPrinter::StartPage(dc), 1);
+    ASSERT_EQ(RKSysPrinter::EndPage(dc), 1);
+    ASSERT_EQ(RKSysPrinter::AbortDoc(dc), 1);
+    EXPECT_FALSE(std::ifstream(dir / "000003.png").good());
+
+    // A later document numbers on from the pages the folder lists, also
+    // from another context; a name's line breaks stay on its line.
+    RKSysDC* other = RKSysPrinter::CreateDefaultPrinterDC();
+    ASSERT_NE(other, nullptr);
+    info.lpszDocName = "two\nlines";
+    ASSERT_GT(RKSysPrinter::StartDoc(other, &info), 0);
+    ASSERT_EQ(RKSysPrinter::StartPage(other), 1);
+    ASSERT_EQ(RKSysPrinter::EndPage(other), 1);
+    ASSERT_EQ(RKSysPrinter::EndDoc(other), 1);
+    EXPECT_NE(ReadText(dir / "pages.txt").find("000003 120x90 60 two lines\n"), std::string::npos);
+    EXPECT_TRUE(std::ifstream(dir / "000003.png").good());
+    // A context deleted inside a document prints nothing of it.
+    ASSERT_GT(RKSysPrinter::StartDoc(other, &info), 0);
+    EXPECT_TRUE(RKSysPrinter::DeletePrinterDC(other));
+    EXPECT_FALSE(RKSysPrinter::DeletePrinterDC(other));
+    EXPECT_TRUE(RKSysPrinter::DeletePrinterDC(dc));
+    EXPECT_FALSE(std::ifstream(dir / "000004.png").good());
+}
