@@ -116,16 +116,33 @@ std::vector<Media> ReadRemovableMedia()
     return media;
 }
 
-// Letters mapped by the caller or the environment.
+// Letters mapped by the caller or the environment: RK_DRIVE_<letter> as
+// RKSysGetEnvironmentVariable finds it (the exact name first, else one that
+// differs in case), from one pass over the environment.
 std::map<char, std::string> ExplicitMappings()
 {
     std::map<char, std::string> out;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        char name[] = "RK_DRIVE_X";
-        name[9] = letter;
-        std::string value;
-        if (RKSysGetEnvironmentVariable(name, value) && !value.empty())
-            out[letter] = value;
+    const std::string* exact[26] = {};
+    const std::string* folded[26] = {};
+    const auto found = RKSysGetEnvironmentVariablesStartingWith("RK_DRIVE_");
+    for (const auto& [name, value] : found) {
+        if (name.size() != 10)
+            continue;
+        const char letter = UpperLetter(name[9]);
+        if (!letter)
+            continue;
+        const int i = letter - 'A';
+        if (name.compare(0, 9, "RK_DRIVE_") == 0 && name[9] == letter) {
+            if (!exact[i])
+                exact[i] = &value;
+        } else if (!folded[i]) {
+            folded[i] = &value;
+        }
+    }
+    for (int i = 0; i < 26; ++i) {
+        const std::string* value = exact[i] ? exact[i] : folded[i];
+        if (value && !value->empty())
+            out[char('A' + i)] = *value;
     }
     std::lock_guard<std::mutex> lock(g_mapLock);
     for (const auto& [letter, folder] : g_mapped)

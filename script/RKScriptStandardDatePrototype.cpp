@@ -158,44 +158,51 @@ double Milliseconds(double t) { return DT::MsFromTime(t); }
 RKScriptStandardDatePrototype::RKScriptStandardDatePrototype()
     : m_primitive(RKScriptValue(std::numeric_limits<double>::quiet_NaN()))
 {
-    m_methods.FindOrAdd("toString") = ToStringMethod;
-    m_methods.FindOrAdd("valueOf") = ValueOfMethod;
-    m_methods.FindOrAdd("getTime") = ValueOfMethod;
-    m_methods.FindOrAdd("getFullYear") = GetterMethod<Year, true>;
-    m_methods.FindOrAdd("getUTCFullYear") = GetterMethod<Year, false>;
-    m_methods.FindOrAdd("getMonth") = GetterMethod<Month, true>;
-    m_methods.FindOrAdd("getUTCMonth") = GetterMethod<Month, false>;
-    m_methods.FindOrAdd("getDate") = GetterMethod<Date, true>;
-    m_methods.FindOrAdd("getUTCDate") = GetterMethod<Date, false>;
-    m_methods.FindOrAdd("getDay") = GetterMethod<WeekDay, true>;
-    m_methods.FindOrAdd("getUTCDay") = GetterMethod<WeekDay, false>;
-    m_methods.FindOrAdd("getHours") = GetterMethod<Hours, true>;
-    m_methods.FindOrAdd("getUTCHours") = GetterMethod<Hours, false>;
-    m_methods.FindOrAdd("getMinutes") = GetterMethod<Minutes, true>;
-    m_methods.FindOrAdd("getUTCMinutes") = GetterMethod<Minutes, false>;
-    m_methods.FindOrAdd("getSeconds") = GetterMethod<Seconds, true>;
-    m_methods.FindOrAdd("getUTCSeconds") = GetterMethod<Seconds, false>;
-    m_methods.FindOrAdd("getMilliseconds") = GetterMethod<Milliseconds, true>;
-    m_methods.FindOrAdd("getUTCMilliseconds") = GetterMethod<Milliseconds, false>;
-    m_methods.FindOrAdd("getTimezoneOffset") = TimezoneOffsetMethod;
-    m_methods.FindOrAdd("setTime") = SetTimeMethod;
-    m_methods.FindOrAdd("setMilliseconds") = TimeSetterMethod<3, true>;
-    m_methods.FindOrAdd("setUTCMilliseconds") = TimeSetterMethod<3, false>;
-    m_methods.FindOrAdd("setSeconds") = TimeSetterMethod<2, true>;
-    m_methods.FindOrAdd("setUTCSeconds") = TimeSetterMethod<2, false>;
-    m_methods.FindOrAdd("setMinutes") = TimeSetterMethod<1, true>;
-    m_methods.FindOrAdd("setUTCMinutes") = TimeSetterMethod<1, false>;
-    m_methods.FindOrAdd("setHours") = TimeSetterMethod<0, true>;
-    m_methods.FindOrAdd("setUTCHours") = TimeSetterMethod<0, false>;
-    m_methods.FindOrAdd("setDate") = DateSetterMethod<2, true>;
-    m_methods.FindOrAdd("setUTCDate") = DateSetterMethod<2, false>;
-    m_methods.FindOrAdd("setMonth") = DateSetterMethod<1, true>;
-    m_methods.FindOrAdd("setUTCMonth") = DateSetterMethod<1, false>;
-    m_methods.FindOrAdd("setFullYear") = DateSetterMethod<0, true>;
-    m_methods.FindOrAdd("setUTCFullYear") = DateSetterMethod<0, false>;
-    m_methods.FindOrAdd("toLocaleString") = ToStringMethod;
-    m_methods.FindOrAdd("toUTCString") = ToUTCStringMethod;
-    m_methods.FindOrAdd("toGMTString") = ToUTCStringMethod;
+    // One table for every run: the rows never change, a change gives the
+    // object a copy of its own.
+    static const RKScriptMethodTable* const shared = [] {
+        auto* table = new RKScriptMethodTable;
+        table->FindOrAdd("toString") = ToStringMethod;
+        table->FindOrAdd("valueOf") = ValueOfMethod;
+        table->FindOrAdd("getTime") = ValueOfMethod;
+        table->FindOrAdd("getFullYear") = GetterMethod<Year, true>;
+        table->FindOrAdd("getUTCFullYear") = GetterMethod<Year, false>;
+        table->FindOrAdd("getMonth") = GetterMethod<Month, true>;
+        table->FindOrAdd("getUTCMonth") = GetterMethod<Month, false>;
+        table->FindOrAdd("getDate") = GetterMethod<Date, true>;
+        table->FindOrAdd("getUTCDate") = GetterMethod<Date, false>;
+        table->FindOrAdd("getDay") = GetterMethod<WeekDay, true>;
+        table->FindOrAdd("getUTCDay") = GetterMethod<WeekDay, false>;
+        table->FindOrAdd("getHours") = GetterMethod<Hours, true>;
+        table->FindOrAdd("getUTCHours") = GetterMethod<Hours, false>;
+        table->FindOrAdd("getMinutes") = GetterMethod<Minutes, true>;
+        table->FindOrAdd("getUTCMinutes") = GetterMethod<Minutes, false>;
+        table->FindOrAdd("getSeconds") = GetterMethod<Seconds, true>;
+        table->FindOrAdd("getUTCSeconds") = GetterMethod<Seconds, false>;
+        table->FindOrAdd("getMilliseconds") = GetterMethod<Milliseconds, true>;
+        table->FindOrAdd("getUTCMilliseconds") = GetterMethod<Milliseconds, false>;
+        table->FindOrAdd("getTimezoneOffset") = TimezoneOffsetMethod;
+        table->FindOrAdd("setTime") = SetTimeMethod;
+        table->FindOrAdd("setMilliseconds") = TimeSetterMethod<3, true>;
+        table->FindOrAdd("setUTCMilliseconds") = TimeSetterMethod<3, false>;
+        table->FindOrAdd("setSeconds") = TimeSetterMethod<2, true>;
+        table->FindOrAdd("setUTCSeconds") = TimeSetterMethod<2, false>;
+        table->FindOrAdd("setMinutes") = TimeSetterMethod<1, true>;
+        table->FindOrAdd("setUTCMinutes") = TimeSetterMethod<1, false>;
+        table->FindOrAdd("setHours") = TimeSetterMethod<0, true>;
+        table->FindOrAdd("setUTCHours") = TimeSetterMethod<0, false>;
+        table->FindOrAdd("setDate") = DateSetterMethod<2, true>;
+        table->FindOrAdd("setUTCDate") = DateSetterMethod<2, false>;
+        table->FindOrAdd("setMonth") = DateSetterMethod<1, true>;
+        table->FindOrAdd("setUTCMonth") = DateSetterMethod<1, false>;
+        table->FindOrAdd("setFullYear") = DateSetterMethod<0, true>;
+        table->FindOrAdd("setUTCFullYear") = DateSetterMethod<0, false>;
+        table->FindOrAdd("toLocaleString") = ToStringMethod;
+        table->FindOrAdd("toUTCString") = ToUTCStringMethod;
+        table->FindOrAdd("toGMTString") = ToUTCStringMethod;
+        return table;
+    }();
+    m_methods.Share(shared);
 }
 
 int32_t RKScriptStandardDatePrototype::GetObjectType()

@@ -77,25 +77,32 @@ RKScriptStatus& RandomMethod(RKScriptStatus& status, RKScriptExecutionContext* c
 
 RKScriptStandardMathObject::RKScriptStandardMathObject() : RKScriptBuiltInObject(true)
 {
-    m_methods.FindOrAdd("abs") = UnaryMethod<Abs>;
-    m_methods.FindOrAdd("acos") = UnaryMethod<Acos>;
-    m_methods.FindOrAdd("asin") = UnaryMethod<Asin>;
-    m_methods.FindOrAdd("atan") = UnaryMethod<Atan>;
-    m_methods.FindOrAdd("atan2") = BinaryMethod<Atan2>;
-    m_methods.FindOrAdd("ceil") = UnaryMethod<Ceil>;
-    m_methods.FindOrAdd("cos") = UnaryMethod<Cos>;
-    m_methods.FindOrAdd("exp") = UnaryMethod<Exp>;
-    m_methods.FindOrAdd("floor") = UnaryMethod<Floor>;
-    m_methods.FindOrAdd("log") = UnaryMethod<Log>;
-    m_methods.FindOrAdd("max") = BinaryMethod<Max>;
-    m_methods.FindOrAdd("min") = BinaryMethod<Min>;
-    m_methods.FindOrAdd("pow") = BinaryMethod<Pow>;
-    m_methods.FindOrAdd("random") = RandomMethod;
-    m_methods.FindOrAdd("round") = UnaryMethod<Round>;
-    m_methods.FindOrAdd("sin") = UnaryMethod<Sin>;
-    m_methods.FindOrAdd("sqrt") = UnaryMethod<Sqrt>;
-    m_methods.FindOrAdd("tan") = UnaryMethod<Tan>;
-    m_methods.FindOrAdd("log10") = UnaryMethod<Log10>;
+    // One table for every run: the rows never change, a change gives the
+    // object a copy of its own.
+    static const RKScriptMethodTable* const shared = [] {
+        auto* table = new RKScriptMethodTable;
+        table->FindOrAdd("abs") = UnaryMethod<Abs>;
+        table->FindOrAdd("acos") = UnaryMethod<Acos>;
+        table->FindOrAdd("asin") = UnaryMethod<Asin>;
+        table->FindOrAdd("atan") = UnaryMethod<Atan>;
+        table->FindOrAdd("atan2") = BinaryMethod<Atan2>;
+        table->FindOrAdd("ceil") = UnaryMethod<Ceil>;
+        table->FindOrAdd("cos") = UnaryMethod<Cos>;
+        table->FindOrAdd("exp") = UnaryMethod<Exp>;
+        table->FindOrAdd("floor") = UnaryMethod<Floor>;
+        table->FindOrAdd("log") = UnaryMethod<Log>;
+        table->FindOrAdd("max") = BinaryMethod<Max>;
+        table->FindOrAdd("min") = BinaryMethod<Min>;
+        table->FindOrAdd("pow") = BinaryMethod<Pow>;
+        table->FindOrAdd("random") = RandomMethod;
+        table->FindOrAdd("round") = UnaryMethod<Round>;
+        table->FindOrAdd("sin") = UnaryMethod<Sin>;
+        table->FindOrAdd("sqrt") = UnaryMethod<Sqrt>;
+        table->FindOrAdd("tan") = UnaryMethod<Tan>;
+        table->FindOrAdd("log10") = UnaryMethod<Log10>;
+        return table;
+    }();
+    m_methods.Share(shared);
 }
 
 RKScriptObject* RKScriptStandardMathObject::GetPrototype()

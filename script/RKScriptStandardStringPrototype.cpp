@@ -339,18 +339,25 @@ const RKScriptValue* RKScriptStandardStringPrototype::FindTextMethodHere(const R
 
 RKScriptStandardStringPrototype::RKScriptStandardStringPrototype() : m_primitive("", 0)
 {
-    m_methods.FindOrAdd("toString") = ToStringMethod;
-    m_methods.FindOrAdd("valueOf") = ToStringMethod;
-    m_methods.FindOrAdd("charAt") = CharAtMethod;
-    m_methods.FindOrAdd("charCodeAt") = CharCodeAtMethod;
-    m_methods.FindOrAdd("indexOf") = IndexOfMethod;
-    m_methods.FindOrAdd("lastIndexOf") = LastIndexOfMethod;
-    m_methods.FindOrAdd("split") = SplitMethod;
-    m_methods.FindOrAdd("substring") = SubstringMethod;
-    m_methods.FindOrAdd("toLowerCase") = CaseMethod<false>;
-    m_methods.FindOrAdd("toUpperCase") = CaseMethod<true>;
-    m_methods.FindOrAdd("tolower") = CaseMethod<false>;
-    m_methods.FindOrAdd("toupper") = CaseMethod<true>;
+    // One table for every run: the rows never change, a change gives the
+    // object a copy of its own.
+    static const RKScriptMethodTable* const shared = [] {
+        auto* table = new RKScriptMethodTable;
+        table->FindOrAdd("toString") = ToStringMethod;
+        table->FindOrAdd("valueOf") = ToStringMethod;
+        table->FindOrAdd("charAt") = CharAtMethod;
+        table->FindOrAdd("charCodeAt") = CharCodeAtMethod;
+        table->FindOrAdd("indexOf") = IndexOfMethod;
+        table->FindOrAdd("lastIndexOf") = LastIndexOfMethod;
+        table->FindOrAdd("split") = SplitMethod;
+        table->FindOrAdd("substring") = SubstringMethod;
+        table->FindOrAdd("toLowerCase") = CaseMethod<false>;
+        table->FindOrAdd("toUpperCase") = CaseMethod<true>;
+        table->FindOrAdd("tolower") = CaseMethod<false>;
+        table->FindOrAdd("toupper") = CaseMethod<true>;
+        return table;
+    }();
+    m_methods.Share(shared);
 }
 
 int32_t RKScriptStandardStringPrototype::GetObjectType()

@@ -34,11 +34,14 @@ private:
         int32_t value;
     };
     using NameTable = std::vector<NameEntry>[BucketCount];
+    struct Layout;
 
-    void AddTable(const PLXScriptMethodEntry* table);
+    // Every prototype of the same rows reads one layout made for the
+    // process: a page's and the publication's prototypes are made again for
+    // every player, with the same rows.
+    static const Layout* LayoutOf(const PLXScriptMethodEntry* const* tables, size_t count);
     static const NameEntry* FindName(const NameTable& table, const RKString& name);
     static int32_t BucketOf(const RKString& name);
 
-    NameTable m_flags;
-    NameTable m_numbers;
+    const Layout* m_layout = nullptr;
 };

@@ -358,3 +358,44 @@ TEST_F(ScriptPrototype, DeadThisRaisesNoObject)
         delete e;
     }
 }
+
+TEST_F(ScriptPrototype, PrototypesOfTheSameRowsAnswerAlikeAndStayApart)
+{
+    // Rows a caller changes between two prototypes: each prototype reads
+    // the rows as they were when it was made.
+    PLXScriptMethodEntry rows[] = {
+        {"Show", ImageShow, 1, 7}, {"GetName", ContainerGetName, 0, 8}, {"Show", ContainerGetName, 0, 9}, {}};
+    PLXScriptMethodEntry others[] = {{"GetParent", PageGetParent, 1, 10}, {}};
+    std::unique_ptr<PLXScriptPrototypeObject> first(new PLXScriptPrototypeObject({rows, others}));
+    std::unique_ptr<PLXScriptPrototypeObject> second(new PLXScriptPrototypeObject({rows, others, nullptr, rows}));
+    rows[1].methodNumber = 80;
+    rows[1].expressionSafe = 1;
+    std::unique_ptr<PLXScriptPrototypeObject> changed(new PLXScriptPrototypeObject({rows, others}));
+    rows[1].name = "GetTitle";
+    std::unique_ptr<PLXScriptPrototypeObject> renamed(new PLXScriptPrototypeObject({rows, others}));
+    struct Case {
+        PLXScriptPrototypeObject* prototype;
+        const char* name;
+        RKScriptNativeMethod method;
+        int32_t number;
+        uint8_t safe;
+    } const cases[] = {
+        {first.get(), "Show", ImageShow, 7, 1},        {first.get(), "GetName", ContainerGetName, 8, 0},
+        {first.get(), "GetParent", PageGetParent, 10, 1}, {second.get(), "Show", ImageShow, 7, 1},
+        {second.get(), "GetName", ContainerGetName, 8, 0},  {changed.get(), "GetName", ContainerGetName, 80, 1},
+        {changed.get(), "Show", ImageShow, 7, 1},      {renamed.get(), "GetName", nullptr, 0, 0},
+        {renamed.get(), "GetTitle", ContainerGetName, 80, 1}, {first.get(), "GetTitle", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.prototype->GetMethodTable().Find(c.name), c.method) << c.name;
+        EXPECT_EQ(c.prototype->GetMethodNumber(c.name), c.number) << c.name;
+        EXPECT_EQ(c.prototype->GetExpressionSafe(c.name), c.safe) << c.name;
+    }
+    EXPECT_EQ(first->GetMethodTable().GetCount(), 3);
+    // A method one prototype gains is its own.
+    first->GetMethodTable().FindOrAdd("Extra") = ImageShow;
+    EXPECT_EQ(first->GetMethodTable().Find("Extra"), ImageShow);
+    EXPECT_EQ(first->GetMethodTable().Find("Show"), ImageShow);
+    EXPECT_EQ(second->GetMethodTable().Find("Extra"), nullptr);
+    EXPECT_EQ(second->GetMethodTable().GetCount(), 3);
+}

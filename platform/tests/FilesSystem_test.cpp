@@ -175,3 +175,33 @@ TEST(Drive, WithoutMediaOnlyTheRootIsADrive)
     EXPECT_TRUE(RKSysGetDriveFolder('c', folder));
     EXPECT_EQ(folder, "/");
 }
+
+TEST(Drive, LettersFromTheEnvironmentAsItsLookupFindsThem)
+{
+    RKTestTempDir dir;
+    dir.Write("q/x", "");
+    dir.Write("r/x", "");
+    dir.Write("s/x", "");
+    ScopedEnv mounts("RK_MOUNTS_FILE", "/nonexistent/mounts");
+    // A name that differs in case maps its letter; an exact name, even an
+    // empty one, wins over it.
+    ScopedEnv q("rk_drive_q", (dir / "q").c_str());
+    ScopedEnv r1("rk_drive_r", (dir / "r").c_str());
+    ScopedEnv r2("RK_DRIVE_R", "");
+    ScopedEnv s1("Rk_Drive_s", (dir / "r").c_str());
+    ScopedEnv s2("RK_DRIVE_S", (dir / "s").c_str());
+    ScopedEnv longer("RK_DRIVE_TT", (dir / "q").c_str());
+    auto drives = RKSysGetDrives();
+    ASSERT_EQ(drives.size(), 3u);
+    EXPECT_EQ(drives[0].letter, 'C');
+    EXPECT_EQ(drives[1].letter, 'Q');
+    EXPECT_EQ(drives[1].folder, dir / "q");
+    EXPECT_EQ(drives[2].letter, 'S');
+    EXPECT_EQ(drives[2].folder, dir / "s");
+    EXPECT_EQ(RKSysGetLogicalDrives(), (1u << 2) | (1u << 16) | (1u << 18));
+    std::string folder;
+    EXPECT_TRUE(RKSysGetDriveFolder('q', folder));
+    EXPECT_EQ(folder, dir / "q");
+    EXPECT_FALSE(RKSysGetDriveFolder('R', folder));
+    EXPECT_FALSE(RKSysGetDriveFolder('T', folder));
+}

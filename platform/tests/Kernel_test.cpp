@@ -260,6 +260,30 @@ TEST(Environment, SetGetRemoveAndCaseInsensitiveFallback)
     EXPECT_FALSE(RKSysGetEnvironmentVariable("", v));
 }
 
+TEST(Environment, AnExactNameWinsOverAnEarlierOneThatDiffersInCase)
+{
+    // setenv appends, so the folded name comes first in the environment.
+    ASSERT_TRUE(RKSysSetEnvironmentVariable("rk_test_order", "folded"));
+    ASSERT_TRUE(RKSysSetEnvironmentVariable("RK_TEST_ORDER", "exact"));
+    struct Case {
+        const char* name;
+        const char* value;
+    } const cases[] = {{"RK_TEST_ORDER", "exact"}, {"rk_test_order", "folded"}, {"Rk_Test_Order", "folded"},
+                       {"RK_TEST_ORDE", nullptr}, {"RK_TEST_ORDERS", nullptr}};
+    for (const Case& c : cases) {
+        std::string v = "unchanged";
+        EXPECT_EQ(RKSysGetEnvironmentVariable(c.name, v), c.value != nullptr) << c.name;
+        EXPECT_EQ(v, c.value ? c.value : "unchanged") << c.name;
+    }
+    auto listed = RKSysGetEnvironmentVariablesStartingWith("Rk_TeSt_OrD");
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{{"rk_test_order", "folded"},
+                                                                        {"RK_TEST_ORDER", "exact"}}));
+    EXPECT_TRUE(RKSysGetEnvironmentVariablesStartingWith("RK_TEST_ORDERS").empty());
+    ASSERT_TRUE(RKSysSetEnvironmentVariable("rk_test_order", nullptr));
+    ASSERT_TRUE(RKSysSetEnvironmentVariable("RK_TEST_ORDER", nullptr));
+    EXPECT_TRUE(RKSysGetEnvironmentVariablesStartingWith("RK_TEST_ORDER").empty());
+}
+
 TEST(Environment, ProcessorCountFollowsTheAffinityMask)
 {
     EXPECT_GE(RKSysGetProcessorCount(), 1);

@@ -12,3 +12,10 @@ int32_t RKRand();
 // The next count values at once, as count calls would give them; the
 // state moves once, so no other caller's value lands among them.
 void RKRandFill(int32_t* values, int32_t count);
+// Moves the state past count values in one step, without making them, and
+// answers the state it moved from: RKRandFillFrom on that state later gives
+// exactly the values a fill would have given here.
+uint32_t RKRandSkip(int32_t count);
+// The next count values after state, as a fill from there gives them; state
+// moves past them. The shared state does not move.
+void RKRandFillFrom(uint32_t& state, int32_t* values, int32_t count);

@@ -27,15 +27,27 @@ void RKRandomNumberManager::Fill(int32_t count)
 {
     m_floats.clear();
     m_integers.clear();
+    m_pending = false;
+    m_count = count > 0 ? count : 0;
     if (count <= 0)
         return;
-    m_floats.resize(count);
-    m_integers.resize(count);
     // The floats take the first count values, the integers the next.
-    RKRandFill(m_integers.data(), count);
-    for (int32_t k = 0; k < count; ++k)
+    m_floatState = RKRandSkip(count);
+    m_integerState = RKRandSkip(count);
+    m_pending = true;
+}
+
+void RKRandomNumberManager::MakeTables()
+{
+    m_pending = false;
+    m_floats.resize(size_t(m_count));
+    m_integers.resize(size_t(m_count));
+    uint32_t state = m_floatState;
+    RKRandFillFrom(state, m_integers.data(), m_count);
+    for (int32_t k = 0; k < m_count; ++k)
         m_floats[size_t(k)] = static_cast<float>(m_integers[size_t(k)]) * kOneOverRandMax;
-    RKRandFill(m_integers.data(), count);
+    state = m_integerState;
+    RKRandFillFrom(state, m_integers.data(), m_count);
 }
 
 void RKRandomNumberManager::Shuffle(int32_t* array, int32_t count)
@@ -44,6 +56,8 @@ void RKRandomNumberManager::Shuffle(int32_t* array, int32_t count)
         return;
     if (GetCapacity() < count)
         Fill(count);
+    if (m_pending)
+        MakeTables();
     for (int32_t i = 0; i < count; ++i)
         array[i] = i;
     for (int32_t k = 0; k < count; ++k) {
@@ -69,8 +83,10 @@ void RKRandomNumberManager::StartCursor(int32_t seed, int32_t* cursor)
 
 float RKRandomNumberManager::Next(int32_t* cursor)
 {
-    if (!cursor || m_floats.empty())
+    if (!cursor || m_count == 0)
         return 0.0f;
+    if (m_pending)
+        MakeTables();
     if (*cursor < 0 || *cursor >= GetFloatCount())
         *cursor = 0;
     return m_floats[(*cursor)++];

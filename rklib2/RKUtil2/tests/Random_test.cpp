@@ -47,6 +47,27 @@ TEST(Rand, AFillGivesTheSameValuesAsThatManyCallsAndMovesTheState)
     EXPECT_EQ(RKRand(), 41);
 }
 
+TEST(Rand, ASkipMovesTheStateAsAFillOfThatManyAndKeepsItsValuesForLater)
+{
+    for (uint32_t seed : {1u, 12345u, 0xFFFFFFFFu})
+        for (int32_t count : {0, 1, 2, 3, 7, 64, 5000, 65537}) {
+            RKSRand(seed);
+            std::vector<int32_t> filled(size_t(count) + 1);
+            RKRandFill(filled.data(), count);
+            const int32_t after = RKRand();
+            RKSRand(seed);
+            uint32_t from = RKRandSkip(count);
+            EXPECT_EQ(from, seed) << seed << " " << count;
+            EXPECT_EQ(RKRand(), after) << seed << " " << count;
+            std::vector<int32_t> later(size_t(count) + 1);
+            RKRandFillFrom(from, later.data(), count);
+            EXPECT_EQ(later, filled) << seed << " " << count;
+        }
+    RKSRand(1);
+    EXPECT_EQ(RKRandSkip(-4), 1u);
+    EXPECT_EQ(RKRand(), 41) << "a negative count moves nothing";
+}
+
 struct RandomFixture : ::testing::Test {
     RKInterfacePtr<IRKRandomNumberManager> manager;
     RandomFixture()
@@ -83,6 +104,41 @@ TEST_F(RandomFixture, TablesComeFromTheGeneratorFloatsFirst)
     manager->Shuffle(perm, 3);
     // [0 1 2]: swap(2, 26500 % 3 = 1), swap(1, 19169 % 3 = 2), swap(0, 15724 % 3 = 1)
     EXPECT_EQ(std::vector<int32_t>(perm, perm + 3), (std::vector<int32_t>{1, 0, 2}));
+}
+
+TEST_F(RandomFixture, AFillMovesTheGeneratorPastBothTablesBeforeEitherIsDrawn)
+{
+    RKSRand(1);
+    manager->Fill(3);
+    // 41, 18467, 6334 are the floats, 26500, 19169, 15724 the integers.
+    EXPECT_EQ(RKRand(), 11478);
+    EXPECT_EQ(RKRand(), 29358);
+    int32_t cursor = 0;
+    EXPECT_EQ(manager->Next(&cursor), 41 * 3.0518509e-05f);
+    int32_t perm[3];
+    manager->Shuffle(perm, 3);
+    EXPECT_EQ(std::vector<int32_t>(perm, perm + 3), (std::vector<int32_t>{1, 0, 2}));
+    // A manager made now leaves the generator where its two tables end, and
+    // its tables are the values it moved past.
+    std::vector<int32_t> sequence(10001);
+    RKSRand(1);
+    RKRandFill(sequence.data(), 10001);
+    RKSRand(1);
+    RKInterfacePtr<IRKUnknown> unknown;
+    unknown.Attach(RKCreateRandomNumberManager(nullptr));
+    RKInterfacePtr<IRKRandomNumberManager> second;
+    unknown.QueryInto(IID_IRKRandomNumberManager, second);
+    ASSERT_TRUE(second.IsValid());
+    EXPECT_EQ(RKRand(), sequence[10000]);
+    cursor = 4999;
+    EXPECT_EQ(second->Next(&cursor), sequence[4999] * 3.0518509e-05f);
+    int32_t pair[2];
+    second->Shuffle(pair, 2);
+    // [0 1]: swap(1, integer 0 % 2), swap(0, integer 1 % 2)
+    std::vector<int32_t> expected{0, 1};
+    std::swap(expected[1], expected[size_t(sequence[5000] % 2)]);
+    std::swap(expected[0], expected[size_t(sequence[5001] % 2)]);
+    EXPECT_EQ(std::vector<int32_t>(pair, pair + 2), expected);
 }
 
 TEST_F(RandomFixture, ShufflesArePermutationsAndRepeat)
