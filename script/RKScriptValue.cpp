@@ -164,6 +164,30 @@ RKScriptObject* ObjectFromHandle(RKScriptHandle handle)
     return table ? table->FromHandle(handle) : nullptr;
 }
 
+// The same for an Object value's payload: its cell answers first.
+RKScriptObject* PayloadObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
+{
+    if (RKScriptObject* object = RKScriptObjectTable::CellObject(handle, cell))
+        return object;
+    return ObjectFromHandle(handle);
+}
+
+void AddRefPayload(RKScriptHandle handle, const RKScriptObjectCell* cell)
+{
+    if (RKScriptObject* object = RKScriptObjectTable::CellObject(handle, cell))
+        object->AddRef();
+    else
+        AddRefHandle(handle);
+}
+
+void ReleasePayload(RKScriptHandle handle, const RKScriptObjectCell* cell)
+{
+    if (RKScriptObject* object = RKScriptObjectTable::CellObject(handle, cell))
+        object->Release();
+    else
+        ReleaseHandle(handle);
+}
+
 // Holds one reference on an object for a scope.
 class HeldReference {
 public:
@@ -316,7 +340,7 @@ void RKScriptValue::CopyOwnedPayload()
         m_payload.text.buffer = ShareText(m_payload.text.buffer);
         break;
     case RKScriptKindObject:
-        AddRefHandle(m_payload.handle);
+        AddRefPayload(m_payload.object.handle, m_payload.object.cell);
         break;
     case RKScriptKindReference: {
         const char* name = m_payload.reference.name;
@@ -354,7 +378,7 @@ void RKScriptValue::Assign(const RKScriptValue& other)
         payload.text.buffer = ShareText(other.m_payload.text.buffer);
         break;
     case RKScriptKindObject:
-        AddRefHandle(payload.handle);
+        AddRefPayload(payload.object.handle, payload.object.cell);
         break;
     case RKScriptKindReference:
         payload.reference.name = RKScriptDuplicateText(other.m_payload.reference.name);
@@ -382,7 +406,7 @@ void RKScriptValue::FreeData()
         ReleaseText(payload.text.buffer);
         break;
     case RKScriptKindObject:
-        ReleaseHandle(payload.handle);
+        ReleasePayload(payload.object.handle, payload.object.cell);
         break;
     case RKScriptKindReference:
         delete[] payload.reference.name;
@@ -457,10 +481,16 @@ bool RKScriptValue::AppendToOwnText(const char* text, int32_t length)
 
 void RKScriptValue::SetObjectHandle(RKScriptHandle handle)
 {
-    AddRefHandle(handle);
+    RKScriptObject* object = ObjectFromHandle(handle);
+    RKScriptObjectCell* cell = nullptr;
+    if (object) {
+        object->AddRef();
+        cell = object->GetCell();
+    }
     FreeData();
     m_kind = RKScriptKindObject;
-    m_payload.handle = handle;
+    m_payload.object.handle = handle;
+    m_payload.object.cell = cell;
 }
 
 void RKScriptValue::SetObject(RKScriptObject* object)
@@ -469,7 +499,19 @@ void RKScriptValue::SetObject(RKScriptObject* object)
         FreeData();
         return;
     }
-    SetObjectHandle(object->GetHandle());
+    const RKScriptHandle handle = object->GetHandle();
+    // Registered in the current table, the object is the one its handle
+    // finds there.
+    RKScriptObjectCell* cell = object->GetCell();
+    if (!RKScriptObjectTable::CellObject(handle, cell)) {
+        SetObjectHandle(handle);
+        return;
+    }
+    object->AddRef();
+    FreeData();
+    m_kind = RKScriptKindObject;
+    m_payload.object.handle = handle;
+    m_payload.object.cell = cell;
 }
 
 void RKScriptValue::SetReference(RKScriptHandle base, const char* name)
@@ -493,7 +535,7 @@ const char* RKScriptValue::GetStringBuffer() const
 
 RKScriptObject* RKScriptValue::GetObject() const
 {
-    return m_kind == RKScriptKindObject ? ObjectFromHandle(m_payload.handle) : nullptr;
+    return m_kind == RKScriptKindObject ? PayloadObject(m_payload.object.handle, m_payload.object.cell) : nullptr;
 }
 
 RKScriptObject* RKScriptValue::GetObjectChecked() const

@@ -16,6 +16,7 @@
 
 class RKScriptObject;
 class RKScriptExecutionContext;
+struct RKScriptObjectCell;
 
 using RKScriptHandle = uint32_t;
 
@@ -262,6 +263,12 @@ private:
             int32_t length;
         } text;
         RKScriptHandle handle;
+        // An Object: the handle, and the cell of the object found under it
+        // when the value was made (checked before use; null: none found).
+        struct {
+            RKScriptHandle handle;
+            RKScriptObjectCell* cell;
+        } object;
         struct {
             RKScriptHandle handle;
             char* name;
