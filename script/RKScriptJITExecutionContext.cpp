@@ -1357,7 +1357,8 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const Step& step)
         }
     }
     RKScriptObject* object = SlotObject(objectSlot);
-    m_callThis.Assign(objectSlot);
+    // The slot is popped below: its reference moves to the this value.
+    m_callThis = std::move(objectSlot);
     m_callThis.SetAttributes(0);
     const RKScriptValue* value = step.name && IsPlainObject(object) ? PlainGet(step, object, *name) : nullptr;
     if (!value)
@@ -1425,7 +1426,9 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
     RKScriptJITExecutionContext* callee;
     if (construct) {
         RKScriptValue created = function->MakeConstructed();
-        callee = CreateForCall(this, function, arguments, m_callCount, created);
+        callee = CreateForCall(this, function, arguments, m_callCount, RKScriptValue::Undefined());
+        // The new object's reference moves to the callee's this value.
+        callee->m_this = std::move(created);
     } else {
         callee = CreateForCall(this, function, arguments, m_callCount, m_callThis);
     }
@@ -1450,7 +1453,7 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
             if (result == RKScriptStatusReturn && returned.GetKind() == RKScriptKindObject)
                 SetReturnValue(returned);
             else
-                SetReturnValue(callee->GetThis());
+                m_returnValue = std::move(callee->m_this); // the callee ends here
             result = RKScriptStatusReturn;
         } else {
             // The callee's context ends here: its value can be moved.
