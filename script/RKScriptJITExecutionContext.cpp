@@ -1429,8 +1429,13 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
         callee = CreateForCall(this, function, arguments, m_callCount, RKScriptValue::Undefined());
         // The new object's reference moves to the callee's this value.
         callee->m_this = std::move(created);
-    } else {
+    } else if (m_callThis.GetKind() != RKScriptKindObject || IsGlobalObjectValue(m_callThis)) {
         callee = CreateForCall(this, function, arguments, m_callCount, m_callThis);
+    } else {
+        // Only the global object is worth keeping for the next call (which
+        // sets its own this value): another one moves to the callee.
+        callee = CreateForCall(this, function, arguments, m_callCount, RKScriptValue::Undefined());
+        callee->m_this = std::move(m_callThis);
     }
     int32_t result;
     try {

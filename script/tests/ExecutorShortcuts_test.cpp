@@ -725,6 +725,14 @@ TEST_F(ExecutorShortcutsTest, DirectCallsDoWhatTheCallProtocolDoes)
         // Not a function, and a function object called with too few and too
         // many arguments.
         "var notFunction = 1;\nfunction two(a, b) { return '' + a + b; }\nvar r = two(1) + two(1, 2, 3);\nnotFunction();\n",
+        // This values of member calls: chained on new objects, a method
+        // calling others of its object after a wait, a plain call after
+        // member calls.
+        "function P(v) { this.v = v; }\nP.prototype.self = function () { return this; };\n"
+        "P.prototype.get = function () { return this.v; };\n"
+        "P.prototype.twice = function () { wait(0); return this.get() + this.self().get(); };\n"
+        "var g = 9;\nfunction plain() { return this.g; }\nvar a = new P(1);\n"
+        "var r = '' + (a.self() === a) + new P(3).self().get() + a.twice() + plain() + new P(4).twice() + a.get();\n",
     };
     for (const char* text : texts) {
         const CallRunResult direct = RunCalls(text, false);
@@ -743,6 +751,7 @@ TEST_F(ExecutorShortcutsTest, DirectCallsDoWhatTheCallProtocolDoes)
     EXPECT_GT(RunCalls(texts[3], false).runs, 5);
     EXPECT_FALSE(RunCalls(texts[4], false).errors.empty());
     EXPECT_EQ(RunCalls(texts[4], false).r, "1");
+    EXPECT_EQ(RunCalls(texts[9], false).r, "true32981");
 }
 
 TEST_F(ExecutorShortcutsTest, NamesOfEndedPropertiesLeaveNothingInNewOnes)
