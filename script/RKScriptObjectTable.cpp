@@ -184,6 +184,11 @@ void RKScriptObjectTable::ReleaseHandle(RKScriptHandle handle) const
 
 constinit thread_local RKScriptObjectTable* RKScriptObjectTable::t_running = nullptr;
 
+RKScriptObject* RKScriptObjectTable::CellObjectOutsideRuns(RKScriptObjectTable* table, const RKScriptObjectCell* cell)
+{
+    return table == OfCurrentApplication() ? cell->object : nullptr;
+}
+
 RKScriptObjectTable* RKScriptObjectTable::OfCurrentApplication()
 {
     RKScriptStandardObjects* set = RKScriptStandardObjects::Current();

@@ -70,6 +70,17 @@ public:
         RKScriptObjectTable* running = t_running;
         return running ? running : OfCurrentApplication();
     }
+    // CellObject while a script runs in the cell's table (null otherwise,
+    // which CellObject then decides).
+    static RKScriptObject* RunningCellObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
+    {
+        if (!cell)
+            return nullptr;
+        RKScriptObjectTable* table = cell->table.load(std::memory_order_relaxed);
+        if (!table || table != t_running || cell->handle.load(std::memory_order_relaxed) != handle)
+            return nullptr;
+        return cell->object;
+    }
     // The object a cell answers for under the current table when it is the
     // object registered there under the handle; else null (the table is
     // then to be asked).
@@ -78,9 +89,12 @@ public:
         if (!cell)
             return nullptr;
         RKScriptObjectTable* table = cell->table.load(std::memory_order_relaxed);
-        if (!table || cell->handle.load(std::memory_order_relaxed) != handle || table != Current())
+        if (!table || cell->handle.load(std::memory_order_relaxed) != handle)
             return nullptr;
-        return cell->object;
+        RKScriptObjectTable* running = t_running;
+        if (table == running)
+            return cell->object;
+        return running ? nullptr : CellObjectOutsideRuns(table, cell);
     }
     static RKScriptObjectTable* OfCurrentApplication();
     // Whether a script runs on this thread (a RunScope lives).
@@ -121,6 +135,9 @@ private:
     }
     void Rehash(uint32_t capacity);
     static uint64_t NewEpoch();
+    // CellObject while no script runs (the application's table is current).
+    [[gnu::noinline]] static RKScriptObject* CellObjectOutsideRuns(RKScriptObjectTable* table,
+                                                                  const RKScriptObjectCell* cell);
 
     static constinit thread_local RKScriptObjectTable* t_running;
 

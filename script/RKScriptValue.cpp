@@ -164,28 +164,39 @@ RKScriptObject* ObjectFromHandle(RKScriptHandle handle)
     return table ? table->FromHandle(handle) : nullptr;
 }
 
-// The same for an Object value's payload: its cell answers first.
-RKScriptObject* PayloadObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
+// The same for an Object value's payload: its cell answers first. (The
+// lookups are out of line, so the paths through the cell stay short.)
+[[gnu::noinline]] RKScriptObject* LookUpObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
 {
     if (RKScriptObject* object = RKScriptObjectTable::CellObject(handle, cell))
         return object;
     return ObjectFromHandle(handle);
 }
 
-void AddRefPayload(RKScriptHandle handle, const RKScriptObjectCell* cell)
+inline RKScriptObject* PayloadObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
 {
-    if (RKScriptObject* object = RKScriptObjectTable::CellObject(handle, cell))
-        object->AddRef();
-    else
-        AddRefHandle(handle);
+    if (RKScriptObject* object = RKScriptObjectTable::RunningCellObject(handle, cell))
+        return object;
+    return LookUpObject(handle, cell);
 }
 
-void ReleasePayload(RKScriptHandle handle, const RKScriptObjectCell* cell)
+// (Out of line, so the paths of other kinds stay short.)
+[[gnu::noinline]] void AddRefPayload(RKScriptHandle handle, const RKScriptObjectCell* cell)
 {
-    if (RKScriptObject* object = RKScriptObjectTable::CellObject(handle, cell))
+    if (RKScriptObject* object = PayloadObject(handle, cell))
+        object->AddRef();
+}
+
+[[gnu::noinline]] void ReleasePayload(RKScriptHandle handle, const RKScriptObjectCell* cell)
+{
+    if (RKScriptObject* object = PayloadObject(handle, cell))
         object->Release();
-    else
-        ReleaseHandle(handle);
+}
+
+[[gnu::noinline]] void ReleaseReference(RKScriptHandle handle, char* name)
+{
+    delete[] name;
+    ReleaseHandle(handle);
 }
 
 // Holds one reference on an object for a scope.
@@ -370,6 +381,11 @@ void RKScriptValue::Assign(const RKScriptValue& other)
         m_attributes = other.m_attributes;
         return;
     }
+    AssignOwned(other);
+}
+
+void RKScriptValue::AssignOwned(const RKScriptValue& other)
+{
     // Build the new payload first: the other value may live inside an object
     // that the release of the old payload ends.
     Payload payload = other.m_payload;
@@ -401,20 +417,12 @@ void RKScriptValue::FreeData()
     Payload payload = m_payload;
     m_kind = RKScriptKindUndefined;
     m_payload.number = 0;
-    switch (kind) {
-    case RKScriptKindString:
+    if (kind == RKScriptKindString)
         ReleaseText(payload.text.buffer);
-        break;
-    case RKScriptKindObject:
+    else if (kind == RKScriptKindObject)
         ReleasePayload(payload.object.handle, payload.object.cell);
-        break;
-    case RKScriptKindReference:
-        delete[] payload.reference.name;
-        ReleaseHandle(payload.reference.handle);
-        break;
-    default:
-        break;
-    }
+    else if (kind == RKScriptKindReference)
+        ReleaseReference(payload.reference.handle, payload.reference.name);
 }
 
 void RKScriptValue::SetNull()

@@ -244,6 +244,9 @@ public:
 
 private:
     RKScriptValue& MoveAssign(RKScriptValue& other) noexcept;
+    // Assign when one of the two owns something (out of line, so the
+    // copies of plain kinds stay short).
+    [[gnu::noinline]] void AssignOwned(const RKScriptValue& other);
     void FreeData();
     // After a bitwise copy of another value's payload: own copies of texts
     // and names, a reference added for a handle.
