@@ -153,7 +153,8 @@ public:
     // The stored value of the name, or null; elements stay as they are kept.
     RKScriptValue* FindValue(const char* name, int32_t length) const;
     RKScriptValue* FindValue(const RKString& name) const { return FindValue(name.GetText(), name.GetLength()); }
-    RKScriptValue* FindIndexValue(uint32_t index) const
+    // (Always inline: element loops spend much of their time here.)
+    [[gnu::always_inline]] RKScriptValue* FindIndexValue(uint32_t index) const
     {
         if (m_elementCount) {
             if (RKScriptValue* value = ElementAt(index))
@@ -207,7 +208,7 @@ private:
     // The attributes of a place without an element, so that a lookup asks
     // the order only when they are seen (a value may carry any attributes).
     static constexpr int32_t kNoElementMark = 0x40000000;
-    static void SegmentOf(uint32_t index, uint32_t& segment, uint32_t& offset)
+    [[gnu::always_inline]] static void SegmentOf(uint32_t index, uint32_t& segment, uint32_t& offset)
     {
         if (index < kSegmentSize) {
             if (index < 8) {
@@ -227,7 +228,7 @@ private:
     {
         return segment == 0 ? 8u : segment < kSmallSegments ? (4u << segment) : kSegmentSize;
     }
-    RKScriptValue* ElementAt(uint32_t index) const
+    [[gnu::always_inline]] RKScriptValue* ElementAt(uint32_t index) const
     {
         uint32_t segment, offset;
         SegmentOf(index, segment, offset);
