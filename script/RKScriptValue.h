@@ -2,7 +2,9 @@
 // The single value type of the script language: a kind, a word of property
 // attribute flags and a payload. Objects are never held by pointer: an Object
 // value holds a handle into the object table, so a value that outlives its
-// object finds "no object" instead of freed memory. A Reference names a
+// object finds "no object" instead of freed memory. (It also keeps the cell
+// of the object's registration, which answers for the table while it still
+// matches: see RKScriptObjectCell.) A Reference names a
 // property of an object (the base handle, 0 for none, and the name); it is
 // what identifiers and member selections give before they are read or written.
 // A String's text never changes once made, so copies of a value share it.
