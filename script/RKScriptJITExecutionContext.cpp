@@ -673,6 +673,19 @@ int32_t NameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
 }
 }
 
+namespace {
+// Adds a new own property under a step's name, with the bucket the step keeps.
+void AddNamedProperty(const RKScriptJITProgram::Step& step, RKScriptObject* object, const RKString& name,
+                      const RKScriptValue& value)
+{
+    const int32_t bucket = NameBucket(step, name);
+    if (bucket < 0)
+        object->GetPropertyTable().Add(name, value);
+    else
+        object->GetPropertyTable().AddNamed(name, value, bucket);
+}
+}
+
 RKScriptValue* RKScriptJITExecutionContext::OwnNamed(const Step& step, RKScriptObject* object, const RKString& name)
 {
     const int32_t bucket = NameBucket(step, name);
@@ -845,7 +858,7 @@ void RKScriptJITExecutionContext::SetMember(const Step& step)
             RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, member, true, answered);
             if (answered) {
                 if (!entry || !(entry->value->GetAttributes() & RKScriptAttributeReadOnly))
-                    object->GetPropertyTable().Add(member, value);
+                    AddNamedProperty(step, object, member, value);
                 return;
             }
         }
@@ -1939,7 +1952,7 @@ thisStore: {
                     if (!entry || !(entry->value->GetAttributes() & RKScriptAttributeReadOnly)) {
                         // A failed allocation reports at the SetMember.
                         sync(&store);
-                        object->GetPropertyTable().Add(*store.name, *value);
+                        AddNamedProperty(store, object, *store.name, *value);
                     }
                     pc = fast.next;
                     RK_NEXT();

@@ -171,6 +171,12 @@ public:
     // Adds a copy of the value under the name at the head of its bucket (the
     // name must not be present).
     Entry* Add(const RKString& name, const RKScriptValue& value);
+    // Add of a name that writes no number, whose bucket (BucketOf) the
+    // caller knows.
+    Entry* AddNamed(const RKString& name, const RKScriptValue& value, int32_t bucket)
+    {
+        return Link(std::unique_ptr<Entry>(new Entry(name, value, bucket, kNotNumber)));
+    }
     // Add of the name the decimal digits of index write (index below a
     // billion).
     Entry* AddIndex(uint32_t index, const RKScriptValue& value);
