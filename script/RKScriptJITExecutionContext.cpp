@@ -1642,6 +1642,15 @@ set:
             ++pc;
             RK_NEXT();
         }
+        // Over an object, as the plain step does it: the release may end
+        // objects, so everything is taken again afterwards.
+        if (own && own->GetKind() == RKScriptKindObject) {
+            top -= 2;
+            sync(pc);
+            if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
+                *own = std::move(stack[top + 2]);
+            goto resume;
+        }
     }
     goto plain;
 

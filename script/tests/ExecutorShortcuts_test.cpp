@@ -260,6 +260,26 @@ TEST_F(ExecutorShortcutsTest, FastStepsOnOtherKindsOfValues)
     run.RunToEnd();
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("r"), "5");
+
+    // Variables holding objects, overwritten while the objects they held
+    // end, locals and globals read again after each store.
+    EXPECT_EQ(Both("var g = new Object(); g.n = 0; var total = 0;\n"
+                   "function f() { var o = new Object(); o.n = 1;\n"
+                   "  for (var i = 0; i < 5; i++) { var p = o; o = new Object(); o.n = p.n + 1; g = o; total += g.n; }\n"
+                   "  return o.n + ',' + total; }\n"
+                   "var r = f() + ',' + g.n;\n"),
+              "6,20,6");
+    // A read-only variable keeps the object it holds.
+    PlainRun held("for (var i = 0; i < 3; i++) held = new Object();\nvar r = held.n;\n");
+    ASSERT_TRUE(held.Parsed());
+    RKScriptObject* object = new RKScriptObject();
+    object->Put("n", RKScriptValue(7));
+    RKScriptValue readOnlyObject(object);
+    readOnlyObject.SetAttributes(RKScriptAttributeReadOnly);
+    held.Global().PutDirect("held", readOnlyObject);
+    held.RunToEnd();
+    EXPECT_EQ(held.output.errors, "");
+    EXPECT_EQ(held.Global("r"), "7");
 }
 
 TEST_F(ExecutorShortcutsTest, TextsJoinedIntoAVariable)
