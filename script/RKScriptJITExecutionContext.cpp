@@ -1435,7 +1435,7 @@ inline bool RKScriptJITExecutionContext::CallStep(const Step& step)
 bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance* function,
                                              RKScriptValue* arguments, bool construct)
 {
-    RKScriptStackGuard::Check();
+    RKScriptStackGuard::CheckQuick();
     RKScriptJITExecutionContext* callee;
     if (construct) {
         RKScriptValue created = function->MakeConstructed();
