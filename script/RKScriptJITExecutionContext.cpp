@@ -662,14 +662,19 @@ void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name
 
 namespace {
 // The bucket of a step's name, or -2 for a number's name (see MemberCache).
-int32_t NameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
+[[gnu::noinline]] int32_t FirstNameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
 {
     int32_t& bucket = step.member.bucket;
-    if (bucket == -1)
-        bucket = RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength()) != RKScriptPropertyTable::kNotNumber
-                     ? -2
-                     : RKScriptPropertyTable::BucketOf(name.GetText(), name.GetLength());
+    bucket = RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength()) != RKScriptPropertyTable::kNotNumber
+                 ? -2
+                 : RKScriptPropertyTable::BucketOf(name.GetText(), name.GetLength());
     return bucket;
+}
+
+inline int32_t NameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
+{
+    const int32_t bucket = step.member.bucket;
+    return bucket != -1 ? bucket : FirstNameBucket(step, name);
 }
 }
 
@@ -686,7 +691,10 @@ void AddNamedProperty(const RKScriptJITProgram::Step& step, RKScriptObject* obje
 }
 }
 
-RKScriptValue* RKScriptJITExecutionContext::OwnNamed(const Step& step, RKScriptObject* object, const RKString& name)
+// (Inline: every member step asks it first.)
+[[gnu::always_inline]] inline RKScriptValue* RKScriptJITExecutionContext::OwnNamed(const Step& step,
+                                                                                 RKScriptObject* object,
+                                                                                 const RKString& name)
 {
     const int32_t bucket = NameBucket(step, name);
     if (bucket < 0)
