@@ -662,18 +662,39 @@ void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name
 
 namespace {
 // The bucket of a step's name, or -2 for a number's name (see MemberCache).
-int32_t NameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
+[[gnu::noinline]] int32_t FirstNameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
 {
     int32_t& bucket = step.member.bucket;
-    if (bucket == -1)
-        bucket = RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength()) != RKScriptPropertyTable::kNotNumber
-                     ? -2
-                     : RKScriptPropertyTable::BucketOf(name.GetText(), name.GetLength());
+    bucket = RKScriptPropertyTable::NumberOfName(name.GetText(), name.GetLength()) != RKScriptPropertyTable::kNotNumber
+                 ? -2
+                 : RKScriptPropertyTable::BucketOf(name.GetText(), name.GetLength());
     return bucket;
+}
+
+inline int32_t NameBucket(const RKScriptJITProgram::Step& step, const RKString& name)
+{
+    const int32_t bucket = step.member.bucket;
+    return bucket != -1 ? bucket : FirstNameBucket(step, name);
 }
 }
 
-RKScriptValue* RKScriptJITExecutionContext::OwnNamed(const Step& step, RKScriptObject* object, const RKString& name)
+namespace {
+// Adds a new own property under a step's name, with the bucket the step keeps.
+void AddNamedProperty(const RKScriptJITProgram::Step& step, RKScriptObject* object, const RKString& name,
+                      const RKScriptValue& value)
+{
+    const int32_t bucket = NameBucket(step, name);
+    if (bucket < 0)
+        object->GetPropertyTable().Add(name, value);
+    else
+        object->GetPropertyTable().AddNamed(name, value, bucket);
+}
+}
+
+// (Inline: every member step asks it first.)
+[[gnu::always_inline]] inline RKScriptValue* RKScriptJITExecutionContext::OwnNamed(const Step& step,
+                                                                                 RKScriptObject* object,
+                                                                                 const RKString& name)
 {
     const int32_t bucket = NameBucket(step, name);
     if (bucket < 0)
@@ -845,7 +866,7 @@ void RKScriptJITExecutionContext::SetMember(const Step& step)
             RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, member, true, answered);
             if (answered) {
                 if (!entry || !(entry->value->GetAttributes() & RKScriptAttributeReadOnly))
-                    object->GetPropertyTable().Add(member, value);
+                    AddNamedProperty(step, object, member, value);
                 return;
             }
         }
@@ -1357,7 +1378,8 @@ void RKScriptJITExecutionContext::PrepareMemberCall(const Step& step)
         }
     }
     RKScriptObject* object = SlotObject(objectSlot);
-    m_callThis.Assign(objectSlot);
+    // The slot is popped below: its reference moves to the this value.
+    m_callThis = std::move(objectSlot);
     m_callThis.SetAttributes(0);
     const RKScriptValue* value = step.name && IsPlainObject(object) ? PlainGet(step, object, *name) : nullptr;
     if (!value)
@@ -1421,13 +1443,20 @@ inline bool RKScriptJITExecutionContext::CallStep(const Step& step)
 bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance* function,
                                              RKScriptValue* arguments, bool construct)
 {
-    RKScriptStackGuard::Check();
+    RKScriptStackGuard::CheckQuick();
     RKScriptJITExecutionContext* callee;
     if (construct) {
         RKScriptValue created = function->MakeConstructed();
-        callee = CreateForCall(this, function, arguments, m_callCount, created);
-    } else {
+        callee = CreateForCall(this, function, arguments, m_callCount, RKScriptValue::Undefined());
+        // The new object's reference moves to the callee's this value.
+        callee->m_this = std::move(created);
+    } else if (m_callThis.GetKind() != RKScriptKindObject || IsGlobalObjectValue(m_callThis)) {
         callee = CreateForCall(this, function, arguments, m_callCount, m_callThis);
+    } else {
+        // Only the global object is worth keeping for the next call (which
+        // sets its own this value): another one moves to the callee.
+        callee = CreateForCall(this, function, arguments, m_callCount, RKScriptValue::Undefined());
+        callee->m_this = std::move(m_callThis);
     }
     int32_t result;
     try {
@@ -1450,7 +1479,7 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
             if (result == RKScriptStatusReturn && returned.GetKind() == RKScriptKindObject)
                 SetReturnValue(returned);
             else
-                SetReturnValue(callee->GetThis());
+                m_returnValue = std::move(callee->m_this); // the callee ends here
             result = RKScriptStatusReturn;
         } else {
             // The callee's context ends here: its value can be moved.
@@ -1620,6 +1649,15 @@ set:
             top -= 2;
             ++pc;
             RK_NEXT();
+        }
+        // Over an object, as the plain step does it: the release may end
+        // objects, so everything is taken again afterwards.
+        if (own && own->GetKind() == RKScriptKindObject) {
+            top -= 2;
+            sync(pc);
+            if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
+                *own = std::move(stack[top + 2]);
+            goto resume;
         }
     }
     goto plain;
@@ -1931,7 +1969,7 @@ thisStore: {
                     if (!entry || !(entry->value->GetAttributes() & RKScriptAttributeReadOnly)) {
                         // A failed allocation reports at the SetMember.
                         sync(&store);
-                        object->GetPropertyTable().Add(*store.name, *value);
+                        AddNamedProperty(store, object, *store.name, *value);
                     }
                     pc = fast.next;
                     RK_NEXT();

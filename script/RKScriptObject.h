@@ -15,6 +15,7 @@
 
 class RKScriptExecutionContext;
 class RKScriptObjectTable;
+struct RKScriptObjectCell;
 
 // Type codes: the low four bits give the family, the bits above the class
 // of the standard family.
@@ -131,11 +132,14 @@ public:
     void DeletePropertyEnumerator(PropertyEnumerator*& enumerator);
 
     // Called by the object table.
-    void SetHandle(RKScriptHandle handle, RKScriptObjectTable* table)
+    void SetHandle(RKScriptHandle handle, RKScriptObjectTable* table, RKScriptObjectCell* cell)
     {
         m_handle = handle;
         m_table = table;
+        m_cell = cell;
     }
+    // The cell of the object's registration, or null.
+    RKScriptObjectCell* GetCell() const { return m_cell; }
 
 private:
     bool OwnsEnumerator(PropertyEnumerator* enumerator) const;
@@ -147,6 +151,7 @@ private:
     int32_t m_referenceCount = 0;
     RKScriptHandle m_handle = 0;
     RKScriptObjectTable* m_table = nullptr;
+    RKScriptObjectCell* m_cell = nullptr;
     RKScriptPropertyTable m_properties;
     RKList<PropertyEnumerator*>* m_enumerators = nullptr;
 };

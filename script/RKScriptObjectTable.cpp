@@ -2,9 +2,87 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "script/RKScriptObject.h"
 #include "script/RKScriptStandardObjects.h"
+
+namespace {
+// Cells come from blocks that live as long as the program. Each thread keeps
+// a few free ones of its own (a thread that ends leaves at most those
+// unused); the rest wait in a shared list.
+constexpr int32_t kCellBlock = 256;
+constexpr int32_t kCellsKept = 128;
+
+std::mutex g_cellLock;
+RKScriptObjectCell* g_freeCells = nullptr; // under the lock
+
+struct CellCache {
+    RKScriptObjectCell* head = nullptr;
+    int32_t count = 0;
+};
+constinit thread_local CellCache t_cells;
+
+void RefillCells(CellCache& cache)
+{
+    std::lock_guard<std::mutex> lock(g_cellLock);
+    while (g_freeCells && cache.count < kCellsKept / 2) {
+        RKScriptObjectCell* cell = g_freeCells;
+        g_freeCells = cell->nextFree;
+        cell->nextFree = cache.head;
+        cache.head = cell;
+        ++cache.count;
+    }
+    if (cache.head)
+        return;
+    // Held from a static that is never destroyed, so no cell is freed by
+    // the end of the program while a value may still look at it.
+    static auto* blocks = new std::vector<std::unique_ptr<RKScriptObjectCell[]>>();
+    blocks->push_back(std::make_unique<RKScriptObjectCell[]>(kCellBlock));
+    RKScriptObjectCell* block = blocks->back().get();
+    for (int32_t i = 0; i < kCellBlock; ++i) {
+        block[i].nextFree = cache.head;
+        cache.head = &block[i];
+    }
+    cache.count += kCellBlock;
+}
+
+RKScriptObjectCell* TakeCell()
+{
+    CellCache& cache = t_cells;
+    if (!cache.head)
+        RefillCells(cache);
+    RKScriptObjectCell* cell = cache.head;
+    cache.head = cell->nextFree;
+    cell->nextFree = nullptr;
+    --cache.count;
+    return cell;
+}
+
+void GiveCell(RKScriptObjectCell* cell)
+{
+    if (!cell)
+        return;
+    cell->table.store(nullptr, std::memory_order_relaxed);
+    cell->handle.store(0, std::memory_order_relaxed);
+    cell->object = nullptr;
+    CellCache& cache = t_cells;
+    cell->nextFree = cache.head;
+    cache.head = cell;
+    if (++cache.count <= kCellsKept)
+        return;
+    std::lock_guard<std::mutex> lock(g_cellLock);
+    while (cache.count > kCellsKept / 2) {
+        RKScriptObjectCell* moved = cache.head;
+        cache.head = moved->nextFree;
+        moved->nextFree = g_freeCells;
+        g_freeCells = moved;
+        --cache.count;
+    }
+}
+}
 
 RKScriptObjectTable::RKScriptObjectTable() = default;
 
@@ -17,8 +95,11 @@ uint64_t RKScriptObjectTable::NewEpoch()
 RKScriptObjectTable::~RKScriptObjectTable()
 {
     for (uint32_t i = 0; i < m_capacity; ++i)
-        if (m_slots[i].object)
-            m_slots[i].object->SetHandle(0, nullptr);
+        if (RKScriptObject* object = m_slots[i].object) {
+            RKScriptObjectCell* cell = object->GetCell();
+            object->SetHandle(0, nullptr, nullptr);
+            GiveCell(cell);
+        }
     delete[] m_slots;
 }
 
@@ -66,7 +147,11 @@ RKScriptHandle RKScriptObjectTable::Add(RKScriptObject* object)
     m_slots[i].handle = handle;
     m_slots[i].object = object;
     ++m_count;
-    object->SetHandle(handle, this);
+    RKScriptObjectCell* cell = TakeCell();
+    cell->object = object;
+    cell->handle.store(handle, std::memory_order_relaxed);
+    cell->table.store(this, std::memory_order_relaxed);
+    object->SetHandle(handle, this, cell);
     return handle;
 }
 
@@ -75,8 +160,10 @@ bool RKScriptObjectTable::Remove(RKScriptHandle handle)
     Slot* slot = FindSlot(handle);
     if (!slot)
         return false;
-    slot->object->SetHandle(0, nullptr);
+    RKScriptObjectCell* cell = slot->object->GetCell();
+    slot->object->SetHandle(0, nullptr, nullptr);
     slot->object = nullptr;
+    GiveCell(cell);
     --m_count;
     m_changed = true;
     m_epoch = NewEpoch();
@@ -95,7 +182,12 @@ void RKScriptObjectTable::ReleaseHandle(RKScriptHandle handle) const
         object->Release();
 }
 
-thread_local RKScriptObjectTable* RKScriptObjectTable::t_running = nullptr;
+constinit thread_local RKScriptObjectTable* RKScriptObjectTable::t_running = nullptr;
+
+RKScriptObject* RKScriptObjectTable::CellObjectOutsideRuns(RKScriptObjectTable* table, const RKScriptObjectCell* cell)
+{
+    return table == OfCurrentApplication() ? cell->object : nullptr;
+}
 
 RKScriptObjectTable* RKScriptObjectTable::OfCurrentApplication()
 {

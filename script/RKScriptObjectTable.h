@@ -6,11 +6,26 @@
 // lookup finds nothing. Handles start at 1 and are not reused while the table
 // lives (after 2^32 registrations the counter wraps, skipping 0 and every
 // handle still in use).
+#include <atomic>
 #include <cstdint>
 
 #include "script/RKScriptValue.h"
 
 class RKScriptObject;
+class RKScriptObjectTable;
+
+// Where a value finds its object without a lookup: the table and handle the
+// object is registered under, and the object. A cell answers only while both
+// still match (it is taken again for another object once its own has left
+// its table), so what it answers is what the table would. Cells are never
+// freed: a value that outlives its object, or the table, may still point at
+// one.
+struct RKScriptObjectCell {
+    std::atomic<RKScriptHandle> handle{0};
+    std::atomic<RKScriptObjectTable*> table{nullptr}; // null while unused
+    RKScriptObject* object = nullptr;
+    RKScriptObjectCell* nextFree = nullptr;
+};
 
 class RKScriptObjectTable {
 public:
@@ -55,6 +70,32 @@ public:
         RKScriptObjectTable* running = t_running;
         return running ? running : OfCurrentApplication();
     }
+    // CellObject while a script runs in the cell's table (null otherwise,
+    // which CellObject then decides).
+    static RKScriptObject* RunningCellObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
+    {
+        if (!cell)
+            return nullptr;
+        RKScriptObjectTable* table = cell->table.load(std::memory_order_relaxed);
+        if (!table || table != t_running || cell->handle.load(std::memory_order_relaxed) != handle)
+            return nullptr;
+        return cell->object;
+    }
+    // The object a cell answers for under the current table when it is the
+    // object registered there under the handle; else null (the table is
+    // then to be asked).
+    static RKScriptObject* CellObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
+    {
+        if (!cell)
+            return nullptr;
+        RKScriptObjectTable* table = cell->table.load(std::memory_order_relaxed);
+        if (!table || cell->handle.load(std::memory_order_relaxed) != handle)
+            return nullptr;
+        RKScriptObjectTable* running = t_running;
+        if (table == running)
+            return cell->object;
+        return running ? nullptr : CellObjectOutsideRuns(table, cell);
+    }
     static RKScriptObjectTable* OfCurrentApplication();
     // Whether a script runs on this thread (a RunScope lives).
     static bool IsRunning() { return t_running != nullptr; }
@@ -94,8 +135,11 @@ private:
     }
     void Rehash(uint32_t capacity);
     static uint64_t NewEpoch();
+    // CellObject while no script runs (the application's table is current).
+    [[gnu::noinline]] static RKScriptObject* CellObjectOutsideRuns(RKScriptObjectTable* table,
+                                                                  const RKScriptObjectCell* cell);
 
-    static thread_local RKScriptObjectTable* t_running;
+    static constinit thread_local RKScriptObjectTable* t_running;
 
     Slot* m_slots = nullptr;
     uint32_t m_capacity = 0; // a power of two

@@ -190,19 +190,31 @@ void FreeToPool(void* block) noexcept
 RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =
     reinterpret_cast<RKScriptPropertyTable::Entry*>(alignof(RKScriptPropertyTable::Entry));
 
-uint64_t RKScriptPropertyTable::NewStamp()
+namespace {
+// Unique across the tables of every thread: each thread takes stamps from a
+// run it reserved in the shared count.
+struct StampRun {
+    uint64_t next = 0;
+    uint64_t end = 0;
+};
+constinit thread_local StampRun t_stamps;
+
+[[gnu::noinline]] void ReserveStamps(StampRun& run)
 {
-    // Unique across the tables of every thread: each thread takes stamps
-    // from a run it reserved in the shared count.
     constexpr uint64_t kRun = 1u << 16;
     static std::atomic<uint64_t> reserved{1};
-    thread_local uint64_t next = 0;
-    thread_local uint64_t end = 0;
-    if (next == end) {
-        next = reserved.fetch_add(kRun, std::memory_order_relaxed);
-        end = next + kRun;
-    }
-    return next++;
+    run.next = reserved.fetch_add(kRun, std::memory_order_relaxed);
+    run.end = run.next + kRun;
+}
+}
+
+// (Inline here: every added and removed entry takes one.)
+[[gnu::always_inline]] inline uint64_t RKScriptPropertyTable::NewStamp()
+{
+    StampRun& run = t_stamps;
+    if (run.next == run.end)
+        ReserveStamps(run);
+    return run.next++;
 }
 
 RKScriptPropertyTable::RKScriptPropertyTable() : m_stamp(NewStamp())

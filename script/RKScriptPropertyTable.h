@@ -153,7 +153,8 @@ public:
     // The stored value of the name, or null; elements stay as they are kept.
     RKScriptValue* FindValue(const char* name, int32_t length) const;
     RKScriptValue* FindValue(const RKString& name) const { return FindValue(name.GetText(), name.GetLength()); }
-    RKScriptValue* FindIndexValue(uint32_t index) const
+    // (Always inline: element loops spend much of their time here.)
+    [[gnu::always_inline]] RKScriptValue* FindIndexValue(uint32_t index) const
     {
         if (m_elementCount) {
             if (RKScriptValue* value = ElementAt(index))
@@ -170,6 +171,12 @@ public:
     // Adds a copy of the value under the name at the head of its bucket (the
     // name must not be present).
     Entry* Add(const RKString& name, const RKScriptValue& value);
+    // Add of a name that writes no number, whose bucket (BucketOf) the
+    // caller knows.
+    Entry* AddNamed(const RKString& name, const RKScriptValue& value, int32_t bucket)
+    {
+        return Link(std::unique_ptr<Entry>(new Entry(name, value, bucket, kNotNumber)));
+    }
     // Add of the name the decimal digits of index write (index below a
     // billion).
     Entry* AddIndex(uint32_t index, const RKScriptValue& value);
@@ -207,7 +214,7 @@ private:
     // The attributes of a place without an element, so that a lookup asks
     // the order only when they are seen (a value may carry any attributes).
     static constexpr int32_t kNoElementMark = 0x40000000;
-    static void SegmentOf(uint32_t index, uint32_t& segment, uint32_t& offset)
+    [[gnu::always_inline]] static void SegmentOf(uint32_t index, uint32_t& segment, uint32_t& offset)
     {
         if (index < kSegmentSize) {
             if (index < 8) {
@@ -227,7 +234,7 @@ private:
     {
         return segment == 0 ? 8u : segment < kSmallSegments ? (4u << segment) : kSegmentSize;
     }
-    RKScriptValue* ElementAt(uint32_t index) const
+    [[gnu::always_inline]] RKScriptValue* ElementAt(uint32_t index) const
     {
         uint32_t segment, offset;
         SegmentOf(index, segment, offset);

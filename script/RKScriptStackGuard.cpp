@@ -10,22 +10,18 @@ bool RKScriptStackGuard::HasRoom(size_t reserve)
     return RKSysGetStackRemaining() > reserve;
 }
 
-namespace {
-// The lowest frame address at which Check still passes, found on the
-// thread's first check (0: no limit known, or not found yet).
-thread_local uintptr_t t_floor = 0;
-thread_local bool t_floorKnown = false;
-}
+constinit thread_local uintptr_t RKScriptStackGuard::s_floor = 0;
+constinit thread_local bool RKScriptStackGuard::s_floorKnown = false;
 
 void RKScriptStackGuard::Check()
 {
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (!t_floorKnown) {
+    if (!s_floorKnown) {
         const size_t remaining = RKSysGetStackRemaining();
         // Without known bounds every check passes.
-        t_floor = remaining >= (static_cast<size_t>(1) << 30) ? 0 : here - remaining + Reserve;
-        t_floorKnown = true;
+        s_floor = remaining >= (static_cast<size_t>(1) << 30) ? 0 : here - remaining + Reserve;
+        s_floorKnown = true;
     }
-    if (here <= t_floor)
+    if (here <= s_floor)
         throw new RKScriptRuntimeException(RKScriptErrorInternal);
 }

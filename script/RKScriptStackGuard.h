@@ -2,6 +2,7 @@
 // Recursion limit of the script engine: deeply nested script calls or source
 // end in a script error instead of running the thread out of stack.
 #include <cstddef>
+#include <cstdint>
 
 #include "rklib2/RKUtil2/RKSanitizer.h"
 
@@ -15,4 +16,20 @@ public:
     static bool HasRoom(size_t reserve = Reserve);
     // Raises run-time error 1001 when the stack is nearly used up.
     static void Check();
+    // Check, asked inline: well above the floor the caller's frame passes
+    // as Check's own would; near it (or before the floor is known) Check
+    // decides.
+    static void CheckQuick()
+    {
+        const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (!s_floorKnown || here <= s_floor + kQuickMargin)
+            Check();
+    }
+
+private:
+    static constexpr uintptr_t kQuickMargin = 4096;
+    // The lowest frame address at which Check still passes, found on the
+    // thread's first check (0: no limit known, or not found yet).
+    static constinit thread_local uintptr_t s_floor;
+    static constinit thread_local bool s_floorKnown;
 };

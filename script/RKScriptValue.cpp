@@ -164,6 +164,41 @@ RKScriptObject* ObjectFromHandle(RKScriptHandle handle)
     return table ? table->FromHandle(handle) : nullptr;
 }
 
+// The same for an Object value's payload: its cell answers first. (The
+// lookups are out of line, so the paths through the cell stay short.)
+[[gnu::noinline]] RKScriptObject* LookUpObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
+{
+    if (RKScriptObject* object = RKScriptObjectTable::CellObject(handle, cell))
+        return object;
+    return ObjectFromHandle(handle);
+}
+
+inline RKScriptObject* PayloadObject(RKScriptHandle handle, const RKScriptObjectCell* cell)
+{
+    if (RKScriptObject* object = RKScriptObjectTable::RunningCellObject(handle, cell))
+        return object;
+    return LookUpObject(handle, cell);
+}
+
+// (Out of line, so the paths of other kinds stay short.)
+[[gnu::noinline]] void AddRefPayload(RKScriptHandle handle, const RKScriptObjectCell* cell)
+{
+    if (RKScriptObject* object = PayloadObject(handle, cell))
+        object->AddRef();
+}
+
+[[gnu::noinline]] void ReleasePayload(RKScriptHandle handle, const RKScriptObjectCell* cell)
+{
+    if (RKScriptObject* object = PayloadObject(handle, cell))
+        object->Release();
+}
+
+[[gnu::noinline]] void ReleaseReference(RKScriptHandle handle, char* name)
+{
+    delete[] name;
+    ReleaseHandle(handle);
+}
+
 // Holds one reference on an object for a scope.
 class HeldReference {
 public:
@@ -316,7 +351,7 @@ void RKScriptValue::CopyOwnedPayload()
         m_payload.text.buffer = ShareText(m_payload.text.buffer);
         break;
     case RKScriptKindObject:
-        AddRefHandle(m_payload.handle);
+        AddRefPayload(m_payload.object.handle, m_payload.object.cell);
         break;
     case RKScriptKindReference: {
         const char* name = m_payload.reference.name;
@@ -346,6 +381,11 @@ void RKScriptValue::Assign(const RKScriptValue& other)
         m_attributes = other.m_attributes;
         return;
     }
+    AssignOwned(other);
+}
+
+void RKScriptValue::AssignOwned(const RKScriptValue& other)
+{
     // Build the new payload first: the other value may live inside an object
     // that the release of the old payload ends.
     Payload payload = other.m_payload;
@@ -354,7 +394,7 @@ void RKScriptValue::Assign(const RKScriptValue& other)
         payload.text.buffer = ShareText(other.m_payload.text.buffer);
         break;
     case RKScriptKindObject:
-        AddRefHandle(payload.handle);
+        AddRefPayload(payload.object.handle, payload.object.cell);
         break;
     case RKScriptKindReference:
         payload.reference.name = RKScriptDuplicateText(other.m_payload.reference.name);
@@ -377,20 +417,12 @@ void RKScriptValue::FreeData()
     Payload payload = m_payload;
     m_kind = RKScriptKindUndefined;
     m_payload.number = 0;
-    switch (kind) {
-    case RKScriptKindString:
+    if (kind == RKScriptKindString)
         ReleaseText(payload.text.buffer);
-        break;
-    case RKScriptKindObject:
-        ReleaseHandle(payload.handle);
-        break;
-    case RKScriptKindReference:
-        delete[] payload.reference.name;
-        ReleaseHandle(payload.reference.handle);
-        break;
-    default:
-        break;
-    }
+    else if (kind == RKScriptKindObject)
+        ReleasePayload(payload.object.handle, payload.object.cell);
+    else if (kind == RKScriptKindReference)
+        ReleaseReference(payload.reference.handle, payload.reference.name);
 }
 
 void RKScriptValue::SetNull()
@@ -457,10 +489,16 @@ bool RKScriptValue::AppendToOwnText(const char* text, int32_t length)
 
 void RKScriptValue::SetObjectHandle(RKScriptHandle handle)
 {
-    AddRefHandle(handle);
+    RKScriptObject* object = ObjectFromHandle(handle);
+    RKScriptObjectCell* cell = nullptr;
+    if (object) {
+        object->AddRef();
+        cell = object->GetCell();
+    }
     FreeData();
     m_kind = RKScriptKindObject;
-    m_payload.handle = handle;
+    m_payload.object.handle = handle;
+    m_payload.object.cell = cell;
 }
 
 void RKScriptValue::SetObject(RKScriptObject* object)
@@ -469,7 +507,19 @@ void RKScriptValue::SetObject(RKScriptObject* object)
         FreeData();
         return;
     }
-    SetObjectHandle(object->GetHandle());
+    const RKScriptHandle handle = object->GetHandle();
+    // Registered in the current table, the object is the one its handle
+    // finds there.
+    RKScriptObjectCell* cell = object->GetCell();
+    if (!RKScriptObjectTable::CellObject(handle, cell)) {
+        SetObjectHandle(handle);
+        return;
+    }
+    object->AddRef();
+    FreeData();
+    m_kind = RKScriptKindObject;
+    m_payload.object.handle = handle;
+    m_payload.object.cell = cell;
 }
 
 void RKScriptValue::SetReference(RKScriptHandle base, const char* name)
@@ -493,7 +543,7 @@ const char* RKScriptValue::GetStringBuffer() const
 
 RKScriptObject* RKScriptValue::GetObject() const
 {
-    return m_kind == RKScriptKindObject ? ObjectFromHandle(m_payload.handle) : nullptr;
+    return m_kind == RKScriptKindObject ? PayloadObject(m_payload.object.handle, m_payload.object.cell) : nullptr;
 }
 
 RKScriptObject* RKScriptValue::GetObjectChecked() const

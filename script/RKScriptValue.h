@@ -2,7 +2,9 @@
 // The single value type of the script language: a kind, a word of property
 // attribute flags and a payload. Objects are never held by pointer: an Object
 // value holds a handle into the object table, so a value that outlives its
-// object finds "no object" instead of freed memory. A Reference names a
+// object finds "no object" instead of freed memory. (It also keeps the cell
+// of the object's registration, which answers for the table while it still
+// matches: see RKScriptObjectCell.) A Reference names a
 // property of an object (the base handle, 0 for none, and the name); it is
 // what identifiers and member selections give before they are read or written.
 // A String's text never changes once made, so copies of a value share it.
@@ -16,6 +18,7 @@
 
 class RKScriptObject;
 class RKScriptExecutionContext;
+struct RKScriptObjectCell;
 
 using RKScriptHandle = uint32_t;
 
@@ -243,6 +246,9 @@ public:
 
 private:
     RKScriptValue& MoveAssign(RKScriptValue& other) noexcept;
+    // Assign when one of the two owns something (out of line, so the
+    // copies of plain kinds stay short).
+    [[gnu::noinline]] void AssignOwned(const RKScriptValue& other);
     void FreeData();
     // After a bitwise copy of another value's payload: own copies of texts
     // and names, a reference added for a handle.
@@ -262,6 +268,12 @@ private:
             int32_t length;
         } text;
         RKScriptHandle handle;
+        // An Object: the handle, and the cell of the object found under it
+        // when the value was made (checked before use; null: none found).
+        struct {
+            RKScriptHandle handle;
+            RKScriptObjectCell* cell;
+        } object;
         struct {
             RKScriptHandle handle;
             char* name;

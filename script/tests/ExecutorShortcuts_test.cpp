@@ -260,6 +260,26 @@ TEST_F(ExecutorShortcutsTest, FastStepsOnOtherKindsOfValues)
     run.RunToEnd();
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("r"), "5");
+
+    // Variables holding objects, overwritten while the objects they held
+    // end, locals and globals read again after each store.
+    EXPECT_EQ(Both("var g = new Object(); g.n = 0; var total = 0;\n"
+                   "function f() { var o = new Object(); o.n = 1;\n"
+                   "  for (var i = 0; i < 5; i++) { var p = o; o = new Object(); o.n = p.n + 1; g = o; total += g.n; }\n"
+                   "  return o.n + ',' + total; }\n"
+                   "var r = f() + ',' + g.n;\n"),
+              "6,20,6");
+    // A read-only variable keeps the object it holds.
+    PlainRun held("for (var i = 0; i < 3; i++) held = new Object();\nvar r = held.n;\n");
+    ASSERT_TRUE(held.Parsed());
+    RKScriptObject* object = new RKScriptObject();
+    object->Put("n", RKScriptValue(7));
+    RKScriptValue readOnlyObject(object);
+    readOnlyObject.SetAttributes(RKScriptAttributeReadOnly);
+    held.Global().PutDirect("held", readOnlyObject);
+    held.RunToEnd();
+    EXPECT_EQ(held.output.errors, "");
+    EXPECT_EQ(held.Global("r"), "7");
 }
 
 TEST_F(ExecutorShortcutsTest, TextsJoinedIntoAVariable)
@@ -725,6 +745,14 @@ TEST_F(ExecutorShortcutsTest, DirectCallsDoWhatTheCallProtocolDoes)
         // Not a function, and a function object called with too few and too
         // many arguments.
         "var notFunction = 1;\nfunction two(a, b) { return '' + a + b; }\nvar r = two(1) + two(1, 2, 3);\nnotFunction();\n",
+        // This values of member calls: chained on new objects, a method
+        // calling others of its object after a wait, a plain call after
+        // member calls.
+        "function P(v) { this.v = v; }\nP.prototype.self = function () { return this; };\n"
+        "P.prototype.get = function () { return this.v; };\n"
+        "P.prototype.twice = function () { wait(0); return this.get() + this.self().get(); };\n"
+        "var g = 9;\nfunction plain() { return this.g; }\nvar a = new P(1);\n"
+        "var r = '' + (a.self() === a) + new P(3).self().get() + a.twice() + plain() + new P(4).twice() + a.get();\n",
     };
     for (const char* text : texts) {
         const CallRunResult direct = RunCalls(text, false);
@@ -743,6 +771,7 @@ TEST_F(ExecutorShortcutsTest, DirectCallsDoWhatTheCallProtocolDoes)
     EXPECT_GT(RunCalls(texts[3], false).runs, 5);
     EXPECT_FALSE(RunCalls(texts[4], false).errors.empty());
     EXPECT_EQ(RunCalls(texts[4], false).r, "1");
+    EXPECT_EQ(RunCalls(texts[9], false).r, "true32981");
 }
 
 TEST_F(ExecutorShortcutsTest, NamesOfEndedPropertiesLeaveNothingInNewOnes)

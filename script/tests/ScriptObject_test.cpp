@@ -198,6 +198,67 @@ TEST_F(ScriptObjectTable, ObjectsOutlivingTheirTable)
     EXPECT_EQ(1, deleted);
 }
 
+// Values reach their object through the cell kept with them; what they find
+// is still what the current table holds under their handle.
+TEST_F(ScriptObjectTable, ValuesFindWhatTheCurrentTableHoldsUnderTheirHandle)
+{
+    // An object its owner deletes while values name it: they and their
+    // copies find nothing, also once new objects took the places it left.
+    int deleted = 0;
+    auto* owned = new CountedObject(deleted);
+    RKScriptValue stale(owned);
+    delete owned;
+    EXPECT_EQ(nullptr, stale.GetObject());
+    std::vector<RKScriptValue> others;
+    for (int i = 0; i < 600; ++i)
+        others.emplace_back(new RKScriptObject());
+    RKScriptValue copy(stale);
+    EXPECT_EQ(nullptr, copy.GetObject());
+    EXPECT_EQ(nullptr, stale.GetObject());
+    copy.SetUndefined();
+    stale.SetUndefined();
+    for (const RKScriptValue& other : others)
+        EXPECT_EQ(1, other.GetObject()->GetReferenceCount());
+
+    // While another table is the running one, the handle names that
+    // table's object, and copies count on it.
+    RKScriptObject* mine = new RKScriptObject(true);
+    RKScriptValue value(mine);
+    {
+        RKScriptObjectTable table;
+        table.SetNextHandle(mine->PeekHandle());
+        RKScriptObjectTable::RunScope scope(&table);
+        RKScriptValue theirs(new RKScriptObject());
+        ASSERT_EQ(mine->PeekHandle(), theirs.GetHandle());
+        EXPECT_EQ(theirs.GetObject(), value.GetObject());
+        RKScriptValue second(value);
+        EXPECT_EQ(2, theirs.GetObject()->GetReferenceCount());
+        EXPECT_EQ(1, mine->GetReferenceCount());
+    }
+    EXPECT_EQ(mine, value.GetObject());
+    EXPECT_EQ(1, mine->GetReferenceCount());
+
+    // A value that outlives the table its object was registered in.
+    RKScriptObject* orphan = new RKScriptObject();
+    RKScriptValue outliving;
+    {
+        auto table = std::make_unique<RKScriptObjectTable>();
+        table->SetNextHandle(0x70000000u);
+        {
+            RKScriptObjectTable::RunScope scope(table.get());
+            outliving = RKScriptValue(orphan);
+            EXPECT_EQ(orphan, outliving.GetObject());
+        }
+        table.reset();
+    }
+    EXPECT_EQ(0u, orphan->PeekHandle());
+    EXPECT_EQ(nullptr, outliving.GetObject());
+    RKScriptValue(outliving).SetUndefined();
+    outliving.SetUndefined();
+    EXPECT_EQ(1, orphan->GetReferenceCount());
+    delete orphan;
+}
+
 TEST_F(ScriptObjectTable, ClearingPropertiesThroughACycle)
 {
     int deleted = 0;
