@@ -162,6 +162,8 @@ PLXPlayerApp::~PLXPlayerApp()
     }
     DeleteServiceManagers();
     m_publication.reset();
+    // After the publication: its script objects keep the shared parsers.
+    m_scriptFiles.reset();
     SetResourceManager(nullptr);
     m_resourceManager.reset();
     m_pool.reset();
@@ -172,6 +174,7 @@ PLXPlayerApp::~PLXPlayerApp()
 void PLXPlayerApp::CreateServiceManagers()
 {
     m_textFiles = std::make_unique<PLXTextFileManager>(m_fileManager.get());
+    m_scriptFiles = std::make_unique<PLXScriptFileManager>();
     m_clocks = std::make_unique<PLXClockManager>();
     m_scorm = std::make_unique<PLXSCORMManager>(*this);
     m_embeddedFonts = std::make_unique<PLXEmbeddedFontManager>();
@@ -521,6 +524,7 @@ void PLXPlayerApp::ShutDown()
     RemoveFonts();
     SetPublicationObject(nullptr);
     m_publication.reset();
+    m_scriptFiles.reset();
     m_pool.reset();
     DeleteCover();
     m_downloadDialog.reset();

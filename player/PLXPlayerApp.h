@@ -13,6 +13,7 @@
 #include "PLXCommon/Player/PLXEmbeddedFontManager.h"
 #include "PLXCommon/Player/PLXRecorderManager.h"
 #include "PLXCommon/Player/PLXSCORMManager.h"
+#include "PLXCommon/Player/PLXScriptFileManager.h"
 #include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Publication/PLXPlayerPageManager.h"
 #include "PLXCommon/Publication/PLXTranslationManager.h"
@@ -153,6 +154,7 @@ public:
     PLXRecorderManager* GetRecorderManager() override { return m_recorder.get(); }
     PLXSCORMManager* GetSCORMManager() override { return m_scorm.get(); }
     PLXTextFileManager* GetTextFileManager() override { return m_textFiles.get(); }
+    PLXScriptFileManager* GetScriptFileManager() override { return m_scriptFiles.get(); }
     PLXClockManager* GetClockManager() override { return m_clocks.get(); }
     PLXEmbeddedFontManager* GetEmbeddedFontManager() override { return m_embeddedFonts.get(); }
     PLXJoystickManager* GetJoystickManager() override;
@@ -258,6 +260,8 @@ private:
     // Made with the application (its update targets join this player's
     // registry), gone at shutdown.
     std::unique_ptr<PLXTextFileManager> m_textFiles;
+    // Script files read through the resource manager, shared for the run.
+    std::unique_ptr<PLXScriptFileManager> m_scriptFiles;
     std::unique_ptr<PLXClockManager> m_clocks;
     std::unique_ptr<PLXSCORMManager> m_scorm;
     std::unique_ptr<PLXEmbeddedFontManager> m_embeddedFonts;

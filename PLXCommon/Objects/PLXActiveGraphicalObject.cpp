@@ -38,6 +38,7 @@
 #include "PLXCommon/Objects/PLXAnimationFactory.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Resources/PLXPageResourceManager.h"
 #include "PLXCommon/View/PLXViewContext.h"
 #include "PLXCommon/View/PLXView.h"
 #include "platform/RKSysInput.h"
@@ -404,6 +405,12 @@ void PLXActiveGraphicalObject::Attach(PLXRecursiveObjectContainer* pageInstance,
     PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
     if (!p)
         return;
+    // The shown page's resource manager asks the image cache ahead of use
+    // and unloads what it asked for when the page goes.
+    if (auto* instance = dynamic_cast<PLXPageInstance*>(pageInstance))
+        if (PLXPageResourceManager* resources = instance->GetPageResourceManager())
+            for (const PLXResourceIdentifier& identifier : p->GetPreloadResources())
+                resources->PreloadResource(identifier, 0, 0);
     if (p->keepPlace)
         if (PLXActiveGraphicalObject* parent = GetActiveParent())
             parent->m_anchored.push_back(GetObjectCode());

@@ -1,12 +1,9 @@
 #include "PLXCommon/Player/PLXScriptFileManager.h"
 
-#include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Resources/PLXResourceManager.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
-#include "rklib2/RKFile2/IRKFile.h"
-#include "rklib2/RKFile2/IRKFileRead.h"
 #include "rklib2/RKUtil2/RKException.h"
-#include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 PLXScriptFileManager::PLXScriptFileManager(Source* source) : m_source(source) {}
 
@@ -49,7 +46,7 @@ std::unique_ptr<PLXScriptFileManager::PLXScriptFile> PLXScriptFileManager::MakeE
     entry->resource = identifier;
     try {
         std::vector<uint8_t> data;
-        const bool loaded = m_source ? m_source->LoadData(identifier, data) : ReadThroughFileManager(identifier, data);
+        const bool loaded = m_source ? m_source->LoadData(identifier, data) : ReadThroughResourceManager(identifier, data);
         if (loaded && data.size() <= kMaxScriptBytes) {
             const RKString& name = identifier.GetName();
             auto parser = std::make_unique<PLXScriptParser>(name.IsEmpty() ? "Script File" : name.GetText());
@@ -68,26 +65,26 @@ std::unique_ptr<PLXScriptFileManager::PLXScriptFile> PLXScriptFileManager::MakeE
     return entry;
 }
 
-bool PLXScriptFileManager::ReadThroughFileManager(const PLXResourceIdentifier& identifier, std::vector<uint8_t>& data)
+bool PLXScriptFileManager::ReadThroughResourceManager(const PLXResourceIdentifier& identifier,
+                                                      std::vector<uint8_t>& data)
 {
     PLXApp* app = PLXApp::GetCurrent();
-    PLXFileManager* files = app ? app->GetFileManager() : nullptr;
-    if (!files)
+    PLXResourceManager* resources = app ? app->GetResourceManager() : nullptr;
+    if (!resources)
         return false;
-    RKInterfacePtr<IRKFile> file;
-    file.Attach(files->OpenFile(identifier));
-    if (!file || !file->Open(RK_OPEN_READ))
+    const int32_t handle = resources->OpenResource(identifier, -1);
+    if (handle == -1 || !resources->LockResource(handle))
         return false;
-    struct CloseOnExit {
-        IRKFile* f;
-        ~CloseOnExit() { f->Close(); }
-    } close{file.Get()};
-    const uint32_t size = file->GetSize(0);
-    if (size > kMaxScriptBytes)
+    struct UnlockOnExit {
+        PLXResourceManager* m;
+        int32_t h;
+        ~UnlockOnExit() { m->UnlockResource(h); }
+    } unlock{resources, handle};
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    resources->GetResourceData(handle, &bytes, &size);
+    if (size > kMaxScriptBytes || (!bytes && size))
         return false;
-    RKInterfacePtr<IRKFileRead> reader;
-    if (!file.QueryInto(IID_IRKFileRead, reader) || !reader)
-        return false;
-    data.resize(size);
-    return size == 0 || reader->ReadExact(data.data(), size);
+    data.assign(bytes, bytes + size);
+    return true;
 }

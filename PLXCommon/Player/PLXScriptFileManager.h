@@ -29,7 +29,7 @@ public:
         int32_t useCount = 1;
     };
 
-    // source: null reads through the application's file manager.
+    // source: null reads through the application's resource manager.
     explicit PLXScriptFileManager(Source* source = nullptr);
     virtual ~PLXScriptFileManager();
     PLXScriptFileManager(const PLXScriptFileManager&) = delete;
@@ -45,7 +45,7 @@ public:
 
 private:
     std::unique_ptr<PLXScriptFile> MakeEntry(const PLXResourceIdentifier& identifier);
-    bool ReadThroughFileManager(const PLXResourceIdentifier& identifier, std::vector<uint8_t>& data);
+    bool ReadThroughResourceManager(const PLXResourceIdentifier& identifier, std::vector<uint8_t>& data);
 
     Source* m_source;
     std::vector<std::unique_ptr<PLXScriptFile>> m_files;

@@ -25,6 +25,7 @@
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXCommon/Resources/PLXPageResourceManager.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKUtil2/RKException.h"
@@ -52,6 +53,7 @@ PLXPageInstance::PLXPageInstance(const PLXObjectCode& code, PLXPageInstance* pag
 
 PLXPageInstance::~PLXPageInstance()
 {
+    m_resources.reset();
     // Every child still held goes; one child's failure does not stop the rest.
     while (PLXRecursiveObjectContainer* child = GetChildAt(0)) {
         RemoveChild(child, false);
@@ -214,6 +216,8 @@ int32_t PLXPageInstance::ReceiveAction(PLXObjectAction* action, PLXViewContext* 
 
 void PLXPageInstance::OnShow(PLXView* view)
 {
+    // Made before the objects attach: they hand it their preload lists.
+    m_resources = std::make_unique<PLXPageResourceManager>(view);
     m_leftPressed = m_rightPressed = 0;
     if (m_below)
         m_below->OnShow(view);
@@ -259,6 +263,7 @@ void PLXPageInstance::OnHide(PLXView* view)
             page->OnHiddenFromRunView(this);
     if (m_below)
         m_below->OnHide(view);
+    m_resources.reset();
     m_view = nullptr;
 }
 

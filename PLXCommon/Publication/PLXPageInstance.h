@@ -5,6 +5,7 @@
 // below it (its master page's). The page object itself is the instance of
 // its first view; further views get copies.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionHost.h"
@@ -14,6 +15,7 @@
 class PLXObject;
 class PLXPage;
 class PLXPageProperties;
+class PLXPageResourceManager;
 class PLXScriptGlobalObject;
 class PLXTrigger;
 class PLXView;
@@ -78,6 +80,8 @@ public:
     void SetRect(const RKRect& rect) { m_rect = rect; }
     bool IsLeftPressed() const { return m_leftPressed != 0; }
     bool IsRightPressed() const { return m_rightPressed != 0; }
+    // The images its objects preload while it is shown; null while hidden.
+    PLXPageResourceManager* GetPageResourceManager() const { return m_resources.get(); }
 
     // The page rectangle of the page properties.
     void GetPageSize(RKRect& out);
@@ -124,5 +128,6 @@ private:
     PLXPageInstance* m_above = nullptr;
     uint8_t m_leftPressed = 0;
     uint8_t m_rightPressed = 0;
+    std::unique_ptr<PLXPageResourceManager> m_resources;
     std::vector<PLXObject*> m_paths;
 };

@@ -151,7 +151,7 @@ void PLXPlayerPublication::Read(RKFolderFile& file)
     PLXPublicationProperties* props = GetPublicationProperties();
     if (props) {
         SetName(props->title.GetText());
-        PLXDefaultTextCodePage = int32_t(props->optionWord);
+        PLXDefaultTextCodePage = int32_t(props->codePage);
     }
     RKRichTextResolutionY = F::Or<int32_t>([&] { return F::I32(file); }, -1);
     RKRichTextResolutionX = F::Or<int32_t>([&] { return F::I32(file); }, -1);

@@ -65,7 +65,7 @@ void PLXPublicationProperties::ReadFields(RKFolderFile& file)
     resourceA.Read(file);
     resourceB.Read(file);
     backgroundColour = R::Or<uint32_t>([&] { return R::U32(file); }, 0);
-    optionWord = R::Or<int16_t>([&] { return int16_t(R::U16(file)); }, 0);
+    codePage = R::Or<int16_t>([&] { return int16_t(R::U16(file)); }, 0);
     chapterPasswords = R::Or<uint8_t>([&] { return R::U8(file); }, 0);
     if (chapterPasswords != 0) {
         passwords.Read(file);
@@ -166,7 +166,7 @@ void PLXPublicationProperties::CopyFrom(const PLXObjectProperties& other)
     resourceA = o->resourceA;
     resourceB = o->resourceB;
     backgroundColour = o->backgroundColour;
-    optionWord = o->optionWord;
+    codePage = o->codePage;
     chapterPasswords = o->chapterPasswords;
     passwords.CopyFrom(o->passwords);
     passwordFailPage = o->passwordFailPage;

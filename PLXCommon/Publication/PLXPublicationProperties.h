@@ -81,7 +81,9 @@ public:
     PLXResourceIdentifier resourceA;
     PLXResourceIdentifier resourceB;
     uint32_t backgroundColour = 0;
-    int16_t optionWord = 0;
+    // The code page of the publication's 8-bit texts (0: the system's);
+    // the reader hands it to the text objects sign-extended.
+    int16_t codePage = 0;
     uint8_t chapterPasswords = 0;
     PLXPasswordList passwords;
     PLXObjectCode passwordFailPage = PLXObjectCode::Zero();

@@ -89,7 +89,7 @@ const char* kEveryField = R"(    title "Guide"
     resourcea number 5 part 2 type 12
     resourceb name "b.png" type 2 editor 9
     colour 0x00336699
-    optionword -2
+    codepage -2
     passwords
       password "Open" 0/2/1 0/4/2
       password "" 0/2/3
@@ -150,7 +150,7 @@ TEST(PublicationProperties, EveryFieldAwayFromItsDefault)
     EXPECT_STREQ(p.resourceB.GetName(), "b.png");
     EXPECT_EQ(p.resourceB.GetEditorResourceNumber(), 9);
     EXPECT_EQ(p.backgroundColour, 0x00336699u);
-    EXPECT_EQ(p.optionWord, -2);
+    EXPECT_EQ(p.codePage, -2);
     EXPECT_EQ(p.chapterPasswords, 1);
     ASSERT_EQ(p.passwords.GetEntries().size(), 2u);
     EXPECT_TRUE(p.passwords.PasswordGrantsAccess("OPEN", PLXObjectCode(0, 4, 2)));
@@ -319,7 +319,7 @@ TEST(PublicationProperties, EachFieldCutInTurn)
 {
     const char* fields[] = {"title", "position", "size", "optiona", "window", "behaviour", "reclimit", "recend",
                             "intro", "introduration", "password", "optionb", "resourcea", "resourceb", "colour",
-                            "optionword", "chapterpasswords", "optionaltext", "optionalcount", "optionc", "layout",
+                            "codepage", "chapterpasswords", "optionaltext", "optionalcount", "optionc", "layout",
                             "variables", "resources", "databases", "optiond", "reserved1", "optione", "optionf",
                             "textg", "reserved2", "reserved3", "pageh", "resourcec", "image", "reserved4", "texti",
                             "optionj", "bookmarks", "reserved5", "monitor", "tests"};

@@ -6,6 +6,7 @@
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
+#include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
 #include "PLXTestOpen.h"
 #include "PLXTestSupport.h"
@@ -138,6 +139,27 @@ TEST_F(PublicationRecord, DefaultsOfACutRecord)
     ASSERT_EQ(player.GetSearchDictionaryLength(), 16);
     EXPECT_EQ(std::memcmp(player.GetSearchDictionary(), "dictionary bytes", 16), 0);
     EXPECT_EQ(player.GetBrowserFlag(), 1);
+}
+
+TEST_F(PublicationRecord, TheCodePageOfThePropertiesBecomesTheTextDefault)
+{
+    // The properties' signed 16-bit code page, sign-extended; 0 (the
+    // system's) when the properties end before it.
+    struct Case {
+        const char* properties;
+        int32_t codePage;
+    } cases[] = {{"properties title \"W\" codepage 1252", 1252},
+                 {"properties title \"J\" codepage 932", 932},
+                 {"properties title \"S\" codepage 42", 42},
+                 {"properties title \"N\" codepage -2", -2},
+                 {"properties title \"Cut\" colour 0 end colour", 0}};
+    for (const Case& c : cases) {
+        PLXDefaultTextCodePage = 7;
+        PLXTestOpenedPublication o(player, PLXTestHead(0x5000050) + "publication\n  " + c.properties + "\n");
+        ASSERT_TRUE(o.read) << c.properties;
+        EXPECT_EQ(PLXDefaultTextCodePage, c.codePage) << c.properties;
+    }
+    PLXDefaultTextCodePage = 0;
 }
 
 TEST_F(PublicationRecord, ASearchLengthBeyondItsRecordIsNoDictionary)

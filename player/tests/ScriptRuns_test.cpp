@@ -419,4 +419,29 @@ TEST(ScriptRuns, TreeMethodsWalkThePublicationAndAnswerItsResources)
                          "notes.txt|undefined|undefined|undefined\n");
 }
 
+TEST(ScriptRuns, AScriptFileIsReadFromThePublicationAndSharedByItsUsers)
+{
+    // Two definitions take their functions from one internal script file,
+    // a third from a file with a syntax error (which defines nothing); the
+    // page's own script then calls what was defined.
+    std::string d = Description({"Debug.trace(twice(21) + '|' + typeof broken + '\\n');", ""}, {"", ""});
+    std::string users;
+    for (const char* n : {"5", "6"})
+        users += std::string("      definition 0/13/") + n +
+                 "\n        properties\n          usefile 1\n          scriptfile number 30 name \"lib.js\" part 0\n"
+                 "        name \"Library\"\n";
+    users += "      definition 0/13/7\n        properties\n          usefile 1\n"
+             "          scriptfile number 31 name \"bad.js\" part 0\n        name \"Broken\"\n";
+    // The files' functions are there before the page's script runs.
+    const size_t logic = d.find("      definition 0/13/1");
+    ASSERT_NE(logic, std::string::npos);
+    d.insert(logic, users);
+    d += "resource 30 chars \"function twice(x) { return 2 * x; }\"\n";
+    d += "resource 31 chars \"function broken( {\"\n";
+    RKTestPlayerResult run = RunHeadless(d, "", 500);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "42|undefined\n");
+}
+
 } // namespace

@@ -622,7 +622,7 @@ def publication_properties(w):
     w.nested("resourcea", resid)
     w.nested("resourceb", resid)
     w.value("colour", "u32", 0)
-    w.value("optionword", "i16", 0)
+    w.value("codepage", "i16", 0)
     protected = w.value("chapterpasswords", "u8", 1 if w.has("passwords") else 0)
     if protected:
         if hasattr(w, "_note"):
