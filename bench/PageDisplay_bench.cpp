@@ -20,6 +20,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+
+#include <unistd.h>
 #include <random>
 #include <vector>
 
@@ -244,6 +246,8 @@ void BM_PageSwitchPresented(benchmark::State& state)
 // Keeps each run's time and ratio by "function/args" for the summary.
 class Summary : public benchmark::ConsoleReporter {
 public:
+    // Counters as name=value, as the default reporter prints them; colour on a terminal only.
+    Summary() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
