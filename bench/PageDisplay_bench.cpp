@@ -2,10 +2,26 @@
 // page switch (hide, show, start, present) with 10, 100 and 1000 solid or
 // half-transparent backgrounds in the page-objects group, each timed beside
 // pixman compositing the same rectangles into a buffer of the same size.
+//
+// What each side does. Ours, on a page switch: the display's off-screen
+// buffer is drawn (the window colour, then the backgrounds), copied onto the
+// screen's primary surface and from there into the window; a full repaint
+// draws nothing, it copies the buffer onto the screen and into the window
+// again. Pixman composes its buffer from scratch both times and presents
+// nothing. The *Presented benchmarks give pixman the same two copies of its
+// buffer, to show how much of each ratio is presenting; the goals are those
+// of the plain comparisons.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include <unistd.h>
 #include <random>
 #include <vector>
 
@@ -139,7 +155,8 @@ private:
 // pixman: the window colour, then every rectangle over it.
 class Peer {
 public:
-    explicit Peer(const std::vector<Item>& items) : m_items(items), m_pixels(size_t(kW * kH))
+    explicit Peer(const std::vector<Item>& items)
+        : m_items(items), m_pixels(size_t(kW * kH)), m_screen(size_t(kW * kH)), m_window(size_t(kW * kH))
     {
         m_image = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, m_pixels.data(), kW * 4);
         for (const Item& it : items) {
@@ -167,10 +184,17 @@ public:
         }
         benchmark::DoNotOptimize(m_pixels.data());
     }
+    // The buffer onto a screen and from there into a window, as ours presents.
+    void Present()
+    {
+        std::memcpy(m_screen.data(), m_pixels.data(), m_pixels.size() * 4);
+        std::memcpy(m_window.data(), m_screen.data(), m_screen.size() * 4);
+        benchmark::DoNotOptimize(m_window.data());
+    }
 
 private:
     std::vector<Item> m_items;
-    std::vector<uint32_t> m_pixels;
+    std::vector<uint32_t> m_pixels, m_screen, m_window;
     pixman_image_t* m_image = nullptr;
     std::vector<pixman_image_t*> m_fills;
 };
@@ -191,9 +215,96 @@ void BM_PageSwitch(benchmark::State& state)
     RKBench::Compare(state, [&] { scene.Switch(); }, [&] { peer.Compose(); }, 3.0);
 }
 
+void BM_FullRepaintPresented(benchmark::State& state)
+{
+    auto items = Items(int32_t(state.range(0)), state.range(1) != 0);
+    Scene scene(items);
+    Peer peer(items);
+    RKBench::Compare(
+        state, [&] { scene.Repaint(); },
+        [&] {
+            peer.Compose();
+            peer.Present();
+        },
+        1.5);
+}
+
+void BM_PageSwitchPresented(benchmark::State& state)
+{
+    auto items = Items(int32_t(state.range(0)), state.range(1) != 0);
+    Scene scene(items);
+    Peer peer(items);
+    RKBench::Compare(
+        state, [&] { scene.Switch(); },
+        [&] {
+            peer.Compose();
+            peer.Present();
+        },
+        3.0);
+}
+
+// Keeps each run's time and ratio by "function/args" for the summary.
+class Summary : public benchmark::ConsoleReporter {
+public:
+    // Counters as name=value, as the default reporter prints them; colour on a terminal only.
+    Summary() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+            times[name] = r.GetAdjustedRealTime();
+            auto it = r.counters.find("ratio");
+            if (it != r.counters.end())
+                ratios[name] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Get(const std::map<std::string, double>& m, const std::string& name) const
+    {
+        auto it = m.find(name);
+        return it == m.end() ? NAN : it->second;
+    }
+    std::map<std::string, double> times, ratios;
+};
+
 } // namespace
 
 BENCHMARK(BM_FullRepaint)->ArgsProduct({{10, 100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageSwitch)->ArgsProduct({{10, 100, 1000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaintPresented)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageSwitchPresented)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    std::printf("\n%-25s %8s %8s %8s %12s   %s\n", "ours / pixman", "10", "100", "1000", "time 1000/10",
+                "presented 10 100 1000");
+    for (const char* what : {"FullRepaint", "PageSwitch"})
+        for (int translucent = 0; translucent < 2; ++translucent) {
+            auto name = [&](const char* suffix, int n) {
+                return std::string("BM_") + what + suffix + "/" + std::to_string(n) + "/" + std::to_string(translucent);
+            };
+            std::printf("%-12s %-12s", what, translucent ? "translucent" : "solid");
+            for (int n : {10, 100, 1000})
+                std::printf(" %8.2f", summary.Get(summary.ratios, name("", n)));
+            std::printf(" %12.1f", summary.Get(summary.times, name("", 1000)) / summary.Get(summary.times, name("", 10)));
+            for (int n : {10, 100, 1000})
+                std::printf(" %6.2f", summary.Get(summary.ratios, name("Presented", n)));
+            std::printf("\n");
+        }
+    std::printf("(ours / pixman at 10, 100 and 1000 backgrounds: full repaint at most 1.5, page switch at most 3;\n"
+                " time 1000/10 at most 100 for linear growth; presented: ours / pixman followed by the two\n"
+                " copies of its buffer that our presenting makes, for comparison only)\n");
+    benchmark::Shutdown();
+    return 0;
+}

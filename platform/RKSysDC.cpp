@@ -665,6 +665,27 @@ const std::vector<RKSysRect>& RKSysDC::ClipRects() const
     m_clipRects.clear();
     if (!m_bitmap)
         return m_clipRects;
+    // A visible area and a clip of at most one rectangle each (what nearly
+    // every drawing call sees) meet as one intersection, without regions.
+    const std::vector<RKSysRect>* visible = m_visible ? &m_visible->GetRects() : nullptr;
+    const std::vector<RKSysRect>* clip = m_state.clip ? &m_state.clip->GetRects() : nullptr;
+    if ((!visible || visible->size() <= 1) && (!clip || clip->size() <= 1)) {
+        RKSysRect r{0, 0, m_bitmap->GetWidth(), m_bitmap->GetHeight()};
+        if (visible)
+            r = visible->empty() ? RKSysRect{0, 0, 0, 0} : DcIntersect(r, visible->front());
+        if (clip) {
+            auto moved = [](int32_t v, int32_t d) {
+                return static_cast<int32_t>(std::clamp<int64_t>(int64_t(v) + d, INT32_MIN, INT32_MAX));
+            };
+            const RKSysRect& c = clip->empty() ? RKSysRect{0, 0, 0, 0} : clip->front();
+            RKSysRect m{moved(c.left, m_deviceOrigin.x), moved(c.top, m_deviceOrigin.y),
+                        moved(c.right, m_deviceOrigin.x), moved(c.bottom, m_deviceOrigin.y)};
+            r = clip->empty() ? RKSysRect{0, 0, 0, 0} : DcIntersect(r, m);
+        }
+        if (!DcEmpty(r))
+            m_clipRects.push_back(r);
+        return m_clipRects;
+    }
     RKSysRegion area(0, 0, m_bitmap->GetWidth(), m_bitmap->GetHeight());
     if (m_visible)
         area.Combine(area, *m_visible, RKSysRegion::RGN_AND);
@@ -693,6 +714,13 @@ int RKSysDC::ExtSelectClipRgn(const RKSysRegion* region, int mode)
         RKSysRegion next;
         if (mode == RKSysRegion::RGN_COPY || mode == RKSysRegion::RGN_AND || mode == RKSysRegion::RGN_OR ||
             mode == RKSysRegion::RGN_XOR) {
+            // The region may be the clip itself: copy before replacing.
+            if (m_state.clip && region != &*m_state.clip) {
+                m_state.clip->CopyFrom(*region);
+                InvalidateClip();
+                RKSysRect box;
+                return GetClipBox(&box);
+            }
             next.CopyFrom(*region);
         } else if (mode == RKSysRegion::RGN_DIFF) {
             // Without a clip, the whole surface minus the region.
@@ -1575,9 +1603,29 @@ void RKSysDC::PatRect(const RKSysRect& r, uint32_t rop, const RKSysBrush* brush)
         return;
     uint32_t index = (rop >> 16) & 0xFF;
     Paint pattern;
-    bool usesPattern = DcRopUsesPattern(index);
-    if (usesPattern && !MakeBrushPaint(&pattern, brush, true))
+    if (DcRopUsesPattern(index) && !MakeBrushPaint(&pattern, brush, true))
         return;
+    PatRectWith(r, rop, pattern);
+}
+
+void RKSysDC::SolidRect(const RKSysRect& r, RKSysColorRef colour)
+{
+    if (!m_bitmap || DcEmpty(r))
+        return;
+    Paint paint;
+    paint.rop2 = m_state.rop2;
+    paint.mask = DcValueMask(m_bitmap);
+    paint.orgX = m_state.brushOrg.x + m_deviceOrigin.x;
+    paint.orgY = m_state.brushOrg.y + m_deviceOrigin.y;
+    paint.type = Paint::Solid;
+    paint.raw = ColourToRaw(colour);
+    PatRectWith(r, RKSYS_PATCOPY, paint);
+}
+
+void RKSysDC::PatRectWith(const RKSysRect& r, uint32_t rop, const Paint& pattern)
+{
+    uint32_t index = (rop >> 16) & 0xFF;
+    bool usesPattern = DcRopUsesPattern(index);
     uint32_t mask = DcValueMask(m_bitmap);
     for (const RKSysRect& c0 : ClipRects()) {
         RKSysRect c = DcIntersect(c0, r);
@@ -2162,11 +2210,8 @@ bool RKSysDC::ExtTextOut(int32_t x, int32_t y, uint32_t options, const RKSysRect
     RKSysRect devRect{};
     if (rect)
         devRect = ToDevice(*rect);
-    if ((options & RKSYS_ETO_OPAQUE) && rect) {
-        RKSysBrush* bk = RKSysBrush::CreateSolidBrush(m_state.bkColour);
-        PatRect(devRect, RKSYS_PATCOPY, bk);
-        RKSysGdiObject::DeleteObject(bk);
-    }
+    if ((options & RKSYS_ETO_OPAQUE) && rect)
+        SolidRect(devRect, m_state.bkColour);
     if (count == 0 || !font)
         return true;
     const RKSysTextMetricA& tm = font->GetMetrics();

@@ -254,6 +254,9 @@ private:
     bool BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKSysBitmap* src, RKSysColorRef srcBk,
                   int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop, bool srcIsMonoDDBLike);
     void PatRect(const RKSysRect& deviceRect, uint32_t rop, const RKSysBrush* brush);
+    void PatRectWith(const RKSysRect& r, uint32_t rop, const Paint& pattern);
+    // PATCOPY of one colour, as a solid brush of it would paint.
+    void SolidRect(const RKSysRect& r, RKSysColorRef colour);
     void DrawTextLine(int32_t x, int32_t y, const char* text, uint32_t count, const int32_t* dx,
                       const RKSysRect* clip);
 

@@ -1229,10 +1229,26 @@ RKSysHRESULT RKSysDDSurface::Blt(const RKSysRect* destRect, RKSysDDSurface* sour
     if (keyed && !source->m_hasSrcKey)
         return RKSYS_DDERR_NOCOLORKEY;
     RKSysRect damage{0, 0, 0, 0};
-    for (const RKSysRect& r : rects) {
-        Copy(d, source, s, r, keyed);
+    for (const RKSysRect& r : rects)
         damage = Union(damage, r);
+    // Onto the screen, a band is copied and shown while its rows are still
+    // in the cache; the picture and the damage are those of one whole copy.
+    // A source sharing the screen's memory is copied whole first.
+    if (IsPrimaryLike() && !m_chain && source != this && !source->IsPrimaryLike() && !IsEmpty(damage)) {
+        constexpr int32_t kBandRows = 16;
+        std::vector<RKSysRect> bands;
+        for (int32_t y = damage.top; y < damage.bottom; y += kBandRows)
+            bands.push_back({damage.left, y, damage.right, std::min(damage.bottom, y + kBandRows)});
+        PresentAll(bands, true, [&](const RKSysRect& band) {
+            RKSysRect c;
+            for (const RKSysRect& r : rects)
+                if (Intersect(c, r, band))
+                    Copy(d, source, s, c, keyed);
+        });
+        return RKSYS_DD_OK;
     }
+    for (const RKSysRect& r : rects)
+        Copy(d, source, s, r, keyed);
     Present(damage);
     return RKSYS_DD_OK;
 }
@@ -1485,17 +1501,25 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
 
 void RKSysDDSurface::Present(const RKSysRect& area) { PresentAll(std::vector<RKSysRect>{area}, true); }
 
-void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool written)
+void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool written,
+                                const std::function<void(const RKSysRect&)>& before)
 {
+    size_t prepared = 0;
+    auto prepareAll = [&] {
+        if (before)
+            for (; prepared < areas.size(); ++prepared)
+                before(areas[prepared]);
+    };
     if (areas.empty() || m_lost)
-        return;
+        return prepareAll();
     if (m_chain && !(m_caps & RKSYS_DDSCAPS_FRONTBUFFER)) {
+        prepareAll();
         for (const RKSysRect& r : areas)
             AddStale(r); // a back buffer is not seen
         return;
     }
     if (!IsPrimaryLike())
-        return;
+        return prepareAll();
     // Written into the front: the chain's other pictures may differ there.
     if (m_chain && written)
         for (RKSysDDSurface* b : m_chain->buffers)
@@ -1506,12 +1530,12 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
     if (!hwnd)
         hwnd = m_device->m_window;
     if (!hwnd || !RKSysIsWindow(hwnd))
-        return;
+        return prepareAll();
     RKSysHWND top = RKSysGetTopLevel(hwnd);
     RKSysPoint o;
     RKSysRect client;
     if (!RKSysWindowAccess::GetClientScreenOrigin(hwnd, o) || !RKSysGetClientRect(hwnd, client))
-        return;
+        return prepareAll();
     RKSysRect a = m_device->GetArea();
     RKSysRect cd{o.x - a.left, o.y - a.top, o.x - a.left + client.right, o.y - a.top + client.bottom};
     uint32_t* pixels = nullptr;
@@ -1519,7 +1543,7 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
     RKSysPoint so;
     RKSysRegion visible;
     if (!RKSysWindowAccess::OpenContextOf(hwnd, top, pixels, sw, sh, so, visible))
-        return;
+        return prepareAll();
     if (pixels) {
         // Store pixel = primary pixel - client's place on the device + client's place in the store.
         int32_t dx = so.x - cd.left, dy = so.y - cd.top;
@@ -1527,6 +1551,10 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
         const uint8_t* base = Memory();
         RKSysRect damage{0, 0, 0, 0};
         for (const RKSysRect& area : areas) {
+        if (before) {
+            before(area);
+            ++prepared;
+        }
         RKSysRect r, t;
         if (!Intersect(t, area, cd) || !Intersect(r, t, RKSysRect{0, 0, m_width, m_height}))
             continue;
@@ -1553,5 +1581,6 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
         if (!IsEmpty(damage))
             RKSysWindowAccess::AddDamage(top, damage);
     }
+    prepareAll();
     RKSysWindowAccess::CloseContext(top);
 }

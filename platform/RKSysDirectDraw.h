@@ -11,6 +11,7 @@
 // answers through RKSysDDInject; monitor layouts come from the monitor layer.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -323,7 +324,10 @@ private:
     bool IsPrimaryLike() const;
     void Present(const RKSysRect& area);
     // Shows the areas in the window; written: the front's memory changed there.
-    void PresentAll(const std::vector<RKSysRect>& areas, bool written);
+    // before, when given, is called with each area, in order, just before it
+    // is shown (and for every area when none can be shown).
+    void PresentAll(const std::vector<RKSysRect>& areas, bool written,
+                    const std::function<void(const RKSysRect&)>& before = {});
     RKSysHRESULT CheckUsable() const;
     RKSysHRESULT FillRaw(const RKSysRect& r, uint32_t raw);
     RKSysHRESULT Copy(const RKSysRect& dst, RKSysDDSurface* src, const RKSysRect& srcRect, const RKSysRect& clip,

@@ -420,6 +420,89 @@ TEST_F(DirectDrawTest, ThePrimaryShowsThroughTheWindowAtItsPlace)
     EXPECT_EQ(reinterpret_cast<RKSysRgnData*>(buffer)->rdh.rcBound, (RKSysRect{105, 50, 169, 82}));
 }
 
+// A copy onto the primary leaves the screen as the same copy onto a plain
+// surface does, and the window shows the screen at every client pixel,
+// whatever the rows, the stretch, the key or the clip list.
+TEST_F(DirectDrawTest, CopiesOntoThePrimaryShowWhatTheyWrote)
+{
+    RKSysHWND w = Window(100, 50, 64, 40);
+    const RKSysRect client{100, 50, 164, 90};
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    RKSysDDSurfaceDesc pd;
+    pd.flags = RKSYS_DDSD_CAPS;
+    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    Ref primary = Make(pd);
+    ASSERT_TRUE(primary);
+    RKSysDDRef<RKSysDDClipper> byWindow, byList;
+    dd->CreateClipper(0, byWindow.Out(), nullptr);
+    ASSERT_EQ(byWindow->SetHWnd(0, w), RKSYS_DD_OK);
+    dd->CreateClipper(0, byList.Out(), nullptr);
+    struct {
+        RKSysRgnDataHeader rdh;
+        RKSysRect r[2];
+    } list{{32, 1, 2, 32, {100, 50, 164, 90}}, {{100, 50, 120, 70}, {130, 60, 164, 90}}};
+    ASSERT_EQ(byList->SetClipList(reinterpret_cast<RKSysRgnData*>(&list), 0), RKSYS_DD_OK);
+
+    Ref source = Make(Plain(80, 60, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            Put32(source.Get(), x, y, (x + y) % 5 == 0 ? 0x00FF00FFu : uint32_t(x * 7919 + y * 104729) & 0xFFFFFF);
+    RKSysDDColorKey key{0x00FF00FF, 0x00FF00FF};
+    source->SetColorKey(RKSYS_DDCKEY_SRCBLT, &key);
+
+    struct Case {
+        const char* name;
+        RKSysRect dest, from;
+        uint32_t flags;
+        bool list;
+    };
+    const Case cases[] = {
+        {"over the client and beyond", {90, 40, 170, 100}, {0, 0, 80, 60}, 0, false},
+        {"stretched", {100, 50, 164, 90}, {10, 5, 30, 15}, 0, false},
+        {"keyed", {100, 50, 164, 90}, {8, 8, 72, 48}, RKSYS_DDBLT_KEYSRC, false},
+        {"a few rows across bands", {120, 63, 140, 81}, {0, 0, 20, 18}, 0, false},
+        {"two clip rectangles", {100, 50, 164, 90}, {0, 0, 64, 40}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary->SetClipper(byWindow.Get());
+        RKSysDDBltFx fx;
+        fx.fillColor = 0x00101010;
+        ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+        Ref expect = Make(Plain(1024, 768, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+        ASSERT_EQ(expect->Blt(&client, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+        ASSERT_EQ(expect->Blt(&c.dest, source.Get(), &c.from, c.flags, nullptr), RKSYS_DD_OK);
+        if (c.list)
+            primary->SetClipper(byList.Get());
+        uint32_t presents = backend->GetPresentCount();
+        ASSERT_EQ(primary->Blt(&c.dest, source.Get(), &c.from, c.flags, nullptr), RKSYS_DD_OK);
+        EXPECT_EQ(backend->GetPresentCount(), presents + 1) << "one picture for one copy";
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < client.right; ++x) {
+                bool clipped = c.list && !((x < 120 && y < 70) || (x >= 130 && y >= 60));
+                uint32_t want = clipped ? 0x00101010u : Get32(expect.Get(), x, y);
+                ASSERT_EQ(Get32(primary.Get(), x, y), want) << "screen " << x << "," << y;
+                ASSERT_EQ(StorePixel(w, x - client.left, y - client.top), want) << "window " << x << "," << y;
+            }
+        EXPECT_EQ(Get32(primary.Get(), 99, 49), 0u) << "outside the window";
+    }
+
+    // From the screen onto itself: moved right by three pixels.
+    primary->SetClipper(byWindow.Get());
+    std::vector<uint32_t> before;
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = client.left; x < client.right; ++x)
+            before.push_back(Get32(primary.Get(), x, y));
+    RKSysRect to{103, 50, 164, 90}, from{100, 50, 161, 90};
+    ASSERT_EQ(primary->Blt(&to, primary.Get(), &from, 0, nullptr), RKSYS_DD_OK);
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = to.left; x < to.right; ++x) {
+            uint32_t want = before[size_t(y - client.top) * 64 + size_t(x - 3 - client.left)];
+            ASSERT_EQ(Get32(primary.Get(), x, y), want) << x << "," << y;
+            ASSERT_EQ(StorePixel(w, x - client.left, y - client.top), want) << x << "," << y;
+        }
+}
+
 TEST_F(DirectDrawTest, FlipChainsNeedExclusiveModeAndRotate)
 {
     RKSysHWND w = Window(0, 0, 320, 200);

@@ -2,6 +2,10 @@
 
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/IRKDXFlipSurface.h"
+#include "rklib2/RKGfxLib2/IRKDXOverlaySurface.h"
+#include "rklib2/RKGfxLib2/IRKGfxPrimarySurface.h"
+#include "rklib2/RKGfxLib2/RKDXSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
@@ -10,7 +14,10 @@
 #include "rklib2/RKGfxLib2/RKGfxDrawContextState.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+
+#include <vector>
 
 namespace RKGfxBackgroundDetail {
 
@@ -22,6 +29,21 @@ RKInterfacePtr<IRKGfxFillColour> ColourOf(IRKGfxFill* fill)
     if (fill)
         fill->QueryInterface(IID_IRKGfxFillColour, colour.GetVoidAddressOf());
     return colour;
+}
+
+// An off-screen DirectDraw buffer: a context given back there shows
+// nothing, so one context may serve many rectangles. On the screen, a flip
+// chain or an overlay each context given back is shown or marked at once.
+bool KeepsContextQuiet(IRKGfxDrawTarget* target)
+{
+    if (!dynamic_cast<RKDXSurface*>(target))
+        return false;
+    for (const RKGUID& iid : {IID_IRKGfxPrimarySurface, IID_IRKDXFlipSurface, IID_IRKDXOverlaySurface}) {
+        RKInterfacePtr<IRKUnknown> other;
+        if (target->QueryInterface(iid, other.GetVoidAddressOf()) && other)
+            return false;
+    }
+    return true;
 }
 
 } // namespace RKGfxBackgroundDetail
@@ -100,13 +122,7 @@ void RKGfxBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformCha
         return;
     auto colourFill = RKGfxBackgroundDetail::ColourOf(m_fill.Get());
     if (colourFill) {
-        RKGfxPixelFormat format;
-        target->GetPixelFormat(format);
-        uint32_t colour = colourFill->GetColour();
-        if (format.GetDepth() == 15)
-            colour = SnapTo555(colour);
-        else
-            colour &= 0x00FFFFFFu;
+        uint32_t colour = TargetColour(target, colourFill->GetColour());
         if (RKGfxDC* dc = target->GetDC(false)) {
             dc->SetClipRect(clip);
             dc->FillRect(clip, colour);
@@ -118,6 +134,58 @@ void RKGfxBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformCha
     target->GetAlphaSurface(plane);
     if (plane)
         plane->FillRect(clip, m_fill->GetOpacity());
+}
+
+uint32_t RKGfxBackground::TargetColour(IRKGfxDrawTarget* target, uint32_t colour)
+{
+    RKGfxPixelFormat format;
+    target->GetPixelFormat(format);
+    return format.GetDepth() == 15 ? SnapTo555(colour) : colour & 0x00FFFFFFu;
+}
+
+void RKGfxBackground::DrawRegion(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain,
+                                 const RKGfxRegion& region, int32_t layer)
+{
+    int32_t n = 0;
+    const RKRect* rects = region.GetRects(&n);
+    if (n <= 1 || !RKGfxBackgroundDetail::KeepsContextQuiet(target)) {
+        RKGfxObject::DrawRegion(target, chain, region, layer);
+        return;
+    }
+    // As DrawRect rectangle by rectangle, with one context for all of them.
+    // The rectangles do not overlap, so every pixel still gets its colour
+    // before its opacity.
+    m_workArea = GetArea();
+    m_workArea.Transform(chain);
+    const RKRect box = m_workArea.GetOuterRect();
+    std::vector<RKRect> clips;
+    clips.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+        RKRect clip;
+        if (clip.Intersect(rects[i], box) && !clip.IsEmpty())
+            clips.push_back(clip);
+    }
+    if (clips.empty())
+        return;
+    if (auto colourFill = RKGfxBackgroundDetail::ColourOf(m_fill.Get())) {
+        uint32_t colour = TargetColour(target, colourFill->GetColour());
+        if (RKGfxDC* dc = target->GetDC(false)) {
+            struct Release {
+                IRKGfxDrawTarget* target;
+                ~Release() { target->ReleaseDC(); }
+            } release{target};
+            for (const RKRect& clip : clips) {
+                dc->SetClipRect(clip);
+                dc->FillRect(clip, colour);
+                dc->ClearClip();
+            }
+        }
+    }
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    target->GetAlphaSurface(plane);
+    if (plane)
+        for (const RKRect& clip : clips)
+            plane->FillRect(clip, m_fill->GetOpacity());
 }
 
 void RKGfxBackground::UpdateDrawState(RKGfxDrawContextState& state)

@@ -30,8 +30,13 @@ protected:
                   int32_t layer) override;
     void DrawRequest(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain,
                      const RKGfxDrawRequest& request) override;
+    void DrawRegion(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain, const RKGfxRegion& region,
+                    int32_t layer) override;
 
 private:
+    // The colour to write into the target: snapped to its 5-5-5 grid on a 15-bit one.
+    static uint32_t TargetColour(IRKGfxDrawTarget* target, uint32_t colour);
+
     RKInterfacePtr<IRKGfxFill> m_fill;
     RKGfxObjectRect m_workArea;
 };

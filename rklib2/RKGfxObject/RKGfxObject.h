@@ -91,9 +91,12 @@ protected:
     // Mode 2: 1 the cache is current, 2 or 3 render it before every draw.
     int32_t m_cacheRefresh = 1;
 
+    // Each rectangle of the region through DrawRect; a drawable whose every
+    // rectangle needs the same setup may do that setup once here.
+    virtual void DrawRegion(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain, const RKGfxRegion& region,
+                            int32_t layer);
+
 private:
-    void DrawRegion(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain, const RKGfxRegion& region,
-                    int32_t layer);
     void RefreshCache(const RKFloatPoint& offset);
     static const RKGfxObjectRect& EmptyArea();
     static const RKGfxTransformChain& IdentityChain();

@@ -11,6 +11,10 @@
 #include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKDXSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/tests/TreeFixture.h"
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
@@ -305,6 +309,78 @@ TEST_F(DrawablesTest, ColourBackgroundsMatchPixmanAndWriteTheirOpacity)
             }
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// A background whose part to draw is cut into several rectangles by an
+// opaque one above it paints the same colours and opacities into the
+// display's off-screen buffer as into a plain bitmap.
+TEST_F(DrawablesTest, CutBackgroundsPaintTheSameIntoAnOffscreenBuffer)
+{
+    RKSysUseVirtualClock(true, 1000);
+    RKSysWndClass wc;
+    wc.className = "RKDrawablesTest";
+    wc.proc = [](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l) { return RKSysDefWindowProc(h, m, w, l); };
+    RKSysRegisterClass(wc);
+    uint32_t window = RKSysCreateWindowEx(0, "RKDrawablesTest", "bg", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 64, 48, 0, 0);
+    ASSERT_NE(window, 0u);
+    RKInterfacePtr<RKGfxSession> gfx;
+    gfx.Attach(new RKGfxSession);
+    ASSERT_TRUE(gfx->Init(window, 1, -1));
+
+    const int32_t w = 48, h = 32;
+    const RKRect whole(0, 0, w, h);
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto full = MakeSize(whole), across = MakeSize(RKRect(10, 6, 22, 26)), corner = MakeSize(RKRect(30, 0, 48, 9));
+    auto part = MakeSize(RKRect(5, 12, 40, 30));
+    MakeBackground(root.Get(), full.Get(), 0x00204060, 255, 200);
+    MakeBackground(root.Get(), part.Get(), 0x00C08010, 128, 150);
+    MakeBackground(root.Get(), across.Get(), 0x000000FF, 255, 100);
+    MakeBackground(root.Get(), corner.Get(), 0x0000FF00, 255, 90);
+
+    auto plain = MakeTarget(w, h, true);
+    RKInterfacePtr<RKDXSurface> buffer;
+    buffer.Attach(new RKDXSurface(nullptr, gfx.Get()));
+    buffer->SetAlphaMode(1);
+    buffer->Create(whole);
+    for (IRKGfxSurface* target : {static_cast<IRKGfxSurface*>(plain.Get()), static_cast<IRKGfxSurface*>(buffer.Get())}) {
+        RKInterfacePtr<IRKAlphaSurface> plane;
+        target->GetAlphaPlane(plane);
+        ASSERT_TRUE(plane);
+        plane->FillRect(whole, 7);
+        root->Draw(static_cast<IRKGfxDrawTarget*>(target), RKGfxDrawRequest(RKGfxRegion(whole), 255));
+    }
+    RKInterfacePtr<IRKAlphaSurface> plainPlane, bufferPlane;
+    plain->GetAlphaPlane(plainPlane);
+    buffer->GetAlphaPlane(bufferPlane);
+    {
+        RKDibLockScope a(plain.Get(), whole, 1), b(buffer.Get(), whole, 1);
+        RKGfxSurfaceLock pa(plainPlane.Get(), whole, 1, 0), pb(bufferPlane.Get(), whole, 1, 0);
+        ASSERT_TRUE(a.GetBuffer() && b.GetBuffer() && pa.GetBits() && pb.GetBits());
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t u = a.GetBuffer()->GetPixel(x, y) & 0xFFFFFF, v = b.GetBuffer()->GetPixel(x, y) & 0xFFFFFF;
+                uint8_t au = *pa.GetBits()->GetPixelAddress(x, y), av = *pb.GetBits()->GetPixelAddress(x, y);
+                if (u != v || au != av) {
+                    if (!wrong)
+                        ADD_FAILURE() << x << "," << y << ": " << std::hex << u << " / " << v << " alpha " << int(au)
+                                      << " / " << int(av);
+                    ++wrong;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(a.GetBuffer()->GetPixel(0, 0) & 0xFFFFFF, 0x00204060u) << "colours read back as given";
+        EXPECT_EQ(a.GetBuffer()->GetPixel(15, 20) & 0xFFFFFF, 0x000000FFu);
+    }
+    for (auto& o : closeDrawables)
+        o->Close();
+    closeDrawables.clear();
+    buffer->Close();
+    buffer.Release();
+    gfx->Close();
+    gfx.Release();
+    RKSysDestroyWindow(window);
+    RKSysUseVirtualClock(false);
 }
 
 TEST_F(DrawablesTest, OnlyFullyOpaqueBackgroundsReportTheirCover)
