@@ -33,6 +33,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -84,10 +85,7 @@ class Scene {
 public:
     explicit Scene(const std::vector<Item>& items) : m_items(items)
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            m_app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(m_app);
         RKSysUseVirtualClock(true, 1000);
         if (RKSysHeadlessBackend* b = RKSysGetHeadlessBackend())
             b->SetFramesFolder("");

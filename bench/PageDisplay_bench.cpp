@@ -40,6 +40,7 @@
 #include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -79,10 +80,7 @@ class Scene {
 public:
     explicit Scene(const std::vector<Item>& items) : m_items(items)
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            m_app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(m_app);
         RKSysUseVirtualClock(true, 1000);
         if (RKSysHeadlessBackend* b = RKSysGetHeadlessBackend())
             b->SetFramesFolder("");

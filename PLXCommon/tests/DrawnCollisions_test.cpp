@@ -23,6 +23,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestViewHost.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace DrawnCollisionsTest {
 
@@ -62,10 +63,7 @@ TEST(DrawnCollisions, OpaqueLooksCollideWhereGeosSaysTheShapesOverlapAndClearOne
 {
     using namespace DrawnCollisionsTest;
     PLXTestPlayer player;
-    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-        player.RegisterLibrary(e);
-        e->Release();
-    }
+    RKTestRegisterGraphicsLibraries(player);
     PLXAppearanceClasses::Register();
     PLXTestRunViews views;
     player.SetRunViewManager(&views);

@@ -27,6 +27,7 @@
 #include "script/RKScriptBuiltInFunction.h"
 #include "script/RKScriptStandardObjects.h"
 #include "script/tests/ScriptRunFixture.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace HotSpotRunTest {
 
@@ -104,10 +105,7 @@ protected:
 
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(app);
         PLXAppearanceClasses::Register();
         objects = new RKScriptStandardObjects;
         app.standardObjects = objects;

@@ -18,6 +18,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxUtil/RKPackedDIB.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace ObjectClipboardTest {
 
@@ -31,10 +32,7 @@ protected:
     static constexpr int32_t kW = 120, kH = 80;
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(app);
         PLXAppearanceClasses::Register();
         RKSysUseVirtualClock(true, 1000);
         ASSERT_NE(RKSysGetHeadlessBackend(), nullptr);

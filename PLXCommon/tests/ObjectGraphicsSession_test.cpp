@@ -41,6 +41,7 @@
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -91,10 +92,7 @@ protected:
 
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(app);
         PLXAppearanceClasses::Register();
         RKSysUseVirtualClock(true, 1000);
         RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();

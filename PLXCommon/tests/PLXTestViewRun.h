@@ -12,6 +12,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestViewHost.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 class PLXTestViewRun : public ::testing::Test {
 protected:
@@ -19,10 +20,7 @@ protected:
 
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(player);
         PLXAppearanceClasses::Register();
         player.SetRunViewManager(&views);
         host = std::make_unique<RKTestViewHost>(kW, kH);

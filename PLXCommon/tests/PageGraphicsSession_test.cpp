@@ -33,6 +33,7 @@
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ protected:
 
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(app);
         RKSysUseVirtualClock(true, 1000);
         RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
         ASSERT_NE(backend, nullptr);

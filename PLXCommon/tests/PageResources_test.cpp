@@ -17,6 +17,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestViewHost.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace PageResourcesTest {
 
@@ -85,10 +86,7 @@ class PageResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(player);
         PLXAppearanceClasses::Register();
         previous = PLXImageManager::SetKindConstructor(PLXImageKind::External, &MakeFileKind);
         g_images.clear();

@@ -35,6 +35,7 @@
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "testsupport/RKTestPageHost.h"
 #include "testsupport/RKTestWritePublication.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -124,10 +125,7 @@ class PageSessionRoutes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(player);
         RKSysUseVirtualClock(true, 1000);
         if (RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend())
             backend->SetFramesFolder("");

@@ -24,6 +24,7 @@
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "script/RKScriptStandardObjectInstance.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace PlayerPartsTest {
 
@@ -43,10 +44,7 @@ RKSysLRESULT ViewTestProc(RKSysHWND w, uint32_t m, RKSysWPARAM wp, RKSysLPARAM l
 TEST(ViewBase, CaretThroughTheGraphicsSessionAndTheScope)
 {
     PLXTestPlayer player;
-    for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-        player.RegisterLibrary(e);
-        e->Release();
-    }
+    RKTestRegisterGraphicsLibraries(player);
     SessionView view;
     // Without a session: nothing happens, no session is given.
     view.ShowCaret();

@@ -30,6 +30,7 @@
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -169,10 +170,7 @@ class Printer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(player);
         RKSysUseVirtualClock(true, 1000);
         if (RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend())
             backend->SetFramesFolder("");

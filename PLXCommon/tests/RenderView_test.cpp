@@ -24,6 +24,7 @@
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ class RenderViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(app);
         PLXAppearanceClasses::Register();
         RKSysUseVirtualClock(true, 1000);
         ASSERT_NE(RKSysGetHeadlessBackend(), nullptr);

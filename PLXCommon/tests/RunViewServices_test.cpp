@@ -39,6 +39,7 @@
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "testsupport/RKTestPageHost.h"
 #include "testsupport/RKTestWritePublication.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ class RunViewServices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(player);
         RKSysUseVirtualClock(true, 1000);
         if (RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend())
             backend->SetFramesFolder("");

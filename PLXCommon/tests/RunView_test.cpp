@@ -17,6 +17,7 @@
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ class RunView : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            player.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(player);
         RKSysUseVirtualClock(true, 1000);
         if (RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend())
             backend->SetFramesFolder("");

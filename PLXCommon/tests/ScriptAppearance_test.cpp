@@ -41,6 +41,7 @@
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "script/tests/ScriptRunFixture.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace ScriptAppearanceTest {
 
@@ -163,10 +164,7 @@ protected:
         standard->CreateObjects();
         standard->InitialiseAll();
         RKScriptSession::ResetBreakCounter();
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(app);
         effects.Attach(static_cast<IRKLibraryEntryPoint*>(new RKLibraryEntryPoint(kEffects, -1)));
         app.RegisterLibrary(effects.Get());
         PLXAppearanceClasses::Register();

@@ -41,6 +41,7 @@
 #include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/IRKGfxVectorAnim.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace SetDrawablesTest {
 
@@ -132,10 +133,7 @@ protected:
 
     void SetUp() override
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetGfxObjectLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKTestRegisterGraphicsLibraries(app);
         // The last library registered is asked first: the stand-ins win.
         if (recording) {
             RKInterfacePtr<IRKLibraryEntryPoint> stand, movies;
