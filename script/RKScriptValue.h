@@ -13,6 +13,7 @@
 // ones (ToBoolean, ToInteger, ToNumber, ToString) answer a plain value; the
 // in-place ones (Convert...) change the value's own kind.
 #include <cstdint>
+#include <cstring>
 
 #include "rklib2/RKUtil2/RKString.h"
 
@@ -105,7 +106,10 @@ public:
         if (m_kind < RKScriptKindString && other.m_kind < RKScriptKindString) {
             m_kind = other.m_kind;
             m_attributes = other.m_attributes;
-            m_payload = other.m_payload;
+            // These kinds keep all they hold in the first eight bytes (a
+            // flag is written over a zero number); a wider load of a value
+            // just written eight bytes at a time would stall the copy.
+            std::memcpy(&m_payload, &other.m_payload, sizeof(double));
         } else {
             RKScriptValue::Assign(other);
         }
