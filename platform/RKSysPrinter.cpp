@@ -54,6 +54,8 @@ int ListedPages(const std::string& folder)
 
 } // namespace RKSysPrinterImpl
 
+using namespace RKSysPrinterImpl;
+
 bool RKSysPrinter::GetPaper(Paper& paper)
 {
     paper = Paper();
@@ -74,7 +76,6 @@ bool RKSysPrinter::GetPaper(Paper& paper)
 
 RKSysDC* RKSysPrinter::CreateDefaultPrinterDC()
 {
-    using RKSysPrinterImpl::Job, RKSysPrinterImpl::FindJob, RKSysPrinterImpl::g_printerLock;
     std::string folder;
     struct stat st;
     if (!RKSysGetEnvironmentVariable("RK_PRINTER", folder) || folder.empty() || stat(folder.c_str(), &st) != 0 ||
@@ -100,13 +101,12 @@ RKSysDC* RKSysPrinter::CreateDefaultPrinterDC()
 
 bool RKSysPrinter::IsPrinterDC(const RKSysDC* dc)
 {
-    std::lock_guard<std::mutex> hold(RKSysPrinterImpl::g_printerLock);
-    return RKSysPrinterImpl::FindJob(dc) != nullptr;
+    std::lock_guard<std::mutex> hold(g_printerLock);
+    return FindJob(dc) != nullptr;
 }
 
 bool RKSysPrinter::DeletePrinterDC(RKSysDC* dc)
 {
-    using RKSysPrinterImpl::Job, RKSysPrinterImpl::FindJob, RKSysPrinterImpl::g_printerLock;
     std::unique_ptr<Job> job;
     {
         std::lock_guard<std::mutex> hold(g_printerLock);
@@ -126,7 +126,6 @@ bool RKSysPrinter::DeletePrinterDC(RKSysDC* dc)
 
 int RKSysPrinter::StartDoc(RKSysDC* dc, const RKSysDocInfo* info)
 {
-    using RKSysPrinterImpl::Job, RKSysPrinterImpl::FindJob, RKSysPrinterImpl::g_printerLock;
     std::lock_guard<std::mutex> hold(g_printerLock);
     Job* job = FindJob(dc);
     if (!job || job->inDocument)
@@ -145,7 +144,6 @@ int RKSysPrinter::StartDoc(RKSysDC* dc, const RKSysDocInfo* info)
 
 int RKSysPrinter::StartPage(RKSysDC* dc)
 {
-    using RKSysPrinterImpl::Job, RKSysPrinterImpl::FindJob, RKSysPrinterImpl::g_printerLock;
     Job* job;
     {
         std::lock_guard<std::mutex> hold(g_printerLock);
@@ -164,7 +162,6 @@ int RKSysPrinter::StartPage(RKSysDC* dc)
 
 int RKSysPrinter::EndPage(RKSysDC* dc)
 {
-    using RKSysPrinterImpl::Job, RKSysPrinterImpl::FindJob, RKSysPrinterImpl::g_printerLock;
     std::lock_guard<std::mutex> hold(g_printerLock);
     Job* job = FindJob(dc);
     if (!job || !job->inPage)
@@ -183,7 +180,6 @@ int RKSysPrinter::EndPage(RKSysDC* dc)
 
 int RKSysPrinter::EndDoc(RKSysDC* dc)
 {
-    using RKSysPrinterImpl::Job, RKSysPrinterImpl::FindJob, RKSysPrinterImpl::g_printerLock;
     std::lock_guard<std::mutex> hold(g_printerLock);
     Job* job = FindJob(dc);
     if (!job || !job->inDocument)
@@ -192,7 +188,7 @@ int RKSysPrinter::EndDoc(RKSysDC* dc)
     job->inPage = false;
     std::vector<std::vector<uint32_t>> pages = std::move(job->pages);
     job->pages.clear();
-    int number = RKSysPrinterImpl::ListedPages(job->folder);
+    int number = ListedPages(job->folder);
     std::FILE* list = pages.empty() ? nullptr : std::fopen((job->folder + "/pages.txt").c_str(), "a");
     if (!pages.empty() && !list) {
         job->error = "printer: cannot append to " + job->folder + "/pages.txt";
@@ -217,7 +213,6 @@ int RKSysPrinter::EndDoc(RKSysDC* dc)
 
 int RKSysPrinter::AbortDoc(RKSysDC* dc)
 {
-    using RKSysPrinterImpl::Job, RKSysPrinterImpl::FindJob, RKSysPrinterImpl::g_printerLock;
     std::lock_guard<std::mutex> hold(g_printerLock);
     Job* job = FindJob(dc);
     if (!job || !job->inDocument)
@@ -230,7 +225,7 @@ int RKSysPrinter::AbortDoc(RKSysDC* dc)
 
 std::string RKSysPrinter::GetError(const RKSysDC* dc)
 {
-    std::lock_guard<std::mutex> hold(RKSysPrinterImpl::g_printerLock);
-    const RKSysPrinterImpl::Job* job = RKSysPrinterImpl::FindJob(dc);
+    std::lock_guard<std::mutex> hold(g_printerLock);
+    const Job* job = FindJob(dc);
     return job ? job->error : std::string();
 }
