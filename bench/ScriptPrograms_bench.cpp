@@ -7,7 +7,10 @@
 // benchmarks the ratios (our time / Duktape's; medians with
 // --benchmark_repetitions=N) and their geometric mean are printed. The
 // memory benchmark fills a 100,000-element array on both and reports the
-// peak heap of each as counters.
+// peak heap of each as counters. By default each case runs nine times,
+// ours and Duktape's repetitions interleaved in random order, so that a
+// busy moment of the machine falls on both sides alike; flags given on the
+// command line override these.
 #include <malloc.h>
 
 #include <cstdlib>
@@ -283,7 +286,16 @@ int main(int argc, char** argv)
 {
     RegisterScriptBenchCases("Programs", kPrograms);
     benchmark::RegisterBenchmark("Programs/ArrayMemory", BM_ArrayMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    // The defaults go first: a later flag wins.
+    std::vector<char*> args{argv[0]};
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.end(), {repetitions, interleaving, aggregates});
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     ScriptBenchReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintScriptBenchRatios(reporter, "Programs", kPrograms, true);
