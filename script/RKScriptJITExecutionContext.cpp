@@ -18,6 +18,7 @@
 #include "script/RKScriptSession.h"
 #include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardArrayInstance.h"
+#include "script/RKScriptStandardArrayPrototype.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/RKScriptStandardObjectPrototype.h"
 #include "script/RKScriptStandardStringPrototype.h"
@@ -83,6 +84,18 @@ void CopyOut(RKScriptValue& slot, const RKScriptValue& value)
 {
     slot.CopyFrom(value);
     slot.SetAttributes(0);
+}
+
+// A value taken from a stack slot. One that owns nothing, going over a place
+// that holds nothing to release, is copied by its first eight bytes and left
+// in the slot (mostly just written eight bytes at a time, where a wider load
+// would stall).
+void MoveOut(RKScriptValue& place, RKScriptValue& slot)
+{
+    if (place.GetKind() < RKScriptKindString && slot.GetKind() < RKScriptKindString)
+        place.CopyFrom(slot);
+    else
+        place = std::move(slot);
 }
 
 // Whether the object is of exactly that class. The type records are
@@ -847,7 +860,10 @@ void RKScriptJITExecutionContext::SetMember(const Step& step)
                 return;
             }
             HeldObject held(array);
-            array->PutElement(index, value);
+            if (!element && ElementsFreeAbove(array))
+                array->AddMissingElement(index, value);
+            else
+                array->PutElement(index, value);
             return;
         }
     }
@@ -1096,6 +1112,27 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
     known.array = static_cast<RKScriptStandardArrayInstance*>(object);
     known.table = &known.array->GetPropertyTable();
     return known.array;
+}
+
+bool RKScriptJITExecutionContext::FindElementChain(RKScriptStandardArrayInstance* array)
+{
+    // Only prototypes whose CanPutElement is the plain one: the own element,
+    // then the prototype's answer.
+    ElementChain found;
+    found.depth = 0;
+    for (RKScriptObject* p = array->GetPrototype(); p; p = p->GetPrototype()) {
+        const RKScriptPropertyTable& table = p->GetPropertyTable();
+        if (found.depth == ElementChain::kDepth ||
+            !(IsExactly<RKScriptStandardArrayPrototype>(p) || IsExactly<RKScriptStandardObjectPrototype>(p)) ||
+            !table.HoldsNoNumbers()) {
+            m_elementChain.depth = -1;
+            return false;
+        }
+        found.tables[found.depth] = &table;
+        found.stamps[found.depth++] = table.GetStamp();
+    }
+    m_elementChain = found;
+    return true;
 }
 
 const RKScriptValue* RKScriptJITExecutionContext::OtherElement(RKScriptHandle handle, uint32_t index)
@@ -1578,6 +1615,7 @@ void RKScriptJITExecutionContext::Loop()
     // break check) and read again after it. Every fast step goes on to a
     // step of the program (the last one is an End).
     m_objectTable = RKScriptObjectTable::Current();
+    m_elementChain.depth = -1;
     const Step* pc = steps + m_ip;
     int32_t top = m_top;
     RKScriptValue* stack = m_stack.data();
@@ -1645,7 +1683,7 @@ set:
         // Replacing a text ends nothing but the text.
         if (own && (IsPlainPlace(*own) || own->GetKind() == RKScriptKindString)) {
             if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
-                *own = std::move(stack[top]);
+                MoveOut(*own, stack[top]);
             top -= 2;
             ++pc;
             RK_NEXT();
@@ -2009,7 +2047,10 @@ setElement: {
     // The array's Put changes no scope and releases nothing: the fast
     // steps go on.
     sync(fast.next - 1);
-    array->PutElement(index, *value);
+    if (ElementsFreeAbove(array))
+        array->AddMissingElement(index, *value);
+    else
+        array->PutElement(index, *value);
     pc = fast.next;
     RK_NEXT();
 }
@@ -2085,7 +2126,7 @@ setMember:
             RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
             if (element && index < array->GetLength() && IsPlainPlace(*element) &&
                 !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
-                *element = std::move(stack[top]);
+                MoveOut(*element, stack[top]);
                 top -= 3;
                 ++pc;
                 RK_NEXT();

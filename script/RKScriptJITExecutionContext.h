@@ -283,6 +283,24 @@ private:
         return FindArray(handle);
     }
     RKScriptStandardArrayInstance* FindArray(RKScriptHandle handle);
+    // Whether CanPutElement of an element a plain array lacks is true, as it
+    // is while no prototype of arrays holds a property named by a number.
+    // The prototypes are found once per run of the loop (the standard
+    // objects stay while it runs) and answer while their tables show the
+    // stamps they had then.
+    bool ElementsFreeAbove(RKScriptStandardArrayInstance* array)
+    {
+        const ElementChain& chain = m_elementChain;
+        if (chain.depth >= 0) {
+            bool same = true;
+            for (int32_t i = 0; i < chain.depth; ++i)
+                same = same && chain.tables[i]->GetStamp() == chain.stamps[i];
+            if (same)
+                return true;
+        }
+        return FindElementChain(array);
+    }
+    bool FindElementChain(RKScriptStandardArrayInstance* array);
     static bool ElementNumber(const RKScriptValue& key, uint32_t& index)
     {
         if (key.GetKind() != RKScriptKindNumber)
@@ -395,4 +413,13 @@ private:
     };
     static constexpr uint32_t kKnownArrays = 64;
     KnownArray m_arrays[kKnownArrays];
+    // The prototypes of arrays as ElementsFreeAbove found them (depth -1:
+    // not yet in this run of the loop).
+    struct ElementChain {
+        static constexpr int32_t kDepth = 2;
+        const RKScriptPropertyTable* tables[kDepth] = {};
+        uint64_t stamps[kDepth] = {};
+        int32_t depth = -1;
+    };
+    ElementChain m_elementChain;
 };

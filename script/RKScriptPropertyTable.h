@@ -187,6 +187,9 @@ public:
     void Clear();
 
     int32_t GetCount() const { return m_count; }
+    // No property is named by a number (FindIndexValue answers null for
+    // every number below a billion).
+    bool HoldsNoNumbers() const { return m_elementCount == 0 && m_numberEntries == 0; }
     // Frees the elements kept as values when no value of the table is an
     // object (freeing the others ends nothing, so their order is not seen).
     void DropPlainElements();

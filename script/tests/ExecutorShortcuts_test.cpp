@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -34,9 +35,13 @@ public:
     int32_t CheckBreak() override
     {
         ++checks;
+        if (atCheck)
+            atCheck(checks);
         return m_every && checks % m_every == 0 ? 2 : 0;
     }
     int64_t checks = 0;
+    // Called at every check (the host acting while the script runs on).
+    std::function<void(int64_t)> atCheck;
 
 private:
     int32_t m_every;
@@ -69,6 +74,7 @@ public:
     }
     RKScriptSession& Session() { return *m_session; }
     int64_t Checks() const { return m_counting ? m_counting->checks : -1; }
+    CountingSession* Counting() { return m_counting; }
 
 private:
     std::unique_ptr<RKScriptSession> m_session;
@@ -374,6 +380,44 @@ TEST_F(ExecutorShortcutsTest, ElementsStoredByNumber)
     Objects().GetArrayPrototype()->RemoveProperty("3");
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("r"), "5,7");
+}
+
+TEST_F(ExecutorShortcutsTest, ElementsAddedWhilePrototypesGainReadOnlyElements)
+{
+    // Elements added to arrays that lack them, in global code and in a
+    // function, as numbers (the fast step) and as texts (the plain step);
+    // while the loop runs, the host gives the Array prototype a read-only 6
+    // and the Object prototype a read-only 8, which the arrays may then no
+    // longer take.
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"var a = new Array(); for (var i = 0; i < 10; i++) a[i] = i;\n", "10,5719"},
+        {"var a = new Array(3); for (var i = 0; i < 10; i++) a[i] = \"\" + i;\n", "10,5719"},
+        {"function f() { var b = new Array(); for (var i = 0; i < 10; i++) b[i] = i; return b; }\nvar a = f();\n",
+         "10,5719"},
+        {"function f() { var b = new Array(12); for (var i = 0; i < 10; i++) b[i] = \"\" + i; return b; }\n"
+         "var a = f();\n",
+         "12,5719"},
+    };
+    RKScriptObject* arrays = Objects().GetArrayPrototype();
+    RKScriptObject* root = Objects().GetObjectPrototype();
+    for (const Case& c : cases) {
+        PlainRun run(std::string(c.text) + "var r = a.length + \",\" + a[5] + a[6] + a[8] + a[9];\n", true, 0);
+        ASSERT_TRUE(run.Parsed());
+        run.Counting()->atCheck = [&](int64_t check) {
+            if (check != 6)
+                return;
+            arrays->PutDirect("6", RKScriptValue(7), RKScriptAttributeReadOnly);
+            root->PutDirect("8", RKScriptValue(1), RKScriptAttributeReadOnly);
+        };
+        run.RunToEnd();
+        arrays->RemoveProperty("6");
+        root->RemoveProperty("8");
+        EXPECT_EQ(run.output.errors, "") << c.text;
+        EXPECT_EQ(run.Global("r"), c.expected) << c.text;
+    }
 }
 
 // The same text evaluated by the tree-walking path: r as text, or "<error>".
