@@ -780,7 +780,7 @@ void RKScriptJITExecutionContext::GetMember(const Step& step)
     if (!name) {
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(Below(), Top(), index)) {
-            if (RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index)) {
+            if (RKScriptValue* element = ElementPlace(Below(), index)) {
                 Pop();
                 // The slot holds the array: copy through a temporary, since
                 // the copy may release the slot's hold on it.
@@ -854,7 +854,7 @@ void RKScriptJITExecutionContext::SetMember(const Step& step)
         // the array's Put would store it.
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(objectSlot, nameSlot, index)) {
-            RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            RKScriptValue* element = ElementPlace(objectSlot, index);
             if (element && index < array->GetLength() && !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
                 *element = std::move(value);
                 return;
@@ -1111,7 +1111,19 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
     known.epoch = table->GetEpoch();
     known.array = static_cast<RKScriptStandardArrayInstance*>(object);
     known.table = &known.array->GetPropertyTable();
+    known.run.count = 0;
     return known.array;
+}
+
+RKScriptValue* RKScriptJITExecutionContext::FindPlace(KnownArray& known, uint32_t index)
+{
+    RKScriptValue* value = known.table->FindIndexValue(index);
+    if (value) {
+        if (!known.table->FindElementRun(index, known.run))
+            known.run.count = 0;
+        known.stamp = known.table->GetStamp();
+    }
+    return value;
 }
 
 bool RKScriptJITExecutionContext::FindElementChain(RKScriptStandardArrayInstance* array)
@@ -1145,7 +1157,7 @@ const RKScriptValue* RKScriptJITExecutionContext::OtherElement(RKScriptHandle ha
             return arguments->FindElement(index);
     }
     RKScriptStandardArrayInstance* array = FindArray(handle);
-    return array ? array->GetPropertyTable().FindIndexValue(index) : nullptr;
+    return array ? PlaceIn(m_arrays[handle % kKnownArrays], index) : nullptr;
 }
 
 const RKScriptValue* RKScriptJITExecutionContext::KnownOwnProperty(const RKScriptValue& objectSlot, const Step& step)
@@ -1591,7 +1603,7 @@ void RKScriptJITExecutionContext::Loop()
     // its plain step (ExecuteStep). Each step notes its handler when the
     // program first runs, and each handler goes on to the next step itself.
     static const void* const handlers[RKJITFast_CompoundHead + 1] = {
-        &&add, &&binary, &&plain, &&binary, &&binary, &&binary,        // 0 Add .. 5 Modulo
+        &&add, &&subtract, &&plain, &&multiply, &&binary, &&binary,    // 0 Add .. 5 Modulo
         &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,    // 6 BitAnd .. 11 BitShiftRightUS
         &&notStep, &&plain, &&plain, &&binary, &&binary, &&binary,     // 12 Not .. 17 Less
         &&jump, &&branchIf, &&call, &&call, &&call, &&call,            // 18 Jump .. 23 NewMember
@@ -1731,6 +1743,21 @@ binary:
     if (top > 1 && stack[top - 1].GetKind() == RKScriptKindNumber && stack[top].GetKind() == RKScriptKindNumber) {
         RKScriptValue& left = stack[top - 1];
         NumberOperation(pc->code, left.GetNumber(), stack[top].GetNumber(), left);
+        left.SetAttributes(0);
+        --top;
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+subtract:
+multiply:
+    // The commonest two written out, as NumberOperation leaves them.
+    if (top > 1 && stack[top - 1].GetKind() == RKScriptKindNumber && stack[top].GetKind() == RKScriptKindNumber) {
+        RKScriptValue& left = stack[top - 1];
+        const double a = left.GetNumber();
+        const double b = stack[top].GetNumber();
+        left.SetNumber(pc->code == RKJIT_Multiply ? a * b : a - b);
         left.SetAttributes(0);
         --top;
         ++pc;
@@ -2033,7 +2060,7 @@ setElement: {
                                                : nullptr;
     if (!array)
         goto plain;
-    RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+    RKScriptValue* element = ElementPlace(*object, index);
     if (element) {
         if (index < array->GetLength() && IsPlainPlace(*element) &&
             !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
@@ -2103,7 +2130,7 @@ getMember:
         uint32_t index;
         RKScriptStandardArrayInstance* array = ArrayElement(stack[top - 1], stack[top], index);
         if (array && array->GetReferenceCount() > 1) {
-            const RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            const RKScriptValue* element = ElementPlace(stack[top - 1], index);
             if (element && IsPlainCopy(*element)) {
                 {
                     RKScriptValue value;
@@ -2123,7 +2150,7 @@ setMember:
     if (!pc->name && top > 2) {
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(stack[top - 2], stack[top - 1], index)) {
-            RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            RKScriptValue* element = ElementPlace(stack[top - 2], index);
             if (element && index < array->GetLength() && IsPlainPlace(*element) &&
                 !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
                 MoveOut(*element, stack[top]);

@@ -558,6 +558,41 @@ TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules
     }
 }
 
+TEST_F(ExecutorShortcutsTest, ElementsReadAgainAfterTheirArrayChanges)
+{
+    // Reads of the same elements before and after their array turns its
+    // elements into entries (an enumeration, an element out of reach), loses
+    // some (delete, a shorter length), or is replaced by another array.
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"var a = new Array(); for (var i = 0; i < 20; i++) a[i] = i; var s = 0; var n = 0;\n"
+         "for (var i = 0; i < 20; i++) { s += a[i]; if (i == 5) for (var k in a) n++; }\nvar r = s + \",\" + n;\n",
+         "190,22"},
+        {"var a = new Array(); for (var i = 0; i < 10; i++) a[i] = i; var s = \"\";\n"
+         "for (var i = 0; i < 10; i++) { s += a[i]; if (i == 3) delete a[6]; }\nvar r = s;\n",
+         "012345undefined789"},
+        {"var a = new Array(); for (var i = 0; i < 20; i++) a[i] = i; var s = 0;\n"
+         "for (var i = 0; i < 20; i++) { if (i == 10) a.length = 12; if (typeof a[i] == \"number\") s += a[i]; }\n"
+         "var r = s;\n",
+         "66"},
+        {"var a = new Array(); for (var i = 0; i < 10; i++) a[i] = i; var s = 0;\n"
+         "for (var i = 0; i < 10; i++) { s += a[i]; if (i == 4) a[100000] = 1; }\nvar r = s + \",\" + a.length;\n",
+         "45,100001"},
+        {"function f() { var m = new Array(); for (var i = 0; i < 3; i++) { m[i] = new Array();\n"
+         "  for (var j = 0; j < 3; j++) m[i][j] = i * 3 + j; }\n"
+         "  var s = \"\"; for (var k = 0; k < 3; k++) { for (var i = 0; i < 3; i++) s += m[i][k];\n"
+         "    m[k] = new Array(); for (var j = 0; j < 3; j++) m[k][j] = 9; }\n"
+         "  return s; }\nvar r = f();\n",
+         "036947998"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Both(c.text), c.expected) << c.text;
+        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+    }
+}
+
 // A host array of its own class: every element read and store goes through
 // its Get and Put.
 class CountingArray : public RKScriptStandardArrayInstance {
