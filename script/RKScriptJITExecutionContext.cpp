@@ -1717,7 +1717,25 @@ add:
         RKScriptValue& left = stack[top - 1];
         const RKScriptValue& right = stack[top];
         if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber) {
-            left.SetNumber(left.GetNumber() + right.GetNumber());
+            const double sum = left.GetNumber() + right.GetNumber();
+            // With the Set of a variable next (x += y), the sum goes there
+            // at once, with the attributes the Add leaves it (the left one's).
+            const Step& store = pc[1];
+            if (store.fast.code == RKJIT_Set && store.name && top > 2) {
+                if (RKScriptValue* own = QuickFind(store).own) {
+                    if (IsPlainPlace(*own)) {
+                        if (!(own->GetAttributes() & RKScriptAttributeReadOnly)) {
+                            const int32_t attributes = left.GetAttributes();
+                            own->SetNumber(sum);
+                            own->SetAttributes(attributes);
+                        }
+                        top -= 3;
+                        pc += 2;
+                        RK_NEXT();
+                    }
+                }
+            }
+            left.SetNumber(sum);
             --top;
             ++pc;
             RK_NEXT();

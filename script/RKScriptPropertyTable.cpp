@@ -356,7 +356,7 @@ RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptV
                     s.values[i].SetAttributes(kNoElementMark);
             }
             RKScriptValue& slot = s.values[offset];
-            slot.Assign(value);
+            slot.CopyFrom(value);
             s.order[offset] = m_nextOrder++;
             ++m_elementCount;
             ++m_count;

@@ -266,6 +266,24 @@ TEST_F(ExecutorShortcutsTest, FastStepsOnOtherKindsOfValues)
     run.RunToEnd();
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("r"), "5");
+    // The same through a sum stored at once (the left operand on the stack),
+    // over a number, a text and an object.
+    struct Fixed {
+        RKScriptValue value;
+        const char* r;
+    } fixedValues[] = {{RKScriptValue(5), "5,9"},
+                       {RKScriptValue("t"), "t,9"},
+                       {RKScriptValue(new RKScriptStandardObjectInstance()), "[object Object],9"}};
+    for (Fixed& h : fixedValues) {
+        PlainRun sum("var a = new Array(); a[0] = 2; var s = 1;\n"
+                     "for (var i = 0; i < 4; i++) { k += a[0]; s += a[0]; }\nvar r = k + \",\" + s;\n");
+        ASSERT_TRUE(sum.Parsed());
+        h.value.SetAttributes(RKScriptAttributeReadOnly);
+        sum.Global().PutDirect("k", h.value);
+        sum.RunToEnd();
+        EXPECT_EQ(sum.output.errors, "");
+        EXPECT_EQ(sum.Global("r"), h.r);
+    }
 
     // Variables holding objects, overwritten while the objects they held
     // end, locals and globals read again after each store.
