@@ -210,6 +210,18 @@ TEST_F(ExecutorShortcutsTest, LocalsWithDeleteArgumentsEvalAndWith)
                    "var o = new Object(); o.x = 0;\n"
                    "var r = f(o);\n"),
               "1,2");
+    // A chain longer than a context holds in itself, and back, twice (the
+    // second call takes up the kept context), with a wait inside.
+    EXPECT_EQ(Both("function obj(n) { var o = new Object(); o['v' + n] = n; o.w = n; return o; }\n"
+                   "function f(k) {\n"
+                   "  var s = '';\n"
+                   "  with (obj(1)) with (obj(2)) with (obj(3)) with (obj(4)) with (obj(5)) {\n"
+                   "    wait(0); s = s + v1 + v2 + v3 + v4 + v5 + w + k;\n"
+                   "  }\n"
+                   "  return s + typeof w;\n"
+                   "}\n"
+                   "var r = f(6) + f(7);\n"),
+              "1234556undefined1234557undefined");
     // A parameter named arguments, and parameters named alike.
     EXPECT_EQ(Both("function f(arguments, b) { return typeof arguments + b; }\nvar r = f(1, 2);\n"), "object2");
     EXPECT_EQ(Both("function f(a, a) { return a; }\nvar r = f(1, 2) + \",\" + f(1);\n"), "2,undefined");
