@@ -171,9 +171,16 @@ public:
     RKScriptJITExecutionContext* Take(uint64_t program)
     {
         const size_t n = m_contexts.size();
+        // Mostly the last one (a recursion takes back what it gave).
+        if (n && m_programs[n - 1] == program) {
+            RKScriptJITExecutionContext* context = m_contexts[n - 1];
+            m_contexts.pop_back();
+            m_programs.pop_back();
+            return context;
+        }
         size_t chosen = n;
         for (size_t i = n, end = n > kSearched ? n - kSearched : 0; i > end; --i) {
-            const uint64_t kept = m_contexts[i - 1]->KeptProgram();
+            const uint64_t kept = m_programs[i - 1];
             if (kept == program) {
                 chosen = i - 1;
                 break;
@@ -188,14 +195,26 @@ public:
         }
         RKScriptJITExecutionContext* context = m_contexts[chosen];
         m_contexts[chosen] = m_contexts[n - 1];
+        m_programs[chosen] = m_programs[n - 1];
         m_contexts.pop_back();
+        m_programs.pop_back();
         return context;
     }
     bool Keep(RKScriptJITExecutionContext* context)
     {
         if (m_contexts.size() >= kLimit)
             return false;
+        // Room for all at once, so the two lists never part.
+        if (m_contexts.capacity() < kLimit) {
+            try {
+                m_contexts.reserve(kLimit);
+                m_programs.reserve(kLimit);
+            } catch (...) {
+                return false;
+            }
+        }
         m_contexts.push_back(context);
+        m_programs.push_back(context->KeptProgram());
         return true;
     }
     bool IsFull() const { return m_contexts.size() >= kLimit; }
@@ -203,6 +222,8 @@ public:
 
 private:
     std::vector<RKScriptJITExecutionContext*> m_contexts;
+    // Their KeptProgram, side by side: the search reads no idle context.
+    std::vector<uint64_t> m_programs;
 };
 thread_local IdleContexts t_idleContexts;
 
@@ -325,9 +346,10 @@ bool RKScriptJITExecutionContext::EndForReuse()
         Reset(m_returnValue);
         // Registers and slots are written before they are read: only what
         // they hold goes.
-        for (RKScriptValue& value : m_registers)
-            if (value.GetKind() >= RKScriptKindString)
-                value.SetUndefined();
+        if (!m_program || m_program->usesRegisters)
+            for (RKScriptValue& value : m_registers)
+                if (value.GetKind() >= RKScriptKindString)
+                    value.SetUndefined();
         for (RKScriptValue& value : m_stack)
             if (value.GetKind() >= RKScriptKindString)
                 value.SetUndefined();
@@ -358,6 +380,7 @@ bool RKScriptJITExecutionContext::EndForReuse()
     m_baseScopes = 0;
     m_plainGlobal = nullptr;
     m_plainBreakCheck = false;
+    m_sessionFactsKnown = false;
     m_globalTable = nullptr;
     m_callPending = false;
     m_callCount = 0;
@@ -391,12 +414,15 @@ void RKScriptJITExecutionContext::Prepare()
     if (m_kind == EvalCode && !m_parent)
         m_kind = GlobalCode;
     RKScriptGlobalObject* global = m_session ? m_session->GetGlobalObject() : nullptr;
-    m_plainGlobal = global && typeid(*global) == typeid(RKScriptGlobalObject) ? global : nullptr;
-    m_globalTable = m_plainGlobal ? &m_plainGlobal->GetPropertyTable() : nullptr;
-    // The two sessions of the engine answer the break check with the base
-    // one; subclasses may have their own.
-    m_plainBreakCheck = m_session && (typeid(*m_session) == typeid(RKScriptJITSession) ||
-                                      typeid(*m_session) == typeid(RKScriptSession));
+    if (!m_sessionFactsKnown) {
+        m_plainGlobal = global && typeid(*global) == typeid(RKScriptGlobalObject) ? global : nullptr;
+        m_globalTable = m_plainGlobal ? &m_plainGlobal->GetPropertyTable() : nullptr;
+        // The two sessions of the engine answer the break check with the
+        // base one; subclasses may have their own.
+        m_plainBreakCheck = m_session && (typeid(*m_session) == typeid(RKScriptJITSession) ||
+                                          typeid(*m_session) == typeid(RKScriptSession));
+    }
+    m_sessionFactsKnown = false;
     switch (m_kind) {
     case GlobalCode: {
         const RKScriptValue& undefined = RKScriptValue::Undefined();
@@ -432,7 +458,7 @@ void RKScriptJITExecutionContext::Prepare()
 void RKScriptJITExecutionContext::PrepareActivation(RKScriptGlobalObject* global)
 {
     if (global)
-        PushScope(global);
+        PushKnownScope(global, global == m_plainGlobal);
     RKScriptFunctionDefinition* definition = m_function->GetDefinition();
     RKScriptIdentifierList* parameters = definition ? definition->GetParameters() : nullptr;
     const bool locals = m_program && m_program->functionBody;
@@ -472,7 +498,7 @@ void RKScriptJITExecutionContext::PrepareActivation(RKScriptGlobalObject* global
     m_activationTable = &m_activation->GetPropertyTable();
     m_localStamp = m_activationTable->GetStamp();
     m_argumentsValue = nullptr;
-    PushScope(m_activation);
+    PushKnownScope(m_activation, true);
 }
 
 int32_t RKScriptJITExecutionContext::Run()
@@ -527,6 +553,13 @@ int32_t RKScriptJITExecutionContext::RunWhileRunning()
         ClearPendingCall();
         if (m_code)
             m_ip = m_code->GetInstructionCount();
+    }
+    // The scopes of a call, as FinishRun pops them, without the virtual calls.
+    if (m_kind == FunctionCode && m_scopes.size() == 2 && m_scopes[1] == m_activation && m_activation &&
+        m_scopes[0] == m_plainGlobal && m_plainGlobal && m_positions.empty() && m_positionKeys.empty()) {
+        m_scopes.clear();
+        m_activation->RKScriptObject::Release();
+        m_plainGlobal->RKScriptObject::Release();
     }
     FinishRun(status);
     return status.Get();
@@ -1507,6 +1540,11 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
         callee = CreateForCall(this, function, arguments, m_callCount, RKScriptValue::Undefined());
         callee->m_this = std::move(m_callThis);
     }
+    // The facts of the session are this context's (the session is the same).
+    callee->m_plainGlobal = m_plainGlobal;
+    callee->m_globalTable = m_globalTable;
+    callee->m_plainBreakCheck = m_plainBreakCheck;
+    callee->m_sessionFactsKnown = true;
     int32_t result;
     try {
         // (Inside a run, Run's own start and end do nothing more.)

@@ -363,6 +363,16 @@ private:
     // this is mostly the same); the outermost run gives it back at its end,
     // with the arguments object the activation kept aside.
     bool EndForReuse();
+    // PushScope; exact: the object's class keeps the base reference count.
+    void PushKnownScope(RKScriptObject* object, bool exact)
+    {
+        if (!exact || m_scopes.size() == m_scopes.capacity()) {
+            PushScope(object);
+            return;
+        }
+        object->RKScriptObject::AddRef();
+        m_scopes.push_back(object);
+    }
     void ReleaseKeptThis();
     bool IsGlobalObjectValue(const RKScriptValue& value) const
     {
@@ -377,7 +387,6 @@ private:
     std::vector<RKScriptValue> m_stack;
     int32_t m_top = 0;
     int32_t m_status = 0;
-    RKScriptValue m_registers[4];
     std::vector<int32_t> m_enumerationRoom;
     // Scopes that Prepare pushed; EndWith never removes these.
     int32_t m_baseScopes = 0;
@@ -392,9 +401,47 @@ private:
     bool m_quickLocals = false;
     uint64_t m_quickGlobalStamp = kNoStamp;
 
+    // The places of a few values kept in the context itself (most functions
+    // have few locals), more in a block of their own.
+    class ValuePlaces {
+    public:
+        ValuePlaces() = default;
+        ~ValuePlaces()
+        {
+            if (m_data != m_inline)
+                delete[] m_data;
+        }
+        ValuePlaces(const ValuePlaces&) = delete;
+        ValuePlaces& operator=(const ValuePlaces&) = delete;
+        void resize(size_t size)
+        {
+            if (size > m_capacity) {
+                RKScriptValue** data = new RKScriptValue*[size]();
+                for (size_t i = 0; i < m_size; ++i)
+                    data[i] = m_data[i];
+                if (m_data != m_inline)
+                    delete[] m_data;
+                m_data = data;
+                m_capacity = size;
+            }
+            m_size = size;
+        }
+        size_t size() const { return m_size; }
+        RKScriptValue*& operator[](size_t index) { return m_data[index]; }
+        RKScriptValue* operator[](size_t index) const { return m_data[index]; }
+        RKScriptValue** begin() { return m_data; }
+        RKScriptValue** end() { return m_data + m_size; }
+
+    private:
+        static constexpr size_t kInline = 6;
+        RKScriptValue** m_data = m_inline;
+        size_t m_size = 0;
+        size_t m_capacity = kInline;
+        RKScriptValue* m_inline[kInline] = {};
+    };
     // The values of the function's parameters and variables (indices of the
     // program's locals), valid while LocalsUsable.
-    std::vector<RKScriptValue*> m_locals;
+    ValuePlaces m_locals;
     RKScriptObject* m_activationScope = nullptr; // the activation object
     const RKScriptPropertyTable* m_activationTable = nullptr;
     uint64_t m_localStamp = 0;
@@ -406,6 +453,9 @@ private:
     uint64_t m_activationProgram = 0;
     // Made by CreateForCall: may be kept for another call.
     bool m_reusable = false;
+    // The caller set the global object's and the break check's facts, which
+    // Prepare then takes as they are.
+    bool m_sessionFactsKnown = false;
     // The session's break check is the base one (asked without the call).
     bool m_plainBreakCheck = false;
 
@@ -419,6 +469,10 @@ private:
     RKString m_nameBuffer;
     // The object table of the run (taken when the loop starts).
     RKScriptObjectTable* m_objectTable = nullptr;
+
+    // Written only by the programs that have SetRegister (see EndForReuse);
+    // here, away from what every call touches.
+    RKScriptValue m_registers[4];
 
     // The arrays last found by handle (loops mostly walk a few, or the rows
     // of a table), each good while the object table shows its epoch. Last,

@@ -531,6 +531,8 @@ std::unique_ptr<RKScriptJITProgram> RKScriptJITProgram::Build(const RKScriptJITC
         step.line = instruction.GetLine();
         if (steps[i].code < 0 || steps[i].code >= RKJIT_OpcodeCount)
             steps[i].code = RKJIT_Nop;
+        if (steps[i].code == RKJIT_SetRegister)
+            program->usesRegisters = true;
         if (steps[i].code == RKJIT_Jump || steps[i].code == RKJIT_BranchIf) {
             int64_t target = int64_t(i) + steps[i].operand + 1;
             if (target >= 0 && target <= count)

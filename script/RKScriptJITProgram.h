@@ -188,6 +188,9 @@ struct RKScriptJITProgram {
     // No parameter or variable is named "arguments", so the activation
     // object holds exactly the locals until a script changes it.
     bool plainLocals = true;
+    // Some step writes a register (only SetRegister and the steps made of
+    // it do).
+    bool usesRegisters = false;
 
     static std::unique_ptr<RKScriptJITProgram> Build(const RKScriptJITCode& code);
 };

@@ -216,6 +216,18 @@ TEST_F(ExecutorShortcutsTest, LocalsWithDeleteArgumentsEvalAndWith)
                    "var o = new Object(); o.x = 0;\n"
                    "var r = f(o);\n"),
               "1,2");
+    // A chain longer than a context holds in itself, and back, twice (the
+    // second call takes up the kept context), with a wait inside.
+    EXPECT_EQ(Both("function obj(n) { var o = new Object(); o['v' + n] = n; o.w = n; return o; }\n"
+                   "function f(k) {\n"
+                   "  var s = '';\n"
+                   "  with (obj(1)) with (obj(2)) with (obj(3)) with (obj(4)) with (obj(5)) {\n"
+                   "    wait(0); s = s + v1 + v2 + v3 + v4 + v5 + w + k;\n"
+                   "  }\n"
+                   "  return s + typeof w;\n"
+                   "}\n"
+                   "var r = f(6) + f(7);\n"),
+              "1234556undefined1234557undefined");
     // A parameter named arguments, and parameters named alike.
     EXPECT_EQ(Both("function f(arguments, b) { return typeof arguments + b; }\nvar r = f(1, 2);\n"), "object2");
     EXPECT_EQ(Both("function f(a, a) { return a; }\nvar r = f(1, 2) + \",\" + f(1);\n"), "2,undefined");
@@ -234,6 +246,27 @@ TEST_F(ExecutorShortcutsTest, CallsKeepTheirOwnLocals)
     EXPECT_EQ(Both("function f(n) { var v; var before = typeof v; v = n; return before; }\n"
                    "var r = f(1) + f(2);\n"),
               "undefinedundefined");
+    // More locals than a context holds in itself, next to a function with
+    // one, both recursing.
+    EXPECT_EQ(Both("function many(a, b, c, d, e, f, g) {\n"
+                   "  var h = a + g, i = b * 2, j = 0;\n"
+                   "  if (a > 0) j = many(a - 1, b, c, d, e, f, g + 1);\n"
+                   "  return h + i + j + c + d + e + f;\n"
+                   "}\n"
+                   "function few(x) { return x > 0 ? few(x - 1) + 1 : 0; }\n"
+                   "var r = '' + many(5, 1, 2, 3, 4, 5, 6) + few(7) + many(1, 1, 1, 1, 1, 1, 1);\n"),
+              "162716");
+    // A recursion ended by an error half-way down leaves contexts that the
+    // next run's calls take up as new ones.
+    {
+        PlainRun failed("function down(n) { var s = 'x' + n; if (n == 3) nothing(); return down(n - 1) + s; }\n"
+                        "var r = down(9);\n");
+        failed.RunToEnd();
+        EXPECT_NE(failed.output.errors, "");
+    }
+    EXPECT_EQ(Both("function down(n) { var s = 'x' + n; if (n == 0) return ''; return down(n - 1) + s; }\n"
+                   "var r = down(3);\n"),
+              "x1x2x3");
 }
 
 TEST_F(ExecutorShortcutsTest, FastStepsOnOtherKindsOfValues)
