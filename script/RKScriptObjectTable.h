@@ -115,8 +115,8 @@ public:
 
 private:
     struct Slot {
-        RKScriptHandle handle; // 0: never used
-        RKScriptObject* object; // null with a handle: removed
+        RKScriptHandle handle; // 0: free (a removal frees its slot)
+        RKScriptObject* object;
     };
     static uint32_t Hash(RKScriptHandle handle) { return handle * 2654435761u; }
     // The slot of a live object's handle, or null.
@@ -143,7 +143,7 @@ private:
 
     Slot* m_slots = nullptr;
     uint32_t m_capacity = 0; // a power of two
-    uint32_t m_used = 0;     // slots holding a handle, removed ones included
+    uint32_t m_used = 0;     // slots holding a handle
     int32_t m_count = 0;
     RKScriptHandle m_nextHandle = 1;
     bool m_changed = false;

@@ -223,10 +223,6 @@ RKScriptPropertyTable::RKScriptPropertyTable() : m_stamp(NewStamp())
         head = nullptr;
 }
 
-RKScriptPropertyTable::~RKScriptPropertyTable()
-{
-    Clear();
-}
 
 RKScriptValue* RKScriptPropertyTable::FindValue(const char* name, int32_t length) const
 {
@@ -592,6 +588,49 @@ void RKScriptPropertyTable::Clear()
     m_index.reset();
     m_indexCapacity = 0;
     m_indexUsed = 0;
+}
+
+bool RKScriptPropertyTable::ClearPlain()
+{
+    if (m_elementCount) {
+        if (!HoldsNoObject())
+            return false;
+        DropElements();
+    }
+    // (Small objects end all the time: the buckets are walked directly, up
+    // to the last entry.)
+    int32_t seen = 0;
+    for (int32_t b = 0; b < kBucketCount && seen < m_count; ++b)
+        for (Entry* e = m_heads[b]; e; e = e->next) {
+            if (e->value->GetKind() >= RKScriptKindObject)
+                return false;
+            ++seen;
+        }
+    for (int32_t b = 0; b < kBucketCount && m_count > 0; ++b) {
+        Entry* e = m_heads[b];
+        m_heads[b] = nullptr;
+        while (e) {
+            Entry* next = e->next;
+            delete e;
+            --m_count;
+            e = next;
+        }
+    }
+    m_count = 0;
+    if (m_index) {
+        m_index.reset();
+        m_indexCapacity = 0;
+        m_indexUsed = 0;
+        m_indexed = 0;
+    }
+    if (m_dense.capacity()) {
+        m_dense.clear();
+        m_dense.shrink_to_fit();
+    }
+    m_numbersOutside = 0;
+    m_numberEntries = 0;
+    m_stamp = NewStamp();
+    return true;
 }
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::First() const

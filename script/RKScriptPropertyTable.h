@@ -121,7 +121,11 @@ public:
 
     RKScriptPropertyTable();
     // Frees every value.
-    ~RKScriptPropertyTable();
+    ~RKScriptPropertyTable()
+    {
+        if (!IsCleared())
+            Clear();
+    }
     RKScriptPropertyTable(const RKScriptPropertyTable&) = delete;
     RKScriptPropertyTable& operator=(const RKScriptPropertyTable&) = delete;
 
@@ -185,8 +189,14 @@ public:
     // Frees every entry. Values are freed one by one, so a value whose
     // release ends other objects sees a consistent table.
     void Clear();
+    // Clear, all at once, when no value is an object or a reference (freeing
+    // them ends nothing, so the order is not seen); else false, nothing done.
+    bool ClearPlain();
 
     int32_t GetCount() const { return m_count; }
+    // Whether the table holds nothing to free (most tables are cleared with
+    // their object before they end).
+    bool IsCleared() const { return m_count == 0 && !m_index && m_dense.capacity() == 0; }
     // Frees the elements kept as values when no value of the table is an
     // object (freeing the others ends nothing, so their order is not seen).
     void DropPlainElements();
