@@ -179,7 +179,7 @@ public:
     // caller knows.
     Entry* AddNamed(const RKString& name, const RKScriptValue& value, int32_t bucket)
     {
-        return Link(std::unique_ptr<Entry>(new Entry(name, value, bucket, kNotNumber)));
+        return Link(std::unique_ptr<Entry, EntryFree>(NewNamedEntry(name, value, bucket)));
     }
     // Add of the name the decimal digits of index write (index below a
     // billion).
@@ -294,10 +294,20 @@ private:
     void GrowDense(uint32_t size);
 
     static uint64_t NewStamp();
-    Entry* Link(std::unique_ptr<Entry> entry);
+    // An entry of a name that writes no number, unlinked; one of the same
+    // name length that ended on this thread is taken again when there is.
+    static Entry* NewNamedEntry(const RKString& name, const RKScriptValue& value, int32_t bucket);
+    // Frees an unlinked entry with its value (or keeps it for NewNamedEntry).
+    static void FreeEntry(Entry* entry);
+    struct EntryFree {
+        void operator()(Entry* entry) const { FreeEntry(entry); }
+    };
+    Entry* Link(std::unique_ptr<Entry, EntryFree> entry);
 
     Entry* m_heads[kBucketCount];
     int32_t m_count = 0;
+    // Bit b set while bucket b has an entry, so walks skip empty buckets.
+    uint32_t m_occupied = 0;
     uint64_t m_stamp;
     std::unique_ptr<IndexSlot[]> m_index;
     uint32_t m_indexCapacity = 0; // a power of two
