@@ -394,13 +394,30 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndexEntry(uint32_t ind
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
 {
-    if (NumberOfName(name.GetText(), name.GetLength()) != kNotNumber)
-        MakeEntriesIfAny();
     const uint32_t index = NumberOfName(name.GetText(), name.GetLength());
     const int32_t bucket = BucketOf(name.GetText(), name.GetLength());
     if (index == kNotNumber)
-        return Link(std::unique_ptr<Entry, EntryFree>(NewNamedEntry(name, value, bucket)));
+        return AddNamed(name, value, bucket);
+    MakeEntriesIfAny();
     return Link(std::unique_ptr<Entry, EntryFree>(new Entry(name, value, bucket, index)));
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddNamed(const RKString& name, const RKScriptValue& value,
+                                                             int32_t bucket)
+{
+    Entry* e = NewNamedEntry(name, value, bucket);
+    if (m_index || m_count + 1 > kIndexThreshold)
+        return Link(std::unique_ptr<Entry, EntryFree>(e));
+    // What Link does for a name of a small table: no number, no index.
+    e->order = m_nextOrder < kOrderLimit ? m_nextOrder++ : kOrderLimit - 1;
+    e->next = m_heads[bucket];
+    if (e->next)
+        e->next->prev = e;
+    m_heads[bucket] = e;
+    m_occupied |= 1u << bucket;
+    ++m_count;
+    m_stamp = NewStamp();
+    return e;
 }
 
 RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptValue& value)

@@ -177,10 +177,7 @@ public:
     Entry* Add(const RKString& name, const RKScriptValue& value);
     // Add of a name that writes no number, whose bucket (BucketOf) the
     // caller knows.
-    Entry* AddNamed(const RKString& name, const RKScriptValue& value, int32_t bucket)
-    {
-        return Link(std::unique_ptr<Entry, EntryFree>(NewNamedEntry(name, value, bucket)));
-    }
+    Entry* AddNamed(const RKString& name, const RKScriptValue& value, int32_t bucket);
     // Add of the name the decimal digits of index write (index below a
     // billion).
     Entry* AddIndex(uint32_t index, const RKScriptValue& value);

@@ -462,6 +462,62 @@ TEST_F(ScriptObjectTable, ClearingPropertiesOfEveryShape)
     }
 }
 
+TEST_F(ScriptObjectTable, EntriesMadeAfterOthersEndedStartAfresh)
+{
+    // Entries that end are made again for names of the same length: each
+    // new one has only its own name, value and attributes, and a held
+    // object ends with its entry.
+    struct Case {
+        const char* ended;
+        const char* made;
+        RKScriptValue endedValue;
+        int32_t endedAttributes;
+        RKScriptValue madeValue;
+        int32_t madeAttributes;
+    } cases[] = {
+        {"x", "y", RKScriptValue("text"), RKScriptAttributeReadOnly, RKScriptValue(2), 0},
+        {"size", "kind", RKScriptValue(1.5), RKScriptAttributeDontEnum, RKScriptValue("four"), 0},
+        {"sides", "width", RKScriptValue("a longer text"), 0, RKScriptValue(3), RKScriptAttributeDontDelete},
+        {"abcdefghijklmnopqrstuvwx", "ABCDEFGHIJKLMNOPQRSTUVWX", RKScriptValue(7), 0, RKScriptValue("z"), 0},
+        {"held", "next", RKScriptValue(), 0, RKScriptValue(5), 0},
+    };
+    int deleted = 0;
+    for (bool byRemove : {false, true}) {
+        cases[4].endedValue = RKScriptValue(new CountedObject(deleted));
+        for (Case& c : cases) {
+            int32_t deletedBefore = deleted;
+            {
+                RKScriptObject ended;
+                RKScriptValue value(c.endedValue);
+                value.SetAttributes(c.endedAttributes);
+                ended.GetPropertyTable().Add(c.ended, value);
+                if (byRemove)
+                    ended.RemoveProperty(c.ended);
+            }
+            if (std::string(c.ended) == "held") {
+                EXPECT_EQ(deletedBefore, deleted) << "held by the case";
+                c.endedValue.SetUndefined();
+                EXPECT_EQ(deletedBefore + 1, deleted) << "ended with its entry";
+            }
+        }
+        for (const Case& c : cases) {
+            RKScriptPropertyTable made;
+            RKScriptValue value(c.madeValue);
+            value.SetAttributes(c.madeAttributes);
+            made.Add(c.made, value);
+            EXPECT_EQ(nullptr, made.Find(c.ended)) << c.made;
+            RKScriptPropertyTable::Entry* e = made.Find(c.made);
+            ASSERT_NE(nullptr, e) << c.made;
+            EXPECT_STREQ(c.made, e->name.GetText());
+            EXPECT_EQ(c.madeAttributes, e->value->GetAttributes()) << c.made;
+            EXPECT_TRUE(RKScriptValue::IsEqual(c.madeValue, *e->value)) << c.made;
+            EXPECT_EQ(e, made.First());
+            EXPECT_EQ(nullptr, made.Next(e));
+        }
+    }
+    EXPECT_EQ(2, deleted);
+}
+
 TEST(ScriptPropertyTable, ElementsAddedByNumberMatchElementsAddedByName)
 {
     // The same properties added by name in one table and, for numbers, by
