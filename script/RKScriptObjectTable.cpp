@@ -215,7 +215,7 @@ void RKScriptObjectTable::ReleaseHandle(RKScriptHandle handle) const
         object->Release();
 }
 
-constinit thread_local RKScriptObjectTable* RKScriptObjectTable::t_running = nullptr;
+constinit thread_local RKScriptObjectTable* t_scriptRunningTable = nullptr;
 
 RKScriptObject* RKScriptObjectTable::CellObjectOutsideRuns(RKScriptObjectTable* table, const RKScriptObjectCell* cell)
 {
@@ -228,20 +228,20 @@ RKScriptObjectTable* RKScriptObjectTable::OfCurrentApplication()
     return set ? set->GetObjectTable() : nullptr;
 }
 
-RKScriptObjectTable::RunScope::RunScope() : m_outermost(!t_running)
+RKScriptObjectTable::RunScope::RunScope() : m_outermost(!t_scriptRunningTable)
 {
     if (m_outermost)
-        t_running = OfCurrentApplication();
+        t_scriptRunningTable = OfCurrentApplication();
 }
 
-RKScriptObjectTable::RunScope::RunScope(RKScriptObjectTable* table) : m_outermost(!t_running)
+RKScriptObjectTable::RunScope::RunScope(RKScriptObjectTable* table) : m_outermost(!t_scriptRunningTable)
 {
     if (m_outermost)
-        t_running = table;
+        t_scriptRunningTable = table;
 }
 
 RKScriptObjectTable::RunScope::~RunScope()
 {
     if (m_outermost)
-        t_running = nullptr;
+        t_scriptRunningTable = nullptr;
 }
