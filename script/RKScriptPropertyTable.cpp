@@ -286,8 +286,12 @@ constinit thread_local StampRun t_stamps;
 
 RKScriptPropertyTable::RKScriptPropertyTable() : m_stamp(NewStamp())
 {
-    for (Entry*& head : m_heads)
-        head = nullptr;
+    // In two parts, each small enough to be written out as plain stores: the
+    // whole array was cleared with a string instruction slow to start, and
+    // every object made starts with this.
+    static_assert(kBucketCount > 8);
+    std::memset(m_heads, 0, 8 * sizeof(Entry*));
+    std::memset(m_heads + 8, 0, (kBucketCount - 8) * sizeof(Entry*));
 }
 
 
