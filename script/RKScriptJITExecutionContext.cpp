@@ -18,6 +18,7 @@
 #include "script/RKScriptSession.h"
 #include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardArrayInstance.h"
+#include "script/RKScriptStandardArrayPrototype.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/RKScriptStandardObjectPrototype.h"
 #include "script/RKScriptStandardStringPrototype.h"
@@ -83,6 +84,18 @@ void CopyOut(RKScriptValue& slot, const RKScriptValue& value)
 {
     slot.CopyFrom(value);
     slot.SetAttributes(0);
+}
+
+// A value taken from a stack slot. One that owns nothing, going over a place
+// that holds nothing to release, is copied by its first eight bytes and left
+// in the slot (mostly just written eight bytes at a time, where a wider load
+// would stall).
+void MoveOut(RKScriptValue& place, RKScriptValue& slot)
+{
+    if (place.GetKind() < RKScriptKindString && slot.GetKind() < RKScriptKindString)
+        place.CopyFrom(slot);
+    else
+        place = std::move(slot);
 }
 
 // Whether the object is of exactly that class. The type records are
@@ -767,7 +780,7 @@ void RKScriptJITExecutionContext::GetMember(const Step& step)
     if (!name) {
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(Below(), Top(), index)) {
-            if (RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index)) {
+            if (RKScriptValue* element = ElementPlace(Below(), index)) {
                 Pop();
                 // The slot holds the array: copy through a temporary, since
                 // the copy may release the slot's hold on it.
@@ -841,13 +854,16 @@ void RKScriptJITExecutionContext::SetMember(const Step& step)
         // the array's Put would store it.
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(objectSlot, nameSlot, index)) {
-            RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            RKScriptValue* element = ElementPlace(objectSlot, index);
             if (element && index < array->GetLength() && !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
                 *element = std::move(value);
                 return;
             }
             HeldObject held(array);
-            array->PutElement(index, value);
+            if (!element && ElementsFreeAbove(array))
+                array->AddMissingElement(index, value);
+            else
+                array->PutElement(index, value);
             return;
         }
     }
@@ -1095,7 +1111,40 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
     known.epoch = table->GetEpoch();
     known.array = static_cast<RKScriptStandardArrayInstance*>(object);
     known.table = &known.array->GetPropertyTable();
+    known.run.count = 0;
     return known.array;
+}
+
+RKScriptValue* RKScriptJITExecutionContext::FindPlace(KnownArray& known, uint32_t index)
+{
+    RKScriptValue* value = known.table->FindIndexValue(index);
+    if (value) {
+        if (!known.table->FindElementRun(index, known.run))
+            known.run.count = 0;
+        known.stamp = known.table->GetStamp();
+    }
+    return value;
+}
+
+bool RKScriptJITExecutionContext::FindElementChain(RKScriptStandardArrayInstance* array)
+{
+    // Only prototypes whose CanPutElement is the plain one: the own element,
+    // then the prototype's answer.
+    ElementChain found;
+    found.depth = 0;
+    for (RKScriptObject* p = array->GetPrototype(); p; p = p->GetPrototype()) {
+        const RKScriptPropertyTable& table = p->GetPropertyTable();
+        if (found.depth == ElementChain::kDepth ||
+            !(IsExactly<RKScriptStandardArrayPrototype>(p) || IsExactly<RKScriptStandardObjectPrototype>(p)) ||
+            !table.HoldsNoNumbers()) {
+            m_elementChain.depth = -1;
+            return false;
+        }
+        found.tables[found.depth] = &table;
+        found.stamps[found.depth++] = table.GetStamp();
+    }
+    m_elementChain = found;
+    return true;
 }
 
 const RKScriptValue* RKScriptJITExecutionContext::OtherElement(RKScriptHandle handle, uint32_t index)
@@ -1108,7 +1157,7 @@ const RKScriptValue* RKScriptJITExecutionContext::OtherElement(RKScriptHandle ha
             return arguments->FindElement(index);
     }
     RKScriptStandardArrayInstance* array = FindArray(handle);
-    return array ? array->GetPropertyTable().FindIndexValue(index) : nullptr;
+    return array ? PlaceIn(m_arrays[handle % kKnownArrays], index) : nullptr;
 }
 
 const RKScriptValue* RKScriptJITExecutionContext::KnownOwnProperty(const RKScriptValue& objectSlot, const Step& step)
@@ -1554,7 +1603,7 @@ void RKScriptJITExecutionContext::Loop()
     // its plain step (ExecuteStep). Each step notes its handler when the
     // program first runs, and each handler goes on to the next step itself.
     static const void* const handlers[RKJITFast_CompoundHead + 1] = {
-        &&add, &&binary, &&plain, &&binary, &&binary, &&binary,        // 0 Add .. 5 Modulo
+        &&add, &&subtract, &&plain, &&multiply, &&binary, &&binary,    // 0 Add .. 5 Modulo
         &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,    // 6 BitAnd .. 11 BitShiftRightUS
         &&notStep, &&plain, &&plain, &&binary, &&binary, &&binary,     // 12 Not .. 17 Less
         &&jump, &&branchIf, &&call, &&call, &&call, &&call,            // 18 Jump .. 23 NewMember
@@ -1578,6 +1627,7 @@ void RKScriptJITExecutionContext::Loop()
     // break check) and read again after it. Every fast step goes on to a
     // step of the program (the last one is an End).
     m_objectTable = RKScriptObjectTable::Current();
+    m_elementChain.depth = -1;
     const Step* pc = steps + m_ip;
     int32_t top = m_top;
     RKScriptValue* stack = m_stack.data();
@@ -1645,7 +1695,7 @@ set:
         // Replacing a text ends nothing but the text.
         if (own && (IsPlainPlace(*own) || own->GetKind() == RKScriptKindString)) {
             if (!(own->GetAttributes() & RKScriptAttributeReadOnly))
-                *own = std::move(stack[top]);
+                MoveOut(*own, stack[top]);
             top -= 2;
             ++pc;
             RK_NEXT();
@@ -1667,7 +1717,25 @@ add:
         RKScriptValue& left = stack[top - 1];
         const RKScriptValue& right = stack[top];
         if (left.GetKind() == RKScriptKindNumber && right.GetKind() == RKScriptKindNumber) {
-            left.SetNumber(left.GetNumber() + right.GetNumber());
+            const double sum = left.GetNumber() + right.GetNumber();
+            // With the Set of a variable next (x += y), the sum goes there
+            // at once, with the attributes the Add leaves it (the left one's).
+            const Step& store = pc[1];
+            if (store.fast.code == RKJIT_Set && store.name && top > 2) {
+                if (RKScriptValue* own = QuickFind(store).own) {
+                    if (IsPlainPlace(*own)) {
+                        if (!(own->GetAttributes() & RKScriptAttributeReadOnly)) {
+                            const int32_t attributes = left.GetAttributes();
+                            own->SetNumber(sum);
+                            own->SetAttributes(attributes);
+                        }
+                        top -= 3;
+                        pc += 2;
+                        RK_NEXT();
+                    }
+                }
+            }
+            left.SetNumber(sum);
             --top;
             ++pc;
             RK_NEXT();
@@ -1693,6 +1761,21 @@ binary:
     if (top > 1 && stack[top - 1].GetKind() == RKScriptKindNumber && stack[top].GetKind() == RKScriptKindNumber) {
         RKScriptValue& left = stack[top - 1];
         NumberOperation(pc->code, left.GetNumber(), stack[top].GetNumber(), left);
+        left.SetAttributes(0);
+        --top;
+        ++pc;
+        RK_NEXT();
+    }
+    goto plain;
+
+subtract:
+multiply:
+    // The commonest two written out, as NumberOperation leaves them.
+    if (top > 1 && stack[top - 1].GetKind() == RKScriptKindNumber && stack[top].GetKind() == RKScriptKindNumber) {
+        RKScriptValue& left = stack[top - 1];
+        const double a = left.GetNumber();
+        const double b = stack[top].GetNumber();
+        left.SetNumber(pc->code == RKJIT_Multiply ? a * b : a - b);
         left.SetAttributes(0);
         --top;
         ++pc;
@@ -1995,7 +2078,7 @@ setElement: {
                                                : nullptr;
     if (!array)
         goto plain;
-    RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+    RKScriptValue* element = ElementPlace(*object, index);
     if (element) {
         if (index < array->GetLength() && IsPlainPlace(*element) &&
             !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
@@ -2009,7 +2092,10 @@ setElement: {
     // The array's Put changes no scope and releases nothing: the fast
     // steps go on.
     sync(fast.next - 1);
-    array->PutElement(index, *value);
+    if (ElementsFreeAbove(array))
+        array->AddMissingElement(index, *value);
+    else
+        array->PutElement(index, *value);
     pc = fast.next;
     RK_NEXT();
 }
@@ -2062,7 +2148,7 @@ getMember:
         uint32_t index;
         RKScriptStandardArrayInstance* array = ArrayElement(stack[top - 1], stack[top], index);
         if (array && array->GetReferenceCount() > 1) {
-            const RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            const RKScriptValue* element = ElementPlace(stack[top - 1], index);
             if (element && IsPlainCopy(*element)) {
                 {
                     RKScriptValue value;
@@ -2082,10 +2168,10 @@ setMember:
     if (!pc->name && top > 2) {
         uint32_t index;
         if (RKScriptStandardArrayInstance* array = ArrayElement(stack[top - 2], stack[top - 1], index)) {
-            RKScriptValue* element = array->GetPropertyTable().FindIndexValue(index);
+            RKScriptValue* element = ElementPlace(stack[top - 2], index);
             if (element && index < array->GetLength() && IsPlainPlace(*element) &&
                 !(element->GetAttributes() & RKScriptAttributeReadOnly)) {
-                *element = std::move(stack[top]);
+                MoveOut(*element, stack[top]);
                 top -= 3;
                 ++pc;
                 RK_NEXT();

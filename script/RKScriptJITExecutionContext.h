@@ -71,6 +71,7 @@ public:
 
 private:
     using Step = RKScriptJITProgram::Step;
+    struct KnownArray;
 
     // Where a name was found along the scope chain: the scope object, and
     // its stored value when Get and Put of that scope would answer with it
@@ -283,6 +284,24 @@ private:
         return FindArray(handle);
     }
     RKScriptStandardArrayInstance* FindArray(RKScriptHandle handle);
+    // Whether CanPutElement of an element a plain array lacks is true, as it
+    // is while no prototype of arrays holds a property named by a number.
+    // The prototypes are found once per run of the loop (the standard
+    // objects stay while it runs) and answer while their tables show the
+    // stamps they had then.
+    bool ElementsFreeAbove(RKScriptStandardArrayInstance* array)
+    {
+        const ElementChain& chain = m_elementChain;
+        if (chain.depth >= 0) {
+            bool same = true;
+            for (int32_t i = 0; i < chain.depth; ++i)
+                same = same && chain.tables[i]->GetStamp() == chain.stamps[i];
+            if (same)
+                return true;
+        }
+        return FindElementChain(array);
+    }
+    bool FindElementChain(RKScriptStandardArrayInstance* array);
     static bool ElementNumber(const RKScriptValue& key, uint32_t& index)
     {
         if (key.GetKind() != RKScriptKindNumber)
@@ -304,8 +323,25 @@ private:
         const RKScriptHandle handle = objectSlot.GetHandle();
         const KnownArray& known = m_arrays[handle % kKnownArrays];
         if (handle && known.handle == handle && m_objectTable && known.epoch == m_objectTable->GetEpoch())
-            return known.table->FindIndexValue(index);
+            return PlaceIn(m_arrays[handle % kKnownArrays], index);
         return OtherElement(handle, index);
+    }
+    // FindIndexValue of the element in a remembered array: from the run of
+    // places it read last while its table shows the same stamp, without the
+    // lookups that lead there.
+    RKScriptValue* PlaceIn(KnownArray& known, uint32_t index)
+    {
+        const uint32_t offset = index - known.run.first;
+        if (offset < known.run.count && known.table->GetStamp() == known.stamp &&
+            !RKScriptPropertyTable::IsEmptyPlace(known.run, offset))
+            return &known.run.values[offset];
+        return FindPlace(known, index);
+    }
+    RKScriptValue* FindPlace(KnownArray& known, uint32_t index);
+    // The element of an array ArrayElement has just answered.
+    RKScriptValue* ElementPlace(const RKScriptValue& objectSlot, uint32_t index)
+    {
+        return PlaceIn(m_arrays[objectSlot.GetHandle() % kKnownArrays], index);
     }
     const RKScriptValue* OtherElement(RKScriptHandle handle, uint32_t index);
     // The own property (the step's name) of the object a value names when
@@ -392,7 +428,20 @@ private:
         uint64_t epoch = 0;
         RKScriptStandardArrayInstance* array = nullptr;
         RKScriptPropertyTable* table = nullptr; // the array's
+        // The run of places of the element read last, and the stamp of the
+        // table then (count 0: none).
+        uint64_t stamp = 0;
+        RKScriptPropertyTable::ElementRun run;
     };
-    static constexpr uint32_t kKnownArrays = 64;
+    static constexpr uint32_t kKnownArrays = 128;
     KnownArray m_arrays[kKnownArrays];
+    // The prototypes of arrays as ElementsFreeAbove found them (depth -1:
+    // not yet in this run of the loop).
+    struct ElementChain {
+        static constexpr int32_t kDepth = 2;
+        const RKScriptPropertyTable* tables[kDepth] = {};
+        uint64_t stamps[kDepth] = {};
+        int32_t depth = -1;
+    };
+    ElementChain m_elementChain;
 };

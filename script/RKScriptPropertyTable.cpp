@@ -443,7 +443,7 @@ RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptV
                     s.values[i].SetAttributes(kNoElementMark);
             }
             RKScriptValue& slot = s.values[offset];
-            slot.Assign(value);
+            slot.CopyFrom(value);
             s.order[offset] = m_nextOrder++;
             ++m_elementCount;
             ++m_count;
@@ -532,6 +532,22 @@ void RKScriptPropertyTable::MakeEntries()
     if (m_index || m_count > kIndexThreshold)
         IndexRebuild();
     m_stamp = NewStamp();
+}
+
+bool RKScriptPropertyTable::FindElementRun(uint32_t index, ElementRun& run) const
+{
+    if (!m_elementCount || index >= 1000000000u)
+        return false;
+    uint32_t segment, offset;
+    SegmentOf(index, segment, offset);
+    if (segment >= m_segments.size() || !m_segments[segment].order)
+        return false;
+    const Segment& s = m_segments[segment];
+    run.values = s.values.get();
+    run.order = s.order.get();
+    run.first = index - offset;
+    run.count = SegmentSize(segment);
+    return true;
 }
 
 bool RKScriptPropertyTable::HoldsNoObject() const

@@ -169,6 +169,22 @@ public:
         Entry* e = FindIndexEntry(index);
         return e ? e->value : nullptr;
     }
+    // The run of places, kept as values, that holds a number's element: its
+    // values and order marks and the numbers it covers (first, and count
+    // from there), good while the table shows the stamp it has now; false
+    // when no run holds the number.
+    struct ElementRun {
+        RKScriptValue* values = nullptr;
+        const uint32_t* order = nullptr;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    bool FindElementRun(uint32_t index, ElementRun& run) const;
+    // The place of a run at the offset holds no element.
+    static bool IsEmptyPlace(const ElementRun& run, uint32_t offset)
+    {
+        return (run.values[offset].GetAttributes() & kNoElementMark) && !run.order[offset];
+    }
     // Adds a copy of the value under the name the digits of index write
     // (index below a billion, not present); answers the stored value.
     RKScriptValue* AddElement(uint32_t index, const RKScriptValue& value);
@@ -194,6 +210,9 @@ public:
     // Whether the table holds nothing to free (most tables are cleared with
     // their object before they end).
     bool IsCleared() const { return m_count == 0 && !m_index && m_dense.capacity() == 0; }
+    // No property is named by a number (FindIndexValue answers null for
+    // every number below a billion).
+    bool HoldsNoNumbers() const { return m_elementCount == 0 && m_numberEntries == 0; }
     // Frees the elements kept as values when no value of the table is an
     // object (freeing the others ends nothing, so their order is not seen).
     void DropPlainElements();

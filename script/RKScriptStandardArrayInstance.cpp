@@ -112,11 +112,15 @@ bool RKScriptStandardArrayInstance::PutElement(uint32_t index, const RKScriptVal
         own->Assign(value);
     else
         table.AddElement(index, value);
-    if (index >= m_length) {
-        m_length = index + 1;
-        SetLengthProperty(this, m_length);
-    }
+    if (index >= m_length)
+        MoveLength(index + 1);
     return true;
+}
+
+void RKScriptStandardArrayInstance::MoveLength(uint32_t length)
+{
+    m_length = length;
+    SetLengthProperty(this, m_length);
 }
 
 bool RKScriptStandardArrayInstance::IsIndexName(const RKString& name, uint32_t& index)

@@ -34,6 +34,14 @@ public:
     // Put of the element named by the digits of index: what Put of that
     // name does.
     bool PutElement(uint32_t index, const RKScriptValue& value);
+    // The rest of PutElement for an element below a million that the array
+    // lacks, once CanPutElement has allowed it.
+    void AddMissingElement(uint32_t index, const RKScriptValue& value)
+    {
+        GetPropertyTable().AddElement(index, value);
+        if (index >= m_length)
+            MoveLength(index + 1);
+    }
     // The index a property name stands for, or false when the name is not
     // the exact decimal text of an index below 4294967295.
     static bool IsIndexName(const RKString& name, uint32_t& index);
@@ -46,5 +54,7 @@ public:
     static void InsertLengthProperty(RKScriptObject* object, uint32_t length);
 
 private:
+    void MoveLength(uint32_t length);
+
     uint32_t m_length = 0;
 };

@@ -41,7 +41,7 @@ RKScriptStatus& ReturnText(RKScriptStatus& status, RKScriptExecutionContext* con
     return RKScriptNativeReturn(status, context, RKScriptValue(text.GetText(), text.GetLength()));
 }
 
-RKScriptStatus& ToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+RKScriptStatus& DateToStringMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                                const RKScriptValue& thisValue)
 {
     return ReturnText(status, context, DT::FormatA(DT::LocalTime(TimeOf(DateThis(thisValue)))));
@@ -53,7 +53,7 @@ RKScriptStatus& ToUTCStringMethod(RKScriptStatus& status, RKScriptExecutionConte
     return ReturnText(status, context, DT::FormatB(TimeOf(DateThis(thisValue))));
 }
 
-RKScriptStatus& ValueOfMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+RKScriptStatus& DateValueOfMethod(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
                               const RKScriptValue& thisValue)
 {
     RKScriptValue primitive(*DateThis(thisValue)->GetPrimitiveValue());
@@ -162,9 +162,9 @@ RKScriptStandardDatePrototype::RKScriptStandardDatePrototype()
     // object a copy of its own.
     static const RKScriptMethodTable* const shared = [] {
         auto* table = new RKScriptMethodTable;
-        table->FindOrAdd("toString") = ToStringMethod;
-        table->FindOrAdd("valueOf") = ValueOfMethod;
-        table->FindOrAdd("getTime") = ValueOfMethod;
+        table->FindOrAdd("toString") = DateToStringMethod;
+        table->FindOrAdd("valueOf") = DateValueOfMethod;
+        table->FindOrAdd("getTime") = DateValueOfMethod;
         table->FindOrAdd("getFullYear") = GetterMethod<Year, true>;
         table->FindOrAdd("getUTCFullYear") = GetterMethod<Year, false>;
         table->FindOrAdd("getMonth") = GetterMethod<Month, true>;
@@ -197,7 +197,7 @@ RKScriptStandardDatePrototype::RKScriptStandardDatePrototype()
         table->FindOrAdd("setUTCMonth") = DateSetterMethod<1, false>;
         table->FindOrAdd("setFullYear") = DateSetterMethod<0, true>;
         table->FindOrAdd("setUTCFullYear") = DateSetterMethod<0, false>;
-        table->FindOrAdd("toLocaleString") = ToStringMethod;
+        table->FindOrAdd("toLocaleString") = DateToStringMethod;
         table->FindOrAdd("toUTCString") = ToUTCStringMethod;
         table->FindOrAdd("toGMTString") = ToUTCStringMethod;
         return table;

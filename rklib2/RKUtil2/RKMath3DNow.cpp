@@ -1,10 +1,10 @@
 #include "rklib2/RKUtil2/RKMath3DNow.h"
 
-#include <mm3dnow.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "rklib2/RKUtil2/RK3DNowLanes.h"
 
 // The 3DNow! reciprocal-square-root refinement is spelled differently by the
 // two compilers' headers.
@@ -13,8 +13,6 @@
 #else
 #define RK_PFRSQIT1 _m_pfrsqit1
 #endif
-
-#define RK_3DNOW __attribute__((target("3dnow")))
 
 namespace {
 
@@ -225,19 +223,9 @@ float SqrtPlain(float x)
 
 // --- 3DNow! helpers -------------------------------------------------------
 
-RK_3DNOW inline __m64 Pair(float lo, float hi)
-{
-    return _mm_set_pi32(static_cast<int>(Bits(hi)), static_cast<int>(Bits(lo)));
-}
-
 RK_3DNOW inline __m64 Splat(float f)
 {
-    return Pair(f, f);
-}
-
-RK_3DNOW inline float Low(__m64 v)
-{
-    return FromBits(static_cast<uint32_t>(_mm_cvtsi64_si32(v)));
+    return RK3DNowPair(f, f);
 }
 
 RK_3DNOW inline float High(__m64 v)
@@ -260,7 +248,7 @@ RK_3DNOW inline __m64 Reciprocal(__m64 x)
 
 RK_3DNOW inline float Div(float a, float b)
 {
-    return Low(_m_pfmul(Splat(a), Reciprocal(Splat(b))));
+    return RK3DNowLow(_m_pfmul(Splat(a), Reciprocal(Splat(b))));
 }
 
 RK_3DNOW inline float SqrtLane(float x)
@@ -269,7 +257,7 @@ RK_3DNOW inline float SqrtLane(float x)
     __m64 r = _m_pfrsqrt(v);
     __m64 t = RK_PFRSQIT1(_m_pfmul(r, r), v);
     __m64 y = _m_pfrcpit2(t, r);
-    return Low(_m_pfmul(v, y));
+    return RK3DNowLow(_m_pfmul(v, y));
 }
 
 // Cosine in the low lane, sine in the high lane, of a reduced angle.
@@ -277,11 +265,11 @@ RK_3DNOW inline __m64 SinCosPoly(float r)
 {
     float z = r * r;
     __m64 zz = Splat(z);
-    __m64 acc = Pair(kCos[0], kSin[0]);
-    acc = MulAdd(acc, zz, Pair(kCos[1], kSin[1]));
-    acc = MulAdd(acc, zz, Pair(kCos[2], kSin[2]));
-    __m64 scale = _m_pfmul(zz, Pair(z, r));                        // z*z, z*r
-    __m64 base = _m_pfadd(Pair(1.0f, r), _m_pfmul(Pair(-0.5f, 0.0f), zz)); // 1 - z/2, r
+    __m64 acc = RK3DNowPair(kCos[0], kSin[0]);
+    acc = MulAdd(acc, zz, RK3DNowPair(kCos[1], kSin[1]));
+    acc = MulAdd(acc, zz, RK3DNowPair(kCos[2], kSin[2]));
+    __m64 scale = _m_pfmul(zz, RK3DNowPair(z, r));                        // z*z, z*r
+    __m64 base = _m_pfadd(RK3DNowPair(1.0f, r), _m_pfmul(RK3DNowPair(-0.5f, 0.0f), zz)); // 1 - z/2, r
     return MulAdd(acc, scale, base);
 }
 
@@ -292,7 +280,7 @@ RK_3DNOW float AtanReduced3DNow(float x)
     acc = MulAdd(acc, z, Splat(kAtan[2]));
     acc = MulAdd(acc, z, Splat(kAtan[3]));
     acc = _m_pfmul(_m_pfmul(acc, z), Splat(x));
-    return Low(_m_pfadd(acc, Splat(x)));
+    return RK3DNowLow(_m_pfadd(acc, Splat(x)));
 }
 
 RK_3DNOW float AsinPoly3DNow(float x, float zf)
@@ -303,12 +291,12 @@ RK_3DNOW float AsinPoly3DNow(float x, float zf)
     acc = MulAdd(acc, z, Splat(kAsin[3]));
     acc = MulAdd(acc, z, Splat(kAsin[4]));
     acc = _m_pfmul(_m_pfmul(acc, z), Splat(x));
-    return Low(_m_pfadd(acc, Splat(x)));
+    return RK3DNowLow(_m_pfadd(acc, Splat(x)));
 }
 
 RK_3DNOW float Recip3DNow(float x)
 {
-    return Low(Reciprocal(Splat(x)));
+    return RK3DNowLow(Reciprocal(Splat(x)));
 }
 
 RK_3DNOW float LogSeries3DNow(float m, float z)
@@ -317,7 +305,7 @@ RK_3DNOW float LogSeries3DNow(float m, float z)
     __m64 acc = Splat(kLog[0]);
     for (int i = 1; i < 9; ++i)
         acc = MulAdd(acc, vm, Splat(kLog[i]));
-    return Low(_m_pfmul(_m_pfmul(acc, vm), Splat(z)));
+    return RK3DNowLow(_m_pfmul(_m_pfmul(acc, vm), Splat(z)));
 }
 
 RK_3DNOW float ExpSeries3DNow(float x)
@@ -326,7 +314,7 @@ RK_3DNOW float ExpSeries3DNow(float x)
     __m64 acc = Splat(kExp[0]);
     for (int i = 1; i < 6; ++i)
         acc = MulAdd(acc, vx, Splat(kExp[i]));
-    return Low(_m_pfadd(_m_pfmul(acc, _m_pfmul(vx, vx)), Splat(x + 1.0f)));
+    return RK3DNowLow(_m_pfadd(_m_pfmul(acc, _m_pfmul(vx, vx)), Splat(x + 1.0f)));
 }
 
 float Atan3DNowImpl(float x)
@@ -388,7 +376,7 @@ RK_3DNOW void RK3DNowSinCos(float angle, float* pair)
     }
     RKReducedAngle ra = ReduceAngle(angle < 0 ? -angle : angle);
     __m64 cs = SinCosPoly(ra.r);
-    float c = Low(cs), s = High(cs);
+    float c = RK3DNowLow(cs), s = High(cs);
     _m_femms();
     PlaceSinCos(ra.quadrant, s, c, angle < 0, pair);
 }
@@ -453,7 +441,7 @@ RK_3DNOW float RK3DNowLog(float x)
 
 RK_3DNOW float RK3DNowLog10(float x)
 {
-    float r = Low(_m_pfmul(Splat(Log3DNowImpl(x)), Splat(kLog10e)));
+    float r = RK3DNowLow(_m_pfmul(Splat(Log3DNowImpl(x)), Splat(kLog10e)));
     _m_femms();
     return r;
 }

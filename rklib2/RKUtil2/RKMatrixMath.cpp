@@ -1,14 +1,12 @@
 #include "rklib2/RKUtil2/RKMatrixMath.h"
 
-#include <mm3dnow.h>
 #include <xmmintrin.h>
 
 #include <cstring>
 
+#include "rklib2/RKUtil2/RK3DNowLanes.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 #include "rklib2/RKUtil2/RKMath3DNow.h"
-
-#define RK_3DNOW __attribute__((target("3dnow")))
 
 namespace {
 
@@ -36,14 +34,6 @@ inline void StoreRow3(float* p, __m128 v)
 }
 
 // --- 3DNow! helpers
-RK_3DNOW inline __m64 Pair(float lo, float hi)
-{
-    uint32_t l, h;
-    std::memcpy(&l, &lo, 4);
-    std::memcpy(&h, &hi, 4);
-    return _mm_set_pi32(static_cast<int>(h), static_cast<int>(l));
-}
-
 RK_3DNOW inline __m64 Load2(const float* p)
 {
     __m64 v;
@@ -54,14 +44,6 @@ RK_3DNOW inline __m64 Load2(const float* p)
 RK_3DNOW inline void Store2(float* p, __m64 v)
 {
     std::memcpy(p, &v, 8);
-}
-
-RK_3DNOW inline float Low(__m64 v)
-{
-    uint32_t b = static_cast<uint32_t>(_mm_cvtsi64_si32(v));
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
 }
 
 } // namespace
@@ -166,17 +148,17 @@ RK_3DNOW void RKMatrix3Multiply3DNow(float* out, const float* a, const float* b)
     __m64 b01[3], b2[3];
     for (int k = 0; k < 3; ++k) {
         b01[k] = Load2(b + k * 3);
-        b2[k] = Pair(b[k * 3 + 2], 0.0f);
+        b2[k] = RK3DNowPair(b[k * 3 + 2], 0.0f);
     }
     for (int i = 0; i < 3; ++i) {
         __m64 lo = _mm_setzero_si64(), hi = _mm_setzero_si64();
         for (int k = 0; k < 3; ++k) {
-            __m64 s = Pair(a[i * 3 + k], a[i * 3 + k]);
+            __m64 s = RK3DNowPair(a[i * 3 + k], a[i * 3 + k]);
             lo = _m_pfadd(lo, _m_pfmul(s, b01[k]));
             hi = _m_pfadd(hi, _m_pfmul(s, b2[k]));
         }
         Store2(out + i * 3, lo);
-        out[i * 3 + 2] = Low(hi);
+        out[i * 3 + 2] = RK3DNowLow(hi);
     }
     _m_femms();
 }
@@ -217,7 +199,7 @@ RK_3DNOW void RKMatrix4Multiply3DNow(float* out, const float* a, const float* b)
         __m64 lo = _mm_setzero_si64(), hi = _mm_setzero_si64();
         for (int k = 0; k < 4; ++k) {
             float s = b[row * 4 + k];
-            __m64 ss = Pair(s, s);
+            __m64 ss = RK3DNowPair(s, s);
             lo = _m_pfadd(lo, _m_pfmul(ss, Load2(a + k * 4)));
             hi = _m_pfadd(hi, _m_pfmul(ss, Load2(a + k * 4 + 2)));
         }
@@ -291,8 +273,8 @@ void RKMatrix3TransformPointSSE(const float* m, float* x, float* y)
 
 RK_3DNOW void RKMatrix3TransformPoint3DNow(const float* m, float* x, float* y)
 {
-    __m64 px = Pair(*x, *x), py = Pair(*y, *y);
-    __m64 r = _m_pfadd(_m_pfadd(_m_pfmul(Pair(m[0], m[3]), px), _m_pfmul(Pair(m[1], m[4]), py)), Pair(m[2], m[5]));
+    __m64 px = RK3DNowPair(*x, *x), py = RK3DNowPair(*y, *y);
+    __m64 r = _m_pfadd(_m_pfadd(_m_pfmul(RK3DNowPair(m[0], m[3]), px), _m_pfmul(RK3DNowPair(m[1], m[4]), py)), RK3DNowPair(m[2], m[5]));
     float out[2];
     Store2(out, r);
     _m_femms();
@@ -320,8 +302,8 @@ void RKMatrix4TransformPointSSE(const float* m, float* x, float* y)
 
 RK_3DNOW void RKMatrix4TransformPoint3DNow(const float* m, float* x, float* y)
 {
-    __m64 px = Pair(*x, *x), py = Pair(*y, *y);
-    __m64 r = _m_pfadd(_m_pfadd(_m_pfmul(Pair(m[0], m[4]), px), _m_pfmul(Pair(m[1], m[5]), py)), Pair(m[3], m[7]));
+    __m64 px = RK3DNowPair(*x, *x), py = RK3DNowPair(*y, *y);
+    __m64 r = _m_pfadd(_m_pfadd(_m_pfmul(RK3DNowPair(m[0], m[4]), px), _m_pfmul(RK3DNowPair(m[1], m[5]), py)), RK3DNowPair(m[3], m[7]));
     float out[2];
     Store2(out, r);
     _m_femms();

@@ -62,14 +62,14 @@ protected:
     }
 };
 
-struct Case {
+struct CompilerCase {
     const char* text;
     const char* listing;
 };
 
 TEST_F(CompilerTest, Instructions)
 {
-    const Case cases[] = {
+    const CompilerCase cases[] = {
         {"x = 1", "Push \"x\";Push 1;Set;End"},
         {"a.b", "Push \"a\";Get;Push \"b\";GetMember;ReturnExpression;End"},
         {"a", "Push \"a\";Get;ReturnExpression;End"},
@@ -105,7 +105,7 @@ TEST_F(CompilerTest, Instructions)
          "Push \"x\";Get;DuplicateStack;Push 1;StrictEqual;Not;BranchIf 11;Push \"a\";Push 1;Set;Jump 11;"
          "Push \"a\";Push 2;Set;Pop;End"},
     };
-    for (const Case& c : cases)
+    for (const CompilerCase& c : cases)
         EXPECT_EQ(Listing(c.text), c.listing) << c.text;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -34,9 +35,13 @@ public:
     int32_t CheckBreak() override
     {
         ++checks;
+        if (atCheck)
+            atCheck(checks);
         return m_every && checks % m_every == 0 ? 2 : 0;
     }
     int64_t checks = 0;
+    // Called at every check (the host acting while the script runs on).
+    std::function<void(int64_t)> atCheck;
 
 private:
     int32_t m_every;
@@ -69,6 +74,7 @@ public:
     }
     RKScriptSession& Session() { return *m_session; }
     int64_t Checks() const { return m_counting ? m_counting->checks : -1; }
+    CountingSession* Counting() { return m_counting; }
 
 private:
     std::unique_ptr<RKScriptSession> m_session;
@@ -260,6 +266,24 @@ TEST_F(ExecutorShortcutsTest, FastStepsOnOtherKindsOfValues)
     run.RunToEnd();
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("r"), "5");
+    // The same through a sum stored at once (the left operand on the stack),
+    // over a number, a text and an object.
+    struct Fixed {
+        RKScriptValue value;
+        const char* r;
+    } fixedValues[] = {{RKScriptValue(5), "5,9"},
+                       {RKScriptValue("t"), "t,9"},
+                       {RKScriptValue(new RKScriptStandardObjectInstance()), "[object Object],9"}};
+    for (Fixed& h : fixedValues) {
+        PlainRun sum("var a = new Array(); a[0] = 2; var s = 1;\n"
+                     "for (var i = 0; i < 4; i++) { k += a[0]; s += a[0]; }\nvar r = k + \",\" + s;\n");
+        ASSERT_TRUE(sum.Parsed());
+        h.value.SetAttributes(RKScriptAttributeReadOnly);
+        sum.Global().PutDirect("k", h.value);
+        sum.RunToEnd();
+        EXPECT_EQ(sum.output.errors, "");
+        EXPECT_EQ(sum.Global("r"), h.r);
+    }
 
     // Variables holding objects, overwritten while the objects they held
     // end, locals and globals read again after each store.
@@ -374,6 +398,44 @@ TEST_F(ExecutorShortcutsTest, ElementsStoredByNumber)
     Objects().GetArrayPrototype()->RemoveProperty("3");
     EXPECT_EQ(run.output.errors, "");
     EXPECT_EQ(run.Global("r"), "5,7");
+}
+
+TEST_F(ExecutorShortcutsTest, ElementsAddedWhilePrototypesGainReadOnlyElements)
+{
+    // Elements added to arrays that lack them, in global code and in a
+    // function, as numbers (the fast step) and as texts (the plain step);
+    // while the loop runs, the host gives the Array prototype a read-only 6
+    // and the Object prototype a read-only 8, which the arrays may then no
+    // longer take.
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"var a = new Array(); for (var i = 0; i < 10; i++) a[i] = i;\n", "10,5719"},
+        {"var a = new Array(3); for (var i = 0; i < 10; i++) a[i] = \"\" + i;\n", "10,5719"},
+        {"function f() { var b = new Array(); for (var i = 0; i < 10; i++) b[i] = i; return b; }\nvar a = f();\n",
+         "10,5719"},
+        {"function f() { var b = new Array(12); for (var i = 0; i < 10; i++) b[i] = \"\" + i; return b; }\n"
+         "var a = f();\n",
+         "12,5719"},
+    };
+    RKScriptObject* arrays = Objects().GetArrayPrototype();
+    RKScriptObject* root = Objects().GetObjectPrototype();
+    for (const Case& c : cases) {
+        PlainRun run(std::string(c.text) + "var r = a.length + \",\" + a[5] + a[6] + a[8] + a[9];\n", true, 0);
+        ASSERT_TRUE(run.Parsed());
+        run.Counting()->atCheck = [&](int64_t check) {
+            if (check != 6)
+                return;
+            arrays->PutDirect("6", RKScriptValue(7), RKScriptAttributeReadOnly);
+            root->PutDirect("8", RKScriptValue(1), RKScriptAttributeReadOnly);
+        };
+        run.RunToEnd();
+        arrays->RemoveProperty("6");
+        root->RemoveProperty("8");
+        EXPECT_EQ(run.output.errors, "") << c.text;
+        EXPECT_EQ(run.Global("r"), c.expected) << c.text;
+    }
 }
 
 // The same text evaluated by the tree-walking path: r as text, or "<error>".
@@ -511,6 +573,41 @@ TEST_F(ExecutorShortcutsTest, ElementsCompoundsAndArgumentsGiveWayToTheFullRules
         EXPECT_EQ(Both(c.text), c.expected) << c.text;
         if (c.tree)
             EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+    }
+}
+
+TEST_F(ExecutorShortcutsTest, ElementsReadAgainAfterTheirArrayChanges)
+{
+    // Reads of the same elements before and after their array turns its
+    // elements into entries (an enumeration, an element out of reach), loses
+    // some (delete, a shorter length), or is replaced by another array.
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"var a = new Array(); for (var i = 0; i < 20; i++) a[i] = i; var s = 0; var n = 0;\n"
+         "for (var i = 0; i < 20; i++) { s += a[i]; if (i == 5) for (var k in a) n++; }\nvar r = s + \",\" + n;\n",
+         "190,22"},
+        {"var a = new Array(); for (var i = 0; i < 10; i++) a[i] = i; var s = \"\";\n"
+         "for (var i = 0; i < 10; i++) { s += a[i]; if (i == 3) delete a[6]; }\nvar r = s;\n",
+         "012345undefined789"},
+        {"var a = new Array(); for (var i = 0; i < 20; i++) a[i] = i; var s = 0;\n"
+         "for (var i = 0; i < 20; i++) { if (i == 10) a.length = 12; if (typeof a[i] == \"number\") s += a[i]; }\n"
+         "var r = s;\n",
+         "66"},
+        {"var a = new Array(); for (var i = 0; i < 10; i++) a[i] = i; var s = 0;\n"
+         "for (var i = 0; i < 10; i++) { s += a[i]; if (i == 4) a[100000] = 1; }\nvar r = s + \",\" + a.length;\n",
+         "45,100001"},
+        {"function f() { var m = new Array(); for (var i = 0; i < 3; i++) { m[i] = new Array();\n"
+         "  for (var j = 0; j < 3; j++) m[i][j] = i * 3 + j; }\n"
+         "  var s = \"\"; for (var k = 0; k < 3; k++) { for (var i = 0; i < 3; i++) s += m[i][k];\n"
+         "    m[k] = new Array(); for (var j = 0; j < 3; j++) m[k][j] = 9; }\n"
+         "  return s; }\nvar r = f();\n",
+         "036947998"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Both(c.text), c.expected) << c.text;
+        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
     }
 }
 
