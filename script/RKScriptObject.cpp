@@ -35,7 +35,8 @@ RKScriptObject::RKScriptObject(bool registerNow)
 
 RKScriptObject::~RKScriptObject()
 {
-    m_properties.Clear();
+    if (!m_properties.IsCleared())
+        m_properties.Clear();
     if (m_enumerators) {
         while (!m_enumerators->IsEmpty())
             DeleteEnumerator(m_enumerators->RemoveHead());
@@ -281,6 +282,10 @@ void RKScriptObject::Initialise()
 
 void RKScriptObject::ClearProperties()
 {
+    // Values whose freeing ends nothing go at once, when no enumeration
+    // stands on an entry.
+    if ((!m_enumerators || m_enumerators->IsEmpty()) && m_properties.ClearPlain())
+        return;
     // Freeing a value may drop the last reference to this object through a
     // cycle; hold one for the duration (objects nobody counts are ended by
     // their owners, not here).

@@ -86,10 +86,30 @@ void GiveCell(RKScriptObjectCell* cell)
 
 RKScriptObjectTable::RKScriptObjectTable() = default;
 
+namespace {
+// Unique across the tables of every thread: each thread takes epochs from a
+// run it reserved in the shared count (every removal takes one).
+struct EpochRun {
+    uint64_t next = 0;
+    uint64_t end = 0;
+};
+constinit thread_local EpochRun t_epochs;
+
+[[gnu::noinline]] void ReserveEpochs(EpochRun& run)
+{
+    constexpr uint64_t kRun = 1u << 16;
+    static std::atomic<uint64_t> reserved{1};
+    run.next = reserved.fetch_add(kRun, std::memory_order_relaxed);
+    run.end = run.next + kRun;
+}
+}
+
 uint64_t RKScriptObjectTable::NewEpoch()
 {
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    EpochRun& run = t_epochs;
+    if (run.next == run.end)
+        ReserveEpochs(run);
+    return run.next++;
 }
 
 RKScriptObjectTable::~RKScriptObjectTable()
@@ -162,7 +182,20 @@ bool RKScriptObjectTable::Remove(RKScriptHandle handle)
         return false;
     RKScriptObjectCell* cell = slot->object->GetCell();
     slot->object->SetHandle(0, nullptr, nullptr);
-    slot->object = nullptr;
+    // The slots after it that probed past it move back into the gap, so no
+    // removed slot is left for lookups to pass and for Add to rehash away.
+    const uint32_t mask = m_capacity - 1;
+    uint32_t gap = static_cast<uint32_t>(slot - m_slots);
+    for (uint32_t i = (gap + 1) & mask; m_slots[i].handle; i = (i + 1) & mask) {
+        const uint32_t home = Hash(m_slots[i].handle) & mask;
+        if (((i - home) & mask) >= ((i - gap) & mask)) {
+            m_slots[gap] = m_slots[i];
+            gap = i;
+        }
+    }
+    m_slots[gap].handle = 0;
+    m_slots[gap].object = nullptr;
+    --m_used;
     GiveCell(cell);
     --m_count;
     m_changed = true;
@@ -182,7 +215,7 @@ void RKScriptObjectTable::ReleaseHandle(RKScriptHandle handle) const
         object->Release();
 }
 
-constinit thread_local RKScriptObjectTable* RKScriptObjectTable::t_running = nullptr;
+constinit thread_local RKScriptObjectTable* t_scriptRunningTable = nullptr;
 
 RKScriptObject* RKScriptObjectTable::CellObjectOutsideRuns(RKScriptObjectTable* table, const RKScriptObjectCell* cell)
 {
@@ -195,20 +228,20 @@ RKScriptObjectTable* RKScriptObjectTable::OfCurrentApplication()
     return set ? set->GetObjectTable() : nullptr;
 }
 
-RKScriptObjectTable::RunScope::RunScope() : m_outermost(!t_running)
+RKScriptObjectTable::RunScope::RunScope() : m_outermost(!t_scriptRunningTable)
 {
     if (m_outermost)
-        t_running = OfCurrentApplication();
+        t_scriptRunningTable = OfCurrentApplication();
 }
 
-RKScriptObjectTable::RunScope::RunScope(RKScriptObjectTable* table) : m_outermost(!t_running)
+RKScriptObjectTable::RunScope::RunScope(RKScriptObjectTable* table) : m_outermost(!t_scriptRunningTable)
 {
     if (m_outermost)
-        t_running = table;
+        t_scriptRunningTable = table;
 }
 
 RKScriptObjectTable::RunScope::~RunScope()
 {
     if (m_outermost)
-        t_running = nullptr;
+        t_scriptRunningTable = nullptr;
 }

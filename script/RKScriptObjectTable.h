@@ -14,19 +14,6 @@
 class RKScriptObject;
 class RKScriptObjectTable;
 
-// Where a value finds its object without a lookup: the table and handle the
-// object is registered under, and the object. A cell answers only while both
-// still match (it is taken again for another object once its own has left
-// its table), so what it answers is what the table would. Cells are never
-// freed: a value that outlives its object, or the table, may still point at
-// one.
-struct RKScriptObjectCell {
-    std::atomic<RKScriptHandle> handle{0};
-    std::atomic<RKScriptObjectTable*> table{nullptr}; // null while unused
-    RKScriptObject* object = nullptr;
-    RKScriptObjectCell* nextFree = nullptr;
-};
-
 class RKScriptObjectTable {
 public:
     RKScriptObjectTable();
@@ -67,7 +54,7 @@ public:
     // script name objects of that table.
     static RKScriptObjectTable* Current()
     {
-        RKScriptObjectTable* running = t_running;
+        RKScriptObjectTable* running = t_scriptRunningTable;
         return running ? running : OfCurrentApplication();
     }
     // CellObject while a script runs in the cell's table (null otherwise,
@@ -77,7 +64,7 @@ public:
         if (!cell)
             return nullptr;
         RKScriptObjectTable* table = cell->table.load(std::memory_order_relaxed);
-        if (!table || table != t_running || cell->handle.load(std::memory_order_relaxed) != handle)
+        if (!table || table != t_scriptRunningTable || cell->handle.load(std::memory_order_relaxed) != handle)
             return nullptr;
         return cell->object;
     }
@@ -91,14 +78,14 @@ public:
         RKScriptObjectTable* table = cell->table.load(std::memory_order_relaxed);
         if (!table || cell->handle.load(std::memory_order_relaxed) != handle)
             return nullptr;
-        RKScriptObjectTable* running = t_running;
+        RKScriptObjectTable* running = t_scriptRunningTable;
         if (table == running)
             return cell->object;
         return running ? nullptr : CellObjectOutsideRuns(table, cell);
     }
     static RKScriptObjectTable* OfCurrentApplication();
     // Whether a script runs on this thread (a RunScope lives).
-    static bool IsRunning() { return t_running != nullptr; }
+    static bool IsRunning() { return t_scriptRunningTable != nullptr; }
 
     class RunScope {
     public:
@@ -115,8 +102,8 @@ public:
 
 private:
     struct Slot {
-        RKScriptHandle handle; // 0: never used
-        RKScriptObject* object; // null with a handle: removed
+        RKScriptHandle handle; // 0: free (a removal frees its slot)
+        RKScriptObject* object;
     };
     static uint32_t Hash(RKScriptHandle handle) { return handle * 2654435761u; }
     // The slot of a live object's handle, or null.
@@ -139,11 +126,10 @@ private:
     [[gnu::noinline]] static RKScriptObject* CellObjectOutsideRuns(RKScriptObjectTable* table,
                                                                   const RKScriptObjectCell* cell);
 
-    static constinit thread_local RKScriptObjectTable* t_running;
 
     Slot* m_slots = nullptr;
     uint32_t m_capacity = 0; // a power of two
-    uint32_t m_used = 0;     // slots holding a handle, removed ones included
+    uint32_t m_used = 0;     // slots holding a handle
     int32_t m_count = 0;
     RKScriptHandle m_nextHandle = 1;
     bool m_changed = false;

@@ -108,6 +108,73 @@ void RKScriptPropertyTable::Entry::SetName(const RKString& text)
     name = text;
 }
 
+namespace {
+
+thread_local bool t_idleEntriesEnded = false;
+
+// Whole entries of short names that ended, by the length of the name, kept
+// with the buffer of their name: a new entry of a name of that length
+// writes only the characters over it. (Kept only where the pool is used, so
+// that the sanitizers see every entry freed.)
+struct IdleNamedEntries {
+    static constexpr int32_t kLongest = 24;
+    static constexpr int32_t kPerLength = 16;
+    ~IdleNamedEntries()
+    {
+        t_idleEntriesEnded = true;
+        for (int32_t length = 0; length <= kLongest; ++length)
+            while (counts[length] > 0)
+                delete entries[length][--counts[length]];
+    }
+    RKScriptPropertyTable::Entry* entries[kLongest + 1][kPerLength];
+    int32_t counts[kLongest + 1] = {};
+};
+thread_local IdleNamedEntries t_idleNamedEntries;
+
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::NewNamedEntry(const RKString& name, const RKScriptValue& value,
+                                                                  int32_t bucket)
+{
+    const int32_t length = name.GetLength();
+    if (RK_SCRIPT_ENTRY_POOL && length > 0 && length <= IdleNamedEntries::kLongest && !t_idleEntriesEnded) {
+        IdleNamedEntries& idle = t_idleNamedEntries;
+        if (idle.counts[length] > 0) {
+            Entry* e = idle.entries[length][--idle.counts[length]];
+            // The buffer holds a text of that length and its NUL.
+            char* text = const_cast<char*>(e->name.GetText());
+            const char* from = name.GetText();
+            for (int32_t i = 0; i < length; ++i)
+                text[i] = from[i];
+            e->storage.CopyFrom(value);
+            e->bucket = static_cast<uint32_t>(bucket);
+            return e;
+        }
+    }
+    return new Entry(name, value, bucket, kNotNumber);
+}
+
+void RKScriptPropertyTable::FreeEntry(Entry* entry)
+{
+    const int32_t length = entry->name.GetLength();
+    if (RK_SCRIPT_ENTRY_POOL && entry->index == kNotNumber && length > 0 && length <= IdleNamedEntries::kLongest &&
+        !t_idleEntriesEnded && t_idleNamedEntries.counts[length] < IdleNamedEntries::kPerLength) {
+        // The value goes first: its release may end objects whose entries
+        // are kept here too.
+        entry->storage.SetUndefined();
+        entry->storage.SetAttributes(0);
+        entry->prev = nullptr;
+        entry->next = nullptr;
+        entry->order = 0;
+        IdleNamedEntries& idle = t_idleNamedEntries;
+        if (!t_idleEntriesEnded && idle.counts[length] < IdleNamedEntries::kPerLength) {
+            idle.entries[length][idle.counts[length]++] = entry;
+            return;
+        }
+    }
+    delete entry;
+}
+
 RKScriptPropertyTable::Entry::~Entry()
 {
     const int32_t length = name.GetLength();
@@ -219,14 +286,14 @@ constinit thread_local StampRun t_stamps;
 
 RKScriptPropertyTable::RKScriptPropertyTable() : m_stamp(NewStamp())
 {
-    for (Entry*& head : m_heads)
-        head = nullptr;
+    // In two parts, each small enough to be written out as plain stores: the
+    // whole array was cleared with a string instruction slow to start, and
+    // every object made starts with this.
+    static_assert(kBucketCount > 8);
+    std::memset(m_heads, 0, 8 * sizeof(Entry*));
+    std::memset(m_heads + 8, 0, (kBucketCount - 8) * sizeof(Entry*));
 }
 
-RKScriptPropertyTable::~RKScriptPropertyTable()
-{
-    Clear();
-}
 
 RKScriptValue* RKScriptPropertyTable::FindValue(const char* name, int32_t length) const
 {
@@ -331,10 +398,30 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::FindIndexEntry(uint32_t ind
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::Add(const RKString& name, const RKScriptValue& value)
 {
-    if (NumberOfName(name.GetText(), name.GetLength()) != kNotNumber)
-        MakeEntriesIfAny();
-    return Link(std::unique_ptr<Entry>(new Entry(name, value, BucketOf(name.GetText(), name.GetLength()),
-                                                 NumberOfName(name.GetText(), name.GetLength()))));
+    const uint32_t index = NumberOfName(name.GetText(), name.GetLength());
+    const int32_t bucket = BucketOf(name.GetText(), name.GetLength());
+    if (index == kNotNumber)
+        return AddNamed(name, value, bucket);
+    MakeEntriesIfAny();
+    return Link(std::unique_ptr<Entry, EntryFree>(new Entry(name, value, bucket, index)));
+}
+
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddNamed(const RKString& name, const RKScriptValue& value,
+                                                             int32_t bucket)
+{
+    Entry* e = NewNamedEntry(name, value, bucket);
+    if (m_index || m_count + 1 > kIndexThreshold)
+        return Link(std::unique_ptr<Entry, EntryFree>(e));
+    // What Link does for a name of a small table: no number, no index.
+    e->order = m_nextOrder < kOrderLimit ? m_nextOrder++ : kOrderLimit - 1;
+    e->next = m_heads[bucket];
+    if (e->next)
+        e->next->prev = e;
+    m_heads[bucket] = e;
+    m_occupied |= 1u << bucket;
+    ++m_count;
+    m_stamp = NewStamp();
+    return e;
 }
 
 RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptValue& value)
@@ -427,6 +514,7 @@ void RKScriptPropertyTable::MakeEntries()
             merged[k]->next = k + 1 < merged.size() ? merged[k + 1] : nullptr;
         }
         m_heads[b] = merged.front();
+        m_occupied |= 1u << b;
     }
     const uint32_t count = m_elementCount;
     m_elementCount = 0;
@@ -499,10 +587,10 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddIndex(uint32_t index, co
     char digits[kMaxDigits];
     char* end = digits + sizeof digits;
     const char* p = WriteDigits(index, end);
-    return Link(std::unique_ptr<Entry>(new Entry(noName, value, BucketOf(p, static_cast<int32_t>(end - p)), index)));
+    return Link(std::unique_ptr<Entry, EntryFree>(new Entry(noName, value, BucketOf(p, static_cast<int32_t>(end - p)), index)));
 }
 
-RKScriptPropertyTable::Entry* RKScriptPropertyTable::Link(std::unique_ptr<Entry> entry)
+RKScriptPropertyTable::Entry* RKScriptPropertyTable::Link(std::unique_ptr<Entry, EntryFree> entry)
 {
     Entry* e = entry.get();
     e->order = m_nextOrder < kOrderLimit ? m_nextOrder++ : kOrderLimit - 1;
@@ -523,6 +611,7 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::Link(std::unique_ptr<Entry>
     if (e->next)
         e->next->prev = e;
     m_heads[e->bucket] = e;
+    m_occupied |= 1u << e->bucket;
     ++m_count;
     if (InDense(e))
         m_dense[e->index] = e;
@@ -561,15 +650,15 @@ void RKScriptPropertyTable::Remove(Entry* entry)
         --m_numberEntries;
     if (entry->prev)
         entry->prev->next = entry->next;
-    else
-        m_heads[entry->bucket] = entry->next;
+    else if (!(m_heads[entry->bucket] = entry->next))
+        m_occupied &= ~(1u << entry->bucket);
     if (entry->next)
         entry->next->prev = entry->prev;
     --m_count;
     m_stamp = NewStamp();
     // The value is freed with the entry, after the unlinking: its release
     // may end objects that look at this table again.
-    delete entry;
+    FreeEntry(entry);
 }
 
 void RKScriptPropertyTable::Clear()
@@ -610,6 +699,46 @@ void RKScriptPropertyTable::Clear()
     m_indexUsed = 0;
 }
 
+bool RKScriptPropertyTable::ClearPlain()
+{
+    if (m_elementCount) {
+        if (!HoldsNoObject())
+            return false;
+        DropElements();
+    }
+    // (Small objects end all the time: only the buckets in use are walked.)
+    for (uint32_t left = m_occupied; left; left &= left - 1)
+        for (Entry* e = m_heads[__builtin_ctz(left)]; e; e = e->next)
+            if (e->value->GetKind() >= RKScriptKindObject)
+                return false;
+    for (uint32_t left = m_occupied; left; left &= left - 1) {
+        Entry*& head = m_heads[__builtin_ctz(left)];
+        Entry* e = head;
+        head = nullptr;
+        while (e) {
+            Entry* next = e->next;
+            FreeEntry(e);
+            e = next;
+        }
+    }
+    m_occupied = 0;
+    m_count = 0;
+    if (m_index) {
+        m_index.reset();
+        m_indexCapacity = 0;
+        m_indexUsed = 0;
+        m_indexed = 0;
+    }
+    if (m_dense.capacity()) {
+        m_dense.clear();
+        m_dense.shrink_to_fit();
+    }
+    m_numbersOutside = 0;
+    m_numberEntries = 0;
+    m_stamp = NewStamp();
+    return true;
+}
+
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::First() const
 {
     Entry* e = FirstEntry();
@@ -642,22 +771,15 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::NextEntry(const Entry* entr
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::LinkedFirst() const
 {
-    if (m_count == 0)
-        return nullptr;
-    for (Entry* head : m_heads)
-        if (head)
-            return head;
-    return nullptr;
+    return m_occupied ? m_heads[__builtin_ctz(m_occupied)] : nullptr;
 }
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::LinkedNext(const Entry* entry) const
 {
     if (entry->next)
         return entry->next;
-    for (int32_t b = entry->bucket + 1; b < kBucketCount; ++b)
-        if (m_heads[b])
-            return m_heads[b];
-    return nullptr;
+    const uint32_t later = m_occupied & ~((2u << entry->bucket) - 1);
+    return later ? m_heads[__builtin_ctz(later)] : nullptr;
 }
 
 uint32_t RKScriptPropertyTable::EntryHash(const Entry* entry)

@@ -121,7 +121,11 @@ public:
 
     RKScriptPropertyTable();
     // Frees every value.
-    ~RKScriptPropertyTable();
+    ~RKScriptPropertyTable()
+    {
+        if (!IsCleared())
+            Clear();
+    }
     RKScriptPropertyTable(const RKScriptPropertyTable&) = delete;
     RKScriptPropertyTable& operator=(const RKScriptPropertyTable&) = delete;
 
@@ -189,10 +193,7 @@ public:
     Entry* Add(const RKString& name, const RKScriptValue& value);
     // Add of a name that writes no number, whose bucket (BucketOf) the
     // caller knows.
-    Entry* AddNamed(const RKString& name, const RKScriptValue& value, int32_t bucket)
-    {
-        return Link(std::unique_ptr<Entry>(new Entry(name, value, bucket, kNotNumber)));
-    }
+    Entry* AddNamed(const RKString& name, const RKScriptValue& value, int32_t bucket);
     // Add of the name the decimal digits of index write (index below a
     // billion).
     Entry* AddIndex(uint32_t index, const RKScriptValue& value);
@@ -201,8 +202,14 @@ public:
     // Frees every entry. Values are freed one by one, so a value whose
     // release ends other objects sees a consistent table.
     void Clear();
+    // Clear, all at once, when no value is an object or a reference (freeing
+    // them ends nothing, so the order is not seen); else false, nothing done.
+    bool ClearPlain();
 
     int32_t GetCount() const { return m_count; }
+    // Whether the table holds nothing to free (most tables are cleared with
+    // their object before they end).
+    bool IsCleared() const { return m_count == 0 && !m_index && m_dense.capacity() == 0; }
     // No property is named by a number (FindIndexValue answers null for
     // every number below a billion).
     bool HoldsNoNumbers() const { return m_elementCount == 0 && m_numberEntries == 0; }
@@ -303,10 +310,20 @@ private:
     void GrowDense(uint32_t size);
 
     static uint64_t NewStamp();
-    Entry* Link(std::unique_ptr<Entry> entry);
+    // An entry of a name that writes no number, unlinked; one of the same
+    // name length that ended on this thread is taken again when there is.
+    static Entry* NewNamedEntry(const RKString& name, const RKScriptValue& value, int32_t bucket);
+    // Frees an unlinked entry with its value (or keeps it for NewNamedEntry).
+    static void FreeEntry(Entry* entry);
+    struct EntryFree {
+        void operator()(Entry* entry) const { FreeEntry(entry); }
+    };
+    Entry* Link(std::unique_ptr<Entry, EntryFree> entry);
 
     Entry* m_heads[kBucketCount];
     int32_t m_count = 0;
+    // Bit b set while bucket b has an entry, so walks skip empty buckets.
+    uint32_t m_occupied = 0;
     uint64_t m_stamp;
     std::unique_ptr<IndexSlot[]> m_index;
     uint32_t m_indexCapacity = 0; // a power of two

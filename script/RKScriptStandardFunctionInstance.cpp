@@ -174,7 +174,9 @@ RKScriptStatus& RKScriptStandardFunctionInstance::Call(RKScriptStatus& status, R
 
 RKScriptValue RKScriptStandardFunctionInstance::MakeConstructed()
 {
-    auto* created = new RKScriptStandardObjectInstance();
+    // (Not value-initialised: every member has its initialiser, and zeroing
+    // the whole object first cost more than making it.)
+    auto* created = new RKScriptStandardObjectInstance;
     RKScriptValue createdValue(created);
     // The own "prototype" found by the last construction while the
     // table keeps its stamp (Get answers it from there).

@@ -1,7 +1,38 @@
 #include "script/RKScriptStandardObjectInstance.h"
 
+#include <new>
+
+#include "rklib2/RKUtil2/RKSanitizer.h"
+#include "script/RKScriptIdleBlocks.h"
 #include "script/RKScriptStandardFunctionInstance.h"
 #include "script/RKScriptStandardObjects.h"
+
+namespace {
+void FreeInstanceBlock(void* block) noexcept
+{
+    ::operator delete(block);
+}
+// (Not kept under the sanitizers, so that they see every instance freed.)
+using IdleInstances = RKScriptIdleBlocks<64, FreeInstanceBlock>;
+constexpr bool kKeepInstances = !RK_ASAN;
+}
+
+void* RKScriptStandardObjectInstance::operator new(size_t size)
+{
+    if (kKeepInstances && size == sizeof(RKScriptStandardObjectInstance))
+        if (void* kept = IdleInstances::Take())
+            return kept;
+    return ::operator new(size);
+}
+
+void RKScriptStandardObjectInstance::operator delete(void* block, size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (kKeepInstances && size == sizeof(RKScriptStandardObjectInstance) && IdleInstances::Keep(block))
+        return;
+    ::operator delete(block);
+}
 
 RKScriptStandardObjectInstance::~RKScriptStandardObjectInstance()
 {

@@ -7,6 +7,10 @@ class RKScriptStandardObjectInstance : public RKScriptStandardInstance {
 public:
     RKScriptStandardObjectInstance() = default;
     ~RKScriptStandardObjectInstance() override;
+    // The blocks of ended instances are taken again by the next ones made
+    // on the thread: objects made by constructors come and go all the time.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     // Holds a reference on the new prototype (none means the Object prototype).
     void SetPrototype(RKScriptObject* prototype);

@@ -541,17 +541,14 @@ const char* RKScriptValue::GetStringBuffer() const
     return nullptr;
 }
 
-RKScriptObject* RKScriptValue::GetObject() const
+RKScriptObject* RKScriptValue::LookUpObject() const
 {
-    return m_kind == RKScriptKindObject ? PayloadObject(m_payload.object.handle, m_payload.object.cell) : nullptr;
+    return ::LookUpObject(m_payload.object.handle, m_payload.object.cell);
 }
 
-RKScriptObject* RKScriptValue::GetObjectChecked() const
+void RKScriptValue::ThrowNoObject()
 {
-    RKScriptObject* object = GetObject();
-    if (!object)
-        throw new RKScriptRuntimeException(RKScriptErrorNoObject);
-    return object;
+    throw new RKScriptRuntimeException(RKScriptErrorNoObject);
 }
 
 RKScriptObject* RKScriptValue::GetReferenceObject() const

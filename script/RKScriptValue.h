@@ -12,6 +12,7 @@
 // Conversions come in two families that differ in several cases: read-only
 // ones (ToBoolean, ToInteger, ToNumber, ToString) answer a plain value; the
 // in-place ones (Convert...) change the value's own kind.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -19,9 +20,26 @@
 
 class RKScriptObject;
 class RKScriptExecutionContext;
-struct RKScriptObjectCell;
+class RKScriptObjectTable;
 
 using RKScriptHandle = uint32_t;
+
+// Where a value finds its object without a lookup: the table and handle the
+// object is registered under, and the object. A cell answers only while both
+// still match (it is taken again for another object once its own has left
+// its table), so what it answers is what the table would. Cells are never
+// freed: a value that outlives its object, or the table, may still point at
+// one.
+struct RKScriptObjectCell {
+    std::atomic<RKScriptHandle> handle{0};
+    std::atomic<RKScriptObjectTable*> table{nullptr}; // null while unused
+    RKScriptObject* object = nullptr;
+    RKScriptObjectCell* nextFree = nullptr;
+};
+
+// The table of the script running on this thread (RKScriptObjectTable's
+// RunScope sets it), or null.
+extern constinit thread_local RKScriptObjectTable* t_scriptRunningTable;
 
 enum RKScriptValueKind : int32_t {
     RKScriptKindUndefined = 0,
@@ -183,9 +201,27 @@ public:
 
     // Object access.
     // The live object of an Object value; null for other kinds or a gone object.
-    RKScriptObject* GetObject() const;
+    // (Inline: a running script's values find their objects through their
+    // cells, which answer for its table.)
+    RKScriptObject* GetObject() const
+    {
+        if (m_kind != RKScriptKindObject)
+            return nullptr;
+        if (const RKScriptObjectCell* cell = m_payload.object.cell) {
+            RKScriptObjectTable* table = cell->table.load(std::memory_order_relaxed);
+            if (table && table == t_scriptRunningTable &&
+                cell->handle.load(std::memory_order_relaxed) == m_payload.object.handle)
+                return cell->object;
+        }
+        return LookUpObject();
+    }
     // The live object of an Object value; run-time error 1030 when there is none.
-    RKScriptObject* GetObjectChecked() const;
+    RKScriptObject* GetObjectChecked() const
+    {
+        if (RKScriptObject* object = GetObject())
+            return object;
+        ThrowNoObject();
+    }
     // The live base object of a Reference, or null; other kinds raise 1011.
     RKScriptObject* GetReferenceObject() const;
 
@@ -249,6 +285,9 @@ public:
     static void SetPrimitiveWrapper(PrimitiveWrapper wrapper);
 
 private:
+    // GetObject of an Object value whose cell does not answer.
+    [[gnu::noinline]] RKScriptObject* LookUpObject() const;
+    [[noreturn]] static void ThrowNoObject();
     RKScriptValue& MoveAssign(RKScriptValue& other) noexcept;
     // Assign when one of the two owns something (out of line, so the
     // copies of plain kinds stay short).

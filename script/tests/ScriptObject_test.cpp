@@ -176,6 +176,43 @@ TEST_F(ScriptObjectTable, ManyObjects)
     EXPECT_EQ(0, Table()->GetCount());
 }
 
+TEST_F(ScriptObjectTable, RemovalsInsideRunsOfCollidingHandles)
+{
+    // Handles a multiple of 4096 apart share their home slot in any table of
+    // up to 4096 slots: removing from the start, middle or end of such a run,
+    // also where it wraps past the last slot, leaves every other handle found.
+    struct Case {
+        RKScriptHandle base;
+        std::vector<int> removalOrder;
+    } cases[] = {
+        {0x10000001u, {0, 5, 11, 3, 10, 1, 2, 4, 6, 7, 8, 9}},
+        {0x20000003u, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {0x3000003Fu, {6, 0, 11, 1, 10, 2, 9, 3, 8, 4, 7, 5}},
+        // Home in the last slot of any table of up to 4096 slots.
+        {0x400000AFu, {1, 3, 5, 7, 9, 11, 0, 2, 4, 6, 8, 10}},
+    };
+    for (const Case& c : cases) {
+        std::vector<RKScriptObject*> objects;
+        std::vector<RKScriptHandle> handles;
+        for (size_t i = 0; i < c.removalOrder.size(); ++i) {
+            // Every other one is one handle further: two runs that meet.
+            Table()->SetNextHandle(c.base + static_cast<RKScriptHandle>(i % 2 ? i * 4096 : i * 4096 + 1));
+            objects.push_back(new RKScriptObject(true));
+            handles.push_back(objects.back()->PeekHandle());
+        }
+        const int32_t before = Table()->GetCount();
+        std::vector<bool> gone(objects.size(), false);
+        for (int index : c.removalOrder) {
+            delete objects[index];
+            gone[index] = true;
+            for (size_t i = 0; i < objects.size(); ++i)
+                ASSERT_EQ(gone[i] ? nullptr : objects[i], Table()->FromHandle(handles[i]))
+                    << std::hex << c.base << " handle " << handles[i] << " after removing " << index;
+        }
+        EXPECT_EQ(before - static_cast<int32_t>(objects.size()), Table()->GetCount());
+    }
+}
+
 TEST_F(ScriptObjectTable, WithoutATableThereAreNoHandles)
 {
     m_app->SetStandardObjectSet(nullptr);
@@ -370,6 +407,115 @@ TEST(ScriptPropertyTable, LookupsAgreeWithTheEntriesThroughEveryShape)
         }
     }
     EXPECT_EQ(table.GetCount(), static_cast<int32_t>(present.size()));
+}
+
+TEST_F(ScriptObjectTable, ClearingPropertiesOfEveryShape)
+{
+    // Objects with only plain values are cleared at once, others one by one:
+    // either way nothing stays found, held objects end, and the table
+    // takes the same properties again in the same order.
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        bool holdsObject;
+    } cases[] = {
+        {"empty", {}, false},
+        {"two names", {"x", "y"}, false},
+        {"names and texts", {"sides", "size", "kind", "label"}, false},
+        {"elements", {"0", "1", "2", "7"}, false},
+        {"elements and names", {"0", "a", "1", "length", "3"}, false},
+        {"large", {}, false},
+        {"a held object", {"x", "held", "y"}, true},
+    };
+    for (int i = 0; i < 40; ++i)
+        cases[5].names.push_back("p" + std::to_string(i * 7));
+    for (const Case& c : cases) {
+        int deleted = 0;
+        RKScriptObject object;
+        auto fill = [&] {
+            for (size_t i = 0; i < c.names.size(); ++i) {
+                if (c.names[i] == "held")
+                    object.Put("held", RKScriptValue(new CountedObject(deleted)));
+                else if (i % 2)
+                    object.Put(c.names[i].c_str(), RKScriptValue(c.names[i].c_str()));
+                else
+                    object.Put(c.names[i].c_str(), RKScriptValue(static_cast<int>(i)));
+            }
+        };
+        fill();
+        const std::vector<std::string> order = Enumerate(object);
+        const uint64_t stamp = object.GetPropertyTable().GetStamp();
+        object.ClearProperties();
+        EXPECT_EQ(c.holdsObject ? 1 : 0, deleted) << c.what;
+        EXPECT_EQ(0, object.GetPropertyTable().GetCount()) << c.what;
+        EXPECT_NE(stamp, object.GetPropertyTable().GetStamp()) << c.what;
+        EXPECT_TRUE(Enumerate(object).empty()) << c.what;
+        for (const std::string& name : c.names)
+            EXPECT_EQ(nullptr, object.GetOwnProperty(name.c_str())) << c.what << " " << name;
+        fill();
+        EXPECT_EQ(order, Enumerate(object)) << c.what;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            if (c.names[i] != "held" && i % 2 == 0) {
+                EXPECT_EQ(static_cast<double>(i), object.GetOwnProperty(c.names[i].c_str())->GetNumber()) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(ScriptObjectTable, EntriesMadeAfterOthersEndedStartAfresh)
+{
+    // Entries that end are made again for names of the same length: each
+    // new one has only its own name, value and attributes, and a held
+    // object ends with its entry.
+    struct Case {
+        const char* ended;
+        const char* made;
+        RKScriptValue endedValue;
+        int32_t endedAttributes;
+        RKScriptValue madeValue;
+        int32_t madeAttributes;
+    } cases[] = {
+        {"x", "y", RKScriptValue("text"), RKScriptAttributeReadOnly, RKScriptValue(2), 0},
+        {"size", "kind", RKScriptValue(1.5), RKScriptAttributeDontEnum, RKScriptValue("four"), 0},
+        {"sides", "width", RKScriptValue("a longer text"), 0, RKScriptValue(3), RKScriptAttributeDontDelete},
+        {"abcdefghijklmnopqrstuvwx", "ABCDEFGHIJKLMNOPQRSTUVWX", RKScriptValue(7), 0, RKScriptValue("z"), 0},
+        {"held", "next", RKScriptValue(), 0, RKScriptValue(5), 0},
+    };
+    int deleted = 0;
+    for (bool byRemove : {false, true}) {
+        cases[4].endedValue = RKScriptValue(new CountedObject(deleted));
+        for (Case& c : cases) {
+            int32_t deletedBefore = deleted;
+            {
+                RKScriptObject ended;
+                RKScriptValue value(c.endedValue);
+                value.SetAttributes(c.endedAttributes);
+                ended.GetPropertyTable().Add(c.ended, value);
+                if (byRemove)
+                    ended.RemoveProperty(c.ended);
+            }
+            if (std::string(c.ended) == "held") {
+                EXPECT_EQ(deletedBefore, deleted) << "held by the case";
+                c.endedValue.SetUndefined();
+                EXPECT_EQ(deletedBefore + 1, deleted) << "ended with its entry";
+            }
+        }
+        for (const Case& c : cases) {
+            RKScriptPropertyTable made;
+            RKScriptValue value(c.madeValue);
+            value.SetAttributes(c.madeAttributes);
+            made.Add(c.made, value);
+            EXPECT_EQ(nullptr, made.Find(c.ended)) << c.made;
+            RKScriptPropertyTable::Entry* e = made.Find(c.made);
+            ASSERT_NE(nullptr, e) << c.made;
+            EXPECT_STREQ(c.made, e->name.GetText());
+            EXPECT_EQ(c.madeAttributes, e->value->GetAttributes()) << c.made;
+            EXPECT_TRUE(RKScriptValue::IsEqual(c.madeValue, *e->value)) << c.made;
+            EXPECT_EQ(e, made.First());
+            EXPECT_EQ(nullptr, made.Next(e));
+        }
+    }
+    EXPECT_EQ(2, deleted);
 }
 
 TEST(ScriptPropertyTable, ElementsAddedByNumberMatchElementsAddedByName)
