@@ -157,6 +157,11 @@ function(rk_module name)
     endif()
     add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
     rk_test_environment(${name})
+    # A fresh build knows no test's time: the programs with the most test
+    # files start first, so that the longest run does not start last and
+    # leave the other processors idle.
+    list(LENGTH tests count)
+    set_tests_properties(${name} PROPERTIES COST ${count})
   endif()
 endfunction()
 
