@@ -8,6 +8,7 @@
 
 #include "script/RKScriptObject.h"
 #include "script/RKScriptStandardObjects.h"
+#include "script/RKScriptUniqueNumbers.h"
 
 namespace {
 // Cells come from blocks that live as long as the program. Each thread keeps
@@ -87,29 +88,14 @@ void GiveCell(RKScriptObjectCell* cell)
 RKScriptObjectTable::RKScriptObjectTable() = default;
 
 namespace {
-// Unique across the tables of every thread: each thread takes epochs from a
-// run it reserved in the shared count (every removal takes one).
-struct EpochRun {
-    uint64_t next = 0;
-    uint64_t end = 0;
-};
-constinit thread_local EpochRun t_epochs;
-
-[[gnu::noinline]] void ReserveEpochs(EpochRun& run)
-{
-    constexpr uint64_t kRun = 1u << 16;
-    static std::atomic<uint64_t> reserved{1};
-    run.next = reserved.fetch_add(kRun, std::memory_order_relaxed);
-    run.end = run.next + kRun;
+// Unique across the tables of every thread (every removal takes one).
+constinit thread_local RKScriptNumberRun t_epochs;
 }
 }
 
 uint64_t RKScriptObjectTable::NewEpoch()
 {
-    EpochRun& run = t_epochs;
-    if (run.next == run.end)
-        ReserveEpochs(run);
-    return run.next++;
+    return RKScriptNextNumber(t_epochs);
 }
 
 RKScriptObjectTable::~RKScriptObjectTable()

@@ -1,7 +1,6 @@
 #include "script/RKScriptPropertyTable.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,6 +9,7 @@
 
 #include "rklib2/RKUtil2/RKSanitizer.h"
 #include "script/RKScriptIdleBlocks.h"
+#include "script/RKScriptUniqueNumbers.h"
 
 #define RK_SCRIPT_ENTRY_POOL (!RK_ASAN)
 
@@ -258,30 +258,15 @@ RKScriptPropertyTable::Entry* const RKScriptPropertyTable::kRemoved =
     reinterpret_cast<RKScriptPropertyTable::Entry*>(alignof(RKScriptPropertyTable::Entry));
 
 namespace {
-// Unique across the tables of every thread: each thread takes stamps from a
-// run it reserved in the shared count.
-struct StampRun {
-    uint64_t next = 0;
-    uint64_t end = 0;
-};
-constinit thread_local StampRun t_stamps;
-
-[[gnu::noinline]] void ReserveStamps(StampRun& run)
-{
-    constexpr uint64_t kRun = 1u << 16;
-    static std::atomic<uint64_t> reserved{1};
-    run.next = reserved.fetch_add(kRun, std::memory_order_relaxed);
-    run.end = run.next + kRun;
+// Unique across the tables of every thread.
+constinit thread_local RKScriptNumberRun t_stamps;
 }
 }
 
 // (Inline here: every added and removed entry takes one.)
 [[gnu::always_inline]] inline uint64_t RKScriptPropertyTable::NewStamp()
 {
-    StampRun& run = t_stamps;
-    if (run.next == run.end)
-        ReserveStamps(run);
-    return run.next++;
+    return RKScriptNextNumber(t_stamps);
 }
 
 RKScriptPropertyTable::RKScriptPropertyTable() : m_stamp(NewStamp())
