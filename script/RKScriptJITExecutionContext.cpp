@@ -353,9 +353,6 @@ bool RKScriptJITExecutionContext::EndForReuse()
         for (RKScriptValue& value : m_stack)
             if (value.GetKind() >= RKScriptKindString)
                 value.SetUndefined();
-        for (RKScriptValue& value : m_callArguments)
-            if (value.GetKind() >= RKScriptKindString)
-                value.SetUndefined();
     } catch (RKScriptRuntimeException* e) {
         delete e;
         return false;
@@ -1384,14 +1381,21 @@ inline void RKScriptJITExecutionContext::TakeArguments()
     Pop();
     if (!(n >= 0) || n > m_top)
         throw new RKScriptRuntimeException(RKScriptErrorInternal);
+    // The arguments stay in their slots, above the top, until the call ends.
     int32_t count = static_cast<int32_t>(n);
-    if (static_cast<int32_t>(m_callArguments.size()) < count)
-        m_callArguments.resize(count);
-    for (int32_t i = count - 1; i >= 0; --i) {
-        m_callArguments[i] = std::move(m_stack[m_top]);
-        --m_top;
-    }
+    m_top -= count;
+    m_callBase = m_top + 1;
     m_callCount = count;
+}
+
+inline void RKScriptJITExecutionContext::DropArguments()
+{
+    // As the values moved out of the slots left them.
+    RKScriptValue* arguments = m_stack.data() + m_callBase;
+    for (int32_t i = 0; i < m_callCount; ++i)
+        if (arguments[i].GetKind() >= RKScriptKindString)
+            arguments[i].SetUndefined();
+    m_callCount = 0;
 }
 
 inline void RKScriptJITExecutionContext::PreparePlainCall(const Step& step)
@@ -1488,7 +1492,7 @@ inline bool RKScriptJITExecutionContext::FinishCall(int32_t status)
     // The this value stays for the next call, which mostly has the same one.
     m_callPending = false;
     SetCallee(nullptr);
-    m_callCount = 0;
+    DropArguments();
     return true;
 }
 
@@ -1505,7 +1509,7 @@ inline bool RKScriptJITExecutionContext::CallStep(const Step& step)
     RKScriptObject* callee = m_callee;
     if (!callee)
         throw new RKScriptRuntimeException(RKScriptErrorNoObject);
-    RKScriptValue* arguments = m_callArguments.empty() ? nullptr : m_callArguments.data();
+    RKScriptValue* arguments = m_callCount ? m_stack.data() + m_callBase : nullptr;
     // A compiled function of this session, with no record of a call in the
     // way, is run without the function object's call protocol.
     if (m_positions.empty() && IsExactly<RKScriptJITStandardFunctionInstance>(callee) && m_session &&

@@ -250,6 +250,7 @@ private:
     void PreparePlainCall(const Step& step);
     void PrepareMemberCall(const Step& step);
     void TakeArguments();
+    void DropArguments();
     bool FinishCall(int32_t status);
     void ClearPendingCall()
     {
@@ -463,7 +464,9 @@ private:
     // Held (one reference) while the call is pending.
     RKScriptObject* m_callee = nullptr;
     RKScriptValue m_callThis;
-    std::vector<RKScriptValue> m_callArguments;
+    // The pending call's arguments: the operand stack's slots from
+    // m_callBase on, just above the top.
+    int32_t m_callBase = 0;
     int32_t m_callCount = 0;
 
     RKString m_nameBuffer;

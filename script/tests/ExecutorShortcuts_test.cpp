@@ -904,6 +904,46 @@ TEST_F(ExecutorShortcutsTest, DirectCallsDoWhatTheCallProtocolDoes)
     EXPECT_EQ(RunCalls(texts[9], false).r, "true32981");
 }
 
+TEST_F(ExecutorShortcutsTest, ArgumentsPassedFromTheCallersSlots)
+{
+    // A call's arguments are read where the caller pushed them: calls in
+    // the argument lists, an arguments object made after the callee's own
+    // calls and a wait, a callee that is missing, a recursion ended by an
+    // error half-way down (then calls again).
+    const std::string functions = "function cat(a, b, c) { return a + b + c; }\n"
+                                  "function len() { return arguments.length; }\n"
+                                  "function late(a) { var t = cat('p', 'q', a); wait(0);"
+                                  " return t + arguments.length + arguments[2] + arguments[0]; }\n"
+                                  "function down(n, s) { if (n == 2) nothing(s);\n"
+                                  "  r = s; return down(n - 1, s + n); }\n"
+                                  "function same(a, b) { return a === b; }\n";
+    const struct {
+        const char* text;
+        const char* r;
+        bool fails;
+    } cases[] = {
+        {"var r = cat(cat('a', 'b', 'c'), len(1, 2, 3, 4), cat('x', len(), 'y'));", "abc4x0y", false},
+        {"var r = late('z', 1, 'w') + late(len('u', 'v'));", "pqz3wzpq21undefined2", false},
+        {"var o = new Object(); var r = '' + same(o, o) + same(o, new Object()) + same('t' + 1, 't1');",
+         "truefalsetrue", false},
+        {"var r = cat('1', '2', '3') + len(4, 5);\nr = r + cat('a', missing('b', new Object()), 'c');", "1232", true},
+        {"var r = '';\ndown(6, 'a' + len(r, r));", "a2654", true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = functions + c.text + "\n";
+        if (!c.fails)
+            EXPECT_EQ(Both(text), c.r) << c.text;
+        const CallRunResult direct = RunCalls(text, false);
+        const CallRunResult protocol = RunCalls(text, true);
+        EXPECT_EQ(direct.r, c.r) << c.text;
+        EXPECT_EQ(protocol.r, c.r) << c.text;
+        EXPECT_EQ(direct.errors.empty(), !c.fails) << c.text;
+        EXPECT_EQ(direct.errors, protocol.errors) << c.text;
+        EXPECT_EQ(direct.lines, protocol.lines) << c.text;
+        EXPECT_EQ(direct.runs, protocol.runs) << c.text;
+    }
+}
+
 TEST_F(ExecutorShortcutsTest, NamesOfEndedPropertiesLeaveNothingInNewOnes)
 {
     // Properties of each round's objects end (deleted, or with their
