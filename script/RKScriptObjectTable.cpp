@@ -91,7 +91,6 @@ namespace {
 // Unique across the tables of every thread (every removal takes one).
 constinit thread_local RKScriptNumberRun t_epochs;
 }
-}
 
 uint64_t RKScriptObjectTable::NewEpoch()
 {

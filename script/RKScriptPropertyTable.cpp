@@ -261,7 +261,6 @@ namespace {
 // Unique across the tables of every thread.
 constinit thread_local RKScriptNumberRun t_stamps;
 }
-}
 
 // (Inline here: every added and removed entry takes one.)
 [[gnu::always_inline]] inline uint64_t RKScriptPropertyTable::NewStamp()
