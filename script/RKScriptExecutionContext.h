@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptInlinePointers.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptStatementPosition.h"
 #include "script/RKScriptStatus.h"
@@ -162,73 +163,8 @@ protected:
     RKScriptValue m_this;
     int32_t m_state = 0;
     // The scope chain: the few scopes of most contexts (the global object
-    // and an activation) are kept in the context itself, more in a block of
-    // their own. The operations are those of a vector of pointers.
-    class ScopeList {
-    public:
-        using iterator = RKScriptObject**;
-        using reverse_iterator = std::reverse_iterator<iterator>;
-        ScopeList() = default;
-        ~ScopeList()
-        {
-            if (m_data != m_inline)
-                delete[] m_data;
-        }
-        ScopeList(const ScopeList&) = delete;
-        ScopeList& operator=(const ScopeList&) = delete;
-        size_t size() const { return m_size; }
-        size_t capacity() const { return m_capacity; }
-        bool empty() const { return m_size == 0; }
-        void reserve(size_t capacity)
-        {
-            if (capacity <= m_capacity)
-                return;
-            RKScriptObject** data = new RKScriptObject*[capacity];
-            for (size_t i = 0; i < m_size; ++i)
-                data[i] = m_data[i];
-            if (m_data != m_inline)
-                delete[] m_data;
-            m_data = data;
-            m_capacity = capacity;
-        }
-        void push_back(RKScriptObject* object)
-        {
-            if (m_size == m_capacity)
-                reserve(m_capacity * 2);
-            m_data[m_size++] = object;
-        }
-        // Room is made first; the objects after the place move up one.
-        iterator insert(iterator place, RKScriptObject* object)
-        {
-            const size_t at = static_cast<size_t>(place - m_data);
-            if (m_size == m_capacity)
-                reserve(m_capacity * 2);
-            for (size_t i = m_size; i > at; --i)
-                m_data[i] = m_data[i - 1];
-            m_data[at] = object;
-            ++m_size;
-            return m_data + at;
-        }
-        void pop_back() { --m_size; }
-        void clear() { m_size = 0; }
-        RKScriptObject*& operator[](size_t index) { return m_data[index]; }
-        RKScriptObject* operator[](size_t index) const { return m_data[index]; }
-        RKScriptObject*& front() { return m_data[0]; }
-        RKScriptObject* front() const { return m_data[0]; }
-        RKScriptObject*& back() { return m_data[m_size - 1]; }
-        RKScriptObject* back() const { return m_data[m_size - 1]; }
-        iterator begin() { return m_data; }
-        iterator end() { return m_data + m_size; }
-        reverse_iterator rbegin() { return reverse_iterator(end()); }
-        reverse_iterator rend() { return reverse_iterator(begin()); }
-
-    private:
-        static constexpr size_t kInline = 4;
-        RKScriptObject** m_data = m_inline;
-        size_t m_size = 0;
-        size_t m_capacity = kInline;
-        RKScriptObject* m_inline[kInline] = {};
-    };
+    // and an activation) are kept in the context itself.
+    using ScopeList = RKScriptInlinePointers<RKScriptObject, 4>;
     ScopeList m_scopes;  // innermost last
     RKScriptActivationObject* m_activation = nullptr;
     RKScriptValue m_returnValue;

@@ -403,43 +403,8 @@ private:
     uint64_t m_quickGlobalStamp = kNoStamp;
 
     // The places of a few values kept in the context itself (most functions
-    // have few locals), more in a block of their own.
-    class ValuePlaces {
-    public:
-        ValuePlaces() = default;
-        ~ValuePlaces()
-        {
-            if (m_data != m_inline)
-                delete[] m_data;
-        }
-        ValuePlaces(const ValuePlaces&) = delete;
-        ValuePlaces& operator=(const ValuePlaces&) = delete;
-        void resize(size_t size)
-        {
-            if (size > m_capacity) {
-                RKScriptValue** data = new RKScriptValue*[size]();
-                for (size_t i = 0; i < m_size; ++i)
-                    data[i] = m_data[i];
-                if (m_data != m_inline)
-                    delete[] m_data;
-                m_data = data;
-                m_capacity = size;
-            }
-            m_size = size;
-        }
-        size_t size() const { return m_size; }
-        RKScriptValue*& operator[](size_t index) { return m_data[index]; }
-        RKScriptValue* operator[](size_t index) const { return m_data[index]; }
-        RKScriptValue** begin() { return m_data; }
-        RKScriptValue** end() { return m_data + m_size; }
-
-    private:
-        static constexpr size_t kInline = 6;
-        RKScriptValue** m_data = m_inline;
-        size_t m_size = 0;
-        size_t m_capacity = kInline;
-        RKScriptValue* m_inline[kInline] = {};
-    };
+    // have few locals).
+    using ValuePlaces = RKScriptInlinePointers<RKScriptValue, 6>;
     // The values of the function's parameters and variables (indices of the
     // program's locals), valid while LocalsUsable.
     ValuePlaces m_locals;
