@@ -5,8 +5,8 @@
 # differ between the files of one target (a namespace named after the file).
 option(RK_UNITY "Compile each module's files in batches (unity build)" ON)
 set(RK_UNITY_BATCH 12 CACHE STRING "Library files per unity batch")
-# Test files are heavier (their cost is their own code, not headers): smaller
-# batches keep a one-test change quick to rebuild.
+# A test file's cost is mostly its own code, so larger batches save less
+# there; twelve still keep a one-test change quick to rebuild.
 set(RK_UNITY_TEST_BATCH 12 CACHE STRING "Test files per unity batch")
 # Targets to build file by file (none today; for a module whose files share
 # file-local names).
