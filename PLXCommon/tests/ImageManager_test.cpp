@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/tests/PLXTestCountingImage.h"
 #include "PLXTestSupport.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKUtil2/RKStringHash.h"
@@ -23,43 +24,7 @@ public:
     RKGfxPixelFormat screen;
 };
 
-// An engine image that counts its users and loads as the drawable
-// library's images do.
-class CountingImage : public RKUnknown, public virtual IRKGfxImage {
-public:
-    void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
-    void GetRect(RKRect& out) override { out = RKRect(0, 0, 4, 3); }
-    void GetOpaqueRegion(RKGfxRegion&) override {}
-    bool IsLoaded() override { return loads > 0; }
-    int32_t GetFlag() override { return 0; }
-    void AddListener(IRKGfxImageObject*) override {}
-    void RemoveListener(IRKGfxImageObject*) override {}
-    void ReleaseSurfaces(int32_t, IRKGfxImageObject*) override {}
-    bool IsLive() override { return false; }
-    bool IsCompositable() override { return true; }
-    bool CanDrawWith(const RKGfxTransformChain&) override { return true; }
-    bool IsPixelImage() override { return true; }
-    void Close() override { ++closes; }
-    void AddUser() override { ++users; }
-    void RemoveUser() override
-    {
-        if (users > 0)
-            --users;
-    }
-    bool HasUsers() override { return users > 0; }
-    bool Load() override
-    {
-        ++loads;
-        return true;
-    }
-    void Unload() override
-    {
-        if (loads > 0)
-            --loads;
-    }
-    void Reload() override { ++reloads; }
-    int users = 0, loads = 0, closes = 0, reloads = 0;
-};
+using CountingImage = PLXTestCountingImage;
 
 // What the kinds were made with, and what each read.
 struct Made {

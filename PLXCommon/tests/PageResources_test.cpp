@@ -9,6 +9,7 @@
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXPageResourceManager.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "PLXCommon/tests/PLXTestCountingImage.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
@@ -21,34 +22,7 @@
 
 namespace PageResourcesTest {
 
-// An engine image that counts what the cache asks of it.
-class CountingImage : public RKUnknown, public virtual IRKGfxImage {
-public:
-    void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain&, const RKGfxDrawRequest&) override {}
-    void GetRect(RKRect& out) override { out = RKRect(0, 0, 4, 3); }
-    void GetOpaqueRegion(RKGfxRegion&) override {}
-    bool IsLoaded() override { return loads > 0; }
-    int32_t GetFlag() override { return 0; }
-    void AddListener(IRKGfxImageObject*) override {}
-    void RemoveListener(IRKGfxImageObject*) override {}
-    void ReleaseSurfaces(int32_t, IRKGfxImageObject*) override {}
-    bool IsLive() override { return false; }
-    bool IsCompositable() override { return true; }
-    bool CanDrawWith(const RKGfxTransformChain&) override { return true; }
-    bool IsPixelImage() override { return true; }
-    void Close() override {}
-    void AddUser() override { ++users; }
-    void RemoveUser() override { --users; }
-    bool HasUsers() override { return users > 0; }
-    bool Load() override
-    {
-        ++loads;
-        return true;
-    }
-    void Unload() override { --loads; }
-    void Reload() override {}
-    int users = 0, loads = 0;
-};
+using CountingImage = PLXTestCountingImage;
 
 // The images made, by file name.
 std::map<std::string, CountingImage*> g_images;
