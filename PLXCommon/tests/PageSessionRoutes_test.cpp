@@ -33,6 +33,7 @@
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/tests/PLXTestSessionView.h"
 #include "testsupport/RKTestPageHost.h"
 #include "testsupport/RKTestWritePublication.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
@@ -108,17 +109,9 @@ PLXTransition* MakeTransition(uint32_t flags)
     return t;
 }
 
-class RoutesView : public PLXRunView {
+class RoutesView : public PLXTestSessionView {
 public:
-    explicit RoutesView(RKSysHWND window) : PLXRunView(PLXObjectCode(0, 3, 1))
-    {
-        SetWindow(window);
-        auto* session = new PLXPageGraphicsSession(static_cast<PLXView*>(this));
-        if (session->Open(RKRect(0, 0, 100, 500), 1, -1))
-            AttachSession(session);
-        session->Release();
-    }
-    PLXPageGraphicsSession* Session() { return dynamic_cast<PLXPageGraphicsSession*>(GetSession()); }
+    explicit RoutesView(RKSysHWND window) : PLXTestSessionView(window, RKRect(0, 0, 100, 500)) {}
 };
 
 class PageSessionRoutes : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "PLXCommon/Printing/PLXPrinter.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "PLXCommon/tests/PLXTestSessionView.h"
 #include "PLXTestPlayer.h"
 #include "PLXTestSupport.h"
 #include "platform/RKSysClock.h"
@@ -116,17 +117,9 @@ public:
     void FireTrigger(PLXTrigger*) override {}
 };
 
-class PrintView : public PLXRunView {
+class PrintView : public PLXTestSessionView {
 public:
-    explicit PrintView(RKSysHWND window) : PLXRunView(PLXObjectCode(0, 3, 1))
-    {
-        SetWindow(window);
-        auto* session = new PLXPageGraphicsSession(static_cast<PLXView*>(this));
-        if (session->Open(RKRect(0, 0, 100, 50), 1, -1))
-            AttachSession(session);
-        session->Release();
-    }
-    PLXPageGraphicsSession* Session() { return dynamic_cast<PLXPageGraphicsSession*>(GetSession()); }
+    explicit PrintView(RKSysHWND window) : PLXTestSessionView(window, RKRect(0, 0, 100, 50)) {}
 };
 
 // pixman's picture: white paper, one solid rectangle (a COLORREF).

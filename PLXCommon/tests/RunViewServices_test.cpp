@@ -31,6 +31,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/tests/PLXTestSessionView.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
@@ -48,16 +49,9 @@ RKSysLRESULT ServicesTestProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARA
     return RKSysDefWindowProc(h, m, w, l);
 }
 
-class ServicesView : public PLXRunView {
+class ServicesView : public PLXTestSessionView {
 public:
-    ServicesView(RKSysHWND window) : PLXRunView(PLXObjectCode(0, 3, 1))
-    {
-        SetWindow(window);
-        auto* session = new PLXPageGraphicsSession(static_cast<PLXView*>(this));
-        if (session->Open(RKRect(0, 0, 800, 600), 1, -1))
-            AttachSession(session);
-        session->Release();
-    }
+    ServicesView(RKSysHWND window) : PLXTestSessionView(window, RKRect(0, 0, 800, 600)) {}
 };
 
 // An active object that logs the events it is handed and handles the ones

@@ -10,6 +10,7 @@
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXCommon/View/PLXRunViewManager.h"
+#include "PLXCommon/tests/PLXTestSessionView.h"
 #include "PLXTestPlayer.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
@@ -27,18 +28,9 @@ RKSysLRESULT RunViewTestProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM
 }
 
 // A run view over a window the test made, with its session opened.
-class RunViewTestView : public PLXRunView {
+class RunViewTestView : public PLXTestSessionView {
 public:
-    RunViewTestView(int32_t number, RKSysHWND window) : PLXRunView(PLXObjectCode(0, 3, number))
-    {
-        SetWindow(window);
-        if (!window)
-            return;
-        auto* session = new PLXPageGraphicsSession(static_cast<PLXView*>(this));
-        if (session->Open(RKRect(0, 0, 640, 480), 1, -1))
-            AttachSession(session);
-        session->Release();
-    }
+    RunViewTestView(int32_t number, RKSysHWND window) : PLXTestSessionView(window, RKRect(0, 0, 640, 480), number) {}
     bool HasSession() const { return GetSession() != nullptr; }
 };
 
