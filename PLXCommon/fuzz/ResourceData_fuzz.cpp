@@ -15,7 +15,7 @@
 
 namespace {
 
-class MemoryFiles : public PLXFileManager {
+class ResourceFiles : public PLXFileManager {
 public:
     IRKFile* OpenFile(const PLXResourceIdentifier&) override
     {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static SmallMachine machine;
     RKSysSetMemorySource(&machine);
-    MemoryFiles files;
+    ResourceFiles files;
     files.bytes = PLXFuzzContainer::WrapVersionedInput(data, size);
     PLXFuzzApp app;
     PLXResourceIdentifier pub;
