@@ -91,8 +91,25 @@ set(RK_PCH_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <memory
 # optimization in the Release build: the libraries under test keep the
 # build's -O3, and the tests build in less than half the time.
 set(RK_TEST_CODE_RELEASE_FLAGS -O0 CACHE STRING "Flags of the test programs' own code in Release builds")
+# A C++ compiler for the test programs' own code alone (empty: the build's).
+# g++ takes half again as long as clang++ on unoptimized test code; with
+# RK_TEST_CODE_COMPILER=clang++ a g++ build still builds every library and
+# program with g++, and runs its tests against them.
+set(RK_TEST_CODE_COMPILER "" CACHE STRING "C++ compiler of the test programs' own code (empty: the build's)")
+if(RK_TEST_CODE_COMPILER)
+  find_program(RK_TEST_CODE_COMPILER_PROGRAM ${RK_TEST_CODE_COMPILER} REQUIRED)
+endif()
 function(rk_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${RK_TEST_CODE_RELEASE_FLAGS}>)
+  if(RK_TEST_CODE_COMPILER)
+    if(RK_CCACHE)
+      set(cache ${RK_CCACHE})
+    else()
+      set(cache -)
+    endif()
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${PROJECT_SOURCE_DIR}/cmake/rk-test-compiler;${cache};${RK_TEST_CODE_COMPILER_PROGRAM}")
+  endif()
 endfunction()
 
 # GoogleTest's header is most of a test file's compile time: one precompiled
