@@ -133,8 +133,9 @@ thread_local IdleNamedEntries t_idleNamedEntries;
 
 }
 
-RKScriptPropertyTable::Entry* RKScriptPropertyTable::NewNamedEntry(const RKString& name, const RKScriptValue& value,
-                                                                  int32_t bucket)
+// (Inline: every property a constructor stores takes one.)
+[[gnu::always_inline]] inline RKScriptPropertyTable::Entry*
+RKScriptPropertyTable::NewNamedEntry(const RKString& name, const RKScriptValue& value, int32_t bucket)
 {
     const int32_t length = name.GetLength();
     if (RK_SCRIPT_ENTRY_POOL && length > 0 && length <= IdleNamedEntries::kLongest && !t_idleEntriesEnded) {
@@ -154,11 +155,13 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::NewNamedEntry(const RKStrin
     return new Entry(name, value, bucket, kNotNumber);
 }
 
-void RKScriptPropertyTable::FreeEntry(Entry* entry)
+namespace {
+// What FreeEntry does, inline where small objects end all the time.
+[[gnu::always_inline]] inline void FreeUnlinkedEntry(RKScriptPropertyTable::Entry* entry)
 {
     const int32_t length = entry->name.GetLength();
-    if (RK_SCRIPT_ENTRY_POOL && entry->index == kNotNumber && length > 0 && length <= IdleNamedEntries::kLongest &&
-        !t_idleEntriesEnded && t_idleNamedEntries.counts[length] < IdleNamedEntries::kPerLength) {
+    if (RK_SCRIPT_ENTRY_POOL && entry->index == RKScriptPropertyTable::kNotNumber && length > 0 &&
+        length <= IdleNamedEntries::kLongest && !t_idleEntriesEnded && t_idleNamedEntries.counts[length] < IdleNamedEntries::kPerLength) {
         // The value goes first: its release may end objects whose entries
         // are kept here too.
         entry->storage.SetUndefined();
@@ -173,6 +176,12 @@ void RKScriptPropertyTable::FreeEntry(Entry* entry)
         }
     }
     delete entry;
+}
+}
+
+void RKScriptPropertyTable::FreeEntry(Entry* entry)
+{
+    FreeUnlinkedEntry(entry);
 }
 
 RKScriptPropertyTable::Entry::~Entry()
@@ -701,7 +710,7 @@ bool RKScriptPropertyTable::ClearPlain()
         head = nullptr;
         while (e) {
             Entry* next = e->next;
-            FreeEntry(e);
+            FreeUnlinkedEntry(e);
             e = next;
         }
     }
