@@ -791,16 +791,24 @@ RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const 
     return nullptr;
 }
 
-const RKScriptValue* RKScriptJITExecutionContext::PlainGet(const Step& step, RKScriptObject* object,
-                                                           const RKString& name)
+const RKScriptValue* RKScriptJITExecutionContext::PrototypeGet(const Step& step, RKScriptObject* object,
+                                                               const RKString& name)
+{
+    bool answered;
+    RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, name, false, answered);
+    return entry ? entry->value : nullptr;
+}
+
+// (Inline: most reads of a member find it among the object's own.)
+[[gnu::always_inline]] inline const RKScriptValue* RKScriptJITExecutionContext::PlainGet(const Step& step,
+                                                                                       RKScriptObject* object,
+                                                                                       const RKString& name)
 {
     if (!IsPlainObject(object))
         return nullptr;
     if (RKScriptValue* own = OwnNamed(step, object, name))
         return own;
-    bool answered;
-    RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, name, false, answered);
-    return entry ? entry->value : nullptr;
+    return PrototypeGet(step, object, name);
 }
 
 void RKScriptJITExecutionContext::GetMember(const Step& step)

@@ -236,6 +236,9 @@ private:
     // The value Get of a plain object finds by looking up entries only, or
     // null when its Get is to be asked.
     const RKScriptValue* PlainGet(const Step& step, RKScriptObject* object, const RKString& name);
+    // PlainGet past the own properties.
+    [[gnu::noinline]] const RKScriptValue* PrototypeGet(const Step& step, RKScriptObject* object,
+                                                        const RKString& name);
     void GetMember(const Step& step);
     void SetName(const Step* step, const RKString& name, RKScriptValue& value);
     void SetMember(const Step& step);
