@@ -148,7 +148,10 @@ RKScriptPropertyTable::NewNamedEntry(const RKString& name, const RKScriptValue& 
             for (int32_t i = 0; i < length; ++i)
                 text[i] = from[i];
             e->storage.CopyFrom(value);
+            // Both fields of the word at once: a store of the bucket's byte
+            // alone stalls the read of the word that setting the order makes.
             e->bucket = static_cast<uint32_t>(bucket);
+            e->order = 0;
             return e;
         }
     }
