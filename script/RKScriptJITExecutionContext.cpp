@@ -747,24 +747,36 @@ void AddNamedProperty(const RKScriptJITProgram::Step& step, RKScriptObject* obje
     return entry ? entry->value : nullptr;
 }
 
-RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const Step& step, RKScriptObject* object,
-                                                                        const RKString& name, bool forPut,
-                                                                        bool& answered)
+// (Inline: the chain remembered is checked without a call.)
+[[gnu::always_inline]] inline RKScriptPropertyTable::Entry*
+RKScriptJITExecutionContext::PrototypeEntry(const Step& step, RKScriptObject* object, const RKString& name,
+                                            bool forPut, bool& answered)
 {
-    using MemberCache = Step::MemberCache;
-    MemberCache& cache = step.member;
-    RKScriptObject* prototype = object->GetPrototype();
+    const Step::MemberCache& cache = step.member;
+    RKScriptObject* prototype = static_cast<RKScriptStandardObjectInstance*>(object)->PrototypeOfInstance();
     // The objects are the ones of the last time while their tables show
     // the same stamps (no two tables share one), and so are their classes
-    // and whether they have the name.
+    // and whether they have the name. (Only the last one remembered may be
+    // other than a plain object.)
     if (cache.depth) {
         RKScriptObject* p = prototype;
-        for (int32_t i = 0; p && p->GetPropertyTable().GetStamp() == cache.stamps[i]; p = p->GetPrototype())
+        for (int32_t i = 0; p && p->GetPropertyTable().GetStamp() == cache.stamps[i];
+             p = static_cast<RKScriptStandardObjectInstance*>(p)->PrototypeOfInstance())
             if (++i == cache.depth) {
                 answered = true;
                 return cache.entry;
             }
     }
+    return SearchPrototypes(step, prototype, name, forPut, answered);
+}
+
+RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::SearchPrototypes(const Step& step,
+                                                                          RKScriptObject* prototype,
+                                                                          const RKString& name, bool forPut,
+                                                                          bool& answered)
+{
+    using MemberCache = Step::MemberCache;
+    MemberCache& cache = step.member;
     answered = false;
     if (NameBucket(step, name) < 0)
         return nullptr;
@@ -791,16 +803,24 @@ RKScriptPropertyTable::Entry* RKScriptJITExecutionContext::PrototypeEntry(const 
     return nullptr;
 }
 
-const RKScriptValue* RKScriptJITExecutionContext::PlainGet(const Step& step, RKScriptObject* object,
-                                                           const RKString& name)
+const RKScriptValue* RKScriptJITExecutionContext::PrototypeGet(const Step& step, RKScriptObject* object,
+                                                               const RKString& name)
+{
+    bool answered;
+    RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, name, false, answered);
+    return entry ? entry->value : nullptr;
+}
+
+// (Inline: most reads of a member find it among the object's own.)
+[[gnu::always_inline]] inline const RKScriptValue* RKScriptJITExecutionContext::PlainGet(const Step& step,
+                                                                                       RKScriptObject* object,
+                                                                                       const RKString& name)
 {
     if (!IsPlainObject(object))
         return nullptr;
     if (RKScriptValue* own = OwnNamed(step, object, name))
         return own;
-    bool answered;
-    RKScriptPropertyTable::Entry* entry = PrototypeEntry(step, object, name, false, answered);
-    return entry ? entry->value : nullptr;
+    return PrototypeGet(step, object, name);
 }
 
 void RKScriptJITExecutionContext::GetMember(const Step& step)

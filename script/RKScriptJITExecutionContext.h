@@ -225,17 +225,26 @@ private:
     // The own property of a step's name, found with the bucket the step
     // keeps (GetOwnProperty for a number's name).
     RKScriptValue* OwnNamed(const Step& step, RKScriptObject* object, const RKString& name);
-    // Past the own properties of a plain object without the name: the
-    // entry of the first prototype that has it, or null when none has it;
-    // answered is false when the chain holds an object whose operations
-    // must be asked (Get: anything but plain objects; CanPut: anything but
-    // plain objects and the Object prototype), or the name is a number's.
-    // The step remembers the chain for the next time.
+    // Past the own properties of a plain object (the object must be one)
+    // without the name: the entry of the first prototype that has it, or
+    // null when none has it; answered is false when the chain holds an
+    // object whose operations must be asked (Get: anything but plain
+    // objects; CanPut: anything but plain objects and the Object
+    // prototype), or the name is a number's. The step remembers the chain
+    // for the next time.
     RKScriptPropertyTable::Entry* PrototypeEntry(const Step& step, RKScriptObject* object, const RKString& name,
                                                  bool forPut, bool& answered);
+    // PrototypeEntry when the chain remembered is not the one there, from
+    // the object's prototype.
+    [[gnu::noinline]] RKScriptPropertyTable::Entry* SearchPrototypes(const Step& step, RKScriptObject* prototype,
+                                                                     const RKString& name, bool forPut,
+                                                                     bool& answered);
     // The value Get of a plain object finds by looking up entries only, or
     // null when its Get is to be asked.
     const RKScriptValue* PlainGet(const Step& step, RKScriptObject* object, const RKString& name);
+    // PlainGet past the own properties.
+    [[gnu::noinline]] const RKScriptValue* PrototypeGet(const Step& step, RKScriptObject* object,
+                                                        const RKString& name);
     void GetMember(const Step& step);
     void SetName(const Step* step, const RKString& name, RKScriptValue& value);
     void SetMember(const Step& step);

@@ -54,19 +54,6 @@ RKScriptHandle RKScriptObject::GetHandle()
     return m_handle;
 }
 
-void RKScriptObject::AddRef()
-{
-    ++m_referenceCount;
-}
-
-void RKScriptObject::Release()
-{
-    if (m_referenceCount <= 0)
-        return;
-    if (--m_referenceCount == 0)
-        FinalRelease();
-}
-
 void RKScriptObject::Register()
 {
     if (m_handle)

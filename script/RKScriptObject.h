@@ -80,8 +80,15 @@ public:
     int32_t GetReferenceCount() const { return m_referenceCount; }
 
     // Virtual operations, in the order of their slots.
-    virtual void AddRef();
-    virtual void Release();
+    virtual void AddRef() { ++m_referenceCount; }
+    // (Inline: subclasses end theirs with this one.)
+    virtual void Release()
+    {
+        if (m_referenceCount <= 0)
+            return;
+        if (--m_referenceCount == 0)
+            FinalRelease();
+    }
     virtual void Register();
     virtual RKScriptObject* GetPrototype();
     virtual int32_t GetObjectType();

@@ -137,16 +137,21 @@ RKScriptHandle RKScriptObjectTable::Add(RKScriptObject* object)
         Rehash(capacity);
     }
     // Handles are not reused while one is in use; 0 never names an object.
+    // One probe finds whether the handle is in use and, when not, its slot
+    // (a free one, or one of the same handle without an object).
     RKScriptHandle handle = m_nextHandle;
-    while (handle == 0 || FindSlot(handle))
-        ++handle;
+    const uint32_t mask = m_capacity - 1;
+    uint32_t i;
+    for (;; ++handle) {
+        if (handle == 0)
+            continue;
+        i = Hash(handle) & mask;
+        while (m_slots[i].handle && m_slots[i].handle != handle)
+            i = (i + 1) & mask;
+        if (!m_slots[i].handle || !m_slots[i].object)
+            break;
+    }
     m_nextHandle = handle + 1;
-
-    uint32_t mask = m_capacity - 1;
-    uint32_t i = Hash(handle) & mask;
-    // A removed slot of the same handle (after a wrap) is taken again.
-    while (m_slots[i].handle && m_slots[i].handle != handle)
-        i = (i + 1) & mask;
     if (!m_slots[i].handle)
         ++m_used;
     m_slots[i].handle = handle;

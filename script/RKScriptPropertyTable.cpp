@@ -133,8 +133,9 @@ thread_local IdleNamedEntries t_idleNamedEntries;
 
 }
 
-RKScriptPropertyTable::Entry* RKScriptPropertyTable::NewNamedEntry(const RKString& name, const RKScriptValue& value,
-                                                                  int32_t bucket)
+// (Inline: every property a constructor stores takes one.)
+[[gnu::always_inline]] inline RKScriptPropertyTable::Entry*
+RKScriptPropertyTable::NewNamedEntry(const RKString& name, const RKScriptValue& value, int32_t bucket)
 {
     const int32_t length = name.GetLength();
     if (RK_SCRIPT_ENTRY_POOL && length > 0 && length <= IdleNamedEntries::kLongest && !t_idleEntriesEnded) {
@@ -147,18 +148,23 @@ RKScriptPropertyTable::Entry* RKScriptPropertyTable::NewNamedEntry(const RKStrin
             for (int32_t i = 0; i < length; ++i)
                 text[i] = from[i];
             e->storage.CopyFrom(value);
+            // Both fields of the word at once: a store of the bucket's byte
+            // alone stalls the read of the word that setting the order makes.
             e->bucket = static_cast<uint32_t>(bucket);
+            e->order = 0;
             return e;
         }
     }
     return new Entry(name, value, bucket, kNotNumber);
 }
 
-void RKScriptPropertyTable::FreeEntry(Entry* entry)
+namespace {
+// What FreeEntry does, inline where small objects end all the time.
+[[gnu::always_inline]] inline void FreeUnlinkedEntry(RKScriptPropertyTable::Entry* entry)
 {
     const int32_t length = entry->name.GetLength();
-    if (RK_SCRIPT_ENTRY_POOL && entry->index == kNotNumber && length > 0 && length <= IdleNamedEntries::kLongest &&
-        !t_idleEntriesEnded && t_idleNamedEntries.counts[length] < IdleNamedEntries::kPerLength) {
+    if (RK_SCRIPT_ENTRY_POOL && entry->index == RKScriptPropertyTable::kNotNumber && length > 0 &&
+        length <= IdleNamedEntries::kLongest && !t_idleEntriesEnded && t_idleNamedEntries.counts[length] < IdleNamedEntries::kPerLength) {
         // The value goes first: its release may end objects whose entries
         // are kept here too.
         entry->storage.SetUndefined();
@@ -173,6 +179,12 @@ void RKScriptPropertyTable::FreeEntry(Entry* entry)
         }
     }
     delete entry;
+}
+}
+
+void RKScriptPropertyTable::FreeEntry(Entry* entry)
+{
+    FreeUnlinkedEntry(entry);
 }
 
 RKScriptPropertyTable::Entry::~Entry()
@@ -701,7 +713,7 @@ bool RKScriptPropertyTable::ClearPlain()
         head = nullptr;
         while (e) {
             Entry* next = e->next;
-            FreeEntry(e);
+            FreeUnlinkedEntry(e);
             e = next;
         }
     }

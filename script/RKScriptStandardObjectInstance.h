@@ -19,6 +19,11 @@ public:
     // other; when nothing else holds either, the pair ends.
     void Release() override;
     RKScriptObject* GetPrototype() override;
+    // GetPrototype without the virtual call, for callers that know the class.
+    RKScriptObject* PrototypeOfInstance()
+    {
+        return m_prototype ? m_prototype : RKScriptStandardObjectInstance::GetPrototype();
+    }
     int32_t GetObjectType() override;
     const RKScriptValue* GetPrimitiveValue() override;
     void ClearProperties() override;
