@@ -1147,13 +1147,13 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
 
 RKScriptValue* RKScriptJITExecutionContext::FindPlace(KnownArray& known, uint32_t index)
 {
-    RKScriptValue* value = known.table->FindIndexValue(index);
-    if (value) {
-        if (!known.table->FindElementRun(index, known.run))
-            known.run.count = 0;
-        known.stamp = known.table->GetStamp();
+    if (known.table->FindElementRun(index, known.run)) {
+        known.places = known.table->GetElementPlaces();
+        const uint32_t offset = index - known.run.first;
+        return RKScriptPropertyTable::IsEmptyPlace(known.run, offset) ? nullptr : &known.run.values[offset];
     }
-    return value;
+    known.run.count = 0;
+    return known.table->FindIndexValue(index);
 }
 
 bool RKScriptJITExecutionContext::FindElementChain(RKScriptStandardArrayInstance* array)

@@ -503,6 +503,7 @@ void RKScriptPropertyTable::MakeEntries()
     const uint32_t count = m_elementCount;
     m_elementCount = 0;
     m_segments.clear();
+    ++m_elementPlaces;
     m_numberEntries += count;
     if (highest >= m_dense.size() && highest <= 2 * static_cast<uint64_t>(m_count) + 64)
         GrowDense(highest + 1);
@@ -516,22 +517,6 @@ void RKScriptPropertyTable::MakeEntries()
     if (m_index || m_count > kIndexThreshold)
         IndexRebuild();
     m_stamp = NewStamp();
-}
-
-bool RKScriptPropertyTable::FindElementRun(uint32_t index, ElementRun& run) const
-{
-    if (!m_elementCount || index >= 1000000000u)
-        return false;
-    uint32_t segment, offset;
-    SegmentOf(index, segment, offset);
-    if (segment >= m_segments.size() || !m_segments[segment].order)
-        return false;
-    const Segment& s = m_segments[segment];
-    run.values = s.values.get();
-    run.order = s.order.get();
-    run.first = index - offset;
-    run.count = SegmentSize(segment);
-    return true;
 }
 
 bool RKScriptPropertyTable::HoldsNoObject() const
@@ -555,6 +540,7 @@ void RKScriptPropertyTable::DropElements()
     m_count -= static_cast<int32_t>(m_elementCount);
     m_elementCount = 0;
     m_segments.clear();
+    ++m_elementPlaces;
     m_stamp = NewStamp();
 }
 

@@ -644,6 +644,42 @@ TEST_F(ExecutorShortcutsTest, ElementsReadAgainAfterTheirArrayChanges)
     }
 }
 
+TEST_F(ExecutorShortcutsTest, ElementsAddedWhereTheLastReadsWent)
+{
+    // Reads and stores that stay in the run of places used last while the
+    // array gains elements there (holes filled, a store by a call), reads that
+    // hop between runs of one array, and a run whose places were freed (the
+    // length cut to 0) and refilled.
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"function f() { var a = new Array(8); a[3] = 3; var s = \"\";\n"
+         "  for (var i = 0; i < 8; i++) { s += typeof a[i] + \",\"; if (i == 4) a[6] = 6; }\n"
+         "  return s + a.length; }\nvar r = f();\n",
+         "undefined,undefined,undefined,number,undefined,undefined,number,undefined,8"},
+        {"function put(a, i) { a[i] = i; }\n"
+         "function f() { var a = new Array(); a[0] = 0; var s = 0;\n"
+         "  for (var i = 0; i < 5; i++) { s += a[i]; put(a, i + 1); s += a[i + 1]; }\n"
+         "  return s + \",\" + a.length; }\nvar r = f();\n",
+         "25,6"},
+        {"function f() { var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = i; var s = 0;\n"
+         "  for (var j = 4000; j < 9000; j += 97) s += a[j] + a[8999 - j];\n"
+         "  return s; }\nvar r = f();\n",
+         "467948"},
+        {"function f() { var a = new Array(); for (var i = 0; i < 5000; i++) a[i] = 1; var s = 0;\n"
+         "  for (var i = 0; i < 5000; i++) {\n"
+         "    if (i == 2000) { a.length = 0; for (var k = 0; k < 5000; k += 2) a[k] = 2; }\n"
+         "    if (a[i] != undefined) s += a[i]; }\n"
+         "  return s + \",\" + a.length; }\nvar r = f();\n",
+         "5000,4999"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Both(c.text), c.expected) << c.text;
+        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+    }
+}
+
 // A host array of its own class: every element read and store goes through
 // its Get and Put.
 class CountingArray : public RKScriptStandardArrayInstance {
