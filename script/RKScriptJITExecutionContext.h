@@ -330,7 +330,8 @@ private:
     // FindIndexValue of the element in a remembered array: from the run of
     // places it reached last while that run is still the table's, without
     // the lookups that lead there.
-    RKScriptValue* PlaceIn(KnownArray& known, uint32_t index)
+    // (Always inline: every element read and store of the fast steps.)
+    [[gnu::always_inline]] RKScriptValue* PlaceIn(KnownArray& known, uint32_t index)
     {
         const uint32_t offset = index - known.run.first;
         if (offset < known.run.count && known.table->GetElementPlaces() == known.places)

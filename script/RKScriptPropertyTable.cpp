@@ -416,16 +416,7 @@ RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptV
         const bool made = segment < m_segments.size() && m_segments[segment].order;
         // Within the reach a dense vector of entries would have.
         if (made || index <= 2 * static_cast<uint64_t>(m_count + 1) + 64) {
-            if (segment >= m_segments.size())
-                m_segments.resize(segment + 1);
-            Segment& s = m_segments[segment];
-            if (!s.order) {
-                const uint32_t size = SegmentSize(segment);
-                s.values.reset(new RKScriptValue[size]);
-                s.order.reset(new uint32_t[size]());
-                for (uint32_t i = 0; i < size; ++i)
-                    s.values[i].SetAttributes(kNoElementMark);
-            }
+            Segment& s = made ? m_segments[segment] : MakeSegment(segment);
             RKScriptValue& slot = s.values[offset];
             slot.CopyFrom(value);
             s.order[offset] = m_nextOrder++;
@@ -436,6 +427,22 @@ RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptV
         }
     }
     return AddIndex(index, value)->value;
+}
+
+RKScriptPropertyTable::Segment& RKScriptPropertyTable::MakeSegment(uint32_t segment)
+{
+    if (segment >= m_segments.size())
+        m_segments.resize(segment + 1);
+    Segment& s = m_segments[segment];
+    const uint32_t size = SegmentSize(segment);
+    RKScriptValue* values = static_cast<RKScriptValue*>(::operator new(size * sizeof(RKScriptValue)));
+    for (uint32_t i = 0; i < size; ++i)
+        new (&values[i]) RKScriptValue();
+    s.values = std::unique_ptr<RKScriptValue[], PlacesFree>(values, PlacesFree(size));
+    s.order.reset(new uint32_t[size]());
+    for (uint32_t i = 0; i < size; ++i)
+        values[i].SetAttributes(kNoElementMark);
+    return s;
 }
 
 void RKScriptPropertyTable::MakeEntries()
@@ -519,26 +526,45 @@ void RKScriptPropertyTable::MakeEntries()
     m_stamp = NewStamp();
 }
 
-bool RKScriptPropertyTable::HoldsNoObject() const
+int32_t RKScriptPropertyTable::ElementsHighestKind() const
 {
+    int32_t highest = RKScriptKindUndefined;
     for (const Segment& s : m_segments) {
         if (!s.order)
             continue;
-        const uint32_t segment = static_cast<uint32_t>(&s - m_segments.data());
-        for (uint32_t offset = 0, n = SegmentSize(segment); offset < n; ++offset)
-            if (s.order[offset] && s.values[offset].GetKind() >= RKScriptKindObject)
-                return false;
+        const RKScriptValue* values = s.values.get();
+        const uint32_t n = s.values.get_deleter().count;
+        for (uint32_t offset = 0; offset < n; ++offset)
+            highest = std::max(highest, static_cast<int32_t>(values[offset].GetKind()));
     }
+    return highest;
+}
+
+bool RKScriptPropertyTable::EntriesHoldNoObject() const
+{
     for (Entry* e = LinkedFirst(); e; e = LinkedNext(e))
         if (e->value->GetKind() >= RKScriptKindObject)
             return false;
     return true;
 }
 
-void RKScriptPropertyTable::DropElements()
+bool RKScriptPropertyTable::DropElementsIfPlain()
+{
+    const int32_t highest = ElementsHighestKind();
+    if (highest >= RKScriptKindObject || !EntriesHoldNoObject())
+        return false;
+    DropElements(highest >= RKScriptKindString);
+    return true;
+}
+
+void RKScriptPropertyTable::DropElements(bool owning)
 {
     m_count -= static_cast<int32_t>(m_elementCount);
     m_elementCount = 0;
+    // Values that own nothing end with their block.
+    if (!owning)
+        for (Segment& s : m_segments)
+            ::operator delete(s.values.release());
     m_segments.clear();
     ++m_elementPlaces;
     m_stamp = NewStamp();
@@ -546,8 +572,8 @@ void RKScriptPropertyTable::DropElements()
 
 void RKScriptPropertyTable::DropPlainElements()
 {
-    if (m_elementCount && HoldsNoObject())
-        DropElements();
+    if (m_elementCount)
+        DropElementsIfPlain();
 }
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddIndex(uint32_t index, const RKScriptValue& value)
@@ -646,12 +672,8 @@ void RKScriptPropertyTable::Clear()
     }
     // Values that may end objects are freed one by one in order, elements
     // as entries too.
-    if (m_elementCount) {
-        if (HoldsNoObject())
-            DropElements();
-        else
-            MakeEntries();
-    }
+    if (m_elementCount && !DropElementsIfPlain())
+        MakeEntries();
     // Lookups while values are freed go through the buckets.
     m_index.reset();
     m_indexCapacity = 0;
@@ -671,11 +693,8 @@ void RKScriptPropertyTable::Clear()
 
 bool RKScriptPropertyTable::ClearPlain()
 {
-    if (m_elementCount) {
-        if (!HoldsNoObject())
-            return false;
-        DropElements();
-    }
+    if (m_elementCount && !DropElementsIfPlain())
+        return false;
     // (Small objects end all the time: only the buckets in use are walked.)
     for (uint32_t left = m_occupied; left; left &= left - 1)
         for (Entry* e = m_heads[__builtin_ctz(left)]; e; e = e->next)

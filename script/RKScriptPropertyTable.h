@@ -252,8 +252,21 @@ private:
     static constexpr uint32_t kSmallSegments = 10;
     static constexpr uint32_t kSegmentSize = 4096;
     static constexpr uint32_t kOrderLimit = 1u << 28;
+    // The values of a segment live in a plain block, so that values owning
+    // nothing can be dropped without a pass over them.
+    struct PlacesFree {
+        PlacesFree() : count(0) {}
+        explicit PlacesFree(uint32_t n) : count(n) {}
+        uint32_t count;
+        void operator()(RKScriptValue* values) const
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                values[i].~RKScriptValue();
+            ::operator delete(values);
+        }
+    };
     struct Segment {
-        std::unique_ptr<RKScriptValue[]> values;
+        std::unique_ptr<RKScriptValue[], PlacesFree> values;
         std::unique_ptr<uint32_t[]> order; // 0: no element
     };
     // The attributes of a place without an element, so that a lookup asks
@@ -293,6 +306,8 @@ private:
             return nullptr;
         return value;
     }
+    // A segment's places, all without an element (out of line: it is rare).
+    [[gnu::noinline]] Segment& MakeSegment(uint32_t segment);
     // Turns every element into an entry at its place in the order.
     void MakeEntries();
     void MakeEntriesIfAny() const
@@ -301,8 +316,15 @@ private:
             const_cast<RKScriptPropertyTable*>(this)->MakeEntries();
     }
     Entry* FindIndexEntry(uint32_t index) const;
-    bool HoldsNoObject() const;
-    void DropElements();
+    // The highest kind of the elements kept as values (places without an
+    // element hold Undefined); Undefined when there are none.
+    int32_t ElementsHighestKind() const;
+    bool EntriesHoldNoObject() const;
+    // Frees the elements kept as values; owning: some may own a text.
+    void DropElements(bool owning = true);
+    // DropElements when no value of the table is an object; else false,
+    // nothing done.
+    bool DropElementsIfPlain();
     Entry* LinkedFirst() const;
     Entry* LinkedNext(const Entry* entry) const;
 
