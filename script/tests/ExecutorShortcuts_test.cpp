@@ -680,6 +680,40 @@ TEST_F(ExecutorShortcutsTest, ElementsAddedWhereTheLastReadsWent)
     }
 }
 
+TEST_F(ExecutorShortcutsTest, LoopsOverTwoLocalsGiveWayToTheFullRules)
+{
+    // Loop heads comparing two locals and steps adding one local to another,
+    // over values that are not numbers (texts joined and compared), NaN, an
+    // equality that ends the loop, and names that a with statement's object
+    // holds instead of the locals.
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"function f() { var t = \"a\"; var s = 1; for (var i = 0; i < 4; i += s) t += i; return t; }\n"
+         "var r = f();\n",
+         "a0123"},
+        {"function f() { var n = 0; var end = \"aaaa\"; var a = \"a\";\n"
+         "  for (var c = \"a\"; c < end; c += a) n++; return n + c; }\nvar r = f();\n",
+         "3aaaa"},
+        {"function f() { var x = 0 / 0; var n = 0; var one = 1;\n"
+         "  for (var i = 0; i < x; i += one) n++; for (var i = x; !(i < 3); i = 1) n += 10; return n; }\n"
+         "var r = f();\n",
+         "10"},
+        {"function f() { var n = 0; var m = 12; var s = 3; for (var i = 0; i != m; i += s) n++; return n + \",\" + i; }\n"
+         "var r = f();\n",
+         "4,12"},
+        {"function f() { var o = new Object(); o.n = 2; o.s = 2; var n = 10; var s = 1; var k = 0;\n"
+         "  with (o) { for (var i = 0; i < n; i += s) k++; }\n"
+         "  for (var i = 0; i < n; i += s) k++; return k + \",\" + o.n; }\nvar r = f();\n",
+         "11,2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Both(c.text), c.expected) << c.text;
+        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+    }
+}
+
 // A host array of its own class: every element read and store goes through
 // its Get and Put.
 class CountingArray : public RKScriptStandardArrayInstance {
