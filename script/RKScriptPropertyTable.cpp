@@ -435,11 +435,9 @@ RKScriptPropertyTable::Segment& RKScriptPropertyTable::MakeSegment(uint32_t segm
         m_segments.resize(segment + 1);
     Segment& s = m_segments[segment];
     const uint32_t size = SegmentSize(segment);
-    RKScriptValue* values = static_cast<RKScriptValue*>(::operator new(size * sizeof(RKScriptValue)));
-    for (uint32_t i = 0; i < size; ++i)
-        new (&values[i]) RKScriptValue();
-    s.values = std::unique_ptr<RKScriptValue[], PlacesFree>(values, PlacesFree(size));
+    s.values.reset(new RKScriptValue[size]);
     s.order.reset(new uint32_t[size]());
+    RKScriptValue* values = s.values.get();
     for (uint32_t i = 0; i < size; ++i)
         values[i].SetAttributes(kNoElementMark);
     return s;
@@ -533,7 +531,7 @@ int32_t RKScriptPropertyTable::ElementsHighestKind() const
         if (!s.order)
             continue;
         const RKScriptValue* values = s.values.get();
-        const uint32_t n = s.values.get_deleter().count;
+        const uint32_t n = SegmentSize(static_cast<uint32_t>(&s - m_segments.data()));
         for (uint32_t offset = 0; offset < n; ++offset)
             highest = std::max(highest, static_cast<int32_t>(values[offset].GetKind()));
     }
@@ -550,21 +548,16 @@ bool RKScriptPropertyTable::EntriesHoldNoObject() const
 
 bool RKScriptPropertyTable::DropElementsIfPlain()
 {
-    const int32_t highest = ElementsHighestKind();
-    if (highest >= RKScriptKindObject || !EntriesHoldNoObject())
+    if (ElementsHighestKind() >= RKScriptKindObject || !EntriesHoldNoObject())
         return false;
-    DropElements(highest >= RKScriptKindString);
+    DropElements();
     return true;
 }
 
-void RKScriptPropertyTable::DropElements(bool owning)
+void RKScriptPropertyTable::DropElements()
 {
     m_count -= static_cast<int32_t>(m_elementCount);
     m_elementCount = 0;
-    // Values that own nothing end with their block.
-    if (!owning)
-        for (Segment& s : m_segments)
-            ::operator delete(s.values.release());
     m_segments.clear();
     ++m_elementPlaces;
     m_stamp = NewStamp();

@@ -252,21 +252,8 @@ private:
     static constexpr uint32_t kSmallSegments = 10;
     static constexpr uint32_t kSegmentSize = 4096;
     static constexpr uint32_t kOrderLimit = 1u << 28;
-    // The values of a segment live in a plain block, so that values owning
-    // nothing can be dropped without a pass over them.
-    struct PlacesFree {
-        PlacesFree() : count(0) {}
-        explicit PlacesFree(uint32_t n) : count(n) {}
-        uint32_t count;
-        void operator()(RKScriptValue* values) const
-        {
-            for (uint32_t i = 0; i < count; ++i)
-                values[i].~RKScriptValue();
-            ::operator delete(values);
-        }
-    };
     struct Segment {
-        std::unique_ptr<RKScriptValue[], PlacesFree> values;
+        std::unique_ptr<RKScriptValue[]> values;
         std::unique_ptr<uint32_t[]> order; // 0: no element
     };
     // The attributes of a place without an element, so that a lookup asks
@@ -320,8 +307,7 @@ private:
     // element hold Undefined); Undefined when there are none.
     int32_t ElementsHighestKind() const;
     bool EntriesHoldNoObject() const;
-    // Frees the elements kept as values; owning: some may own a text.
-    void DropElements(bool owning = true);
+    void DropElements();
     // DropElements when no value of the table is an object; else false,
     // nothing done.
     bool DropElementsIfPlain();
