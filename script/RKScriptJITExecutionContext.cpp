@@ -1167,13 +1167,13 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
 
 RKScriptValue* RKScriptJITExecutionContext::FindPlace(KnownArray& known, uint32_t index)
 {
-    RKScriptValue* value = known.table->FindIndexValue(index);
-    if (value) {
-        if (!known.table->FindElementRun(index, known.run))
-            known.run.count = 0;
-        known.stamp = known.table->GetStamp();
+    if (known.table->FindElementRun(index, known.run)) {
+        known.places = known.table->GetElementPlaces();
+        const uint32_t offset = index - known.run.first;
+        return RKScriptPropertyTable::IsEmptyPlace(known.run, offset) ? nullptr : &known.run.values[offset];
     }
-    return value;
+    known.run.count = 0;
+    return known.table->FindIndexValue(index);
 }
 
 bool RKScriptJITExecutionContext::FindElementChain(RKScriptStandardArrayInstance* array)
@@ -1679,9 +1679,17 @@ void RKScriptJITExecutionContext::Loop()
         &&member, &&thisStore, &&setElement, &&compoundHead, // 63 Member .. 66 CompoundHead
     };
     if (!m_program->threaded) {
-        for (const Step* s = steps; s <= steps + count; ++s)
-            s->fast.handler =
-                s->fast.code >= 0 && s->fast.code <= RKJITFast_CompoundHead ? handlers[s->fast.code] : &&plain;
+        for (const Step* s = steps; s <= steps + count; ++s) {
+            const Step::Fast& f = s->fast;
+            f.handler = f.code >= 0 && f.code <= RKJITFast_CompoundHead ? handlers[f.code] : &&plain;
+            // Loop heads and steps whose operands are both locals of the
+            // function (the commonest) read them without asking each one's kind.
+            const bool locals = !f.leftConstant && !f.rightConstant && f.leftLocal >= 0 && f.rightLocal >= 0;
+            if (f.code == RKJITFast_Branch2 && locals)
+                f.handler = &&branch2Locals;
+            else if (f.code == RKJITFast_Assign2 && locals && f.assignIsLeft && f.opcode == RKJIT_Add)
+                f.handler = &&addToLocal;
+        }
         m_program->threaded = true;
     }
     // The step and the stack's top live here while fast steps run; they are
@@ -1940,6 +1948,41 @@ branch2: {
     if (!BreakCountPasses() && !CheckBranchWithCondition(taken, fast.branch, top + 1))
         return;
     pc = taken ? fast.target : fast.branch + 1;
+    RK_NEXT();
+}
+
+branch2Locals: {
+    // Branch2 of two locals, as it runs.
+    const Step::Fast& fast = pc->fast;
+    if (!m_quickLocals)
+        goto branch2;
+    const RKScriptValue* left = m_locals[fast.leftLocal];
+    const RKScriptValue* right = m_locals[fast.rightLocal];
+    if (!right || !left || right->GetKind() != RKScriptKindNumber || left->GetKind() != RKScriptKindNumber ||
+        top + 2 > room)
+        goto plain;
+    const double a = left->GetNumber();
+    const double b = right->GetNumber();
+    const bool taken = (fast.opcode == RKJIT_Less ? a < b : a == b) != fast.negated;
+    if (!BreakCountPasses() && !CheckBranchWithCondition(taken, fast.branch, top + 1))
+        return;
+    pc = taken ? fast.target : fast.branch + 1;
+    RK_NEXT();
+}
+
+addToLocal: {
+    // Assign2 of x = x + y on two locals holding numbers, as it runs.
+    const Step::Fast& fast = pc->fast;
+    if (!m_quickLocals)
+        goto assign2;
+    RKScriptValue* target = m_locals[fast.leftLocal];
+    const RKScriptValue* right = m_locals[fast.rightLocal];
+    if (!right || !target || (target->GetAttributes() & RKScriptAttributeReadOnly) || top + 3 > room ||
+        right->GetKind() != RKScriptKindNumber || target->GetKind() != RKScriptKindNumber)
+        goto assign2;
+    target->SetNumber(target->GetNumber() + right->GetNumber());
+    target->SetAttributes(0);
+    pc = fast.next;
     RK_NEXT();
 }
 

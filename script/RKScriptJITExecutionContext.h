@@ -337,14 +337,14 @@ private:
         return OtherElement(handle, index);
     }
     // FindIndexValue of the element in a remembered array: from the run of
-    // places it read last while its table shows the same stamp, without the
-    // lookups that lead there.
-    RKScriptValue* PlaceIn(KnownArray& known, uint32_t index)
+    // places it reached last while that run is still the table's, without
+    // the lookups that lead there.
+    // (Always inline: every element read and store of the fast steps.)
+    [[gnu::always_inline]] RKScriptValue* PlaceIn(KnownArray& known, uint32_t index)
     {
         const uint32_t offset = index - known.run.first;
-        if (offset < known.run.count && known.table->GetStamp() == known.stamp &&
-            !RKScriptPropertyTable::IsEmptyPlace(known.run, offset))
-            return &known.run.values[offset];
+        if (offset < known.run.count && known.table->GetElementPlaces() == known.places)
+            return RKScriptPropertyTable::IsEmptyPlace(known.run, offset) ? nullptr : &known.run.values[offset];
         return FindPlace(known, index);
     }
     RKScriptValue* FindPlace(KnownArray& known, uint32_t index);
@@ -459,9 +459,9 @@ private:
         uint64_t epoch = 0;
         RKScriptStandardArrayInstance* array = nullptr;
         RKScriptPropertyTable* table = nullptr; // the array's
-        // The run of places of the element read last, and the stamp of the
-        // table then (count 0: none).
-        uint64_t stamp = 0;
+        // The run of places reached last, and the table's ElementPlaces
+        // then (count 0: none).
+        uint32_t places = 0;
         RKScriptPropertyTable::ElementRun run;
     };
     static constexpr uint32_t kKnownArrays = 128;

@@ -428,16 +428,7 @@ RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptV
         const bool made = segment < m_segments.size() && m_segments[segment].order;
         // Within the reach a dense vector of entries would have.
         if (made || index <= 2 * static_cast<uint64_t>(m_count + 1) + 64) {
-            if (segment >= m_segments.size())
-                m_segments.resize(segment + 1);
-            Segment& s = m_segments[segment];
-            if (!s.order) {
-                const uint32_t size = SegmentSize(segment);
-                s.values.reset(new RKScriptValue[size]);
-                s.order.reset(new uint32_t[size]());
-                for (uint32_t i = 0; i < size; ++i)
-                    s.values[i].SetAttributes(kNoElementMark);
-            }
+            Segment& s = made ? m_segments[segment] : MakeSegment(segment);
             RKScriptValue& slot = s.values[offset];
             slot.CopyFrom(value);
             s.order[offset] = m_nextOrder++;
@@ -448,6 +439,20 @@ RKScriptValue* RKScriptPropertyTable::AddElement(uint32_t index, const RKScriptV
         }
     }
     return AddIndex(index, value)->value;
+}
+
+RKScriptPropertyTable::Segment& RKScriptPropertyTable::MakeSegment(uint32_t segment)
+{
+    if (segment >= m_segments.size())
+        m_segments.resize(segment + 1);
+    Segment& s = m_segments[segment];
+    const uint32_t size = SegmentSize(segment);
+    s.values.reset(new RKScriptValue[size]);
+    s.order.reset(new uint32_t[size]());
+    RKScriptValue* values = s.values.get();
+    for (uint32_t i = 0; i < size; ++i)
+        values[i].SetAttributes(kNoElementMark);
+    return s;
 }
 
 void RKScriptPropertyTable::MakeEntries()
@@ -515,6 +520,7 @@ void RKScriptPropertyTable::MakeEntries()
     const uint32_t count = m_elementCount;
     m_elementCount = 0;
     m_segments.clear();
+    ++m_elementPlaces;
     m_numberEntries += count;
     if (highest >= m_dense.size() && highest <= 2 * static_cast<uint64_t>(m_count) + 64)
         GrowDense(highest + 1);
@@ -530,35 +536,33 @@ void RKScriptPropertyTable::MakeEntries()
     m_stamp = NewStamp();
 }
 
-bool RKScriptPropertyTable::FindElementRun(uint32_t index, ElementRun& run) const
+int32_t RKScriptPropertyTable::ElementsHighestKind() const
 {
-    if (!m_elementCount || index >= 1000000000u)
-        return false;
-    uint32_t segment, offset;
-    SegmentOf(index, segment, offset);
-    if (segment >= m_segments.size() || !m_segments[segment].order)
-        return false;
-    const Segment& s = m_segments[segment];
-    run.values = s.values.get();
-    run.order = s.order.get();
-    run.first = index - offset;
-    run.count = SegmentSize(segment);
-    return true;
-}
-
-bool RKScriptPropertyTable::HoldsNoObject() const
-{
+    int32_t highest = RKScriptKindUndefined;
     for (const Segment& s : m_segments) {
         if (!s.order)
             continue;
-        const uint32_t segment = static_cast<uint32_t>(&s - m_segments.data());
-        for (uint32_t offset = 0, n = SegmentSize(segment); offset < n; ++offset)
-            if (s.order[offset] && s.values[offset].GetKind() >= RKScriptKindObject)
-                return false;
+        const RKScriptValue* values = s.values.get();
+        const uint32_t n = SegmentSize(static_cast<uint32_t>(&s - m_segments.data()));
+        for (uint32_t offset = 0; offset < n; ++offset)
+            highest = std::max(highest, static_cast<int32_t>(values[offset].GetKind()));
     }
+    return highest;
+}
+
+bool RKScriptPropertyTable::EntriesHoldNoObject() const
+{
     for (Entry* e = LinkedFirst(); e; e = LinkedNext(e))
         if (e->value->GetKind() >= RKScriptKindObject)
             return false;
+    return true;
+}
+
+bool RKScriptPropertyTable::DropElementsIfPlain()
+{
+    if (ElementsHighestKind() >= RKScriptKindObject || !EntriesHoldNoObject())
+        return false;
+    DropElements();
     return true;
 }
 
@@ -567,13 +571,14 @@ void RKScriptPropertyTable::DropElements()
     m_count -= static_cast<int32_t>(m_elementCount);
     m_elementCount = 0;
     m_segments.clear();
+    ++m_elementPlaces;
     m_stamp = NewStamp();
 }
 
 void RKScriptPropertyTable::DropPlainElements()
 {
-    if (m_elementCount && HoldsNoObject())
-        DropElements();
+    if (m_elementCount)
+        DropElementsIfPlain();
 }
 
 RKScriptPropertyTable::Entry* RKScriptPropertyTable::AddIndex(uint32_t index, const RKScriptValue& value)
@@ -672,12 +677,8 @@ void RKScriptPropertyTable::Clear()
     }
     // Values that may end objects are freed one by one in order, elements
     // as entries too.
-    if (m_elementCount) {
-        if (HoldsNoObject())
-            DropElements();
-        else
-            MakeEntries();
-    }
+    if (m_elementCount && !DropElementsIfPlain())
+        MakeEntries();
     // Lookups while values are freed go through the buckets.
     m_index.reset();
     m_indexCapacity = 0;
@@ -697,11 +698,8 @@ void RKScriptPropertyTable::Clear()
 
 bool RKScriptPropertyTable::ClearPlain()
 {
-    if (m_elementCount) {
-        if (!HoldsNoObject())
-            return false;
-        DropElements();
-    }
+    if (m_elementCount && !DropElementsIfPlain())
+        return false;
     // (Small objects end all the time: only the buckets in use are walked.)
     for (uint32_t left = m_occupied; left; left &= left - 1)
         for (Entry* e = m_heads[__builtin_ctz(left)]; e; e = e->next)

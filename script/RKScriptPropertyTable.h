@@ -171,15 +171,34 @@ public:
     }
     // The run of places, kept as values, that holds a number's element: its
     // values and order marks and the numbers it covers (first, and count
-    // from there), good while the table shows the stamp it has now; false
-    // when no run holds the number.
+    // from there), good while the table shows the ElementPlaces it has now
+    // (elements added in the meantime land in it); false when no run holds
+    // the number. While a run holds the number, a place without an element
+    // means the table has no property of that number.
     struct ElementRun {
         RKScriptValue* values = nullptr;
         const uint32_t* order = nullptr;
         uint32_t first = 0;
         uint32_t count = 0;
     };
-    bool FindElementRun(uint32_t index, ElementRun& run) const;
+    bool FindElementRun(uint32_t index, ElementRun& run) const
+    {
+        if (!m_elementCount || index >= 1000000000u)
+            return false;
+        uint32_t segment, offset;
+        SegmentOf(index, segment, offset);
+        if (segment >= m_segments.size() || !m_segments[segment].order)
+            return false;
+        const Segment& s = m_segments[segment];
+        run.values = s.values.get();
+        run.order = s.order.get();
+        run.first = index - offset;
+        run.count = SegmentSize(segment);
+        return true;
+    }
+    // Changes whenever runs of places are freed (the elements become
+    // entries or are dropped); nothing else moves or frees them.
+    uint32_t GetElementPlaces() const { return m_elementPlaces; }
     // The place of a run at the offset holds no element.
     static bool IsEmptyPlace(const ElementRun& run, uint32_t offset)
     {
@@ -274,6 +293,8 @@ private:
             return nullptr;
         return value;
     }
+    // A segment's places, all without an element (out of line: it is rare).
+    [[gnu::noinline]] Segment& MakeSegment(uint32_t segment);
     // Turns every element into an entry at its place in the order.
     void MakeEntries();
     void MakeEntriesIfAny() const
@@ -282,8 +303,14 @@ private:
             const_cast<RKScriptPropertyTable*>(this)->MakeEntries();
     }
     Entry* FindIndexEntry(uint32_t index) const;
-    bool HoldsNoObject() const;
+    // The highest kind of the elements kept as values (places without an
+    // element hold Undefined); Undefined when there are none.
+    int32_t ElementsHighestKind() const;
+    bool EntriesHoldNoObject() const;
     void DropElements();
+    // DropElements when no value of the table is an object; else false,
+    // nothing done.
+    bool DropElementsIfPlain();
     Entry* LinkedFirst() const;
     Entry* LinkedNext(const Entry* entry) const;
 
@@ -338,6 +365,7 @@ private:
     uint32_t m_numberEntries = 0;
     uint32_t m_elementCount = 0;
     uint32_t m_nextOrder = 1;
+    uint32_t m_elementPlaces = 0;
     std::vector<Segment> m_segments;
     bool InDense(const Entry* e) const { return e->index < m_dense.size(); }
 };

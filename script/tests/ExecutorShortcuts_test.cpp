@@ -644,6 +644,76 @@ TEST_F(ExecutorShortcutsTest, ElementsReadAgainAfterTheirArrayChanges)
     }
 }
 
+TEST_F(ExecutorShortcutsTest, ElementsAddedWhereTheLastReadsWent)
+{
+    // Reads and stores that stay in the run of places used last while the
+    // array gains elements there (holes filled, a store by a call), reads that
+    // hop between runs of one array, and a run whose places were freed (the
+    // length cut to 0) and refilled.
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"function f() { var a = new Array(8); a[3] = 3; var s = \"\";\n"
+         "  for (var i = 0; i < 8; i++) { s += typeof a[i] + \",\"; if (i == 4) a[6] = 6; }\n"
+         "  return s + a.length; }\nvar r = f();\n",
+         "undefined,undefined,undefined,number,undefined,undefined,number,undefined,8"},
+        {"function put(a, i) { a[i] = i; }\n"
+         "function f() { var a = new Array(); a[0] = 0; var s = 0;\n"
+         "  for (var i = 0; i < 5; i++) { s += a[i]; put(a, i + 1); s += a[i + 1]; }\n"
+         "  return s + \",\" + a.length; }\nvar r = f();\n",
+         "25,6"},
+        {"function f() { var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = i; var s = 0;\n"
+         "  for (var j = 4000; j < 9000; j += 97) s += a[j] + a[8999 - j];\n"
+         "  return s; }\nvar r = f();\n",
+         "467948"},
+        {"function f() { var a = new Array(); for (var i = 0; i < 5000; i++) a[i] = 1; var s = 0;\n"
+         "  for (var i = 0; i < 5000; i++) {\n"
+         "    if (i == 2000) { a.length = 0; for (var k = 0; k < 5000; k += 2) a[k] = 2; }\n"
+         "    if (a[i] != undefined) s += a[i]; }\n"
+         "  return s + \",\" + a.length; }\nvar r = f();\n",
+         "5000,4999"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Both(c.text), c.expected) << c.text;
+        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+    }
+}
+
+TEST_F(ExecutorShortcutsTest, LoopsOverTwoLocalsGiveWayToTheFullRules)
+{
+    // Loop heads comparing two locals and steps adding one local to another,
+    // over values that are not numbers (texts joined and compared), NaN, an
+    // equality that ends the loop, and names that a with statement's object
+    // holds instead of the locals.
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"function f() { var t = \"a\"; var s = 1; for (var i = 0; i < 4; i += s) t += i; return t; }\n"
+         "var r = f();\n",
+         "a0123"},
+        {"function f() { var n = 0; var end = \"aaaa\"; var a = \"a\";\n"
+         "  for (var c = \"a\"; c < end; c += a) n++; return n + c; }\nvar r = f();\n",
+         "3aaaa"},
+        {"function f() { var x = 0 / 0; var n = 0; var one = 1;\n"
+         "  for (var i = 0; i < x; i += one) n++; for (var i = x; !(i < 3); i = 1) n += 10; return n; }\n"
+         "var r = f();\n",
+         "10"},
+        {"function f() { var n = 0; var m = 12; var s = 3; for (var i = 0; i != m; i += s) n++; return n + \",\" + i; }\n"
+         "var r = f();\n",
+         "4,12"},
+        {"function f() { var o = new Object(); o.n = 2; o.s = 2; var n = 10; var s = 1; var k = 0;\n"
+         "  with (o) { for (var i = 0; i < n; i += s) k++; }\n"
+         "  for (var i = 0; i < n; i += s) k++; return k + \",\" + o.n; }\nvar r = f();\n",
+         "11,2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Both(c.text), c.expected) << c.text;
+        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+    }
+}
+
 // A host array of its own class: every element read and store goes through
 // its Get and Put.
 class CountingArray : public RKScriptStandardArrayInstance {

@@ -658,6 +658,38 @@ TEST(ScriptPropertyTable, ElementsKeptAsValuesMatchEntries)
     }
 }
 
+TEST(ScriptPropertyTable, PlainElementsAreDroppedWithWhatTheyOwn)
+{
+    // Elements kept as values, in runs past the first few, dropped at once
+    // unless one of them (or an entry) may end an object when freed; texts
+    // among them are freed (the sanitizer build would report a leak) and a
+    // dropped table takes elements again.
+    struct Case {
+        const char* name;
+        RKScriptValue odd; // the value of every odd element, the even ones numbers
+        bool dropped;
+    } cases[] = {
+        {"numbers", RKScriptValue(7), true},
+        {"flags", RKScriptValue::MakeBoolean(true), true},
+        {"texts", RKScriptValue("a text longer than a few bytes"), true},
+        {"references", RKScriptValue(RKScriptHandle(0), "name"), false},
+    };
+    for (const Case& c : cases) {
+        RKScriptPropertyTable table;
+        table.Add(RKString("p"), RKScriptValue(1));
+        for (uint32_t i = 0; i < 9000; ++i)
+            table.AddElement(i, i % 2 ? c.odd : RKScriptValue(static_cast<int>(i)));
+        table.DropPlainElements();
+        EXPECT_EQ(table.GetCount(), c.dropped ? 1 : 9001) << c.name;
+        EXPECT_EQ(table.FindIndexValue(8999) == nullptr, c.dropped) << c.name;
+        if (c.dropped)
+            table.AddElement(5000, RKScriptValue(3));
+        ASSERT_NE(table.FindIndexValue(5000), nullptr) << c.name;
+        EXPECT_EQ(table.FindIndexValue(5000)->GetNumber(), c.dropped ? 3 : 5000) << c.name;
+        EXPECT_NE(table.FindValue("p", 1), nullptr) << c.name;
+    }
+}
+
 TEST(ScriptPropertyTable, BucketsFollowTheStringHash)
 {
     // Enumeration order rests on the bucket being RKStringHash modulo 11.
