@@ -385,7 +385,44 @@ private:
     bool m_ownsCode;
     RKScriptJITProgram* m_program = nullptr;
     int32_t m_ip = 0;
-    std::vector<RKScriptValue> m_stack;
+    // The operand stack: the few slots most code needs lie in the context
+    // itself (a call then touches no other block for them); a deeper one
+    // moves to the heap and stays there. Slots past the size are undefined.
+    class OperandStack {
+    public:
+        OperandStack() = default;
+        ~OperandStack()
+        {
+            if (m_data != m_inline)
+                delete[] m_data;
+        }
+        OperandStack(const OperandStack&) = delete;
+        OperandStack& operator=(const OperandStack&) = delete;
+        size_t size() const { return m_size; }
+        RKScriptValue* data() { return m_data; }
+        RKScriptValue& operator[](size_t i) { return m_data[i]; }
+        RKScriptValue* begin() { return m_data; }
+        RKScriptValue* end() { return m_data + m_size; }
+        // As a vector's resize: slots given up release what they hold, new
+        // ones are undefined, kept ones stay.
+        void resize(size_t size)
+        {
+            for (size_t i = size; i < m_size; ++i)
+                m_data[i] = RKScriptValue();
+            if (size > m_capacity)
+                Reserve(size);
+            m_size = size;
+        }
+
+    private:
+        static constexpr size_t kInline = 8;
+        void Reserve(size_t capacity);
+        RKScriptValue m_inline[kInline];
+        RKScriptValue* m_data = m_inline;
+        size_t m_size = 0;
+        size_t m_capacity = kInline;
+    };
+    OperandStack m_stack;
     int32_t m_top = 0;
     int32_t m_status = 0;
     std::vector<int32_t> m_enumerationRoom;
@@ -438,13 +475,25 @@ private:
     // The object table of the run (taken when the loop starts).
     RKScriptObjectTable* m_objectTable = nullptr;
 
+    // The prototypes of arrays as ElementsFreeAbove found them (depth -1:
+    // not yet in this run of the loop; every run of the loop writes it).
+    struct ElementChain {
+        static constexpr int32_t kDepth = 2;
+        const RKScriptPropertyTable* tables[kDepth] = {};
+        uint64_t stamps[kDepth] = {};
+        int32_t depth = -1;
+    };
+    ElementChain m_elementChain;
+
     // Written only by the programs that have SetRegister (see EndForReuse);
     // here, away from what every call touches.
     RKScriptValue m_registers[4];
 
     // The arrays last found by handle (loops mostly walk a few, or the rows
-    // of a table), each good while the object table shows its epoch. Last,
-    // away from what every call touches.
+    // of a table), each good while the object table shows its epoch. The
+    // table is made by the first array found: until then the context points
+    // at a shared empty one (never written), so a deep recursion of
+    // functions that touch no array keeps its contexts small.
     struct KnownArray {
         RKScriptHandle handle = 0;
         uint64_t epoch = 0;
@@ -456,14 +505,6 @@ private:
         RKScriptPropertyTable::ElementRun run;
     };
     static constexpr uint32_t kKnownArrays = 128;
-    KnownArray m_arrays[kKnownArrays];
-    // The prototypes of arrays as ElementsFreeAbove found them (depth -1:
-    // not yet in this run of the loop).
-    struct ElementChain {
-        static constexpr int32_t kDepth = 2;
-        const RKScriptPropertyTable* tables[kDepth] = {};
-        uint64_t stamps[kDepth] = {};
-        int32_t depth = -1;
-    };
-    ElementChain m_elementChain;
+    static KnownArray* NoKnownArrays();
+    KnownArray* m_arrays = NoKnownArrays();
 };
