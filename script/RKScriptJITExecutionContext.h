@@ -26,7 +26,9 @@ class RKScriptJITStandardFunctionInstance;
 class RKScriptPropertyTable;
 class RKScriptStandardArrayInstance;
 
-class RKScriptJITExecutionContext : public RKScriptExecutionContext {
+// On whole cache lines: the fields of a call (see the members) then span
+// the fewest lines.
+class alignas(64) RKScriptJITExecutionContext : public RKScriptExecutionContext {
 public:
     // Global code; the code is not owned.
     RKScriptJITExecutionContext(RKScriptSession* session, RKScriptJITCode* code);
