@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -262,6 +263,15 @@ RKScriptJITExecutionContext::~RKScriptJITExecutionContext()
     }
     if (m_ownsCode)
         delete m_code;
+    if (m_arrays != NoKnownArrays())
+        delete[] m_arrays;
+}
+
+RKScriptJITExecutionContext::KnownArray* RKScriptJITExecutionContext::NoKnownArrays()
+{
+    // All handles 0: no lookup ever matches one of these, so none is written.
+    static KnownArray none[kKnownArrays];
+    return none;
 }
 
 RKScriptJITExecutionContext* RKScriptJITExecutionContext::CreateForCall(RKScriptExecutionContext* parent,
@@ -590,6 +600,17 @@ void RKScriptJITExecutionContext::GrowStack(int32_t needed)
     if (wanted > static_cast<size_t>(MaxStackSlots))
         wanted = MaxStackSlots;
     m_stack.resize(wanted);
+}
+
+void RKScriptJITExecutionContext::OperandStack::Reserve(size_t capacity)
+{
+    RKScriptValue* grown = new RKScriptValue[capacity];
+    for (size_t i = 0; i < m_size; ++i)
+        grown[i] = std::move(m_data[i]);
+    if (m_data != m_inline)
+        delete[] m_data;
+    m_data = grown;
+    m_capacity = capacity;
 }
 
 void RKScriptJITExecutionContext::EnsureStackRoom()
@@ -1156,6 +1177,13 @@ RKScriptStandardArrayInstance* RKScriptJITExecutionContext::FindArray(RKScriptHa
     RKScriptObject* object = table->FromHandle(handle);
     if (!object || !IsExactly<RKScriptStandardArrayInstance>(object))
         return nullptr;
+    if (m_arrays == NoKnownArrays()) {
+        // Without room to remember it, the array is not a known one.
+        KnownArray* own = new (std::nothrow) KnownArray[kKnownArrays];
+        if (!own)
+            return nullptr;
+        m_arrays = own;
+    }
     KnownArray& known = m_arrays[handle % kKnownArrays];
     known.handle = handle;
     known.epoch = table->GetEpoch();

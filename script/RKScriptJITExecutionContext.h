@@ -26,7 +26,9 @@ class RKScriptJITStandardFunctionInstance;
 class RKScriptPropertyTable;
 class RKScriptStandardArrayInstance;
 
-class RKScriptJITExecutionContext : public RKScriptExecutionContext {
+// On whole cache lines: the fields of a call (see the members) then span
+// the fewest lines.
+class alignas(64) RKScriptJITExecutionContext : public RKScriptExecutionContext {
 public:
     // Global code; the code is not owned.
     RKScriptJITExecutionContext(RKScriptSession* session, RKScriptJITCode* code);
@@ -390,14 +392,14 @@ private:
                value.GetHandle() == m_plainGlobal->PeekHandle();
     }
 
+    // What every call reads or writes comes first, packed onto as few
+    // cache lines as the fields allow (a recursion walks one context per
+    // level); the operand stack's slots follow, then what few calls use.
     RKScriptJITCode* m_code;
-    bool m_ownsCode;
     RKScriptJITProgram* m_program = nullptr;
     int32_t m_ip = 0;
-    std::vector<RKScriptValue> m_stack;
     int32_t m_top = 0;
     int32_t m_status = 0;
-    std::vector<int32_t> m_enumerationRoom;
     // Scopes that Prepare pushed; EndWith never removes these.
     int32_t m_baseScopes = 0;
     // The session's global object when it is a plain one (its own entries
@@ -408,15 +410,24 @@ private:
     // What QuickFind may use: the locals, and the global object's stamp
     // (kNoStamp when names are not to be looked for there without a lookup).
     static constexpr uint64_t kNoStamp = ~uint64_t(0);
-    bool m_quickLocals = false;
     uint64_t m_quickGlobalStamp = kNoStamp;
+    bool m_quickLocals = false;
+    bool m_ownsCode;
+    // Made by CreateForCall: may be kept for another call.
+    bool m_reusable = false;
+    // The caller set the global object's and the break check's facts, which
+    // Prepare then takes as they are.
+    bool m_sessionFactsKnown = false;
+    // The session's break check is the base one (asked without the call).
+    bool m_plainBreakCheck = false;
+    bool m_callPending = false;
+    // The pending call's arguments: the operand stack's slots from
+    // m_callBase on, just above the top.
+    int32_t m_callBase = 0;
+    int32_t m_callCount = 0;
+    // Held (one reference) while the call is pending.
+    RKScriptObject* m_callee = nullptr;
 
-    // The places of a few values kept in the context itself (most functions
-    // have few locals).
-    using ValuePlaces = RKScriptInlinePointers<RKScriptValue, 6>;
-    // The values of the function's parameters and variables (indices of the
-    // program's locals), valid while LocalsUsable.
-    ValuePlaces m_locals;
     RKScriptObject* m_activationScope = nullptr; // the activation object
     const RKScriptPropertyTable* m_activationTable = nullptr;
     uint64_t m_localStamp = 0;
@@ -426,34 +437,79 @@ private:
     // The program the activation object's entries were made for (and
     // m_locals found), or 0.
     uint64_t m_activationProgram = 0;
-    // Made by CreateForCall: may be kept for another call.
-    bool m_reusable = false;
-    // The caller set the global object's and the break check's facts, which
-    // Prepare then takes as they are.
-    bool m_sessionFactsKnown = false;
-    // The session's break check is the base one (asked without the call).
-    bool m_plainBreakCheck = false;
-
-    bool m_callPending = false;
-    // Held (one reference) while the call is pending.
-    RKScriptObject* m_callee = nullptr;
-    RKScriptValue m_callThis;
-    // The pending call's arguments: the operand stack's slots from
-    // m_callBase on, just above the top.
-    int32_t m_callBase = 0;
-    int32_t m_callCount = 0;
-
-    RKString m_nameBuffer;
     // The object table of the run (taken when the loop starts).
     RKScriptObjectTable* m_objectTable = nullptr;
+
+    // The places of a few values kept in the context itself (most functions
+    // have few locals).
+    using ValuePlaces = RKScriptInlinePointers<RKScriptValue, 6>;
+    // The values of the function's parameters and variables (indices of the
+    // program's locals), valid while LocalsUsable.
+    ValuePlaces m_locals;
+    RKScriptValue m_callThis;
+    std::vector<int32_t> m_enumerationRoom;
+
+    // The prototypes of arrays as ElementsFreeAbove found them (depth -1:
+    // not yet in this run of the loop; every run of the loop writes it).
+    struct ElementChain {
+        static constexpr int32_t kDepth = 2;
+        const RKScriptPropertyTable* tables[kDepth] = {};
+        uint64_t stamps[kDepth] = {};
+        int32_t depth = -1;
+    };
+    ElementChain m_elementChain;
+
+    // The operand stack: the few slots most code needs lie in the context
+    // itself (a call then touches no other block for them); a deeper one
+    // moves to the heap and stays there. Slots past the size are undefined.
+    class OperandStack {
+    public:
+        OperandStack() = default;
+        ~OperandStack()
+        {
+            if (m_data != m_inline)
+                delete[] m_data;
+        }
+        OperandStack(const OperandStack&) = delete;
+        OperandStack& operator=(const OperandStack&) = delete;
+        size_t size() const { return m_size; }
+        RKScriptValue* data() { return m_data; }
+        RKScriptValue& operator[](size_t i) { return m_data[i]; }
+        RKScriptValue* begin() { return m_data; }
+        RKScriptValue* end() { return m_data + m_size; }
+        // As a vector's resize: slots given up release what they hold, new
+        // ones are undefined, kept ones stay.
+        void resize(size_t size)
+        {
+            for (size_t i = size; i < m_size; ++i)
+                m_data[i] = RKScriptValue();
+            if (size > m_capacity)
+                Reserve(size);
+            m_size = size;
+        }
+
+    private:
+        static constexpr size_t kInline = 8;
+        void Reserve(size_t capacity);
+        // The slots in use first, the unused tail of the inline ones last.
+        RKScriptValue* m_data = m_inline;
+        size_t m_size = 0;
+        size_t m_capacity = kInline;
+        RKScriptValue m_inline[kInline];
+    };
+    OperandStack m_stack;
+
+    RKString m_nameBuffer;
 
     // Written only by the programs that have SetRegister (see EndForReuse);
     // here, away from what every call touches.
     RKScriptValue m_registers[4];
 
     // The arrays last found by handle (loops mostly walk a few, or the rows
-    // of a table), each good while the object table shows its epoch. Last,
-    // away from what every call touches.
+    // of a table), each good while the object table shows its epoch. The
+    // table is made by the first array found: until then the context points
+    // at a shared empty one (never written), so a deep recursion of
+    // functions that touch no array keeps its contexts small.
     struct KnownArray {
         RKScriptHandle handle = 0;
         uint64_t epoch = 0;
@@ -465,14 +521,6 @@ private:
         RKScriptPropertyTable::ElementRun run;
     };
     static constexpr uint32_t kKnownArrays = 128;
-    KnownArray m_arrays[kKnownArrays];
-    // The prototypes of arrays as ElementsFreeAbove found them (depth -1:
-    // not yet in this run of the loop).
-    struct ElementChain {
-        static constexpr int32_t kDepth = 2;
-        const RKScriptPropertyTable* tables[kDepth] = {};
-        uint64_t stamps[kDepth] = {};
-        int32_t depth = -1;
-    };
-    ElementChain m_elementChain;
+    static KnownArray* NoKnownArrays();
+    KnownArray* m_arrays = NoKnownArrays();
 };

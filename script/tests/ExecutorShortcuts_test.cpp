@@ -1014,6 +1014,54 @@ TEST_F(ExecutorShortcutsTest, ArgumentsPassedFromTheCallersSlots)
     }
 }
 
+TEST_F(ExecutorShortcutsTest, KeptContextsOfRecursionsKeepTheirSlotsAndArrays)
+{
+    // Contexts kept for the next calls keep a few operand slots in
+    // themselves and remember arrays only once they meet one: recursions
+    // whose expressions need more slots than that, whose enumerations grow
+    // the stack under values still in use, whose deeper levels alone read
+    // arrays, and which wait at the bottom; each after one ended by an
+    // error half-way down, which leaves its contexts to the next runs.
+    const std::string functions =
+        "function s9(a, b, c, d, e, f, g, h, i) { return a + b + c + d + e + f + g + h + i; }\n"
+        "function w(n) { if (n == 0) return 1;\n"
+        "  return s9(n, w(n - 1), n, n + 1, s9(1, 2, 3, 4, 5, 6, 7, 8, 9), n, n, n, n) % 1000; }\n"
+        "function e(o, n) { if (n == 0) return ''; var t = '';\n"
+        "  for (var k in o) t = t + k + n + e(o, n - 1); return t; }\n"
+        "function a(n, k) { if (n == 0) return 0; var v = 0;\n"
+        "  if (n <= k) { var x = new Array(3); x[0] = n; x[1] = x[0] * 2; v = x[1]; } return v + a(n - 1, k); }\n"
+        "function late(n) { if (n == 0) { wait(0); return s9(1, 1, 1, 1, 1, 1, 1, 1, 1); } var x = new Array(1);\n"
+        "  x[0] = n; return x[0] + late(n - 1); }\n"
+        "function down(n) { var x = new Array(1); x[0] = n; if (n == 5) nothing(x[0]);\n"
+        "  return s9(x[0], 0, 0, 0, 0, 0, 0, 0, down(n - 1)); }\n";
+    const struct {
+        const char* text;
+        const char* r;
+    } cases[] = {
+        {"var r = w(30);", "636"},
+        {"var o = new Object(); o.a = 1; o.b = 2; var r = e(o, 3);", "b3b2b1a1a2b1a1a3b2b1a1a2b1a1"},
+        {"var r = '' + a(50, 10) + ',' + a(50, 50) + ',' + a(20, 0);", "110,2550,0"},
+        {"var r = late(40) + w(3);", "1010"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = functions + c.text + "\n";
+        const std::string failing = functions + "var r = 1;\nr = down(40);\n";
+        const CallRunResult failed = RunCalls(failing, false);
+        EXPECT_EQ(failed.r, "1");
+        ASSERT_FALSE(failed.lines.empty());
+        EXPECT_EQ(failed.lines[0], 10);
+        EXPECT_EQ(failed.lines, RunCalls(failing, true).lines);
+        EXPECT_EQ(failed.numbers, RunCalls(failing, true).numbers);
+        EXPECT_EQ(Both(text), c.r) << c.text;
+        const CallRunResult direct = RunCalls(text, false);
+        const CallRunResult protocol = RunCalls(text, true);
+        EXPECT_EQ(direct.r, c.r) << c.text;
+        EXPECT_EQ(protocol.r, c.r) << c.text;
+        EXPECT_EQ(direct.errors, "") << c.text;
+        EXPECT_EQ(direct.runs, protocol.runs) << c.text;
+    }
+}
+
 TEST_F(ExecutorShortcutsTest, NamesOfEndedPropertiesLeaveNothingInNewOnes)
 {
     // Properties of each round's objects end (deleted, or with their
