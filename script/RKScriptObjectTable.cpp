@@ -214,24 +214,31 @@ RKScriptObject* RKScriptObjectTable::CellObjectOutsideRuns(RKScriptObjectTable* 
 
 RKScriptObjectTable* RKScriptObjectTable::OfCurrentApplication()
 {
-    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+    RKScriptStandardObjects* set = RKScriptStandardObjects::OfCurrentApplication();
     return set ? set->GetObjectTable() : nullptr;
 }
 
 RKScriptObjectTable::RunScope::RunScope() : m_outermost(!t_scriptRunningTable)
 {
-    if (m_outermost)
-        t_scriptRunningTable = OfCurrentApplication();
+    if (m_outermost) {
+        RKScriptStandardObjects* set = RKScriptStandardObjects::OfCurrentApplication();
+        t_scriptRunningTable = set ? set->GetObjectTable() : nullptr;
+        t_scriptRunningObjects = t_scriptRunningTable ? set : nullptr;
+    }
 }
 
 RKScriptObjectTable::RunScope::RunScope(RKScriptObjectTable* table) : m_outermost(!t_scriptRunningTable)
 {
+    // (The set is not taken: scopes of this kind release sets, and the
+    // application is asked for its set every time.)
     if (m_outermost)
         t_scriptRunningTable = table;
 }
 
 RKScriptObjectTable::RunScope::~RunScope()
 {
-    if (m_outermost)
+    if (m_outermost) {
         t_scriptRunningTable = nullptr;
+        t_scriptRunningObjects = nullptr;
+    }
 }

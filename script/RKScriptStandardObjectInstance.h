@@ -2,6 +2,7 @@
 // A plain script object, as new Object() makes it. Its prototype is the Object
 // prototype unless a script function used with new gave it another.
 #include "script/RKScriptStandardInstance.h"
+#include "script/RKScriptStandardObjects.h"
 
 class RKScriptStandardObjectInstance : public RKScriptStandardInstance {
 public:
@@ -22,7 +23,10 @@ public:
     // GetPrototype without the virtual call, for callers that know the class.
     RKScriptObject* PrototypeOfInstance()
     {
-        return m_prototype ? m_prototype : RKScriptStandardObjectInstance::GetPrototype();
+        if (m_prototype)
+            return m_prototype;
+        RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
+        return set ? set->GetObjectPrototype() : nullptr;
     }
     int32_t GetObjectType() override;
     const RKScriptValue* GetPrimitiveValue() override;

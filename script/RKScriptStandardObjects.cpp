@@ -88,7 +88,9 @@ void RKScriptStandardObjects::Release()
     m_table = nullptr;
 }
 
-RKScriptStandardObjects* RKScriptStandardObjects::Current()
+constinit thread_local RKScriptStandardObjects* t_scriptRunningObjects = nullptr;
+
+RKScriptStandardObjects* RKScriptStandardObjects::OfCurrentApplication()
 {
     RKApp* app = RKApp::GetCurrent();
     return app ? app->GetStandardObjectSet() : nullptr;
@@ -105,7 +107,6 @@ RKScriptObject* RKScriptStandardObjects::GetFunctionPrototype() const { return m
 RKScriptObject* RKScriptStandardObjects::GetNumberConstructor() const { return m_numberConstructor; }
 RKScriptObject* RKScriptStandardObjects::GetNumberPrototype() const { return m_numberPrototype; }
 RKScriptObject* RKScriptStandardObjects::GetObjectConstructor() const { return m_objectConstructor; }
-RKScriptObject* RKScriptStandardObjects::GetObjectPrototype() const { return m_objectPrototype; }
 RKScriptObject* RKScriptStandardObjects::GetStringConstructor() const { return m_stringConstructor; }
 RKScriptObject* RKScriptStandardObjects::GetStringPrototype() const { return m_stringPrototype; }
 RKScriptObject* RKScriptStandardObjects::GetMathObject() const { return m_mathObject; }

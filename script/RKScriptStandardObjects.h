@@ -23,6 +23,10 @@ class RKScriptStandardStringPrototype;
 class RKScriptStandardMathObject;
 class RKScriptDebugObject;
 
+class RKScriptStandardObjects;
+// Set and cleared by the outermost RunScope of the thread (see Current).
+extern constinit thread_local RKScriptStandardObjects* t_scriptRunningObjects;
+
 class RKScriptStandardObjects {
 public:
     // An empty object table; no objects yet.
@@ -41,8 +45,16 @@ public:
     // the object table.
     void Release();
 
-    // The set of the current application, or null.
-    static RKScriptStandardObjects* Current();
+    // The set of the current application, or null. While a script runs (a
+    // RunScope lives on the thread), the set whose table is the running one,
+    // when it was the application's as the outermost run began: prototypes
+    // are asked for on every store, and the application only once a run.
+    static RKScriptStandardObjects* Current()
+    {
+        RKScriptStandardObjects* running = t_scriptRunningObjects;
+        return running ? running : OfCurrentApplication();
+    }
+    static RKScriptStandardObjects* OfCurrentApplication();
 
     RKScriptObjectTable* GetObjectTable() const { return m_table; }
     RKScriptObject* GetArrayConstructor() const;
@@ -56,7 +68,7 @@ public:
     RKScriptObject* GetNumberConstructor() const;
     RKScriptObject* GetNumberPrototype() const;
     RKScriptObject* GetObjectConstructor() const;
-    RKScriptObject* GetObjectPrototype() const;
+    RKScriptObject* GetObjectPrototype() const { return m_objectPrototype; }
     RKScriptObject* GetStringConstructor() const;
     RKScriptObject* GetStringPrototype() const;
     RKScriptObject* GetMathObject() const;

@@ -1516,6 +1516,63 @@ TEST_F(ExecutorShortcutsTest, ReadOnlyPrototypePropertiesRefuseStores)
     root->RemoveProperty("far");
 }
 
+TEST_F(ExecutorShortcutsTest, RunsReachTheObjectPrototypeOfTheSetCurrentAsTheyBegin)
+{
+    // Stores and reads on constructed objects reach the Object prototype
+    // of the application's set; each run takes the set anew, so a run
+    // under another set (or back under the first) sees that set's. Each
+    // set's prototype has its own mark, read-only in the first.
+    const std::string text = "function P() { this.a = 1; }\n"
+                             "var s = \"\";\n"
+                             "for (var i = 0; i < 3; i++) {\n"
+                             "  var o = new P(); o.mark = i; o.a = o.a + i;\n"
+                             "  s = s + o.a + o.mark + o.tag + new Object().tag + \",\";\n"
+                             "}\n"
+                             "var r = s;\n";
+    auto* app = static_cast<RKTestApp*>(RKApp::GetCurrent());
+    RKScriptStandardObjects* first = RKScriptStandardObjects::Current();
+    RKScriptStandardObjects other;
+    auto mark = [](RKScriptStandardObjects& set, const char* tag, int32_t markAttributes) {
+        RKScriptObject* root = set.GetObjectPrototype();
+        root->PutDirect("tag", RKScriptValue(tag), 0);
+        root->PutDirect("mark", RKScriptValue("m"), markAttributes);
+    };
+    mark(*first, "A", RKScriptAttributeReadOnly);
+    app->SetStandardObjectSet(&other);
+    other.CreateObjects();
+    other.InitialiseAll();
+    mark(other, "B", 0);
+    struct Case {
+        RKScriptStandardObjects* set;
+        bool sliced;
+        const char* r;
+    };
+    const Case cases[] = {
+        {first, false, "1mAA,2mAA,3mAA,"}, {&other, false, "10BB,21BB,32BB,"},
+        {first, true, "1mAA,2mAA,3mAA,"},  {&other, true, "10BB,21BB,32BB,"},
+        {first, false, "1mAA,2mAA,3mAA,"},
+    };
+    for (const Case& c : cases) {
+        app->SetStandardObjectSet(c.set);
+        // The host, between runs, sees the set it made current.
+        ASSERT_EQ(RKScriptStandardObjects::Current(), c.set);
+        {
+            PlainRun run(text, c.sliced, 3);
+            ASSERT_TRUE(run.Parsed());
+            run.RunToEnd();
+            EXPECT_EQ(run.output.errors, "");
+            EXPECT_EQ(run.Global("r"), c.r) << (c.set == &other ? "other set" : "first set");
+        }
+        SweepScriptObjects(*c.set);
+    }
+    app->SetStandardObjectSet(&other);
+    other.Release();
+    app->SetStandardObjectSet(first);
+    RKScriptObject* root = first->GetObjectPrototype();
+    root->RemoveProperty("tag");
+    root->RemoveProperty("mark");
+}
+
 TEST_F(ExecutorShortcutsTest, RemaindersOfWholeAndOtherNumbers)
 {
     // Whole numbers are divided as integers; the results (zeros with the
