@@ -52,6 +52,8 @@ private:
     int32_t m_maxDepth = 0;
     RKString m_sourceName;
     RKScriptJITProgram* BuildProgram();
+    // The prepared form goes (the kept contexts stop waiting for it).
+    void DropProgram();
     std::unique_ptr<RKScriptJITProgram> m_program;
 };
 

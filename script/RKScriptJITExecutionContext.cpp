@@ -219,6 +219,12 @@ public:
         return true;
     }
     bool IsFull() const { return m_contexts.size() >= kLimit; }
+    void Forget(uint64_t program)
+    {
+        for (uint64_t& kept : m_programs)
+            if (kept == program)
+                kept = 0;
+    }
     const std::vector<RKScriptJITExecutionContext*>& GetContexts() const { return m_contexts; }
 
 private:
@@ -302,6 +308,12 @@ RKScriptJITExecutionContext* RKScriptJITExecutionContext::CreateForCall(RKScript
     }
     context->m_code = function->GetCode();
     return context;
+}
+
+void RKScriptJITExecutionContext::ForgetProgram(uint64_t program)
+{
+    if (program && t_idleContextsAlive)
+        t_idleContexts.Forget(program);
 }
 
 void RKScriptJITExecutionContext::Discard()

@@ -63,6 +63,11 @@ public:
     bool UsesLocalSlots() const { return LocalsUsable(); }
     // The program whose locals the kept activation object holds, or 0.
     uint64_t KeptProgram() const { return m_activationProgram; }
+    // A program is gone: the contexts this thread keeps for its calls serve
+    // any program from now on (else, a script compiled again would find
+    // them all taken by its old functions and rebuild an activation object
+    // on every call).
+    static void ForgetProgram(uint64_t program);
 
     // The operand stack never grows past this many slots.
     static constexpr int32_t MaxStackSlots = 1 << 20;

@@ -233,6 +233,34 @@ TEST_F(ExecutorShortcutsTest, LocalsWithDeleteArgumentsEvalAndWith)
     EXPECT_EQ(Both("function f(a, a) { return a; }\nvar r = f(1, 2) + \",\" + f(1);\n"), "2,undefined");
 }
 
+TEST_F(ExecutorShortcutsTest, ScriptsCompiledAgainTakeUpTheKeptContexts)
+{
+    // Each script leaves contexts kept for its functions when its code
+    // goes; the next one (functions of the same names, other locals, taking
+    // turns, recursing and waiting) takes them up as new ones.
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"function f(a, b) { var x = a * 10; return b > 0 ? f(a, b - 1) + x : x; }\n"
+         "function g(p) { var q = p + 1; return q; }\n"
+         "var r = '' + f(1, 20) + g(3) + f(2, 1) + g(4);\n",
+         "2104405"},
+        {"function g(x, a) { var y; var t = typeof y; y = x; return t + y + a; }\n"
+         "function f(b) { var a = b; wait(0); return b > 0 ? g(a, f(b - 1)) : 'e'; }\n"
+         "var r = f(3);\n",
+         "undefined3undefined2undefined1e"},
+        {"function f() { var s = 0; for (var i = 0; i < arguments.length; i++) s += arguments[i]; return s; }\n"
+         "function g(n) { return n > 0 ? g(n - 1) + f(n, n) : 0; }\n"
+         "var r = g(30) + ',' + f(1, 2, 3);\n",
+         "930,6"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases)
+            EXPECT_EQ(Both(c.text), c.expected) << c.text;
+}
+
 TEST_F(ExecutorShortcutsTest, CallsKeepTheirOwnLocals)
 {
     // Two functions calling each other share the kept contexts.
