@@ -81,8 +81,25 @@ private:
     CountingSession* m_counting = nullptr;
 };
 
+std::string TreeResult(const std::string& text);
+
+// A script and the text its r must hold.
+struct ResultCase {
+    const char* text;
+    const char* expected;
+};
+
 class ExecutorShortcutsTest : public ScriptFixture {
 protected:
+    // Each case's r on both compiled runs (Both) and on the tree-walking path.
+    template <size_t N>
+    void ExpectOnEveryPath(const ResultCase (&cases)[N])
+    {
+        for (const ResultCase& c : cases) {
+            EXPECT_EQ(Both(c.text), c.expected) << c.text;
+            EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
+        }
+    }
     // Runs the script in the engine's own session, and again in a session
     // that suspends at every third break check (resuming each time; the
     // check asked again on resumption passes); both must leave the same
@@ -642,10 +659,7 @@ TEST_F(ExecutorShortcutsTest, ElementsReadAgainAfterTheirArrayChanges)
     // Reads of the same elements before and after their array turns its
     // elements into entries (an enumeration, an element out of reach), loses
     // some (delete, a shorter length), or is replaced by another array.
-    struct Case {
-        const char* text;
-        const char* expected;
-    } cases[] = {
+    const ResultCase cases[] = {
         {"var a = new Array(); for (var i = 0; i < 20; i++) a[i] = i; var s = 0; var n = 0;\n"
          "for (var i = 0; i < 20; i++) { s += a[i]; if (i == 5) for (var k in a) n++; }\nvar r = s + \",\" + n;\n",
          "190,22"},
@@ -666,10 +680,7 @@ TEST_F(ExecutorShortcutsTest, ElementsReadAgainAfterTheirArrayChanges)
          "  return s; }\nvar r = f();\n",
          "036947998"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Both(c.text), c.expected) << c.text;
-        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
-    }
+    ExpectOnEveryPath(cases);
 }
 
 TEST_F(ExecutorShortcutsTest, ElementsAddedWhereTheLastReadsWent)
@@ -678,10 +689,7 @@ TEST_F(ExecutorShortcutsTest, ElementsAddedWhereTheLastReadsWent)
     // array gains elements there (holes filled, a store by a call), reads that
     // hop between runs of one array, and a run whose places were freed (the
     // length cut to 0) and refilled.
-    struct Case {
-        const char* text;
-        const char* expected;
-    } cases[] = {
+    const ResultCase cases[] = {
         {"function f() { var a = new Array(8); a[3] = 3; var s = \"\";\n"
          "  for (var i = 0; i < 8; i++) { s += typeof a[i] + \",\"; if (i == 4) a[6] = 6; }\n"
          "  return s + a.length; }\nvar r = f();\n",
@@ -702,10 +710,7 @@ TEST_F(ExecutorShortcutsTest, ElementsAddedWhereTheLastReadsWent)
          "  return s + \",\" + a.length; }\nvar r = f();\n",
          "5000,4999"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Both(c.text), c.expected) << c.text;
-        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
-    }
+    ExpectOnEveryPath(cases);
 }
 
 TEST_F(ExecutorShortcutsTest, LoopsOverTwoLocalsGiveWayToTheFullRules)
@@ -714,10 +719,7 @@ TEST_F(ExecutorShortcutsTest, LoopsOverTwoLocalsGiveWayToTheFullRules)
     // over values that are not numbers (texts joined and compared), NaN, an
     // equality that ends the loop, and names that a with statement's object
     // holds instead of the locals.
-    struct Case {
-        const char* text;
-        const char* expected;
-    } cases[] = {
+    const ResultCase cases[] = {
         {"function f() { var t = \"a\"; var s = 1; for (var i = 0; i < 4; i += s) t += i; return t; }\n"
          "var r = f();\n",
          "a0123"},
@@ -736,10 +738,7 @@ TEST_F(ExecutorShortcutsTest, LoopsOverTwoLocalsGiveWayToTheFullRules)
          "  for (var i = 0; i < n; i += s) k++; return k + \",\" + o.n; }\nvar r = f();\n",
          "11,2"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Both(c.text), c.expected) << c.text;
-        EXPECT_EQ(TreeResult(c.text), c.expected) << c.text;
-    }
+    ExpectOnEveryPath(cases);
 }
 
 // A host array of its own class: every element read and store goes through
