@@ -78,10 +78,7 @@ void RKScriptStandardObjectInstance::Release()
 
 RKScriptObject* RKScriptStandardObjectInstance::GetPrototype()
 {
-    if (m_prototype)
-        return m_prototype;
-    RKScriptStandardObjects* set = RKScriptStandardObjects::Current();
-    return set ? set->GetObjectPrototype() : nullptr;
+    return PrototypeOfInstance();
 }
 
 int32_t RKScriptStandardObjectInstance::GetObjectType()

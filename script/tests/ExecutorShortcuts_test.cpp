@@ -1074,11 +1074,12 @@ TEST_F(ExecutorShortcutsTest, KeptContextsOfRecursionsKeepTheirSlotsAndArrays)
         const std::string text = functions + c.text + "\n";
         const std::string failing = functions + "var r = 1;\nr = down(40);\n";
         const CallRunResult failed = RunCalls(failing, false);
+        const CallRunResult failedProtocol = RunCalls(failing, true);
         EXPECT_EQ(failed.r, "1");
         ASSERT_FALSE(failed.lines.empty());
         EXPECT_EQ(failed.lines[0], 10);
-        EXPECT_EQ(failed.lines, RunCalls(failing, true).lines);
-        EXPECT_EQ(failed.numbers, RunCalls(failing, true).numbers);
+        EXPECT_EQ(failed.lines, failedProtocol.lines);
+        EXPECT_EQ(failed.numbers, failedProtocol.numbers);
         EXPECT_EQ(Both(text), c.r) << c.text;
         const CallRunResult direct = RunCalls(text, false);
         const CallRunResult protocol = RunCalls(text, true);
