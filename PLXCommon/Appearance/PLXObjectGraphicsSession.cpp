@@ -44,7 +44,6 @@
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
 #include "rklib2/RKGfxObject/IRKGfxVectorAnim.h"
 #include "PLXCommon/Appearance/IRKVATimeMovie.h"
-#include "PLXCommon/Appearance/PLXInterfaceQuery.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillAlphaEffect.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
@@ -53,6 +52,7 @@
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKException.h"
+#include "rklib2/RKUtil2/RKQueryInterface.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 
@@ -334,7 +334,7 @@ constexpr int32_t kBorderLayer = 80, kAlphaLayer = 60, kTextureLayer = 90, kShad
 
 void Layer(IRKUnknown* drawable, int32_t layer)
 {
-    if (auto d = PLXQueryInterface<IRKGfxObject>(drawable, IID_IRKGfxObject))
+    if (auto d = RKQueryInterface<IRKGfxObject>(drawable, IID_IRKGfxObject))
         d->SetDepth(layer);
 }
 
@@ -372,7 +372,7 @@ RKInterfacePtr<IRKGfxFill> SolidFill(uint32_t colour)
     if (!app || !app->CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFillColour, fill) || !fill)
         return {};
     fill->SetColour(colour);
-    return PLXQueryInterface<IRKGfxFill>(fill.Get(), IID_IRKGfxFill);
+    return RKQueryInterface<IRKGfxFill>(fill.Get(), IID_IRKGfxFill);
 }
 
 // The picture of a resource through the publication's image cache, or empty.
@@ -386,7 +386,7 @@ RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifie
     if (page)
         session = page->GetGfxSession();
     RKInterfacePtr<IRKGfxImage> image = images->GetImage(identifier, PLXImageRequest(), session.Get());
-    return PLXQueryInterface<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+    return RKQueryInterface<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
 }
 
 } // namespace PLXObjectGraphicsSessionLocal
@@ -465,7 +465,7 @@ void PLXObjectGraphicsSession::ApplyAlpha(const Set& set)
             effect->SetParameter(e->kind);
             effect->SetParameterPair(e->startLevel, e->endLevel);
         }
-        element->SetFill(PLXQueryInterface<IRKGfxFill>(effect.Get(), IID_IRKGfxFill).Get());
+        element->SetFill(RKQueryInterface<IRKGfxFill>(effect.Get(), IID_IRKGfxFill).Get());
     }
     if (video)
         element->SetVideoSource(video.Get(), e->sourceFlag, m_owner ? m_owner->IsViewPlaying() : true);
@@ -657,7 +657,7 @@ void PLXObjectGraphicsSession::ApplyButton(const Set& set)
         gradient->SetColours(colours.data(), int32_t(colours.size()));
         gradient->SetPositions(positions.data());
         gradient->SetAngle(state == 1 ? 180 : 0);
-        if (auto fill = PLXQueryInterface<IRKGfxFill>(gradient.Get(), IID_IRKGfxFill))
+        if (auto fill = RKQueryInterface<IRKGfxFill>(gradient.Get(), IID_IRKGfxFill))
             face->SetFill(fill.Get());
         Layer(face.Get(), kFaceLayer);
     }
@@ -700,7 +700,7 @@ void PLXObjectGraphicsSession::UpdateDisplayBlur()
     }
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    if (auto blur = PLXQueryInterface<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur))
+    if (auto blur = RKQueryInterface<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur))
         blur->SetBlur(float(d.GetBlurX()) * zx, float(d.GetBlurY()) * zy, d.GetBlurMode());
     m_displayBlur->SetDepth(kDisplayBlurLayer);
     RaiseQuality();
@@ -1218,7 +1218,7 @@ bool PLXObjectGraphicsSession::StartTextMovie(IRKVAMovieSource* movie)
     if (!app->CreateInstance(CLSID_RKVAMoviePlayer, IID_IRKVAMoviePlayer, player) || !player ||
         !app->CreateInstance(CLSID_RKGfxVectorAnim, IID_IRKGfxObject, drawable) || !drawable)
         return false;
-    auto view = PLXQueryInterface<IRKGfxVectorAnim>(drawable.Get(), IID_IRKGfxVectorAnim);
+    auto view = RKQueryInterface<IRKGfxVectorAnim>(drawable.Get(), IID_IRKGfxVectorAnim);
     if (!view)
         return false;
     view->SetMovie(player.Get());
