@@ -4,7 +4,9 @@
 
 #include "rklib2/RKText/IRKTextKern.h"
 #include "rklib2/RKText/RKReferencedData.h"
+#include "rklib2/RKText/RKTextFontMan.h"
 #include "rklib2/RKText/RKTextKern.h"
+#include "rklib2/RKText/RKTextStyle2.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKTextModuleDetail {
@@ -17,13 +19,13 @@ IRKUnknown* CreateNothing(void*)
 }
 
 const RKClassTableEntry kClassTable[] = {
-    {&CLSID_RKTextFontMan, CreateNothing},
+    {&CLSID_RKTextFontMan, RKTextFontMan::Create},
     {&CLSID_RKPaginatedText, CreateNothing},
     {&CLSID_RKReferencedData, RKReferencedData::Create},
     {&CLSID_RKTextItem2, CreateNothing},
     {&CLSID_RKTextToMovieConverter, CreateNothing},
     {&CLSID_RKLetterRenderItem, CreateNothing},
-    {&CLSID_RKTextStyle2, CreateNothing},
+    {&CLSID_RKTextStyle2, RKTextStyle2::Create},
     {&CLSID_RKTextKern, RKCreateTextKern},
     {nullptr, nullptr},
 };
