@@ -40,6 +40,7 @@
 #include "player/PLXPlayerOuterWindow.h"
 #include "player/PLXPlayerRunViewManager.h"
 #include "player/PLXPlayerView.h"
+#include "rklib2/RKText/IRKTextFontMan.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
@@ -282,6 +283,12 @@ void PLXPlayerApp::SetUpRenderingServices()
     CreateDrawingObject(650000);
     RKInterfacePtr<IRKUnknown> drawing = GetDrawingObject();
     CreateFontManager(drawing.Get(), 1.0, 1.0);
+    // The fonts the layer's configuration holds (the stand-ins of the
+    // Windows faces among them) are registered; each loads on first use.
+    RKInterfacePtr<IRKUnknown> manager = GetFontManager();
+    RKInterfacePtr<IRKTextFontMan> fonts;
+    if (manager && manager.QueryInto(IID_IRKTextFontMan, fonts) && fonts)
+        fonts->AddSystemFonts();
     CreateThemeManager();
 }
 
