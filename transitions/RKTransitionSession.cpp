@@ -10,7 +10,9 @@
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurfaceOwner.h"
 #include "rklib2/RKGfxLib2/IRKOffscreen.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextState.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -159,10 +161,41 @@ void RKTransitionSession::AttachDrawContext(IRKGfxDrawContextGroup* group, IRKGf
         m_host = host;
         host->SetClient(static_cast<IRKGfxDrawContextClient*>(this));
         auto hostContext = Query<IRKGfxDrawContext>(host.Get(), IID_IRKGfxDrawContext);
-        if (parentGroup && hostContext && context)
-            parentGroup->ReplaceChild(context.Get(), hostContext.Get());
-        if (context)
-            context->SetParent(static_cast<IRKGfxDrawContextParent*>(this));
+        if (parentGroup) {
+            if (hostContext && context)
+                parentGroup->ReplaceChild(context.Get(), hostContext.Get());
+            if (context)
+                context->SetParent(static_cast<IRKGfxDrawContextParent*>(this));
+        } else if (hostContext) {
+            // The root of a tree (the screen) has no parent to stand in: the
+            // host goes in front of its children, which it draws over. It
+            // covers what they covered, since the root sizes its surface
+            // to its children.
+            if (context)
+                context->GetBounds(m_rootBounds);
+            m_hostInGroup = true;
+            hostContext->SetDepth(INT16_MIN, false);
+            hostContext->SetParent(Query<IRKGfxDrawContextParent>(group, IID_IRKGfxDrawContextParent).Get());
+            // The buffered children take the incoming picture again, and the
+            // old one comes from the picture given rather than from under them.
+            // They are hidden meanwhile: drawn on the screen under the host,
+            // each frame would flash the whole incoming picture first.
+            if (m_oldPicture)
+                m_noOldPicture = false;
+            void* position = group->GetFirstChildPosition();
+            while (position) {
+                IRKGfxDrawContext* child = group->GetNextChild(position);
+                if (child == hostContext.Get() || !child->IsVisible())
+                    continue;
+                auto buffered = Query<IRKGfxDrawContextGroup>(child, IID_IRKGfxDrawContextGroup);
+                if (!buffered || !Query<IRKGfxSurfaceOwner>(child, IID_IRKGfxSurfaceOwner))
+                    continue;
+                buffered->RenderBuffer();
+                m_hiddenUnder.push_back(RKInterfacePtr<IRKGfxDrawContext>(child));
+            }
+            for (const RKInterfacePtr<IRKGfxDrawContext>& child : m_hiddenUnder)
+                child->Hide(true);
+        }
     }
     m_savedAnimationMode = group->GetMode();
     if (m_savedAnimationMode == RKGfxGroupDirect)
@@ -197,8 +230,16 @@ void RKTransitionSession::DetachGroup()
         if (hostContext)
             hostContext->GetParent(parent);
         auto parentGroup = Query<IRKGfxDrawContextGroup>(parent.Get(), IID_IRKGfxDrawContextGroup);
-        if (parentGroup && hostContext && context)
+        if (m_hostInGroup) {
+            if (hostContext)
+                hostContext->SetParent(nullptr);
+            for (const RKInterfacePtr<IRKGfxDrawContext>& child : m_hiddenUnder)
+                child->Show(true);
+            m_hiddenUnder.clear();
+        } else if (parentGroup && hostContext && context) {
             parentGroup->ReplaceChild(hostContext.Get(), context.Get());
+        }
+        m_hostInGroup = false;
         host->RemoveClient(static_cast<IRKGfxDrawContextClient*>(this));
         host->Close();
     }
@@ -217,6 +258,10 @@ void RKTransitionSession::End()
     if (m_alphaSurface) {
         RKInterfacePtr<IRKAlphaSurface> alpha = std::move(m_alphaSurface);
         alpha->Close();
+    }
+    if (m_incomingCopy) {
+        RKInterfacePtr<IRKGfxSurface> copy = std::move(m_incomingCopy);
+        copy->Close();
     }
 }
 
@@ -302,6 +347,10 @@ IRKAlphaSurface* RKTransitionSession::GetAlphaSurface(RKInterfacePtr<IRKAlphaSur
 
 void RKTransitionSession::GetBounds(RKRect& out)
 {
+    if (m_hostInGroup) {
+        out = m_rootBounds;
+        return;
+    }
     auto context = Query<IRKGfxDrawContext>(m_group.Get(), IID_IRKGfxDrawContext);
     if (!m_clipToRect) {
         out.Set(-10000, -10000, 10000, 10000);
@@ -315,7 +364,9 @@ void RKTransitionSession::GetBounds(RKRect& out)
 
 void RKTransitionSession::CheckSize()
 {
-    if (!m_group)
+    // A root's surface is its window's, whose rectangle says nothing of the
+    // transition's.
+    if (!m_group || m_hostInGroup)
         return;
     const RKRect r = CurrentSurfaceRect();
     if (r == m_surfaceRect)
@@ -361,7 +412,7 @@ void RKTransitionSession::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest&
     RKGfxRegion clip(request.updateRegion);
     RKGfxRegion outside(clip);
     outside.SubtractRect(m_transitionRect);
-    if (!outside.IsEmpty() && m_group) {
+    if (!outside.IsEmpty() && m_group && !m_hostInGroup) {
         m_group->RenderBuffer();
         auto dx = Query<IRKDXSurface>(target, IID_IRKDXSurface);
         RKInterfacePtr<IRKGfxSurface> incoming = GroupPicture(dx && dx->IsInVideoMemory());
@@ -372,9 +423,11 @@ void RKTransitionSession::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest&
         clip.ClipToRect(m_transitionRect);
     if (clip.IsEmpty())
         return;
-    if (m_group) {
+    if (m_group && !m_hostInGroup) {
         if (auto context = Query<IRKGfxDrawContext>(m_group.Get(), IID_IRKGfxDrawContext))
             Guarded([&] { context->Draw(target, request); });
+    } else if (m_group) {
+        // In front of the root's children, which are drawn already.
     } else if (m_background != -1 && target) {
         if (RKGfxDC* dc = target->GetDC(false)) {
             int32_t count = 0;
@@ -386,7 +439,7 @@ void RKTransitionSession::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest&
     }
     if (!m_group)
         return;
-    RKInterfacePtr<IRKGfxSurface> incoming = GroupPicture(true);
+    RKInterfacePtr<IRKGfxSurface> incoming = m_hostInGroup ? RootPicture(target, clip) : GroupPicture(true);
     if (!incoming)
         return;
     RKInterfacePtr<IRKGfxSurface> outgoing;
@@ -428,6 +481,53 @@ void RKTransitionSession::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest&
                 block->Draw(incoming.Get(), outgoing.Get(), target, clip, false);
         });
     }
+}
+
+RKInterfacePtr<IRKGfxSurface> RKTransitionSession::RootPicture(IRKGfxDrawTarget* target, const RKGfxRegion& clip)
+{
+    // A buffered child under the host (the off-screen buffer) holds what the
+    // root composes; else a copy of what the target has.
+    for (const RKInterfacePtr<IRKGfxDrawContext>& child : m_hiddenUnder) {
+        if (auto buffered = Query<IRKGfxDrawContextGroup>(child.Get(), IID_IRKGfxDrawContextGroup))
+            buffered->RenderBuffer();
+        RKInterfacePtr<IRKGfxSurface> surface;
+        if (auto owner = Query<IRKGfxSurfaceOwner>(child.Get(), IID_IRKGfxSurfaceOwner))
+            owner->GetSurface(surface);
+        if (surface)
+            return surface;
+    }
+    return CopyOfTarget(target, clip);
+}
+
+RKInterfacePtr<IRKGfxSurface> RKTransitionSession::CopyOfTarget(IRKGfxDrawTarget* target, const RKGfxRegion& clip)
+{
+    // The incoming picture is what the root composed under the host; the
+    // blocks may move it, so they read a copy rather than the target itself.
+    RKInterfacePtr<IRKGfxSurface> from = Query<IRKGfxSurface>(target, IID_IRKGfxSurface);
+    if (!from)
+        return {};
+    RKRect area = clip.GetBounds();
+    if (!area.Intersect(m_transitionRect) || !area.Intersect(from->GetRect()))
+        return {};
+    RKGfxPixelFormat format;
+    from->GetPixelFormat(format);
+    if (!m_incomingCopy) {
+        RKApp* app = RKApp::GetCurrent();
+        RKInterfacePtr<IRKGfxSurface> copy;
+        if (!app || !app->CreateInstance(CLSID_RKDIBSurface, IID_IRKGfxSurface, copy) || !copy)
+            return {};
+        m_incomingCopy = copy;
+    }
+    auto dib = Query<IRKDIBSurface>(m_incomingCopy.Get(), IID_IRKDIBSurface);
+    if (m_incomingCopy->GetRect() != m_transitionRect) {
+        if (!dib || !dib->CreateWithPixelFormat(m_transitionRect, format))
+            return {};
+    }
+    RKDibLockScope in(from.Get(), area, 1), out(m_incomingCopy.Get(), area, 0);
+    if (!in.GetBuffer() || !out.GetBuffer() || in.GetBuffer()->BitsPerPixel() != out.GetBuffer()->BitsPerPixel())
+        return {};
+    in.GetBuffer()->CopyRectTo(*out.GetBuffer(), area, area);
+    return m_incomingCopy;
 }
 
 void RKTransitionSession::UpdateDrawState(RKGfxDrawContextState& state)

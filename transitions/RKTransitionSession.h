@@ -78,6 +78,8 @@ private:
     RKRect CurrentSurfaceRect();
     // The group's drawing, its alternate surface first when asked.
     RKInterfacePtr<IRKGfxSurface> GroupPicture(bool alternateFirst);
+    RKInterfacePtr<IRKGfxSurface> RootPicture(IRKGfxDrawTarget* target, const RKGfxRegion& clip);
+    RKInterfacePtr<IRKGfxSurface> CopyOfTarget(IRKGfxDrawTarget* target, const RKGfxRegion& clip);
 
     RKInterfacePtr<IRKGfxDrawContextHost> m_host;
     RKInterfacePtr<IRKGfxDrawContextGroup> m_group;
@@ -104,6 +106,11 @@ private:
     RKRect m_alphaRect;
     // An eased run that reached its duration: the next step passes it.
     bool m_reachedEnd = false;
+    // The group is the root of its tree: the host stands among its children.
+    RKRect m_rootBounds;
+    std::vector<RKInterfacePtr<IRKGfxDrawContext>> m_hiddenUnder;
+    bool m_hostInGroup = false;
+    RKInterfacePtr<IRKGfxSurface> m_incomingCopy;
     bool m_forwarding = false;
 };
 

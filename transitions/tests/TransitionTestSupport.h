@@ -12,7 +12,9 @@
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKSimpleTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
+#include "draw/RKDrawLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
 #include "testsupport/RKTestTempDir.h"
 #include "transitions/RKTransitionsLibrary.h"
 
@@ -20,7 +22,8 @@ class TransitionTest : public ::testing::Test {
 protected:
     TransitionTest()
     {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetTransitionsLibraryEntryPoint()}) {
+        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint(),
+                                        RKGetVectorLibraryEntryPoint(), RKGetTransitionsLibraryEntryPoint()}) {
             app.RegisterLibrary(e);
             e->Release();
         }
