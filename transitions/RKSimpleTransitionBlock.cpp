@@ -188,13 +188,16 @@ void RKSimpleTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*, IRKGf
         const RKRect& dst = m_currentRect;
         const RKPoint d(dst.left - src.left, dst.top - src.top);
         RKGfxTransform m;
-        m.TranslateMatrix(float(-m_oldArea.left), float(-m_oldArea.top), 0.0f);
         if (dst.Width() != src.Width() || dst.Height() != src.Height()) {
             if (src.Width() == 0 || src.Height() == 0)
                 return; // nothing to scale from
+            m.TranslateMatrix(float(-m_oldArea.left), float(-m_oldArea.top), 0.0f);
             m.Scale(float(dst.Width()) / float(src.Width()), float(dst.Height()) / float(src.Height()), 1.0f);
+            m.Offset(float(m_oldArea.left + d.x), float(m_oldArea.top + d.y), 0.0f);
+        } else {
+            // A plain move stays a translation, which copies rather than samples.
+            m.Offset(float(d.x), float(d.y), 0.0f);
         }
-        m.Offset(float(m_oldArea.left + d.x), float(m_oldArea.top + d.y), 0.0f);
         RKGfxTransformChain chain;
         m.GetChain(chain);
         int32_t a = std::max(255 - m_opacity, 0);

@@ -1,5 +1,7 @@
 #include "transitions/RKTransitionBlock.h"
 
+#include <algorithm>
+
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/IRKDIBSurface.h"
@@ -137,10 +139,20 @@ int32_t RKTransitionBlock::SessionKind()
     return m_session ? m_session->GetKind() : m_kind;
 }
 
+namespace RKTransitionBlockLocal {
+// More passes than this look no different, and each costs a whole area.
+constexpr int32_t kMaxBlurPasses = 16;
+} // namespace RKTransitionBlockLocal
+
 void RKTransitionBlock::Blur(IRKGfxSurface* source, int32_t radiusX, int32_t radiusY, int32_t passes)
 {
     if (!source || m_oldArea.IsEmpty())
         return;
+    // Publications choose the values: a negative radius blurs nothing, and
+    // the passes are bounded so that a frame always ends.
+    radiusX = std::max(radiusX, 0);
+    radiusY = std::max(radiusY, 0);
+    passes = std::min(passes, RKTransitionBlockLocal::kMaxBlurPasses);
     RKGfxPixelFormat format;
     source->GetPixelFormat(format);
     const int32_t depth = format.bitsPerPixel;
@@ -159,7 +171,10 @@ void RKTransitionBlock::Blur(IRKGfxSurface* source, int32_t radiusX, int32_t rad
     if (!m_workSurface->QueryInterface(IID_IRKDIBSurface, dib.GetVoidAddressOf()) ||
         !dib->CreateWithPixelFormat(m_oldArea, format))
         return;
-    const RKRect& r = m_oldArea;
+    // Only what the picture holds is read; the rest of the area stays clear.
+    RKRect r = m_oldArea;
+    if (!r.Intersect(source->GetRect()))
+        return;
     if (radiusX >= 1 && radiusY >= 1) {
         RKInterfacePtr<IRKGfxSurface> second = MakeSurface(r, format);
         if (!second)

@@ -17,6 +17,7 @@
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "transitions/RKTransitionEasing.h"
@@ -371,21 +372,26 @@ void RKTransitionSession::CheckSize()
     const RKRect r = CurrentSurfaceRect();
     if (r == m_surfaceRect)
         return;
-    if (!m_oldPictureCopy) {
+    // Without an old picture there is nothing to copy; a copy that cannot be
+    // made leaves the picture as it is.
+    if (m_oldPicture && !m_oldPictureCopy) {
         RKApp* app = RKApp::GetCurrent();
         RKInterfacePtr<IRKGfxSurface> copy;
         if (app && app->CreateInstance(CLSID_RKDIBSurface, IID_IRKGfxSurface, copy) && copy) {
-            m_oldPictureCopy = copy;
-            if (m_oldPicture) {
-                RKGfxPixelFormat format;
-                m_oldPicture->GetPixelFormat(format);
-                if (auto dib = Query<IRKDIBSurface>(copy.Get(), IID_IRKDIBSurface))
-                    dib->CreateWithPixelFormat(r, format);
-            }
+            RKGfxPixelFormat format;
+            m_oldPicture->GetPixelFormat(format);
+            auto dib = Query<IRKDIBSurface>(copy.Get(), IID_IRKDIBSurface);
+            if (dib && dib->CreateWithPixelFormat(r, format))
+                m_oldPictureCopy = copy;
         }
-    } else {
+    } else if (m_oldPictureCopy) {
         bool changed = false;
-        m_oldPictureCopy->SetRect(r, &changed);
+        try {
+            m_oldPictureCopy->SetRect(r, &changed);
+        } catch (const RKGfxSurfaceInitFailedException&) {
+            RKInterfacePtr<IRKGfxSurface> failed = std::move(m_oldPictureCopy);
+            failed->Close();
+        }
     }
     if (m_oldPicture && m_oldPictureCopy) {
         RKInterfacePtr<IRKGfxSurface> copy = m_oldPictureCopy;
