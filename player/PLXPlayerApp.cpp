@@ -51,6 +51,7 @@
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKText/RKTextLibrary.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
+#include "transitions/RKTransitionsLibrary.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
@@ -257,12 +258,12 @@ void PLXPlayerApp::RegisterModules()
         return;
     m_modulesRegistered = true;
     // In the start-up's order, after the graphics and drawables libraries
-    // that came with the application. Video, transitions, QuickTime and
-    // vector-animation movies have no library in this program: their places
-    // between the text library, the joystick and the files stay empty.
+    // that came with the application. Video, QuickTime and vector-animation
+    // movies have no library in this program: their places beside the
+    // transitions, the joystick and the files stay empty.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
-                                    RKGetTextLibraryEntryPoint(), RKGetJoystickLibraryEntryPoint(),
-                                    RKFileModuleGetter()}) {
+                                    RKGetTextLibraryEntryPoint(), RKGetTransitionsLibraryEntryPoint(),
+                                    RKGetJoystickLibraryEntryPoint(), RKFileModuleGetter()}) {
         RegisterLibrary(e);
         e->Release();
     }
