@@ -55,12 +55,12 @@ int32_t RKSimpleTransitionBlock::Ramp(int32_t from, int32_t to, int32_t t, int32
         const double x = double(t) / double(span);
         t = int32_t(double(span) * (curve == -1 ? std::sqrt(x) : x * x));
     }
-    return int32_t(from + int64_t(to - from) * t / span);
+    return int32_t(from + (int64_t(to) - from) * t / span);
 }
 
 RKRect RKSimpleTransitionBlock::Interpolate(const RKRect& a, const RKRect& b, int32_t t, int32_t span)
 {
-    auto edge = [&](int32_t x, int32_t y) { return int32_t(int64_t(y - x) * t / span + x); };
+    auto edge = [&](int32_t x, int32_t y) { return int32_t((int64_t(y) - x) * t / span + x); };
     return RKRect(edge(a.left, b.left), edge(a.top, b.top), edge(a.right, b.right), edge(a.bottom, b.bottom));
 }
 
