@@ -242,14 +242,18 @@ void RKBlockTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*, IRKGfx
     if (m_reversed)
         wantRevealed = !wantRevealed;
     const RKPoint offset(m_newArea.left - m_oldArea.left, m_newArea.top - m_oldArea.top);
-    const RKRect& bounds = clip.GetBounds();
+    // Only cells with pixels on the target are drawn: a grid far larger
+    // than the window would otherwise cost a call per cell off screen.
+    RKRect bounds = clip.GetBounds();
+    if (!bounds.Intersect(target->GetRect()))
+        return;
     for (int32_t i = 0; i < m_cellCount; ++i) {
         const Cell& cell = m_cells[size_t(i)];
         if (cell.revealed != wantRevealed)
             continue;
         const RKRect source = cell.rect + RKPoint(m_oldArea.left, m_oldArea.top);
-        const RKRect destination = source + offset;
-        if (bounds.Overlaps(destination))
+        RKRect visible = source + offset;
+        if (visible.Intersect(bounds))
             picture->DrawAt(target, source, offset, clip, opacity, 0);
     }
 }

@@ -55,12 +55,12 @@ int32_t RKSimpleTransitionBlock::Ramp(int32_t from, int32_t to, int32_t t, int32
         const double x = double(t) / double(span);
         t = int32_t(double(span) * (curve == -1 ? std::sqrt(x) : x * x));
     }
-    return int32_t(from + int64_t(to - from) * t / span);
+    return int32_t(from + (int64_t(to) - from) * t / span);
 }
 
 RKRect RKSimpleTransitionBlock::Interpolate(const RKRect& a, const RKRect& b, int32_t t, int32_t span)
 {
-    auto edge = [&](int32_t x, int32_t y) { return int32_t(int64_t(y - x) * t / span + x); };
+    auto edge = [&](int32_t x, int32_t y) { return int32_t((int64_t(y) - x) * t / span + x); };
     return RKRect(edge(a.left, b.left), edge(a.top, b.top), edge(a.right, b.right), edge(a.bottom, b.bottom));
 }
 
@@ -186,26 +186,30 @@ void RKSimpleTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*, IRKGf
             return;
         const RKRect& src = m_currentSourceRect;
         const RKRect& dst = m_currentRect;
-        const RKPoint d(dst.left - src.left, dst.top - src.top);
+        // In 64 bits: placed rectangles may lie anywhere a publication puts them.
+        const int64_t dx = int64_t(dst.left) - src.left, dy = int64_t(dst.top) - src.top;
         RKGfxTransform m;
         if (dst.Width() != src.Width() || dst.Height() != src.Height()) {
             if (src.Width() == 0 || src.Height() == 0)
                 return; // nothing to scale from
             m.TranslateMatrix(float(-m_oldArea.left), float(-m_oldArea.top), 0.0f);
             m.Scale(float(dst.Width()) / float(src.Width()), float(dst.Height()) / float(src.Height()), 1.0f);
-            m.Offset(float(m_oldArea.left + d.x), float(m_oldArea.top + d.y), 0.0f);
+            m.Offset(float(m_oldArea.left + dx), float(m_oldArea.top + dy), 0.0f);
         } else {
             // A plain move stays a translation, which copies rather than samples.
-            m.Offset(float(d.x), float(d.y), 0.0f);
+            m.Offset(float(dx), float(dy), 0.0f);
         }
         RKGfxTransformChain chain;
         m.GetChain(chain);
-        int32_t a = std::max(255 - m_opacity, 0);
+        // Ramps run between the values a publication gives: opacity and mix
+        // count only from 0 to 256.
+        int32_t a = 255 - std::clamp(m_opacity, 0, 255);
         if (s != 255)
             a = (a * s) >> 8;
-        if (m_mix != 0 && m_workSurface) {
-            m_workSurface->DrawTransformed(target, src, chain, clip, std::min(255, (a * m_mix) >> 8), 0);
-            a = std::min(255, (a * (256 - m_mix)) >> 8);
+        const int32_t mix = std::clamp(m_mix, 0, 256);
+        if (mix != 0 && m_workSurface) {
+            m_workSurface->DrawTransformed(target, src, chain, clip, std::min(255, (a * mix) >> 8), 0);
+            a = std::min(255, (a * (256 - mix)) >> 8);
             picture->DrawTransformed(target, src, chain, clip, a, 0);
         } else {
             picture->DrawTransformed(target, src, chain, clip, a, 0);
@@ -213,7 +217,7 @@ void RKSimpleTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*, IRKGf
         return;
     }
     RKGfxTransform m;
-    m.Offset(float(m_newArea.left - m_oldArea.left), float(m_newArea.top - m_oldArea.top), 0.0f);
+    m.Offset(float(int64_t(m_newArea.left) - m_oldArea.left), float(int64_t(m_newArea.top) - m_oldArea.top), 0.0f);
     RKGfxTransformChain chain;
     m.GetChain(chain);
     RKRect meets = m_oldArea;

@@ -78,13 +78,13 @@ int32_t RevealedColumns(uint64_t elapsed)
 
 } // namespace
 
-TEST(TransitionRun, ARevealFromTheLeftUncoversTheNextPageColumnByColumn)
+namespace {
+
+// Runs the page change through the block and checks every frame: the new
+// page's colour fills the columns from the left edge its time gives.
+void CheckLeftToRight(const std::string& block)
 {
-    auto frames = RunFrames(Publication(R"(            revealblock
-              startrect 0 0 0 1000
-              times 0 1000
-)",
-                                  1));
+    auto frames = RunFrames(Publication(block, 1));
     ASSERT_FALSE(frames.empty());
     // The click lands at 1000 (down) and 1001 (up). The transition's clock
     // starts at its first step, whose frame shows none of the new page. A
@@ -124,4 +124,14 @@ TEST(TransitionRun, ARevealFromTheLeftUncoversTheNextPageColumnByColumn)
     }
     EXPECT_GE(partial, 10) << "the reveal took too few frames";
     EXPECT_TRUE(ended);
+}
+
+} // namespace
+
+TEST(TransitionRun, ARevealFromTheLeftUncoversTheNextPageColumnByColumn)
+{
+    CheckLeftToRight(R"(            revealblock
+              startrect 0 0 0 1000
+              times 0 1000
+)");
 }

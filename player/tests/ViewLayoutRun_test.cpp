@@ -77,8 +77,9 @@ TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
 namespace {
 
 // A click goes from the red page, which has a hide transition, to the green
-// one, which has a show transition. The player has no transition session to
-// play them with, so the green page is on screen within the click's pass.
+// one, which has a show transition. Both are slides, whose blocks this player
+// cannot make: a session without blocks ends at once, so the green page is on
+// screen within the click's pass.
 const char* kTransitions = R"(container plain version 0x05000110
 translations
   text 161 "T"
@@ -110,7 +111,7 @@ publication
             slideblock
 )";
 
-TEST(ViewLayoutRun, PageTransitionsWithoutATransitionSessionShowTheNextPageAtOnce)
+TEST(ViewLayoutRun, PageTransitionsWhoseBlocksCannotBeMadeShowTheNextPageAtOnce)
 {
     RKTestPlayerOptions options;
     options.input = "1000 click left 100 100\n2000 quit\n";
