@@ -21,6 +21,7 @@
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXPlayerKind.h"
 #include "PLXTestActions.h"
+#include "PLXTestObjects.h"
 #include "PLXTestPlayer.h"
 #include "PLXTestSupport.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -364,6 +365,30 @@ TEST(TriggerKinds, TickerRunsOnItsRhythmWhileAttached)
     app.Pass(20000);
     EXPECT_EQ(entry->executed, 3);
     EXPECT_EQ(never.GetNextDue(), PLXTickerTrigger::kNever);
+    entry->Release();
+    list->Release();
+}
+
+TEST(TriggerKinds, TickerOnAHiddenGraphicalObjectRunsNothing)
+{
+    PLXTestApp app;
+    app.Pass(1000);
+    auto* list = new PLXActionList;
+    auto* entry = new PLXTestEntry(1);
+    list->AddEntry(entry);
+    PLXTestGraphical object(1);
+    PLXTickerTrigger ticker;
+    ticker.SetInterval(100);
+    ticker.Activate(list, &object);
+    for (int32_t state : {PLXGraphicalObject::kHidden, PLXGraphicalObject::kShowing, PLXGraphicalObject::kHiding}) {
+        object.SetDisplayState(state);
+        app.Pass(ticker.GetNextDue());
+    }
+    EXPECT_EQ(entry->executed, 0);
+    object.SetDisplayState(PLXGraphicalObject::kShown);
+    app.Pass(ticker.GetNextDue());
+    EXPECT_EQ(entry->executed, 1);
+    ticker.Deactivate(list, &object);
     entry->Release();
     list->Release();
 }
