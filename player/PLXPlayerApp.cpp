@@ -45,6 +45,7 @@
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/Objects/PLXViewLayout.h"
 #include "rklib2/RKUtil2/RKMonitorManager.h"
+#include "platform/RKSysMonitor.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "draw/RKDrawLibrary.h"
@@ -807,6 +808,16 @@ void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObje
         CreatePanesAndShowFirstPages(parent, start, firstPages, count);
     else
         CreateWindowAndShowFirstPage(parent, start, firstPages[0]);
+}
+
+void PLXPlayerApp::FitMainWindowToScreen()
+{
+    PLXPublication* publication = m_publication.get();
+    if (!publication || !publication->IsFullScreen() || !m_runViewManager)
+        return;
+    auto* view = dynamic_cast<PLXRunView*>(m_runViewManager->FindViewByCode(PLXObjectCode(0, 3, 1)));
+    if (RKSysHWND window = view ? view->GetWindow() : RKSysHWND())
+        RKSysMoveWindow(window, 0, 0, RKSysGetScreenWidth(), RKSysGetScreenHeight(), true);
 }
 
 void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)

@@ -20,6 +20,8 @@
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXPlayerKind.h"
+#include "PLXCommon/Publication/PLXPageInstanceCopy.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXTestActions.h"
 #include "PLXTestObjects.h"
 #include "PLXTestPlayer.h"
@@ -412,6 +414,34 @@ TEST(TriggerKinds, TickerDueTimesSurviveTheClockWrap)
     EXPECT_EQ(entry->executed, 1);
     EXPECT_EQ(next, 0x300u);
     ticker.Deactivate(list, &host);
+    entry->Release();
+    list->Release();
+}
+
+// An object on a page shown in a further view sits in a copy of the page
+// instance: its variable triggers listen in the page's scope all the same.
+TEST(TriggerKinds, VariableChangedOnAPageCopyListensInThePageScope)
+{
+    PLXTestApp app;
+    auto* list = new PLXActionList;
+    auto* entry = new PLXTestEntry(1);
+    list->AddEntry(entry);
+    PLXPlayerPage page(PLXObjectCode(0, 4, 1));
+    page.DefineVariable("Local", RKScriptValue(0));
+    PLXPageInstanceCopy copy(&page);
+    struct CopyHost : Host {
+        PLXRecursiveObjectContainer* GetPageInstance() override { return shown; }
+        PLXRecursiveObjectContainer* shown = nullptr;
+    } host;
+    host.shown = &copy;
+    PLXVariableChangedTrigger onLocal("Local");
+    onLocal.Activate(list, &host);
+    page.SetVariable("Local", RKScriptValue(1));
+    EXPECT_EQ(entry->executed, 1);
+    onLocal.Deactivate(list, &host);
+    page.SetVariable("Local", RKScriptValue(2));
+    EXPECT_EQ(entry->executed, 1);
+    page.ClearProperties();
     entry->Release();
     list->Release();
 }
