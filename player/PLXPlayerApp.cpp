@@ -45,6 +45,7 @@
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/Objects/PLXViewLayout.h"
 #include "rklib2/RKUtil2/RKMonitorManager.h"
+#include "rklib2/RKUtil2/RKRand.h"
 #include "platform/RKSysMonitor.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
@@ -769,7 +770,8 @@ void PLXPlayerApp::OrderBySize(std::vector<PLXPlayerPage*>& pages)
 
 void PLXPlayerApp::SeedRandom(uint32_t seed)
 {
-    std::srand(seed ? seed : RKSysTimeGetTime());
+    // The one generator behind every random number of the run.
+    RKSRand(seed ? seed : RKSysTimeGetTime());
 }
 
 // ---- windows and the first page ----

@@ -557,6 +557,8 @@ void PLXActiveGraphicalObject::CreateGraphicsSession(IPLXPageGraphicsSession* pa
         if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c))
             child->CreateGraphicsSession(page);
     OnGraphicsSessionCreated();
+    // The bars start from the content as it is, not from their defaults.
+    UpdateScrollbars();
 }
 
 void PLXActiveGraphicalObject::ApplyAppearanceElements(PLXGraphicalAppearance* appearance)

@@ -34,6 +34,7 @@
 #include "player/PLXCoverWindow.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "rklib2/RKUtil2/RKRand.h"
 #include "rklib2/RKFile2/IRKCompiledFile.h"
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -373,10 +374,13 @@ TEST(PlayerApp, ShowCommandFollowsTheWindowFlags)
 TEST(PlayerApp, RandomSeedRepeatsTheSequence)
 {
     PLXPlayerApp::SeedRandom(12345);
-    int a = std::rand(), b = std::rand();
+    int a = RKRand(), b = RKRand();
     PLXPlayerApp::SeedRandom(12345);
-    EXPECT_EQ(std::rand(), a);
-    EXPECT_EQ(std::rand(), b);
+    EXPECT_EQ(RKRand(), a);
+    EXPECT_EQ(RKRand(), b);
+    // The seed goes to the one generator that shuffles and draws for scripts.
+    const uint32_t state = 12345u * 214013u + 2531011u;
+    EXPECT_EQ(a, int((state >> 16) & 0x7FFF));
 }
 
 } // namespace
