@@ -474,7 +474,10 @@ bool PLXPlayerApp::AskStartPassword()
         RKString answer = AskPassword();
         if (answer.GetLength() == 0)
             return false; // cancelled: the run ends quietly
-        bool granted = props->passwords.PasswordGrantsAccess(answer, m_publication->GetObjectCode());
+        // The answer must open the first chapter: the first page's chapter
+        // check takes it from the variable, and a password that opened only
+        // the publication would leave the run without a page or a window.
+        bool granted = props->passwords.PasswordGrantsAccess(answer, m_publication->GetFirstChapterCode());
         if (granted)
             SetPublicationVariable("CHAPTER_PASSWORD", RKScriptValue(answer.GetText(), answer.GetLength()));
         for (int32_t i = 0; i < answer.GetLength(); ++i)

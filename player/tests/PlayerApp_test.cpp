@@ -354,6 +354,44 @@ TEST(PlayerApp, StartPasswordWithoutAnAnswerEndsTheRunQuietly)
     }
 }
 
+
+// The start-up password opens the first chapter: a password that the list
+// grants only the publication is refused (the first page's chapter would
+// refuse it again and the run would have no page), one that grants the
+// chapter is taken and kept for it.
+TEST(PlayerApp, StartPasswordMustOpenTheFirstChapter)
+{
+    struct Case {
+        const char* grants;
+        int boxes;
+        bool goesOn;
+    } cases[] = {
+        {"0/1/0", 1, false},
+        {"0/2/1", 0, true},
+        {"0/1/0 0/2/1", 0, true},
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        const std::string behaviour =
+            std::string("0x10\n    passwords\n      password \"open\" ") + c.grants + "\n    prompting 0";
+        std::string path = DemoWithBehaviour(behaviour.c_str());
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded) << c.grants;
+        int boxes = 0;
+        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+            ++boxes;
+            // The refusal: the next question is cancelled.
+            QueueTyping(nullptr);
+            return int(RK_IDOK);
+        });
+        QueueTyping("open", true);
+        EXPECT_EQ(holder.app->AskStartPassword(), c.goesOn) << c.grants;
+        EXPECT_EQ(boxes, c.boxes) << c.grants;
+        EXPECT_EQ(Variable(holder.app->GetPublication(), "CHAPTER_PASSWORD") == "open", c.goesOn) << c.grants;
+        EXPECT_TRUE(holder.app->GetPublication()->CheckChapterPassword(PLXObjectCode(0, 2, 1)) == c.goesOn)
+            << c.grants;
+        RKSysSetMessageBoxHandler(nullptr);
+    }
+}
 } // namespace
 
 namespace {
