@@ -761,12 +761,18 @@ bool PLXRunView::OfferMouseToInstances(int32_t code, const RKPoint& point)
     const std::vector<PLXPageInstance*> stack = PLXRunViewParts::Stack(m_current);
     const uint32_t modifiers = PLXRunViewParts::MouseModifiers();
     PLXViewContext context(static_cast<PLXView*>(this));
+    // An instance's active objects are asked as an object asks its children:
+    // from the last to the first, the one drawn on top first, so that an item
+    // lying on a target gets the press meant for it.
     auto toObjects = [&](PLXPageInstance* instance) {
+        std::vector<PLXActiveGraphicalObject*> objects;
         for (PLXObject* o = instance->FindNextActiveObject(nullptr, false); o;
              o = instance->FindNextActiveObject(o, false))
             if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(o))
-                if (active->OfferMouseInput(code, point, &context))
-                    return true;
+                objects.push_back(active);
+        for (auto at = objects.rbegin(); at != objects.rend(); ++at)
+            if ((*at)->OfferMouseInput(code, point, &context))
+                return true;
         return false;
     };
     auto toPage = [&](PLXPageInstance* instance) {
