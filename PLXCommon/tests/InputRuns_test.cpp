@@ -8,6 +8,8 @@
 // pushing-out targets with the glide home and drops kept across visits.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -449,6 +451,34 @@ TEST_F(InputRuns, APressOnAnItemLyingOnATargetGoesToTheItem)
     EXPECT_EQ(Offset(a), RKPoint(150 - 31 + 300 - 151, 60 - 30 + 250 - 60));
     EXPECT_EQ(Pixel(300, 250), kRedPixel);
     EXPECT_EQ(Pixel(150, 60), kGreyPixel);
+}
+
+// Collisions in play: dragging an object whose collision triggers watch
+// another moves it through its display offset, which queues it for the run
+// view's collision pass; the pass fires "collides" when the two meet and
+// "parted" when they part, once each.
+TEST_F(InputRuns, DraggingAnObjectOntoTheOneItWatchesFiresItsCollisionTriggers)
+{
+    std::string a = Draggable(11, RKRect(10, 10, 40, 40), kRed, 0,
+                              {{91, 0x810001, "A hits B"}, {91, 0x810002, "A leaves B"}});
+    // Both triggers watch B.
+    for (const char* event : {"event 8454145\n", "event 8454146\n"}) {
+        const size_t at = a.find(event);
+        ASSERT_NE(at, std::string::npos);
+        a.insert(at + std::strlen(event), "                  watch 1/99/12\n");
+    }
+    Load(a + Object(12, RKRect(200, 10, 240, 50), kBlue, {}), {11, 12});
+    Show();
+    PLXTestActive* objectA = Get(11);
+    ASSERT_EQ(objectA->CollisionPartners(), std::vector<PLXObjectCode>{Get(12)->GetObjectCode()});
+    Order();
+    // Towards B without touching it: nothing.
+    Play(DragLines({{25, 25}, {26, 25}, {150, 25}}, false), 50);
+    EXPECT_EQ(Order(), "");
+    // Onto B, along it, then away and let go.
+    Play("0 move 210 25\n10 move 215 30\n20 move 100 120\n30 up left 100 120\n", 50);
+    EXPECT_EQ(Order(), "A hits B,A leaves B");
+    EXPECT_TRUE(objectA->CurrentCollisions().empty());
 }
 
 TEST_F(InputRuns, ReleasedOverARefusingTargetAnObjectGlidesHomeOnTheClock)
