@@ -46,6 +46,8 @@
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/Objects/PLXViewLayout.h"
 #include "rklib2/RKUtil2/RKMonitorManager.h"
+#include "rklib2/RKUtil2/RKRand.h"
+#include "platform/RKSysMonitor.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "draw/RKDrawLibrary.h"
@@ -480,7 +482,10 @@ bool PLXPlayerApp::AskStartPassword()
         RKString answer = AskPassword();
         if (answer.GetLength() == 0)
             return false; // cancelled: the run ends quietly
-        bool granted = props->passwords.PasswordGrantsAccess(answer, m_publication->GetObjectCode());
+        // The answer must open the first chapter: the first page's chapter
+        // check takes it from the variable, and a password that opened only
+        // the publication would leave the run without a page or a window.
+        bool granted = props->passwords.PasswordGrantsAccess(answer, m_publication->GetFirstChapterCode());
         if (granted)
             SetPublicationVariable("CHAPTER_PASSWORD", RKScriptValue(answer.GetText(), answer.GetLength()));
         for (int32_t i = 0; i < answer.GetLength(); ++i)
@@ -776,7 +781,8 @@ void PLXPlayerApp::OrderBySize(std::vector<PLXPlayerPage*>& pages)
 
 void PLXPlayerApp::SeedRandom(uint32_t seed)
 {
-    std::srand(seed ? seed : RKSysTimeGetTime());
+    // The one generator behind every random number of the run.
+    RKSRand(seed ? seed : RKSysTimeGetTime());
 }
 
 // ---- windows and the first page ----
@@ -815,6 +821,16 @@ void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObje
         CreatePanesAndShowFirstPages(parent, start, firstPages, count);
     else
         CreateWindowAndShowFirstPage(parent, start, firstPages[0]);
+}
+
+void PLXPlayerApp::FitMainWindowToScreen()
+{
+    PLXPublication* publication = m_publication.get();
+    if (!publication || !publication->IsFullScreen() || !m_runViewManager)
+        return;
+    auto* view = dynamic_cast<PLXRunView*>(m_runViewManager->FindViewByCode(PLXObjectCode(0, 3, 1)));
+    if (RKSysHWND window = view ? view->GetWindow() : RKSysHWND())
+        RKSysMoveWindow(window, 0, 0, RKSysGetScreenWidth(), RKSysGetScreenHeight(), true);
 }
 
 void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)

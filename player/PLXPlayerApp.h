@@ -126,6 +126,7 @@ public:
 
     // Application operations.
     void CloseCover(bool now) override;
+    void FitMainWindowToScreen() override;
     bool ConfirmOnce();
     int32_t QuitPublication(int32_t ignored);
     int32_t Quit() override { return QuitPublication(0); }

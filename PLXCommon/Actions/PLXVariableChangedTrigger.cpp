@@ -7,6 +7,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXString.h"
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 
 PLXVariableChangedTrigger::~PLXVariableChangedTrigger()
@@ -31,8 +32,11 @@ bool PLXVariableChangedTrigger::Equals(PLXTrigger* other)
 
 void PLXVariableChangedTrigger::Activate(PLXActionList* actions, PLXActionHost* host)
 {
-    auto* scope = host ? dynamic_cast<PLXScriptGlobalObject*>(host->GetPageInstance()) : nullptr;
-    ActivateInScope(actions, scope);
+    // The instance's own answer: a master page below and a page in a
+    // further view are instances without a scope of their own.
+    PLXRecursiveObjectContainer* shown = host ? host->GetPageInstance() : nullptr;
+    auto* instance = dynamic_cast<PLXPageInstance*>(shown);
+    ActivateInScope(actions, instance ? instance->GetScriptGlobalObject() : dynamic_cast<PLXScriptGlobalObject*>(shown));
 }
 
 void PLXVariableChangedTrigger::ActivateInScope(PLXActionList* actions, PLXScriptGlobalObject* scope)

@@ -69,8 +69,8 @@ void PLXGraphicalAppearance::Read(RKFolderFile& file)
     m_id = PLXFieldReader::I32(file);
     m_parentId = PLXFieldReader::I32(file);
     PLXObjectCode code;
-    for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(file, code); more;
-         more = PLXObjectCodeWalk::FindNextObjectCode(file, code)) {
+    for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(file, code, 4); more;
+         more = PLXObjectCodeWalk::FindNextObjectCode(file, code, 4)) {
         if (code.IsNull())
             continue;
         std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(code));

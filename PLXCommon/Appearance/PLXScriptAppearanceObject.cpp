@@ -512,18 +512,6 @@ void PLXScriptAppearanceObject::SetBackground(const RKScriptValue* args, int32_t
     if (now && now->GetOpacity() != 255)
         RaiseQuality();
     SetLayer(100, kBackgroundLayer);
-    Repaint(100);
-}
-
-void PLXScriptAppearanceObject::Repaint(int32_t id)
-{
-    // Hidden and shown again: its area is drawn anew wherever its group
-    // keeps its picture.
-    RKInterfacePtr<IRKGfxObject> drawable;
-    if (m_context && m_context->FindGfxObject(id, drawable) && drawable) {
-        drawable->Hide();
-        drawable->Show(false);
-    }
 }
 
 void PLXScriptAppearanceObject::RaiseQuality()
@@ -682,7 +670,6 @@ void PLXScriptAppearanceObject::SetBtnColour(const RKScriptValue* args, int32_t 
             background->SetFill(RKQueryInterface<IRKGfxFill>(colour.Get(), IID_IRKGfxFill).Get());
         }
         SetLayer(105, kFaceLayer);
-        Repaint(105);
     }
     RKInterfacePtr<IRKGfxBorder> edge;
     if (GetGfxObject(106, IID_IRKGfxBorder, edge.GetVoidAddressOf())) {

@@ -73,7 +73,6 @@ private:
     RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifier);
     void SetLayer(int32_t id, int32_t layer);
     void RaiseQuality();
-    void Repaint(int32_t id);
 
     RKInterfacePtr<PLXObjectAppearanceContext> m_context;
 };

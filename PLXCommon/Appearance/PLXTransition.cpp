@@ -52,8 +52,8 @@ void PLXTransition::Read(RKFolderFile& file)
     timingCurve = PLXFieldReader::Or<int32_t>([&] { return PLXFieldReader::I32(file); }, 1);
     PLXObjectCode code;
     try {
-        for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(file, code); more;
-             more = PLXObjectCodeWalk::FindNextObjectCode(file, code)) {
+        for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(file, code, 4); more;
+             more = PLXObjectCodeWalk::FindNextObjectCode(file, code, 4)) {
             if (code.IsNull())
                 continue;
             std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(code));

@@ -25,14 +25,25 @@ void PLXFolderScope::OpenObjectChunk(const PLXObjectCode& code, int32_t keyLengt
                                      bool openData)
 {
     uint32_t n = keyLength == 4 ? 4 : 8;
-    if (PLXObjectCodeWalk::HasRawKeys(m_file)) {
-        uint8_t key[8];
-        code.ToBytes(key);
-        Open(key, n, create, inMemory, openData);
-    } else {
-        RKString text = code.GetKeyText();
-        Open(text.GetText(), 2 * n, create, inMemory, openData);
+    const bool raw = PLXObjectCodeWalk::HasRawKeys(m_file);
+    uint8_t bytes[8];
+    code.ToBytes(bytes);
+    RKString text;
+    if (!raw)
+        text = code.GetKeyText();
+    const void* key = raw ? static_cast<const void*>(bytes) : static_cast<const void*>(text.GetText());
+    const uint32_t unit = raw ? 1 : 2;
+    // Records read by their own class code (kind 3, unique number 0) are
+    // stored under its first four bytes or under all eight: either form is
+    // taken. Other codes keep the length asked for.
+    if (!create && code.kind == 3 && code.uniqueNumber == 0) {
+        if (m_open)
+            return;
+        m_file.OpenFolderEitherKey(key, 4 * unit, 8 * unit, inMemory, openData);
+        m_open = 1;
+        return;
     }
+    Open(key, n * unit, create, inMemory, openData);
 }
 
 void PLXFolderScope::Close()

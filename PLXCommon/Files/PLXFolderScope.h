@@ -24,6 +24,8 @@ public:
     // The next record keyed by the code: its first keyLength bytes (4: kind
     // and class id, whatever the unique number; 8: the exact code), or in a
     // text-keyed stream the first 2 x keyLength characters of its text form.
+    // A class code (kind 3, unique number 0) finds its record under either
+    // length, whatever keyLength.
     void OpenObjectChunk(const PLXObjectCode& code, int32_t keyLength = 8, bool create = false, bool inMemory = false,
                          bool openData = true);
     void Close();

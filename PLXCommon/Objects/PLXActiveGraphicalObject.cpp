@@ -1,6 +1,7 @@
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -80,7 +81,8 @@ RKFloatPoint RectCentre(const RKRect& r)
 
 // 16.16 fixed point. Floats past its range (a damaged record's) saturate
 // and NaN is 0; whole points wrap as the 32-bit product does, the vertex
-// arithmetic after them wrapping the same way.
+// arithmetic after them wrapping the same way (the page conversions take
+// whole points through the 64-bit form below instead).
 int32_t ToFixed(float v)
 {
     const float f = v * 65536.0f;
@@ -98,6 +100,71 @@ RKPoint ToFixed(const RKPoint& p)
     auto one = [](int32_t v) { return int32_t(uint32_t(v) << 16); };
     return RKPoint(one(p.x), one(p.y));
 }
+
+// 16.16 in 64 bits, for whole points: a point or an offset past +-32,767
+// keeps its value where the 32-bit 16.16 of RKVertex would wrap. The
+// operations are RKVertex's and give its results wherever it does not
+// overflow.
+int64_t TruncateWide(double v)
+{
+    if (!(v == v))
+        return 0;
+    constexpr double kLimit = 4.0e18;
+    return int64_t(std::max(-kLimit, std::min(kLimit, v)));
+}
+
+int64_t WideFixed(float v)
+{
+    return TruncateWide(double(v) * 65536.0);
+}
+
+struct WideVertex {
+    int64_t x, y;
+    WideVertex(int64_t a, int64_t b) : x(a), y(b) {}
+    explicit WideVertex(const RKPoint& whole) : x(int64_t(whole.x) * 65536), y(int64_t(whole.y) * 65536) {}
+    void Offset(int64_t dx, int64_t dy, bool) { x += dx, y += dy; }
+    void Scale(float sx, float sy, bool)
+    {
+        x = TruncateWide(double(sx) * double(x));
+        y = TruncateWide(double(sy) * double(y));
+    }
+    void Skew(float kx, float ky, bool)
+    {
+        const double bx = double(x), by = double(y);
+        x = TruncateWide(bx + double(TruncateWide(kx * by)));
+        y = TruncateWide(by + double(TruncateWide(ky * bx)));
+    }
+    void Rotate3D(float ax, float ay, float az, bool)
+    {
+        if (ax == 0.0f && ay == 0.0f && az == 0.0f)
+            return;
+        auto axis = [](float a, float& c, float& s) {
+            c = a == 0.0f ? 1.0f : std::cos(a);
+            s = a == 0.0f ? 0.0f : std::sin(a);
+        };
+        float cxf, sxf, cyf, syf, czf, szf;
+        axis(ax, cxf, sxf);
+        axis(ay, cyf, syf);
+        axis(az, czf, szf);
+        constexpr double kD = 65536000.0; // the viewing distance 1000 in 16.16
+        const double sx = double(x), sy = double(y);
+        const double x1 = sx * czf + sy * szf, y1 = sy * czf - sx * szf;
+        const double x2 = x1 * cyf, z2 = x1 * syf;
+        const double y3 = y1 * cxf + z2 * sxf, z3 = z2 * cxf - y1 * sxf;
+        const double divisor = z3 + kD;
+        if (divisor == 0.0) {
+            x = TruncateWide(x2), y = TruncateWide(y3);
+            return;
+        }
+        x = TruncateWide(x2 * kD / divisor), y = TruncateWide(y3 * kD / divisor);
+    }
+    // The whole point: 16.16 shifted down, pinned to 32 bits.
+    RKPoint Whole() const
+    {
+        auto one = [](int64_t v) { return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v >> 16))); };
+        return RKPoint(one(x), one(y));
+    }
+};
 
 // The transform's chain applied to the points. A planar matrix is applied
 // here directly, in the chain's own order of operations (matrix, its
@@ -557,6 +624,8 @@ void PLXActiveGraphicalObject::CreateGraphicsSession(IPLXPageGraphicsSession* pa
         if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c))
             child->CreateGraphicsSession(page);
     OnGraphicsSessionCreated();
+    // The bars start from the content as it is, not from their defaults.
+    UpdateScrollbars();
 }
 
 void PLXActiveGraphicalObject::ApplyAppearanceElements(PLXGraphicalAppearance* appearance)
@@ -737,25 +806,33 @@ void PLXActiveGraphicalObject::StoreCentreOffset(const RKFloatPoint& centre)
 void PLXActiveGraphicalObject::LocalToPagePoint(RKPoint& p, bool aboutCentre, bool fixed)
 {
     using namespace PLXActiveGraphicalObjectDetail;
-    RKVertex v(fixed ? p : ToFixed(p));
-    for (PLXActiveGraphicalObject* o = this; o; o = o->GetActiveParent()) {
-        PLXDisplayData* d = o->GetDisplayData();
-        if (!d)
-            continue;
-        if (d->Has(kLinearFlags)) {
-            const RKFloatPoint c = o->GetCentre();
-            const int32_t cx = ToFixed(c.x), cy = ToFixed(c.y);
-            if (aboutCentre)
-                v.Offset(-cx, -cy, false);
-            v.Scale(d->GetScaleX(), d->GetScaleY(), false);
-            v.Skew(-float(d->GetSkewX()) / 1000.0f, -float(d->GetSkewY()) / 1000.0f, false);
-            v.Rotate3D(-d->GetAngleX(), -d->GetAngleY(), -d->GetAngle(), false);
-            if (aboutCentre)
-                v.Offset(cx, cy, false);
+    // 16.16 points go through RKVertex; whole points through the 64-bit form.
+    auto convert = [&](auto v, auto toFixed) {
+        for (PLXActiveGraphicalObject* o = this; o; o = o->GetActiveParent()) {
+            PLXDisplayData* d = o->GetDisplayData();
+            if (!d)
+                continue;
+            if (d->Has(kLinearFlags)) {
+                const RKFloatPoint c = o->GetCentre();
+                const auto cx = toFixed(c.x), cy = toFixed(c.y);
+                if (aboutCentre)
+                    v.Offset(-cx, -cy, false);
+                v.Scale(d->GetScaleX(), d->GetScaleY(), false);
+                v.Skew(-float(d->GetSkewX()) / 1000.0f, -float(d->GetSkewY()) / 1000.0f, false);
+                v.Rotate3D(-d->GetAngleX(), -d->GetAngleY(), -d->GetAngle(), false);
+                if (aboutCentre)
+                    v.Offset(cx, cy, false);
+            }
+            v.Offset(toFixed(d->GetX()), toFixed(d->GetY()), false);
         }
-        v.Offset(ToFixed(d->GetX()), ToFixed(d->GetY()), false);
+        return v;
+    };
+    if (fixed) {
+        const RKVertex v = convert(RKVertex(p), [](float f) { return ToFixed(f); });
+        p = RKPoint(v.x, v.y);
+    } else {
+        p = convert(WideVertex(p), [](float f) { return WideFixed(f); }).Whole();
     }
-    p = fixed ? RKPoint(v.x, v.y) : RKPoint(v.x >> 16, v.y >> 16);
 }
 
 void PLXActiveGraphicalObject::PageToLocalPoint(RKPoint& p, bool aboutCentre, bool fixed)
@@ -764,29 +841,36 @@ void PLXActiveGraphicalObject::PageToLocalPoint(RKPoint& p, bool aboutCentre, bo
     std::vector<PLXActiveGraphicalObject*> chain;
     for (PLXActiveGraphicalObject* o = this; o; o = o->GetActiveParent())
         chain.push_back(o);
-    RKVertex v(fixed ? p : ToFixed(p));
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        PLXActiveGraphicalObject* o = *it;
-        PLXDisplayData* d = o->GetDisplayData();
-        if (!d || !d->Has(kLinearFlags))
-            continue;
-        const RKFloatPoint c = o->GetCentre();
-        const int32_t cx = ToFixed(c.x), cy = ToFixed(c.y);
-        if (aboutCentre)
-            v.Offset(-cx, -cy, false);
-        v.Rotate3D(d->GetAngleX(), d->GetAngleY(), d->GetAngle(), false);
-        const float kx = float(d->GetSkewX()) / 1000.0f, ky = float(d->GetSkewY()) / 1000.0f;
-        v.Skew(kx, ky, false);
-        if (kx * ky != 0.0f) {
-            const float k = 1.0f - kx * ky;
-            v.Scale(1.0f / k, 1.0f / k, false);
+    auto convert = [&](auto v, auto toFixed) {
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            PLXActiveGraphicalObject* o = *it;
+            PLXDisplayData* d = o->GetDisplayData();
+            if (!d || !d->Has(kLinearFlags))
+                continue;
+            const RKFloatPoint c = o->GetCentre();
+            const auto cx = toFixed(c.x), cy = toFixed(c.y);
+            if (aboutCentre)
+                v.Offset(-cx, -cy, false);
+            v.Rotate3D(d->GetAngleX(), d->GetAngleY(), d->GetAngle(), false);
+            const float kx = float(d->GetSkewX()) / 1000.0f, ky = float(d->GetSkewY()) / 1000.0f;
+            v.Skew(kx, ky, false);
+            if (kx * ky != 0.0f) {
+                const float k = 1.0f - kx * ky;
+                v.Scale(1.0f / k, 1.0f / k, false);
+            }
+            const float sx = d->GetScaleX(), sy = d->GetScaleY();
+            v.Scale(sx == 0.0f ? 1.0f : 1.0f / sx, sy == 0.0f ? 1.0f : 1.0f / sy, false);
+            if (aboutCentre)
+                v.Offset(cx, cy, false);
         }
-        const float sx = d->GetScaleX(), sy = d->GetScaleY();
-        v.Scale(sx == 0.0f ? 1.0f : 1.0f / sx, sy == 0.0f ? 1.0f : 1.0f / sy, false);
-        if (aboutCentre)
-            v.Offset(cx, cy, false);
+        return v;
+    };
+    if (fixed) {
+        const RKVertex v = convert(RKVertex(p), [](float f) { return ToFixed(f); });
+        p = RKPoint(v.x, v.y);
+    } else {
+        p = convert(WideVertex(p), [](float f) { return WideFixed(f); }).Whole();
     }
-    p = fixed ? RKPoint(v.x, v.y) : RKPoint(v.x >> 16, v.y >> 16);
 }
 
 void PLXActiveGraphicalObject::TransformPoint(RKPoint& p, bool fixed)

@@ -71,6 +71,7 @@ void PLXDragDropController::BeginDrag(const RKPoint& point)
         m_home = CurrentOffsets();
     m_grab = point;
     m_start = CurrentOffsets();
+    m_moved = false;
     m_state = kDragging;
     m_object->SetLayer(kDragLayer);
 }
@@ -79,6 +80,10 @@ bool PLXDragDropController::Drag(const RKPoint& point, bool moving)
 {
     if (m_state != kDragging)
         return m_state == kIdle || m_state == kDropped;
+    if (moving && m_moved && point == m_lastMove)
+        return false;
+    m_moved = moving;
+    m_lastMove = point;
     // 64-bit sums: a far pointer saturates instead of wrapping.
     auto clamp = [](int64_t v) { return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
     int64_t nx = int64_t(point.x) - m_grab.x + m_start.x;

@@ -23,7 +23,9 @@ public:
 
     void BeginDrag(const RKPoint& point);
     // Follows the mouse (moving: the button is still held). True when the
-    // drag is over: idle or dropped.
+    // drag is over: idle or dropped. A move to the point the last move went
+    // to changes nothing and tests no target: the run view hands a captured
+    // object each mouse move twice, and a move is one step of the drag.
     bool Drag(const RKPoint& point, bool moving);
     // From a target back to the authored place: gliding, or at once to the
     // offsets of the last drag start.
@@ -46,6 +48,8 @@ private:
     int32_t m_state = kIdle;
     RKPoint m_grab;
     RKPoint m_start;
+    RKPoint m_lastMove;
+    bool m_moved = false; // m_lastMove holds the point of a move since the start
     RKRect m_objectRect;
     RKPoint m_glideFrom;
     RKPoint m_home;

@@ -7,6 +7,7 @@
 // copying its picture to the clipboard, and its script face.
 #include <cstdint>
 
+#include "PLXCommon/Actions/PLXTickerHostState.h"
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "rklib2/RKUtil2/RKFloatRect.h"
@@ -14,7 +15,10 @@
 #include "rklib2/RKUtil2/RKRect.h"
 #include "rklib2/RKUtil2/RKUpdateTarget.h"
 
-class PLXGraphicalObject : public PLXObject, public RKUpdateTarget, public PLXScriptObject {
+class PLXGraphicalObject : public PLXObject,
+                           public RKUpdateTarget,
+                           public PLXScriptObject,
+                           public PLXTickerHostState {
 public:
     static constexpr uint32_t kNoTime = 0xFFFFFFFFu;
     enum DisplayState : int32_t { kHidden = 0, kShowing = 1, kShown = 2, kHiding = 3 };
@@ -88,6 +92,8 @@ public:
     int32_t GetDisplayState() const { return m_state; }
     void SetDisplayState(int32_t state) { m_state = state; }
     bool IsShown() const { return m_state == kShown; }
+    // A ticker on a hidden object keeps its rhythm without running.
+    bool IsShown() override { return m_state == kShown; }
     bool IsVisibleAtStart();
     bool IsVisibleWithParents();
     void ScheduleShow();

@@ -292,6 +292,7 @@ void PLXRecursiveObjectContainer::LinkBefore(Node* node, Node* before)
         before->previous = node;
     }
     ++m_listCount;
+    m_finger = nullptr;
     PLXTreeStamp::Touch();
 }
 
@@ -325,6 +326,7 @@ void PLXRecursiveObjectContainer::Unlink(Node* node)
         m_last = node->previous;
     node->next = node->previous = nullptr;
     --m_listCount;
+    m_finger = nullptr;
     PLXTreeStamp::Touch();
 }
 
@@ -409,9 +411,18 @@ PLXRecursiveObjectContainer* PLXRecursiveObjectContainer::GetChildAt(int32_t ind
     EnsureChildrenLoaded();
     if (index < 0)
         return nullptr;
+    // Walks by index go on from the last child found, so a loop over all
+    // children by index costs one pass, not one per child.
     Node* n = m_first;
-    for (int32_t i = 0; i < index && n; ++i)
+    int32_t i = 0;
+    if (m_finger && m_fingerIndex <= index) {
+        n = m_finger;
+        i = m_fingerIndex;
+    }
+    for (; i < index && n; ++i)
         n = n->next;
+    m_finger = n;
+    m_fingerIndex = n ? index : -1;
     return n ? n->child : nullptr;
 }
 

@@ -163,6 +163,10 @@ private:
     Node* m_first = nullptr;
     Node* m_last = nullptr;
     int32_t m_listCount = 0;
+    // The child GetChildAt found last and its index; any change of the
+    // links forgets it.
+    Node* m_finger = nullptr;
+    int32_t m_fingerIndex = -1;
     Slot m_slots[kIterationSlots];
     int32_t m_openIterations = 0;
     PLXPropertySetList m_propertySets;

@@ -77,7 +77,10 @@ bool PLXPlayerNavigation::GotoPage(PLXPlayer& player, PLXRecursiveObjectContaine
         const PLXObjectCode oldCode = old ? old->GetObjectCode() : instance->GetObjectCode();
         if (old)
             old->DetachView(shown);
+        // Hiding runs the old page's hide events, which may queue or delay
+        // requests of their own.
         player.RemoveQueuedRequests(shown->GetObjectCode(), oldCode);
+        player.GetDelayedActions().CancelFor(shown->GetObjectCode(), oldCode);
     }
     if (!shown)
         return false;

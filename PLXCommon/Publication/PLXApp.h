@@ -70,6 +70,9 @@ public:
     virtual PLXImageManager* GetImageManager() { return nullptr; }
     // Every run view draws itself again (a picture changed under it).
     virtual void RefreshAllViews() {}
+    // The display changed: a publication running full screen moves its main
+    // window to cover the primary screen again.
+    virtual void FitMainWindowToScreen() {}
     // A resource's file could not be opened (kind 1): the player says nothing.
     virtual void ReportResourceFailure(int32_t kind) { (void)kind; }
     // An outside file is not there: 2 asks to look again, anything else

@@ -1,5 +1,7 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 
+#include "PLXCommon/Script/PLXScriptEventHandler.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -952,7 +954,8 @@ RKScriptStatus& RestoreState(RKScriptStatus& status, RKScriptExecutionContext* c
 
 PLXScriptPrototypeObject* MakePrototype()
 {
-    return new PLXScriptPrototypeObject({PLXPublication::MethodTable, PLXContainerScriptMethods::MethodTable, nullptr});
+    return new PLXScriptPrototypeObject(
+        {PLXPublication::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
 }
 
 } // namespace PLXPublicationScript

@@ -34,10 +34,17 @@ PLXResourceBlock* PLXResource::FindBlockHeld(const PLXResourceBlockKey& key)
 PLXResourceBlockKey PLXResource::CreateBlock(uint32_t size, uint32_t offset, bool exactOffset, bool globalMemory)
 {
     RKCriticalSectionLock hold(m_blockLock);
+    // Ends in 64 bits: a size of -1 runs to the end of the resource, which
+    // an unknown length puts past every end.
+    const uint32_t length = m_length.load(std::memory_order_acquire);
+    auto end = [length](uint32_t from, uint32_t count) -> uint64_t {
+        if (count != PLXResourceBlock::kWhole)
+            return uint64_t(from) + count;
+        return length != PLXResourceBlock::kWhole ? std::max<uint64_t>(length, from) : UINT64_MAX;
+    };
     for (auto& b : m_blocks) {
         bool candidate = exactOffset ? b->GetOffset() == offset : b->GetOffset() <= offset;
-        // The sums wrap as 32-bit values, so a whole-resource block reaches any end.
-        if (candidate && uint32_t(b->GetOffset() + b->GetSize()) >= uint32_t(offset + size))
+        if (candidate && end(b->GetOffset(), b->GetSize()) >= end(offset, size))
             return b->GetKey();
     }
     PLXResourceBlockKey key{m_handle, ++m_lastBlockNumber};
@@ -176,6 +183,9 @@ bool PLXResource::HasFileChanged()
 
 bool PLXResource::Lock(bool checkAvailability)
 {
+    // The stale test under the load lock: another thread's load keeps its
+    // block until it has finished.
+    RKCriticalSectionLock loading(m_loadLock);
     {
         RKCriticalSectionLock hold(m_blockLock);
         if (m_useCount == 0 && m_stale.load()) {
@@ -183,7 +193,6 @@ bool PLXResource::Lock(bool checkAvailability)
             m_stale.store(false);
         }
     }
-    RKCriticalSectionLock loading(m_loadLock);
     PLXResourceBlock* block = nullptr;
     {
         RKCriticalSectionLock hold(m_blockLock);

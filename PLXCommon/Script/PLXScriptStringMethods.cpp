@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
+#include "rklib2/RKUtil2/RKRand.h"
 #include "script/RKScriptBuiltInFunction.h"
 #include "script/RKScriptObject.h"
 
@@ -221,7 +222,7 @@ PLX_STRING_METHOD(Random)
         return Undefined(status, context);
     const int32_t n = args[0].ToInteger();
     // No modulo by 0: 0 then.
-    const int32_t value = n == 0 ? 0 : (std::rand() & 0x7FFF) % n;
+    const int32_t value = n == 0 ? 0 : RKRand() % n;
     return Answer(status, context, RKScriptValue(double(value)));
 }
 

@@ -126,6 +126,31 @@ void PLXPageLayout::WindowToPageFloatPoint(RKFloatPoint& p) const
     p.y = (p.y - float(m_offsetY)) * sy;
 }
 
+void PLXPageLayout::TransformPointsToWindow(float* xs, float* ys, int32_t count) const
+{
+    for (int32_t i = 0; xs && ys && i < count; ++i) {
+        RKFloatPoint p(xs[i], ys[i]);
+        PageToWindowFloatPoint(p);
+        xs[i] = p.x;
+        ys[i] = p.y;
+    }
+}
+
+void PLXPageLayout::TransformPointsToPage(float* xs, float* ys, int32_t count) const
+{
+    float sx = m_design.Width() != 0 ? float(m_page.Width()) / float(m_design.Width()) : 1.0f;
+    float sy = m_design.Height() != 0 ? float(m_page.Height()) / float(m_design.Height()) : 1.0f;
+    if (m_page.Width() == 0)
+        sx = 1.0f;
+    if (m_page.Height() == 0)
+        sy = 1.0f;
+    const float rx = 1.0f / sx, ry = 1.0f / sy;
+    for (int32_t i = 0; xs && ys && i < count; ++i) {
+        xs[i] = (xs[i] - float(m_offsetX)) * rx;
+        ys[i] = (ys[i] - float(m_offsetY)) * ry;
+    }
+}
+
 void PLXPageLayout::PageToWindowFloatPoint(RKFloatPoint& p) const
 {
     float sx = m_design.Width() != 0 ? float(m_page.Width()) / float(m_design.Width()) : 1.0f;

@@ -52,6 +52,10 @@ public:
     void ScaleRectToPage(RKRect& r) const;
     void WindowToPageFloatPoint(RKFloatPoint& p) const;
     void PageToWindowFloatPoint(RKFloatPoint& p) const;
+    // Page coordinates scaled by W / PW and H / PH and moved by the offset;
+    // the other way, moved back and scaled by the reciprocals.
+    void TransformPointsToWindow(float* xs, float* ys, int32_t count) const;
+    void TransformPointsToPage(float* xs, float* ys, int32_t count) const;
 
 private:
     // value * numerator / denominator, truncated; the value unchanged when

@@ -15,12 +15,14 @@
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Player/PLXJoystickManager.h"
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
+#include "PLXCommon/Resources/PLXImageRequest.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXViewContext.h"
 #include "platform/RKSysClock.h"
@@ -119,8 +121,16 @@ bool PLXRunView::ShowPageInstance(PLXPageInstance* instance)
 {
     if (instance) {
         instance->GetPageSetting(m_windowColour);
-        if (m_session)
+        if (m_session) {
             m_session->SetBackgroundColour(m_windowColour);
+            // The picture of the window area around the page.
+            PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+            PLXPublication* publication = player ? player->GetPublication() : nullptr;
+            if (PLXPublicationProperties* props = publication ? publication->GetPublicationProperties() : nullptr)
+                m_session->SetBackgroundImage(props->resourceC,
+                                              PLXImageRequest::FromSettings(props->backgroundImage,
+                                                                            props->backgroundImage.displayMode));
+        }
         m_current = instance;
         m_layout.SetHasPage(true);
         if (PLXChapter* chapter = PLXRunViewParts::ChapterOf(instance)) {
@@ -402,6 +412,9 @@ int32_t PLXRunView::OnDisplayChange()
 {
     if (m_session)
         m_session->RefreshDisplay();
+    // A full-screen window takes the new screen size.
+    if (PLXApp* app = PLXApp::GetCurrent())
+        app->FitMainWindowToScreen();
     RefreshView();
     return 0;
 }
@@ -434,8 +447,11 @@ int32_t PLXRunView::OnPaint()
     RKSysPaintStruct ps;
     RKSysRect invalid{0, 0, 0, 0};
     if (RKSysWindowDC* dc = RKSysBeginPaint(m_window, ps)) {
-        (void)dc;
         invalid = ps.rcPaint;
+        // Nothing to draw yet: the black of the stock brush, not what the
+        // window held before.
+        if (!m_session)
+            dc->FillSolid(invalid, 0x000000);
         RKSysEndPaint(m_window, ps);
     }
     if (m_session)
@@ -745,12 +761,18 @@ bool PLXRunView::OfferMouseToInstances(int32_t code, const RKPoint& point)
     const std::vector<PLXPageInstance*> stack = PLXRunViewParts::Stack(m_current);
     const uint32_t modifiers = PLXRunViewParts::MouseModifiers();
     PLXViewContext context(static_cast<PLXView*>(this));
+    // An instance's active objects are asked as an object asks its children:
+    // from the last to the first, the one drawn on top first, so that an item
+    // lying on a target gets the press meant for it.
     auto toObjects = [&](PLXPageInstance* instance) {
+        std::vector<PLXActiveGraphicalObject*> objects;
         for (PLXObject* o = instance->FindNextActiveObject(nullptr, false); o;
              o = instance->FindNextActiveObject(o, false))
             if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(o))
-                if (active->OfferMouseInput(code, point, &context))
-                    return true;
+                objects.push_back(active);
+        for (auto at = objects.rbegin(); at != objects.rend(); ++at)
+            if ((*at)->OfferMouseInput(code, point, &context))
+                return true;
         return false;
     };
     auto toPage = [&](PLXPageInstance* instance) {

@@ -86,6 +86,14 @@ public:
     void ScaleRectToPage(RKRect& rect) override { m_layout.ScaleRectToPage(rect); }
     void WindowToPageFloatPoint(RKFloatPoint& point) override { m_layout.WindowToPageFloatPoint(point); }
     void PageToWindowFloatPoint(RKFloatPoint& point) override { m_layout.PageToWindowFloatPoint(point); }
+    void TransformPointsToWindow(float* xs, float* ys, int32_t count) override
+    {
+        m_layout.TransformPointsToWindow(xs, ys, count);
+    }
+    void TransformPointsToPage(float* xs, float* ys, int32_t count) override
+    {
+        m_layout.TransformPointsToPage(xs, ys, count);
+    }
     void ClearMouseCapture() override { m_capture.clear(); }
     int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
     RKScriptObject* GetPrototype() override;

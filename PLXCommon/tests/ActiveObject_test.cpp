@@ -127,6 +127,47 @@ TEST(ActiveObject, DisplayOffsetMovesDroppedItemsAndKeepsAnchoredChildren)
     EXPECT_EQ(anchored->GetDisplayData()->GetX(), -15.0f);
 }
 
+// Whole points and offsets past the 16.16 range (+-32,767) convert without
+// wrapping: a page far larger than a screen, or an object moved far off it.
+TEST(ActiveObject, WholePointConversionsHoldBeyondTheFixedPointRange)
+{
+    ActiveObjectTest::Fixture f;
+    auto* outer = f.Add(1, RKRect(0, 0, 400, 300));
+    auto* inner = f.Add(2, RKRect(20, 20, 120, 80), outer);
+    f.Show();
+    outer->SetDisplayOffset(40000.0f, -50000.0f);
+    RKPoint p(10, 20);
+    inner->LocalToPagePoint(p, false, false);
+    EXPECT_EQ(p, RKPoint(40010, -49980));
+    RKPoint far(70000, -90000);
+    inner->LocalToPagePoint(far, false, false);
+    EXPECT_EQ(far, RKPoint(110000, -140000));
+    // A scale about the centre takes a far point further out.
+    PLXDisplayData twice;
+    twice.SetScaleX(2.0f);
+    twice.SetScaleY(2.0f);
+    inner->SetDisplayData(twice);
+    RKPoint q(35070, 50);
+    inner->LocalToPagePoint(q, true, false);
+    EXPECT_EQ(q, RKPoint(40000 + 70 + 2 * (35070 - 70), -50000 + 50));
+    // And the way back undoes the scale (offsets are not undone).
+    RKPoint r(70070, 50);
+    inner->PageToLocalPoint(r, true, false);
+    EXPECT_EQ(r, RKPoint(35070, 50));
+    // A whole point in range gives what the 16.16 conversion gives.
+    for (const RKPoint& in : {RKPoint(100, 60), RKPoint(-3, 7), RKPoint(32000, -32000)}) {
+        PLXDisplayData turn;
+        turn.SetAngle(0.3f);
+        turn.SetSkewX(200);
+        outer->SetDisplayData(turn);
+        RKPoint whole = in, fixedPoint(in.x * 65536, in.y * 65536);
+        inner->LocalToPagePoint(whole, true, false);
+        inner->LocalToPagePoint(fixedPoint, true, true);
+        if (std::abs(int64_t(fixedPoint.x)) < (int64_t(1) << 30) && std::abs(int64_t(fixedPoint.y)) < (int64_t(1) << 30))
+            EXPECT_EQ(whole, RKPoint(fixedPoint.x >> 16, fixedPoint.y >> 16)) << in.x;
+    }
+}
+
 TEST(ActiveObject, PointConversionsRoundTripThroughNestedTransforms)
 {
     ActiveObjectTest::Fixture f;

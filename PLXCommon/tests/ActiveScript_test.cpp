@@ -21,6 +21,7 @@
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/tests/PLXRecordingAnimations.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace ActiveScriptTest {
@@ -143,7 +144,7 @@ protected:
         delete page;
         m_cache.reset();
         g_cache = nullptr;
-        SweepScriptObjects(*standard);
+        SweepScriptObjectsKeepingPrototypes(*standard);
         standard->Release();
         app.standardObjects = nullptr;
         standard.reset();

@@ -26,6 +26,7 @@
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "script/RKScriptBuiltInFunction.h"
 #include "script/RKScriptStandardObjects.h"
+#include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
 
@@ -175,7 +176,7 @@ protected:
         if (window)
             RKSysDestroyWindow(window);
         RKSysUseVirtualClock(false);
-        SweepScriptObjects(*objects);
+        SweepScriptObjectsKeepingPrototypes(*objects);
         objects->Release();
         app.standardObjects = nullptr;
         delete objects;

@@ -8,6 +8,7 @@
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "script/RKScriptBuiltInFunction.h"
 #include "script/RKScriptStandardObjects.h"
+#include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace HotSpotTest {
@@ -65,7 +66,7 @@ struct Fixture {
         object->Detach(instance);
         delete instance;
         g_log = nullptr;
-        SweepScriptObjects(*objects);
+        SweepScriptObjectsKeepingPrototypes(*objects);
         objects->Release();
         app.standardObjects = nullptr;
         delete objects;

@@ -8,6 +8,8 @@
 // pushing-out targets with the glide home and drops kept across visits.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -425,6 +427,60 @@ TEST_F(InputRuns, DroppedOnAnAcceptingTargetAnItemStaysThereAcrossPageVisits)
     EXPECT_EQ(a->GetDropTarget(), t);
 }
 
+// A press on an item lying on a target that lets nothing through goes to
+// the item, which is drawn on top of it: the item is dragged off again.
+TEST_F(InputRuns, APressOnAnItemLyingOnATargetGoesToTheItem)
+{
+    Load(Target(21, RKRect(100, 10, 200, 110), -1, A::kDragOffAgain,
+                {{16, 0x800201, "T1 got"}, {16, 0x800202, "T1 lost"}}) +
+             Draggable(11, RKRect(10, 10, 50, 50), kRed, 0),
+         {21, 11});
+    Show();
+    PLXTestActive* a = Get(11);
+    PLXTestActive* t = Get(21);
+    Order();
+    Play(DragLines({{30, 30}, {31, 30}, {150, 60}}), 100);
+    EXPECT_EQ(Order(), "T1 got");
+    ASSERT_EQ(a->GetDropTarget(), t);
+    EXPECT_EQ(Pixel(150, 60), kRedPixel);
+    // Pressed where it lies over the target, then dragged off it.
+    Play(DragLines({{150, 60}, {151, 60}, {300, 250}}), 100);
+    EXPECT_EQ(Order(), "T1 lost");
+    EXPECT_EQ(a->GetDropTarget(), nullptr);
+    EXPECT_TRUE(t->DroppedItems().empty());
+    EXPECT_EQ(Offset(a), RKPoint(150 - 31 + 300 - 151, 60 - 30 + 250 - 60));
+    EXPECT_EQ(Pixel(300, 250), kRedPixel);
+    EXPECT_EQ(Pixel(150, 60), kGreyPixel);
+}
+
+// Collisions in play: dragging an object whose collision triggers watch
+// another moves it through its display offset, which queues it for the run
+// view's collision pass; the pass fires "collides" when the two meet and
+// "parted" when they part, once each.
+TEST_F(InputRuns, DraggingAnObjectOntoTheOneItWatchesFiresItsCollisionTriggers)
+{
+    std::string a = Draggable(11, RKRect(10, 10, 40, 40), kRed, 0,
+                              {{91, 0x810001, "A hits B"}, {91, 0x810002, "A leaves B"}});
+    // Both triggers watch B.
+    for (const char* event : {"event 8454145\n", "event 8454146\n"}) {
+        const size_t at = a.find(event);
+        ASSERT_NE(at, std::string::npos);
+        a.insert(at + std::strlen(event), "                  watch 1/99/12\n");
+    }
+    Load(a + Object(12, RKRect(200, 10, 240, 50), kBlue, {}), {11, 12});
+    Show();
+    PLXTestActive* objectA = Get(11);
+    ASSERT_EQ(objectA->CollisionPartners(), std::vector<PLXObjectCode>{Get(12)->GetObjectCode()});
+    Order();
+    // Towards B without touching it: nothing.
+    Play(DragLines({{25, 25}, {26, 25}, {150, 25}}, false), 50);
+    EXPECT_EQ(Order(), "");
+    // Onto B, along it, then away and let go.
+    Play("0 move 210 25\n10 move 215 30\n20 move 100 120\n30 up left 100 120\n", 50);
+    EXPECT_EQ(Order(), "A hits B,A leaves B");
+    EXPECT_TRUE(objectA->CurrentCollisions().empty());
+}
+
 TEST_F(InputRuns, ReleasedOverARefusingTargetAnObjectGlidesHomeOnTheClock)
 {
     Load(Target(22, RKRect(250, 10, 350, 110), -1, 0, {{16, 0x800205, "T2 refused"}}, "accept 1/99/99") +
@@ -485,11 +541,12 @@ TEST_F(InputRuns, AFullTargetRefusesAndAPushingOutTargetSendsItsOldestItemHome)
     EXPECT_EQ(t3->GetStateAppearance(), A::kTargetFullLook);
     EXPECT_EQ(t3->DroppedItems(), std::vector<PLXObjectCode>{b->GetObjectCode()});
 
-    // Every move over the full target is refused, and the release twice.
-    // The run view hands the captured object each move twice (the captured
-    // dispatch, then the pass to every object), so each move tests twice.
+    // Every move over the full target is refused once, although the run view
+    // hands the captured object each move twice (the captured dispatch, then
+    // the pass to every object); the release is refused twice (its test, then
+    // the refusal).
     Play(DragLines({{25, 215}, {26, 215}, {140, 200}, {160, 200}}), 100);
-    EXPECT_EQ(Order(), "T3 refused,T3 refused,T3 refused,T3 refused,T3 refused,T3 refused");
+    EXPECT_EQ(Order(), "T3 refused,T3 refused,T3 refused,T3 refused");
     EXPECT_EQ(c->GetDropTarget(), nullptr);
     EXPECT_EQ(t3->DroppedItems(), std::vector<PLXObjectCode>{b->GetObjectCode()});
     host->Run(400);
@@ -518,8 +575,8 @@ TEST_F(InputRuns, ATargetGridsItsItemsAndRegridsWhenOneIsDraggedOffAnotherCentre
 {
     constexpr uint32_t kYellow = 0x0000FFFF, kYellowPixel = 0xFFFF00;
     // G: 200 x 100 at (100, 150), a grid, items may be dragged off again;
-    // it lets presses through to the items lying on it, which come after it
-    // in the page's order of asking.
+    // it lets presses through (the items lying on it are asked before it in
+    // any case).
     // K: 70 x 70 at (320, 20), centres an item whose rectangle lies inside.
     Load(Object(31, RKRect(100, 150, 300, 250), kGrey, {{16, 0x800201, "G got"}, {16, 0x800202, "G lost"}},
                 "passthrough 1", "droptarget 1\ncapacity -1\ndropoptions 1\narrangement 2", {50, 51, 52, 53}) +

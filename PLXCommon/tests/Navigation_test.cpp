@@ -351,3 +351,27 @@ TEST_F(Navigation, Code121GoesToThePageTheExpressionNames)
     EXPECT_FALSE(player.NavigateToPage(&plain, true));
     EXPECT_EQ(Shown(), 1);
 }
+
+// What the old page's hide events delay as it leaves does not fire on the
+// page that replaces it.
+TEST_F(Navigation, RequestsDelayedWhileTheOldPageHidesAreCancelled)
+{
+    struct HidingView : PLXTestView {
+        using PLXTestView::PLXTestView;
+        bool HidePageInstance(PLXPageInstance* instance) override
+        {
+            if (instance)
+                owner->ScheduleDelayed(
+                    new PLXTestAction(PLXObjectCode(1, 3, 1), 5, GetObjectCode(), instance->GetPageCode()), 100);
+            return PLXTestView::HidePageInstance(instance);
+        }
+        PLXPlayer* owner = nullptr;
+    } hiding{2};
+    hiding.owner = &player;
+    views.views[0] = &hiding;
+    ASSERT_TRUE(player.GotoPage(pages[1], &hiding, true, true));
+    ASSERT_TRUE(player.GotoPage(pages[2], &hiding, true, true));
+    EXPECT_EQ(player.GetDelayedActions().GetCount(), 0);
+    pages[2]->DetachView(&hiding);
+    views.views[0] = &view;
+}

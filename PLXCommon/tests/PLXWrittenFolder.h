@@ -13,10 +13,12 @@
 
 class PLXWrittenFolder {
 public:
-    PLXWrittenFolder(uint32_t version, const std::string& body)
+    // settings: more of the container line ("keys 4").
+    PLXWrittenFolder(uint32_t version, const std::string& body, const std::string& settings = "")
     {
         char head[80];
-        std::snprintf(head, sizeof head, "container plain version 0x%08x\nfolder 1\n", version);
+        std::snprintf(head, sizeof head, "container plain version 0x%08x %s\nfolder 1\n", version,
+                      settings.c_str());
         std::string path = RKTestWritePublication(head + body);
         m_file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
         m_container.Attach(new RKCompiledFile(m_file.Get(), 0, RKFileSignature("plxc")));

@@ -176,6 +176,17 @@ TEST(PageLayout, ConversionsRoundTripAndSurviveZeroSizes)
     l.PageToWindowFloatPoint(f);
     EXPECT_FLOAT_EQ(f.x, 60.0f);
     EXPECT_FLOAT_EQ(f.y, 100.0f);
+    float xs[] = {30.0f, 0.0f, 200.0f}, ys[] = {40.0f, 0.0f, 100.0f};
+    l.TransformPointsToWindow(xs, ys, 3);
+    EXPECT_FLOAT_EQ(xs[0], 60.0f);
+    EXPECT_FLOAT_EQ(ys[0], 100.0f);
+    EXPECT_FLOAT_EQ(xs[2], 400.0f);
+    EXPECT_FLOAT_EQ(ys[2], 220.0f);
+    l.TransformPointsToPage(xs, ys, 3);
+    EXPECT_FLOAT_EQ(xs[1], 0.0f);
+    EXPECT_FLOAT_EQ(ys[1], 0.0f);
+    EXPECT_FLOAT_EQ(xs[2], 200.0f);
+    EXPECT_FLOAT_EQ(ys[2], 100.0f);
 
     // A page without design size converts at scale 1 instead of dividing by 0.
     PLXPageLayout zero;

@@ -21,6 +21,7 @@
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "PLXCommon/tests/PLXScriptTestSession.h"
 #include "PLXCommon/tests/PLXTestWrittenPages.h"
+#include "rklib2/RKUtil2/RKRand.h"
 #include "script/RKScriptValue.h"
 
 using namespace PLXTestWrittenPages;
@@ -479,6 +480,17 @@ TEST_F(PublicationScript, StartPutsTheTextFunctionsOnString)
         }
     }
     EXPECT_EQ(script.output.out, "true");
+    // They come from the base library's generator, as the shuffles do.
+    RKSRand(99);
+    const int32_t first = RKRand() % 1000, second = RKRand() % 1000;
+    RKSRand(99);
+    CompiledScript drawn("Debug.trace(String.random(1000) + ',' + String.random(1000));");
+    {
+        PLXScriptTestSession session(drawn.Code(), &drawn.Global(), &drawn.output);
+        for (int i = 0; i < 10 && !session.Execute(); ++i) {
+        }
+    }
+    EXPECT_EQ(drawn.output.out, std::to_string(first) + "," + std::to_string(second));
 }
 
 } // namespace

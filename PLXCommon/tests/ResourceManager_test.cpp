@@ -263,6 +263,43 @@ TEST_F(ResourceManagerTest, BlockRequestsFindCoveringBlocks)
     EXPECT_EQ(data, nullptr);
 }
 
+// A block to the end of the resource (size -1) away from its start is found
+// again, and covers only what lies up to that end.
+TEST_F(ResourceManagerTest, BlocksToTheEndAwayFromTheStartAreFoundAgain)
+{
+    int32_t id = manager->OpenResource(Internal(8), 0);
+    const uint32_t kToTheEnd = 0xFFFFFFFFu;
+    struct Case {
+        uint32_t offset, size;
+        bool exact;
+        int32_t block;
+    } cases[] = {
+        {100, kToTheEnd, false, 0}, // new
+        {100, kToTheEnd, false, 0}, // the same again, not a second block
+        {150, 20, false, 0},        // inside it: the end is unknown yet
+        {100, kToTheEnd, true, 0},
+        {0, 50, false, 1},          // before it
+        {0, kToTheEnd, false, 2},   // from the start: a block of its own
+        {10, 20, false, 2},
+    };
+    for (const Case& c : cases) {
+        PLXResourceBlockKey key = manager->AllocateBlock(id, c.offset, c.size, c.exact, false);
+        EXPECT_EQ(key.block, c.block) << c.offset << " " << c.size << " " << c.exact;
+    }
+    // Loaded, the first block knows the length: it holds the rest of the
+    // resource from 100, and nothing from 50.
+    PLXResourceBlockKey first = manager->AllocateBlock(id, 100, kToTheEnd, true, false);
+    ASSERT_TRUE(manager->LockBlock(first));
+    const uint8_t* data = nullptr;
+    uint32_t size = 0, offset = 0;
+    ASSERT_TRUE(manager->GetBlockInfo(first, &data, &size, &offset));
+    EXPECT_EQ(offset, 100u);
+    EXPECT_EQ(size, manager->GetResourceSize(id) - 100);
+    manager->UnlockBlock(first);
+    EXPECT_EQ(manager->AllocateBlock(id, 100, kToTheEnd, true, false).block, 0);
+    EXPECT_EQ(manager->AllocateBlock(id, 100, size + 1, true, false).block, 3);
+}
+
 TEST_F(ResourceManagerTest, PartsAndMissingEntries)
 {
     int32_t inPart = manager->OpenResource(Internal(12, 2), -1);

@@ -13,7 +13,10 @@
 #include "PLXCommon/tests/PLXTestSessionView.h"
 #include "PLXTestPlayer.h"
 #include "platform/RKSysClock.h"
+#include "PLXCommon/tests/PLXServicesPlayer.h"
+#include "PLXCommon/Resources/PLXImageRequest.h"
 #include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysWindowDC.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -32,6 +35,7 @@ class RunViewTestView : public PLXTestSessionView {
 public:
     RunViewTestView(int32_t number, RKSysHWND window) : PLXTestSessionView(window, RKRect(0, 0, 640, 480), number) {}
     bool HasSession() const { return GetSession() != nullptr; }
+    using PLXRunView::SetWindow;
 };
 
 class RunView : public ::testing::Test {
@@ -170,6 +174,81 @@ TEST_F(RunView, AViewWithoutASessionStartsNothing)
     EXPECT_FALSE(view.IsPageStarted());
     EXPECT_EQ(Triggers(page), "");
     view.HidePageInstance(&page);
+}
+
+// Before its session a view paints what it must repaint black.
+TEST_F(RunView, PaintingWithoutASessionFillsTheInvalidRectangleBlack)
+{
+    RunViewTestView view(1, 0);
+    view.SetWindow(window);
+    RKSysPaintStruct ps; // nothing left to paint from the window's start
+    RKSysBeginPaint(window, ps);
+    RKSysEndPaint(window, ps);
+    RKSysWindowDC* dc = RKSysGetDC(window);
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolid(RKSysRect{0, 0, 1024, 768}, 0x00FFFFFF);
+    RKSysReleaseDC(window, dc);
+    RKSysRect part{10, 20, 30, 40};
+    RKSysInvalidateRect(window, &part, false);
+    EXPECT_EQ(view.OnPaint(), 1);
+    dc = RKSysGetDC(window);
+    ASSERT_NE(dc, nullptr);
+    auto at = [&](int32_t x, int32_t y) {
+        const RKSysPoint o = dc->GetOrigin();
+        return dc->GetPixels()[(o.y + y) * dc->GetStoreWidth() + o.x + x] & 0xFFFFFFu;
+    };
+    EXPECT_EQ(at(15, 25), 0u);
+    EXPECT_EQ(at(29, 39), 0u);
+    EXPECT_EQ(at(30, 40), 0xFFFFFFu); // outside what was invalid
+    EXPECT_EQ(at(5, 5), 0xFFFFFFu);
+    RKSysReleaseDC(window, dc);
+    view.SetWindow(0);
+}
+
+// Showing a page hands the session the publication's window picture, with
+// the request its settings make.
+TEST(RunViewWindowPicture, ShowingAPageSetsThePublicationsWindowPicture)
+{
+    PLXServicesPlayer player;
+    PLXServicesPublication publication;
+    player.publication = &publication;
+    RKTestRegisterGraphicsLibraries(player);
+    RKSysUseVirtualClock(true, 1000);
+    RKSysWndClass wc;
+    wc.className = "PLXRunViewPictureTest";
+    wc.proc = RunViewTestProc;
+    RKSysRegisterClass(wc);
+    RKSysHWND window =
+        RKSysCreateWindowEx(0, "PLXRunViewPictureTest", "View", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 320, 240, 0, 0);
+    ASSERT_NE(window, 0u);
+    publication.Props().resourceC.SetFileName("frame.png", -1);
+    publication.Props().backgroundImage.placement = 2;
+    {
+        RunViewTestView view(1, window);
+        ASSERT_TRUE(view.HasSession());
+        PLXTestPage page(1);
+        page.Props()->rect = RKRect(0, 0, 160, 120);
+        ASSERT_TRUE(view.ShowPageInstance(&page));
+        const PLXImageRequest request =
+            PLXImageRequest::FromSettings(publication.Props().backgroundImage, 0);
+        // Already applied: the same picture again changes nothing.
+        EXPECT_FALSE(view.Session()->SetBackgroundImage(publication.Props().resourceC, request));
+        view.HidePageInstance(&page);
+    }
+    RKSysDestroyWindow(window);
+}
+
+// A display change asks the application to fit its full-screen window to
+// the new screen.
+TEST(RunViewDisplay, ADisplayChangeLetsTheApplicationRefitItsWindow)
+{
+    struct FittingPlayer : PLXTestPlayer {
+        void FitMainWindowToScreen() override { ++fits; }
+        int fits = 0;
+    } player;
+    RunViewTestView view(1, 0);
+    EXPECT_EQ(view.OnDisplayChange(), 0);
+    EXPECT_EQ(player.fits, 1);
 }
 
 TEST_F(RunView, TheManagerNumbersFindsAndTestsInputIdleInOrder)

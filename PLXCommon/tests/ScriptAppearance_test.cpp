@@ -40,6 +40,7 @@
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+#include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
 
@@ -209,8 +210,9 @@ protected:
             page->ClearProperties();
         delete instance;
         delete page;
+        // The table outlives the sweep, as the player's does.
+        SweepScriptObjectsKeepingPrototypes(*standard);
         app.table.reset();
-        SweepScriptObjects(*standard);
         if (pageSession)
             pageSession->Close();
         pageSession.Release();
@@ -282,7 +284,7 @@ protected:
         return p;
     }
 
-    App app;
+    ScriptAppearanceTest::App app;
     std::unique_ptr<RKScriptStandardObjects> standard;
     RKInterfacePtr<IRKLibraryEntryPoint> effects;
     PLXTestRunView view;
@@ -372,6 +374,31 @@ TEST_F(ScriptAppearance, TransparencyFortyShowsAlpha102InTheNextFrame)
     ASSERT_TRUE(f);
     EXPECT_EQ(f->GetOpacity(), 102);
     EXPECT_EQ(Layer(100), 200);
+}
+
+// The end of a test's script objects leaves the shared prototypes to the
+// table that owns them: the table still finds its prototype afterwards and
+// ends it once, when it is destroyed.
+TEST(ScriptSweep, LeavesThePrototypesToTheTableThatOwnsThem)
+{
+    ScriptAppearanceTest::App app;
+    RKScriptStandardObjects standard;
+    app.SetStandardObjectSet(&standard);
+    standard.CreateObjects();
+    standard.InitialiseAll();
+    auto* asking = new ScriptAppearanceTest::Scripted(1, nullptr);
+    RKScriptObject* prototype = app.table->GetPrototype(20, asking);
+    ASSERT_NE(prototype, nullptr);
+    const RKScriptHandle handle = prototype->GetHandle();
+    ASSERT_NE(handle, 0u);
+    asking->ClearProperties();
+    delete asking;
+    SweepScriptObjectsKeepingPrototypes(standard);
+    EXPECT_EQ(standard.GetObjectTable()->FromHandle(handle), prototype);
+    EXPECT_EQ(app.table->GetPrototype(20, nullptr), prototype);
+    app.table.reset();
+    standard.Release();
+    app.SetStandardObjectSet(nullptr);
 }
 
 TEST_F(ScriptAppearance, GetAppearanceNamesLooksWithoutRegardToCase)

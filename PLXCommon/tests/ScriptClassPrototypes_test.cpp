@@ -66,11 +66,13 @@ TEST_F(ScriptClassPrototypes, EachClassJoinsItsTablesMostDerivedFirst)
         const char* name;
         const PLXScriptMethodEntry* from; // null: the class has no such method
     } cases[] = {
-        // The publication: its own table, then the container's; no handlers.
+        // The publication: its own table, the container's, the handlers'.
         {"publication", &publication, "GetPage", PLXPublication::MethodTable},
         {"publication", &publication, "GetParent", container},
         {"publication", &publication, "FindDescendant", container},
-        {"publication", &publication, "RegisterEventHandler", nullptr},
+        {"publication", &publication, "RegisterEventHandler", handlers},
+        {"publication", &publication, "UnregisterEventHandler", handlers},
+        {"publication", &publication, "TriggerComponentEvent", handlers},
         // The page's own walking rows win over the container's.
         {"page", &page, "GetParent", PLXPage::MethodTable},
         {"page", &page, "FindDescendant", PLXPage::MethodTable},

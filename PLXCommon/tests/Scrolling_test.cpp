@@ -341,6 +341,19 @@ TEST(Scrolling, ThumbsFollowTheOffsetsVerticalFirstWithinTheRange)
     }
 }
 
+// The bars show the content's extent as soon as the sessions are made,
+// before any resize.
+TEST(Scrolling, MakingTheSessionsSetsTheBarsFromTheContent)
+{
+    Fixture f;
+    TestBar *v, *h;
+    f.Pane(&v, &h);
+    f.Show();
+    EXPECT_DOUBLE_EQ(v->GetVisibleFraction(), 0.2);
+    EXPECT_DOUBLE_EQ(h->GetVisibleFraction(), 80.0 / 300);
+    EXPECT_DOUBLE_EQ(v->GetPositionFraction(), 0.0);
+}
+
 TEST(Scrolling, OffsetsWithoutABarAreLeftAloneAndResizingKeepsThemInRange)
 {
     Fixture f;

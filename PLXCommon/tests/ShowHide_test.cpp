@@ -13,6 +13,7 @@
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "script/RKScriptStandardObjects.h"
+#include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace ShowHideTest {
@@ -308,7 +309,7 @@ TEST(ShowHide, AScriptThreadHidingWithATransitionResumesWhenTheTransitionEnds)
     f.instance->RemoveChild(a, false);
     a->ClearProperties();
     delete a;
-    SweepScriptObjects(objects);
+    SweepScriptObjectsKeepingPrototypes(objects);
     objects.Release();
     f.app.standardObjects = nullptr;
 }

@@ -295,6 +295,12 @@ TEST(Tree, MatchesAListModel)
             ASSERT_EQ(m->GetParent(), &root);
             ++i;
         }
+        // Lookups by index in any order, behind and past the last one.
+        for (int k = 0; k < 3; ++k) {
+            const int32_t at = int32_t(rng() % (model.size() + 2)) - 1;
+            Node* expected = at >= 0 && at < int32_t(model.size()) ? *std::next(model.begin(), at) : nullptr;
+            ASSERT_EQ(root.GetChildAt(at), expected) << step << " at " << at;
+        }
     }
     while (auto* c = root.GetChildAt(0))
         root.RemoveChild(c, false);

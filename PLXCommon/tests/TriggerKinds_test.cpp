@@ -20,7 +20,10 @@
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXPlayerKind.h"
+#include "PLXCommon/Publication/PLXPageInstanceCopy.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXTestActions.h"
+#include "PLXTestObjects.h"
 #include "PLXTestPlayer.h"
 #include "PLXTestSupport.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -368,6 +371,30 @@ TEST(TriggerKinds, TickerRunsOnItsRhythmWhileAttached)
     list->Release();
 }
 
+TEST(TriggerKinds, TickerOnAHiddenGraphicalObjectRunsNothing)
+{
+    PLXTestApp app;
+    app.Pass(1000);
+    auto* list = new PLXActionList;
+    auto* entry = new PLXTestEntry(1);
+    list->AddEntry(entry);
+    PLXTestGraphical object(1);
+    PLXTickerTrigger ticker;
+    ticker.SetInterval(100);
+    ticker.Activate(list, &object);
+    for (int32_t state : {PLXGraphicalObject::kHidden, PLXGraphicalObject::kShowing, PLXGraphicalObject::kHiding}) {
+        object.SetDisplayState(state);
+        app.Pass(ticker.GetNextDue());
+    }
+    EXPECT_EQ(entry->executed, 0);
+    object.SetDisplayState(PLXGraphicalObject::kShown);
+    app.Pass(ticker.GetNextDue());
+    EXPECT_EQ(entry->executed, 1);
+    ticker.Deactivate(list, &object);
+    entry->Release();
+    list->Release();
+}
+
 TEST(TriggerKinds, TickerDueTimesSurviveTheClockWrap)
 {
     PLXTestApp app;
@@ -387,6 +414,34 @@ TEST(TriggerKinds, TickerDueTimesSurviveTheClockWrap)
     EXPECT_EQ(entry->executed, 1);
     EXPECT_EQ(next, 0x300u);
     ticker.Deactivate(list, &host);
+    entry->Release();
+    list->Release();
+}
+
+// An object on a page shown in a further view sits in a copy of the page
+// instance: its variable triggers listen in the page's scope all the same.
+TEST(TriggerKinds, VariableChangedOnAPageCopyListensInThePageScope)
+{
+    PLXTestApp app;
+    auto* list = new PLXActionList;
+    auto* entry = new PLXTestEntry(1);
+    list->AddEntry(entry);
+    PLXPlayerPage page(PLXObjectCode(0, 4, 1));
+    page.DefineVariable("Local", RKScriptValue(0));
+    PLXPageInstanceCopy copy(&page);
+    struct CopyHost : Host {
+        PLXRecursiveObjectContainer* GetPageInstance() override { return shown; }
+        PLXRecursiveObjectContainer* shown = nullptr;
+    } host;
+    host.shown = &copy;
+    PLXVariableChangedTrigger onLocal("Local");
+    onLocal.Activate(list, &host);
+    page.SetVariable("Local", RKScriptValue(1));
+    EXPECT_EQ(entry->executed, 1);
+    onLocal.Deactivate(list, &host);
+    page.SetVariable("Local", RKScriptValue(2));
+    EXPECT_EQ(entry->executed, 1);
+    page.ClearProperties();
     entry->Release();
     list->Release();
 }

@@ -200,3 +200,21 @@ TEST_F(ColourFillTest, TheSameBrushServesEveryFillOfAThread)
     RKInterfacePtr<IRKGfxBrush> brush;
     EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxBrushColour, IID_IRKGfxBrush, brush));
 }
+
+// A mask that reports itself inverted inverts the fill: coverage is 255 less
+// the mask's bytes, and the fill keeps its invert flag afterwards.
+TEST_F(ColourFillTest, AnInvertedMaskInvertsTheFill)
+{
+    auto s = Make(RKRect(0, 0, 8, 8), 32);
+    Fill()->SetColour(0x00FFFFFF);
+    auto mask = MakePlane(RKRect(0, 0, 4, 4), 255);
+    PlaneAt(mask.Get(), 1, 1) = 0;
+    mask->SetInverted(true);
+    RKPoint offset(2, 2);
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, 8, 8)), 255);
+    ASSERT_EQ(Fill()->GetInvert(), 0);
+    ASSERT_TRUE(Brush()->FillAt(s.Get(), mask.Get(), &offset, &request));
+    EXPECT_EQ(PixelAt(s.Get(), 2, 2), 0u);
+    EXPECT_EQ(PixelAt(s.Get(), 3, 3), 0x00FFFFFFu);
+    EXPECT_EQ(Fill()->GetInvert(), 1);
+}

@@ -34,6 +34,7 @@
 #include "player/PLXCoverWindow.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "rklib2/RKUtil2/RKRand.h"
 #include "rklib2/RKFile2/IRKCompiledFile.h"
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -354,6 +355,44 @@ TEST(PlayerApp, StartPasswordWithoutAnAnswerEndsTheRunQuietly)
     }
 }
 
+
+// The start-up password opens the first chapter: a password that the list
+// grants only the publication is refused (the first page's chapter would
+// refuse it again and the run would have no page), one that grants the
+// chapter is taken and kept for it.
+TEST(PlayerApp, StartPasswordMustOpenTheFirstChapter)
+{
+    struct Case {
+        const char* grants;
+        int boxes;
+        bool goesOn;
+    } cases[] = {
+        {"0/1/0", 1, false},
+        {"0/2/1", 0, true},
+        {"0/1/0 0/2/1", 0, true},
+    };
+    for (const Case& c : cases) {
+        AppHolder holder;
+        const std::string behaviour =
+            std::string("0x10\n    passwords\n      password \"open\" ") + c.grants + "\n    prompting 0";
+        std::string path = DemoWithBehaviour(behaviour.c_str());
+        ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded) << c.grants;
+        int boxes = 0;
+        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
+            ++boxes;
+            // The refusal: the next question is cancelled.
+            QueueTyping(nullptr);
+            return int(RK_IDOK);
+        });
+        QueueTyping("open", true);
+        EXPECT_EQ(holder.app->AskStartPassword(), c.goesOn) << c.grants;
+        EXPECT_EQ(boxes, c.boxes) << c.grants;
+        EXPECT_EQ(Variable(holder.app->GetPublication(), "CHAPTER_PASSWORD") == "open", c.goesOn) << c.grants;
+        EXPECT_TRUE(holder.app->GetPublication()->CheckChapterPassword(PLXObjectCode(0, 2, 1)) == c.goesOn)
+            << c.grants;
+        RKSysSetMessageBoxHandler(nullptr);
+    }
+}
 } // namespace
 
 namespace {
@@ -374,10 +413,13 @@ TEST(PlayerApp, ShowCommandFollowsTheWindowFlags)
 TEST(PlayerApp, RandomSeedRepeatsTheSequence)
 {
     PLXPlayerApp::SeedRandom(12345);
-    int a = std::rand(), b = std::rand();
+    int a = RKRand(), b = RKRand();
     PLXPlayerApp::SeedRandom(12345);
-    EXPECT_EQ(std::rand(), a);
-    EXPECT_EQ(std::rand(), b);
+    EXPECT_EQ(RKRand(), a);
+    EXPECT_EQ(RKRand(), b);
+    // The seed goes to the one generator that shuffles and draws for scripts.
+    const uint32_t state = 12345u * 214013u + 2531011u;
+    EXPECT_EQ(a, int((state >> 16) & 0x7FFF));
 }
 
 } // namespace

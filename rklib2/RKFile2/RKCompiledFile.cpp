@@ -247,6 +247,17 @@ void RKCompiledFile::OpenFolder(const void* key, uint32_t keyLength, bool create
     OpenFolderEx(key, keyLength, create, inMemory, openData, m_compressed);
 }
 
+void RKCompiledFile::OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
+                                         bool openData)
+{
+    if (!m_openFolder) {
+        OpenFolderEx(key, keyLength, false, inMemory, openData, m_compressed);
+        return;
+    }
+    m_leafStale = true;
+    m_openFolder->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
+}
+
 void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData,
                                   bool compressed)
 {

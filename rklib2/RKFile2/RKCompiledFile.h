@@ -66,6 +66,10 @@ public:
     void ReadSome(void* data, uint32_t length, uint32_t* countRead) override;
     // At the top level the first four key bytes are the folder number.
     void OpenFolder(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData) override;
+    // Inside an open folder; at the top level, as OpenFolder with the whole
+    // key.
+    void OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
+                             bool openData) override;
     void CloseFolder() override;
     // With a folder open, its keys; at the top level, the numbers (as 4-byte
     // keys) of the folders present.

@@ -134,7 +134,7 @@ void RKFileFolderRead::SetSpan(const uint8_t* bytes, uint32_t size)
     m_entryPosition = 0;
 }
 
-void RKFileFolderRead::OpenSpanChild(const void* key, uint32_t keyLength, bool openData)
+void RKFileFolderRead::OpenSpanChild(const void* key, uint32_t shortLength, uint32_t keyLength, bool openData)
 {
     uint32_t at = m_scanPosition;
     while (at < m_size) {
@@ -148,11 +148,18 @@ void RKFileFolderRead::OpenSpanChild(const void* key, uint32_t keyLength, bool o
             if (keyLength == 0) {
                 match = true;
             } else if (!(word & RK_ENTRY_NO_KEY)) {
-                if (length < keyLength || m_size - at < keyLength)
+                if (length < shortLength || m_size - at < shortLength)
                     break; // the entry cannot even hold its key
-                match = std::memcmp(m_bytes + at, key, keyLength) == 0;
-                at += keyLength;
-                length -= keyLength;
+                match = std::memcmp(m_bytes + at, key, shortLength) == 0;
+                // The longer form only where the entry holds all of it.
+                const uint32_t taken = match && length >= keyLength && m_size - at >= keyLength &&
+                                               std::memcmp(m_bytes + at + shortLength,
+                                                           static_cast<const uint8_t*>(key) + shortLength,
+                                                           keyLength - shortLength) == 0
+                                           ? keyLength
+                                           : shortLength;
+                at += taken;
+                length -= taken;
             }
         }
         if (uint64_t(at) + length > m_size)
@@ -238,8 +245,24 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
         m_child->OpenFolder(key, keyLength, create, inMemory, openData);
         return;
     }
+    OpenEntry(key, keyLength, keyLength, inMemory, openData);
+}
+
+void RKFileFolderRead::OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
+                                           bool openData)
+{
+    if (m_child) {
+        m_child->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
+        return;
+    }
+    OpenEntry(key, std::min(shortLength, keyLength), keyLength, inMemory, openData);
+}
+
+void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
+                                 bool openData)
+{
     if (m_bytes) {
-        OpenSpanChild(key, keyLength, openData);
+        OpenSpanChild(key, shortLength, keyLength, openData);
         return;
     }
     const uint32_t startScan = m_scanPosition;
@@ -263,14 +286,28 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
             if (keyLength == 0) {
                 match = true;
             } else if (!(word & RK_ENTRY_NO_KEY)) {
-                if (length < keyLength)
+                if (length < shortLength)
                     break; // the entry cannot even hold its key
                 uint32_t n = 0;
-                if (!m_cursor->Read(found, keyLength, &n) || n != keyLength)
+                if (!m_cursor->Read(found, shortLength, &n) || n != shortLength)
                     break;
-                length -= keyLength;
-                m_scanPosition += keyLength;
-                match = std::memcmp(found, key, keyLength) == 0;
+                length -= shortLength;
+                m_scanPosition += shortLength;
+                match = std::memcmp(found, key, shortLength) == 0;
+                // The longer form only where the entry holds all of it; the
+                // bytes looked at are the entry's own, given back unless they
+                // are the rest of the key.
+                const uint32_t rest = keyLength - shortLength;
+                if (match && rest != 0 && length >= rest) {
+                    if (!m_cursor->Read(found + shortLength, rest, &n) || n != rest)
+                        break;
+                    if (std::memcmp(found + shortLength, static_cast<const uint8_t*>(key) + shortLength, rest) == 0) {
+                        length -= rest;
+                        m_scanPosition += rest;
+                    } else if (!m_cursor->Seek(-int64_t(rest), 1)) {
+                        throw RKFileErrorException("a folder cursor could not move");
+                    }
+                }
             }
         }
         if (uint64_t(m_scanPosition) + length > m_size)

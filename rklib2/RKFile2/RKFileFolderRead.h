@@ -31,6 +31,8 @@ public:
     // Throws RKFileFolderNotFoundException when none follows; the search
     // position then stays where it was, so later entries can still be found.
     void OpenFolder(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData) override;
+    void OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
+                             bool openData) override;
     bool CloseFolder() override;
     void OpenData() override;
     void CloseData() override;
@@ -92,7 +94,11 @@ private:
     // The folder over bytes that a parent holds (not owned), with every
     // position back at the start.
     void SetSpan(const uint8_t* bytes, uint32_t size);
-    void OpenSpanChild(const void* key, uint32_t keyLength, bool openData);
+    void OpenSpanChild(const void* key, uint32_t shortLength, uint32_t keyLength, bool openData);
+    // The next entry keyed by the first shortLength bytes of key, taking its
+    // stored key as all keyLength bytes when the entry holds them and they
+    // are equal.
+    void OpenEntry(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory, bool openData);
     void OpenSpanData();
     bool FindNextSpanKey(void* key, uint32_t keyLength);
     bool ReadWord(RKFileStream* stream, uint32_t& word);

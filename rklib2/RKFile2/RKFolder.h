@@ -25,6 +25,15 @@ public:
     virtual bool FindFirstKey(void* key, uint32_t keyLength) = 0;
     virtual bool FindNextKey(void* key, uint32_t keyLength) = 0;
     virtual void OpenFolder(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData) = 0;
+    // For reading: the next entry whose stored key is either the first
+    // shortLength bytes of key or all keyLength of them. A folder that keeps
+    // one key form answers as OpenFolder with the whole key.
+    virtual void OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
+                                     bool openData)
+    {
+        (void)shortLength;
+        OpenFolder(key, keyLength, false, inMemory, openData);
+    }
     // True when a folder below this one was closed.
     virtual bool CloseFolder() = 0;
     virtual uint32_t GetDataLength() = 0;

@@ -20,6 +20,16 @@ public:
     virtual void Read(void* data, uint32_t length) = 0;
     virtual void ReadSome(void* data, uint32_t length, uint32_t* countRead) = 0;
     virtual void OpenFolder(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData) = 0;
+    // For reading: the next record whose stored key is either the first
+    // shortLength bytes of key or all keyLength of them (records written
+    // under a short or a long form of one key); a stream that keeps one key
+    // form answers as OpenFolder with the whole key.
+    virtual void OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
+                                     bool openData)
+    {
+        (void)shortLength;
+        OpenFolder(key, keyLength, false, inMemory, openData);
+    }
     virtual void CloseFolder() = 0;
     virtual bool FindFirstKey(void* key, uint32_t keyLength) = 0;
     virtual bool FindNextKey(void* key, uint32_t keyLength) = 0;

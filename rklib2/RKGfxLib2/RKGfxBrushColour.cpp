@@ -169,6 +169,9 @@ bool RKGfxBrushColour::FillAt(IRKGfxDrawTarget* target, IRKAlphaSurface* mask, c
 {
     if (!mask)
         return false;
+    // An inverted mask inverts the fill, and it stays so.
+    if (m_context.fill && mask->IsInverted())
+        m_context.fill->SetInvert(1);
     return Paint(target, request, false, nullptr, 0, nullptr, mask, offset);
 }
 

@@ -6,3 +6,8 @@ void RKGfxException::Report()
 {
     RKTrace("%s(%d): graphics failure\n", m_file.GetText(), int(m_line));
 }
+
+void RKGfxException::TraceThrown()
+{
+    RKTRACE("%s(%d) : ******** RKGfxException thrown *********\n", m_file.GetText(), int(m_line));
+}

@@ -10,6 +10,8 @@ class RKGfxException : public RKException {
 public:
     RKGfxException(const char* file, int32_t line) : m_file(file ? file : ""), m_line(line) {}
     void Report() override;
+    // Traces the throwing site's file and line.
+    virtual void TraceThrown();
 
     const RKString& GetFile() const { return m_file; }
     int32_t GetLine() const { return m_line; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -28,7 +29,18 @@ void RKGfxFillColour::CopyFrom(IRKGfxFill* other)
         m_colour = o->m_colour;
         m_alphaPolicy = o->m_alphaPolicy;
         m_schemeRef = o->m_schemeRef;
+        return;
     }
+    // A graduated source gives its first stop; the alpha-plane policy stays.
+    RKInterfacePtr<IRKGfxFillGraduated> graduated;
+    if (!other || !other->QueryInterface(IID_IRKGfxFillGraduated, graduated.GetVoidAddressOf()) || !graduated)
+        return;
+    const uint32_t* colours = nullptr;
+    int32_t n = 0;
+    graduated->GetColours(&colours, &n);
+    m_colour = colours && n > 0 ? colours[0] : 0;
+    const int32_t* refs = graduated->HasSchemeRefs() ? graduated->GetSchemeRefs() : nullptr;
+    m_schemeRef = refs ? refs[0] : 0;
 }
 
 void RKGfxFillColour::Clone(RKInterfacePtr<IRKGfxFill>& out)

@@ -166,10 +166,13 @@ void RKGfxObject::MarkChanged(uint32_t flags)
 void RKGfxObject::Invalidate()
 {
     m_cacheDirty = true;
+    // The client rectangle is already through the host's transform: the
+    // host takes it as it stands (its InvalidateRect would transform it a
+    // second time).
     RKRect r;
     static_cast<IRKGfxDrawContextClient*>(this)->GetBounds(r);
     if (m_host)
-        m_host->InvalidateRect(r);
+        m_host->InvalidateDeviceRect(r);
 }
 
 const RKGfxObjectRect& RKGfxObject::GetArea()

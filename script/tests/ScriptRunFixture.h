@@ -4,6 +4,7 @@
 // the script wrote: the default pane, the "Errors" pane and other panes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,8 +139,10 @@ private:
 };
 
 // Ends every script object still alive apart from the standard objects
-// (reference cycles a script made, such as an object holding itself).
-inline void SweepScriptObjects(RKScriptStandardObjects& set)
+// (reference cycles a script made, such as an object holding itself) and
+// those keep answers true for: objects something else owns and deletes
+// itself, which must survive the sweep.
+inline void SweepScriptObjects(RKScriptStandardObjects& set, const std::function<bool(RKScriptObject*)>& keep = nullptr)
 {
     RKScriptObjectTable* table = set.GetObjectTable();
     if (!table)
@@ -152,18 +155,18 @@ inline void SweepScriptObjects(RKScriptStandardObjects& set)
         set.GetStringConstructor(),   set.GetStringPrototype(),   set.GetMathObject(),
         set.GetDebugObject(),
     };
-    auto isStandard = [&](RKScriptObject* object) {
+    auto isKept = [&](RKScriptObject* object) {
         for (RKScriptObject* s : standard)
             if (s == object)
                 return true;
-        return false;
+        return keep && keep(object);
     };
     RKScriptHandle end = table->GetNextHandle();
     for (RKScriptHandle h = 1; h < end; ++h)
-        if (RKScriptObject* object = table->FromHandle(h); object && !isStandard(object))
+        if (RKScriptObject* object = table->FromHandle(h); object && !isKept(object))
             object->ClearProperties();
     for (RKScriptHandle h = 1; h < end; ++h)
-        if (RKScriptObject* object = table->FromHandle(h); object && !isStandard(object))
+        if (RKScriptObject* object = table->FromHandle(h); object && !isKept(object))
             delete object;
 }
 

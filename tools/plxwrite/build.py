@@ -8,9 +8,12 @@ from .desc import DescError, Cursor, DATA_TYPES, typed_value, pack_int, pack_cod
 
 
 class Context:
-    def __init__(self, base_dir, version):
+    def __init__(self, base_dir, version, code_keys=None):
         self.base_dir = base_dir
         self.version = version
+        # key length of records keyed by their own kind-3 class code: None
+        # for each record's usual form, else 4 or 8 for every such record
+        self.code_keys = code_keys
 
 
 def parse_key(cur):
@@ -141,6 +144,11 @@ def container_line(node, target, ctx, compressed_level=None):
             target.table_overrides[at] = cur.num("its value") & 0xFFFFFFFF
         elif opt == "cut":
             target.cut = cur.num("the cut")
+        elif opt == "keys":
+            n = cur.num("the key length")
+            if n not in (4, 8):
+                raise DescError(node.line, "kind-3 records are keyed by 4 or 8 bytes")
+            ctx.code_keys = n
         else:
             raise DescError(node.line, "unknown container setting %r" % opt)
     if compressed_level is not None:
@@ -223,11 +231,13 @@ def build(text, base_dir=".", compressed_level=None, defines=None):
             part.blocked, part.index = main.blocked, main.index
             pub.parts[number] = part
             children = node.children
+            part_ctx = Context(base_dir, part.version, ctx.code_keys)
             if children and children[0].head == "container":
-                container_line(children[0], part, Context(base_dir, part.version), compressed_level)
+                container_line(children[0], part, part_ctx, compressed_level)
+                part_ctx.version = part.version
                 children = children[1:]
             for child in children:
-                top_line(child, part, Context(base_dir, part.version), pub)
+                top_line(child, part, part_ctx, pub)
             continue
         top_line(node, main, ctx, pub)
     return pub

@@ -469,9 +469,15 @@ def object_index(w):
 
 # ---- events and actions
 
+def code_key(code, w, usual):
+    """The key of a record read by its own kind-3 class code: its first four
+    bytes (kind and class) or the whole class code (unique number 0), as the
+    container's `keys` setting says, else the record's usual length."""
+    return pack_code((code[0], code[1], 0), w.line)[:w.ctx.code_keys or usual]
+
+
 def kind3_key(w):
-    code = w.head_code()
-    return pack_int("i16", code[0], w.line) + pack_int("i16", code[1], w.line)
+    return code_key(w.head_code(), w, 4)
 
 
 def code8_key(w):
@@ -707,8 +713,16 @@ def publication_properties(w):
     w.nested("tests", test_options, key=key)
 
 
-# appearance elements a page may hold: part name -> (writer, record key)
+# appearance elements a page may hold: part name -> (writer, record code)
 PAGE_ELEMENTS = {}
+
+
+def page_element(name, w):
+    """The writer and key of a page's element record (a raw record under no key when unknown)."""
+    entry = PAGE_ELEMENTS.get(name)
+    if entry is None:
+        return raw_record, b""
+    return entry[0], code_key(entry[1], w, 8)
 
 
 def page_properties(w):
@@ -725,11 +739,11 @@ def page_properties(w):
     bits = sum(1 << i for i, p in enumerate(parts) if w.has(p)) | (0x20 if w.has("texture") else 0)
     elements = w.value("elements", "u8", bits)
     for i, p in enumerate(parts):
-        fn, key = (variables, b"") if p == "variables" else PAGE_ELEMENTS.get(p, (raw_record, b""))
+        fn, key = (variables, b"") if p == "variables" else page_element(p, w)
         w.nested(p, fn, key=key, when=bool(elements & (1 << i)))
     w.value("master", "u8", 0)
     w.value("masteractive", "u8", 0)
-    fn, key = PAGE_ELEMENTS.get("texture", (raw_record, b""))
+    fn, key = page_element("texture", w)
     w.nested("texture", fn, key=key, when=bool(elements & 0x20))
     tag = w.value("dvd", "tag", 0)
     if tag == 0x56445644:

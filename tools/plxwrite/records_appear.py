@@ -159,14 +159,14 @@ def transitions_info(w):
         if not tw.head or tw.head[0].kind != "num":
             raise DescError(node.line, "transition takes its key first")
         w.folder.write(pack_int("i32", tw.head[0].value, node.line))
-        child, entry = w.folder.add(pack_code(TRANSITION, node.line))
+        child, entry = w.folder.add(rc.code_key(TRANSITION, tw, 8))
         entry.line = node.line
         tw.folder = child
         rc.run(tw, transition)
 
 
 def _key(code):
-    return lambda w: pack_code(code, w.line)
+    return lambda w: rc.code_key(code, w, 8)
 
 
 for _name, (_fn, _id) in BLOCKS.items():
@@ -317,10 +317,10 @@ for _name, (_fn, _id) in LOOK_ELEMENTS.items():
     rc.RECORDS[_name] = rc.Rec(_fn, _key((3, _id, 0)), head_count=0)
     rc.FIELD_LISTS[_name] = _fn
 rc.LINE_RECORDS.add("child")
-rc.PAGE_ELEMENTS["border"] = (border_element, pack_code((3, 36, 0), 0))
-rc.PAGE_ELEMENTS["image"] = (image_element, pack_code((3, 37, 0), 0))
-rc.PAGE_ELEMENTS["texture"] = (texture_element, pack_code((3, 100, 0), 0))
-rc.PAGE_ELEMENTS["transitions"] = (transitions_info, pack_code(INFO, 0))
+rc.PAGE_ELEMENTS["border"] = (border_element, (3, 36, 0))
+rc.PAGE_ELEMENTS["image"] = (image_element, (3, 37, 0))
+rc.PAGE_ELEMENTS["texture"] = (texture_element, (3, 100, 0))
+rc.PAGE_ELEMENTS["transitions"] = (transitions_info, INFO)
 
 
 # ---- animated text ("VAGI" records in a text's "TxtT" record)

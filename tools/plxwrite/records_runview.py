@@ -98,7 +98,7 @@ def appearance(w):
 
 
 def _key(code):
-    return lambda w: pack_code(code, w.line)
+    return lambda w: rc.code_key(code, w, 8)
 
 
 # element records a look may hold, by name
@@ -109,4 +109,4 @@ for _name, _fn in ELEMENTS.items():
     rc.RECORDS[_name] = rc.Rec(_fn, _key(_KEYS[_name]), head_count=0)
 rc.RECORDS["appearance"] = rc.Rec(appearance, _key(LOOK), head_count=0)
 rc.FIELD_LISTS["background"] = background_element
-rc.PAGE_ELEMENTS["background"] = (background_element, pack_code(BACKGROUND, 0))
+rc.PAGE_ELEMENTS["background"] = (background_element, BACKGROUND)

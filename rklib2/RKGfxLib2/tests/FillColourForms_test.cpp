@@ -4,6 +4,7 @@
 
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxFillGraduated.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace {
@@ -218,4 +219,35 @@ TEST(ColourSelection, TableEntriesFollowModeDepthAndProcessor)
     f.SetDepth(8, false);
     RKGfxPixelBuffer b8(f, RKRect(0, 0, 1, 1), 4, nullptr);
     EXPECT_EQ(brush->SelectColourRoutine(&b8, false, false, false, &zero), nullptr);
+}
+
+// From a graduated fill a colour fill takes the first stop's colour and
+// scheme reference; its alpha-plane policy stays its own.
+TEST(FillColour, CopyFromAGraduatedFillTakesTheFirstStop)
+{
+    RKInterfacePtr<RKGfxFillGraduated> ramp;
+    ramp.Attach(new RKGfxFillGraduated());
+    const uint32_t colours[] = {0x00112233, 0x00445566};
+    ramp->SetColours(colours, 2);
+    ramp->SetOpacity(77);
+    auto copy = NewFill();
+    copy->SetColour(0x00ABCDEF);
+    copy->SetSchemeRef(32);
+    copy->SetAlphaPolicy(RK_ALPHA_POLICY_IGNORE);
+    copy->CopyFrom(ramp.Get());
+    EXPECT_EQ(copy->GetColour(), 0x00112233u);
+    EXPECT_EQ(copy->GetSchemeRef(), 0); // the ramp has no scheme references
+    EXPECT_EQ(copy->GetAlphaPolicy(), RK_ALPHA_POLICY_IGNORE);
+    EXPECT_EQ(copy->GetOpacity(), 77);
+    ramp->SetUseSchemeRefs(1);
+    if (int32_t* refs = ramp->GetSchemeRefs()) {
+        refs[0] = 48;
+        copy->CopyFrom(ramp.Get());
+        EXPECT_EQ(copy->GetSchemeRef(), 48);
+    }
+    RKInterfacePtr<RKGfxFillGraduated> empty;
+    empty.Attach(new RKGfxFillGraduated());
+    empty->SetColours(colours, 0);
+    copy->CopyFrom(empty.Get());
+    EXPECT_EQ(copy->GetColour(), 0u);
 }

@@ -19,6 +19,7 @@
 #include "rklib2/RKGfxLib2/RKGDISurface.h"
 #include "rklib2/RKGfxLib2/RKGfxCaret.h"
 #include "rklib2/RKGfxLib2/RKGfxCursor.h"
+#include "rklib2/RKGfxLib2/RKGfxException.h"
 #include "rklib2/RKGfxLib2/RKGfxOffscreen.h"
 #include "rklib2/RKGfxLib2/RKGfxScreen.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
@@ -720,4 +721,18 @@ TEST_F(GfxSessionTest, DevicesFollowTheWindowAcrossDisplays)
     gfx.Release();
     RKSysSetEnvironmentVariable("RK_SCREEN", nullptr);
     RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
+}
+
+// The graphics library's exception names where it was thrown, in its trace.
+TEST(GfxException, TraceThrownNamesTheThrowingSite)
+{
+    std::vector<std::string> traced;
+    RKSetTraceCapture([&](const std::string& text) { traced.push_back(text); });
+    RKGfxException e("rklib2/RKGfxLib2/RKDXSurface.cpp", 353);
+    e.TraceThrown();
+    RKSetTraceCapture({});
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find("rklib2/RKGfxLib2/RKDXSurface.cpp(353) : ******** RKGfxException thrown *********\n"),
+              std::string::npos)
+        << traced[0];
 }

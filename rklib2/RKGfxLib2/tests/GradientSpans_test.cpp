@@ -190,6 +190,11 @@ TEST(GradientSpans, AlphaComposites)
         {32, 0x0A32C8, 0xFA9664, 128, 128, 0x5952A6, 192}, // (166, 82, 89)
         {32, 0xFFFFFF, 0, 191, 64, 0xEAEAEA, 207},
         {15, 0x7fff, 0x7fff, 254, 1, 0x7BDE, 255}, // saturated: the shift alone
+        // The worked values of the alpha-writing gradient routines.
+        {15, 0x664c, 0x7fff, 128, 128, 0x6ad1, 192},
+        {16, 0xccac, 0xffff, 128, 64, 0xcd4f, 160},
+        {24, 0x3264C8, 0xFF0000, 64, 128, 0xAB274F, 160}, // (79, 39, 171)
+        {24, 0x1E140A, 0x204060, 100, 50, 0x1E1E1C, 131}, // (28, 30, 30)
     };
     for (const Case& c : cases) {
         uint32_t n = 0, out;
@@ -218,6 +223,22 @@ TEST(GradientSpans, OpaqueAlphaPlaneWrites)
     EXPECT_EQ(rig.Dest(0), 0x664cu);
     EXPECT_EQ(rig.Dest(1), 0x666du);
     EXPECT_EQ(rig.Dest(2), 0x666cu);
+
+    // A coverage run over alphas 0, 128 and 255: the dither carries run on
+    // through the composited pixels as through a solid run.
+    GradientRig run(15);
+    run.Ramp(0xC89664);
+    run.FillDest(0x7fff);
+    run.alpha[0] = 0, run.alpha[1] = 128, run.alpha[2] = 255;
+    run.coverage[0] = 128, run.coverage[1] = 128, run.coverage[2] = 200;
+    run.spans = {{0, 3, 2}};
+    run.Run(Live(0, 4, 1, 15));
+    EXPECT_EQ(run.alpha[0], 128);
+    EXPECT_EQ(run.alpha[1], 192);
+    EXPECT_EQ(run.alpha[2], 255);
+    EXPECT_EQ(run.Dest(0), 0x664cu);
+    EXPECT_EQ(run.Dest(1), 0x6ad2u);
+    EXPECT_EQ(run.Dest(2), 0x6aafu);
 
     // Coverage 200 over alpha 0 at 32 bits takes the whole entry; zero
     // coverage leaves pixel and alpha; 255 sets 255.

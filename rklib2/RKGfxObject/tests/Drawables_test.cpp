@@ -416,3 +416,45 @@ TEST_F(DrawablesTest, OnlyFullyOpaqueBackgroundsReportTheirCover)
     bg->SetFill(nullptr);
     EXPECT_EQ(dynamic_cast<RKGfxBackground*>(bg.Get())->GetFill(), nullptr);
 }
+
+// A change of a background's fill repaints where the background is drawn:
+// its area moved by its context's place, once. In a buffered group the
+// buffer is redrawn there, so the next frame shows the new colour.
+TEST_F(DrawablesTest, ANewFillRepaintsAMovedBackgroundInABufferedGroup)
+{
+    const int32_t w = 48, h = 32;
+    RKRect whole(0, 0, w, h);
+    auto root = MakeRoot(RKGfxGroupBuffered, &whole);
+    auto full = MakeSize(whole);
+    auto inner = MakeSize(RKRect(5, 4, 30, 20));
+    MakeBackground(root.Get(), full.Get(), 0x00204060, 255, 200);
+    auto moved = MakeBackground(root.Get(), inner.Get(), 0x00C08010, 255, 100);
+    RKInterfacePtr<IRKGfxDrawContext> context;
+    ASSERT_TRUE(moved.QueryInto(IID_IRKGfxDrawContext, context));
+    context->SetPosition(RKFloatPoint(10, 6)); // drawn at (15, 10)-(40, 26)
+    auto target = MakeTarget(w, h, false);
+    auto pixel = [&](int32_t x, int32_t y) {
+        RKDibLockScope lock(target.Get(), whole, 1);
+        uint32_t v;
+        std::memcpy(&v, lock.GetBuffer()->GetPixelAddress(x, y), 4);
+        return v & 0xFFFFFF;
+    };
+    root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(whole), 255));
+    EXPECT_EQ(pixel(20, 15), Stored(0x00C08010));
+    EXPECT_EQ(pixel(10, 8), Stored(0x00204060));
+    root->RenderBuffer();
+    ASSERT_TRUE(root->DirtyIsEmpty());
+
+    RKInterfacePtr<IRKGfxFillColour> colour;
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFillColour, colour));
+    colour->SetColour(0x0010E020);
+    RKInterfacePtr<IRKGfxFill> fill;
+    colour.QueryInto(IID_IRKGfxFill, fill);
+    moved->SetFill(fill.Get());
+    EXPECT_EQ(root->DirtySet().GetBounds(), RKRect(15, 10, 40, 26));
+    root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(whole), 255));
+    EXPECT_EQ(pixel(15, 10), Stored(0x0010E020));
+    EXPECT_EQ(pixel(39, 25), Stored(0x0010E020));
+    EXPECT_EQ(pixel(14, 10), Stored(0x00204060));
+    EXPECT_EQ(pixel(40, 25), Stored(0x00204060));
+}

@@ -275,6 +275,28 @@ class ChaptersAndPages(unittest.TestCase):
         self.assertEqual(data(event.folder.entries[1].folder), Z + i32(12) + Z + Z + i32(0))
         self.assertEqual(data(event.folder.entries[2].folder), u32(1))
 
+    def test_kind3_keys_in_either_form(self):
+        desc = ('publication\n  chapter 0/2/1\n    page 0/4/1 content 10\n      properties\n'
+                '        events\n          event 3/0/1\n            action 3/1/2\n'
+                '        background\n          data u32 9\n'
+                '        transitions\n          transition 1\n            revealblock\n')
+
+        def keys(setting):
+            box = build("container plain version 0x05000110%s\n" % setting + desc).parts[0]
+            props = box.folder(10).folder.entries[0].folder.entries[0].folder
+            event = props.entries[0].folder.entries[0]
+            info = props.entries[2]
+            return [event.key, event.folder.entries[0].key, props.entries[1].key, info.key,
+                    info.folder.entries[0].key, info.folder.entries[0].folder.entries[0].key]
+
+        usual = [u8(3, 0, 0, 0), u8(3, 0, 1, 0), code(3, 35, 0), code(3, 65, 0), code(3, 66, 0), code(3, 67, 0)]
+        self.assertEqual(keys(""), usual)
+        self.assertEqual(keys(" keys 4"), [k[:4] for k in usual])
+        # the whole class code: unique number 0, whatever the line gave
+        self.assertEqual(keys(" keys 8"), [k[:4] + u32(0) for k in usual])
+        with self.assertRaises(DescError):
+            build("container plain keys 6\n")
+
     def test_drop_synchronisation_and_test_triggers(self):
         def trigger(line, version=0x05000110):
             box = build("container plain version 0x%08X\nfolder 1\n  %s\n" % (version, line)).parts[0]
