@@ -4,6 +4,8 @@
 
 #include "imagefilters/FilterResults.h"
 #include "imagefilters/JpegReader.h"
+#include "imagefilters/PcxReader.h"
+#include "imagefilters/TgaReader.h"
 
 namespace ImageFiltersLocal {
 
@@ -57,4 +59,15 @@ using namespace ImageFiltersLocal;
 uint16_t FilterImportJpeg(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib)
 {
     return RunImport(JpegReadFile, progress, userData, fileName, dib);
+}
+
+uint16_t FilterImportPcx(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib)
+{
+    return RunImport(PcxReadFile, progress, userData, fileName, dib);
+}
+
+uint16_t FilterImportTga(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib,
+                         RKSysHGLOBAL* /*second*/)
+{
+    return RunImport(TgaReadFile, progress, userData, fileName, dib);
 }

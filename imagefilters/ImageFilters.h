@@ -11,3 +11,9 @@
 
 // JPEG files and "Photo - JPEG" picture files: 8-bit grey or 24-bit DIBs.
 uint16_t FilterImportJpeg(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib);
+// PCX files: 1-, 4-, 8- or 24-bit DIBs.
+uint16_t FilterImportPcx(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib);
+// TGA files: 24-bit (true colour) or 8-bit DIBs. The second handle is left
+// untouched.
+uint16_t FilterImportTga(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib,
+                         RKSysHGLOBAL* second);

@@ -12,7 +12,7 @@
 
 using namespace ImageFilterTest;
 
-namespace {
+namespace FilterInterfaceTest {
 
 FilterParams Block()
 {
@@ -22,7 +22,9 @@ FilterParams Block()
     return params;
 }
 
-} // namespace
+} // namespace FilterInterfaceTest
+
+using namespace FilterInterfaceTest;
 
 TEST(FilterResultList, StoresOneBitmapAndRefusesBadArguments)
 {

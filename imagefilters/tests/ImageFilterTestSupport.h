@@ -191,6 +191,18 @@ inline RgbImage PillowRgb(const std::string& path)
     return image;
 }
 
+// A fixture's expected pixels: "WIDTH HEIGHT\n" and top-first RGB rows.
+inline RgbImage ReadRgbFile(const std::string& path)
+{
+    RgbImage image;
+    std::string data = ReadFile(path);
+    size_t line = data.find('\n');
+    if (line == std::string::npos || std::sscanf(data.c_str(), "%u %u", &image.width, &image.height) != 2)
+        return RgbImage{};
+    image.pixels = data.substr(line + 1);
+    return image;
+}
+
 // A 24- or 8-bit packed bitmap as top-first RGB rows (the table applied).
 inline RgbImage DibRgb(const Dib& dib)
 {

@@ -9,7 +9,7 @@
 
 using namespace ImageFilterTest;
 
-namespace {
+namespace JpegReaderTest {
 
 struct Expected {
     const char* file;
@@ -27,7 +27,9 @@ std::string PictureHeader(int width, int height)
     return header;
 }
 
-} // namespace
+} // namespace JpegReaderTest
+
+using namespace JpegReaderTest;
 
 TEST(JpegReader, PixelsEqualTheLibrarysOwnDecode)
 {
