@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imagefilters/FilterBuffer.h"
 #include "imagefilters/FilterDib.h"
 #include "imagefilters/FilterResults.h"
 
@@ -17,29 +18,6 @@ int32_t Signed16(const uint8_t* bytes)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
-
-// Global memory that frees itself: the read and row buffers of one decode.
-class Buffer {
-public:
-    explicit Buffer(size_t size) : m_handle(RKSysGlobalAlloc(RK_GHND, size))
-    {
-        m_bytes = m_handle ? static_cast<uint8_t*>(RKSysGlobalLock(m_handle)) : nullptr;
-    }
-    ~Buffer()
-    {
-        if (m_handle) {
-            RKSysGlobalUnlock(m_handle);
-            RKSysGlobalFree(m_handle);
-        }
-    }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    uint8_t* Bytes() const { return m_bytes; }
-
-private:
-    RKSysHGLOBAL m_handle;
-    uint8_t* m_bytes;
-};
 
 // The run-length byte stream over the aligned read buffer.
 struct Stream {
@@ -162,7 +140,7 @@ uint16_t Decode(PcxReadContext& context, PcxPage& page, const uint8_t* header, u
             return code;
     }
 
-    Buffer read(kPcxReadBufferSize);
+    FilterBuffer read(kPcxReadBufferSize);
     if (!read.Bytes())
         return kFilterNoMemory;
     // Prime the buffer so that its index is the file offset modulo its size.
@@ -179,7 +157,7 @@ uint16_t Decode(PcxReadContext& context, PcxPage& page, const uint8_t* header, u
 
     uint32_t total = static_cast<uint32_t>(page.bytesPerLine) * page.planes;
     size_t rowSize = total > layout.stride ? total : layout.stride;
-    Buffer row(rowSize);
+    FilterBuffer row(rowSize);
     if (!row.Bytes())
         return kFilterNoMemory;
     uint32_t height = static_cast<uint32_t>(page.height);

@@ -2,32 +2,11 @@
 
 #include <cstring>
 
+#include "imagefilters/FilterBuffer.h"
 #include "imagefilters/FilterDib.h"
 #include "imagefilters/FilterResults.h"
 
 namespace TgaReaderLocal {
-
-class Buffer {
-public:
-    explicit Buffer(size_t size) : m_handle(RKSysGlobalAlloc(RK_GHND, size))
-    {
-        m_bytes = m_handle ? static_cast<uint8_t*>(RKSysGlobalLock(m_handle)) : nullptr;
-    }
-    ~Buffer()
-    {
-        if (m_handle) {
-            RKSysGlobalUnlock(m_handle);
-            RKSysGlobalFree(m_handle);
-        }
-    }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    uint8_t* Bytes() const { return m_bytes; }
-
-private:
-    RKSysHGLOBAL m_handle;
-    uint8_t* m_bytes;
-};
 
 struct Stream {
     RKSysHFILE file;
@@ -139,7 +118,7 @@ uint16_t Decode(FilterParams* params, RKSysHFILE file, const uint8_t* header, ui
     uint32_t pixelBytes = depth / 8;
     uint32_t outBytes = layout.bitCount / 8;
 
-    Buffer read(kTgaReadBufferSize);
+    FilterBuffer read(kTgaReadBufferSize);
     if (!read.Bytes())
         return kFilterNoMemory;
     int32_t at = RKSys_llseek(file, 0, 1);

@@ -4,6 +4,11 @@
   imagefilter_fixtures.py make DIR    writes every fixture into DIR
   imagefilter_fixtures.py rgb FILE    prints Pillow's decode of FILE: a line
                                       "WIDTH HEIGHT" and the RGB bytes, top row first
+  imagefilter_fixtures.py grey FILE   the same as one grey byte a pixel
+  imagefilter_fixtures.py jpeginfo FILE
+                                      prints what Pillow reads of a JPEG's settings:
+                                      mode, size, progressive flag, JFIF density unit
+                                      and densities, and the quantisation tables
 
 Expected bitmaps are written as BMP files (bottom-up rows padded to 4 bytes),
 so a test compares a reader's packed bitmap with them byte for byte.
@@ -103,6 +108,17 @@ def make_jpeg(folder):
         width, height, channels, rows = djpeg_rows(path)
         grey = [(i, i, i) for i in range(256)] if channels == 1 else None
         write_bmp(path[:-4] + ".bmp", width, height, channels * 8, rows, grey)
+
+    # What the export filter must match: the library's compressor through
+    # cjpeg, baseline tables forced, at the qualities of compressions 0, 25, 200.
+    for quality in (100, 75, 1):
+        cjpeg("q%d.jpg" % quality, colour, "-quality", str(quality), "-baseline")
+    greysource = os.path.join(folder, "greysource.pgm")
+    pattern(100, 80).convert("L").save(greysource)
+    cjpeg("q75grey.jpg", greysource, "-quality", "75", "-baseline")
+    cjpeg("q75progressive.jpg", colour, "-quality", "75", "-baseline", "-progressive")
+    cjpeg("q75float.jpg", colour, "-quality", "75", "-baseline", "-dct", "float")
+    cjpeg("q75fast.jpg", colour, "-quality", "75", "-baseline", "-dct", "fast")
 
     # Densities, by ImageMagick.
     run("convert", colour, "-units", "PixelsPerInch", "-density", "72", os.path.join(folder, "dpi72.jpg"))
@@ -308,9 +324,21 @@ def make(folder):
             os.remove(path)
 
 
-def rgb(path):
-    image = Image.open(path).convert("RGB")
+def rgb(path, mode="RGB"):
+    image = Image.open(path).convert(mode)
     sys.stdout.buffer.write(b"%d %d\n" % image.size + image.tobytes())
+
+
+def jpeginfo(path):
+    image = Image.open(path)
+    info = image.info
+    print("mode", image.mode)
+    print("size", *image.size)
+    print("progressive", 1 if info.get("progressive") or info.get("progression") else 0)
+    print("jfif_unit", info.get("jfif_unit", "none"))
+    print("jfif_density", *info.get("jfif_density", ("none", "none")))
+    for number, table in sorted(image.quantization.items()):
+        print("table", number, *table)
 
 
 if __name__ == "__main__":
@@ -318,5 +346,9 @@ if __name__ == "__main__":
         make(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "rgb":
         rgb(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "grey":
+        rgb(sys.argv[2], "L")
+    elif len(sys.argv) == 3 and sys.argv[1] == "jpeginfo":
+        jpeginfo(sys.argv[2])
     else:
         sys.exit(__doc__)
