@@ -95,6 +95,9 @@ def make_jpeg(folder):
 
     colour = os.path.join(folder, "colour.ppm")
     pattern(100, 80).save(colour)
+    tall = os.path.join(folder, "tall.ppm")
+    pattern(40, 400, seed=9).save(tall)
+    cjpeg("tallprogressive.jpg", tall, "-progressive")
     odd = os.path.join(folder, "odd.ppm")
     pattern(37, 23, seed=7).save(odd)
     for name, source, options in [
