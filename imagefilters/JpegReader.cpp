@@ -88,6 +88,8 @@ uint16_t StartStream(ReadState& s, bool first)
     if (first) {
         s.width = s.cinfo.output_width;
         s.height = s.picture ? static_cast<uint32_t>(s.pictureHeight) : s.cinfo.output_height;
+        if (s.height == 0)
+            return kJpegBadData; // a picture header of no rows: no bitmap to make
         if (!FilterPlanDib(s.width, s.height, static_cast<uint16_t>(s.bytesPerPixel * 8),
                            s.bytesPerPixel == 1 ? 256 : 0, layout))
             return kFilterNoMemory;

@@ -24,13 +24,19 @@ struct Stream {
     RKSysHFILE file;
     uint8_t* buffer;
     uint32_t position;
+    uint32_t valid; // bytes of the buffer read from the file
+    bool ended;     // a read came back short: the file ends at valid
 
     uint8_t Next()
     {
-        if (position >= kPcxReadBufferSize)
-            PcxFillBuffer(file, buffer, position);
+        if (position >= kPcxReadBufferSize) {
+            valid = PcxFillBuffer(file, buffer, position);
+            ended = valid < kPcxReadBufferSize;
+        }
         return buffer[position++];
     }
+    // Past the file's last byte only zeros come, which decode to zero rows.
+    bool Exhausted() const { return ended && position >= valid; }
 };
 
 void DecodeRow(Stream& stream, uint8_t* row, uint32_t total)
@@ -153,7 +159,7 @@ uint16_t Decode(PcxReadContext& context, PcxPage& page, const uint8_t* header, u
     uint32_t got = RKSys_lread(context.file, read.Bytes() + p, kPcxReadBufferSize - p);
     if (got == static_cast<uint32_t>(RK_HFILE_ERROR))
         return kFilterReadError;
-    Stream stream{context.file, read.Bytes(), p};
+    Stream stream{context.file, read.Bytes(), p, p + got, got < kPcxReadBufferSize - p};
 
     uint32_t total = static_cast<uint32_t>(page.bytesPerLine) * page.planes;
     size_t rowSize = total > layout.stride ? total : layout.stride;
@@ -167,6 +173,10 @@ uint16_t Decode(PcxReadContext& context, PcxPage& page, const uint8_t* header, u
             FilterReportProgress(context.params,
                                  context.progressStart + static_cast<int32_t>(int64_t(k) * context.progressSpan / height)))
             return kFilterCancelled;
+        // The bitmap starts zeroed: rows past the file's end are already what
+        // decoding zeros would make.
+        if (stream.Exhausted())
+            continue;
         DecodeRow(stream, row.Bytes(), total);
         ConvertRow(page, bitCount, row.Bytes(), bits + layout.stride * (height - k), layout.stride);
     }
@@ -177,13 +187,14 @@ uint16_t Decode(PcxReadContext& context, PcxPage& page, const uint8_t* header, u
 
 using namespace PcxReaderLocal;
 
-void PcxFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position)
+uint32_t PcxFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position)
 {
     uint32_t got = RKSys_lread(file, buffer, kPcxReadBufferSize);
     if (got == static_cast<uint32_t>(RK_HFILE_ERROR))
         got = 0;
     std::memset(buffer + got, 0, kPcxReadBufferSize - got);
     position = 0;
+    return got;
 }
 
 uint16_t PcxDecodePage(PcxReadContext& context, PcxPage& page)

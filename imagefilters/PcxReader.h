@@ -43,7 +43,8 @@ uint16_t PcxDecodePage(PcxReadContext& context, PcxPage& page);
 // Reads the next whole block into the buffer and sets the position to 0. A
 // failed or short read counts as the bytes it got; the rest of the buffer is
 // zero, so a file that ends inside its rows reads as zero bytes after it.
-void PcxFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position);
+// Answers the bytes read.
+uint32_t PcxFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position);
 // A result list of count entries holding the pages' bitmaps in order; on
 // failure the list is freed and the bitmaps stay the caller's.
 uint16_t PcxStorePages(FilterParams* params, PcxPage* pages, uint16_t count);

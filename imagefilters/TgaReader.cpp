@@ -12,18 +12,28 @@ struct Stream {
     RKSysHFILE file;
     uint8_t* buffer;
     uint32_t position;
+    uint32_t valid; // bytes of the buffer read from the file
+    bool ended;     // a read came back short: the file ends at valid
 
+    void Fill()
+    {
+        valid = TgaFillBuffer(file, buffer, position);
+        ended = valid < kTgaReadBufferSize;
+    }
     uint8_t Next()
     {
         if (position >= kTgaReadBufferSize)
-            TgaFillBuffer(file, buffer, position);
+            Fill();
         return buffer[position++];
     }
+    // Past the file's last byte only zeros come: zero pixels, and packets of
+    // one zero pixel.
+    bool Exhausted() const { return ended && position >= valid; }
     void Read(uint8_t* out, uint32_t count)
     {
         while (count) {
             if (position >= kTgaReadBufferSize)
-                TgaFillBuffer(file, buffer, position);
+                Fill();
             uint32_t take = kTgaReadBufferSize - position;
             if (take > count)
                 take = count;
@@ -131,7 +141,7 @@ uint16_t Decode(FilterParams* params, RKSysHFILE file, const uint8_t* header, ui
     if (got == static_cast<uint32_t>(RK_HFILE_ERROR))
         return kFilterReadError;
     std::memset(read.Bytes() + p + got, 0, kTgaReadBufferSize - p - got);
-    Stream stream{file, read.Bytes(), p};
+    Stream stream{file, read.Bytes(), p, p + got, got < kTgaReadBufferSize - p};
 
     bool compressed = type != 1 && type != 2 && type != 3;
     Packets packets;
@@ -142,6 +152,10 @@ uint16_t Decode(FilterParams* params, RKSysHFILE file, const uint8_t* header, ui
             FilterReportProgress(params, static_cast<int32_t>(uint64_t(r + 1) * 100 / height)))
             return kFilterCancelled;
         uint8_t* out = bits + layout.stride * (topFirst ? height - 1 - r : r);
+        // The bitmap starts zeroed: once the file is used up (and no run
+        // packet goes on), the rows are already what decoding would make.
+        if (stream.Exhausted() && (packets.left == 0 || !packets.run))
+            continue;
         if (!compressed) {
             if (depth == 8 || depth == 24) {
                 stream.Read(out, width * pixelBytes);
@@ -181,13 +195,14 @@ uint16_t Decode(FilterParams* params, RKSysHFILE file, const uint8_t* header, ui
 
 using namespace TgaReaderLocal;
 
-void TgaFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position)
+uint32_t TgaFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position)
 {
     uint32_t got = RKSys_lread(file, buffer, kTgaReadBufferSize);
     if (got == static_cast<uint32_t>(RK_HFILE_ERROR))
         got = 0;
     std::memset(buffer + got, 0, kTgaReadBufferSize - got);
     position = 0;
+    return got;
 }
 
 uint16_t TgaReadFile(FilterParams* params)

@@ -17,4 +17,5 @@ constexpr uint32_t kTgaReadBufferSize = 102400;
 uint16_t TgaReadFile(FilterParams* params);
 // Reads the next whole block into the buffer and sets the position to 0; a
 // failed or short read counts as the bytes it got and the rest reads as 0.
-void TgaFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position);
+// Answers the bytes read.
+uint32_t TgaFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position);

@@ -18,15 +18,22 @@ using namespace ImageFilterTest;
 namespace JpegWriterTest {
 
 // What Pillow reads of a JPEG's settings, one "key values" line each.
-std::string Info(const std::string& path, const std::string& key)
-{
-    std::istringstream lines(RunFixtureScript("jpeginfo", path));
-    std::string line, all;
-    while (std::getline(lines, line))
-        if (line.compare(0, key.size() + 1, key + " ") == 0)
-            all += line.substr(key.size() + 1) + "\n";
-    return all;
-}
+class JpegInfo {
+public:
+    explicit JpegInfo(const std::string& path) : m_text(RunFixtureScript("jpeginfo", path)) {}
+    std::string operator[](const std::string& key) const
+    {
+        std::istringstream lines(m_text);
+        std::string line, all;
+        while (std::getline(lines, line))
+            if (line.compare(0, key.size() + 1, key + " ") == 0)
+                all += line.substr(key.size() + 1) + "\n";
+        return all;
+    }
+
+private:
+    std::string m_text;
+};
 
 RKSysHGLOBAL DibFromRgb(const RgbImage& image, bool grey)
 {
@@ -71,15 +78,16 @@ TEST(JpegWriter, QualityProgressionAndDensityAreTheLibrarysOwn)
         ASSERT_EQ(FilterExportJpeg(nullptr, 0, path.c_str(), colour, c.baseline, c.compression, 96), kFilterOk);
         left.Check();
         std::string reference = Fixture(c.reference);
-        EXPECT_EQ(Info(path, "table"), Info(reference, "table"));
-        EXPECT_FALSE(Info(path, "table").empty());
-        EXPECT_EQ(Info(path, "progressive"), c.baseline ? "0\n" : "1\n");
-        EXPECT_EQ(Info(path, "jfif_unit"), "1\n");
-        EXPECT_EQ(Info(path, "jfif_density"), "96 96\n");
+        JpegInfo ours(path), theirs(reference);
+        EXPECT_EQ(ours["table"], theirs["table"]);
+        EXPECT_FALSE(ours["table"].empty());
+        EXPECT_EQ(ours["progressive"], c.baseline ? "0\n" : "1\n");
+        EXPECT_EQ(ours["jfif_unit"], "1\n");
+        EXPECT_EQ(ours["jfif_density"], "96 96\n");
         // The same compressor settings give the same decoded pixels.
-        RgbImage ours = PillowRgb(path), theirs = PillowRgb(reference);
-        EXPECT_EQ(ours.width, 100u);
-        EXPECT_TRUE(ours.pixels == theirs.pixels);
+        RgbImage oursRgb = PillowRgb(path), theirsRgb = PillowRgb(reference);
+        EXPECT_EQ(oursRgb.width, 100u);
+        EXPECT_TRUE(oursRgb.pixels == theirsRgb.pixels);
     }
     RKSysGlobalFree(colour);
 }
@@ -91,8 +99,9 @@ TEST(JpegWriter, EightBitBitmapsAreGreyOfTheirPixelValues)
     RKSysHGLOBAL grey = DibFromRgb(source, true);
     std::string path = dir / "grey.jpg";
     ASSERT_EQ(FilterExportJpeg(nullptr, 0, path.c_str(), grey, 1, 25, 72), kFilterOk);
-    EXPECT_EQ(Info(path, "mode"), "L\n");
-    EXPECT_EQ(Info(path, "table"), Info(Fixture("q75grey.jpg"), "table"));
+    JpegInfo info(path);
+    EXPECT_EQ(info["mode"], "L\n");
+    EXPECT_EQ(info["table"], JpegInfo(Fixture("q75grey.jpg"))["table"]);
     EXPECT_TRUE(PillowGrey(path).pixels == PillowGrey(Fixture("q75grey.jpg")).pixels);
     RKSysGlobalFree(grey);
 
