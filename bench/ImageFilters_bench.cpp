@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <magick/MagickCore.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,11 +16,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/RKBenchCompare.h"
 #include "imagefilters/ImageFilters.h"
+#include "platform/RKSysBitmapInfo.h"
 
 namespace {
 
@@ -31,13 +34,25 @@ struct Picture {
     std::string jpeg, pcx, tga;   // files written by the filters
 };
 
-std::string Folder()
+// Kept past the static destructors: the exit handler reads it.
+const std::string& Folder()
 {
-    static std::string folder = [] {
-        std::string pattern = "/tmp/rkfilterbench.XXXXXX";
-        return std::string(mkdtemp(pattern.data()));
+    static const std::string* folder = [] {
+        // In memory where the system has it: the peers work from memory.
+        std::string pattern =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm/rkfilterbench.XXXXXX" : "/tmp/rkfilterbench.XXXXXX";
+        auto* path = new std::string(mkdtemp(pattern.data()));
+        std::atexit([] {
+            for (const char* name : {"ours.jpg", "theirs.jpg", "ours.pcx", "ours.tga"})
+                std::remove((Folder() + "/" + name).c_str());
+            for (int scale : {1, 10, 100})
+                for (const char* ext : {".jpg", ".pcx", ".tga"})
+                    std::remove((Folder() + "/s" + std::to_string(scale) + ext).c_str());
+            rmdir(Folder().c_str());
+        });
+        return path;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string ReadAll(const std::string& path)
@@ -105,8 +120,11 @@ void Import(uint16_t code, RKSysHGLOBAL dib)
     RKSysGlobalFree(dib);
 }
 
-// The library's own decompress loop with the same defaults, into one buffer.
-void LibraryDecompress(const std::string& path, std::vector<uint8_t>& rows)
+// The library's own decompress loop with the same defaults, scanlines
+// straight into a new zero-filled block of global memory laid out as a
+// packed bitmap (after a 40-byte header, rows padded to 4 bytes): a decoder
+// hands back a new picture each time, as the filter does.
+void LibraryDecompress(const std::string& path)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     jpeg_decompress_struct cinfo;
@@ -115,16 +133,21 @@ void LibraryDecompress(const std::string& path, std::vector<uint8_t>& rows)
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR; // the bitmap's order, as the filter asks
+    jpeg_calc_output_dimensions(&cinfo);
+    size_t stride = (size_t(cinfo.output_width) * cinfo.output_components + 3) & ~size_t(3);
+    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GHND, 40 + stride * cinfo.output_height);
+    uint8_t* rows = static_cast<uint8_t*>(RKSysGlobalLock(block)) + 40;
     jpeg_start_decompress(&cinfo);
-    size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
-    rows.resize(stride * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rows.data() + stride * cinfo.output_scanline;
+        JSAMPROW row = rows + stride * cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::fclose(file);
+    RKSysGlobalUnlock(block);
+    RKSysGlobalFree(block);
 }
 
 void LibraryCompress(const Picture& p, const std::string& path)
@@ -199,14 +222,13 @@ void MagickWrite(const Picture& p, const char* format, bool rle)
 void BM_JpegImport(benchmark::State& state)
 {
     const Picture& p = PictureOf(int(state.range(0)));
-    std::vector<uint8_t> rows;
     RKBench::Compare(
         state,
         [&] {
             RKSysHGLOBAL dib = nullptr;
             Import(FilterImportJpeg(nullptr, 0, p.jpeg.c_str(), &dib), dib);
         },
-        [&] { LibraryDecompress(p.jpeg, rows); }, 1.05);
+        [&] { LibraryDecompress(p.jpeg); }, 1.05);
 }
 
 void BM_JpegExport(benchmark::State& state)
@@ -282,3 +304,16 @@ BENCHMARK(BM_PcxImport)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_PcxExport)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TgaImport)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TgaExport)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Freed pictures stay in the heap from the start, for both sides: the runs
+// then time the codecs, not the first touch of pages handed back to the
+// system and mapped again, which is slow and uneven on virtual machines.
+int main(int argc, char** argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest glibc takes
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -134,14 +134,12 @@ uint16_t StartStream(ReadState& s, bool first)
     return kFilterOk;
 }
 
+// Four components (c0, c1, c2, c3): red = c0 + c3 - 255, green = c1 + c3 -
+// 255, blue = c2 + c3 - 255, each at least 0.
 void ConvertRow(const ReadState& s, uint8_t* out)
 {
     uint32_t width = s.cinfo.output_width;
     const uint8_t* in = s.row;
-    if (s.cinfo.out_color_space != JCS_CMYK) {
-        std::memcpy(out, in, size_t(width) * s.bytesPerPixel);
-        return;
-    }
     for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
         int k = in[3] - 255;
         int red = in[0] + k, green = in[1] + k, blue = in[2] + k;
@@ -152,16 +150,20 @@ void ConvertRow(const ReadState& s, uint8_t* out)
 }
 
 // Reads the started stream's rows into the bitmap; 0 when the stream or the
-// bitmap is done, 100 when the callback asks to stop.
+// bitmap is done, 100 when the callback asks to stop. Grey and colour rows
+// come from the library straight into the bitmap's row; four components go
+// through the row buffer to be converted.
 uint16_t ReadRows(ReadState& s)
 {
     uint32_t step = s.height / 50 > 1 ? s.height / 50 : 1;
-    JSAMPROW rows[1] = {s.row};
+    bool direct = s.cinfo.out_color_space != JCS_CMYK;
     while (s.cinfo.output_scanline < s.cinfo.output_height && s.rowsWritten < s.height) {
+        uint8_t* out = s.bits + s.stride * (s.height - 1 - s.rowsWritten);
+        JSAMPROW rows[1] = {direct ? out : s.row};
         if (jpeg_read_scanlines(&s.cinfo, rows, 1) != 1)
             return kJpegBadData; // a suspending source never happens with a file
-        uint8_t* out = s.bits + s.stride * (s.height - 1 - s.rowsWritten);
-        ConvertRow(s, out);
+        if (!direct)
+            ConvertRow(s, out);
         ++s.rowsWritten;
         if (s.params->progressProc && s.rowsWritten % step == 0 &&
             FilterReportProgress(s.params, static_cast<int32_t>(uint64_t(s.rowsWritten) * 100 / s.height)))

@@ -20,7 +20,6 @@ struct WriteState {
     jpeg_compress_struct cinfo;
     bool compressorLive;
     const FilterDibView* view;
-    uint8_t* row;
     uint32_t components;
 };
 
@@ -30,7 +29,9 @@ void Configure(WriteState& s)
     c.image_width = s.view->Width();
     c.image_height = s.view->Height();
     c.input_components = static_cast<int>(s.components);
-    c.in_color_space = s.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    // The library takes the bitmap's blue-first rows as they are: the same
+    // pixels reach the compressor as with the rows turned to red first.
+    c.in_color_space = s.components == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
     c.density_unit = 1;
     c.X_density = s.params->jpegDensity;
@@ -60,21 +61,12 @@ uint16_t Compress(WriteState& s)
     jpeg_stdio_dest(&s.cinfo, s.file);
     Configure(s);
     jpeg_start_compress(&s.cinfo, TRUE);
-    uint32_t width = s.view->Width(), height = s.view->Height();
+    uint32_t height = s.view->Height();
     uint32_t step = height / 50 > 1 ? height / 50 : 1;
-    JSAMPROW rows[1] = {s.row};
     for (uint32_t written = 0; written < height;) {
         uint32_t stored = s.view->BottomUp() ? height - 1 - written : written;
-        const uint8_t* in = s.view->StoredRow(stored);
-        if (s.components == 3) {
-            for (uint32_t x = 0; x < width; ++x) {
-                s.row[x * 3] = in[x * 3 + 2];
-                s.row[x * 3 + 1] = in[x * 3 + 1];
-                s.row[x * 3 + 2] = in[x * 3];
-            }
-        } else {
-            std::memcpy(s.row, in, width);
-        }
+        // The library only reads its input rows.
+        JSAMPROW rows[1] = {const_cast<uint8_t*>(s.view->StoredRow(stored))};
         jpeg_write_scanlines(&s.cinfo, rows, 1);
         ++written;
         if (s.params->progressProc && written % step == 0 &&
@@ -111,11 +103,8 @@ uint16_t JpegWriteFile(FilterParams* params)
     s.params = params;
     s.view = &view;
     s.components = bits / 8;
-    s.row = static_cast<uint8_t*>(std::malloc(size_t(view.Width()) * s.components));
     uint16_t code = kFilterOk;
-    if (!s.row)
-        code = kFilterNoMemory;
-    if (code == kFilterOk) {
+    {
         s.file = RKSysFopen(params->fileName, "wb");
         if (!s.file)
             code = kFilterCannotOpen;
@@ -128,7 +117,6 @@ uint16_t JpegWriteFile(FilterParams* params)
             FilterReportProgress(params, 100);
         std::fclose(s.file);
     }
-    std::free(s.row);
     std::free(state);
     return code;
 }

@@ -28,7 +28,6 @@ struct Output {
                 Flush();
         }
     }
-    void Put(uint8_t byte) { Put(&byte, 1); }
     void Flush()
     {
         uint32_t asked = count;
@@ -58,23 +57,32 @@ uint32_t Pixel(const uint8_t* in, uint32_t depth, uint8_t* out)
     }
 }
 
+// The longest packet: a header and 128 pixels of 3 bytes.
+constexpr uint32_t kLongestPacket = 1 + 128 * 3;
+
 void PutRow(Output& out, const uint8_t* row, uint32_t width, uint32_t inBytes, uint32_t depth, bool rle)
 {
-    uint8_t pixel[3];
     if (!rle) {
-        for (uint32_t x = 0; x < width; ++x)
-            out.Put(pixel, Pixel(row + size_t(x) * inBytes, depth, pixel));
+        for (uint32_t x = 0; x < width; ++x) {
+            if (kTgaWriteBufferSize - out.count < 3)
+                out.Flush();
+            out.count += Pixel(row + size_t(x) * inBytes, depth, out.buffer + out.count);
+        }
         return;
     }
     // Runs compare the bitmap's own pixels, so 16-bit output runs follow the
-    // 24-bit colours.
+    // 24-bit colours. Each packet goes into the buffer whole.
     uint32_t literalStart = 0, literalCount = 0;
     auto flushLiteral = [&] {
         if (!literalCount)
             return;
-        out.Put(static_cast<uint8_t>(literalCount - 1));
+        if (kTgaWriteBufferSize - out.count < kLongestPacket)
+            out.Flush();
+        uint8_t* at = out.buffer + out.count;
+        *at++ = static_cast<uint8_t>(literalCount - 1);
         for (uint32_t i = 0; i < literalCount; ++i)
-            out.Put(pixel, Pixel(row + size_t(literalStart + i) * inBytes, depth, pixel));
+            at += Pixel(row + size_t(literalStart + i) * inBytes, depth, at);
+        out.count = static_cast<uint32_t>(at - out.buffer);
         literalCount = 0;
     };
     uint32_t x = 0;
@@ -85,8 +93,10 @@ void PutRow(Output& out, const uint8_t* row, uint32_t width, uint32_t inBytes, u
             ++run;
         if (run >= 2) {
             flushLiteral();
-            out.Put(static_cast<uint8_t>(0x80 + (run - 1)));
-            out.Put(pixel, Pixel(current, depth, pixel));
+            if (kTgaWriteBufferSize - out.count < kLongestPacket)
+                out.Flush();
+            out.buffer[out.count++] = static_cast<uint8_t>(0x80 + (run - 1));
+            out.count += Pixel(current, depth, out.buffer + out.count);
             x += run;
             continue;
         }
