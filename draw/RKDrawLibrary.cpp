@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "draw/RKDraw.h"
 #include "draw/RKPolygonRenderer.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -9,6 +10,7 @@ namespace RKDrawLibraryDetail {
 
 // Rows come with their classes; requests are matched from the first down.
 const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKDraw, RKCreateDraw},
     {&CLSID_RKPolygonRenderer, RKCreatePolygonRenderer},
     {nullptr, nullptr},
 };

@@ -337,8 +337,8 @@ public:
     {
         return Unused();
     }
-    int32_t SetOutputArea(const RKRect*, const int16_t*, const int16_t*, const int16_t*, const int16_t*,
-                          const int16_t*, const int16_t*) override
+    int32_t SetOutputArea(const RKDrawBitmapDescriptor*, const int16_t*, const int16_t*, const int16_t*,
+                          const int16_t*, const int16_t*, const int16_t*) override
     {
         return Unused();
     }
@@ -359,39 +359,49 @@ public:
     int32_t SetRotation(const int16_t*, const int16_t*) override { return Unused(); }
     int16_t AddFontFile(const int16_t*, const char*, const int16_t*) override { return int16_t(Unused()); }
     int16_t AddFontData(int32_t, const void*, int32_t, int16_t*) override { return int16_t(Unused()); }
-    int16_t AddFontFromRecord(const int16_t*, const void*) override { return int16_t(Unused()); }
-    int32_t GetFontData(const int16_t*, void*[9]) override { return Unused(); }
+    int16_t AddFontFromRecord(const int16_t*, const RKDrawFontSource*) override { return int16_t(Unused()); }
+    int32_t GetFontData(const int16_t*, char*, const RKDrawFontRecord**, uint16_t*, uint16_t*, int16_t*, int16_t*,
+                        int16_t*, int16_t*, int16_t*) override
+    {
+        return Unused();
+    }
     int32_t LookupFontTable(const int16_t*, const int16_t*) override { return Unused(); }
-    int32_t GetFontName(const int16_t*, uint8_t[512], int32_t) override { return Unused(); }
+    int32_t GetFontName(const int16_t*, const char*, uint8_t[512], int32_t) override { return Unused(); }
     int32_t GetFontFileName(const char*, uint8_t[512], int32_t) override { return Unused(); }
     int32_t GetFontMemoryName(const void*, int32_t, uint8_t[512], int32_t) override { return Unused(); }
     int32_t RemoveFontSlot(const int16_t*) override { return Unused(); }
     int32_t ResetFontSlots() override { return Unused(); }
     int16_t GetCurrentFont() override { return int16_t(Unused()); }
     int32_t SetTypeTransform(const int32_t*, const int16_t[7]) override { return Unused(); }
-    int32_t SetTypeRecord(const int16_t*, const int16_t*, const void*, uint8_t) override { return Unused(); }
+    int32_t SetTypeRecord(const int16_t*, const int16_t*, const RKDrawTypeMatrix*, uint8_t) override
+    {
+        return Unused();
+    }
     int32_t SelectFont(const int16_t*) override { return Unused(); }
-    int32_t GetFontInfo(const int16_t*, int16_t[8]) override { return Unused(); }
+    int32_t GetFontInfo(const int16_t*, RKDrawTypeAttributes*) override { return Unused(); }
     int32_t RemoveAllFonts() override { return Unused(); }
     int32_t RemoveFont(const int16_t*) override { return Unused(); }
-    int32_t OutputText(const int32_t*, const int32_t*, const void* const*, const char*, const int16_t*) override
+    int32_t OutputText(const int32_t*, const int32_t*, const int32_t*, const char*, const int16_t*) override
     {
         return Unused();
     }
-    int32_t OutputTextW(const int32_t*, const int32_t*, const void* const*, const char16_t*, const int16_t*) override
+    int32_t OutputTextW(const int32_t*, const int32_t*, const int32_t*, const char16_t*, const int16_t*) override
     {
         return Unused();
     }
-    float OutputTextFloat(const float*, const float*, const void* const*, const char16_t*, const int16_t*) override
+    float OutputTextFloat(const float*, const float*, const uint8_t*, const char16_t*, const int16_t*) override
     {
         return float(Unused());
     }
     int32_t SetFontPair(const float*, const float*, const int16_t*) override { return Unused(); }
     void GetFontRect(RKRect&, const int32_t*, const int32_t*, const int16_t*) override { Unused(); }
     int32_t SetFontPairEx(const float*, const float*, const int16_t*, uint8_t) override { return Unused(); }
-    int16_t QueryFontValue(int32_t, int32_t, void*) override { return int16_t(Unused()); }
-    int32_t GetTextExtentW(uint8_t, const void*, int16_t, const char16_t*, int32_t[4]) override { return Unused(); }
-    int32_t GetTextExtent(uint8_t, const void*, int16_t, const char*, int32_t[4]) override { return Unused(); }
+    int16_t QueryFontValue(int32_t, int32_t, const RKDrawGlyphRecord**) override { return int16_t(Unused()); }
+    int32_t GetTextExtentW(uint8_t, const int32_t*, int16_t, const char16_t*, int32_t[4]) override
+    {
+        return Unused();
+    }
+    int32_t GetTextExtent(uint8_t, const int32_t*, int16_t, const char*, int32_t[4]) override { return Unused(); }
     int32_t GetGlyphOutline(int32_t, IRKPolygon*) override { return Unused(); }
     void SetOutputFlag(uint8_t) override { Unused(); }
 
