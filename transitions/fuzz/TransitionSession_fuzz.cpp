@@ -27,6 +27,7 @@
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
+#include "rklib2/RKGfxLib2/tests/TreeSession.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "transitions/RKMaskedRevealTransitionBlock.h"
 #include "transitions/RKSimpleTransitionBlock.h"
@@ -57,52 +58,6 @@ private:
     const uint8_t* m_data;
     size_t m_size;
     size_t m_at = 0;
-};
-
-class FuzzGfxSession : public RKUnknown, public virtual IRKGfxSession {
-public:
-    explicit FuzzGfxSession(int32_t depth) { screen.SetDepth(depth, false); }
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxSession))
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& format) override { format = screen; }
-    int32_t GetMode() override { return 0; }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-    RKInterfacePtr<IRKGfxSurface> CreateSurface() override
-    {
-        RKInterfacePtr<IRKGfxSurface> s;
-        s.Attach(static_cast<IRKGfxSurface*>(new RKDIBSurface(nullptr, this)));
-        return s;
-    }
-    RKGfxPixelFormat screen;
-};
-
-class FuzzSize : public RKUnknown, public virtual IRKGfxGetObjectSize {
-public:
-    explicit FuzzSize(const RKRect& r) { area.SetRect(r); }
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxGetObjectSize))
-            return Answer(static_cast<IRKGfxGetObjectSize*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    const RKGfxObjectRect& GetObjectRect() override { return area; }
-    void AddSizeNotify(IRKGfxObjectSizeNotify* l) override { listeners.push_back(l); }
-    void RemoveSizeNotify(IRKGfxObjectSizeNotify* l) override { std::erase(listeners, l); }
-    void Resize(const RKRect& r)
-    {
-        area.SetRect(r);
-        std::vector<IRKGfxObjectSizeNotify*> copy = listeners;
-        for (IRKGfxObjectSizeNotify* l : copy)
-            l->OnObjectSizeChanged(this);
-    }
-    RKGfxObjectRect area;
-    std::vector<IRKGfxObjectSizeNotify*> listeners;
 };
 
 // A masked reveal whose mask is a band of the area the input chooses.
@@ -224,11 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Bytes in(data, size);
     App();
-    RKInterfacePtr<FuzzGfxSession> gfx;
-    gfx.Attach(new FuzzGfxSession(Depth(in.U8())));
-    RKInterfacePtr<FuzzSize> rootSize, pageSize;
-    rootSize.Attach(new FuzzSize(SmallRect(in)));
-    pageSize.Attach(new FuzzSize(SmallRect(in)));
+    RKInterfacePtr<TreeSession> gfx;
+    gfx.Attach(new TreeSession(Depth(in.U8())));
+    RKInterfacePtr<TestSizeSource> rootSize, pageSize;
+    rootSize.Attach(new TestSizeSource(SmallRect(in)));
+    pageSize.Attach(new TestSizeSource(SmallRect(in)));
     RKInterfacePtr<RKGfxDrawContextGroup> root, page;
     root.Attach(new RKGfxDrawContextGroup(nullptr, gfx.Get()));
     root->SetSizeSource(rootSize.Get());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/tests/TreeSession.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextClient.h"
 #include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
 #include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
@@ -26,48 +27,6 @@
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
-
-// Makes 32-bit bitmap buffers.
-class TreeSession : public RKUnknown, public virtual IRKGfxSession {
-public:
-    TreeSession() { screen.SetDepth(32, false); }
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxSession))
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& format) override { format = screen; }
-    int32_t GetMode() override { return 0; }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-    RKInterfacePtr<IRKGfxSurface> CreateSurface() override
-    {
-        ++surfacesMade;
-        RKInterfacePtr<IRKGfxSurface> s;
-        s.Attach(static_cast<IRKGfxSurface*>(new RKDIBSurface(nullptr, this)));
-        return s;
-    }
-    RKGfxPixelFormat screen;
-    int32_t surfacesMade = 0;
-};
-
-class TestSizeSource : public RKUnknown, public virtual IRKGfxGetObjectSize {
-public:
-    explicit TestSizeSource(const RKRect& r) { area.SetRect(r); }
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxGetObjectSize))
-            return Answer(static_cast<IRKGfxGetObjectSize*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    const RKGfxObjectRect& GetObjectRect() override { return area; }
-    void AddSizeNotify(IRKGfxObjectSizeNotify* l) override { listeners.push_back(l); }
-    void RemoveSizeNotify(IRKGfxObjectSizeNotify* l) override { std::erase(listeners, l); }
-    RKGfxObjectRect area;
-    std::vector<IRKGfxObjectSizeNotify*> listeners;
-};
 
 // A client painting a 32-bit picture with an alpha plane at its host's
 // translation, or recording the requests it gets.
