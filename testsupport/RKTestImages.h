@@ -48,10 +48,11 @@ inline bool RKTestReadRGBA(const std::string& name, RKTestRGBA& out)
 }
 
 // Colours through the bitmap's table; alpha from a 32-bit bitmap when
-// withAlpha, else from the transparent index (-1: opaque).
+// withAlpha, else from the transparent index (-1: opaque). lowBitsIgnored:
+// channels of fewer bits widen differently from tool to tool.
 inline ::testing::AssertionResult RKTestMatchesRGBA(const RKPackedDIB& dib, const RKTestRGBA& expected,
                                                     bool withAlpha, int32_t transparentIndex = -1,
-                                                    bool compareAlpha = true)
+                                                    bool compareAlpha = true, int32_t lowBitsIgnored = 0)
 {
     const int32_t h = dib.GetHeight() < 0 ? -dib.GetHeight() : dib.GetHeight();
     if (dib.GetWidth() != int32_t(expected.width) || h != int32_t(expected.height))
@@ -72,7 +73,9 @@ inline ::testing::AssertionResult RKTestMatchesRGBA(const RKPackedDIB& dib, cons
                 a = index == uint32_t(transparentIndex) ? 0 : 255;
             }
             const uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-            if (r != e[0] || g != e[1] || b != e[2] || (compareAlpha && a != e[3]))
+            const uint32_t keep = 0xFFu << lowBitsIgnored & 0xFF;
+            if ((r & keep) != (e[0] & keep) || (g & keep) != (e[1] & keep) || (b & keep) != (e[2] & keep) ||
+                (compareAlpha && a != e[3]))
                 return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << r << "," << g << ","
                                                      << b << "," << a << " expected " << int(e[0]) << "," << int(e[1])
                                                      << "," << int(e[2]) << "," << int(e[3]);

@@ -219,7 +219,7 @@ def make_bmps(out):
         f.write(bmp_file(12, 5, 8, table, rle8, compression=1))
     write_rgba(os.path.join(out, 'rle8.rgba'), Image.open(path))
     table16 = table[:16]
-    rle4 = bytes([5, 0x12, 0, 2, 0x34, 0x00, 1, 0x50, 0, 0,  # row 0: run, absolute run, run
+    rle4 = bytes([3, 0x12, 0, 4, 0x34, 0x56, 1, 0x70, 0, 0,  # row 0: run, absolute run, run
                   8, 0xAB, 0, 0,                                # row 1
                   0, 4, 0x12, 0x34, 4, 0x56, 0, 1])             # row 2, end of bitmap
     path = os.path.join(out, 'rle4.bmp')
