@@ -144,3 +144,10 @@ size_t RKSysGlobalSize(RKSysHGLOBAL handle)
     Block* block = Find(heap, handle);
     return block ? block->size : 0;
 }
+
+size_t RKSysGlobalCount()
+{
+    Heap& heap = TheHeap();
+    std::lock_guard<std::mutex> guard(heap.lock);
+    return heap.byHandle.size();
+}

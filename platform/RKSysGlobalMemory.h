@@ -39,3 +39,6 @@ bool RKSysGlobalUnlock(RKSysHGLOBAL block);
 RKSysHGLOBAL RKSysGlobalHandle(const void* address);
 // The block's size in bytes; 0 for a bad handle.
 size_t RKSysGlobalSize(RKSysHGLOBAL block);
+// The number of blocks allocated and not yet freed, for tests that check a
+// caller leaves nothing behind.
+size_t RKSysGlobalCount();

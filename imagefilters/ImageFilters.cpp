@@ -1,0 +1,60 @@
+#include "imagefilters/ImageFilters.h"
+
+#include <cstring>
+
+#include "imagefilters/FilterResults.h"
+#include "imagefilters/JpegReader.h"
+
+namespace ImageFiltersLocal {
+
+// Fills the block as every entry point does. Names over 511 characters do
+// not fit the block with their terminator and are refused.
+bool FillParams(FilterParams& params, FilterProgressProc progress, int32_t userData, const char* fileName)
+{
+    std::memset(&params, 0, sizeof params);
+    params.signature = kFilterSignature;
+    params.progressProc = progress;
+    params.progress.userData = userData;
+    if (fileName) {
+        size_t length = std::strlen(fileName);
+        if (length > size_t(kFilterMaxFileName))
+            return false;
+        std::memcpy(params.fileName, fileName, length + 1);
+    }
+    return true;
+}
+
+using ReaderBody = uint16_t (*)(FilterParams* params);
+
+uint16_t RunImport(ReaderBody body, FilterProgressProc progress, int32_t userData, const char* fileName,
+                   RKSysHGLOBAL* dib)
+{
+    FilterParams params;
+    if (!dib || !FillParams(params, progress, userData, fileName))
+        return kFilterBadParams;
+    uint16_t code = body(&params);
+    if (code != kFilterOk)
+        return code;
+    RKSysHGLOBAL bitmap = nullptr;
+    if (params.resultTable && params.resultCount > 0) {
+        auto* entries = static_cast<FilterResult*>(RKSysGlobalLock(params.resultTable));
+        if (entries) {
+            bitmap = entries[0].bitmap;
+            RKSysGlobalUnlock(params.resultTable);
+        }
+    }
+    FilterFreeResults(&params);
+    if (!bitmap)
+        return kFilterBadParams;
+    *dib = bitmap;
+    return kFilterOk;
+}
+
+} // namespace ImageFiltersLocal
+
+using namespace ImageFiltersLocal;
+
+uint16_t FilterImportJpeg(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib)
+{
+    return RunImport(JpegReadFile, progress, userData, fileName, dib);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The JPEG reader: JPEG files, and picture files whose header names the
+// "Photo - JPEG" compressor and hold the image as bands of JPEG streams one
+// under the other, into packed bitmaps of 8 (grey) or 24 bits.
+#include <cstdint>
+#include <cstdio>
+
+#include "imagefilters/FilterParams.h"
+
+enum : uint16_t {
+    kJpegBadData = 309,      // no start-of-image marker, or the library reported an error
+    kJpegTooManyBands = 512, // a picture of more than kJpegMaxStreams streams
+};
+
+constexpr int kJpegMaxStreams = 1024;
+
+// The reader body; a result code of the filter library.
+uint16_t JpegReadFile(FilterParams* params);
+// True for a "Photo - JPEG" picture, positioned after its 701-byte header,
+// with the header's width and height; false puts the position back.
+bool JpegProbePictBands(FILE* file, int32_t* width, int32_t* height);
+// Reads forward to the bytes FF D8 FF, puts the position on that FF D8 and
+// returns the position; -1 at the end of the file.
+int64_t JpegFindNextSoi(FILE* file);
