@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "imagefilters/ImageFilters.h"
 #include "imaging/RKPngReader.h"
+#include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysBitmapInfo.h"
 #include "rklib2/RKFile2/RKImageLoaderState.h"
 #include "rklib2/RKFile2/RKLoadedImage.h"
@@ -41,6 +43,33 @@ int32_t ReadPng(RKLoadedImage* record, const char* path)
     }
 }
 
+using Importer = uint16_t (*)(FilterProgressProc, int32_t, const char*, RKSysHGLOBAL*);
+
+// The filter library's block becomes the record's, locked for its life.
+int32_t Import(RKLoadedImage* record, const char* path, Importer importer, bool recordsError)
+{
+    RKSysHGLOBAL handle = nullptr;
+    const uint16_t code = importer(RKImageFilterProgressRelay, 0, path, &handle);
+    if (code != 0) {
+        if (recordsError)
+            record->error = code;
+        return 0;
+    }
+    void* block = handle ? RKSysGlobalLock(handle) : nullptr;
+    if (!block) {
+        if (handle)
+            RKSysGlobalFree(handle);
+        return 0;
+    }
+    record->SetBitmap(block, RKSysGlobalSize(handle), false);
+    return 1;
+}
+
+int32_t ReadJpeg(RKLoadedImage* record, const char* path)
+{
+    return Import(record, path, FilterImportJpeg, false);
+}
+
 int32_t ReadCgm(RKLoadedImage*, const char* path)
 {
     // The metafile importer is not part of this build.
@@ -57,6 +86,8 @@ struct Row {
 const Row kReaders[] = {
     {"BMP", ReadBmp},
     {"PNG", ReadPng},
+    {"JPG", ReadJpeg},
+    {"JPEG", ReadJpeg},
     {"CGM", ReadCgm},
 };
 
@@ -102,14 +133,15 @@ bool RKCancelImageLoad()
     return true;
 }
 
-int32_t RKImageFilterProgressRelay(int32_t done, int32_t total)
+int RKImageFilterProgressRelay(FilterProgress* record)
 {
     if (RKImageLoaderState::cancel.load())
         return 1;
     RKImageProgressProc hook = RKImageLoaderState::progress.load();
     if (!hook)
         return 0;
-    const int32_t percent = total == 0 ? 0 : int32_t(int64_t(done) * 100 / total);
+    const int32_t total = record ? record->total : 0;
+    const int32_t percent = total == 0 ? 0 : int32_t(int64_t(record->done) * 100 / total);
     return hook(percent) == 0 ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "imaging/RKImageProgress.h"
 
 class RKLoadedImage;
+struct FilterProgress;
 
 using RKImageLoadStartHook = void (*)(const char* path);
 using RKImageLoadEndHook = void (*)();
@@ -24,7 +25,7 @@ bool RKCancelImageLoad();
 // first character; null otherwise ('/' is no separator).
 const char* RKGetFileExtension(const char* path);
 // The filter importers' progress callback: 1 asks them to stop.
-int32_t RKImageFilterProgressRelay(int32_t done, int32_t total);
+int RKImageFilterProgressRelay(FilterProgress* record);
 
 // The BMP reader alone (the loader's row for "BMP").
 int32_t RKReadBmpFile(const char* path, RKLoadedImage* record, int32_t* error);

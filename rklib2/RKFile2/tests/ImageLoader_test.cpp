@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "imagefilters/FilterParams.h"
 #include "platform/RKSysBitmapInfo.h"
 #include "rklib2/RKFile2/RKImageLoader.h"
 #include "rklib2/RKFile2/RKLoadedImage.h"
@@ -265,6 +266,59 @@ TEST(ImageLoader, PngThroughTheImageLibrary)
     RKLoadedImage bad;
     EXPECT_EQ(RKLoadImageFile(&bad, dir.Write("x.png", "nothing").c_str()), 0);
     EXPECT_EQ(bad.GetBlock(), nullptr);
+}
+
+} // namespace ImageLoaderTest
+
+namespace ImageLoaderTest {
+
+TEST(ImageLoader, JpegThroughTheFilterLibraryAnyLetterCase)
+{
+    RKTestTempDir dir;
+    const std::vector<uint8_t> bytes = RKTestReadBytes(RKTestImagePath("colour.jpg"));
+    const std::string path = dir.Write("photo.JpEg", std::string(bytes.begin(), bytes.end()));
+    Hooks hooks;
+    RKLoadedImage image;
+    ASSERT_EQ(RKLoadImageFile(&image, path.c_str()), 1);
+    View view(image);
+    EXPECT_EQ(view.dib.GetBitCount(), 24);
+    RKTestRGBA expected;
+    ASSERT_TRUE(RKTestReadRGBA("colour", expected));
+    EXPECT_TRUE(RKTestMatchesRGBA(view.dib, expected, false));
+    // The filter's progress came through the relay to the hook, ending at 100.
+    ASSERT_FALSE(g_percents.empty());
+    EXPECT_EQ(g_percents.back(), 100);
+    RKLoadedImage bad;
+    EXPECT_EQ(RKLoadImageFile(&bad, dir.Write("bad.jpg", "no picture").c_str()), 0);
+    EXPECT_EQ(bad.error, 0); // the JPEG importer's codes are not recorded
+}
+
+namespace {
+int32_t g_answer = 1;
+int32_t g_lastPercent = -1;
+int32_t Answer(int32_t percent)
+{
+    g_lastPercent = percent;
+    return g_answer;
+}
+} // namespace
+
+TEST(ImageLoader, FilterProgressRelay)
+{
+    FilterProgress record{0, 25, 50};
+    RKSetImageLoadHooks(nullptr, nullptr, nullptr);
+    EXPECT_EQ(RKImageFilterProgressRelay(&record), 0); // no hook: go on
+    RKSetImageLoadHooks(nullptr, Answer, nullptr);
+    g_answer = 1;
+    EXPECT_EQ(RKImageFilterProgressRelay(&record), 0);
+    EXPECT_EQ(g_lastPercent, 50);
+    g_answer = 0;
+    EXPECT_EQ(RKImageFilterProgressRelay(&record), 1); // the hook said stop
+    FilterProgress empty{0, 5, 0};
+    g_answer = 1;
+    EXPECT_EQ(RKImageFilterProgressRelay(&empty), 0);
+    EXPECT_EQ(g_lastPercent, 0);
+    RKSetImageLoadHooks(nullptr, nullptr, nullptr);
 }
 
 } // namespace ImageLoaderTest
