@@ -1,8 +1,10 @@
 #include "imaging/RKJpegWriter.h"
 
 #include <cstring>
+#include <string>
 
 #include "imaging/RKJpegErrors.h"
+#include "platform/RKSysPath.h"
 #include "rklib2/RKGfxUtil/RKPackedDIB.h"
 
 namespace RKJpegWriterParts {
@@ -79,7 +81,10 @@ bool RKJpegWriter::Write(const RKPackedDIB& bitmap, int32_t quality, const char*
         }
         source = &copy;
     }
-    FILE* file = std::fopen(path, "wb");
+    std::string native;
+    if (!RKSysResolvePath(path, native))
+        return false;
+    FILE* file = std::fopen(native.c_str(), "wb");
     if (!file)
         return false;
     RKJpegWriterParts::Job job{source, quality, progressive != 0, density, file};

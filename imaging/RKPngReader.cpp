@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/RKSysPath.h"
 #include "rklib2/RKGfxUtil/RKPackedDIB.h"
 #include "rklib2/RKGfxUtil/RKPalette.h"
 
@@ -167,8 +169,12 @@ bool RKPngReader::Load(const char* path, RKImageProgressProc progress)
 {
     if (!path)
         return false;
+    // Windows-style paths as publications give them, found ignoring case.
+    std::string native;
+    if (!RKSysResolvePath(path, native))
+        return false;
     Source source;
-    source.file = std::fopen(path, "rb");
+    source.file = std::fopen(native.c_str(), "rb");
     if (!source.file)
         return false;
     uint64_t size = 0;

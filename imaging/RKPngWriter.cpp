@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/RKSysBitmapInfo.h"
+#include "platform/RKSysPath.h"
 #include "rklib2/RKGfxUtil/RKPackedDIB.h"
 
 namespace RKPngWriterParts {
@@ -110,7 +112,10 @@ bool RKPngWriter::Write(const char* path, RKImageProgressProc progress)
     job.progress = progress;
     FormatTime(int64_t(std::time(nullptr)), job.time);
 
-    FILE* file = std::fopen(path, "wb");
+    std::string native;
+    if (!RKSysResolvePath(path, native))
+        return false;
+    FILE* file = std::fopen(native.c_str(), "wb");
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
