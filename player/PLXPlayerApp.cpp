@@ -6,6 +6,8 @@
 #include "player/PLXPrinterDlg.h"
 #include "PLXCommon/Printing/PLXPrinter.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXEditorResourceImage.h"
+#include "PLXCommon/Resources/PLXExternalImage.h"
 #include "PLXCommon/Resources/PLXInternalImage.h"
 #include "player/PLXShellImageSource.h"
 #include "player/RKDownloadProgressDialog.h"
@@ -122,6 +124,8 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     // Pictures in the publication's own format; the shell's windows read
     // the publication's pictures 1 and 2 through it.
     PLXImageManager::SetKindConstructor(PLXImageKind::Internal, &PLXInternalImage::Create);
+    PLXImageManager::SetKindConstructor(PLXImageKind::External, &PLXExternalImage::Create);
+    PLXImageManager::SetKindConstructor(PLXImageKind::EditorResource, &PLXEditorResourceImage::Create);
     if (!PLXShellPictures::GetSource()) {
         m_shellPictures = std::make_unique<PLXShellImageSource>();
         PLXShellPictures::SetSource(m_shellPictures.get());

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "imaging/RKJpegMemoryReader.h"
 #include "platform/RKSysGdiTypes.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
 
 namespace RKInternalImageReaderParts {
 
@@ -336,8 +338,9 @@ void RKInternalImageReader::ApplySubChunk(uint32_t tag, const uint8_t* payload, 
     const bool colourRaw = tag == Tag("BMP "), colourRuns = tag == Tag("BMPC");
     const bool alpha8 = tag == Tag("ALP8") || tag == Tag("ALU8"), alpha1 = tag == Tag("ALP1") || tag == Tag("ALU1");
     const bool alphaRuns = tag == Tag("ALP8") || tag == Tag("ALP1");
-    if (!colourRaw && !colourRuns && !alpha8 && !alpha1)
-        return; // "BJPG" and unknown tags
+    const bool jpeg = tag == Tag("BJPG");
+    if (!colourRaw && !colourRuns && !alpha8 && !alpha1 && !jpeg)
+        return; // unknown tags
     if (length <= 8)
         return;
     const RKRect r(I16(payload), I16(payload + 2), I16(payload + 4), I16(payload + 6));
@@ -347,6 +350,16 @@ void RKInternalImageReader::ApplySubChunk(uint32_t tag, const uint8_t* payload, 
     if (r.left < 0 || r.top < 0 || r.right > m_width || r.bottom > m_height)
         return;
     AddDirty(r);
+    if (jpeg) {
+        // The whole picture, decoded straight into the surface's rows in
+        // their own depth; a stream of another size is refused untouched.
+        RKDIBSurface* target = m_surface.Get();
+        RKDibLockScope lock(target, RKRect(0, 0, m_width, m_height), 0);
+        RKPackedDIB rows;
+        if (lock.GetBuffer() && rows.Attach(target->GetBitmapInfo(), target->GetBits()))
+            RKJpegMemoryReader::Read(payload + 8, length - 8, rows);
+        return;
+    }
     Cursor c{payload + 8, payload + length};
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
     RKDIBSurface* surface = m_surface.Get();

@@ -13,6 +13,7 @@
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
+#include "testsupport/RKTestImages.h"
 
 namespace {
 
@@ -353,4 +354,59 @@ TEST(InternalImageReader, AKeyColourTurnsTransparentAfterEveryFrame)
     // keyed again.
     ASSERT_TRUE(reader.GoToFrame(0));
     EXPECT_EQ(alpha(), (std::vector<int>{255, 255, 0, 255}));
+}
+
+TEST(InternalImageReader, JpegFramesDecodeIntoTheSurfacesOwnDepth)
+{
+    const std::vector<uint8_t> jpeg = RKTestReadBytes(RKTestImagePath("colour.jpg"));
+    ASSERT_FALSE(jpeg.empty());
+    RKTestRGBA expected;
+    ASSERT_TRUE(RKTestReadRGBA("colour", expected));
+    for (int bpp : {24, 32}) {
+        SCOPED_TRACE(bpp);
+        // The rectangle names only the changed area; the whole picture is written.
+        const Bytes image = Image(37, 23, bpp, 0xFFFFFFFFu, {{true, {Sub("BJPG", 2, 3, 10, 9, jpeg)}}});
+        RKInternalImageReader reader;
+        ASSERT_TRUE(reader.OpenMemory(image.data(), image.size(), false));
+        ASSERT_TRUE(reader.GoToFrame(0));
+        RKRect dirty;
+        reader.GetDirtyRect(dirty);
+        EXPECT_EQ(dirty, RKRect(2, 3, 10, 9));
+        const std::vector<uint32_t> pixels = Pixels(reader, 37, 23, 3);
+        ASSERT_EQ(pixels.size(), size_t(37 * 23));
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint8_t* e = &expected.pixels[i * 4];
+            ASSERT_EQ(pixels[i], uint32_t(e[2]) | uint32_t(e[1]) << 8 | uint32_t(e[0]) << 16) << i;
+        }
+    }
+    // A grey picture into an 8-bit image, a byte a pixel.
+    const std::vector<uint8_t> grey = RKTestReadBytes(RKTestImagePath("grey.jpg"));
+    RKTestRGBA greyExpected;
+    ASSERT_TRUE(RKTestReadRGBA("grey", greyExpected));
+    const Bytes image8 = Image(37, 23, 8, 0xFFFFFFFFu, {{true, {Sub("BJPG", 0, 0, 37, 23, grey)}}});
+    RKInternalImageReader reader8;
+    ASSERT_TRUE(reader8.OpenMemory(image8.data(), image8.size(), false));
+    ASSERT_TRUE(reader8.GoToFrame(0));
+    const std::vector<uint32_t> pixels8 = Pixels(reader8, 37, 23, 1);
+    for (size_t i = 0; i < pixels8.size(); ++i)
+        ASSERT_EQ(pixels8[i], greyExpected.pixels[i * 4]) << i;
+}
+
+TEST(InternalImageReader, AJpegOfAnotherSizeChangesNothingButIsDirty)
+{
+    const std::vector<uint8_t> jpeg = RKTestReadBytes(RKTestImagePath("colour.jpg"));
+    // One pixel narrower than the stream, and a damaged stream.
+    Bytes cut(jpeg.begin(), jpeg.begin() + 40);
+    for (const Bytes& stream : {Bytes(jpeg), cut, Bytes{1, 2, 3}}) {
+        const Bytes image = Image(36, 23, 24, 0xFFFFFFFFu,
+                                  {{true, {Sub("BMPC", 0, 0, 36, 23, RunOf(36 * 23, 1, {9, 8, 7})), Sub("BJPG", 0, 0, 5, 5, stream)}}});
+        RKInternalImageReader reader;
+        ASSERT_TRUE(reader.OpenMemory(image.data(), image.size(), false));
+        ASSERT_TRUE(reader.GoToFrame(0));
+        RKRect dirty;
+        reader.GetDirtyRect(dirty);
+        EXPECT_EQ(dirty, RKRect(0, 0, 36, 23));
+        for (uint32_t p : Pixels(reader, 36, 23, 3))
+            ASSERT_EQ(p, 0x070809u);
+    }
 }
