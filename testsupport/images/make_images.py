@@ -238,12 +238,66 @@ def make_bmps(out):
         write_rgba(os.path.join(out, name + '.rgba'), Image.open(path))
 
 
+def make_cursors(out):
+    # icotool's cursor (with a hot spot) and icon from one RGBA picture.
+    src = Image.new('RGBA', (16, 16), (0, 0, 0, 0))
+    src.putdata([(255, 0, 0, 255) if x == y or x + y == 15 else (0, 0, 0, 0) for y in range(16) for x in range(16)])
+    png = os.path.join(out, 'cursor_source.png')
+    src.save(png)
+    subprocess.run(['icotool', '-c', '--cursor', '--hotspot-x=3', '--hotspot-y=4', '-o',
+                    os.path.join(out, 'cross.cur'), png], check=True)
+    subprocess.run(['icotool', '-c', '-o', os.path.join(out, 'cross.ico'), png], check=True)
+    # An animated cursor of two frames: rates and a sequence of three steps.
+    cur = open(os.path.join(out, 'cross.cur'), 'rb').read()
+    anih = struct.pack('<9I', 36, 2, 3, 0, 0, 0, 0, 10, 1)
+    frames = b''.join(b'icon' + struct.pack('<I', len(cur)) + cur for _ in range(2))
+    fram = b'LIST' + struct.pack('<I', 4 + len(frames)) + b'fram' + frames
+    rate = b'rate' + struct.pack('<I', 12) + struct.pack('<3I', 5, 6, 7)
+    seq = b'seq ' + struct.pack('<I', 12) + struct.pack('<3I', 1, 0, 1)
+    body = b'ACON' + b'anih' + struct.pack('<I', 36) + anih + rate + seq + fram
+    with open(os.path.join(out, 'spin.ani'), 'wb') as f:
+        f.write(b'RIFF' + struct.pack('<I', len(body)) + body)
+
+
+def make_metafiles(out):
+    # A placeable Windows metafile, bounding box (0, 0, 1440, 720): a brush,
+    # a rectangle, the end.
+    records = [struct.pack('<IHIHH', 7, 0x02FC, 0, 0x00FF, 0)[:14],  # CREATEBRUSHINDIRECT
+               struct.pack('<IHH', 4, 0x012D, 0),                     # SELECTOBJECT 0
+               struct.pack('<IHhhhh', 7, 0x041B, 600, 1200, 100, 100),  # RECTANGLE
+               struct.pack('<IH', 3, 0)]                              # EOF
+    body = b''.join(records)
+    words = (18 + len(body)) // 2
+    header = struct.pack('<HHHIHIH', 1, 9, 0x0300, words, 1, 7, 0)
+    placeable = struct.pack('<IHhhhhHI', 0x9AC6CDD7, 0, 0, 0, 1440, 720, 1440, 0)
+    checksum = 0
+    for i in range(0, 20, 2):
+        checksum ^= struct.unpack('<H', placeable[i:i + 2])[0]
+    placeable += struct.pack('<H', checksum)
+    with open(os.path.join(out, 'box.wmf'), 'wb') as f:
+        f.write(placeable + header + body)
+    with open(os.path.join(out, 'plain.wmf'), 'wb') as f:
+        f.write(header + body)
+    # An enhanced metafile with bounds (10, 20)-(209, 119): header, a
+    # rectangle, the end.
+    rect = struct.pack('<II4i', 43, 24, 10, 20, 209, 119)          # EMR_RECTANGLE
+    eof = struct.pack('<5I', 14, 20, 0, 0, 20)
+    nbytes = 108 + len(rect) + len(eof)
+    emf = struct.pack('<II4i4iIIIIHHIIIiiii', 1, 108, 10, 20, 209, 119, 0, 0, 5291, 2646, 0x464D4520, 0x10000,
+                      nbytes, 3, 1, 0, 0, 0, 0, 1024, 768, 320, 240)
+    emf += struct.pack('<III', 0, 0, 0) + struct.pack('<ii', 320000, 240000)
+    with open(os.path.join(out, 'box.emf'), 'wb') as f:
+        f.write(emf + rect + eof)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     make_pngs(out)
     make_jpegs(out)
     make_bmps(out)
+    make_cursors(out)
+    make_metafiles(out)
 
 
 if __name__ == '__main__':
