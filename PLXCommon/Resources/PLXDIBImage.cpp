@@ -131,6 +131,10 @@ void PLXDIBImage::CreateSurface(RKInterfacePtr<IRKGfxSurface>& out, IRKGfxSessio
     using namespace PLXDIBImageParts;
     out.Release();
     const int32_t flag = m_displayMode == 1 ? 1 : 0;
+    // An image made without a session (the shell's pictures) builds its
+    // first picture in the session that asks.
+    if (!m_graphicsSession)
+        m_graphicsSession = session;
     if (!m_baseSurface)
         Load();
     m_graphicsSession = session;
