@@ -160,7 +160,8 @@ int32_t RKReadBmpFile(const char* path, RKLoadedImage* record, int32_t* error)
         if (!raw.empty() && !ReadAll(file, raw.data(), uint32_t(raw.size())))
             return fail();
         table.assign(bitFields ? 3 : (fileEntries ? full : 0), RKSysRGBQuad{0, 0, 0, 0});
-        std::memcpy(table.data(), raw.data(), raw.size());
+        if (!raw.empty())
+            std::memcpy(table.data(), raw.data(), raw.size());
         h.biClrUsed = 0;
     } else if (headerSize == 12) {
         uint8_t rest[8];
@@ -210,7 +211,8 @@ int32_t RKReadBmpFile(const char* path, RKLoadedImage* record, int32_t* error)
     if (!block)
         return fail();
     std::memcpy(block, &h, 40);
-    std::memcpy(block + 40, table.data(), tableBytes);
+    if (tableBytes)
+        std::memcpy(block + 40, table.data(), tableBytes);
     auto freeBlock = [&] { RKSysGlobalFree(block); };
     uint8_t* bits = block + 40 + tableBytes;
     if (!file.Seek(int32_t(offBits), RK_SEEK_SET)) {
@@ -251,7 +253,8 @@ int32_t RKReadBmpFile(const char* path, RKLoadedImage* record, int32_t* error)
         plain.biSizeImage = 0;
         std::vector<uint8_t> headerBlock(40 + tableBytes);
         std::memcpy(headerBlock.data(), &plain, 40);
-        std::memcpy(headerBlock.data() + 40, table.data(), tableBytes);
+        if (tableBytes)
+            std::memcpy(headerBlock.data() + 40, table.data(), tableBytes);
         RKPackedDIB decoded;
         if (!decoded.CreateLike(headerBlock.data(), headerBlock.size())) {
             freeBlock();

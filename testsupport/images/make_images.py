@@ -8,7 +8,8 @@ encoder here (Pillow writes only some of them); Pillow decodes them. JPEG
 files come from cjpeg (grey, colour, progressive) and Pillow (CMYK), and
 djpeg decodes them. BMP files of 1 to 32 bits, run-length coded and with
 the old core header come from the encoder here and from ImageMagick and
-Pillow; Pillow decodes them.
+Pillow; Pillow decodes them. PCX and TGA files come from ImageMagick and
+Pillow decodes them.
 """
 import os
 import struct
@@ -259,6 +260,19 @@ def make_cursors(out):
         f.write(b'RIFF' + struct.pack('<I', len(body)) + body)
 
 
+def make_pcx_tga(out):
+    colour = Image.new('RGB', (W, H))
+    colour.putdata([(sample(x, y, 0, 255), sample(x, y, 1, 255), sample(x, y, 2, 255))
+                    for y in range(H) for x in range(W)])
+    colour.save(os.path.join(out, 'pcx_tga_source.ppm'))
+    source = os.path.join(out, 'pcx_tga_source.ppm')
+    for name, options in (('colour.pcx', []), ('colour.tga', []), ('rle.tga', ['-compress', 'RLE']),
+                          ('palette.pcx', ['-type', 'Palette', '-colors', '16'])):
+        path = os.path.join(out, name)
+        subprocess.run(['convert', source] + options + [path], check=True)
+        write_rgba(os.path.join(out, name.replace('.', '_') + '.rgba'), Image.open(path))
+
+
 def make_metafiles(out):
     # A placeable Windows metafile, bounding box (0, 0, 1440, 720): a brush,
     # a rectangle, the end.
@@ -297,6 +311,7 @@ def main():
     make_jpegs(out)
     make_bmps(out)
     make_cursors(out)
+    make_pcx_tga(out)
     make_metafiles(out)
 
 
