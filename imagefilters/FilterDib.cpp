@@ -1,15 +1,30 @@
 #include "imagefilters/FilterDib.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "imagefilters/FilterParams.h"
+
+namespace FilterDibLocal {
+std::atomic<uint64_t> maxImageBytes{uint64_t(1) << 30};
+} // namespace FilterDibLocal
+
+uint64_t FilterMaxImageBytes()
+{
+    return FilterDibLocal::maxImageBytes.load(std::memory_order_relaxed);
+}
+
+void FilterSetMaxImageBytes(uint64_t bytes)
+{
+    FilterDibLocal::maxImageBytes.store(bytes, std::memory_order_relaxed);
+}
 
 bool FilterPlanDib(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t colours, FilterDibLayout& layout)
 {
     uint64_t stride = ((uint64_t(width) * bitCount + 31) / 32) * 4;
     uint64_t offset = 40 + uint64_t(colours) * 4;
     uint64_t total = offset + stride * height;
-    if (total > kFilterMaxImageBytes)
+    if (total > FilterMaxImageBytes())
         return false;
     layout.width = width;
     layout.height = height;

@@ -18,7 +18,7 @@ struct FilterDibLayout {
     size_t totalSize = 0;
 };
 
-// The layout of a bitmap; false when it would exceed kFilterMaxImageBytes.
+// The layout of a bitmap; false when it would exceed FilterMaxImageBytes().
 bool FilterPlanDib(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t colours, FilterDibLayout& layout);
 
 // A zero-filled movable block for the layout with its header filled (size

@@ -25,9 +25,11 @@ enum : uint16_t {
 // Longest file name a block holds, without its terminating zero.
 constexpr int kFilterMaxFileName = 511;
 
-// Largest packed bitmap a reader makes. Header sizes up to 65535 x 65535 at
-// 3 bytes a pixel would ask for 12 GiB; past this the reader answers 102.
-constexpr uint64_t kFilterMaxImageBytes = uint64_t(1) << 30;
+// Largest packed bitmap a reader makes (and the most the JPEG library may
+// hold for one picture). Header sizes up to 65535 x 65535 at 3 bytes a pixel
+// would ask for 12 GiB; past the limit a reader answers 102. 1 GiB unless set.
+uint64_t FilterMaxImageBytes();
+void FilterSetMaxImageBytes(uint64_t bytes);
 
 struct FilterProgress {
     int32_t userData; // the caller's value, handed back unchanged

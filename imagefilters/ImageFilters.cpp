@@ -4,6 +4,11 @@
 
 #include "imagefilters/FilterResults.h"
 #include "imagefilters/JpegReader.h"
+#include "imagefilters/JpegWriter.h"
+#include "imagefilters/PcxWriter.h"
+#include "imagefilters/TgaWriter.h"
+#include "imagefilters/PcxReader.h"
+#include "imagefilters/TgaReader.h"
 
 namespace ImageFiltersLocal {
 
@@ -57,4 +62,53 @@ using namespace ImageFiltersLocal;
 uint16_t FilterImportJpeg(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib)
 {
     return RunImport(JpegReadFile, progress, userData, fileName, dib);
+}
+
+uint16_t FilterImportPcx(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib)
+{
+    return RunImport(PcxReadFile, progress, userData, fileName, dib);
+}
+
+uint16_t FilterImportTga(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib,
+                         RKSysHGLOBAL* /*second*/)
+{
+    return RunImport(TgaReadFile, progress, userData, fileName, dib);
+}
+
+uint16_t FilterExportJpeg(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL dib,
+                          uint8_t baseline, uint8_t compression, uint16_t density)
+{
+    FilterParams params;
+    if (!FillParams(params, progress, userData, fileName))
+        return kFilterBadParams;
+    params.sourceImage = dib;
+    params.jpegQuality = static_cast<int16_t>(100 - compression);
+    params.jpegDensity = density;
+    if (baseline == 0)
+        params.jpegOptions |= kJpegOptionProgressive;
+    return JpegWriteFile(&params);
+}
+
+uint16_t FilterExportPcx(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL dib,
+                         uint8_t version, uint16_t resolution)
+{
+    FilterParams params;
+    if (!FillParams(params, progress, userData, fileName))
+        return kFilterBadParams;
+    params.sourceImage = dib;
+    params.pcxVersion = version;
+    params.pcxResolution = resolution;
+    return PcxWriteFile(&params);
+}
+
+uint16_t FilterExportTga(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL dib,
+                         uint8_t depth, uint8_t runLength)
+{
+    FilterParams params;
+    if (!FillParams(params, progress, userData, fileName))
+        return kFilterBadParams;
+    params.sourceImage = dib;
+    params.tgaDepth = depth;
+    params.tgaRunLength = runLength ? 1 : 0;
+    return TgaWriteFile(&params);
 }

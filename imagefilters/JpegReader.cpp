@@ -75,19 +75,31 @@ uint16_t StartStream(ReadState& s, bool first)
     s.cinfo.err = JpegInitErrorManager(s.error);
     jpeg_create_decompress(&s.cinfo);
     s.decompressorLive = true;
+    // Progressive pictures are held whole by the library: past the limit it
+    // reports an error instead of taking the memory.
+    s.cinfo.mem->max_memory_to_use = static_cast<long>(FilterMaxImageBytes());
     jpeg_stdio_src(&s.cinfo, s.file);
     jpeg_read_header(&s.cinfo, TRUE);
     if (!ChooseOutput(s, first))
         return kJpegBadData;
-    jpeg_start_decompress(&s.cinfo);
-    uint32_t components = static_cast<uint32_t>(s.cinfo.output_components);
+    // The bitmap is planned before the library reads the scans.
+    jpeg_calc_output_dimensions(&s.cinfo);
+    FilterDibLayout layout;
     if (first) {
         s.width = s.cinfo.output_width;
         s.height = s.picture ? static_cast<uint32_t>(s.pictureHeight) : s.cinfo.output_height;
-        uint32_t colours = s.bytesPerPixel == 1 ? 256 : 0;
-        FilterDibLayout layout;
-        if (!FilterPlanDib(s.width, s.height, static_cast<uint16_t>(s.bytesPerPixel * 8), colours, layout))
+        if (s.height == 0)
+            return kJpegBadData; // a picture header of no rows: no bitmap to make
+        if (!FilterPlanDib(s.width, s.height, static_cast<uint16_t>(s.bytesPerPixel * 8),
+                           s.bytesPerPixel == 1 ? 256 : 0, layout))
             return kFilterNoMemory;
+    } else if (s.cinfo.output_width > s.width) {
+        return kJpegBadData; // a band wider than the first would overrun its rows
+    }
+    jpeg_start_decompress(&s.cinfo);
+    uint32_t components = static_cast<uint32_t>(s.cinfo.output_components);
+    if (first) {
+        uint32_t colours = s.bytesPerPixel == 1 ? 256 : 0;
         s.rowCapacity = size_t(s.width) * 4;
         s.row = static_cast<uint8_t*>(std::malloc(s.rowCapacity));
         if (!s.row)
@@ -116,8 +128,6 @@ uint16_t StartStream(ReadState& s, bool first)
         }
         s.bits = base + layout.bitsOffset;
         s.stride = layout.stride;
-    } else if (s.cinfo.output_width > s.width) {
-        return kJpegBadData; // a band wider than the first would overrun its rows
     }
     if (size_t(s.cinfo.output_width) * components > s.rowCapacity)
         return kJpegBadData;

@@ -4,6 +4,11 @@
   imagefilter_fixtures.py make DIR    writes every fixture into DIR
   imagefilter_fixtures.py rgb FILE    prints Pillow's decode of FILE: a line
                                       "WIDTH HEIGHT" and the RGB bytes, top row first
+  imagefilter_fixtures.py grey FILE   the same as one grey byte a pixel
+  imagefilter_fixtures.py jpeginfo FILE
+                                      prints what Pillow reads of a JPEG's settings:
+                                      mode, size, progressive flag, JFIF density unit
+                                      and densities, and the quantisation tables
 
 Expected bitmaps are written as BMP files (bottom-up rows padded to 4 bytes),
 so a test compares a reader's packed bitmap with them byte for byte.
@@ -90,6 +95,9 @@ def make_jpeg(folder):
 
     colour = os.path.join(folder, "colour.ppm")
     pattern(100, 80).save(colour)
+    tall = os.path.join(folder, "tall.ppm")
+    pattern(40, 400, seed=9).save(tall)
+    cjpeg("tallprogressive.jpg", tall, "-progressive")
     odd = os.path.join(folder, "odd.ppm")
     pattern(37, 23, seed=7).save(odd)
     for name, source, options in [
@@ -103,6 +111,17 @@ def make_jpeg(folder):
         width, height, channels, rows = djpeg_rows(path)
         grey = [(i, i, i) for i in range(256)] if channels == 1 else None
         write_bmp(path[:-4] + ".bmp", width, height, channels * 8, rows, grey)
+
+    # What the export filter must match: the library's compressor through
+    # cjpeg, baseline tables forced, at the qualities of compressions 0, 25, 200.
+    for quality in (100, 75, 1):
+        cjpeg("q%d.jpg" % quality, colour, "-quality", str(quality), "-baseline")
+    greysource = os.path.join(folder, "greysource.pgm")
+    pattern(100, 80).convert("L").save(greysource)
+    cjpeg("q75grey.jpg", greysource, "-quality", "75", "-baseline")
+    cjpeg("q75progressive.jpg", colour, "-quality", "75", "-baseline", "-progressive")
+    cjpeg("q75float.jpg", colour, "-quality", "75", "-baseline", "-dct", "float")
+    cjpeg("q75fast.jpg", colour, "-quality", "75", "-baseline", "-dct", "fast")
 
     # Densities, by ImageMagick.
     run("convert", colour, "-units", "PixelsPerInch", "-density", "72", os.path.join(folder, "dpi72.jpg"))
@@ -174,20 +193,155 @@ def make_jpeg(folder):
         out.write(whole[:200] + b"\xff\xc4\xff\xff" + whole[204:])
 
 
+def write_rgb(path, width, height, pixels):
+    with open(path, "wb") as out:
+        out.write(b"%d %d\n" % (width, height) + pixels)
+
+
+def expected_rgb(path):
+    """Pillow's decode where Pillow reads the layout, else netpbm's."""
+    try:
+        image = Image.open(path)
+        image.load()
+        image = image.convert("RGB")
+        return image.size[0], image.size[1], image.tobytes()
+    except (OSError, ValueError):
+        pass
+    converter = "pcxtoppm" if path.endswith(".pcx") else "tgatoppm"
+    data = tool(converter, path)
+    kind, size, _, pixels = data.split(b"\n", 3)
+    width, height = (int(v) for v in size.split())
+    return width, height, pixels
+
+
+def make_pcx(folder):
+    def ppm(name, image):
+        path = os.path.join(folder, name)
+        image.save(path)
+        return path
+
+    colour = ppm("pcxsource.ppm", pattern(53, 31, seed=11))
+    odd = ppm("pcxodd.ppm", pattern(13, 7, seed=12))
+    quantised = {}
+    for colours in (2, 4, 8, 16, 200):
+        path = os.path.join(folder, "pcx%d.ppm" % colours)
+        run("convert", colour, "+dither", "-colors", str(colours), path)
+        quantised[colours] = path
+    mono = os.path.join(folder, "pcxmono.pbm")
+    run("convert", colour, "-monochrome", mono)
+    made = []
+
+    def netpbm(name, source, *options):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as out:
+            subprocess.run(["ppmtopcx", *options, source], check=True, stdout=out, stderr=subprocess.DEVNULL)
+        made.append(path)
+
+    netpbm("mono1.pcx", mono)                          # 1 bit, 1 plane
+    netpbm("planes2.pcx", quantised[4], "-planes=2")    # 1 bit, 2 planes
+    netpbm("planes3.pcx", quantised[8], "-planes=3")    # 1 bit, 3 planes
+    netpbm("planes4.pcx", quantised[16])                # 1 bit, 4 planes
+    netpbm("packed4.pcx", quantised[16], "-packed")     # 4 bits, 1 plane
+    netpbm("packed2.pcx", quantised[4], "-packed")      # 2 bits, 1 plane
+    netpbm("palette8.pcx", quantised[200], "-8bit")     # 8 bits, 1 plane
+    netpbm("true24.pcx", colour, "-24bit")              # 8 bits, 3 planes
+    netpbm("odd24.pcx", odd, "-24bit")
+    odd16 = os.path.join(folder, "pcxodd16.ppm")
+    run("convert", odd, "+dither", "-colors", "16", odd16)
+    netpbm("odd4.pcx", odd16)
+    for name, options in [("magick8.pcx", ["+dither", "-colors", "200", "-type", "Palette"]),
+                          ("magick24.pcx", ["-type", "TrueColor"])]:
+        path = os.path.join(folder, name)
+        run("convert", colour, *options, path)
+        made.append(path)
+    for path in made:
+        if path.endswith("packed2.pcx"):
+            continue  # two-bit rows are copied into four-bit bitmaps unchanged
+        write_rgb(path[:-4] + ".rgb", *expected_rgb(path))
+
+    # A multi-page file: the table names the pages in another order than
+    # they are stored, and one page twice.
+    pages = [open(os.path.join(folder, name), "rb").read() for name in ("true24.pcx", "planes4.pcx", "odd4.pcx")]
+    table_order = [2, 0, 1, 0]
+    offsets = []
+    at = 4 + 4 * (len(table_order) + 1)
+    for page in pages:
+        offsets.append(at)
+        at += len(page)
+    data = struct.pack("<I", 0x3ADE68B1) + b"".join(struct.pack("<I", offsets[i]) for i in table_order)
+    data += struct.pack("<I", 0) + b"".join(pages)
+    with open(os.path.join(folder, "pages.dcx"), "wb") as out:
+        out.write(data)
+    with open(os.path.join(folder, "pages.txt"), "w") as out:
+        out.write(" ".join(("true24", "planes4", "odd4")[i] for i in table_order) + "\n")
+
+
+def make_tga(folder):
+    colour = os.path.join(folder, "tgasource.ppm")
+    pattern(61, 29, seed=21).save(colour)
+    made = []
+    for name, options in [
+        ("type2.tga", ["-type", "TrueColor"]),
+        ("type10.tga", ["-type", "TrueColor", "-compress", "RLE"]),
+        ("type1.tga", ["+dither", "-colors", "50", "-type", "Palette"]),
+        ("type9.tga", ["+dither", "-colors", "50", "-type", "Palette", "-compress", "RLE"]),
+        ("type3.tga", ["-type", "Grayscale"]),
+        ("type11.tga", ["-type", "Grayscale", "-compress", "RLE"]),
+        ("alpha32.tga", ["-type", "TrueColorAlpha"]),
+        ("alpha32rle.tga", ["-type", "TrueColorAlpha", "-compress", "RLE"]),
+    ]:
+        path = os.path.join(folder, name)
+        run("convert", colour, *options, path)
+        made.append(path)
+    # The same picture stored top row first and bottom row first, by Pillow.
+    # (ImageMagick's files above are the picture upside down: its writer
+    # stores the rows top first under a bottom-first descriptor.)
+    source = Image.open(colour)
+    for name, image, options in [("type2top.tga", source, {}),
+                                 ("type10bottom.tga", source, {"compression": "tga_rle", "orientation": -1}),
+                                 ("type10top.tga", source, {"compression": "tga_rle"}),
+                                 ("type11top.tga", source.convert("L"), {"compression": "tga_rle"})]:
+        path = os.path.join(folder, name)
+        image.save(path, **{"orientation": 1, **options})
+        made.append(path)
+    # netpbm's writer adds an image ID field.
+    for name, options in [("netpbm10.tga", ["-rgb"]), ("netpbm2.tga", ["-rgb", "-norle"])]:
+        path = os.path.join(folder, name)
+        with open(path, "wb") as out:
+            subprocess.run(["ppmtotga", *options, colour], check=True, stdout=out, stderr=subprocess.DEVNULL)
+        made.append(path)
+    for path in made:
+        write_rgb(path[:-4] + ".rgb", *expected_rgb(path))
+
+
 def make(folder):
     if os.path.isdir(folder):
         shutil.rmtree(folder)
     os.makedirs(folder)
     make_jpeg(folder)
+    make_pcx(folder)
+    make_tga(folder)
     for scratch in ("band.ppm", "band.jpg"):
         path = os.path.join(folder, scratch)
         if os.path.exists(path):
             os.remove(path)
 
 
-def rgb(path):
-    image = Image.open(path).convert("RGB")
+def rgb(path, mode="RGB"):
+    image = Image.open(path).convert(mode)
     sys.stdout.buffer.write(b"%d %d\n" % image.size + image.tobytes())
+
+
+def jpeginfo(path):
+    image = Image.open(path)
+    info = image.info
+    print("mode", image.mode)
+    print("size", *image.size)
+    print("progressive", 1 if info.get("progressive") or info.get("progression") else 0)
+    print("jfif_unit", info.get("jfif_unit", "none"))
+    print("jfif_density", *info.get("jfif_density", ("none", "none")))
+    for number, table in sorted(image.quantization.items()):
+        print("table", number, *table)
 
 
 if __name__ == "__main__":
@@ -195,5 +349,9 @@ if __name__ == "__main__":
         make(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "rgb":
         rgb(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "grey":
+        rgb(sys.argv[2], "L")
+    elif len(sys.argv) == 3 and sys.argv[1] == "jpeginfo":
+        jpeginfo(sys.argv[2])
     else:
         sys.exit(__doc__)

@@ -12,7 +12,7 @@
 
 using namespace ImageFilterTest;
 
-namespace {
+namespace FilterInterfaceTest {
 
 FilterParams Block()
 {
@@ -22,7 +22,9 @@ FilterParams Block()
     return params;
 }
 
-} // namespace
+} // namespace FilterInterfaceTest
+
+using namespace FilterInterfaceTest;
 
 TEST(FilterResultList, StoresOneBitmapAndRefusesBadArguments)
 {
@@ -110,5 +112,25 @@ TEST(FilterEntryPoints, RefuseBadArgumentsAndLeaveTheHandleOnFailure)
     std::string longer = name + "x";
     EXPECT_EQ(FilterImportJpeg(nullptr, 0, longer.c_str(), &dib), kFilterBadParams);
     EXPECT_EQ(dib, sentinel);
+    left.Check();
+}
+
+TEST(FilterEntryPoints, TheImageLimitBoundsWhatAHeaderMayAskFor)
+{
+    struct Restore {
+        uint64_t old = FilterMaxImageBytes();
+        ~Restore() { FilterSetMaxImageBytes(old); }
+    } restore;
+    NothingLeft left;
+    RKSysHGLOBAL dib = nullptr;
+    FilterSetMaxImageBytes(4000);
+    EXPECT_EQ(FilterImportJpeg(nullptr, 0, Fixture("colour.jpg").c_str(), &dib), kFilterNoMemory);
+    EXPECT_EQ(FilterImportPcx(nullptr, 0, Fixture("true24.pcx").c_str(), &dib), kFilterNoMemory);
+    EXPECT_EQ(FilterImportTga(nullptr, 0, Fixture("type2.tga").c_str(), &dib, nullptr), kFilterNoMemory);
+    // The bitmap (48,040 bytes) fits; the library's whole-picture buffers
+    // of a progressive stream do not.
+    FilterSetMaxImageBytes(48100);
+    EXPECT_EQ(FilterImportJpeg(nullptr, 0, Fixture("tallprogressive.jpg").c_str(), &dib), 309);
+    EXPECT_EQ(dib, nullptr);
     left.Check();
 }

@@ -171,24 +171,65 @@ inline std::string Quoted(const std::string& text)
     return quoted + "'";
 }
 
-// Pillow's decode of an image file as top-first RGB rows; width 0 on failure.
+inline std::string FixtureScript()
+{
+    const char* source = std::getenv("RK_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/testsupport/imagefilter_fixtures.py";
+}
+
+// The fixture script's answer for one command.
+inline std::string RunFixtureScript(const std::string& command, const std::string& path)
+{
+    return RunCommand(std::string(RK_IMAGEFILTERS_PYTHON3) + " " + Quoted(FixtureScript()) + " " + command + " " +
+                      Quoted(path) + " 2>/dev/null");
+}
+
+// Pillow's decode of an image file as top-first RGB (or grey) rows; width 0
+// on failure.
 struct RgbImage {
     uint32_t width = 0;
     uint32_t height = 0;
     std::string pixels;
 };
-inline RgbImage PillowRgb(const std::string& path)
+inline RgbImage ParseRgb(const std::string& out)
 {
     RgbImage image;
-    std::string out = RunCommand(std::string(RK_IMAGEFILTERS_PYTHON3) + " " +
-                                 Quoted(std::string(std::getenv("RK_SOURCE_DIR") ? std::getenv("RK_SOURCE_DIR") : ".") +
-                                        "/testsupport/imagefilter_fixtures.py") +
-                                 " rgb " + Quoted(path) + " 2>/dev/null");
     size_t line = out.find('\n');
     if (line == std::string::npos || std::sscanf(out.c_str(), "%u %u", &image.width, &image.height) != 2)
         return RgbImage{};
     image.pixels = out.substr(line + 1);
     return image;
+}
+inline RgbImage PillowRgb(const std::string& path)
+{
+    return ParseRgb(RunFixtureScript("rgb", path));
+}
+inline RgbImage PillowGrey(const std::string& path)
+{
+    return ParseRgb(RunFixtureScript("grey", path));
+}
+
+// netpbm's decode (pcxtoppm, tgatoppm) as top-first RGB rows.
+inline RgbImage NetpbmRgb(const std::string& converter, const std::string& path)
+{
+    std::string out = RunCommand(converter + " " + Quoted(path) + " 2>/dev/null");
+    RgbImage image;
+    unsigned maxval = 0;
+    int consumed = 0;
+    if (std::sscanf(out.c_str(), "P6 %u %u %u%n", &image.width, &image.height, &maxval, &consumed) != 3 ||
+        (maxval != 255 && maxval != 31))
+        return RgbImage{};
+    image.pixels = out.substr(static_cast<size_t>(consumed) + 1);
+    if (maxval == 31) // five-bit samples (16-bit TGA) as the top bits of bytes
+        for (char& c : image.pixels)
+            c = static_cast<char>(static_cast<uint8_t>(c) << 3);
+    return image;
+}
+
+// A fixture's expected pixels: "WIDTH HEIGHT\n" and top-first RGB rows.
+inline RgbImage ReadRgbFile(const std::string& path)
+{
+    return ParseRgb(ReadFile(path));
 }
 
 // A 24- or 8-bit packed bitmap as top-first RGB rows (the table applied).

@@ -9,7 +9,7 @@
 
 using namespace ImageFilterTest;
 
-namespace {
+namespace JpegReaderTest {
 
 struct Expected {
     const char* file;
@@ -27,7 +27,9 @@ std::string PictureHeader(int width, int height)
     return header;
 }
 
-} // namespace
+} // namespace JpegReaderTest
+
+using namespace JpegReaderTest;
 
 TEST(JpegReader, PixelsEqualTheLibrarysOwnDecode)
 {
@@ -105,6 +107,7 @@ TEST(JpegReader, DamagedAndForeignFilesGiveTheirCodes)
     // A "Photo - JPEG" name elsewhere than at 689 is no picture header.
     std::string shifted = std::string(1, '\0') + PictureHeader(8, 8).substr(0, 700);
     WriteFile(dir / "shifted.jpg", shifted + ReadFile(Fixture("colour.jpg")));
+    WriteFile(dir / "norows.pct", PictureHeader(100, 0) + ReadFile(Fixture("colour.jpg")));
     struct Case {
         std::string file;
         uint16_t code;
@@ -113,6 +116,7 @@ TEST(JpegReader, DamagedAndForeignFilesGiveTheirCodes)
         {Fixture("damaged.jpg"), kJpegBadData},    {Fixture("bandswide.pct"), kJpegBadData},
         {dir / "many.pct", kJpegTooManyBands},      {dir / "enough.pct", kJpegBadData},
         {dir / "shifted.jpg", kFilterOk},           {dir.Path(), kFilterCannotOpen},
+        {dir / "norows.pct", kJpegBadData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
