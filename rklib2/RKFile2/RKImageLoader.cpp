@@ -70,6 +70,23 @@ int32_t ReadJpeg(RKLoadedImage* record, const char* path)
     return Import(record, path, FilterImportJpeg, false);
 }
 
+int32_t ReadPcx(RKLoadedImage* record, const char* path)
+{
+    return Import(record, path, FilterImportPcx, true);
+}
+
+// The TGA entry's second handle is not used.
+uint16_t ImportTga(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib)
+{
+    RKSysHGLOBAL unused = nullptr;
+    return FilterImportTga(progress, userData, fileName, dib, &unused);
+}
+
+int32_t ReadTga(RKLoadedImage* record, const char* path)
+{
+    return Import(record, path, ImportTga, false);
+}
+
 int32_t ReadCgm(RKLoadedImage*, const char* path)
 {
     // The metafile importer is not part of this build.
@@ -86,6 +103,8 @@ struct Row {
 const Row kReaders[] = {
     {"BMP", ReadBmp},
     {"PNG", ReadPng},
+    {"PCX", ReadPcx},
+    {"TGA", ReadTga},
     {"JPG", ReadJpeg},
     {"JPEG", ReadJpeg},
     {"CGM", ReadCgm},

@@ -293,6 +293,29 @@ TEST(ImageLoader, JpegThroughTheFilterLibraryAnyLetterCase)
     EXPECT_EQ(bad.error, 0); // the JPEG importer's codes are not recorded
 }
 
+TEST(ImageLoader, PcxAndTgaThroughTheFilterLibrary)
+{
+    for (const char* name : {"colour.pcx", "palette.pcx", "colour.tga", "rle.tga"}) {
+        SCOPED_TRACE(name);
+        RKLoadedImage image;
+        ASSERT_EQ(RKLoadImageFile(&image, RKTestImagePath(name).c_str()), 1);
+        std::string oracle = name;
+        oracle[oracle.find('.')] = '_';
+        RKTestRGBA expected;
+        ASSERT_TRUE(RKTestReadRGBA(oracle.c_str(), expected));
+        EXPECT_TRUE(RKTestMatchesRGBA(View(image).dib, expected, false));
+        EXPECT_EQ(image.error, 0);
+    }
+    RKTestTempDir dir;
+    // The PCX importer's code is recorded; the TGA importer's is not.
+    RKLoadedImage badPcx;
+    EXPECT_EQ(RKLoadImageFile(&badPcx, dir.Write("bad.pcx", std::string(200, '\x07')).c_str()), 0);
+    EXPECT_NE(badPcx.error, 0);
+    RKLoadedImage badTga;
+    EXPECT_EQ(RKLoadImageFile(&badTga, dir.Write("bad.TGA", std::string(10, '\x07')).c_str()), 0);
+    EXPECT_EQ(badTga.error, 0);
+}
+
 namespace {
 int32_t g_answer = 1;
 int32_t g_lastPercent = -1;
