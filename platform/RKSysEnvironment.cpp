@@ -2,12 +2,13 @@
 
 #include <sched.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-extern char** environ;
+extern "C" char** environ;
 
 namespace {
 std::mutex g_envLock;
