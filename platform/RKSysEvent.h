@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 constexpr uint32_t RK_SYS_INFINITE = 0xFFFFFFFFu;
 
@@ -19,10 +20,16 @@ public:
     void Reset();
     bool Wait(uint32_t milliseconds = RK_SYS_INFINITE);
     bool IsSet() const;
+    // Whether a thread other than the given one (0: any) is inside Wait;
+    // whether that thread is. The mixer of headless runs waits for an event's
+    // consumer to wait again before it renders on.
+    bool HasWaiterOtherThan(uint32_t threadId) const;
+    bool IsWaitedOnBy(uint32_t threadId) const;
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cond;
     bool m_manual;
     bool m_signalled;
+    std::vector<uint32_t> m_waiters;
 };

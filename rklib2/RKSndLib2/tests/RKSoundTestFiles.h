@@ -52,3 +52,43 @@ inline double RKSoundRms(const std::vector<int16_t>& s, size_t from, size_t coun
         sum += double(s[i]) * s[i];
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
+
+// The headless mix: frames [from, from + count) of the capture, interleaved.
+#include "platform/RKSysAudioMixer.h"
+#include "platform/RKSysClock.h"
+
+inline std::vector<int16_t> RKSoundCaptured(uint64_t fromFrame, size_t frames)
+{
+    const std::vector<int16_t> all = RKSysAudioMixer::Get().GetCapture();
+    std::vector<int16_t> out(frames * 2, 0);
+    for (size_t i = 0; i < frames * 2 && fromFrame * 2 + i < all.size(); ++i)
+        out[i] = all[size_t(fromFrame * 2 + i)];
+    return out;
+}
+
+// Moves the virtual clock on; the mixer renders up to it.
+inline void RKSoundAdvance(uint32_t milliseconds)
+{
+    RKSysAdvanceVirtualClock(milliseconds);
+}
+
+// Moves the clock to the next whole millisecond that starts a frame, so that
+// a play begins on a known frame; answers that frame.
+inline uint64_t RKSoundAlign()
+{
+    RKSysAdvanceVirtualClock(10);
+    return RKSysAudioMixer::Get().GetFrame();
+}
+
+// Mean square energy per window of the given frames, both sides.
+inline std::vector<double> RKSoundEnergy(const std::vector<int16_t>& frames, size_t window)
+{
+    std::vector<double> out;
+    for (size_t at = 0; at + window * 2 <= frames.size(); at += window * 2) {
+        double sum = 0;
+        for (size_t i = 0; i < window * 2; ++i)
+            sum += double(frames[at + i]) * frames[at + i];
+        out.push_back(sum / double(window * 2));
+    }
+    return out;
+}

@@ -6,7 +6,7 @@ set -euo pipefail
 out="${RK_SOUND_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=fixtures-v2
+stamp=fixtures-v3
 [[ -f $stamp ]] && exit 0
 
 synth() { # name rate channels bits encoding seconds
@@ -33,6 +33,12 @@ done
 # sox's and FFmpeg's ADPCM decoders round differently; FFmpeg's decode too.
 for f in adpcm_ms adpcm_ima; do
   ffmpeg -loglevel error -y -i "$f.wav" -f s16le -acodec pcm_s16le "$f.ff.raw"
+done
+# The 16-bit stereo file at the gains of 50 % and 10 % (−693 and −2302
+# hundredths of a decibel).
+for att in 693 2302; do
+  gain=$(python3 -c "print(10 ** (-$att / 2000))")
+  sox pcm16s44.wav -t raw -e signed-integer -b 16 -L "pcm16s44.vol$att.raw" vol "$gain"
 done
 # MPEG layer 3 inside RIFF WAVE (format tag 0x55), and ffmpeg's decode.
 ffmpeg -loglevel error -y -i pcm16s44.wav -c:a libmp3lame -b:a 128k -f wav mp3.wav
