@@ -136,8 +136,11 @@ void RKSysAudioMixer::Signal(RKSysEvent* event)
 {
     if (!event)
         return;
+    // Only an event some thread waits on has a consumer to wait for: one
+    // that nobody waits on is a stop nobody listens to.
+    const bool consumed = event->HasWaiterOtherThan(0);
     event->Set();
-    if (m_headless && RKSysAudioMixerImpl::t_rendering) {
+    if (consumed && m_headless && RKSysAudioMixerImpl::t_rendering) {
         std::lock_guard<std::mutex> lock(m_firedLock);
         if (std::find(m_fired.begin(), m_fired.end(), event) == m_fired.end())
             m_fired.push_back(event);

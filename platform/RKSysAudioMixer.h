@@ -47,8 +47,8 @@ public:
     // Held while sources mix; a source's own state changes take it too.
     std::recursive_mutex& GetLock() { return m_lock; }
 
-    // Sets the event; headless, the render then waits for its consumer.
-    // Called under the lock.
+    // Sets the event; headless, when a thread was waiting on it, the render
+    // then waits until that consumer waits again. Called under the lock.
     void Signal(RKSysEvent* event);
     // An event about to be destroyed: the render no longer waits on it.
     void ForgetEvent(RKSysEvent* event);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysThread.h"
@@ -83,6 +84,17 @@ bool RKSysEvent::IsWaitedOnBy(uint32_t threadId) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::find(m_waiters.begin(), m_waiters.end(), threadId) != m_waiters.end();
+}
+
+bool RKSysEvent::WaitForWaiter(uint32_t milliseconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!HasWaiterOtherThan(0)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
 }
 
 bool RKSysEvent::IsSet() const

@@ -25,6 +25,9 @@ public:
     // consumer to wait again before it renders on.
     bool HasWaiterOtherThan(uint32_t threadId) const;
     bool IsWaitedOnBy(uint32_t threadId) const;
+    // Waits (real time, at most the given milliseconds) until some thread is
+    // inside Wait: a thread just started is then ready for its first signal.
+    bool WaitForWaiter(uint32_t milliseconds) const;
 
 private:
     mutable std::mutex m_mutex;

@@ -203,6 +203,7 @@ TEST_F(RKDirectSoundTest, RefillsLandBeforeTheMixGoesOn)
             fill(played, int16_t(1000 * next));
         }
     });
+    ASSERT_TRUE(event.WaitForWaiter(10000));
     const uint64_t start = RKSoundAlign();
     ASSERT_TRUE(buffer->Play(true));
     RKSoundAdvance(1000); // one jump over ten halves
