@@ -132,25 +132,33 @@ void RKSysAudioMixer::RemoveSource(RKSysAudioMixerSource* source)
     m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
 }
 
+void RKSysAudioMixer::AddFired(RKSysEvent* event)
+{
+    std::lock_guard<std::mutex> lock(m_firedLock);
+    for (const Fired& f : m_fired)
+        if (f.event == event)
+            return;
+    m_fired.push_back({event, event->GetWaitCount()});
+}
+
 void RKSysAudioMixer::Signal(RKSysEvent* event)
 {
     if (!event)
         return;
-    // Only an event some thread waits on has a consumer to wait for: one
-    // that nobody waits on is a stop nobody listens to.
-    const bool consumed = event->HasWaiterOtherThan(0);
+    // Only an event some thread waits on has a consumer to wait for (it may
+    // be busy with the last one); one that nobody ever waited on is a stop
+    // nobody listens to.
+    const bool consumed = event->HasBeenWaitedOn();
+    if (consumed && m_headless && RKSysAudioMixerImpl::t_rendering)
+        AddFired(event);
     event->Set();
-    if (consumed && m_headless && RKSysAudioMixerImpl::t_rendering) {
-        std::lock_guard<std::mutex> lock(m_firedLock);
-        if (std::find(m_fired.begin(), m_fired.end(), event) == m_fired.end())
-            m_fired.push_back(event);
-    }
 }
 
 void RKSysAudioMixer::ForgetEvent(RKSysEvent* event)
 {
     std::lock_guard<std::mutex> lock(m_firedLock);
-    m_fired.erase(std::remove(m_fired.begin(), m_fired.end(), event), m_fired.end());
+    m_fired.erase(std::remove_if(m_fired.begin(), m_fired.end(), [&](const Fired& f) { return f.event == event; }),
+                  m_fired.end());
 }
 
 void RKSysAudioMixer::CatchUp()
@@ -187,31 +195,29 @@ void RKSysAudioMixer::Render(int16_t* out, uint32_t frames)
     }
 }
 
-void RKSysAudioMixer::WaitForConsumers(std::vector<RKSysEvent*>& fired, bool& stop)
+void RKSysAudioMixer::WaitForConsumers(bool& stop)
 {
     using namespace RKSysAudioMixerImpl;
-    (void)fired;
     const uint32_t self = RKSysGetCurrentThreadId();
     const auto deadline = std::chrono::steady_clock::now() + kConsumerPatience;
     for (;;) {
-        bool pending = false;
         {
             std::lock_guard<std::mutex> lock(m_firedLock);
             for (auto it = m_fired.begin(); it != m_fired.end();) {
-                RKSysEvent* e = *it;
+                RKSysEvent* e = it->event;
                 if (e->IsWaitedOnBy(self)) {
                     // The rendering thread consumes this one itself: go no
                     // further until it has.
                     stop = true;
                     it = m_fired.erase(it);
-                } else if (!e->IsSet() && e->HasWaiterOtherThan(self)) {
+                } else if (e->GetWaitCount() > it->waits && !e->IsSet() && e->HasWaiterOtherThan(self)) {
+                    // Woken, done, and waiting again.
                     it = m_fired.erase(it);
                 } else {
-                    pending = true;
                     ++it;
                 }
             }
-            if (!pending || g_exiting.load() || std::chrono::steady_clock::now() > deadline) {
+            if (m_fired.empty() || g_exiting.load() || std::chrono::steady_clock::now() > deadline) {
                 m_fired.clear();
                 return;
             }
@@ -229,9 +235,26 @@ void RKSysAudioMixer::RenderTo(uint64_t milliseconds)
         return;
     const uint64_t target = milliseconds * kRate / 1000;
     int16_t block[kBlockFrames * 2];
-    std::vector<RKSysEvent*> none;
     while (GetFrame() < target) {
-        const uint32_t n = uint32_t(std::min<uint64_t>(kBlockFrames, target - GetFrame()));
+        // A sound thread's timed wait due before the target ends first, at
+        // its frame, and the render waits for that thread as for an event.
+        const uint64_t due = RKSysNextVirtualWaitDeadline();
+        const uint64_t dueFrame = due == UINT64_MAX ? UINT64_MAX : due * kRate / 1000;
+        if (dueFrame <= GetFrame()) {
+            std::vector<std::pair<RKSysEvent*, uint64_t>> expired;
+            RKSysExpireVirtualWaits(due, expired);
+            {
+                std::lock_guard<std::mutex> lock(m_firedLock);
+                for (const auto& [e, waits] : expired)
+                    m_fired.push_back({e, waits});
+            }
+            bool stop = false;
+            WaitForConsumers(stop);
+            if (stop)
+                break;
+            continue;
+        }
+        const uint32_t n = uint32_t(std::min<uint64_t>({kBlockFrames, target - GetFrame(), dueFrame - GetFrame()}));
         Render(block, n);
         bool any;
         {
@@ -240,7 +263,7 @@ void RKSysAudioMixer::RenderTo(uint64_t milliseconds)
         }
         if (any) {
             bool stop = false;
-            WaitForConsumers(none, stop);
+            WaitForConsumers(stop);
             if (stop)
                 break;
         }

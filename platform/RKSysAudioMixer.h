@@ -47,8 +47,8 @@ public:
     // Held while sources mix; a source's own state changes take it too.
     std::recursive_mutex& GetLock() { return m_lock; }
 
-    // Sets the event; headless, when a thread was waiting on it, the render
-    // then waits until that consumer waits again. Called under the lock.
+    // Sets the event; headless, when a thread waits on it, the render then
+    // waits until that consumer waits again. Called under the lock.
     void Signal(RKSysEvent* event);
     // An event about to be destroyed: the render no longer waits on it.
     void ForgetEvent(RKSysEvent* event);
@@ -74,13 +74,18 @@ public:
 private:
     RKSysAudioMixer() = default;
     bool StartSDL();
-    void WaitForConsumers(std::vector<RKSysEvent*>& fired, bool& stop);
+    void WaitForConsumers(bool& stop);
+    void AddFired(RKSysEvent* event);
 
     std::recursive_mutex m_lock;
     std::mutex m_renderLock;
     std::mutex m_firedLock;
     std::vector<RKSysAudioMixerSource*> m_sources;
-    std::vector<RKSysEvent*> m_fired;
+    struct Fired {
+        RKSysEvent* event;
+        uint64_t waits; // the event's wait count when it fired
+    };
+    std::vector<Fired> m_fired;
     std::vector<int32_t> m_accumulator;
     bool m_started = false;
     bool m_tried = false;

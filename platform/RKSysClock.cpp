@@ -95,3 +95,8 @@ void RKSysSetVirtualClockListener(RKSysVirtualClockListener listener)
 {
     g_listener.store(listener);
 }
+
+bool RKSysHasVirtualClockListener()
+{
+    return g_listener.load() != nullptr;
+}

@@ -32,3 +32,4 @@ bool RKSysVirtualSleep(uint32_t milliseconds);
 // removes it.
 using RKSysVirtualClockListener = void (*)(uint64_t now);
 void RKSysSetVirtualClockListener(RKSysVirtualClockListener listener);
+bool RKSysHasVirtualClockListener();

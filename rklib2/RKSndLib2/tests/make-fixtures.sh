@@ -6,7 +6,7 @@ set -euo pipefail
 out="${RK_SOUND_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=fixtures-v3
+stamp=fixtures-v4
 [[ -f $stamp ]] && exit 0
 
 synth() { # name rate channels bits encoding seconds
@@ -27,7 +27,7 @@ synth adpcm_ima.wav 22050 1 4 ima-adpcm 1
 synth alaw.wav 8000 1 8 a-law 1
 synth mulaw.wav 11025 2 8 u-law 1
 # sox's own decode of each, 16-bit signed, same rate and channels.
-for f in pcm16s44 pcm16m22 pcm8m11 pcm16s48 adpcm_ms adpcm_ima alaw mulaw; do
+for f in pcm16s44 pcm16s44_10s pcm16m22 pcm8m11 pcm16s48 adpcm_ms adpcm_ima alaw mulaw; do
   sox "$f.wav" -t raw -e signed-integer -b 16 -L "$f.raw"
 done
 # sox's and FFmpeg's ADPCM decoders round differently; FFmpeg's decode too.
