@@ -2,13 +2,14 @@
 
 #include <sched.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-extern char** environ;
+extern "C" char** environ;
 
 namespace {
 std::mutex g_envLock;
