@@ -9,7 +9,8 @@ files come from cjpeg (grey, colour, progressive) and Pillow (CMYK), and
 djpeg decodes them. BMP files of 1 to 32 bits, run-length coded and with
 the old core header come from the encoder here and from ImageMagick and
 Pillow; Pillow decodes them. PCX and TGA files come from ImageMagick and
-Pillow decodes them.
+Pillow decodes them. The sound resources of the wave source tests are
+written here too (oggenc and oggdec for the Ogg one).
 """
 import os
 import struct
@@ -273,6 +274,24 @@ def make_pcx_tga(out):
         write_rgba(os.path.join(out, name.replace('.', '_') + '.rgba'), Image.open(path))
 
 
+def make_sounds(out):
+    # The publication's sounds: a second of 16-bit mono tone, a wave file
+    # shorter than a wave head's reading, and the tone as Ogg Vorbis with
+    # oggdec's decode beside it (NAME.ogg.raw, 16-bit little-endian).
+    import math
+    import wave
+    for name, frames in (('tone.wav', 22050), ('tiny.wav', 100)):
+        with wave.open(os.path.join(out, name), 'wb') as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(22050)
+            w.writeframes(b''.join(struct.pack('<h', int(12000 * math.sin(i * 2 * math.pi * 440 / 22050)))
+                                   for i in range(frames)))
+    ogg = os.path.join(out, 'tone.ogg')
+    subprocess.run(['oggenc', '-Q', '-o', ogg, os.path.join(out, 'tone.wav')], check=True)
+    subprocess.run(['oggdec', '-Q', '-R', '-o', ogg + '.raw', ogg], check=True)
+
+
 def make_metafiles(out):
     # A placeable Windows metafile, bounding box (0, 0, 1440, 720): a brush,
     # a rectangle, the end.
@@ -313,6 +332,7 @@ def main():
     make_cursors(out)
     make_pcx_tga(out)
     make_metafiles(out)
+    make_sounds(out)
 
 
 if __name__ == '__main__':
