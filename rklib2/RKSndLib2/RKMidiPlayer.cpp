@@ -99,18 +99,25 @@ bool RKMidiPlayer::FillBuffers(bool first)
         return false;
     bool any = false;
     bool firstFill = first;
+    bool ended = false;
     for (RKMidiStreamBuffer& b : m_buffers) {
         if (!(b.header.dwFlags & RKSYS_MHDR_DONE)) {
             any = true; // still playing
             continue;
         }
+        // Past the end of the data the other buffers are still looked at:
+        // one still playing keeps the play going.
+        if (ended)
+            continue;
         if ((b.header.dwFlags & RKSYS_MHDR_PREPARED) &&
             RKSysMidiOutUnprepareHeader(m_stream, &b.header) != RKSYS_MMSYSERR_NOERROR)
             return false;
         const int32_t result = m_reader->FillBuffer(firstFill, b);
         firstFill = false;
-        if (result != 0)
-            break;
+        if (result != 0) {
+            ended = true;
+            continue;
+        }
         b.header.dwFlags = 0;
         b.header.dwBytesRecorded = b.used;
         if (RKSysMidiOutPrepareHeader(m_stream, &b.header) != RKSYS_MMSYSERR_NOERROR ||
