@@ -28,6 +28,21 @@ constexpr size_t kMaxCaptureFrames = size_t(RKSysAudioMixer::kRate) * 60 * 30;
 // How long the render waits for a consumer that does not come back.
 constexpr auto kConsumerPatience = std::chrono::seconds(2);
 
+struct Line {
+    uint32_t type;
+    std::atomic<uint32_t> left{65535};
+    std::atomic<uint32_t> right{65535};
+};
+Line g_lines[3] = {{0x1008}, {0x1004}, {0x1005}};
+
+Line* FindLine(uint32_t type)
+{
+    for (Line& line : g_lines)
+        if (line.type == type)
+            return &line;
+    return nullptr;
+}
+
 void OnClockMoved(uint64_t now)
 {
     RKSysAudioMixer::Get().RenderTo(now);
@@ -163,7 +178,8 @@ void RKSysAudioMixer::ForgetEvent(RKSysEvent* event)
 
 void RKSysAudioMixer::CatchUp()
 {
-    if (m_headless && !RKSysAudioMixerImpl::t_rendering)
+    // Sound threads never render: the render may be waiting for them.
+    if (m_headless && !RKSysAudioMixerImpl::t_rendering && !RKSysHasPassiveVirtualWaits())
         RenderTo(RKSysGetTickCount64());
 }
 
@@ -178,10 +194,33 @@ void RKSysAudioMixer::Render(int16_t* out, uint32_t frames)
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_accumulator.assign(size_t(frames) * 2, 0);
     t_rendering = true;
-    // A copy: a source may leave the mixer while it mixes.
-    const std::vector<RKSysAudioMixerSource*> sources = m_sources;
-    for (RKSysAudioMixerSource* source : sources)
-        source->MixInto(m_accumulator.data(), frames);
+    // A copy with each source's line: a source may leave the mixer (and a
+    // beep delete itself) while it mixes, so each is looked for again in
+    // the mixer's own list before it is touched.
+    std::vector<std::pair<RKSysAudioMixerSource*, uint32_t>> sources;
+    sources.reserve(m_sources.size());
+    for (RKSysAudioMixerSource* source : m_sources)
+        sources.push_back({source, source->GetLine()});
+    for (const Line& line : g_lines) {
+        const uint32_t left = line.left, right = line.right;
+        const bool full = left == 65535 && right == 65535;
+        if (!full)
+            m_lineAccumulator.assign(size_t(frames) * 2, 0);
+        int32_t* into = full ? m_accumulator.data() : m_lineAccumulator.data();
+        bool any = false;
+        for (const auto& [source, type] : sources) {
+            if (type != line.type || std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end())
+                continue;
+            source->MixInto(into, frames);
+            any = true;
+        }
+        if (!full && any) {
+            for (size_t i = 0; i < size_t(frames); ++i) {
+                m_accumulator[2 * i] += int32_t(int64_t(m_lineAccumulator[2 * i]) * left / 65535);
+                m_accumulator[2 * i + 1] += int32_t(int64_t(m_lineAccumulator[2 * i + 1]) * right / 65535);
+            }
+        }
+    }
     t_rendering = false;
     for (size_t i = 0; i < size_t(frames) * 2; ++i)
         out[i] = int16_t(std::clamp(m_accumulator[i], -32768, 32767));
@@ -303,15 +342,21 @@ bool RKSysWriteWaveFile(const std::string& path, const std::vector<int16_t>& fra
     using namespace RKSysAudioMixerImpl;
     const uint32_t dataBytes = uint32_t(frames.size() * 2);
     std::vector<uint8_t> head;
-    head.insert(head.end(), {'R', 'I', 'F', 'F'});
+    head.reserve(44);
+    auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i)
+            head.push_back(uint8_t(four[i]));
+    };
+    text("RIFF");
     Put32(head, 36 + dataBytes);
-    head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    text("WAVE");
+    text("fmt ");
     Put32(head, 16);
     Put32(head, 1u | (2u << 16));
     Put32(head, RKSysAudioMixer::kRate);
     Put32(head, RKSysAudioMixer::kRate * 4);
     Put32(head, 4u | (16u << 16));
-    head.insert(head.end(), {'d', 'a', 't', 'a'});
+    text("data");
     Put32(head, dataBytes);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -339,4 +384,26 @@ void RKSysStartAudioCapture()
     mixer.SetCapture(true);
     g_capturePath = path;
     std::atexit(WriteAtExit);
+}
+
+bool RKSysSetMixerLineVolume(uint32_t componentType, uint32_t left, uint32_t right)
+{
+    RKSysAudioMixerImpl::Line* line = RKSysAudioMixerImpl::FindLine(componentType);
+    if (!line)
+        return false;
+    // The change lands at the present frame of a headless mix.
+    RKSysAudioMixer::Get().CatchUp();
+    line->left = std::min<uint32_t>(left, 65535);
+    line->right = std::min<uint32_t>(right, 65535);
+    return true;
+}
+
+bool RKSysGetMixerLineVolume(uint32_t componentType, uint32_t& left, uint32_t& right)
+{
+    RKSysAudioMixerImpl::Line* line = RKSysAudioMixerImpl::FindLine(componentType);
+    if (!line)
+        return false;
+    left = line->left;
+    right = line->right;
+    return true;
 }

@@ -23,7 +23,16 @@ public:
     // Adds the next frames (interleaved left, right) to the accumulator.
     // Called under the mixer's lock.
     virtual void MixInto(int32_t* accumulator, uint32_t frames) = 0;
+    // The mixer line whose gain applies: wave output (0x1008), synthesizer
+    // (0x1004) or compact disc (0x1005).
+    virtual uint32_t GetLine() const { return 0x1008; }
 };
+
+// The lines of the mixer, each a software gain per side (0..65535, full at
+// start-up) over the sources of that line; the desktop's mixer is never
+// touched. False for a line the mixer does not have.
+bool RKSysSetMixerLineVolume(uint32_t componentType, uint32_t left, uint32_t right);
+bool RKSysGetMixerLineVolume(uint32_t componentType, uint32_t& left, uint32_t& right);
 
 enum class RKSysAudioBackend { Automatic, Headless, SDL, None };
 
@@ -87,6 +96,7 @@ private:
     };
     std::vector<Fired> m_fired;
     std::vector<int32_t> m_accumulator;
+    std::vector<int32_t> m_lineAccumulator;
     bool m_started = false;
     bool m_tried = false;
     bool m_headless = false;

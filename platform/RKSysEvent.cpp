@@ -51,6 +51,11 @@ void RKSysSetPassiveVirtualWaits(bool on)
     RKSysEventImpl::t_passive = on;
 }
 
+bool RKSysHasPassiveVirtualWaits()
+{
+    return RKSysEventImpl::t_passive;
+}
+
 uint64_t RKSysNextVirtualWaitDeadline()
 {
     using namespace RKSysEventImpl;

@@ -50,6 +50,7 @@ private:
 // (the headless mixer, when its render reaches the deadline; without a
 // mixer, once the clock has passed the deadline).
 void RKSysSetPassiveVirtualWaits(bool on);
+bool RKSysHasPassiveVirtualWaits();
 // The earliest deadline (virtual ms) of the passive waits, UINT64_MAX none.
 uint64_t RKSysNextVirtualWaitDeadline();
 // Expires the passive waits due by now; their events are added with their

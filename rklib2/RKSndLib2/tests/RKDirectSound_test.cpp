@@ -193,6 +193,7 @@ TEST_F(RKDirectSoundTest, RefillsLandBeforeTheMixGoesOn)
     fill(half, 2000);
     level = 2;
     std::thread consumer([&] {
+        RKSysSetPassiveVirtualWaits(true);
         while (!done) {
             event.Wait();
             if (done)

@@ -6,7 +6,7 @@ set -euo pipefail
 out="${RK_SOUND_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=fixtures-v4
+stamp=fixtures-v5
 [[ -f $stamp ]] && exit 0
 
 synth() { # name rate channels bits encoding seconds
@@ -67,4 +67,71 @@ open("oddlist.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 body = b"WAVE" + chunk(b"fmt ", fmt) + chunk(b"JUNK", b"\0" * (4601 - 12 - 24 - 8)) + chunk(b"data", samples)
 open("latedata.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
+# Standard MIDI Files by python3-mido (Debian's, outside any virtual
+# environment), with mido's merged events and lengths as the oracle, and
+# FluidSynth's own rendering with the same font.
+/usr/bin/python3 - <<'PY'
+import mido
+def track(*msgs):
+    t = mido.MidiTrack()
+    t.extend(msgs)
+    return t
+M = mido.Message
+T = mido.MetaMessage
+# Format 0: one track, running status between the notes.
+f = mido.MidiFile(type=0, ticks_per_beat=480)
+t = track(T("set_tempo", tempo=500000, time=0), M("program_change", program=0, time=0))
+for i in range(8):
+    t.append(M("note_on", note=60 + i, velocity=100, time=0 if i == 0 else 240))
+    t.append(M("note_on", note=60 + i, velocity=0, time=240))
+t.append(T("end_of_track", time=0))
+f.tracks.append(t)
+f.save("smf0.mid")
+# Format 1: a tempo map and two note tracks with events on the same ticks.
+f = mido.MidiFile(type=1, ticks_per_beat=480)
+f.tracks.append(track(T("set_tempo", tempo=500000, time=0), T("set_tempo", tempo=250000, time=1920),
+                      T("set_tempo", tempo=750000, time=1920), T("end_of_track", time=0)))
+for channel, base, program in ((0, 48, 0), (1, 67, 40)):
+    t = track(M("program_change", channel=channel, program=program, time=0),
+              M("control_change", channel=channel, control=7, value=100, time=0))
+    for i in range(12):
+        t.append(M("note_on", channel=channel, note=base + i % 5, velocity=90, time=0 if i == 0 else 240))
+        t.append(M("note_off", channel=channel, note=base + i % 5, velocity=0, time=240))
+    t.append(T("end_of_track", time=0))
+    f.tracks.append(t)
+f.save("smf1.mid")
+# A long piece: a note every 100 ms for 10 s, a program change each second.
+f = mido.MidiFile(type=1, ticks_per_beat=480)
+f.tracks.append(track(T("set_tempo", tempo=500000, time=0), T("end_of_track", time=0)))
+t = mido.MidiTrack()
+for i in range(100):
+    if i % 10 == 0:
+        t.append(M("program_change", program=i // 10, time=0))
+    t.append(M("note_on", note=60 + i % 12, velocity=80, time=0))
+    t.append(M("note_off", note=60 + i % 12, velocity=0, time=96))
+t.append(T("end_of_track", time=0))
+f.tracks.append(t)
+f.save("long.mid")
+# No tempo event at all: time stands still.
+f = mido.MidiFile(type=0, ticks_per_beat=96)
+f.tracks.append(track(M("note_on", note=64, velocity=90, time=0), M("note_off", note=64, time=960),
+                      T("end_of_track", time=0)))
+f.save("notempo.mid")
+with open("midi-oracle.txt", "w") as out:
+    for name in ("smf0.mid", "smf1.mid", "long.mid"):
+        mf = mido.MidiFile(name)
+        out.write("length %s %d\n" % (name, int(mf.length * 1000)))
+        tick = 0
+        for msg in mido.merge_tracks(mf.tracks):
+            tick += msg.time
+            if msg.is_meta:
+                out.write("event %s %d ff%02x\n" % (name, tick, msg.bytes()[1] if len(msg.bytes()) > 1 else 0))
+            else:
+                out.write("event %s %d %02x\n" % (name, tick, msg.bytes()[0]))
+PY
+font=/usr/share/sounds/sf2/TimGM6mb.sf2
+for m in smf0 smf1; do
+  fluidsynth -q -n -i -F "$m.fluid.wav" -r 44100 -T wav -O s16 "$font" "$m.mid" > /dev/null 2>&1
+  sox "$m.fluid.wav" -t raw -e signed-integer -b 16 -L -c 2 "$m.fluid.raw"
+done
 touch $stamp
