@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "imaging/RKJpegMemoryReader.h"
 #include "platform/RKSysGdiTypes.h"
@@ -389,13 +390,40 @@ void RKInternalImageReader::ApplySubChunk(uint32_t tag, const uint8_t* payload, 
     RKGfxPixelBuffer* bits = lock.GetBits();
     if (!bits)
         return;
-    // One-bit rows are written to the byte plane as stored.
-    const int32_t units = alpha1 ? (w + 7) / 8 : w;
-    if (!alphaRuns) {
-        for (int32_t y = r.top; y < r.bottom && c.Has(size_t(units)); ++y, c.p += units)
-            std::memcpy(bits->GetPixelAddress(r.left, y), c.p, size_t(units));
+    if (!alpha1) {
+        if (!alphaRuns) {
+            for (int32_t y = r.top; y < r.bottom && c.Has(size_t(w)); ++y, c.p += w)
+                std::memcpy(bits->GetPixelAddress(r.left, y), c.p, size_t(w));
+            return;
+        }
+        RunDecode(c, Walker{w, h}, 1, false, true,
+                  [&](int32_t x, int32_t y) { return bits->GetPixelAddress(r.left + x, r.top + y); });
         return;
     }
-    RunDecode(c, Walker{units, h}, 1, false, true,
-              [&](int32_t x, int32_t y) { return bits->GetPixelAddress(r.left + x, r.top + y); });
+    // One-bit rows (leftmost pixel in the top bit) reach the byte plane as 0
+    // and 255. The stored bytes are decoded twice, over zeros and over ones:
+    // a byte the data wrote is the same in both, one it left alone differs,
+    // and its eight pixels keep what the plane holds.
+    const int32_t units = (w + 7) / 8;
+    const size_t total = size_t(units) * size_t(h);
+    std::vector<uint8_t> overZeros(total, 0), overOnes(total, 0xFF);
+    if (!alphaRuns) {
+        for (int32_t y = 0; y < h && c.Has(size_t(units)); ++y, c.p += units) {
+            std::memcpy(overZeros.data() + size_t(y) * size_t(units), c.p, size_t(units));
+            std::memcpy(overOnes.data() + size_t(y) * size_t(units), c.p, size_t(units));
+        }
+    } else {
+        for (std::vector<uint8_t>* rows : {&overZeros, &overOnes})
+            RunDecode(c, Walker{units, h}, 1, false, true,
+                      [&](int32_t x, int32_t y) { return rows->data() + size_t(y) * size_t(units) + size_t(x); });
+    }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t u = 0; u < units; ++u) {
+            const size_t at = size_t(y) * size_t(units) + size_t(u);
+            if (overZeros[at] != overOnes[at])
+                continue;
+            for (int32_t b = 0; b < 8 && u * 8 + b < w; ++b)
+                *bits->GetPixelAddress(r.left + u * 8 + b, r.top + y) =
+                    uint8_t((overZeros[at] >> (7 - b)) & 1 ? 255 : 0);
+        }
 }

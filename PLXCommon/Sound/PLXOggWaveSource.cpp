@@ -33,6 +33,9 @@ PLXOggWaveSource::~PLXOggWaveSource()
 
 bool PLXOggWaveSource::Open()
 {
+    // Open already: the part's file stays where the decoder reads it.
+    if (GetFormat())
+        return true;
     if (m_handle) {
         if (!m_handle->Open(true))
             return false;

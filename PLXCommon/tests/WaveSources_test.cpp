@@ -173,6 +173,8 @@ TEST_F(WaveSourcesTest, OggInsideAPartAndBesideThePublication)
     EXPECT_EQ(inside.GetFormat()->nChannels, 1);
     EXPECT_EQ(inside.GetFormat()->nSamplesPerSec, 22050u);
     EXPECT_EQ(inside.GetLength(), decoded.size());
+    ASSERT_TRUE(inside.Open()); // again: the same file stays taken
+    EXPECT_EQ(pool->GetPartState(1).openCount, 1);
     const std::vector<uint8_t> insideBytes = ReadAll(inside);
     inside.Close();
     EXPECT_EQ(pool->GetPartState(1).openCount, 0); // the part's file went back
