@@ -1,12 +1,10 @@
 #include "platform/RKSysBeep.h"
 
-#include <SDL.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
+#include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysDisplayBackend.h"
 
 namespace RKSysBeepImpl {
@@ -26,38 +24,44 @@ int32_t FrequencyOf(uint32_t type)
     }
 }
 
-// Opens an output device, queues the tone and closes the device once it has
-// played, without holding up the caller.
+// One tone in the mixer from the present frame; it leaves the mixer and
+// deletes itself once played.
+class Tone : public RKSysAudioMixerSource {
+public:
+    Tone(int32_t frequency, int32_t milliseconds)
+        : m_count(int32_t(RKSysAudioMixer::kRate) * milliseconds / 1000),
+          m_step(2.0 * 3.14159265358979323846 * frequency / RKSysAudioMixer::kRate)
+    {
+    }
+
+    void MixInto(int32_t* accumulator, uint32_t frames) override
+    {
+        for (uint32_t i = 0; i < frames && m_at < m_count; ++i, ++m_at) {
+            // Short fades at both ends keep the tone from clicking.
+            const double envelope = std::min(1.0, std::min(m_at, m_count - 1 - m_at) / 200.0);
+            const int32_t v = int32_t(std::sin(m_step * m_at) * 8000.0 * envelope);
+            accumulator[2 * i] += v;
+            accumulator[2 * i + 1] += v;
+        }
+        if (m_at >= m_count) {
+            RKSysAudioMixer::Get().RemoveSource(this);
+            delete this;
+        }
+    }
+
+private:
+    int32_t m_count;
+    int32_t m_at = 0;
+    double m_step;
+};
+
 bool PlayTone(int32_t frequency, int32_t milliseconds)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
+    if (!mixer.Start())
         return false;
-    SDL_AudioSpec want{};
-    want.freq = 22050;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    SDL_AudioSpec have{};
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    const int32_t count = want.freq * milliseconds / 1000;
-    std::vector<int16_t> samples(static_cast<size_t>(count));
-    const double step = 2.0 * 3.14159265358979323846 * frequency / want.freq;
-    for (int32_t i = 0; i < count; ++i) {
-        // Short fades at both ends keep the tone from clicking.
-        double envelope = std::min(1.0, std::min(i, count - 1 - i) / 200.0);
-        samples[size_t(i)] = int16_t(std::sin(step * i) * 8000.0 * envelope);
-    }
-    SDL_QueueAudio(device, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
-    SDL_PauseAudioDevice(device, 0);
-    std::thread([device, milliseconds] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds + 50));
-        SDL_CloseAudioDevice(device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }).detach();
+    mixer.CatchUp();
+    mixer.AddSource(new Tone(frequency, milliseconds));
     return true;
 }
 
@@ -67,8 +71,11 @@ bool RKSysMessageBeep(uint32_t type)
 {
     using namespace RKSysBeepImpl;
     if (RKSysGetDisplayBackend().IsHeadless()) {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_recorded.push_back(type);
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            g_recorded.push_back(type);
+        }
+        PlayTone(FrequencyOf(type), 150);
         return true;
     }
     return PlayTone(FrequencyOf(type), 150);

@@ -10,6 +10,13 @@ std::atomic<uint64_t> g_virtualNow{0};
 std::atomic<uint64_t> g_virtualStart{0};
 std::atomic<int64_t> g_virtualSystemBase{0};
 std::atomic<bool> g_virtualSleeps{false};
+std::atomic<RKSysVirtualClockListener> g_listener{nullptr};
+
+void RKSysClockMoved()
+{
+    if (RKSysVirtualClockListener listener = g_listener.load())
+        listener(g_virtualNow.load());
+}
 }
 
 uint64_t RKSysGetTickCount64()
@@ -54,6 +61,7 @@ bool RKSysGetVirtualSystemTime(int64_t& milliseconds)
 void RKSysAdvanceVirtualClock(uint32_t milliseconds)
 {
     g_virtualNow.fetch_add(milliseconds);
+    RKSysClockMoved();
 }
 
 void RKSysAdvanceVirtualClockTo(uint64_t time)
@@ -61,6 +69,7 @@ void RKSysAdvanceVirtualClockTo(uint64_t time)
     uint64_t now = g_virtualNow.load();
     while (time > now && !g_virtualNow.compare_exchange_weak(now, time)) {
     }
+    RKSysClockMoved();
 }
 
 bool RKSysIsVirtualClock()
@@ -78,5 +87,16 @@ bool RKSysVirtualSleep(uint32_t milliseconds)
     if (!g_virtual.load() || !g_virtualSleeps.load())
         return false;
     g_virtualNow.fetch_add(milliseconds);
+    RKSysClockMoved();
     return true;
+}
+
+void RKSysSetVirtualClockListener(RKSysVirtualClockListener listener)
+{
+    g_listener.store(listener);
+}
+
+bool RKSysHasVirtualClockListener()
+{
+    return g_listener.load() != nullptr;
 }

@@ -27,3 +27,9 @@ void RKSysSetVirtualSleeps(bool on);
 // A sleep on the virtual clock with virtual sleeps on: advances it and
 // answers true; false (nothing done) otherwise.
 bool RKSysVirtualSleep(uint32_t milliseconds);
+// Called on the advancing thread after every move of the virtual clock,
+// with the new time (the mixer of headless runs renders up to it). Null
+// removes it.
+using RKSysVirtualClockListener = void (*)(uint64_t now);
+void RKSysSetVirtualClockListener(RKSysVirtualClockListener listener);
+bool RKSysHasVirtualClockListener();

@@ -1,5 +1,7 @@
 #include "platform/RKSysDisplayBackend.h"
 
+#include "platform/RKSysAudioMixer.h"
+
 #include <memory>
 #include <mutex>
 
@@ -35,6 +37,7 @@ RKSysDisplayBackend& RKSysGetDisplayBackend()
             {
                 RKSysUseVirtualClock(true, 0);
                 RKSysSetVirtualSleeps(true);
+                RKSysStartAudioCapture();
             }
             auto headless = std::make_unique<RKSysHeadlessBackend>();
             g_headless = headless.get();

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h> // environ
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -86,4 +87,27 @@ int RKSysGetProcessorCount()
             return n;
     }
     return 1;
+}
+
+uint32_t RKSysExpandEnvironmentStrings(const char* source, char* out, uint32_t size)
+{
+    if (!source)
+        return 0;
+    std::string result;
+    for (const char* p = source; *p;) {
+        const char* end = *p == '%' ? std::strchr(p + 1, '%') : nullptr;
+        std::string value;
+        if (end && end > p + 1 && RKSysGetEnvironmentVariable(std::string(p + 1, end).c_str(), value)) {
+            result += value;
+            p = end + 1;
+        } else {
+            result += *p++;
+        }
+    }
+    if (out && size > 0) {
+        const size_t n = std::min<size_t>(result.size(), size - 1);
+        std::memcpy(out, result.data(), n);
+        out[n] = 0;
+    }
+    return uint32_t(result.size() + 1);
 }

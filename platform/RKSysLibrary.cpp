@@ -1,5 +1,7 @@
 #include "platform/RKSysLibrary.h"
 
+#include "platform/RKSysDirectSound.h"
+
 #include "platform/RKSysDirectDraw.h"
 
 #include <cctype>
@@ -87,6 +89,7 @@ void* RKSysLoadLibrary(const char* path)
 {
     // The display device is one of the built-in modules.
     RKSysRegisterDirectDraw();
+    RKSysRegisterDirectSound();
     t_error.clear();
     if (!path || !*path) {
         t_error = "no library name";

@@ -6,7 +6,11 @@
 #include "player/PLXPrinterDlg.h"
 #include "PLXCommon/Printing/PLXPrinter.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXEditorResourceImage.h"
+#include "PLXCommon/Resources/PLXExternalImage.h"
+#include "PLXCommon/Resources/PLXIconImage.h"
 #include "PLXCommon/Resources/PLXInternalImage.h"
+#include "PLXCommon/Resources/PLXMetaFileImage.h"
 #include "player/PLXShellImageSource.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
@@ -126,6 +130,10 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     // Pictures in the publication's own format; the shell's windows read
     // the publication's pictures 1 and 2 through it.
     PLXImageManager::SetKindConstructor(PLXImageKind::Internal, &PLXInternalImage::Create);
+    PLXImageManager::SetKindConstructor(PLXImageKind::External, &PLXExternalImage::Create);
+    PLXImageManager::SetKindConstructor(PLXImageKind::EditorResource, &PLXEditorResourceImage::Create);
+    PLXImageManager::SetKindConstructor(PLXImageKind::MetaFile, &PLXMetaFileImage::Create);
+    PLXImageManager::SetKindConstructor(PLXImageKind::Icon, &PLXIconImage::Create);
     if (!PLXShellPictures::GetSource()) {
         m_shellPictures = std::make_unique<PLXShellImageSource>();
         PLXShellPictures::SetSource(m_shellPictures.get());

@@ -18,6 +18,7 @@
 #include "rklib2/RKFile2/RKEmbeddedFile.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKIEInternetFile.h"
+#include "rklib2/RKFile2/RKImageFile.h"
 #include "rklib2/RKFile2/RKInternetFile.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKTempDirectory.h"
@@ -108,7 +109,18 @@ IRKFile* PLXFileManager::OpenFile(const PLXResourceIdentifier& identifier)
     RKString path;
     if (!ResolvePath(identifier, path))
         return nullptr;
-    // Images have no file class of their own yet: they open as plain files below.
+    // Image files open decoded, so that their readers get a bitmap whatever the format.
+    if (identifier.GetType().Is(PLXResourceType::Bitmap)) {
+        RKInterfacePtr<IRKFileExternal> image;
+        RKApp* app = RKApp::GetCurrent();
+        // An application without the file module (a tool, a test) gets the class itself.
+        if (!app || !app->CreateInstance(CLSID_RKImageFile, IID_IRKFileExternal, image) || !image)
+            image.Attach(static_cast<IRKFileExternal*>(new RKImageFile()));
+        image->SetPath(path.GetText());
+        IRKFile* file = static_cast<IRKFile*>(image.Get());
+        file->AddRef();
+        return file;
+    }
     RKUrlParts u;
     u.Split(path.GetText());
     if (u.kind != RK_URL_FILE) {

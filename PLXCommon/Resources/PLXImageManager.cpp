@@ -172,8 +172,7 @@ PLXImageManager::Entry* PLXImageManager::FindOrCreate(const PLXImageKey& key, IR
         return nullptr;
     auto* e = new Entry;
     e->key = key;
-    if (!image->CreateGfxImage(e->gfxImage))
-        e->gfxImage.Release();
+    image->CreateDrawable(e->gfxImage);
     e->image = image; // the constructor's reference
     m_cache[key.GetHashKey() % kBuckets].push_back(e);
     ++m_count;
@@ -236,8 +235,8 @@ void PLXImageManager::ReloadImage(const PLXResourceIdentifier& identifier)
     struct stat st;
     if (path.IsEmpty() || stat(path.GetText(), &st) != 0)
         return;
-    found->image->DropData();
-    found->image->LoadInto(found->gfxImage.Get());
+    found->image->Reload();
+    found->image->AttachDrawable(found->gfxImage.Get());
     if (found->gfxImage)
         found->gfxImage->Reload();
     if (PLXApp* app = PLXApp::GetCurrent())

@@ -1,28 +1,22 @@
 #pragma once
 // The image kind of pictures stored in the publication in the internal
-// image format: the resource is read through the resource manager, frame 0
-// decoded, and the picture handed to a bitmap image as a 32-bit surface of
-// the session that asks, with its alpha plane, or with the request's
-// colour keyed to transparent.
+// image format: the resource is read through the resource manager and its
+// frame 0 decoded into the reader's surface, which becomes the picture.
 #include <cstdint>
+#include <memory>
 
-#include "PLXCommon/Resources/PLXGfxImage.h"
+#include "PLXCommon/Resources/PLXDIBImage.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
-#include "rklib2/RKUtil2/RKRect.h"
 
 struct PLXImageKindArguments;
-class PLXInternalImageSource;
+class RKInternalImageReader;
 
-class PLXInternalImage : public PLXGfxImage {
+class PLXInternalImage : public PLXDIBImage {
 public:
-    // transparentKey: -1 none, a COLORREF, or 0x01000000 plus a palette
-    // index; the rectangle (unset: all of it) is the part handed out.
     PLXInternalImage(const PLXResourceIdentifier& identifier, uint32_t transparentKey, int32_t tolerance,
-                     const RKRect& sourceRect);
+                     IRKGfxSession* session, const RKRect& sourceRect, int32_t displayMode);
 
-    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override;
-    void LoadInto(IRKGfxImage*) override {}
-    void DropData() override {}
+    bool Load() override;
 
     // The image cache's constructor of this kind.
     static PLXGfxImage* Create(const PLXImageKindArguments& arguments);
@@ -31,5 +25,6 @@ protected:
     ~PLXInternalImage() override;
 
 private:
-    PLXInternalImageSource* m_source;
+    std::unique_ptr<RKInternalImageReader> m_reader;
+    PLXResourceIdentifier m_identifier;
 };

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "imaging/RKJpegMemoryReader.h"
 #include "platform/RKSysGdiTypes.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
 
 namespace RKInternalImageReaderParts {
 
@@ -336,8 +339,9 @@ void RKInternalImageReader::ApplySubChunk(uint32_t tag, const uint8_t* payload, 
     const bool colourRaw = tag == Tag("BMP "), colourRuns = tag == Tag("BMPC");
     const bool alpha8 = tag == Tag("ALP8") || tag == Tag("ALU8"), alpha1 = tag == Tag("ALP1") || tag == Tag("ALU1");
     const bool alphaRuns = tag == Tag("ALP8") || tag == Tag("ALP1");
-    if (!colourRaw && !colourRuns && !alpha8 && !alpha1)
-        return; // "BJPG" and unknown tags
+    const bool jpeg = tag == Tag("BJPG");
+    if (!colourRaw && !colourRuns && !alpha8 && !alpha1 && !jpeg)
+        return; // unknown tags
     if (length <= 8)
         return;
     const RKRect r(I16(payload), I16(payload + 2), I16(payload + 4), I16(payload + 6));
@@ -347,6 +351,16 @@ void RKInternalImageReader::ApplySubChunk(uint32_t tag, const uint8_t* payload, 
     if (r.left < 0 || r.top < 0 || r.right > m_width || r.bottom > m_height)
         return;
     AddDirty(r);
+    if (jpeg) {
+        // The whole picture, decoded straight into the surface's rows in
+        // their own depth; a stream of another size is refused untouched.
+        RKDIBSurface* target = m_surface.Get();
+        RKDibLockScope lock(target, RKRect(0, 0, m_width, m_height), 0);
+        RKPackedDIB rows;
+        if (lock.GetBuffer() && rows.Attach(target->GetBitmapInfo(), target->GetBits()))
+            RKJpegMemoryReader::Read(payload + 8, length - 8, rows);
+        return;
+    }
     Cursor c{payload + 8, payload + length};
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
     RKDIBSurface* surface = m_surface.Get();
@@ -376,13 +390,40 @@ void RKInternalImageReader::ApplySubChunk(uint32_t tag, const uint8_t* payload, 
     RKGfxPixelBuffer* bits = lock.GetBits();
     if (!bits)
         return;
-    // One-bit rows are written to the byte plane as stored.
-    const int32_t units = alpha1 ? (w + 7) / 8 : w;
-    if (!alphaRuns) {
-        for (int32_t y = r.top; y < r.bottom && c.Has(size_t(units)); ++y, c.p += units)
-            std::memcpy(bits->GetPixelAddress(r.left, y), c.p, size_t(units));
+    if (!alpha1) {
+        if (!alphaRuns) {
+            for (int32_t y = r.top; y < r.bottom && c.Has(size_t(w)); ++y, c.p += w)
+                std::memcpy(bits->GetPixelAddress(r.left, y), c.p, size_t(w));
+            return;
+        }
+        RunDecode(c, Walker{w, h}, 1, false, true,
+                  [&](int32_t x, int32_t y) { return bits->GetPixelAddress(r.left + x, r.top + y); });
         return;
     }
-    RunDecode(c, Walker{units, h}, 1, false, true,
-              [&](int32_t x, int32_t y) { return bits->GetPixelAddress(r.left + x, r.top + y); });
+    // One-bit rows (leftmost pixel in the top bit) reach the byte plane as 0
+    // and 255. The stored bytes are decoded twice, over zeros and over ones:
+    // a byte the data wrote is the same in both, one it left alone differs,
+    // and its eight pixels keep what the plane holds.
+    const int32_t units = (w + 7) / 8;
+    const size_t total = size_t(units) * size_t(h);
+    std::vector<uint8_t> overZeros(total, 0), overOnes(total, 0xFF);
+    if (!alphaRuns) {
+        for (int32_t y = 0; y < h && c.Has(size_t(units)); ++y, c.p += units) {
+            std::memcpy(overZeros.data() + size_t(y) * size_t(units), c.p, size_t(units));
+            std::memcpy(overOnes.data() + size_t(y) * size_t(units), c.p, size_t(units));
+        }
+    } else {
+        for (std::vector<uint8_t>* rows : {&overZeros, &overOnes})
+            RunDecode(c, Walker{units, h}, 1, false, true,
+                      [&](int32_t x, int32_t y) { return rows->data() + size_t(y) * size_t(units) + size_t(x); });
+    }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t u = 0; u < units; ++u) {
+            const size_t at = size_t(y) * size_t(units) + size_t(u);
+            if (overZeros[at] != overOnes[at])
+                continue;
+            for (int32_t b = 0; b < 8 && u * 8 + b < w; ++b)
+                *bits->GetPixelAddress(r.left + u * 8 + b, r.top + y) =
+                    uint8_t((overZeros[at] >> (7 - b)) & 1 ? 255 : 0);
+        }
 }

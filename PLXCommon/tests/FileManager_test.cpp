@@ -13,6 +13,7 @@
 #include "PLXTestSupport.h"
 #include "rklib2/RKFile2/IRKFileRead.h"
 #include "rklib2/RKFile2/RKEmbeddedFile.h"
+#include "rklib2/RKFile2/RKImageFile.h"
 #include "rklib2/RKFile2/RKInternetFile.h"
 #include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestWritePublication.h"
@@ -244,6 +245,21 @@ TEST(FileManager, OpensLocalEmbeddedAndInternetFiles)
         ASSERT_TRUE(f->Open(RK_OPEN_READ));
         EXPECT_EQ(f->GetSize(), 6u);
         f->Close();
+    }
+    // Image files open decoded: their bytes are the packed bitmap.
+    {
+        std::string bmp(14 + 40 + 8 + 4, '\0');
+        bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 14 + 40 + 8, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1,
+        bmp[28] = 1;
+        dir.Write("dot.BMP", bmp);
+        PLXResourceIdentifier id;
+        id.SetFileName((dir / "dot.BMP").c_str(), -1);
+        EXPECT_TRUE(id.GetType().Is(PLXResourceType::Bitmap));
+        RKInterfacePtr<IRKFile> f;
+        f.Attach(manager.OpenFile(id));
+        ASSERT_TRUE(f.IsValid());
+        EXPECT_NE(dynamic_cast<RKImageFile*>(f.Get()), nullptr);
+        EXPECT_EQ(f->GetSize(), 40u + 8u + 4u);
     }
     // Program and screen-saver hosts open as embedded files in any letter case.
     for (const char* name : {"host.exe", "Host.EXE", "saver.Scr"}) {

@@ -50,20 +50,25 @@ public:
         --g_alive;
         g_kinds.erase(std::find(g_kinds.begin(), g_kinds.end(), this));
     }
-    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
+    void CreateDrawable(RKInterfacePtr<IRKGfxImage>& out) override
     {
         out.Attach(static_cast<IRKGfxImage*>(new CountingImage));
-        return true;
     }
     // Reads the named file as a bitmap kind would.
-    void LoadInto(IRKGfxImage* image) override
+    bool Load() override
     {
         std::ifstream in(m_key.identifier.GetResolvedName().GetText(), std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    }
+    void AttachDrawable(IRKGfxImage* image) override
+    {
+        if (bytes.empty())
+            Load();
         image->Load();
         ++loadsInto;
     }
-    void DropData() override
+    void Reload() override
     {
         bytes.clear();
         ++drops;
@@ -325,7 +330,7 @@ TEST_F(ImageManagerTest, ReloadReadsTheChangedFileAgain)
     ASSERT_NE(counting, nullptr);
     ASSERT_EQ(g_kinds.size(), 1u);
     TestKind* kind = g_kinds[0];
-    kind->LoadInto(counting);
+    kind->AttachDrawable(counting);
     std::string red = kind->bytes;
     ASSERT_EQ(red.substr(1, 3), "PNG");
     ASSERT_EQ(std::system(("convert -size 8x8 xc:blue " + png).c_str()), 0);

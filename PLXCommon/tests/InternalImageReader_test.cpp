@@ -13,6 +13,9 @@
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
+#include "testsupport/RKTestImages.h"
+#include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
 
 namespace {
 
@@ -354,3 +357,126 @@ TEST(InternalImageReader, AKeyColourTurnsTransparentAfterEveryFrame)
     ASSERT_TRUE(reader.GoToFrame(0));
     EXPECT_EQ(alpha(), (std::vector<int>{255, 255, 0, 255}));
 }
+
+TEST(InternalImageReader, JpegFramesDecodeIntoTheSurfacesOwnDepth)
+{
+    const std::vector<uint8_t> jpeg = RKTestReadBytes(RKTestImagePath("colour.jpg"));
+    ASSERT_FALSE(jpeg.empty());
+    RKTestRGBA expected;
+    ASSERT_TRUE(RKTestReadRGBA("colour", expected));
+    for (int bpp : {24, 32}) {
+        SCOPED_TRACE(bpp);
+        // The rectangle names only the changed area; the whole picture is written.
+        const Bytes image = Image(37, 23, bpp, 0xFFFFFFFFu, {{true, {Sub("BJPG", 2, 3, 10, 9, jpeg)}}});
+        RKInternalImageReader reader;
+        ASSERT_TRUE(reader.OpenMemory(image.data(), image.size(), false));
+        ASSERT_TRUE(reader.GoToFrame(0));
+        RKRect dirty;
+        reader.GetDirtyRect(dirty);
+        EXPECT_EQ(dirty, RKRect(2, 3, 10, 9));
+        const std::vector<uint32_t> pixels = Pixels(reader, 37, 23, 3);
+        ASSERT_EQ(pixels.size(), size_t(37 * 23));
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint8_t* e = &expected.pixels[i * 4];
+            ASSERT_EQ(pixels[i], uint32_t(e[2]) | uint32_t(e[1]) << 8 | uint32_t(e[0]) << 16) << i;
+        }
+    }
+    // A grey picture into an 8-bit image, a byte a pixel.
+    const std::vector<uint8_t> grey = RKTestReadBytes(RKTestImagePath("grey.jpg"));
+    RKTestRGBA greyExpected;
+    ASSERT_TRUE(RKTestReadRGBA("grey", greyExpected));
+    const Bytes image8 = Image(37, 23, 8, 0xFFFFFFFFu, {{true, {Sub("BJPG", 0, 0, 37, 23, grey)}}});
+    RKInternalImageReader reader8;
+    ASSERT_TRUE(reader8.OpenMemory(image8.data(), image8.size(), false));
+    ASSERT_TRUE(reader8.GoToFrame(0));
+    const std::vector<uint32_t> pixels8 = Pixels(reader8, 37, 23, 1);
+    for (size_t i = 0; i < pixels8.size(); ++i)
+        ASSERT_EQ(pixels8[i], greyExpected.pixels[i * 4]) << i;
+}
+
+TEST(InternalImageReader, AJpegOfAnotherSizeChangesNothingButIsDirty)
+{
+    const std::vector<uint8_t> jpeg = RKTestReadBytes(RKTestImagePath("colour.jpg"));
+    // One pixel narrower than the stream, and a damaged stream.
+    Bytes cut(jpeg.begin(), jpeg.begin() + 40);
+    for (const Bytes& stream : {Bytes(jpeg), cut, Bytes{1, 2, 3}}) {
+        const Bytes image = Image(36, 23, 24, 0xFFFFFFFFu,
+                                  {{true, {Sub("BMPC", 0, 0, 36, 23, RunOf(36 * 23, 1, {9, 8, 7})), Sub("BJPG", 0, 0, 5, 5, stream)}}});
+        RKInternalImageReader reader;
+        ASSERT_TRUE(reader.OpenMemory(image.data(), image.size(), false));
+        ASSERT_TRUE(reader.GoToFrame(0));
+        RKRect dirty;
+        reader.GetDirtyRect(dirty);
+        EXPECT_EQ(dirty, RKRect(0, 0, 36, 23));
+        for (uint32_t p : Pixels(reader, 36, 23, 3))
+            ASSERT_EQ(p, 0x070809u);
+    }
+}
+
+namespace InternalImageReaderTest {
+
+TEST(InternalImageReader, OneBitAlphaRowsBecomeOpaqueAndClearPixels)
+{
+    // All 7 first; then one-bit rows: leftmost pixel in the top bit, a set
+    // bit 255 and a clear one 0; bytes the run code leaves alone keep theirs.
+    const Bytes image = Image(10, 2, 24, 0x80000000u,
+                              {{true,
+                                {Sub("ALU8", 0, 0, 10, 2, Bytes(20, 7)), Sub("ALP1", 0, 0, 10, 2, RunOf(1, 1, {0xFF})),
+                                 Sub("ALU1", 0, 1, 10, 2, {0xB0, 0x40})}}});
+    RKInternalImageReader reader;
+    ASSERT_TRUE(reader.OpenMemory(image.data(), image.size(), false));
+    ASSERT_TRUE(reader.GoToFrame(0));
+    RKInterfacePtr<IRKAlphaSurface> plane;
+    reader.GetSurface()->GetAlphaPlane(plane);
+    ASSERT_TRUE(plane);
+    RKGfxSurfaceLock lock(plane.Get(), RKRect(0, 0, 10, 2), 1, 0);
+    ASSERT_NE(lock.GetBits(), nullptr);
+    std::vector<int> rows;
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            rows.push_back(*lock.GetBits()->GetPixelAddress(x, y));
+    EXPECT_EQ(rows, (std::vector<int>{255, 255, 255, 255, 255, 255, 255, 255, 7, 7, //
+                                      255, 0, 255, 255, 0, 0, 0, 0, 0, 255}));
+}
+
+TEST(InternalImageReader, TheWritersPicturesOfSeveralFrames)
+{
+    // Red, then green over the middle, keyed away; written beside a publication.
+    RKTestTempDir dir;
+    ASSERT_FALSE(RKTestWritePublication(dir, "container plain version 0x5000100\n"
+                                             "beside \"frames.plxi\" picture 8 6 24 0x0000FF 0x00FF00 "
+                                             "key 0x00FF00 period 100000\n")
+                     .empty());
+    const std::vector<uint8_t> image = RKTestReadBytes(dir / "frames.plxi");
+    RKInternalImageReader reader;
+    ASSERT_TRUE(reader.OpenMemory(image.data(), image.size(), false));
+    int32_t count = 0, period = 0;
+    reader.GetFrameInfo(count, period);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(period, 100000);
+    EXPECT_EQ(reader.GetSurface()->GetAlphaMode(), 1);
+    auto alpha = [&] {
+        std::vector<int> out;
+        RKInterfacePtr<IRKAlphaSurface> plane;
+        reader.GetSurface()->GetAlphaPlane(plane);
+        RKGfxSurfaceLock lock(plane.Get(), RKRect(0, 0, 8, 6), 1, 0);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                out.push_back(lock.GetBits() ? *lock.GetBits()->GetPixelAddress(x, y) : -1);
+        return out;
+    };
+    ASSERT_TRUE(reader.GoToFrame(0));
+    EXPECT_EQ(Pixels(reader, 8, 6, 3), std::vector<uint32_t>(48, 0xFF0000u)); // blue, green, red bytes
+    EXPECT_EQ(alpha(), std::vector<int>(48, 255));
+    ASSERT_TRUE(reader.GoToFrame(1));
+    const std::vector<uint32_t> pixels = Pixels(reader, 8, 6, 3);
+    const std::vector<int> keyed = alpha();
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const bool middle = x >= 2 && x < 6 && y >= 1 && y < 4;
+            EXPECT_EQ(pixels[size_t(y * 8 + x)], middle ? 0x00FF00u : 0xFF0000u) << x << "," << y;
+            EXPECT_EQ(keyed[size_t(y * 8 + x)], middle ? 0 : 255) << x << "," << y;
+        }
+}
+
+} // namespace InternalImageReaderTest

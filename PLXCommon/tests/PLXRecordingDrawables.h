@@ -157,13 +157,13 @@ public:
 
 class PLXRecordingPictureKind : public PLXGfxImage {
 public:
-    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
+    bool Load() override { return true; }
+    void CreateDrawable(RKInterfacePtr<IRKGfxImage>& out) override
     {
         out.Attach(static_cast<IRKGfxImage*>(new PLXRecordingPicture));
-        return true;
     }
-    void LoadInto(IRKGfxImage*) override {}
-    void DropData() override {}
+    void AttachDrawable(IRKGfxImage*) override {}
+    void Reload() override {}
 };
 
 // The image manager's constructor for the recording picture kind.

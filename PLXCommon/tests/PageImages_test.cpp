@@ -113,15 +113,15 @@ public:
     {
         m_source.Attach(new PageImagesPngSource(path));
     }
-    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
+    bool Load() override { return true; }
+    void CreateDrawable(RKInterfacePtr<IRKGfxImage>& out) override
     {
         auto* image = new RKGfxBitmapImage;
         image->SetSource(m_source.Get());
         out.Attach(static_cast<IRKGfxImage*>(image));
-        return true;
     }
-    void LoadInto(IRKGfxImage*) override {}
-    void DropData() override {}
+    void AttachDrawable(IRKGfxImage*) override {}
+    void Reload() override {}
 
 private:
     RKInterfacePtr<PageImagesPngSource> m_source;

@@ -30,15 +30,15 @@ std::map<std::string, CountingImage*> g_images;
 class FileKind : public PLXGfxImage {
 public:
     explicit FileKind(const PLXImageKey& key) : m_name(key.identifier.GetName().GetText()) {}
-    bool CreateGfxImage(RKInterfacePtr<IRKGfxImage>& out) override
+    bool Load() override { return true; }
+    void CreateDrawable(RKInterfacePtr<IRKGfxImage>& out) override
     {
         auto* image = new CountingImage;
         g_images[m_name] = image;
         out.Attach(static_cast<IRKGfxImage*>(image));
-        return true;
     }
-    void LoadInto(IRKGfxImage*) override {}
-    void DropData() override {}
+    void AttachDrawable(IRKGfxImage*) override {}
+    void Reload() override {}
 
 private:
     std::string m_name;

@@ -1,9 +1,14 @@
 #pragma once
-// The little-endian 32-bit fields of the stored formats, read and written
+// The little-endian 16- and 32-bit fields of the stored formats, read and written
 // byte by byte.
 #include <cstdint>
 
 namespace RKFileBytes {
+
+inline uint16_t Get16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 inline uint32_t Get32(const uint8_t* p)
 {

@@ -5,18 +5,19 @@
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKEmbeddedFile.h"
 #include "rklib2/RKFile2/RKIEInternetFile.h"
+#include "rklib2/RKFile2/RKImageFile.h"
 #include "rklib2/RKFile2/RKVectorFile.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace {
 
-// In this order; registered with its pair count (no terminating pair). The
-// image file joins the table with the image files.
+// In this order; registered with its pair count (no terminating pair).
 const RKClassTableEntry g_fileClasses[] = {
     {&CLSID_RKWin32File, &RKWin32File::Create},
     {&CLSID_RKVectorFile, &RKVectorFile::Create},
     {&CLSID_RKIEInternetFile, &RKIEInternetFile::Create},
+    {&CLSID_RKImageFile, &RKImageFile::Create},
     {&CLSID_RKEmbeddedFile, &RKEmbeddedFile::Create},
     {&CLSID_RKCompiledFile, &RKCompiledFile::Create},
 };

@@ -58,10 +58,27 @@ protected:
     ~IRKGfxImage() = default;
 };
 
-// Images with frames: the application time of the next frame.
+inline constexpr RKGUID IID_IRKGfxIconImageSource = RKMakeGUID("{3B7F2E90-6C14-4D5A-8E21-9A0C4F6D1B37}");
+
+// Where an icon image's icon comes from; the source keeps the handle.
+class IRKGfxIconImageSource : public virtual IRKUnknown {
+public:
+    // The icon (or cursor) handle, 0 when there is none.
+    virtual uint32_t GetIcon() = 0;
+
+protected:
+    ~IRKGfxIconImageSource() = default;
+};
+
+// Icons and cursors, animated ones with frames: the application time of
+// the next frame.
 class IRKGfxIconImage : public virtual IRKUnknown {
 public:
+    virtual void SetSource(IRKGfxIconImageSource* source) = 0;
+    // Rates (in 1/60 s) and the frame shown at each step; copied.
+    virtual void SetFrames(int32_t count, const uint32_t* rates, const uint32_t* steps) = 0;
     virtual uint32_t GetNextFrameTime() = 0;
+    virtual void SetScale(float x, float y) = 0;
 
 protected:
     ~IRKGfxIconImage() = default;

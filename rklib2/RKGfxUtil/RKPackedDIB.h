@@ -72,6 +72,9 @@ public:
     int32_t GetHeight() const { return m_header ? m_header->bmiHeader.biHeight : -1; }
     int32_t GetBitCount() const { return m_header ? m_header->bmiHeader.biBitCount : -1; }
     bool OwnsHeader() const { return m_ownsHeader; }
+    // The header block (with the bits, when packed) is someone else's now:
+    // releasing the bitmap leaves it alone.
+    void GiveUpHeader() { m_ownsHeader = false; }
     bool IsPacked() const { return m_packed; }
 
     // y counts from the top; position is the pixel's place in its byte, in

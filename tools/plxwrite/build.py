@@ -100,6 +100,8 @@ class Publication:
     def __init__(self):
         self.parts = {0: ct.Container()}
         self.lines = {}
+        # Files written beside the main file: [(name, bytes)].
+        self.beside = []
 
 
 def container_line(node, target, ctx, compressed_level=None):
@@ -220,6 +222,15 @@ def build(text, base_dir=".", compressed_level=None, defines=None):
     for node in nodes[start:]:
         if node.head == "container":
             raise DescError(node.line, "the container line comes first")
+        if node.head == "beside":
+            cur = Cursor(node.tokens, node.line, 1)
+            name = cur.string("a file name").decode("cp1252")
+            if not name or name != os.path.basename(name) or name in (".", "..") or "\\" in name:
+                raise DescError(node.line, "beside: a plain file name")
+            if any(n == name for n, _ in pub.beside):
+                raise DescError(node.line, "beside: %s is written twice" % name)
+            pub.beside.append((name, data_values(cur, ctx)))
+            continue
         if node.head == "part":
             cur = Cursor(node.tokens, node.line, 1)
             number = cur.num("the part number")
@@ -268,6 +279,12 @@ def write_files(pub, out, embed_host=None):
             data = pub.parts[number].to_bytes()
             if number == 0 and embed_host is not None:
                 data = ct.embed(embed_host, data)
+            tmp = path + ".tmp%d" % os.getpid()
+            with open(tmp, "wb") as f:
+                f.write(data)
+            made.append((tmp, path))
+        for file_name, data in pub.beside:
+            path = os.path.join(os.path.dirname(out), file_name)
             tmp = path + ".tmp%d" % os.getpid()
             with open(tmp, "wb") as f:
                 f.write(data)

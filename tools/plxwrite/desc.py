@@ -350,35 +350,66 @@ def typed_value(kind, cur, base_dir):
         w = cur.num("a width")
         h = cur.num("a height")
         depth = cur.num("bits per pixel")
-        colour = cur.num("a colour")
+        colours = [cur.num("a colour")]
+        key, period = 0xFFFFFFFF, 0
+        while cur.more() and cur.peek().kind == "num":
+            colours.append(cur.next().value)
+        while cur.more() and cur.peek().kind == "word" and cur.peek().value in ("key", "period"):
+            if cur.next().value == "key":
+                key = cur.num("a key colour") & 0xFFFFFFFF
+            else:
+                period = cur.num("a frame period in microseconds")
         if not (1 <= w <= 4096 and 1 <= h <= 4096) or depth not in (24, 32):
             raise DescError(line, "picture: 1..4096 pixels a side, 24 or 32 bits per pixel")
-        return internal_picture(w, h, depth, colour)
+        if len(colours) > 1 and period <= 0:
+            raise DescError(line, "picture: frames after the first need a period")
+        return internal_picture(w, h, depth, colours[0], colours[1:], key, period)
     raise DescError(line, "unknown value type %r" % kind)
 
 
-def internal_picture(w, h, depth, colour):
-    """A one-frame internal image ("PLXI") of one colour (0x00BBGGRR):
-    24-bit pictures as fill runs, 32-bit ones as raw rows."""
-    bgr = bytes([(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF])
-    rect = struct.pack("<4h", 0, 0, w, h)
+def picture_fill(tag_rect, depth, bgr, w, h):
+    """One sub-chunk painting the rectangle (left, top, right, bottom) in one
+    colour: fill runs at 24 bits per pixel, raw rows at 32."""
+    left, top, right, bottom = tag_rect
+    rect = struct.pack("<4h", left, top, right, bottom)
+    count = (right - left) * (bottom - top)
     if depth == 24:
         runs = b""
-        left = w * h
-        while left:
-            n = min(left, 0xFFFF)
+        left_over = count
+        while left_over:
+            n = min(left_over, 0xFFFF)
             runs += struct.pack("<HB", n, 1) + bgr
-            left -= n
-        sub = b"BMPC" + struct.pack("<I", 8 + len(runs)) + rect + runs
-    else:
-        rows = (bgr + b"\0") * (w * h)
-        sub = b"BMP " + struct.pack("<I", 8 + len(rows)) + rect + rows
-    frame_body = b"FHDR" + struct.pack("<Iii", 8, 1, 0) + sub
-    frame = b"FRAM" + struct.pack("<I", len(frame_body)) + frame_body
+            left_over -= n
+        return b"BMPC" + struct.pack("<I", 8 + len(runs)) + rect + runs
+    rows = (bgr + b"\0") * count
+    return b"BMP " + struct.pack("<I", 8 + len(rows)) + rect + rows
+
+
+def internal_picture(w, h, depth, colour, more=(), key=0xFFFFFFFF, period=0):
+    """An internal image ("PLXI") of one colour (0x00BBGGRR): 24-bit pictures
+    as fill runs, 32-bit ones as raw rows. Each further colour is a frame of
+    its own, a delta painting the middle of the picture (half its width and
+    height, at least a pixel) over the frame before; frames follow one
+    another every period microseconds. A key other than 0xFFFFFFFF is the
+    header's transparency key."""
+    def bgr(c):
+        return bytes([(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF])
+
+    mw, mh = max(1, w // 2), max(1, h // 2)
+    inner = ((w - mw) // 2, (h - mh) // 2, (w - mw) // 2 + mw, (h - mh) // 2 + mh)
+    frames = []
+    for i, c in enumerate([colour] + list(more)):
+        sub = picture_fill((0, 0, w, h) if i == 0 else inner, depth, bgr(c), w, h)
+        body = b"FHDR" + struct.pack("<Iii", 8, 1, 0) + sub
+        frames.append(b"FRAM" + struct.pack("<I", len(body)) + body)
+    index, at = b"", 0
+    for i, frame in enumerate(frames):
+        index += struct.pack("<I", (0x80000000 if i == 0 else 0) | at)
+        at += len(frame)
     bih = struct.pack("<IiiHHIIiiII", 40, w, h, 1, depth, 0, 0, 0, 0, 0, 0)
-    header = struct.pack("<iiIB3x", 1, 0, 0xFFFFFFFF, 0) + bih
+    header = struct.pack("<iiIB3x", len(frames), period, key, 0) + bih
     body = b"HDR " + struct.pack("<I", len(header)) + header
-    body += b"INDX" + struct.pack("<II", 4, 0x80000000) + frame
+    body += b"INDX" + struct.pack("<I", len(index)) + index + b"".join(frames)
     return b"PLXI" + struct.pack("<I", len(body)) + body
 
 

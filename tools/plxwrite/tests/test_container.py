@@ -216,5 +216,70 @@ class PartNames(unittest.TestCase):
         self.assertEqual(ct.part_name("Guide", 255, ".plx"), "Guide_000000ff.plx")
 
 
+class Pictures(unittest.TestCase):
+    def chunks(self, raw, at, end):
+        out = []
+        while at < end:
+            tag, n = raw[at:at + 4], struct.unpack_from("<I", raw, at + 4)[0]
+            out.append((tag, raw[at + 8:at + 8 + n]))
+            at += 8 + n
+        return out
+
+    def test_frames_after_the_first_paint_the_middle(self):
+        from plxwrite.desc import internal_picture
+        raw = internal_picture(8, 6, 24, 0x0000FF, [0x00FF00, 0xFF0000], 0x00FF00, 100000)
+        self.assertEqual(raw[:4], b"PLXI")
+        self.assertEqual(struct.unpack_from("<I", raw, 4)[0], len(raw) - 8)
+        (hdr, head), (indx, index), *frames = self.chunks(raw, 8, len(raw))
+        self.assertEqual((hdr, indx), (b"HDR ", b"INDX"))
+        self.assertEqual(struct.unpack_from("<iiIB", head, 0), (3, 100000, 0x00FF00, 0))
+        self.assertEqual(struct.unpack_from("<iiHH", head, 20), (8, 6, 1, 24))
+        offsets = struct.unpack("<3I", index)
+        self.assertEqual(offsets[0], 0x80000000)  # only the first is a key frame
+        sizes = [8 + len(f[1]) for f in frames]
+        self.assertEqual(offsets[1:], (sizes[0], sizes[0] + sizes[1]))
+        rects = []
+        for tag, body in frames:
+            self.assertEqual(tag, b"FRAM")
+            self.assertEqual(struct.unpack_from("<4sIii", body, 0), (b"FHDR", 8, 1, 0))
+            ((sub, payload),) = self.chunks(body, 16, len(body))
+            self.assertEqual(sub, b"BMPC")
+            rects.append(struct.unpack_from("<4h", payload, 0))
+            count, code = struct.unpack_from("<HB", payload, 8)
+            left, top, right, bottom = rects[-1]
+            self.assertEqual((count, code), ((right - left) * (bottom - top), 1))
+        self.assertEqual(rects, [(0, 0, 8, 6), (2, 1, 6, 4), (2, 1, 6, 4)])
+        # One colour alone keeps the single-frame form.
+        single = internal_picture(3, 2, 32, 0x112233)
+        (_, head), (_, index), (_, frame) = self.chunks(single, 8, len(single))
+        self.assertEqual(struct.unpack_from("<iiI", head, 0), (1, 0, 0xFFFFFFFF))
+        self.assertEqual(index, struct.pack("<I", 0x80000000))
+        self.assertEqual(frame[16:20], b"BMP ")
+        self.assertEqual(frame[32:36], bytes([0x11, 0x22, 0x33, 0]))  # blue, green, red
+
+    def test_frames_need_a_period(self):
+        from plxwrite.desc import DescError
+        with self.assertRaises(DescError):
+            build("resource 20 picture 4 4 24 1 2\n")
+        build("resource 20 picture 4 4 24 1 2 period 5\n")
+
+
+class BesideFiles(unittest.TestCase):
+    def test_written_beside_the_main_file(self):
+        import tempfile
+        from plxwrite.build import write_files
+        from plxwrite.desc import DescError
+        pub = build('beside "logo.bin" chars "hi" u8 7\nbeside "p.plxi" picture 2 2 24 0\n')
+        with tempfile.TemporaryDirectory() as d:
+            write_files(pub, os.path.join(d, "pub.plx"))
+            self.assertEqual(sorted(os.listdir(d)), ["logo.bin", "p.plxi", "pub.plx"])
+            with open(os.path.join(d, "logo.bin"), "rb") as f:
+                self.assertEqual(f.read(), b"hi\x07")
+        for bad in ('beside "../x" chars "a"\n', 'beside "a/b" chars "a"\n',
+                    'beside "x" chars "a"\nbeside "x" chars "b"\n'):
+            with self.assertRaises(DescError):
+                build(bad)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,430 @@
+#include "platform/RKSysAcm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+struct RKSysAcmStream {
+    RKSysWaveFormatEx source{};
+    RKSysWaveFormatEx destination{};
+    std::vector<uint8_t> sourceExtra;
+    bool decode = false;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    uint32_t samplesPerBlock = 0;
+    SwrContext* swr = nullptr;
+    AVSampleFormat swrInput = AV_SAMPLE_FMT_NONE;
+    int swrRate = 0;
+    AVCodecContext* decoder = nullptr;
+    AVCodecParserContext* parser = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    std::vector<uint8_t> pendingIn;  // a partial block or frame of the source
+    std::vector<uint8_t> pendingOut; // converted bytes that did not fit
+    size_t pendingRead = 0;
+    bool failed = false;
+};
+
+namespace RKSysAcmImpl {
+
+// Rates beyond these are not wave data; they would only make the resampler
+// allocate without bound.
+constexpr uint32_t kMinRate = 1000;
+constexpr uint32_t kMaxRate = 384000;
+
+bool ValidPcm(const RKSysWaveFormatEx& f)
+{
+    return f.wFormatTag == RKSYS_WAVE_FORMAT_PCM && (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
+           f.nChannels >= 1 && f.nChannels <= 2 && f.nSamplesPerSec >= kMinRate && f.nSamplesPerSec <= kMaxRate &&
+           f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
+}
+
+AVCodecID DecoderOf(uint16_t tag)
+{
+    switch (tag) {
+    case RKSYS_WAVE_FORMAT_ADPCM: return AV_CODEC_ID_ADPCM_MS;
+    case RKSYS_WAVE_FORMAT_IMA_ADPCM: return AV_CODEC_ID_ADPCM_IMA_WAV;
+    case RKSYS_WAVE_FORMAT_ALAW: return AV_CODEC_ID_PCM_ALAW;
+    case RKSYS_WAVE_FORMAT_MULAW: return AV_CODEC_ID_PCM_MULAW;
+    case RKSYS_WAVE_FORMAT_MPEGLAYER3: return AV_CODEC_ID_MP3;
+    default: return AV_CODEC_ID_NONE;
+    }
+}
+
+uint32_t SamplesPerBlock(const RKSysWaveFormatEx& f, const uint8_t* extra)
+{
+    const uint32_t ch = f.nChannels;
+    if (f.cbSize >= 2 && (f.wFormatTag == RKSYS_WAVE_FORMAT_ADPCM || f.wFormatTag == RKSYS_WAVE_FORMAT_IMA_ADPCM)) {
+        const uint32_t stored = uint32_t(extra[0] | (extra[1] << 8));
+        if (stored)
+            return stored;
+    }
+    if (f.wFormatTag == RKSYS_WAVE_FORMAT_ADPCM)
+        return f.nBlockAlign > 7 * ch ? (f.nBlockAlign - 7 * ch) * 8 / (4 * ch) + 2 : 0;
+    if (f.wFormatTag == RKSYS_WAVE_FORMAT_IMA_ADPCM)
+        return f.nBlockAlign > 4 * ch ? (f.nBlockAlign - 4 * ch) * 8 / (4 * ch) + 1 : 0;
+    return 0;
+}
+
+// Whether the pair converts; fills the stream's description when given.
+bool Describe(const RKSysWaveFormatEx* src, const RKSysWaveFormatEx* dst, RKSysAcmStream* s)
+{
+    if (!src || !dst || !ValidPcm(*dst))
+        return false;
+    if (src->wFormatTag == RKSYS_WAVE_FORMAT_PCM) {
+        if (!ValidPcm(*src))
+            return false;
+        if (s)
+            s->decode = false;
+        return true;
+    }
+    const AVCodecID id = DecoderOf(src->wFormatTag);
+    if (id == AV_CODEC_ID_NONE || !avcodec_find_decoder(id))
+        return false;
+    // A codec gives 16-bit PCM of its own channels and rate.
+    if (dst->wBitsPerSample != 16 || dst->nChannels != src->nChannels || dst->nSamplesPerSec != src->nSamplesPerSec)
+        return false;
+    if (src->nChannels < 1 || src->nChannels > 2 || src->nSamplesPerSec < kMinRate || src->nSamplesPerSec > kMaxRate ||
+        src->nBlockAlign == 0)
+        return false;
+    uint32_t spb = 0;
+    if (id == AV_CODEC_ID_ADPCM_MS || id == AV_CODEC_ID_ADPCM_IMA_WAV) {
+        spb = SamplesPerBlock(*src, RKSysWaveFormatExtra(src));
+        if (spb == 0)
+            return false;
+    } else if (id == AV_CODEC_ID_MP3) {
+        if (src->nAvgBytesPerSec == 0)
+            return false;
+    } else if (src->nBlockAlign != src->nChannels) {
+        return false;
+    }
+    if (s) {
+        s->decode = true;
+        s->codec = id;
+        s->samplesPerBlock = spb;
+    }
+    return true;
+}
+
+void FreeStream(RKSysAcmStream* s)
+{
+    swr_free(&s->swr);
+    avcodec_free_context(&s->decoder);
+    if (s->parser)
+        av_parser_close(s->parser);
+    s->parser = nullptr;
+    av_packet_free(&s->packet);
+    av_frame_free(&s->frame);
+    delete s;
+}
+
+AVSampleFormat PcmFormat(const RKSysWaveFormatEx& f)
+{
+    return f.wBitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+}
+
+bool MakeResampler(RKSysAcmStream* s, AVSampleFormat inFormat, int inRate, int inChannels)
+{
+    AVChannelLayout inLayout{}, outLayout{};
+    av_channel_layout_default(&inLayout, inChannels);
+    av_channel_layout_default(&outLayout, s->destination.nChannels);
+    const int rc = swr_alloc_set_opts2(&s->swr, &outLayout, PcmFormat(s->destination), int(s->destination.nSamplesPerSec),
+                                       &inLayout, inFormat, inRate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (rc < 0 || swr_init(s->swr) < 0) {
+        swr_free(&s->swr);
+        return false;
+    }
+    s->swrInput = inFormat;
+    s->swrRate = inRate;
+    return true;
+}
+
+// Runs frames (planes as given) through the resampler into pendingOut; a null
+// input drains it.
+bool Resample(RKSysAcmStream* s, const uint8_t** planes, int frames)
+{
+    const int room = swr_get_out_samples(s->swr, frames);
+    if (room < 0)
+        return false;
+    if (room == 0)
+        return true;
+    const size_t block = s->destination.nBlockAlign;
+    const size_t at = s->pendingOut.size();
+    s->pendingOut.resize(at + size_t(room) * block);
+    uint8_t* out = s->pendingOut.data() + at;
+    const int got = swr_convert(s->swr, &out, room, planes, frames);
+    if (got < 0) {
+        s->pendingOut.resize(at);
+        return false;
+    }
+    s->pendingOut.resize(at + size_t(got) * block);
+    return true;
+}
+
+bool TakeFrames(RKSysAcmStream* s)
+{
+    for (;;) {
+        const int rc = avcodec_receive_frame(s->decoder, s->frame);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return true;
+        if (rc < 0)
+            return false;
+        const AVSampleFormat fmt = AVSampleFormat(s->frame->format);
+        // A stream whose frames change shape (a damaged MP3) ends here.
+        if (s->frame->ch_layout.nb_channels != s->destination.nChannels ||
+            s->frame->sample_rate != int(s->destination.nSamplesPerSec)) {
+            av_frame_unref(s->frame);
+            return false;
+        }
+        if (!s->swr || s->swrInput != fmt) {
+            swr_free(&s->swr);
+            if (!MakeResampler(s, fmt, s->frame->sample_rate, s->frame->ch_layout.nb_channels)) {
+                av_frame_unref(s->frame);
+                return false;
+            }
+        }
+        const bool ok = Resample(s, const_cast<const uint8_t**>(s->frame->extended_data), s->frame->nb_samples);
+        av_frame_unref(s->frame);
+        if (!ok)
+            return false;
+    }
+}
+
+bool DecodePacket(RKSysAcmStream* s, const uint8_t* data, int size)
+{
+    if (data) {
+        if (av_new_packet(s->packet, size) < 0)
+            return false;
+        std::memcpy(s->packet->data, data, size_t(size));
+    }
+    const int rc = avcodec_send_packet(s->decoder, data ? s->packet : nullptr);
+    av_packet_unref(s->packet);
+    // A damaged block is skipped, as a codec skips what it cannot read.
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR_INVALIDDATA)
+        return false;
+    return TakeFrames(s);
+}
+
+bool DecodeInput(RKSysAcmStream* s, bool end)
+{
+    std::vector<uint8_t>& in = s->pendingIn;
+    if (s->codec == AV_CODEC_ID_MP3) {
+        const uint8_t* p = in.data();
+        int left = int(in.size());
+        while (left > 0 || end) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(s->parser, s->decoder, &out, &outSize, left ? p : nullptr, left,
+                                              AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            if (used < 0)
+                return false;
+            p += used;
+            left -= used;
+            if (outSize > 0 && !DecodePacket(s, out, outSize))
+                return false;
+            if (left == 0 && (!end || outSize == 0))
+                break;
+        }
+        in.clear();
+    } else {
+        const size_t block = s->codec == AV_CODEC_ID_ADPCM_MS || s->codec == AV_CODEC_ID_ADPCM_IMA_WAV
+                                 ? s->source.nBlockAlign
+                                 : size_t(s->source.nChannels) * 4096;
+        size_t at = 0;
+        while (in.size() - at >= block) {
+            if (!DecodePacket(s, in.data() + at, int(block)))
+                return false;
+            at += block;
+        }
+        // µ-law and A-law take any whole frames; ADPCM keeps a partial block.
+        if (s->codec == AV_CODEC_ID_PCM_ALAW || s->codec == AV_CODEC_ID_PCM_MULAW) {
+            const size_t frames = (in.size() - at) / s->source.nChannels * s->source.nChannels;
+            if (frames && !DecodePacket(s, in.data() + at, int(frames)))
+                return false;
+            at += frames;
+        }
+        in.erase(in.begin(), in.begin() + ptrdiff_t(at));
+    }
+    if (end) {
+        if (!DecodePacket(s, nullptr, 0))
+            return false;
+        if (s->swr && !Resample(s, nullptr, 0))
+            return false;
+    }
+    return true;
+}
+
+bool OpenDecoder(RKSysAcmStream* s)
+{
+    const AVCodec* codec = avcodec_find_decoder(s->codec);
+    s->decoder = avcodec_alloc_context3(codec);
+    s->packet = av_packet_alloc();
+    s->frame = av_frame_alloc();
+    if (!s->decoder || !s->packet || !s->frame)
+        return false;
+    s->decoder->sample_rate = int(s->source.nSamplesPerSec);
+    av_channel_layout_default(&s->decoder->ch_layout, s->source.nChannels);
+    s->decoder->block_align = s->source.nBlockAlign;
+    s->decoder->bits_per_coded_sample = s->source.wBitsPerSample;
+    if (s->codec == AV_CODEC_ID_MP3) {
+        s->parser = av_parser_init(AV_CODEC_ID_MP3);
+        if (!s->parser)
+            return false;
+    }
+    return avcodec_open2(s->decoder, codec, nullptr) >= 0;
+}
+
+uint64_t CeilDiv(uint64_t a, uint64_t b)
+{
+    return (a + b - 1) / b;
+}
+
+} // namespace RKSysAcmImpl
+
+uint32_t RKSysAcmStreamOpen(RKSysHACMSTREAM* out, const RKSysWaveFormatEx* source,
+                            const RKSysWaveFormatEx* destination, uint32_t flags)
+{
+    using namespace RKSysAcmImpl;
+    if (out)
+        *out = nullptr;
+    if (flags & RKSYS_ACM_STREAMOPENF_QUERY)
+        return Describe(source, destination, nullptr) ? RKSYS_MMSYSERR_NOERROR : RKSYS_ACMERR_NOTPOSSIBLE;
+    if (!out)
+        return RKSYS_MMSYSERR_INVALPARAM;
+    auto* s = new (std::nothrow) RKSysAcmStream;
+    if (!s)
+        return RKSYS_ACMERR_NOTPOSSIBLE;
+    if (!Describe(source, destination, s)) {
+        FreeStream(s);
+        return RKSYS_ACMERR_NOTPOSSIBLE;
+    }
+    s->source = *source;
+    s->destination = *destination;
+    if (source->wFormatTag != RKSYS_WAVE_FORMAT_PCM && source->cbSize)
+        s->sourceExtra.assign(RKSysWaveFormatExtra(source), RKSysWaveFormatExtra(source) + source->cbSize);
+    const bool ok = s->decode ? OpenDecoder(s)
+                              : MakeResampler(s, PcmFormat(*source), int(source->nSamplesPerSec), source->nChannels);
+    if (!ok) {
+        FreeStream(s);
+        return RKSYS_ACMERR_NOTPOSSIBLE;
+    }
+    *out = s;
+    return RKSYS_MMSYSERR_NOERROR;
+}
+
+uint32_t RKSysAcmStreamClose(RKSysHACMSTREAM stream)
+{
+    if (!stream)
+        return RKSYS_MMSYSERR_INVALHANDLE;
+    RKSysAcmImpl::FreeStream(stream);
+    return RKSYS_MMSYSERR_NOERROR;
+}
+
+uint32_t RKSysAcmStreamSize(RKSysHACMSTREAM s, uint32_t input, uint32_t* output, uint32_t flags)
+{
+    using namespace RKSysAcmImpl;
+    if (!s || !output)
+        return RKSYS_MMSYSERR_INVALPARAM;
+    *output = 0;
+    const bool fromSource = (flags & RKSYS_ACM_STREAMSIZEF_DESTINATION) == 0;
+    const uint64_t srcBlock = s->source.nBlockAlign, dstBlock = s->destination.nBlockAlign;
+    const uint64_t srcRate = s->source.nSamplesPerSec, dstRate = s->destination.nSamplesPerSec;
+    uint64_t answer = 0;
+    if (!s->decode) {
+        if (fromSource)
+            answer = CeilDiv(input / srcBlock * dstRate, srcRate) * dstBlock;
+        else
+            answer = input / dstBlock * srcRate / dstRate * srcBlock;
+    } else if (s->codec == AV_CODEC_ID_ADPCM_MS || s->codec == AV_CODEC_ID_ADPCM_IMA_WAV) {
+        const uint64_t blockOut = uint64_t(s->samplesPerBlock) * dstBlock;
+        answer = fromSource ? input / srcBlock * blockOut : input / blockOut * srcBlock;
+    } else if (s->codec == AV_CODEC_ID_MP3) {
+        const uint64_t pcmRate = dstRate * dstBlock;
+        answer = fromSource ? CeilDiv(uint64_t(input) * pcmRate, s->source.nAvgBytesPerSec * dstBlock) * dstBlock
+                            : uint64_t(input) * s->source.nAvgBytesPerSec / pcmRate;
+    } else {
+        answer = fromSource ? input / srcBlock * dstBlock : input / dstBlock * srcBlock;
+    }
+    if (answer == 0 || answer > 0xFFFFFFFFu)
+        return RKSYS_ACMERR_NOTPOSSIBLE;
+    *output = uint32_t(answer);
+    return RKSYS_MMSYSERR_NOERROR;
+}
+
+uint32_t RKSysAcmStreamPrepareHeader(RKSysHACMSTREAM stream, RKSysAcmStreamHeader* header)
+{
+    if (!stream || !header)
+        return RKSYS_MMSYSERR_INVALPARAM;
+    header->fdwStatus |= RKSYS_ACMSTREAMHEADER_STATUSF_PREPARED;
+    return RKSYS_MMSYSERR_NOERROR;
+}
+
+uint32_t RKSysAcmStreamUnprepareHeader(RKSysHACMSTREAM stream, RKSysAcmStreamHeader* header)
+{
+    if (!stream || !header)
+        return RKSYS_MMSYSERR_INVALPARAM;
+    if (!(header->fdwStatus & RKSYS_ACMSTREAMHEADER_STATUSF_PREPARED))
+        return RKSYS_ACMERR_UNPREPARED;
+    header->fdwStatus &= ~RKSYS_ACMSTREAMHEADER_STATUSF_PREPARED;
+    return RKSYS_MMSYSERR_NOERROR;
+}
+
+uint32_t RKSysAcmStreamConvert(RKSysHACMSTREAM s, RKSysAcmStreamHeader* h, uint32_t flags)
+{
+    using namespace RKSysAcmImpl;
+    if (!s || !h || (h->cbSrcLength && !h->pbSrc) || (h->cbDstLength && !h->pbDst))
+        return RKSYS_MMSYSERR_INVALPARAM;
+    if (!(h->fdwStatus & RKSYS_ACMSTREAMHEADER_STATUSF_PREPARED))
+        return RKSYS_ACMERR_UNPREPARED;
+    h->fdwStatus &= ~RKSYS_ACMSTREAMHEADER_STATUSF_DONE;
+    h->cbSrcLengthUsed = 0;
+    h->cbDstLengthUsed = 0;
+    const bool end = (flags & RKSYS_ACM_STREAMCONVERTF_END) != 0;
+    if (!s->failed && h->cbSrcLength) {
+        s->pendingIn.insert(s->pendingIn.end(), h->pbSrc, h->pbSrc + h->cbSrcLength);
+        if (!s->decode) {
+            const size_t block = s->source.nBlockAlign;
+            const size_t frames = s->pendingIn.size() / block;
+            const uint8_t* planes[1] = {s->pendingIn.data()};
+            if (frames && !Resample(s, planes, int(frames)))
+                s->failed = true;
+            s->pendingIn.erase(s->pendingIn.begin(), s->pendingIn.begin() + ptrdiff_t(frames * block));
+        } else if (!DecodeInput(s, false)) {
+            s->failed = true;
+        }
+    }
+    if (!s->failed && end) {
+        if (!s->decode)
+            s->failed = !Resample(s, nullptr, 0);
+        else
+            s->failed = !DecodeInput(s, true);
+    }
+    h->cbSrcLengthUsed = h->cbSrcLength;
+    // Whole destination frames only.
+    const size_t block = s->destination.nBlockAlign;
+    const size_t room = h->cbDstLength / block * block;
+    const size_t give = std::min(room, s->pendingOut.size() - s->pendingRead);
+    if (give)
+        std::memcpy(h->pbDst, s->pendingOut.data() + s->pendingRead, give);
+    s->pendingRead += give;
+    if (s->pendingRead == s->pendingOut.size()) {
+        s->pendingOut.clear();
+        s->pendingRead = 0;
+    } else if (s->pendingRead > (1u << 20)) {
+        s->pendingOut.erase(s->pendingOut.begin(), s->pendingOut.begin() + ptrdiff_t(s->pendingRead));
+        s->pendingRead = 0;
+    }
+    h->cbDstLengthUsed = uint32_t(give);
+    h->fdwStatus |= RKSYS_ACMSTREAMHEADER_STATUSF_DONE;
+    return s->failed && give == 0 ? RKSYS_ACMERR_NOTPOSSIBLE : RKSYS_MMSYSERR_NOERROR;
+}

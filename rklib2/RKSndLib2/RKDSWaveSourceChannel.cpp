@@ -1,0 +1,277 @@
+#include "rklib2/RKSndLib2/RKDSWaveSourceChannel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKSndLib2/RKDirectSound.h"
+#include "rklib2/RKSndLib2/RKDirectSoundBuffer.h"
+#include "rklib2/RKSndLib2/RKSoundManager.h"
+#include "rklib2/RKSndLib2/RKSoundMath.h"
+#include "rklib2/RKSndLib2/RKWaveSource.h"
+
+RKDSWaveSourceChannel::RKDSWaveSourceChannel(RKDirectSound* device, RKWaveSource* source, int32_t fromMs,
+                                             int32_t toMs)
+    : m_device(device), m_source(source), m_fromMs(fromMs), m_toMs(toMs)
+{
+    if (m_device)
+        m_device->AddRef();
+    if (m_source)
+        m_source->AddRef();
+}
+
+RKDSWaveSourceChannel::RKDSWaveSourceChannel(RKDirectSound* device, RKDSWaveSourceChannel* other, int32_t fromMs,
+                                             int32_t toMs)
+    : RKDSWaveSourceChannel(device, other ? other->m_source : nullptr, fromMs, toMs)
+{
+    m_other = other;
+    if (m_other)
+        m_other->AddRef();
+}
+
+RKDSWaveSourceChannel::~RKDSWaveSourceChannel()
+{
+    if (m_open)
+        Close();
+    if (m_thread.joinable()) {
+        if (m_thread.get_id() == std::this_thread::get_id())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    if (m_other)
+        m_other->Release();
+    if (m_source)
+        m_source->Release();
+    if (m_device)
+        m_device->Release();
+}
+
+bool RKDSWaveSourceChannel::FillFromSource()
+{
+    if (!m_source || !m_source->Open())
+        return false;
+    m_source->Start();
+    const RKSysWaveFormatEx* sourceFormat = m_source->GetFormat();
+    if (!sourceFormat || sourceFormat->nBlockAlign == 0 || sourceFormat->nAvgBytesPerSec == 0) {
+        m_source->Close();
+        return false;
+    }
+    const uint32_t length = m_source->GetLength();
+    m_outputFormat.Assign(sourceFormat);
+    uint32_t outputLength = length;
+    if (sourceFormat->wFormatTag != RKSYS_WAVE_FORMAT_PCM) {
+        m_outputFormat.AssignPcm16(sourceFormat->nChannels, sourceFormat->nSamplesPerSec);
+        m_converter = std::make_unique<RKWaveConverter>(sourceFormat, m_outputFormat.Get());
+        if (m_converter->Open() == 0) {
+            m_converter.reset();
+            m_source->Close();
+            return false;
+        }
+        outputLength = m_converter->GetOutputSize(length);
+    }
+    const RKSysWaveFormatEx* out = m_outputFormat.Get();
+    uint32_t outStart = 0, outEnd = outputLength, srcStart = 0, srcEnd = length;
+    if (m_fromMs != 0) {
+        outStart = RKSoundMsToBytes(m_fromMs, out->nAvgBytesPerSec, out->nBlockAlign, outputLength);
+        srcStart = RKSoundMsToBytes(m_fromMs, sourceFormat->nAvgBytesPerSec, sourceFormat->nBlockAlign, length);
+    }
+    if (m_toMs != -1) {
+        outEnd = RKSoundMsToBytes(m_toMs, out->nAvgBytesPerSec, out->nBlockAlign, outputLength);
+        srcEnd = RKSoundMsToBytes(m_toMs, sourceFormat->nAvgBytesPerSec, sourceFormat->nBlockAlign, length);
+    }
+    if (outEnd <= outStart || srcEnd <= srcStart) {
+        m_source->Close();
+        return false;
+    }
+    m_sourceLength = srcEnd - srcStart;
+    m_outputLength = m_converter ? m_converter->GetOutputSize(m_sourceLength) : outEnd - outStart;
+    if (m_outputLength == 0 || !(m_buffer = m_device->CreateBuffer(out, m_outputLength))) {
+        m_source->Close();
+        return false;
+    }
+    uint32_t written = 0;
+    uint32_t position = srcStart;
+    std::vector<uint8_t> scratch;
+    while (written < m_outputLength && position < srcEnd) {
+        const uint8_t* data = nullptr;
+        uint32_t size = srcEnd - position;
+        if (!m_converter)
+            size = std::min(size, m_outputLength - written);
+        const int32_t id = m_source->GetData(position, data, size);
+        if (id < 0)
+            break;
+        if (size == 0) {
+            m_source->ReleaseData(id);
+            break;
+        }
+        if (!m_converter) {
+            m_buffer->Write(written, data, size);
+            written += size;
+        } else {
+            const uint32_t room = m_converter->GetOutputSize(size) + 65536;
+            if (scratch.size() < room)
+                scratch.resize(room);
+            uint32_t made = 0;
+            if (!m_converter->Convert(data, size, scratch.data(), uint32_t(scratch.size()), nullptr, &made)) {
+                m_source->ReleaseData(id);
+                break;
+            }
+            m_buffer->Write(written, scratch.data(), made);
+            written += std::min(made, m_outputLength - written);
+        }
+        position += size;
+        m_source->ReleaseData(id);
+    }
+    if (written < m_outputLength)
+        m_buffer->FillSilence(written, m_outputLength - written);
+    return true;
+}
+
+bool RKDSWaveSourceChannel::Open()
+{
+    if (!m_device || m_open || !m_device->AcquireDevice())
+        return false;
+    if (m_other && m_other->m_buffer && m_other->m_fromMs == m_fromMs && m_other->m_toMs == m_toMs) {
+        m_outputFormat = m_other->m_outputFormat;
+        m_outputLength = m_other->m_outputLength;
+        m_buffer = m_device->CreateBuffer(m_outputFormat.Get(), m_outputLength);
+        if (m_buffer && !m_buffer->CopyFrom(m_other->m_buffer, 0, m_outputLength)) {
+            m_buffer->Release();
+            m_buffer = nullptr;
+        }
+        m_shared = m_buffer != nullptr;
+    }
+    if (!m_buffer && !FillFromSource()) {
+        m_converter.reset();
+        m_device->ReleaseDevice();
+        return false;
+    }
+    m_open = true;
+    m_buffer->SetNotifications(1, &m_stopEvent);
+    RKApp* app = RKApp::GetCurrent();
+    AddRef(); // the thread's
+    m_thread = std::thread([this, app] { ThreadMain(app); });
+    m_stopEvent.WaitForWaiter(5000);
+    // Its data now lives in the buffer.
+    if (m_source && !m_shared)
+        m_source->Close();
+    return true;
+}
+
+void RKDSWaveSourceChannel::ThreadMain(RKApp* app)
+{
+    if (app)
+        app->RegisterThread();
+    // Its time-outs wait for the mixer, never move the clock themselves.
+    RKSysSetPassiveVirtualWaits(true);
+    while (m_open) {
+        m_stopEvent.Wait();
+        if (!m_open)
+            break;
+        try {
+            RKCriticalSectionLock lock(m_lock);
+            if (!m_buffer || m_buffer->IsPlaying() || !m_playing)
+                continue;
+            const int32_t repeat = m_repeat;
+            if (repeat > 0) {
+                m_repeat = repeat - 1;
+                m_buffer->Play(false);
+            } else if (repeat == 0) {
+                m_playing = false;
+                if (RKSoundManager* manager = GetManager())
+                    manager->OnChannelFinished(this);
+            }
+        } catch (...) {
+        }
+    }
+    if (app)
+        app->UnregisterThread();
+    Release();
+}
+
+bool RKDSWaveSourceChannel::Play(int32_t repeat, int32_t, int32_t, int32_t left, int32_t right)
+{
+    if (!m_buffer)
+        return false;
+    m_buffer->Stop();
+    m_repeat = repeat;
+    if (RKSoundManager* manager = GetManager())
+        manager->OnChannelStarted(this);
+    SetVolume(left, right);
+    m_buffer->Play(repeat == -1);
+    m_playing = true;
+    return true;
+}
+
+void RKDSWaveSourceChannel::Stop()
+{
+    if (m_buffer)
+        m_buffer->Stop();
+    if (m_playing.exchange(false))
+        if (RKSoundManager* manager = GetManager())
+            manager->OnChannelFinished(this);
+}
+
+bool RKDSWaveSourceChannel::Pause()
+{
+    if (m_buffer)
+        m_buffer->Stop();
+    return m_playing.exchange(false);
+}
+
+bool RKDSWaveSourceChannel::Resume()
+{
+    if (m_playing || !m_buffer)
+        return false;
+    m_buffer->Resume(m_repeat == -1);
+    m_playing = true;
+    return true;
+}
+
+void RKDSWaveSourceChannel::SetVolume(int32_t left, int32_t right)
+{
+    m_left = std::clamp(left, 0, 100);
+    m_right = std::clamp(right, 0, 100);
+    if (m_buffer)
+        m_buffer->SetVolume(left, right);
+}
+
+void RKDSWaveSourceChannel::GetVolume(int32_t& left, int32_t& right)
+{
+    left = m_left;
+    right = m_right;
+}
+
+int32_t RKDSWaveSourceChannel::GetDuration()
+{
+    const RKSysWaveFormatEx* out = m_outputFormat.Get();
+    if (m_repeat == -1)
+        return -1;
+    return out ? RKSoundRepeatedMs(RKSoundBytesToMs(m_outputLength, out->nAvgBytesPerSec), m_repeat) : 0;
+}
+
+int32_t RKDSWaveSourceChannel::GetPosition()
+{
+    const RKSysWaveFormatEx* out = m_outputFormat.Get();
+    const int32_t cursor = m_buffer ? m_buffer->GetPlayPosition() : -1;
+    return out && cursor >= 0 ? RKSoundBytesToMs(uint32_t(cursor), out->nAvgBytesPerSec) : 0;
+}
+
+void RKDSWaveSourceChannel::Close()
+{
+    if (m_playing)
+        Stop();
+    const bool wasOpen = m_open.exchange(false);
+    m_stopEvent.Set();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+    RKCriticalSectionLock lock(m_lock);
+    if (m_buffer)
+        m_buffer->Release();
+    m_buffer = nullptr;
+    m_converter.reset();
+    m_outputFormat.Clear();
+    if (wasOpen && m_device)
+        m_device->ReleaseDevice();
+}
