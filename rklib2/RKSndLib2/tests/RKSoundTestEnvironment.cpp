@@ -2,6 +2,8 @@
 // only moves forward: tests measure from the frame they start at.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysClock.h"
 
@@ -11,6 +13,13 @@ class RKSoundEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        // The child of the SDL2 test plays on a real SDL2 device (the disk
+        // driver) on the real clock.
+        if (std::getenv("RK_SOUND_SDL_CHILD")) {
+            RKSysAudioMixer::Configure(RKSysAudioBackend::SDL);
+            ASSERT_TRUE(RKSysAudioMixer::Get().Start());
+            return;
+        }
         RKSysUseVirtualClock(true, 0);
         RKSysAudioMixer::Configure(RKSysAudioBackend::Headless);
         RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
