@@ -41,6 +41,19 @@ bool IsChild()
     return std::getenv("RK_SOUND_SDL_CHILD") != nullptr;
 }
 
+bool IsDeviceless()
+{
+    const char* child = std::getenv("RK_SOUND_SDL_CHILD");
+    return child && std::string(child) == "none";
+}
+
+std::string Self()
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    return n > 0 ? std::string(self, size_t(n)) : std::string();
+}
+
 // Plays the wave, then the MIDI file, through the manager; waits on the
 // real clock for each to end. Headless, the clock is moved instead.
 void PlayBoth(RKTestApp& app)
@@ -85,10 +98,43 @@ void PlayBoth(RKTestApp& app)
 
 TEST(RKSoundSdlChild, PlaysAWaveAndAMidiFile)
 {
-    if (!IsChild())
+    if (!IsChild() || IsDeviceless())
         GTEST_SKIP() << "run by RKSoundSdl.DiskDriverRunEqualsTheHeadlessMix";
     RKTestApp app;
     PlayBoth(app);
+}
+
+// Without a device every play answers 0 at once and nothing waits.
+TEST(RKSoundSdlChild, WithoutADevicePlaysAnswerZero)
+{
+    if (!IsDeviceless())
+        GTEST_SKIP() << "run by RKSoundSdl.WithoutADeviceNothingHangs";
+    RKTestApp app;
+    auto* manager = new RKSoundManager;
+    app.SetSoundManager(manager);
+    EXPECT_FALSE(manager->UseDirectSound(nullptr));
+    EXPECT_FALSE(manager->IsDirectSoundMode());
+    const int32_t play = manager->AddWaveChannel(nullptr, nullptr, nullptr);
+    auto* source = new RKFileWaveSource(RKSoundFixture("pcm16s44.wav").c_str());
+    EXPECT_FALSE(manager->GetWavePlayer()->Open(source, 0, 0, -1));
+    source->Release();
+    EXPECT_EQ(manager->StartWave(play, 0, 0, -1, 100, 100), 0);
+    auto* midi = new SdlMemoryMidi(RKSoundReadBytes(RKSoundFixture("smf0.mid")));
+    int32_t midiPlay = 0;
+    EXPECT_EQ(manager->PlayMidi(midi, &midiPlay, 0, 0, -1, 100, nullptr), 0);
+    midi->Release();
+    manager->StopAll();
+    app.SetSoundManager(nullptr);
+    delete manager;
+}
+
+TEST(RKSoundSdl, WithoutADeviceNothingHangs)
+{
+    if (IsChild())
+        GTEST_SKIP();
+    const std::string command = "env RK_SOUND_SDL_CHILD=none SDL_AUDIODRIVER=no-such-driver timeout 60 '" + Self() +
+                                "' --gtest_filter=RKSoundSdlChild.WithoutADevice* > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 // Splits a mix into its sounding stretches: [start, end) frames where the
@@ -121,13 +167,11 @@ TEST(RKSoundSdl, DiskDriverRunEqualsTheHeadlessMix)
 {
     if (IsChild())
         GTEST_SKIP();
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
+    const std::string self = Self();
+    ASSERT_FALSE(self.empty());
     const std::string out = testing::TempDir() + "rk-sdl-disk.raw";
     std::remove(out.c_str());
-    const std::string command = "env RK_SOUND_SDL_CHILD=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + out +
-                                "' '" + std::string(self) +
+    const std::string command = "env RK_SOUND_SDL_CHILD=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + out + "' '" + self +
                                 "' --gtest_filter=RKSoundSdlChild.* > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto disk = RKSoundSamples(RKSoundReadBytes(out));

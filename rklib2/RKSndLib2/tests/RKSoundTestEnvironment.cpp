@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysClock.h"
@@ -15,9 +16,10 @@ public:
     {
         // The child of the SDL2 test plays on a real SDL2 device (the disk
         // driver) on the real clock.
-        if (std::getenv("RK_SOUND_SDL_CHILD")) {
+        if (const char* child = std::getenv("RK_SOUND_SDL_CHILD")) {
             RKSysAudioMixer::Configure(RKSysAudioBackend::SDL);
-            ASSERT_TRUE(RKSysAudioMixer::Get().Start());
+            // "none": SDL2 has no device to give.
+            EXPECT_EQ(RKSysAudioMixer::Get().Start(), std::string(child) != "none");
             return;
         }
         RKSysUseVirtualClock(true, 0);
