@@ -1,6 +1,9 @@
 #include "platform/RKSysDirectSound.h"
 
 #include <algorithm>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -23,9 +26,40 @@ bool ValidFormat(const RKSysWaveFormatEx& f)
            f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
 
+// Rounds to nearest, ties to even, as lrint does in the default mode.
+inline int32_t Round(float value)
+{
+#if defined(__SSE__)
+    return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+    return int32_t(std::lrint(value));
+#endif
+}
+
 int32_t Scale(int32_t sample, float gain)
 {
-    return gain == 1.0f ? sample : int32_t(std::lrint(float(sample) * gain));
+    return gain == 1.0f ? sample : Round(float(sample) * gain);
+}
+
+// 16-bit frames into the accumulator, the gain taken out of the loop.
+void Mix16(const uint8_t* p, uint32_t channels, int32_t* acc, uint32_t frames, float gain)
+{
+    auto at = [p](uint32_t k) { return int32_t(int16_t(uint16_t(p[2 * k] | (p[2 * k + 1] << 8)))); };
+    if (channels == 2) {
+        if (gain == 1.0f) {
+            for (uint32_t i = 0; i < 2 * frames; ++i)
+                acc[i] += at(i);
+        } else {
+            for (uint32_t i = 0; i < 2 * frames; ++i)
+                acc[i] += Round(float(at(i)) * gain);
+        }
+    } else {
+        for (uint32_t i = 0; i < frames; ++i) {
+            const int32_t v = gain == 1.0f ? at(i) : Round(float(at(i)) * gain);
+            acc[2 * i] += v;
+            acc[2 * i + 1] += v;
+        }
+    }
 }
 
 } // namespace RKSysDirectSoundImpl
@@ -370,11 +404,15 @@ void RKSysDirectSoundBuffer::MixDirect(int32_t* acc, uint32_t frames)
     while (done < frames && m_playing) {
         const uint32_t run = std::min(frames - done, (size - m_cursor) / block);
         const uint32_t start = m_cursor;
-        for (uint32_t i = 0; i < run; ++i) {
-            int32_t l, r;
-            ReadFrame(m_cursor + i * block, l, r);
-            acc[2 * (done + i)] += Scale(l, m_gain);
-            acc[2 * (done + i) + 1] += Scale(r, m_gain);
+        if (m_format.wBitsPerSample == 16) {
+            Mix16(m_bytes.data() + m_cursor, m_format.nChannels, acc + 2 * done, run, m_gain);
+        } else {
+            for (uint32_t i = 0; i < run; ++i) {
+                int32_t l, r;
+                ReadFrame(m_cursor + i * block, l, r);
+                acc[2 * (done + i)] += Scale(l, m_gain);
+                acc[2 * (done + i) + 1] += Scale(r, m_gain);
+            }
         }
         m_cursor += run * block;
         done += run;

@@ -170,18 +170,25 @@ void RKDSWaveSourceChannel::ThreadMain(RKApp* app)
         if (!m_open)
             break;
         try {
-            RKCriticalSectionLock lock(m_lock);
-            if (!m_buffer || m_buffer->IsPlaying() || !m_playing)
-                continue;
-            const int32_t repeat = m_repeat;
-            if (repeat > 0) {
-                m_repeat = repeat - 1;
-                m_buffer->Play(false);
-            } else if (repeat == 0) {
-                m_playing = false;
+            bool finished = false;
+            {
+                RKCriticalSectionLock lock(m_lock);
+                if (!m_buffer || m_buffer->IsPlaying() || !m_playing)
+                    continue;
+                const int32_t repeat = m_repeat;
+                if (repeat > 0) {
+                    m_repeat = repeat - 1;
+                    m_buffer->Play(false);
+                } else if (repeat == 0) {
+                    m_playing = false;
+                    finished = true;
+                }
+            }
+            // Told outside the channel's lock: the manager holds its own
+            // while it closes channels.
+            if (finished)
                 if (RKSoundManager* manager = GetManager())
                     manager->OnChannelFinished(this);
-            }
         } catch (...) {
         }
     }

@@ -51,6 +51,7 @@ RKOggVorbisSource::~RKOggVorbisSource()
 {
     Close();
     m_blocks.clear();
+    m_spare.reset();
 }
 
 int16_t RKOggVorbisSource::ToSample(float value)
@@ -166,7 +167,9 @@ int32_t RKOggVorbisSource::GetData(uint32_t position, const uint8_t*& data, uint
             return -1;
         }
     }
-    auto out = std::unique_ptr<Block>(new (std::nothrow) Block);
+    std::unique_ptr<Block> out = std::move(m_spare);
+    if (!out)
+        out.reset(new (std::nothrow) Block);
     if (!out) {
         size = 0;
         return -1;
@@ -186,9 +189,19 @@ int32_t RKOggVorbisSource::GetData(uint32_t position, const uint8_t*& data, uint
         const vorbis_info* info = ov_info(&m_decoder, link);
         if (!info || info->channels != channels)
             break;
-        for (long i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c)
-                *write++ = ToSample(pcm[c][i]);
+        if (channels == 2) {
+            const float* l = pcm[0];
+            const float* r = pcm[1];
+            for (long i = 0; i < n; ++i) {
+                write[2 * i] = ToSample(l[i]);
+                write[2 * i + 1] = ToSample(r[i]);
+            }
+            write += 2 * n;
+        } else {
+            for (long i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    *write++ = ToSample(pcm[c][i]);
+        }
         left -= uint64_t(n);
     }
     const uint64_t missing = left * m_format.nAvgBytesPerSec / m_format.nSamplesPerSec;
@@ -209,6 +222,8 @@ void RKOggVorbisSource::ReleaseData(int32_t id)
 {
     for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
         if ((*it)->id == id) {
+            if (!m_spare)
+                m_spare = std::move(*it);
             m_blocks.erase(it);
             return;
         }

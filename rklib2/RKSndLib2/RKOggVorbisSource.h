@@ -56,4 +56,7 @@ private:
     bool m_fileOpened = false;
     int32_t m_seeks = 0;
     std::list<std::unique_ptr<Block>> m_blocks;
+    // The last block given back, kept for the next (no allocation, no
+    // clearing of its bytes).
+    std::unique_ptr<Block> m_spare;
 };

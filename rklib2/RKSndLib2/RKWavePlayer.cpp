@@ -237,11 +237,13 @@ int32_t RKWavePlayer::GetQueuedCount()
 
 void RKWavePlayer::Play(int32_t repeat)
 {
+    // Told before the player's lock is taken: the manager holds its own
+    // while it stops plays.
+    if (RKSoundManager* manager = RKWavePlayerImpl::Manager())
+        manager->OnWavePlayerStarted();
     RKCriticalSectionLock lock(m_lock);
     // Passes the buffers filled before the play already began count.
     m_repeat = repeat == -1 ? -1 : std::max(repeat - m_restarts, 0);
-    if (RKSoundManager* manager = RKWavePlayerImpl::Manager())
-        manager->OnWavePlayerStarted();
     if (m_source && m_source->GetKind() == 1) {
         m_source->SetPushTarget(this);
         m_source->Start();
@@ -255,30 +257,33 @@ void RKWavePlayer::Play(int32_t repeat)
 
 void RKWavePlayer::Stop()
 {
-    if (!m_open || !m_playing)
-        return;
-    if (m_source && m_source->GetKind() == 1)
-        m_source->Stop();
-    m_playing = false;
-    RKSysWaveOutReset(m_device);
+    // Once, whichever of the playback thread (at the end) and the caller
+    // comes first; Close and GetPosition wait for a stop under way. The
+    // manager is told after.
     {
-        RKCriticalSectionLock lock(m_lock);
-        for (size_t i = 0; i < m_headers.size(); ++i)
-            TakeBack(i);
+        std::lock_guard<std::mutex> stopping(m_stopLock);
+        if (!m_open || !m_playing.exchange(false))
+            return;
+        if (m_source && m_source->GetKind() == 1)
+            m_source->Stop();
+        RKSysWaveOutReset(m_device);
+        {
+            RKCriticalSectionLock lock(m_lock);
+            for (size_t i = 0; i < m_headers.size(); ++i)
+                TakeBack(i);
+        }
+        RKSysWaveOutClose(m_device);
+        m_device = nullptr;
     }
-    RKSysWaveOutClose(m_device);
     if (RKSoundManager* manager = RKWavePlayerImpl::Manager())
         manager->OnWavePlayerFinished();
-    m_device = nullptr;
 }
 
 void RKWavePlayer::Close()
 {
-    if (m_playing) {
-        RKCriticalSectionLock lock(m_lock);
-        Stop();
-    }
+    Stop();
     {
+        std::lock_guard<std::mutex> stopping(m_stopLock);
         RKCriticalSectionLock lock(m_lock);
         if (m_source) {
             for (size_t i = 0; i < m_headers.size(); ++i)
@@ -287,11 +292,11 @@ void RKWavePlayer::Close()
             m_source->Release();
             m_source = nullptr;
         }
-    }
-    if (m_device) {
-        RKSysWaveOutReset(m_device);
-        RKSysWaveOutClose(m_device);
-        m_device = nullptr;
+        if (m_device) {
+            RKSysWaveOutReset(m_device);
+            RKSysWaveOutClose(m_device);
+            m_device = nullptr;
+        }
     }
     if (m_thread.joinable()) {
         m_endThread = true;
@@ -306,6 +311,7 @@ void RKWavePlayer::Close()
 
 int32_t RKWavePlayer::GetPosition()
 {
+    std::lock_guard<std::mutex> stopping(m_stopLock);
     if (!m_open || !m_playing || !m_device)
         return 0;
     RKSysMMTime time;

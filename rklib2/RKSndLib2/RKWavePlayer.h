@@ -5,6 +5,7 @@
 // the application's sound manager. Push sources wake it through Notify.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,7 @@ private:
     size_t m_reclaimIndex = 0;
     RKSysEvent m_event{false};
     RKCriticalSection m_lock;
+    std::mutex m_stopLock; // the device's closing
     std::atomic<bool> m_endThread{false};
     std::thread m_thread;
     uint32_t m_startByte = 0;
