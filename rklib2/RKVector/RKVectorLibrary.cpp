@@ -5,12 +5,16 @@
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKVector/RKContour.h"
 #include "rklib2/RKVector/RKPolygon.h"
+#include "rklib2/RKVector/RKPolygonExporter.h"
+#include "rklib2/RKVector/RKPolygonImporter.h"
 
 namespace RKVectorLibraryDetail {
 
 // Stored order: requests are matched from the first row down.
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKPolygon, RKCreatePolygon},
+    {&CLSID_RKPolygonExporter, RKCreatePolygonExporter},
+    {&CLSID_RKPolygonImporter, RKCreatePolygonImporter},
     {&CLSID_RKContour, RKCreateContour},
     {nullptr, nullptr},
 };

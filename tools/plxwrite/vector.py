@@ -1,0 +1,209 @@
+"""Packed polygon records, written and read bit for bit.
+
+A record holds a polygon of any number of contours: 24.8 fixed-point x and y
+delta streams, 2-bit point codes (0 line, 1 curve control, 2 bridge), a mark
+table that splits the flattened points into contours again, and edit bits.
+
+    pack_polygon(contours, first=0, second=0, origin=(0, 0), edits=None) -> bytes
+    unpack_polygon(record) -> (contours, header)
+
+A contour is a list of (x, y, type) with types 0x10 (closed start), 0x11
+(open start), 0x14 (line) and 0x18 (control point). Coordinates are floats;
+they are stored as floor(c * 256).
+"""
+import math
+import struct
+
+CLOSED, OPEN, LINE, CONTROL = 0x10, 0x11, 0x14, 0x18
+HEADER = 24
+
+
+class BitWriter:
+    """Bits fill each byte from its top bit; wide fields go low byte first."""
+
+    def __init__(self):
+        self.bytes = bytearray()
+        self.left = 0
+
+    def put(self, value, width):
+        if width <= 0:
+            return
+        if width > 8:
+            self.put(value & 0xFF, 8)
+            self.put(value >> 8, width - 8)
+            return
+        for i in range(width - 1, -1, -1):
+            if self.left == 0:
+                self.bytes.append(0)
+                self.left = 8
+            self.left -= 1
+            if (value >> i) & 1:
+                self.bytes[-1] |= 1 << self.left
+
+
+class BitReader:
+    def __init__(self, data, at=0):
+        self.data = data
+        self.bit = at * 8
+
+    def get(self, width):
+        if width > 8:
+            low = self.get(8)
+            return low | (self.get(width - 8) << 8)
+        value = 0
+        for _ in range(width):
+            byte = self.data[self.bit >> 3]
+            value = (value << 1) | ((byte >> (7 - (self.bit & 7))) & 1)
+            self.bit += 1
+        return value
+
+    def align(self):
+        self.bit = (self.bit + 7) & ~7
+
+    def int32(self):
+        self.align()
+        at = self.bit >> 3
+        self.bit += 32
+        return struct.unpack_from("<i", self.data, at)[0]
+
+    def uint16(self):
+        self.align()
+        at = self.bit >> 3
+        self.bit += 16
+        return struct.unpack_from("<H", self.data, at)[0]
+
+
+def fixed(c):
+    v = math.floor(c * 256.0)
+    return max(-(1 << 30), min((1 << 30) - 1, v))
+
+
+def encode_deltas(values):
+    out = bytearray(struct.pack("<i", values[0]))
+    widest = max((abs(b - a) for a, b in zip(values, values[1:])), default=0)
+    j = 0
+    while j < 32 and (1 << j) <= widest:
+        j += 1
+    w = min(j + 1, 32)
+    bits = BitWriter()
+    bits.put(w - 1, 5)
+    for a, b in zip(values, values[1:]):
+        bits.put(b - a + (1 << (w - 1)), w)
+    return bytes(out + bits.bytes)
+
+
+def decode_deltas(reader, n):
+    # Single-precision sums, as the player keeps them.
+    first = reader.int32()
+    value = struct.unpack("f", struct.pack("f", first / 256.0))[0]
+    out = [value]
+    w = reader.get(5) + 1
+    for _ in range(n - 1):
+        delta = reader.get(w) - (1 << (w - 1))
+        value = struct.unpack("f", struct.pack("f", value + struct.unpack("f", struct.pack("f", delta / 256.0))[0]))[0]
+        out.append(value)
+    reader.align()
+    return out
+
+
+def flatten(contours):
+    xs, ys, codes, marks = [], [], [], []
+    kept = []
+    for contour in contours:
+        if not contour:
+            continue
+        held = []
+        points = list(contour)
+        if points[-1][2] == CONTROL and len(points) >= 3:
+            held = points[-2:]
+            points = points[:-2]
+        if kept:
+            kept[-1]["next"] = len(xs)
+        for x, y, t in points:
+            xs.append(fixed(x))
+            ys.append(fixed(y))
+            codes.append(1 if t == CONTROL else 0)
+        kept.append({"next": None, "held": held})
+    for k in reversed(kept):
+        if k["next"] is not None:
+            s, e = k["next"], len(xs)
+            marks += [(s - 1, e + 1), (e, s)]
+            xs += [xs[s], xs[s - 1]]
+            ys += [ys[s], ys[s - 1]]
+            codes += [2, 0]
+            codes[s - 1] = 2
+        for x, y, _ in k["held"]:
+            xs.append(fixed(x))
+            ys.append(fixed(y))
+            codes.append(1)
+    return xs, ys, codes, marks
+
+
+def pack_polygon(contours, first=0, second=0, origin=(0, 0), edits=None):
+    """edits: per contour a list of edit values (or None for plain contours)."""
+    xs, ys, codes, marks = flatten(contours)
+    n, m = len(xs), len(marks)
+    if n > 65535:
+        raise ValueError("more than 65535 points")
+    streams = b""
+    if n:
+        bits = BitWriter()
+        for c in codes:
+            bits.put(c, 2)
+        streams = encode_deltas(xs) + encode_deltas(ys) + bytes(bits.bytes)
+    edit = [0] * n
+    at = 0
+    for index, values in enumerate(edits or []):
+        if values is None:
+            continue
+        for i, v in enumerate(values):
+            if v and at + i < n:
+                edit[at + i] = 1
+        at += len(values)
+    bits = BitWriter()
+    for b in edit:
+        bits.put(b, 1)
+    total = HEADER + len(streams) + 4 * m + (n + 7) // 8
+    closed = 1 if m else (1 if contours and contours[0] and contours[0][0][2] == CLOSED else 0)
+    header = struct.pack("<IHHB3xiiHH", total, first & 0xFFFF, second & 0xFFFF, closed, origin[0], origin[1], n, m)
+    body = streams + b"".join(struct.pack("<HH", a, b) for a, b in marks) + bytes(bits.bytes)
+    return header + body
+
+
+def unpack_polygon(record):
+    total, first, second, closed, ox, oy, n, m = struct.unpack_from("<IHHB3xiiHH", record, 0)
+    header = {"size": total, "first": first, "second": second, "closed": closed, "origin": (ox, oy), "n": n,
+              "m": m}
+    if n == 0:
+        return [], header
+    reader = BitReader(record, HEADER)
+    xs = decode_deltas(reader, n)
+    ys = decode_deltas(reader, n)
+    codes = [reader.get(2) for _ in range(n)]
+    reader.align()
+    if m == 0:
+        contour = [(xs[0], ys[0], CLOSED if closed else OPEN)]
+        contour += [(xs[i], ys[i], CONTROL if codes[i] == 1 else LINE) for i in range(1, n)]
+        return [contour], header
+    marks = [(reader.uint16(), reader.uint16()) for _ in range(m)]
+    contours = []
+
+    def build(lo, hi):
+        contour = []
+        contours.append(contour)
+        i = lo
+        while i < hi:
+            if codes[i] == 2:
+                resume = next((r for b, r in marks if b == i), None)
+                if resume is not None and i + 1 < resume <= hi:
+                    build(i + 1, resume - 1)
+                    i = resume
+                    continue
+            if not contour:
+                contour.append((xs[i], ys[i], CLOSED))
+            else:
+                contour.append((xs[i], ys[i], CONTROL if codes[i] == 1 else LINE))
+            i += 1
+
+    build(0, n)
+    return contours, header
