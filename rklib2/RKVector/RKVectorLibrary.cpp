@@ -7,12 +7,15 @@
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
+#include "rklib2/RKVector/RKVectorProperties.h"
 
 namespace RKVectorLibraryDetail {
 
 // Stored order: requests are matched from the first row down.
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKPolygon, RKCreatePolygon},
+    {&CLSID_RKVectorPenProperties2, RKCreateVectorPenProperties2},
+    {&CLSID_RKVectorBrushProperties, RKCreateVectorBrushProperties},
     {&CLSID_RKPolygonExporter, RKCreatePolygonExporter},
     {&CLSID_RKPolygonImporter, RKCreatePolygonImporter},
     {&CLSID_RKContour, RKCreateContour},

@@ -10,6 +10,12 @@ table that splits the flattened points into contours again, and edit bits.
 A contour is a list of (x, y, type) with types 0x10 (closed start), 0x11
 (open start), 0x14 (line) and 0x18 (control point). Coordinates are floats;
 they are stored as floor(c * 256).
+
+Pen description blocks (current layout) and colour fill blocks:
+
+    colour_fill_block(colour, opacity=255, ...) -> bytes
+    pen_block(width=1.0, mitre=0.0, join=2, fill=None, style=None) -> bytes
+    read_pen_block(block) -> dict
 """
 import math
 import struct
@@ -207,3 +213,39 @@ def unpack_polygon(record):
 
     build(0, n)
     return contours, header
+
+
+# Colour fill, current block: size, kind 1, version 3, opacity, invert,
+# pre-transformed, stored value, colour, scheme reference, alpha policy.
+def colour_fill_block(colour, opacity=255, invert=0, pre_transformed=0, stored=0, scheme=0, alpha_policy=0):
+    return struct.pack("<IBBBBBiIii", 25, 1, 3, opacity, invert, pre_transformed, stored, colour, scheme,
+                       alpha_policy)
+
+
+def read_colour_fill_block(block):
+    size, kind, version, opacity, invert, pre, stored, colour, scheme, policy = struct.unpack_from(
+        "<IBBBBBiIii", block)
+    return dict(size=size, kind=kind, version=version, opacity=opacity, invert=invert, pre_transformed=pre,
+                stored=stored, colour=colour, scheme=scheme, alpha_policy=policy)
+
+
+def pen_block(width=1.0, mitre=0.0, join=2, fill=None, style=None):
+    """A pen description block: fill and style are whole blocks or None."""
+    fill = fill if fill is not None else struct.pack("<I", 0)
+    style = style if style is not None else struct.pack("<I", 0)
+    size = 18 + len(fill) + len(style)
+    return struct.pack("<IBBffi", size, 1, 1, width, mitre, join) + fill + style
+
+
+def read_pen_block(block):
+    """The fields of a pen block; a corner kind outside 0..3 reads as 2."""
+    size, kind, _version, width, mitre, join = struct.unpack_from("<IBBffi", block)
+    if join < 0 or join > 3:
+        join = 2
+    at = 18
+    parts = []
+    for _ in range(2):
+        n = struct.unpack_from("<I", block, at)[0]
+        parts.append(block[at:at + n] if n else None)
+        at += n if n else 4
+    return dict(size=size, kind=kind, width=width, mitre=mitre, join=join, fill=parts[0], style=parts[1])

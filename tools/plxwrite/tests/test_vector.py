@@ -56,5 +56,25 @@ class PackedPolygonTest(unittest.TestCase):
         self.assertEqual([t for _, _, t in contours[0]], [CLOSED, LINE, CONTROL, CONTROL])
 
 
+class PenBlockTest(unittest.TestCase):
+    def test_new_pen_is_26_bytes(self):
+        block = vector.pen_block()
+        self.assertEqual(block, bytes.fromhex("1a0000000101" "0000803f" "00000000" "02000000") + bytes(8))
+
+    def test_colour_fill_part(self):
+        fill = vector.colour_fill_block(0x123456)
+        self.assertEqual(len(fill), 25)
+        block = vector.pen_block(2.0, 0.5, 3, fill)
+        read = vector.read_pen_block(block)
+        self.assertEqual(read["size"], 18 + 25 + 4)
+        self.assertEqual((read["width"], read["mitre"], read["join"]), (2.0, 0.5, 3))
+        self.assertEqual(vector.read_colour_fill_block(read["fill"])["colour"], 0x123456)
+        self.assertIsNone(read["style"])
+
+    def test_join_outside_range_reads_as_round(self):
+        for join in (7, -1):
+            self.assertEqual(vector.read_pen_block(vector.pen_block(join=join))["join"], 2)
+
+
 if __name__ == "__main__":
     unittest.main()
