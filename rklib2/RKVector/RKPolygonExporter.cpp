@@ -255,7 +255,11 @@ void RKPolygonExporter::ReleaseRecords()
 
 void RKPolygonExporter::HoldRecords(bool hold)
 {
-    m_holdCount += hold ? 1 : -1;
+    // A release without a hold does not count below none.
+    if (hold)
+        ++m_holdCount;
+    else if (m_holdCount > 0)
+        --m_holdCount;
 }
 
 IRKUnknown* RKCreatePolygonExporter(void*)

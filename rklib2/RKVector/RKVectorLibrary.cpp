@@ -7,6 +7,7 @@
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
+#include "rklib2/RKVector/RKVectorPenItem.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
 
 namespace RKVectorLibraryDetail {
@@ -16,6 +17,8 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKPolygon, RKCreatePolygon},
     {&CLSID_RKVectorPenProperties2, RKCreateVectorPenProperties2},
     {&CLSID_RKVectorBrushProperties, RKCreateVectorBrushProperties},
+    {&CLSID_RKVectorPenItemPolygon, RKCreateVectorPenItemPolygon},
+    {&CLSID_RKVectorPenItemSingleContour, RKCreateVectorPenItemSingleContour},
     {&CLSID_RKPolygonExporter, RKCreatePolygonExporter},
     {&CLSID_RKPolygonImporter, RKCreatePolygonImporter},
     {&CLSID_RKContour, RKCreateContour},

@@ -16,6 +16,11 @@ Pen description blocks (current layout) and colour fill blocks:
     colour_fill_block(colour, opacity=255, ...) -> bytes
     pen_block(width=1.0, mitre=0.0, join=2, fill=None, style=None) -> bytes
     read_pen_block(block) -> dict
+
+Pen item blocks (the polygon item, kind 1):
+
+    item_block(polygons, spin_start=0.0, spin_step=0.0, size=1.0) -> bytes
+    read_item_block(block) -> dict (polygons in stored order)
 """
 import math
 import struct
@@ -249,3 +254,26 @@ def read_pen_block(block):
         parts.append(block[at:at + n] if n else None)
         at += n if n else 4
     return dict(size=size, kind=kind, width=width, mitre=mitre, join=join, fill=parts[0], style=parts[1])
+
+
+def item_parameters(spin_start=0.0, spin_step=0.0, size=1.0):
+    """The 13-byte parameter sub-block: version 1, spin start, step, size."""
+    return struct.pack("<Bfff", 1, spin_start, spin_step, size)
+
+
+def item_block(polygons, spin_start=0.0, spin_step=0.0, size=1.0):
+    """A polygon item; the records hold the polygons last first."""
+    records = [pack_polygon(p) for p in reversed(polygons)]
+    body = item_parameters(spin_start, spin_step, size) + struct.pack("<I", len(records)) + b"".join(records)
+    return struct.pack("<IBB", 6 + len(body), 1, 1) + body
+
+
+def read_item_block(block):
+    size, kind, _version, _pversion, start, step, item_size, n = struct.unpack_from("<IBBBfffI", block)
+    at = 23
+    polygons = []
+    for _ in range(n):
+        length = struct.unpack_from("<I", block, at)[0]
+        polygons.append(unpack_polygon(block[at:at + length])[0])
+        at += length
+    return dict(size=size, kind=kind, spin_start=start, spin_step=step, item_size=item_size, polygons=polygons)

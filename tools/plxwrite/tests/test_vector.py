@@ -76,5 +76,21 @@ class PenBlockTest(unittest.TestCase):
             self.assertEqual(vector.read_pen_block(vector.pen_block(join=join))["join"], 2)
 
 
+
+class ItemBlockTest(unittest.TestCase):
+    def test_empty_item_is_23_bytes(self):
+        block = vector.item_block([])
+        self.assertEqual(len(block), 23)
+        self.assertEqual(block[:6], bytes.fromhex("170000000101"))
+        self.assertEqual(block[19:], bytes(4))
+
+    def test_records_are_stored_last_first(self):
+        a = [[(0, 0, CLOSED), (1, 0, LINE), (1, 1, LINE)]]
+        b = [[(5, 5, CLOSED), (6, 5, LINE), (6, 6, LINE), (5, 6, LINE)]]
+        read = vector.read_item_block(vector.item_block([a, b], 0.5, 0.25, 2.0))
+        self.assertEqual([len(p[0]) for p in read["polygons"]], [4, 3])
+        self.assertEqual((read["spin_start"], read["spin_step"], read["item_size"]), (0.5, 0.25, 2.0))
+
+
 if __name__ == "__main__":
     unittest.main()
