@@ -8,6 +8,7 @@
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
+#include "rklib2/RKVector/RKVectorPenStyle.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
 
 namespace RKVectorLibraryDetail {
@@ -21,6 +22,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKVectorPenItemSingleContour, RKCreateVectorPenItemSingleContour},
     {&CLSID_RKPolygonExporter, RKCreatePolygonExporter},
     {&CLSID_RKPolygonImporter, RKCreatePolygonImporter},
+    {&CLSID_RKVectorPenStyle, RKCreateVectorPenStyle},
     {&CLSID_RKContour, RKCreateContour},
     {nullptr, nullptr},
 };

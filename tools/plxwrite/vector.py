@@ -21,6 +21,13 @@ Pen item blocks (the polygon item, kind 1):
 
     item_block(polygons, spin_start=0.0, spin_step=0.0, size=1.0) -> bytes
     read_item_block(block) -> dict (polygons in stored order)
+
+Pen style blocks (current layout, version 3) and pen style files:
+
+    style_block(kind=1, dashes=(), units=0, offset=0.0, divisor=1.0, stamp=None,
+                flags=0, decoration=None, extra_kind=0, extra=None, tags=(0, 0, 0)) -> bytes
+    read_style_block(block) -> dict
+    vps_file(name, kind, dashes) -> bytes
 """
 import math
 import struct
@@ -277,3 +284,48 @@ def read_item_block(block):
         polygons.append(unpack_polygon(block[at:at + length])[0])
         at += length
     return dict(size=size, kind=kind, spin_start=start, spin_step=step, item_size=item_size, polygons=polygons)
+
+
+def style_block(kind=1, dashes=(), units=0, offset=0.0, divisor=1.0, stamp=None, flags=0, decoration=None,
+                extra_kind=0, extra=None, tags=(0, 0, 0)):
+    """A pen style; stamp, decoration and extra are item blocks or None."""
+    def part(item):
+        return item if item is not None else struct.pack("<I", 0)
+
+    body = struct.pack("<BBI", 1, 3, len(dashes)) + b"".join(struct.pack("<f", d) for d in dashes)
+    body += struct.pack("<Iff", units, offset, divisor)
+    body += struct.pack("<I", kind) + part(stamp)
+    body += struct.pack("<I", flags) + part(decoration)
+    body += struct.pack("<I", extra_kind) + part(extra)
+    body += struct.pack("<iii", *tags)
+    return struct.pack("<I", 4 + len(body)) + body
+
+
+def read_style_block(block):
+    size, _kind, version, n = struct.unpack_from("<IBBI", block)
+    at = 10
+    dashes = list(struct.unpack_from("<%df" % n, block, at))
+    at += 4 * n
+    units, offset = struct.unpack_from("<If", block, at)
+    at += 8
+    divisor = 1.0
+    if version > 1:
+        divisor = struct.unpack_from("<f", block, at)[0]
+        at += 4
+    words, items = [], []
+    for _ in range(3):
+        word, length = struct.unpack_from("<II", block, at)
+        words.append(word)
+        items.append(block[at + 4:at + 4 + length] if length else None)
+        at += 4 + (length if length else 4)
+    tags = struct.unpack_from("<iii", block, at) if version >= 3 else (0, 0, 0)
+    return dict(size=size, version=version, dashes=dashes, units=units, offset=offset, divisor=divisor,
+                kind=words[0], stamp=items[0], flags=words[1], decoration=items[1], extra_kind=words[2],
+                extra=items[2], tags=tuple(tags))
+
+
+def vps_file(name, kind, dashes):
+    """A pen style file: version 1, the name, the kind and the dash lengths."""
+    raw = name.encode("latin-1")
+    return (struct.pack("<II", 1, len(raw)) + raw + struct.pack("<II", kind, len(dashes)) +
+            b"".join(struct.pack("<f", d) for d in dashes))

@@ -515,9 +515,9 @@ TEST(PenProperties, StylePartIsCreatedByClassIdAndRead)
     EXPECT_TRUE(pen->IsEqual(back.Get()));
 }
 
-TEST(PenProperties, StylePartWithoutStyleClassIsSkipped)
+TEST(PenProperties, DamagedStylePartIsSkippedBySize)
 {
-    App app; // no module answers the pen style's class id
+    App app; // the module's own pen style reads the part
     std::vector<uint8_t> block = {0, 0, 0, 0, 1, 1};
     PutF(block, 2.0f);
     PutF(block, 0.0f);
@@ -530,7 +530,9 @@ TEST(PenProperties, StylePartWithoutStyleClassIsSkipped)
     Put32(block, 0xA5A5A5A5); // what follows the pen
     size_t used = 0;
     auto pen = ReadBlock(block, &used);
-    EXPECT_EQ(pen->GetStyle(), nullptr);
+    // A dash count of 77 runs past the part: the style keeps its defaults.
+    ASSERT_NE(pen->GetStyle(), nullptr);
+    EXPECT_EQ(pen->GetStyle()->GetKind(), 1u);
     EXPECT_EQ(pen->GetWidth(), 2.0f);
     EXPECT_EQ(used, block.size() - 4);
 }

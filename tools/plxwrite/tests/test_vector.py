@@ -92,5 +92,26 @@ class ItemBlockTest(unittest.TestCase):
         self.assertEqual((read["spin_start"], read["spin_step"], read["item_size"]), (0.5, 0.25, 2.0))
 
 
+
+class StyleBlockTest(unittest.TestCase):
+    def test_new_style_is_58_bytes(self):
+        block = vector.style_block()
+        self.assertEqual(len(block), 58)
+        self.assertEqual(block[:6], bytes.fromhex("3a0000000103"))
+        self.assertEqual(block[14:22], bytes.fromhex("00000000" "0000803f"))
+
+    def test_round_trip_with_items(self):
+        stamp = vector.item_block([[[(0, 0, CLOSED), (1, 0, LINE), (1, 1, LINE)]]])
+        block = vector.style_block(8, [2.0, -1.0], 1, 0.5, 2.0, stamp, 3, None, 8, None, (7, 8, 9))
+        read = vector.read_style_block(block)
+        self.assertEqual(read["size"], 46 + 8 + len(stamp) + 4 + 4)
+        self.assertEqual(read["dashes"], [2.0, -1.0])
+        self.assertEqual(read["stamp"], stamp)
+        self.assertEqual((read["flags"], read["extra_kind"], read["tags"]), (3, 8, (7, 8, 9)))
+
+    def test_vps_file_size(self):
+        self.assertEqual(len(vector.vps_file("Dash", 4, [1.0, -1.0, 2.0])), 4 + 4 + 4 + 4 + 4 + 12)
+
+
 if __name__ == "__main__":
     unittest.main()
