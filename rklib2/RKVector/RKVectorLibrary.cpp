@@ -7,6 +7,7 @@
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
+#include "rklib2/RKVector/RKVectorDrawPen.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
 #include "rklib2/RKVector/RKVectorPenStyle.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
@@ -15,6 +16,7 @@ namespace RKVectorLibraryDetail {
 
 // Stored order: requests are matched from the first row down.
 const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKVectorDrawPen, RKCreateVectorDrawPen},
     {&CLSID_RKPolygon, RKCreatePolygon},
     {&CLSID_RKVectorPenProperties2, RKCreateVectorPenProperties2},
     {&CLSID_RKVectorBrushProperties, RKCreateVectorBrushProperties},

@@ -15,6 +15,7 @@
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
+#include "rklib2/RKVector/IRKVectorDrawPen.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
 #include "rklib2/RKVector/RKVectorPenStyle.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
@@ -624,7 +625,8 @@ TEST(PenStyle, CreatedByClassIdInTableOrder)
     RKInterfacePtr<IRKVectorPenStyle> s;
     ASSERT_TRUE(app.app.CreateInstance(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle, s));
     const RKClassTableEntry* t = RKGetVectorLibraryClassTable();
-    const RKGUID* order[] = {&CLSID_RKPolygon,
+    const RKGUID* order[] = {&CLSID_RKVectorDrawPen,
+                             &CLSID_RKPolygon,
                              &CLSID_RKVectorPenProperties2,
                              &CLSID_RKVectorBrushProperties,
                              &CLSID_RKVectorPenItemPolygon,
