@@ -408,7 +408,18 @@ bool RKVectorPenItemSingleContour::Write(RKByteCursor& cursor)
     }
     cursor.Write32(uint32_t(kBlockSize));
     cursor.Write8(kBlockKind);
+    cursor.Write8(kVersion);
     return WriteParameters(cursor);
+}
+
+bool RKVectorPenItemSingleContour::Read(RKByteCursor& cursor)
+{
+    if (cursor.GetRemaining() < size_t(1 + kParameterSize)) {
+        cursor.SetFailed();
+        return false;
+    }
+    cursor.Read8();
+    return ReadParameters(cursor);
 }
 
 IRKUnknown* RKCreateVectorPenItemPolygon(void*)

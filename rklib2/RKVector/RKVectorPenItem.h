@@ -119,8 +119,9 @@ private:
 class RKVectorPenItemSingleContour : public RKVectorPenItem, public virtual IRKVectorPenItemSingleContour {
 public:
     static constexpr uint8_t kBlockKind = 2;
-    // Size, kind and the parameter sub-block; the contour is not stored.
-    static constexpr int32_t kBlockSize = 4 + 1 + kParameterSize;
+    // Size, kind, version and the parameter sub-block, as the polygon
+    // item's; the contour is not stored.
+    static constexpr int32_t kBlockSize = 4 + 1 + 1 + kParameterSize;
 
     RKVectorPenItemSingleContour() = default;
     ~RKVectorPenItemSingleContour() override = default;
@@ -141,10 +142,11 @@ public:
     RKInterfacePtr<IRKContour>& GetContourReference() override { return m_contour; }
     void SetOutputPolygon(RKInterfacePtr<IRKPolygon>& polygon) override { m_output = polygon.Get(); }
 
-    // A whole block (size, kind 2, parameters), so that styles holding the
-    // item read it back.
+    // A whole block (size, kind 2, version, parameters), so that styles
+    // holding the item read it back; Read starts at the version byte.
     int32_t GetSize() override { return kBlockSize; }
     bool Write(RKByteCursor& cursor) override;
+    bool Read(RKByteCursor& cursor) override;
 
 private:
     RKInterfacePtr<IRKContour> m_contour;

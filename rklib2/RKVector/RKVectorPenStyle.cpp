@@ -543,6 +543,11 @@ bool RKVectorPenStyle::ReadFile(const char* path)
 
 bool RKVectorPenStyle::WriteFile(const char* folder)
 {
+    // The name names a file in the folder: no separators, drive colons or
+    // parent steps.
+    const char* name = m_name.GetText();
+    if (std::strpbrk(name, "/\\:") || std::strstr(name, ".."))
+        return false;
     RKString path(folder ? folder : "");
     path += "\\";
     path += m_name;

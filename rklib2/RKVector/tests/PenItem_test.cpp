@@ -422,13 +422,15 @@ TEST(PenItem, SingleContourItem)
     item->SetPolygon(0, dotUnknown);
     EXPECT_EQ(item->GetContourReference().Get(), dot.Get());
 
-    // Stored as a whole block: size 18, kind 2, the parameters.
+    // Stored as a whole block: size 19, kind 2, version 1, the parameters.
     float start = 0.25f, step = 0.5f;
     item->SetSpin(start, step);
     auto block = WriteBlock(item.Get());
-    ASSERT_EQ(block.size(), 18u);
-    EXPECT_EQ(block[0], 18);
+    ASSERT_EQ(block.size(), 19u);
+    EXPECT_EQ(block[0], 19);
     EXPECT_EQ(block[4], 2);
+    EXPECT_EQ(block[5], 1);
+    EXPECT_EQ(block[6], 1);
     auto* back = new RKVectorPenItemSingleContour();
     RKInterfacePtr<IRKVectorPenItem> b;
     b.Attach(back);

@@ -594,6 +594,13 @@ TEST(PenStyle, StyleFiles)
     v2->GetName() = "Empty";
     EXPECT_TRUE(v2->WriteFile(dir.Path().c_str()));
 
+    // A name that would leave the folder is refused.
+    for (const char* bad : {"..\\up", "a/b", "a\\b", "C:x", "..", "x..y"}) {
+        Style named;
+        named->GetName() = bad;
+        EXPECT_FALSE(named->WriteFile(dir.Path().c_str())) << bad;
+    }
+
     // Short files and missing files answer false.
     {
         std::ofstream w(dir / "short.vps", std::ios::binary);
