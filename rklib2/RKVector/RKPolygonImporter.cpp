@@ -9,6 +9,8 @@
 namespace RKPolygonImporterDetail {
 
 constexpr uint8_t kImportClosedStart = 0x10, kImportOpenStart = 0x11, kImportLine = 0x14, kImportControl = 0x18;
+// The coordinates a record can store: 24.8 values within +-2^30, as floats.
+constexpr float kImportLowest = -4194304.0f, kImportHighest = 4194303.5f;
 
 uint32_t Get32(const uint8_t* p)
 {
@@ -58,14 +60,18 @@ bool RKPolygonImporter::DecodeDeltas(RKPackedBitReader& reader, float* out, int3
     int32_t first = 0;
     if (n <= 0 || !reader.ReadInt32(&first))
         return n <= 0;
+    // Points are kept within what a record can store again (the
+    // exporter's 24.8 range), so that reading, writing and reading give the
+    // same polygon.
+    auto stored = [](float v) { return std::clamp(v, kImportLowest, kImportHighest); };
     float value = static_cast<float>(first) / 256.0f;
-    out[0] = value;
+    out[0] = stored(value);
     const int32_t w = static_cast<int32_t>(reader.Get(5)) + 1;
     const int64_t half = int64_t{1} << (w - 1);
     for (int32_t i = 1; i < n; ++i) {
         const int64_t delta = int64_t(reader.Get(w)) - half;
         value += static_cast<float>(static_cast<double>(delta) / 256.0);
-        out[i] = value;
+        out[i] = stored(value);
     }
     reader.AlignToByte();
     return !reader.IsOverrun();

@@ -361,3 +361,46 @@ TEST(PackedPolygon, MatchesThePythonWriterAndReader)
 }
 
 } // namespace RKPackedPolygonTest
+
+namespace RKPackedPolygonRangeTest {
+
+// Coordinates beyond what a record can store again are kept at its edge,
+// so that reading, writing and reading give the same polygon.
+TEST(PackedPolygon, ImportKeepsStorableRange)
+{
+    // One closed point at x = (2^31 - 1) / 256, y = -2^31 / 256.
+    std::vector<uint8_t> record(36, 0);
+    record[0] = 36;
+    record[8] = 1;
+    record[20] = 1;
+    const uint32_t x = 0x7FFFFFFF, y = 0x80000000;
+    for (int i = 0; i < 4; ++i) {
+        record[24 + i] = uint8_t(x >> (8 * i));
+        record[29 + i] = uint8_t(y >> (8 * i));
+    }
+    RKInterfacePtr<IRKPolygonImporter> importer;
+    importer.Attach(new RKPolygonImporter());
+    RKInterfacePtr<IRKPolygon> polygon;
+    RKFloatPoint origin;
+    ASSERT_TRUE(importer->ImportPolygonFrom(polygon, record.data(), uint32_t(record.size()), origin));
+    RKPolygonPosition pos = polygon->GetHeadPosition();
+    ASSERT_TRUE(pos);
+    RKInterfacePtr<IRKContour> c;
+    polygon->GetNext(c, &pos);
+    ASSERT_EQ(c->GetPointCount(), 1);
+    EXPECT_EQ(c->GetXArray()[0], 4194303.5f);
+    EXPECT_EQ(c->GetYArray()[0], -4194304.0f);
+    // Written and read again: the same point.
+    RKInterfacePtr<IRKPolygonExporter> exporter;
+    exporter.Attach(new RKPolygonExporter());
+    const uint8_t* again = exporter->ExportPolygon(polygon, 0, 0, RKPoint(0, 0));
+    ASSERT_NE(again, nullptr);
+    RKInterfacePtr<IRKPolygon> back;
+    ASSERT_TRUE(importer->ImportPolygonFrom(back, again, again[0] | again[1] << 8, origin));
+    pos = back->GetHeadPosition();
+    back->GetNext(c, &pos);
+    EXPECT_EQ(c->GetXArray()[0], 4194303.5f);
+    EXPECT_EQ(c->GetYArray()[0], -4194304.0f);
+}
+
+} // namespace RKPackedPolygonRangeTest
