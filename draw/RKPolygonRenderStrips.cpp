@@ -7,6 +7,10 @@
 
 namespace RKPolygonRenderStripsDetail {
 
+// A render adds at most this many strips: huge or degenerate shapes
+// cannot ask for an unbounded region.
+constexpr int32_t kMaxStrips = 4096;
+
 struct Context {
     int32_t fillRule; // first, as the base reads it
     RKGfxRegion* region;
@@ -48,6 +52,7 @@ bool RKPolygonRenderStrips::Render(IRKPolygon* polygon, const RKGfxTransformChai
     Context context{winding ? 1 : 0, region};
     m_minimumWidth = minimumWidth;
     m_stripHeight = stripHeight;
+    m_stripsAdded = 0;
     m_firstBand = 1;
     m_runFound = 0;
     m_band = 0;
@@ -139,7 +144,7 @@ void RKPolygonRenderStrips::ProcessEdge(PolygonEdge* edge, const float*, const i
         bool start = m_firstBand != 0;
         const double top = m_bandTop, height = m_bandHeight;
         const int32_t run = m_runLeft->run;
-        for (int guard = 0; guard < 1 << 20; ++guard) {
+        for (int guard = 0; guard < 1 << 20 && m_stripsAdded < kMaxStrips; ++guard) {
             // Each strip of the walk starts where the last one ended.
             const float off = static_cast<float>(std::max(0.0, static_cast<double>(s0) - top));
             if (!(height > off))
@@ -150,6 +155,7 @@ void RKPolygonRenderStrips::ProcessEdge(PolygonEdge* edge, const float*, const i
                     if (StripRecord* r = Narrow(run, InnerRange(m_runLeft, edge, off, t), start)) {
                         ctx->region->UnionRect(RKRect(r->left, static_cast<int32_t>(s0), r->right,
                                                       static_cast<int32_t>(s1)));
+                        ++m_stripsAdded;
                         r->valid = 0;
                     }
                     Narrow(run, InnerRange(m_runLeft, edge, t, t), true);

@@ -50,6 +50,8 @@ private:
     PolygonEdge* m_runLeft = nullptr;
     int32_t m_minimumWidth = 0;
     int32_t m_stripHeight = 0;
+    // Strips added by this render; a render adds at most kMaxStrips.
+    int32_t m_stripsAdded = 0;
     // Bands handed on, counted; a band the sweep steps over without handing
     // it on breaks every record, so no strip spans an unchecked band.
     int32_t m_band = 0;

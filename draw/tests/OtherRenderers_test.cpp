@@ -83,6 +83,16 @@ TEST(StripRenderer, RectangleGivesAGridOfStripsAQuarterStripDown)
     EXPECT_FALSE(strips->Render(nothing.Get(), nullptr, &empty, 1, 8, 1));
 }
 
+TEST(StripRenderer, AHugeShapeGivesABoundedRegion)
+{
+    auto strips = Make<IRKPolygonRenderStrips>(CLSID_RKPolygonRenderStrips, IID_IRKPolygonRenderStrips);
+    // Strips of 1 over 10^8 rows: the first 4096 strips only.
+    auto tall = PolygonOf({{{0, 0}, {100, 0}, {100, 1e8f}, {0, 1e8f}}});
+    RKGfxRegion region;
+    ASSERT_TRUE(strips->Render(tall.Get(), nullptr, &region, 1, 1, 1));
+    EXPECT_EQ(region.GetBounds(), RKRect(0, 0, 100, 4096));
+}
+
 TEST(StripRenderer, TriangleStripsNarrowTowardsTheApex)
 {
     auto strips = Make<IRKPolygonRenderStrips>(CLSID_RKPolygonRenderStrips, IID_IRKPolygonRenderStrips);
