@@ -60,18 +60,21 @@ bool RKPolygonImporter::DecodeDeltas(RKPackedBitReader& reader, float* out, int3
     int32_t first = 0;
     if (n <= 0 || !reader.ReadInt32(&first))
         return n <= 0;
-    // Points are kept within what a record can store again (the
-    // exporter's 24.8 range), so that reading, writing and reading give the
-    // same polygon.
-    auto stored = [](float v) { return std::clamp(v, kImportLowest, kImportHighest); };
-    float value = static_cast<float>(first) / 256.0f;
-    out[0] = stored(value);
+    // The sum is kept exactly in 24.8 and each point rounded to a float
+    // once, so that reading, writing and reading give the same polygon
+    // (single-precision sums drift once deltas pass 2^24). Points are kept
+    // within what a record can store again (the exporter's range).
+    auto stored = [](int64_t fixed) {
+        const float v = static_cast<float>(static_cast<double>(fixed) / 256.0);
+        return std::clamp(v, kImportLowest, kImportHighest);
+    };
+    int64_t sum = first;
+    out[0] = stored(sum);
     const int32_t w = static_cast<int32_t>(reader.Get(5)) + 1;
     const int64_t half = int64_t{1} << (w - 1);
     for (int32_t i = 1; i < n; ++i) {
-        const int64_t delta = int64_t(reader.Get(w)) - half;
-        value += static_cast<float>(static_cast<double>(delta) / 256.0);
-        out[i] = stored(value);
+        sum += int64_t(reader.Get(w)) - half;
+        out[i] = stored(sum);
     }
     reader.AlignToByte();
     return !reader.IsOverrun();

@@ -111,20 +111,19 @@ def encode_deltas(values):
 
 
 def decode_deltas(reader, n):
-    # Single-precision sums, as the player keeps them.
-    first = reader.int32()
-    # Points are kept within what a record can store again (24.8 within
-    # +-2^30).
-    def stored(v):
+    # The sum is kept exactly in 24.8, each point rounded to single
+    # precision once and kept within what a record can store again (24.8
+    # within +-2^30).
+    def stored(fixed):
+        v = struct.unpack("f", struct.pack("f", fixed / 256.0))[0]
         return min(max(v, -4194304.0), 4194303.5)
 
-    value = struct.unpack("f", struct.pack("f", first / 256.0))[0]
-    out = [stored(value)]
+    total = reader.int32()
+    out = [stored(total)]
     w = reader.get(5) + 1
     for _ in range(n - 1):
-        delta = reader.get(w) - (1 << (w - 1))
-        value = struct.unpack("f", struct.pack("f", value + struct.unpack("f", struct.pack("f", delta / 256.0))[0]))[0]
-        out.append(stored(value))
+        total += reader.get(w) - (1 << (w - 1))
+        out.append(stored(total))
     reader.align()
     return out
 
