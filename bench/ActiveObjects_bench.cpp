@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RKBenchActiveScene.h"
 #include "bench/RKBenchCompare.h"
 #include "bench/RKBenchSummaryReporter.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
@@ -25,28 +26,7 @@ namespace ActiveObjectsBench {
 
 constexpr int kPoints = 1000;
 
-struct Scene {
-    PLXTestApp app;
-    PLXTestSessionScope sessions;
-    PLXTestRunView view;
-    PLXTestInstance* instance = new PLXTestInstance(&view);
-    ~Scene()
-    {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXObject*>(c))
-                o->Detach(instance);
-        delete instance;
-    }
-    void Show()
-    {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c)) {
-                o->Attach(instance, 0);
-                o->CreateGraphicsSession(nullptr);
-                o->Start();
-            }
-    }
-};
+using Scene = RKBench::ActiveScene;
 
 struct Level {
     float angle, scaleX, scaleY;

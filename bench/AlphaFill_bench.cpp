@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchDrawLibraries.h"
 #include <pixman.h>
 
 #include <algorithm>
@@ -35,26 +36,9 @@ constexpr int W = 1024, H = 768;
 
 using RKBench::Compare;
 
-struct World {
-    RKTestApp app;
-    World()
-    {
-        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
-    }
-};
-
-World& TheWorld()
-{
-    static World world;
-    return world;
-}
-
 RKInterfacePtr<RKDIBAlphaSurface> Plane(uint8_t value)
 {
-    TheWorld();
+    RKBench::DrawLibraries();
     RKInterfacePtr<RKDIBAlphaSurface> plane;
     plane.Attach(new RKDIBAlphaSurface(nullptr, nullptr));
     plane->InitInMemory(RKRect(0, 0, W, H), value);
@@ -120,7 +104,7 @@ void BM_AlphaPlane(benchmark::State& state)
 {
     const int mode = int(state.range(0)); // 0 add, 1 replace, 2 intersect
     const int n = int(state.range(1));
-    TheWorld();
+    RKBench::DrawLibraries();
     auto stars = Stars(n);
     // The coverage of every star (added to an empty plane) as pixman's mask.
     RKInterfacePtr<RKGfxFillAlpha> fill;
@@ -172,7 +156,7 @@ void BM_AlphaPlaneRasterised(benchmark::State& state)
 {
     const int mode = int(state.range(0)); // 0 add, 2 intersect
     const int n = int(state.range(1));
-    TheWorld();
+    RKBench::DrawLibraries();
     auto stars = Stars(n);
     RKInterfacePtr<RKGfxFillAlpha> fill;
     fill.Attach(new RKGfxFillAlpha());
@@ -221,7 +205,7 @@ BENCHMARK(BM_AlphaPlaneRasterised)
 
 void BM_AlphaEffect(benchmark::State& state)
 {
-    TheWorld();
+    RKBench::DrawLibraries();
     RKInterfacePtr<RKDIBSurface> target;
     target.Attach(new RKDIBSurface(nullptr, nullptr));
     target->SetAlphaMode(1);

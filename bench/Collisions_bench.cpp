@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RKBenchActiveScene.h"
 #include "bench/RKBenchCompare.h"
 #include "bench/RKBenchSummaryReporter.h"
 #include "PLXCommon/Objects/PLXDragDropController.h"
@@ -24,35 +25,7 @@
 
 namespace CollisionsBench {
 
-struct Scene {
-    PLXTestApp app;
-    PLXTestSessionScope sessions;
-    PLXTestRunView view;
-    PLXTestInstance* instance = new PLXTestInstance(&view);
-    ~Scene()
-    {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXObject*>(c))
-                o->Detach(instance);
-        delete instance;
-    }
-    PLXTestActive* Add(uint32_t unique, const RKRect& r)
-    {
-        auto* o = new PLXTestActive(unique);
-        o->DesignRect() = r;
-        instance->AddChild(o, nullptr);
-        return o;
-    }
-    void Show()
-    {
-        for (int32_t i = 0; auto* c = instance->GetChildAt(i); ++i)
-            if (auto* o = dynamic_cast<PLXActiveGraphicalObject*>(c)) {
-                o->Attach(instance, 0);
-                o->CreateGraphicsSession(nullptr);
-                o->Start();
-            }
-    }
-};
+using Scene = RKBench::ActiveScene;
 
 void Turn(PLXActiveGraphicalObject* o, std::mt19937& rng)
 {

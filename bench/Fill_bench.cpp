@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchDrawLibraries.h"
 #include <cairo.h>
 #include <pixman.h>
 
@@ -29,28 +30,9 @@ constexpr int W = 1024, H = 768;
 
 using RKBench::Compare;
 
-struct World {
-    RKTestApp app;
-    World()
-    {
-        IRKLibraryEntryPoint* gfx = RKGetGfxLibraryEntryPoint();
-        app.RegisterLibrary(gfx);
-        gfx->Release();
-        IRKLibraryEntryPoint* draw = RKGetDrawLibraryEntryPoint();
-        app.RegisterLibrary(draw);
-        draw->Release();
-    }
-};
-
-World& TheWorld()
-{
-    static World world;
-    return world;
-}
-
 RKInterfacePtr<RKDIBSurface> Surface(int depth)
 {
-    TheWorld();
+    RKBench::DrawLibraries();
     RKInterfacePtr<RKDIBSurface> s;
     s.Attach(new RKDIBSurface(nullptr, nullptr));
     RKGfxPixelFormat f;

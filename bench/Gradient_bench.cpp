@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchDrawLibraries.h"
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
@@ -25,11 +26,8 @@ struct GradientWorld {
     RKTestApp app;
     GradientWorld()
     {
-        for (IRKLibraryEntryPoint* e :
-             {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
+        RKBench::RegisterLibraries(app, {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint(),
+                                         RKGetVectorLibraryEntryPoint()});
     }
 };
 

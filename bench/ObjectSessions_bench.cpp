@@ -24,6 +24,7 @@
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchPageHost.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
@@ -37,18 +38,7 @@
 
 namespace {
 
-constexpr int32_t kW = 1024, kH = 768;
-
-const bool g_headless = [] {
-    setenv("RK_DISPLAY", "headless", 0);
-    setenv("RK_TEST_MODE", "1", 0);
-    return true;
-}();
-
-RKSysLRESULT BenchProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
-{
-    return RKSysDefWindowProc(h, m, w, l);
-}
+constexpr int32_t kW = RKBench::kPageWidth, kH = RKBench::kPageHeight;
 
 struct Item {
     RKRect rect;
@@ -58,14 +48,9 @@ struct Item {
 
 std::vector<Item> Items(int32_t n, bool translucent)
 {
-    std::mt19937 rng(uint32_t(n) * 7 + (translucent ? 1 : 0));
-    std::vector<Item> items;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t w = 20 + int32_t(rng() % 200), h = 20 + int32_t(rng() % 150);
-        int32_t x = int32_t(rng() % uint32_t(kW - w)), y = int32_t(rng() % uint32_t(kH - h));
-        items.push_back({RKRect(x, y, x + w, y + h), rng() & 0xFFFFFF, int16_t(translucent ? 50 : 0)});
-    }
-    return items;
+    return RKBench::PageItems<Item>(n, translucent, [translucent](const RKRect& rect, uint32_t colour) {
+        return Item{rect, colour, int16_t(translucent ? 50 : 0)};
+    });
 }
 
 class Owner : public PLXObjectGraphicsOwner {
@@ -83,20 +68,8 @@ public:
 // The window, its page display and n objects with a normal and an over look.
 class Scene {
 public:
-    explicit Scene(const std::vector<Item>& items) : m_items(items)
+    explicit Scene(const std::vector<Item>& items) : m_host("ObjectSessionsBench"), m_items(items)
     {
-        RKTestRegisterGraphicsLibraries(m_app);
-        RKSysUseVirtualClock(true, 1000);
-        if (RKSysHeadlessBackend* b = RKSysGetHeadlessBackend())
-            b->SetFramesFolder("");
-        RKSysWndClass wc;
-        wc.className = "ObjectSessionsBench";
-        wc.proc = BenchProc;
-        RKSysRegisterClass(wc);
-        m_window =
-            RKSysCreateWindowEx(0, "ObjectSessionsBench", "Bench", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH, 0, 0);
-        m_page.Attach(new PLXPageGraphicsSession(m_window));
-        m_page->Open(RKRect(0, 0, kW, kH), 1, -1);
         m_page->ShowPageObjects(true);
         for (const Item& it : items) {
             m_owners.push_back(std::make_unique<Owner>(it.rect));
@@ -111,14 +84,7 @@ public:
         }
         m_page->Update(false);
     }
-    ~Scene()
-    {
-        Detach();
-        m_page->Close();
-        m_page.Release();
-        RKSysDestroyWindow(m_window);
-        RKSysUseVirtualClock(false);
-    }
+    ~Scene() { Detach(); }
     void Attach()
     {
         for (size_t i = 0; i < m_owners.size(); ++i) {
@@ -151,10 +117,9 @@ public:
     }
 
 private:
-    RKTestApp m_app;
+    RKBench::PageHost m_host;
+    RKInterfacePtr<PLXPageGraphicsSession>& m_page = m_host.page;
     std::vector<Item> m_items;
-    uint32_t m_window = 0;
-    RKInterfacePtr<PLXPageGraphicsSession> m_page;
     std::vector<std::unique_ptr<Owner>> m_owners;
     std::vector<std::unique_ptr<PLXGraphicalAppearance>> m_looks;
     std::vector<RKInterfacePtr<PLXObjectGraphicsSession>> m_sessions;

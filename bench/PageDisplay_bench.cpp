@@ -27,6 +27,7 @@
 
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchPageHost.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
@@ -44,18 +45,7 @@
 
 namespace {
 
-constexpr int32_t kW = 1024, kH = 768;
-
-const bool g_headless = [] {
-    setenv("RK_DISPLAY", "headless", 0);
-    setenv("RK_TEST_MODE", "1", 0);
-    return true;
-}();
-
-RKSysLRESULT BenchProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
-{
-    return RKSysDefWindowProc(h, m, w, l);
-}
+constexpr int32_t kW = RKBench::kPageWidth, kH = RKBench::kPageHeight;
 
 struct Item {
     RKRect rect;
@@ -65,43 +55,20 @@ struct Item {
 
 std::vector<Item> Items(int32_t n, bool translucent)
 {
-    std::mt19937 rng(uint32_t(n) * 7 + (translucent ? 1 : 0));
-    std::vector<Item> items;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t w = 20 + int32_t(rng() % 200), h = 20 + int32_t(rng() % 150);
-        int32_t x = int32_t(rng() % uint32_t(kW - w)), y = int32_t(rng() % uint32_t(kH - h));
-        items.push_back({RKRect(x, y, x + w, y + h), rng() & 0xFFFFFF, uint8_t(translucent ? 128 : 255)});
-    }
-    return items;
+    return RKBench::PageItems<Item>(n, translucent, [translucent](const RKRect& rect, uint32_t colour) {
+        return Item{rect, colour, uint8_t(translucent ? 128 : 255)};
+    });
 }
 
 // The window, its page display and n backgrounds in the page-objects group.
 class Scene {
 public:
-    explicit Scene(const std::vector<Item>& items) : m_items(items)
+    explicit Scene(const std::vector<Item>& items) : m_host("PageDisplayBench"), m_items(items)
     {
-        RKTestRegisterGraphicsLibraries(m_app);
-        RKSysUseVirtualClock(true, 1000);
-        if (RKSysHeadlessBackend* b = RKSysGetHeadlessBackend())
-            b->SetFramesFolder("");
-        RKSysWndClass wc;
-        wc.className = "PageDisplayBench";
-        wc.proc = BenchProc;
-        RKSysRegisterClass(wc);
-        m_window = RKSysCreateWindowEx(0, "PageDisplayBench", "Bench", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH, 0, 0);
-        m_session.Attach(new PLXPageGraphicsSession(m_window));
-        m_session->Open(RKRect(0, 0, kW, kH), 1, -1);
         Show();
         m_session->Update(false);
     }
-    ~Scene()
-    {
-        Hide();
-        m_session->Close();
-        m_session.Release();
-        RKSysDestroyWindow(m_window);
-        RKSysUseVirtualClock(false);
-    }
+    ~Scene() { Hide(); }
     void Show()
     {
         auto group = m_session->GetPageObjectsGroup();
@@ -143,10 +110,10 @@ public:
     void Repaint() { m_session->Paint(RKRect(0, 0, kW, kH)); }
 
 private:
-    RKTestApp m_app;
+    RKBench::PageHost m_host;
+    RKTestApp& m_app = m_host.app;
+    RKInterfacePtr<PLXPageGraphicsSession>& m_session = m_host.page;
     std::vector<Item> m_items;
-    uint32_t m_window = 0;
-    RKInterfacePtr<PLXPageGraphicsSession> m_session;
     std::vector<RKInterfacePtr<IRKGfxObject>> m_objects;
 };
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "draw/IRKPolygonRenderer.h"
 #include "draw/RKPolygonRenderBase.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/RKSysCodePage.h"
+#include "platform/RKSysControlSupport.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysDialogControls.h"
 #include "platform/RKSysIcon.h"
@@ -112,13 +113,11 @@ void RKSysRegisterDialogClasses()
     RKSysRegisterListBoxClass();
     RKSysRegisterProgressBarClass();
     RKSysWndClass wc;
-    if (!RKSysGetClassInfo("RKSysDialog", wc)) {
-        wc.className = "RKSysDialog";
-        wc.proc = DialogWindowProc;
-        wc.cbWndExtra = 12; // result, procedure, user slot at 8
-        wc.background = RK_DIALOG_FACE_COLOR;
-        RKSysRegisterClass(wc);
-    }
+    wc.className = "RKSysDialog";
+    wc.proc = DialogWindowProc;
+    wc.cbWndExtra = 12; // result, procedure, user slot at 8
+    wc.background = RK_DIALOG_FACE_COLOR;
+    RKSysRegisterClassOnce(wc);
 }
 
 void RKSysMapDialogRect(RKSysRect& rect)

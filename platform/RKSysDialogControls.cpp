@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/RKSysBrush.h"
+#include "platform/RKSysControlSupport.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysDialog.h"
 #include "platform/RKSysGdiObject.h"
@@ -186,25 +187,19 @@ void RKSysRegisterDialogControlClasses()
 {
     using namespace RKSysDialogControlsImpl;
     RKSysWndClass wc;
-    if (!RKSysGetClassInfo("Button", wc)) {
-        wc.className = "Button";
-        wc.proc = ButtonProc;
-        wc.background = RK_DIALOG_FACE_COLOR;
-        RKSysRegisterClass(wc);
-    }
+    wc.className = "Button";
+    wc.proc = ButtonProc;
+    wc.background = RK_DIALOG_FACE_COLOR;
+    RKSysRegisterClassOnce(wc);
     RKSysWndClass ec;
-    if (!RKSysGetClassInfo("Edit", ec)) {
-        ec.className = "Edit";
-        ec.proc = EditProc;
-        ec.background = 0x00FFFFFFu;
-        RKSysRegisterClass(ec);
-    }
+    ec.className = "Edit";
+    ec.proc = EditProc;
+    ec.background = 0x00FFFFFFu;
+    RKSysRegisterClassOnce(ec);
     RKSysWndClass sc;
-    if (!RKSysGetClassInfo("Static", sc)) {
-        sc.className = "Static";
-        sc.proc = StaticProc;
-        sc.cbWndExtra = 4; // the icon of an icon static
-        sc.background = RK_DIALOG_FACE_COLOR;
-        RKSysRegisterClass(sc);
-    }
+    sc.className = "Static";
+    sc.proc = StaticProc;
+    sc.cbWndExtra = 4; // the icon of an icon static
+    sc.background = RK_DIALOG_FACE_COLOR;
+    RKSysRegisterClassOnce(sc);
 }

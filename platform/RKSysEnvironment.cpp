@@ -2,12 +2,11 @@
 
 #include <sched.h>
 #include <strings.h>
+#include <unistd.h> // environ
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-
-extern char** environ;
 
 namespace {
 std::mutex g_envLock;

@@ -6,7 +6,20 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
+#include "platform/RKSysFontAlias.h"
 #include "platform/RKSysFontsConf.inc"
+
+std::string RKSysFontConfig::GetConfigurationText()
+{
+    std::string text = kRKSysFontsConf;
+    static const std::string kMarker = "<!--RK_FONT_ALIASES-->";
+    size_t at = text.find(kMarker);
+    if (at != std::string::npos)
+        text.replace(at, kMarker.size(), RKSysFontAlias::MakeFontconfigRules());
+    return text;
+}
 
 RKSysFontConfig& RKSysFontConfig::Get()
 {
@@ -20,8 +33,8 @@ RKSysFontConfig::RKSysFontConfig()
     if (FT_Init_FreeType(&library) == 0)
         m_library = library;
     FcConfig* config = FcConfigCreate();
-    if (config &&
-        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kRKSysFontsConf), FcTrue) &&
+    const std::string text = GetConfigurationText();
+    if (config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue) &&
         FcConfigBuildFonts(config)) {
         m_config = config;
     } else if (config) {
@@ -159,4 +172,21 @@ bool RKSysFontConfig::Find(const std::string& family, int weight, bool italic, u
     }
     FcPatternDestroy(found);
     return ok;
+}
+
+std::vector<std::string> RKSysFontConfig::GetFontFiles()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<std::string> files;
+    auto* config = static_cast<FcConfig*>(m_config);
+    FcFontSet* set = config ? FcConfigGetFonts(config, FcSetSystem) : nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file)
+            files.emplace_back(reinterpret_cast<const char*>(file));
+    }
+    // The same order on every machine; a file of several faces once.
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
 }

@@ -33,6 +33,10 @@ public:
     // they must not change afterwards.
     int AddFontMemory(std::shared_ptr<std::vector<uint8_t>> bytes);
     bool RemoveFontFile(const std::string& path);
+    // The files of the configured set (not the program's own), sorted.
+    std::vector<std::string> GetFontFiles();
+    // The configuration as parsed: the layer's file with the alias rules in.
+    static std::string GetConfigurationText();
     void* GetFreeType() const { return m_library; } // FT_Library
     std::mutex& GetLock() { return m_lock; }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/RKSysBrush.h"
+#include "platform/RKSysControlSupport.h"
 #include "platform/RKSysDialog.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysGdiObject.h"
@@ -280,29 +281,13 @@ RKSysLRESULT ListBoxProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
         Select(h, box, to, true);
         return 0;
     }
-    case RK_WM_VSCROLL: {
-        int32_t code = static_cast<int32_t>(w & 0xFFFF);
-        int32_t page = VisibleItems(h);
-        int32_t top = box.top;
-        if (code == RK_SB_LINEDOWN)
-            ++top;
-        else if (code == RK_SB_LINEUP)
-            --top;
-        else if (code == RK_SB_PAGEDOWN)
-            top += page;
-        else if (code == RK_SB_PAGEUP)
-            top -= page;
-        else if (code == RK_SB_THUMBPOSITION || code == RK_SB_THUMBTRACK)
-            top = static_cast<int32_t>((w >> 16) & 0xFFFF);
-        box.top = top;
+    case RK_WM_VSCROLL:
+        box.top = RKSysScrolledTop(w, box.top, VisibleItems(h));
         Refresh(h, box);
         return 0;
-    }
-    case RK_WM_MOUSEWHEEL: {
-        int16_t delta = static_cast<int16_t>((w >> 16) & 0xFFFF);
-        RKSysSendMessage(h, RK_WM_VSCROLL, delta > 0 ? RK_SB_LINEUP : RK_SB_LINEDOWN, 0);
+    case RK_WM_MOUSEWHEEL:
+        RKSysWheelAsLineScroll(h, w);
         return 0;
-    }
     default:
         return RKSysDefWindowProc(h, m, w, l);
     }
@@ -313,11 +298,9 @@ RKSysLRESULT ListBoxProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 void RKSysRegisterListBoxClass()
 {
     RKSysWndClass wc;
-    if (!RKSysGetClassInfo("ListBox", wc)) {
-        wc.className = "ListBox";
-        wc.style = RK_CS_DBLCLKS;
-        wc.proc = RKSysListBoxImpl::ListBoxProc;
-        wc.background = 0x00FFFFFFu;
-        RKSysRegisterClass(wc);
-    }
+    wc.className = "ListBox";
+    wc.style = RK_CS_DBLCLKS;
+    wc.proc = RKSysListBoxImpl::ListBoxProc;
+    wc.background = 0x00FFFFFFu;
+    RKSysRegisterClassOnce(wc);
 }

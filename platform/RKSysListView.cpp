@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/RKSysBrush.h"
+#include "platform/RKSysControlSupport.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysGdiObject.h"
 #include "platform/RKSysMessage.h"
@@ -219,30 +220,16 @@ RKSysLRESULT ListViewProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
         return 1;
     }
     case RK_WM_VSCROLL: {
-        int32_t code = static_cast<int32_t>(w & 0xFFFF);
         int32_t page = VisibleRows(h);
         int32_t last = std::max(0, static_cast<int32_t>(list.rows.size()) - page);
-        int32_t top = list.top;
-        if (code == RK_SB_LINEDOWN)
-            ++top;
-        else if (code == RK_SB_LINEUP)
-            --top;
-        else if (code == RK_SB_PAGEDOWN)
-            top += page;
-        else if (code == RK_SB_PAGEUP)
-            top -= page;
-        else if (code == RK_SB_THUMBPOSITION || code == RK_SB_THUMBTRACK)
-            top = static_cast<int32_t>((w >> 16) & 0xFFFF);
-        list.top = std::clamp(top, 0, last);
+        list.top = std::clamp(RKSysScrolledTop(w, list.top, page), 0, last);
         UpdateScrollBar(h, list);
         RKSysInvalidateRect(h, nullptr, false);
         return 0;
     }
-    case RK_WM_MOUSEWHEEL: {
-        int16_t delta = static_cast<int16_t>((w >> 16) & 0xFFFF);
-        RKSysSendMessage(h, RK_WM_VSCROLL, delta > 0 ? RK_SB_LINEUP : RK_SB_LINEDOWN, 0);
+    case RK_WM_MOUSEWHEEL:
+        RKSysWheelAsLineScroll(h, w);
         return 0;
-    }
     default:
         return RKSysDefWindowProc(h, m, w, l);
     }
@@ -253,10 +240,8 @@ RKSysLRESULT ListViewProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 void RKSysInitCommonControls()
 {
     RKSysWndClass wc;
-    if (!RKSysGetClassInfo("SysListView32", wc)) {
-        wc.className = "SysListView32";
-        wc.proc = RKSysListViewImpl::ListViewProc;
-        wc.background = 0x00FFFFFFu;
-        RKSysRegisterClass(wc);
-    }
+    wc.className = "SysListView32";
+    wc.proc = RKSysListViewImpl::ListViewProc;
+    wc.background = 0x00FFFFFFu;
+    RKSysRegisterClassOnce(wc);
 }

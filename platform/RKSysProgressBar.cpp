@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/RKSysBrush.h"
+#include "platform/RKSysControlSupport.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysGdiObject.h"
 #include "platform/RKSysMessage.h"
@@ -112,10 +113,8 @@ RKSysLRESULT ProgressProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 void RKSysRegisterProgressBarClass()
 {
     RKSysWndClass wc;
-    if (!RKSysGetClassInfo("msctls_progress32", wc)) {
-        wc.className = "msctls_progress32";
-        wc.proc = RKSysProgressBarImpl::ProgressProc;
-        wc.background = 0x00E6E6E6u;
-        RKSysRegisterClass(wc);
-    }
+    wc.className = "msctls_progress32";
+    wc.proc = RKSysProgressBarImpl::ProgressProc;
+    wc.background = 0x00E6E6E6u;
+    RKSysRegisterClassOnce(wc);
 }

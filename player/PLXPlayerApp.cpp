@@ -40,6 +40,7 @@
 #include "player/PLXPlayerOuterWindow.h"
 #include "player/PLXPlayerRunViewManager.h"
 #include "player/PLXPlayerView.h"
+#include "rklib2/RKText/IRKTextFontMan.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
@@ -50,6 +51,7 @@
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKText/RKTextLibrary.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
+#include "transitions/RKTransitionsLibrary.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
@@ -256,12 +258,12 @@ void PLXPlayerApp::RegisterModules()
         return;
     m_modulesRegistered = true;
     // In the start-up's order, after the graphics and drawables libraries
-    // that came with the application. Video, transitions, QuickTime and
-    // vector-animation movies have no library in this program: their places
-    // between the text library, the joystick and the files stay empty.
+    // that came with the application. Video, QuickTime and vector-animation
+    // movies have no library in this program: their places beside the
+    // transitions, the joystick and the files stay empty.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
-                                    RKGetTextLibraryEntryPoint(), RKGetJoystickLibraryEntryPoint(),
-                                    RKFileModuleGetter()}) {
+                                    RKGetTextLibraryEntryPoint(), RKGetTransitionsLibraryEntryPoint(),
+                                    RKGetJoystickLibraryEntryPoint(), RKFileModuleGetter()}) {
         RegisterLibrary(e);
         e->Release();
     }
@@ -282,6 +284,12 @@ void PLXPlayerApp::SetUpRenderingServices()
     CreateDrawingObject(650000);
     RKInterfacePtr<IRKUnknown> drawing = GetDrawingObject();
     CreateFontManager(drawing.Get(), 1.0, 1.0);
+    // The fonts the layer's configuration holds (the stand-ins of the
+    // Windows faces among them) are registered; each loads on first use.
+    RKInterfacePtr<IRKUnknown> manager = GetFontManager();
+    RKInterfacePtr<IRKTextFontMan> fonts;
+    if (manager && manager.QueryInto(IID_IRKTextFontMan, fonts) && fonts)
+        fonts->AddSystemFonts();
     CreateThemeManager();
 }
 

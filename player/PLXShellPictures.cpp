@@ -9,19 +9,11 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "rklib2/RKUtil2/RKQueryInterface.h"
 
 namespace PLXShellPicturesImpl {
 
 PLXShellPictureSource* g_source = nullptr;
-
-template <class I>
-RKInterfacePtr<I> Query(IRKUnknown* object, RKREFIID iid)
-{
-    RKInterfacePtr<I> out;
-    if (object)
-        object->QueryInterface(iid, out.GetVoidAddressOf());
-    return out;
-}
 
 } // namespace PLXShellPicturesImpl
 
@@ -37,7 +29,6 @@ PLXShellPictureSource* PLXShellPictures::GetSource()
 
 bool PLXShellPictures::Open(RKSysHWND window)
 {
-    using PLXShellPicturesImpl::Query;
     Close();
     RKApp* app = RKApp::GetCurrent();
     if (!app || !window || !app->CreateInstance(CLSID_RKGfxSession, IID_IRKGfxSession, m_session) || !m_session)
@@ -47,9 +38,10 @@ bool PLXShellPictures::Open(RKSysHWND window)
         return false;
     }
     auto screenGroup =
-        Query<IRKGfxDrawContextGroup>(m_session->GetOffscreenParent().Get(), IID_IRKGfxDrawContextGroup);
+        RKQueryInterface<IRKGfxDrawContextGroup>(m_session->GetOffscreenParent().Get(), IID_IRKGfxDrawContextGroup);
     if (!screenGroup)
-        screenGroup = Query<IRKGfxDrawContextGroup>(m_session->GetScreen().Get(), IID_IRKGfxDrawContextGroup);
+        screenGroup =
+            RKQueryInterface<IRKGfxDrawContextGroup>(m_session->GetScreen().Get(), IID_IRKGfxDrawContextGroup);
     if (screenGroup)
         screenGroup->CreateChildAndQuery(CLSID_RKGfxDrawContextGroup, IID_IRKGfxDrawContextGroup,
                                          m_group.GetVoidAddressOf());

@@ -4,13 +4,11 @@
 #include "PLXCommon/Animation/PLXAnimationAxesStruct.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 
-class PLXAnimationScaleStruct : public PLXAnimationAxesStruct {
+class PLXAnimationScaleStruct : public PLXAnimationAxesOf<float> {
 public:
     PLXAnimationScaleStruct(PLXActiveGraphicalObject* owner, const RKPoint& tenThousandths,
                             const PLXAnimationTiming& timing);
     PLXAnimationBase* Clone() const override { return new PLXAnimationScaleStruct(*this); }
-    void Start() override;
-    bool Step(uint32_t now) override;
 
 protected:
     // Axes: 1 horizontal, 2 vertical.
@@ -18,10 +16,9 @@ protected:
                             const PLXAnimationTiming& timing);
 
 private:
-    void Turn() override;
+    float ReadStart(const PLXDisplayData* d, int axis) const override;
+    int64_t ChangeToTarget(int axis) const override;
+    float Eased(int axis, uint32_t elapsed) const override;
+    float Moved(int axis) const override;
     void Write() override;
-
-    float m_start[2] = {1.0f, 1.0f};
-    int64_t m_change[2] = {0, 0};
-    float m_value[2] = {1.0f, 1.0f};
 };

@@ -12,14 +12,38 @@ using namespace PLXAnimationShearStructDetail;
 
 PLXAnimationShearStruct::PLXAnimationShearStruct(PLXActiveGraphicalObject* owner, const RKPoint& amounts,
                                                  const PLXAnimationTiming& timing)
-    : PLXAnimationAxesStruct(owner, timing, false, 3, {amounts.x, amounts.y}, 7, kShearFlag)
+    : PLXAnimationAxesOf(owner, timing, false, 3, {amounts.x, amounts.y}, 7, kShearFlag, 0)
 {
 }
 
 PLXAnimationShearStruct::PLXAnimationShearStruct(PLXActiveGraphicalObject* owner, uint32_t axis, int32_t amount,
                                                  const PLXAnimationTiming& timing)
-    : PLXAnimationAxesStruct(owner, timing, true, axis, {amount, amount}, 7, kShearFlag)
+    : PLXAnimationAxesOf(owner, timing, true, axis, {amount, amount}, 7, kShearFlag, 0)
 {
+}
+
+int64_t PLXAnimationShearStruct::ReadStart(const PLXDisplayData* d, int axis) const
+{
+    if (!d || !d->Has(kShearFlag[axis]))
+        return 0;
+    return axis == 0 ? d->GetSkewX() : d->GetSkewY();
+}
+
+int64_t PLXAnimationShearStruct::ChangeToTarget(int axis) const
+{
+    return int64_t(m_given[axis]) - m_start[axis];
+}
+
+int64_t PLXAnimationShearStruct::Eased(int axis, uint32_t elapsed) const
+{
+    // Eased in 1/256 for sub-unit smoothness.
+    const int64_t e = Ease(elapsed, m_change[axis] * 256, false) >> 8;
+    return m_start[axis] + m_sign[axis] * e;
+}
+
+int64_t PLXAnimationShearStruct::Moved(int axis) const
+{
+    return m_start[axis] + m_sign[axis] * m_change[axis];
 }
 
 void PLXAnimationShearStruct::Write()
@@ -35,64 +59,4 @@ void PLXAnimationShearStruct::Write()
         }
     if (m_target)
         m_target->SetDisplayData(m_own);
-}
-
-void PLXAnimationShearStruct::Start()
-{
-    if (!m_target || (!m_single && m_started))
-        return;
-    const PLXDisplayData* d = m_target->GetDisplayData();
-    for (int i = 0; i < 2; ++i) {
-        if (!(m_axes & (1u << i)))
-            continue;
-        m_own.Flags() |= kShearFlag[i];
-        m_start[i] = d && d->Has(kShearFlag[i]) ? (i == 0 ? d->GetSkewX() : d->GetSkewY()) : 0;
-        m_value[i] = m_start[i];
-        int64_t change = m_given[i];
-        if (m_absolute)
-            change -= m_start[i];
-        m_sign[i] = change >= 0 ? 1 : -1;
-        m_change[i] = change >= 0 ? change : -change;
-    }
-    Write();
-    if (!m_single)
-        m_target->OnTransformAnimationStart();
-    PLXAnimationBase::Start();
-}
-
-bool PLXAnimationShearStruct::Step(uint32_t now)
-{
-    if (!m_started)
-        return false;
-    if (m_paused)
-        return true;
-    const int32_t elapsed = int32_t(now - m_passStart);
-    const bool inside = elapsed < 0 || uint32_t(elapsed) < m_duration;
-    for (int i = 0; i < 2; ++i) {
-        if (!m_own.Has(kShearFlag[i]))
-            continue;
-        if (inside) {
-            // Eased in 1/256 for sub-unit smoothness.
-            const int64_t e = Ease(uint32_t(std::max(elapsed, 0)), m_change[i] * 256, false) >> 8;
-            m_value[i] = m_start[i] + m_sign[i] * e;
-        } else {
-            m_value[i] = m_start[i] + m_sign[i] * m_change[i];
-            if (m_endMode == 0) {
-                m_start[i] = m_value[i];
-                if (m_absolute)
-                    m_change[i] = 0;
-            }
-        }
-    }
-    Write();
-    return PLXAnimationBase::Step(now);
-}
-
-void PLXAnimationShearStruct::Turn()
-{
-    for (int i = 0; i < 2; ++i) {
-        m_start[i] += m_sign[i] * m_change[i];
-        m_sign[i] = -m_sign[i];
-        m_value[i] = m_start[i];
-    }
 }

@@ -4,12 +4,10 @@
 #include "PLXCommon/Animation/PLXAnimationAxesStruct.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 
-class PLXAnimationShearStruct : public PLXAnimationAxesStruct {
+class PLXAnimationShearStruct : public PLXAnimationAxesOf<int64_t> {
 public:
     PLXAnimationShearStruct(PLXActiveGraphicalObject* owner, const RKPoint& amounts, const PLXAnimationTiming& timing);
     PLXAnimationBase* Clone() const override { return new PLXAnimationShearStruct(*this); }
-    void Start() override;
-    bool Step(uint32_t now) override;
 
 protected:
     // Axes: 1 horizontal, 2 vertical.
@@ -17,10 +15,9 @@ protected:
                             const PLXAnimationTiming& timing);
 
 private:
-    void Turn() override;
+    int64_t ReadStart(const PLXDisplayData* d, int axis) const override;
+    int64_t ChangeToTarget(int axis) const override;
+    int64_t Eased(int axis, uint32_t elapsed) const override;
+    int64_t Moved(int axis) const override;
     void Write() override;
-
-    int64_t m_start[2] = {0, 0};
-    int64_t m_change[2] = {0, 0};
-    int64_t m_value[2] = {0, 0};
 };

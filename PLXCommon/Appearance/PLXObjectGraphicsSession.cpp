@@ -52,6 +52,7 @@
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKUtil2/RKException.h"
+#include "rklib2/RKUtil2/RKQueryInterface.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 
@@ -331,18 +332,9 @@ constexpr int32_t kBorderLayer = 80, kAlphaLayer = 60, kTextureLayer = 90, kShad
                   kBlurLayer = 75, kDisplayBlurLayer = 74, kImageLayer = 180, kFaceLayer = 190, kEdgeLayer = 85,
                   kOutlineLayer = 84, kTextMovieLayer = 100;
 
-template <class T>
-RKInterfacePtr<T> Query(IRKUnknown* u, RKREFIID iid)
-{
-    RKInterfacePtr<T> out;
-    if (u)
-        u->QueryInterface(iid, out.GetVoidAddressOf());
-    return out;
-}
-
 void Layer(IRKUnknown* drawable, int32_t layer)
 {
-    if (auto d = Query<IRKGfxObject>(drawable, IID_IRKGfxObject))
+    if (auto d = RKQueryInterface<IRKGfxObject>(drawable, IID_IRKGfxObject))
         d->SetDepth(layer);
 }
 
@@ -380,7 +372,7 @@ RKInterfacePtr<IRKGfxFill> SolidFill(uint32_t colour)
     if (!app || !app->CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFillColour, fill) || !fill)
         return {};
     fill->SetColour(colour);
-    return Query<IRKGfxFill>(fill.Get(), IID_IRKGfxFill);
+    return RKQueryInterface<IRKGfxFill>(fill.Get(), IID_IRKGfxFill);
 }
 
 // The picture of a resource through the publication's image cache, or empty.
@@ -394,7 +386,7 @@ RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifie
     if (page)
         session = page->GetGfxSession();
     RKInterfacePtr<IRKGfxImage> image = images->GetImage(identifier, PLXImageRequest(), session.Get());
-    return Query<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+    return RKQueryInterface<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
 }
 
 } // namespace PLXObjectGraphicsSessionLocal
@@ -473,7 +465,7 @@ void PLXObjectGraphicsSession::ApplyAlpha(const Set& set)
             effect->SetParameter(e->kind);
             effect->SetParameterPair(e->startLevel, e->endLevel);
         }
-        element->SetFill(Query<IRKGfxFill>(effect.Get(), IID_IRKGfxFill).Get());
+        element->SetFill(RKQueryInterface<IRKGfxFill>(effect.Get(), IID_IRKGfxFill).Get());
     }
     if (video)
         element->SetVideoSource(video.Get(), e->sourceFlag, m_owner ? m_owner->IsViewPlaying() : true);
@@ -665,7 +657,7 @@ void PLXObjectGraphicsSession::ApplyButton(const Set& set)
         gradient->SetColours(colours.data(), int32_t(colours.size()));
         gradient->SetPositions(positions.data());
         gradient->SetAngle(state == 1 ? 180 : 0);
-        if (auto fill = Query<IRKGfxFill>(gradient.Get(), IID_IRKGfxFill))
+        if (auto fill = RKQueryInterface<IRKGfxFill>(gradient.Get(), IID_IRKGfxFill))
             face->SetFill(fill.Get());
         Layer(face.Get(), kFaceLayer);
     }
@@ -708,7 +700,7 @@ void PLXObjectGraphicsSession::UpdateDisplayBlur()
     }
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    if (auto blur = Query<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur))
+    if (auto blur = RKQueryInterface<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur))
         blur->SetBlur(float(d.GetBlurX()) * zx, float(d.GetBlurY()) * zy, d.GetBlurMode());
     m_displayBlur->SetDepth(kDisplayBlurLayer);
     RaiseQuality();
@@ -798,76 +790,68 @@ void PLXObjectGraphicsSession::PlaceAfterSession(IPLXObjectGraphicsSession* othe
     m_objectContext->PlaceAfter(o->m_objectContext.Get());
 }
 
+namespace PLXObjectGraphicsSessionLocal {
+
+// The display values a caller may give: how each is copied and, for all but
+// the position, whether it stays flagged (a value at its neutral setting
+// clears its flag).
+struct DisplayValue {
+    uint32_t bit;
+    void (*copy)(PLXDisplayData& to, const PLXDisplayData& from);
+    bool (*flagged)(const PLXDisplayData& from);
+};
+
+using DD = PLXDisplayData;
+constexpr DisplayValue kDisplayValues[] = {
+    {DD::kX, [](DD& t, const DD& f) { t.SetX(f.GetX()); }, nullptr},
+    {DD::kY, [](DD& t, const DD& f) { t.SetY(f.GetY()); }, nullptr},
+    {DD::kAngle, [](DD& t, const DD& f) { t.SetAngle(f.GetAngle()); },
+     [](const DD& f) { return f.GetAngle() != 0.0f; }},
+    {DD::kAngleY, [](DD& t, const DD& f) { t.SetAngleY(f.GetAngleY()); },
+     [](const DD& f) { return f.GetAngleY() != 0.0f; }},
+    {DD::kAngleX, [](DD& t, const DD& f) { t.SetAngleX(f.GetAngleX()); },
+     [](const DD& f) { return f.GetAngleX() != 0.0f; }},
+    {DD::kScaleX, [](DD& t, const DD& f) { t.SetScaleX(f.GetScaleX()); },
+     [](const DD& f) { return f.GetScaleX() != 1.0f; }},
+    {DD::kScaleY, [](DD& t, const DD& f) { t.SetScaleY(f.GetScaleY()); },
+     [](const DD& f) { return f.GetScaleY() != 1.0f; }},
+    {DD::kSkewX, [](DD& t, const DD& f) { t.SetSkewX(f.GetSkewX()); }, [](const DD& f) { return f.GetSkewX() != 0; }},
+    {DD::kSkewY, [](DD& t, const DD& f) { t.SetSkewY(f.GetSkewY()); }, [](const DD& f) { return f.GetSkewY() != 0; }},
+    // Each perspective value to its own place.
+    {DD::kPerspectiveH, [](DD& t, const DD& f) { t.PerspectiveH() = int16_t(f.GetPerspectiveH()); },
+     [](const DD& f) { return f.GetPerspectiveH() != 0; }},
+    {DD::kPerspectiveV, [](DD& t, const DD& f) { t.PerspectiveV() = int16_t(f.GetPerspectiveV()); },
+     [](const DD& f) { return f.GetPerspectiveV() != 0; }},
+    {DD::kTransparency, [](DD& t, const DD& f) { t.SetTransparency(f.GetTransparency()); },
+     [](const DD& f) { return f.GetTransparency() != 0; }},
+    {DD::kBlurX, [](DD& t, const DD& f) { t.SetBlurX(f.GetBlurX()); }, [](const DD& f) { return f.GetBlurX() != 0; }},
+    {DD::kBlurY, [](DD& t, const DD& f) { t.SetBlurY(f.GetBlurY()); }, [](const DD& f) { return f.GetBlurY() != 0; }},
+    {DD::kBlurMode, [](DD& t, const DD& f) { t.BlurMode() = f.GetBlurMode(); },
+     [](const DD& f) { return f.GetBlurMode() != 0; }},
+};
+
+} // namespace PLXObjectGraphicsSessionLocal
+
 void PLXObjectGraphicsSession::SetDisplayData(const PLXDisplayData& in)
 {
+    using PLXObjectGraphicsSessionLocal::kDisplayValues;
     PLXDisplayData& d = m_displayData;
     const uint32_t given = in.GetFlags();
-    auto keep = [&](uint32_t bit, bool counts) {
-        if (counts)
-            d.Flags() |= bit;
-        else
-            d.Flags() &= ~bit;
-    };
     if (m_source)
         m_source->OffsetRect(RKPoint(int32_t(-d.GetX()), int32_t(-d.GetY())));
-    if (given & PLXDisplayData::kX)
-        d.SetX(in.GetX());
-    if (given & PLXDisplayData::kY)
-        d.SetY(in.GetY());
-    if (given & PLXDisplayData::kAngle) {
-        d.SetAngle(in.GetAngle());
-        keep(PLXDisplayData::kAngle, in.GetAngle() != 0.0f);
+    for (const auto& value : kDisplayValues) {
+        if (!(given & value.bit))
+            continue;
+        value.copy(d, in);
+        if (!value.flagged)
+            continue;
+        if (value.flagged(in))
+            d.Flags() |= value.bit;
+        else
+            d.Flags() &= ~value.bit;
     }
-    if (given & PLXDisplayData::kAngleY) {
-        d.SetAngleY(in.GetAngleY());
-        keep(PLXDisplayData::kAngleY, in.GetAngleY() != 0.0f);
-    }
-    if (given & PLXDisplayData::kAngleX) {
-        d.SetAngleX(in.GetAngleX());
-        keep(PLXDisplayData::kAngleX, in.GetAngleX() != 0.0f);
-    }
-    if (given & PLXDisplayData::kScaleX) {
-        d.SetScaleX(in.GetScaleX());
-        keep(PLXDisplayData::kScaleX, in.GetScaleX() != 1.0f);
-    }
-    if (given & PLXDisplayData::kScaleY) {
-        d.SetScaleY(in.GetScaleY());
-        keep(PLXDisplayData::kScaleY, in.GetScaleY() != 1.0f);
-    }
-    if (given & PLXDisplayData::kSkewX) {
-        d.SetSkewX(in.GetSkewX());
-        keep(PLXDisplayData::kSkewX, in.GetSkewX() != 0);
-    }
-    if (given & PLXDisplayData::kSkewY) {
-        d.SetSkewY(in.GetSkewY());
-        keep(PLXDisplayData::kSkewY, in.GetSkewY() != 0);
-    }
-    // Each perspective value to its own place.
-    if (given & PLXDisplayData::kPerspectiveH) {
-        d.PerspectiveH() = int16_t(in.GetPerspectiveH());
-        keep(PLXDisplayData::kPerspectiveH, in.GetPerspectiveH() != 0);
-    }
-    if (given & PLXDisplayData::kPerspectiveV) {
-        d.PerspectiveV() = int16_t(in.GetPerspectiveV());
-        keep(PLXDisplayData::kPerspectiveV, in.GetPerspectiveV() != 0);
-    }
-    if (given & PLXDisplayData::kTransparency) {
-        d.SetTransparency(in.GetTransparency());
-        keep(PLXDisplayData::kTransparency, in.GetTransparency() != 0);
+    if (given & PLXDisplayData::kTransparency)
         RaiseQuality();
-    }
-    if (given & PLXDisplayData::kBlurX) {
-        d.SetBlurX(in.GetBlurX());
-        keep(PLXDisplayData::kBlurX, in.GetBlurX() != 0);
-    }
-    if (given & PLXDisplayData::kBlurY) {
-        d.SetBlurY(in.GetBlurY());
-        keep(PLXDisplayData::kBlurY, in.GetBlurY() != 0);
-    }
-    if (given & PLXDisplayData::kBlurMode) {
-        d.BlurMode() = in.GetBlurMode();
-        keep(PLXDisplayData::kBlurMode, in.GetBlurMode() != 0);
-    }
     if (m_objectContext) {
         m_objectContext->ApplyDisplayData(d);
         if (given & (PLXDisplayData::kBlurX | PLXDisplayData::kBlurY | PLXDisplayData::kBlurMode))
@@ -1234,7 +1218,7 @@ bool PLXObjectGraphicsSession::StartTextMovie(IRKVAMovieSource* movie)
     if (!app->CreateInstance(CLSID_RKVAMoviePlayer, IID_IRKVAMoviePlayer, player) || !player ||
         !app->CreateInstance(CLSID_RKGfxVectorAnim, IID_IRKGfxObject, drawable) || !drawable)
         return false;
-    auto view = Query<IRKGfxVectorAnim>(drawable.Get(), IID_IRKGfxVectorAnim);
+    auto view = RKQueryInterface<IRKGfxVectorAnim>(drawable.Get(), IID_IRKGfxVectorAnim);
     if (!view)
         return false;
     view->SetMovie(player.Get());

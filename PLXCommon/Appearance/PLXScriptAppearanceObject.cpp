@@ -32,6 +32,7 @@
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKUtil2/RKQueryInterface.h"
 #include "rklib2/RKUtil2/RKString.h"
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptObject.h"
@@ -118,15 +119,6 @@ bool Has(RKScriptObject* o, const char* name)
 const RKScriptValue& Prop(RKScriptObject* o, const char* name)
 {
     return *o->Get(RKString(name));
-}
-
-template <class T>
-RKInterfacePtr<T> Query(IRKUnknown* u, RKREFIID iid)
-{
-    RKInterfacePtr<T> out;
-    if (u)
-        u->QueryInterface(iid, out.GetVoidAddressOf());
-    return out;
 }
 
 PLXScriptAppearanceObject* AppearanceOf(const RKScriptValue& v)
@@ -384,7 +376,7 @@ RKInterfacePtr<IRKGfxBitmapImage> PLXScriptAppearanceObject::Picture(const PLXRe
     if (PLXObjectGraphicsSession* session = owner ? owner->GetOwner() : nullptr)
         session->GetGfxSession(gfx);
     RKInterfacePtr<IRKGfxImage> image = images->GetImage(identifier, PLXImageRequest(), gfx.Get());
-    return Query<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+    return RKQueryInterface<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
 }
 
 void PLXScriptAppearanceObject::SetLayer(int32_t id, int32_t layer)
@@ -413,8 +405,8 @@ void PLXScriptAppearanceObject::SetBackground(const RKScriptValue* args, int32_t
         alpha = int32_t(ClampNumber(Prop(description, "transparency").ToNumber(), 0.0, 100.0) * 255.0 / 100.0);
     RKInterfacePtr<IRKGfxFill> present;
     background->GetFill(present);
-    auto presentColour = Query<IRKGfxFillColour>(present.Get(), IID_IRKGfxFillColour);
-    auto presentGraduated = Query<IRKGfxFillGraduated>(present.Get(), IID_IRKGfxFillGraduated);
+    auto presentColour = RKQueryInterface<IRKGfxFillColour>(present.Get(), IID_IRKGfxFillColour);
+    auto presentGraduated = RKQueryInterface<IRKGfxFillGraduated>(present.Get(), IID_IRKGfxFillGraduated);
     RKString style;
     if (Has(description, "style"))
         style = Lower(Prop(description, "style"));
@@ -427,11 +419,11 @@ void PLXScriptAppearanceObject::SetBackground(const RKScriptValue* args, int32_t
         if (!graduated) {
             RKInterfacePtr<IRKGfxFillColour> colour;
             if (app->CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFillColour, colour) && colour) {
-                auto fill = Query<IRKGfxFill>(colour.Get(), IID_IRKGfxFill);
+                auto fill = RKQueryInterface<IRKGfxFill>(colour.Get(), IID_IRKGfxFill);
                 if (presentColour && fill) {
-                    fill->CopyFrom(Query<IRKGfxFill>(presentColour.Get(), IID_IRKGfxFill).Get());
+                    fill->CopyFrom(RKQueryInterface<IRKGfxFill>(presentColour.Get(), IID_IRKGfxFill).Get());
                     colour->SetColour(presentColour->GetColour());
-                    fill->SetOpacity(Query<IRKGfxFill>(presentColour.Get(), IID_IRKGfxFill)->GetOpacity());
+                    fill->SetOpacity(RKQueryInterface<IRKGfxFill>(presentColour.Get(), IID_IRKGfxFill)->GetOpacity());
                 }
                 if (Has(description, "colour"))
                     colour->SetColour(Colour(Prop(description, "colour")));
@@ -448,11 +440,11 @@ void PLXScriptAppearanceObject::SetBackground(const RKScriptValue* args, int32_t
         } else {
             RKInterfacePtr<IRKGfxFillGraduated> gradient;
             if (app->CreateInstance(CLSID_RKGfxFillGraduated, IID_IRKGfxFillGraduated, gradient) && gradient) {
-                auto fill = Query<IRKGfxFill>(gradient.Get(), IID_IRKGfxFill);
+                auto fill = RKQueryInterface<IRKGfxFill>(gradient.Get(), IID_IRKGfxFill);
                 RKFloatPoint centre(50.0f, 50.0f);
                 if (presentGraduated) {
                     if (fill)
-                        fill->CopyFrom(Query<IRKGfxFill>(presentGraduated.Get(), IID_IRKGfxFill).Get());
+                        fill->CopyFrom(RKQueryInterface<IRKGfxFill>(presentGraduated.Get(), IID_IRKGfxFill).Get());
                     const uint32_t* c = nullptr;
                     const int32_t* p = nullptr;
                     int32_t n = 0, m = 0;
@@ -573,7 +565,7 @@ void PLXScriptAppearanceObject::SetAlpha(const RKScriptValue* args, int32_t coun
         const int32_t end = count >= 3 ? args[2].ToInteger() : 100;
         effect->SetParameterPair(Percent255(start), Percent255(end));
     }
-    element->SetFill(Query<IRKGfxFill>(effect.Get(), IID_IRKGfxFill).Get());
+    element->SetFill(RKQueryInterface<IRKGfxFill>(effect.Get(), IID_IRKGfxFill).Get());
     SetLayer(108, kAlphaLayer);
 }
 
@@ -687,7 +679,7 @@ void PLXScriptAppearanceObject::SetBtnColour(const RKScriptValue* args, int32_t 
         background->GetColourFill(colour);
         if (colour) {
             colour->SetColour(face);
-            background->SetFill(Query<IRKGfxFill>(colour.Get(), IID_IRKGfxFill).Get());
+            background->SetFill(RKQueryInterface<IRKGfxFill>(colour.Get(), IID_IRKGfxFill).Get());
         }
         SetLayer(105, kFaceLayer);
         Repaint(105);

@@ -12,6 +12,7 @@
 #include "PLXCommon/Objects/PLXObject.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKUtil2/RKQueryInterface.h"
 
 namespace PLXTextAnimationBuilderLocal {
 
@@ -25,15 +26,6 @@ struct Node {
     IRKUnknown* bullet = nullptr;
 };
 
-template <class T>
-RKInterfacePtr<T> Query(IRKUnknown* u, RKREFIID iid)
-{
-    RKInterfacePtr<T> out;
-    if (u)
-        u->QueryInterface(iid, out.GetVoidAddressOf());
-    return out;
-}
-
 RKFloatPoint Centre(const RKFloatRect& r)
 {
     return RKFloatPoint((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
@@ -44,7 +36,7 @@ RKInterfacePtr<IRKVATimeMovie> NewMovie(RKApp* app)
     RKInterfacePtr<IRKVATimeMovie> movie;
     if (!app->CreateInstance(CLSID_RKVATimeMovie, IID_IRKVATimeMovie, movie) || !movie)
         throw 0;
-    if (auto m = Query<IRKVAMovie>(movie.Get(), IID_IRKVAMovie))
+    if (auto m = RKQueryInterface<IRKVAMovie>(movie.Get(), IID_IRKVAMovie))
         m->SetMode(3);
     return movie;
 }
@@ -92,7 +84,7 @@ RKFloatPoint Place(RKApp* app, const Chain& chain, int32_t index, const RKFloatR
     if (!level || !next)
         return parent;
     RKInterfacePtr<IRKVATimeMovie> sub = NewMovie(app);
-    auto object = Query<IRKVAObject>(sub.Get(), IID_IRKVAObject);
+    auto object = RKQueryInterface<IRKVAObject>(sub.Get(), IID_IRKVAObject);
     if (!object)
         throw 0;
     level->AddObject(object.Get());
@@ -114,7 +106,7 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
         return out;
     try {
         RKInterfacePtr<IRKVATimeMovie> movie = NewMovie(app);
-        auto movieSettings = Query<IRKVAMovie>(movie.Get(), IID_IRKVAMovie);
+        auto movieSettings = RKQueryInterface<IRKVAMovie>(movie.Get(), IID_IRKVAMovie);
         auto* text = dynamic_cast<PLXTextAnimationSource*>(object);
         const RKFloatRect rect = text ? text->GetAnimationRect() : RKFloatRect();
         const RKFloatPoint c = Centre(rect);
@@ -242,7 +234,7 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
             const float scale = d > 0.0f ? t / d : 1.0f;
             if (!movie->CreateMovie(out, scale) || !out)
                 out.Release();
-            else if (auto made = Query<IRKVAMovie>(out.Get(), IID_IRKVAMovie))
+            else if (auto made = RKQueryInterface<IRKVAMovie>(out.Get(), IID_IRKVAMovie))
                 made->SetMovieFlag(global->GetGlobalFlag());
         }
         if (movieSettings) {

@@ -1,5 +1,6 @@
 #include "PLXCommon/Player/PLXEmbeddedFontManager.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -7,11 +8,15 @@
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXTempFileName.h"
+#include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "platform/RKSysError.h"
 #include "platform/RKSysFontResource.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKText/IRKReferencedData.h"
+#include "rklib2/RKText/IRKTextFontMan.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace PLXEmbeddedFontParts {
@@ -151,10 +156,25 @@ bool PLXEmbeddedFontManager::ReadFontRecord(const PLXResourceIdentifier& identif
 
 bool PLXEmbeddedFontManager::RegisterWithEngine(std::vector<uint8_t>& bytes, uint16_t first, uint16_t second)
 {
-    (void)bytes;
-    (void)first;
-    (void)second;
-    return false;
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    if (!player || bytes.empty() || bytes.size() > size_t(INT32_MAX))
+        return false;
+    RKInterfacePtr<IRKUnknown> manager = player->GetFontManager();
+    RKInterfacePtr<IRKTextFontMan> fonts;
+    if (!manager || !manager.QueryInto(IID_IRKTextFontMan, fonts) || !fonts)
+        return false;
+    RKInterfacePtr<IRKReferencedData> data;
+    if (!player->CreateInstance(CLSID_RKReferencedData, IID_IRKReferencedData, data) || !data)
+        return false;
+    // The block belongs to the data object, which frees it with free.
+    auto* block = static_cast<uint8_t*>(std::malloc(bytes.size()));
+    if (!block)
+        return false;
+    std::memcpy(block, bytes.data(), bytes.size());
+    data->SetData(block, int32_t(bytes.size()));
+    // The record's two values: the engine format, then the format code.
+    fonts->AddFontData(data.Get(), int16_t(first), int16_t(second));
+    return true;
 }
 
 bool PLXEmbeddedFontManager::RegisterWithSystem(const std::vector<uint8_t>& bytes, RKString& tempFile)

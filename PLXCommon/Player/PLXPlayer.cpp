@@ -30,7 +30,6 @@ namespace PLXPlayerImpl {
 bool g_draining = false;
 
 constexpr RKGUID kFontManagerClass = RKMakeGUID("{7AC92E27-9AC6-4EF7-BD3D-47CF537BFC49}");
-constexpr RKGUID kFontManagerInterface = RKMakeGUID("{178FBD6E-79CB-44A5-AB87-EA1EC591BF66}");
 constexpr RKGUID kThemeClass = RKMakeGUID("{C2C01461-A64D-4EA8-ABCA-5CE79BDFE428}");
 
 // Swallows whatever a delivery throws; exits of the user pass through the
@@ -111,9 +110,11 @@ RKScriptStandardObjects* PLXPlayer::GetStandardObjectSet()
 
 bool PLXPlayer::CreateFontManager(IRKUnknown* drawText, double first, double second)
 {
+    // One per thread: fonts find it again as the thread's singleton. Kept as
+    // its IRKUnknown (the manager's own interface sits at another address);
+    // users ask it for the manager's interface.
     RKInterfacePtr<IRKUnknown> made;
-    if (!CreateInstance(PLXPlayerImpl::kFontManagerClass, PLXPlayerImpl::kFontManagerInterface, made, drawText) ||
-        !made)
+    if (!GetSingleton(PLXPlayerImpl::kFontManagerClass, IID_IRKUnknown, made, drawText, true) || !made)
         return false;
     m_fontManager = made;
     // The manager renders through this interface; its settings are made

@@ -8,8 +8,14 @@
 
 #include "PLXCommon/Files/PLXTempFileName.h"
 #include "PLXCommon/Player/PLXEmbeddedFontManager.h"
+#include "PLXTestPlayer.h"
 #include "PLXTestSupport.h"
+#include "draw/RKDrawLibrary.h"
 #include "platform/RKSysFont.h"
+#include "rklib2/RKText/IRKTextFontMan.h"
+#include "rklib2/RKText/RKTextModule.h"
+#include "rklib2/RKUtil2/RKDrawObjectMan.h"
+#include "rklib2/RKText/RKTextLibrary.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
@@ -64,6 +70,12 @@ protected:
 public:
     uint16_t lastFirst = 0, lastSecond = 0;
     size_t lastSize = 0;
+};
+
+// The real engine step, reachable from a test.
+class EngineStepManager : public PLXEmbeddedFontManager {
+public:
+    using PLXEmbeddedFontManager::RegisterWithEngine;
 };
 
 class EmbeddedFonts : public ::testing::Test {
@@ -178,4 +190,53 @@ TEST(EmbeddedFontTable, TenFontsInOneBucketAreAllFound)
     for (const auto& id : same)
         EXPECT_TRUE(fonts.Contains(id));
     EXPECT_FALSE(fonts.Contains(Font(-5)));
+}
+
+TEST(EmbeddedFontEngine, TheFontIsFiledWithThePlayersFontManager)
+{
+    EngineStepManager fonts;
+    std::vector<uint8_t> bytes;
+    {
+        FILE* f = fopen(RKTestInBuild(RK_EMBEDDED_FONT_IN_BUILD).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        uint8_t buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        fclose(f);
+    }
+    // No player of the thread: nothing to register with.
+    EXPECT_FALSE(fonts.RegisterWithEngine(bytes, 3, 3));
+
+    PLXTestPlayer player;
+    for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetTextLibraryEntryPoint()}) {
+        player.RegisterLibrary(e);
+        e->Release();
+    }
+    // A player without its font manager yet.
+    EXPECT_FALSE(fonts.RegisterWithEngine(bytes, 3, 3));
+    ASSERT_TRUE(player.CreateDrawingObject(650000));
+    RKInterfacePtr<IRKUnknown> drawing = player.GetDrawingObject();
+    ASSERT_TRUE(player.CreateFontManager(drawing.Get(), 1.0, 1.0));
+    RKInterfacePtr<IRKUnknown> unknown = player.GetFontManager();
+    RKInterfacePtr<IRKTextFontMan> manager;
+    ASSERT_TRUE(unknown.QueryInto(IID_IRKTextFontMan, manager));
+    EXPECT_EQ(manager->FindFamily("RKEmbedded Mono"), nullptr);
+
+    std::vector<uint8_t> empty;
+    EXPECT_FALSE(fonts.RegisterWithEngine(empty, 3, 3));
+    ASSERT_TRUE(fonts.RegisterWithEngine(bytes, 3, 3));
+    RKInterfacePtr<IRKDrawObject> family;
+    family.Attach(manager->FindFamily("rkembedded mono"));
+    ASSERT_TRUE(family);
+    // The thread's singleton is the same manager the fonts find.
+    RKInterfacePtr<IRKTextFontMan> again;
+    ASSERT_TRUE(player.GetSingleton(CLSID_RKTextFontMan, IID_IRKTextFontMan, again, nullptr, true));
+    EXPECT_EQ(again.Get(), manager.Get());
+    // Bytes that are no font file no family.
+    auto* families = dynamic_cast<RKDrawObjectMan*>(manager.Get());
+    ASSERT_NE(families, nullptr);
+    const int32_t before = families->GetCount();
+    std::vector<uint8_t> junk(bytes.begin(), bytes.begin() + 64);
+    fonts.RegisterWithEngine(junk, 3, 3);
+    EXPECT_EQ(families->GetCount(), before);
 }

@@ -99,6 +99,20 @@ public:
     }
     static std::string N3(double a, double b, double c) { return N(a) + "," + N(b) + "," + N(c); }
 
+    // The session's calls are not logged: the tests read what the creators set.
+    void Begin(const RKRect&, const RKRect&, int32_t) override {}
+    void Draw(IRKGfxSurface*, IRKGfxSurface*, IRKGfxDrawTarget*, const RKGfxRegion&, bool) override {}
+    bool Update(uint32_t) override { return false; }
+    void SetRects(const RKRect&, const RKRect&) override {}
+    void SetKind(int32_t) override {}
+    int32_t GetStartTime() override { return 0; }
+    int32_t GetEndTime() override { return 0; }
+    void SetSession(IRKTransitionSession*) override {}
+    bool IsFinished() override { return true; }
+    void DrawFinal(IRKGfxSurface*, IRKGfxDrawTarget*, const RKGfxRegion&, int32_t) override {}
+    void SetEndRect(const RKRect& r) override { Log("EndRect(" + R(r) + ")"); }
+    void SetOption(bool o) override { Log("Option(" + N(o) + ")"); }
+    void Prepare() override { Log("Prepare"); }
     void SetArea(const RKRect& r) override { Log("Area(" + R(r) + ")"); }
     void SetStart(int32_t v) override { Log("Start(" + N(v) + ")"); }
     void SetEnd(int32_t v) override { Log("End(" + N(v) + ")"); }
@@ -156,8 +170,7 @@ public:
             return Answer(static_cast<IRKTransitionSession*>(this), out);
         return RKUnknown::QueryInterface(iid, out);
     }
-    void GetPicture(RKInterfacePtr<IRKGfxSurface>& out) override { out.Release(); }
-    void Start(IRKGfxDrawContextGroup* g, IRKGfxSurface* old, uint32_t duration, int32_t kind, IRKGfxSurface*,
+    void Start(IRKGfxDrawContextGroup* g, IRKGfxSurface* old, uint32_t duration, int32_t kind, IRKUnknown*,
                int32_t background, const RKRect* rect, bool clip, bool noOld, int32_t easing) override
     {
         started++;
@@ -193,6 +206,18 @@ public:
     uint32_t GetDuration() override { return startDuration; }
     int32_t GetKind() override { return kind; }
     void SetKind(int32_t k) override { kind = k; }
+    IRKGfxDrawContextHost* GetDrawContextHost() override { return nullptr; }
+    int32_t GetOpacity() override { return 255; }
+    IRKGfxSurface* GetOldPicture(RKInterfacePtr<IRKGfxSurface>& out) override
+    {
+        out.Release();
+        return nullptr;
+    }
+    IRKAlphaSurface* GetAlphaSurface(RKInterfacePtr<IRKAlphaSurface>& out) override
+    {
+        out.Release();
+        return nullptr;
+    }
 
     std::vector<RKInterfacePtr<IRKTransitionBlock>> blocks;
     PLXRecordingBlock* Block(size_t i) { return dynamic_cast<PLXRecordingBlock*>(blocks.at(i).Get()); }

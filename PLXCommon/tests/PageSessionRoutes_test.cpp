@@ -66,8 +66,7 @@ public:
             return Answer(static_cast<IRKTransitionSession*>(this), out);
         return RKUnknown::QueryInterface(iid, out);
     }
-    void GetPicture(RKInterfacePtr<IRKGfxSurface>& out) override { out.Release(); }
-    void Start(IRKGfxDrawContextGroup* g, IRKGfxSurface* old, uint32_t, int32_t kind, IRKGfxSurface*, int32_t,
+    void Start(IRKGfxDrawContextGroup* g, IRKGfxSurface* old, uint32_t, int32_t kind, IRKUnknown*, int32_t,
                const RKRect*, bool clip, bool keepsOld, int32_t) override
     {
         g_started.push_back({g, old != nullptr, kind, clip, keepsOld, 0, 0});
@@ -81,6 +80,18 @@ public:
     uint32_t GetDuration() override { return 0; }
     int32_t GetKind() override { return 0; }
     void SetKind(int32_t) override {}
+    IRKGfxDrawContextHost* GetDrawContextHost() override { return nullptr; }
+    int32_t GetOpacity() override { return 255; }
+    IRKGfxSurface* GetOldPicture(RKInterfacePtr<IRKGfxSurface>& out) override
+    {
+        out.Release();
+        return nullptr;
+    }
+    IRKAlphaSurface* GetAlphaSurface(RKInterfacePtr<IRKAlphaSurface>& out) override
+    {
+        out.Release();
+        return nullptr;
+    }
 };
 
 IRKUnknown* MakeRecordingSession(void*)

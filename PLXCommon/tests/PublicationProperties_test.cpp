@@ -244,6 +244,50 @@ TEST(PublicationProperties, NewObjectDefaults)
     EXPECT_NE(p.variables, nullptr);
 }
 
+// A record the writer fills with its defaults reads as a new object holds
+// it: window, behaviour, idle time-out and exit page, code page, graphics
+// mode, monitor. The object read into starts away from every default, and
+// before 0x05000037 the exit page's time is written in seconds.
+TEST(PublicationProperties, TheWritersDefaultsAreANewObjects)
+{
+    for (uint32_t version : {0x05000036u, 0x05000110u}) {
+        const PLXPublicationProperties fresh;
+        PLXPublicationProperties p;
+        p.horizontalPosition = p.verticalPosition = p.pageWidth = p.pageHeight = 0;
+        p.optionA = p.optionB = p.optionD = p.optionE = p.optionF = p.optionJ = 9;
+        p.windowFlags = p.behaviourFlags = p.recordingLimit = 0;
+        p.recordingEndPage = p.introPage = PLXObjectCode(1, 2, 3);
+        p.introDuration = -1;
+        p.backgroundColour = 0x123456;
+        p.codePage = 1252;
+        p.graphicsMode = 3;
+        p.bookmarkStorage = 2;
+        p.monitor = 4;
+        ASSERT_TRUE(ReadWritten(Pub(version, ""), p)) << std::hex << version;
+        EXPECT_EQ(p.horizontalPosition, fresh.horizontalPosition);
+        EXPECT_EQ(p.verticalPosition, fresh.verticalPosition);
+        EXPECT_EQ(p.pageWidth, fresh.pageWidth);
+        EXPECT_EQ(p.pageHeight, fresh.pageHeight);
+        EXPECT_EQ(p.optionA, fresh.optionA);
+        EXPECT_EQ(p.windowFlags, fresh.windowFlags);
+        EXPECT_EQ(p.behaviourFlags, fresh.behaviourFlags);
+        EXPECT_EQ(p.recordingLimit, fresh.recordingLimit);
+        EXPECT_EQ(p.recordingEndPage, fresh.recordingEndPage);
+        EXPECT_EQ(p.introPage, fresh.introPage);
+        EXPECT_EQ(p.introDuration, fresh.introDuration) << std::hex << version;
+        EXPECT_EQ(p.optionB, fresh.optionB);
+        EXPECT_EQ(p.backgroundColour, fresh.backgroundColour);
+        EXPECT_EQ(p.codePage, fresh.codePage);
+        EXPECT_EQ(p.graphicsMode, fresh.graphicsMode);
+        EXPECT_EQ(p.optionD, fresh.optionD);
+        EXPECT_EQ(p.optionE, fresh.optionE);
+        EXPECT_EQ(p.optionF, fresh.optionF);
+        EXPECT_EQ(p.optionJ, fresh.optionJ);
+        EXPECT_EQ(p.bookmarkStorage, fresh.bookmarkStorage);
+        EXPECT_EQ(p.monitor, fresh.monitor);
+    }
+}
+
 TEST(PublicationProperties, IntroSecondsBelowTheirVersion)
 {
     struct Case {

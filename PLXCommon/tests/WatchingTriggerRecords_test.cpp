@@ -65,7 +65,7 @@ TEST(WatchingTriggerRecords, WrittenFieldsAndDefaults)
             trigger 3/91/3
             trigger 3/119/4
 )",
-         "", -1, 0x810001, 0x840005, 0},
+         "", 1000, 0x810001, 0x840005, 0},
     };
     for (const auto& c : cases) {
         WrittenFile f(WrittenFile::PageDescription(0x05000110, std::string(R"(        events
@@ -118,7 +118,7 @@ TEST(WatchingTriggerRecords, PassiveKinds)
             trigger 3/52/4
             trigger 3/105/5
 )",
-         0xFFFF, 0xFFFF, 0xFFFF, 0x800401, 0x800100, 0x808000, "", 0x820000},
+         0xFFFF, 0xFFFF, 0xFFFF, 0x800401, 0x800100, 0x808000, "Default", 0x820000},
     };
     for (const auto& c : cases) {
         WrittenFile f(WrittenFile::PageDescription(0x05000110, std::string(R"(        events

@@ -15,6 +15,7 @@
 #include "platform/RKSysBrush.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysFont.h"
+#include "platform/RKSysFontAlias.h"
 #include "platform/RKSysFontConfig.h"
 
 namespace {
@@ -79,6 +80,8 @@ TEST(RKSysFont, WindowsFacesMapToMetricCompatibleOnes)
         {"arial", 700, false, "LiberationSans-Bold.ttf"},
         {"Times New Roman", 400, true, "LiberationSerif-Italic.ttf"},
         {"Courier New", 400, false, "LiberationMono-Regular.ttf"},
+        {"Helvetica", 700, true, "LiberationSans-BoldItalic.ttf"},
+        {"Symbol", 400, false, "StandardSymbolsPS.t1"},
         {"Verdana", 400, false, "DejaVuSans.ttf"},
         {"Some Unknown Face", 700, false, "DejaVuSans-Bold.ttf"},
         {"", 400, false, "DejaVuSans.ttf"},
@@ -89,6 +92,28 @@ TEST(RKSysFont, WindowsFacesMapToMetricCompatibleOnes)
         EXPECT_EQ(FileName(font->GetFilePath()), c.file) << c.face;
         RKSysGdiObject::DeleteObject(font);
     }
+}
+
+// The device-context path and the text engine share one alias table: every
+// row's stand-in is the family fontconfig answers for its face, and its file
+// is in the configured set the engine registers.
+TEST(RKSysFont, AliasTableIsTheFontconfigRules)
+{
+    std::vector<std::string> files = RKSysFontConfig::Get().GetFontFiles();
+    ASSERT_FALSE(files.empty());
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+    for (const std::string& file : files)
+        EXPECT_EQ(FileName(file).find("NimbusSans"), std::string::npos) << file; // only the Symbol clone of URW
+    for (const RKSysFontAliasEntry& row : RKSysFontAlias::GetTable()) {
+        RKSysFontConfig::Match match;
+        ASSERT_TRUE(RKSysFontConfig::Get().Find(row.face, 400, false, 0, &match)) << row.face;
+        EXPECT_EQ(match.family, row.standIn) << row.face;
+        EXPECT_NE(std::find(files.begin(), files.end(), match.path), files.end()) << match.path;
+    }
+    EXPECT_STREQ(RKSysFontAlias::FindStandIn("times new roman"), "Liberation Serif");
+    EXPECT_EQ(RKSysFontAlias::FindStandIn("Verdana"), nullptr);
+    EXPECT_EQ(RKSysFontAlias::FindStandIn(nullptr), nullptr);
+    EXPECT_EQ(RKSysFontConfig::GetConfigurationText().find("RK_FONT_ALIASES"), std::string::npos);
 }
 
 TEST(RKSysFont, HeightSignRules)

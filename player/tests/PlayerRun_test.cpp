@@ -104,7 +104,7 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
         uint64_t time;
         uint32_t rgb;
     } cases[] = {
-        {100, 0x0080C0}, {3900, 0x0080C0}, {4100, 0xC08000}, {8100, 0x400080}, {12100, 0x0080C0},
+        {900, 0x0080C0}, {3900, 0x0080C0}, {4900, 0xC08000}, {8900, 0x400080}, {12900, 0x0080C0},
     };
     for (const auto& c : cases) {
         const RKTestPlayerFrame* frame = FrameAt(run, c.time);
@@ -114,6 +114,15 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
             ASSERT_TRUE(RKTestReadPngPixel(frame->file, x, y, rgb)) << frame->file;
             EXPECT_EQ(rgb, c.rgb) << "at " << c.time << " ms, pixel " << x << "," << y;
         }
+    }
+    // Halfway through the middle page's reveal from the left, the left edge
+    // shows the new page and the right edge still the old one.
+    const RKTestPlayerFrame* half = FrameAt(run, 4400);
+    ASSERT_NE(half, nullptr);
+    for (auto [x, rgb] : {std::pair{0, 0xC08000u}, std::pair{639, 0x0080C0u}}) {
+        uint32_t got = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(half->file, x, 240, got)) << half->file;
+        EXPECT_EQ(got, rgb) << "at 4400 ms, pixel " << x << ",240";
     }
     // Nothing is presented after the exit at 13 s.
     EXPECT_LT(run.frames.back().timeMs, 13100u);

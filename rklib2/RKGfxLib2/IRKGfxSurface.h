@@ -49,7 +49,9 @@ public:
     virtual void MakeGreyMask(RKInterfacePtr<IRKGfxSurface> target, const RKRect& clip) = 0;
     virtual RKPalette* GetPalette() = 0;
     virtual void Clone(RKInterfacePtr<IRKGfxSurface>& out) = 0;
+    // The option value the surface keeps (its texture mode).
     virtual void SetTextureMode(int32_t mode) = 0;
+    virtual int32_t GetTextureMode() = 0;
     // Colours are 0x00BBGGRR.
     virtual void FillRect(const RKRect& rect, uint32_t colour) = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
-// A block that moves from a start rectangle with ramps of alpha, blur and mix.
+// A block that moves a picture from a start rectangle to an end rectangle
+// with ramps of opacity, blur and mix.
 #include <cstdint>
 
 #include "rklib2/RKUtil2/IRKUnknown.h"
@@ -12,9 +13,14 @@ inline constexpr RKGUID CLSID_RKZoomTransitionBlock = RKMakeGUID("{A2910C30-6533
 
 class IRKSimpleTransitionBlock : public virtual IRKUnknown {
 public:
+    // Rectangles in thousandths of the block's area.
     virtual void SetStartRect(const RKRect& rect) = 0;
-    // Each ramp: from, to, curve (0 linear, 1 square, -1 square root).
+    virtual void SetEndRect(const RKRect& rect) = 0;
+    // Each ramp: from, to, curve (-1 square root, 1 square, else linear).
     virtual void SetOpacity(int32_t from, int32_t to, int32_t curve) = 0;
+    virtual void SetOption(bool option) = 0;
+    // Arranges the rectangles for the kind.
+    virtual void Prepare() = 0;
     virtual void SetBlurX(int32_t from, int32_t to, int32_t curve) = 0;
     virtual void SetBlurY(int32_t from, int32_t to, int32_t curve) = 0;
     virtual void SetBlurPasses(int32_t from, int32_t to, int32_t curve) = 0;

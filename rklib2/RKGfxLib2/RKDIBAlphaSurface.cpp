@@ -8,6 +8,7 @@
 #include "platform/RKSysGdiObject.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKDibSpareRowSection.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxLib2/RKGfxAlphaComposite.h"
@@ -120,19 +121,12 @@ bool RKDIBAlphaSurface::Allocate(const RKRect& rect, int32_t headerWidth, bool s
         return false;
     BuildHeader(headerWidth, h);
     if (section) {
-        m_header->bmiHeader.biHeight = -(h + 1);
-        void* bits = nullptr;
-        m_bitmap = RKSysBitmap::CreateDIBSection(m_header, RKSYS_DIB_RGB_COLORS, &bits);
-        m_header->bmiHeader.biHeight = -h;
-        if (!m_bitmap || !bits) {
-            if (m_bitmap)
-                RKSysGdiObject::DeleteObject(m_bitmap);
-            m_bitmap = nullptr;
+        m_bitmap = RKCreateSpareRowSection(m_header, m_bits);
+        if (!m_bitmap) {
             m_headerBlock.reset();
             m_header = nullptr;
             return false;
         }
-        m_bits = static_cast<uint8_t*>(bits);
     } else {
         m_memory.reset(new (std::nothrow) uint8_t[bytes]);
         if (!m_memory) {

@@ -11,6 +11,7 @@
 #include "platform/RKSysGdiObject.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKDibSpareRowSection.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
@@ -148,7 +149,7 @@ bool RKDIBSurface::MakeSection(const RKRect& rect, const SectionShape& shape)
     h.biSize = 40;
     h.biBitCount = static_cast<uint16_t>(depth);
     h.biWidth = width;
-    h.biHeight = -(height + 1);
+    h.biHeight = -height;
     h.biPlanes = 1;
     auto* table = reinterpret_cast<RKSysRGBQuad*>(m_headerBlock.get() + 40);
     if (shape.bitFields) {
@@ -165,21 +166,15 @@ bool RKDIBSurface::MakeSection(const RKRect& rect, const SectionShape& shape)
     // The section, with its spare row.
     uint64_t stride = static_cast<uint64_t>(RKGfxPixelBuffer::DibPitch(width, depth));
     uint64_t bytes = stride * (uint64_t(height) + 1);
-    void* bits = nullptr;
     if (bytes <= RKDIBSurfaceDetail::kMaxBytes)
-        m_bitmap = RKSysBitmap::CreateDIBSection(m_header, RKSYS_DIB_RGB_COLORS, &bits);
-    if (!m_bitmap || !bits) {
-        if (m_bitmap)
-            RKSysGdiObject::DeleteObject(m_bitmap);
-        m_bitmap = nullptr;
+        m_bitmap = RKCreateSpareRowSection(m_header, m_bits);
+    if (!m_bitmap) {
         m_headerBlock.reset();
         m_header = nullptr;
         m_ownsHeader = 0;
         return false;
     }
-    m_bits = static_cast<uint8_t*>(bits);
     m_bitsBytes = bytes;
-    h.biHeight = -height;
     if (shape.compressionAfter != RKSYS_BI_RGB)
         h.biCompression = shape.compressionAfter;
     m_rect = RKRect(rect.left, rect.top, rect.left + width, rect.top + height);

@@ -1,7 +1,7 @@
 #include "rklib2/RKGfxLib2/RKGfxBrush.h"
 
-#include "draw/IRKPolygonRenderer.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 
 RKGfxBrush::RKGfxBrush()
 {

@@ -5,7 +5,7 @@
 
 #include <emmintrin.h>
 
-#include "draw/IRKPolygonRenderer.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"

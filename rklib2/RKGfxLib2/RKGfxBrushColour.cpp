@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "draw/IRKPolygonRenderer.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"

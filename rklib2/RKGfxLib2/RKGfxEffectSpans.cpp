@@ -26,6 +26,22 @@ uint16_t Bump16(uint16_t p, int32_t d, bool green6)
     return uint16_t((b >> 3) | ((g << 2) & 0x3E0) | ((r << 7) & 0x7C00));
 }
 
+// One 16-bit pixel in place, green on six bits or on five.
+inline void BumpPixel16(uint8_t* d, int32_t delta, bool green6)
+{
+    uint16_t p;
+    std::memcpy(&p, d, 2);
+    p = Bump16(p, delta, green6);
+    std::memcpy(d, &p, 2);
+}
+
+// The three colour bytes of a 24- or 32-bit pixel; a fourth byte is kept.
+inline void BumpPixel24(uint8_t* d, int32_t delta)
+{
+    for (int k = 0; k < 3; ++k)
+        d[k] = ClampByte(d[k] + delta);
+}
+
 // Walks the pass area; f(pixel, height) changes one pixel.
 template <typename F>
 void ForEachPixel(const RKGfxBumpPass& pass, F&& f)
@@ -109,36 +125,42 @@ int32_t RKGfxEffectSpans::PackedBumpFactor(float strength)
     return int32_t(strength * 128.0f);
 }
 
+namespace RKGfxEffectSpansDetail {
+
+template <bool Green6>
+void BumpPass16(const RKGfxBumpPass& pass)
+{
+    const float s = RKGfxEffectSpans::ClampStrength(pass.strength);
+    ForEachPixel(pass, [s](uint8_t* d, uint8_t t) { BumpPixel16(d, RKGfxEffectSpans::PlainBumpDelta(t, s), Green6); });
+}
+
+template <bool Green6>
+void BumpSpan16(RKGfxSpanContext* c, RKGfxSpanLine* line, float u, float v, const float* du, const float* dv)
+{
+    RKGfxPixelBuffer* dest = c->destBits;
+    const float s = StrengthOf(c);
+    ForEachMapped(c, dest, line, u, v, du, dv, [&](int32_t x, uint8_t t, uint32_t) {
+        BumpPixel16(dest->GetPixelAddress(x, line->y), RKGfxEffectSpans::PlainBumpDelta(t, s), Green6);
+    });
+}
+
+} // namespace RKGfxEffectSpansDetail
+
 void RKGfxEffectSpans::Bump555(const RKGfxBumpPass& pass)
 {
-    const float s = ClampStrength(pass.strength);
-    RKGfxEffectSpansDetail::ForEachPixel(pass, [s](uint8_t* d, uint8_t t) {
-        uint16_t p;
-        std::memcpy(&p, d, 2);
-        p = RKGfxEffectSpansDetail::Bump16(p, PlainBumpDelta(t, s), false);
-        std::memcpy(d, &p, 2);
-    });
+    RKGfxEffectSpansDetail::BumpPass16<false>(pass);
 }
 
 void RKGfxEffectSpans::Bump565(const RKGfxBumpPass& pass)
 {
-    const float s = ClampStrength(pass.strength);
-    RKGfxEffectSpansDetail::ForEachPixel(pass, [s](uint8_t* d, uint8_t t) {
-        uint16_t p;
-        std::memcpy(&p, d, 2);
-        p = RKGfxEffectSpansDetail::Bump16(p, PlainBumpDelta(t, s), true);
-        std::memcpy(d, &p, 2);
-    });
+    RKGfxEffectSpansDetail::BumpPass16<true>(pass);
 }
 
 void RKGfxEffectSpans::Bump24(const RKGfxBumpPass& pass)
 {
     const float s = ClampStrength(pass.strength);
-    RKGfxEffectSpansDetail::ForEachPixel(pass, [s](uint8_t* d, uint8_t t) {
-        int32_t delta = PlainBumpDelta(t, s);
-        for (int k = 0; k < 3; ++k)
-            d[k] = RKGfxEffectSpansDetail::ClampByte(d[k] + delta);
-    });
+    RKGfxEffectSpansDetail::ForEachPixel(
+        pass, [s](uint8_t* d, uint8_t t) { RKGfxEffectSpansDetail::BumpPixel24(d, PlainBumpDelta(t, s)); });
 }
 
 void RKGfxEffectSpans::Bump24Mmx(const RKGfxBumpPass& pass)
@@ -146,30 +168,21 @@ void RKGfxEffectSpans::Bump24Mmx(const RKGfxBumpPass& pass)
     const int32_t k = PackedBumpFactor(ClampStrength(pass.strength));
     RKGfxEffectSpansDetail::ForEachPixel(pass, [k](uint8_t* d, uint8_t t) {
         // Arithmetic shift: a negative quotient goes to the next lower integer.
-        int32_t delta = ((int32_t(t) - 128) * k) >> 7;
-        for (int j = 0; j < 3; ++j)
-            d[j] = RKGfxEffectSpansDetail::ClampByte(d[j] + delta);
+        RKGfxEffectSpansDetail::BumpPixel24(d, ((int32_t(t) - 128) * k) >> 7);
     });
 }
 
 void RKGfxEffectSpans::Bump32(const RKGfxBumpPass& pass)
 {
-    const float s = ClampStrength(pass.strength);
-    RKGfxEffectSpansDetail::ForEachPixel(pass, [s](uint8_t* d, uint8_t t) {
-        int32_t delta = PlainBumpDelta(t, s);
-        for (int k = 0; k < 3; ++k)
-            d[k] = RKGfxEffectSpansDetail::ClampByte(d[k] + delta);
-    });
+    Bump24(pass); // the same three bytes; the walk steps by the destination's pixel size
 }
 
 void RKGfxEffectSpans::Bump32Mmx(const RKGfxBumpPass& pass)
 {
     const int32_t k = PackedBumpFactor(ClampStrength(pass.strength));
     RKGfxEffectSpansDetail::ForEachPixel(pass, [k](uint8_t* d, uint8_t t) {
-        int32_t delta = ((int32_t(t) * k) >> 7) - k;
         // The fourth byte is kept, as by the plain form.
-        for (int j = 0; j < 3; ++j)
-            d[j] = RKGfxEffectSpansDetail::ClampByte(d[j] + delta);
+        RKGfxEffectSpansDetail::BumpPixel24(d, ((int32_t(t) * k) >> 7) - k);
     });
 }
 
@@ -204,29 +217,13 @@ void RKGfxEffectSpans::AlphaEffectSpan(RKGfxSpanContext* c, RKGfxSpanLine* line,
 void RKGfxEffectSpans::BumpSpan555(RKGfxSpanContext* c, RKGfxSpanLine* line, float u, float v, const float* du,
                                    const float* dv)
 {
-    RKGfxPixelBuffer* dest = c->destBits;
-    const float s = RKGfxEffectSpansDetail::StrengthOf(c);
-    RKGfxEffectSpansDetail::ForEachMapped(c, dest, line, u, v, du, dv, [&](int32_t x, uint8_t t, uint32_t) {
-        uint8_t* d = dest->GetPixelAddress(x, line->y);
-        uint16_t p;
-        std::memcpy(&p, d, 2);
-        p = RKGfxEffectSpansDetail::Bump16(p, PlainBumpDelta(t, s), false);
-        std::memcpy(d, &p, 2);
-    });
+    RKGfxEffectSpansDetail::BumpSpan16<false>(c, line, u, v, du, dv);
 }
 
 void RKGfxEffectSpans::BumpSpan565(RKGfxSpanContext* c, RKGfxSpanLine* line, float u, float v, const float* du,
                                    const float* dv)
 {
-    RKGfxPixelBuffer* dest = c->destBits;
-    const float s = RKGfxEffectSpansDetail::StrengthOf(c);
-    RKGfxEffectSpansDetail::ForEachMapped(c, dest, line, u, v, du, dv, [&](int32_t x, uint8_t t, uint32_t) {
-        uint8_t* d = dest->GetPixelAddress(x, line->y);
-        uint16_t p;
-        std::memcpy(&p, d, 2);
-        p = RKGfxEffectSpansDetail::Bump16(p, PlainBumpDelta(t, s), true);
-        std::memcpy(d, &p, 2);
-    });
+    RKGfxEffectSpansDetail::BumpSpan16<true>(c, line, u, v, du, dv);
 }
 
 void RKGfxEffectSpans::BumpSpan24(RKGfxSpanContext* c, RKGfxSpanLine* line, float u, float v, const float* du,
@@ -235,10 +232,7 @@ void RKGfxEffectSpans::BumpSpan24(RKGfxSpanContext* c, RKGfxSpanLine* line, floa
     RKGfxPixelBuffer* dest = c->destBits;
     const float s = RKGfxEffectSpansDetail::StrengthOf(c);
     RKGfxEffectSpansDetail::ForEachMapped(c, dest, line, u, v, du, dv, [&](int32_t x, uint8_t t, uint32_t) {
-        uint8_t* d = dest->GetPixelAddress(x, line->y);
-        int32_t delta = PlainBumpDelta(t, s);
-        for (int k = 0; k < 3; ++k)
-            d[k] = RKGfxEffectSpansDetail::ClampByte(d[k] + delta);
+        RKGfxEffectSpansDetail::BumpPixel24(dest->GetPixelAddress(x, line->y), PlainBumpDelta(t, s));
     });
 }
 

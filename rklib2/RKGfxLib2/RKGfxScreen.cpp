@@ -316,7 +316,7 @@ void RKGfxScreen::Update(const RKRect* clip, bool composeOnly, bool copyTransiti
     if (direct && transition) {
         try {
             RKInterfacePtr<IRKGfxSurface> picture;
-            transition->GetPicture(picture);
+            transition->GetOldPicture(picture);
             if (picture && m_saveUnder && !cursors.IsEmpty()) {
                 RKRect b = cursors.GetBounds();
                 if (b.Intersect(picture->GetRect()))

@@ -445,8 +445,8 @@ bool RKGfxSurface::BlitOpaqueDD(IRKGfxDrawTarget* target, const RKRect& s, const
         return true;
     }
     RKDXClipGuard guard(dest.Get(), clip);
-    RKRect sr = s - m_rect.TopLeft();
-    RKSysRect from{sr.left, sr.top, sr.right, sr.bottom};
+    // A primary source lies at its client's place on the device, as a target does.
+    RKSysRect from = DeviceRect(static_cast<IRKGfxDrawTarget*>(this), s);
     RKSysRect to = DeviceRect(target, d);
     RKSysDDSurface* a = source->GetDirectDrawSurface();
     RKSysDDSurface* b = dest->GetDirectDrawSurface();
@@ -488,8 +488,7 @@ bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, con
                 if (!k.Intersect(rects[i], bounds))
                     continue;
                 RKDXClipGuard guard(dest.Get(), k);
-                RKRect sr = src - m_rect.TopLeft();
-                RKSysRect from{sr.left, sr.top, sr.right, sr.bottom};
+                RKSysRect from = DeviceRect(static_cast<IRKGfxDrawTarget*>(this), src);
                 RKSysRect to = DeviceRect(target, bounds);
                 RKSysDDSurface* a = source->GetDirectDrawSurface();
                 RKSysDDSurface* b = dest->GetDirectDrawSurface();

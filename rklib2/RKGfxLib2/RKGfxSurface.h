@@ -68,7 +68,7 @@ public:
     int32_t GetAllocatedWidth() const { return m_allocatedWidth; }
     int32_t GetAllocatedHeight() const { return m_allocatedHeight; }
     int32_t GetDepthWord() const { return m_depth; }
-    int32_t GetTextureMode() const { return m_textureMode; }
+    int32_t GetTextureMode() override { return m_textureMode; }
     IRKGfxSession* GetSessionPointer() const { return m_session.Get(); }
 
 protected:

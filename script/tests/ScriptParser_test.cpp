@@ -273,6 +273,31 @@ TEST(ScriptParser, RecoveryReplacesTheFailedStatement)
     EXPECT_NE(nullptr, dynamic_cast<RKScriptIdentifier*>(good.GetStatementList()->GetAt(2)));
 }
 
+// A statement the grammar cannot take (an operand missing, an array literal,
+// which the language lacks) becomes an empty statement; the parse succeeds,
+// the error is counted, and no text is reported for it.
+TEST(ScriptParser, AFailedStatementIsSilentlyEmpty)
+{
+    const char* texts[] = {"return 1 +;", "[1, o.M()].join();", "a; var x = 1 +; b;"};
+    for (const char* text : texts) {
+        ParserTestRecordingParser parser;
+        RKString report;
+        ASSERT_TRUE(parser.Parse(text, report)) << text;
+        EXPECT_STREQ("", report.GetText()) << text;
+        EXPECT_GE(parser.GetSyntaxErrorCount(), 1) << text;
+        EXPECT_EQ((std::vector<int32_t>{RKYACCParser::ProblemSkipped}), parser.problems) << text;
+        RKScriptStatementList* list = parser.GetStatementList();
+        ASSERT_NE(nullptr, list) << text;
+        int32_t blocks = 0;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            if (auto* block = dynamic_cast<RKScriptStatementBlock*>(list->GetAt(i))) {
+                EXPECT_EQ(nullptr, block->GetStatementList()) << text;
+                ++blocks;
+            }
+        EXPECT_EQ(1, blocks) << text;
+    }
+}
+
 TEST(ScriptParser, MissingParenthesisGivesThis)
 {
     ParserTestRecordingParser parser;

@@ -310,6 +310,15 @@ TEST_F(TreeEvaluationTest, TheStatedDifferencesFromTheCompiledPath)
         // <= and >= with NaN are false here, true in compiled code.
         {"Debug.trace((0/0 <= 1) + \",\" + (1 >= 0/0) + \",\" + (0/0 < 1));", "false,false,false",
          "true,true,false"},
+        // The tree asks for each name as it goes; the compiled path lists them
+        // all first and takes them from the last listed.
+        {"var o = new Object(); o.a = 1; o.b = 2; o.c = 3; var s = \"\"; for (var p in o) s += p;"
+         " Debug.trace(s);",
+         "cab", "bac"},
+        // A syntax error leaves an empty statement and says nothing.
+        {"var o = new Object(); o.M = function () { Debug.trace(\"M\"); return 2; };"
+         " Debug.trace(\"<\"); [1, o.M()].join(); Debug.trace(\">\");",
+         "<>", "<>"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Tree(c.script), c.tree) << c.script;

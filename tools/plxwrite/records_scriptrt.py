@@ -16,7 +16,7 @@ def variable_changed(w):
 
 
 def ticker(w):
-    w.value("interval", "i32", -1)
+    w.value("interval", "i32", 1000)
 
 
 def collision(w):
@@ -86,7 +86,7 @@ def onhide(w):
 
 
 def custom(w):
-    w.value("name", "str", b"")
+    w.value("name", "str", b"Default")
     w.value("value", "i32", 0x820000)
 
 

@@ -146,6 +146,17 @@ TEST(PixelBuffer, DibPitchAndBottomUpRows)
     EXPECT_EQ(td.GetPixelAddress(6, 6), bits.data() + 22);
 }
 
+// Half-byte pixels: the address of an odd column is its pair's byte.
+TEST(PixelBuffer, FourBitAddressesShiftDown)
+{
+    uint8_t bits[16] = {};
+    RKGfxPixelFormat f;
+    f.bitsPerPixel = 4;
+    RKGfxPixelBuffer buffer(f, RKRect(10, 0, 40, 4), 4, bits);
+    EXPECT_EQ(buffer.GetPixelAddress(13, 1), buffer.GetPixelAddress(12, 1));
+    EXPECT_EQ(buffer.GetPixelAddress(12, 1), bits + 4 + 1);
+}
+
 TEST(PixelBuffer, BitAddressesOfOneBitMasks)
 {
     TestBuffer m(1, RKRect(0, 0, 16, 2));

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKUtil2/RKMatrix4x4.h"
 #include "rklib2/RKVector/RKContour.h"
@@ -61,20 +60,13 @@ TEST(FloatRect, ContainsPointIncludesLeftAndTopOnly)
     EXPECT_FALSE(r.ContainsPoint({5, NAN}));
 }
 
-TEST(SmallHelpers, GuidsDifferingInTheLastByteDifferAndPixelAddressShiftsDown)
+TEST(SmallHelpers, GuidsDifferingInTheLastByteDiffer)
 {
     RKGUID a = RKMakeGUID("{47B0C90B-9630-4502-8114-8A8A968ADF17}");
     RKGUID b = a;
     b.Data4[7] ^= 1;
     EXPECT_FALSE(a == b);
     EXPECT_FALSE(IsEqualGUID(a, b));
-
-    uint8_t bits[16] = {};
-    RKGfxPixelFormat f;
-    f.bitsPerPixel = 4;
-    RKGfxPixelBuffer buffer(f, RKRect(10, 0, 40, 4), 4, bits);
-    EXPECT_EQ(buffer.GetPixelAddress(13, 1), buffer.GetPixelAddress(12, 1));
-    EXPECT_EQ(buffer.GetPixelAddress(12, 1), bits + 4 + 1);
 }
 
 TEST(Contour, PointEditingKeepsIdsStable)

@@ -1,0 +1,237 @@
+// Transition frames beside pixman. One frame of a reveal, a scroll and a
+// scaled zoom over a 1024x768 window at 32 and 16 bits (both passes: the
+// old picture around the moving rectangle, the new one in it) against
+// pixman SRC composites of the same rectangles, the zoom with the same
+// nearest filter. A block transition of 100, 1,000 and 10,000 cells: time
+// per cell switched. A blurred frame (radius 8, 1 and 3 passes) against
+// pixman's convolution with box kernels of the same window, one per
+// direction, on areas 1, 10 and 100 times as large.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/RKBenchCompare.h"
+#include "draw/RKDrawLibrary.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKSimpleTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKTransitionSession.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxObject/RKBlurJob.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
+#include "transitions/RKTransitionsLibrary.h"
+
+namespace {
+
+using RKBench::Compare;
+
+constexpr int32_t W = 1024, H = 768;
+
+RKTestApp& App()
+{
+    static RKTestApp* app = [] {
+        auto* a = new RKTestApp;
+        for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint(),
+                                        RKGetVectorLibraryEntryPoint(), RKGetTransitionsLibraryEntryPoint()}) {
+            a->RegisterLibrary(e);
+            e->Release();
+        }
+        return a;
+    }();
+    return *app;
+}
+
+// A picture of one colour with a pixman image over the same memory.
+struct Picture {
+    Picture(int32_t w, int32_t h, int32_t depth, uint32_t colour) : rect(0, 0, w, h)
+    {
+        surface.Attach(new RKDIBSurface(nullptr, nullptr));
+        surface->CreateWithDepth(rect, depth);
+        surface->FillRect(rect, colour);
+        RKDibLockScope lock(surface.Get(), rect, 0);
+        RKGfxPixelBuffer* b = lock.GetBuffer();
+        image = pixman_image_create_bits(depth == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, w, h,
+                                         reinterpret_cast<uint32_t*>(b->bits), b->pitch);
+    }
+    ~Picture() { pixman_image_unref(image); }
+    IRKGfxDrawTarget* Target() { return static_cast<IRKGfxDrawTarget*>(surface.Get()); }
+    RKRect rect;
+    RKInterfacePtr<RKDIBSurface> surface;
+    pixman_image_t* image = nullptr;
+};
+
+// A block placed in the window and stepped to the middle of its second.
+struct Placed {
+    Placed(const RKGUID& clsid, const RKRect& startRect)
+    {
+        App().CreateInstance(clsid, IID_IRKTransitionBlock, block);
+        RKInterfacePtr<IRKSimpleTransitionBlock> simple;
+        if (block->QueryInterface(IID_IRKSimpleTransitionBlock, simple.GetVoidAddressOf())) {
+            simple->SetStartRect(startRect);
+            simple->SetOpacity(0, 0, 0); // opaque, as the writer's records store it
+        }
+        block->SetArea(RKRect(0, 0, 1000, 1000));
+        block->SetStart(0);
+        block->SetEnd(1000);
+        App().CreateInstance(CLSID_RKTransitionSession, IID_IRKTransitionSession, session);
+        session->AddBlock(block.Get());
+        const RKRect window(0, 0, W, H);
+        session->Start(nullptr, nullptr, 1000, 1, nullptr, -1, &window, true, false, 1);
+    }
+    ~Placed() { session->End(); }
+    RKInterfacePtr<IRKTransitionBlock> block;
+    RKInterfacePtr<IRKTransitionSession> session;
+};
+
+void Frame(benchmark::State& state, const RKGUID& clsid, const RKRect& startRect, bool scaled)
+{
+    const int32_t depth = int32_t(state.range(0));
+    Picture old(W, H, depth, 0xC08000), fresh(W, H, depth, 0x0080C0), target(W, H, depth, 0);
+    Placed placed(clsid, startRect);
+    placed.block->Update(500);
+    RKInterfacePtr<IRKSimpleTransitionBlock> simple;
+    placed.block->QueryInterface(IID_IRKSimpleTransitionBlock, simple.GetVoidAddressOf());
+    // The rectangles the block draws, from its own state at this time.
+    RKRect current(0, 0, W / 2, H), source = current;
+    if (scaled)
+        current = RKRect(W / 4, H / 4, W * 3 / 4, H * 3 / 4), source = RKRect(0, 0, W, H);
+    else if (clsid == CLSID_RKScrollTransitionBlock)
+        source = RKRect(W / 2, 0, W, H);
+    const RKGfxRegion whole(RKRect(0, 0, W, H));
+    pixman_transform_t shrink;
+    pixman_transform_init_scale(&shrink, pixman_double_to_fixed(double(source.Width()) / current.Width()),
+                                pixman_double_to_fixed(double(source.Height()) / current.Height()));
+    Compare(
+        state,
+        [&] {
+            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
+            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
+        },
+        [&] {
+            // The old picture outside the rectangle, in the strips around it.
+            const RKRect pieces[4] = {RKRect(0, 0, W, current.top), RKRect(0, current.bottom, W, H),
+                                      RKRect(0, current.top, current.left, current.bottom),
+                                      RKRect(current.right, current.top, W, current.bottom)};
+            for (const RKRect& p : pieces)
+                if (p.Width() > 0 && p.Height() > 0)
+                    pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, p.left, p.top, 0, 0,
+                                             p.left, p.top, p.Width(), p.Height());
+            if (scaled) {
+                pixman_image_set_transform(fresh.image, &shrink);
+                pixman_image_set_filter(fresh.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+                pixman_image_composite32(PIXMAN_OP_SRC, fresh.image, nullptr, target.image, 0, 0, 0, 0,
+                                         current.left, current.top, current.Width(), current.Height());
+                pixman_image_set_transform(fresh.image, nullptr);
+            } else {
+                pixman_image_composite32(PIXMAN_OP_SRC, fresh.image, nullptr, target.image, source.left,
+                                         source.top, 0, 0, current.left, current.top, current.Width(),
+                                         current.Height());
+            }
+        },
+        1.1);
+}
+
+void BM_RevealFrame(benchmark::State& state) { Frame(state, CLSID_RKRevealTransitionBlock, RKRect(0, 0, 0, 1000), false); }
+void BM_ScrollFrame(benchmark::State& state) { Frame(state, CLSID_RKScrollTransitionBlock, RKRect(-1000, 0, 0, 1000), false); }
+void BM_ZoomFrame(benchmark::State& state) { Frame(state, CLSID_RKZoomTransitionBlock, RKRect(500, 500, 500, 500), true); }
+BENCHMARK(BM_RevealFrame)->Arg(32)->Arg(16)->UseManualTime();
+BENCHMARK(BM_ScrollFrame)->Arg(32)->Arg(16)->UseManualTime();
+BENCHMARK(BM_ZoomFrame)->Arg(32)->Arg(16)->UseManualTime();
+
+// Every frame of a block transition: per cell drawn, the time should stay
+// flat from 100 to 10,000 cells.
+void BM_BlockTransition(benchmark::State& state)
+{
+    const int32_t side = int32_t(state.range(0));
+    Picture old(W, H, 32, 0xC08000), fresh(W, H, 32, 0x0080C0), target(W, H, 32, 0);
+    const RKGfxRegion whole(RKRect(0, 0, W, H));
+    int64_t cells = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Placed placed(CLSID_RKBlockTransitionBlock, RKRect(0, 0, 1000, 1000));
+        RKInterfacePtr<IRKBlockTransitionBlock> grid;
+        placed.block->QueryInterface(IID_IRKBlockTransitionBlock, grid.GetVoidAddressOf());
+        grid->SetGrid(side, side);
+        const int32_t pattern = 0;
+        grid->SetPattern(&pattern);
+        const RKRect window(0, 0, W, H);
+        placed.block->Begin(window, window, 1);
+        state.ResumeTiming();
+        for (uint32_t t = 0; t <= 1000; t += 16) {
+            placed.block->Update(t);
+            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
+        }
+        cells += int64_t(side) * side;
+    }
+    state.counters["cells"] = double(side) * side;
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(double(cells), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BlockTransition)->Arg(10)->Arg(32)->Arg(100);
+
+// A box blur over an area, both directions a pass, against pixman's
+// convolution with the same box kernels.
+void BM_BlurredFrame(benchmark::State& state)
+{
+    const int32_t scale = int32_t(state.range(0)), passes = int32_t(state.range(1));
+    // Areas of 1, 10 and 100 times 128x96.
+    const int32_t w = scale == 1 ? 128 : scale == 10 ? 405 : 1280, h = scale == 1 ? 96 : scale == 10 ? 304 : 960;
+    const RKRect r(0, 0, w, h);
+    std::vector<uint32_t> a(size_t(w) * h, 0xFF336699u), b(size_t(w) * h);
+    std::vector<uint8_t> alphaA(size_t(w) * h, 255), alphaB(size_t(w) * h);
+    auto buffer = [&](void* bits, int32_t bpp) {
+        RKGfxPixelBuffer p;
+        p.format.bitsPerPixel = bpp;
+        p.rect = r;
+        p.pitch = w * bpp / 8;
+        p.bits = static_cast<uint8_t*>(bits);
+        return p;
+    };
+    RKGfxPixelBuffer pa = buffer(a.data(), 32), pb = buffer(b.data(), 32), qa = buffer(alphaA.data(), 8),
+                     qb = buffer(alphaB.data(), 8);
+    constexpr int32_t kRadius = 8, kWindow = 2 * kRadius + 1;
+    std::vector<pixman_fixed_t> across(2 + kWindow, pixman_double_to_fixed(1.0 / kWindow)), down = across;
+    across[0] = pixman_int_to_fixed(kWindow), across[1] = pixman_int_to_fixed(1);
+    down[0] = pixman_int_to_fixed(1), down[1] = pixman_int_to_fixed(kWindow);
+    std::vector<uint32_t> c(size_t(w) * h, 0xFF336699u), d(size_t(w) * h);
+    pixman_image_t* ic = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, c.data(), w * 4);
+    pixman_image_t* id = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, d.data(), w * 4);
+    Compare(
+        state,
+        [&] {
+            for (int32_t p = 0; p < passes; ++p) {
+                RKBlurInStrips(&pa, &qa, &pb, &qb, r, 2 * kRadius, RKBlurKernelFor(32, false), false);
+                RKBlurInStrips(&pb, &qb, &pa, &qa, r, 2 * kRadius, RKBlurKernelFor(32, true), true);
+            }
+        },
+        [&] {
+            for (int32_t p = 0; p < passes; ++p) {
+                pixman_image_set_filter(ic, PIXMAN_FILTER_CONVOLUTION, across.data(), int(across.size()));
+                pixman_image_composite32(PIXMAN_OP_SRC, ic, nullptr, id, 0, 0, 0, 0, 0, 0, w, h);
+                pixman_image_set_filter(id, PIXMAN_FILTER_CONVOLUTION, down.data(), int(down.size()));
+                pixman_image_composite32(PIXMAN_OP_SRC, id, nullptr, ic, 0, 0, 0, 0, 0, 0, w, h);
+                pixman_image_set_filter(ic, PIXMAN_FILTER_NEAREST, nullptr, 0);
+                pixman_image_set_filter(id, PIXMAN_FILTER_NEAREST, nullptr, 0);
+            }
+        },
+        1.0);
+    pixman_image_unref(ic);
+    pixman_image_unref(id);
+    state.counters["pixels"] = double(w) * h;
+}
+BENCHMARK(BM_BlurredFrame)
+    ->Args({1, 1})
+    ->Args({1, 3})
+    ->Args({10, 1})
+    ->Args({10, 3})
+    ->Args({100, 1})
+    ->Args({100, 3})
+    ->UseManualTime();
+
+} // namespace

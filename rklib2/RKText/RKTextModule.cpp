@@ -1,0 +1,45 @@
+#include "rklib2/RKText/RKTextModule.h"
+
+#include <atomic>
+
+#include "rklib2/RKText/IRKTextKern.h"
+#include "rklib2/RKText/RKReferencedData.h"
+#include "rklib2/RKText/RKTextFontMan.h"
+#include "rklib2/RKText/RKTextKern.h"
+#include "rklib2/RKText/RKTextStyle2.h"
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+
+namespace RKTextModuleDetail {
+
+// Kinds this build does not have yet: the request fails here and the
+// application asks the next module.
+IRKUnknown* CreateNothing(void*)
+{
+    return nullptr;
+}
+
+const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKTextFontMan, RKTextFontMan::Create},
+    {&CLSID_RKPaginatedText, CreateNothing},
+    {&CLSID_RKReferencedData, RKReferencedData::Create},
+    {&CLSID_RKTextItem2, CreateNothing},
+    {&CLSID_RKTextToMovieConverter, CreateNothing},
+    {&CLSID_RKLetterRenderItem, CreateNothing},
+    {&CLSID_RKTextStyle2, RKTextStyle2::Create},
+    {&CLSID_RKTextKern, RKCreateTextKern},
+    {nullptr, nullptr},
+};
+
+std::atomic<RKLibraryEntryPoint*> g_entryPoint{nullptr};
+
+} // namespace RKTextModuleDetail
+
+IRKLibraryEntryPoint* RKTextModule::GetEntryPoint()
+{
+    return RKGetModuleEntryPoint(RKTextModuleDetail::g_entryPoint, RKTextModuleDetail::kClassTable);
+}
+
+const RKClassTableEntry* RKTextModule::GetClassTable()
+{
+    return RKTextModuleDetail::kClassTable;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The drawing module and the fixture fonts for the font tests: fontTools
+// writes the fonts and what it reads back from them (fonts.txt) into the
+// folder named by RK_TEXT_TEST_FONTS.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draw/RKDraw.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+
+struct TextTestFontInfo {
+    std::string file;
+    int upem = 0;
+    int box[4] = {};
+    uint32_t codePages = 0;
+    std::string family, style, full;
+    // code -> advance, xMin, yMin, xMax, yMax
+    std::map<int, std::vector<int>> glyphs;
+};
+
+inline std::string TextTestFontFolder()
+{
+    const char* folder = std::getenv("RK_TEXT_TEST_FONTS");
+    return folder ? folder : "";
+}
+
+inline std::string TextTestFont(const std::string& file)
+{
+    return TextTestFontFolder() + "/" + file;
+}
+
+inline std::map<std::string, TextTestFontInfo> TextTestFontOracle()
+{
+    std::map<std::string, TextTestFontInfo> fonts;
+    std::ifstream in(TextTestFontFolder() + "/fonts.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, '\t'))
+            f.push_back(field);
+        if (f.size() >= 11 && f[0] == "font") {
+            TextTestFontInfo& info = fonts[f[1]];
+            info.file = f[1];
+            info.upem = std::stoi(f[2]);
+            for (int i = 0; i < 4; ++i)
+                info.box[i] = std::stoi(f[3 + i]);
+            info.codePages = uint32_t(std::stoul(f[7]));
+            info.family = f[8];
+            info.style = f[9];
+            info.full = f[10];
+        } else if (f.size() >= 8 && f[0] == "glyph") {
+            std::vector<int> values;
+            for (int i = 3; i < 8; ++i)
+                values.push_back(std::stoi(f[i]));
+            fonts[f[1]].glyphs[std::stoi(f[2])] = values;
+        }
+    }
+    return fonts;
+}
+
+// An open drawing object of its own.
+inline RKInterfacePtr<RKDraw> TextTestDraw()
+{
+    RKInterfacePtr<RKDraw> draw;
+    draw.Attach(new RKDraw);
+    const int32_t value = 0;
+    draw->Open(&value, nullptr);
+    return draw;
+}
+
+#define RK_REQUIRE_TEXT_TEST_FONTS()                                                                                  \
+    do {                                                                                                            \
+        if (TextTestFontFolder().empty())                                                                           \
+            GTEST_SKIP() << "RK_TEXT_TEST_FONTS is set by ctest's font fixture";                                    \
+    } while (0)

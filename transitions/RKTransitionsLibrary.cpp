@@ -1,0 +1,40 @@
+#include "transitions/RKTransitionsLibrary.h"
+
+#include <atomic>
+
+#include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKSimpleTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKTransitionSession.h"
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+#include "transitions/RKBlockTransitionBlock.h"
+#include "transitions/RKRevealTransitionBlock.h"
+#include "transitions/RKScrollTransitionBlock.h"
+#include "transitions/RKTransitionSession.h"
+#include "transitions/RKZoomTransitionBlock.h"
+
+namespace RKTransitionsLibraryLocal {
+
+// In the module's stored order; the effects not built here have no row yet,
+// so their ids create nothing and their data gives way.
+const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKTransitionSession, RKCreateTransitionSession},
+    {&CLSID_RKBlockTransitionBlock, RKCreateBlockTransitionBlock},
+    {&CLSID_RKRevealTransitionBlock, RKCreateRevealTransitionBlock},
+    {&CLSID_RKScrollTransitionBlock, RKCreateScrollTransitionBlock},
+    {&CLSID_RKZoomTransitionBlock, RKCreateZoomTransitionBlock},
+    {nullptr, nullptr},
+};
+
+std::atomic<RKLibraryEntryPoint*> g_entryPoint{nullptr};
+
+} // namespace RKTransitionsLibraryLocal
+
+const RKClassTableEntry* RKGetTransitionsLibraryClassTable()
+{
+    return RKTransitionsLibraryLocal::kClassTable;
+}
+
+IRKLibraryEntryPoint* RKGetTransitionsLibraryEntryPoint()
+{
+    return RKGetModuleEntryPoint(RKTransitionsLibraryLocal::g_entryPoint, RKTransitionsLibraryLocal::kClassTable);
+}

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Independent model of the transition clock, ramps and block orders.
+
+Reads commands on stdin, one a line, and prints one answer line each:
+  ease EASING DURATION ELAPSED   -> the time the blocks get
+  ramp FROM TO T SPAN CURVE      -> the ramp value
+  order COLUMNS ROWS PATTERN     -> the cells in switch order, "c,r c,r ..."
+"""
+import math
+import sys
+
+
+def bounce(x):
+    k = math.ceil(math.log(1 - (7 - 11 * x) / 8) / math.log(0.5))
+    p = 0.5 ** k
+    q = 2 * (1 - p)
+    return p * p - ((11 - 6 * q - 11 * x) / 4) ** 2
+
+
+def curve(e, x):
+    a = 1 - x
+    table = {
+        2: lambda: x * x,
+        3: lambda: x * (2 - x),
+        4: lambda: 1 - math.cos(x * 3.141 / 2),
+        5: lambda: math.sin(x * 3.141 / 2),
+        6: lambda: (1 - math.cos(x * 3.141592654)) * 0.5,
+        7: lambda: bounce(x),
+        8: lambda: 1 - bounce(1 - x),
+        9: lambda: 2 ** (10 * (x - 1)) * math.cos(x * 62.82 * 1.5 / 3),
+        10: lambda: 1 - 2 ** (10 * (a - 1)) * math.cos(a * 62.82 * 1.5 / 3),
+        11: lambda: x * x * x,
+        12: lambda: x * (2 - x),
+        13: lambda: 1 - 5 ** (10 * (a - 1)) * math.cos(a * 62.82 * 18 / 3),
+        14: lambda: 1 - 5 ** (10 * (a - 1)) * math.cos(a * 62.82 * 1.5 / 5),
+    }
+    return table[e]() if e in table else x
+
+
+def ease(e, d, elapsed):
+    if e == 1:
+        return elapsed
+    x = min(max(elapsed / d, 0.0), 1.0)
+    t = d * curve(e, x)
+    return int(min(max(t, 0.0), d))
+
+
+def ramp(a, b, t, span, c):
+    if c in (-1, 1):
+        x = t / span
+        t = int(span * (math.sqrt(x) if c == -1 else x * x))
+    v = (b - a) * t
+    # integer division truncating toward zero
+    q = abs(v) // span
+    return a + (q if v >= 0 else -q)
+
+
+def order(cols, rows, pattern):
+    inside = lambda c, r: 0 <= c < cols and 0 <= r < rows
+    seen = []
+    if pattern <= 7:
+        ax, ay = [(0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -1), (1, 0), (1, 1)][pattern]
+        sx, sy = -ay, ax
+        c = 0 if ax == 1 else cols - 1 if ax == -1 else (0 if sx == 1 else cols - 1)
+        r = 0 if ay == 1 else rows - 1 if ay == -1 else (0 if sy == 1 else rows - 1)
+        for _ in range(cols * rows):
+            seen.append((c, r))
+            c, r = c + sx, r + sy
+            if pattern % 2 == 0:
+                if not inside(c, r):
+                    c, r = c + ax - sx, r + ay - sy
+                    sx, sy = -sx, -sy
+            else:
+                if not 0 <= c < cols:
+                    c, r = c - sx, r + ay - sy
+                    if not 0 <= r < rows:
+                        c, r = c + ax, r - ay
+                    sx, sy = -sx, -sy
+                if not 0 <= r < rows:
+                    c, r = c + ax - sx, r - sy
+                    if not 0 <= c < cols:
+                        c, r = c - ax, r + ay
+                    sx, sy = -sx, -sy
+                if not inside(c, r):
+                    c, r = 0, 0
+        return seen
+    # spirals: bounds [left, right] x [top, bottom] turning as the cursor meets them
+    if pattern == 8:
+        c, r, sx, sy = 0, 0, 0, 1
+        left, right, top, bottom = 1, cols - 1, 0, rows - 1
+        grow = 1
+    else:
+        R, C = rows, cols
+        if R < C:
+            r = (R - 1) >> 1
+            top, bottom = r - 1, r + 1
+            if R & 1:
+                c = C - ((R + 1) >> 1)
+                sx, sy = -1, 0
+                left, right = ((R + 1) >> 1) - 1, c + 1
+            else:
+                c = R >> 1
+                sx, sy = 1, 0
+                left, right = (R >> 1) - 1, C - (R >> 1)
+        else:
+            c = C >> 1
+            left, right = (C >> 1) - 1, (C >> 1) + 1
+            if C % 2 == 0:
+                r = (C - 2) >> 1
+                sx, sy = 0, 1
+                top, bottom = r - 1, R - r - 1
+            else:
+                r = R - ((C + 1) >> 1)
+                sx, sy = 0, -1
+                top, bottom = ((C + 1) >> 1) - 2, r + 1
+        grow = -1
+    for _ in range(cols * rows):
+        seen.append((c, r))
+        turn = False
+        if sx < 0 and c == left:
+            left += grow; turn = True
+        if sx > 0 and c == right:
+            right -= grow; turn = True
+        if sy < 0 and r == top:
+            top += grow; turn = True
+        if sy > 0 and r == bottom:
+            bottom -= grow; turn = True
+        if turn:
+            sx, sy = (sy, -sx) if pattern == 8 else (-sy, sx)
+        c, r = c + sx, r + sy
+    return seen
+
+
+for line in sys.stdin:
+    w = line.split()
+    if not w:
+        continue
+    if w[0] == 'ease':
+        print(ease(int(w[1]), int(w[2]), int(w[3])))
+    elif w[0] == 'ramp':
+        print(ramp(*map(int, w[1:6])))
+    elif w[0] == 'order':
+        print(' '.join('%d,%d' % p for p in order(int(w[1]), int(w[2]), int(w[3]))))
