@@ -3,6 +3,10 @@
 #include <atomic>
 
 #include "draw/RKDraw.h"
+#include "draw/RKPolygonRenderGDI.h"
+#include "draw/RKPolygonRenderHitTest.h"
+#include "draw/RKPolygonRenderIntersect.h"
+#include "draw/RKPolygonRenderStrips.h"
 #include "draw/RKPolygonRenderer.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -12,6 +16,10 @@ namespace RKDrawLibraryDetail {
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKDraw, RKCreateDraw},
     {&CLSID_RKPolygonRenderer, RKCreatePolygonRenderer},
+    {&CLSID_RKPolygonRenderStrips, RKCreatePolygonRenderStrips},
+    {&CLSID_RKPolygonRenderIntersect, RKCreatePolygonRenderIntersect},
+    {&CLSID_RKPolygonRenderGDI, RKCreatePolygonRenderGDI},
+    {&CLSID_RKPolygonRenderHitTest, RKCreatePolygonRenderHitTest},
     {nullptr, nullptr},
 };
 

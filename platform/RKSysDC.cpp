@@ -1178,7 +1178,106 @@ void RKSysDC::StrokeDevicePolyline(std::span<const RKSysPoint> points, bool clos
 
 bool RKSysDC::MoveToEx(int32_t x, int32_t y, RKSysPoint* previous)
 {
+    if (m_pathState == PathState::Open)
+        PathPoint(ToDevice(x, y), true);
     return RKSysDCImpl::SwapPoint(m_state.position, x, y, previous);
+}
+
+// ---------------------------------------------------------------- paths
+
+void RKSysDC::PathPoint(RKSysPoint device, bool startFigure)
+{
+    const std::pair<double, double> p{static_cast<double>(device.x), static_cast<double>(device.y)};
+    if (!startFigure && (m_path.empty() || m_path.back().closed)) {
+        // After a closed figure the next one starts at the current position.
+        const RKSysPoint from = ToDevice(m_state.position);
+        m_path.push_back({{{static_cast<double>(from.x), static_cast<double>(from.y)}, p}, false});
+        return;
+    }
+    if (startFigure) {
+        // A move replaces a figure that holds only its start.
+        if (!m_path.empty() && !m_path.back().closed && m_path.back().points.size() == 1)
+            m_path.back().points[0] = p;
+        else
+            m_path.push_back({{p}, false});
+        return;
+    }
+    m_path.back().points.push_back(p);
+}
+
+bool RKSysDC::BeginPath()
+{
+    m_path.clear();
+    m_pathState = PathState::Open;
+    // A figure begins at the current position until a move says otherwise.
+    PathPoint(ToDevice(m_state.position), true);
+    return true;
+}
+
+bool RKSysDC::EndPath()
+{
+    if (m_pathState != PathState::Open)
+        return false;
+    std::erase_if(m_path, [](const PathFigure& f) { return f.points.size() < 2; });
+    m_pathState = PathState::Closed;
+    return true;
+}
+
+bool RKSysDC::AbortPath()
+{
+    m_path.clear();
+    m_pathState = PathState::None;
+    return true;
+}
+
+bool RKSysDC::CloseFigure()
+{
+    if (m_pathState != PathState::Open || m_path.empty() || m_path.back().closed)
+        return false;
+    m_path.back().closed = true;
+    return true;
+}
+
+bool RKSysDC::PaintPath(bool fill, bool stroke)
+{
+    if (m_pathState != PathState::Closed)
+        return false;
+    ChangeScope scope(this);
+    std::vector<PathFigure> figures = std::move(m_path);
+    m_path.clear();
+    m_pathState = PathState::None;
+    if (fill) {
+        std::vector<std::vector<std::pair<double, double>>> contours;
+        for (const PathFigure& f : figures)
+            contours.push_back(f.points);
+        Paint brush;
+        if (!contours.empty() && MakeBrushPaint(&brush, m_state.brush, false))
+            FillPolygonDevice(contours, m_state.polyFillMode, brush);
+    }
+    if (stroke)
+        for (const PathFigure& f : figures) {
+            std::vector<RKSysPoint> outline;
+            for (const auto& [x, y] : f.points)
+                outline.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y)});
+            // Filling closes every figure; a stroke closes those closed.
+            StrokeDevicePolyline(outline, fill || f.closed, false);
+        }
+    return true;
+}
+
+bool RKSysDC::StrokeAndFillPath()
+{
+    return PaintPath(true, true);
+}
+
+bool RKSysDC::FillPath()
+{
+    return PaintPath(true, false);
+}
+
+bool RKSysDC::StrokePath()
+{
+    return PaintPath(false, true);
 }
 
 bool RKSysDC::GetCurrentPositionEx(RKSysPoint* point) const
@@ -1188,6 +1287,11 @@ bool RKSysDC::GetCurrentPositionEx(RKSysPoint* point) const
 
 bool RKSysDC::LineTo(int32_t x, int32_t y)
 {
+    if (m_pathState == PathState::Open) {
+        PathPoint(ToDevice(x, y), false);
+        m_state.position = {x, y};
+        return true;
+    }
     ChangeScope scope(this);
     RKSysPoint pts[2] = {ToDevice(m_state.position), ToDevice(x, y)};
     StrokeDevicePolyline(pts, false, true);
@@ -1212,6 +1316,12 @@ bool RKSysDC::PolylineTo(const RKSysPoint* points, int count)
 {
     if (!points || count < 1)
         return false;
+    if (m_pathState == PathState::Open) {
+        for (int i = 0; i < count; ++i)
+            PathPoint(ToDevice(points[i]), false);
+        m_state.position = points[count - 1];
+        return true;
+    }
     ChangeScope scope(this);
     std::vector<RKSysPoint> d;
     d.push_back(ToDevice(m_state.position));
@@ -1301,6 +1411,16 @@ bool RKSysDC::PolyBezierTo(const RKSysPoint* points, int count)
 {
     if (!points || count < 3 || count % 3 != 0)
         return false;
+    if (m_pathState == PathState::Open) {
+        std::vector<RKSysPoint> d;
+        for (int i = 0; i + 2 < count; i += 3)
+            BezierPoints(ToDevice(i == 0 ? m_state.position : points[i - 1]), ToDevice(points[i]),
+                         ToDevice(points[i + 1]), ToDevice(points[i + 2]), &d);
+        for (const RKSysPoint& p : d)
+            PathPoint(p, false);
+        m_state.position = points[count - 1];
+        return true;
+    }
     ChangeScope scope(this);
     std::vector<RKSysPoint> d;
     RKSysPoint start = m_state.position;

@@ -132,6 +132,23 @@ public:
     bool PolyPolyline(const RKSysPoint* points, const uint32_t* counts, int lines);
     bool PolyBezier(const RKSysPoint* points, int count);
     bool PolyBezierTo(const RKSysPoint* points, int count);
+    // Paths: between BeginPath and EndPath, MoveToEx, LineTo, PolylineTo and
+    // PolyBezierTo add figures to the path instead of drawing; the path is
+    // then filled under the fill mode, stroked with the pen, or both, and
+    // discarded. Each of those answers false without a closed path.
+    bool BeginPath();
+    bool EndPath();
+    bool AbortPath();
+    bool CloseFigure();
+    bool StrokeAndFillPath();
+    bool FillPath();
+    bool StrokePath();
+    // The figures of the closed path in device units (curves flattened).
+    struct PathFigure {
+        std::vector<std::pair<double, double>> points;
+        bool closed = false;
+    };
+    const std::vector<PathFigure>* GetPath() const { return m_pathState == PathState::Closed ? &m_path : nullptr; }
     bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, int32_t height);
     bool Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
@@ -260,8 +277,14 @@ private:
     void DrawTextLine(int32_t x, int32_t y, const char* text, uint32_t count, const int32_t* dx,
                       const RKSysRect* clip);
 
+    enum class PathState { None, Open, Closed };
+    void PathPoint(RKSysPoint device, bool startFigure);
+    bool PaintPath(bool fill, bool stroke);
+
     State m_state;
     std::vector<State> m_saved;
+    PathState m_pathState = PathState::None;
+    std::vector<PathFigure> m_path;
     RKSysBitmap* m_bitmap = nullptr;      // what is drawn into
     RKSysBitmap* m_storeBitmap = nullptr; // owned store of a store context
     bool m_storeDC = false;

@@ -5,12 +5,26 @@
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKVector/RKContour.h"
 #include "rklib2/RKVector/RKPolygon.h"
+#include "rklib2/RKVector/RKPolygonExporter.h"
+#include "rklib2/RKVector/RKPolygonImporter.h"
+#include "rklib2/RKVector/RKVectorDrawPen.h"
+#include "rklib2/RKVector/RKVectorPenItem.h"
+#include "rklib2/RKVector/RKVectorPenStyle.h"
+#include "rklib2/RKVector/RKVectorProperties.h"
 
 namespace RKVectorLibraryDetail {
 
 // Stored order: requests are matched from the first row down.
 const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKVectorDrawPen, RKCreateVectorDrawPen},
     {&CLSID_RKPolygon, RKCreatePolygon},
+    {&CLSID_RKVectorPenProperties2, RKCreateVectorPenProperties2},
+    {&CLSID_RKVectorBrushProperties, RKCreateVectorBrushProperties},
+    {&CLSID_RKVectorPenItemPolygon, RKCreateVectorPenItemPolygon},
+    {&CLSID_RKVectorPenItemSingleContour, RKCreateVectorPenItemSingleContour},
+    {&CLSID_RKPolygonExporter, RKCreatePolygonExporter},
+    {&CLSID_RKPolygonImporter, RKCreatePolygonImporter},
+    {&CLSID_RKVectorPenStyle, RKCreateVectorPenStyle},
     {&CLSID_RKContour, RKCreateContour},
     {nullptr, nullptr},
 };

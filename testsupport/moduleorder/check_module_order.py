@@ -7,6 +7,10 @@ belongs to the longest module folder that holds it. testsupport, tools and
 bench stand outside the order: their files are not checked, and including
 one of their headers is not checked either.
 
+Modules that depend on each other are named together in RK_MODULE_PEERS;
+they count as one place in the order, so includes between them pass (and
+their cycle stays on record where the order is kept).
+
 Usage: check_module_order.py ROOT
 Prints one line per include that runs back up the order and exits 1 when
 there is any, 0 otherwise (2 when the list cannot be read).
@@ -34,6 +38,15 @@ def read_order(root):
     return names
 
 
+def read_peers(root):
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        text = f.read()
+    found = re.search(r"set\(\s*RK_MODULE_PEERS\b(.*?)\)", text, re.S)
+    if not found:
+        return []
+    return [w.strip("/") for line in found.group(1).splitlines() for w in line.split("#", 1)[0].split()]
+
+
 def module_of(path, order):
     """The module of a path relative to the root: the longest folder that holds it."""
     best = None
@@ -57,6 +70,11 @@ def violations(root):
     if order is None:
         raise ValueError("no RK_MODULES list in " + os.path.join(root, "CMakeLists.txt"))
     rank = {name: i for i, name in enumerate(order)}
+    peers = [name for name in read_peers(root) if name in rank]
+    if peers:
+        first = min(rank[name] for name in peers)
+        for name in peers:
+            rank[name] = first
     found = []
     for module in order:
         top = os.path.join(root, module)

@@ -39,6 +39,21 @@ class CheckModuleOrder(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             self.assertEqual(result.stdout, "")
 
+    def test_peers_may_include_each_other_and_nothing_later(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, "tree")
+            shutil.copytree(FIXTURE, root)
+            with open(os.path.join(root, "CMakeLists.txt"), "a") as f:
+                f.write("set(RK_MODULE_PEERS lib/Low lib/High)\n")
+            result = run(root)
+            self.assertEqual(result.returncode, 1, result.stderr)
+            # Low's include of High passes; High now stands where Low does, so
+            # its include of mid runs back up.
+            self.assertEqual(result.stdout.splitlines(), [
+                'mid/tests/Mid_test.cpp:2: includes "top/Top.h" of top, which comes after mid in RK_MODULES',
+                'lib/High/High.h:3: includes "mid/Mid.h" of mid, which comes after lib/High in RK_MODULES',
+            ])
+
     def test_a_tree_without_the_list_is_an_error(self):
         with tempfile.TemporaryDirectory() as tmp:
             with open(os.path.join(tmp, "CMakeLists.txt"), "w") as f:

@@ -1,0 +1,117 @@
+"""Packed polygon records: the worked values of the format."""
+import struct
+import unittest
+
+from plxwrite import vector
+from plxwrite.vector import CLOSED, CONTROL, LINE, OPEN
+
+
+class PackedPolygonTest(unittest.TestCase):
+    def test_one_point_streams_are_five_bytes(self):
+        record = vector.pack_polygon([[(1.0, 2.0, CLOSED)]])
+        total, n, m = struct.unpack_from("<I", record)[0], *struct.unpack_from("<HH", record, 20)
+        self.assertEqual((n, m), (1, 0))
+        # 24 header + 5 + 5 + 1 code byte + 1 edit byte.
+        self.assertEqual(total, 36)
+        self.assertEqual(len(record), total)
+        self.assertEqual(record[24:29], struct.pack("<i", 256) + b"\x00")
+
+    def test_delta_widths(self):
+        self.assertEqual(vector.encode_deltas([0, 1, 0])[4] >> 3, 1)   # |d| 1: w 2
+        self.assertEqual(vector.encode_deltas([0, 255])[4] >> 3, 8)    # 255: w 9
+        # -1 among +-1 gives the field 1 in a 2-bit width.
+        stream = vector.encode_deltas([5, 4])
+        self.assertEqual(stream[4], (1 << 3) | (1 << 1))
+
+    def test_square_round_trip(self):
+        square = [(0, 0, CLOSED), (10, 0, LINE), (10, 10, LINE), (0, 10, LINE)]
+        record = vector.pack_polygon([square])
+        self.assertEqual(record[8], 1)
+        contours, header = vector.unpack_polygon(record)
+        self.assertEqual(contours, [[(float(x), float(y), t) for x, y, t in square]])
+
+    def test_open_contour_keeps_its_start(self):
+        line = [(0, 0, OPEN), (3.3, 1.0, LINE)]
+        record = vector.pack_polygon([line])
+        self.assertEqual(record[8], 0)
+        contours, _ = vector.unpack_polygon(record)
+        self.assertEqual(contours[0][0][2], OPEN)
+        self.assertEqual(contours[0][1][0], 844 / 256)  # 844.8 rounded down to the grid
+
+    def test_two_contours_marks(self):
+        p = [(0, 0, CLOSED), (4, 0, LINE), (4, 4, LINE)]
+        q = [(10, 10, CLOSED), (12, 10, LINE), (12, 12, LINE), (10, 12, LINE)]
+        record = vector.pack_polygon([p, q])
+        n, m = struct.unpack_from("<HH", record, 20)
+        self.assertEqual((n, m), (3 + 4 + 2, 2))
+        contours, _ = vector.unpack_polygon(record)
+        self.assertEqual(len(contours), 2)
+        self.assertEqual([pt[:2] for pt in contours[0]], [pt[:2] for pt in p])
+        self.assertEqual([pt[:2] for pt in contours[1]], [pt[:2] for pt in q])
+
+    def test_closing_curve_comes_back_last(self):
+        dome = [(0, 0, CLOSED), (10, 0, LINE), (10, 10, CONTROL), (0, 10, CONTROL)]
+        other = [(20, 0, CLOSED), (30, 0, LINE), (30, 5, LINE)]
+        contours, _ = vector.unpack_polygon(vector.pack_polygon([dome, other]))
+        self.assertEqual([t for _, _, t in contours[0]], [CLOSED, LINE, CONTROL, CONTROL])
+
+
+class PenBlockTest(unittest.TestCase):
+    def test_new_pen_is_26_bytes(self):
+        block = vector.pen_block()
+        self.assertEqual(block, bytes.fromhex("1a0000000101" "0000803f" "00000000" "02000000") + bytes(8))
+
+    def test_colour_fill_part(self):
+        fill = vector.colour_fill_block(0x123456)
+        self.assertEqual(len(fill), 25)
+        block = vector.pen_block(2.0, 0.5, 3, fill)
+        read = vector.read_pen_block(block)
+        self.assertEqual(read["size"], 18 + 25 + 4)
+        self.assertEqual((read["width"], read["mitre"], read["join"]), (2.0, 0.5, 3))
+        self.assertEqual(vector.read_colour_fill_block(read["fill"])["colour"], 0x123456)
+        self.assertIsNone(read["style"])
+
+    def test_join_outside_range_reads_as_round(self):
+        for join in (7, -1):
+            self.assertEqual(vector.read_pen_block(vector.pen_block(join=join))["join"], 2)
+
+
+
+class ItemBlockTest(unittest.TestCase):
+    def test_empty_item_is_23_bytes(self):
+        block = vector.item_block([])
+        self.assertEqual(len(block), 23)
+        self.assertEqual(block[:6], bytes.fromhex("170000000101"))
+        self.assertEqual(block[19:], bytes(4))
+
+    def test_records_are_stored_last_first(self):
+        a = [[(0, 0, CLOSED), (1, 0, LINE), (1, 1, LINE)]]
+        b = [[(5, 5, CLOSED), (6, 5, LINE), (6, 6, LINE), (5, 6, LINE)]]
+        read = vector.read_item_block(vector.item_block([a, b], 0.5, 0.25, 2.0))
+        self.assertEqual([len(p[0]) for p in read["polygons"]], [4, 3])
+        self.assertEqual((read["spin_start"], read["spin_step"], read["item_size"]), (0.5, 0.25, 2.0))
+
+
+
+class StyleBlockTest(unittest.TestCase):
+    def test_new_style_is_58_bytes(self):
+        block = vector.style_block()
+        self.assertEqual(len(block), 58)
+        self.assertEqual(block[:6], bytes.fromhex("3a0000000103"))
+        self.assertEqual(block[14:22], bytes.fromhex("00000000" "0000803f"))
+
+    def test_round_trip_with_items(self):
+        stamp = vector.item_block([[[(0, 0, CLOSED), (1, 0, LINE), (1, 1, LINE)]]])
+        block = vector.style_block(8, [2.0, -1.0], 1, 0.5, 2.0, stamp, 3, None, 8, None, (7, 8, 9))
+        read = vector.read_style_block(block)
+        self.assertEqual(read["size"], 46 + 8 + len(stamp) + 4 + 4)
+        self.assertEqual(read["dashes"], [2.0, -1.0])
+        self.assertEqual(read["stamp"], stamp)
+        self.assertEqual((read["flags"], read["extra_kind"], read["tags"]), (3, 8, (7, 8, 9)))
+
+    def test_vps_file_size(self):
+        self.assertEqual(len(vector.vps_file("Dash", 4, [1.0, -1.0, 2.0])), 4 + 4 + 4 + 4 + 4 + 12)
+
+
+if __name__ == "__main__":
+    unittest.main()
