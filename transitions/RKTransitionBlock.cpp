@@ -75,7 +75,6 @@ RKTransitionBlock::~RKTransitionBlock()
         RKInterfacePtr<IRKGfxSurface> work = std::move(m_workSurface);
         work->Close();
     }
-    m_session.Release();
 }
 
 bool RKTransitionBlock::QueryInterface(RKREFIID iid, void** out)

@@ -63,6 +63,8 @@ protected:
     bool m_reversed = false;
     bool m_finished = false;
     int32_t m_kind = 1;
-    RKInterfacePtr<IRKTransitionSession> m_session;
+    // Not owned: the session owns its blocks and clears this when it goes,
+    // so the two never keep each other alive.
+    IRKTransitionSession* m_session = nullptr;
     RKInterfacePtr<IRKGfxSurface> m_workSurface;
 };

@@ -56,6 +56,8 @@ IRKUnknown* RKCreateTransitionSession(void*)
 
 RKTransitionSession::~RKTransitionSession()
 {
+    for (const RKInterfacePtr<IRKTransitionBlock>& block : m_blocks)
+        block->SetSession(nullptr);
     m_blocks.clear();
 }
 
@@ -252,8 +254,10 @@ void RKTransitionSession::End()
     if (m_group) {
         m_ending = true;
         DetachGroup();
-        while (!m_blocks.empty())
+        while (!m_blocks.empty()) {
+            m_blocks.front()->SetSession(nullptr);
             m_blocks.erase(m_blocks.begin());
+        }
     }
     m_startTime = 0xFFFFFFFFu;
     if (m_alphaSurface) {
