@@ -821,6 +821,12 @@ void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)
         rect.right = rect.left + width;
         rect.bottom = rect.top + height;
     }
+    // The stored size is the publication's word: no larger than all the
+    // screens together, so that the window's pixels stay what a screen shows.
+    const int32_t most[2] = {std::max(1, RKSysGetSystemMetrics(RK_SM_CXVIRTUALSCREEN)),
+                             std::max(1, RKSysGetSystemMetrics(RK_SM_CYVIRTUALSCREEN))};
+    rect.right = rect.left + std::clamp(rect.right - rect.left, 0, most[0]);
+    rect.bottom = rect.top + std::clamp(rect.bottom - rect.top, 0, most[1]);
     publication->PlaceWindow(rect);
     if (!window)
         return;
