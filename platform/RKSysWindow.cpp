@@ -345,6 +345,9 @@ RKSysHWND RKSysCreateWindowEx(uint32_t exStyle, const char* className, const cha
 {
     RKSysHWND handle;
     bool child = WinIsChildStyle(style);
+    // A thread's first window gives it its message queue: input for the
+    // window comes in before the thread has asked for a message.
+    RKSysMessageQueue::ForCurrentThread();
     {
         std::lock_guard<std::recursive_mutex> guard(g_winLock);
         auto cls = g_winClasses.find(WinClassKey(className));

@@ -809,6 +809,21 @@ void PLXPlayerApp::CreateWindowsAndShowFirstPage(RKSysHWND parent, const PLXObje
         CreateWindowAndShowFirstPage(parent, start, firstPages[0]);
 }
 
+namespace PLXPlayerAppParts {
+
+// A window size stored in the publication is its word: no larger than all
+// the screens together, so that the window's pixels stay what a screen can
+// show (a damaged size asked for gigabytes).
+void BoundByTheScreens(RKRect& rect)
+{
+    const int32_t most[2] = {std::max(1, RKSysGetSystemMetrics(RK_SM_CXVIRTUALSCREEN)),
+                             std::max(1, RKSysGetSystemMetrics(RK_SM_CYVIRTUALSCREEN))};
+    rect.right = rect.left + int32_t(std::clamp<int64_t>(int64_t(rect.right) - rect.left, 0, most[0]));
+    rect.bottom = rect.top + int32_t(std::clamp<int64_t>(int64_t(rect.bottom) - rect.top, 0, most[1]));
+}
+
+} // namespace PLXPlayerAppParts
+
 void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)
 {
     PLXPublication* publication = m_publication.get();
@@ -821,12 +836,7 @@ void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)
         rect.right = rect.left + width;
         rect.bottom = rect.top + height;
     }
-    // The stored size is the publication's word: no larger than all the
-    // screens together, so that the window's pixels stay what a screen shows.
-    const int32_t most[2] = {std::max(1, RKSysGetSystemMetrics(RK_SM_CXVIRTUALSCREEN)),
-                             std::max(1, RKSysGetSystemMetrics(RK_SM_CYVIRTUALSCREEN))};
-    rect.right = rect.left + std::clamp(rect.right - rect.left, 0, most[0]);
-    rect.bottom = rect.top + std::clamp(rect.bottom - rect.top, 0, most[1]);
+    PLXPlayerAppParts::BoundByTheScreens(rect);
     publication->PlaceWindow(rect);
     if (!window)
         return;
@@ -1015,8 +1025,10 @@ PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
         if (chapterProps->flags & PLXChapter::kLayered1)
             MarkLayered(*view, exStyle);
         RKRect placed(0, 0, 0, 0);
-        if (view->GetWindow() && chapter->GetWindowRect(placed))
+        if (view->GetWindow() && chapter->GetWindowRect(placed)) {
+            PLXPlayerAppParts::BoundByTheScreens(placed);
             RKSysMoveWindow(view->GetWindow(), placed.left, placed.top, placed.Width(), placed.Height(), true);
+        }
         return view;
     }
     default:
