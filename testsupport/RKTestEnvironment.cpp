@@ -14,6 +14,8 @@
 #include "RKTestLsanSuppressions.h"
 #include "testsupport/RKTestTempDir.h"
 
+extern "C" const char* __lsan_default_options();
+
 namespace {
 
 std::string* g_byHandHome = nullptr;
@@ -39,7 +41,12 @@ __attribute__((constructor(101))) void RKTestByHandEnvironment()
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
     try {
         RKTestSetIfUnset("RK_BINARY_DIR", RKTestBuildDir());
-        RKTestSetIfUnset("RK_SOURCE_DIR", RKTestSourceDir());
+        const std::string source = RKTestSourceDir();
+        RKTestSetIfUnset("RK_SOURCE_DIR", source);
+        // The programs a test starts (the player, the uninstaller) check
+        // their leaks as CTest has them do.
+        RKTestSetIfUnset("LSAN_OPTIONS", std::string(__lsan_default_options()) +
+                                             ":suppressions=" + source + "/testsupport/lsan-suppressions.txt");
     } catch (...) {
         // A program outside its build tree: the tests that need it say so.
     }

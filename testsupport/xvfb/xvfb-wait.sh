@@ -4,6 +4,7 @@
 # waited for. The caller may define rk_xvfb_fail MESSAGE to clean up first.
 #   rk_xvfb_window NAME      prints the id of the mapped window titled NAME
 #                            (a regular expression)
+#   rk_xvfb_unmapped WINDOW  true once WINDOW is gone or unmapped
 #   rk_xvfb_focus WINDOW     gives WINDOW the keyboard and waits until it has it
 #   rk_xvfb_until WHAT CMD…  runs CMD until it succeeds
 #   rk_xvfb_exit PID WHAT    waits for the process to end; its status in
@@ -18,9 +19,23 @@ if ! command -v rk_xvfb_fail >/dev/null 2>&1; then
 fi
 
 rk_xvfb_window() {
-    _rk_found=$(timeout "$rk_xvfb_bound" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    [ -n "$_rk_found" ] || rk_xvfb_fail "no window '$1' was mapped within ${rk_xvfb_bound}s"
+    # Asked again until it answers: a search that meets a window going away
+    # ends with the server's error (BadWindow), not with the windows.
+    _rk_end=$(($(date +%s) + rk_xvfb_bound))
+    _rk_found=
+    while :; do
+        _rk_found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+        [ -z "$_rk_found" ] || break
+        [ "$(date +%s)" -lt "$_rk_end" ] || rk_xvfb_fail "no window '$1' was mapped within ${rk_xvfb_bound}s"
+        sleep 0.05
+    done
     echo "$_rk_found"
+}
+
+# True once WINDOW is destroyed or unmapped (asked of that window alone).
+rk_xvfb_unmapped() {
+    _rk_state=$(xwininfo -id "$1" 2>/dev/null) || return 0
+    case "$_rk_state" in *"Map State: IsViewable"*) return 1 ;; *) return 0 ;; esac
 }
 
 rk_xvfb_focus() {

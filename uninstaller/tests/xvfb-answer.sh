@@ -15,17 +15,11 @@ rk_xvfb_fail() {
     exit 1
 }
 . "$here/../../testsupport/xvfb/xvfb-wait.sh"
-shown() {
-    xdotool search --onlyvisible --name '^Uninstall$' 2>/dev/null | grep -qx "$1"
-}
-gone() {
-    ! shown "$1"
-}
 for answer in y Return; do
     window=$(rk_xvfb_window '^Uninstall$')
     rk_xvfb_focus "$window"
     xdotool key "$answer"
-    rk_xvfb_until "the dialog $window to go on the key $answer" gone "$window"
+    rk_xvfb_until "the dialog $window to go on the key $answer" rk_xvfb_unmapped "$window"
 done
 rk_xvfb_exit "$pid" "the uninstaller to end"
 [ "$rk_xvfb_status" -eq 0 ] || rk_xvfb_fail "the uninstaller ended with status $rk_xvfb_status"
