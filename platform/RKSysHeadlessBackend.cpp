@@ -12,8 +12,28 @@
 #include "platform/RKSysThread.h"
 #include "platform/RKSysWindow.h"
 
+namespace {
+
+// RK_END's file, kept past static destruction for the exit handler.
+const std::string* g_endFile = nullptr;
+
+void WriteEndTime()
+{
+    if (FILE* f = std::fopen(g_endFile->c_str(), "w")) {
+        std::fprintf(f, "%llu\n", static_cast<unsigned long long>(RKSysGetTickCount64()));
+        std::fclose(f);
+    }
+}
+
+} // namespace
+
 RKSysHeadlessBackend::RKSysHeadlessBackend()
 {
+    std::string end;
+    if (!g_endFile && RKSysGetEnvironmentVariable("RK_END", end) && !end.empty()) {
+        g_endFile = new std::string(end);
+        std::atexit(WriteEndTime);
+    }
     std::string folder;
     if (RKSysGetEnvironmentVariable("RK_FRAMES", folder) && !folder.empty())
         m_frames = std::make_unique<RKSysFrameWriter>(folder);
@@ -24,6 +44,7 @@ RKSysHeadlessBackend::RKSysHeadlessBackend()
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(2);
         }
+        m_scripted = true;
     }
 }
 
@@ -195,6 +216,20 @@ void RKSysHeadlessBackend::Deliver(const RKSysInputEvent& e)
             RKSysPostMessage(main, RK_WM_CLOSE, 0, 0);
         else
             RKSysPostQuitMessage(0);
+        if (m_scripted) {
+            // A script's run ends: a run the close leaves going (a window
+            // that keeps itself, a dialog waiting) is ended a second later.
+            RKSysInputEvent end;
+            end.kind = RKSysInputEvent::End;
+            end.time = RKSysGetTickCount64() + 1000;
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_events.push_back(end);
+            std::stable_sort(m_events.begin() + static_cast<std::ptrdiff_t>(m_next), m_events.end(),
+                             [](const RKSysInputEvent& a, const RKSysInputEvent& b) { return a.time < b.time; });
+        }
+        break;
+    case RKSysInputEvent::End:
+        RKSysPostQuitMessage(0);
         break;
     }
 }

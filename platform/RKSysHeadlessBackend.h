@@ -66,6 +66,7 @@ private:
     std::vector<RKSysInputEvent> m_events;
     size_t m_next = 0;
     bool m_delivering = false;
+    bool m_scripted = false; // the events came from RK_INPUT
     std::unique_ptr<RKSysFrameWriter> m_frames;
     std::vector<RKSysHWND> m_visible;
     RKSysHCURSOR m_cursor = 0;

@@ -19,7 +19,8 @@
 #include <vector>
 
 struct RKSysInputEvent {
-    enum Kind { Move, Down, Up, Wheel, KeyDown, KeyUp, Char, Quit };
+    // End is the backend's own: the run's end a scripted quit did not bring.
+    enum Kind { Move, Down, Up, Wheel, KeyDown, KeyUp, Char, Quit, End };
     uint64_t time = 0;
     Kind kind = Move;
     int32_t button = 0; // 0 left, 1 right, 2 middle

@@ -213,6 +213,21 @@ void WinLinkAt(RKSysWindow& w, RKSysHWND after)
     list->insert(list->begin() + static_cast<std::ptrdiff_t>(std::min(pos, list->size())), w.handle);
 }
 
+// A window is at most this many pixels on a side (larger sizes asked are
+// cut to it), so that no size a caller passes makes a backing store past 1 GB.
+constexpr int32_t kMaxWindowSide = 16384;
+
+int32_t WinSide(int32_t asked)
+{
+    return std::clamp(asked, 0, kMaxWindowSide);
+}
+
+// Far enough for any screen, near enough that a corner plus a side stays in 32 bits.
+int32_t WinPlace(int32_t asked)
+{
+    return std::clamp(asked, -(1 << 24), 1 << 24);
+}
+
 void WinResizeStore(RKSysWindow& w)
 {
     if (w.parent)
@@ -330,6 +345,9 @@ RKSysHWND RKSysCreateWindowEx(uint32_t exStyle, const char* className, const cha
 {
     RKSysHWND handle;
     bool child = WinIsChildStyle(style);
+    // A thread's first window gives it its message queue: input for the
+    // window comes in before the thread has asked for a message.
+    RKSysMessageQueue::ForCurrentThread();
     {
         std::lock_guard<std::recursive_mutex> guard(g_winLock);
         auto cls = g_winClasses.find(WinClassKey(className));
@@ -365,7 +383,9 @@ RKSysHWND RKSysCreateWindowEx(uint32_t exStyle, const char* className, const cha
             width = child ? 0 : 640;
             height = child ? 0 : 480;
         }
-        w->rect = RKSysRect{x, y, x + std::max(0, width), y + std::max(0, height)};
+        x = WinPlace(x);
+        y = WinPlace(y);
+        w->rect = RKSysRect{x, y, x + WinSide(width), y + WinSide(height)};
         w->vbar.shown = (style & RK_WS_VSCROLL) != 0;
         w->hbar.shown = (style & RK_WS_HSCROLL) != 0;
         handle = g_winNextHandle++;
@@ -625,14 +645,16 @@ bool RKSysSetWindowPos(RKSysHWND hwnd, RKSysHWND insertAfter, int32_t x, int32_t
         const bool fullScreen = !w->parent && w->fullScreen;
         RKSysRect r = fullScreen ? w->restoreRect : old;
         if (!(flags & RK_SWP_NOMOVE)) {
+            x = WinPlace(x);
+            y = WinPlace(y);
             r.right = x + (r.right - r.left);
             r.bottom = y + (r.bottom - r.top);
             r.left = x;
             r.top = y;
         }
         if (!(flags & RK_SWP_NOSIZE)) {
-            r.right = r.left + std::max(0, cx);
-            r.bottom = r.top + std::max(0, cy);
+            r.right = r.left + WinSide(cx);
+            r.bottom = r.top + WinSide(cy);
         }
         if (fullScreen) {
             w->restoreRect = r;

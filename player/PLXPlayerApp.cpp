@@ -841,6 +841,21 @@ void PLXPlayerApp::FitMainWindowToScreen()
         RKSysMoveWindow(window, 0, 0, RKSysGetScreenWidth(), RKSysGetScreenHeight(), true);
 }
 
+namespace PLXPlayerAppParts {
+
+// A window size stored in the publication is its word: no larger than all
+// the screens together, so that the window's pixels stay what a screen can
+// show (a damaged size asked for gigabytes).
+void BoundByTheScreens(RKRect& rect)
+{
+    const int32_t most[2] = {std::max(1, RKSysGetSystemMetrics(RK_SM_CXVIRTUALSCREEN)),
+                             std::max(1, RKSysGetSystemMetrics(RK_SM_CYVIRTUALSCREEN))};
+    rect.right = rect.left + int32_t(std::clamp<int64_t>(int64_t(rect.right) - rect.left, 0, most[0]));
+    rect.bottom = rect.top + int32_t(std::clamp<int64_t>(int64_t(rect.bottom) - rect.top, 0, most[1]));
+}
+
+} // namespace PLXPlayerAppParts
+
 void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)
 {
     PLXPublication* publication = m_publication.get();
@@ -853,6 +868,7 @@ void PLXPlayerApp::PlaceTopLevelWindow(RKSysHWND window, bool fullScreen)
         rect.right = rect.left + width;
         rect.bottom = rect.top + height;
     }
+    PLXPlayerAppParts::BoundByTheScreens(rect);
     publication->PlaceWindow(rect);
     if (!window)
         return;
@@ -1041,8 +1057,10 @@ PLXView* PLXPlayerApp::CreateChapterView(PLXPage* page)
         if (chapterProps->flags & PLXChapter::kLayered1)
             MarkLayered(*view, exStyle);
         RKRect placed(0, 0, 0, 0);
-        if (view->GetWindow() && chapter->GetWindowRect(placed))
+        if (view->GetWindow() && chapter->GetWindowRect(placed)) {
+            PLXPlayerAppParts::BoundByTheScreens(placed);
             RKSysMoveWindow(view->GetWindow(), placed.left, placed.top, placed.Width(), placed.Height(), true);
+        }
         return view;
     }
     default:

@@ -48,7 +48,22 @@ bool PLXPlayerMessageLoop::TimedPass(uint32_t now)
             due = check;
     }
     RKSysMSG peek{};
-    if (!RKSysPeekMessage(peek, 0, 0, 0, RK_PM_NOREMOVE)) {
+    const bool queued = RKSysPeekMessage(peek, 0, 0, 0, RK_PM_NOREMOVE);
+    if (!queued && !IsLater(due, now) && RKSysIsVirtualClock()) {
+        // Real time moves on between passes; the virtual clock only in
+        // waits, and a pass that waits for nothing would find it still.
+        m_stillPasses = m_stillAt == now ? m_stillPasses + 1 : 1;
+        m_stillAt = now;
+        if (m_stillPasses >= kStillPasses) {
+            RKSysAdvanceVirtualClock(1);
+            now = RKSysTimeGetTime();
+            m_host.SetCurrentTime(now);
+            m_stillPasses = 0;
+        }
+    } else {
+        m_stillPasses = 0;
+    }
+    if (!queued) {
         if (IsLater(due, now)) {
             m_host.DoIdleWork();
             now = RKSysTimeGetTime();

@@ -5,7 +5,9 @@
 // the next message, or polls every 50 ms while timed actions wait or the
 // inactivity timer runs. Escape and the search filter count in idle mode
 // only. The private wake-up message 0x7FFE is consumed. On the virtual clock
-// of headless runs every wait moves the clock to the due time.
+// of headless runs every wait moves the clock to the due time, and passes
+// that find the same moment due again, with no message, move it by a
+// millisecond, so that nothing due keeps the clock still.
 #include <cstdint>
 
 #include "platform/RKSysWindowDefs.h"
@@ -31,6 +33,11 @@ private:
     bool TimedPass(uint32_t now);
     bool IdlePass(uint32_t now);
 
+    // Passes in a row at one moment of the virtual clock with everything due.
+    static constexpr uint32_t kStillPasses = 3;
+
     PLXPlayerLoopHost& m_host;
     RKSysMSG m_msg{};
+    uint32_t m_stillAt = 0;
+    uint32_t m_stillPasses = 0;
 };

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "testsupport/RKTestTempDir.h"
@@ -83,13 +84,17 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         if (v.starts_with("RK_DISPLAY=") || v.starts_with("RK_FRAMES=") || v.starts_with("RK_INPUT=") ||
-            v.starts_with("RK_TRACE=") || v.starts_with("RK_SCREEN=") || v.starts_with("RK_JOYSTICK="))
+            v.starts_with("RK_TRACE=") || v.starts_with("RK_SCREEN=") || v.starts_with("RK_JOYSTICK=") ||
+            v.starts_with("RK_END="))
             continue;
         env.push_back(v);
     }
     env.push_back("RK_DISPLAY=headless");
     env.push_back("RK_FRAMES=" + frames);
     env.push_back("RK_TRACE=" + trace);
+    const std::string end = result.folder + "/end.txt";
+    env.push_back("RK_END=" + end);
+    env.insert(env.end(), options.environment.begin(), options.environment.end());
     if (!options.input.empty())
         env.push_back("RK_INPUT=" + input);
     if (!options.screen.empty())
@@ -126,18 +131,21 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
     int status = 0;
+    rusage usage{};
     for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
+        pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             result.timedOut = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    result.peakMemoryKb = usage.ru_maxrss;
+    result.endTimeMs = std::strtoull(ReadAll(end).c_str(), nullptr, 10);
     if (!result.timedOut && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     result.out = ReadAll(out);

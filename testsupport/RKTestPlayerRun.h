@@ -20,6 +20,8 @@ struct RKTestPlayerResult {
     std::string out, err, trace;
     std::vector<RKTestPlayerFrame> frames;
     std::string folder; // where the run's files are
+    uint64_t endTimeMs = 0; // the virtual time the run ended at (RK_END); 0 when unknown
+    long peakMemoryKb = 0;  // the program's largest resident set
 };
 
 struct RKTestPlayerOptions {
@@ -29,6 +31,7 @@ struct RKTestPlayerOptions {
     std::string screen;             // RK_SCREEN ("" for the default)
     uint32_t timeoutMs = 20000;     // real time before the run is killed
     std::string joystick;           // RK_JOYSTICK lines ("" for no controller)
+    std::vector<std::string> environment; // more NAME=value settings
 };
 
 // A fresh folder per run, kept until the test program ends.

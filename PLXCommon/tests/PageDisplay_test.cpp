@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -26,6 +27,7 @@
 #include "testsupport/RKTestPageHost.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
+#include "testsupport/RKTestXvfb.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include <unistd.h>
@@ -470,7 +472,10 @@ TEST(PageDisplayXvfb, RealWindowShowsTheSamePixels)
     EXPECT_EQ(inside, 0x996633u);
     uint32_t seenOutside = 0, seenInside = 0;
     bool shown = false;
-    for (int i = 0; i < 250 && !shown; ++i) {
+    // Bounded by the build's real-window wait; the server shows the frame
+    // once it has mapped the window.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RKTestXvfbBoundMs());
+    while (!shown && std::chrono::steady_clock::now() < end) {
         RKSysMSG msg;
         while (RKSysPeekMessage(msg, 0, 0, 0, RK_PM_REMOVE)) {
             RKSysTranslateMessage(msg);

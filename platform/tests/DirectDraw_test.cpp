@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DisplayTestSupport.h"
+#include "platform/RKSysDC.h"
 #include "platform/RKSysDirectDraw.h"
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysLibrary.h"

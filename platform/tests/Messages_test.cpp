@@ -33,6 +33,23 @@ TEST_F(Messages, PostedInOrderFilteredAndQuitLast)
     EXPECT_EQ(msg.wParam, 7u);
 }
 
+// Keys and buttons for a window are queued even when its thread has read no
+// message yet: making the window made the thread's queue.
+TEST_F(Messages, InputForTheFirstWindowOfAThreadWaitsInItsQueue)
+{
+    RKSysLPARAM seen = 0;
+    std::thread([&] {
+        RKSysHWND h = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_POPUP, 0, 0, 10, 10, 0, 0);
+        ASSERT_NE(h, 0u);
+        RKSysPostInputMessage(h, RK_WM_KEYDOWN, 'B', 7, RK_QS_KEY);
+        RKSysMSG msg;
+        if (RKSysPeekMessage(msg, h, RK_WM_KEYDOWN, RK_WM_KEYDOWN, RK_PM_REMOVE))
+            seen = msg.lParam;
+        RKSysDestroyWindow(h);
+    }).join();
+    EXPECT_EQ(seen, 7);
+}
+
 TEST_F(Messages, MessagesForADestroyedWindowAreDropped)
 {
     RKSysHWND h = MakeTop();

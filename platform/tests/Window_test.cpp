@@ -90,6 +90,28 @@ TEST_F(Windows, GeometryOfTopLevelAndChildWindows)
     EXPECT_EQ(adj, (RKSysRect{-4, -26, 644, 484}));
 }
 
+// No size asked for makes a window past 16384 pixels on a side (a top-level
+// window's backing store would reach gigabytes), nor a place that overflows.
+TEST_F(Windows, SizesAndPlacesAreBounded)
+{
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_POPUP, 0, 0, 640, 3473888, 0, 0);
+    ASSERT_NE(top, 0u);
+    RKSysRect r{};
+    RKSysGetWindowRect(top, r);
+    EXPECT_EQ(r, (RKSysRect{0, 0, 640, 16384}));
+    EXPECT_TRUE(RKSysSetWindowPos(top, 0, 0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, 100000, RK_SWP_NOZORDER));
+    RKSysGetWindowRect(top, r);
+    EXPECT_EQ(r.right - r.left, 16384);
+    EXPECT_EQ(r.bottom - r.top, 16384);
+    EXPECT_GT(r.right, r.left) << "the corner plus the side stays in range";
+    RKSysHWND child = RKSysCreateWindowEx(0, "RKTest", "", RK_WS_CHILD, 0, 0, 1 << 30, -5, top, 1);
+    ASSERT_NE(child, 0u);
+    RKSysGetWindowRect(child, r);
+    EXPECT_EQ(r.right - r.left, 16384);
+    EXPECT_EQ(r.bottom - r.top, 0);
+    RKSysDestroyWindow(top);
+}
+
 TEST_F(Windows, ZOrderAndTopMostBand)
 {
     RKSysHWND a = MakeTop(), b = MakeTop();

@@ -17,6 +17,7 @@
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
+#include "testsupport/RKTestXvfb.h"
 
 namespace {
 
@@ -103,14 +104,16 @@ TEST(XvfbSmoke, RealWindowPaintsAndTakesInput)
     RKSysHWND child = RKSysCreateWindowEx(0, "RKSmoke", "", RK_WS_CHILD | RK_WS_VISIBLE, 50, 40, 60, 40, top, 1);
     ASSERT_NE(child, 0u);
     uint32_t outside = 0, inside = 0;
-    bool painted = PumpUntil(5000, [&] {
+    bool painted = PumpUntil(RKTestXvfbBoundMs(), [&] {
         return ScreenPixel(fb, 10, 10, outside) && ScreenPixel(fb, 70, 55, inside) && outside == 0x0000FFu && inside == 0xFF0000u;
     });
     EXPECT_TRUE(painted) << std::hex << "outside " << outside << " inside " << inside;
 
     RKSysSetFocus(child);
+    // Painted means mapped; the keys below go where the X focus is.
+    ASSERT_EQ(std::system("xdotool search --onlyvisible --name '^Smoke$' windowfocus --sync"), 0);
     ASSERT_EQ(std::system("xdotool mousemove 70 55 click 1"), 0);
-    EXPECT_TRUE(PumpUntil(3000, [&] { return Saw(child, RK_WM_LBUTTONUP); }));
+    EXPECT_TRUE(PumpUntil(RKTestXvfbBoundMs(), [&] { return Saw(child, RK_WM_LBUTTONUP); }));
     bool clientPoint = false;
     for (const auto& m : g_smokeSeen)
         if (m.hwnd == child && m.message == RK_WM_LBUTTONDOWN)
@@ -118,7 +121,7 @@ TEST(XvfbSmoke, RealWindowPaintsAndTakesInput)
     EXPECT_TRUE(clientPoint);
 
     ASSERT_EQ(std::system("xdotool key Escape type Hi"), 0);
-    EXPECT_TRUE(PumpUntil(3000, [&] { return Saw(child, RK_WM_CHAR, 'i'); }));
+    EXPECT_TRUE(PumpUntil(RKTestXvfbBoundMs(), [&] { return Saw(child, RK_WM_CHAR, 'i'); }));
     EXPECT_TRUE(Saw(child, RK_WM_KEYDOWN, RK_VK_ESCAPE));
     EXPECT_TRUE(Saw(child, RK_WM_CHAR, 0x1B)) << "Escape translated";
     EXPECT_TRUE(Saw(child, RK_WM_CHAR, 'H'));
@@ -157,7 +160,7 @@ TEST(XvfbSmoke, RendererResetLosesDisplayMemory)
         SDL_Event e{};
         e.type = type;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
-        EXPECT_TRUE(PumpUntil(3000, [&] { return video->IsLost() == RKSYS_DDERR_SURFACELOST; })) << type;
+        EXPECT_TRUE(PumpUntil(RKTestXvfbBoundMs(), [&] { return video->IsLost() == RKSYS_DDERR_SURFACELOST; })) << type;
         EXPECT_EQ(system->IsLost(), RKSYS_DD_OK) << type;
         EXPECT_EQ(video->Restore(), RKSYS_DD_OK);
         EXPECT_EQ(video->IsLost(), RKSYS_DD_OK);
@@ -179,8 +182,14 @@ TEST(XvfbSmoke, PrimaryFillShowsOnTheScreen)
     RKSysRegisterClass(wc);
     RKSysHWND top = RKSysCreateWindowEx(0, "RKPrimary", "Primary", RK_WS_POPUP | RK_WS_VISIBLE, 300, 200, 64, 48, 0, 0);
     ASSERT_NE(top, 0u);
-    // Let the window map and take its first paint before the device draws.
-    PumpUntil(300, [] { return false; });
+    // The window is mapped and has taken its first paint before the device
+    // draws: a later paint would cover the fill.
+    const std::string mapped = "timeout " + std::to_string(RKTestXvfbBoundMs() / 1000) +
+                               " xdotool search --sync --onlyvisible --name '^Primary$' >/dev/null";
+    ASSERT_EQ(std::system(mapped.c_str()), 0)
+        << "the window was never mapped";
+    EXPECT_TRUE(PumpUntil(RKTestXvfbBoundMs(), [&] { return !RKSysGetUpdateRect(top, nullptr, false); }))
+        << "the window's first paint never came";
     RKSysDDRef<RKSysDirectDraw> dd;
     ASSERT_EQ(RKSysDirectDrawCreate(nullptr, dd.Out(), nullptr), RKSYS_DD_OK);
     ASSERT_EQ(dd->SetCooperativeLevel(top, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
@@ -200,7 +209,7 @@ TEST(XvfbSmoke, PrimaryFillShowsOnTheScreen)
     fx.fillColor = 0x00FF0000;
     ASSERT_EQ(primary->Blt(&one, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
     uint32_t inside = 0, spot = 0, outside = 0;
-    bool shown = PumpUntil(5000, [&] {
+    bool shown = PumpUntil(RKTestXvfbBoundMs(), [&] {
         return ScreenPixel(fb, 340, 240, inside) && ScreenPixel(fb, 315, 215, spot) && inside == 0x00C040u && spot == 0xFF0000u;
     });
     EXPECT_TRUE(shown) << std::hex << "inside " << inside << " spot " << spot;
@@ -235,14 +244,14 @@ TEST(XvfbSmoke, FullScreenWhileHiddenCoversTheScreenWhenShown)
     // SmokeProc paints a top-level window blue (0x00FF0000 as COLORREF);
     // each try paints it again.
     uint32_t corner = 0;
-    EXPECT_TRUE(PumpUntil(5000, [&] {
+    EXPECT_TRUE(PumpUntil(RKTestXvfbBoundMs(), [&] {
         RKSysInvalidateRect(top, nullptr, false);
         return ScreenPixel(fb, 630, 470, corner) && corner == 0x0000FFu;
     })) << std::hex << corner;
     // Back from full screen it is where it was moved meanwhile.
     ASSERT_TRUE(RKSysSetWindowFullScreen(top, false, 0));
     uint32_t inside = 0;
-    EXPECT_TRUE(PumpUntil(5000, [&] {
+    EXPECT_TRUE(PumpUntil(RKTestXvfbBoundMs(), [&] {
         RKSysInvalidateRect(top, nullptr, false);
         return ScreenPixel(fb, 630, 470, corner) && corner != 0x0000FFu && ScreenPixel(fb, 225, 115, inside) &&
                inside == 0x0000FFu;

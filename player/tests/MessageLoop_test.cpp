@@ -190,4 +190,25 @@ TEST_F(MessageLoopTest, TimesCompareAcrossTheWrap)
         EXPECT_EQ(PLXPlayerMessageLoop::IsLater(c.a, c.b), c.later) << c.a << " " << c.b;
 }
 
+// Work that is always due and never moves its own time on (a host the
+// registry no longer makes, but timed actions or a check could) leaves the
+// virtual clock still only a few passes: then it takes a millisecond.
+TEST_F(MessageLoopTest, AlwaysDueWorkStillLetsTheVirtualClockRun)
+{
+    host.targets = true;
+    host.updateDue = 5000;
+    PLXPlayerMessageLoop loop(host);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(loop.RunPass());
+    EXPECT_EQ(RKSysTimeGetTime(), 5000u) << "one moment may stay due for a pass or two";
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(loop.RunPass());
+    EXPECT_EQ(RKSysTimeGetTime(), 5010u);
+    EXPECT_EQ(host.dispatchTimes.size(), 32u);
+    // A message in the queue is work of its own: the clock waits for it.
+    RKSysPostMessage(window, RK_WM_USER + 5, 0, 0);
+    ASSERT_TRUE(loop.RunPass());
+    EXPECT_EQ(g_dispatched, std::vector<uint32_t>{RK_WM_USER + 5});
+}
+
 } // namespace

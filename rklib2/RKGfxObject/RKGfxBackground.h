@@ -3,6 +3,7 @@
 // update region straight into the target and writes the fill's opacity
 // into the target's alpha plane; an opaque fill reports the area it covers,
 // so that what lies behind is not drawn.
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxObject/IRKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 

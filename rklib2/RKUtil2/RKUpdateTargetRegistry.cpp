@@ -157,7 +157,7 @@ void RKUpdateTargetRegistry::DispatchList(RKList<Entry*>& list, uint32_t time)
             continue;
         }
         uint32_t next = kNoTime;
-        bool scheduled = true;
+        bool scheduled = true, stepped = false;
         try {
             if (target->UpdateScheduled(time, next)) {
                 if (next == kNoTime) {
@@ -172,6 +172,7 @@ void RKUpdateTargetRegistry::DispatchList(RKList<Entry*>& list, uint32_t time)
                 if (keep) {
                     // Whole intervals from the previous due time, not from now.
                     e->due += static_cast<uint32_t>(e->interval);
+                    stepped = true;
                 } else if (next == kNoTime) {
                     Remove(target);
                     scheduled = false;
@@ -189,6 +190,12 @@ void RKUpdateTargetRegistry::DispatchList(RKList<Entry*>& list, uint32_t time)
             Remove(target);
             scheduled = false;
         }
+        // A due time at or before this tick would have the loop call the
+        // target again at once, without the clock moving: the next
+        // millisecond is the soonest. (Whole intervals behind catch up one
+        // a pass: each moves the due time on.)
+        if (scheduled && !Before(time, e->due) && !(stepped && e->interval > 0))
+            e->due = time + 1;
         if (scheduled && !IsRemoved(target))
             Lower(e->due);
     }

@@ -11,6 +11,7 @@
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysDialog.h"
 #include "platform/RKSysFolder.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysListView.h"

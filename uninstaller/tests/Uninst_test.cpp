@@ -399,23 +399,11 @@ TEST_F(Uninstall, XvfbSmokeAnsweredByXdotool)
     std::string copy = root.Path() + "/copy/RKSetup";
     std::filesystem::create_directories(root.Path() + "/copy");
     std::filesystem::copy_file(RKTestInBuild(RK_SETUP_IN_BUILD), copy);
-    // The question, then the finished dialog. A loaded machine can show a
-    // window before it takes keys, so each key is sent again until its
-    // window goes away; the next dialog is told apart by its window id. Each
-    // dialog has its own deadline, and a program still running at the end is
-    // killed (SDL turns SIGTERM into a quit request that a modal dialog does
-    // not take), so a missed key fails the test instead of hanging it.
-    std::string command = "env -u RK_DISPLAY RK_DISPLAY=sdl '" + copy +
-                          "' Product & pid=$!; prev=; "
-                          "shown() { xdotool search --onlyvisible --name '^Uninstall$' 2>/dev/null; }; "
-                          "for k in y Return; do end=$(( $(date +%s) + 40 )); gone=; "
-                          "while [ $(date +%s) -lt $end ] && kill -0 $pid 2>/dev/null; do "
-                          "w=$(shown | grep -vx \"${prev:-none}\" | tail -1); "
-                          "if [ -n \"$w\" ]; then sleep 0.3; xdotool windowfocus $w key $k 2>/dev/null; sleep 0.7; "
-                          "shown | grep -qx \"$w\" || { gone=1; prev=$w; break; }; "
-                          "else sleep 0.1; fi; done; [ -n \"$gone\" ] || break; done; "
-                          "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
-                          "kill -9 $pid 2>/dev/null; wait $pid";
+    // The question, then the finished dialog, each answered once it is
+    // mapped and has the keyboard; the script's waits are bounded and say
+    // what they waited for.
+    std::string command = "env -u RK_DISPLAY sh '" + RKTestSourceDir() + "/uninstaller/tests/xvfb-answer.sh' '" + copy +
+                          "' Product";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_FALSE(Exists(drive + "/P/a.txt"));
     EXPECT_FALSE(KeyExists("Product"));

@@ -211,6 +211,40 @@ TEST_F(UpdateFixture, ScheduledTargetsGiveTheirOwnNextTime)
     EXPECT_FALSE(registry.HasTargets());
 }
 
+// A target that names this tick or an earlier one as its next, or keeps an
+// interval of none or less, is called again the next millisecond: the loop
+// never finds it due at the moment it was just called.
+TEST_F(UpdateFixture, ADueTimeAtOrBeforeTheTickIsTheNextMillisecond)
+{
+    struct Case {
+        const char* what;
+        bool scheduled;
+        uint32_t next;    // scheduled: the time given, as an offset from the tick
+        int32_t interval; // kept: the interval
+    } cases[] = {
+        {"next is now", true, 0, 10},
+        {"next is before now", true, uint32_t(-500), 10},
+        {"kept, no interval", false, 0, 0},
+        {"kept, interval below zero", false, 0, -40},
+    };
+    for (const Case& c : cases) {
+        Scheduled s;
+        Probe p;
+        RKUpdateTarget* target = c.scheduled ? static_cast<RKUpdateTarget*>(&s) : &p;
+        EnableAt(1000, *target, c.interval);
+        const uint32_t tick = 1000 + uint32_t(std::max(0, c.interval));
+        s.next = tick + c.next;
+        for (int i = 0; i < 3; ++i)
+            app.Pass(tick);
+        const size_t calls = c.scheduled ? s.calls.size() : p.calls.size();
+        EXPECT_EQ(calls, 1u) << c.what;
+        EXPECT_EQ(registry.GetNextDueTime(), tick + 1) << c.what;
+        app.Pass(tick + 1);
+        EXPECT_EQ(c.scheduled ? s.calls.size() : p.calls.size(), 2u) << c.what;
+        target->SetUpdating(false, 0);
+    }
+}
+
 TEST_F(UpdateFixture, FailingTargetsAreDroppedAndTheRestGoOn)
 {
     Probe before, thrower, pointerThrower, after;
@@ -462,6 +496,11 @@ private:
                 e.due += static_cast<uint32_t>(e.interval);
                 break;
             }
+            // A due time not after the tick is the next millisecond, but for
+            // whole intervals that still catch up.
+            const bool stepped = s.kind != Step::Schedule && s.kind != Step::NextUnhandled;
+            if (stays && !Earlier(t, e.due) && !(stepped && e.interval > 0))
+                e.due = t + 1;
             if (stays && !m_removed.count(e.target))
                 Lower(e.due);
         }

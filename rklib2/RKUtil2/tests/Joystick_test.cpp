@@ -5,6 +5,7 @@
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysJoystick.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
 
 namespace {
