@@ -18,7 +18,8 @@ rk_xvfb_fail() {
 for answer in y Return; do
     window=$(rk_xvfb_window '^Uninstall$')
     rk_xvfb_focus "$window"
-    xdotool key "$answer"
+    # The program may end on the press, before the release reaches it.
+    xdotool key "$answer" 2>/dev/null || true
     rk_xvfb_until "the dialog $window to go on the key $answer" rk_xvfb_unmapped "$window"
 done
 rk_xvfb_exit "$pid" "the uninstaller to end"
