@@ -15,12 +15,32 @@ rk_xvfb_fail() {
     exit 1
 }
 . "$here/../../testsupport/xvfb/xvfb-wait.sh"
+# A key that reaches a dialog before it takes input is lost, as a user's
+# would be: it is pressed again while the dialog stays (the program may end
+# on the press, before the release reaches it).
+rk_answer() { # WINDOW KEY
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key "$2" 2>/dev/null || true
+    _rk_polls=0
+    while [ "$_rk_polls" -lt 20 ]; do
+        rk_xvfb_unmapped "$1" && return 0
+        sleep 0.05
+        _rk_polls=$((_rk_polls + 1))
+    done
+    return 1
+}
 for answer in y Return; do
     window=$(rk_xvfb_window '^Uninstall$')
-    rk_xvfb_focus "$window"
-    # The program may end on the press, before the release reaches it.
-    xdotool key "$answer" 2>/dev/null || true
-    rk_xvfb_until "the dialog $window to go on the key $answer" rk_xvfb_unmapped "$window"
+    rk_xvfb_until "the dialog $window to go on the key $answer" rk_answer "$window" "$answer"
 done
-rk_xvfb_exit "$pid" "the uninstaller to end"
+# The finished dialog may still be shown when the one answered was the
+# question going away: while the program runs, a dialog left gets Return.
+rk_answer_left() {
+    rk_xvfb_gone "$pid" && return 0
+    _rk_left=$(xdotool search --onlyvisible --name '^Uninstall$' 2>/dev/null | head -n 1) || true
+    [ -z "$_rk_left" ] || rk_answer "$_rk_left" Return || true
+    return 1
+}
+rk_xvfb_until "the uninstaller to end" rk_answer_left
+wait "$pid" && rk_xvfb_status=0 || rk_xvfb_status=$?
 [ "$rk_xvfb_status" -eq 0 ] || rk_xvfb_fail "the uninstaller ended with status $rk_xvfb_status"
