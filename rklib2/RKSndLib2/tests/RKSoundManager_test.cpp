@@ -289,8 +289,8 @@ TEST_F(RKSoundManagerTest, WavePlayerModeKeepsOnePlay)
     RKSoundAdvance(100);
     EXPECT_GE(m_manager->GetWavePosition(play), 0);
     RKSoundAdvance(600);
-    for (int i = 0; i < 100 && m_manager->GetWavePlayer()->IsPlaying(); ++i)
-        RKSoundAdvance(10);
+    // The finished event comes from the player's thread once it has seen the end.
+    EXPECT_TRUE(RKSoundAdvanceUntil([&] { return recorder.Events().size() >= 2; }));
     EXPECT_EQ(recorder.Events(), (EventList{{RK_SOUND_WAVE_STARTED, 11}, {RK_SOUND_WAVE_FINISHED, 11}}));
     // A second play takes the record and a new number.
     EXPECT_EQ(m_manager->AddWaveChannel(nullptr, nullptr, nullptr), 12);

@@ -1,12 +1,15 @@
 #pragma once
 // The sound tests' fixture files (made by make-fixtures.sh) and small
 // measuring helpers.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 inline std::string RKSoundFixture(const std::string& name)
@@ -70,6 +73,21 @@ inline std::vector<int16_t> RKSoundCaptured(uint64_t fromFrame, size_t frames)
 inline void RKSoundAdvance(uint32_t milliseconds)
 {
     RKSysAdvanceVirtualClock(milliseconds);
+}
+
+// Moves the clock on until done() holds: the sound threads act on what the
+// mixer did in their own time, so each step also gives them a moment. False
+// when it does not hold within 20 s of real time.
+inline bool RKSoundAdvanceUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        RKSysAdvanceVirtualClock(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // Moves the clock to the next whole millisecond that starts a frame, so that

@@ -25,11 +25,11 @@ ptrdiff_t FindExact(const std::vector<int16_t>& mixed, const std::vector<int16_t
 class RKWavePlayerTest : public ::testing::Test {
 protected:
     RKWaveSource* Source(const char* name) { return new RKFileWaveSource(RKSoundFixture(name).c_str()); }
+    // Plays on past the end: the player's thread marks it finished in its own time.
     void RunOut(RKWavePlayer* player, uint32_t ms)
     {
         RKSoundAdvance(ms);
-        for (int i = 0; i < 300 && player->IsPlaying(); ++i)
-            RKSoundAdvance(10);
+        RKSoundAdvanceUntil([&] { return !player->IsPlaying() && player->IsFinished(); });
     }
     RKTestApp m_app;
 };
