@@ -20,7 +20,7 @@ void Put16(std::string& s, size_t at, int value)
     s[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
-struct PcxSpec {
+struct PcxFields {
     int manufacturer = 10;
     int version = 5;
     int encoding = 1;
@@ -31,20 +31,20 @@ struct PcxSpec {
     std::string map; // up to 48 bytes
 };
 
-std::string PcxHeader(const PcxSpec& spec)
+std::string PcxHeader(const PcxFields& fields)
 {
     std::string h(128, '\0');
-    h[0] = static_cast<char>(spec.manufacturer);
-    h[1] = static_cast<char>(spec.version);
-    h[2] = static_cast<char>(spec.encoding);
-    h[3] = static_cast<char>(spec.bitsPerPlane);
-    Put16(h, 4, spec.xmin);
-    Put16(h, 6, spec.ymin);
-    Put16(h, 8, spec.xmax);
-    Put16(h, 10, spec.ymax);
-    h.replace(16, spec.map.size(), spec.map);
-    h[65] = static_cast<char>(spec.planes);
-    Put16(h, 66, spec.bytesPerLine);
+    h[0] = static_cast<char>(fields.manufacturer);
+    h[1] = static_cast<char>(fields.version);
+    h[2] = static_cast<char>(fields.encoding);
+    h[3] = static_cast<char>(fields.bitsPerPlane);
+    Put16(h, 4, fields.xmin);
+    Put16(h, 6, fields.ymin);
+    Put16(h, 8, fields.xmax);
+    Put16(h, 10, fields.ymax);
+    h.replace(16, fields.map.size(), fields.map);
+    h[65] = static_cast<char>(fields.planes);
+    Put16(h, 66, fields.bytesPerLine);
     return h;
 }
 
@@ -119,7 +119,7 @@ TEST(PcxReader, PlaneCombinationsAndTables)
         map[i] = static_cast<char>(i * 5 + 1);
 
     // Version 3 with 4 bits: the built-in table, whatever the header holds.
-    PcxSpec v3;
+    PcxFields v3;
     v3.version = 3;
     v3.bitsPerPlane = 4;
     v3.xmax = 3;
@@ -142,7 +142,7 @@ TEST(PcxReader, PlaneCombinationsAndTables)
     EXPECT_EQ(r.dib.bits[1], 0x23);
 
     // Version 5: the header's map, red-green-blue turned into blue-green-red.
-    PcxSpec v5 = v3;
+    PcxFields v5 = v3;
     v5.version = 5;
     WriteFile(dir / "v5.pcx", PcxHeader(v5) + "\x01\x23");
     r = ReadPcx(dir / "v5.pcx");
@@ -153,7 +153,7 @@ TEST(PcxReader, PlaneCombinationsAndTables)
     }
 
     // One plane of 2 bits: a 4-bit bitmap holding the file's rows unchanged.
-    PcxSpec two;
+    PcxFields two;
     two.bitsPerPlane = 2;
     two.xmax = 7;
     two.ymax = 1;
@@ -166,7 +166,7 @@ TEST(PcxReader, PlaneCombinationsAndTables)
     EXPECT_EQ(std::string(r.dib.bits.begin(), r.dib.bits.end()), std::string("\x55\x2A\0\0\x1B\x64\0\0", 8));
 
     // Three planes of 1 bit: 4-bit values 0 to 7 (even pixels high).
-    PcxSpec three;
+    PcxFields three;
     three.bitsPerPlane = 1;
     three.planes = 3;
     three.xmax = 7;
@@ -180,7 +180,7 @@ TEST(PcxReader, PlaneCombinationsAndTables)
 
     // Eight planes of 1 bit, width 9: an 8-bit bitmap with the file's
     // closing table, 9 pixels set and the rest of the row 0.
-    PcxSpec eight;
+    PcxFields eight;
     eight.bitsPerPlane = 1;
     eight.planes = 8;
     eight.xmax = 8;
@@ -200,7 +200,7 @@ TEST(PcxReader, PlaneCombinationsAndTables)
     EXPECT_EQ(r.dib.table[255 * 4], static_cast<uint8_t>(palette[767]));
 
     // Six planes: 8 bits as well.
-    PcxSpec six = eight;
+    PcxFields six = eight;
     six.planes = 6;
     WriteFile(dir / "six.pcx", PcxHeader(six) + rows.substr(0, 24) + palette);
     r = ReadPcx(dir / "six.pcx");
@@ -212,14 +212,14 @@ TEST(PcxReader, PlaneCombinationsAndTables)
 TEST(PcxReader, RunsStopAtTheLineEnd)
 {
     RKTestTempDir dir;
-    PcxSpec spec;
-    spec.xmax = 3;
-    spec.ymax = 2;
-    spec.bytesPerLine = 4;
+    PcxFields fields;
+    fields.xmax = 3;
+    fields.ymax = 2;
+    fields.bytesPerLine = 4;
     // Row 1: C0 xx writes nothing, then a run of 6 of which 4 fit; row 2
     // starts with the next byte; row 3 is cut short by the file's end.
     std::string data = std::string("\xC0\x99\xC6\x11", 4) + std::string("\x22\x33\xC2\xC5", 4) + "\x44";
-    WriteFile(dir / "runs.pcx", PcxHeader(spec) + data + std::string(1, '\x0C') + Palette768(0));
+    WriteFile(dir / "runs.pcx", PcxHeader(fields) + data + std::string(1, '\x0C') + Palette768(0));
     PcxRead r = ReadPcx(dir / "runs.pcx");
     ASSERT_EQ(r.code, kFilterOk);
     ASSERT_EQ(r.dib.bits.size(), 12u);
@@ -230,7 +230,7 @@ TEST(PcxReader, RunsStopAtTheLineEnd)
     EXPECT_EQ(static_cast<uint8_t>(r.dib.bits[0]), 0x44);
 
     // Past the file's last byte the decode reads zeros.
-    PcxSpec cut = spec;
+    PcxFields cut = fields;
     cut.bitsPerPlane = 8;
     cut.planes = 3;
     WriteFile(dir / "cut.pcx", PcxHeader(cut) + "\xC5\x7F");
@@ -243,11 +243,11 @@ TEST(PcxReader, RunsStopAtTheLineEnd)
 TEST(PcxReader, BadHeadersGiveTheirCodes)
 {
     RKTestTempDir dir;
-    auto code = [&](const PcxSpec& spec, const std::string& tail = std::string(64, '\0')) {
-        WriteFile(dir / "x.pcx", PcxHeader(spec) + tail);
+    auto code = [&](const PcxFields& fields, const std::string& tail = std::string(64, '\0')) {
+        WriteFile(dir / "x.pcx", PcxHeader(fields) + tail);
         return ReadPcx(dir / "x.pcx").code;
     };
-    PcxSpec good;
+    PcxFields good;
     good.xmax = 1;
     good.ymax = 1;
     good.bytesPerLine = 2;
@@ -256,31 +256,31 @@ TEST(PcxReader, BadHeadersGiveTheirCodes)
 
     struct Case {
         const char* what;
-        PcxSpec spec;
+        PcxFields fields;
         uint16_t code;
     };
     std::vector<Case> cases;
     auto with = [&](const char* what, auto change, uint16_t expected) {
-        PcxSpec s = good;
+        PcxFields s = good;
         change(s);
         cases.push_back({what, s, expected});
     };
-    with("manufacturer 9", [](PcxSpec& s) { s.manufacturer = 9; }, kPcxBadHeader);
-    with("uncompressed", [](PcxSpec& s) { s.encoding = 0; }, kPcxBadHeader);
-    with("16 bits", [](PcxSpec& s) { s.planes = 2; }, kPcxBadHeader);
-    with("one plane of 24 bits", [](PcxSpec& s) { s.bitsPerPlane = 24; s.bytesPerLine = 6; }, kPcxBadHeader);
-    with("xmax before xmin", [](PcxSpec& s) { s.xmin = 5; s.xmax = 3; }, kPcxBadHeader);
-    with("ymax before ymin", [](PcxSpec& s) { s.ymin = 1; s.ymax = -1; }, kPcxBadHeader);
-    with("no bytes per line", [](PcxSpec& s) { s.bytesPerLine = 0; }, kPcxBadHeader);
-    with("negative bytes per line", [](PcxSpec& s) { s.bytesPerLine = -2; }, kPcxBadHeader);
-    with("line shorter than the row", [](PcxSpec& s) { s.xmax = 9; }, kPcxBadHeader);
-    with("width 32768", [](PcxSpec& s) { s.xmin = -1; s.xmax = 32766; s.bytesPerLine = 32767; }, kPcxTooLarge);
-    with("height 32768", [](PcxSpec& s) { s.ymin = -32768; s.ymax = -1; }, kPcxTooLarge);
+    with("manufacturer 9", [](PcxFields& s) { s.manufacturer = 9; }, kPcxBadHeader);
+    with("uncompressed", [](PcxFields& s) { s.encoding = 0; }, kPcxBadHeader);
+    with("16 bits", [](PcxFields& s) { s.planes = 2; }, kPcxBadHeader);
+    with("one plane of 24 bits", [](PcxFields& s) { s.bitsPerPlane = 24; s.bytesPerLine = 6; }, kPcxBadHeader);
+    with("xmax before xmin", [](PcxFields& s) { s.xmin = 5; s.xmax = 3; }, kPcxBadHeader);
+    with("ymax before ymin", [](PcxFields& s) { s.ymin = 1; s.ymax = -1; }, kPcxBadHeader);
+    with("no bytes per line", [](PcxFields& s) { s.bytesPerLine = 0; }, kPcxBadHeader);
+    with("negative bytes per line", [](PcxFields& s) { s.bytesPerLine = -2; }, kPcxBadHeader);
+    with("line shorter than the row", [](PcxFields& s) { s.xmax = 9; }, kPcxBadHeader);
+    with("width 32768", [](PcxFields& s) { s.xmin = -1; s.xmax = 32766; s.bytesPerLine = 32767; }, kPcxTooLarge);
+    with("height 32768", [](PcxFields& s) { s.ymin = -32768; s.ymax = -1; }, kPcxTooLarge);
     for (const Case& c : cases)
-        EXPECT_EQ(code(c.spec, palette), c.code) << c.what;
+        EXPECT_EQ(code(c.fields, palette), c.code) << c.what;
 
     // 32,767 is allowed: one 1-bit row of 32,767 pixels.
-    PcxSpec wide = good;
+    PcxFields wide = good;
     wide.bitsPerPlane = 1;
     wide.xmax = 32766;
     wide.ymax = 0;
@@ -409,7 +409,7 @@ TEST(DcxReader, SpansPerPageAndBadTables)
     }
     RKTestTempDir dir;
     std::string page = ReadFile(Fixture("planes4.pcx"));
-    std::string bad = PcxHeader([] { PcxSpec s; s.encoding = 0; return s; }());
+    std::string bad = PcxHeader([] { PcxFields s; s.encoding = 0; return s; }());
     struct Case {
         const char* what;
         std::string file;

@@ -12,7 +12,7 @@ using namespace ImageFilterTest;
 
 namespace TgaReaderTest {
 
-struct TgaSpec {
+struct TgaFields {
     int idLength = 0;
     int mapType = 0;
     int type = 2;
@@ -25,7 +25,7 @@ struct TgaSpec {
     int descriptor = 0;
 };
 
-std::string TgaHeader(const TgaSpec& s)
+std::string TgaHeader(const TgaFields& s)
 {
     std::string h(18, '\0');
     auto put16 = [&](size_t at, int v) {
@@ -134,11 +134,11 @@ TEST(TgaReader, SixteenBitPixelsAndMapEntriesExpandByTheirFormulas)
         row16 += Bytes({p.lo, p.hi});
     const int count = static_cast<int>(sizeof pixels / sizeof pixels[0]);
     for (int depth : {16, 15}) {
-        TgaSpec spec;
-        spec.width = count;
-        spec.height = 2;
-        spec.depth = depth;
-        WriteFile(dir / "p16.tga", TgaHeader(spec) + row16 + row16);
+        TgaFields fields;
+        fields.width = count;
+        fields.height = 2;
+        fields.depth = depth;
+        WriteFile(dir / "p16.tga", TgaHeader(fields) + row16 + row16);
         TgaRead r = ReadTga(dir / "p16.tga");
         ASSERT_EQ(r.code, kFilterOk) << depth;
         EXPECT_EQ(r.dib.header.biBitCount, 24);
@@ -162,13 +162,13 @@ TEST(TgaReader, SixteenBitPixelsAndMapEntriesExpandByTheirFormulas)
         {24, Bytes({0, 0, 0, 10, 20, 30}), 10, 20, 30},
     };
     for (const MapCase& m : maps) {
-        TgaSpec spec;
-        spec.type = 1;
-        spec.mapType = 1;
-        spec.mapLength = 2;
-        spec.mapEntryBits = m.bits;
-        spec.depth = 8;
-        WriteFile(dir / "map.tga", TgaHeader(spec) + m.entries + Bytes({1, 0, 0, 1}));
+        TgaFields fields;
+        fields.type = 1;
+        fields.mapType = 1;
+        fields.mapLength = 2;
+        fields.mapEntryBits = m.bits;
+        fields.depth = 8;
+        WriteFile(dir / "map.tga", TgaHeader(fields) + m.entries + Bytes({1, 0, 0, 1}));
         TgaRead r = ReadTga(dir / "map.tga");
         ASSERT_EQ(r.code, kFilterOk) << m.bits;
         EXPECT_EQ(r.dib.table[4], m.blue) << m.bits;
@@ -184,7 +184,7 @@ TEST(TgaReader, ColourMapsAreSkippedOrPlacedFromTheirFirstIndex)
 {
     RKTestTempDir dir;
     // First entry 16, length 16: entries 0-15 black, 16-31 stored.
-    TgaSpec mapped;
+    TgaFields mapped;
     mapped.type = 1;
     mapped.mapType = 1;
     mapped.mapFirst = 16;
@@ -218,7 +218,7 @@ TEST(TgaReader, ColourMapsAreSkippedOrPlacedFromTheirFirstIndex)
 
     // A true-colour image with a 256-entry map skips its 768 bytes, and an
     // image ID field before it.
-    TgaSpec skip;
+    TgaFields skip;
     skip.idLength = 5;
     skip.mapType = 1;
     skip.mapLength = 256;
@@ -234,15 +234,15 @@ TEST(TgaReader, ColourMapsAreSkippedOrPlacedFromTheirFirstIndex)
 TEST(TgaReader, RunLengthPacketsSplitAcrossRows)
 {
     RKTestTempDir dir;
-    TgaSpec spec;
-    spec.type = 11;
-    spec.depth = 8;
-    spec.width = 3;
-    spec.height = 3;
+    TgaFields fields;
+    fields.type = 11;
+    fields.depth = 8;
+    fields.width = 3;
+    fields.height = 3;
     // Row 0: a literal of 1, then a run of 5 (2 here, 3 on row 1); row 2 a
     // literal of 4 whose last pixel spills into nothing (the image ends).
     std::string data = Bytes({0x00, 7, 0x84, 9, 0x03, 1, 2, 3, 4});
-    WriteFile(dir / "split.tga", TgaHeader(spec) + data);
+    WriteFile(dir / "split.tga", TgaHeader(fields) + data);
     TgaRead r = ReadTga(dir / "split.tga");
     ASSERT_EQ(r.code, kFilterOk);
     EXPECT_EQ(std::string(r.dib.bits.begin(), r.dib.bits.begin() + 3), Bytes({7, 9, 9}));
@@ -254,8 +254,8 @@ TEST(TgaReader, RunLengthPacketsSplitAcrossRows)
     // Types other than 1, 2 and 3 are run-length data: type 0 and 32 give an
     // 8-bit bitmap over an all-black table.
     for (int type : {0, 32}) {
-        spec.type = type;
-        WriteFile(dir / "odd.tga", TgaHeader(spec) + data);
+        fields.type = type;
+        WriteFile(dir / "odd.tga", TgaHeader(fields) + data);
         r = ReadTga(dir / "odd.tga");
         ASSERT_EQ(r.code, kFilterOk) << type;
         EXPECT_EQ(r.dib.bits[1], 9) << type;
@@ -263,9 +263,9 @@ TEST(TgaReader, RunLengthPacketsSplitAcrossRows)
             ASSERT_EQ(b, 0) << type;
     }
     // Past the file's last byte the pixels read as 0.
-    spec.type = 10;
-    spec.depth = 24;
-    WriteFile(dir / "cut.tga", TgaHeader(spec) + Bytes({0x81, 1, 2, 3}));
+    fields.type = 10;
+    fields.depth = 24;
+    WriteFile(dir / "cut.tga", TgaHeader(fields) + Bytes({0x81, 1, 2, 3}));
     r = ReadTga(dir / "cut.tga");
     ASSERT_EQ(r.code, kFilterOk);
     EXPECT_EQ(std::string(r.dib.bits.begin(), r.dib.bits.begin() + 9), Bytes({1, 2, 3, 1, 2, 3, 0, 0, 0}));
@@ -276,40 +276,40 @@ TEST(TgaReader, BadHeadersGiveTheirCodes)
     RKTestTempDir dir;
     struct Case {
         const char* what;
-        TgaSpec spec;
+        TgaFields fields;
         uint16_t code;
     };
     std::vector<Case> cases;
     auto with = [&](const char* what, auto change, uint16_t code) {
-        TgaSpec s;
+        TgaFields s;
         change(s);
         cases.push_back({what, s, code});
     };
-    with("2 x 2", [](TgaSpec&) {}, kFilterOk);
-    with("1 x 1", [](TgaSpec& s) { s.width = s.height = 1; }, kTgaBadHeader);
-    with("width 1", [](TgaSpec& s) { s.width = 1; }, kTgaBadHeader);
-    with("width 32768", [](TgaSpec& s) { s.width = 32768; }, kTgaTooLarge);
-    with("height 40000", [](TgaSpec& s) { s.height = 40000; }, kTgaTooLarge);
-    with("depth 12", [](TgaSpec& s) { s.depth = 12; }, kTgaBadHeader);
-    with("true colour of depth 8", [](TgaSpec& s) { s.depth = 8; }, kTgaBadHeader);
-    with("grey of depth 24", [](TgaSpec& s) { s.type = 3; }, kTgaBadHeader);
-    with("mapped of depth 16", [](TgaSpec& s) { s.type = 9; s.depth = 16; }, kTgaBadHeader);
-    with("map of 0 entries", [](TgaSpec& s) { s.type = 1; s.depth = 8; s.mapType = 1; s.mapEntryBits = 24; },
+    with("2 x 2", [](TgaFields&) {}, kFilterOk);
+    with("1 x 1", [](TgaFields& s) { s.width = s.height = 1; }, kTgaBadHeader);
+    with("width 1", [](TgaFields& s) { s.width = 1; }, kTgaBadHeader);
+    with("width 32768", [](TgaFields& s) { s.width = 32768; }, kTgaTooLarge);
+    with("height 40000", [](TgaFields& s) { s.height = 40000; }, kTgaTooLarge);
+    with("depth 12", [](TgaFields& s) { s.depth = 12; }, kTgaBadHeader);
+    with("true colour of depth 8", [](TgaFields& s) { s.depth = 8; }, kTgaBadHeader);
+    with("grey of depth 24", [](TgaFields& s) { s.type = 3; }, kTgaBadHeader);
+    with("mapped of depth 16", [](TgaFields& s) { s.type = 9; s.depth = 16; }, kTgaBadHeader);
+    with("map of 0 entries", [](TgaFields& s) { s.type = 1; s.depth = 8; s.mapType = 1; s.mapEntryBits = 24; },
          kTgaBadHeader);
     with("map of 257 entries",
-         [](TgaSpec& s) { s.type = 1; s.depth = 8; s.mapType = 1; s.mapLength = 257; s.mapEntryBits = 24; },
+         [](TgaFields& s) { s.type = 1; s.depth = 8; s.mapType = 1; s.mapLength = 257; s.mapEntryBits = 24; },
          kTgaBadHeader);
     with("map cut short",
-         [](TgaSpec& s) { s.type = 1; s.depth = 8; s.mapType = 1; s.mapLength = 100; s.mapEntryBits = 24; },
+         [](TgaFields& s) { s.type = 1; s.depth = 8; s.mapType = 1; s.mapLength = 100; s.mapEntryBits = 24; },
          kFilterReadError);
-    with("skipped map cut short", [](TgaSpec& s) { s.mapType = 1; s.mapLength = 100; s.mapEntryBits = 24; },
+    with("skipped map cut short", [](TgaFields& s) { s.mapType = 1; s.mapLength = 100; s.mapEntryBits = 24; },
          kFilterReadError);
-    with("image ID cut short", [](TgaSpec& s) { s.idLength = 200; }, kFilterReadError);
+    with("image ID cut short", [](TgaFields& s) { s.idLength = 200; }, kFilterReadError);
     for (const Case& c : cases) {
-        WriteFile(dir / "x.tga", TgaHeader(c.spec) + std::string(12, '\0'));
+        WriteFile(dir / "x.tga", TgaHeader(c.fields) + std::string(12, '\0'));
         EXPECT_EQ(ReadTga(dir / "x.tga").code, c.code) << c.what;
     }
-    WriteFile(dir / "short.tga", TgaHeader(TgaSpec{}).substr(0, 17));
+    WriteFile(dir / "short.tga", TgaHeader(TgaFields{}).substr(0, 17));
     EXPECT_EQ(ReadTga(dir / "short.tga").code, kFilterReadError);
     EXPECT_EQ(ReadTga(dir / "none.tga").code, kFilterCannotOpen);
 }
