@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "rklib2/RKText/IRKTextKern.h"
+#include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKReferencedData.h"
 #include "rklib2/RKText/RKTextFontMan.h"
 #include "rklib2/RKText/RKTextKern.h"
@@ -21,7 +22,7 @@ IRKUnknown* CreateNothing(void*)
 
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKTextFontMan, RKTextFontMan::Create},
-    {&CLSID_RKPaginatedText, CreateNothing},
+    {&CLSID_RKPaginatedText, RKPaginatedText::Create},
     {&CLSID_RKReferencedData, RKReferencedData::Create},
     {&CLSID_RKTextItem2, RKTextItem2::Create},
     {&CLSID_RKTextToMovieConverter, CreateNothing},
