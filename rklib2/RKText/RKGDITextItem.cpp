@@ -128,7 +128,8 @@ bool RKGDITextItem::UpdateFont(bool)
     if (m_baselineMode != 0)
         size *= 0.66f;
     const double height = double(m_resolution) * double(size) / 72.0;
-    font.lfHeight = std::isfinite(height) ? -int32_t(std::clamp(height, -1e6, 1e6)) : 0;
+    // Heights beyond what a face is rendered at are held to it.
+    font.lfHeight = std::isfinite(height) ? -int32_t(std::clamp(height, -1024.0, 1024.0)) : 0;
     font.lfItalic = m_italic;
     font.lfWeight = m_bold ? 700 : 400;
     font.lfQuality = 3;
@@ -299,7 +300,7 @@ IRKTextItem2* RKGDITextItem::HitTest(float x, int32_t* position, int32_t* offset
     }
     *offset = 2 * m_count;
     *position += *offset;
-    const float step = float(int32_t(GetSpaceWidth() + m_extraPerSpace));
+    const float step = float(ToPixel(GetSpaceWidth() + m_extraPerSpace));
     float boundary = *penX + m_textWidth;
     for (int32_t j = 1; j <= m_trailingSpaces; ++j) {
         const float last = boundary;
@@ -348,7 +349,8 @@ void RKGDITextItem::InvalidateFrom(int32_t position)
 
 void RKGDITextItem::SetMaskArea(const RKRect& rect)
 {
-    if (rect.Width() <= 0 || rect.Height() <= 0 || rect.Width() > kMaxMaskSide || rect.Height() > kMaxMaskSide) {
+    if (rect.Width() <= 0 || rect.Height() <= 0 || rect.Width() > kMaxMaskSide || rect.Height() > kMaxMaskSide ||
+        int64_t(rect.Width()) * rect.Height() > kMaxMaskArea) {
         RKTRACE("RKGDITextItem::SetMaskArea : mask of %d x %d skipped\n", int(rect.Width()), int(rect.Height()));
         m_mask.Release();
         return;
@@ -397,19 +399,19 @@ void RKGDITextItem::Prepare(float* penX, float penY, const RKRect&, const RKFloa
         int32_t top = m_metrics.tmAscent;
         if (m_baselineMode == 2) {
             y -= m_offset.y;
-            top -= int32_t(m_offset.y);
+            top -= ToPixel(m_offset.y);
         }
         m_underlineStart.Set(0.0f, y);
         m_underlineEnd.Set(std::ceil(s), y);
-        RKRect under(0, 0, int32_t(std::ceil(s)),
-                     top + int32_t(std::ceil(m_line->GetUnderlineThickness() + m_line->GetUnderlineOffset() + 1.0f)));
+        RKRect under(0, 0, ToPixel(std::ceil(s)),
+                     top + ToPixel(std::ceil(m_line->GetUnderlineThickness() + m_line->GetUnderlineOffset() + 1.0f)));
         area = under;
         if (m_textRect.Width() > 0 && m_textRect.Height() > 0)
             area.Union(m_textRect);
         hasArea = true;
     } else if (m_count > 0) {
         area = m_textRect;
-        area.bottom += int32_t(fy + 0.5f);
+        area.bottom += ToPixel(fy + 0.5f);
         hasArea = true;
     }
     if (m_backgroundFill) {
@@ -432,14 +434,14 @@ void RKGDITextItem::Prepare(float* penX, float penY, const RKRect&, const RKFloa
             dc->CreateFont(m_logFont);
             if (RKSysDC* mask = dc->GetMaskHDC() ? dc->GetMaskHDC() : dc->GetHDC()) {
                 mask->SetTextCharacterExtra(m_letterSpacing);
-                mask->TextOutW(0, int32_t(fy + 0.5f - float(m_metrics.tmExternalLeading)), m_chars.data(), m_count);
+                mask->TextOutW(0, ToPixel(fy + 0.5f - float(m_metrics.tmExternalLeading)), m_chars.data(), m_count);
                 mask->SetTextCharacterExtra(0);
             }
             dc->ReleaseFont();
         }
         ++m_renderCount;
     }
-    m_maskOrigin.Set(int32_t(p.x), int32_t(p.y - float(raise)));
+    m_maskOrigin.Set(ToPixel(p.x), ToPixel(p.y - float(raise)));
     if (m_underlinePen && m_mask)
         RenderUnderline(m_line ? m_line->GetUnderlineThickness() : 1.0f, exports);
     if (!sized)

@@ -750,8 +750,8 @@ void RKTextItem2::Measure()
         t->MultiplyBySizeFactor(&m_nominalWidthCopy);
         t->MultiplyByHorizontalScale(&m_spacingTotal);
         m_inkWidth += m_spacingTotal;
-        m_inkRight = int32_t(std::clamp(std::ceil(m_inkWidth + m_inkLeft), -1e9f, 1e9f));
-        m_inkHeight = int32_t(std::clamp(std::ceil(inkHeight), -1e9f, 1e9f));
+        m_inkRight = ToPixel(std::ceil(m_inkWidth + m_inkLeft));
+        m_inkHeight = ToPixel(std::ceil(inkHeight));
         if (m_baselineMode == 2)
             m_offset.y = -GetAscent() * 0.5f;
         else if (m_baselineMode == 1)
@@ -795,8 +795,8 @@ float RKTextItem2::GetStyleExtra()
 
 float RKTextItem2::GetInkRect(RKRect& out)
 {
-    out.left = int32_t(m_offset.x);
-    out.top = int32_t(m_offset.y);
+    out.left = ToPixel(m_offset.x);
+    out.top = ToPixel(m_offset.y);
     out.right = out.left + m_inkRight;
     out.bottom = out.top + m_inkHeight;
     return m_offset.x + m_textWidth;

@@ -147,6 +147,15 @@ public:
 
     // The largest mask side: the glyph target's sizes pass as 16 bits.
     static constexpr int32_t kMaxMaskSide = 32767;
+    // And at most 64 MB of mask, whatever sizes a publication asks for.
+    static constexpr int64_t kMaxMaskArea = int64_t(1) << 26;
+    // A float as a pixel coordinate: truncated, NaN 0, saturated.
+    static int32_t ToPixel(float value)
+    {
+        if (!(value == value))
+            return 0;
+        return value >= 1e9f ? 1000000000 : value <= -1e9f ? -1000000000 : int32_t(value);
+    }
 
     // ---- own operations ----
     virtual void GetDocumentOffset(RKFloatPoint& out);

@@ -389,7 +389,8 @@ void RKTextItem2::SetMaskArea(const RKRect& rect)
     RKInterfacePtr<IRKDrawText> drawText;
     if (m_transform)
         drawText.Attach(m_transform->GetDrawText());
-    if (rect.Width() <= 0 || rect.Height() <= 0 || rect.Width() > kMaxMaskSide || rect.Height() > kMaxMaskSide) {
+    if (rect.Width() <= 0 || rect.Height() <= 0 || rect.Width() > kMaxMaskSide || rect.Height() > kMaxMaskSide ||
+        int64_t(rect.Width()) * rect.Height() > kMaxMaskArea) {
         // The glyph target's sizes are 16-bit: a larger mask is left out.
         RKTRACE("RKTextItem2::SetMaskArea : mask of %d x %d skipped\n", int(rect.Width()), int(rect.Height()));
         m_mask.Release();
@@ -608,7 +609,7 @@ void RKTextItem2::Prepare(float* penX, float penY, const RKRect&, const RKFloatR
         m_renderInfo.SetOffset(f);
         m_renderInfo.SetWidth(s);
     }
-    m_maskOrigin.Set(int32_t(std::lround(p.x)) - 1, int32_t(std::lround(p.y)) - 5);
+    m_maskOrigin.Set(ToPixel(std::round(p.x)) - 1, ToPixel(std::round(p.y)) - 5);
     m_prepared = 1;
     *penX += GetWidth();
 }
@@ -641,7 +642,7 @@ RKPoint RKTextItem2::RenderTransformed(RKPoint& out, float penX, float penY, con
         m_underlineStart.Set(sx + f.x, sy + f.y);
         m_underlineEnd.Set(ex + f.x, ey + f.y);
     }
-    out.Set(int32_t(penX - f.x - 1.0f), int32_t(penY - f.y - 5.0f));
+    out.Set(ToPixel(penX - f.x - 1.0f), ToPixel(penY - f.y - 5.0f));
     const float w = std::ceil(maxX) - std::floor(minX) + 3.0f, h = std::ceil(maxY) - std::floor(minY) + 11.0f;
     const bool sane = std::isfinite(w) && std::isfinite(h) && w < 1e6f && h < 1e6f;
     if (m_renderInfo.OffsetDiffers(f) || m_renderInfo.WidthDiffers(s) || !m_mask) {
