@@ -111,14 +111,20 @@ RKTextItem2* MakeRun(World& world, Reader& in)
                                    : static_cast<RKTextItem2*>(new RKGDIVariableItem);
     if (!world.fonts.empty())
         run->SetFont(world.fonts[in.Byte() % world.fonts.size()].Get());
-    const float points = in.Float() * 4.0f;
+    const float points = in.Float();
     run->SetPointSize(&points);
-    run->SetScale(in.Float());
-    const int32_t dpi = int32_t(in.Word()) - 100;
-    run->SetResolution(&dpi);
-    const float widthScale = in.Float();
-    run->SetWidthScale(&widthScale);
     const uint8_t flags = in.Byte();
+    // Scales and odd resolutions only now and then: they make sizes huge.
+    if (flags & 0x80) {
+        run->SetScale(in.Float());
+        const int32_t dpi = int32_t(in.Word()) - 100;
+        run->SetResolution(&dpi);
+        const float widthScale = in.Float();
+        run->SetWidthScale(&widthScale);
+    } else {
+        const int32_t dpi = 96;
+        run->SetResolution(&dpi);
+    }
     const bool bold = flags & 1, italic = flags & 2, outline = flags & 4;
     run->SetBold(&bold);
     run->SetItalic(&italic);

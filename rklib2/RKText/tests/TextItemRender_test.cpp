@@ -2,7 +2,10 @@
 // fonts, and variable runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
@@ -212,4 +215,88 @@ TEST_F(TextItemRender, VariableRunsKeepTheirIdAndNeverMerge)
     gclone.Attach(g->Clone(false));
     EXPECT_NE(dynamic_cast<RKGDIVariableItem*>(gclone.Get()), nullptr);
     EXPECT_EQ(dynamic_cast<RKGDIVariableItem*>(gclone.Get())->GetVariableId(), 3);
+}
+
+// The masks against FreeType's glyphs and cairo's underline at the
+// measuring model's positions (text_render_oracle.py, a fixture).
+TEST(TextItemRenderOracle, MasksMatchFreeTypeAndCairo)
+{
+    const char* folder = std::getenv("RK_TEXT_RENDER_ORACLE");
+    if (!folder)
+        GTEST_SKIP() << "RK_TEXT_RENDER_ORACLE is set by ctest's render fixture";
+    auto draw = TextTestDraw();
+    std::ifstream cases(std::string(folder) + "/cases.txt");
+    std::string line;
+    int checked = 0;
+    while (std::getline(cases, line)) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            f.push_back(field);
+        ASSERT_EQ(f.size(), 10u);
+        SCOPED_TRACE(f[0]);
+        auto font = LoadTextTestFont(draw.Get(), f[1]);
+        auto run = NewTextRun(font.Get(), std::stof(f[2]), std::stoi(f[3]));
+        std::u16string text;
+        for (size_t i = 0; i + 3 < f[9].size(); i += 4)
+            text.push_back(char16_t(std::stoul(f[9].substr(i, 2), nullptr, 16) |
+                                    std::stoul(f[9].substr(i + 2, 2), nullptr, 16) << 8));
+        run->SetTextW(text.c_str());
+        FakeTextLine fakeLine;
+        fakeLine.underlineOffset = std::stof(f[7]);
+        fakeLine.underlineThickness = std::stof(f[8]);
+        if (std::stoi(f[6])) {
+            run->SetUnderline(std::stoi(f[6]));
+            fakeLine.SetItems(run.Get());
+        }
+        float pen = std::stof(f[4]);
+        run->Prepare(&pen, std::stof(f[5]), RKRect(0, 0, 1000, 1000), RKFloatRect(), nullptr, 0.0f, 0);
+        ASSERT_NE(run->GetMask(), nullptr);
+        std::ifstream pgm(std::string(folder) + "/" + f[0] + ".pgm", std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, max = 0;
+        pgm >> magic >> width >> height >> max;
+        pgm.get();
+        std::vector<uint8_t> expected(size_t(width) * size_t(height));
+        pgm.read(reinterpret_cast<char*>(expected.data()), std::streamsize(expected.size()));
+        ASSERT_EQ(magic, "P5");
+        IRKAlphaSurface* mask = run->GetMask();
+        const RKRect rect = mask->GetRect();
+        RKGfxSurfaceLock lock(mask, rect, 0, 0);
+        RKGfxPixelBuffer* bits = lock.GetBits();
+        ASSERT_NE(bits, nullptr);
+        int worst = 0, inked = 0, off = 0, worstOurs = 0, worstTheirs = 0;
+        RKPoint worstAt;
+        double oursTotal = 0, theirsTotal = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                int ours = 0;
+                if (x < rect.Width() && y < rect.Height())
+                    ours = 255 - static_cast<const uint8_t*>(bits->GetPixelAddress(rect.left, rect.top + y))[x];
+                const int theirs = expected[size_t(y) * size_t(width) + size_t(x)];
+                if (std::abs(ours - theirs) > worst) {
+                    worst = std::abs(ours - theirs);
+                    worstAt = RKPoint(x, y);
+                    worstOurs = ours;
+                    worstTheirs = theirs;
+                }
+                off += std::abs(ours - theirs) > 1;
+                oursTotal += ours;
+                theirsTotal += theirs;
+                inked += theirs > 0;
+            }
+        // Edge pixels differ by a few levels between FreeType's own
+        // rasterising of the scaled outline and the drawing module's (which
+        // rounds its decomposed points itself); the ink in total and its
+        // place agree.
+        EXPECT_LE(off * 5, inked) << off << " pixels off; worst at " << worstAt.x << "," << worstAt.y << ": "
+                                   << worstOurs << " against " << worstTheirs;
+        EXPECT_LE(worst, 16);
+        EXPECT_NEAR(oursTotal, theirsTotal, theirsTotal * 0.005);
+        EXPECT_GT(inked, 100);
+        fakeLine.SetItems(nullptr);
+        run->SetLine(nullptr);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
 }
