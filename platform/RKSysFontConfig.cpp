@@ -105,6 +105,31 @@ bool RKSysFontConfig::RemoveFontFile(const std::string& path)
     return m_private.size() != before;
 }
 
+namespace {
+
+// The face a fontconfig pattern names, into a match; false without a file.
+bool TakeFace(FcPattern* face, RKSysFontConfig::Match* match)
+{
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    int index = 0, w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return false;
+    FcPatternGetInteger(face, FC_INDEX, 0, &index);
+    FcPatternGetInteger(face, FC_WEIGHT, 0, &w);
+    FcPatternGetInteger(face, FC_SLANT, 0, &slant);
+    FcPatternGetString(face, FC_FAMILY, 0, &fam);
+    match->path = reinterpret_cast<const char*>(file);
+    match->memory = nullptr;
+    match->index = index;
+    match->family = fam ? reinterpret_cast<const char*>(fam) : "";
+    match->bold = w >= FC_WEIGHT_DEMIBOLD;
+    match->italic = slant != FC_SLANT_ROMAN;
+    return true;
+}
+
+} // namespace
+
 bool RKSysFontConfig::Find(const std::string& family, int weight, bool italic, uint8_t pitchAndFamily, Match* match)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -151,26 +176,7 @@ bool RKSysFontConfig::Find(const std::string& family, int weight, bool italic, u
         FcFontSet* set = FcFontList(config, byName, objects);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(byName);
-        bool found = false;
-        if (set && set->nfont > 0) {
-            FcPattern* face = set->fonts[0];
-            FcChar8* file = nullptr;
-            FcChar8* fam = nullptr;
-            int index = 0, w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-            if (FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch && file) {
-                FcPatternGetInteger(face, FC_INDEX, 0, &index);
-                FcPatternGetInteger(face, FC_WEIGHT, 0, &w);
-                FcPatternGetInteger(face, FC_SLANT, 0, &slant);
-                FcPatternGetString(face, FC_FAMILY, 0, &fam);
-                match->path = reinterpret_cast<const char*>(file);
-                match->memory = nullptr;
-                match->index = index;
-                match->family = fam ? reinterpret_cast<const char*>(fam) : "";
-                match->bold = w >= FC_WEIGHT_DEMIBOLD;
-                match->italic = slant != FC_SLANT_ROMAN;
-                found = true;
-            }
-        }
+        const bool found = set && set->nfont > 0 && TakeFace(set->fonts[0], match);
         if (set)
             FcFontSetDestroy(set);
         if (found)
@@ -187,22 +193,7 @@ bool RKSysFontConfig::Find(const std::string& family, int weight, bool italic, u
     FcPatternDestroy(pattern);
     if (!found)
         return false;
-    FcChar8* file = nullptr;
-    FcChar8* fam = nullptr;
-    int index = 0, w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
-    if (ok) {
-        FcPatternGetInteger(found, FC_INDEX, 0, &index);
-        FcPatternGetInteger(found, FC_WEIGHT, 0, &w);
-        FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-        FcPatternGetString(found, FC_FAMILY, 0, &fam);
-        match->path = reinterpret_cast<const char*>(file);
-        match->memory = nullptr;
-        match->index = index;
-        match->family = fam ? reinterpret_cast<const char*>(fam) : "";
-        match->bold = w >= FC_WEIGHT_DEMIBOLD;
-        match->italic = slant != FC_SLANT_ROMAN;
-    }
+    const bool ok = TakeFace(found, match);
     FcPatternDestroy(found);
     return ok;
 }

@@ -27,16 +27,6 @@ namespace RKTextItem2Detail {
 
 constexpr float kItalicSlant = -0.23f;
 
-RKInterfacePtr<IRKDrawObjectMan> TransformManagerOf(IRKTextFont* font)
-{
-    RKInterfacePtr<IRKTextTransformMan> transforms;
-    transforms.Attach(font->GetTransformMan());
-    RKInterfacePtr<IRKDrawObjectMan> manager;
-    if (transforms)
-        transforms.QueryInto(IID_IRKDrawObjectMan, manager);
-    return manager;
-}
-
 int32_t Saturate(int64_t value)
 {
     return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -52,6 +42,16 @@ int16_t Saturate16(float value)
 } // namespace RKTextItem2Detail
 
 using namespace RKTextItem2Detail;
+
+RKInterfacePtr<IRKDrawObjectMan> RKTextItem2::TransformManagerOf(IRKTextFont* font)
+{
+    RKInterfacePtr<IRKTextTransformMan> transforms;
+    transforms.Attach(font->GetTransformMan());
+    RKInterfacePtr<IRKDrawObjectMan> manager;
+    if (transforms)
+        transforms.QueryInto(IID_IRKDrawObjectMan, manager);
+    return manager;
+}
 
 // ---- construction ----
 

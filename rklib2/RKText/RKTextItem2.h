@@ -16,6 +16,7 @@
 #include "rklib2/RKVector/IRKPolygon.h"
 #include "rklib2/RKText/RKTextRenderInfo.h"
 #include "rklib2/RKText/RKTextStyleSource.h"
+#include "rklib2/RKUtil2/IRKDrawObjectMan.h"
 #include "rklib2/RKUtil2/RKString.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
@@ -170,6 +171,8 @@ public:
                                   float backgroundExtent);
     virtual void SetBackgroundPolygon(const RKFloatPoint corners[4]);
 
+    // The font's transform manager as a store of draw objects.
+    static RKInterfacePtr<IRKDrawObjectMan> TransformManagerOf(IRKTextFont* font);
     // What lines use while filling: the width without the tab.
     float GetWidthWithoutTab();
     // Style snapshot values.

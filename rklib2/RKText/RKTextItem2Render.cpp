@@ -41,16 +41,6 @@ namespace RKTextItem2RenderDetail {
 constexpr uint8_t kFirstPoint = 17;
 constexpr uint8_t kLinePoint = 20;
 
-RKInterfacePtr<IRKDrawObjectMan> ManagerOf(IRKTextFont* font)
-{
-    RKInterfacePtr<IRKTextTransformMan> transforms;
-    transforms.Attach(font->GetTransformMan());
-    RKInterfacePtr<IRKDrawObjectMan> manager;
-    if (transforms)
-        transforms.QueryInto(IID_IRKDrawObjectMan, manager);
-    return manager;
-}
-
 // Files the transform with its font's manager and makes it the set the
 // drawing module draws with.
 void FileTransform(IRKTextFont* font, IRKTextTransform* transform)
@@ -59,7 +49,7 @@ void FileTransform(IRKTextFont* font, IRKTextTransform* transform)
     RKInterfacePtr<IRKTextTransform> held(transform);
     if (!held.QueryInto(IID_IRKDrawObject, object))
         return;
-    if (RKInterfacePtr<IRKDrawObjectMan> manager = ManagerOf(font))
+    if (RKInterfacePtr<IRKDrawObjectMan> manager = RKTextItem2::TransformManagerOf(font))
         manager->Add(object.Get());
     if (auto* own = dynamic_cast<RKDrawObject*>(object.Get()))
         own->Select();
@@ -453,11 +443,8 @@ void RKTextItem2::PrepareMask()
         r = std::max(r, std::ceil(s));
     }
     const float right = std::ceil(r) + 2.0f, bottom = std::ceil(d + m_inkTop) + 10.0f;
-    if (!std::isfinite(right) || !std::isfinite(bottom) || right > 1e6f || bottom > 1e6f) {
-        SetMaskArea(RKRect(0, 0, kMaxMaskSide + 1, kMaxMaskSide + 1));
-        return;
-    }
-    SetMaskArea(RKRect(0, 0, int32_t(right), int32_t(bottom)));
+    // Negative, non-finite or huge extents give a rectangle SetMaskArea skips.
+    SetMaskArea(RKRect(0, 0, ToPixel(right), ToPixel(bottom)));
 }
 
 void RKTextItem2::RenderAt(float x, float y)
@@ -537,7 +524,7 @@ void RKTextItem2::Prepare(float* penX, float penY, const RKRect&, const RKFloatR
             changed = true;
         if (changed)
             mustRender = true;
-        RKInterfacePtr<IRKDrawObjectMan> manager = ManagerOf(m_font.Get());
+        RKInterfacePtr<IRKDrawObjectMan> manager = TransformManagerOf(m_font.Get());
         RKInterfacePtr<IRKDrawObject> current, own;
         if (manager)
             current.Attach(manager->GetCurrent());
@@ -644,13 +631,13 @@ RKPoint RKTextItem2::RenderTransformed(RKPoint& out, float penX, float penY, con
     }
     out.Set(ToPixel(penX - f.x - 1.0f), ToPixel(penY - f.y - 5.0f));
     const float w = std::ceil(maxX) - std::floor(minX) + 3.0f, h = std::ceil(maxY) - std::floor(minY) + 11.0f;
-    const bool sane = std::isfinite(w) && std::isfinite(h) && w < 1e6f && h < 1e6f;
+    const bool sane = std::isfinite(w) && std::isfinite(h) && w > -1e6f && h > -1e6f && w < 1e6f && h < 1e6f;
     if (m_renderInfo.OffsetDiffers(f) || m_renderInfo.WidthDiffers(s) || !m_mask) {
         if (m_backgroundFill)
             BuildBackgroundBox(f, penX, crop, extent);
         m_renderInfo.SetOffset(f);
         m_renderInfo.SetWidth(s);
-        SetMaskArea(sane ? RKRect(0, 0, int32_t(w), int32_t(h)) : RKRect(0, 0, kMaxMaskSide + 1, 1));
+        SetMaskArea(sane ? RKRect(0, 0, ToPixel(w), ToPixel(h)) : RKRect(0, 0, kMaxMaskSide + 1, 1));
         if (m_mask) {
             ++m_renderCount;
             PlaceGlyphs(f.x + 1.0f, f.y + 5.0f, nullptr);
