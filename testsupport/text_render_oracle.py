@@ -116,9 +116,47 @@ def render(case):
     return canvas
 
 
+GDI_FACES = [
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+]
+GDI_TEXT = "Sphinx of black quartz, judge my vow"
+
+
+def win_round(value):
+    return int(math.floor(value + 0.5))
+
+
+def write_gdi_metrics(out):
+    """Windows' metrics of a LOGFONT of character height -h from OS/2 and
+    hhea, and the text's extent from FreeType's advances as a monochrome
+    (hinted) face renders them."""
+    for path in GDI_FACES:
+        font = TTFont(path)
+        os2, hhea, upem = font["OS/2"], font["hhea"], font["head"].unitsPerEm
+        for height in (10, 16, 32):
+            scale = height / upem
+            ascent = win_round(os2.usWinAscent * scale)
+            descent = win_round(os2.usWinDescent * scale)
+            gap = hhea.lineGap - ((os2.usWinAscent + os2.usWinDescent) - (hhea.ascent - hhea.descent))
+            leading = max(0, win_round(gap * scale))
+            average = win_round(os2.xAvgCharWidth * scale)
+            face = freetype.Face(path)
+            face.set_char_size(height * 64, height * 64, 72, 72)
+            extent = 0
+            for ch in GDI_TEXT:
+                face.load_char(ch, freetype.FT_LOAD_TARGET_MONO)
+                extent += (face.glyph.advance.x + 32) >> 6
+            out.write("\t".join(["gdi", path, str(height), str(ascent), str(descent), str(leading), str(average),
+                                  str(extent), GDI_TEXT]) + "\n")
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "gdi.txt"), "w") as out:
+        write_gdi_metrics(out)
     with open(os.path.join(folder, "cases.txt"), "w") as out:
         for case in CASES:
             canvas = render(case)

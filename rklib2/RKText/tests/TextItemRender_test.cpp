@@ -300,3 +300,44 @@ TEST(TextItemRenderOracle, MasksMatchFreeTypeAndCairo)
     }
     EXPECT_EQ(checked, 4);
 }
+
+// GDI runs' metrics against OS/2 and hhea by Windows' rules, and their
+// extents against FreeType's advances at the same size and load flags.
+TEST(TextItemRenderOracle, GdiMetricsAndExtents)
+{
+    const char* folder = std::getenv("RK_TEXT_RENDER_ORACLE");
+    if (!folder)
+        GTEST_SKIP() << "RK_TEXT_RENDER_ORACLE is set by ctest's render fixture";
+    auto draw = TextTestDraw();
+    std::ifstream cases(std::string(folder) + "/gdi.txt");
+    std::string line;
+    int checked = 0;
+    while (std::getline(cases, line)) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            f.push_back(field);
+        ASSERT_EQ(f.size(), 9u);
+        SCOPED_TRACE(line);
+        auto font = LoadTextTestFont(draw.Get(), f[1]);
+        RKInterfacePtr<RKGDITextItem> run;
+        run.Attach(new RKGDITextItem);
+        run->SetFont(font.Get());
+        // At 72 dpi the point size is the character height.
+        const float points = std::stof(f[2]);
+        const int32_t dpi = 72;
+        run->SetPointSize(&points);
+        run->SetResolution(&dpi);
+        run->SetText(f[8].c_str());
+        run->Measure();
+        EXPECT_EQ(run->GetLogFont().lfHeight, -std::stoi(f[2]));
+        EXPECT_EQ(run->GetTextMetrics().tmAscent, std::stoi(f[3]));
+        EXPECT_EQ(run->GetTextMetrics().tmDescent, std::stoi(f[4]));
+        EXPECT_EQ(run->GetTextMetrics().tmExternalLeading, std::stoi(f[5]));
+        EXPECT_EQ(run->GetTextMetrics().tmAveCharWidth, std::stoi(f[6]));
+        EXPECT_EQ(run->GetTextWidth(), std::stof(f[7]));
+        EXPECT_EQ(run->GetAscent(), float(std::stoi(f[3]) + std::stoi(f[5])));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 9);
+}

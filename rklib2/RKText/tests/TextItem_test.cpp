@@ -6,8 +6,12 @@
 #include <limits>
 
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKText/IRKLineItem2.h"
+#include "rklib2/RKText/IRKPaginatedText.h"
 #include "rklib2/RKText/IRKTextKern.h"
+#include "rklib2/RKText/IRKTextParagraphItem.h"
 #include "rklib2/RKText/IRKTextTransform.h"
+#include "rklib2/RKText/RKTextFontMan.h"
 #include "rklib2/RKText/RKTextLibrary.h"
 #include "rklib2/RKText/RKTextModule.h"
 #include "rklib2/RKText/tests/TextItemTestSupport.h"
@@ -451,4 +455,59 @@ TEST_F(TextItem, ClassTableMakesRuns)
     ASSERT_TRUE(made);
     RKInterfacePtr<IRKTextItem2> item;
     EXPECT_TRUE(made.QueryInto(IID_IRKTextItem2, item));
+}
+
+// In a real document: what a run marks dirty on its line, nothing while the
+// document is locked, and the document's reference point under the mask.
+TEST_F(TextItem, DirtySpansInADocument)
+{
+    // The document is made with a font manager.
+    RKInterfacePtr<RKTextFontMan> fonts;
+    fonts.Attach(new RKTextFontMan(static_cast<IRKDrawText*>(draw.Get())));
+    const RKClassTableEntry* table = RKTextModule::GetClassTable();
+    RKInterfacePtr<IRKUnknown> made;
+    made.Attach(table[1].creator(static_cast<IRKUnknown*>(static_cast<IRKTextFontMan*>(fonts.Get()))));
+    RKInterfacePtr<IRKPaginatedText> document;
+    ASSERT_TRUE(made.QueryInto(IID_IRKPaginatedText, document));
+    RKInterfacePtr<IRKTextParagraphItem> paragraph;
+    paragraph.Attach(document->CreateParagraph());
+    document->SetFirstParagraph(paragraph.Get());
+    RKInterfacePtr<IRKLineItem2> line;
+    line.Attach(document->CreateLine());
+    paragraph->SetLines(line.Get());
+    auto a = NewTextRun(sans.Get());
+    a->SetText("AB ");
+    auto b = NewTextRun(sans.Get());
+    b->SetText("AAA");
+    line->SetItems(a.Get());
+    a->InsertAfter(b.Get());
+    auto* dirty = dynamic_cast<RKInvalidRect*>(line.Get());
+    ASSERT_NE(dirty, nullptr);
+    ASSERT_EQ(b->GetLine(), line.Get());
+    ASSERT_NE(line->GetParagraph(), nullptr);
+    ASSERT_EQ(line->GetParagraph()->GetDocument(), document.Get());
+    ASSERT_FALSE(document->IsUpdateLocked());
+    dirty->ClearDirty();
+    b->InvalidateFrom(1);
+    RKFloatRect rect;
+    ASSERT_TRUE(dirty->GetDirtyRect(rect));
+    EXPECT_NEAR(rect.left, a->GetWidth() + 1200 * kScale12, 1e-3);
+    EXPECT_NEAR(rect.right, a->GetWidth() + b->GetWidth(), 1e-3);
+    dirty->ClearDirty();
+    b->SetDocumentFlag(true);
+    EXPECT_TRUE(b->GetDocumentFlag());
+    b->InvalidateFrom(0);
+    EXPECT_FALSE(dirty->GetDirtyRect(rect));
+    b->SetDocumentFlag(false);
+    // The mask sits at the reference point plus the pen position.
+    document->SetReferencePoint(RKFloatPoint(100.0f, 50.0f));
+    float pen = 0.0f;
+    a->Prepare(&pen, 20.0f, RKRect(0, 0, 1000, 1000), RKFloatRect(), nullptr, 0.0f, 0);
+    const RKPoint at = a->GetMaskOrigin();
+    EXPECT_EQ(at.x, 100 - 1);
+    EXPECT_LT(at.y, 70);
+    EXPECT_GT(at.y, 40);
+    line->SetItems(nullptr);
+    paragraph->SetLines(nullptr);
+    document->SetFirstParagraph(nullptr);
 }
