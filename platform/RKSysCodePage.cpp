@@ -89,6 +89,14 @@ std::unique_ptr<CodePage> LoadPage(uint32_t number)
         BuildSingleByteReverse(*page);
         return page;
     }
+    if (number == 42) {
+        // The symbol page: printable bytes sit in the private area from
+        // U+F020, control bytes stand for themselves.
+        for (int b = 0; b < 256; ++b)
+            page->toWide[b] = b < 0x20 ? static_cast<char16_t>(b) : static_cast<char16_t>(0xF000 + b);
+        BuildSingleByteReverse(*page);
+        return page;
+    }
     if (number == 0 || number > 65535)
         return nullptr;
     page->iconvName = "CP" + std::to_string(number);

@@ -105,6 +105,31 @@ bool RKSysFontConfig::RemoveFontFile(const std::string& path)
     return m_private.size() != before;
 }
 
+namespace {
+
+// The face a fontconfig pattern names, into a match; false without a file.
+bool TakeFace(FcPattern* face, RKSysFontConfig::Match* match)
+{
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    int index = 0, w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return false;
+    FcPatternGetInteger(face, FC_INDEX, 0, &index);
+    FcPatternGetInteger(face, FC_WEIGHT, 0, &w);
+    FcPatternGetInteger(face, FC_SLANT, 0, &slant);
+    FcPatternGetString(face, FC_FAMILY, 0, &fam);
+    match->path = reinterpret_cast<const char*>(file);
+    match->memory = nullptr;
+    match->index = index;
+    match->family = fam ? reinterpret_cast<const char*>(fam) : "";
+    match->bold = w >= FC_WEIGHT_DEMIBOLD;
+    match->italic = slant != FC_SLANT_ROMAN;
+    return true;
+}
+
+} // namespace
+
 bool RKSysFontConfig::Find(const std::string& family, int weight, bool italic, uint8_t pitchAndFamily, Match* match)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -143,6 +168,20 @@ bool RKSysFontConfig::Find(const std::string& family, int weight, bool italic, u
         else
             name = "sans-serif";
     }
+    // A face named by its full name ("Liberation Sans Bold") is that face.
+    if (!name.empty()) {
+        FcPattern* byName = FcPatternCreate();
+        FcPatternAddString(byName, FC_FULLNAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_WEIGHT, FC_SLANT, nullptr);
+        FcFontSet* set = FcFontList(config, byName, objects);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(byName);
+        const bool found = set && set->nfont > 0 && TakeFace(set->fonts[0], match);
+        if (set)
+            FcFontSetDestroy(set);
+        if (found)
+            return true;
+    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, wantBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -154,22 +193,7 @@ bool RKSysFontConfig::Find(const std::string& family, int weight, bool italic, u
     FcPatternDestroy(pattern);
     if (!found)
         return false;
-    FcChar8* file = nullptr;
-    FcChar8* fam = nullptr;
-    int index = 0, w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
-    if (ok) {
-        FcPatternGetInteger(found, FC_INDEX, 0, &index);
-        FcPatternGetInteger(found, FC_WEIGHT, 0, &w);
-        FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-        FcPatternGetString(found, FC_FAMILY, 0, &fam);
-        match->path = reinterpret_cast<const char*>(file);
-        match->memory = nullptr;
-        match->index = index;
-        match->family = fam ? reinterpret_cast<const char*>(fam) : "";
-        match->bold = w >= FC_WEIGHT_DEMIBOLD;
-        match->italic = slant != FC_SLANT_ROMAN;
-    }
+    const bool ok = TakeFace(found, match);
     FcPatternDestroy(found);
     return ok;
 }

@@ -107,3 +107,25 @@ TEST(CodePage, OtherSingleBytePagesThroughIconv)
     EXPECT_FALSE(RKSysSetACP(54321));
     EXPECT_EQ(RKSysGetACP(), 1252u);
 }
+
+TEST(CodePage, SymbolPageMapsPrintableBytesIntoThePrivateArea)
+{
+    // Bytes from 0x20 sit at U+F020..U+F0FF; control bytes are unchanged.
+    const char bytes[] = {'\t', ' ', 'A', static_cast<char>(0xFF)};
+    char16_t wide[4] = {};
+    ASSERT_EQ(RKSysMultiByteToWideChar(42, bytes, 4, wide, 4), 4);
+    EXPECT_EQ(wide[0], u'\t');
+    EXPECT_EQ(wide[1], char16_t(0xF020));
+    EXPECT_EQ(wide[2], char16_t(0xF041));
+    EXPECT_EQ(wide[3], char16_t(0xF0FF));
+    char back[4] = {};
+    int replaced = -1;
+    ASSERT_EQ(RKSysWideCharToMultiByte(42, wide, 4, back, 4, nullptr, &replaced), 4);
+    EXPECT_EQ(std::string(back, 4), std::string(bytes, 4));
+    EXPECT_EQ(replaced, 0);
+    // A plain letter is not on the page.
+    const char16_t plain[] = {u'A'};
+    ASSERT_EQ(RKSysWideCharToMultiByte(42, plain, 1, back, 1, nullptr, &replaced), 1);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_TRUE(RKSysIsValidCodePage(42));
+}

@@ -12,7 +12,7 @@
 
 class IRKGfxDrawTarget;
 class IRKGfxFill;
-class IRKGfxSurface;
+class IRKAlphaSurface;
 class IRKLineItem2;
 class IRKPolygon;
 class IRKTextFont;
@@ -37,7 +37,7 @@ public:
     virtual float GetPointSize() = 0;
     virtual void SetScale(float scale) = 0;
     virtual float GetScale() = 0;
-    virtual IRKGfxSurface* GetMaskSurface() = 0; // reference added
+    virtual IRKAlphaSurface* GetMaskSurface() = 0; // the 8-bit mask, reference added
     virtual RKPoint GetMaskOrigin() = 0;
     virtual void SetTextFill(IRKGfxFill* fill) = 0;
     virtual void GetTextFill(RKInterfacePtr<IRKGfxFill>& out) = 0;

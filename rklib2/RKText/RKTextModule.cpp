@@ -3,9 +3,11 @@
 #include <atomic>
 
 #include "rklib2/RKText/IRKTextKern.h"
+#include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKReferencedData.h"
 #include "rklib2/RKText/RKTextFontMan.h"
 #include "rklib2/RKText/RKTextKern.h"
+#include "rklib2/RKText/RKTextItem2.h"
 #include "rklib2/RKText/RKTextStyle2.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -20,9 +22,9 @@ IRKUnknown* CreateNothing(void*)
 
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKTextFontMan, RKTextFontMan::Create},
-    {&CLSID_RKPaginatedText, CreateNothing},
+    {&CLSID_RKPaginatedText, RKPaginatedText::Create},
     {&CLSID_RKReferencedData, RKReferencedData::Create},
-    {&CLSID_RKTextItem2, CreateNothing},
+    {&CLSID_RKTextItem2, RKTextItem2::Create},
     {&CLSID_RKTextToMovieConverter, CreateNothing},
     {&CLSID_RKLetterRenderItem, CreateNothing},
     {&CLSID_RKTextStyle2, RKTextStyle2::Create},
