@@ -1,5 +1,6 @@
 #include "platform/RKSysODBC.h"
 
+#include <dlfcn.h>
 #include <odbcinst.h>
 
 #include <cstdlib>
@@ -10,6 +11,14 @@
 
 namespace {
 
+// The driver manager opens and closes odbcinst itself, one close more than
+// it opened: pinned, it stays for the process, and so does what it keeps.
+void* PinnedODBCInst()
+{
+    static void* library = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    return library;
+}
+
 // odbcinst's entry points, loaded once; null when the library is absent.
 struct RKSysODBCInst {
     using GetProfile = int (*)(LPCSTR, LPCSTR, LPCSTR, LPSTR, int, LPCSTR);
@@ -19,7 +28,7 @@ struct RKSysODBCInst {
 
     RKSysODBCInst()
     {
-        void* library = RKSysLoadLibrary("libodbcinst.so.2");
+        void* library = PinnedODBCInst();
         if (!library)
             return;
         getProfile = reinterpret_cast<GetProfile>(RKSysGetProcAddress(library, "SQLGetPrivateProfileString"));
@@ -106,6 +115,7 @@ std::string RKSysODBCLibraryName()
 
 void* RKSysLoadODBC()
 {
+    PinnedODBCInst();
     return RKSysLoadLibrary(RKSysODBCLibraryName().c_str());
 }
 

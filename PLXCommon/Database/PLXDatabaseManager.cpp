@@ -623,8 +623,11 @@ void PLXDatabaseManager::StoreConnectString(const char* name, const char* connec
     const RKString part = RKGetDataSourceFromConnectString(text, false);
     if (!part.IsEmpty()) {
         const int32_t at = text.Find(part.GetText());
-        if (at >= 0)
-            text = Sub(text, 0, at) + Sub(text, at + part.GetLength(), text.GetLength());
+        RKString rest = at >= 0 ? Sub(text, 0, at) + Sub(text, at + part.GetLength(), text.GetLength()) : text;
+        // Without its data source the string must still name a driver, or
+        // the next connection with it would find neither.
+        if (rest.Find("DRIVER=") >= 0)
+            text = rest;
     }
     const RKString wanted(name ? name : "");
     const RKString who(user ? user : "");

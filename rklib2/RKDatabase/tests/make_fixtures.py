@@ -46,7 +46,9 @@ def main(folder):
     system = os.path.join(folder, "system")
     with open(os.path.join(system, "odbcinst.ini"), "w") as f:
         f.write("[ODBC]\nFileDSNPath = %s\n\n" % os.path.join(folder, "filedsn"))
-        f.write("[SQLite3]\nDescription = SQLite3 ODBC Driver\nDriver = %s\n" % DRIVER)
+        # The driver stays loaded once loaded, so what it keeps is still
+        # named when the leak checker looks at the end of a test program.
+        f.write("[SQLite3]\nDescription = SQLite3 ODBC Driver\nDriver = %s\nDontDLClose = 1\n" % DRIVER)
     with open(os.path.join(system, "odbc.ini"), "w") as f:
         f.write("[ShopSys]\nDriver = SQLite3\nDescription = the shop\nDatabase = %s\n" % db)
     with open(os.path.join(folder, "user", "odbc.ini"), "w") as f:
