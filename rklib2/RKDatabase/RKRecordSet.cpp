@@ -322,6 +322,8 @@ void RKRecordSet::ReadPieces(RKRecordSetColumn& column)
     column.dataLength = 0;
     if (reported >= 0 && reported >= column.length)
         grow(std::min<int64_t>(reported, kLargestValue));
+    else if (reported == SQL_NO_TOTAL && !column.data)
+        grow(kPiece); // grown as the pieces come
     if (!column.data)
         return;
     if (reported == SQL_NULL_DATA || !RKODBCSucceeded(r)) {
