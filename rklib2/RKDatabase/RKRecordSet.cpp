@@ -20,11 +20,16 @@ constexpr SQLLEN kPiece = 4096;
 // cannot exhaust memory.
 constexpr int64_t kLargestValue = int64_t(1) << 28;
 
+// Date and time texts: one buffer per column, made at the first record.
+constexpr size_t kFormattedCapacity = 64;
+
 void ReplaceData(RKRecordSetColumn& column, const char* text)
 {
-    const size_t n = std::strlen(text);
-    column.data.reset(new char[n + 1]);
-    std::memcpy(column.data.get(), text, n + 1);
+    if (!column.data)
+        column.data.reset(new char[kFormattedCapacity]);
+    const size_t n = std::min(std::strlen(text), kFormattedCapacity - 1);
+    std::memcpy(column.data.get(), text, n);
+    column.data[n] = 0;
 }
 
 // Carriage returns out, the rest closed up; gives the new length.
@@ -379,7 +384,7 @@ void RKRecordSet::ReadCurrentRecord()
 {
     for (auto& pointer : m_columns) {
         RKRecordSetColumn& c = *pointer;
-        char text[64];
+        char text[kFormattedCapacity];
         switch (c.kind) {
         case RKRecordSetColumn::LongText:
         case RKRecordSetColumn::Binary:
