@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Data sources of the database tests, made once per run.
 
-FOLDER/system/odbcinst.ini   the SQLite driver, and the file-DSN folder
+FOLDER/system/odbcinst.ini   the SQLite and PostgreSQL drivers, and the file-DSN folder
 FOLDER/system/odbc.ini       the system DSN "ShopSys"
 FOLDER/user/odbc.ini         the user DSN "Shop"
 FOLDER/filedsn/shop.dsn      a file DSN of the same database
@@ -14,6 +14,7 @@ import sqlite3
 import sys
 
 DRIVER = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"
+POSTGRES_DRIVER = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so"
 
 
 def main(folder):
@@ -48,7 +49,8 @@ def main(folder):
         f.write("[ODBC]\nFileDSNPath = %s\n\n" % os.path.join(folder, "filedsn"))
         # The driver stays loaded once loaded, so what it keeps is still
         # named when the leak checker looks at the end of a test program.
-        f.write("[SQLite3]\nDescription = SQLite3 ODBC Driver\nDriver = %s\nDontDLClose = 1\n" % DRIVER)
+        f.write("[SQLite3]\nDescription = SQLite3 ODBC Driver\nDriver = %s\nDontDLClose = 1\n\n" % DRIVER)
+        f.write("[PostgreSQL]\nDescription = PostgreSQL\nDriver = %s\nDontDLClose = 1\n" % POSTGRES_DRIVER)
     with open(os.path.join(system, "odbc.ini"), "w") as f:
         f.write("[ShopSys]\nDriver = SQLite3\nDescription = the shop\nDatabase = %s\n" % db)
     with open(os.path.join(folder, "user", "odbc.ini"), "w") as f:
