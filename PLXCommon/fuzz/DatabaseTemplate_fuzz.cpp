@@ -34,5 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     RKString quoted = PLXDatabaseManager::QuoteIdentifier(tmpl, '"');
     PLXDatabaseManager::ConvertIdentifierQuotes(quoted, '"');
+    // What the markers read (a global function named like a variable) goes
+    // with the scope, as at the end of a page.
+    scope.ClearProperties();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "rklib2/RKDatabase/RKDatabaseSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RKSysODBCDialogs.h"
 #include "platform/RKSysPath.h"
 #include "platform/RKSysThread.h"
 #include "rklib2/RKDatabase/RKConnectString.h"
@@ -114,17 +116,17 @@ bool RKDatabaseSession::Connect(RKSysHWND window, const char* user, const char* 
     if (!givenUser.IsEmpty() && (!(RKGetUserFromConnectString(connect) == givenUser) || !givenPassword.IsEmpty()))
         RKSetConnectCredentials(connect, givenUser, givenPassword, false);
     m_mysql = RKIsMySQLConnectString(connect);
+    // A string counts as complete for a MySQL driver with its driver, user
+    // and password; others may need what the reader types.
+    const bool complete = m_mysql && window && connect.Find("DRIVER=") >= 0 && connect.Find("UID=") >= 0 &&
+                          connect.Find("PWD=") >= 0;
     RKTRACE("Conn String <%s>\n", MaskPasswords(connect).GetText());
-    // No driver dialogs here: every connection completes without prompting.
-    (void)window;
-    std::string in = RKDatabaseToDriver(std::string_view(connect.GetText(), size_t(connect.GetLength())));
-    std::vector<SQLCHAR> out(4096, 0);
-    SQLSMALLINT outLength = 0;
-    SQLRETURN r = RKODBC().SQLDriverConnect(m_connection, nullptr, Text(in), SQL_NTS, out.data(), SQLSMALLINT(out.size()),
-                                          &outLength, SQL_DRIVER_NOPROMPT);
-    if (!RKODBCSucceeded(r)) {
-        // Keep the diagnostics for GetErrorText until the handles go.
-        m_lastError = DiagnosticText(SQL_HANDLE_DBC, m_connection);
+    RKString completed;
+    bool cancelled = false;
+    if (!DriverConnect(window && !complete ? window : 0, connect, completed, cancelled)) {
+        // Keep the diagnostics for GetErrorText until the handles go; a
+        // cancelled login has none, as the driver manager's cancel.
+        m_lastError = cancelled ? RKString() : DiagnosticText(SQL_HANDLE_DBC, m_connection);
         Disconnect();
         return false;
     }
@@ -136,8 +138,6 @@ bool RKDatabaseSession::Connect(RKSysHWND window, const char* user, const char* 
     if (RKODBC().SQLGetConnectAttr(m_connection, SQL_ATTR_AUTOCOMMIT, &autoCommit, SQL_IS_INTEGER, &length) == SQL_SUCCESS)
         m_autoCommit = autoCommit == SQL_AUTOCOMMIT_ON;
     if (m_manager) {
-        out.back() = 0;
-        RKString completed = RKDatabaseFromDriver(reinterpret_cast<const char*>(out.data()));
         if (completed.Find("DRIVER=") < 0) {
             int32_t driver = connect.Find("DRIVER=");
             int32_t semi = driver >= 0 ? connect.FindChar(';', driver) : -1;
@@ -149,15 +149,63 @@ bool RKDatabaseSession::Connect(RKSysHWND window, const char* user, const char* 
     return true;
 }
 
+bool RKDatabaseSession::DriverConnect(RKSysHWND window, RKString& connect, RKString& completed, bool& cancelled)
+{
+    cancelled = false;
+    auto attempt = [&](const RKString& text) {
+        std::string in = RKDatabaseToDriver(std::string_view(text.GetText(), size_t(text.GetLength())));
+        std::vector<SQLCHAR> out(4096, 0);
+        SQLSMALLINT outLength = 0;
+        SQLRETURN r = RKODBC().SQLDriverConnect(m_connection, nullptr, Text(in), SQL_NTS, out.data(),
+                                                SQLSMALLINT(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
+        out.back() = 0;
+        completed = RKDatabaseFromDriver(reinterpret_cast<const char*>(out.data()));
+        return RKODBCSucceeded(r);
+    };
+    if (attempt(connect))
+        return true;
+    // No driver dialogs here: where the driver would have asked, the
+    // layer's own login dialog does, once.
+    if (!window)
+        return false;
+    std::string user(RKGetUserFromConnectString(connect).GetText()), password;
+    if (!RKSysODBCAskLogin(window, m_name.GetText(), user, password)) {
+        cancelled = true;
+        return false;
+    }
+    RKSetConnectCredentials(connect, RKString(user.c_str()), RKString(password.c_str()), false);
+    std::fill(password.begin(), password.end(), '\0');
+    return attempt(connect);
+}
+
 bool RKDatabaseSession::ConnectWithDialog(RKSysHWND window, RKString& connect)
 {
     if (!RKODBCEntryPoints::EnsureLoaded() || !AllocateHandles() || !m_connection)
         return false;
-    (void)window;
-    (void)connect;
-    // The driver manager here has no data-source dialog: an empty string
-    // with completion answers as a cancelled pick would.
-    return false;
+    // The layer's list of the driver manager's data sources in place of its
+    // dialog; a cancelled pick fails as the driver manager's would.
+    std::string picked;
+    if (!RKSysODBCPickDataSource(window, picked))
+        return false;
+    RKString text = RKString("DSN=") + picked.c_str() + ";";
+    RKString completed;
+    bool cancelled = false;
+    if (!DriverConnect(window, text, completed, cancelled))
+        return false;
+    m_connected = true;
+    RKODBC().ReadDriverVersion(m_connection);
+    connect = completed;
+    RKTRACE("Conn String <%s>\n", MaskPasswords(connect).GetText());
+    if (m_manager) {
+        m_name = RKGetDataSourceFromConnectString(connect, true);
+        RKString kept = connect;
+        const RKString part = RKGetDataSourceFromConnectString(connect, false);
+        const int32_t at = part.IsEmpty() ? -1 : kept.Find(part.GetText());
+        if (at >= 0)
+            kept = kept.Left(at) + kept.Mid(at + part.GetLength());
+        m_manager->StoreConnectString(m_name, kept, RKGetUserFromConnectString(kept));
+    }
+    return true;
 }
 
 void RKDatabaseSession::Disconnect()

@@ -69,6 +69,9 @@ public:
 
 private:
     bool AllocateHandles();
+    // Connects without the driver's prompts; with a window, the login dialog
+    // asks once when the first attempt fails.
+    bool DriverConnect(RKSysHWND window, RKString& connect, RKString& completed, bool& cancelled);
 
     SQLHDBC m_connection = SQL_NULL_HDBC;
     SQLHENV m_environment = SQL_NULL_HENV;
