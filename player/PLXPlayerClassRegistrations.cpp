@@ -18,6 +18,7 @@
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXDatabaseAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
@@ -197,7 +198,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 85, "PLXTransitionMultiObjectAction", Construction::Stored, nullptr},
     {3, 86, "PLXSetVariableAction", Construction::Own, nullptr},
     {3, 91, "PLXCollisionTrigger", Construction::Own, &CreateCollisionTrigger},
-    {3, 92, "PLXDatabaseAction", Construction::Stored, nullptr},
+    {3, 92, "PLXDatabaseAction", Construction::Stored, &CreateStored<PLXDatabaseAction>},
     {3, 93, "PLXWebPostAction", Construction::Stored, nullptr},
     {3, 95, "PLXBlindTransitionBlockData", Construction::Own, nullptr},
     {3, 96, "PLXBlockTransitionBlockData", Construction::Own, nullptr},

@@ -81,11 +81,20 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
         std::ofstream(input) << options.input;
 
     std::vector<std::string> env;
+    // A setting the options give replaces the inherited one of that name.
+    auto given = [&options](const std::string& v) {
+        for (const std::string& o : options.environment) {
+            const size_t eq = o.find('=');
+            if (eq != std::string::npos && v.compare(0, eq + 1, o, 0, eq + 1) == 0)
+                return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         if (v.starts_with("RK_DISPLAY=") || v.starts_with("RK_FRAMES=") || v.starts_with("RK_INPUT=") ||
             v.starts_with("RK_TRACE=") || v.starts_with("RK_SCREEN=") || v.starts_with("RK_JOYSTICK=") ||
-            v.starts_with("RK_END="))
+            v.starts_with("RK_END=") || given(v))
             continue;
         env.push_back(v);
     }

@@ -5,6 +5,7 @@
 #include "PLXCommon/Player/PLXPlayerLinks.h"
 #include "PLXCommon/Player/PLXPlayerNavigation.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
+#include "PLXCommon/Database/PLXDatabaseManager.h"
 #include "PLXCommon/Player/PLXPrototypeTable.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXTextExpressionManager.h"
@@ -83,6 +84,8 @@ PLXPlayer::~PLXPlayer()
         m_standardObjects->Release();
         m_standardObjects.reset();
     }
+    // After the scripts: their database objects use its connection strings.
+    m_databases.reset();
     m_expressions.reset();
     m_delayed.DeleteAll();
     ReleasePostedRequests();
@@ -169,7 +172,14 @@ RKScriptObject* PLXPlayer::GetPrototype(int32_t index, PLXScriptEventHandler* ob
 
 RKScriptObject* PLXPlayer::GetDatabaseConstructor()
 {
-    return m_prototypes ? m_prototypes->GetDatabaseConstructor() : nullptr;
+    return m_prototypes ? m_prototypes->GetDatabaseConstructor(GetDatabaseManager()) : nullptr;
+}
+
+PLXDatabaseManager* PLXPlayer::GetDatabaseManager()
+{
+    if (!m_databases)
+        m_databases = std::make_unique<PLXDatabaseManager>(this);
+    return m_databases.get();
 }
 
 bool PLXPlayer::IsInputIdle()

@@ -33,6 +33,7 @@ class PLXTextFileManager;
 class PLXObjectAction;
 class PLXPageInstance;
 class PLXPrototypeTable;
+class PLXDatabaseManager;
 class PLXRecursiveObjectContainer;
 class PLXScriptEventHandler;
 class PLXTextExpressionManager;
@@ -94,6 +95,7 @@ public:
     // first request; the script "Database" constructor.
     RKScriptObject* GetPrototype(int32_t index, PLXScriptEventHandler* object) override;
     RKScriptObject* GetDatabaseConstructor() override;
+    PLXDatabaseManager* GetDatabaseManager() override;
     // Managers their own subsystems make; none in the core.
     virtual PLXRecorderManager* GetRecorderManager() { return nullptr; }
     virtual PLXSCORMManager* GetSCORMManager() { return nullptr; }
@@ -209,6 +211,7 @@ private:
     RKUpdateTargetRegistry m_updateRegistry;
     std::unique_ptr<RKScriptStandardObjects> m_standardObjects;
     std::unique_ptr<PLXPrototypeTable> m_prototypes;
+    std::unique_ptr<PLXDatabaseManager> m_databases;
     std::unique_ptr<PLXTextExpressionManager> m_expressions;
     PLXActionReceiverTable m_receivers;
     uint8_t m_quitPrompt = 0;

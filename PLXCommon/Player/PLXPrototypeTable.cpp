@@ -2,6 +2,7 @@
 
 #include "PLXCommon/Script/PLXScriptEventHandler.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
+#include "rklib2/RKDatabase/RKScriptDatabaseConstructor.h"
 
 PLXPrototypeTable::~PLXPrototypeTable()
 {
@@ -40,7 +41,12 @@ RKScriptObject* PLXPrototypeTable::CreatePrototype(int32_t index, PLXScriptEvent
     return made;
 }
 
-RKScriptObject* PLXPrototypeTable::GetDatabaseConstructor()
+RKScriptObject* PLXPrototypeTable::GetDatabaseConstructor(RKDatabaseManager* manager)
 {
-    return m_entries[kDatabaseEntry];
+    if (m_entries[kDatabaseEntry] || !manager)
+        return m_entries[kDatabaseEntry];
+    RKScriptObject* made = new RKScriptDatabaseConstructor(manager);
+    m_entries[kDatabaseEntry] = made;
+    made->AddRef();
+    return made;
 }

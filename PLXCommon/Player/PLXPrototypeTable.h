@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class PLXScriptEventHandler;
+class RKDatabaseManager;
 class RKScriptObject;
 
 class PLXPrototypeTable {
@@ -21,8 +22,9 @@ public:
     // Null for an index outside 0 to 26 or when the asking object makes none.
     RKScriptObject* GetPrototype(int32_t index, PLXScriptEventHandler* object);
     RKScriptObject* CreatePrototype(int32_t index, PLXScriptEventHandler* object);
-    // Null while no database constructor class exists in this build.
-    RKScriptObject* GetDatabaseConstructor();
+    // Made on the first request over the application's database manager;
+    // null without one.
+    RKScriptObject* GetDatabaseConstructor(RKDatabaseManager* manager);
     bool HasEntry(int32_t index) const { return index >= 0 && index <= kDatabaseEntry && m_entries[index]; }
 
 private:

@@ -8,6 +8,7 @@
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKString.h"
 
+class PLXDatabaseManager;
 class IPLXObjectGraphicsSession;
 class IPLXPageGraphicsSession;
 class PLXActionReceiver;
@@ -109,6 +110,9 @@ public:
         return nullptr;
     }
     virtual RKScriptObject* GetDatabaseConstructor() { return nullptr; }
+    // The database manager of the database actions and the script database
+    // objects; null where the application keeps none.
+    virtual PLXDatabaseManager* GetDatabaseManager() { return nullptr; }
     // The password dialog: the entered text, or "" when the reader cancels
     // (and where the application has no dialog).
     virtual RKString AskPassword() { return RKString(""); }

@@ -18,7 +18,7 @@
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
 #include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
-#include "PLXCommon/Publication/RKConnectString.h"
+#include "rklib2/RKDatabase/RKConnectString.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
@@ -525,7 +525,7 @@ RKString PLXPublication::ResolveDataSource(const char* name)
                 value.ToString(password);
             }
         }
-        RKSetConnectCredentials(connect, RKString(e.user.GetText()), password, false);
+        RKSetConnectCredentials(connect, RKString(e.user.GetText()), password, true);
         RKString folder(e.folder.GetText());
         if (!folder.IsEmpty()) {
             RKString path = ResolveFolderText(folder);

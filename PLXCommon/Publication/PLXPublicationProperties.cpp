@@ -5,7 +5,7 @@
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
-#include "PLXCommon/Publication/RKConnectString.h"
+#include "rklib2/RKDatabase/RKConnectString.h"
 
 namespace PLXPublicationPropertiesRead {
 

@@ -278,7 +278,10 @@ TEST(PlayerObject, ComponentsAndMembersOfLaterParts)
     EXPECT_NE(player.GetTextExpressionManager(), nullptr);
     EXPECT_EQ(player.GetResourceManager(), nullptr);
     EXPECT_EQ(player.GetPlayerSoundManager(), nullptr);
-    EXPECT_EQ(player.GetDatabaseConstructor(), nullptr);
+    // The database constructor is made once, over the player's manager.
+    ASSERT_NE(player.GetDatabaseManager(), nullptr);
+    EXPECT_NE(player.GetDatabaseConstructor(), nullptr);
+    EXPECT_EQ(player.GetDatabaseConstructor(), player.GetDatabaseConstructor());
     EXPECT_TRUE(player.GetCursorFlag());
     EXPECT_FALSE(player.IsClosing());
     // The search dictionary belongs to the player until handed over.

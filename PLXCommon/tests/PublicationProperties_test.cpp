@@ -5,7 +5,7 @@
 #include <string>
 
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
-#include "PLXCommon/Publication/RKConnectString.h"
+#include "rklib2/RKDatabase/RKConnectString.h"
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
@@ -494,6 +494,19 @@ TEST(ConnectString, DataSourcesCredentialsAndFolders)
     RKString other("DEFAULTDIR=C:\\pub\\data;DBQ=C:\\other\\x.mdb;");
     RKRelocateConnectString(other, "D:\\run\\x.mdb");
     EXPECT_STREQ(other, "DEFAULTDIR=C:\\pub\\data;DBQ=D:\\run\\x.mdb;");
+    // A folder this disk has: the driver gets a native path.
+    RKString native("DRIVER={Desk};DBQ=C:\\pub\\data\\sub\\shop.mdb;UID=a");
+    RKRelocateConnectString(native, "C:\\tmp\\shop.mdb");
+    EXPECT_STREQ(native, "DRIVER={Desk};DBQ=/tmp/shop.mdb;UID=a");
+
+    // Credentials that would add pairs are braced and read back as given.
+    RKString braced("DSN=a;");
+    RKSetConnectCredentials(braced, "x;DRIVER={evil}", " pw ", false);
+    EXPECT_STREQ(braced, "DSN=a;UID={x;DRIVER={evil}}};PWD={ pw };");
+    EXPECT_STREQ(RKGetUserFromConnectString(braced), "x;DRIVER={evil}");
+    EXPECT_STREQ(RKGetPasswordFromConnectString(braced), " pw ");
+    RKSetConnectCredentials(braced, "bob", "", false);
+    EXPECT_STREQ(braced, "DSN=a;UID=bob;");
 
     EXPECT_TRUE(RKIsTimestampText("2004-05-03 14:30:00"));
     EXPECT_TRUE(RKIsTimestampText("2004-05-03 14:30:00.250"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/RKSysListView.h"
 #include "platform/RKSysMessageBoxWindow.h"
 #include "platform/RKSysSaveFileDialog.h"
+#include "platform/RKSysODBCDialogs.h"
 #include "testsupport/RKTestTempDir.h"
 #include "DisplayTestSupport.h"
 
@@ -431,3 +433,67 @@ TEST_F(Dialogs, KeysTypedInAControlActForTheDialog)
 }
 
 } // namespace
+
+TEST_F(Dialogs, DatabaseLoginAndDataSourceDialogsAnswerOrCancel)
+{
+    // Each batch goes after the one before, whatever the clock says.
+    uint64_t last = 0;
+    auto queue = [&](const char* text, std::vector<int32_t> keys) {
+        uint64_t t = std::max(RKSysGetTickCount64() + 100, last + 1);
+        std::vector<RKSysInputEvent> events;
+        if (text && *text) {
+            RKSysInputEvent c;
+            c.time = t++;
+            c.kind = RKSysInputEvent::Char;
+            c.text = text;
+            events.push_back(c);
+        }
+        for (int32_t vk : keys) {
+            RKSysInputEvent e;
+            e.time = t++;
+            e.value = vk;
+            e.kind = RKSysInputEvent::KeyDown;
+            events.push_back(e);
+            e.kind = RKSysInputEvent::KeyUp;
+            events.push_back(e);
+        }
+        last = t;
+        backend->Queue(events);
+    };
+    // A user given: the typing is the password.
+    std::string user = "shop", password;
+    queue("secret", {RK_VK_RETURN});
+    ASSERT_TRUE(RKSysODBCAskLogin(0, "DSN=Shop;", user, password));
+    EXPECT_EQ(user, "shop");
+    EXPECT_EQ(password, "secret");
+    // No user: the typing is the user, Tab moves to the password.
+    user.clear();
+    queue("ann", {RK_VK_TAB});
+    queue("pw", {RK_VK_RETURN});
+    ASSERT_TRUE(RKSysODBCAskLogin(0, "DSN=Shop;", user, password));
+    EXPECT_EQ(user, "ann");
+    EXPECT_EQ(password, "pw");
+    // Escape cancels and leaves both as they were.
+    queue(nullptr, {RK_VK_ESCAPE});
+    EXPECT_FALSE(RKSysODBCAskLogin(0, "DSN=Shop;", user, password));
+    EXPECT_EQ(user, "ann");
+
+    // The data sources of the driver manager's user and system files.
+    RKTestTempDir folder;
+    folder.Write("user.ini", "[Alpha]\nDriver = X\n\n[Beta]\nDriver = Y\n");
+    folder.Write("odbc.ini", "[Gamma]\nDriver = Z\n[Alpha]\nDriver = Z\n");
+    folder.Write("odbcinst.ini", "[X]\nDriver = /nowhere.so\n");
+    setenv("ODBCINI", (folder.Path() + "/user.ini").c_str(), 1);
+    setenv("ODBCSYSINI", folder.Path().c_str(), 1);
+    std::string name;
+    queue(nullptr, {RK_VK_DOWN, RK_VK_RETURN});
+    ASSERT_TRUE(RKSysODBCPickDataSource(0, name));
+    EXPECT_EQ(name, "Beta");
+    queue(nullptr, {RK_VK_DOWN, RK_VK_DOWN, RK_VK_RETURN});
+    ASSERT_TRUE(RKSysODBCPickDataSource(0, name));
+    EXPECT_EQ(name, "Gamma"); // Alpha is listed once
+    queue(nullptr, {RK_VK_ESCAPE});
+    EXPECT_FALSE(RKSysODBCPickDataSource(0, name));
+    unsetenv("ODBCINI");
+    unsetenv("ODBCSYSINI");
+}

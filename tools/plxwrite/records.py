@@ -508,9 +508,14 @@ def trigger(w):
     """A trigger of a kind not named here: its fields in raw lines."""
 
 
+# the action records an event list or case holds; the modules of other
+# action kinds add theirs
+EVENT_ACTIONS = ["action", "goto", "anyaction"]
+
+
 def event(w):
     w.value("name", "str", b"")
-    w.records("action", "goto", "anyaction")
+    w.records(*EVENT_ACTIONS)
     w.records("trigger")
 
 
@@ -525,7 +530,7 @@ def event_case(w):
         return raw
 
     w.counted_lines("pair", "count", "u16", pair)
-    w.records("action", "goto", "anyaction")
+    w.records(*EVENT_ACTIONS)
 
 
 def question_options(w):

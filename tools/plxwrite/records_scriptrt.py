@@ -6,7 +6,7 @@ action (3/2), the script definition object (0/13), the object code generator's f
 a variables list standing alone in a folder."""
 
 from . import records as rc
-from .desc import pack_code, pack_int
+from .desc import pack_code, pack_int, pack_str
 
 _RAW_TRIGGER = rc.RECORDS["trigger"].write
 
@@ -168,3 +168,34 @@ def generator(w):
 rc.RECORDS["generator"] = rc.Rec(generator, lambda w: GENERATOR_KEY, head_count=0)
 rc.RECORDS["variables"] = rc.Rec(rc.variables, lambda w: b"", head_count=0)
 rc.LINE_RECORDS.add("counter")
+
+
+def database_action(w):
+    """The database action (3/92): `operation`, `connection`, `query`, `recordset`, `bind
+    "COLUMN" "TABLE" "VARIABLE"` lines behind their `count`, `readonly`, `result`, then `keycolumn
+    "COLUMN"` lines behind `keys`."""
+
+    def binding(cur):
+        raw = pack_str(cur.string("the column")) + pack_str(cur.string("the table")) + pack_str(
+            cur.string("the variable"))
+        cur.done()
+        return raw
+
+    def key(cur):
+        raw = pack_str(cur.string("the key column"))
+        cur.done()
+        return raw
+
+    w.value("operation", "i32", 0)
+    w.value("connection", "str", b"")
+    w.value("query", "str", b"")
+    w.value("recordset", "str", b"")
+    w.counted_lines("bind", "count", "u32", binding)
+    w.value("readonly", "u8", 1)
+    w.value("result", "str", b"")
+    w.counted_lines("keycolumn", "keys", "u32", key)
+
+
+rc.RECORDS["dbaction"] = rc.Rec(database_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("dbaction")
+rc.LINE_RECORDS.update({"bind", "keycolumn"})

@@ -5,7 +5,8 @@
 #include "rklib2/RKUtil2/RKString.h"
 
 // The folder file data sources live in by default; data-source names made
-// relative drop it. unixODBC's default unless set (tests set it).
+// relative drop it: the driver manager's own (odbcinst's "FileDSNPath")
+// unless set.
 RKString RKGetDefaultFileDSNFolder();
 void RKSetDefaultFileDSNFolder(const char* folder);
 

@@ -1,11 +1,14 @@
-#include "PLXCommon/Publication/RKConnectString.h"
+#include "rklib2/RKDatabase/RKConnectString.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 #include <mutex>
 
+#include "platform/RKSysODBC.h"
+#include "platform/RKSysPath.h"
 #include "rklib2/RKUtil2/RKSplitPath.h"
+#include <string>
 
 namespace RKConnectStringImpl {
 
@@ -15,10 +18,69 @@ std::mutex& FolderLock()
     return m;
 }
 
+// Set by RKSetDefaultFileDSNFolder; empty: the driver manager's own.
 RKString& Folder()
 {
-    static RKString folder("/etc/ODBCDataSources");
+    static RKString folder;
     return folder;
+}
+
+// Where a pair's value ends: at the next ";" or the end, after a braced
+// value's closing "}" ("}}" inside stands for one "}").
+int32_t ValueEnd(const RKString& s, int32_t from)
+{
+    if (from < s.GetLength() && s.GetAt(from) == '{') {
+        int32_t i = from + 1;
+        while (i < s.GetLength()) {
+            if (s.GetAt(i) == '}') {
+                if (i + 1 < s.GetLength() && s.GetAt(i + 1) == '}') {
+                    i += 2;
+                    continue;
+                }
+                int32_t semi = s.FindChar(';', i + 1);
+                return semi < 0 ? s.GetLength() : semi;
+            }
+            ++i;
+        }
+        return s.GetLength();
+    }
+    int32_t end = s.FindChar(';', from);
+    return end < 0 ? s.GetLength() : end;
+}
+
+// A value as the driver reads it: braces taken off and "}}" made "}".
+RKString Unbrace(const RKString& v)
+{
+    const int32_t n = v.GetLength();
+    if (n < 2 || v.GetAt(0) != '{' || v.GetAt(n - 1) != '}')
+        return v;
+    std::string out;
+    for (int32_t i = 1; i < n - 1; ++i) {
+        out += v.GetAt(i);
+        if (v.GetAt(i) == '}' && i + 1 < n - 1 && v.GetAt(i + 1) == '}')
+            ++i;
+    }
+    return RKString(out.c_str(), int32_t(out.size()));
+}
+
+// A credential as a pair value: braced when it holds ";", "{" or "}" or
+// begins or ends with a blank, so no text of a reader's can add pairs.
+RKString Quote(const RKString& v)
+{
+    const int32_t n = v.GetLength();
+    bool plain = n == 0 || (v.GetAt(0) != ' ' && v.GetAt(n - 1) != ' ');
+    for (int32_t i = 0; plain && i < n; ++i)
+        plain = v.GetAt(i) != ';' && v.GetAt(i) != '{' && v.GetAt(i) != '}';
+    if (plain)
+        return v;
+    std::string out = "{";
+    for (int32_t i = 0; i < n; ++i) {
+        out += v.GetAt(i);
+        if (v.GetAt(i) == '}')
+            out += '}';
+    }
+    out += '}';
+    return RKString(out.c_str(), int32_t(out.size()));
 }
 
 // The value after the key up to the next ";" or the end; "" without the key.
@@ -28,9 +90,7 @@ RKString ValueOf(const RKString& s, const char* key)
     if (at < 0)
         return RKString();
     int32_t from = at + int32_t(std::strlen(key));
-    int32_t end = s.FindChar(';', from);
-    if (end < 0)
-        end = s.GetLength();
+    int32_t end = ValueEnd(s, from);
     return s.Mid(from, end - from > 0 ? end - from : 0).Left(end - from);
 }
 
@@ -39,8 +99,9 @@ void RemovePair(RKString& s, const char* key)
     int32_t at = s.Find(key);
     if (at < 0)
         return;
-    int32_t next = s.FindChar(';', at + 4);
-    if (next < 0) {
+    const int32_t from = at + int32_t(std::strlen(key));
+    int32_t next = from < s.GetLength() && s.GetAt(from) == '{' ? ValueEnd(s, from) : s.FindChar(';', at + 4);
+    if (next < 0 || next >= s.GetLength()) {
         s = s.Left(at);
         return;
     }
@@ -84,8 +145,12 @@ RKString DirectoryOf(const char* path)
 
 RKString RKGetDefaultFileDSNFolder()
 {
-    std::lock_guard<std::mutex> lock(RKConnectStringImpl::FolderLock());
-    return RKConnectStringImpl::Folder();
+    {
+        std::lock_guard<std::mutex> lock(RKConnectStringImpl::FolderLock());
+        if (!RKConnectStringImpl::Folder().IsEmpty())
+            return RKConnectStringImpl::Folder();
+    }
+    return RKString(RKSysNativeToAnsi(RKSysODBCFileDSNFolder()).c_str());
 }
 
 void RKSetDefaultFileDSNFolder(const char* folder)
@@ -139,16 +204,19 @@ void RKSetConnectCredentials(RKString& connect, const RKString& user, const RKSt
     if (connect.Find(passwordKey) >= 0 && (password.GetLength() > 0 || !keepExisting))
         RKConnectStringImpl::RemovePair(connect, passwordKey);
     if (user.GetLength() > 0)
-        connect += RKString("UID=") + user + ";";
+        connect += RKString("UID=") + RKConnectStringImpl::Quote(user) + ";";
     if (password.GetLength() > 0)
-        connect += RKString("PWD=") + password + ";";
+        connect += RKString("PWD=") + RKConnectStringImpl::Quote(password) + ";";
 }
 
-RKString RKGetUserFromConnectString(const RKString& connect) { return RKConnectStringImpl::ValueOf(connect, "UID="); }
+RKString RKGetUserFromConnectString(const RKString& connect)
+{
+    return RKConnectStringImpl::Unbrace(RKConnectStringImpl::ValueOf(connect, "UID="));
+}
 
 RKString RKGetPasswordFromConnectString(const RKString& connect)
 {
-    return RKConnectStringImpl::ValueOf(connect, "PWD=");
+    return RKConnectStringImpl::Unbrace(RKConnectStringImpl::ValueOf(connect, "PWD="));
 }
 
 bool RKIsMySQLConnectString(const RKString& connect)
@@ -193,19 +261,42 @@ void RKRelocateConnectString(RKString& connect, const RKString& filePath)
     RKGetDataFolderFromConnectString(connect, folder);
     if (folder.GetLength() == 0)
         return;
+    // The stored folder names the author's disk: it is tested through the
+    // files area's path rules, and what replaces it is native, since drivers
+    // open the path themselves.
     RKString oldFolder;
+    std::string native;
     struct stat st;
-    if (::stat(folder.GetText(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (RKSysResolvePath(folder.GetText(), native) && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         oldFolder = folder;
-        if (oldFolder.GetAt(oldFolder.GetLength() - 1) == '\\')
-            oldFolder = oldFolder.Left(oldFolder.GetLength() - 1);
-    } else {
+    else
         oldFolder = RKConnectStringImpl::DirectoryOf(folder.GetText());
-    }
-    RKString newFolder = RKConnectStringImpl::DirectoryOf(filePath.GetText());
     if (oldFolder.GetLength() == 0)
         return;
-    connect.Replace(oldFolder.GetText(), newFolder.GetText(), 500);
+    std::string newNative;
+    RKString newFolder = RKConnectStringImpl::DirectoryOf(filePath.GetText());
+    const bool madeNative = RKSysResolvePath(newFolder.GetText(), newNative);
+    if (madeNative) {
+        while (newNative.size() > 1 && newNative.back() == '/')
+            newNative.pop_back();
+        newFolder = RKSysNativeToAnsi(newNative).c_str();
+    }
+    std::string text(connect.GetText(), size_t(connect.GetLength()));
+    const std::string from(oldFolder.GetText(), size_t(oldFolder.GetLength()));
+    const std::string to(newFolder.GetText(), size_t(newFolder.GetLength()));
+    size_t at = 0;
+    for (int32_t n = 0; n <= 500; ++n) {
+        at = text.find(from, at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, from.size(), to);
+        at += to.size();
+        // The rest of the value is a path below the new folder.
+        for (size_t i = at; madeNative && i < text.size() && text[i] != ';'; ++i)
+            if (text[i] == '\\')
+                text[i] = '/';
+    }
+    connect = RKString(text.c_str(), int32_t(text.size()));
 }
 
 bool RKIsTimestampText(const char* text) { return RKConnectStringImpl::Pattern(text, 19, "dddd-dd-dd dd:dd:dd."); }
