@@ -262,52 +262,62 @@ bool RKTextParagraphItem::DrawSelection(IRKGfxDrawTarget* target, const RKGfxTra
     return *count >= last;
 }
 
-void RKTextParagraphItem::DrawZigZag(RKGfxDC* dc, RKPoint a, RKPoint b)
+std::vector<RKPoint> RKTextParagraphItem::ZigZagPoints(RKPoint a, RKPoint b)
 {
+    std::vector<RKPoint> points;
     if (a.y == b.y) {
         if (b.x < a.x)
             std::swap(a, b);
-        dc->MoveTo(a.x, a.y);
+        points.push_back(a);
         int64_t steps = (int64_t(b.x) - a.x) / 2;
         int32_t side = 1;
         for (int64_t i = 1; i <= steps; ++i, side = -side)
-            dc->LineTo(int32_t(a.x + 2 * i), a.y + side);
-        dc->LineTo(b.x, b.y);
-        return;
-    }
-    if (a.x == b.x) {
+            points.emplace_back(int32_t(a.x + 2 * i), a.y + side);
+    } else if (a.x == b.x) {
         int32_t sign = 1;
         if (b.y < a.y) {
             std::swap(a, b);
             sign = -1;
         }
-        dc->MoveTo(a.x, a.y);
+        points.push_back(a);
         int64_t steps = (int64_t(b.y) - a.y) / 2;
         int32_t side = sign;
         for (int64_t i = 1; i <= steps; ++i, side = -side)
-            dc->LineTo(a.x + side, int32_t(a.y + 2 * i));
-        dc->LineTo(b.x, b.y);
-        return;
+            points.emplace_back(a.x + side, int32_t(a.y + 2 * i));
+    } else {
+        if (b.x < a.x)
+            std::swap(a, b);
+        double dx = double(b.x) - a.x;
+        double dy = double(b.y) - a.y;
+        double length = std::sqrt(dx * dx + dy * dy);
+        double sx = 2.0 * dx / length;
+        double sy = 2.0 * dy / length;
+        double ox = 1.0;
+        double oy = -dx / dy;
+        double ol = std::sqrt(ox * ox + oy * oy);
+        ox /= ol;
+        oy /= ol;
+        points.push_back(a);
+        int64_t steps = int64_t(length / 2.0);
+        double side = 1.0;
+        for (int64_t i = 1; i <= steps; ++i, side = -side)
+            points.emplace_back(ParagraphTruncToInt(float(a.x + sx * double(i) + side * ox)),
+                                ParagraphTruncToInt(float(a.y + sy * double(i) + side * oy)));
     }
-    if (b.x < a.x)
-        std::swap(a, b);
-    double dx = double(b.x) - a.x;
-    double dy = double(b.y) - a.y;
-    double length = std::sqrt(dx * dx + dy * dy);
-    double sx = 2.0 * dx / length;
-    double sy = 2.0 * dy / length;
-    double ox = 1.0;
-    double oy = -dx / dy;
-    double ol = std::sqrt(ox * ox + oy * oy);
-    ox /= ol;
-    oy /= ol;
-    dc->MoveTo(a.x, a.y);
-    int64_t steps = int64_t(length / 2.0);
-    double side = 1.0;
-    for (int64_t i = 1; i <= steps; ++i, side = -side)
-        dc->LineTo(ParagraphTruncToInt(float(a.x + sx * double(i) + side * ox)),
-                   ParagraphTruncToInt(float(a.y + sy * double(i) + side * oy)));
-    dc->LineTo(b.x, b.y);
+    points.push_back(b);
+    return points;
+}
+
+void RKTextParagraphItem::DrawZigZag(RKGfxDC* dc, RKPoint a, RKPoint b)
+{
+    // Far-apart ends (untrusted values) would make millions of steps: the
+    // underline never needs more than the width of a page.
+    if (std::llabs(int64_t(a.x) - b.x) > 65536 || std::llabs(int64_t(a.y) - b.y) > 65536)
+        return;
+    std::vector<RKPoint> points = ZigZagPoints(a, b);
+    dc->MoveTo(points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i)
+        dc->LineTo(points[i].x, points[i].y);
 }
 
 bool RKTextParagraphItem::DrawMarks(IRKGfxDrawTarget* target, const RKRect& frame, const RKGfxTransformChain* chain,
