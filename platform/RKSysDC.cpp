@@ -2381,6 +2381,21 @@ bool RKSysDC::TextOut(int32_t x, int32_t y, const char* text, int count)
     return ExtTextOut(x, y, 0, nullptr, text, static_cast<uint32_t>(count), nullptr);
 }
 
+bool RKSysDC::TextOutW(int32_t x, int32_t y, const char16_t* text, int count)
+{
+    if (count < 0 || (count > 0 && !text) || count > 1 << 20)
+        return false;
+    if (count == 0)
+        return TextOut(x, y, "", 0);
+    const bool symbol = m_state.font && m_state.font->GetLogFont().lfCharSet == RKSYS_SYMBOL_CHARSET;
+    const uint32_t page = symbol ? 42u : RK_CP_ACP;
+    std::string narrow(static_cast<size_t>(count) * 2, '\0');
+    const int written = RKSysWideCharToMultiByte(page, text, count, narrow.data(), static_cast<int>(narrow.size()));
+    if (written <= 0)
+        return false;
+    return TextOut(x, y, narrow.data(), written);
+}
+
 bool RKSysDC::GetTextExtentPoint32(const char* text, int count, RKSysSize* size) const
 {
     if (!size || count < 0 || (count > 0 && !text))

@@ -194,6 +194,9 @@ public:
 
     // Text (ANSI text in the code page of the layer).
     bool TextOut(int32_t x, int32_t y, const char* text, int count);
+    // 16-bit text: through the code page of the selected font's character
+    // set (the symbol page for SYMBOL_CHARSET, else the ANSI page).
+    bool TextOutW(int32_t x, int32_t y, const char16_t* text, int count);
     bool ExtTextOut(int32_t x, int32_t y, uint32_t options, const RKSysRect* rect, const char* text, uint32_t count,
                     const int32_t* dx);
     int DrawText(const char* text, int count, RKSysRect* rect, uint32_t format);

@@ -203,6 +203,9 @@ const RKSysFont::Glyph& RKSysFont::GetGlyph(uint8_t ansi) const
             char c = static_cast<char>(i);
             std::u16string u = RKSysAnsiToUtf16(std::string_view(&c, 1));
             m_ansiToCode[i] = u.empty() ? U'?' : static_cast<char32_t>(u[0]);
+            // A symbol font's bytes are its private-area codes.
+            if (m_logFont.lfCharSet == RKSYS_SYMBOL_CHARSET && i >= 0x20)
+                m_ansiToCode[i] = static_cast<char32_t>(0xF000 + i);
         }
         m_ansiToCodeReady = 1;
     }
@@ -219,6 +222,9 @@ const RKSysFont::Glyph& RKSysFont::GetGlyphForCode(char32_t code) const
     if (face) {
         std::lock_guard<std::mutex> guard(RKSysFontConfig::Get().GetLock());
         FT_UInt index = FT_Get_Char_Index(face, code);
+        // Symbol codes fall back to the byte in faces that map only that.
+        if (!index && code >= 0xF020 && code <= 0xF0FF)
+            index = FT_Get_Char_Index(face, code - 0xF000);
         FT_Int32 flags = m_antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
         if (FT_Load_Glyph(face, index, flags | FT_LOAD_NO_BITMAP) == 0) {
             FT_GlyphSlot slot = face->glyph;

@@ -143,6 +143,39 @@ bool RKSysFontConfig::Find(const std::string& family, int weight, bool italic, u
         else
             name = "sans-serif";
     }
+    // A face named by its full name ("Liberation Sans Bold") is that face.
+    if (!name.empty()) {
+        FcPattern* byName = FcPatternCreate();
+        FcPatternAddString(byName, FC_FULLNAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_WEIGHT, FC_SLANT, nullptr);
+        FcFontSet* set = FcFontList(config, byName, objects);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(byName);
+        bool found = false;
+        if (set && set->nfont > 0) {
+            FcPattern* face = set->fonts[0];
+            FcChar8* file = nullptr;
+            FcChar8* fam = nullptr;
+            int index = 0, w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+            if (FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch && file) {
+                FcPatternGetInteger(face, FC_INDEX, 0, &index);
+                FcPatternGetInteger(face, FC_WEIGHT, 0, &w);
+                FcPatternGetInteger(face, FC_SLANT, 0, &slant);
+                FcPatternGetString(face, FC_FAMILY, 0, &fam);
+                match->path = reinterpret_cast<const char*>(file);
+                match->memory = nullptr;
+                match->index = index;
+                match->family = fam ? reinterpret_cast<const char*>(fam) : "";
+                match->bold = w >= FC_WEIGHT_DEMIBOLD;
+                match->italic = slant != FC_SLANT_ROMAN;
+                found = true;
+            }
+        }
+        if (set)
+            FcFontSetDestroy(set);
+        if (found)
+            return true;
+    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, wantBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

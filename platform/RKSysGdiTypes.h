@@ -66,6 +66,10 @@ struct RKSysLogBrush {
 };
 
 constexpr int RKSYS_LF_FACESIZE = 32;
+// Character sets of a LOGFONT.
+constexpr uint8_t RKSYS_ANSI_CHARSET = 0;
+constexpr uint8_t RKSYS_SYMBOL_CHARSET = 2;
+
 struct RKSysLogFontA {
     int32_t lfHeight;
     int32_t lfWidth;

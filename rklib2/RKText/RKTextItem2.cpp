@@ -535,6 +535,16 @@ bool RKTextItem2::UpdateFont(bool force)
     IRKTextTransform* t = m_transform.Get();
     if (!t)
         return changed;
+    // Runs of one font share its first transform: a run at another
+    // resolution brings the transform to its own.
+    if (const int16_t dpi = int16_t(m_resolution & 0xFFFF); dpi > 0) {
+        float perPoint = 72.0f;
+        t->PointsToPixels(&perPoint);
+        if (std::lround(perPoint) != dpi) {
+            t->SetResolution(&dpi);
+            changed = true;
+        }
+    }
     if (t->GetWidthScale() != m_widthScale) {
         t->SetWidthScale(&m_widthScale);
         changed = true;
@@ -546,16 +556,7 @@ bool RKTextItem2::UpdateFont(bool force)
             t->ClearSlant();
         changed = true;
     }
-    // With the outline style, bold thickens the outline's weight instead:
-    // outline mode and a stroke weight exclude each other in the transform.
-    const bool outlineMode = m_bold && !m_outline;
-    if (t->IsOutline() != outlineMode) {
-        if (outlineMode)
-            t->SetOutlineOn(0);
-        else
-            t->SetOutlineOff();
-        changed = true;
-    }
+    bool sizeChanged = false;
     float target = m_effectiveSize * 1000.0f;
     if (m_baselineMode != 0)
         target *= 0.66f;
@@ -564,6 +565,21 @@ bool RKTextItem2::UpdateFont(bool force)
     if (t->GetSize() * 1000.0f != target) {
         const float size = target * 0.001f;
         t->SetSize(&size);
+        changed = true;
+        sizeChanged = true;
+    }
+    // With the outline style, bold thickens the outline's weight instead:
+    // outline mode and a stroke weight exclude each other in the transform.
+    const bool outlineMode = m_bold && !m_outline;
+    // Outline mode takes its stroke from the size: it follows the size,
+    // and is made again when the size changes.
+    if (t->IsOutline() != outlineMode || (outlineMode && sizeChanged)) {
+        if (outlineMode && t->IsOutline())
+            t->SetOutlineOff();
+        if (outlineMode)
+            t->SetOutlineOn(0);
+        else
+            t->SetOutlineOff();
         changed = true;
     }
     if (!m_font->IsLoaded()) {
@@ -594,6 +610,9 @@ bool RKTextItem2::UpdateFont(bool force)
     m_fontSynchronised = 1;
     RKInterfacePtr<IRKDrawObject> object;
     m_transform.QueryInto(IID_IRKDrawObject, object);
+    // The scales every measure reads come from the recomputed matrix.
+    if (changed)
+        t->Recompute();
     if (force) {
         RKInterfacePtr<IRKDrawObject> current;
         if (manager)
@@ -605,8 +624,6 @@ bool RKTextItem2::UpdateFont(bool force)
             if (auto* own = dynamic_cast<RKDrawObject*>(object.Get()))
                 own->Select();
         }
-    } else if (changed) {
-        t->Recompute();
     }
     return changed;
 }

@@ -145,6 +145,9 @@ public:
     IRKTextItem2* Clone(bool withText) override;
     void SetCodePage(int32_t codePage) override { m_codePage = codePage; }
 
+    // The largest mask side: the glyph target's sizes pass as 16 bits.
+    static constexpr int32_t kMaxMaskSide = 32767;
+
     // ---- own operations ----
     virtual void GetDocumentOffset(RKFloatPoint& out);
     virtual RKPoint RenderTransformed(RKPoint& out, float penX, float penY, const RKFloatRect& crop,
@@ -186,6 +189,7 @@ public:
     bool IsMeasured() const { return m_measured != 0; }
     // How often the mask was rendered (a whole-pixel move renders nothing).
     int32_t GetRenderCount() const { return m_renderCount; }
+    IRKAlphaSurface* GetMask() const { return m_mask.Get(); }
 
 protected:
     // Copies the characters (zero-terminated) without the symbol mapping.

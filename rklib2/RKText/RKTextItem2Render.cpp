@@ -40,8 +40,6 @@ namespace RKTextItem2RenderDetail {
 // and a straight segment to the next.
 constexpr uint8_t kFirstPoint = 17;
 constexpr uint8_t kLinePoint = 20;
-// The largest side the glyph target takes (its sizes pass as 16 bits).
-constexpr int32_t kMaxMaskSide = 32767;
 
 RKInterfacePtr<IRKDrawObjectMan> ManagerOf(IRKTextFont* font)
 {
@@ -526,6 +524,9 @@ void RKTextItem2::Prepare(float* penX, float penY, const RKRect&, const RKFloatR
         *penX += GetWidth();
         return;
     }
+    // Measured first: that brings the transform whose state the mask is keyed by.
+    if (!m_measured)
+        Measure();
     bool mustRender = false;
     if (m_transform && m_font) {
         bool changed = UpdateFont(false);
