@@ -146,6 +146,8 @@ void RKTextParagraphItem::SetSpaceBefore(float space)
     float delta = (m_previous ? std::max(space, m_previous->m_spaceAfter) : space) - m_spaceBefore;
     if (m_document)
         m_document->AddVerticalExtent(&delta);
+    // The text below moves: where it stood is marked as well as where it goes.
+    InvalidateToEnd();
     m_spaceBefore = space;
     RefreshFrom(false);
 }
@@ -157,6 +159,8 @@ void RKTextParagraphItem::SetSpaceAfter(float space)
     float delta = (m_next ? std::max(space, m_next->m_spaceBefore) : space) - m_spaceAfter;
     if (m_document)
         m_document->AddVerticalExtent(&delta);
+    // The text below moves: where it stood is marked as well as where it goes.
+    InvalidateToEnd();
     m_spaceAfter = space;
     RefreshFrom(false);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/RKDrawLibrary.h"
 #include "rklib2/RKGfxLib2/tests/SurfaceFixture.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
@@ -20,6 +21,9 @@ protected:
     {
         if (TextTestFontFolder().empty())
             GTEST_SKIP() << "RK_TEXT_TEST_FONTS is set by ctest's font fixture";
+        IRKLibraryEntryPoint* drawing = RKGetDrawLibraryEntryPoint();
+        app.RegisterLibrary(drawing);
+        drawing->Release();
         draw = TextTestDraw();
         mono = LoadTextTestFont(draw.Get(), TextTestFont("layout/RKTestMono.ttf"));
         fonts.Attach(new RKTextFontMan(static_cast<IRKDrawText*>(draw.Get())));
