@@ -801,6 +801,10 @@ bool RKLineItem2::FillFromItems(IRKTextItem2** pendingOut)
     }
     m_filling = 0;
     m_contentWidth = running;
+    // Runs pushed back may have raised the extents: the line's are those of
+    // what it holds.
+    if (changed)
+        RecomputeExtents();
     if (pendingOut)
         *pendingOut = pending;
     return changed;

@@ -906,6 +906,9 @@ int32_t RKTextItem2::FindBreak(float width, bool atWords)
     if (m_count < 2)
         return -1;
     Measure();
+    // The transform is shared by runs: it must be this run's before its
+    // scale is used (a measured run skips the update in Measure).
+    UpdateFont(false);
     if (!CanMeasure())
         return -1;
     IRKTextTransform* t = m_transform.Get();
