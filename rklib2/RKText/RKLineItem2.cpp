@@ -8,6 +8,7 @@
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
+#include "rklib2/RKText/RKTextChain.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKTextParagraphItem.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
@@ -46,21 +47,7 @@ RKLineItem2::~RKLineItem2()
 {
     // Following lines go without recursion: each one held only by this
     // chain hands its own next link back before it is released.
-    while (m_next) {
-        RKLineItem2* next = m_next;
-        if (next->GetReferenceCount() == 1) {
-            m_next = next->m_next;
-            next->m_next = nullptr;
-            if (m_next)
-                m_next->m_previous = nullptr;
-            next->m_previous = nullptr;
-            next->Release();
-        } else {
-            next->m_previous = nullptr;
-            m_next = nullptr;
-            next->Release();
-        }
-    }
+    RKReleaseFollowing(&RKLineItem2::m_next, &RKLineItem2::m_previous, this);
     if (m_firstItem) {
         for (IRKTextItem2* item = m_firstItem; item; item = item->GetNextInLine())
             if (item->GetLine() == this)

@@ -10,6 +10,7 @@
 #include "rklib2/RKText/IRKTextFontMan.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
+#include "rklib2/RKText/RKTextChain.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -32,21 +33,7 @@ RKTextParagraphItem::~RKTextParagraphItem()
         m_bullet = nullptr;
         bullet->Release();
     }
-    while (m_next) {
-        RKTextParagraphItem* next = m_next;
-        if (next->GetReferenceCount() == 1) {
-            m_next = next->m_next;
-            next->m_next = nullptr;
-            if (m_next)
-                m_next->m_previous = nullptr;
-            next->m_previous = nullptr;
-            next->Release();
-        } else {
-            next->m_previous = nullptr;
-            m_next = nullptr;
-            next->Release();
-        }
-    }
+    RKReleaseFollowing(&RKTextParagraphItem::m_next, &RKTextParagraphItem::m_previous, this);
     if (m_firstLine) {
         for (RKLineItem2* line = m_firstLine; line; line = line->NextLine())
             if (line->Paragraph() == this)
