@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,18 +137,15 @@ RKInterfacePtr<RKPaginatedText> Layout(size_t count)
     return document;
 }
 
-// A wider wrap lets each line take from the next (Reflow, through
-// LayoutItems); a narrower one needs the paragraph's runs laid out again,
-// as an owner does when SetMargins or the wrap asks for a new layout.
-void Reflow(RKPaginatedText* document, float width, bool wider)
+// After a wrap change an owner lays each paragraph's runs out again (the
+// document's own re-flow only pulls runs up after an edit and stops at the
+// first line that gives nothing): the runs are taken off their lines, the
+// paragraph gets one new line, and LayoutItems flows them (and re-flows).
+void Reflow(RKPaginatedText* document, float width)
 {
     document->SetUpdateLock(1);
     document->SetWrapWidth(&width);
     for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph()) {
-        if (wider) {
-            document->LayoutItems(p->FirstLine(), nullptr, nullptr);
-            continue;
-        }
         IRKTextItem2* head = nullptr;
         IRKTextItem2* tail = nullptr;
         for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine()) {
@@ -186,6 +185,7 @@ struct Pango {
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         pango_cairo_context_set_font_options(context, options);
+        pango_context_set_round_glyph_positions(context, FALSE); // fractional advances, as ours
         cairo_font_options_destroy(options);
         face = pango_font_description_from_string("Liberation Serif");
         pango_font_description_set_absolute_size(face, 16.0 * PANGO_SCALE);
@@ -231,6 +231,15 @@ void CompareBreaks(benchmark::State& state, RKPaginatedText* document, size_t co
         for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
             theirs.push_back(static_cast<PangoLayoutLine*>(l->data)->start_index);
         g_object_unref(layout);
+        if (ours != theirs && std::getenv("RK_BENCH_SHOW_BREAKS")) {
+            std::string line = "ours";
+            for (int o : ours)
+                line += " " + std::to_string(o);
+            line += " | pango";
+            for (int t : theirs)
+                line += " " + std::to_string(t);
+            std::fprintf(stderr, "%s\n%s\n", line.c_str(), Paragraphs(count)[i].c_str());
+        }
         if (ours != theirs) {
             if (nearWidth)
                 ++near;
@@ -246,8 +255,8 @@ void CompareBreaks(benchmark::State& state, RKPaginatedText* document, size_t co
 void CheckReflow(benchmark::State& state, size_t count)
 {
     auto document = Layout(count);
-    Reflow(document.Get(), 300.0f, false);
-    Reflow(document.Get(), kWrap, true);
+    Reflow(document.Get(), 300.0f);
+    Reflow(document.Get(), kWrap);
     CompareBreaks(state, document.Get(), count);
 }
 
@@ -286,7 +295,7 @@ void ReflowParagraphs(benchmark::State& state)
         state,
         [&] {
             narrow = !narrow;
-            Reflow(document.Get(), narrow ? 300.0f : kWrap, !narrow);
+            Reflow(document.Get(), narrow ? 300.0f : kWrap);
         },
         [&] {
             for (PangoLayout* layout : layouts) {

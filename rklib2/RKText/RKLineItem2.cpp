@@ -7,6 +7,7 @@
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/IRKTextItem2.h"
+#include "rklib2/RKText/IRKVariableItem.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
 #include "rklib2/RKText/RKTextChain.h"
 #include "rklib2/RKText/RKPaginatedText.h"
@@ -15,12 +16,10 @@
 
 namespace {
 
-constexpr RKGUID kLineVariableItemId = RKMakeGUID("{5E9639A4-D5CE-4B3B-952D-FD2BB37ED0E6}");
-
 bool IsVariableItem(IRKTextItem2* item)
 {
     void* variable = nullptr;
-    if (!item->QueryInterface(kLineVariableItemId, &variable))
+    if (!item->QueryInterface(IID_IRKVariableItem, &variable))
         return false;
     item->Release();
     return true;
@@ -412,8 +411,13 @@ void RKLineItem2::MoveToParagraph(IRKTextParagraphItem* paragraphInterface)
 void RKLineItem2::SetItems(IRKTextItem2* first)
 {
     if (m_firstItem) {
-        for (IRKTextItem2* item = m_firstItem; item; item = item->GetNextInLine())
+        // The old runs leave the line: whoever keeps them must not reach
+        // back into it (it may be gone by then).
+        for (IRKTextItem2* item = m_firstItem; item; item = item->GetNextInLine()) {
             item->InvalidateFrom(0);
+            if (item->GetLine() == this)
+                item->SetLine(nullptr);
+        }
         IRKTextItem2* old = m_firstItem;
         m_firstItem = nullptr;
         old->Release();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "rklib2/RKText/IRKVariableItem.h"
+#include "rklib2/RKText/RKGDITextItem.h"
 #include "rklib2/RKText/RKTextModule.h"
 #include "rklib2/RKText/tests/TextLayoutTestSupport.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -457,4 +459,70 @@ TEST(TextParagraph, ZigZagUnderline)
     auto slanted = RKTextParagraphItem::ZigZagPoints(RKPoint(0, 0), RKPoint(30, 40));
     EXPECT_EQ(slanted.size(), 2u + 25u);
     EXPECT_EQ(slanted.back(), RKPoint(30, 40));
+}
+
+TEST_F(TextLayout, FactoryMakesTheRunKinds)
+{
+    auto source = Run("abc  ");
+    source->SetTab(true);
+    struct Case {
+        IRKTextItem2* source;
+        bool withText, gdi;
+        int32_t length;
+    } cases[] = {{nullptr, false, false, 0}, {nullptr, false, true, 0}, {source.Get(), true, false, 3},
+                 {source.Get(), false, false, 0}, {source.Get(), true, true, 3}};
+    for (const Case& c : cases) {
+        RKInterfacePtr<IRKTextItem2> item;
+        item.Attach(document->CreateTextItem(c.source, c.withText, c.gdi));
+        ASSERT_TRUE(item) << c.gdi;
+        EXPECT_EQ(item->GetLength(), c.length);
+        EXPECT_EQ(dynamic_cast<RKGDITextItem*>(item.Get()) != nullptr, c.gdi);
+        RKInterfacePtr<IRKVariableItem> variable;
+        variable.Attach(document->CreateVariableItem(c.source, c.withText, c.gdi));
+        ASSERT_TRUE(variable);
+        RKInterfacePtr<IRKTextItem2> asRun;
+        EXPECT_TRUE(variable.QueryInto(IID_IRKTextItem2, asRun));
+    }
+    // A variable run in the text is found by its id, without a reference.
+    RKTextParagraphItem* paragraph = AddParagraph({"ab "});
+    RKInterfacePtr<IRKVariableItem> variable;
+    variable.Attach(document->CreateVariableItem(source.Get(), true, false));
+    variable->SetVariableId(7);
+    RKInterfacePtr<IRKTextItem2> run;
+    variable.QueryInto(IID_IRKTextItem2, run);
+    paragraph->FirstLine()->GetFirstItem()->InsertAfter(run.Get());
+    EXPECT_EQ(document->FindVariableItem(7), variable.Get());
+    EXPECT_EQ(document->FindVariableItem(8), nullptr);
+}
+
+TEST_F(TextLayout, ReflowStopsAtTheFirstLineThatGivesNothing)
+{
+    // Laid out at 60, then re-flowed at 100: the first line takes the second
+    // line's runs, the emptied line goes, and the walk ends at the first line
+    // that gives nothing to the one before it.
+    const std::vector<std::string> runs = {"ab cd efg hi ", "jklm no ", "pq rs tuv"};
+    float wide = 100.0f, narrow = 60.0f;
+    document->SetWrapWidth(&narrow);
+    RKTextParagraphItem* paragraph = AddParagraph(runs);
+    std::vector<std::string> before;
+    for (RKLineItem2* line : Lines(paragraph))
+        before.push_back(Texts(line));
+    EXPECT_EQ(before, (std::vector<std::string>{"ab cd ", "efg hi ", "jklm no ", "pq rs ", "tuv"}));
+    document->SetWrapWidth(&wide);
+    document->LayoutItems(paragraph->FirstLine(), nullptr, nullptr);
+    std::vector<std::string> got;
+    int32_t characters = 0;
+    float height = 0;
+    for (RKLineItem2* line : Lines(paragraph)) {
+        got.push_back(Texts(line));
+        characters += line->GetCharacterCount();
+        height += line->SpacedHeight();
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"ab cd |efg hi ", "jklm no ", "pq rs ", "tuv"}));
+    EXPECT_EQ(characters, 13 + 8 + 9);
+    EXPECT_FLOAT_EQ(paragraph->GetHeight(), height);
+    // The runs taken out of a line no longer point back at it.
+    RKInterfacePtr<IRKTextItem2> kept(paragraph->FirstLine()->GetFirstItem());
+    paragraph->FirstLine()->SetItems(nullptr);
+    EXPECT_EQ(kept->GetLine(), nullptr);
 }
