@@ -526,3 +526,48 @@ TEST_F(TextLayout, ReflowStopsAtTheFirstLineThatGivesNothing)
     paragraph->FirstLine()->SetItems(nullptr);
     EXPECT_EQ(kept->GetLine(), nullptr);
 }
+
+TEST_F(TextLayout, SelectionLockNeverGoesBelowZero)
+{
+    // An unlock or restore too many would otherwise keep the selection
+    // locked for good.
+    document->UnlockSelection();
+    EXPECT_FALSE(document->IsSelectionLocked());
+    document->RestoreSelection(0, -1, -1, false);
+    EXPECT_FALSE(document->IsSelectionLocked());
+    int32_t caret = 0, first = 0, second = 0;
+    document->SetCaret(4);
+    document->SaveSelection(&caret, &first, &second, false);
+    EXPECT_TRUE(document->IsSelectionLocked());
+    EXPECT_EQ(caret, 4);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(second, -1);
+    document->RestoreSelection(caret, first, second, false);
+    EXPECT_FALSE(document->IsSelectionLocked());
+    document->LockSelection();
+    document->UnlockSelection();
+    document->UnlockSelection();
+    document->LockSelection();
+    EXPECT_TRUE(document->IsSelectionLocked());
+
+    // Selection ends: 4..9, 9..4, 5..9 gives 6..9, 5..6 a lone caret at 6.
+    struct Case {
+        int32_t anchor, to;
+        bool selection;
+        int32_t start, end;
+    } cases[] = {{4, 9, true, 4, 9}, {9, 4, true, 4, 9}, {5, 9, true, 6, 9}, {5, 6, false, 0, 0}};
+    for (const Case& c : cases) {
+        document->SetCaret(c.anchor);
+        document->ExtendSelection(c.to);
+        int32_t start = 0, end = 0;
+        EXPECT_EQ(document->GetSelection(&start, &end) != 0, c.selection) << c.anchor << "->" << c.to;
+        if (c.selection) {
+            EXPECT_EQ(start, c.start);
+            EXPECT_EQ(end, c.end);
+        } else {
+            int32_t at = 0;
+            EXPECT_TRUE(document->GetInsertionPoint(&at));
+            EXPECT_EQ(at, 6);
+        }
+    }
+}
