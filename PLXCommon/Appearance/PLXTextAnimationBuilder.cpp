@@ -4,7 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "PLXCommon/Appearance/IRKPaginatedText.h"
+#include "PLXCommon/Appearance/IRKTextToMovieConverter.h"
+#include "rklib2/RKText/IRKLineItem2.h"
+#include "rklib2/RKText/IRKPaginatedText.h"
+#include "rklib2/RKText/IRKTextItem2.h"
+#include "rklib2/RKText/IRKTextParagraphItem.h"
 #include "PLXCommon/Appearance/IRKVAVectorAnimationDescription.h"
 #include "PLXCommon/Appearance/IRKVAVectorAnimationGlobalDescription.h"
 #include "PLXCommon/Appearance/IRKVAVectorAnimationInstance.h"
@@ -23,7 +27,7 @@ struct Node {
     std::vector<std::unique_ptr<Node>> children;
     RKFloatRect bounds;
     std::vector<RKInterfacePtr<IRKVAObject>> letters;
-    IRKUnknown* bullet = nullptr;
+    IRKTextItem2* bullet = nullptr;
 };
 
 RKFloatPoint Centre(const RKFloatRect& r)
@@ -119,9 +123,10 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
                 return out;
             if (movieSettings)
                 movieSettings->SetFrameRate(frameRate);
-            paginated->SetLayoutOption(0);
-            paginated->Layout(RKGfxTransformChain(), RKFloatRect(-kFar, -kFar, kFar, kFar), 0);
-            paginated->SetLayoutOption(0);
+            paginated->Reserved(0);
+            const RKGfxTransformChain identity;
+            paginated->Prepare(&identity, RKRect(-int32_t(kFar), -int32_t(kFar), int32_t(kFar), int32_t(kFar)), 0);
+            paginated->Reserved(0);
 
             IRKVAVectorAnimationGlobalDescription* global = instance->GetGlobalDescription();
             if (!global)
@@ -141,19 +146,18 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
             chain.Levels().front().description->BeginGroup(movie.Get());
 
             // Only lines wholly inside the window are animated.
-            float viewX = 0.0f, top = 0.0f;
-            paginated->GetViewOffset(viewX, top);
+            const float top = paginated->GetScrollPosition().y;
             const float bottom = top + rect.Height();
             float y = 0.0f;
-            IRKTextParagraph *firstParagraph = nullptr, *lastParagraph = nullptr;
-            IRKTextLine *firstLine = nullptr, *lastLine = nullptr;
+            IRKTextParagraphItem *firstParagraph = nullptr, *lastParagraph = nullptr;
+            IRKLineItem2 *firstLine = nullptr, *lastLine = nullptr;
             bool done = false;
-            for (IRKTextParagraph* p = paginated->GetFirstParagraph(); p && !done; p = p->GetNextParagraph())
-                for (IRKTextLine* l = p->GetFirstLine(); l; l = l->GetNextLine()) {
+            for (IRKTextParagraphItem* p = paginated->GetFirstParagraph(); p && !done; p = p->GetNext())
+                for (IRKLineItem2* l = p->GetFirstLine(); l; l = l->GetNextLine()) {
                     if (!firstLine && y >= top)
                         firstLine = l, firstParagraph = p;
                     float above = 0.0f, below = 0.0f;
-                    l->GetLineHeights(above, below);
+                    l->GetSpacedExtents(&above, &below);
                     y += above;
                     y += below;
                     if (y > bottom) {
@@ -168,7 +172,7 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
             Node root;
             bool inParagraphs = false;
             bool inLines = false;
-            for (IRKTextParagraph* p = paginated->GetFirstParagraph(); p; p = p->GetNextParagraph()) {
+            for (IRKTextParagraphItem* p = paginated->GetFirstParagraph(); p; p = p->GetNext()) {
                 if (p == firstParagraph)
                     inParagraphs = true;
                 if (!inParagraphs)
@@ -176,13 +180,13 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
                 auto paragraph = std::make_unique<Node>();
                 paragraph->bullet = p->HasBullet() ? p->GetBullet() : nullptr;
                 bool lastDone = false;
-                for (IRKTextLine* l = p->GetFirstLine(); l; l = l->GetNextLine()) {
+                for (IRKLineItem2* l = p->GetFirstLine(); l; l = l->GetNextLine()) {
                     if (l == firstLine)
                         inLines = true;
                     if (!inLines)
                         continue;
                     auto line = std::make_unique<Node>();
-                    for (IRKTextItem* i = l->GetFirstItem(); i; i = i->GetNextItem()) {
+                    for (IRKTextItem2* i = l->GetFirstItem(); i; i = i->GetNextInLine()) {
                         auto item = std::make_unique<Node>();
                         converter->Convert(i, paragraph->bullet, item->letters, item->bounds, nullptr, 1,
                                            converterFlag);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PLXCommon/Appearance/IRKPaginatedText.h"
+#include "PLXCommon/Appearance/IRKTextToMovieConverter.h"
 #include "PLXCommon/Appearance/IRKVATimeMovie.h"
 #include "PLXCommon/Appearance/IRKVAVectorAnimationDescription.h"
 #include "PLXCommon/Appearance/IRKVAVectorAnimationGlobalDescription.h"
@@ -19,6 +19,10 @@
 #include "PLXCommon/Appearance/PLXTextAnimationSource.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "rklib2/RKText/RKLineItem2.h"
+#include "rklib2/RKText/RKPaginatedText.h"
+#include "rklib2/RKText/RKTextItem2.h"
+#include "rklib2/RKText/RKTextParagraphItem.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
@@ -84,70 +88,67 @@ public:
     RKFloatPoint position;
 };
 
-// A text item of letters at given places, each 2 wide and 4 high.
-class Item : public IRKTextItem {
-public:
-    IRKTextItem* GetNextItem() override { return next; }
-    std::vector<std::pair<std::string, RKFloatPoint>> letters;
-    IRKTextItem* next = nullptr;
-};
+// The letters of each run, at given places, each 2 wide and 4 high.
+std::map<IRKTextItem2*, std::vector<std::pair<std::string, RKFloatPoint>>> g_letters;
 
-class Line : public IRKTextLine {
+// A document of paragraphs of lines 10 high (8 above the baseline, 2 below)
+// that records the frame it was laid out in.
+class Text : public RKPaginatedText {
 public:
-    void GetLineHeights(float& a, float& b) override { a = 8, b = 2; }
-    IRKTextLine* GetNextLine() override { return next; }
-    IRKTextItem* GetFirstItem() override { return items.empty() ? nullptr : items.front().get(); }
-    std::vector<std::unique_ptr<Item>> items;
-    IRKTextLine* next = nullptr;
-};
-
-class Paragraph : public IRKTextParagraph {
-public:
-    IRKTextLine* GetFirstLine() override { return lines.empty() ? nullptr : lines.front().get(); }
-    IRKTextParagraph* GetNextParagraph() override { return next; }
-    bool HasBullet() override { return false; }
-    IRKUnknown* GetBullet() override { return nullptr; }
-    std::vector<std::unique_ptr<Line>> lines;
-    IRKTextParagraph* next = nullptr;
-};
-
-class Text : public RKUnknown, public virtual IRKPaginatedText {
-public:
-    void SetLayoutOption(int32_t) override {}
-    void Layout(const RKGfxTransformChain&, const RKFloatRect& r, int32_t) override { laidOut = r; }
-    void GetViewOffset(float& x, float& y) override { x = 0, y = top; }
-    IRKTextParagraph* GetFirstParagraph() override { return paragraphs.empty() ? nullptr : paragraphs.front().get(); }
+    Text() : RKPaginatedText(nullptr) {}
+    void Prepare(const RKGfxTransformChain* chain, const RKRect& frame, int32_t flags) override
+    {
+        laidOut = frame;
+        RKPaginatedText::Prepare(chain, frame, flags);
+    }
     // Paragraphs of lines of one item each; letter "pNlNiNcN" at (10 c, 10 line + 2).
     void Build(int32_t paragraphCount, int32_t linesEach, int32_t itemsEach = 1, int32_t lettersEach = 2)
     {
+        ClearParagraphs();
+        g_letters.clear();
+        float unwrapped = -1.0f;
+        SetWrapWidth(&unwrapped);
+        RKTextParagraphItem* lastParagraph = nullptr;
         int32_t lineNumber = 0;
         for (int32_t p = 0; p < paragraphCount; ++p) {
-            auto para = std::make_unique<Paragraph>();
+            RKInterfacePtr<IRKTextParagraphItem> paragraph;
+            paragraph.Attach(CreateParagraph());
+            if (lastParagraph)
+                lastParagraph->InsertAfter(paragraph.Get());
+            else
+                SetFirstParagraph(paragraph.Get());
+            lastParagraph = RKTextParagraphItem::From(paragraph.Get());
+            RKLineItem2* lastLine = nullptr;
             for (int32_t l = 0; l < linesEach; ++l, ++lineNumber) {
-                auto line = std::make_unique<Line>();
+                RKInterfacePtr<IRKLineItem2> line;
+                line.Attach(CreateLine());
+                if (lastLine)
+                    lastLine->InsertAfter(line.Get());
+                else
+                    paragraph->SetLines(line.Get());
+                lastLine = RKLineItem2::From(line.Get());
+                IRKTextItem2* lastItem = nullptr;
                 for (int32_t i = 0; i < itemsEach; ++i) {
-                    auto item = std::make_unique<Item>();
+                    RKInterfacePtr<IRKTextItem2> item;
+                    item.Attach(new RKTextItem2);
+                    auto& letters = g_letters[item.Get()];
                     for (int32_t c = 0; c < lettersEach; ++c)
-                        item->letters.push_back({"p" + std::to_string(p) + "l" + std::to_string(lineNumber) + "i" +
-                                                     std::to_string(i) + "c" + std::to_string(c),
-                                                 RKFloatPoint(float(10 * (i * lettersEach + c)),
-                                                              float(10 * lineNumber + 2))});
-                    if (!line->items.empty())
-                        line->items.back()->next = item.get();
-                    line->items.push_back(std::move(item));
+                        letters.push_back({"p" + std::to_string(p) + "l" + std::to_string(lineNumber) + "i" +
+                                               std::to_string(i) + "c" + std::to_string(c),
+                                           RKFloatPoint(float(10 * (i * lettersEach + c)),
+                                                        float(10 * lineNumber + 2))});
+                    if (lastItem)
+                        lastItem->InsertAfter(item.Get());
+                    else
+                        line->SetItems(item.Get());
+                    lastItem = item.Get();
                 }
-                if (!para->lines.empty())
-                    para->lines.back()->next = line.get();
-                para->lines.push_back(std::move(line));
+                line->IncludeExtents(8.0f, -2.0f);
             }
-            if (!paragraphs.empty())
-                paragraphs.back()->next = para.get();
-            paragraphs.push_back(std::move(para));
         }
     }
-    std::vector<std::unique_ptr<Paragraph>> paragraphs;
-    float top = 0;
-    RKFloatRect laidOut;
+    void SetTop(float top) { SetScrollPosition(RKFloatPoint(0.0f, top)); }
+    RKRect laidOut;
 };
 
 class Converter : public RKUnknown, public virtual IRKTextToMovieConverter {
@@ -158,14 +159,14 @@ public:
             return Answer(static_cast<IRKTextToMovieConverter*>(this), out);
         return RKUnknown::QueryInterface(iid, out);
     }
-    bool Convert(IRKTextItem* item, IRKUnknown*, std::vector<RKInterfacePtr<IRKVAObject>>& letters,
+    bool Convert(IRKTextItem2* item, IRKTextItem2*, std::vector<RKInterfacePtr<IRKVAObject>>& letters,
                  RKFloatRect& bounds, const RKFloatRect* clip, int32_t mode, uint8_t flag) override
     {
         EXPECT_EQ(clip, nullptr);
         EXPECT_EQ(mode, 1);
         EXPECT_EQ(flag, 7);
         bounds = RKFloatRect();
-        for (auto& [name, at] : static_cast<Item*>(item)->letters) {
+        for (auto& [name, at] : g_letters[item]) {
             RKInterfacePtr<IRKVAObject> l;
             l.Attach(static_cast<IRKVAObject*>(new Letter(name, at)));
             letters.push_back(l);
@@ -335,9 +336,8 @@ TEST_F(Builder, OnlyLinesWhollyInViewAreAnimated)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.top * 1000 + c.height);
         Describe({4});
-        object.text.paragraphs.clear();
-        object.text.Build(3, 2);
-        object.text.top = c.top;
+                object.text.Build(3, 2);
+        object.text.SetTop(c.top);
         object.rect = RKFloatRect(0, 0, 100, c.height);
         g_lastMovie = nullptr;
         g_keepMovie.Release();
@@ -350,7 +350,7 @@ TEST_F(Builder, OnlyLinesWhollyInViewAreAnimated)
                                    std::to_string(ch));
         EXPECT_EQ(Names(Level(4)), c.lines.empty() ? std::vector<std::string>() : expected);
         // Laid out without limits first.
-        EXPECT_FLOAT_EQ(object.text.laidOut.left, -1073741823.0f);
+        EXPECT_EQ(object.text.laidOut.left, -1073741824);
         instance.global.levels.clear();
     }
 }
@@ -439,8 +439,7 @@ TEST_F(Builder, TimeScaleFlagAndBounds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.movieMs);
         Describe({4});
-        object.text.paragraphs.clear();
-        object.text.Build(1, 1);
+                object.text.Build(1, 1);
         object.rect = RKFloatRect(10.5f, 0, 110, 25);
         Movie::duration = c.movieMs;
         instance.duration = c.instanceMs;

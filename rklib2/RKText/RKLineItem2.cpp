@@ -7,19 +7,19 @@
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/IRKTextItem2.h"
+#include "rklib2/RKText/IRKVariableItem.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
+#include "rklib2/RKText/RKTextChain.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKTextParagraphItem.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 
 namespace {
 
-constexpr RKGUID kLineVariableItemId = RKMakeGUID("{5E9639A4-D5CE-4B3B-952D-FD2BB37ED0E6}");
-
 bool IsVariableItem(IRKTextItem2* item)
 {
     void* variable = nullptr;
-    if (!item->QueryInterface(kLineVariableItemId, &variable))
+    if (!item->QueryInterface(IID_IRKVariableItem, &variable))
         return false;
     item->Release();
     return true;
@@ -46,21 +46,7 @@ RKLineItem2::~RKLineItem2()
 {
     // Following lines go without recursion: each one held only by this
     // chain hands its own next link back before it is released.
-    while (m_next) {
-        RKLineItem2* next = m_next;
-        if (next->GetReferenceCount() == 1) {
-            m_next = next->m_next;
-            next->m_next = nullptr;
-            if (m_next)
-                m_next->m_previous = nullptr;
-            next->m_previous = nullptr;
-            next->Release();
-        } else {
-            next->m_previous = nullptr;
-            m_next = nullptr;
-            next->Release();
-        }
-    }
+    RKReleaseFollowing(&RKLineItem2::m_next, &RKLineItem2::m_previous, this);
     if (m_firstItem) {
         for (IRKTextItem2* item = m_firstItem; item; item = item->GetNextInLine())
             if (item->GetLine() == this)
@@ -425,8 +411,13 @@ void RKLineItem2::MoveToParagraph(IRKTextParagraphItem* paragraphInterface)
 void RKLineItem2::SetItems(IRKTextItem2* first)
 {
     if (m_firstItem) {
-        for (IRKTextItem2* item = m_firstItem; item; item = item->GetNextInLine())
+        // The old runs leave the line: whoever keeps them must not reach
+        // back into it (it may be gone by then).
+        for (IRKTextItem2* item = m_firstItem; item; item = item->GetNextInLine()) {
             item->InvalidateFrom(0);
+            if (item->GetLine() == this)
+                item->SetLine(nullptr);
+        }
         IRKTextItem2* old = m_firstItem;
         m_firstItem = nullptr;
         old->Release();
@@ -801,6 +792,10 @@ bool RKLineItem2::FillFromItems(IRKTextItem2** pendingOut)
     }
     m_filling = 0;
     m_contentWidth = running;
+    // Runs pushed back may have raised the extents: the line's are those of
+    // what it holds.
+    if (changed)
+        RecomputeExtents();
     if (pendingOut)
         *pendingOut = pending;
     return changed;

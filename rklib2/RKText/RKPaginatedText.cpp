@@ -7,32 +7,16 @@
 #include "draw/IRKDraw.h"
 #include "rklib2/RKText/IRKTextFontMan.h"
 #include "rklib2/RKText/IRKTextItem2.h"
+#include "rklib2/RKText/IRKVariableItem.h"
+#include "rklib2/RKText/RKGDITextItem.h"
 #include "rklib2/RKText/RKLineItem2.h"
+#include "rklib2/RKText/RKTextItem2.h"
+#include "rklib2/RKText/RKVariableItem.h"
 #include "rklib2/RKText/RKTextModule.h"
 #include "rklib2/RKText/RKTextParagraphItem.h"
-#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace {
-
-RKTextItemFactory g_itemFactory;
-
-// The engine's run item, made through the module's own class table.
-IRKTextItem2* CreateEngineItem()
-{
-    for (const RKClassTableEntry* row = RKTextModule::GetClassTable(); row && row->classId; ++row) {
-        if (!IsEqualGUID(*row->classId, CLSID_RKTextItem2))
-            continue;
-        IRKUnknown* unknown = row->creator(nullptr);
-        if (!unknown)
-            return nullptr;
-        IRKTextItem2* item = nullptr;
-        RKQueryInterface(unknown, IID_IRKTextItem2, &item);
-        unknown->Release();
-        return item;
-    }
-    return nullptr;
-}
 
 bool HasBreakOpportunity(RKLineItem2* line)
 {
@@ -86,11 +70,6 @@ RKPaginatedText* RKPaginatedText::From(IRKPaginatedText* document)
     return document ? dynamic_cast<RKPaginatedText*>(document) : nullptr;
 }
 
-void RKPaginatedText::SetItemFactory(const RKTextItemFactory& factory)
-{
-    g_itemFactory = factory;
-}
-
 bool RKPaginatedText::QueryInterface(RKREFIID iid, void** out)
 {
     if (out && IsEqualGUID(iid, IID_IRKPaginatedText))
@@ -120,11 +99,10 @@ IRKLineItem2* RKPaginatedText::CreateLine()
 
 IRKTextItem2* RKPaginatedText::CreateTextItem(IRKTextItem2* source, bool withText, bool gdi)
 {
-    if (g_itemFactory.createTextItem)
-        return g_itemFactory.createTextItem(source, withText, gdi);
-    if (source)
-        return source->Clone(withText);
-    return gdi ? nullptr : CreateEngineItem();
+    // Sources are copied by the cloning constructors (text when asked).
+    if (gdi)
+        return source ? new RKGDITextItem(source, withText) : new RKGDITextItem();
+    return source ? new RKTextItem2(source, withText) : new RKTextItem2();
 }
 
 IRKBulletItem* RKPaginatedText::CreateBullet()
@@ -132,9 +110,11 @@ IRKBulletItem* RKPaginatedText::CreateBullet()
     return nullptr;
 }
 
-IRKVariableItem* RKPaginatedText::CreateVariableItem(IRKTextItem2*, bool, bool)
+IRKVariableItem* RKPaginatedText::CreateVariableItem(IRKTextItem2* source, bool withText, bool gdi)
 {
-    return nullptr;
+    if (gdi)
+        return source ? new RKGDIVariableItem(source, withText) : new RKGDIVariableItem();
+    return source ? new RKVariableItem(source, withText) : new RKVariableItem();
 }
 
 IRKNumberedBulletItem* RKPaginatedText::CreateNumberedBullet()
@@ -418,9 +398,18 @@ IRKTextItem2* RKPaginatedText::FindItemAndOffset(IRKTextItem2** item, int32_t* p
     return found;
 }
 
-IRKVariableItem* RKPaginatedText::FindVariableItem(int32_t)
+IRKVariableItem* RKPaginatedText::FindVariableItem(int32_t id)
 {
-    // Variable items answer their own interface; none is made by this build.
+    for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph())
+        for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine())
+            for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine()) {
+                IRKVariableItem* variable = nullptr;
+                if (!RKQueryInterface(item, IID_IRKVariableItem, &variable))
+                    continue;
+                variable->Release(); // no reference for the caller
+                if (variable->GetVariableId() == id)
+                    return variable;
+            }
     return nullptr;
 }
 

@@ -12,12 +12,6 @@
 class RKLineItem2;
 class RKTextParagraphItem;
 
-// Makes the run items a document hands out; the text module installs the
-// engine's own kinds, tests may install others.
-struct RKTextItemFactory {
-    IRKTextItem2* (*createTextItem)(IRKTextItem2* source, bool withText, bool gdi) = nullptr;
-};
-
 class RKPaginatedText : public RKUnknown, public virtual IRKPaginatedText, public RKInvalidRect {
 public:
     explicit RKPaginatedText(IRKTextFontMan* fontManager);
@@ -28,7 +22,6 @@ public:
     // The class table's creator: the argument must be the font manager.
     static IRKUnknown* Create(void* argument);
     static RKPaginatedText* From(IRKPaginatedText* document);
-    static void SetItemFactory(const RKTextItemFactory& factory);
 
     bool QueryInterface(RKREFIID iid, void** out) override;
 

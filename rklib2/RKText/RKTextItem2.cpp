@@ -906,6 +906,9 @@ int32_t RKTextItem2::FindBreak(float width, bool atWords)
     if (m_count < 2)
         return -1;
     Measure();
+    // The transform is shared by runs: it must be this run's before its
+    // scale is used (a measured run skips the update in Measure).
+    UpdateFont(false);
     if (!CanMeasure())
         return -1;
     IRKTextTransform* t = m_transform.Get();
@@ -932,9 +935,11 @@ int32_t RKTextItem2::FindBreak(float width, bool atWords)
             break;
         }
     }
-    if (stop < 0)
-        return m_count - 1;
-    return atWords ? lastSpace : stop - 1;
+    // At words the break is the last space that fits, also when the whole
+    // run would (a line looking back for a break splits such a run).
+    if (atWords)
+        return lastSpace;
+    return stop < 0 ? m_count - 1 : stop - 1;
 }
 
 int32_t RKTextItem2::SplitHead(IRKTextItem2* target, float width, bool atWords, bool force)

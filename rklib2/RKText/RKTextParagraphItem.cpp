@@ -10,6 +10,7 @@
 #include "rklib2/RKText/IRKTextFontMan.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
+#include "rklib2/RKText/RKTextChain.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -32,21 +33,7 @@ RKTextParagraphItem::~RKTextParagraphItem()
         m_bullet = nullptr;
         bullet->Release();
     }
-    while (m_next) {
-        RKTextParagraphItem* next = m_next;
-        if (next->GetReferenceCount() == 1) {
-            m_next = next->m_next;
-            next->m_next = nullptr;
-            if (m_next)
-                m_next->m_previous = nullptr;
-            next->m_previous = nullptr;
-            next->Release();
-        } else {
-            next->m_previous = nullptr;
-            m_next = nullptr;
-            next->Release();
-        }
-    }
+    RKReleaseFollowing(&RKTextParagraphItem::m_next, &RKTextParagraphItem::m_previous, this);
     if (m_firstLine) {
         for (RKLineItem2* line = m_firstLine; line; line = line->NextLine())
             if (line->Paragraph() == this)
@@ -146,6 +133,8 @@ void RKTextParagraphItem::SetSpaceBefore(float space)
     float delta = (m_previous ? std::max(space, m_previous->m_spaceAfter) : space) - m_spaceBefore;
     if (m_document)
         m_document->AddVerticalExtent(&delta);
+    // The text below moves: where it stood is marked as well as where it goes.
+    InvalidateToEnd();
     m_spaceBefore = space;
     RefreshFrom(false);
 }
@@ -157,6 +146,8 @@ void RKTextParagraphItem::SetSpaceAfter(float space)
     float delta = (m_next ? std::max(space, m_next->m_spaceBefore) : space) - m_spaceAfter;
     if (m_document)
         m_document->AddVerticalExtent(&delta);
+    // The text below moves: where it stood is marked as well as where it goes.
+    InvalidateToEnd();
     m_spaceAfter = space;
     RefreshFrom(false);
 }
@@ -262,52 +253,62 @@ bool RKTextParagraphItem::DrawSelection(IRKGfxDrawTarget* target, const RKGfxTra
     return *count >= last;
 }
 
-void RKTextParagraphItem::DrawZigZag(RKGfxDC* dc, RKPoint a, RKPoint b)
+std::vector<RKPoint> RKTextParagraphItem::ZigZagPoints(RKPoint a, RKPoint b)
 {
+    std::vector<RKPoint> points;
     if (a.y == b.y) {
         if (b.x < a.x)
             std::swap(a, b);
-        dc->MoveTo(a.x, a.y);
+        points.push_back(a);
         int64_t steps = (int64_t(b.x) - a.x) / 2;
         int32_t side = 1;
         for (int64_t i = 1; i <= steps; ++i, side = -side)
-            dc->LineTo(int32_t(a.x + 2 * i), a.y + side);
-        dc->LineTo(b.x, b.y);
-        return;
-    }
-    if (a.x == b.x) {
+            points.emplace_back(int32_t(a.x + 2 * i), a.y + side);
+    } else if (a.x == b.x) {
         int32_t sign = 1;
         if (b.y < a.y) {
             std::swap(a, b);
             sign = -1;
         }
-        dc->MoveTo(a.x, a.y);
+        points.push_back(a);
         int64_t steps = (int64_t(b.y) - a.y) / 2;
         int32_t side = sign;
         for (int64_t i = 1; i <= steps; ++i, side = -side)
-            dc->LineTo(a.x + side, int32_t(a.y + 2 * i));
-        dc->LineTo(b.x, b.y);
-        return;
+            points.emplace_back(a.x + side, int32_t(a.y + 2 * i));
+    } else {
+        if (b.x < a.x)
+            std::swap(a, b);
+        double dx = double(b.x) - a.x;
+        double dy = double(b.y) - a.y;
+        double length = std::sqrt(dx * dx + dy * dy);
+        double sx = 2.0 * dx / length;
+        double sy = 2.0 * dy / length;
+        double ox = 1.0;
+        double oy = -dx / dy;
+        double ol = std::sqrt(ox * ox + oy * oy);
+        ox /= ol;
+        oy /= ol;
+        points.push_back(a);
+        int64_t steps = int64_t(length / 2.0);
+        double side = 1.0;
+        for (int64_t i = 1; i <= steps; ++i, side = -side)
+            points.emplace_back(ParagraphTruncToInt(float(a.x + sx * double(i) + side * ox)),
+                                ParagraphTruncToInt(float(a.y + sy * double(i) + side * oy)));
     }
-    if (b.x < a.x)
-        std::swap(a, b);
-    double dx = double(b.x) - a.x;
-    double dy = double(b.y) - a.y;
-    double length = std::sqrt(dx * dx + dy * dy);
-    double sx = 2.0 * dx / length;
-    double sy = 2.0 * dy / length;
-    double ox = 1.0;
-    double oy = -dx / dy;
-    double ol = std::sqrt(ox * ox + oy * oy);
-    ox /= ol;
-    oy /= ol;
-    dc->MoveTo(a.x, a.y);
-    int64_t steps = int64_t(length / 2.0);
-    double side = 1.0;
-    for (int64_t i = 1; i <= steps; ++i, side = -side)
-        dc->LineTo(ParagraphTruncToInt(float(a.x + sx * double(i) + side * ox)),
-                   ParagraphTruncToInt(float(a.y + sy * double(i) + side * oy)));
-    dc->LineTo(b.x, b.y);
+    points.push_back(b);
+    return points;
+}
+
+void RKTextParagraphItem::DrawZigZag(RKGfxDC* dc, RKPoint a, RKPoint b)
+{
+    // Far-apart ends (untrusted values) would make millions of steps: the
+    // underline never needs more than the width of a page.
+    if (std::llabs(int64_t(a.x) - b.x) > 65536 || std::llabs(int64_t(a.y) - b.y) > 65536)
+        return;
+    std::vector<RKPoint> points = ZigZagPoints(a, b);
+    dc->MoveTo(points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i)
+        dc->LineTo(points[i].x, points[i].y);
 }
 
 bool RKTextParagraphItem::DrawMarks(IRKGfxDrawTarget* target, const RKRect& frame, const RKGfxTransformChain* chain,

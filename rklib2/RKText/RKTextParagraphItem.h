@@ -4,6 +4,7 @@
 // ranges drawn with a wavy underline).
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "rklib2/RKText/IRKTextParagraphItem.h"
 #include "rklib2/RKText/RKInvalidRect.h"
@@ -115,7 +116,9 @@ public:
     void SetDocumentRaw(RKPaginatedText* document) { m_document = document; }
     RKTextTabManager& Tabs() { return m_tabs; }
 
-    // The zig-zag underline from a to b.
+    // The zig-zag underline from a to b: a move to the first point, lines
+    // through the rest.
+    static std::vector<RKPoint> ZigZagPoints(RKPoint a, RKPoint b);
     static void DrawZigZag(RKGfxDC* dc, RKPoint a, RKPoint b);
 
 private:

@@ -223,7 +223,8 @@ TEST_F(TextItem, BreaksAndSplits)
     // 1200 units a letter at 12 points: 9.375 px; the space 4 px.
     EXPECT_EQ(run->FindBreak(5 * 9.375f, false), 4);
     EXPECT_EQ(run->FindBreak(5 * 9.375f, true), 3);
-    EXPECT_EQ(run->FindBreak(1000.0f, true), 6);
+    EXPECT_EQ(run->FindBreak(1000.0f, true), 3); // at words: the last space, even when all fits
+    EXPECT_EQ(run->FindBreak(1000.0f, false), 6);
     auto single = NewTextRun(sans.Get());
     single->SetText("A");
     EXPECT_EQ(single->FindBreak(0.0f, false), -1);

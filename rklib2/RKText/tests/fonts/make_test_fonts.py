@@ -166,6 +166,14 @@ def main():
     with open(os.path.join(folder, "notes.txt"), "w") as out:
         out.write("not a font\n")
     os.makedirs(os.path.join(folder, "subfolder"), exist_ok=True)
+    # The layout tests' face, kept apart from the folder the font tests scan:
+    # every letter 1000 units wide, the space 625 (8 and 5 px at 8 pt, 72 dpi).
+    mono = {32: ("space", 625, (0, 0, 0, 0))}
+    for code in list(range(65, 91)) + list(range(97, 123)):
+        mono[code] = ("g%d" % code, 1000, (0, -200, 1000, 800))
+    os.makedirs(os.path.join(folder, "layout"), exist_ok=True)
+    build(os.path.join(folder, "layout", "RKTestMono.ttf"), family="RKTest Mono", style="Regular", upem=1000,
+          glyphs=mono, code_pages=1)
 
 
 if __name__ == "__main__":

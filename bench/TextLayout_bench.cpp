@@ -1,0 +1,357 @@
+// The text engine's layout beside Pango on the same paragraphs: 60 words
+// each, Liberation Serif at 12 points (16 px), a 400-px wrap, hinting and
+// hint metrics off, kerning and ligatures off, word wrapping. Laying out
+// 10 to 10,000 paragraphs, re-flowing them after a wrap change, and drawing
+// a 1024 x 768 page against pango_cairo_show_layout of the same lines. The
+// first run also counts the paragraphs whose breaks differ from Pango's
+// (counter "break_differences"; lines ending within 0.5 px of the width are
+// allowed to differ, "near_width" counts them).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "RKBenchCompare.h"
+#include "RKBenchDrawLibraries.h"
+#include "draw/RKDraw.h"
+#include "rklib2/RKGfxLib2/IRKGfxSession.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "rklib2/RKText/RKLineItem2.h"
+#include "rklib2/RKText/RKPaginatedText.h"
+#include "rklib2/RKText/RKTextFont.h"
+#include "rklib2/RKText/RKTextFontMan.h"
+#include "rklib2/RKText/RKTextItem2.h"
+#include "rklib2/RKText/RKTextParagraphItem.h"
+
+namespace TextLayoutBench {
+
+const char* const kSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+constexpr float kWrap = 400.0f;
+
+class Session : public RKUnknown, public virtual IRKGfxSession {
+public:
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (out && IsEqualGUID(iid, IID_IRKGfxSession))
+            return Answer(static_cast<IRKGfxSession*>(this), out);
+        return RKUnknown::QueryInterface(iid, out);
+    }
+    int32_t GetUserValue() override { return 0; }
+    void GetScreenFormat(RKGfxPixelFormat& format) override { format.SetDepth(32, false); }
+    RKSysDC* GetWindowDC() override { return nullptr; }
+    void ReleaseWindowDC(RKSysDC*) override {}
+};
+
+struct Engine {
+    RKInterfacePtr<RKDraw> draw;
+    RKInterfacePtr<RKTextFont> font;
+    RKInterfacePtr<RKTextFontMan> fonts;
+    RKInterfacePtr<RKGfxFillColour> ink;
+    RKInterfacePtr<Session> session;
+    Engine()
+    {
+        RKBench::DrawLibraries();
+        draw.Attach(new RKDraw);
+        const int32_t value = 650000;
+        draw->Open(&value, nullptr);
+        font.Attach(new RKTextFont(draw.Get()));
+        const int16_t option = 2;
+        font->LoadFromFile(kSerif, &option);
+        fonts.Attach(new RKTextFontMan(static_cast<IRKDrawText*>(draw.Get())));
+        ink.Attach(new RKGfxFillColour);
+        ink->SetColour(0);
+        session.Attach(new Session);
+    }
+};
+
+Engine& TheEngine()
+{
+    static Engine* engine = new Engine;
+    return *engine;
+}
+
+// Paragraphs of 60 words from a fixed list, the same for every run.
+const std::vector<std::string>& Paragraphs(size_t count)
+{
+    static std::vector<std::string> texts;
+    if (texts.size() < count) {
+        static const char* const words[] = {"the",  "quick", "brown",    "fox",     "jumps",  "over", "lazy",
+                                            "dog",  "text",  "engine",   "breaks",  "lines",  "at",   "words",
+                                            "page", "of",    "paragraph", "spacing", "wrap",  "and",  "a"};
+        std::mt19937 rng(49);
+        while (texts.size() < count) {
+            std::string text;
+            for (int w = 0; w < 60; ++w) {
+                if (w)
+                    text += ' ';
+                text += words[rng() % (sizeof words / sizeof words[0])];
+            }
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+RKInterfacePtr<RKPaginatedText> Layout(size_t count)
+{
+    Engine& e = TheEngine();
+    RKInterfacePtr<RKPaginatedText> document;
+    document.Attach(new RKPaginatedText(e.fonts.Get()));
+    float wrap = kWrap;
+    document->SetWrapWidth(&wrap);
+    document->SetFrameRect(RKRect(0, 0, 1024, 768));
+    document->SetUpdateLock(1);
+    RKTextParagraphItem* last = nullptr;
+    const auto& texts = Paragraphs(count);
+    for (size_t p = 0; p < count; ++p) {
+        RKInterfacePtr<IRKTextParagraphItem> paragraph;
+        paragraph.Attach(document->CreateParagraph());
+        if (last)
+            last->InsertAfter(paragraph.Get());
+        else
+            document->SetFirstParagraph(paragraph.Get());
+        last = RKTextParagraphItem::From(paragraph.Get());
+        RKInterfacePtr<IRKLineItem2> line;
+        line.Attach(document->CreateLine());
+        paragraph->SetLines(line.Get());
+        auto* run = new RKTextItem2;
+        run->SetFont(e.font.Get());
+        const float points = 12.0f;
+        const int32_t dpi = 96;
+        run->SetPointSize(&points);
+        run->SetResolution(&dpi);
+        run->SetText(texts[p].c_str());
+        run->SetTextFill(e.ink.Get());
+        document->LayoutItems(line.Get(), run, nullptr);
+    }
+    document->SetUpdateLock(0);
+    return document;
+}
+
+// After a wrap change an owner lays each paragraph's runs out again (the
+// document's own re-flow only pulls runs up after an edit and stops at the
+// first line that gives nothing): the runs are taken off their lines, the
+// paragraph gets one new line, and LayoutItems flows them (and re-flows).
+void Reflow(RKPaginatedText* document, float width)
+{
+    document->SetUpdateLock(1);
+    document->SetWrapWidth(&width);
+    for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph()) {
+        IRKTextItem2* head = nullptr;
+        IRKTextItem2* tail = nullptr;
+        for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine()) {
+            IRKTextItem2* items = line->GetFirstItem();
+            if (!items)
+                continue;
+            items->AddRef();
+            line->SetItems(nullptr);
+            if (!head) {
+                head = items;
+            } else {
+                tail->InsertAfter(items);
+                items->Release();
+            }
+            for (tail = items; tail->GetNextInLine(); tail = tail->GetNextInLine()) {
+            }
+        }
+        RKInterfacePtr<IRKLineItem2> line;
+        line.Attach(document->CreateLine());
+        p->SetLines(line.Get());
+        document->LayoutItems(line.Get(), head, nullptr);
+    }
+    document->SetUpdateLock(0);
+}
+
+struct Pango {
+    PangoFontMap* map;
+    PangoContext* context;
+    PangoFontDescription* face;
+    PangoAttrList* attributes;
+    Pango()
+    {
+        map = pango_cairo_font_map_new();
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
+        context = pango_font_map_create_context(map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(context, options);
+        pango_context_set_round_glyph_positions(context, FALSE); // fractional advances, as ours
+        cairo_font_options_destroy(options);
+        face = pango_font_description_from_string("Liberation Serif");
+        pango_font_description_set_absolute_size(face, 16.0 * PANGO_SCALE);
+        attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0, liga 0"));
+    }
+    PangoLayout* Make(const std::string& text, float width)
+    {
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_font_description(layout, face);
+        pango_layout_set_attributes(layout, attributes);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_text(layout, text.c_str(), int(text.size()));
+        return layout;
+    }
+};
+
+Pango& ThePango()
+{
+    static Pango* pango = new Pango;
+    return *pango;
+}
+
+// Paragraphs whose breaks differ from Pango's, and lines within 0.5 px of
+// the width (where either may take the next word).
+void CompareBreaks(benchmark::State& state, RKPaginatedText* document, size_t count)
+{
+    int64_t differences = 0, near = 0;
+    RKTextParagraphItem* p = document->FirstParagraph();
+    for (size_t i = 0; i < count && p; ++i, p = p->NextParagraph()) {
+        std::vector<int> ours;
+        int start = 0;
+        bool nearWidth = false;
+        for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine()) {
+            ours.push_back(start);
+            start += line->GetCharacterCount();
+            if (line->NextLine() && std::fabs(line->GetContentWidth() - kWrap) < 0.5f)
+                nearWidth = true;
+        }
+        PangoLayout* layout = ThePango().Make(Paragraphs(count)[i], kWrap);
+        std::vector<int> theirs;
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+            theirs.push_back(static_cast<PangoLayoutLine*>(l->data)->start_index);
+        g_object_unref(layout);
+        if (ours != theirs && std::getenv("RK_BENCH_SHOW_BREAKS")) {
+            std::string line = "ours";
+            for (int o : ours)
+                line += " " + std::to_string(o);
+            line += " | pango";
+            for (int t : theirs)
+                line += " " + std::to_string(t);
+            std::fprintf(stderr, "%s\n%s\n", line.c_str(), Paragraphs(count)[i].c_str());
+        }
+        if (ours != theirs) {
+            if (nearWidth)
+                ++near;
+            else
+                ++differences;
+        }
+    }
+    state.counters["break_differences"] = benchmark::Counter(double(differences));
+    state.counters["near_width"] = benchmark::Counter(double(near));
+}
+
+// After a narrower and a wider re-flow the breaks are Pango's again.
+void CheckReflow(benchmark::State& state, size_t count)
+{
+    auto document = Layout(count);
+    Reflow(document.Get(), 300.0f);
+    Reflow(document.Get(), kWrap);
+    CompareBreaks(state, document.Get(), count);
+}
+
+void LayoutParagraphs(benchmark::State& state)
+{
+    const size_t count = size_t(state.range(0));
+    Paragraphs(count);
+    {
+        auto document = Layout(count);
+        CompareBreaks(state, document.Get(), count);
+    }
+    std::vector<PangoLayout*> layouts;
+    RKBench::Compare(
+        state, [&] { Layout(count); },
+        [&] {
+            for (size_t i = 0; i < count; ++i) {
+                PangoLayout* layout = ThePango().Make(Paragraphs(count)[i], kWrap);
+                benchmark::DoNotOptimize(pango_layout_get_line_count(layout));
+                g_object_unref(layout);
+            }
+        },
+        1.0);
+    state.SetComplexityN(int64_t(count));
+}
+
+void ReflowParagraphs(benchmark::State& state)
+{
+    const size_t count = size_t(state.range(0));
+    CheckReflow(state, count);
+    auto document = Layout(count);
+    std::vector<PangoLayout*> layouts;
+    for (size_t i = 0; i < count; ++i)
+        layouts.push_back(ThePango().Make(Paragraphs(count)[i], kWrap));
+    bool narrow = false;
+    RKBench::Compare(
+        state,
+        [&] {
+            narrow = !narrow;
+            Reflow(document.Get(), narrow ? 300.0f : kWrap);
+        },
+        [&] {
+            for (PangoLayout* layout : layouts) {
+                pango_layout_set_width(layout, int((narrow ? 300.0f : kWrap) * PANGO_SCALE));
+                benchmark::DoNotOptimize(pango_layout_get_line_count(layout));
+            }
+        },
+        1.0);
+    for (PangoLayout* layout : layouts)
+        g_object_unref(layout);
+    state.SetComplexityN(int64_t(count));
+}
+
+void DrawPage(benchmark::State& state)
+{
+    const size_t count = 40; // more than a 768-px page holds
+    auto document = Layout(count);
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, TheEngine().session.Get()));
+    target->CreateWithDepth(RKRect(0, 0, 1024, 768), 32);
+    const RKRect page(0, 0, 1024, 768);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
+    cairo_t* cr = cairo_create(surface);
+    std::vector<PangoLayout*> layouts;
+    for (size_t i = 0; i < count; ++i)
+        layouts.push_back(ThePango().Make(Paragraphs(count)[i], kWrap));
+    RKBench::Compare(
+        state,
+        [&] {
+            document->Refresh(false);
+            document->Prepare(nullptr, page, 0);
+            document->DrawContent(target.Get(), nullptr, nullptr, page);
+        },
+        [&] {
+            double y = 0;
+            for (PangoLayout* layout : layouts) {
+                if (y > 768)
+                    break;
+                cairo_move_to(cr, 0, y);
+                pango_cairo_show_layout(cr, layout);
+                int w = 0, h = 0;
+                pango_layout_get_size(layout, &w, &h);
+                y += double(h) / PANGO_SCALE;
+            }
+            cairo_surface_flush(surface);
+        },
+        1.0);
+    for (PangoLayout* layout : layouts)
+        g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    target->Close();
+}
+
+BENCHMARK(LayoutParagraphs)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ReflowParagraphs)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(DrawPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace TextLayoutBench

@@ -1,0 +1,422 @@
+"""An independent model of how the text engine lays out a document: lines
+filled from runs, broken at spaces or characters, tabs placed at their
+stops, lines aligned, paragraphs spaced. Runs are measured by
+text_measure_model; the arithmetic is single precision where the engine's is.
+
+    text_layout_model.py OUT_FILE SEED COUNT FONT...
+
+writes COUNT random documents (one run size per run, no two neighbours
+alike, so runs never merge) with what the engine must make of them:
+
+    doc   wrap marginLeft marginRight marginTop frameWidth
+    para  left right lineIndent indentFirst spaceBefore spaceAfter
+          spacingValue spacingDivisor multiple alignment defaultTab tabs
+    run   font points text(utf-16-le hex) tab
+    line  firstCharacter characterCount top baseline spacedAscent spacedDescent alignOffset
+    end
+"""
+import math
+import random
+import struct
+import sys
+
+from text_measure_model import Run, _face, f32, measure, scales
+
+POINT_SCALE = f32(96.0 / 72.0)
+
+
+def glyph_x_max(font, code):
+    _, cmap, _, tt = _face(font)
+    name = cmap.get(code)
+    if name is None:
+        return None
+    if "glyf" in tt:
+        g = tt["glyf"][name]
+        return getattr(g, "xMax", 0) if g.numberOfContours != 0 else 0
+    return tt["hmtx"][name][0]
+
+
+def glyph_x_min(font, code):
+    _, cmap, _, tt = _face(font)
+    name = cmap.get(code)
+    if name is None or "glyf" not in tt:
+        return 0
+    g = tt["glyf"][name]
+    return getattr(g, "xMin", 0) if g.numberOfContours != 0 else 0
+
+
+class Item:
+    def __init__(self, font, points, text, tab):
+        self.font, self.points, self.tab = font, points, tab
+        body = text.rstrip(" ")
+        self.chars = body
+        self.trailing = len(text) - len(body)
+        self.tab_width = 0.0
+
+    def clone(self):
+        c = Item(self.font, self.points, "", self.tab)
+        c.chars, c.trailing, c.tab_width = self.chars, self.trailing, self.tab_width
+        return c
+
+    def count(self):
+        return len(self.chars) + self.trailing + (1 if self.tab else 0)
+
+    def metrics(self):
+        r = measure(Run(font=self.font, points=self.points, dpi=96, text=self.chars + " " * self.trailing))
+        size, h, _, _ = scales(Run(font=self.font, points=self.points, dpi=96))
+        upem, cmap, hmtx, tt = _face(self.font)
+        space = hmtx[cmap[0x20]][0]
+        m = {"nominal": r.nominal_width if self.chars else 0.0, "nsw": f32(f32(space) * size),
+             "text": r.text_width if self.chars else 0.0, "size": size, "h": h,
+             "space": f32(f32(space) * h)}
+        m["width"] = f32(f32(m["text"] + f32(self.trailing * m["space"])) + (self.tab_width if self.tab else 0.0))
+        # The ink box, for right alignment: the last glyph's right edge.
+        if self.chars:
+            total = 0
+            for ch in self.chars[:-1]:
+                a = hmtx[cmap[ord(ch)]][0] if ord(ch) in cmap else space
+                total += a
+            last = ord(self.chars[-1])
+            xmax = glyph_x_max(self.font, last)
+            right = total + (xmax if xmax is not None and last != 0x20 else (space if last == 0x20 else 0))
+            left = glyph_x_min(self.font, ord(self.chars[0])) if self.chars[0] != " " else 0
+            ink_w = f32(f32(right - left) * h)
+            ink_l = f32(f32(left) * h)
+            m["ink_right"] = math.ceil(f32(ink_w + ink_l))
+        else:
+            m["ink_right"] = 0
+        m["ascent"] = f32(f32(tt["head"].yMax) * size)
+        m["descent"] = f32(f32(tt["head"].yMin) * size)
+        return m
+
+    def find_break(self, width, at_words):
+        if len(self.chars) < 2:
+            return -1
+        m = self.metrics()
+        upem, cmap, hmtx, tt = _face(self.font)
+        limit = f32(width / m["h"]) if m["h"] else float("inf")
+        total = 0
+        last_space = -1
+        stop = -1
+        for i, ch in enumerate(self.chars):
+            code = ord(ch)
+            if code == 0x20:
+                total += hmtx[cmap[0x20]][0]
+                last_space = i
+            elif code in cmap:
+                total += glyph_x_max(self.font, code) if i == len(self.chars) - 1 else hmtx[cmap[code]][0]
+            if float(total) > limit:
+                stop = i
+                break
+        if at_words:
+            return last_space
+        return len(self.chars) - 1 if stop < 0 else stop - 1
+
+
+class Tabs:
+    def __init__(self, default, stops):
+        self.default = default if default > 0 else 30.0
+        self.stops = stops
+
+    def find(self, x):
+        for pos, kind in self.stops:
+            if (pos >= x) if kind in (1, 2) else (pos > f32(x + 0.999)):
+                return (pos, kind), pos
+        return None, f32(math.ceil(f32(f32(x + 0.01) / self.default)) * self.default)
+
+
+def contribution(it):
+    m = it.metrics()
+    return f32(f32(m["nominal"] + f32(it.trailing * m["nsw"])) + (it.tab_width if it.tab else 0.0))
+
+
+class Line:
+    def __init__(self):
+        self.items = []
+        self.content = 0.0
+        self.adjust = 0.0
+        self.count = 0
+        self.offset = 0.0
+
+
+def place_tab(tabs, x, item, following):
+    stop_tab, stop = tabs.find(x)
+    width = f32(stop - x)
+    if stop_tab and stop_tab[1] in (1, 2):
+        w = 0.0
+        for j, it in enumerate(following):
+            if j + 1 < len(following) and not it.tab:
+                w = f32(w + it.metrics()["width"])
+            else:
+                w = f32(w + it.metrics()["text"])
+                break
+        if stop_tab[1] == 2:
+            w = f32(w * 0.5)
+        width = f32(width - w)
+        least = item.metrics()["nsw"] if item.has_previous else 0.0
+        width = max(width, least)
+    if width == item.tab_width or not width > 0:
+        return
+    item.tab_width = width
+
+
+def fill(line, pending, available, tabs):
+    """pending: list of items (front first); returns the rest. A line that
+    holds items already goes on from its content's end."""
+    running = 0.0
+    line.count = sum(it.count() for it in line.items)
+    if line.items:
+        running = f32(line.content + line.adjust)
+        last = line.items[-1]
+        if last.count() != 0:
+            running = f32(running + f32(last.trailing * last.metrics()["nsw"]))
+            if last.tab:
+                running = f32(running + last.tab_width)
+    unlimited = available in (-1.0, -2.0)
+    while pending:
+        it = pending[0]
+        m = it.metrics()
+        if not unlimited and m["nominal"] != 0 and (it.chars or it.tab) and f32(running + m["nominal"]) > available:
+            break
+        nxt = pending[1:]
+        running = f32(running + f32(m["nominal"] + f32(it.trailing * m["nsw"])))
+        if it.tab:
+            it.has_previous = False  # the pending head: first in its chain
+            place_tab(tabs, running, it, nxt)
+            running = f32(running + it.tab_width)
+        pending.pop(0)
+        if not line.items or it.count() != 0:
+            line.items.append(it)
+        line.count += it.count()
+    else:
+        return finish(line, running, pending)
+    l = pending[0]
+    head = split(l, running, available, True)
+    if head:
+        running = append_head(line, head, running, tabs, False)
+    else:
+        v = None
+        for k in range(len(line.items) - 1, -1, -1):
+            x = line.items[k]
+            if " " in x.chars or x.trailing or x.tab:
+                v = k
+                break
+        if v is not None:
+            while len(line.items) - 1 > v:
+                x = line.items.pop()
+                running = f32(running - contribution(x))
+                line.count -= x.count()
+                pending.insert(0, x)
+            vi = line.items[v]
+            if vi.trailing == 0 and not vi.tab:
+                line.items.pop()
+                running = f32(running - contribution(vi))
+                line.count -= vi.count()
+                pending.insert(0, vi)
+                head = split(vi, running, available, True)
+                if head:
+                    running = append_head(line, head, running, tabs, True)
+        else:
+            head = split(l, running, available, False)
+            if head:
+                running = append_head(line, head, running, tabs, False)
+                if l.count() == 0:
+                    pending.remove(l)
+    if not line.items and pending:
+        head = split(pending[0], 0.0, available, False)
+        if head:
+            running = append_head(line, head, running, tabs, False)
+            if pending[0].count() == 0:
+                pending.pop(0)
+        else:
+            it = pending.pop(0)
+            running = f32(running + contribution(it))
+            line.items.append(it)
+            line.count += it.count()
+    return finish(line, running, pending)
+
+
+def split(item, used, available, at_words):
+    if used != 0 and not f32(available - used) > 0:
+        return None
+    f = item.find_break(f32(available - used), at_words)
+    if not at_words and used == 0 and f == -1:
+        f = 0
+    if f < 0:
+        return None
+    head = item.clone()
+    text = item.chars[: f + 1]
+    body = text.rstrip(" ")
+    head.chars, head.trailing, head.tab, head.tab_width = body, len(text) - len(body), False, 0.0
+    rest = item.chars[f + 1:]
+    item.chars = rest
+    return head
+
+
+def append_head(line, head, running, tabs, to_stop):
+    m = head.metrics()
+    running = f32(running + f32(m["nominal"] + f32(head.trailing * m["nsw"])))
+    line.items.append(head)
+    line.count += head.count()
+    return running
+
+
+def finish(line, running, pending):
+    for it in reversed(line.items):
+        if it.count() == 0:
+            continue
+        m = it.metrics()
+        line.adjust = f32(m["nominal"] - m["nominal"])
+        running = f32(running - f32(f32(line.adjust + f32(it.trailing * m["nsw"])) + (it.tab_width if it.tab else 0.0)))
+        break
+    line.content = running
+    return pending
+
+
+def width(doc, para, first):
+    avail = doc["wrap"]
+    if avail in (-1.0, -2.0):
+        return avail
+    avail = f32(avail - f32(doc["marginLeft"] + doc["marginRight"] + para["left"] + para["right"]))
+    return f32(avail - (para["lineIndent"] if para["indentFirst"] == first else 0))
+
+
+def spacing(para, a, b):
+    if a == 0:
+        return a, b
+    value, divisor, multiple = para["spacing"]
+    s = f32(value / divisor) if divisor else f32(value)
+    if multiple:
+        m = s
+        b1 = f32(b * m)
+        a = f32(a - f32(b1 * f32(0.2)))
+        b = f32(f32(b1 * f32(0.8)) + f32(f32(m - 1.0) * a))
+    elif value != 0:
+        p = f32(s * POINT_SCALE)
+        above, below = f32(p * f32(0.8)), f32(p * f32(0.2))
+        if above > 0:
+            a, b = max(a, above), max(b, below)
+        elif above < 0:
+            a, b = -above, -below
+    return a, b
+
+
+def layout(doc):
+    out = []
+    y = float(doc["marginTop"])
+    previous = None
+    for para in doc["paras"]:
+        tabs = Tabs(para["defaultTab"], para["tabs"])
+        pending = [Item(*r) for r in para["runs"]]
+        lines = []
+        while True:
+            line = Line()
+            first = not lines
+            avail = doc["wrap"]
+            if avail not in (-1.0, -2.0):
+                avail = f32(avail - f32(doc["marginLeft"] + doc["marginRight"] + para["left"] + para["right"]))
+                avail = f32(avail - (para["lineIndent"] if para["indentFirst"] == first else 0))
+            pending = fill(line, pending, avail, tabs)
+            lines.append(line)
+            if not pending:
+                break
+        # The last line gives what fits back to the one before it.
+        if len(lines) > 1 and any(" " in it.chars or it.trailing or it.tab for it in lines[-1].items):
+            rest = fill(lines[-2], list(lines[-1].items), width(doc, para, len(lines) == 2), tabs)
+            lines[-1] = Line()
+            if rest:
+                while rest:
+                    line = Line()
+                    rest = fill(line, rest, width(doc, para, False), tabs)
+                    lines.append(line)
+                lines = [l for l in lines if l.items]
+            else:
+                lines.pop()
+        gap = para["spaceBefore"] if previous is None else max(f32(para["spaceBefore"] - previous["spaceAfter"]), 0.0)
+        y = f32(y + gap)
+        start = 0
+        for k, line in enumerate(lines):
+            first = k == 0
+            justify = k + 1 < len(lines)
+            align(doc, para, line, first, justify)
+            ascent = max([0.0] + [it.metrics()["ascent"] for it in line.items])
+            descent = max([0.0] + [-it.metrics()["descent"] for it in line.items])
+            sa, sd = spacing(para, ascent, descent)
+            out.append((start, line.count, y, f32(y + sa), sa, sd, line.offset))
+            start += line.count
+            y = f32(y + f32(sa + sd))
+        y = f32(y + para["spaceAfter"])
+        previous = para
+    return out
+
+
+def align(doc, para, line, first, justify):
+    avail = doc["wrap"]
+    if avail in (-1.0, -2.0):
+        avail = float(doc["frameWidth"])
+    avail = f32(avail - f32(doc["marginLeft"] + doc["marginRight"] + para["left"] + para["right"]))
+    avail = f32(avail - (para["lineIndent"] if para["indentFirst"] == first else 0))
+    code = para["alignment"]
+    if not justify and code > 3:
+        code = 0
+    content = line.content
+    if code == 1 and line.items:
+        last = line.items[-1]
+        m = last.metrics()
+        content = f32(content + f32(m["ink_right"] - m["nominal"]))
+        line.offset = f32(avail - content)
+    elif code == 2:
+        line.offset = f32(f32(avail - content) * f32(0.5))
+    else:
+        line.offset = 0.0
+
+
+def random_doc(rng, fonts):
+    words = ["a", "to", "the", "text", "lines", "break", "paragraph", "spacing", "alignment", "x"]
+    doc = {"wrap": rng.choice([120.0, 200.0, 333.0, 500.0, -1.0, -2.0]), "marginLeft": rng.choice([0, 5]),
+           "marginRight": rng.choice([0, 7]), "marginTop": rng.choice([0, 3]), "frameWidth": 400, "paras": []}
+    for _ in range(rng.randint(1, 4)):
+        para = {"left": rng.choice([0, 0, 10]), "right": rng.choice([0, 0, 6]), "lineIndent": rng.choice([0, 0, 15]),
+                "indentFirst": rng.choice([True, False]), "spaceBefore": rng.choice([0.0, 4.0, 12.0]),
+                "spaceAfter": rng.choice([0.0, 8.0]),
+                "spacing": rng.choice([(0, 1, False), (1, 1, True), (3, 2, True), (14, 1, False), (-12, 1, False)]),
+                "alignment": rng.randint(0, 5), "defaultTab": rng.choice([30.0, 48.0]),
+                "tabs": rng.choice([[], [(80.0, 0)], [(150.0, 1), (60.0, 0)], [(120.0, 2)]]), "runs": []}
+        size = 0
+        for _ in range(rng.randint(1, 6)):
+            font = rng.choice(fonts)
+            points = rng.choice([s for s in (8.0, 10.0, 12.0, 14.0) if s != size])
+            size = points
+            text = " ".join(rng.choice(words) for _ in range(rng.randint(1, 8)))
+            text += rng.choice(["", " ", " "])
+            tab = rng.random() < 0.15
+            para["runs"].append((font, points, text, tab))
+        doc["paras"].append(para)
+    return doc
+
+
+def main():
+    path, seed, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    fonts = sys.argv[4:]
+    rng = random.Random(seed)
+    with open(path, "w") as out:
+        for _ in range(count):
+            doc = random_doc(rng, fonts)
+            result = layout(doc)
+            out.write("doc\t%r\t%d\t%d\t%d\t%d\n" % (doc["wrap"], doc["marginLeft"], doc["marginRight"],
+                                                  doc["marginTop"], doc["frameWidth"]))
+            for para in doc["paras"]:
+                tabs = ",".join("%r:%d" % t for t in para["tabs"]) or "-"
+                v, d, m = para["spacing"]
+                out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\n" % (
+                    para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
+                    para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs))
+                for font, points, text, tab in para["runs"]:
+                    out.write("run\t%s\t%r\t%s\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab)))
+            for line in result:
+                out.write("line\t%d\t%d\t%r\t%r\t%r\t%r\t%r\n" % line)
+            out.write("end\n")
+
+
+if __name__ == "__main__":
+    main()
