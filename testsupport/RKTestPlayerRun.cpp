@@ -85,7 +85,7 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
         std::string v = *e;
         if (v.starts_with("RK_DISPLAY=") || v.starts_with("RK_FRAMES=") || v.starts_with("RK_INPUT=") ||
             v.starts_with("RK_TRACE=") || v.starts_with("RK_SCREEN=") || v.starts_with("RK_JOYSTICK=") ||
-            v.starts_with("RK_END="))
+            v.starts_with("RK_END=") || v.starts_with("RK_AUDIO="))
             continue;
         env.push_back(v);
     }
@@ -97,6 +97,10 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
     env.insert(env.end(), options.environment.begin(), options.environment.end());
     if (!options.input.empty())
         env.push_back("RK_INPUT=" + input);
+    if (options.captureAudio) {
+        result.audio = result.folder + "/audio.wav";
+        env.push_back("RK_AUDIO=" + result.audio);
+    }
     if (!options.screen.empty())
         env.push_back("RK_SCREEN=" + options.screen);
     if (!options.joystick.empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the player program headless on a publication, with scripted input,
 // and answers what it showed and said: the frames (frames.txt lines and the
-// PNG files), standard output and error, the trace and the exit status.
+// PNG files), standard output and error, the trace, the exit status and,
+// when asked, the sound it mixed.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct RKTestPlayerResult {
     std::string folder; // where the run's files are
     uint64_t endTimeMs = 0; // the virtual time the run ended at (RK_END); 0 when unknown
     long peakMemoryKb = 0;  // the program's largest resident set
+    std::string audio;      // the mix as a RIFF WAVE (RK_AUDIO), with captureAudio; "" otherwise
 };
 
 struct RKTestPlayerOptions {
@@ -32,6 +34,7 @@ struct RKTestPlayerOptions {
     uint32_t timeoutMs = 20000;     // real time before the run is killed
     std::string joystick;           // RK_JOYSTICK lines ("" for no controller)
     std::vector<std::string> environment; // more NAME=value settings
+    bool captureAudio = false;      // write the run's mix to a WAVE file (RK_AUDIO)
 };
 
 // A fresh folder per run, kept until the test program ends.
