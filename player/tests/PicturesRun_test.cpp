@@ -1,8 +1,8 @@
 // The pictures demo played headless with scripted page changes: each page's
 // last frame is compared by a Python oracle with the page's picture as
 // Pillow decodes it (the JPEG as djpeg does), placed over the page colour
-// as the page says: at the top-left with its alpha, centred, tiled and
-// stretched.
+// as the page says: at the top-left with its alpha, centred, tiled with a
+// keyed colour, stretched, and a picture stored in the publication.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,14 +16,14 @@ TEST(PicturesRun, EveryPageShowsItsPictureAsPillowDecodesItPlaced)
     const std::string publication = RKTestInBuild(RK_PICTURES_IN_BUILD);
     RKTestPlayerOptions options;
     options.arguments = {publication};
-    options.input = "500 key 0x27\n1000 key 0x27\n1500 key 0x27\n2000 quit\n";
+    options.input = "500 key 0x27\n1000 key 0x27\n1500 key 0x27\n2000 key 0x27\n2500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayer(options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string folder = publication.substr(0, publication.rfind('/'));
     const std::string report = run.folder + "/oracle.txt";
     const std::string command = "/usr/bin/python3 '" + RKTestSourceDir() + "/player/tests/pictures_oracle.py' '" +
-                                run.folder + "/frames' '" + folder + "' 0 500 1000 1500 > '" + report + "' 2>&1";
+                                run.folder + "/frames' '" + folder + "' 0 500 1000 1500 2000 > '" + report + "' 2>&1";
     const int rc = std::system(command.c_str());
     std::string text;
     if (FILE* f = std::fopen(report.c_str(), "r")) {

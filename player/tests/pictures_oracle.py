@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a headless run of the pictures demo against the pictures as
 Pillow decodes them (JPEG: as djpeg does), placed as each page says over its
-colour.
+colour, keyed where the page keys a colour.
 
 Usage: pictures_oracle.py FRAMES_DIR PICTURES_DIR PAGE_TIME [PAGE_TIME ...]
 
@@ -57,8 +57,11 @@ def photo_page(pictures):
 
 
 def tiles_page(pictures):
+    # Its red (0x003030C0) is the key: the page shows there.
+    bg = colour(0x00206000)
     src = Image.open(os.path.join(pictures, "tiles.bmp")).convert("RGB")
-    out = Image.new("RGB", (W, H), (0, 0, 0))
+    src.putdata([bg if p == (192, 48, 48) else p for p in src.getdata()])
+    out = Image.new("RGB", (W, H), bg)
     for y in range(0, H, src.height):
         for x in range(0, W, src.width):
             out.paste(src, (x, y))
@@ -72,7 +75,15 @@ def stretched_page(pictures):
     return out, 0
 
 
-PAGES = [("Alpha", alpha_page), ("Photo", photo_page), ("Tiles", tiles_page), ("Stretched", stretched_page)]
+def stored_page(pictures):
+    # The publication's own picture: 80 x 60 of red, centred.
+    out = Image.new("RGB", (W, H), colour(0x00804020))
+    out.paste(Image.new("RGB", (80, 60), (255, 0, 0)), ((W - 80) // 2, (H - 60) // 2))
+    return out, 0
+
+
+PAGES = [("Alpha", alpha_page), ("Photo", photo_page), ("Tiles", tiles_page), ("Stretched", stretched_page),
+         ("Stored", stored_page)]
 
 
 def differences(got, expected, tolerance):

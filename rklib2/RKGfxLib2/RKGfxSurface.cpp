@@ -355,7 +355,9 @@ void RKGfxSurface::Draw(IRKGfxDrawTarget* target, const RKRect& src, const RKGfx
         BlitRequest(target, src, RKPoint(dx, dy), request, flags);
         return;
     }
-    if (kind <= 3 && StretchBltDD(target, src, chain, request))
+    // A DirectDraw stretch has no per-pixel alpha: a picture whose alpha
+    // counts goes the textured way, or its transparent parts would show.
+    if (kind <= 3 && !SourceAlphaCounts(flags) && StretchBltDD(target, src, chain, request))
         return;
     RKGfxSurfaceDetail::PaintTextured(m_textureFill, this, target, src, &chain, request, nullptr, 0, 255,
                                       m_textureMode);
