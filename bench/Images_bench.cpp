@@ -22,17 +22,12 @@
 #include <vector>
 
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchSession.h"
+#include "PLXCommon/fuzz/PLXFuzzApp.h"
 #include "imaging/RKPngReader.h"
-#include "PLXCommon/Files/PLXFileManager.h"
-#include "PLXCommon/Objects/PLXActionReceiverTable.h"
-#include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Resources/PLXExternalImage.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/RKInternalImageReader.h"
-#include "rklib2/RKGfxLib2/IRKGfxSession.h"
-#include "rklib2/RKGfxLib2/RKDIBSurface.h"
-#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
-#include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
 
 namespace {
 
@@ -167,48 +162,6 @@ void BM_PngReaderVsStb(benchmark::State& state)
 BENCHMARK(BM_PngReaderVsLibpng)->Apply(PngArgs)->UseManualTime();
 BENCHMARK(BM_PngReaderVsStb)->Apply(PngArgs)->UseManualTime();
 
-// A 32-bit screen whose surfaces are DIB surfaces.
-class Session : public RKUnknown, public virtual IRKGfxSession {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxSession))
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& f) override { f.SetDepth(32, false); }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-    RKInterfacePtr<IRKGfxSurface> CreateSurface() override
-    {
-        RKInterfacePtr<IRKGfxSurface> s;
-        s.Attach(static_cast<IRKGfxSurface*>(new RKDIBSurface(nullptr, this)));
-        return s;
-    }
-};
-
-// The application the image kind asks for its file manager.
-class BenchApp : public PLXApp {
-public:
-    BenchApp() { RegisterThread(); }
-    ~BenchApp() override { UnregisterThread(); }
-    RKSysInstance GetResourceInstance() override { return nullptr; }
-    RKUpdateTargetRegistry* GetUpdateTargetRegistry() override { return &m_registry; }
-    RKSoundManager* GetSoundManager() override { return nullptr; }
-    PLXActionReceiverTable* GetActionReceiverTable() override { return &m_table; }
-    PLXCompiledFilePool* GetCompiledFile() override { return nullptr; }
-    PLXFileManager* GetFileManager() override { return &m_files; }
-    void QueueRequest(PLXObjectAction*) override {}
-    int32_t PostRequest(PLXObjectAction*) override { return 0; }
-    int32_t BroadcastObjectAction(PLXObjectAction*) override { return 0; }
-
-private:
-    RKUpdateTargetRegistry m_registry;
-    PLXActionReceiverTable m_table;
-    PLXFileManager m_files;
-};
-
 std::vector<uint8_t> WriteJpeg(int32_t side)
 {
     std::vector<uint8_t> rgb(size_t(side) * side * 3);
@@ -257,7 +210,7 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 }
 
 // One load of the file into a new image, its surface asked for by the screen.
-bool External(const std::string& path, Session* session)
+bool External(const std::string& path, BenchSession* session)
 {
     PLXResourceIdentifier id;
     id.SetFileName(path.c_str(), -1);
@@ -281,9 +234,9 @@ void BM_FileToScreen(benchmark::State& state)
 {
     const bool jpeg = state.range(0) == 1;
     const int32_t side = Side(state.range(1));
-    BenchApp app;
-    RKInterfacePtr<Session> session;
-    session.Attach(new Session);
+    PLXFuzzApp app; // the image kind asks it for the file manager
+    RKInterfacePtr<BenchSession> session;
+    session.Attach(new BenchSession);
     const std::vector<uint8_t> bytes = jpeg ? WriteJpeg(side) : WritePng(kRgb, side);
     const std::string path = WriteFile(bytes, jpeg ? ".jpg" : ".png");
     std::vector<uint8_t> pixels(size_t(side) * side * 4);

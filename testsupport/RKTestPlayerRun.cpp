@@ -197,3 +197,11 @@ bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t&
     rgb = pixels[size_t(y) * size_t(width) + size_t(x)];
     return true;
 }
+
+int RKTestRunOracle(const RKTestPlayerResult& run, const std::string& command, std::string& output)
+{
+    const std::string report = run.folder + "/oracle.txt";
+    const int status = std::system((command + " > '" + report + "' 2>&1").c_str());
+    output = RKTestPlayerRunImpl::ReadAll(report);
+    return status;
+}

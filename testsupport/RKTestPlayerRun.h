@@ -48,3 +48,6 @@ bool RKTestReadPng(const std::string& path, int32_t& width, int32_t& height, std
 // A pixel of a frame (or any 8-bit RGB/RGBA PNG) as 0x00RRGGBB; false when
 // the file cannot be read or the point is outside.
 bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& rgb);
+// Runs a shell command (an oracle) with its output and errors in the run's
+// folder; answers its exit status and puts what it printed in output.
+int RKTestRunOracle(const RKTestPlayerResult& run, const std::string& command, std::string& output);

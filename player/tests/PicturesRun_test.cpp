@@ -5,7 +5,6 @@
 // keyed colour, stretched, and a picture stored in the publication.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "testsupport/RKTestPlayerRun.h"
@@ -21,16 +20,8 @@ TEST(PicturesRun, EveryPageShowsItsPictureAsPillowDecodesItPlaced)
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string folder = publication.substr(0, publication.rfind('/'));
-    const std::string report = run.folder + "/oracle.txt";
     const std::string command = "/usr/bin/python3 '" + RKTestSourceDir() + "/player/tests/pictures_oracle.py' '" +
-                                run.folder + "/frames' '" + folder + "' 0 500 1000 1500 2000 > '" + report + "' 2>&1";
-    const int rc = std::system(command.c_str());
+                                run.folder + "/frames' '" + folder + "' 0 500 1000 1500 2000";
     std::string text;
-    if (FILE* f = std::fopen(report.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, f))
-            text += buffer;
-        std::fclose(f);
-    }
-    EXPECT_EQ(rc, 0) << text;
+    EXPECT_EQ(RKTestRunOracle(run, command, text), 0) << text;
 }

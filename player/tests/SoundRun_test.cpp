@@ -3,7 +3,6 @@
 // computes the beeps on its own and compares the capture with them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "testsupport/RKTestPlayerRun.h"
@@ -58,14 +57,7 @@ TEST(SoundRun, ClickedBeepsAreInTheMixFromTheirClicks)
     // The click's button goes up a millisecond after it goes down; the
     // action runs on the release. Warning 550 Hz, information 880 Hz.
     const std::string command = "/usr/bin/python3 '" + RKTestSourceDir() + "/player/tests/beep_oracle.py' '" +
-                                run.audio + "' 1001:550 2501:880 > '" + run.folder + "/oracle.txt' 2>&1";
-    const int rc = std::system(command.c_str());
+                                run.audio + "' 1001:550 2501:880";
     std::string report;
-    if (FILE* f = std::fopen((run.folder + "/oracle.txt").c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, f))
-            report += buffer;
-        std::fclose(f);
-    }
-    EXPECT_EQ(rc, 0) << report;
+    EXPECT_EQ(RKTestRunOracle(run, command, report), 0) << report;
 }
