@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchSession.h"
 #include <pixman.h>
 
 #include <chrono>
@@ -33,22 +34,6 @@
 namespace {
 
 constexpr int W = 1024, H = 768;
-
-class BenchSession : public RKUnknown, public virtual IRKGfxSession {
-public:
-    BenchSession() { format.SetDepth(32, false); }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& f) override { f = format; }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-    RKInterfacePtr<IRKGfxSurface> CreateSurface() override
-    {
-        RKInterfacePtr<IRKGfxSurface> s;
-        s.Attach(static_cast<IRKGfxSurface*>(new RKDIBSurface(nullptr, this)));
-        return s;
-    }
-    RKGfxPixelFormat format;
-};
 
 class PageSize : public RKUnknown, public virtual IRKGfxGetObjectSize {
 public:

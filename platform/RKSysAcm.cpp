@@ -219,8 +219,12 @@ bool DecodeInput(RKSysAcmStream* s, bool end)
 {
     std::vector<uint8_t>& in = s->pendingIn;
     if (s->codec == AV_CODEC_ID_MP3) {
+        // The parser reads a little past the bytes it is given; zeros there
+        // keep it inside the buffer.
+        const size_t size = in.size();
+        in.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
         const uint8_t* p = in.data();
-        int left = int(in.size());
+        int left = int(size);
         while (left > 0 || end) {
             uint8_t* out = nullptr;
             int outSize = 0;

@@ -85,17 +85,33 @@ void RKSysAudioMixer::Configure(RKSysAudioBackend backend)
 bool RKSysAudioMixer::Start()
 {
     using namespace RKSysAudioMixerImpl;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_tried)
-        return m_started;
-    m_tried = true;
-    RKSysAudioBackend backend = g_backend.load();
-    if (backend == RKSysAudioBackend::Automatic)
-        backend = RKSysGetDisplayBackend().IsHeadless() ? RKSysAudioBackend::Headless : RKSysAudioBackend::SDL;
-    if (backend == RKSysAudioBackend::None)
-        return false;
-    if (backend == RKSysAudioBackend::SDL)
-        return m_started = StartSDL();
+    uint32_t opened = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_tried)
+            return m_started;
+        m_tried = true;
+        RKSysAudioBackend backend = g_backend.load();
+        if (backend == RKSysAudioBackend::Automatic)
+            backend = RKSysGetDisplayBackend().IsHeadless() ? RKSysAudioBackend::Headless : RKSysAudioBackend::SDL;
+        if (backend == RKSysAudioBackend::None)
+            return false;
+        if (backend != RKSysAudioBackend::SDL)
+            return StartHeadless();
+        if (!(m_started = StartSDL()))
+            return false;
+        opened = m_device;
+    }
+    // The device's thread takes this lock inside SDL's own device lock, so
+    // the device starts playing outside it: the two locks are never taken
+    // the other way round.
+    SDL_PauseAudioDevice(opened, 0);
+    return true;
+}
+
+bool RKSysAudioMixer::StartHeadless()
+{
+    using namespace RKSysAudioMixerImpl;
     m_headless = true;
     m_started = true;
     g_frame.store(RKSysGetTickCount64() * kRate / 1000);
@@ -130,7 +146,6 @@ bool RKSysAudioMixer::StartSDL()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
 

@@ -82,7 +82,9 @@ public:
 
 private:
     RKSysAudioMixer() = default;
+    // Under the lock: the device opened paused, or the virtual clock's mixing.
     bool StartSDL();
+    bool StartHeadless();
     void WaitForConsumers(bool& stop);
     void AddFired(RKSysEvent* event);
 

@@ -1933,6 +1933,8 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
         return snapBase ? snapBase + snapStride * static_cast<size_t>(y - sy0) : src->Row(y);
     };
     auto readRaw = [&](const uint8_t* row, int32_t x) { return RKSysBitmap::ReadRaw(row, x, src->GetBitCount()); };
+    // 24-bit colour is blue, green, red: the same word as a blue-first pixel.
+    const bool rgbTo32 = src->GetBitCount() == 24 && dst->IsBgrx() && !srcMono && !dst->IsMonoDDB();
 
     RKSysRect dstRect{dx, dy, DcClamp32(static_cast<int64_t>(dx) + dw), DcClamp32(static_cast<int64_t>(dy) + dh)};
     // The column map, -1 where the source has no pixel, over the part of
@@ -2001,6 +2003,24 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                     lastE = e;
                     continue;
                 }
+            }
+            // Copies of pictures to a 32-bit blue-first surface (a table for
+            // indexes, plain colour from 24 bits) go by rows: this is every
+            // decoded picture's way to the screen.
+            if (index == 0xCC && bpp == 32 && (conv == 1 || (conv == 3 && rgbTo32))) {
+                auto* d32 = reinterpret_cast<uint32_t*>(drow);
+                const int srcBits = src->GetBitCount();
+                for (int32_t x = a; x < e; ++x) {
+                    const int32_t sc = col(x);
+                    if (sc < 0)
+                        continue;
+                    const uint8_t* p = srow + 3 * static_cast<size_t>(sc);
+                    const uint32_t raw = srcBits == 24 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                                         : srcBits == 8 ? srow[sc]
+                                                        : readRaw(srow, sc);
+                    d32[x] = (conv == 1 ? (raw < lut.size() ? lut[raw] : 0) : raw) & mask;
+                }
+                continue;
             }
             for (int32_t x = a; x < e; ++x) {
                 int32_t sc = col(x);

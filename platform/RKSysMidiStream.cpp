@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -96,7 +97,11 @@ uint32_t RKSysMidiOutGetNumDevs()
 
 void RKSysMidiStreamDevice::Finish(RKSysMidiHdr* h)
 {
-    h->dwFlags = (h->dwFlags & ~RKSYS_MHDR_INQUEUE) | RKSYS_MHDR_DONE;
+    // The player's thread polls the done bit without the mixer's lock: the
+    // release hands it the buffer back.
+    std::atomic_ref<uint32_t> flags(h->dwFlags);
+    flags.store((flags.load(std::memory_order_relaxed) & ~RKSYS_MHDR_INQUEUE) | RKSYS_MHDR_DONE,
+                std::memory_order_release);
     if (event)
         RKSysAudioMixer::Get().Signal(event);
 }

@@ -94,7 +94,7 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
         std::string v = *e;
         if (v.starts_with("RK_DISPLAY=") || v.starts_with("RK_FRAMES=") || v.starts_with("RK_INPUT=") ||
             v.starts_with("RK_TRACE=") || v.starts_with("RK_SCREEN=") || v.starts_with("RK_JOYSTICK=") ||
-            v.starts_with("RK_END=") || given(v))
+            v.starts_with("RK_END=") || v.starts_with("RK_AUDIO=") || given(v))
             continue;
         env.push_back(v);
     }
@@ -106,6 +106,10 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
     env.insert(env.end(), options.environment.begin(), options.environment.end());
     if (!options.input.empty())
         env.push_back("RK_INPUT=" + input);
+    if (options.captureAudio) {
+        result.audio = result.folder + "/audio.wav";
+        env.push_back("RK_AUDIO=" + result.audio);
+    }
     if (!options.screen.empty())
         env.push_back("RK_SCREEN=" + options.screen);
     if (!options.joystick.empty()) {
@@ -201,4 +205,12 @@ bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t&
         return false;
     rgb = pixels[size_t(y) * size_t(width) + size_t(x)];
     return true;
+}
+
+int RKTestRunOracle(const RKTestPlayerResult& run, const std::string& command, std::string& output)
+{
+    const std::string report = run.folder + "/oracle.txt";
+    const int status = std::system((command + " > '" + report + "' 2>&1").c_str());
+    output = RKTestPlayerRunImpl::ReadAll(report);
+    return status;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the player program headless on a publication, with scripted input,
 // and answers what it showed and said: the frames (frames.txt lines and the
-// PNG files), standard output and error, the trace and the exit status.
+// PNG files), standard output and error, the trace, the exit status and,
+// when asked, the sound it mixed.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct RKTestPlayerResult {
     std::string folder; // where the run's files are
     uint64_t endTimeMs = 0; // the virtual time the run ended at (RK_END); 0 when unknown
     long peakMemoryKb = 0;  // the program's largest resident set
+    std::string audio;      // the mix as a RIFF WAVE (RK_AUDIO), with captureAudio; "" otherwise
 };
 
 struct RKTestPlayerOptions {
@@ -29,9 +31,12 @@ struct RKTestPlayerOptions {
     std::vector<std::string> arguments; // argv[1..]
     std::string input;              // RK_INPUT lines ("" for none)
     std::string screen;             // RK_SCREEN ("" for the default)
-    uint32_t timeoutMs = 20000;     // real time before the run is killed
+    // Real time before the run is killed: a bound for hung runs only, wide
+    // enough for a sanitized program on a loaded machine.
+    uint32_t timeoutMs = 90000;
     std::string joystick;           // RK_JOYSTICK lines ("" for no controller)
     std::vector<std::string> environment; // more NAME=value settings
+    bool captureAudio = false;      // write the run's mix to a WAVE file (RK_AUDIO)
 };
 
 // A fresh folder per run, kept until the test program ends.
@@ -45,3 +50,6 @@ bool RKTestReadPng(const std::string& path, int32_t& width, int32_t& height, std
 // A pixel of a frame (or any 8-bit RGB/RGBA PNG) as 0x00RRGGBB; false when
 // the file cannot be read or the point is outside.
 bool RKTestReadPngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& rgb);
+// Runs a shell command (an oracle) with its output and errors in the run's
+// folder; answers its exit status and puts what it printed in output.
+int RKTestRunOracle(const RKTestPlayerResult& run, const std::string& command, std::string& output);

@@ -1,8 +1,8 @@
 // Pictures of the page display: a writer-made page whose image element
 // names a PNG shows it, in every display mode, as pixman composes the same
 // PNG; the window's picture around the page is applied only when it
-// changes. The image cache here decodes PNG files with libpng into bitmap
-// images, as the player's external image kind does.
+// changes. The pictures come through the player's own image kind for
+// outside files, onto the session's display surfaces.
 #include <gtest/gtest.h>
 #include <pixman.h>
 #include <png.h>
@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Resources/PLXExternalImage.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXTestSupport.h"
@@ -64,93 +66,20 @@ bool PageImagesWritePng(const std::string& path)
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-// Decodes a PNG file into a 32-bit surface of the session's display.
-class PageImagesPngSource : public RKUnknown, public virtual IRKGfxBitmapImageSrc {
-public:
-    explicit PageImagesPngSource(std::string path) : m_path(std::move(path)) {}
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxBitmapImageSrc))
-            return Answer(static_cast<IRKGfxBitmapImageSrc*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    void CreateSurface(RKInterfacePtr<IRKGfxSurface>& out, IRKGfxSession* session) override
-    {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, m_path.c_str()))
-            return;
-        image.format = PNG_FORMAT_BGRA;
-        std::vector<uint32_t> pixels(size_t(image.width) * image.height);
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-            return;
-        RKInterfacePtr<RKDIBSurface> dib;
-        dib.Attach(new RKDIBSurface(nullptr, session));
-        const RKRect rect(0, 0, int32_t(image.width), int32_t(image.height));
-        if (!dib->CreateWithDepth(rect, 32))
-            return;
-        {
-            RKDibLockScope lock(dib.Get(), rect, 0);
-            for (int32_t y = 0; y < rect.bottom; ++y)
-                for (int32_t x = 0; x < rect.right; ++x) {
-                    uint32_t v = pixels[size_t(y) * image.width + size_t(x)] & 0xFFFFFF;
-                    std::memcpy(lock.GetBuffer()->GetPixelAddress(x, y), &v, 4);
-                }
-        }
-        ++made;
-        out = RKInterfacePtr<IRKGfxSurface>(dib.Get());
-    }
-    int32_t made = 0;
-
-private:
-    std::string m_path;
-};
-
-// The cache's kind for outside files: a bitmap image over a PNG source.
-class PageImagesPngKind : public PLXGfxImage {
-public:
-    explicit PageImagesPngKind(const std::string& path)
-    {
-        m_source.Attach(new PageImagesPngSource(path));
-    }
-    bool Load() override { return true; }
-    void CreateDrawable(RKInterfacePtr<IRKGfxImage>& out) override
-    {
-        auto* image = new RKGfxBitmapImage;
-        image->SetSource(m_source.Get());
-        out.Attach(static_cast<IRKGfxImage*>(image));
-    }
-    void AttachDrawable(IRKGfxImage*) override {}
-    void Reload() override {}
-
-private:
-    RKInterfacePtr<PageImagesPngSource> m_source;
-};
-
-// A file that is not a PNG makes no image.
-PLXGfxImage* PageImagesMakePngKind(const PLXImageKindArguments& arguments)
-{
-    std::string path = arguments.key->identifier.GetName().GetText();
-    png_image probe{};
-    probe.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&probe, path.c_str()))
-        return nullptr;
-    png_image_free(&probe);
-    return new PageImagesPngKind(path);
-}
-
 class PageImagesApp : public PLXTestApp {
 public:
     PageImagesApp()
     {
         m_manager.Attach(new PLXImageManager);
-        m_previous = PLXImageManager::SetKindConstructor(PLXImageKind::External, PageImagesMakePngKind);
+        SetFileManager(&m_files);
+        m_previous = PLXImageManager::SetKindConstructor(PLXImageKind::External, PLXExternalImage::Create);
     }
     ~PageImagesApp() override { PLXImageManager::SetKindConstructor(PLXImageKind::External, m_previous); }
     PLXImageManager* GetImageManager() override { return withManager ? m_manager.Get() : nullptr; }
     bool withManager = true;
 
 private:
+    PLXFileManager m_files;
     RKInterfacePtr<PLXImageManager> m_manager;
     PLXImageKindConstructor m_previous = nullptr;
 };
@@ -360,10 +289,20 @@ TEST(PageImages, TheWindowsPictureIsAppliedOnlyWhenItChanges)
     }
     PLXResourceIdentifier other;
     other.SetFileName((dir / "other.png").c_str(), -1);
+    // No such file: the picture's place shows the page colour.
+    request = PLXImageRequest();
+    request.reserved1 = 0;
     EXPECT_TRUE(session->SetBackgroundImage(other, request));
-    EXPECT_FALSE(windowImage->GetImage()); // no such file: no picture
+    session->Paint(RKRect(0, 0, 80, 60));
+    host.RunPasses(2);
+    EXPECT_EQ(PageImagesDifferences(host.GetFrame(), PageImagesExpected(80, 60, 0x00203040, {}), false), 0);
     EXPECT_TRUE(session->SetBackgroundImage(id, request));
-    EXPECT_TRUE(windowImage->GetImage());
+    session->Paint(RKRect(0, 0, 80, 60));
+    host.RunPasses(2);
+    EXPECT_EQ(PageImagesDifferences(host.GetFrame(),
+                                    PageImagesExpected(80, 60, 0x00203040, {{RKRect(0, 0, 16, 8), 0, 0, 1, 1, false}}),
+                                    false),
+              0);
 }
 
 TEST(PageImages, DisplayModesMapToPlacements)

@@ -355,7 +355,9 @@ void RKGfxSurface::Draw(IRKGfxDrawTarget* target, const RKRect& src, const RKGfx
         BlitRequest(target, src, RKPoint(dx, dy), request, flags);
         return;
     }
-    if (kind <= 3 && StretchBltDD(target, src, chain, request))
+    // A DirectDraw stretch has no per-pixel alpha: a picture whose alpha
+    // counts goes the textured way, or its transparent parts would show.
+    if (kind <= 3 && !SourceAlphaCounts(flags) && StretchBltDD(target, src, chain, request))
         return;
     RKGfxSurfaceDetail::PaintTextured(m_textureFill, this, target, src, &chain, request, nullptr, 0, 255,
                                       m_textureMode);
@@ -474,10 +476,14 @@ bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, con
         if (caps && caps->GetStretchBltCaps(source->IsInVideoMemory() ? 1 : 0, dest->IsInVideoMemory() ? 1 : 0)) {
             source->CheckLost();
             dest->CheckLost();
-            RKGfxObjectRect area;
-            area.SetRect(src);
-            area.Transform(chain);
-            RKRect bounds = area.GetOuterRect();
+            // The destination is where src's edges land. An object area's
+            // bounds would count its corners as pixels and reach one pixel
+            // further right and down, stretching the picture by a pixel (a
+            // tile scaled by 1 would come out 17 wide for 16).
+            float p[4] = {float(src.left), float(src.top), float(src.right), float(src.bottom)};
+            chain.TransformPoints(p, 2);
+            RKRect bounds = RKGfxObjectRect::EnclosingRect(RKFloatRect(std::min(p[0], p[2]), std::min(p[1], p[3]),
+                                                                       std::max(p[0], p[2]), std::max(p[1], p[3])));
             RKGfxRegion clip(request.updateRegion);
             if (clip.IsInfinite())
                 clip.ClipToRect(bounds);

@@ -1,5 +1,7 @@
 #include "rklib2/RKSndLib2/RKMidiPlayer.h"
 
+#include <atomic>
+
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKSndLib2/RKMidiSource.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
@@ -101,7 +103,8 @@ bool RKMidiPlayer::FillBuffers(bool first)
     bool firstFill = first;
     bool ended = false;
     for (RKMidiStreamBuffer& b : m_buffers) {
-        if (!(b.header.dwFlags & RKSYS_MHDR_DONE)) {
+        // The device sets the done bit on its own thread (a release).
+        if (!(std::atomic_ref<uint32_t>(b.header.dwFlags).load(std::memory_order_acquire) & RKSYS_MHDR_DONE)) {
             any = true; // still playing
             continue;
         }

@@ -1,7 +1,9 @@
 #include "rklib2/RKSndLib2/RKOggVorbisSource.h"
 
-#include <cmath>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "rklib2/RKFile2/IRKFile.h"
 
@@ -40,6 +42,31 @@ long TellCallback(void* context)
     return at == RK_FILE_NO_POSITION ? -1 : long(at);
 }
 
+// Both channels as interleaved 16-bit samples, as ToSample converts each;
+// four frames at a time in vector registers (the conversion is most of the
+// source's own cost beside the decoder's).
+void InterleaveStereo(const float* l, const float* r, long n, int16_t* out)
+{
+    long i = 0;
+#ifdef __SSE2__
+    const __m128 low = _mm_set1_ps(-1.0f), high = _mm_set1_ps(1.0f), scale = _mm_set1_ps(32767.0f);
+    auto convert = [&](__m128 v) {
+        v = _mm_and_ps(v, _mm_cmpord_ps(v, v)); // NaN is silence
+        v = _mm_min_ps(_mm_max_ps(v, low), high);
+        return _mm_cvttps_epi32(_mm_mul_ps(v, scale));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i a = convert(_mm_loadu_ps(l + i)), b = convert(_mm_loadu_ps(r + i));
+        const __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), packed);
+    }
+#endif
+    for (; i < n; ++i) {
+        out[2 * i] = RKOggVorbisSource::ToSample(l[i]);
+        out[2 * i + 1] = RKOggVorbisSource::ToSample(r[i]);
+    }
+}
+
 } // namespace RKOggVorbisSourceImpl
 
 RKOggVorbisSource::RKOggVorbisSource(IRKFileRead* file)
@@ -52,15 +79,6 @@ RKOggVorbisSource::~RKOggVorbisSource()
     Close();
     m_blocks.clear();
     m_spare.reset();
-}
-
-int16_t RKOggVorbisSource::ToSample(float value)
-{
-    if (!(value >= -1.0f)) // NaN too
-        value = std::isnan(value) ? 0.0f : -1.0f;
-    if (value > 1.0f)
-        value = 1.0f;
-    return int16_t(value * 32767.0f);
 }
 
 bool RKOggVorbisSource::Open()
@@ -190,12 +208,7 @@ int32_t RKOggVorbisSource::GetData(uint32_t position, const uint8_t*& data, uint
         if (!info || info->channels != channels)
             break;
         if (channels == 2) {
-            const float* l = pcm[0];
-            const float* r = pcm[1];
-            for (long i = 0; i < n; ++i) {
-                write[2 * i] = ToSample(l[i]);
-                write[2 * i + 1] = ToSample(r[i]);
-            }
+            RKOggVorbisSourceImpl::InterleaveStereo(pcm[0], pcm[1], n, write);
             write += 2 * n;
         } else {
             for (long i = 0; i < n; ++i)

@@ -40,7 +40,15 @@ public:
 
     // The conversion of one float sample: clamped to −1..1, × 32,767,
     // truncated.
-    static int16_t ToSample(float value);
+    static int16_t ToSample(float value)
+    {
+        // Without branches, so that the decoded blocks convert in vector
+        // registers: NaN is silence, beyond full scale is full scale.
+        value = value == value ? value : 0.0f;
+        value = value < -1.0f ? -1.0f : value;
+        value = value > 1.0f ? 1.0f : value;
+        return int16_t(value * 32767.0f);
+    }
 
 private:
     struct Block {

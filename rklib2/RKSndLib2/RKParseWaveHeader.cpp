@@ -1,5 +1,6 @@
 #include "rklib2/RKSndLib2/RKParseWaveHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace RKParseWaveHeaderImpl {
@@ -61,8 +62,12 @@ bool RKParseWaveHeader(const uint8_t* bytes, uint32_t available, uint32_t fileSi
     uint32_t size = 0;
     if (!FindChunk(bytes, available, at, "data", size) || size > riffSize)
         return false;
+    // A cut file plays what it holds: its length (and so its duration and
+    // its end) stops at the file's end, wherever the chunk says it does.
+    if (at + 8 > fileSize)
+        return false;
     format = std::move(found);
-    dataLength = size;
+    dataLength = uint32_t(std::min<uint64_t>(size, fileSize - (at + 8)));
     dataOffset = uint32_t(at + 8);
     return true;
 }

@@ -92,8 +92,10 @@ void PlayBoth(RKTestApp& app)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     else
         RKSoundAdvance(500);
-    app.SetSoundManager(nullptr);
+    // The manager first: its MIDI player's thread may still be finishing
+    // and asks the application for it.
     delete manager;
+    app.SetSoundManager(nullptr);
 }
 
 TEST(RKSoundSdlChild, PlaysAWaveAndAMidiFile)
@@ -124,8 +126,10 @@ TEST(RKSoundSdlChild, WithoutADevicePlaysAnswerZero)
     EXPECT_EQ(manager->PlayMidi(midi, &midiPlay, 0, 0, -1, 100, nullptr), 0);
     midi->Release();
     manager->StopAll();
-    app.SetSoundManager(nullptr);
+    // The manager first: its MIDI player's thread may still be finishing
+    // and asks the application for it.
     delete manager;
+    app.SetSoundManager(nullptr);
 }
 
 TEST(RKSoundSdl, WithoutADeviceNothingHangs)

@@ -153,6 +153,13 @@ TEST(RKParseWaveHeader, CanonicalHeadAndItsFaults)
     RKWaveFormatCopy format;
     uint32_t length = 0, offset = 0;
     EXPECT_FALSE(RKParseWaveHeader(h.bytes.data(), 30, 300, format, length, offset));
+    // A file cut inside its samples: the data ends with the file.
+    h.Put("data");
+    h.U32(100);
+    h.bytes.resize(h.bytes.size() + 16, 0);
+    ASSERT_TRUE(RKParseWaveHeader(h.bytes.data(), uint32_t(h.bytes.size()), 100, format, length, offset));
+    EXPECT_EQ(offset, 44u);
+    EXPECT_EQ(length, 56u);
 }
 
 TEST(RKFileWaveSource, OpensRealFilesAndLendsBlocks)
