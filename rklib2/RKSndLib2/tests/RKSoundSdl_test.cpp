@@ -173,12 +173,14 @@ TEST(RKSoundSdl, DiskDriverRunEqualsTheHeadlessMix)
         GTEST_SKIP();
     const std::string self = Self();
     ASSERT_FALSE(self.empty());
-    const std::string out = testing::TempDir() + "rk-sdl-disk.raw";
+    // One file per run: test programs of other builds may run at once.
+    const std::string out = testing::TempDir() + "rk-sdl-disk-" + std::to_string(getpid()) + ".raw";
     std::remove(out.c_str());
     const std::string command = "env RK_SOUND_SDL_CHILD=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + out + "' '" + self +
                                 "' --gtest_filter=RKSoundSdlChild.* > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto disk = RKSoundSamples(RKSoundReadBytes(out));
+    std::remove(out.c_str());
     ASSERT_GT(disk.size(), 44100u * 2);
 
     RKTestApp app;
