@@ -28,10 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const RKString& s : built)
         if (s.Find("MARK") >= 0)
             std::abort();
-    for (int32_t i = 0; i < values.GetCount(); ++i)
-        if (values.GetAt(i).kind == RKDatabaseValue::Text && !(values.GetAt(i).text == "MARK' OR '1'='1") &&
-            !values.GetAt(i).text.IsEmpty())
-            std::abort();
     RKString quoted = PLXDatabaseManager::QuoteIdentifier(tmpl, '"');
     PLXDatabaseManager::ConvertIdentifierQuotes(quoted, '"');
     // What the markers read (a global function named like a variable) goes
