@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,6 +51,25 @@ struct Statement {
 
 int g_stmtAllocHandle = 0, g_stmtAllocStmt = 0, g_freeHandle = 0, g_freeStmt = 0;
 
+// The fuzzing script: what "FROM Fuzz" describes and how each SQLGetData
+// answers, byte by byte; zeros once it runs out.
+std::vector<uint8_t> g_script;
+size_t g_scriptAt = 0;
+
+uint8_t Next()
+{
+    return g_scriptAt < g_script.size() ? g_script[g_scriptAt++] : 0;
+}
+
+uint16_t Next16()
+{
+    uint16_t low = Next();
+    return uint16_t(low | uint16_t(Next()) << 8);
+}
+
+const SQLSMALLINT kFuzzTypes[] = {SQL_INTEGER, SQL_DOUBLE, SQL_VARCHAR, SQL_TYPE_TIMESTAMP, SQL_TYPE_DATE,
+                                  SQL_TYPE_TIME, SQL_LONGVARCHAR, SQL_LONGVARBINARY, SQL_WLONGVARCHAR, SQL_CHAR};
+
 std::string Key(const std::string& connect, const char* key)
 {
     size_t at = connect.find(key);
@@ -82,6 +102,18 @@ void Fill(Statement& s, const std::string& text)
         s.columns.push_back({"Note", SQL_LONGVARCHAR, 0, "data#csv", notes});
         s.columns.push_back({"Blob", SQL_LONGVARBINARY, 0, "data#csv", blobs});
         s.rows = 25;
+    } else if (text.find("FROM Fuzz") != std::string::npos) {
+        g_scriptAt = 0;
+        const size_t columns = 1 + Next() % 4;
+        s.rows = Next() % 6;
+        for (size_t c = 0; c < columns; ++c) {
+            const SQLSMALLINT type = kFuzzTypes[Next() % (sizeof kFuzzTypes / sizeof kFuzzTypes[0])];
+            const SQLULEN size = Next16();
+            std::vector<std::string> values;
+            for (size_t r = 0; r < s.rows; ++r)
+                values.push_back(std::string(Next16() % 9000, char('a' + r)));
+            s.columns.push_back({"c" + std::to_string(c), type, size, "", values});
+        }
     } else if (text.find("FROM Sheet") != std::string::npos) {
         s.columns.push_back({"A", SQL_VARCHAR, 4, "", {"x"}});
         s.rows = 1;
@@ -101,7 +133,7 @@ SQLRETURN PutBound(Statement& s)
             continue;
         const std::string& v = s.columns[c].values[size_t(s.row)];
         if (b.type == SQL_C_LONG) {
-            *static_cast<SQLINTEGER*>(b.target) = SQLINTEGER(std::stol(v));
+            *static_cast<SQLINTEGER*>(b.target) = SQLINTEGER(std::strtol(v.c_str(), nullptr, 10));
             if (b.indicator)
                 *b.indicator = 4;
         } else if (b.type == SQL_C_CHAR) {
@@ -118,6 +150,13 @@ SQLRETURN PutBound(Statement& s)
 }
 
 extern "C" {
+
+// For the fuzz target: the script of the next "FROM Fuzz" statement.
+__attribute__((visibility("default"))) void RKFakeODBCScript(const uint8_t* data, size_t size)
+{
+    g_script.assign(data, data + size);
+    g_scriptAt = 0;
+}
 
 // For the tests: how statements were allocated and freed.
 __attribute__((visibility("default"))) void RKFakeODBCCounts(int* allocHandle, int* allocStmt, int* freeHandle,
@@ -441,7 +480,23 @@ SQLRETURN SQLGetData(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT type, SQL
         return SQL_NO_DATA;
     const size_t room = type == SQL_C_CHAR ? size_t(size) - 1 : size_t(size);
     const size_t left = v.size() - sent;
-    const size_t n = std::min(left, room);
+    size_t n = std::min(left, room);
+    if (!g_script.empty()) {
+        // A damaged or odd driver: any length it reports, any answer, fewer
+        // bytes than it could.
+        const uint8_t how = Next();
+        if (how & 1)
+            n = std::min(n, size_t(Next16()));
+        std::memcpy(target, v.data() + sent, n);
+        if (type == SQL_C_CHAR)
+            static_cast<char*>(target)[n] = 0;
+        static const SQLLEN lengths[] = {SQL_NO_TOTAL, SQL_NULL_DATA, -7, SQLLEN(1) << 40, 0, 4095, 4096, 12289};
+        *indicator = (how >> 1) % 3 == 0 ? SQLLEN(left) : lengths[(how >> 3) % 8];
+        sent += n;
+        s->done[c] = sent >= v.size();
+        static const SQLRETURN answers[] = {SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA, SQL_ERROR};
+        return (how >> 6) == 0 ? (left > room ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS) : answers[how >> 6];
+    }
     std::memcpy(target, v.data() + sent, n);
     if (type == SQL_C_CHAR)
         static_cast<char*>(target)[n] = 0;
