@@ -5,6 +5,7 @@
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKVector/RKContour.h"
 #include "rklib2/RKVector/RKPolygon.h"
+#include "rklib2/RKVector/RKPolygonCreator.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
 #include "rklib2/RKVector/RKVectorDrawPen.h"
@@ -18,6 +19,7 @@ namespace RKVectorLibraryDetail {
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKVectorDrawPen, RKCreateVectorDrawPen},
     {&CLSID_RKPolygon, RKCreatePolygon},
+    {&CLSID_RKPolygonCreator, RKCreatePolygonCreator},
     {&CLSID_RKVectorPenProperties2, RKCreateVectorPenProperties2},
     {&CLSID_RKVectorBrushProperties, RKCreateVectorBrushProperties},
     {&CLSID_RKVectorPenItemPolygon, RKCreateVectorPenItemPolygon},

@@ -14,6 +14,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKPolygon.h"
+#include "rklib2/RKVector/RKPolygonCreator.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKVector/IRKVectorDrawPen.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
@@ -634,6 +635,7 @@ TEST(PenStyle, CreatedByClassIdInTableOrder)
     const RKClassTableEntry* t = RKGetVectorLibraryClassTable();
     const RKGUID* order[] = {&CLSID_RKVectorDrawPen,
                              &CLSID_RKPolygon,
+                             &CLSID_RKPolygonCreator,
                              &CLSID_RKVectorPenProperties2,
                              &CLSID_RKVectorBrushProperties,
                              &CLSID_RKVectorPenItemPolygon,
