@@ -8,6 +8,8 @@
 #include "rklib2/RKVector/RKPolygonCreator.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
+#include "rklib2/RKVector/RKVectorDraw.h"
+#include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorDrawPen.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
 #include "rklib2/RKVector/RKVectorPenStyle.h"
@@ -17,7 +19,9 @@ namespace RKVectorLibraryDetail {
 
 // Stored order: requests are matched from the first row down.
 const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKVectorDraw, RKCreateVectorDraw},
     {&CLSID_RKVectorDrawPen, RKCreateVectorDrawPen},
+    {&CLSID_RKVectorDrawBrush, RKCreateVectorDrawBrush},
     {&CLSID_RKPolygon, RKCreatePolygon},
     {&CLSID_RKPolygonCreator, RKCreatePolygonCreator},
     {&CLSID_RKVectorPenProperties2, RKCreateVectorPenProperties2},

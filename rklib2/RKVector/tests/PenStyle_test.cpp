@@ -15,6 +15,8 @@
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKPolygonCreator.h"
+#include "rklib2/RKVector/RKVectorDraw.h"
+#include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKVector/IRKVectorDrawPen.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
@@ -633,7 +635,9 @@ TEST(PenStyle, CreatedByClassIdInTableOrder)
     RKInterfacePtr<IRKVectorPenStyle> s;
     ASSERT_TRUE(app.app.CreateInstance(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle, s));
     const RKClassTableEntry* t = RKGetVectorLibraryClassTable();
-    const RKGUID* order[] = {&CLSID_RKVectorDrawPen,
+    const RKGUID* order[] = {&CLSID_RKVectorDraw,
+                             &CLSID_RKVectorDrawPen,
+                             &CLSID_RKVectorDrawBrush,
                              &CLSID_RKPolygon,
                              &CLSID_RKPolygonCreator,
                              &CLSID_RKVectorPenProperties2,
