@@ -15,6 +15,7 @@
 #include "rklib2/RKGfxLib2/RKGfxFillGraduated.h"
 #include "rklib2/RKGfxLib2/tests/SurfaceFixture.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKVector/RKTemplateVector.h"
 #include "rklib2/RKVector/RKVectorDraw.h"
 #include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
@@ -361,6 +362,61 @@ TEST(VectorDrawBrush, HoldsItsDescriptionAndFill)
     RKInterfacePtr<IRKPolygon> out;
     a->GetOutline(out, p);
     EXPECT_EQ(out.Get(), p.Get());
+}
+
+// Sub-vectors in order at their origins, the picture offset, then the
+// caller's chain; a tagged fill takes the palette's hue. cairo draws the same.
+TEST_F(VectorDrawTest, TemplateDrawsSubVectorsInOrderAsCairo)
+{
+    RKInterfacePtr<IRKTemplateVector> t;
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKTemplateVector, IID_IRKTemplateVector, t));
+    t->SetSubVectorCount(2);
+    auto fill = Colour(0x0000FF); // red
+    RKInterfacePtr<IRKGfxFillColour> tagged;
+    auto blueish = Colour(0x0000FF);
+    ASSERT_TRUE(blueish.QueryInto(IID_IRKGfxFillColour, tagged));
+    tagged->SetSchemeRef(0x11);
+    auto pen = Pen(2, 0x00FF00);
+    RKInterfacePtr<IRKVectorPenProperties2> pen2;
+    ASSERT_TRUE(pen.QueryInto(IID_IRKVectorPenProperties2, pen2));
+    t->SetSubVector(0, RectPolygon(0, 0, 10, 10), Brush(fill), pen2, RKFloatPoint(2, 2));
+    t->SetSubVector(1, RectPolygon(0, 0, 10, 10), Brush(blueish), RKInterfacePtr<IRKVectorPenProperties2>(),
+                    RKFloatPoint(8, 8));
+    t->SetOffset(RKFloatPoint(1, 1));
+    auto target = Make(RKRect(0, 0, kW, kH), 32);
+    const RKGfxTransformChain twice(Scale(2, 2));
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, kW, kH)), 255);
+    const uint32_t palette[2] = {0, 0xFF0000};
+    t->Draw(RKInterfacePtr<IRKGfxDrawTarget>(target.Get()), &twice, &request, palette, 2);
+
+    std::vector<uint32_t> theirs(kW * kH, 0);
+    cairo_surface_t* cs = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(theirs.data()),
+                                                              CAIRO_FORMAT_RGB24, kW, kH, kW * 4);
+    cairo_t* cr = cairo_create(cs);
+    cairo_scale(cr, 2, 2);
+    cairo_rectangle(cr, 3, 3, 10, 10);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 9, 9, 10, 10);
+    cairo_set_source_rgb(cr, 1 / 255.0, 1 / 255.0, 253 / 255.0); // the recoloured hue
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(cs);
+    cairo_surface_destroy(cs);
+    int edge = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int d = Difference(Pixel(target.Get(), x, y), theirs[size_t(y * kW + x)]);
+            EXPECT_LE(d, 96) << x << "," << y;
+            edge += d > 24;
+        }
+    EXPECT_LT(edge, 24);
+    EXPECT_EQ(Pixel(target.Get(), 30, 30), 0x0101FDu); // the later sub-vector on top
+    EXPECT_EQ(Pixel(target.Get(), 10, 10), 0xFF0000u);
 }
 
 } // namespace RKVectorDrawTest

@@ -8,6 +8,7 @@
 #include "rklib2/RKVector/RKPolygonCreator.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
+#include "rklib2/RKVector/RKTemplateVector.h"
 #include "rklib2/RKVector/RKVectorDraw.h"
 #include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorDrawPen.h"
@@ -32,6 +33,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKPolygonImporter, RKCreatePolygonImporter},
     {&CLSID_RKVectorPenStyle, RKCreateVectorPenStyle},
     {&CLSID_RKContour, RKCreateContour},
+    {&CLSID_RKTemplateVector, RKCreateTemplateVector},
     {nullptr, nullptr},
 };
 

@@ -15,6 +15,7 @@
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKPolygonCreator.h"
+#include "rklib2/RKVector/RKTemplateVector.h"
 #include "rklib2/RKVector/RKVectorDraw.h"
 #include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
@@ -647,7 +648,8 @@ TEST(PenStyle, CreatedByClassIdInTableOrder)
                              &CLSID_RKPolygonExporter,
                              &CLSID_RKPolygonImporter,
                              &CLSID_RKVectorPenStyle,
-                             &CLSID_RKContour};
+                             &CLSID_RKContour,
+                             &CLSID_RKTemplateVector};
     for (size_t i = 0; i < std::size(order); ++i)
         EXPECT_EQ(*t[i].classId, *order[i]) << i;
     EXPECT_EQ(t[std::size(order)].classId, nullptr);
