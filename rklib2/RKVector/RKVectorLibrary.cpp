@@ -8,6 +8,7 @@
 #include "rklib2/RKVector/RKPolygonCreator.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
+#include "rklib2/RKVector/RKPolylineImporter.h"
 #include "rklib2/RKVector/RKTemplateVector.h"
 #include "rklib2/RKVector/RKVectorDraw.h"
 #include "rklib2/RKVector/RKVectorDrawBrush.h"
@@ -29,6 +30,8 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKVectorBrushProperties, RKCreateVectorBrushProperties},
     {&CLSID_RKVectorPenItemPolygon, RKCreateVectorPenItemPolygon},
     {&CLSID_RKVectorPenItemSingleContour, RKCreateVectorPenItemSingleContour},
+    {&CLSID_RKPolylineImporter, RKCreatePolylineImporter},
+    {&CLSID_RKEditorPolylineImporter, RKCreateEditorPolylineImporter},
     {&CLSID_RKPolygonExporter, RKCreatePolygonExporter},
     {&CLSID_RKPolygonImporter, RKCreatePolygonImporter},
     {&CLSID_RKVectorPenStyle, RKCreateVectorPenStyle},

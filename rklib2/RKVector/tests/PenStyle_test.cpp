@@ -15,6 +15,7 @@
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKPolygonCreator.h"
+#include "rklib2/RKVector/RKPolylineImporter.h"
 #include "rklib2/RKVector/RKTemplateVector.h"
 #include "rklib2/RKVector/RKVectorDraw.h"
 #include "rklib2/RKVector/RKVectorDrawBrush.h"
@@ -645,6 +646,8 @@ TEST(PenStyle, CreatedByClassIdInTableOrder)
                              &CLSID_RKVectorBrushProperties,
                              &CLSID_RKVectorPenItemPolygon,
                              &CLSID_RKVectorPenItemSingleContour,
+                             &CLSID_RKPolylineImporter,
+                             &CLSID_RKEditorPolylineImporter,
                              &CLSID_RKPolygonExporter,
                              &CLSID_RKPolygonImporter,
                              &CLSID_RKVectorPenStyle,
