@@ -11,6 +11,7 @@
 
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKFile2/RKFileModule.h"
+#include "rklib2/RKFile2/RKVectorFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKPolygon.h"
@@ -629,6 +630,51 @@ TEST(PenStyle, ImportFromMissingFileTraces)
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_EQ(traces[0], "rklib2/RKVector/RKVectorPenStyle(487): Invalid File Handle in Polygon Pen Styles\n");
     EXPECT_EQ(s->GetStampItem(), nullptr);
+}
+
+// A vector file written by the file module comes back as a stamp polygon:
+// two contours split at the mark, points in 16.16.
+TEST(PenStyle, ImportPolygonFileAddsTheFilesPolygonToTheStamp)
+{
+    App app;
+    RKTestTempDir dir;
+    RKPolylineData data;
+    const int32_t xs[] = {0, 40, 40, 0, 0, 10, 30, 30, 10, 0};
+    const int32_t ys[] = {0, 0, 20, 20, 0, 5, 5, 15, 15, 0};
+    for (int i = 0; i < 10; ++i)
+        data.points.push_back({xs[i] * 65536, ys[i] * 65536 + (i == 7 ? 32768 : 0), uint8_t(i == 4 ? 2 : 0), 0});
+    data.marks.push_back({4, 10});
+    data.header.pointCount = 10;
+    data.header.markCount = 1;
+    const std::string path = dir / "stamp.pol";
+    {
+        RKVectorFile file;
+        file.SetPath(path.c_str());
+        ASSERT_TRUE(file.Open(RK_OPEN_WRITE));
+        file.Write(&data, 0, nullptr);
+        file.Close();
+    }
+    Style s;
+    RKInterfacePtr<IRKVectorPenItem> item;
+    ASSERT_TRUE(app.app.CreateInstance(CLSID_RKVectorPenItemPolygon, IID_IRKVectorPenItem, item));
+    s->SetStampItem(item);
+    s->ImportPolygonFile(path.c_str());
+    RKInterfacePtr<IRKUnknown> added;
+    item->GetPolygon(added, 0);
+    RKInterfacePtr<IRKPolygon> polygon;
+    ASSERT_TRUE(added.QueryInto(IID_IRKPolygon, polygon));
+    EXPECT_EQ(polygon->GetContourCount(), 2);
+    EXPECT_EQ(polygon->GetTotalPointCount(), 8);
+    RKFloatRect b;
+    polygon->GetBounds(b);
+    EXPECT_EQ(b, RKFloatRect(0, 0, 40, 20));
+    // The inner contour keeps the half unit of its third point.
+    RKPolygonPosition pos = polygon->GetHeadPosition();
+    RKInterfacePtr<IRKContour> c;
+    polygon->GetNext(c, &pos);
+    polygon->GetNext(c, &pos);
+    c->GetBounds(b);
+    EXPECT_EQ(b, RKFloatRect(10, 5, 30, 15.5f));
 }
 
 TEST(PenStyle, CreatedByClassIdInTableOrder)
