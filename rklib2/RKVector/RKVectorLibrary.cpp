@@ -10,6 +10,7 @@
 #include "rklib2/RKVector/RKPolygonImporter.h"
 #include "rklib2/RKVector/RKPolylineImporter.h"
 #include "rklib2/RKVector/RKTemplateVector.h"
+#include "rklib2/RKVector/RKTemplateVectorManager.h"
 #include "rklib2/RKVector/RKVectorDraw.h"
 #include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorDrawPen.h"
@@ -37,6 +38,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKVectorPenStyle, RKCreateVectorPenStyle},
     {&CLSID_RKContour, RKCreateContour},
     {&CLSID_RKTemplateVector, RKCreateTemplateVector},
+    {&CLSID_RKTemplateVectorManager, RKCreateTemplateVectorManager},
     {nullptr, nullptr},
 };
 

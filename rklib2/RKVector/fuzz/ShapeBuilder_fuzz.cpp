@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         }
     }
-    // Every contour is bounded by what the builder may make.
-    if (polygon->GetTotalPointCount() > 1000 * (1 + int32_t(size / 24)) * 30)
+    // Every step is bounded by what the builder may make: a polygon of
+    // 65535 corners, or a spiral of 3 * 10000 - 2 points.
+    if (int64_t(polygon->GetTotalPointCount()) > 65535 * int64_t(size / 24))
         std::abort();
     RKFloatRect bounds;
     polygon->GetBounds(bounds);

@@ -18,6 +18,7 @@
 #include "rklib2/RKVector/RKPolygonCreator.h"
 #include "rklib2/RKVector/RKPolylineImporter.h"
 #include "rklib2/RKVector/RKTemplateVector.h"
+#include "rklib2/RKVector/RKTemplateVectorManager.h"
 #include "rklib2/RKVector/RKVectorDraw.h"
 #include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
@@ -698,7 +699,8 @@ TEST(PenStyle, CreatedByClassIdInTableOrder)
                              &CLSID_RKPolygonImporter,
                              &CLSID_RKVectorPenStyle,
                              &CLSID_RKContour,
-                             &CLSID_RKTemplateVector};
+                             &CLSID_RKTemplateVector,
+                             &CLSID_RKTemplateVectorManager};
     for (size_t i = 0; i < std::size(order); ++i)
         EXPECT_EQ(*t[i].classId, *order[i]) << i;
     EXPECT_EQ(t[std::size(order)].classId, nullptr);
