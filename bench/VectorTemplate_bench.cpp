@@ -82,6 +82,23 @@ void StarPoints(const Star& s, std::vector<float>& x, std::vector<float>& y)
     }
 }
 
+RKInterfacePtr<IRKPolygon> StarPolygon(int k, int n)
+{
+    std::vector<float> x, y;
+    StarPoints(StarAt(k, n), x, y);
+    RKInterfacePtr<IRKPolygon> p;
+    p.Attach(new RKPolygon());
+    float *px, *py;
+    uint8_t* pt;
+    p->AddSizedContour(&px, &py, &pt, 20, true, false);
+    for (int i = 0; i < 20; ++i) {
+        px[i] = x[size_t(i)];
+        py[i] = y[size_t(i)];
+        pt[i] = i ? RK_POINT_LINE : RK_POINT_CLOSED_START;
+    }
+    return p;
+}
+
 RKInterfacePtr<IRKGfxFill> Colour(uint32_t c)
 {
     auto* f = new RKGfxFillColour();
@@ -96,19 +113,8 @@ RKInterfacePtr<IRKTemplateVector> Picture(int n, bool strokes)
     RKInterfacePtr<IRKTemplateVector> t;
     t.Attach(new RKTemplateVector());
     t->SetSubVectorCount(n);
-    std::vector<float> x, y;
     for (int k = 0; k < n; ++k) {
-        StarPoints(StarAt(k, n), x, y);
-        RKInterfacePtr<IRKPolygon> p;
-        p.Attach(new RKPolygon());
-        float *px, *py;
-        uint8_t* pt;
-        p->AddSizedContour(&px, &py, &pt, 20, true, false);
-        for (int i = 0; i < 20; ++i) {
-            px[i] = x[size_t(i)];
-            py[i] = y[size_t(i)];
-            pt[i] = i ? RK_POINT_LINE : RK_POINT_CLOSED_START;
-        }
+        RKInterfacePtr<IRKPolygon> p = StarPolygon(k, n);
         RKInterfacePtr<IRKVectorBrushProperties> brush;
         brush.Attach(new RKVectorBrushProperties());
         brush->SetFill(Colour(0x3366CC + uint32_t(k)));
@@ -185,19 +191,8 @@ std::vector<uint8_t> Block(int n)
     RKPolygonExporter exporter;
     exporter.HoldRecords(true);
     std::vector<uint8_t> records;
-    std::vector<float> x, y;
     for (int k = 0; k < n; ++k) {
-        StarPoints(StarAt(k, n), x, y);
-        RKInterfacePtr<IRKPolygon> p;
-        p.Attach(new RKPolygon());
-        float *px, *py;
-        uint8_t* pt;
-        p->AddSizedContour(&px, &py, &pt, 20, true, false);
-        for (int i = 0; i < 20; ++i) {
-            px[i] = x[size_t(i)];
-            py[i] = y[size_t(i)];
-            pt[i] = i ? RK_POINT_LINE : RK_POINT_CLOSED_START;
-        }
+        RKInterfacePtr<IRKPolygon> p = StarPolygon(k, n);
         const uint8_t* r = exporter.ExportPolygon(p, 0, 0, RKPoint(0, 0));
         const uint32_t size = uint32_t(r[0] | r[1] << 8 | r[2] << 16 | uint32_t(r[3]) << 24);
         records.insert(records.end(), r, r + size);

@@ -8,28 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rklib2/RKApp/RKTestApp.h"
-#include "rklib2/RKFile2/RKFileModule.h"
-#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKVector/RKPolylineImporter.h"
 #include "rklib2/RKVector/RKTemplateVector.h"
 #include "rklib2/RKVector/RKVectorDraw.h"
-#include "rklib2/RKVector/RKVectorLibrary.h"
+#include "rklib2/RKVector/fuzz/RKVectorFuzzApp.h"
 
 namespace RKPolylineBlockFuzz {
-
-RKTestApp& App()
-{
-    static RKTestApp* app = [] {
-        auto* a = new RKTestApp();
-        a->RegisterThread();
-        a->RegisterLibrary(RKFileModuleGetter());
-        a->RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        a->RegisterLibrary(RKGetVectorLibraryEntryPoint());
-        return a;
-    }();
-    return *app;
-}
 
 uint32_t Get32(const uint8_t* p)
 {
@@ -65,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace RKPolylineBlockFuzz;
     if (size < 1 || size > (1u << 20))
         return 0;
-    App();
+    RKVectorFuzzApp();
     const uint8_t mode = data[0] & 3;
     RKPolylineImporter plain;
     RKEditorPolylineImporter editor;

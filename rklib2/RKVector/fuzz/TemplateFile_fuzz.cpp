@@ -7,26 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "rklib2/RKApp/RKTestApp.h"
-#include "rklib2/RKFile2/RKFileModule.h"
-#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKVector/RKTemplateVectorManager.h"
-#include "rklib2/RKVector/RKVectorLibrary.h"
+#include "rklib2/RKVector/fuzz/RKVectorFuzzApp.h"
 
 namespace RKTemplateFileFuzz {
-
-RKTestApp& App()
-{
-    static RKTestApp* app = [] {
-        auto* a = new RKTestApp();
-        a->RegisterThread();
-        a->RegisterLibrary(RKFileModuleGetter());
-        a->RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        a->RegisterLibrary(RKGetVectorLibraryEntryPoint());
-        return a;
-    }();
-    return *app;
-}
 
 const std::string& Path()
 {
@@ -41,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace RKTemplateFileFuzz;
     if (size > (1u << 20))
         return 0;
-    App();
+    RKVectorFuzzApp();
     FILE* f = std::fopen(Path().c_str(), "wb");
     if (!f)
         return 0;
