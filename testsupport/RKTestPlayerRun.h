@@ -29,7 +29,7 @@ struct RKTestPlayerOptions {
     std::vector<std::string> arguments; // argv[1..]
     std::string input;              // RK_INPUT lines ("" for none)
     std::string screen;             // RK_SCREEN ("" for the default)
-    uint32_t timeoutMs = 20000;     // real time before the run is killed
+    uint32_t timeoutMs = 120000;    // real time before a hung run is killed (generous: loaded machines)
     std::string joystick;           // RK_JOYSTICK lines ("" for no controller)
     std::vector<std::string> environment; // more NAME=value settings
 };
