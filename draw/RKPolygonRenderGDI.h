@@ -1,6 +1,6 @@
 #pragma once
 // A polygon's contours as GDI path figures of a device context.
-#include "draw/IRKPolygonRenderers.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderers.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
 class RKPolygonRenderGDI : public RKUnknown, public virtual IRKPolygonRenderGDI {

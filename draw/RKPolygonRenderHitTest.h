@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "draw/IRKPolygonRenderers.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderers.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
 class RKPolygonRenderHitTest : public RKUnknown, public virtual IRKPolygonRenderHitTest {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "draw/IRKPolygonRenderers.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderers.h"
 #include "draw/RKPolygonRenderBase.h"
 
 class RKPolygonRenderIntersect : public RKPolygonRenderBase, public virtual IRKPolygonRenderIntersect {

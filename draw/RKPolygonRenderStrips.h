@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "draw/IRKPolygonRenderers.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderers.h"
 #include "draw/RKPolygonRenderBase.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 

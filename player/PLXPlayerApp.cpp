@@ -11,6 +11,7 @@
 #include "PLXCommon/Resources/PLXIconImage.h"
 #include "PLXCommon/Resources/PLXInternalImage.h"
 #include "PLXCommon/Resources/PLXMetaFileImage.h"
+#include "PLXCommon/Resources/PLXVectorImage.h"
 #include "player/PLXShellImageSource.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
@@ -134,6 +135,7 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     PLXImageManager::SetKindConstructor(PLXImageKind::EditorResource, &PLXEditorResourceImage::Create);
     PLXImageManager::SetKindConstructor(PLXImageKind::MetaFile, &PLXMetaFileImage::Create);
     PLXImageManager::SetKindConstructor(PLXImageKind::Icon, &PLXIconImage::Create);
+    PLXImageManager::SetKindConstructor(PLXImageKind::Vector, &PLXVectorImage::Create);
     if (!PLXShellPictures::GetSource()) {
         m_shellPictures = std::make_unique<PLXShellImageSource>();
         PLXShellPictures::SetSource(m_shellPictures.get());

@@ -23,3 +23,10 @@ void PLXApp::Discard(PLXObjectAction* action)
     action->Abort();
     action->Release();
 }
+
+IRKTemplateVectorManager* PLXApp::GetTemplateVectorLibrary()
+{
+    if (!m_templateLibrary)
+        CreateInstance(CLSID_RKTemplateVectorManager, IID_IRKTemplateVectorManager, m_templateLibrary);
+    return m_templateLibrary.Get();
+}

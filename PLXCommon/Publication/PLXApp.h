@@ -7,6 +7,7 @@
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKString.h"
+#include "rklib2/RKVector/IRKTemplateVectorManager.h"
 
 class PLXDatabaseManager;
 class IPLXObjectGraphicsSession;
@@ -135,10 +136,15 @@ public:
         return RKString("");
     }
 
+    // The library of ready-made vector pictures, made on first use and kept.
+    virtual IRKTemplateVectorManager* GetTemplateVectorLibrary();
+
     // The calling thread's application when it is one of this layer, or null.
     static PLXApp* GetCurrent();
 
 private:
+    RKInterfacePtr<IRKTemplateVectorManager> m_templateLibrary;
+
     // Aborts and releases an action the application cannot take.
     static void Discard(PLXObjectAction* action);
 };

@@ -15,6 +15,7 @@
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXTestPlayer.h"
+#include "PLXTestSupport.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/RKGfxCaret.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -23,6 +24,7 @@
 #include "draw/IRKDraw.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
 
@@ -491,3 +493,16 @@ TEST(PlayerObject, DrawingObjectAndFontManagerAreSetUpAfterCreation)
 }
 
 } // namespace PlayerPartsTest
+
+// One template library per application, made on first use.
+TEST(TemplateLibrary, MadeOnceByTheApplication)
+{
+    PLXTestApp app;
+    IRKLibraryEntryPoint* vector = RKGetVectorLibraryEntryPoint();
+    app.RegisterLibrary(vector);
+    vector->Release();
+    IRKTemplateVectorManager* first = app.GetTemplateVectorLibrary();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app.GetTemplateVectorLibrary(), first);
+    EXPECT_EQ(first->CountTemplates(-1), 0);
+}

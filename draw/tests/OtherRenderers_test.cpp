@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/IRKPolygonRenderers.h"
+#include "rklib2/RKGfxLib2/IRKPolygonRenderers.h"
 #include "draw/RKDrawLibrary.h"
 #include "draw/RKPolygonRenderHitTest.h"
 #include "draw/RKPolygonRenderIntersect.h"

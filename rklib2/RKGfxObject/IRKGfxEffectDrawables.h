@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
+#include "rklib2/RKGfxObject/IRKGfxVectorImage.h"
 #include "rklib2/RKUtil2/IRKUnknown.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
@@ -17,8 +18,6 @@ inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{5B9E0F47-2C61-4D8A-B3E7-9
 inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{C7D31A5E-8F02-4B69-A4E1-3D5B7E9F0C62}");
 inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{E2A8B6C4-5D19-4F73-8C0E-7B4A1D6F3E95}");
 inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
-// Answered by vector images, the outlines a mask border takes.
-inline constexpr RKGUID IID_IRKGfxVectorImage = RKMakeGUID("{B95E2C07-4A1D-4E38-9F6B-2D8C0A7E5F13}");
 
 class IRKGfxBorder : public virtual IRKUnknown {
 public:

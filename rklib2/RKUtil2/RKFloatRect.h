@@ -36,6 +36,12 @@ public:
     void Inflate(float dx, float dy);
     void Normalize();
     RKFloatRect Offset(float dx, float dy) const;
+    // The middle, computed in double precision.
+    void GetCenter(RKFloatPoint& out) const
+    {
+        out.x = static_cast<float>((static_cast<double>(left) + right) * 0.5);
+        out.y = static_cast<float>((static_cast<double>(top) + bottom) * 0.5);
+    }
     // Cuts the width or height (or both) to the aspect of the other rectangle;
     // with the flag the cut is shared between both sides.
     void FitToAspect(const RKFloatRect& aspect, bool centre);

@@ -39,7 +39,7 @@ bool RKPolygonImporter::QueryInterface(RKREFIID iid, void** out)
 
 void RKPolygonImporter::OnPointAdded(int32_t, int32_t, int32_t) {}
 
-int32_t RKPolygonImporter::ReadExtraData(const uint8_t*, int32_t)
+int32_t RKPolygonImporter::ReadExtraData(const uint8_t*, int32_t, uint32_t)
 {
     return 0;
 }
@@ -157,23 +157,14 @@ void RKPolygonImporter::BuildContours(IRKPolygon* polygon, const float* x, const
     }
 }
 
-bool RKPolygonImporter::ImportPolygonFrom(RKInterfacePtr<IRKPolygon>& out, const uint8_t* record,
-                                          uint32_t available, RKFloatPoint& origin)
+bool RKPolygonImporter::DecodeRecord(IRKPolygon* polygon, const uint8_t* record, uint32_t size, bool sizedHook,
+                                     size_t* after, int32_t* count)
 {
-    RKInterfacePtr<IRKPolygon> polygon;
-    polygon.Attach(dynamic_cast<IRKPolygon*>(RKCreatePolygon(nullptr)));
-    out = polygon;
-    if (!record || available < kRKPackedPolygonHeaderSize)
-        return false;
-    const uint32_t size = std::min(Get32(record), available);
-    if (size < kRKPackedPolygonHeaderSize)
-        return false;
-    origin = RKFloatPoint(static_cast<float>(static_cast<int32_t>(Get32(record + 12)) / 65536.0),
-                          static_cast<float>(static_cast<int32_t>(Get32(record + 16)) / 65536.0));
-    BeginPolygon();
+    *after = kRKPackedPolygonHeaderSize;
     const int32_t n = Get16(record + 20);
     const int32_t m = Get16(record + 22);
     const bool closed = record[8] != 0;
+    *count = n;
     if (n == 0)
         return true;
     RKPackedBitReader reader(record + kRKPackedPolygonHeaderSize, size - kRKPackedPolygonHeaderSize);
@@ -191,9 +182,8 @@ bool RKPolygonImporter::ImportPolygonFrom(RKInterfacePtr<IRKPolygon>& out, const
                 break;
         if (reader.IsOverrun())
             return false;
-        const size_t at = kRKPackedPolygonHeaderSize + reader.GetBytePosition();
-        ReadExtraData(record + at, n);
-        BuildContours(polygon.Get(), x.data(), y.data(), codes.data(), n, marks, 0, 0);
+        *after = kRKPackedPolygonHeaderSize + reader.GetBytePosition();
+        BuildContours(polygon, x.data(), y.data(), codes.data(), n, marks, 0, 0);
         RKPolygonPosition position = polygon->GetHeadPosition();
         while (position) {
             RKInterfacePtr<IRKContour> contour;
@@ -201,19 +191,20 @@ bool RKPolygonImporter::ImportPolygonFrom(RKInterfacePtr<IRKPolygon>& out, const
             float* cx = nullptr;
             float* cy = nullptr;
             uint8_t* types = nullptr;
-            int32_t count = 0;
+            int32_t points = 0;
             if (contour)
-                contour->GetArrays(&cx, &cy, &types, &count);
+                contour->GetArrays(&cx, &cy, &types, &points);
             if (types)
-                ValidateTypes(types, count);
+                ValidateTypes(types, points);
         }
         return true;
     }
     float* x = nullptr;
     float* y = nullptr;
     uint8_t* types = nullptr;
-    polygon->AddSizedContour(&x, &y, &types, n, true, true);
-    if (!x || !y || !types)
+    IRKContour* contour = sizedHook ? CreateSizedContour(polygon, &x, &y, &types, n, true)
+                                    : polygon->AddSizedContour(&x, &y, &types, n, true, true);
+    if (!contour || !x || !y || !types)
         return false;
     const bool read = DecodeDeltas(reader, x, n) && DecodeDeltas(reader, y, n);
     reader.Get(2);
@@ -227,7 +218,30 @@ bool RKPolygonImporter::ImportPolygonFrom(RKInterfacePtr<IRKPolygon>& out, const
         polygon->RemoveAllContours();
         return false;
     }
+    *after = kRKPackedPolygonHeaderSize + reader.GetBytePosition();
     return true;
+}
+
+bool RKPolygonImporter::ImportPolygonFrom(RKInterfacePtr<IRKPolygon>& out, const uint8_t* record,
+                                          uint32_t available, RKFloatPoint& origin)
+{
+    RKInterfacePtr<IRKPolygon> polygon;
+    polygon.Attach(dynamic_cast<IRKPolygon*>(RKCreatePolygon(nullptr)));
+    out = polygon;
+    if (!record || available < kRKPackedPolygonHeaderSize)
+        return false;
+    const uint32_t size = std::min(Get32(record), available);
+    if (size < kRKPackedPolygonHeaderSize)
+        return false;
+    origin = RKFloatPoint(static_cast<float>(static_cast<int32_t>(Get32(record + 12)) / 65536.0),
+                          static_cast<float>(static_cast<int32_t>(Get32(record + 16)) / 65536.0));
+    BeginPolygon();
+    size_t after = 0;
+    int32_t n = 0;
+    const bool whole = DecodeRecord(polygon.Get(), record, size, false, &after, &n);
+    if (whole && n > 0 && Get16(record + 22) > 0)
+        ReadExtraData(record + after, n, static_cast<uint32_t>(size - after));
+    return whole;
 }
 
 RKInterfacePtr<IRKPolygon>& RKPolygonImporter::ImportPolygon(RKInterfacePtr<IRKPolygon>& out, const uint8_t* record,

@@ -29,7 +29,8 @@ public:
     // The builder hooks.
     virtual void BeginPolygon() {}
     virtual void OnPointAdded(int32_t index, int32_t contourId, int32_t pointId);
-    virtual int32_t ReadExtraData(const uint8_t* cursor, int32_t n);
+    // The bytes after the mark table (at most `available`); answers the bytes used.
+    virtual int32_t ReadExtraData(const uint8_t* cursor, int32_t n, uint32_t available);
     virtual IRKContour* CreateSizedContour(IRKPolygon* polygon, float** x, float** y, uint8_t** types, int32_t n,
                                            bool assignIds);
     virtual void CreateNewContour(RKInterfacePtr<IRKContour>& out, IRKPolygon* polygon);
@@ -43,6 +44,15 @@ public:
     static bool DecodeDeltas(RKPackedBitReader& reader, float* out, int32_t n);
     // Control points that do not come in pairs (damaged data) become lines.
     static void ValidateTypes(uint8_t* types, int32_t n);
+
+protected:
+    // The points of one record (size bytes, header included) into the
+    // polygon. A one-contour record takes its contour from the sized-contour
+    // hook when asked, else an editable contour. after receives the offset
+    // just past the mark table and n the point count. False when damaged;
+    // the contours read before the damage stay.
+    bool DecodeRecord(IRKPolygon* polygon, const uint8_t* record, uint32_t size, bool sizedHook, size_t* after,
+                      int32_t* n);
 };
 
 IRKUnknown* RKCreatePolygonImporter(void* argument);

@@ -13,6 +13,8 @@
 #include "rklib2/RKFile2/IRKFileStreamWrite.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKVectorFile.h"
+#include "rklib2/RKVector/IRKPolylineImporter.h"
+#include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
@@ -588,10 +590,23 @@ bool RKVectorPenStyle::WriteFile(const char* folder)
     return ok;
 }
 
-bool RKVectorPenStyle::BuildPolygonFromVectorFile(IRKUnknown*, RKInterfacePtr<IRKPolygon>& out)
+bool RKVectorPenStyle::BuildPolygonFromVectorFile(IRKUnknown* vectorFile, RKInterfacePtr<IRKPolygon>& out)
 {
     out.Release();
-    return false;
+    RKInterfacePtr<IRKVectorFile> records;
+    RKInterfacePtr<IRKFileRead> file;
+    RKApp* app = RKApp::GetCurrent();
+    if (!vectorFile || !app || !vectorFile->QueryInterface(IID_IRKVectorFile, records.GetVoidAddressOf()) ||
+        !vectorFile->QueryInterface(IID_IRKFileRead, file.GetVoidAddressOf()))
+        return false;
+    RKPolylineData data;
+    file->Read(&data, 0, nullptr);
+    RKInterfacePtr<IRKPolylineImporter> importer;
+    if (!app->GetSingleton(CLSID_RKPolylineImporter, IID_IRKPolylineImporter, importer) || !importer)
+        return false;
+    out.Attach(new RKPolygon());
+    importer->BuildFromPolylineData(out, &data);
+    return true;
 }
 
 void RKVectorPenStyle::ImportPolygonFile(const char* path)

@@ -100,7 +100,7 @@ public:
 
 protected:
     // Builds the polygon of a vector file that ImportPolygonFile adds to the
-    // stamp item; the polyline importer answers it. Here: no polygon.
+    // stamp item, through the shared polyline importer.
     virtual bool BuildPolygonFromVectorFile(IRKUnknown* vectorFile, RKInterfacePtr<IRKPolygon>& out);
 
 private:

@@ -28,6 +28,17 @@ Pen style blocks (current layout, version 3) and pen style files:
                 flags=0, decoration=None, extra_kind=0, extra=None, tags=(0, 0, 0)) -> bytes
     read_style_block(block) -> dict
     vps_file(name, kind, dashes) -> bytes
+
+Polyline blocks ("POLD": a pen table, a fill table, packed records naming a
+pen and a fill by index, an optional trailer of fill and pen blocks) and
+template files (a "plxc" container holding the block under key 0 of folder 0):
+
+    pold_pen(width, colour, join=2, mitre=0, translucency=0) -> dict
+    pold_block(records, pens=(), fills=(), version=258, offset=(0, 0),
+               trailer_fills=None, trailer_pens=None, size=None) -> bytes
+    EMPTY_FILL / EMPTY_PEN (trailer blocks of none; the others are the
+    fill and pen blocks above, which start with their size and kind)
+    plv_file(block, version=0) -> bytes
 """
 import math
 import struct
@@ -333,3 +344,71 @@ def vps_file(name, kind, dashes):
     raw = name.encode("latin-1")
     return (struct.pack("<II", 1, len(raw)) + raw + struct.pack("<II", kind, len(dashes)) +
             b"".join(struct.pack("<f", d) for d in dashes))
+
+
+POLD_MAGIC = b"POLD"
+EMPTY_FILL = struct.pack("<I", 0)
+EMPTY_PEN = struct.pack("<II", 0, 0)
+
+
+def pold_pen(width, colour, join=2, mitre=0, translucency=0):
+    return dict(width=width, colour=colour, join=join, mitre=mitre, translucency=translucency)
+
+
+def _pen_entry(pen, version):
+    c = pen["colour"]
+    out = struct.pack("<BBBBBB", pen["width"], c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, pen["join"],
+                      pen["mitre"])
+    return out + (struct.pack("<B", pen["translucency"]) if version >= 257 else b"")
+
+
+def _fill_entry(fill, version):
+    """fill: a colour, or (colour, translucency)."""
+    colour, translucency = fill if isinstance(fill, tuple) else (fill, 0)
+    out = struct.pack("<BBB", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)
+    return out + (struct.pack("<B", translucency) if version >= 257 else b"")
+
+
+def pold_block(records, pens=(), fills=(), version=258, offset=(0, 0), trailer_fills=None, trailer_pens=None,
+               size=None, counts=None):
+    """records: packed polygon records whose first value is the pen index and
+    second the fill index (-1 none). The trailer lists are whole blocks
+    (colour_fill_block/pen_block, EMPTY_FILL/EMPTY_PEN, or legacy blocks
+    below version 258). size and counts (P, N, F) override the stored fields."""
+    tables = b"".join(_pen_entry(p, version) for p in pens) + b"".join(_fill_entry(f, version) for f in fills)
+    body = tables + b"".join(records)
+    if trailer_fills is not None or trailer_pens is not None:
+        body += b"".join(trailer_fills or []) + b"".join(trailer_pens or [])
+    total = 32 + len(body) if size is None else size
+    p, n, f = counts if counts is not None else (len(records), len(pens), len(fills))
+    head = POLD_MAGIC + struct.pack("<IIhhIIII", version, total, offset[0], offset[1], 0, p, n, f)
+    return head + body
+
+
+def read_pold_header(block):
+    magic = block[:4]
+    version, size, ox, oy, _reserved, p, n, f = struct.unpack_from("<IIhhIIII", block, 4)
+    return dict(magic=magic, version=version, size=size, offset=(ox, oy), polygons=p, pens=n, fills=f)
+
+
+def plv_file(block, version=0):
+    """A template file: the block under key 0 of the first folder of a "plxc" container."""
+    from plxwrite.container import Container
+    c = Container()
+    c.signature = b"plxc"
+    c.version = version
+    top = c.add_folder(0)
+    sub, _entry = top.folder.add(struct.pack("<I", 0))
+    sub.write(block)
+    return c.to_bytes()
+
+
+def legacy_colour_fill(colour, opacity=255, invert=0, pre_transformed=0, mode=0, alpha_policy=0):
+    """A colour fill in the old compact layout (24 bytes, kind 1 first)."""
+    return struct.pack("<IIBBBBIii", 1, 24, opacity, invert, pre_transformed, 0, colour, mode, alpha_policy)
+
+
+def legacy_pen(width=1.0, mitre=0.0, join=2, fill=None):
+    """A pen description in the old layout: size, 1, width, mitre, join, fill."""
+    fill = fill if fill is not None else struct.pack("<II", 0xFFFFFFFF, 0)
+    return struct.pack("<IIffi", 20 + len(fill), 1, width, mitre, join) + fill

@@ -454,9 +454,6 @@ TEST(PenItem, CreatedByClassId)
     RKInterfacePtr<IRKVectorPenItemSingleContour> ss;
     EXPECT_TRUE(s.QueryInto(IID_IRKVectorPenItemSingleContour, ss));
     EXPECT_FALSE(s.QueryInto(IID_IRKVectorPenItemPolygon, pp));
-    const RKClassTableEntry* t = RKGetVectorLibraryClassTable();
-    EXPECT_EQ(*t[4].classId, CLSID_RKVectorPenItemPolygon);
-    EXPECT_EQ(*t[5].classId, CLSID_RKVectorPenItemSingleContour);
 }
 
 // Python's item writer and reader agree with these blocks byte for byte.

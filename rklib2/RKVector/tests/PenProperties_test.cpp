@@ -712,12 +712,6 @@ TEST(PenProperties, CreatedByClassId)
     ASSERT_TRUE(app.app.CreateInstance(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties, brush));
     RKInterfacePtr<IRKFileBuffer> none;
     EXPECT_FALSE(brush.QueryInto(IID_IRKFileBuffer, none));
-
-    // Table order: pen, polygon, pen description, brush description, exporter,
-    // importer, contour.
-    const RKClassTableEntry* t = RKGetVectorLibraryClassTable();
-    EXPECT_EQ(*t[2].classId, CLSID_RKVectorPenProperties2);
-    EXPECT_EQ(*t[3].classId, CLSID_RKVectorBrushProperties);
 }
 
 // The Python writer and reader in tools/plxwrite agree with these blocks

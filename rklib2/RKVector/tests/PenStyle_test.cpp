@@ -11,9 +11,16 @@
 
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKFile2/RKFileModule.h"
+#include "rklib2/RKFile2/RKVectorFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKPolygon.h"
+#include "rklib2/RKVector/RKPolygonCreator.h"
+#include "rklib2/RKVector/RKPolylineImporter.h"
+#include "rklib2/RKVector/RKTemplateVector.h"
+#include "rklib2/RKVector/RKTemplateVectorManager.h"
+#include "rklib2/RKVector/RKVectorDraw.h"
+#include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKVector/IRKVectorDrawPen.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
@@ -626,22 +633,74 @@ TEST(PenStyle, ImportFromMissingFileTraces)
     EXPECT_EQ(s->GetStampItem(), nullptr);
 }
 
+// A vector file written by the file module comes back as a stamp polygon:
+// two contours split at the mark, points in 16.16.
+TEST(PenStyle, ImportPolygonFileAddsTheFilesPolygonToTheStamp)
+{
+    App app;
+    RKTestTempDir dir;
+    RKPolylineData data;
+    const int32_t xs[] = {0, 40, 40, 0, 0, 10, 30, 30, 10, 0};
+    const int32_t ys[] = {0, 0, 20, 20, 0, 5, 5, 15, 15, 0};
+    for (int i = 0; i < 10; ++i)
+        data.points.push_back({xs[i] * 65536, ys[i] * 65536 + (i == 7 ? 32768 : 0), uint8_t(i == 4 ? 2 : 0), 0});
+    data.marks.push_back({4, 10});
+    data.header.pointCount = 10;
+    data.header.markCount = 1;
+    const std::string path = dir / "stamp.pol";
+    {
+        RKVectorFile file;
+        file.SetPath(path.c_str());
+        ASSERT_TRUE(file.Open(RK_OPEN_WRITE));
+        file.Write(&data, 0, nullptr);
+        file.Close();
+    }
+    Style s;
+    RKInterfacePtr<IRKVectorPenItem> item;
+    ASSERT_TRUE(app.app.CreateInstance(CLSID_RKVectorPenItemPolygon, IID_IRKVectorPenItem, item));
+    s->SetStampItem(item);
+    s->ImportPolygonFile(path.c_str());
+    RKInterfacePtr<IRKUnknown> added;
+    item->GetPolygon(added, 0);
+    RKInterfacePtr<IRKPolygon> polygon;
+    ASSERT_TRUE(added.QueryInto(IID_IRKPolygon, polygon));
+    EXPECT_EQ(polygon->GetContourCount(), 2);
+    EXPECT_EQ(polygon->GetTotalPointCount(), 8);
+    RKFloatRect b;
+    polygon->GetBounds(b);
+    EXPECT_EQ(b, RKFloatRect(0, 0, 40, 20));
+    // The inner contour keeps the half unit of its third point.
+    RKPolygonPosition pos = polygon->GetHeadPosition();
+    RKInterfacePtr<IRKContour> c;
+    polygon->GetNext(c, &pos);
+    polygon->GetNext(c, &pos);
+    c->GetBounds(b);
+    EXPECT_EQ(b, RKFloatRect(10, 5, 30, 15.5f));
+}
+
 TEST(PenStyle, CreatedByClassIdInTableOrder)
 {
     App app;
     RKInterfacePtr<IRKVectorPenStyle> s;
     ASSERT_TRUE(app.app.CreateInstance(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle, s));
     const RKClassTableEntry* t = RKGetVectorLibraryClassTable();
-    const RKGUID* order[] = {&CLSID_RKVectorDrawPen,
+    const RKGUID* order[] = {&CLSID_RKVectorDraw,
+                             &CLSID_RKVectorDrawPen,
+                             &CLSID_RKVectorDrawBrush,
                              &CLSID_RKPolygon,
+                             &CLSID_RKPolygonCreator,
                              &CLSID_RKVectorPenProperties2,
                              &CLSID_RKVectorBrushProperties,
                              &CLSID_RKVectorPenItemPolygon,
                              &CLSID_RKVectorPenItemSingleContour,
+                             &CLSID_RKPolylineImporter,
+                             &CLSID_RKEditorPolylineImporter,
                              &CLSID_RKPolygonExporter,
                              &CLSID_RKPolygonImporter,
                              &CLSID_RKVectorPenStyle,
-                             &CLSID_RKContour};
+                             &CLSID_RKContour,
+                             &CLSID_RKTemplateVector,
+                             &CLSID_RKTemplateVectorManager};
     for (size_t i = 0; i < std::size(order); ++i)
         EXPECT_EQ(*t[i].classId, *order[i]) << i;
     EXPECT_EQ(t[std::size(order)].classId, nullptr);

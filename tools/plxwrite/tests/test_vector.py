@@ -115,3 +115,26 @@ class StyleBlockTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PolylineBlockTest(unittest.TestCase):
+    def test_version_256_tables_are_short(self):
+        pens = [vector.pold_pen(1, 0x010203), vector.pold_pen(2, 0x040506, join=7)]
+        record = vector.pack_polygon([[(0.0, 0.0, CLOSED), (1.0, 0.0, LINE)]], 1, 0xFFFF)
+        block = vector.pold_block([record], pens, [0x0A0B0C, 0x0D0E0F], version=256)
+        head = vector.read_pold_header(block)
+        self.assertEqual((head["magic"], head["size"]), (b"POLD", len(block)))
+        # Pen 1 six bytes after pen 0, fills 12 bytes after the pens, the record 6 after them.
+        self.assertEqual(block[38:42], bytes([2, 6, 5, 4]))
+        self.assertEqual(block[44:47], bytes([0x0C, 0x0B, 0x0A]))
+        self.assertEqual(block[50:], record)
+
+    def test_version_257_tables_carry_translucency(self):
+        block = vector.pold_block([], [vector.pold_pen(1, 0, translucency=9)], [(0, 7)], version=257)
+        self.assertEqual(len(block), 32 + 7 + 4)
+        self.assertEqual((block[38], block[42]), (9, 7))
+
+    def test_template_file_holds_the_block_under_key_zero(self):
+        data = vector.plv_file(b"POLD-block", version=3)
+        self.assertIn(b"plxc", data[:32])
+        self.assertTrue(data.endswith(b"POLD-block"))
