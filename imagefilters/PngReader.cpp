@@ -275,7 +275,7 @@ uint16_t PngReadImageData(RKSysHFILE file, PngDecodeState& state, uint32_t lengt
         // the run decoded before it: they are placed, then the data ends.
         if (result == kInflateNeedByte) {
             uint16_t code = PngTakeRows(state, stream);
-            return code != kFilterOk ? code : kFilterReadError;
+            return code != kFilterOk ? code : uint16_t(kFilterReadError);
         }
         if (result != kInflateProgress && result != kInflateStreamEnd)
             return kFilterReadError;
@@ -452,7 +452,7 @@ uint16_t PngReadChunks(RKSysHFILE file, PngDecodeState& state)
     for (;;) {
         uint8_t head[8];
         if (!ReadExactly(file, head, 8)) {
-            code = chunkState == kAfterData ? kFilterOk : kFilterReadError;
+            code = chunkState == kAfterData ? uint16_t(kFilterOk) : uint16_t(kFilterReadError);
             break;
         }
         uint32_t length = PngGetUInt32(head);
@@ -460,15 +460,15 @@ uint16_t PngReadChunks(RKSysHFILE file, PngDecodeState& state)
         bool handled = true;
         bool ended = false;
         if (std::memcmp(type, "IHDR", 4) == 0) {
-            code = chunkState == kNoHeader ? PngReadHeader(file, state, length, stream) : kPngOutOfOrder;
+            code = chunkState == kNoHeader ? PngReadHeader(file, state, length, stream) : uint16_t(kPngOutOfOrder);
             chunkState = kAfterHeader;
         } else if (std::memcmp(type, "PLTE", 4) == 0) {
-            code = chunkState == kAfterHeader ? PngReadPalette(file, state, length, stream) : kPngOutOfOrder;
+            code = chunkState == kAfterHeader ? PngReadPalette(file, state, length, stream) : uint16_t(kPngOutOfOrder);
             chunkState = kAfterPalette;
         } else if (std::memcmp(type, "tRNS", 4) == 0) {
             code = chunkState == kAfterHeader || chunkState == kAfterPalette
                        ? PngReadTransparency(file, state, length, stream)
-                       : kPngOutOfOrder;
+                       : uint16_t(kPngOutOfOrder);
             chunkState = kAfterTransparency;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             if (chunkState == kNoHeader) {
@@ -483,7 +483,7 @@ uint16_t PngReadChunks(RKSysHFILE file, PngDecodeState& state)
                 }
             }
         } else if (std::memcmp(type, "IEND", 4) == 0) {
-            code = chunkState == kNoHeader ? kPngNoHeader : kFilterOk;
+            code = chunkState == kNoHeader ? uint16_t(kPngNoHeader) : uint16_t(kFilterOk);
             ended = true;
         } else {
             handled = false;
@@ -495,7 +495,7 @@ uint16_t PngReadChunks(RKSysHFILE file, PngDecodeState& state)
             break;
         uint8_t crc[4];
         if (!ReadExactly(file, crc, 4)) {
-            code = chunkState == kAfterData ? kFilterOk : kFilterReadError;
+            code = chunkState == kAfterData ? uint16_t(kFilterOk) : uint16_t(kFilterReadError);
             break;
         }
     }
