@@ -6,6 +6,8 @@
 // The library's own inflater beside zlib's inflate on PNG image data and on
 // text, both in pieces of at most 32,767 bytes in and out (goal 1.3), and its
 // own PNG reader beside libpng reading the same file into rows (goal 1.5).
+// The JPEG sides swap their order every iteration, since the side that runs
+// second pays for the first one's freed pages.
 // Counter "ratio" is filter / peer over the run.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -229,7 +231,7 @@ void MagickWrite(const Picture& p, const char* format, bool rle)
 void BM_JpegImport(benchmark::State& state)
 {
     const Picture& p = PictureOf(int(state.range(0)));
-    RKBench::Compare(
+    RKBench::CompareAlternating(
         state,
         [&] {
             RKSysHGLOBAL dib = nullptr;
@@ -242,7 +244,7 @@ void BM_JpegExport(benchmark::State& state)
 {
     const Picture& p = PictureOf(int(state.range(0)));
     std::string ours = Folder() + "/ours.jpg", theirs = Folder() + "/theirs.jpg";
-    RKBench::Compare(
+    RKBench::CompareAlternating(
         state,
         [&] {
             if (FilterExportJpeg(nullptr, 0, ours.c_str(), p.dib, 1, 25, 0) != 0)
