@@ -9,6 +9,13 @@
 
 namespace RKBench {
 
+inline void Report(benchmark::State& state, double oursTotal, double theirsTotal, double goal)
+{
+    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
+    state.counters["goal"] = benchmark::Counter(goal);
+}
+
 inline void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
                     double goal)
 {
@@ -27,9 +34,7 @@ inline void Compare(benchmark::State& state, const std::function<void()>& ours, 
         theirsTotal += b;
         state.SetIterationTime(a);
     }
-    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
-    state.counters["goal"] = benchmark::Counter(goal);
+    Report(state, oursTotal, theirsTotal, goal);
 }
 
 // As Compare, with the order of the two sides swapped every iteration: where
@@ -59,9 +64,7 @@ inline void CompareAlternating(benchmark::State& state, const std::function<void
         theirsTotal += b;
         state.SetIterationTime(a);
     }
-    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
-    state.counters["goal"] = benchmark::Counter(goal);
+    Report(state, oursTotal, theirsTotal, goal);
 }
 
 } // namespace RKBench

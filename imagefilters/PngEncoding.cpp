@@ -8,24 +8,6 @@
 
 namespace PngEncodingLocal {
 
-const uint8_t kStartColumn[7] = {0, 4, 0, 2, 0, 1, 0};
-const uint8_t kColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
-const uint8_t kStartRow[7] = {0, 0, 4, 0, 2, 0, 1};
-const uint8_t kRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
-
-uint32_t Paeth(uint32_t a, uint32_t b, uint32_t c)
-{
-    int32_t p = int32_t(a) + int32_t(b) - int32_t(c);
-    int32_t pa = p > int32_t(a) ? p - int32_t(a) : int32_t(a) - p;
-    int32_t pb = p > int32_t(b) ? p - int32_t(b) : int32_t(b) - p;
-    int32_t pc = p > int32_t(c) ? p - int32_t(c) : int32_t(c) - p;
-    if (pa <= pb && pa <= pc)
-        return a;
-    if (pb <= pc)
-        return b;
-    return c;
-}
-
 // Byte i of the gathered row under filter type (0 to 4).
 inline uint8_t Filtered(const uint8_t* x, const uint8_t* prior, uint32_t i, uint32_t bpp, uint8_t type)
 {
@@ -40,7 +22,7 @@ inline uint8_t Filtered(const uint8_t* x, const uint8_t* prior, uint32_t i, uint
     case 3:
         return static_cast<uint8_t>(x[i] - ((a + b) >> 1));
     case 4:
-        return static_cast<uint8_t>(x[i] - Paeth(a, b, c));
+        return static_cast<uint8_t>(x[i] - PngPaeth(a, b, c));
     default:
         return x[i];
     }
@@ -110,20 +92,14 @@ uint16_t PngBeginEncode(PngDecodeState& state, FilterParams* params, RKSysHGLOBA
 
 void PngEndEncode(PngDecodeState& state)
 {
-    for (auto& handle : state.bufferHandles) {
-        if (handle) {
-            RKSysGlobalUnlock(handle);
-            RKSysGlobalFree(handle);
-        }
-        handle = nullptr;
-    }
+    PngFreeBuffers(state);
     if (state.bitmapBase)
         RKSysGlobalUnlock(state.bitmap);
     if (state.alphaPixels)
         RKSysGlobalUnlock(state.alphaPlane);
     state.bitmapBase = state.pixels = nullptr;
     state.alphaPixels = nullptr;
-    state.input = state.output = state.rawRow = state.currentRow = state.priorRow = state.filteredRow = nullptr;
+    state.filteredRow = nullptr;
 }
 
 bool PngNextRow(PngDecodeState& state)
@@ -150,9 +126,9 @@ uint16_t PngGatherRow(PngDecodeState& state, uint8_t filterType)
         if (FilterReportProgress(params, done))
             return kFilterCancelled;
     }
-    const uint32_t imageRow = state.interlace ? kStartRow[p] + uint32_t(state.row) * kRowStep[p] : state.row;
-    const uint32_t start = state.interlace ? kStartColumn[p] : 0;
-    const uint32_t step = state.interlace ? kColumnStep[p] : 1;
+    const uint32_t imageRow = state.interlace ? kPngStartRow[p] + uint32_t(state.row) * kPngRowStep[p] : state.row;
+    const uint32_t start = state.interlace ? kPngStartColumn[p] : 0;
+    const uint32_t step = state.interlace ? kPngColumnStep[p] : 1;
     const uint8_t* src = state.pixels + size_t(state.height - 1 - imageRow) * state.stride;
     const uint8_t* alpha =
         state.alphaPixels ? state.alphaPixels + size_t(state.height - 1 - imageRow) * state.alphaStride : nullptr;

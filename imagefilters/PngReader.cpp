@@ -8,10 +8,6 @@
 namespace PngReaderLocal {
 
 const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-const uint8_t kStartColumn[7] = {0, 4, 0, 2, 0, 1, 0};
-const uint8_t kColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
-const uint8_t kStartRow[7] = {0, 0, 4, 0, 2, 0, 1};
-const uint8_t kRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
 
 enum ChunkState : uint8_t { kNoHeader, kAfterHeader, kAfterPalette, kAfterTransparency, kAfterData };
 
@@ -42,7 +38,16 @@ void SetNibble(uint8_t* row, uint32_t column, uint32_t value)
         byte = static_cast<uint8_t>((byte & 0x0F) | (value << 4));
 }
 
-uint32_t Paeth(uint32_t a, uint32_t b, uint32_t c)
+} // namespace PngReaderLocal
+
+using namespace PngReaderLocal;
+
+const uint8_t kPngStartColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+const uint8_t kPngColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+const uint8_t kPngStartRow[7] = {0, 0, 4, 0, 2, 0, 1};
+const uint8_t kPngRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
+
+uint32_t PngPaeth(uint32_t a, uint32_t b, uint32_t c)
 {
     int32_t p = int32_t(a) + int32_t(b) - int32_t(c);
     int32_t pa = p > int32_t(a) ? p - int32_t(a) : int32_t(a) - p;
@@ -54,10 +59,6 @@ uint32_t Paeth(uint32_t a, uint32_t b, uint32_t c)
         return b;
     return c;
 }
-
-} // namespace PngReaderLocal
-
-using namespace PngReaderLocal;
 
 uint32_t PngGetUInt32(const uint8_t* bytes)
 {
@@ -86,8 +87,8 @@ void PngSetGeometry(PngDecodeState& state)
     if (state.interlace) {
         state.passes = 7;
         for (uint32_t p = 0; p < 7; ++p) {
-            uint32_t pixels = (kColumnStep[p] + state.width - kStartColumn[p] - 1) / kColumnStep[p];
-            uint32_t rows = (kRowStep[p] + state.height - kStartRow[p] - 1) / kRowStep[p];
+            uint32_t pixels = (kPngColumnStep[p] + state.width - kPngStartColumn[p] - 1) / kPngColumnStep[p];
+            uint32_t rows = (kPngRowStep[p] + state.height - kPngStartRow[p] - 1) / kPngRowStep[p];
             if (pixels == 0 || rows == 0)
                 pixels = rows = 0; // the pass lies outside the image
             state.passPixels[p] = pixels;
@@ -126,9 +127,7 @@ uint16_t PngAllocBuffers(PngDecodeState& state)
     return kFilterOk;
 }
 
-namespace PngReaderLocal {
-
-void FreeBuffers(PngDecodeState& state)
+void PngFreeBuffers(PngDecodeState& state)
 {
     for (auto& handle : state.bufferHandles) {
         if (handle) {
@@ -140,13 +139,11 @@ void FreeBuffers(PngDecodeState& state)
     state.input = state.output = state.rawRow = state.currentRow = state.priorRow = nullptr;
 }
 
-} // namespace PngReaderLocal
-
 void PngFreeDecode(PngDecodeState& state, bool failed, InflateStream* stream)
 {
     if (stream)
         InflateEnd(stream);
-    FreeBuffers(state);
+    PngFreeBuffers(state);
     if (state.bitmap) {
         RKSysGlobalUnlock(state.bitmap);
         if (failed) {
@@ -359,7 +356,7 @@ uint16_t PngUnfilterRow(PngDecodeState& state)
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t a = i >= bpp ? out[i - bpp] : 0;
             uint32_t c = i >= bpp ? prior[i - bpp] : 0;
-            out[i] = static_cast<uint8_t>(raw[i] + Paeth(a, prior[i], c));
+            out[i] = static_cast<uint8_t>(raw[i] + PngPaeth(a, prior[i], c));
         }
         break;
     default:
@@ -383,9 +380,9 @@ uint16_t PngPlaceRow(PngDecodeState& state)
     if (code != kFilterOk)
         return code;
     const uint32_t p = state.pass;
-    const uint32_t imageRow = state.interlace ? kStartRow[p] + uint32_t(state.row) * kRowStep[p] : state.row;
-    const uint32_t start = state.interlace ? kStartColumn[p] : 0;
-    const uint32_t step = state.interlace ? kColumnStep[p] : 1;
+    const uint32_t imageRow = state.interlace ? kPngStartRow[p] + uint32_t(state.row) * kPngRowStep[p] : state.row;
+    const uint32_t start = state.interlace ? kPngStartColumn[p] : 0;
+    const uint32_t step = state.interlace ? kPngColumnStep[p] : 1;
     uint8_t* dst = state.pixels + size_t(state.height - 1 - imageRow) * state.stride;
     const uint8_t* r = state.currentRow;
     const uint32_t pixels = state.passPixels[p];
