@@ -11,8 +11,10 @@
 #include "platform/RKSysBrush.h"
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysFont.h"
+#include "platform/RKSysMonitor.h"
 #include "platform/RKSysPalette.h"
 #include "platform/RKSysPen.h"
+#include "platform/RKSysScreenDC.h"
 
 namespace RKSysDCImpl {
 
@@ -419,23 +421,45 @@ RKSysPalette* RKSysDC::SelectPalette(RKSysPalette* palette, bool)
 
 int RKSysDC::RealizePalette()
 {
-    return m_state.palette ? m_state.palette->Realize() : -1;
+    if (!m_state.palette)
+        return -1;
+    // On a palette screen the palette's colours go into the system palette,
+    // and 8-bit pictures made for that screen follow it.
+    if (m_bitmap && m_bitmap->FollowsSystemPalette() && RKSysGetScreenBitsPerPixel() == 8) {
+        int mapped = RKSysRealizeSystemPalette(m_state.palette);
+        RKSysRGBQuad table[256];
+        RKSysGetSystemPaletteTable(table);
+        m_bitmap->SetColourTable(0, 256, table);
+        m_state.palette->Realize();
+        return mapped;
+    }
+    return m_state.palette->Realize();
+}
+
+void RKSysDC::MarkScreen(int32_t width, int32_t height, int bitsPerPixel)
+{
+    m_screen = true;
+    m_screenWidth = width;
+    m_screenHeight = height;
+    m_screenBits = bitsPerPixel;
 }
 
 int RKSysDC::GetDeviceCaps(int index) const
 {
-    int bits = m_bitmap ? m_bitmap->GetBitCount() : 32;
+    int bits = m_screen ? m_screenBits : m_bitmap ? m_bitmap->GetBitCount() : 32;
+    bool paletteDevice = m_screen && bits == 8;
     switch (index) {
-    case RKSYS_HORZRES: return m_bitmap ? m_bitmap->GetWidth() : 0;
-    case RKSYS_VERTRES: return m_bitmap ? m_bitmap->GetHeight() : 0;
+    case RKSYS_HORZRES: return m_screen ? m_screenWidth : m_bitmap ? m_bitmap->GetWidth() : 0;
+    case RKSYS_VERTRES: return m_screen ? m_screenHeight : m_bitmap ? m_bitmap->GetHeight() : 0;
     case RKSYS_BITSPIXEL: return bits;
     case RKSYS_PLANES: return 1;
-    case RKSYS_NUMCOLORS: return bits <= 8 ? (1 << bits) : -1;
+    case RKSYS_NUMCOLORS: return paletteDevice ? 20 : bits <= 8 ? (1 << bits) : -1;
     case RKSYS_RASTERCAPS:
-        return RKSYS_RC_BITBLT | RKSYS_RC_DI_BITMAP | RKSYS_RC_DIBTODEV | RKSYS_RC_STRETCHBLT | RKSYS_RC_STRETCHDIB;
+        return RKSYS_RC_BITBLT | RKSYS_RC_DI_BITMAP | RKSYS_RC_DIBTODEV | RKSYS_RC_STRETCHBLT | RKSYS_RC_STRETCHDIB |
+               (paletteDevice ? RKSYS_RC_PALETTE : 0);
     case RKSYS_LOGPIXELSX: return m_dpiX;
     case RKSYS_LOGPIXELSY: return m_dpiY;
-    case RKSYS_SIZEPALETTE: return 0;
+    case RKSYS_SIZEPALETTE: return paletteDevice ? 256 : 0;
     case RKSYS_NUMRESERVED: return 20;
     case RKSYS_COLORRES: return 24;
     default: return 0;
