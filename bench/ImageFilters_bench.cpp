@@ -6,10 +6,14 @@
 // The library's own inflater beside zlib's inflate on PNG image data and on
 // text, both in pieces of at most 32,767 bytes in and out (goal 1.3), and its
 // own PNG reader beside libpng reading the same file into rows (goal 1.5).
+// The metafile rasteriser on metafiles of 100, 1,000 and 10,000 line and
+// polygon records beside cairo drawing the same primitives without
+// antialiasing into a picture of the same size (goal 1.5).
 // The JPEG sides swap their order every iteration, since the side that runs
 // second pays for the first one's freed pages.
 // Counter "ratio" is filter / peer over the run.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <jpeglib.h>
 #include <magick/MagickCore.h>
 #include <malloc.h>
@@ -31,6 +35,7 @@
 #include "bench/RKBenchCompare.h"
 #include "imagefilters/ImageFilters.h"
 #include "imagefilters/Inflater.h"
+#include "imagefilters/MetafileRaster.h"
 #include "platform/RKSysBitmapInfo.h"
 
 namespace {
@@ -477,6 +482,114 @@ void BM_PngImport(benchmark::State& state)
         [&] { LibpngRead(path); }, 1.5);
 }
 
+// Line and polygon primitives in a 1000 x 750 frame drawn at 600 x 450.
+struct Primitive {
+    bool polygon;
+    int16_t xy[6];
+    uint32_t colour; // 0x00BBGGRR
+};
+
+std::vector<Primitive> PrimitivesOf(int count)
+{
+    std::vector<Primitive> out;
+    uint32_t state = 17;
+    auto next = [&](int range) {
+        state = state * 1103515245u + 12345u;
+        return int16_t((state >> 8) % uint32_t(range));
+    };
+    for (int i = 0; i < count; ++i) {
+        Primitive p{};
+        p.polygon = i % 2 == 1;
+        int16_t x = next(900), y = next(650);
+        for (int k = 0; k < 3; ++k) {
+            p.xy[2 * k] = int16_t(x + next(100));
+            p.xy[2 * k + 1] = int16_t(y + next(100));
+        }
+        p.colour = uint32_t(next(256)) | uint32_t(next(256)) << 8 | uint32_t(next(256)) << 16;
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The primitives as metafile records: a pen and a brush per primitive,
+// selected, drawn and deleted.
+RKSysHMETAFILE MetafileOf(const std::vector<Primitive>& primitives)
+{
+    std::vector<uint16_t> words{1, 9, 0x300, 0, 0, 2, 16, 0, 0};
+    auto record = [&](uint16_t function, std::initializer_list<uint16_t> params) {
+        uint32_t size = uint32_t(3 + params.size());
+        words.push_back(uint16_t(size));
+        words.push_back(uint16_t(size >> 16));
+        words.push_back(function);
+        words.insert(words.end(), params);
+    };
+    for (const Primitive& p : primitives) {
+        uint16_t lo = uint16_t(p.colour), hi = uint16_t(p.colour >> 16);
+        if (p.polygon) {
+            record(0x02FA, {5, 0, 0, 0, 0});
+            record(0x012D, {0});
+            record(0x02FC, {0, lo, hi, 0});
+            record(0x012D, {1});
+            record(0x0324, {3, uint16_t(p.xy[0]), uint16_t(p.xy[1]), uint16_t(p.xy[2]), uint16_t(p.xy[3]),
+                            uint16_t(p.xy[4]), uint16_t(p.xy[5])});
+        } else {
+            record(0x02FA, {0, 1, 0, lo, hi});
+            record(0x012D, {0});
+            record(0x0325, {2, uint16_t(p.xy[0]), uint16_t(p.xy[1]), uint16_t(p.xy[2]), uint16_t(p.xy[3])});
+        }
+        record(0x01F0, {0});
+        if (p.polygon)
+            record(0x01F0, {1});
+    }
+    record(0x0000, {});
+    words[3] = uint16_t(words.size());
+    words[4] = uint16_t(words.size() >> 16);
+    return RKSysSetMetaFileBitsEx(uint32_t(words.size() * 2), reinterpret_cast<const uint8_t*>(words.data()));
+}
+
+void CairoDraw(const std::vector<Primitive>& primitives)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 450);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, 0.6, 0.6);
+    cairo_set_line_width(cr, 1 / 0.6);
+    for (const Primitive& p : primitives) {
+        cairo_set_source_rgb(cr, (p.colour & 0xFF) / 255.0, ((p.colour >> 8) & 0xFF) / 255.0,
+                             ((p.colour >> 16) & 0xFF) / 255.0);
+        cairo_move_to(cr, p.xy[0], p.xy[1]);
+        cairo_line_to(cr, p.xy[2], p.xy[3]);
+        if (p.polygon) {
+            cairo_line_to(cr, p.xy[4], p.xy[5]);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        } else {
+            cairo_stroke(cr);
+        }
+    }
+    cairo_surface_flush(surface);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+void BM_MetafileToBitmap(benchmark::State& state)
+{
+    std::vector<Primitive> primitives = PrimitivesOf(int(state.range(0)));
+    RKSysHMETAFILE metafile = MetafileOf(primitives);
+    if (!metafile)
+        std::abort();
+    RKBench::Compare(
+        state,
+        [&] {
+            RKSysHGLOBAL dib = nullptr;
+            Import(MetafileToBitmap(metafile, RKSysRect{0, 0, 1000, 750}, 600, 450, &dib), dib);
+        },
+        [&] { CairoDraw(primitives); }, 1.5);
+    RKSysDeleteMetaFile(metafile);
+}
+
 } // namespace
 
 BENCHMARK(BM_JpegImport)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -487,6 +600,7 @@ BENCHMARK(BM_TgaImport)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_TgaExport)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateImageData)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateText)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetafileToBitmap)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngImport)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Freed pictures stay in the heap from the start, for both sides: the runs

@@ -230,7 +230,34 @@ int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start,
     for (uint32_t r = start; r < start + lines; ++r) {
         const int32_t y = height - 1 - int32_t(r); // r counts from the bottom
         uint8_t* row = out + stride * (topDown ? (start + lines - 1 - r) : (r - start));
-        std::memset(row, 0, stride);
+        // Packed pixels are or-ed in; whole bytes leave only the padding.
+        const size_t written = bitCount >= 8 ? size_t(width) * size_t(bitCount / 8) : 0;
+        std::memset(row + written, 0, stride - written);
+        // The common cases a row at a time: true colour to 24 or 32 bits, and
+        // 8-bit pixels through their index map.
+        if (bitCount > 8 && bitmap->IsBgrx()) {
+            const auto* in = reinterpret_cast<const uint32_t*>(bitmap->Row(y));
+            const size_t step = size_t(bitCount / 8);
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t v = in[x];
+                uint8_t* p = row + size_t(x) * step;
+                p[0] = uint8_t(v);
+                p[1] = uint8_t(v >> 8);
+                p[2] = uint8_t(v >> 16);
+                if (step == 4)
+                    p[3] = 0;
+            }
+            continue;
+        }
+        if (bitCount == 8 && bitmap->GetBitCount() == 8) {
+            for (uint32_t i = 0; i < 256; ++i)
+                if (byIndex[i] < 0)
+                    byIndex[i] = int32_t(Nearest(table, bitmap->RawToColour(i)));
+            const uint8_t* in = bitmap->Row(y);
+            for (int32_t x = 0; x < width; ++x)
+                row[x] = static_cast<uint8_t>(byIndex[in[x]]);
+            continue;
+        }
         for (int32_t x = 0; x < width; ++x) {
             uint32_t raw = bitmap->GetRaw(x, y);
             if (bitCount > 8) {
@@ -239,6 +266,8 @@ int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start,
                 p[0] = RKSysGetB(c);
                 p[1] = RKSysGetG(c);
                 p[2] = RKSysGetR(c);
+                if (bitCount == 32)
+                    p[3] = 0;
                 continue;
             }
             uint32_t index;
