@@ -16,6 +16,7 @@
 #include "platform/RKSysGdiTypes.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysScreenDC.h"
+#include "testsupport/RKTestScreenMode.h"
 
 namespace MetafileRasterTest {
 
@@ -123,20 +124,6 @@ RKSysHMETAFILE Shapes(const std::vector<uint32_t>* palette = nullptr)
     return w.Make();
 }
 
-struct Screen {
-    explicit Screen(const char* mode)
-    {
-        setenv("RK_SCREEN", mode, 1);
-        RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
-        RKSysResetSystemPalette();
-    }
-    ~Screen()
-    {
-        unsetenv("RK_SCREEN");
-        RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
-        RKSysResetSystemPalette();
-    }
-};
 
 Dib Rasterise(RKSysHMETAFILE metafile, RKSysRect frame, int32_t width, int32_t height)
 {
@@ -151,7 +138,7 @@ Dib Rasterise(RKSysHMETAFILE metafile, RKSysRect frame, int32_t width, int32_t h
 
 TEST(MetafileRaster, ShapesOnATrueColourScreen)
 {
-    Screen screen("800x600x32");
+    RKTestScreenMode screen("800x600x32");
     RKSysHMETAFILE metafile = Shapes();
     ASSERT_NE(metafile, nullptr);
     // 1000 x 500 logical units onto 200 x 100 pixels: a fifth.
@@ -185,7 +172,7 @@ TEST(MetafileRaster, ShapesOnATrueColourScreen)
 
 TEST(MetafileRaster, SizesAndFrameRules)
 {
-    Screen screen("800x600x32");
+    RKTestScreenMode screen("800x600x32");
     MetaWriter w;
     w.NullPen().Select(0).Brush(0x00000000).Select(1).Rectangle(10, 10, 30, 30);
     RKSysHMETAFILE metafile = w.Make();
@@ -220,7 +207,7 @@ TEST(MetafileRaster, SizesAndFrameRules)
 
 TEST(MetafileRaster, APaletteScreenTakesTheRealizedPaletteAsTheTable)
 {
-    Screen screen("800x600x8");
+    RKTestScreenMode screen("800x600x8");
     // The picture's own colours in its palette, beside white.
     const std::vector<uint32_t> colours{0x00FFFFFF, 0x000000FF, 0x00FF0000, 0x0000FF00, 0x00336699};
     RKSysHMETAFILE metafile = Shapes(&colours);
@@ -264,7 +251,7 @@ TEST(MetafileRaster, APaletteScreenTakesTheRealizedPaletteAsTheTable)
 
 TEST(MetafileRaster, BitmapToPackedDibBitCounts)
 {
-    Screen screen("800x600x32");
+    RKTestScreenMode screen("800x600x32");
     RKSysBitmap* mono = RKSysBitmap::CreateBitmap(9, 3, 1, 1, nullptr);
     RKSysHGLOBAL dib = nullptr;
     ASSERT_EQ(BitmapToPackedDib(mono, nullptr, &dib), kFilterOk);

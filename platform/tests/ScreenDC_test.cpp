@@ -14,23 +14,10 @@
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysPalette.h"
 #include "platform/RKSysScreenDC.h"
+#include "testsupport/RKTestScreenMode.h"
 
 namespace ScreenDCTest {
 
-struct Screen {
-    explicit Screen(const char* mode)
-    {
-        setenv("RK_SCREEN", mode, 1);
-        RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
-        RKSysResetSystemPalette();
-    }
-    ~Screen()
-    {
-        unsetenv("RK_SCREEN");
-        RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
-        RKSysResetSystemPalette();
-    }
-};
 
 RKSysPalette* MakePalette(const std::vector<RKSysPaletteEntry>& entries)
 {
@@ -45,7 +32,7 @@ RKSysPalette* MakePalette(const std::vector<RKSysPaletteEntry>& entries)
 TEST(ScreenDC, CapabilitiesAndTheSystemPalette)
 {
     {
-        Screen screen("640x480x32");
+        RKTestScreenMode screen("640x480x32");
         RKSysDC* dc = RKSysGetScreenDC();
         ASSERT_NE(dc, nullptr);
         EXPECT_EQ(dc->GetDeviceCaps(RKSYS_BITSPIXEL), 32);
@@ -59,7 +46,7 @@ TEST(ScreenDC, CapabilitiesAndTheSystemPalette)
         RKSysGdiObject::DeleteObject(like);
         EXPECT_TRUE(RKSysReleaseScreenDC(dc));
     }
-    Screen screen("640x480x8");
+    RKTestScreenMode screen("640x480x8");
     RKSysDC* dc = RKSysGetScreenDC();
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(dc->GetDeviceCaps(RKSYS_BITSPIXEL), 8);
@@ -98,7 +85,7 @@ TEST(ScreenDC, CapabilitiesAndTheSystemPalette)
 
 TEST(ScreenDC, GetDIBitsInEachBitCountAndRowOrder)
 {
-    Screen screen("640x480x32");
+    RKTestScreenMode screen("640x480x32");
     // A 3 x 2 true-colour picture: top row red, green, blue; bottom row
     // white, black, (10, 20, 30).
     RKSysBitmap* bitmap = RKSysBitmap::CreateDeviceBitmap(3, 2, 32);
