@@ -24,6 +24,7 @@ class RKSysGdiObject;
 class RKSysBitmap;
 class RKSysBrush;
 class RKSysFont;
+class RKSysMetaRecorder;
 class RKSysPalette;
 class RKSysPen;
 
@@ -54,6 +55,9 @@ public:
     // capabilities are the screen's, a palette device's at 8 bits.
     void MarkScreen(int32_t width, int32_t height, int bitsPerPixel);
     bool IsScreen() const { return m_screen; }
+    // A recording context's records (RKSysCreateMetaFile); null otherwise.
+    RKSysMetaRecorder* GetRecorder() const { return m_recorder.get(); }
+    void SetRecorder(std::unique_ptr<RKSysMetaRecorder> recorder);
     RKSysBitmap* GetBitmap() const { return m_bitmap; }
 
     // Objects. SelectObject answers the previous object of that kind (null
@@ -294,6 +298,7 @@ private:
     bool m_storeDC = false;
     int m_dpiX = 96, m_dpiY = 96;
     bool m_screen = false;
+    std::unique_ptr<RKSysMetaRecorder> m_recorder;
     int32_t m_screenWidth = 0, m_screenHeight = 0;
     int m_screenBits = 32;
     RKSysPoint m_deviceOrigin{0, 0};

@@ -12,9 +12,9 @@
 
 namespace RKSysScreenDCImpl {
 
-std::mutex g_lock;
-std::array<RKSysPaletteEntry, 256> g_system{};
-bool g_made = false;
+std::mutex g_systemPaletteLock;
+std::array<RKSysPaletteEntry, 256> g_systemPalette{};
+bool g_systemPaletteMade = false;
 
 // The twenty static colours as the stock default palette holds them.
 std::vector<RKSysPaletteEntry> StaticColours()
@@ -27,15 +27,15 @@ std::vector<RKSysPaletteEntry> StaticColours()
 
 void MakeLocked()
 {
-    if (g_made)
+    if (g_systemPaletteMade)
         return;
-    g_system.fill(RKSysPaletteEntry{0, 0, 0, 0});
+    g_systemPalette.fill(RKSysPaletteEntry{0, 0, 0, 0});
     std::vector<RKSysPaletteEntry> statics = StaticColours();
     for (int i = 0; i < 10; ++i) {
-        g_system[i] = statics[i];
-        g_system[246 + i] = statics[10 + i];
+        g_systemPalette[i] = statics[i];
+        g_systemPalette[246 + i] = statics[10 + i];
     }
-    g_made = true;
+    g_systemPaletteMade = true;
 }
 
 bool Same(const RKSysPaletteEntry& a, const RKSysPaletteEntry& b)
@@ -136,13 +136,13 @@ uint32_t RKSysGetSystemPaletteEntries(const RKSysDC* dc, uint32_t first, uint32_
 {
     if (!dc || !(dc->GetDeviceCaps(RKSYS_RASTERCAPS) & RKSYS_RC_PALETTE) || first >= 256)
         return 0;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_systemPaletteLock);
     MakeLocked();
     if (!entries)
         return 256;
     uint32_t n = 0;
     for (; n < count && first + n < 256; ++n)
-        entries[n] = g_system[first + n];
+        entries[n] = g_systemPalette[first + n];
     return n;
 }
 
@@ -152,21 +152,21 @@ int RKSysRealizeSystemPalette(const RKSysPalette* palette)
         return 0;
     std::vector<RKSysPaletteEntry> entries(palette->GetCount());
     palette->GetEntries(0, static_cast<uint32_t>(entries.size()), entries.data());
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_systemPaletteLock);
     MakeLocked();
     for (size_t i = 10; i < 246; ++i)
-        g_system[i] = RKSysPaletteEntry{0, 0, 0, 0};
+        g_systemPalette[i] = RKSysPaletteEntry{0, 0, 0, 0};
     size_t next = 10;
     int placed = 0;
     for (const RKSysPaletteEntry& e : entries) {
         bool present = false;
         for (size_t i = 0; i < 256 && !present; ++i)
-            present = (i < 10 || i >= 246 || i < next) && Same(g_system[i], e);
+            present = (i < 10 || i >= 246 || i < next) && Same(g_systemPalette[i], e);
         if (present)
             continue;
         if (next >= 246)
             break;
-        g_system[next++] = RKSysPaletteEntry{e.peRed, e.peGreen, e.peBlue, 0};
+        g_systemPalette[next++] = RKSysPaletteEntry{e.peRed, e.peGreen, e.peBlue, 0};
         ++placed;
     }
     return placed;
@@ -174,16 +174,16 @@ int RKSysRealizeSystemPalette(const RKSysPalette* palette)
 
 void RKSysGetSystemPaletteTable(RKSysRGBQuad* table)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_systemPaletteLock);
     MakeLocked();
     for (size_t i = 0; i < 256; ++i)
-        table[i] = Quad(g_system[i]);
+        table[i] = Quad(g_systemPalette[i]);
 }
 
 void RKSysResetSystemPalette()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_made = false;
+    std::lock_guard<std::mutex> guard(g_systemPaletteLock);
+    g_systemPaletteMade = false;
     MakeLocked();
 }
 
