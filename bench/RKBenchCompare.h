@@ -9,6 +9,13 @@
 
 namespace RKBench {
 
+inline void Report(benchmark::State& state, double oursTotal, double theirsTotal, double goal)
+{
+    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
+    state.counters["goal"] = benchmark::Counter(goal);
+}
+
 inline void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& theirs,
                     double goal)
 {
@@ -27,9 +34,37 @@ inline void Compare(benchmark::State& state, const std::function<void()>& ours, 
         theirsTotal += b;
         state.SetIterationTime(a);
     }
-    state.counters["theirs_ms"] = benchmark::Counter(theirsTotal * 1000 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(oursTotal / theirsTotal);
-    state.counters["goal"] = benchmark::Counter(goal);
+    Report(state, oursTotal, theirsTotal, goal);
+}
+
+// As Compare, with the order of the two sides swapped every iteration: where
+// the side that runs second pays for what the first left behind (page faults
+// of freed pictures, caches), each side pays it half the time.
+inline void CompareAlternating(benchmark::State& state, const std::function<void()>& ours,
+                               const std::function<void()>& theirs, double goal)
+{
+    using clock = std::chrono::steady_clock;
+    double oursTotal = 0, theirsTotal = 0;
+    bool oursFirst = true;
+    for (int i = 0; i < 2; ++i) {
+        ours();
+        theirs();
+    }
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        for (int side = 0; side < 2; ++side) {
+            bool runOurs = (side == 0) == oursFirst;
+            auto t0 = clock::now();
+            (runOurs ? ours : theirs)();
+            double took = std::chrono::duration<double>(clock::now() - t0).count();
+            (runOurs ? a : b) = took;
+        }
+        oursFirst = !oursFirst;
+        oursTotal += a;
+        theirsTotal += b;
+        state.SetIterationTime(a);
+    }
+    Report(state, oursTotal, theirsTotal, goal);
 }
 
 } // namespace RKBench

@@ -53,6 +53,7 @@ struct FilterParams {
     uint16_t pcxVersion;
     uint16_t pcxResolution;
     uint8_t tgaDepth;
+    int16_t transparentIndex; // the PNG reader's fully transparent palette index, -1 for none
     uint16_t resultCount;
     RKSysHGLOBAL resultTable; // FilterResult entries, movable global memory
     RKSysHGLOBAL sourceImage; // the packed bitmap an export entry point writes

@@ -8,6 +8,7 @@
 #include "imagefilters/PcxWriter.h"
 #include "imagefilters/TgaWriter.h"
 #include "imagefilters/PcxReader.h"
+#include "imagefilters/PngReader.h"
 #include "imagefilters/TgaReader.h"
 
 namespace ImageFiltersLocal {
@@ -32,9 +33,10 @@ bool FillParams(FilterParams& params, FilterProgressProc progress, int32_t userD
 using ReaderBody = uint16_t (*)(FilterParams* params);
 
 uint16_t RunImport(ReaderBody body, FilterProgressProc progress, int32_t userData, const char* fileName,
-                   RKSysHGLOBAL* dib)
+                   RKSysHGLOBAL* dib, FilterParams* done = nullptr)
 {
-    FilterParams params;
+    FilterParams local;
+    FilterParams& params = done ? *done : local;
     if (!dib || !FillParams(params, progress, userData, fileName))
         return kFilterBadParams;
     uint16_t code = body(&params);
@@ -73,6 +75,20 @@ uint16_t FilterImportTga(FilterProgressProc progress, int32_t userData, const ch
                          RKSysHGLOBAL* /*second*/)
 {
     return RunImport(TgaReadFile, progress, userData, fileName, dib);
+}
+
+uint16_t FilterImportPng(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib,
+                         RKSysHGLOBAL* second, int16_t* transparentIndex)
+{
+    if (!second || !transparentIndex)
+        return kFilterBadParams;
+    FilterParams params;
+    uint16_t code = RunImport(PngReadFile, progress, userData, fileName, dib, &params);
+    if (code != kFilterOk)
+        return code;
+    *second = nullptr;
+    *transparentIndex = params.transparentIndex;
+    return kFilterOk;
 }
 
 uint16_t FilterExportJpeg(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL dib,

@@ -17,6 +17,11 @@ uint16_t FilterImportPcx(FilterProgressProc progress, int32_t userData, const ch
 // untouched.
 uint16_t FilterImportTga(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib,
                          RKSysHGLOBAL* second);
+// PNG files through the library's own reader and inflater: 1-, 4-, 8- or
+// 24-bit DIBs; the second handle is set to null and the transparent index to
+// the palette entry the file marks fully transparent, -1 for none.
+uint16_t FilterImportPng(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib,
+                         RKSysHGLOBAL* second, int16_t* transparentIndex);
 
 // Writers. The bitmap stays the caller's. A file left by a failed PCX or TGA
 // export is deleted; a JPEG export abandoned by the callback (100) or the

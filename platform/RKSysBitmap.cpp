@@ -317,7 +317,10 @@ RKSysBitmap* RKSysBitmap::CreateCompatibleBitmap(const RKSysDC* dc, int32_t widt
         std::memcpy(info.data() + 40, like->m_masks, 12);
     else if (!like->m_colours.empty())
         std::memcpy(info.data() + 40, like->m_colours.data(), like->m_colours.size() * 4);
-    return CreateDIBSection(reinterpret_cast<const RKSysBitmapInfo*>(info.data()), RKSYS_DIB_RGB_COLORS, nullptr);
+    RKSysBitmap* made = CreateDIBSection(reinterpret_cast<const RKSysBitmapInfo*>(info.data()), RKSYS_DIB_RGB_COLORS, nullptr);
+    if (made && like->m_followsSystemPalette)
+        made->m_followsSystemPalette = true;
+    return made;
 }
 
 RKSysBitmap* RKSysBitmap::MakeStockMono()

@@ -65,6 +65,10 @@ public:
     bool IsDIBSection() const { return m_dib; }
     bool IsMonoDDB() const { return m_monoDDB; }
     bool IsTopDown() const { return m_topDown; }
+    // An 8-bit picture of a palette screen: its table is the system palette,
+    // changed by each realized palette.
+    bool FollowsSystemPalette() const { return m_followsSystemPalette; }
+    void SetFollowsSystemPalette(bool follows) { m_followsSystemPalette = follows; }
     // The row at y (0 = top), in memory.
     uint8_t* Row(int32_t y) const { return m_scan0 + static_cast<ptrdiff_t>(y) * m_rowStep; }
     ptrdiff_t GetRowStep() const { return m_rowStep; }
@@ -100,6 +104,7 @@ private:
     bool m_dib = false;
     bool m_monoDDB = false;
     bool m_topDown = true;
+    bool m_followsSystemPalette = false;
     size_t m_stride = 0;
     ptrdiff_t m_rowStep = 0;
     uint8_t* m_scan0 = nullptr;

@@ -11,8 +11,11 @@
 #include "platform/RKSysBrush.h"
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysFont.h"
+#include "platform/RKSysMetaRecorder.h"
+#include "platform/RKSysMonitor.h"
 #include "platform/RKSysPalette.h"
 #include "platform/RKSysPen.h"
+#include "platform/RKSysScreenDC.h"
 
 namespace RKSysDCImpl {
 
@@ -246,6 +249,60 @@ private:
 
 // ---------------------------------------------------------------- creation
 
+namespace RKSysDCImpl {
+
+bool RecordPoints(RKSysMetaRecorder& recorder, uint16_t function, const RKSysPoint* points, int count)
+{
+    if (!points || count < 1 || count > 0x3FFF)
+        return false;
+    std::vector<uint16_t> params{uint16_t(count)};
+    for (int i = 0; i < count; ++i) {
+        params.push_back(uint16_t(points[i].x));
+        params.push_back(uint16_t(points[i].y));
+    }
+    recorder.Record(function, params);
+    return true;
+}
+
+bool RecordPolyPolygon(RKSysMetaRecorder& recorder, const RKSysPoint* points, const int* counts, int polygons)
+{
+    if (!points || !counts || polygons < 1 || polygons > 0x3FFF)
+        return false;
+    std::vector<uint16_t> params{uint16_t(polygons)};
+    size_t total = 0;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 1)
+            return false;
+        params.push_back(uint16_t(counts[i]));
+        total += size_t(counts[i]);
+    }
+    if (total > 0x3FFF)
+        return false;
+    for (size_t i = 0; i < total; ++i) {
+        params.push_back(uint16_t(points[i].x));
+        params.push_back(uint16_t(points[i].y));
+    }
+    recorder.Record(0x0538, params);
+    return true;
+}
+
+bool RecordText(RKSysMetaRecorder& recorder, int32_t x, int32_t y, const char* text, int count)
+{
+    if (count < 0 || count > 0x7FFF || (count > 0 && !text))
+        return false;
+    std::vector<uint16_t> params{uint16_t(count)};
+    for (int i = 0; i < count; i += 2) {
+        uint8_t lo = uint8_t(text[i]), hi = i + 1 < count ? uint8_t(text[i + 1]) : 0;
+        params.push_back(uint16_t(lo | (hi << 8)));
+    }
+    params.push_back(uint16_t(y));
+    params.push_back(uint16_t(x));
+    recorder.Record(0x0521, params);
+    return true;
+}
+
+} // namespace RKSysDCImpl
+
 RKSysDC::RKSysDC()
 {
     m_state.pen = static_cast<RKSysPen*>(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
@@ -285,6 +342,11 @@ bool RKSysDC::DeleteDC(RKSysDC* dc)
         return false;
     delete dc;
     return true;
+}
+
+void RKSysDC::SetRecorder(std::unique_ptr<RKSysMetaRecorder> recorder)
+{
+    m_recorder = std::move(recorder);
 }
 
 RKSysDC::~RKSysDC()
@@ -346,6 +408,8 @@ void RKSysDC::SetVisibleRegion(const RKSysRegion* region)
 
 RKSysGdiObject* RKSysDC::SelectObject(RKSysGdiObject* object)
 {
+    if (m_recorder && object && !m_recorder->Select(object))
+        return nullptr;
     if (!object)
         return nullptr;
     RKSysGdiObject* previous = nullptr;
@@ -419,23 +483,45 @@ RKSysPalette* RKSysDC::SelectPalette(RKSysPalette* palette, bool)
 
 int RKSysDC::RealizePalette()
 {
-    return m_state.palette ? m_state.palette->Realize() : -1;
+    if (!m_state.palette)
+        return -1;
+    // On a palette screen the palette's colours go into the system palette,
+    // and 8-bit pictures made for that screen follow it.
+    if (m_bitmap && m_bitmap->FollowsSystemPalette() && RKSysGetScreenBitsPerPixel() == 8) {
+        int mapped = RKSysRealizeSystemPalette(m_state.palette);
+        RKSysRGBQuad table[256];
+        RKSysGetSystemPaletteTable(table);
+        m_bitmap->SetColourTable(0, 256, table);
+        m_state.palette->Realize();
+        return mapped;
+    }
+    return m_state.palette->Realize();
+}
+
+void RKSysDC::MarkScreen(int32_t width, int32_t height, int bitsPerPixel)
+{
+    m_screen = true;
+    m_screenWidth = width;
+    m_screenHeight = height;
+    m_screenBits = bitsPerPixel;
 }
 
 int RKSysDC::GetDeviceCaps(int index) const
 {
-    int bits = m_bitmap ? m_bitmap->GetBitCount() : 32;
+    int bits = m_screen ? m_screenBits : m_bitmap ? m_bitmap->GetBitCount() : 32;
+    bool paletteDevice = m_screen && bits == 8;
     switch (index) {
-    case RKSYS_HORZRES: return m_bitmap ? m_bitmap->GetWidth() : 0;
-    case RKSYS_VERTRES: return m_bitmap ? m_bitmap->GetHeight() : 0;
+    case RKSYS_HORZRES: return m_screen ? m_screenWidth : m_bitmap ? m_bitmap->GetWidth() : 0;
+    case RKSYS_VERTRES: return m_screen ? m_screenHeight : m_bitmap ? m_bitmap->GetHeight() : 0;
     case RKSYS_BITSPIXEL: return bits;
     case RKSYS_PLANES: return 1;
-    case RKSYS_NUMCOLORS: return bits <= 8 ? (1 << bits) : -1;
+    case RKSYS_NUMCOLORS: return paletteDevice ? 20 : bits <= 8 ? (1 << bits) : -1;
     case RKSYS_RASTERCAPS:
-        return RKSYS_RC_BITBLT | RKSYS_RC_DI_BITMAP | RKSYS_RC_DIBTODEV | RKSYS_RC_STRETCHBLT | RKSYS_RC_STRETCHDIB;
+        return RKSYS_RC_BITBLT | RKSYS_RC_DI_BITMAP | RKSYS_RC_DIBTODEV | RKSYS_RC_STRETCHBLT | RKSYS_RC_STRETCHDIB |
+               (paletteDevice ? RKSYS_RC_PALETTE : 0);
     case RKSYS_LOGPIXELSX: return m_dpiX;
     case RKSYS_LOGPIXELSY: return m_dpiY;
-    case RKSYS_SIZEPALETTE: return 0;
+    case RKSYS_SIZEPALETTE: return paletteDevice ? 256 : 0;
     case RKSYS_NUMRESERVED: return 20;
     case RKSYS_COLORRES: return 24;
     default: return 0;
@@ -444,6 +530,8 @@ int RKSysDC::GetDeviceCaps(int index) const
 
 int RKSysDC::SaveDC()
 {
+    if (m_recorder)
+        m_recorder->Record(0x001E, {});
     if (m_saved.size() >= 4096)
         return 0;
     Hold(m_state);
@@ -453,6 +541,8 @@ int RKSysDC::SaveDC()
 
 bool RKSysDC::RestoreDC(int level)
 {
+    if (m_recorder)
+        m_recorder->Record(0x0127, {level});
     int depth = static_cast<int>(m_saved.size());
     if (level < 0)
         level = depth + 1 + level;
@@ -478,18 +568,24 @@ bool RKSysDC::RestoreDC(int level)
 
 RKSysColorRef RKSysDC::SetTextColor(RKSysColorRef colour)
 {
+    if (m_recorder)
+        m_recorder->Record(0x0209, {int32_t(colour & 0xFFFF), int32_t(colour >> 16)});
     std::swap(colour, m_state.textColour);
     return colour;
 }
 
 RKSysColorRef RKSysDC::SetBkColor(RKSysColorRef colour)
 {
+    if (m_recorder)
+        m_recorder->Record(0x0201, {int32_t(colour & 0xFFFF), int32_t(colour >> 16)});
     std::swap(colour, m_state.bkColour);
     return colour;
 }
 
 int RKSysDC::SetBkMode(int mode)
 {
+    if (m_recorder)
+        m_recorder->Record(0x0102, {mode});
     return RKSysDCImpl::SwapMode(m_state.bkMode, mode, mode == RKSYS_TRANSPARENT || mode == RKSYS_OPAQUE);
 }
 
@@ -500,6 +596,8 @@ int RKSysDC::SetROP2(int mode)
 
 int RKSysDC::SetPolyFillMode(int mode)
 {
+    if (m_recorder)
+        m_recorder->Record(0x0106, {mode});
     return RKSysDCImpl::SwapMode(m_state.polyFillMode, mode, mode == RKSYS_ALTERNATE || mode == RKSYS_WINDING);
 }
 
@@ -510,6 +608,8 @@ int RKSysDC::SetStretchBltMode(int mode)
 
 uint32_t RKSysDC::SetTextAlign(uint32_t align)
 {
+    if (m_recorder)
+        m_recorder->Record(0x012E, {int32_t(align & 0xFFFF)});
     std::swap(align, m_state.textAlign);
     return align;
 }
@@ -533,6 +633,8 @@ bool RKSysDC::SetTextJustification(int32_t extra, int32_t count)
 
 int RKSysDC::SetTextCharacterExtra(int extra)
 {
+    if (m_recorder)
+        m_recorder->Record(0x0108, {extra});
     std::swap(extra, m_state.charExtra);
     return extra;
 }
@@ -541,6 +643,8 @@ int RKSysDC::SetTextCharacterExtra(int extra)
 
 int RKSysDC::SetMapMode(int mode)
 {
+    if (m_recorder)
+        m_recorder->Record(0x0103, {mode});
     if (mode != RKSYS_MM_TEXT && mode != RKSYS_MM_ISOTROPIC && mode != RKSYS_MM_ANISOTROPIC)
         return 0;
     int previous = m_state.mapMode;
@@ -554,21 +658,29 @@ int RKSysDC::SetMapMode(int mode)
 
 bool RKSysDC::SetWindowOrgEx(int32_t x, int32_t y, RKSysPoint* previous)
 {
+    if (m_recorder)
+        m_recorder->Record(0x020B, {y, x});
     return RKSysDCImpl::SwapPoint(m_state.windowOrg, x, y, previous);
 }
 
 bool RKSysDC::SetViewportOrgEx(int32_t x, int32_t y, RKSysPoint* previous)
 {
+    if (m_recorder)
+        m_recorder->Record(0x020D, {y, x});
     return RKSysDCImpl::SwapPoint(m_state.viewportOrg, x, y, previous);
 }
 
 bool RKSysDC::SetWindowExtEx(int32_t x, int32_t y, RKSysSize* previous)
 {
+    if (m_recorder)
+        m_recorder->Record(0x020C, {y, x});
     return RKSysDCImpl::SwapExtent(m_state.mapMode, m_state.windowExt, x, y, previous);
 }
 
 bool RKSysDC::SetViewportExtEx(int32_t x, int32_t y, RKSysSize* previous)
 {
+    if (m_recorder)
+        m_recorder->Record(0x020E, {y, x});
     return RKSysDCImpl::SwapExtent(m_state.mapMode, m_state.viewportExt, x, y, previous);
 }
 
@@ -744,6 +856,8 @@ int RKSysDC::ExtSelectClipRgn(const RKSysRegion* region, int mode)
 
 int RKSysDC::IntersectClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
+    if (m_recorder)
+        m_recorder->Record(0x0416, {bottom, right, top, left});
     RKSysRect r = ToDevice(RKSysRect{left, top, right, bottom});
     RKSysRegion rect(r.left - m_deviceOrigin.x, r.top - m_deviceOrigin.y, r.right - m_deviceOrigin.x,
                      r.bottom - m_deviceOrigin.y);
@@ -1301,6 +1415,8 @@ bool RKSysDC::LineTo(int32_t x, int32_t y)
 
 bool RKSysDC::Polyline(const RKSysPoint* points, int count)
 {
+    if (m_recorder)
+        return RKSysDCImpl::RecordPoints(*m_recorder, 0x0325, points, count);
     if (!points || count < 2)
         return false;
     ChangeScope scope(this);
@@ -1346,6 +1462,8 @@ bool RKSysDC::PolyPolyline(const RKSysPoint* points, const uint32_t* counts, int
 
 bool RKSysDC::PolyPolygon(const RKSysPoint* points, const int* counts, int polygons)
 {
+    if (m_recorder)
+        return RKSysDCImpl::RecordPolyPolygon(*m_recorder, points, counts, polygons);
     if (!points || !counts || polygons < 1)
         return false;
     ChangeScope scope(this);
@@ -1374,6 +1492,8 @@ bool RKSysDC::PolyPolygon(const RKSysPoint* points, const int* counts, int polyg
 
 bool RKSysDC::Polygon(const RKSysPoint* points, int count)
 {
+    if (m_recorder)
+        return RKSysDCImpl::RecordPoints(*m_recorder, 0x0324, points, count);
     return PolyPolygon(points, &count, 1);
 }
 
@@ -1542,6 +1662,10 @@ void RKSysDC::ShapeByRows(int32_t left, int32_t top, int32_t right, int32_t bott
 
 bool RKSysDC::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
+    if (m_recorder) {
+        m_recorder->Record(0x041B, {bottom, right, top, left});
+        return true;
+    }
     ChangeScope scope(this);
     ShapeByRows(left, top, right, bottom, 0, 0);
     return true;
@@ -1556,6 +1680,10 @@ bool RKSysDC::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom
 
 bool RKSysDC::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
+    if (m_recorder) {
+        m_recorder->Record(0x0418, {bottom, right, top, left});
+        return true;
+    }
     ChangeScope scope(this);
     ShapeByRows(left, top, right, bottom, -1, -1);
     return true;
@@ -1615,6 +1743,10 @@ bool RKSysDC::ArcShape(int kind, int32_t left, int32_t top, int32_t right, int32
 
 bool RKSysDC::Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe, int32_t ye)
 {
+    if (m_recorder) {
+        m_recorder->Record(0x0817, {ye, xe, ys, xs, b, r, t, l});
+        return true;
+    }
     return ArcShape(0, l, t, r, b, xs, ys, xe, ye);
 }
 
@@ -1625,11 +1757,19 @@ bool RKSysDC::ArcTo(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int3
 
 bool RKSysDC::Chord(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe, int32_t ye)
 {
+    if (m_recorder) {
+        m_recorder->Record(0x0830, {ye, xe, ys, xs, b, r, t, l});
+        return true;
+    }
     return ArcShape(1, l, t, r, b, xs, ys, xe, ye);
 }
 
 bool RKSysDC::Pie(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe, int32_t ye)
 {
+    if (m_recorder) {
+        m_recorder->Record(0x081A, {ye, xe, ys, xs, b, r, t, l});
+        return true;
+    }
     return ArcShape(2, l, t, r, b, xs, ys, xe, ye);
 }
 
@@ -2396,6 +2536,8 @@ bool RKSysDC::ExtTextOut(int32_t x, int32_t y, uint32_t options, const RKSysRect
 
 bool RKSysDC::TextOut(int32_t x, int32_t y, const char* text, int count)
 {
+    if (m_recorder)
+        return RKSysDCImpl::RecordText(*m_recorder, x, y, text, count);
     if (count < 0)
         return false;
     return ExtTextOut(x, y, 0, nullptr, text, static_cast<uint32_t>(count), nullptr);

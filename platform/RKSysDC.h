@@ -24,6 +24,7 @@ class RKSysGdiObject;
 class RKSysBitmap;
 class RKSysBrush;
 class RKSysFont;
+class RKSysMetaRecorder;
 class RKSysPalette;
 class RKSysPen;
 
@@ -50,6 +51,13 @@ public:
     void SetVisibleRegion(const RKSysRegion* region);
     void SetChangedHook(ChangedHook changed) { m_changed = std::move(changed); }
     bool IsStoreDC() const { return m_storeDC; }
+    // Makes this the screen's context (RKSysGetScreenDC): the device
+    // capabilities are the screen's, a palette device's at 8 bits.
+    void MarkScreen(int32_t width, int32_t height, int bitsPerPixel);
+    bool IsScreen() const { return m_screen; }
+    // A recording context's records (RKSysCreateMetaFile); null otherwise.
+    RKSysMetaRecorder* GetRecorder() const { return m_recorder.get(); }
+    void SetRecorder(std::unique_ptr<RKSysMetaRecorder> recorder);
     RKSysBitmap* GetBitmap() const { return m_bitmap; }
 
     // Objects. SelectObject answers the previous object of that kind (null
@@ -292,6 +300,10 @@ private:
     RKSysBitmap* m_storeBitmap = nullptr; // owned store of a store context
     bool m_storeDC = false;
     int m_dpiX = 96, m_dpiY = 96;
+    bool m_screen = false;
+    std::unique_ptr<RKSysMetaRecorder> m_recorder;
+    int32_t m_screenWidth = 0, m_screenHeight = 0;
+    int m_screenBits = 32;
     RKSysPoint m_deviceOrigin{0, 0};
     std::optional<RKSysRegion> m_visible;
     ChangedHook m_changed;

@@ -5,6 +5,7 @@
 
 #include "platform/RKSysBrush.h"
 #include "platform/RKSysFont.h"
+#include "platform/RKSysMetaRecorder.h"
 #include "platform/RKSysPalette.h"
 #include "platform/RKSysPen.h"
 
@@ -49,6 +50,7 @@ bool RKSysGdiObject::DeleteObject(RKSysGdiObject* object)
         return false;
     if (object->m_stock)
         return true;
+    RKSysMetaRecorder::ObjectDeleted(object);
     if (object->m_selections > 0) {
         object->m_deletePending = true;
         return true;

@@ -8,6 +8,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysFont.h"
 #include "platform/RKSysMetaHandleTable.h"
+#include "platform/RKSysPalette.h"
 #include "platform/RKSysPen.h"
 
 namespace RKSysMetaFileImpl {
@@ -27,6 +28,7 @@ enum : uint16_t {
     SAVEDC = 0x001E, SETBKMODE = 0x0102, SETMAPMODE = 0x0103, SETROP2 = 0x0104, SETPOLYFILLMODE = 0x0106,
     SETSTRETCHBLTMODE = 0x0107, RESTOREDC = 0x0127, SELECTOBJECT = 0x012D, SETTEXTALIGN = 0x012E,
     DIBCREATEPATTERNBRUSH = 0x0142, DELETEOBJECT = 0x01F0, CREATEPATTERNBRUSH = 0x01F9, CREATEPALETTE = 0x00F7,
+    REALIZEPALETTE = 0x0035, SELECTPALETTE = 0x0234, SETTEXTCHAREXTRA = 0x0108,
     SETBKCOLOR = 0x0201, SETTEXTCOLOR = 0x0209, SETWINDOWORG = 0x020B, SETWINDOWEXT = 0x020C,
     SETVIEWPORTORG = 0x020D, SETVIEWPORTEXT = 0x020E, OFFSETWINDOWORG = 0x020F, OFFSETVIEWPORTORG = 0x0211,
     LINETO = 0x0213, MOVETO = 0x0214, CREATEPENINDIRECT = 0x02FA, CREATEFONTINDIRECT = 0x02FB,
@@ -163,6 +165,7 @@ bool RKSysMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, const u
     case SETPOLYFILLMODE: return need(1) && dc->SetPolyFillMode(P(0)) != 0;
     case SETSTRETCHBLTMODE: return need(1) && dc->SetStretchBltMode(P(0)) != 0;
     case SETTEXTALIGN: return need(1) && (dc->SetTextAlign(U16(a)), true);
+    case SETTEXTCHAREXTRA: return need(1) && (dc->SetTextCharacterExtra(P(0)), true);
     case SETBKCOLOR: return need(2) && (dc->SetBkColor(U32(a)), true);
     case SETTEXTCOLOR: return need(2) && (dc->SetTextColor(U32(a)), true);
     case SETWINDOWORG: return need(2) && dc->SetWindowOrgEx(P(1), P(0), nullptr);
@@ -262,7 +265,28 @@ bool RKSysMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, const u
         RKSysFont* font = RKSysFont::CreateFontIndirect(lf);
         return font ? t.Set(t.FirstFree(), font) : placeholder(RKSYS_SYSTEM_FONT);
     }
-    case CREATEPALETTE: return placeholder(RKSYS_DEFAULT_PALETTE);
+    case CREATEPALETTE: {
+        // A LOGPALETTE: version, entry count, the entries.
+        if (n < 4)
+            return placeholder(RKSYS_DEFAULT_PALETTE);
+        size_t entries = U16(a + 2);
+        if (entries == 0 || n < 4 + 4 * entries)
+            return placeholder(RKSYS_DEFAULT_PALETTE);
+        std::vector<uint8_t> logical(4 + 4 * entries);
+        std::memcpy(logical.data(), a, logical.size());
+        RKSysPalette* palette = RKSysPalette::CreatePalette(reinterpret_cast<const RKSysLogPalette*>(logical.data()));
+        return palette ? t.Set(t.FirstFree(), palette) : placeholder(RKSYS_DEFAULT_PALETTE);
+    }
+    case SELECTPALETTE: {
+        if (!need(1))
+            return false;
+        RKSysGdiObject* o = t.Get(U16(a));
+        if (!o || o->GetKind() != RKSysGdiObject::Kind::Palette)
+            return false;
+        dc->SelectPalette(static_cast<RKSysPalette*>(o), false);
+        return true;
+    }
+    case REALIZEPALETTE: return dc->RealizePalette() >= 0;
     case CREATEPATTERNBRUSH: case DIBCREATEPATTERNBRUSH: case CREATEREGION: return placeholder(RKSYS_NULL_BRUSH);
     case TEXTOUT: {
         if (!need(1))

@@ -18,6 +18,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zlib
 
 from PIL import Image
 
@@ -313,6 +314,184 @@ def make_tga(folder):
     for path in made:
         write_rgb(path[:-4] + ".rgb", *expected_rgb(path))
 
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+SAMPLES = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+
+
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def filter_row(kind, row, prior, bpp):
+    out = bytearray(len(row))
+    for i, x in enumerate(row):
+        a = row[i - bpp] if i >= bpp else 0
+        b = prior[i]
+        c = prior[i - bpp] if i >= bpp else 0
+        predictor = [0, a, b, (a + b) // 2, paeth(a, b, c)][kind]
+        out[i] = (x - predictor) & 0xFF
+    return bytes(out)
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def write_png(path, width, height, depth, colour, samples, interlace, palette=None, trns=None, level=6,
+              strategy=zlib.Z_DEFAULT_STRATEGY, idat_pieces=1, seed=0):
+    """A PNG of samples[y][x] (a tuple of channel values at the depth), each
+    row under a filter type that cycles through 0..4."""
+    channels = SAMPLES[colour]
+    bpp_bits = depth * channels
+    bpp = max(1, bpp_bits // 8)
+    passes = ADAM7 if interlace else [(0, 0, 1, 1)]
+    raw = bytearray()
+    kind = seed % 5
+    for (x0, y0, dx, dy) in passes:
+        columns = list(range(x0, width, dx))
+        rows = list(range(y0, height, dy))
+        if not columns or not rows:
+            continue
+        prior = bytes((len(columns) * bpp_bits + 7) // 8)
+        for y in rows:
+            bits = 0
+            count = 0
+            row = bytearray()
+            for x in columns:
+                for value in samples[y][x]:
+                    if depth == 16:
+                        row += struct.pack(">H", value)
+                    elif depth == 8:
+                        row.append(value)
+                    else:
+                        bits = (bits << depth) | value
+                        count += depth
+                        if count == 8:
+                            row.append(bits)
+                            bits = count = 0
+            if count:
+                row.append(bits << (8 - count))
+            row = bytes(row)
+            raw.append(kind)
+            raw += filter_row(kind, row, prior, bpp)
+            prior = row
+            kind = (kind + 1) % 5
+    compressor = zlib.compressobj(level, zlib.DEFLATED, 15, 8, strategy)
+    data = compressor.compress(bytes(raw)) + compressor.flush()
+    body = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace))
+    body += chunk(b"tEXt", b"Comment\0made for the tests")
+    if palette:
+        body += chunk(b"PLTE", b"".join(bytes(entry) for entry in palette))
+    if trns is not None:
+        body += chunk(b"tRNS", trns)
+    step = max(1, len(data) // idat_pieces + 1)
+    for start in range(0, len(data), step):
+        body += chunk(b"IDAT", data[start:start + step])
+    body += chunk(b"IEND", b"")
+    with open(path, "wb") as out:
+        out.write(body)
+
+
+def make_png(folder):
+    """PNG files of every colour type, depth and interlace: by Pillow, by
+    ImageMagick, and by a writer of our own that uses every row filter and
+    splits the image data over several chunks."""
+    png = os.path.join(folder, "png")
+    os.makedirs(png)
+    state = 7
+    def noise():
+        nonlocal state
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        return state >> 8
+    count = 0
+    for colour, depths in [(0, (1, 2, 4, 8, 16)), (2, (8, 16)), (3, (1, 2, 4, 8)), (4, (8, 16)), (6, (8, 16))]:
+        for depth in depths:
+            for interlace in (0, 1):
+                for (width, height) in ((1, 1), (13, 9), (37, 21)):
+                    top = (1 << depth) - 1
+                    samples = [[tuple((x * 37 + y * 11 + c * 5 + noise()) % (top + 1) if (x + y) % 3 else
+                                      (x * top // max(1, width - 1)) for c in range(SAMPLES[colour]))
+                                for x in range(width)] for y in range(height)]
+                    palette = None
+                    trns = None
+                    if colour == 3:
+                        palette = [((i * 53) & 255, (i * 101) & 255, (i * 7) & 255) for i in range(1 << depth)]
+                        trns = bytes([255, 0, 128][:min(3, 1 << depth)])
+                    name = "own-c%d-d%d-i%d-%dx%d.png" % (colour, depth, interlace, width, height)
+                    write_png(os.path.join(png, name), width, height, depth, colour, samples, interlace,
+                              palette, trns, level=count % 10, idat_pieces=1 + count % 4, seed=count)
+                    count += 1
+    source = pattern(45, 31, seed=5)
+    for name, image, options in [
+        ("pil-1.png", source.convert("1"), {}),
+        ("pil-L.png", source.convert("L"), {}),
+        ("pil-LA.png", source.convert("LA"), {}),
+        ("pil-RGB.png", source, {}),
+        ("pil-RGBA.png", source.convert("RGBA"), {}),
+        ("pil-P8.png", source.convert("P", palette=Image.ADAPTIVE, colors=200), {}),
+        ("pil-P4.png", source.convert("P", palette=Image.ADAPTIVE, colors=16), {"bits": 4}),
+        ("pil-P2.png", source.convert("P", palette=Image.ADAPTIVE, colors=4), {"bits": 2}),
+        ("pil-P1.png", source.convert("P", palette=Image.ADAPTIVE, colors=2), {"bits": 1}),
+        ("pil-Ptrns.png", source.convert("P", palette=Image.ADAPTIVE, colors=16), {"transparency": 3}),
+        ("pil-I16.png", source.convert("L").point(lambda v: v).convert("I").point(lambda v: v * 257).convert("I;16"), {}),
+        ("pil-RGB-level0.png", source, {"compress_level": 0}),
+        ("pil-RGB-level9.png", source, {"compress_level": 9}),
+    ]:
+        image.save(os.path.join(png, name), **options)
+    ppm = os.path.join(folder, "pngsource.ppm")
+    source.save(ppm)
+    for name, options in [
+        ("magick-rgb-adam7.png", ["-interlace", "PNG"]),
+        ("magick-rgb16-adam7.png", ["-depth", "16", "-interlace", "PNG"]),
+        ("magick-rgba16.png", ["-alpha", "on", "-depth", "16", "PNG64:"]),
+        ("magick-grey2-adam7.png", ["-colorspace", "Gray", "-depth", "2", "-define", "png:bit-depth=2",
+                                    "-define", "png:color-type=0", "-interlace", "PNG"]),
+        ("magick-grey4.png", ["-colorspace", "Gray", "-depth", "4", "-define", "png:bit-depth=4",
+                              "-define", "png:color-type=0"]),
+        ("magick-palette-adam7.png", ["+dither", "-colors", "60", "-interlace", "PNG", "PNG8:"]),
+        ("magick-ga-adam7.png", ["-colorspace", "Gray", "-alpha", "on", "-define", "png:color-type=4",
+                                 "-interlace", "PNG"]),
+    ]:
+        target = options[-1] if options[-1].endswith(":") else ""
+        args = options[:-1] if target else options
+        run("convert", ppm, *args, target + os.path.join(png, name))
+    os.remove(ppm)
+
+
+def make_zlib(folder):
+    """zlib streams of text and image rows at every level, strategy and
+    window, beside the bytes they hold."""
+    out = os.path.join(folder, "zlib")
+    os.makedirs(out)
+    text = (b"The quick brown fox jumps over the lazy dog. " * 40 +
+            bytes(range(256)) * 3 + b"abcabcabcabc" * 500)
+    rows = b"".join(bytes([(x * y + (x >> 2)) & 0xFF for x in range(300)]) for y in range(160))
+    state = 3
+    noise = bytearray()
+    for _ in range(70000):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        noise.append((state >> 16) & 0xFF)
+    for source_name, source in (("text", text), ("rows", rows), ("noise", bytes(noise)),
+                                ("long", rows * 6), ("empty", b"")):
+        with open(os.path.join(out, source_name + ".raw"), "wb") as raw:
+            raw.write(source)
+        for level in range(10):
+            for strategy_name, strategy in (("default", zlib.Z_DEFAULT_STRATEGY), ("filtered", zlib.Z_FILTERED),
+                                            ("huffman", zlib.Z_HUFFMAN_ONLY), ("rle", zlib.Z_RLE),
+                                            ("fixed", zlib.Z_FIXED)):
+                for window in (9, 12, 15):
+                    if source_name in ("long", "empty", "noise") and (window != 15 or strategy_name != "default"):
+                        continue
+                    compressor = zlib.compressobj(level, zlib.DEFLATED, window, 9 if level % 2 else 1, strategy)
+                    data = compressor.compress(source) + compressor.flush()
+                    name = "%s-l%d-%s-w%d.z" % (source_name, level, strategy_name, window)
+                    with open(os.path.join(out, name), "wb") as stream:
+                        stream.write(data)
+
 
 def make(folder):
     if os.path.isdir(folder):
@@ -321,6 +500,8 @@ def make(folder):
     make_jpeg(folder)
     make_pcx(folder)
     make_tga(folder)
+    make_png(folder)
+    make_zlib(folder)
     for scratch in ("band.ppm", "band.jpg"):
         path = os.path.join(folder, scratch)
         if os.path.exists(path):
