@@ -33,6 +33,13 @@ void RKDXVideoStream::RegisterWindowPositionNotify()
     }
 }
 
+void RKDXVideoStream::UnregisterWindowPositionNotify()
+{
+    if (m_session && m_listening)
+        m_session->RemoveWindowPositionNotify(this);
+    m_listening = false;
+}
+
 void RKDXVideoStream::SetMode(int32_t mode, bool force)
 {
     if (mode == m_mode && !force)
@@ -417,8 +424,6 @@ void RKDXVideoStream::Close()
     FreeOverlay();
     if (m_mode == kSessionOverlay)
         LeaveSessionOverlay();
-    if (m_session && m_listening)
-        m_session->RemoveWindowPositionNotify(this);
-    m_listening = false;
+    UnregisterWindowPositionNotify();
     DropVideoSurface();
 }

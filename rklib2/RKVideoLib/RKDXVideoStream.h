@@ -58,6 +58,9 @@ protected:
     virtual bool PrepareMode() = 0;
 
     void RegisterWindowPositionNotify();
+    // The session holds a reference to each listener: a stream that failed
+    // to open lets go, or the two would keep each other.
+    void UnregisterWindowPositionNotify();
     void SetMode(int32_t mode, bool force);
     bool CreateVideoSurface(int32_t firstFormat, bool overlayOnly);
     bool CreateOffscreenSurface();
