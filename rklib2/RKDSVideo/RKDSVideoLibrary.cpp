@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "rklib2/RKDSVideo/IRKDSVideoStream.h"
+#include "rklib2/RKDSVideo/RKAMovie.h"
 #include "rklib2/RKDSVideo/RKDSVideoStream.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKVideoLib/IRKDummyDXVideoStream.h"
@@ -24,7 +25,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKAudioCaptureFilter, CreateNone},
     {&CLSID_RKVideoCaptureFilter, CreateNone},
     {&CLSID_RKDSVideoExportStream, CreateNone},
-    {&CLSID_RKAMovie, CreateNone},
+    {&CLSID_RKAMovie, RKCreateAMovie},
     {&CLSID_RKDummyDXVideoStream, RKCreateDummyDXVideoStream},
     {&CLSID_RKFlashVideoStream, CreateNone},
     {&CLSID_RKFlashWndPlayer, CreateNone},

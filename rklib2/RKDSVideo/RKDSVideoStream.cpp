@@ -12,7 +12,7 @@
 namespace {
 
 // The subtypes an internal file is tried as after AVI, in order.
-const RKGUID* const kRetrySubtypes[] = {&RKMediaSubtypeMPEG1System, &RKMediaSubtypeMPEG1Video,
+const RKGUID* const kStreamRetrySubtypes[] = {&RKMediaSubtypeMPEG1System, &RKMediaSubtypeMPEG1Video,
                                         &RKMediaSubtypeMPEG1VideoCD, &RKMediaSubtypeAsf,
                                         &RKMediaSubtypeMPEG1Audio,   &RKMediaSubtypeWave};
 
@@ -103,8 +103,8 @@ bool RKDSVideoStream::OpenStream(IRKCompiledFile* file, uint32_t folderKey, IRKG
     m_media = std::make_unique<RKSysMediaStream>();
     // Each subtype names the container tried before the content decides.
     bool opened = m_media->OpenSource(m_internalReader.get(), audio, true) && m_media->HasVideo();
-    for (size_t i = 0; !opened && i < std::size(kRetrySubtypes); ++i) {
-        m_internalReader->SetMediaType(nullptr, kRetrySubtypes[i]);
+    for (size_t i = 0; !opened && i < std::size(kStreamRetrySubtypes); ++i) {
+        m_internalReader->SetMediaType(nullptr, kStreamRetrySubtypes[i]);
         opened = m_media->OpenSource(m_internalReader.get(), audio, true) && m_media->HasVideo();
     }
     if (!opened) {

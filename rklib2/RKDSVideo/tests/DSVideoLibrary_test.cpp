@@ -5,6 +5,7 @@
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKDSVideo/IRKDSVideoStream.h"
 #include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
+#include "rklib2/RKDSVideo/IRKWndVideoPlayer.h"
 #include "rklib2/RKVideoLib/IRKDXVideoStream.h"
 #include "rklib2/RKVideoLib/IRKDummyDXVideoStream.h"
 #include "rklib2/RKVideoLib/IRKVideoStream.h"
@@ -35,7 +36,7 @@ TEST(DSVideoLibrary, NineRowsInOrder)
                 {&CLSID_RKDSVideoStream, &IID_IRKDXVideoStream, true},
                 {&CLSID_RKDummyDXVideoStream, &IID_IRKDummyDXVideoStream, true},
                 {&CLSID_RKDummyDXVideoStream, &IID_IRKVideoStream, true},
-                {&CLSID_RKAMovie, &IID_IRKUnknown, false},
+                {&CLSID_RKAMovie, &IID_IRKWndVideoPlayer, true},
                 {&CLSID_RKFlashVideoStream, &IID_IRKVideoStream, false}};
     for (auto r : rows) {
         RKInterfacePtr<IRKUnknown> object;

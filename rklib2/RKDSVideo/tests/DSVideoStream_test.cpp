@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kW = 160, kH = 120;
 
 class DSVideoStreamTest : public ::testing::Test {
 protected:

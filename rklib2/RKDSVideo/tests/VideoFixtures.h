@@ -18,6 +18,9 @@
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
 
+// The clips' picture size.
+inline constexpr int32_t kW = 160, kH = 120;
+
 inline std::string VideoFixture(const std::string& name)
 {
     const char* dir = std::getenv("RK_VIDEO_FIXTURES");
