@@ -339,6 +339,7 @@ struct RKSysMediaStream::State {
     std::unique_ptr<RKSysMediaSound> sound;
     bool registered = false;
     SwsContext* scaler = nullptr;
+    std::vector<uint8_t> scratch;
     std::string formatName;
     int64_t timePerFrame = 0;
     int64_t duration = 0;
@@ -402,9 +403,19 @@ struct RKSysMediaStream::State {
                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
-        uint8_t* planes[4] = {p.data, nullptr, nullptr, nullptr};
-        int pitches[4] = {p.pitch, 0, 0, 0};
-        return sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, pitches) > 0;
+        // The scaler's vector loops may write past a row's end: it writes
+        // into a padded picture of its own, whose rows are then copied.
+        const int bytesPerPixel = p.fourCC ? 2 : (p.bitsPerPixel + 7) / 8;
+        const int row = p.width * bytesPerPixel;
+        const int stride = (row + 63) & ~63;
+        scratch.resize(size_t(stride) * size_t(p.height) + 256);
+        uint8_t* planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
+        int pitches[4] = {stride, 0, 0, 0};
+        if (sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, pitches) <= 0)
+            return false;
+        for (int y = 0; y < p.height; ++y)
+            std::memcpy(p.data + ptrdiff_t(y) * p.pitch, scratch.data() + size_t(y) * size_t(stride), size_t(row));
+        return true;
     }
 
     void ApplyGains()
