@@ -5,31 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "PLXCommon/Resources/PLXResourceManager.h"
 #include "PLXCommon/Video/PLXInternalVideoStream.h"
-#include "PLXCommon/tests/PLXTestSupport.h"
-#include "rklib2/RKGfxLib2/IRKGfxSession.h"
+#include "PLXCommon/tests/PLXTestOneResource.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
-#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "testsupport/RKTestPlainSession.h"
 
 namespace {
 
-class OneResource : public PLXResourceManager {
-public:
-    int32_t OpenResource(const PLXResourceIdentifier&, int32_t) override { return 1; }
-    bool LockResource(int32_t) override { return true; }
-    void UnlockResource(int32_t) override {}
-    void GetResourceData(int32_t, const uint8_t** data, uint32_t* size) override
-    {
-        *data = bytes.data();
-        *size = uint32_t(bytes.size());
-    }
-    std::vector<uint8_t> bytes;
-};
-
-class FuzzApp : public PLXTestApp {
+class FuzzApp : public PLXTestOneResourceApp {
 public:
     FuzzApp()
     {
@@ -37,22 +22,6 @@ public:
         RegisterLibrary(entry);
         entry->Release();
     }
-    PLXResourceManager* GetResourceManager() override { return &resources; }
-    OneResource resources;
-};
-
-class PlainSession : public RKUnknown, public virtual IRKGfxSession {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (iid == IID_IRKGfxSession)
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& f) override { f.SetDepth(16, true); }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
 };
 
 } // namespace
@@ -63,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static FuzzApp* app = new FuzzApp;
     static RKInterfacePtr<RKDIBSurface> page = [] {
-        RKInterfacePtr<PlainSession> session;
-        session.Attach(new PlainSession);
+        RKInterfacePtr<RKTestPlainSession> session;
+        session.Attach(new RKTestPlainSession(16));
         RKInterfacePtr<RKDIBSurface> p;
         p.Attach(new RKDIBSurface(nullptr, session.Get()));
         p->CreateWithDepth(RKRect(0, 0, 64, 64), 16);

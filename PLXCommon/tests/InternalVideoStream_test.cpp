@@ -6,9 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "PLXCommon/Resources/PLXResourceManager.h"
 #include "PLXCommon/Video/PLXInternalVideoStream.h"
-#include "PLXCommon/tests/PLXTestSupport.h"
+#include "PLXCommon/tests/PLXTestOneResource.h"
 #include "platform/RKSysBitmapInfo.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
@@ -17,6 +16,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "testsupport/RKTestPlainSession.h"
 
 namespace InternalVideoStreamTestLocal {
 
@@ -86,51 +86,6 @@ Bytes SeqImage(int32_t w, int32_t h, int32_t period, const std::vector<SeqFrame>
     return SeqChunk("PLXI", rest);
 }
 
-// Serves one block as every resource and counts the locks.
-class OneResource : public PLXResourceManager {
-public:
-    int32_t OpenResource(const PLXResourceIdentifier&, int32_t size) override
-    {
-        EXPECT_EQ(size, -1);
-        return present ? 5 : -1;
-    }
-    bool LockResource(int32_t resource) override
-    {
-        EXPECT_EQ(resource, 5);
-        ++locks;
-        return true;
-    }
-    void UnlockResource(int32_t) override { --locks; }
-    void GetResourceData(int32_t, const uint8_t** data, uint32_t* size) override
-    {
-        *data = bytes.data();
-        *size = uint32_t(bytes.size());
-    }
-    Bytes bytes;
-    bool present = true;
-    int32_t locks = 0;
-};
-
-class ResourceApp : public PLXTestApp {
-public:
-    PLXResourceManager* GetResourceManager() override { return &resources; }
-    OneResource resources;
-};
-
-class PlainSession : public RKUnknown, public virtual IRKGfxSession {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (iid == IID_IRKGfxSession)
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& f) override { f.SetDepth(32, false); }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-};
-
 class InternalVideoStreamTest : public ::testing::Test {
 protected:
     InternalVideoStreamTest()
@@ -155,7 +110,7 @@ protected:
             frames.push_back({RKRect(2 * i, 0, 2 * i + 2, 10), uint32_t(i) * 0x101010u, 0});
         return SeqImage(20, 10, 100000, frames);
     }
-    ResourceApp app;
+    PLXTestOneResourceApp app;
 };
 
 } // namespace InternalVideoStreamTestLocal
@@ -167,6 +122,7 @@ TEST_F(InternalVideoStreamTest, OneDurationForAllFrames)
 {
     auto s = Open(TenFrames());
     EXPECT_EQ(app.resources.locks, 1) << "locked from Open to Close";
+    EXPECT_EQ(app.resources.lastSize, -1) << "opened whole";
     s->Play(1000);
     EXPECT_EQ(s->GetCurrentFrame(), 0);
     RKRect dirty;
@@ -273,8 +229,8 @@ TEST_F(InternalVideoStreamTest, OpenFailuresLeaveTheResourceUnlocked)
 TEST_F(InternalVideoStreamTest, DrawsTheCurrentFrame)
 {
     auto s = Open(TenFrames());
-    RKInterfacePtr<PlainSession> session;
-    session.Attach(new PlainSession);
+    RKInterfacePtr<RKTestPlainSession> session;
+    session.Attach(new RKTestPlainSession);
     const RKSysBitmapInfoHeader* format = s->GetFormat();
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(format->biWidth, 20);

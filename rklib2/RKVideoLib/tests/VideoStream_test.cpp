@@ -19,22 +19,9 @@
 #include "rklib2/RKVideoLib/IRKVideoPreviewImage.h"
 #include "rklib2/RKVideoLib/RKVideoStream.h"
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "testsupport/RKTestPlainSession.h"
 
 namespace {
-
-class PlainSession : public RKUnknown, public virtual IRKGfxSession {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (iid == IID_IRKGfxSession)
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& format) override { format.SetDepth(32, false); }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-};
 
 RKInterfacePtr<RKDIBSurface> Dib(IRKGfxSession* session, const RKRect& r, int32_t depth, uint32_t colour)
 {
@@ -158,12 +145,12 @@ protected:
         IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
         app.RegisterLibrary(entry);
         entry->Release();
-        session.Attach(new PlainSession);
+        session.Attach(new RKTestPlainSession);
         stream.Attach(new ScriptedStream);
         image.Attach(new PreviewImage(session.Get()));
     }
     RKTestApp app;
-    RKInterfacePtr<PlainSession> session;
+    RKInterfacePtr<RKTestPlainSession> session;
     RKInterfacePtr<ScriptedStream> stream;
     RKInterfacePtr<PreviewImage> image;
 };
