@@ -4,15 +4,22 @@
 // loaded movie, sound levels, and movies inside a publication.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
 #include "rklib2/RKDSVideo/RKAMovie.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
 #include "rklib2/RKVideoLib/tests/VideoTestContainer.h"
 #include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestXvfb.h"
 
 namespace {
 
@@ -220,6 +227,77 @@ TEST_F(AMovieTest, MoviesInsideAPublicationAndFilesThatDoNotRender)
     EXPECT_EQ(host.movie->GetMediaType()->subtype, RKMediaSubtypeWave) << "every subtype was tried";
     EXPECT_FALSE(host.movie->OpenStream(file.Get(), 7, host.window, RKRect(0, 0, kW, kH))) << "no such folder";
     EXPECT_FALSE(host.movie->Open("/no/such.avi", host.window, RKRect(), false));
+}
+
+} // namespace
+
+namespace {
+
+uint32_t XwdBe32(const std::vector<uint8_t>& b, size_t at)
+{
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// The screen pixel as 0xRRGGBB from Xvfb's framebuffer file.
+bool XvfbPixel(const std::string& folder, int32_t x, int32_t y, uint32_t& rgb)
+{
+    const std::vector<uint8_t> b = [&] {
+        std::ifstream in(folder + "/Xvfb_screen0", std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    if (b.size() < 100)
+        return false;
+    const uint32_t header = XwdBe32(b, 0), width = XwdBe32(b, 16), height = XwdBe32(b, 20), order = XwdBe32(b, 28);
+    const uint32_t bits = XwdBe32(b, 44), stride = XwdBe32(b, 48), colours = XwdBe32(b, 76);
+    if (bits != 32 || uint32_t(x) >= width || uint32_t(y) >= height)
+        return false;
+    const size_t at = header + size_t(colours) * 12 + size_t(y) * stride + size_t(x) * 4;
+    if (at + 4 > b.size())
+        return false;
+    const uint32_t p = order == 0 ? (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16))
+                                  : ((b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
+    rgb = p & 0xFFFFFFu;
+    return true;
+}
+
+// The movie's window in a real SDL2 window on the smoke-test Xvfb shows
+// ffmpeg's first frame where the host placed it.
+TEST(AMovieXvfb, RealWindowShowsTheFirstFrame)
+{
+    const char* fb = std::getenv("RK_XVFB_FBDIR");
+    if (!fb)
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    VideoWindow display;
+    MovieHost host;
+    const auto frames = VideoFixtureBytes("clip_avi.bgr0");
+    ASSERT_TRUE(host.movie->Open(VideoFixture("clip.avi").c_str(), host.window, RKRect(40, 30, 200, 150), false));
+    ASSERT_TRUE(host.movie->Show(true));
+    const int32_t points[][2] = {{5, 5}, {80, 60}, {150, 110}, {30, 90}};
+    auto expected = [&](int32_t x, int32_t y) {
+        const uint8_t* e = &frames[(size_t(y) * kW + size_t(x)) * 4];
+        return (uint32_t(e[2]) << 16) | (uint32_t(e[1]) << 8) | e[0];
+    };
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    bool shown = false;
+    uint32_t seen = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RKTestXvfbBoundMs());
+    while (!shown && std::chrono::steady_clock::now() < end) {
+        host.Pump();
+        RKSysInvalidateRect(host.movie->GetGraph()->GetVideoWindow(), nullptr, false);
+        host.Pump();
+        shown = true;
+        for (const auto& p : points)
+            if (!XvfbPixel(fb, 40 + p[0], 30 + p[1], seen) || !near(seen, expected(p[0], p[1])))
+                shown = false;
+        if (!shown)
+            usleep(20000);
+    }
+    EXPECT_TRUE(shown) << std::hex << seen;
 }
 
 } // namespace
