@@ -59,6 +59,7 @@
 #include "rklib2/RKText/RKTextLibrary.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "transitions/RKTransitionsLibrary.h"
+#include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
@@ -270,11 +271,12 @@ void PLXPlayerApp::RegisterModules()
         return;
     m_modulesRegistered = true;
     // In the start-up's order, after the graphics and drawables libraries
-    // that came with the application. Video, QuickTime and vector-animation
-    // movies have no library in this program: their places beside the
-    // transitions, the joystick and the files stay empty.
+    // that came with the application. QuickTime and vector-animation movies
+    // have no library in this program: their places beside the joystick and
+    // the files stay empty.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
-                                    RKGetTextLibraryEntryPoint(), RKGetTransitionsLibraryEntryPoint(),
+                                    RKGetTextLibraryEntryPoint(), RKGetDSVideoLibraryEntryPoint(),
+                                    RKGetTransitionsLibraryEntryPoint(),
                                     RKGetJoystickLibraryEntryPoint(), RKFileModuleGetter()}) {
         RegisterLibrary(e);
         e->Release();

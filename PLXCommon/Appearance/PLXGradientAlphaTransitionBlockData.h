@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 class IRKGfxSurface;

@@ -4,6 +4,7 @@
 
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/Resources/PLXResourceType.h"
+#include "PLXCommon/Video/PLXInternalVideoStream.h"
 
 namespace PLXVideoManagerLocal {
 PLXVideoManager::InternalStreamCreator& Creator()
@@ -28,6 +29,8 @@ bool PLXVideoManager::OpenInternalVideoStream(RKInterfacePtr<IRKVideoStream>& ou
     RKInterfacePtr<IRKVideoStream> stream;
     if (creator)
         stream = creator(identifier, 1);
+    else
+        stream.Attach(new PLXInternalVideoStream(identifier));
     out = stream;
     if (!out)
         return false;

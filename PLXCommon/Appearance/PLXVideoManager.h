@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "PLXCommon/Appearance/IRKVideoStream.h"
+#include "rklib2/RKVideoLib/IRKVideoStream.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 class IRKGfxSession;
@@ -13,7 +13,8 @@ class PLXResourceIdentifier;
 class PLXVideoManager {
 public:
     // Makes the stream over an internal frame sequence (identifier, flag);
-    // the video module installs it, tests may install their own.
+    // without one the internal image-sequence stream is made; tests may
+    // install their own.
     using InternalStreamCreator = std::function<RKInterfacePtr<IRKVideoStream>(const PLXResourceIdentifier&, int32_t)>;
     static void SetInternalStreamCreator(InternalStreamCreator creator);
 

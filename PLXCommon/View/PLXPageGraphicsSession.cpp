@@ -10,7 +10,7 @@
 #include "PLXCommon/Appearance/PLXImageAppearance.h"
 #include "PLXCommon/Appearance/PLXTextureElement.h"
 #include "PLXCommon/Appearance/PLXVideoManager.h"
-#include "PLXCommon/Appearance/IRKVideoStream.h"
+#include "rklib2/RKVideoLib/IRKVideoStream.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
 #include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"

@@ -6,11 +6,13 @@
 
 #include "PLXCommon/Appearance/PLXVideoManager.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "PLXCommon/Video/PLXInternalVideoStream.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
+#include "rklib2/RKVideoLib/RKVideoStream.h"
 
 namespace {
 
-class RecordingStream : public RKUnknown, public virtual IRKVideoStream {
+class RecordingStream : public RKVideoStream {
 public:
     explicit RecordingStream(bool opens) : m_opens(opens) {}
     bool Open(const char* n, IRKGfxSession* s, const RKRect& r, int32_t low, int32_t high) override
@@ -25,20 +27,18 @@ public:
     void Close() override {}
     void Play(uint32_t) override {}
     void Stop() override {}
-    void Seek(int32_t) override {}
+    int32_t Seek(int32_t) override { return 0; }
+    int32_t ReservedQueryA() override { return 1; }
+    int32_t ReservedQueryB() override { return 0; }
     void GetFrameInfo(int32_t& f, int32_t& t) override { f = t = 0; }
-    void GetFormat(int32_t& w, int32_t& h) override { w = h = 0; }
+    const RKSysBitmapInfoHeader* GetFormat() override { return nullptr; }
     bool Update(uint32_t, RKRect&, uint32_t&) override { return false; }
-    void GetPositionAndLength(int32_t& p, int32_t& l) override { p = l = 0; }
-    void SetNoSound(bool) override {}
-    void SetLeftAudio(bool) override {}
-    void SetRightAudio(bool) override {}
-    void SetRect(const RKRect&) override {}
-    void SetCallback(IRKVideoStreamCallback*) override {}
-    int32_t GetLengthBytes() override { return -1; }
-    int32_t GetBufferLength() override { return -1; }
-    void SetPlayerMovie(const char*) override {}
-    void SetVideoId(const char*) override {}
+    bool GoToFrame(int32_t, int32_t&, RKRect&) override { return false; }
+    void GetTimes(int32_t& p, int32_t& l) override { p = l = 0; }
+    void Draw(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain*, const RKGfxDrawRequest&) override {}
+    void SetNoAudio(bool) override {}
+    void SetAudioLeft(bool) override {}
+    void SetAudioRight(bool) override {}
 
     std::string name;
     IRKGfxSession* session = nullptr;
@@ -103,11 +103,12 @@ TEST(VideoManager, OnlyInternalVideosOpenAndFailedStreamsStay)
     image.SetType(PLXResourceType::InternalImage);
     PLXVideoManager().OpenInternalVideoStream(before, image, session);
     EXPECT_EQ(before.Get(), held);
-    // Without the video module nothing is made.
+    // Without a creator of its own the image-sequence stream is made; with no
+    // resource behind the identifier it does not open, and stays.
     PLXVideoManager::SetInternalStreamCreator(nullptr);
     PLXResourceIdentifier video;
     video.SetType(PLXResourceType::InternalVideo);
-    RKInterfacePtr<IRKVideoStream> none;
-    EXPECT_FALSE(PLXVideoManager().OpenInternalVideoStream(none, video, session));
-    EXPECT_FALSE(none);
+    RKInterfacePtr<IRKVideoStream> made;
+    EXPECT_FALSE(PLXVideoManager().OpenInternalVideoStream(made, video, session));
+    EXPECT_NE(dynamic_cast<PLXInternalVideoStream*>(made.Get()), nullptr);
 }

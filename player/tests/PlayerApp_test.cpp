@@ -46,6 +46,9 @@
 #include "rklib2/RKFile2/IRKFile.h"
 #include "script/RKScriptValue.h"
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
+#include "rklib2/RKDSVideo/IRKDSVideoStream.h"
+#include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
+#include "rklib2/RKVideoLib/IRKVideoStream.h"
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
@@ -642,11 +645,13 @@ TEST(PlayerApp, LoadingRegistersTheRestOfTheModulesOnceTheFilesLast)
     const int32_t own = holder.app->GetLibraryCount();
     EXPECT_FALSE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile));
     const std::string demo = RKTestInBuild(RK_DEMO_IN_BUILD);
-    // Drawing, vector, text, transitions, joystick and files; a second run
-    // adds none.
+    // Drawing, vector, text, video, transitions, joystick and files; a
+    // second run adds none.
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(holder.app->LoadPublication(RKString(demo.c_str())), PLXPlayerApp::kLoaded);
-        EXPECT_EQ(holder.app->GetLibraryCount(), own + 6) << run;
+        EXPECT_EQ(holder.app->GetLibraryCount(), own + 7) << run;
+        EXPECT_TRUE(makes(CLSID_RKDSVideoStream, IID_IRKVideoStream)) << run;
+        EXPECT_FALSE(makes(CLSID_RKReferenceClock, IID_IRKUnknown)) << "a row without its class yet";
         EXPECT_TRUE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile)) << run;
         EXPECT_TRUE(makes(CLSID_RKJoystick, IID_IRKJoystick)) << run;
         EXPECT_TRUE(makes(CLSID_RKTransitionSession, IID_IRKTransitionSession)) << run;

@@ -92,6 +92,9 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
 {
     RKTestPlayerOptions options;
     options.input = "13000 key 27\n";
+    // 13 s of the demo take some 15 s of real time in the sanitizer build
+    // alone: the bound that catches a hang leaves room for a loaded machine.
+    options.timeoutMs = 60000;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;

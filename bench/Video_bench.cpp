@@ -1,0 +1,251 @@
+// The decoded video stream beside FFmpeg's own decode loop with sws_scale
+// into a buffer (H.264 test pattern at three sizes), the frame copy beside
+// pixman's SRC composite of the same area, and reading a 10 MB folder of a
+// publication through the internal stream beside pread.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <pixman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "RKBenchCompare.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKDSVideo/RKDSVideoStream.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "rklib2/RKVideoLib/RKInternalReader.h"
+#include "rklib2/RKVideoLib/RKInternalStream.h"
+
+namespace {
+
+const std::string kDir = "/tmp/rk-video-bench-" + std::to_string(getpid());
+
+struct Host {
+    Host()
+    {
+        RKSysUseVirtualClock(true, 0);
+        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
+        app.RegisterLibrary(entry);
+        entry->Release();
+        RKSysWndClass wc;
+        wc.className = "RKVideoBench";
+        wc.proc = [](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l) { return RKSysDefWindowProc(h, m, w, l); };
+        RKSysRegisterClass(wc);
+        window = RKSysCreateWindowEx(0, "RKVideoBench", "bench", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 640, 480, 0, 0);
+        gfx.Attach(new RKGfxSession);
+        gfx->Init(window, 1, -1);
+        std::system(("mkdir -p " + kDir).c_str());
+    }
+    ~Host() { std::system(("rm -rf " + kDir).c_str()); }
+    RKTestApp app;
+    uint32_t window = 0;
+    RKInterfacePtr<RKGfxSession> gfx;
+};
+
+Host& TheHost()
+{
+    static Host host;
+    return host;
+}
+
+std::string Clip(int w, int h)
+{
+    TheHost();
+    const std::string path = kDir + "/clip" + std::to_string(w) + "x" + std::to_string(h) + ".mp4";
+    if (access(path.c_str(), R_OK) != 0) {
+        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(w) +
+                                "x" + std::to_string(h) +
+                                ":rate=25:duration=20 -c:v libx264 -preset veryfast -pix_fmt yuv420p " + path;
+        if (std::system(cmd.c_str()) != 0)
+            return {};
+    }
+    return path;
+}
+
+RKInterfacePtr<RKDIBSurface> Page(int w, int h)
+{
+    RKInterfacePtr<RKDIBSurface> s;
+    s.Attach(new RKDIBSurface(nullptr, TheHost().gfx.Get()));
+    s->CreateWithDepth(RKRect(0, 0, w, h), 32);
+    return s;
+}
+
+// FFmpeg's own loop: decode the next frame and convert it into a buffer.
+struct FfmpegLoop {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* scaler = nullptr;
+    int index = -1;
+    std::vector<uint8_t> buffer;
+    int w, h;
+
+    FfmpegLoop(const std::string& path, int width, int height) : w(width), h(height)
+    {
+        avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        avformat_find_stream_info(format, nullptr);
+        const AVCodec* codec = nullptr;
+        index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
+        decoder->thread_count = 1;
+        avcodec_open2(decoder, codec, nullptr);
+        buffer.resize(size_t(w) * h * 4);
+    }
+    ~FfmpegLoop()
+    {
+        sws_freeContext(scaler);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+    }
+    void Next()
+    {
+        for (;;) {
+            if (avcodec_receive_frame(decoder, frame) == 0)
+                break;
+            if (av_read_frame(format, packet) < 0) {
+                av_seek_frame(format, index, 0, AVSEEK_FLAG_BACKWARD);
+                avcodec_flush_buffers(decoder);
+                continue;
+            }
+            if (packet->stream_index == index)
+                avcodec_send_packet(decoder, packet);
+            av_packet_unref(packet);
+        }
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), w, h,
+                                      AV_PIX_FMT_BGR0, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        uint8_t* planes[4] = {buffer.data(), nullptr, nullptr, nullptr};
+        int pitches[4] = {w * 4, 0, 0, 0};
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+    }
+};
+
+void BM_UpdateAndDraw(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const std::string path = Clip(w, h);
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    RKInterfacePtr<RKDSVideoStream> s;
+    s.Attach(new RKDSVideoStream);
+    s->SetPreferredMode(2);
+    s->SetNoAudio(true);
+    if (!s->Open(path.c_str(), TheHost().gfx.Get(), RKRect(0, 0, w, h), -1, 0)) {
+        state.SkipWithError("the clip did not open");
+        return;
+    }
+    auto page = Page(w, h);
+    FfmpegLoop theirs(path, w, h);
+    s->Play(RKSysTimeGetTime());
+    RKRect dirty;
+    uint32_t shown = 0;
+    const RKGfxDrawRequest all(RKGfxRegion(RKRect(0, 0, w, h)), 255);
+    auto ours = [&] {
+        RKSysAdvanceVirtualClock(40);
+        if (!s->Update(RKSysTimeGetTime(), dirty, shown)) {
+            s->Seek(0);
+            s->Play(RKSysTimeGetTime());
+            s->Update(RKSysTimeGetTime(), dirty, shown);
+        }
+        s->DrawToTarget(page.Get(), RKRect(0, 0, w, h), nullptr, 0);
+    };
+    RKBench::Compare(state, ours, [&] { theirs.Next(); }, 1.1);
+    state.counters["pixels"] = double(w) * h;
+    s->Close();
+}
+BENCHMARK(BM_UpdateAndDraw)->Args({160, 120})->Args({506, 380})->Args({1600, 1200})->UseManualTime()->Iterations(300);
+
+// A ready frame copied at equal depth, beside pixman's SRC composite.
+class FrameCopy : public RKDSVideoStream {
+public:
+    void Ready() { m_frameReady = true; }
+};
+
+void BM_BlitFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    auto source = Page(w, h);
+    auto target = Page(w, h);
+    source->FillRect(source->GetRect(), 0x00336699);
+    RKInterfacePtr<FrameCopy> s;
+    s.Attach(new FrameCopy);
+    s->Ready();
+    const RKGfxDrawRequest all(RKGfxRegion(RKRect(0, 0, w, h)), 255);
+    std::vector<uint32_t> a(size_t(w) * h, 0xFF336699u), b(size_t(w) * h);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, a.data(), w * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, b.data(), w * 4);
+    RKBench::Compare(
+        state, [&] { s->BlitFrame(source.Get(), target.Get(), RKRect(0, 0, w, h), nullptr, all); },
+        [&] { pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, w, h); }, 1.0);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_BlitFrame)->Args({160, 120})->Args({506, 380})->Args({1600, 1200})->UseManualTime();
+
+void BM_InternalStreamRead(benchmark::State& state)
+{
+    TheHost();
+    const size_t size = 10u << 20;
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i)
+        data[i] = uint8_t(i * 2654435761u >> 24);
+    const std::string pub = kDir + "/read.plx", working = pub + ".work";
+    {
+        RKInterfacePtr<IRKFile> f;
+        f.Attach(static_cast<IRKFile*>(new RKWin32File(working.c_str())));
+        RKInterfacePtr<RKCompiledFile> c;
+        c.Attach(new RKCompiledFile(f.Get(), 7, RKFileSignature("plxc")));
+        c->Open(true, true);
+        const uint8_t key[4] = {1, 0, 0, 0};
+        c->OpenFolder(key, 4, true, false, false);
+        c->Write(data.data(), uint32_t(size));
+        c->CloseFolder();
+        c->Close();
+        c->Commit(pub.c_str(), working.c_str(), nullptr, nullptr);
+    }
+    RKInterfacePtr<IRKFile> f;
+    f.Attach(static_cast<IRKFile*>(new RKWin32File(pub.c_str())));
+    RKInterfacePtr<RKCompiledFile> c;
+    c.Attach(new RKCompiledFile(f.Get(), 0, RKFileSignature("plxc")));
+    c->Open(false, false);
+    const int fd = open(pub.c_str(), O_RDONLY);
+    std::vector<uint8_t> buffer(65536);
+    RKBench::Compare(
+        state,
+        [&] {
+            RKInternalStream stream(c.Get(), 1);
+            stream.Open();
+            RKInternalReader reader(&stream, nullptr, nullptr);
+            for (int64_t at = 0; at < int64_t(size); at += int64_t(buffer.size()))
+                benchmark::DoNotOptimize(reader.ReadAt(at, buffer.data(), int32_t(buffer.size())));
+        },
+        [&] {
+            for (off_t at = 0; at < off_t(size); at += off_t(buffer.size()))
+                benchmark::DoNotOptimize(pread(fd, buffer.data(), buffer.size(), at));
+        },
+        1.2);
+    close(fd);
+}
+BENCHMARK(BM_InternalStreamRead)->UseManualTime()->Iterations(20);
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
+
+#include <atomic>
+
+#include "rklib2/RKDSVideo/IRKDSVideoStream.h"
+#include "rklib2/RKDSVideo/RKAMovie.h"
+#include "rklib2/RKDSVideo/RKDSVideoStream.h"
+#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+#include "rklib2/RKVideoLib/IRKDummyDXVideoStream.h"
+#include "rklib2/RKVideoLib/RKDummyDXVideoStream.h"
+
+namespace RKDSVideoLibraryLocal {
+
+// The rows of classes this build does not have yet answer no object, so that
+// creating them fails as a missing class does.
+IRKUnknown* CreateNone(void*)
+{
+    return nullptr;
+}
+
+// In the module's stored order.
+const RKClassTableEntry kClassTable[] = {
+    {&CLSID_RKDSVideoStream, RKCreateDSVideoStream},
+    {&CLSID_RKReferenceClock, CreateNone},
+    {&CLSID_RKAudioCaptureFilter, CreateNone},
+    {&CLSID_RKVideoCaptureFilter, CreateNone},
+    {&CLSID_RKDSVideoExportStream, CreateNone},
+    {&CLSID_RKAMovie, RKCreateAMovie},
+    {&CLSID_RKDummyDXVideoStream, RKCreateDummyDXVideoStream},
+    {&CLSID_RKFlashVideoStream, CreateNone},
+    {&CLSID_RKFlashWndPlayer, CreateNone},
+    {nullptr, nullptr},
+};
+
+std::atomic<RKLibraryEntryPoint*> g_entryPoint{nullptr};
+
+} // namespace RKDSVideoLibraryLocal
+
+const RKClassTableEntry* RKGetDSVideoLibraryClassTable()
+{
+    return RKDSVideoLibraryLocal::kClassTable;
+}
+
+IRKLibraryEntryPoint* RKGetDSVideoLibraryEntryPoint()
+{
+    return RKGetModuleEntryPoint(RKDSVideoLibraryLocal::g_entryPoint, RKDSVideoLibraryLocal::kClassTable);
+}

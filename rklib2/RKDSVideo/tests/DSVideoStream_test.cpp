@@ -1,0 +1,290 @@
+// The decoded video stream over real clips made by ffmpeg: frames in stream
+// order equal to ffmpeg's own decode, counts and lengths as ffprobe gives
+// them, the end of play, stopped updates, seeks, the sound through the mixer
+// against ffmpeg's decode, files inside a publication, and damaged files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/RKSysAudioMixer.h"
+#include "platform/RKSysClock.h"
+#include "rklib2/RKDSVideo/RKDSVideoStream.h"
+#include "rklib2/RKDSVideo/tests/VideoFixtures.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKVideoLib/tests/VideoTestContainer.h"
+#include "testsupport/RKTestTempDir.h"
+
+namespace {
+
+
+class DSVideoStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(window.ok); }
+    RKInterfacePtr<RKDSVideoStream> Make(int32_t mode = 3, bool noAudio = true)
+    {
+        RKInterfacePtr<RKDSVideoStream> s;
+        s.Attach(new RKDSVideoStream);
+        s->SetPreferredMode(mode);
+        s->SetNoAudio(noAudio);
+        return s;
+    }
+    // The current frame as the page gets it.
+    RKInterfacePtr<RKDIBSurface> Shown(RKDSVideoStream* s)
+    {
+        auto page = window.Page(kW, kH);
+        s->DrawToTarget(page.Get(), RKRect(0, 0, kW, kH), nullptr, 0);
+        return page;
+    }
+    VideoWindow window;
+};
+
+TEST_F(DSVideoStreamTest, ClosedStreamAnswers)
+{
+    auto s = Make();
+    int32_t count = 0, unit = 0;
+    s->GetFrameInfo(count, unit);
+    EXPECT_EQ(count, 10000);
+    EXPECT_EQ(unit, 10000);
+    EXPECT_EQ(s->GetFormat(), nullptr);
+    EXPECT_TRUE(s->ReservedQueryC());
+    EXPECT_EQ(s->ReservedQueryA(), 1);
+    EXPECT_EQ(s->GetLengthBytes(), -1);
+    RKRect dirty;
+    uint32_t shown = 0;
+    EXPECT_FALSE(s->Update(0, dirty, shown)) << "mode 4 before an open";
+    EXPECT_FALSE(s->Open("/no/such/clip.avi", window.gfx.Get(), RKRect(0, 0, kW, kH), -1, 0));
+    struct {
+        int64_t units;
+        int32_t ms;
+    } times[] = {{0, 0}, {9999, 0}, {20000000, 2000}, {int64_t(1) << 32, 429497}, {(int64_t(1) << 32) + 50000, 429502}};
+    for (auto t : times)
+        EXPECT_EQ(RKDSVideoStream::UnitsToMs(t.units), t.ms) << t.units;
+}
+
+TEST_F(DSVideoStreamTest, ClipsPlayInStreamOrderAsFfmpegDecodesThem)
+{
+    for (const char* clip : {"clip.avi", "clip.mpg", "clip.asf", "clip.mp4", "silent.avi"}) {
+        SCOPED_TRACE(clip);
+        std::string base = clip;
+        base[base.find('.')] = '_';
+        const VideoProbe probe = VideoFixtureProbe(base);
+        const auto frames = VideoFixtureBytes(base + ".bgr0");
+        ASSERT_EQ(frames.size(), size_t(probe.frames) * kW * kH * 4);
+        auto s = Make();
+        ASSERT_TRUE(s->Open(VideoFixture(clip).c_str(), window.gfx.Get(), RKRect(0, 0, kW, kH), -1, 0));
+        EXPECT_EQ(s->GetMode(), 3);
+        const RKSysBitmapInfoHeader* h = s->GetFormat();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->biWidth, kW);
+        EXPECT_EQ(h->biHeight, kH);
+        EXPECT_EQ(h->biBitCount, 32);
+        int32_t count = 0, unit = 0;
+        s->GetFrameInfo(count, unit);
+        EXPECT_EQ(unit, 40000);
+        EXPECT_NEAR(count, probe.frames, 1);
+        int32_t position = -1, length = 0;
+        s->GetTimes(position, length);
+        EXPECT_NEAR(length, probe.seconds * 1000, 100);
+        EXPECT_EQ(position, 0);
+
+        const uint32_t start = RKSysTimeGetTime();
+        s->Play(start);
+        int32_t shownFrames = 0, worst = 0;
+        RKRect dirty;
+        uint32_t shownTime = 0;
+        for (int32_t k = 0; k < probe.frames + 10; ++k) {
+            RKSysAdvanceVirtualClockTo(uint64_t(start) + uint64_t(k) * 40 + 1);
+            if (!s->Update(RKSysTimeGetTime(), dirty, shownTime))
+                break;
+            EXPECT_EQ(shownTime, RKSysTimeGetTime());
+            if (k >= probe.frames)
+                continue; // the last frame stays until its time is over
+            EXPECT_EQ(dirty, RKRect(0, 0, kW, kH)) << "frame " << k;
+            ++shownFrames;
+            const FrameDifference d = CompareFrame(Shown(s.Get()).Get(), frames, k, kW, kH);
+            worst = std::max(worst, d.largest);
+            EXPECT_LE(d.largest, 1) << "frame " << k << ", " << d.beyondOne << " pixels beyond 1";
+        }
+        EXPECT_EQ(shownFrames, probe.frames);
+        EXPECT_EQ(s->GetFramesShown(), probe.frames);
+        EXPECT_EQ(s->GetFramesDropped(), 0);
+        s->Close();
+        EXPECT_EQ(s->GetFormat(), nullptr);
+    }
+}
+
+TEST_F(DSVideoStreamTest, LateUpdatesSkipFramesOnlyInMode3)
+{
+    const auto frames = VideoFixtureBytes("silent_avi.bgr0");
+    struct {
+        int32_t mode;
+        int32_t frame;   // the frame shown after one update 300 ms late
+        int32_t dropped; // frames passed over
+    } cases[] = {{3, 7, 7}, {2, 0, 0}};
+    for (auto c : cases) {
+        auto s = Make(c.mode);
+        ASSERT_TRUE(s->Open(VideoFixture("silent.avi").c_str(), window.gfx.Get(), RKRect(0, 0, kW, kH), -1, 0));
+        ASSERT_EQ(s->GetMode(), c.mode);
+        const uint32_t start = RKSysTimeGetTime();
+        s->Play(start);
+        RKSysAdvanceVirtualClockTo(uint64_t(start) + 300);
+        RKRect dirty;
+        uint32_t shown = 0;
+        ASSERT_TRUE(s->Update(RKSysTimeGetTime(), dirty, shown));
+        EXPECT_EQ(s->GetFramesDropped(), c.dropped) << c.mode;
+        EXPECT_LE(CompareFrame(Shown(s.Get()).Get(), frames, c.frame, kW, kH).largest, 1) << c.mode;
+        s->Close();
+    }
+}
+
+TEST_F(DSVideoStreamTest, StoppedUpdateShowsTheFrameAtTheSeekPosition)
+{
+    const auto frames = VideoFixtureBytes("clip_avi.bgr0");
+    auto s = Make(3, false);
+    ASSERT_TRUE(s->Open(VideoFixture("clip.avi").c_str(), window.gfx.Get(), RKRect(0, 0, kW, kH), -1, 0));
+    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
+    mixer.CatchUp();
+    const uint64_t before = mixer.GetFrame();
+    struct {
+        int32_t ms;
+        int32_t frame;
+    } seeks[] = {{1000, 25}, {0, 0}, {1500, 37}, {40, 1}};
+    for (auto c : seeks) {
+        s->Seek(c.ms);
+        RKRect dirty;
+        uint32_t shown = 0;
+        EXPECT_FALSE(s->Update(RKSysTimeGetTime(), dirty, shown)) << "not running";
+        EXPECT_EQ(dirty, RKRect(0, 0, kW, kH)) << "a seek redraws the whole frame";
+        EXPECT_LE(CompareFrame(Shown(s.Get()).Get(), frames, c.frame, kW, kH).largest, 1) << c.ms;
+        int32_t position = 0, length = 0;
+        s->GetTimes(position, length);
+        EXPECT_EQ(position, c.ms);
+    }
+    // No blip: the sound was never heard while stopped.
+    RKSysAdvanceVirtualClock(50);
+    mixer.CatchUp();
+    const auto capture = mixer.GetCapture();
+    for (uint64_t i = before * 2; i < capture.size(); ++i)
+        ASSERT_EQ(capture[i], 0) << "sample " << i;
+    EXPECT_EQ(s->GetMediaStream()->GetVolume(), 0) << "the volume is put back";
+    s->Close();
+}
+
+TEST_F(DSVideoStreamTest, SoundPlaysThroughTheMixerAsFfmpegDecodesIt)
+{
+    for (const char* clip : {"clip.avi", "clip.mpg", "clip.asf", "clip.mp4"}) {
+        SCOPED_TRACE(clip);
+        std::string base = clip;
+        base[base.find('.')] = '_';
+        const auto pcmBytes = VideoFixtureBytes(base + ".pcm");
+        std::vector<int16_t> expected(pcmBytes.size() / 2);
+        std::memcpy(expected.data(), pcmBytes.data(), expected.size() * 2);
+        auto s = Make(3, false);
+        ASSERT_TRUE(s->Open(VideoFixture(clip).c_str(), window.gfx.Get(), RKRect(0, 0, kW, kH), -1, 0));
+        ASSERT_TRUE(s->GetMediaStream()->HasAudio());
+        RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
+        mixer.CatchUp();
+        const uint64_t first = mixer.GetFrame();
+        const uint32_t start = RKSysTimeGetTime();
+        s->Play(start);
+        RKRect dirty;
+        uint32_t shown = 0;
+        for (uint32_t t = 10; t <= 2300; t += 10) {
+            RKSysAdvanceVirtualClockTo(uint64_t(start) + t);
+            s->Update(RKSysTimeGetTime(), dirty, shown);
+        }
+        mixer.CatchUp();
+        s->Close();
+        const auto capture = mixer.GetCapture();
+        ASSERT_GT(capture.size(), first * 2 + expected.size());
+        // Aligned at the first sound, the mix is ffmpeg's decode.
+        size_t at = first * 2;
+        while (at < capture.size() && capture[at] == 0 && capture[at + 1] == 0)
+            at += 2;
+        size_t from = 0;
+        while (from < expected.size() && expected[from] == 0 && expected[from + 1] == 0)
+            from += 2;
+        EXPECT_LE(at - first * 2, 44100u * 2 / 20) << "the sound starts with the picture";
+        int32_t worst = 0;
+        size_t compared = 0;
+        for (; from < expected.size() && at < capture.size(); ++from, ++at, ++compared)
+            worst = std::max(worst, std::abs(int32_t(capture[at]) - expected[from]));
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(compared, expected.size() * 9 / 10);
+    }
+}
+
+TEST_F(DSVideoStreamTest, ClipInsideAPublication)
+{
+    RKTestTempDir dir;
+    const std::string path = dir / "pub.plx";
+    ASSERT_TRUE(VideoTestContainer::Write(path, {VideoFixtureBytes("clip.mpg"), VideoFixtureBytes("clip.mp4"),
+                                                 {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o'}}));
+    auto file = VideoTestContainer::Open(path);
+    ASSERT_TRUE(file);
+    struct {
+        uint32_t key;
+        const char* expect;
+        bool opens;
+    } cases[] = {{1, "clip_mpg", true}, {2, "clip_mp4", true}, {3, nullptr, false}, {9, nullptr, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.key);
+        auto s = Make(3, true);
+        ASSERT_EQ(s->OpenStream(file.Get(), c.key, window.gfx.Get(), RKRect(0, 0, kW, kH), -1, 0), c.opens);
+        if (!c.opens)
+            continue;
+        const auto frames = VideoFixtureBytes(std::string(c.expect) + ".bgr0");
+        EXPECT_TRUE(s->GetMediaStream()->HasAudio()) << "the sound is read without being played";
+        const uint32_t start = RKSysTimeGetTime();
+        s->Play(start);
+        RKRect dirty;
+        uint32_t shown = 0;
+        for (int32_t k = 0; k < 50; k += 7) {
+            RKSysAdvanceVirtualClockTo(uint64_t(start) + uint64_t(k) * 40 + 1);
+            ASSERT_TRUE(s->Update(RKSysTimeGetTime(), dirty, shown)) << k;
+            EXPECT_LE(CompareFrame(Shown(s.Get()).Get(), frames, k, kW, kH).largest, 1) << k;
+        }
+        s->Close();
+    }
+}
+
+TEST_F(DSVideoStreamTest, DamagedFilesFailToOpenOrEndTheirPlay)
+{
+    RKTestTempDir dir;
+    auto bytes = VideoFixtureBytes("clip.avi");
+    ASSERT_GT(bytes.size(), 1000u);
+    struct {
+        const char* name;
+        size_t keep;
+        bool flip;
+    } cases[] = {{"half.avi", bytes.size() / 2, false}, {"head.avi", 600, false}, {"flipped.avi", bytes.size(), true}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + std::ptrdiff_t(c.keep));
+        if (c.flip)
+            for (size_t i = 4096; i < damaged.size(); i += 97)
+                damaged[i] ^= 0x5A;
+        const std::string path = dir / c.name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()),
+                                                    std::streamsize(damaged.size()));
+        auto s = Make(3, false);
+        if (!s->Open(path.c_str(), window.gfx.Get(), RKRect(0, 0, kW, kH), -1, 0))
+            continue;
+        const uint32_t start = RKSysTimeGetTime();
+        s->Play(start);
+        RKRect dirty;
+        uint32_t shown = 0;
+        int32_t k = 0;
+        for (; k < 500; ++k) {
+            RKSysAdvanceVirtualClockTo(uint64_t(start) + uint64_t(k) * 40 + 1);
+            if (!s->Update(RKSysTimeGetTime(), dirty, shown))
+                break;
+            Shown(s.Get());
+        }
+        EXPECT_LT(k, 500) << "play ends";
+        s->Close();
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#pragma once
+// The clips of make-clips.sh and ffmpeg's decodes of them, and a headless
+// window with a graphics session to play them in.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
+
+// The clips' picture size.
+inline constexpr int32_t kW = 160, kH = 120;
+
+inline std::string VideoFixture(const std::string& name)
+{
+    const char* dir = std::getenv("RK_VIDEO_FIXTURES");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+inline std::vector<uint8_t> VideoFixtureBytes(const std::string& name)
+{
+    std::ifstream in(VideoFixture(name), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct VideoProbe {
+    int32_t frames = 0;
+    double seconds = 0;
+};
+
+inline VideoProbe VideoFixtureProbe(const std::string& base)
+{
+    VideoProbe p;
+    std::ifstream in(VideoFixture(base + ".probe"));
+    in >> p.frames >> p.seconds;
+    return p;
+}
+
+// A window of its own on the headless display and its graphics session.
+class VideoWindow {
+public:
+    VideoWindow(int32_t w = 320, int32_t h = 240)
+    {
+        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
+        app.RegisterLibrary(entry);
+        entry->Release();
+        RKSysWndClass wc;
+        wc.className = "RKVideoTestWindow";
+        wc.proc = [](RKSysHWND hw, uint32_t m, RKSysWPARAM wp, RKSysLPARAM lp) {
+            return RKSysDefWindowProc(hw, m, wp, lp);
+        };
+        RKSysRegisterClass(wc);
+        window = RKSysCreateWindowEx(0, "RKVideoTestWindow", "video", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, w, h, 0, 0);
+        gfx.Attach(new RKGfxSession);
+        ok = window && gfx->Init(window, 1, -1);
+        if (ok)
+            gfx->OnWindowMoved();
+    }
+    ~VideoWindow()
+    {
+        gfx->Close();
+        gfx.Release();
+        RKSysDestroyWindow(window);
+    }
+    // A 32-bit page to draw into.
+    RKInterfacePtr<RKDIBSurface> Page(int32_t w, int32_t h, uint32_t colour = 0x00FFFFFF)
+    {
+        RKInterfacePtr<RKDIBSurface> s;
+        s.Attach(new RKDIBSurface(nullptr, gfx.Get()));
+        EXPECT_TRUE(s->CreateWithDepth(RKRect(0, 0, w, h), 32));
+        s->FillRect(s->GetRect(), colour);
+        return s;
+    }
+
+    RKTestApp app;
+    uint32_t window = 0;
+    RKInterfacePtr<RKGfxSession> gfx;
+    bool ok = false;
+};
+
+// The largest channel difference between the page's top-left w x h pixels
+// and one frame of BGRX rows, and how many pixels differ by more than one.
+struct FrameDifference {
+    int32_t largest = 0;
+    int32_t beyondOne = 0;
+};
+
+inline FrameDifference CompareFrame(RKDIBSurface* page, const std::vector<uint8_t>& frames, int32_t index, int32_t w,
+                                    int32_t h)
+{
+    FrameDifference d;
+    const size_t base = size_t(index) * size_t(w) * size_t(h) * 4;
+    if (base + size_t(w) * size_t(h) * 4 > frames.size()) {
+        d.largest = 999;
+        return d;
+    }
+    RKDibLockScope lock(page, RKRect(0, 0, w, h), 1);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t c = lock.GetBuffer()->GetPixel(x, y); // 0x00BBGGRR
+            const uint8_t* e = &frames[base + (size_t(y) * size_t(w) + size_t(x)) * 4];
+            const int32_t diffs[3] = {std::abs(int32_t(c & 0xFF) - e[2]), std::abs(int32_t((c >> 8) & 0xFF) - e[1]),
+                                      std::abs(int32_t((c >> 16) & 0xFF) - e[0])};
+            const int32_t m = std::max({diffs[0], diffs[1], diffs[2]});
+            d.largest = std::max(d.largest, m);
+            if (m > 1)
+                ++d.beyondOne;
+        }
+    return d;
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Video clips made by ffmpeg into $RK_VIDEO_FIXTURES: a test pattern at 25
+# frames a second for 2 s in four containers (with a 440 Hz tone, and one
+# without sound), and ffmpeg's own decodes beside each as oracles: every
+# frame as 32-bit BGRX rows, the sound as 16-bit stereo at 44,100 Hz, and
+# ffprobe's frame count and duration.
+set -euo pipefail
+out="${RK_VIDEO_FIXTURES:?}"
+mkdir -p "$out"
+cd "$out"
+stamp=clips-v1
+[[ -f $stamp ]] && exit 0
+
+ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
+src=(-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2)
+
+ff "${src[@]}" -c:v mpeg4 -q:v 3 -c:a pcm_s16le clip.avi
+ff "${src[@]}" -c:v mpeg1video -q:v 3 -c:a mp2 -f mpeg clip.mpg
+ff "${src[@]}" -c:v wmv2 -q:v 3 -c:a wmav2 clip.asf
+ff "${src[@]}" -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac clip.mp4
+ff -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v mpeg4 -q:v 3 silent.avi
+
+for clip in clip.avi clip.mpg clip.asf clip.mp4 silent.avi; do
+  base=${clip%.*}_${clip##*.}
+  ff -i "$clip" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr0 "$base.bgr0"
+  if [[ $clip != silent.avi ]]; then
+    ff -i "$clip" -map 0:a:0 -f s16le -ac 2 -ar 44100 "$base.pcm"
+  fi
+  frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$clip")
+  duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$clip")
+  echo "$frames $duration" > "$base.probe"
+done
+touch "$stamp"
