@@ -474,10 +474,18 @@ bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, con
         if (caps && caps->GetStretchBltCaps(source->IsInVideoMemory() ? 1 : 0, dest->IsInVideoMemory() ? 1 : 0)) {
             source->CheckLost();
             dest->CheckLost();
-            RKGfxObjectRect area;
-            area.SetRect(src);
-            area.Transform(chain);
-            RKRect bounds = area.GetOuterRect();
+            // A move and a scaling take src's edges onto the destination's:
+            // the corners as edges, not as the pixel positions an object
+            // rectangle keeps, whose last pixel plus one passes the scaled
+            // edge when shrinking.
+            float corners[4] = {float(src.left), float(src.top), float(src.right), float(src.bottom)};
+            chain.TransformPoints(corners, 2);
+            const RKRect bounds(int32_t(std::lrint(std::min(corners[0], corners[2]))),
+                                int32_t(std::lrint(std::min(corners[1], corners[3]))),
+                                int32_t(std::lrint(std::max(corners[0], corners[2]))),
+                                int32_t(std::lrint(std::max(corners[1], corners[3]))));
+            if (bounds.IsEmpty())
+                return false;
             RKGfxRegion clip(request.updateRegion);
             if (clip.IsInfinite())
                 clip.ClipToRect(bounds);

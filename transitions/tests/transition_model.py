@@ -5,6 +5,12 @@ Reads commands on stdin, one a line, and prints one answer line each:
   ease EASING DURATION ELAPSED   -> the time the blocks get
   ramp FROM TO T SPAN CURVE      -> the ramp value
   order COLUMNS ROWS PATTERN     -> the cells in switch order, "c,r c,r ..."
+  place SL ST SR SB EL ET ER EB AL AT AR AB T SPAN
+                                 -> "l t r b": the per-mille rectangle between
+                                    the start and end ones at T of SPAN,
+                                    placed in the pixel area
+  shuffle SEED CELLS             -> the random order, "i i ...", from the
+                                    15-bit generator seeded with SEED
 """
 import math
 import sys
@@ -131,6 +137,39 @@ def order(cols, rows, pattern):
     return seen
 
 
+def tdiv(a, b):
+    """Integer division truncating toward zero, as 32-bit C arithmetic does."""
+    q = abs(a) // abs(b)
+    return q if (a >= 0) == (b > 0) else -q
+
+
+def place(start, end, area, t, span):
+    cur = [tdiv((b - a) * t, span) + a for a, b in zip(start, end)]
+    w, h = area[2] - area[0], area[3] - area[1]
+    return (area[0] + tdiv(w * cur[0], 1000), area[1] + tdiv(h * cur[1], 1000),
+            area[0] + tdiv(w * cur[2], 1000), area[1] + tdiv(h * cur[3], 1000))
+
+
+class Generator:
+    """The runtime library's linear congruential generator, 15-bit values."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 214013 + 2531011) & 0xFFFFFFFF
+        return (self.state >> 16) & 0x7FFF
+
+
+def shuffle(seed, cells):
+    g = Generator(seed)
+    order = list(range(cells))
+    for p in range(cells - 1, -1, -1):
+        q = g.next() % cells
+        order[p], order[q] = order[q], order[p]
+    return order
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -141,3 +180,8 @@ for line in sys.stdin:
         print(ramp(*map(int, w[1:6])))
     elif w[0] == 'order':
         print(' '.join('%d,%d' % p for p in order(int(w[1]), int(w[2]), int(w[3]))))
+    elif w[0] == 'place':
+        v = list(map(int, w[1:15]))
+        print('%d %d %d %d' % place(v[0:4], v[4:8], v[8:12], v[12], v[13]))
+    elif w[0] == 'shuffle':
+        print(' '.join(map(str, shuffle(int(w[1]), int(w[2])))))
