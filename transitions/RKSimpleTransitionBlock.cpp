@@ -192,9 +192,7 @@ void RKSimpleTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*, IRKGf
         if (dst.Width() != src.Width() || dst.Height() != src.Height()) {
             if (src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 || dst.Height() <= 0)
                 return; // nothing to scale from, or to
-            // The picture lands on dst exactly; in single precision its
-            // scaled edges can pass dst's by a sliver, which the renderer
-            // would draw as one more column or row.
+            // src's image is dst: nothing lands outside it.
             clip.ClipToRect(dst);
             if (clip.IsEmpty())
                 return;
