@@ -6,9 +6,13 @@
 #include "rklib2/RKGfxLib2/IRKSimpleTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+#include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKSlideTransitionBlock.h"
+#include "transitions/RKBlindTransitionBlock.h"
 #include "transitions/RKBlockTransitionBlock.h"
 #include "transitions/RKRevealTransitionBlock.h"
 #include "transitions/RKScrollTransitionBlock.h"
+#include "transitions/RKSlideTransitionBlock.h"
 #include "transitions/RKTransitionSession.h"
 #include "transitions/RKZoomTransitionBlock.h"
 
@@ -22,6 +26,8 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKRevealTransitionBlock, RKCreateRevealTransitionBlock},
     {&CLSID_RKScrollTransitionBlock, RKCreateScrollTransitionBlock},
     {&CLSID_RKZoomTransitionBlock, RKCreateZoomTransitionBlock},
+    {&CLSID_RKBlindTransitionBlock, RKCreateBlindTransitionBlock},
+    {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
     {nullptr, nullptr},
 };
 

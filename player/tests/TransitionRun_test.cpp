@@ -145,6 +145,49 @@ Picture Grid(int32_t pattern)
     };
 }
 
+// Blind slats across the page: the incoming parts the model gives.
+Picture Blinds(int32_t count, int32_t style)
+{
+    return [count, style](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("blind " + std::to_string(style) + " 1 1 " + std::to_string(count) + " 0 320 " +
+                               std::to_string(std::min(t, 1000)) + " 1000");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            Mask m(size_t(kW * kH), 0);
+            int32_t in0, in1, out0, out1, shift, n = 0;
+            for (const char* p = line.c_str(); std::sscanf(p, "%d %d %d %d %d%n", &in0, &in1, &out0, &out1, &shift, &n) == 5;) {
+                const Mask part = RectMask(in0, 0, in1, kH);
+                for (size_t k = 0; k < m.size(); ++k)
+                    m[k] |= part[k];
+                p += n;
+                if (*p == ';')
+                    ++p;
+            }
+            masks.push_back(std::move(m));
+        }
+        return masks;
+    };
+}
+
+// The new page sliding in from the right: where the model's offset puts it.
+Picture SlideLeft()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("slide 0 320 240 " + std::to_string(std::min(t, 1000)) + " 1000");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            int32_t ix, iy, ox, oy;
+            if (std::sscanf(line.c_str(), "%d %d %d %d", &ix, &iy, &ox, &oy) == 4)
+                masks.push_back(RectMask(ix, iy, ix + kW, iy + kH));
+        }
+        return masks;
+    };
+}
+
 // Runs the page change and checks the frames: each shows only the two page
 // colours; the last frame of each step equals the model's picture for the
 // step's eased time; the run ends on the new page.
@@ -256,4 +299,23 @@ TEST(TransitionRun, BlocksOfAFourByThreeGridSwitchInTheirOrder)
 )",
                  1, Grid(pattern));
     }
+}
+
+TEST(TransitionRun, BlindsOpenEverySlatAtOnce)
+{
+    CheckRun(R"(            blindblock
+              count 5
+              mode 1
+              times 0 1000
+)",
+             1, Blinds(5, 1));
+}
+
+TEST(TransitionRun, ASlidePushesTheOldPageOutToTheLeft)
+{
+    CheckRun(R"(            slideblock
+              option 0
+              times 0 1000
+)",
+             3, SlideLeft());
 }

@@ -11,6 +11,12 @@ Reads commands on stdin, one a line, and prints one answer line each:
                                     placed in the pixel area
   shuffle SEED CELLS             -> the random order, "i i ...", from the
                                     15-bit generator seeded with SEED
+  blind STYLE INPLACE ACROSS N A0 A1 B C
+                                 -> per strip "in0 in1 out0 out1 shift" along
+                                    the slats' axis, strips joined by ";"
+                                    (B elapsed of C, already reversed)
+  slide DIRECTION W H A D        -> "ix iy ox oy": the incoming and outgoing
+                                    displacements at A of D
 """
 import math
 import sys
@@ -170,6 +176,70 @@ def shuffle(seed, cells):
     return order
 
 
+def blind(style, in_place, across, n, a0, a1, b, c):
+    halves = style in (2, 3)
+    strips = []
+    for i in range(2 * n if halves else n):
+        d = i // 2 if halves else i
+        s0 = a0 + tdiv(d * (a1 - a0), n)
+        s1 = a0 + tdiv((d + 1) * (a1 - a0), n)
+        w = s1 - s0
+        m = (s0 + s1) >> 1
+        shift = 0
+        if style == 1:
+            k = w * b // c
+            inc = (s1 - k, s1)
+            out = (s0, s1 - k) if in_place else (s0 + k, s1)
+            shift = 0 if in_place else -(w - k)
+        elif style == 2:
+            h = (w >> 1) * b // c
+            towards_s1 = (i % 2 == 0) == bool(across)
+            if towards_s1:
+                inc = (m, m + h)
+                out = (m + h, s1) if in_place else (m, s1 - h)
+                shift = 0 if in_place else s1 - (m + h)
+            else:
+                inc = (m - h, m)
+                out = (s0, m - h) if in_place else (s0 + h, m)
+                shift = 0 if in_place else s0 + h - m
+        elif style == 3:
+            h = (w >> 1) * b // c
+            if i % 2 == 0:
+                inc = (s0, s0 + h)
+                out = (s0 + h, m) if in_place else (s0, m - h)
+                shift = 0 if in_place else m - (s0 + h)
+            else:
+                inc = (s1 - h, s1)
+                out = (m, s1 - h) if in_place else (m + h, s1)
+                shift = 0 if in_place else m + h - s1
+        else:
+            k = w * b // c
+            inc = (s0, s0 + k)
+            out = (s0 + k, s1) if in_place else (s0, s0 + (w - k))
+            shift = 0 if in_place else w - k
+        strips.append((inc[0], inc[1], out[0], out[1], shift))
+    return strips
+
+
+def slide(direction, w, h, a, d):
+    """Unsigned 32-bit products and quotients for the first term."""
+    u = lambda v: v & 0xFFFFFFFF
+    ix = iy = ox = oy = 0
+    if direction == 0:
+        ix = u(w * (d - a)) // d
+        ox = ix - w
+    elif direction == 1:
+        iy = u(h * (d - a)) // d
+        oy = iy - h
+    elif direction == 2:
+        ix = u(w * a) // d - w
+        ox = w + ix
+    elif direction == 3:
+        iy = u(h * a) // d - h
+        oy = h + iy
+    return ix, iy, ox, oy
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -183,5 +253,10 @@ for line in sys.stdin:
     elif w[0] == 'place':
         v = list(map(int, w[1:15]))
         print('%d %d %d %d' % place(v[0:4], v[4:8], v[8:12], v[12], v[13]))
+    elif w[0] == 'blind':
+        v = list(map(int, w[1:9]))
+        print(';'.join('%d %d %d %d %d' % p for p in blind(*v)))
+    elif w[0] == 'slide':
+        print('%d %d %d %d' % slide(*map(int, w[1:6])))
     elif w[0] == 'shuffle':
         print(' '.join(map(str, shuffle(int(w[1]), int(w[2])))))
