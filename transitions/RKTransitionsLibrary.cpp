@@ -9,7 +9,9 @@
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKSlideTransitionBlock.h"
 #include "transitions/RKBlindTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "transitions/RKBlockTransitionBlock.h"
+#include "transitions/RKPixelTransitionBlock.h"
 #include "transitions/RKRevealTransitionBlock.h"
 #include "transitions/RKScrollTransitionBlock.h"
 #include "transitions/RKSlideTransitionBlock.h"
@@ -27,6 +29,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKScrollTransitionBlock, RKCreateScrollTransitionBlock},
     {&CLSID_RKZoomTransitionBlock, RKCreateZoomTransitionBlock},
     {&CLSID_RKBlindTransitionBlock, RKCreateBlindTransitionBlock},
+    {&CLSID_RKPixelTransitionBlock, RKCreatePixelTransitionBlock},
     {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
     {nullptr, nullptr},
 };

@@ -188,6 +188,27 @@ Picture SlideLeft()
     };
 }
 
+// The pixel dissolve: the mask the model sets, its cells seeded as the
+// publication seeds the generator.
+Picture Dissolve()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("pixel 0 320 240 " + std::to_string(kSeed) + " " +
+                               std::to_string(int64_t(std::min(t, 1000)) * 256 / 1000));
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            Mask m;
+            for (char ch : line)
+                if (ch != '/')
+                    m.push_back(ch == '1');
+            masks.push_back(std::move(m));
+        }
+        return masks;
+    };
+}
+
 // Runs the page change and checks the frames: each shows only the two page
 // colours; the last frame of each step equals the model's picture for the
 // step's eased time; the run ends on the new page.
@@ -318,4 +339,13 @@ TEST(TransitionRun, ASlidePushesTheOldPageOutToTheLeft)
               times 0 1000
 )",
              3, SlideLeft());
+}
+
+TEST(TransitionRun, ADissolveRevealsThePixelsTheGeneratorChooses)
+{
+    CheckRun(R"(            pixelblock
+              option 0
+              times 0 1000
+)",
+             1, Dissolve());
 }

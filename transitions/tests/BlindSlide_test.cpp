@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "draw/RKDrawLibrary.h"
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKSlideTransitionBlock.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/tests/TreeFixture.h"
@@ -19,9 +21,11 @@ class BlindSlide : public TreeTest {
 protected:
     BlindSlide()
     {
-        IRKLibraryEntryPoint* e = RKGetTransitionsLibraryEntryPoint();
-        app.RegisterLibrary(e);
-        e->Release();
+        // The drawing library renders the masks.
+        for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetTransitionsLibraryEntryPoint()}) {
+            app.RegisterLibrary(e);
+            e->Release();
+        }
     }
     RKInterfacePtr<IRKTransitionSession> Session()
     {
@@ -365,3 +369,45 @@ TEST_P(BlindSlideFrames, FramesShowThePartsThePicturesMake)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BlindSlideFrames, ::testing::Values(15, 16, 24, 32));
+
+// The pixel block's frames: the incoming picture where its mask is set.
+TEST_P(BlindSlideFrames, PixelFramesShowTheIncomingPictureThroughTheMask)
+{
+    const int32_t depth = GetParam();
+    session->screen.SetDepth(depth == 15 ? 16 : depth, depth == 16);
+    const RKRect area(0, 0, 40, 24);
+    auto root = MakeRoot(RKGfxGroupBuffered, &area);
+    auto group = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto leaf = MakeLeaf(group.Get(), 0, 0, 40, 24, true, true, 5);
+    RKInterfacePtr<RKDIBSurface> old;
+    old.Attach(new RKDIBSurface(nullptr, session.Get()));
+    ASSERT_TRUE(old->CreateWithDepth(area, depth));
+    old->FillRect(area, 0x204060);
+    RKInterfacePtr<IRKPixelTransitionBlock> pixel;
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKPixelTransitionBlock, IID_IRKPixelTransitionBlock, pixel));
+    RKInterfacePtr<IRKTransitionBlock> base;
+    ASSERT_TRUE(pixel.QueryInto(IID_IRKTransitionBlock, base));
+    base->SetArea(RKRect(0, 0, 1000, 1000));
+    base->SetStart(0);
+    base->SetEnd(1000);
+    const int32_t lattice = 1;
+    pixel->SetPattern(&lattice);
+    auto s = Session();
+    s->AddBlock(base.Get());
+    s->Start(group.Get(), old.Get(), 1000, 1, nullptr, -1, &area, true, false, 1);
+    s->Update(0);
+    s->Update(500); // columns and rows with remainders 0 to 3 of 8
+    root->RenderBuffer();
+    auto frame = SurfaceOf(root.Get());
+    auto incoming = SurfaceOf(group.Get());
+    ASSERT_TRUE(frame && incoming);
+    RKDibLockScope f(frame.Get(), area, 1), n(incoming.Get(), area, 1), o(old.Get(), area, 1);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            const bool set = x % 8 < 4 || y % 8 < 4;
+            wrong += f.GetBuffer()->GetPixel(x, y) != (set ? n.GetBuffer()->GetPixel(x, y) : o.GetBuffer()->GetPixel(x, y));
+        }
+    EXPECT_EQ(wrong, 0) << "depth " << depth;
+    s->End();
+}

@@ -17,6 +17,9 @@ Reads commands on stdin, one a line, and prints one answer line each:
                                     (B elapsed of C, already reversed)
   slide DIRECTION W H A D        -> "ix iy ox oy": the incoming and outgoing
                                     displacements at A of D
+  pixel PATTERN W H SEED STEPS   -> the reveal mask after STEPS steps, rows
+                                    of 0 and 1 joined by "/" (the dissolve's
+                                    cell offsets from the generator at SEED)
 """
 import math
 import sys
@@ -240,6 +243,45 @@ def slide(direction, w, h, a, d):
     return ix, iy, ox, oy
 
 
+def pixel(pattern, w, h, seed, steps):
+    mask = [[0] * w for _ in range(h)]
+    if pattern == 0:
+        total = 256
+        g = Generator(seed)
+        n, rows = (w + 15) // 16, (h + 15) // 16
+        offsets = [g.next() & 0xFF for _ in range(n * rows)]
+        for _ in range(min(steps, total)):
+            for i, r in enumerate(offsets):
+                x, y = 16 * (i % n) + r % 16, 16 * (i // n) + r // 16
+                if x < w and y < h:
+                    mask[y][x] = 1
+                offsets[i] = (r + 67) % 256
+    elif pattern == 1:
+        for k in range(min(steps, 16)):
+            for y in range(h):
+                for x in range(w):
+                    if (k % 2 == 0 and x % 8 == k // 2) or (k % 2 == 1 and y % 8 == (k - 1) // 2):
+                        mask[y][x] = 1
+    elif pattern == 2:
+        col = row = 0
+        columns = True
+        for _ in range(min(steps, w + h)):
+            if columns:
+                if col < w:
+                    for y in range(h):
+                        mask[y][col] = 1
+                col += 8
+                if col >= w:
+                    col, columns = col % 8 + 1, False
+            else:
+                if row < h:
+                    mask[row] = [1] * w
+                row += 8
+                if row >= h:
+                    row, columns = row % 8 + 1, True
+    return '/'.join(''.join(str(v) for v in r) for r in mask)
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -258,5 +300,7 @@ for line in sys.stdin:
         print(';'.join('%d %d %d %d %d' % p for p in blind(*v)))
     elif w[0] == 'slide':
         print('%d %d %d %d' % slide(*map(int, w[1:6])))
+    elif w[0] == 'pixel':
+        print(pixel(*map(int, w[1:6])))
     elif w[0] == 'shuffle':
         print(' '.join(map(str, shuffle(int(w[1]), int(w[2])))))
