@@ -13,6 +13,8 @@
 #include "transitions/RKBlockTransitionBlock.h"
 #include "transitions/RKPixelTransitionBlock.h"
 #include "transitions/RKRevealTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
+#include "transitions/RKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollTransitionBlock.h"
 #include "transitions/RKSlideTransitionBlock.h"
 #include "transitions/RKTransitionSession.h"
@@ -31,6 +33,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKBlindTransitionBlock, RKCreateBlindTransitionBlock},
     {&CLSID_RKPixelTransitionBlock, RKCreatePixelTransitionBlock},
     {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
+    {&CLSID_RKScrollAngleTransitionBlock, RKCreateScrollAngleTransitionBlock},
     {nullptr, nullptr},
 };
 

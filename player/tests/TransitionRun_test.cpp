@@ -209,6 +209,29 @@ Picture Dissolve()
     };
 }
 
+// The angled scroll at 90 degrees: the page flies in from beyond the right
+// edge of the screen grown by half the page, to its place.
+Picture FlyFromTheRight()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        const std::vector<std::string> exit = RunTransitionModel({"exit 90 160 120 -160 -120 480 360"});
+        int32_t ex = 0, ey = 0;
+        if (exit.size() != 1 || std::sscanf(exit[0].c_str(), "%d %d", &ex, &ey) != 2)
+            return std::vector<Mask>{};
+        for (int32_t t : times)
+            commands.push_back("angled " + std::to_string(ex - 160) + " " + std::to_string(ey - 120) + " " +
+                               std::to_string(std::min(t, 1000)) + " 1000 0 0 0 0 0 0");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            int32_t sx, sy, bx, by, fade;
+            if (std::sscanf(line.c_str(), "%d %d %d %d %d", &sx, &sy, &bx, &by, &fade) == 5)
+                masks.push_back(RectMask(sx, sy, sx + kW, sy + kH));
+        }
+        return masks;
+    };
+}
+
 // Runs the page change and checks the frames: each shows only the two page
 // colours; the last frame of each step equals the model's picture for the
 // step's eased time; the run ends on the new page.
@@ -348,4 +371,13 @@ TEST(TransitionRun, ADissolveRevealsThePixelsTheGeneratorChooses)
               times 0 1000
 )",
              1, Dissolve());
+}
+
+TEST(TransitionRun, AnAngledScrollFliesTheNextPageInFromTheRight)
+{
+    CheckRun(R"(            angleblock
+              angle 90
+              times 0 1000
+)",
+             1, FlyFromTheRight());
 }

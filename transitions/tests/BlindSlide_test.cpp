@@ -10,7 +10,9 @@
 #include "rklib2/RKGfxLib2/IRKSlideTransitionBlock.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/tests/TreeFixture.h"
+#include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
 #include "transitions/RKBlindTransitionBlock.h"
+#include "transitions/RKScrollAngleTransitionBlock.h"
 #include "transitions/RKSlideTransitionBlock.h"
 #include "transitions/RKTransitionsLibrary.h"
 #include "transitions/tests/TransitionModelRunner.h"
@@ -410,4 +412,98 @@ TEST_P(BlindSlideFrames, PixelFramesShowTheIncomingPictureThroughTheMask)
         }
     EXPECT_EQ(wrong, 0) << "depth " << depth;
     s->End();
+}
+
+TEST_F(BlindSlide, AngledScrollExitPointsMatchTheModel)
+{
+    const RKRect bounds(-50, -50, 450, 350);
+    const RKPoint c(150, 150);
+    std::vector<int32_t> angles;
+    for (int32_t a = -450; a <= 800; a += 15)
+        angles.push_back(a);
+    for (int32_t a : {1, 89, 91, 179, 181, 269, 271, 359, 360, 720})
+        angles.push_back(a);
+    std::vector<std::string> commands;
+    for (int32_t a : angles)
+        commands.push_back("exit " + std::to_string(a) + " 150 150 -50 -50 450 350");
+    const std::vector<std::string> model = RunTransitionModel(commands);
+    if (model.size() != commands.size())
+        GTEST_SKIP() << "no python3 model";
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const RKPoint e = RKScrollAngleTransitionBlock::ExitPoint(c, angles[i], bounds);
+        EXPECT_EQ(std::to_string(e.x) + " " + std::to_string(e.y), model[i]) << "angle " << angles[i];
+    }
+    // The worked case; straight up and down; a tall narrow surface.
+    EXPECT_EQ(RKScrollAngleTransitionBlock::ExitPoint(c, 90, bounds), RKPoint(450, 150));
+    EXPECT_EQ(RKScrollAngleTransitionBlock::ExitPoint(c, 0, bounds), RKPoint(150, -50));
+    EXPECT_EQ(RKScrollAngleTransitionBlock::ExitPoint(c, 180, bounds), RKPoint(150, 350));
+    EXPECT_EQ(RKScrollAngleTransitionBlock::ExitPoint(RKPoint(50, 500), 45, RKRect(0, 0, 100, 1000)).x, 100);
+}
+
+TEST_F(BlindSlide, AngledScrollSlidesBlursAndFadesAsTheModelSays)
+{
+    // Area (100, 100, 200, 200) in a 400 x 300 surface: the picture starts
+    // 300 px to the right.
+    const RKRect surface(0, 0, 400, 300);
+    auto root = MakeRoot(RKGfxGroupBuffered, &surface);
+    auto group = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto leaf = MakeLeaf(group.Get(), 0, 0, 400, 300, true, true, 5);
+    RKInterfacePtr<RKDIBSurface> old;
+    old.Attach(new RKDIBSurface(nullptr, session.Get()));
+    ASSERT_TRUE(old->CreateWithDepth(surface, 32));
+    struct Case {
+        int32_t kind;
+        int32_t angle, bsx, bsy, bex, bey, fade;
+    } cases[] = {{1, 90, 8, 0, 0, 2, 256}, {2, 90, 8, 0, 0, 2, 256}, {1, 200, 0, 0, 0, 0, 100}, {16, 450, 3, 3, 0, 0, 0}};
+    const uint32_t times[] = {0, 250, 500, 999, 1000};
+    std::vector<std::string> commands;
+    std::vector<std::string> exits;
+    for (const Case& c : cases)
+        exits.push_back("exit " + std::to_string(c.angle) + " 150 150 -50 -50 450 350");
+    const std::vector<std::string> exitModel = RunTransitionModel(exits);
+    if (exitModel.size() != exits.size())
+        GTEST_SKIP() << "no python3 model";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        int32_t ex = 0, ey = 0;
+        std::sscanf(exitModel[i].c_str(), "%d %d", &ex, &ey);
+        for (uint32_t t : times)
+            commands.push_back("angled " + std::to_string(ex - 150) + " " + std::to_string(ey - 150) + " " +
+                               std::to_string(t) + " 1000 " + std::to_string(c.kind == 1 ? 0 : 1) + " " +
+                               std::to_string(c.bsx) + " " + std::to_string(c.bsy) + " " + std::to_string(c.bex) +
+                               " " + std::to_string(c.bey) + " " + std::to_string(c.fade));
+    }
+    const std::vector<std::string> model = RunTransitionModel(commands);
+    ASSERT_EQ(model.size(), commands.size());
+    size_t k = 0;
+    for (const Case& c : cases) {
+        RKInterfacePtr<IRKScrollAngleTransitionBlock> angled;
+        ASSERT_TRUE(app.CreateInstance(CLSID_RKScrollAngleTransitionBlock, IID_IRKScrollAngleTransitionBlock, angled));
+        angled->SetAngle(c.angle);
+        angled->SetBlurStart(c.bsx, c.bsy);
+        angled->SetBlurEnd(c.bex, c.bey);
+        angled->SetFade(c.fade);
+        RKInterfacePtr<IRKTransitionBlock> base;
+        ASSERT_TRUE(angled.QueryInto(IID_IRKTransitionBlock, base));
+        base->SetArea(RKRect(250, 334, 500, 667)); // (100, 100, 200, 200) of the surface
+        base->SetStart(0);
+        base->SetEnd(1000);
+        auto s = Session();
+        s->AddBlock(base.Get());
+        s->Start(group.Get(), old.Get(), 1000, c.kind, nullptr, -1, &surface, true, false, 1);
+        auto* b = dynamic_cast<RKScrollAngleTransitionBlock*>(base.Get());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetOldArea(), RKRect(100, 100, 200, 200));
+        for (uint32_t t : times) {
+            b->Update(t);
+            char got[96];
+            std::snprintf(got, sizeof got, "%d %d %d %d %d", b->GetScrollPosition().x, b->GetScrollPosition().y,
+                          b->GetBlurX(), b->GetBlurY(), b->GetCurrentFade());
+            EXPECT_EQ(got, model[k++]) << "kind " << c.kind << " angle " << c.angle << " at " << t;
+            root->RenderBuffer(); // draws the blurred, faded picture without fault
+        }
+        EXPECT_TRUE(b->Update(1100));
+        EXPECT_FALSE(b->Update(1116));
+        s->End();
+    }
 }

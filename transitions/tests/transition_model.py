@@ -17,6 +17,11 @@ Reads commands on stdin, one a line, and prints one answer line each:
                                     (B elapsed of C, already reversed)
   slide DIRECTION W H A D        -> "ix iy ox oy": the incoming and outgoing
                                     displacements at A of D
+  exit ANGLE CX CY L T R B       -> "x y": where the ray from (CX, CY) at ANGLE
+                                    degrees clockwise from up leaves the rect
+  angled DX DY DIFF TOTAL REVERSED BSX BSY BEX BEY FADE
+                                 -> "sx sy bx by fade": the angled scroll's
+                                    position, blur and fade
   pixel PATTERN W H SEED STEPS   -> the reveal mask after STEPS steps, rows
                                     of 0 and 1 joined by "/" (the dissolve's
                                     cell offsets from the generator at SEED)
@@ -243,6 +248,38 @@ def slide(direction, w, h, a, d):
     return ix, iy, ox, oy
 
 
+def trunc(v):
+    return int(v)
+
+
+def exit_point(a, cx, cy, l, t, r, b):
+    a %= 360
+    k = 3.141592653 / 180
+    if a == 90:
+        return r, cy
+    if a == 270:
+        return l, cy
+    if 90 < a < 270:
+        x = trunc(cx + math.tan(a * k) * (cy - b))
+        if l <= x < r:
+            return x, b
+    else:
+        x = trunc(cx - math.tan(a * k) * (t - cy))
+        if l <= x < r:
+            return x, t
+    if a < 180:
+        return r, trunc(cy + math.tan((a - 90) * k) * (r - cx))
+    return l, trunc(cy + math.tan((270 - a) * k) * (cx - l))
+
+
+def angled(dx, dy, diff, total, reversed_, bsx, bsy, bex, bey, fade):
+    rest = total - diff
+    q = diff if reversed_ else rest
+    p = rest if reversed_ else diff
+    return (tdiv(dx * q, total), tdiv(dy * q, total), tdiv((bex - bsx) * p, total) + bsx,
+            tdiv((bey - bsy) * p, total) + bsy, tdiv(-fade * p, total) + fade)
+
+
 def pixel(pattern, w, h, seed, steps):
     mask = [[0] * w for _ in range(h)]
     if pattern == 0:
@@ -300,6 +337,10 @@ for line in sys.stdin:
         print(';'.join('%d %d %d %d %d' % p for p in blind(*v)))
     elif w[0] == 'slide':
         print('%d %d %d %d' % slide(*map(int, w[1:6])))
+    elif w[0] == 'exit':
+        print('%d %d' % exit_point(*map(int, w[1:8])))
+    elif w[0] == 'angled':
+        print('%d %d %d %d %d' % angled(*map(int, w[1:11])))
     elif w[0] == 'pixel':
         print(pixel(*map(int, w[1:6])))
     elif w[0] == 'shuffle':
