@@ -367,8 +367,10 @@ void RKGfxSurface::PaintShape(IRKGfxDrawTarget* target, const RKRect& src, const
     if (!target || !shape)
         return;
     // The texture covers its own rectangle at the offset and nothing more,
-    // whatever the shape reaches.
+    // whatever the shape or src reaches.
     RKRect placed = src;
+    if (!placed.Intersect(GetRect()))
+        return;
     if (offset)
         placed.Offset(offset->x, offset->y);
     RKGfxDrawRequest request(clip, 255);
