@@ -25,19 +25,10 @@ void RKBlindTransitionBlock::Begin(const RKRect& oldRect, const RKRect& newRect,
 
 bool RKBlindTransitionBlock::Update(uint32_t t)
 {
+    uint32_t clamped = 0;
+    if (const StepOpening opening = OpenStep(t, clamped); opening != kStep)
+        return opening == kBeforeStart;
     const uint32_t start = uint32_t(m_startTime), end = uint32_t(m_endTime);
-    if (t < start) {
-        if (m_reversed)
-            InvalidateThroughSession(m_newArea);
-        return true;
-    }
-    if (uint32_t(m_currentTime) > end) {
-        InvalidateThroughSession(m_newArea);
-        m_finished = true;
-        return false;
-    }
-    m_currentTime = int32_t(t);
-    const uint32_t clamped = std::min(t, end);
     // A block of no duration shows its end state at once.
     int64_t c = int64_t(end - start), b = int64_t(clamped - start);
     if (c == 0)

@@ -54,16 +54,10 @@ void RKPixelTransitionBlock::Begin(const RKRect& oldRect, const RKRect& newRect,
 
 bool RKPixelTransitionBlock::Update(uint32_t time)
 {
-    const uint32_t start = uint32_t(m_startTime), end = uint32_t(m_endTime);
-    if (time < start)
-        return true;
-    if (uint32_t(m_currentTime) > end) {
-        m_finished = true;
-        InvalidateThroughSession(m_newArea);
-        return false;
-    }
-    m_currentTime = int32_t(time);
-    ApplyPattern(std::min(time, end));
+    uint32_t t = 0;
+    if (const StepOpening opening = OpenStep(time, t, false); opening != kStep)
+        return opening == kBeforeStart;
+    ApplyPattern(t);
     InvalidateThroughSession(m_newArea);
     return true;
 }

@@ -115,20 +115,13 @@ void RKScrollAngleTransitionBlock::SetRects(const RKRect& oldRect, const RKRect&
 
 bool RKScrollAngleTransitionBlock::Update(uint32_t time)
 {
+    uint32_t t = 0;
+    if (const StepOpening opening = OpenStep(time, t); opening != kStep) {
+        if (opening == kPastEnd)
+            InvalidateThroughSession(m_newArea + m_scroll); // where the picture was
+        return opening == kBeforeStart;
+    }
     const uint32_t start = uint32_t(m_startTime), end = uint32_t(m_endTime);
-    if (time < start) {
-        if (m_reversed)
-            InvalidateThroughSession(m_newArea);
-        return true;
-    }
-    if (uint32_t(m_currentTime) > end) {
-        m_finished = true;
-        InvalidateThroughSession(m_newArea + m_scroll);
-        InvalidateThroughSession(m_newArea);
-        return false;
-    }
-    m_currentTime = int32_t(time);
-    const uint32_t t = std::min(time, end);
     InvalidateThroughSession(m_newArea + m_scroll);
     // In 64 bits: publications give any blur and fade. No duration: the end
     // state at once.

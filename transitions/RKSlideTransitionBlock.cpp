@@ -22,19 +22,10 @@ bool RKSlideTransitionBlock::QueryInterface(RKREFIID iid, void** out)
 
 bool RKSlideTransitionBlock::Update(uint32_t time)
 {
+    uint32_t t = 0;
+    if (const StepOpening opening = OpenStep(time, t); opening != kStep)
+        return opening == kBeforeStart;
     const uint32_t start = uint32_t(m_startTime), end = uint32_t(m_endTime);
-    if (time < start) {
-        if (m_reversed)
-            InvalidateThroughSession(m_newArea);
-        return true;
-    }
-    if (uint32_t(m_currentTime) > end) {
-        InvalidateThroughSession(m_newArea);
-        m_finished = true;
-        return false;
-    }
-    m_currentTime = int32_t(time);
-    const uint32_t t = std::min(time, end);
     uint32_t a = t - start, d = end - start;
     // A block of no duration is at its end positions at once.
     if (d == 0)

@@ -4,37 +4,22 @@
 #include <cstdio>
 #include <sstream>
 
-#include "draw/RKDrawLibrary.h"
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKSlideTransitionBlock.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
-#include "rklib2/RKGfxLib2/tests/TreeFixture.h"
+#include "transitions/tests/TransitionTreeTest.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
 #include "transitions/RKBlindTransitionBlock.h"
 #include "transitions/RKScrollAngleTransitionBlock.h"
 #include "transitions/RKSlideTransitionBlock.h"
-#include "transitions/RKTransitionsLibrary.h"
 #include "transitions/tests/TransitionModelRunner.h"
 
 namespace {
 
-class BlindSlide : public TreeTest {
+class BlindSlide : public TransitionTreeTest {
 protected:
-    BlindSlide()
-    {
-        // The drawing library renders the masks.
-        for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetTransitionsLibraryEntryPoint()}) {
-            app.RegisterLibrary(e);
-            e->Release();
-        }
-    }
-    RKInterfacePtr<IRKTransitionSession> Session()
-    {
-        RKInterfacePtr<IRKTransitionSession> s;
-        EXPECT_TRUE(app.CreateInstance(CLSID_RKTransitionSession, IID_IRKTransitionSession, s));
-        return s;
-    }
+    RKInterfacePtr<IRKTransitionSession> Session() { return MakeSession(); }
     // A blind as its data creates it, started on no group over rect.
     RKInterfacePtr<RKBlindTransitionBlock> Blind(int32_t n, int32_t style, int32_t inPlace, int32_t across)
     {
@@ -65,14 +50,6 @@ protected:
         base->SetEnd(end);
         slide->SetDirection(&direction);
         return RKInterfacePtr<RKSlideTransitionBlock>(dynamic_cast<RKSlideTransitionBlock*>(base.Get()));
-    }
-    static RKInterfacePtr<IRKGfxSurface> SurfaceOf(IRKUnknown* group)
-    {
-        RKInterfacePtr<IRKGfxSurfaceOwner> owner;
-        RKInterfacePtr<IRKGfxSurface> s;
-        if (group->QueryInterface(IID_IRKGfxSurfaceOwner, owner.GetVoidAddressOf()))
-            owner->GetSurface(s);
-        return s;
     }
 };
 
@@ -272,7 +249,6 @@ class BlindSlideFrames : public BlindSlide, public ::testing::WithParamInterface
 TEST_P(BlindSlideFrames, FramesShowThePartsThePicturesMake)
 {
     const int32_t depth = GetParam();
-    session->screen.SetDepth(depth == 15 ? 16 : depth, depth == 16);
     const RKRect area(0, 0, 96, 64);
     struct Case {
         const char* name;
@@ -290,13 +266,8 @@ TEST_P(BlindSlideFrames, FramesShowThePartsThePicturesMake)
         {"slide up, kind 16", true, 1, 0, 0, 0, 16},
     };
     for (const Case& c : cases) {
-        auto root = MakeRoot(RKGfxGroupBuffered, &area);
-        auto group = MakeGroup(root.Get(), RKGfxGroupDirect);
-        auto leaf = MakeLeaf(group.Get(), 0, 0, 96, 64, true, true, 5);
-        RKInterfacePtr<RKDIBSurface> old;
-        old.Attach(new RKDIBSurface(nullptr, session.Get()));
-        ASSERT_TRUE(old->CreateWithDepth(area, depth));
-        old->FillRect(area, 0x204060);
+        auto [root, group, leaf] = MakeScene(area, depth, 5);
+        auto old = Picture(area, 0x204060, depth);
         auto s = Session();
         RKInterfacePtr<IRKTransitionBlock> block;
         RKBlindTransitionBlock* blind = nullptr;
@@ -376,15 +347,9 @@ INSTANTIATE_TEST_SUITE_P(Depths, BlindSlideFrames, ::testing::Values(15, 16, 24,
 TEST_P(BlindSlideFrames, PixelFramesShowTheIncomingPictureThroughTheMask)
 {
     const int32_t depth = GetParam();
-    session->screen.SetDepth(depth == 15 ? 16 : depth, depth == 16);
     const RKRect area(0, 0, 40, 24);
-    auto root = MakeRoot(RKGfxGroupBuffered, &area);
-    auto group = MakeGroup(root.Get(), RKGfxGroupDirect);
-    auto leaf = MakeLeaf(group.Get(), 0, 0, 40, 24, true, true, 5);
-    RKInterfacePtr<RKDIBSurface> old;
-    old.Attach(new RKDIBSurface(nullptr, session.Get()));
-    ASSERT_TRUE(old->CreateWithDepth(area, depth));
-    old->FillRect(area, 0x204060);
+    auto [root, group, leaf] = MakeScene(area, depth, 5);
+    auto old = Picture(area, 0x204060, depth);
     RKInterfacePtr<IRKPixelTransitionBlock> pixel;
     ASSERT_TRUE(app.CreateInstance(CLSID_RKPixelTransitionBlock, IID_IRKPixelTransitionBlock, pixel));
     RKInterfacePtr<IRKTransitionBlock> base;
@@ -445,12 +410,8 @@ TEST_F(BlindSlide, AngledScrollSlidesBlursAndFadesAsTheModelSays)
     // Area (100, 100, 200, 200) in a 400 x 300 surface: the picture starts
     // 300 px to the right.
     const RKRect surface(0, 0, 400, 300);
-    auto root = MakeRoot(RKGfxGroupBuffered, &surface);
-    auto group = MakeGroup(root.Get(), RKGfxGroupDirect);
-    auto leaf = MakeLeaf(group.Get(), 0, 0, 400, 300, true, true, 5);
-    RKInterfacePtr<RKDIBSurface> old;
-    old.Attach(new RKDIBSurface(nullptr, session.Get()));
-    ASSERT_TRUE(old->CreateWithDepth(surface, 32));
+    auto [root, group, leaf] = MakeScene(surface, 32, 5);
+    auto old = Picture(surface, 0x204060);
     struct Case {
         int32_t kind;
         int32_t angle, bsx, bsy, bex, bey, fade;

@@ -1,7 +1,7 @@
 // The session in a real compositing tree: host insertion and removal, the
 // animation modes, the two drawing passes, kind 16, exceptions, resizing,
 // and whole frames of a reveal at every pixel depth.
-#include "rklib2/RKGfxLib2/tests/TreeFixture.h"
+#include "transitions/tests/TransitionTreeTest.h"
 #include "transitions/RKSimpleTransitionBlock.h"
 #include "transitions/RKTransitionSession.h"
 #include "transitions/RKTransitionsLibrary.h"
@@ -44,36 +44,8 @@ public:
     std::vector<std::string> log;
 };
 
-class SessionTest : public TreeTest {
+class SessionTest : public TransitionTreeTest {
 protected:
-    SessionTest()
-    {
-        IRKLibraryEntryPoint* e = RKGetTransitionsLibraryEntryPoint();
-        app.RegisterLibrary(e);
-        e->Release();
-    }
-    RKInterfacePtr<IRKTransitionSession> MakeSession()
-    {
-        RKInterfacePtr<IRKTransitionSession> s;
-        EXPECT_TRUE(app.CreateInstance(CLSID_RKTransitionSession, IID_IRKTransitionSession, s));
-        return s;
-    }
-    RKInterfacePtr<RKDIBSurface> Picture(const RKRect& r, uint32_t colour, int32_t depth = 32)
-    {
-        RKInterfacePtr<RKDIBSurface> p;
-        p.Attach(new RKDIBSurface(nullptr, session.Get()));
-        EXPECT_TRUE(p->CreateWithDepth(r, depth));
-        p->FillRect(r, colour);
-        return p;
-    }
-    static RKInterfacePtr<IRKGfxSurface> SurfaceOf(IRKUnknown* group)
-    {
-        RKInterfacePtr<IRKGfxSurfaceOwner> owner;
-        RKInterfacePtr<IRKGfxSurface> s;
-        if (group->QueryInterface(IID_IRKGfxSurfaceOwner, owner.GetVoidAddressOf()))
-            owner->GetSurface(s);
-        return s;
-    }
     static bool HasChild(RKGfxDrawContextGroup* parent, IRKGfxDrawContext* child)
     {
         void* pos = parent->GetFirstChildPosition();
@@ -223,11 +195,8 @@ class RevealFrames : public SessionTest, public ::testing::WithParamInterface<in
 TEST_P(RevealFrames, HalfWayShowsTheNewPictureInTheRevealedPart)
 {
     const int32_t depth = GetParam();
-    session->screen.SetDepth(depth == 15 ? 16 : depth, depth == 16);
     const RKRect area(0, 0, 64, 48);
-    auto root = MakeRoot(RKGfxGroupBuffered, &area);
-    auto group = MakeGroup(root.Get(), RKGfxGroupDirect);
-    auto leaf = MakeLeaf(group.Get(), 0, 0, 64, 48, true, true, 3);
+    auto [root, group, leaf] = MakeScene(area, depth, 3);
     auto old = Picture(area, 0x3060C0, depth);
     auto s = MakeSession();
     RKInterfacePtr<IRKSimpleTransitionBlock> block;
@@ -283,7 +252,6 @@ class MovingFrames : public SessionTest, public ::testing::WithParamInterface<in
 TEST_P(MovingFrames, TheIncomingColourCoversTheModelsRectangle)
 {
     const int32_t depth = GetParam();
-    session->screen.SetDepth(depth == 15 ? 16 : depth, depth == 16);
     // The page size of the end-to-end run, where placed rectangles one pixel
     // narrower than the picture are drawn scaled.
     constexpr int32_t W = 320, H = 240;
@@ -306,9 +274,7 @@ TEST_P(MovingFrames, TheIncomingColourCoversTheModelsRectangle)
         GTEST_SKIP() << "no python3 model";
     size_t next = 0;
     for (const MovingCase& c : cases) {
-        auto root = MakeRoot(RKGfxGroupBuffered, &area);
-        auto group = MakeGroup(root.Get(), RKGfxGroupDirect);
-        auto leaf = MakeLeaf(group.Get(), 0, 0, W, H, true, true, 3);
+        auto [root, group, leaf] = MakeScene(area, depth, 3);
         leaf.client->picture->FillRect(area, 0x00FF00);
         auto old = Picture(area, 0xFF0000, depth);
         auto s = MakeSession();
