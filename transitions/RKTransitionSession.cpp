@@ -20,7 +20,6 @@
 #include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKUtil2/RKException.h"
-#include "transitions/RKMaskedRevealTransitionBlock.h"
 #include "transitions/RKTransitionEasing.h"
 
 namespace RKTransitionSessionLocal {
@@ -420,7 +419,11 @@ void RKTransitionSession::CheckSize()
 void RKTransitionSession::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request)
 {
     RKInterfacePtr<IRKTransitionSession> keep(static_cast<IRKTransitionSession*>(this));
-    if (m_hostInGroup && target && NeedsPixelAccess()) {
+    // A screen whose pixels cannot be locked shows every copy onto it at
+    // once: the frame is composed in a surface of the session's and shown
+    // in one copy, so that no half-drawn frame is seen and blocks that mask
+    // or blend have pixels to work on.
+    if (m_hostInGroup && target) {
         auto owner = Query<IRKGfxSurfaceDibOwner>(target, IID_IRKGfxSurfaceDibOwner);
         const RKRect probe = target->GetRect();
         RKGfxPixelBuffer* bits = owner ? owner->LockDib(probe, 1) : nullptr;
@@ -430,16 +433,6 @@ void RKTransitionSession::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest&
             return;
     }
     DrawFrame(target, request);
-}
-
-bool RKTransitionSession::NeedsPixelAccess()
-{
-    if (m_alphaSurface)
-        return true;
-    for (const RKInterfacePtr<IRKTransitionBlock>& block : m_blocks)
-        if (dynamic_cast<RKMaskedRevealTransitionBlock*>(block.Get()))
-            return true;
-    return false;
 }
 
 bool RKTransitionSession::DrawThroughScratch(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request)

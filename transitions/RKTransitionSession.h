@@ -81,9 +81,7 @@ private:
     RKInterfacePtr<IRKGfxSurface> RootPicture(IRKGfxDrawTarget* target, const RKGfxRegion& clip);
     RKInterfacePtr<IRKGfxSurface> CopyOfTarget(IRKGfxDrawTarget* target, const RKGfxRegion& clip);
     void DrawFrame(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request);
-    // A screen whose pixels cannot be locked gets the frame composed in a
-    // surface of the session's and copied on: for blocks that mask or blend.
-    bool NeedsPixelAccess();
+    // The frame composed in a surface of the session's, then copied on.
     bool DrawThroughScratch(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request);
 
     RKInterfacePtr<IRKGfxDrawContextHost> m_host;

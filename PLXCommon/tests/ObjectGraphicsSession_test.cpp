@@ -580,6 +580,8 @@ TEST_F(ObjectSessionTest, ADirectTransitionMovesOntoTheObjectWhenItNeedsRedrawin
         ASSERT_TRUE(s->IsTransitionRunning());
         auto* r = dynamic_cast<PLXRecordingTransitionSession*>(s->GetTransitionSession());
         ASSERT_NE(r, nullptr);
+        // Held here too, so that it can be asked after the object lets it go.
+        RKInterfacePtr<IRKTransitionSession> held(s->GetTransitionSession());
         EXPECT_EQ(r->startKind, c.pageKind);
         r->framesToRun = 10;
         // While the page draws it, the session stays with the page.
