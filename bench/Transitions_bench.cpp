@@ -5,17 +5,26 @@
 // nearest filter. A block transition of 100, 1,000 and 10,000 cells: time
 // per cell switched. A blurred frame (radius 8, 1 and 3 passes) against
 // pixman's convolution with box kernels of the same window, one per
-// direction, on areas 1, 10 and 100 times as large.
+// direction, on areas 1, 10 and 100 times as large. A slide and an angled
+// scroll frame against pixman SRC of the same two copies; a dissolve frame
+// against pixman SRC and OVER through the same a8 mask; blinds of 10, 100
+// and 1,000 slats over areas 1, 10 and 100 times as large: time a frame.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "bench/RKBenchCompare.h"
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKSlideTransitionBlock.h"
+
 #include "rklib2/RKGfxLib2/IRKSimpleTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
@@ -66,9 +75,10 @@ struct Picture {
     pixman_image_t* image = nullptr;
 };
 
-// A block placed in the window and stepped to the middle of its second.
+// A block placed in the window (configured before it is added).
 struct Placed {
-    Placed(const RKGUID& clsid, const RKRect& startRect)
+    Placed(const RKGUID& clsid, const RKRect& startRect,
+           const std::function<void(IRKTransitionBlock*)>& configure = {}, const RKRect& window = {0, 0, W, H})
     {
         App().CreateInstance(clsid, IID_IRKTransitionBlock, block);
         RKInterfacePtr<IRKSimpleTransitionBlock> simple;
@@ -79,9 +89,10 @@ struct Placed {
         block->SetArea(RKRect(0, 0, 1000, 1000));
         block->SetStart(0);
         block->SetEnd(1000);
+        if (configure)
+            configure(block.Get());
         App().CreateInstance(CLSID_RKTransitionSession, IID_IRKTransitionSession, session);
         session->AddBlock(block.Get());
-        const RKRect window(0, 0, W, H);
         session->Start(nullptr, nullptr, 1000, 1, nullptr, -1, &window, true, false, 1);
     }
     ~Placed() { session->End(); }
@@ -143,6 +154,103 @@ void BM_ZoomFrame(benchmark::State& state) { Frame(state, CLSID_RKZoomTransition
 BENCHMARK(BM_RevealFrame)->Arg(32)->Arg(16)->UseManualTime();
 BENCHMARK(BM_ScrollFrame)->Arg(32)->Arg(16)->UseManualTime();
 BENCHMARK(BM_ZoomFrame)->Arg(32)->Arg(16)->UseManualTime();
+
+// Two plain copies a frame: the old picture pushed half out to the left and
+// the new one half in (a slide), or the old one in place and the new one
+// halfway in from the right (an angled scroll at 90 degrees).
+void TwoCopies(benchmark::State& state, bool slide)
+{
+    const int32_t depth = int32_t(state.range(0));
+    Picture old(W, H, depth, 0xC08000), fresh(W, H, depth, 0x0080C0), target(W, H, depth, 0);
+    Placed placed(slide ? CLSID_RKSlideTransitionBlock : CLSID_RKScrollAngleTransitionBlock, RKRect(),
+                  [slide](IRKTransitionBlock* b) {
+                      if (!slide)
+                          if (auto a = RKInterfacePtr<IRKScrollAngleTransitionBlock>(); b->QueryInterface(
+                                  IID_IRKScrollAngleTransitionBlock, a.GetVoidAddressOf()))
+                              a->SetAngle(90);
+                  });
+    placed.block->Update(500);
+    const RKGfxRegion whole(RKRect(0, 0, W, H));
+    // Where the new picture lands: W / 2 for the slide; the angled scroll
+    // starts one and a half widths out and is half way there.
+    const int32_t in = slide ? W / 2 : (W + W / 2) / 2;
+    Compare(
+        state,
+        [&] {
+            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
+            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
+        },
+        [&] {
+            if (slide)
+                pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, W / 2, 0, 0, 0, 0, 0,
+                                         W / 2, H);
+            else
+                pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
+            pixman_image_composite32(PIXMAN_OP_SRC, fresh.image, nullptr, target.image, 0, 0, 0, 0, in, 0, W - in,
+                                     H);
+        },
+        1.0);
+}
+void BM_SlideFrame(benchmark::State& state) { TwoCopies(state, true); }
+void BM_AngledScrollFrame(benchmark::State& state) { TwoCopies(state, false); }
+BENCHMARK(BM_SlideFrame)->Arg(32)->Arg(16)->UseManualTime();
+BENCHMARK(BM_AngledScrollFrame)->Arg(32)->Arg(16)->UseManualTime();
+
+// A dissolve half way: the old picture outside its mask, the new one
+// through it, against pixman's SRC of the old and OVER of the new through
+// the same a8 mask.
+void BM_DissolveFrame(benchmark::State& state)
+{
+    const int32_t depth = int32_t(state.range(0));
+    Picture old(W, H, depth, 0xC08000), fresh(W, H, depth, 0x0080C0), target(W, H, depth, 0);
+    Placed placed(CLSID_RKPixelTransitionBlock, RKRect());
+    placed.block->Update(500);
+    // pixman's mask: half its pixels set, scattered, as the block's are.
+    std::vector<uint8_t> bytes(size_t(W) * H);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = ((i * 2654435761u) >> 7) & 1 ? 255 : 0;
+    pixman_image_t* a8 = pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(bytes.data()), W);
+    const RKGfxRegion whole(RKRect(0, 0, W, H));
+    Compare(
+        state,
+        [&] {
+            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
+            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
+        },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
+            pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, a8, target.image, 0, 0, 0, 0, 0, 0, W, H);
+        },
+        1.0);
+    pixman_image_unref(a8);
+}
+BENCHMARK(BM_DissolveFrame)->Arg(32)->Arg(16)->UseManualTime();
+
+// A blind frame (both passes) with 10, 100 and 1,000 slats over areas 1,
+// 10 and 100 times 102x77: the time should follow the area, not the slats.
+void BM_BlindFrame(benchmark::State& state)
+{
+    const int32_t slats = int32_t(state.range(0)), scale = int32_t(state.range(1));
+    const int32_t w = scale == 1 ? 102 : scale == 10 ? 324 : W, h = scale == 1 ? 77 : scale == 10 ? 243 : H;
+    Picture old(w, h, 32, 0xC08000), fresh(w, h, 32, 0x0080C0), target(w, h, 32, 0);
+    Placed placed(
+        CLSID_RKBlindTransitionBlock, RKRect(0, 0, 1000, 1000),
+        [slats](IRKTransitionBlock* b) {
+            RKInterfacePtr<IRKBlindTransitionBlock> blind;
+            if (b->QueryInterface(IID_IRKBlindTransitionBlock, blind.GetVoidAddressOf()))
+                blind->SetSlatCount(slats);
+        },
+        RKRect(0, 0, w, h));
+    placed.block->Update(500);
+    const RKGfxRegion whole(RKRect(0, 0, w, h));
+    for (auto _ : state) {
+        placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
+        placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
+    }
+    state.counters["slats"] = slats;
+    state.counters["pixels"] = double(w) * h;
+}
+BENCHMARK(BM_BlindFrame)->ArgsProduct({{10, 100, 1000}, {1, 10, 100}});
 
 // Every frame of a block transition: per cell drawn, the time should stay
 // flat from 100 to 10,000 cells.

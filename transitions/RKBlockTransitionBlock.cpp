@@ -200,19 +200,10 @@ void RKBlockTransitionBlock::Step()
 
 bool RKBlockTransitionBlock::Update(uint32_t t)
 {
+    uint32_t clamped = 0;
+    if (const StepOpening opening = OpenStep(t, clamped); opening != kStep)
+        return opening == kBeforeStart;
     const uint32_t start = uint32_t(m_startTime), end = uint32_t(m_endTime);
-    if (t < start) {
-        if (m_reversed)
-            InvalidateThroughSession(m_newArea);
-        return true;
-    }
-    if (uint32_t(m_currentTime) > end) {
-        InvalidateThroughSession(m_newArea);
-        m_finished = true;
-        return false;
-    }
-    m_currentTime = int32_t(t);
-    const uint32_t clamped = std::min(t, end);
     if (end == start) {
         // No span to divide by: the end state at once.
         for (int32_t i = 0; i < m_cellCount; ++i)

@@ -190,8 +190,12 @@ void RKSimpleTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*, IRKGf
         const int64_t dx = int64_t(dst.left) - src.left, dy = int64_t(dst.top) - src.top;
         RKGfxTransform m;
         if (dst.Width() != src.Width() || dst.Height() != src.Height()) {
-            if (src.Width() == 0 || src.Height() == 0)
-                return; // nothing to scale from
+            if (src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 || dst.Height() <= 0)
+                return; // nothing to scale from, or to
+            // src's image is dst: nothing lands outside it.
+            clip.ClipToRect(dst);
+            if (clip.IsEmpty())
+                return;
             m.TranslateMatrix(float(-m_oldArea.left), float(-m_oldArea.top), 0.0f);
             m.Scale(float(dst.Width()) / float(src.Width()), float(dst.Height()) / float(src.Height()), 1.0f);
             m.Offset(float(m_oldArea.left + dx), float(m_oldArea.top + dy), 0.0f);

@@ -229,3 +229,22 @@ void RKTransitionBlock::Blur(IRKGfxSurface* source, int32_t radiusX, int32_t rad
     if (second)
         second->Close();
 }
+
+RKTransitionBlock::StepOpening RKTransitionBlock::OpenStep(uint32_t time, uint32_t& shown,
+                                                           bool redrawReversedBeforeStart)
+{
+    const uint32_t start = uint32_t(m_startTime), end = uint32_t(m_endTime);
+    if (time < start) {
+        if (m_reversed && redrawReversedBeforeStart)
+            InvalidateThroughSession(m_newArea);
+        return kBeforeStart;
+    }
+    if (uint32_t(m_currentTime) > end) {
+        InvalidateThroughSession(m_newArea);
+        m_finished = true;
+        return kPastEnd;
+    }
+    m_currentTime = int32_t(time);
+    shown = std::min(time, end);
+    return kStep;
+}

@@ -45,6 +45,12 @@ public:
     static RKRect PlacePerMille(const RKRect& perMille, const RKRect& r);
 
 protected:
+    // How a derived Update opens, times compared as unsigned values: before
+    // the start (a reversed block's area drawn again, when asked), past the
+    // end after a step that passed it (finished, the area drawn again), or a
+    // step, the current time moved on and shown the time lowered to the end.
+    enum StepOpening { kBeforeStart, kPastEnd, kStep };
+    StepOpening OpenStep(uint32_t time, uint32_t& shown, bool redrawReversedBeforeStart = true);
     // A separable box blur of the old area of source into the work surface.
     void Blur(IRKGfxSurface* source, int32_t radiusX, int32_t radiusY, int32_t passes);
     void InvalidateThroughSession(const RKRect& rect);

@@ -264,10 +264,11 @@ void RKTransitionSession::End()
         RKInterfacePtr<IRKAlphaSurface> alpha = std::move(m_alphaSurface);
         alpha->Close();
     }
-    if (m_incomingCopy) {
-        RKInterfacePtr<IRKGfxSurface> copy = std::move(m_incomingCopy);
-        copy->Close();
-    }
+    for (RKInterfacePtr<IRKGfxSurface>* held : {&m_incomingCopy, &m_scratch})
+        if (*held) {
+            RKInterfacePtr<IRKGfxSurface> copy = std::move(*held);
+            copy->Close();
+        }
 }
 
 uint32_t RKTransitionSession::BlockTime(uint32_t now)
@@ -418,6 +419,58 @@ void RKTransitionSession::CheckSize()
 void RKTransitionSession::Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request)
 {
     RKInterfacePtr<IRKTransitionSession> keep(static_cast<IRKTransitionSession*>(this));
+    // A screen whose pixels cannot be locked shows every copy onto it at
+    // once: the frame is composed in a surface of the session's and shown
+    // in one copy, so that no half-drawn frame is seen and blocks that mask
+    // or blend have pixels to work on.
+    if (m_hostInGroup && target) {
+        auto owner = Query<IRKGfxSurfaceDibOwner>(target, IID_IRKGfxSurfaceDibOwner);
+        const RKRect probe = target->GetRect();
+        RKGfxPixelBuffer* bits = owner ? owner->LockDib(probe, 1) : nullptr;
+        if (bits)
+            owner->UnlockDib();
+        else if (DrawThroughScratch(target, request))
+            return;
+    }
+    DrawFrame(target, request);
+}
+
+bool RKTransitionSession::DrawThroughScratch(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request)
+{
+    RKInterfacePtr<IRKGfxSurface> screen = Query<IRKGfxSurface>(target, IID_IRKGfxSurface);
+    RKRect bounds = request.updateRegion.GetBounds();
+    if (!screen || !bounds.Intersect(target->GetRect()))
+        return false;
+    RKGfxPixelFormat format;
+    target->GetPixelFormat(format);
+    if (!m_scratch) {
+        RKApp* app = RKApp::GetCurrent();
+        RKInterfacePtr<IRKGfxSurface> scratch;
+        if (!app || !app->CreateInstance(CLSID_RKDIBSurface, IID_IRKGfxSurface, scratch) || !scratch)
+            return false;
+        m_scratch = scratch;
+    }
+    RKGfxPixelFormat held;
+    m_scratch->GetPixelFormat(held);
+    if (m_scratch->GetRect() != bounds || !(held == format)) {
+        auto dib = Query<IRKDIBSurface>(m_scratch.Get(), IID_IRKDIBSurface);
+        if (!dib || !dib->CreateWithPixelFormat(bounds, format))
+            return false;
+    }
+    RKInterfacePtr<IRKGfxDrawTarget> scratchTarget;
+    m_scratch->GetDrawTarget(scratchTarget);
+    if (!scratchTarget)
+        return false;
+    // What the root drew under the host, the frame over it, then on screen.
+    const RKGfxRegion region(request.updateRegion);
+    screen->DrawAt(scratchTarget.Get(), bounds, RKPoint(0, 0), region, 255, 0);
+    DrawFrame(scratchTarget.Get(), request);
+    m_scratch->DrawAt(target, bounds, RKPoint(0, 0), region, 255, 0);
+    return true;
+}
+
+void RKTransitionSession::DrawFrame(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request)
+{
     CheckSize();
     RKGfxRegion clip(request.updateRegion);
     RKGfxRegion outside(clip);

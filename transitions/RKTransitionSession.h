@@ -80,6 +80,9 @@ private:
     RKInterfacePtr<IRKGfxSurface> GroupPicture(bool alternateFirst);
     RKInterfacePtr<IRKGfxSurface> RootPicture(IRKGfxDrawTarget* target, const RKGfxRegion& clip);
     RKInterfacePtr<IRKGfxSurface> CopyOfTarget(IRKGfxDrawTarget* target, const RKGfxRegion& clip);
+    void DrawFrame(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request);
+    // The frame composed in a surface of the session's, then copied on.
+    bool DrawThroughScratch(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request);
 
     RKInterfacePtr<IRKGfxDrawContextHost> m_host;
     RKInterfacePtr<IRKGfxDrawContextGroup> m_group;
@@ -111,6 +114,7 @@ private:
     std::vector<RKInterfacePtr<IRKGfxDrawContext>> m_hiddenUnder;
     bool m_hostInGroup = false;
     RKInterfacePtr<IRKGfxSurface> m_incomingCopy;
+    RKInterfacePtr<IRKGfxSurface> m_scratch;
     bool m_forwarding = false;
 };
 

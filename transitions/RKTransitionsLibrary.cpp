@@ -6,9 +6,17 @@
 #include "rklib2/RKGfxLib2/IRKSimpleTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKTransitionSession.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
+#include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKSlideTransitionBlock.h"
+#include "transitions/RKBlindTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "transitions/RKBlockTransitionBlock.h"
+#include "transitions/RKPixelTransitionBlock.h"
 #include "transitions/RKRevealTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
+#include "transitions/RKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollTransitionBlock.h"
+#include "transitions/RKSlideTransitionBlock.h"
 #include "transitions/RKTransitionSession.h"
 #include "transitions/RKZoomTransitionBlock.h"
 
@@ -22,6 +30,10 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKRevealTransitionBlock, RKCreateRevealTransitionBlock},
     {&CLSID_RKScrollTransitionBlock, RKCreateScrollTransitionBlock},
     {&CLSID_RKZoomTransitionBlock, RKCreateZoomTransitionBlock},
+    {&CLSID_RKBlindTransitionBlock, RKCreateBlindTransitionBlock},
+    {&CLSID_RKPixelTransitionBlock, RKCreatePixelTransitionBlock},
+    {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
+    {&CLSID_RKScrollAngleTransitionBlock, RKCreateScrollAngleTransitionBlock},
     {nullptr, nullptr},
 };
 

@@ -557,6 +557,53 @@ TEST_F(ObjectSessionTest, PageRouteFallsBackToTheObject)
     s->StopTransition();
 }
 
+TEST_F(ObjectSessionTest, ADirectTransitionMovesOntoTheObjectWhenItNeedsRedrawing)
+{
+    auto library = PLXRegisterRecordingTransitions(app);
+    TestOwner owner(RKFloatRect(0, 0, 40, 40));
+    PLXObjectGraphicsSession* s = Make(owner);
+    s->Attach();
+    PLXWrittenFolder f(0x05000050, "  transitions\n    transition 0\n      gridblock\n");
+    PLXTransitionsInfo info;
+    info.ReadTransitions(f.File());
+    PLXTransition* pageMay = info.GetTransition(0);
+    ASSERT_NE(pageMay, nullptr);
+    struct Case {
+        int32_t kind;
+        int32_t pageKind;   // what the page session starts with
+        int32_t attachKind; // what the object's group gets
+    } cases[] = {{2, 8, 2}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        s->Show();
+        s->StartTransition(pageMay, c.kind, nullptr);
+        ASSERT_TRUE(s->IsTransitionRunning());
+        auto* r = dynamic_cast<PLXRecordingTransitionSession*>(s->GetTransitionSession());
+        ASSERT_NE(r, nullptr);
+        // Held here too, so that it can be asked after the object lets it go.
+        RKInterfacePtr<IRKTransitionSession> held(s->GetTransitionSession());
+        EXPECT_EQ(r->startKind, c.pageKind);
+        r->framesToRun = 10;
+        // While the page draws it, the session stays with the page.
+        EXPECT_TRUE(s->UpdateTransition(10));
+        EXPECT_EQ(r->attached, 0);
+        EXPECT_TRUE(page->IsTransitionRunning());
+        // Asked to redraw, it goes to the object's own group, once, with a
+        // hide after the page's snapshot turned back into a hide.
+        r->needsIndirect = true;
+        EXPECT_TRUE(s->UpdateTransition(20));
+        EXPECT_EQ(r->attached, 1);
+        EXPECT_EQ(r->attachKind, c.attachKind);
+        EXPECT_EQ(r->attachGroup, s->GetObjectContext()->GetDrawContextGroup().Get());
+        EXPECT_FALSE(page->IsTransitionRunning());
+        EXPECT_TRUE(s->UpdateTransition(30));
+        EXPECT_EQ(r->attached, 1);
+        EXPECT_EQ(r->updates, (std::vector<uint32_t>{10, 20, 30}));
+        s->StopTransition();
+        EXPECT_EQ(r->ended, 1);
+    }
+}
+
 } // namespace
 
 namespace {

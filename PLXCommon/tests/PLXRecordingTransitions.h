@@ -179,6 +179,7 @@ public:
         startOld = old;
         startDuration = duration;
         startKind = kind;
+        this->kind = kind; // as the session keeps the kind it was started with
         startBackground = background;
         startRect = rect != nullptr;
         startClip = clip;

@@ -1,15 +1,22 @@
 // Page changes through authored transitions, played headless: each frame
-// of the run is compared with the picture the transition's rule gives for
-// the frame's time, from the two page colours.
+// of the run is compared with the picture the independent model of the
+// transitions gives for the frame's time, from the two page colours.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "testsupport/RKTestPlayerRun.h"
+#include "transitions/tests/TransitionModelRunner.h"
 
 namespace {
+
+constexpr int32_t kW = 320, kH = 240;
+constexpr uint32_t kOld = 0xFF0000, kNew = 0x00FF00;
+constexpr uint32_t kSeed = 4242;
 
 // Two pages, red then green; a click goes to the second, whose show
 // transition is BLOCK (written with the writer's transition records).
@@ -23,6 +30,8 @@ publication
     title "T"
     size 320 240
     window 0x4E
+  seed value )" +
+           std::to_string(kSeed) + R"(
   chapter 0/2/1
     properties
       window 320 240
@@ -61,77 +70,314 @@ std::vector<Frame> RunFrames(const std::string& description)
     for (const RKTestPlayerFrame& f : run.frames) {
         Frame frame{f.timeMs, {}};
         int32_t w = 0, h = 0;
-        if (RKTestReadPng(f.file, w, h, frame.rgb) && w == 320 && h == 240)
+        if (RKTestReadPng(f.file, w, h, frame.rgb) && w == kW && h == kH)
             frames.push_back(std::move(frame));
     }
     return frames;
 }
 
-// The columns showing the new page for a reveal from the left edge at
-// elapsed ms (linear): 320 * (1000 * t / d) / 1000, truncated twice.
-int32_t RevealedColumns(uint64_t elapsed)
+// Where the new page shows, a pixel a byte.
+using Mask = std::vector<uint8_t>;
+
+Mask RectMask(int32_t l, int32_t t, int32_t r, int32_t b)
 {
-    const int64_t t = std::min<int64_t>(int64_t(elapsed), 1000);
-    const int64_t perMille = 1000 * t / 1000;
-    return int32_t(320 * perMille / 1000);
+    Mask m(size_t(kW * kH), 0);
+    for (int32_t y = std::max(t, 0); y < std::min(b, kH); ++y)
+        for (int32_t x = std::max(l, 0); x < std::min(r, kW); ++x)
+            m[size_t(y * kW + x)] = 1;
+    return m;
 }
 
-} // namespace
+// The model's pictures for the blocks' times (the eased clock's answers).
+using Picture = std::function<std::vector<Mask>(const std::vector<int32_t>& times)>;
 
-namespace {
-
-// Runs the page change through the block and checks every frame: the new
-// page's colour fills the columns from the left edge its time gives.
-void CheckLeftToRight(const std::string& block)
+// A simple block of the whole page from START (per mille) to the whole page.
+Picture Moving(const std::string& start)
 {
-    auto frames = RunFrames(Publication(block, 1));
+    return [start](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("place " + start + " 0 0 1000 1000 0 0 320 240 " + std::to_string(std::min(t, 1000)) +
+                               " 1000");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            int32_t l, t, r, b;
+            if (std::sscanf(line.c_str(), "%d %d %d %d", &l, &t, &r, &b) == 4)
+                masks.push_back(RectMask(l, t, r, b));
+        }
+        return masks;
+    };
+}
+
+// A 4 x 3 grid of the page: the cells the model's order switches by then.
+Picture Grid(int32_t pattern)
+{
+    return [pattern](const std::vector<int32_t>& times) {
+        std::vector<int32_t> cells; // indices in switch order
+        const std::string command = pattern == 10 ? "shuffle " + std::to_string(kSeed) + " 12"
+                                                  : "order 4 3 " + std::to_string(pattern);
+        const std::vector<std::string> answer = RunTransitionModel({command});
+        std::vector<Mask> masks;
+        if (answer.size() != 1)
+            return masks;
+        int32_t c, r, n = 0;
+        for (const char* p = answer[0].c_str(); *p;) {
+            if (pattern == 10 ? std::sscanf(p, "%d%n", &c, &n) == 1 : std::sscanf(p, "%d,%d%n", &c, &r, &n) == 2)
+                cells.push_back(pattern == 10 ? c : r * 4 + c);
+            else
+                break;
+            p += n;
+            while (*p == ' ')
+                ++p;
+        }
+        for (int32_t t : times) {
+            const int64_t due = int64_t(std::min(t, 1000)) * 12 / 1000;
+            Mask m(size_t(kW * kH), 0);
+            for (int64_t i = 0; i < due && i < int64_t(cells.size()); ++i) {
+                const int32_t cell = cells[size_t(i)], col = cell % 4, row = cell / 4;
+                const Mask part = RectMask(kW * col / 4, kH * row / 3, kW * (col + 1) / 4, kH * (row + 1) / 3);
+                for (size_t k = 0; k < m.size(); ++k)
+                    m[k] |= part[k];
+            }
+            masks.push_back(std::move(m));
+        }
+        return masks;
+    };
+}
+
+// Blind slats across the page: the incoming parts the model gives.
+Picture Blinds(int32_t count, int32_t style)
+{
+    return [count, style](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("blind " + std::to_string(style) + " 1 1 " + std::to_string(count) + " 0 320 " +
+                               std::to_string(std::min(t, 1000)) + " 1000");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            Mask m(size_t(kW * kH), 0);
+            int32_t in0, in1, out0, out1, shift, n = 0;
+            for (const char* p = line.c_str(); std::sscanf(p, "%d %d %d %d %d%n", &in0, &in1, &out0, &out1, &shift, &n) == 5;) {
+                const Mask part = RectMask(in0, 0, in1, kH);
+                for (size_t k = 0; k < m.size(); ++k)
+                    m[k] |= part[k];
+                p += n;
+                if (*p == ';')
+                    ++p;
+            }
+            masks.push_back(std::move(m));
+        }
+        return masks;
+    };
+}
+
+// The new page sliding in from the right: where the model's offset puts it.
+Picture SlideLeft()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("slide 0 320 240 " + std::to_string(std::min(t, 1000)) + " 1000");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            int32_t ix, iy, ox, oy;
+            if (std::sscanf(line.c_str(), "%d %d %d %d", &ix, &iy, &ox, &oy) == 4)
+                masks.push_back(RectMask(ix, iy, ix + kW, iy + kH));
+        }
+        return masks;
+    };
+}
+
+// The pixel dissolve: the mask the model sets, its cells seeded as the
+// publication seeds the generator.
+Picture Dissolve()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("pixel 0 320 240 " + std::to_string(kSeed) + " " +
+                               std::to_string(int64_t(std::min(t, 1000)) * 256 / 1000));
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            Mask m;
+            for (char ch : line)
+                if (ch != '/')
+                    m.push_back(ch == '1');
+            masks.push_back(std::move(m));
+        }
+        return masks;
+    };
+}
+
+// The angled scroll at 90 degrees: the page flies in from beyond the right
+// edge of the screen grown by half the page, to its place.
+Picture FlyFromTheRight()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        const std::vector<std::string> exit = RunTransitionModel({"exit 90 160 120 -160 -120 480 360"});
+        int32_t ex = 0, ey = 0;
+        if (exit.size() != 1 || std::sscanf(exit[0].c_str(), "%d %d", &ex, &ey) != 2)
+            return std::vector<Mask>{};
+        for (int32_t t : times)
+            commands.push_back("angled " + std::to_string(ex - 160) + " " + std::to_string(ey - 120) + " " +
+                               std::to_string(std::min(t, 1000)) + " 1000 0 0 0 0 0 0");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            int32_t sx, sy, bx, by, fade;
+            if (std::sscanf(line.c_str(), "%d %d %d %d %d", &sx, &sy, &bx, &by, &fade) == 5)
+                masks.push_back(RectMask(sx, sy, sx + kW, sy + kH));
+        }
+        return masks;
+    };
+}
+
+// Runs the page change and checks the frames: each shows only the two page
+// colours; the last frame of each step equals the model's picture for the
+// step's eased time; the run ends on the new page.
+void CheckRun(const std::string& block, int32_t curve, const Picture& picture)
+{
+    auto frames = RunFrames(Publication(block, curve));
     ASSERT_FALSE(frames.empty());
-    // The click lands at 1000 (down) and 1001 (up). The transition's clock
-    // starts at its first step, whose frame shows none of the new page. A
-    // step may show in several frames, as the old and new parts are drawn
-    // one after the other: each is tidy, the columns never go back, and the
-    // step's last frame shows the columns its time gives.
-    int64_t start = -1;
-    int32_t partial = 0, shown = 0;
-    bool ended = false;
+    // The click lands at 1000 (down) and 1001 (up); the page changes at once
+    // and the transition's clock starts at its first step, on the virtual
+    // clock at 1001. A step may show in several frames, as the old and new
+    // parts are drawn one after the other; the step's last frame shows the
+    // whole step. A block transition presents only when a cell switches.
+    constexpr int64_t start = 1001;
+    std::vector<size_t> checked;
+    std::vector<int32_t> elapsed;
     for (size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
         if (f.time < 1001) {
-            EXPECT_EQ(f.rgb[120 * 320 + 160], 0xFF0000u) << f.time;
+            EXPECT_EQ(f.rgb[120 * kW + 160], kOld) << f.time;
             continue;
         }
-        // The green columns of a middle row, from the left; the rest red.
-        int32_t green = 0;
-        bool tidy = true;
-        for (int32_t x = 0; x < 320; ++x) {
-            const uint32_t p = f.rgb[120 * 320 + x];
-            if (p == 0x00FF00u && green == x)
-                ++green;
-            else if (p != 0xFF0000u)
-                tidy = false;
-        }
-        EXPECT_TRUE(tidy) << "frame at " << f.time;
-        EXPECT_GE(green, shown) << "frame at " << f.time;
-        shown = green;
-        if (start < 0 && green == 0)
-            start = int64_t(f.time);
+        int32_t other = 0;
+        for (uint32_t p : f.rgb)
+            other += p != kOld && p != kNew;
+        EXPECT_EQ(other, 0) << "frame at " << f.time << " shows other colours";
         const bool lastOfStep = i + 1 == frames.size() || frames[i + 1].time != f.time;
-        if (start >= 0 && !ended && lastOfStep)
-            EXPECT_EQ(green, RevealedColumns(f.time - uint64_t(start))) << "frame at " << f.time;
-        if (green > 0 && green < 320 && lastOfStep)
-            ++partial;
-        ended = ended || green == 320;
+        if (lastOfStep) {
+            checked.push_back(i);
+            elapsed.push_back(int32_t(f.time - uint64_t(start)));
+        }
     }
-    EXPECT_GE(partial, 10) << "the reveal took too few frames";
-    EXPECT_TRUE(ended);
+    ASSERT_GE(checked.size(), 10u) << "the transition took too few frames";
+    // The blocks get the eased time.
+    std::vector<std::string> ease;
+    for (int32_t e : elapsed)
+        ease.push_back("ease " + std::to_string(curve) + " 1000 " + std::to_string(std::min(e, 1000)));
+    const std::vector<std::string> eased = RunTransitionModel(ease);
+    if (eased.size() != ease.size())
+        GTEST_SKIP() << "no python3 model";
+    std::vector<int32_t> times;
+    for (const std::string& e : eased)
+        times.push_back(std::stoi(e));
+    const std::vector<Mask> masks = picture(times);
+    ASSERT_EQ(masks.size(), times.size());
+    int32_t partial = 0;
+    for (size_t k = 0; k < checked.size(); ++k) {
+        const Frame& f = frames[checked[k]];
+        int32_t wrong = 0, first = -1, shown = 0;
+        for (size_t p = 0; p < f.rgb.size(); ++p) {
+            const bool isNew = f.rgb[p] == kNew;
+            shown += isNew;
+            if (isNew != (masks[k][p] != 0) && wrong++ == 0)
+                first = int32_t(p);
+        }
+        int64_t expected = 0;
+        for (uint8_t v : masks[k])
+            expected += v;
+        EXPECT_EQ(wrong, 0) << "frame at " << f.time << " (block time " << times[k] << "): first wrong pixel at "
+                            << first % kW << "," << first / kW << "; new page pixels " << shown << ", model "
+                            << expected;
+        partial += shown > 0 && shown < kW * kH;
+    }
+    EXPECT_GE(partial, 5) << "too few frames show the change under way";
+    for (uint32_t p : frames.back().rgb)
+        ASSERT_EQ(p, kNew) << "the last frame is not the new page";
 }
 
 } // namespace
 
 TEST(TransitionRun, ARevealFromTheLeftUncoversTheNextPageColumnByColumn)
 {
-    CheckLeftToRight(R"(            revealblock
+    const std::string block = R"(            revealblock
               startrect 0 0 0 1000
               times 0 1000
-)");
+)";
+    CheckRun(block, 1, Moving("0 0 0 1000"));
+    // Easing 2 (slow start): the same reveal on the squared clock.
+    CheckRun(block, 2, Moving("0 0 0 1000"));
+}
+
+TEST(TransitionRun, AScrollFromTheLeftPushesTheNextPageIn)
+{
+    CheckRun(R"(            scrollblock
+              startrect -1000 0 0 1000
+              times 0 1000
+)",
+             1, Moving("-1000 0 0 1000"));
+}
+
+TEST(TransitionRun, AZoomFromTheCentreGrowsTheNextPage)
+{
+    CheckRun(R"(            zoomblock
+              startrect 500 500 500 500
+              times 0 1000
+)",
+             1, Moving("500 500 500 500"));
+}
+
+TEST(TransitionRun, BlocksOfAFourByThreeGridSwitchInTheirOrder)
+{
+    for (int32_t pattern : {0, 10}) {
+        SCOPED_TRACE(pattern);
+        CheckRun(R"(            gridblock
+              columns 4
+              rows 3
+              piece )" + std::to_string(pattern) +
+                     R"(
+              times 0 1000
+)",
+                 1, Grid(pattern));
+    }
+}
+
+TEST(TransitionRun, BlindsOpenEverySlatAtOnce)
+{
+    CheckRun(R"(            blindblock
+              count 5
+              mode 1
+              times 0 1000
+)",
+             1, Blinds(5, 1));
+}
+
+TEST(TransitionRun, ASlidePushesTheOldPageOutToTheLeft)
+{
+    CheckRun(R"(            slideblock
+              option 0
+              times 0 1000
+)",
+             3, SlideLeft());
+}
+
+TEST(TransitionRun, ADissolveRevealsThePixelsTheGeneratorChooses)
+{
+    CheckRun(R"(            pixelblock
+              option 0
+              times 0 1000
+)",
+             1, Dissolve());
+}
+
+TEST(TransitionRun, AnAngledScrollFliesTheNextPageInFromTheRight)
+{
+    CheckRun(R"(            angleblock
+              angle 90
+              times 0 1000
+)",
+             1, FlyFromTheRight());
 }

@@ -77,8 +77,8 @@ TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
 namespace {
 
 // A click goes from the red page, which has a hide transition, to the green
-// one, which has a show transition. Both are slides, whose blocks this player
-// cannot make: a session without blocks ends at once, so the green page is on
+// one, which has a show transition. Both are page curls, whose blocks this
+// player cannot make yet: a session without blocks ends at once, so the green page is on
 // screen within the click's pass.
 const char* kTransitions = R"(container plain version 0x05000110
 translations
@@ -103,12 +103,12 @@ publication
               data u16 2
         transitions
           transition 1
-            slideblock
+            curlblock
     page 0/4/2 name "Second" content 11
       properties rect 0 0 320 240 name "Second" colour 0x0000FF00
         transitions
           transition 0
-            slideblock
+            curlblock
 )";
 
 TEST(ViewLayoutRun, PageTransitionsWhoseBlocksCannotBeMadeShowTheNextPageAtOnce)

@@ -369,8 +369,10 @@ void RKGfxSurface::PaintShape(IRKGfxDrawTarget* target, const RKRect& src, const
     if (!target || !shape)
         return;
     // The texture covers its own rectangle at the offset and nothing more,
-    // whatever the shape reaches.
+    // whatever the shape or src reaches.
     RKRect placed = src;
+    if (!placed.Intersect(GetRect()))
+        return;
     if (offset)
         placed.Offset(offset->x, offset->y);
     RKGfxDrawRequest request(clip, 255);
@@ -476,14 +478,18 @@ bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, con
         if (caps && caps->GetStretchBltCaps(source->IsInVideoMemory() ? 1 : 0, dest->IsInVideoMemory() ? 1 : 0)) {
             source->CheckLost();
             dest->CheckLost();
-            // The destination is where src's edges land. An object area's
-            // bounds would count its corners as pixels and reach one pixel
-            // further right and down, stretching the picture by a pixel (a
-            // tile scaled by 1 would come out 17 wide for 16).
-            float p[4] = {float(src.left), float(src.top), float(src.right), float(src.bottom)};
-            chain.TransformPoints(p, 2);
-            RKRect bounds = RKGfxObjectRect::EnclosingRect(RKFloatRect(std::min(p[0], p[2]), std::min(p[1], p[3]),
-                                                                       std::max(p[0], p[2]), std::max(p[1], p[3])));
+            // A move and a scaling take src's edges onto the destination's:
+            // the corners as edges, not as the pixel positions an object
+            // rectangle keeps, whose last pixel plus one passes the scaled
+            // edge when shrinking.
+            float corners[4] = {float(src.left), float(src.top), float(src.right), float(src.bottom)};
+            chain.TransformPoints(corners, 2);
+            const RKRect bounds(int32_t(std::lrint(std::min(corners[0], corners[2]))),
+                                int32_t(std::lrint(std::min(corners[1], corners[3]))),
+                                int32_t(std::lrint(std::max(corners[0], corners[2]))),
+                                int32_t(std::lrint(std::max(corners[1], corners[3]))));
+            if (bounds.IsEmpty())
+                return false;
             RKGfxRegion clip(request.updateRegion);
             if (clip.IsInfinite())
                 clip.ClipToRect(bounds);

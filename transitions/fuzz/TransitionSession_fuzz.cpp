@@ -12,7 +12,11 @@
 
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKSlideTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
 #include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
@@ -107,10 +111,13 @@ RKRect SmallRect(Bytes& in)
 RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
 {
     RKInterfacePtr<IRKTransitionBlock> block;
-    const uint8_t kind = in.U8() % 6;
+    const uint8_t kind = in.U8() % 10;
     static const RKGUID* const kClasses[] = {&CLSID_RKRevealTransitionBlock, &CLSID_RKScrollTransitionBlock,
-                                             &CLSID_RKZoomTransitionBlock, &CLSID_RKBlockTransitionBlock};
-    if (kind < 4) {
+                                             &CLSID_RKZoomTransitionBlock,   &CLSID_RKBlockTransitionBlock,
+                                             nullptr,                        nullptr,
+                                             &CLSID_RKBlindTransitionBlock,  &CLSID_RKSlideTransitionBlock,
+                                             &CLSID_RKPixelTransitionBlock,  &CLSID_RKScrollAngleTransitionBlock};
+    if (kClasses[kind]) {
         if (!App().CreateInstance(*kClasses[kind], IID_IRKTransitionBlock, block))
             std::abort(); // every class of the table makes its block
     } else if (kind == 4) {
@@ -152,6 +159,33 @@ RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
         grid->SetGrid(columns, rows);
         const int32_t pattern = int32_t(int8_t(in.U8()));
         grid->SetPattern(&pattern);
+    }
+    RKInterfacePtr<IRKBlindTransitionBlock> blind;
+    if (block->QueryInterface(IID_IRKBlindTransitionBlock, blind.GetVoidAddressOf())) {
+        // Slat counts and styles as stored, huge and negative ones too.
+        blind->SetSlatCount(in.U8() & 1 ? in.Value() : in.U8());
+        blind->SetStyle(int32_t(int8_t(in.U8())));
+        blind->SetInPlace(in.U8() & 1);
+        blind->SetAcross(in.U8() & 1);
+    }
+    RKInterfacePtr<IRKPixelTransitionBlock> pixel;
+    if (block->QueryInterface(IID_IRKPixelTransitionBlock, pixel.GetVoidAddressOf())) {
+        const int32_t pattern = int32_t(int8_t(in.U8()));
+        pixel->SetPattern(&pattern);
+    }
+    RKInterfacePtr<IRKScrollAngleTransitionBlock> angled;
+    if (block->QueryInterface(IID_IRKScrollAngleTransitionBlock, angled.GetVoidAddressOf())) {
+        // Any angle, at or past a turn and near right angles; blurs kept to
+        // what a frame can afford, fades of any size.
+        angled->SetAngle(in.U8() & 1 ? in.Value() : int32_t(in.U8()) * 3);
+        angled->SetBlurStart(in.U8() % 12, in.U8() % 12);
+        angled->SetBlurEnd(in.U8() % 12, in.U8() % 12);
+        angled->SetFade(in.Value());
+    }
+    RKInterfacePtr<IRKSlideTransitionBlock> slide;
+    if (block->QueryInterface(IID_IRKSlideTransitionBlock, slide.GetVoidAddressOf())) {
+        const int32_t direction = int32_t(int8_t(in.U8()));
+        slide->SetDirection(&direction);
     }
     return block;
 }

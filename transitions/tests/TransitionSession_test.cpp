@@ -1,7 +1,7 @@
 // The session in a real compositing tree: host insertion and removal, the
 // animation modes, the two drawing passes, kind 16, exceptions, resizing,
 // and whole frames of a reveal at every pixel depth.
-#include "rklib2/RKGfxLib2/tests/TreeFixture.h"
+#include "transitions/tests/TransitionTreeTest.h"
 #include "transitions/RKSimpleTransitionBlock.h"
 #include "transitions/RKTransitionSession.h"
 #include "transitions/RKTransitionsLibrary.h"
@@ -44,36 +44,8 @@ public:
     std::vector<std::string> log;
 };
 
-class SessionTest : public TreeTest {
+class SessionTest : public TransitionTreeTest {
 protected:
-    SessionTest()
-    {
-        IRKLibraryEntryPoint* e = RKGetTransitionsLibraryEntryPoint();
-        app.RegisterLibrary(e);
-        e->Release();
-    }
-    RKInterfacePtr<IRKTransitionSession> MakeSession()
-    {
-        RKInterfacePtr<IRKTransitionSession> s;
-        EXPECT_TRUE(app.CreateInstance(CLSID_RKTransitionSession, IID_IRKTransitionSession, s));
-        return s;
-    }
-    RKInterfacePtr<RKDIBSurface> Picture(const RKRect& r, uint32_t colour, int32_t depth = 32)
-    {
-        RKInterfacePtr<RKDIBSurface> p;
-        p.Attach(new RKDIBSurface(nullptr, session.Get()));
-        EXPECT_TRUE(p->CreateWithDepth(r, depth));
-        p->FillRect(r, colour);
-        return p;
-    }
-    static RKInterfacePtr<IRKGfxSurface> SurfaceOf(IRKUnknown* group)
-    {
-        RKInterfacePtr<IRKGfxSurfaceOwner> owner;
-        RKInterfacePtr<IRKGfxSurface> s;
-        if (group->QueryInterface(IID_IRKGfxSurfaceOwner, owner.GetVoidAddressOf()))
-            owner->GetSurface(s);
-        return s;
-    }
     static bool HasChild(RKGfxDrawContextGroup* parent, IRKGfxDrawContext* child)
     {
         void* pos = parent->GetFirstChildPosition();
@@ -217,21 +189,15 @@ TEST_F(SessionTest, ReattachingPlacesTheBlocksAgainAndPassesAChangedKind)
 }
 
 namespace {
-struct DepthCase {
-    int32_t depth;
-};
 class RevealFrames : public SessionTest, public ::testing::WithParamInterface<int32_t> {};
 } // namespace
 
 TEST_P(RevealFrames, HalfWayShowsTheNewPictureInTheRevealedPart)
 {
     const int32_t depth = GetParam();
-    session->screen.SetDepth(depth == 15 ? 16 : depth, depth == 16);
     const RKRect area(0, 0, 64, 48);
-    auto root = MakeRoot(RKGfxGroupBuffered, &area);
-    auto group = MakeGroup(root.Get(), RKGfxGroupDirect);
-    auto leaf = MakeLeaf(group.Get(), 0, 0, 64, 48, true, true, 3);
-    auto old = Picture(area, 0x3060C0, depth == 15 ? 16 : depth);
+    auto [root, group, leaf] = MakeScene(area, depth, 3);
+    auto old = Picture(area, 0x3060C0, depth);
     auto s = MakeSession();
     RKInterfacePtr<IRKSimpleTransitionBlock> block;
     ASSERT_TRUE(app.CreateInstance(CLSID_RKRevealTransitionBlock, IID_IRKSimpleTransitionBlock, block));
@@ -270,4 +236,85 @@ TEST_P(RevealFrames, HalfWayShowsTheNewPictureInTheRevealedPart)
     s->End();
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, RevealFrames, ::testing::Values(16, 24, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, RevealFrames, ::testing::Values(15, 16, 24, 32));
+
+namespace {
+// A scroll or a zoom of one-coloured pictures: the incoming colour covers
+// exactly the rectangle the model places for the step's time, at every depth.
+struct MovingCase {
+    const char* name;
+    RKGUID clsid;
+    RKRect start;
+};
+class MovingFrames : public SessionTest, public ::testing::WithParamInterface<int32_t> {};
+} // namespace
+
+TEST_P(MovingFrames, TheIncomingColourCoversTheModelsRectangle)
+{
+    const int32_t depth = GetParam();
+    // The page size of the end-to-end run, where placed rectangles one pixel
+    // narrower than the picture are drawn scaled.
+    constexpr int32_t W = 320, H = 240;
+    const RKRect area(0, 0, W, H);
+    const MovingCase cases[] = {
+        {"scroll from the left", CLSID_RKScrollTransitionBlock, RKRect(-1000, 0, 0, 1000)},
+        {"scroll from below", CLSID_RKScrollTransitionBlock, RKRect(0, 1000, 1000, 2000)},
+        {"zoom from the centre", CLSID_RKZoomTransitionBlock, RKRect(500, 500, 500, 500)},
+        {"zoom from a corner", CLSID_RKZoomTransitionBlock, RKRect(0, 0, 100, 300)},
+    };
+    const uint32_t times[] = {0, 1, 16, 17, 100, 333, 500, 512, 667, 901, 999, 1000};
+    std::vector<std::string> commands;
+    for (const MovingCase& c : cases)
+        for (uint32_t t : times)
+            commands.push_back("place " + std::to_string(c.start.left) + " " + std::to_string(c.start.top) + " " +
+                               std::to_string(c.start.right) + " " + std::to_string(c.start.bottom) +
+                               " 0 0 1000 1000 0 0 " + std::to_string(W) + " " + std::to_string(H) + " " + std::to_string(t) + " 1000");
+    const std::vector<std::string> placed = RunTransitionModel(commands);
+    if (placed.size() != commands.size())
+        GTEST_SKIP() << "no python3 model";
+    size_t next = 0;
+    for (const MovingCase& c : cases) {
+        auto [root, group, leaf] = MakeScene(area, depth, 3);
+        leaf.client->picture->FillRect(area, 0x00FF00);
+        auto old = Picture(area, 0xFF0000, depth);
+        auto s = MakeSession();
+        RKInterfacePtr<IRKSimpleTransitionBlock> block;
+        ASSERT_TRUE(app.CreateInstance(c.clsid, IID_IRKSimpleTransitionBlock, block));
+        RKInterfacePtr<IRKTransitionBlock> base;
+        ASSERT_TRUE(block->QueryInterface(IID_IRKTransitionBlock, base.GetVoidAddressOf()));
+        // As the scroll and zoom data set them up.
+        block->SetStartRect(c.start);
+        base->SetArea(RKRect(0, 0, 1000, 1000));
+        base->SetStart(0);
+        base->SetEnd(1000);
+        base->SetClipToArea(true);
+        block->SetOpacity(0, 0, 0);
+        s->AddBlock(base.Get());
+        s->Start(group.Get(), old.Get(), 1000, 1, nullptr, -1, &area, true, false, 1);
+        for (uint32_t t : times) {
+            RKRect r;
+            std::sscanf(placed[next++].c_str(), "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom);
+            s->Update(t);
+            root->RenderBuffer();
+            auto frame = SurfaceOf(root.Get());
+            ASSERT_TRUE(frame);
+            RKDibLockScope f(frame.Get(), area, 1), o(old.Get(), area, 1);
+            ASSERT_TRUE(f.GetBuffer() && o.GetBuffer());
+            // Colours as read back at this depth: the outgoing one, and any other.
+            const uint32_t outgoing = o.GetBuffer()->GetPixel(0, 0);
+            int32_t wrong = 0, firstX = -1, firstY = -1;
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = 0; x < W; ++x) {
+                    const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    if ((f.GetBuffer()->GetPixel(x, y) != outgoing) != in && wrong++ == 0)
+                        firstX = x, firstY = y;
+                }
+            EXPECT_EQ(wrong, 0) << c.name << " depth " << depth << " at " << t << " rect " << r.left << " "
+                                << r.top << " " << r.right << " " << r.bottom << ", first at " << firstX << ","
+                                << firstY;
+        }
+        s->End();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, MovingFrames, ::testing::Values(15, 16, 24, 32));

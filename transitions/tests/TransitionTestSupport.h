@@ -3,8 +3,6 @@
 // libraries, the independent Python model, and blocks made by class id.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "testsupport/RKTestTempDir.h"
 #include "transitions/RKTransitionsLibrary.h"
+#include "transitions/tests/TransitionModelRunner.h"
 
 class TransitionTest : public ::testing::Test {
 protected:
@@ -49,37 +48,3 @@ protected:
 
     RKTestApp app;
 };
-
-// Answers of the model for the command lines, one line each.
-inline std::vector<std::string> RunTransitionModel(const std::vector<std::string>& commands)
-{
-    std::vector<std::string> answers;
-    const char* source = std::getenv("RK_SOURCE_DIR");
-    if (!source)
-        return answers;
-    RKTestTempDir dir;
-    const std::string in = dir.Path() + "/in.txt", out = dir.Path() + "/out.txt";
-    if (FILE* f = std::fopen(in.c_str(), "w")) {
-        for (const std::string& c : commands)
-            std::fprintf(f, "%s\n", c.c_str());
-        std::fclose(f);
-    }
-    const std::string command =
-        "/usr/bin/python3 " + std::string(source) + "/transitions/tests/transition_model.py < " + in + " > " + out;
-    if (std::system(command.c_str()) != 0)
-        return answers;
-    if (FILE* f = std::fopen(out.c_str(), "r")) {
-        char* line = nullptr;
-        size_t size = 0;
-        ssize_t n;
-        while ((n = getline(&line, &size, f)) > 0) {
-            std::string s(line, size_t(n));
-            while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-                s.pop_back();
-            answers.push_back(s);
-        }
-        std::free(line);
-        std::fclose(f);
-    }
-    return answers;
-}

@@ -5,6 +5,26 @@ Reads commands on stdin, one a line, and prints one answer line each:
   ease EASING DURATION ELAPSED   -> the time the blocks get
   ramp FROM TO T SPAN CURVE      -> the ramp value
   order COLUMNS ROWS PATTERN     -> the cells in switch order, "c,r c,r ..."
+  place SL ST SR SB EL ET ER EB AL AT AR AB T SPAN
+                                 -> "l t r b": the per-mille rectangle between
+                                    the start and end ones at T of SPAN,
+                                    placed in the pixel area
+  shuffle SEED CELLS             -> the random order, "i i ...", from the
+                                    15-bit generator seeded with SEED
+  blind STYLE INPLACE ACROSS N A0 A1 B C
+                                 -> per strip "in0 in1 out0 out1 shift" along
+                                    the slats' axis, strips joined by ";"
+                                    (B elapsed of C, already reversed)
+  slide DIRECTION W H A D        -> "ix iy ox oy": the incoming and outgoing
+                                    displacements at A of D
+  exit ANGLE CX CY L T R B       -> "x y": where the ray from (CX, CY) at ANGLE
+                                    degrees clockwise from up leaves the rect
+  angled DX DY DIFF TOTAL REVERSED BSX BSY BEX BEY FADE
+                                 -> "sx sy bx by fade": the angled scroll's
+                                    position, blur and fade
+  pixel PATTERN W H SEED STEPS   -> the reveal mask after STEPS steps, rows
+                                    of 0 and 1 joined by "/" (the dissolve's
+                                    cell offsets from the generator at SEED)
 """
 import math
 import sys
@@ -131,6 +151,174 @@ def order(cols, rows, pattern):
     return seen
 
 
+def tdiv(a, b):
+    """Integer division truncating toward zero, as 32-bit C arithmetic does."""
+    q = abs(a) // abs(b)
+    return q if (a >= 0) == (b > 0) else -q
+
+
+def place(start, end, area, t, span):
+    cur = [tdiv((b - a) * t, span) + a for a, b in zip(start, end)]
+    w, h = area[2] - area[0], area[3] - area[1]
+    return (area[0] + tdiv(w * cur[0], 1000), area[1] + tdiv(h * cur[1], 1000),
+            area[0] + tdiv(w * cur[2], 1000), area[1] + tdiv(h * cur[3], 1000))
+
+
+class Generator:
+    """The runtime library's linear congruential generator, 15-bit values."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 214013 + 2531011) & 0xFFFFFFFF
+        return (self.state >> 16) & 0x7FFF
+
+
+def shuffle(seed, cells):
+    g = Generator(seed)
+    order = list(range(cells))
+    for p in range(cells - 1, -1, -1):
+        q = g.next() % cells
+        order[p], order[q] = order[q], order[p]
+    return order
+
+
+def blind(style, in_place, across, n, a0, a1, b, c):
+    halves = style in (2, 3)
+    strips = []
+    for i in range(2 * n if halves else n):
+        d = i // 2 if halves else i
+        s0 = a0 + tdiv(d * (a1 - a0), n)
+        s1 = a0 + tdiv((d + 1) * (a1 - a0), n)
+        w = s1 - s0
+        m = (s0 + s1) >> 1
+        shift = 0
+        if style == 1:
+            k = w * b // c
+            inc = (s1 - k, s1)
+            out = (s0, s1 - k) if in_place else (s0 + k, s1)
+            shift = 0 if in_place else -(w - k)
+        elif style == 2:
+            h = (w >> 1) * b // c
+            towards_s1 = (i % 2 == 0) == bool(across)
+            if towards_s1:
+                inc = (m, m + h)
+                out = (m + h, s1) if in_place else (m, s1 - h)
+                shift = 0 if in_place else s1 - (m + h)
+            else:
+                inc = (m - h, m)
+                out = (s0, m - h) if in_place else (s0 + h, m)
+                shift = 0 if in_place else s0 + h - m
+        elif style == 3:
+            h = (w >> 1) * b // c
+            if i % 2 == 0:
+                inc = (s0, s0 + h)
+                out = (s0 + h, m) if in_place else (s0, m - h)
+                shift = 0 if in_place else m - (s0 + h)
+            else:
+                inc = (s1 - h, s1)
+                out = (m, s1 - h) if in_place else (m + h, s1)
+                shift = 0 if in_place else m + h - s1
+        else:
+            k = w * b // c
+            inc = (s0, s0 + k)
+            out = (s0 + k, s1) if in_place else (s0, s0 + (w - k))
+            shift = 0 if in_place else w - k
+        strips.append((inc[0], inc[1], out[0], out[1], shift))
+    return strips
+
+
+def slide(direction, w, h, a, d):
+    """Unsigned 32-bit products and quotients for the first term."""
+    u = lambda v: v & 0xFFFFFFFF
+    ix = iy = ox = oy = 0
+    if direction == 0:
+        ix = u(w * (d - a)) // d
+        ox = ix - w
+    elif direction == 1:
+        iy = u(h * (d - a)) // d
+        oy = iy - h
+    elif direction == 2:
+        ix = u(w * a) // d - w
+        ox = w + ix
+    elif direction == 3:
+        iy = u(h * a) // d - h
+        oy = h + iy
+    return ix, iy, ox, oy
+
+
+def trunc(v):
+    return int(v)
+
+
+def exit_point(a, cx, cy, l, t, r, b):
+    a %= 360
+    k = 3.141592653 / 180
+    if a == 90:
+        return r, cy
+    if a == 270:
+        return l, cy
+    if 90 < a < 270:
+        x = trunc(cx + math.tan(a * k) * (cy - b))
+        if l <= x < r:
+            return x, b
+    else:
+        x = trunc(cx - math.tan(a * k) * (t - cy))
+        if l <= x < r:
+            return x, t
+    if a < 180:
+        return r, trunc(cy + math.tan((a - 90) * k) * (r - cx))
+    return l, trunc(cy + math.tan((270 - a) * k) * (cx - l))
+
+
+def angled(dx, dy, diff, total, reversed_, bsx, bsy, bex, bey, fade):
+    rest = total - diff
+    q = diff if reversed_ else rest
+    p = rest if reversed_ else diff
+    return (tdiv(dx * q, total), tdiv(dy * q, total), tdiv((bex - bsx) * p, total) + bsx,
+            tdiv((bey - bsy) * p, total) + bsy, tdiv(-fade * p, total) + fade)
+
+
+def pixel(pattern, w, h, seed, steps):
+    mask = [[0] * w for _ in range(h)]
+    if pattern == 0:
+        total = 256
+        g = Generator(seed)
+        n, rows = (w + 15) // 16, (h + 15) // 16
+        offsets = [g.next() & 0xFF for _ in range(n * rows)]
+        for _ in range(min(steps, total)):
+            for i, r in enumerate(offsets):
+                x, y = 16 * (i % n) + r % 16, 16 * (i // n) + r // 16
+                if x < w and y < h:
+                    mask[y][x] = 1
+                offsets[i] = (r + 67) % 256
+    elif pattern == 1:
+        for k in range(min(steps, 16)):
+            for y in range(h):
+                for x in range(w):
+                    if (k % 2 == 0 and x % 8 == k // 2) or (k % 2 == 1 and y % 8 == (k - 1) // 2):
+                        mask[y][x] = 1
+    elif pattern == 2:
+        col = row = 0
+        columns = True
+        for _ in range(min(steps, w + h)):
+            if columns:
+                if col < w:
+                    for y in range(h):
+                        mask[y][col] = 1
+                col += 8
+                if col >= w:
+                    col, columns = col % 8 + 1, False
+            else:
+                if row < h:
+                    mask[row] = [1] * w
+                row += 8
+                if row >= h:
+                    row, columns = row % 8 + 1, True
+    return '/'.join(''.join(str(v) for v in r) for r in mask)
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -141,3 +329,19 @@ for line in sys.stdin:
         print(ramp(*map(int, w[1:6])))
     elif w[0] == 'order':
         print(' '.join('%d,%d' % p for p in order(int(w[1]), int(w[2]), int(w[3]))))
+    elif w[0] == 'place':
+        v = list(map(int, w[1:15]))
+        print('%d %d %d %d' % place(v[0:4], v[4:8], v[8:12], v[12], v[13]))
+    elif w[0] == 'blind':
+        v = list(map(int, w[1:9]))
+        print(';'.join('%d %d %d %d %d' % p for p in blind(*v)))
+    elif w[0] == 'slide':
+        print('%d %d %d %d' % slide(*map(int, w[1:6])))
+    elif w[0] == 'exit':
+        print('%d %d' % exit_point(*map(int, w[1:8])))
+    elif w[0] == 'angled':
+        print('%d %d %d %d %d' % angled(*map(int, w[1:11])))
+    elif w[0] == 'pixel':
+        print(pixel(*map(int, w[1:6])))
+    elif w[0] == 'shuffle':
+        print(' '.join(map(str, shuffle(int(w[1]), int(w[2])))))

@@ -235,6 +235,46 @@ struct Pixel {
     }
 };
 
+// A full run of a plain copy along a texture row (no alpha, opaque, the
+// mapping moving along u only): the row is found once and each texel copied
+// straight into place. The texels are those the general walk of the same
+// path picks, by the same arithmetic.
+template <int Depth, int Path>
+inline void ScaledCopyRun(const RKGfxSpanContext* ctx, int32_t x, int32_t n, float u, float v, float du,
+                          int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    constexpr int32_t bytes = RKSpanPixelFormat<Depth>::bytes;
+    uint8_t* dst = ctx->destRow + ptrdiff_t(x) * bytes;
+    if constexpr (Path == RK_SPAN_PATH_SSE) {
+        const __m128 lo_u = _mm_set1_ps(float(left)), hi_u = _mm_set1_ps(float(right));
+        const int32_t iv = _mm_cvtss_si32(_mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_set_ss(float(top))),
+                                                     _mm_set_ss(float(bottom))));
+        const uint8_t* row = ctx->sourceOrigin + ptrdiff_t(iv) * ctx->sourcePitch;
+        __m128 lu = _mm_add_ps(_mm_set1_ps(u), _mm_set_ps(float(3.0 * double(du)), du + du, du, 0.0f));
+        const __m128 stepU = _mm_set1_ps(float(4.0 * double(du)));
+        alignas(16) int32_t iu[4];
+        for (; n >= 4; n -= 4, dst += 4 * bytes) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(iu), _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(lu, lo_u), hi_u)));
+            std::memcpy(dst, row + ptrdiff_t(iu[0]) * bytes, bytes);
+            std::memcpy(dst + bytes, row + ptrdiff_t(iu[1]) * bytes, bytes);
+            std::memcpy(dst + 2 * bytes, row + ptrdiff_t(iu[2]) * bytes, bytes);
+            std::memcpy(dst + 3 * bytes, row + ptrdiff_t(iu[3]) * bytes, bytes);
+            lu = _mm_add_ps(lu, stepU);
+        }
+        if (n > 0) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(iu), _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(lu, lo_u), hi_u)));
+            for (int32_t i = 0; i < n; ++i)
+                std::memcpy(dst + i * bytes, row + ptrdiff_t(iu[i]) * bytes, bytes);
+        }
+    } else {
+        const uint8_t* row = ctx->sourceOrigin + ptrdiff_t(ClampTruncate(v, top, bottom)) * ctx->sourcePitch;
+        for (; n > 0; --n, dst += bytes) {
+            std::memcpy(dst, row + ptrdiff_t(ClampTruncate(u, left, right)) * bytes, bytes);
+            u += du;
+        }
+    }
+}
+
 } // namespace RKSpanNearestDetail
 
 template <int Depth, int Kind, bool Translucent, int Path, class Sink = RKWriteCombineMemorySink,
@@ -273,6 +313,12 @@ void RKSpanNearestWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, flo
         int32_t x = span.x0;
         const uint8_t* cov = full ? nullptr : line->CoverageAt(span.x0);
         int32_t rem = n;
+        if constexpr (Kind == 0 && !Translucent && Path != RK_SPAN_PATH_3DNOW) {
+            if (full && dv == 0.0f) {
+                ScaledCopyRun<Depth, Path>(ctx, x, n, u, v, du, left, right, top, bottom);
+                continue;
+            }
+        }
 
         if constexpr (Path == RK_SPAN_PATH_PLAIN || Path == RK_SPAN_PATH_MMX) {
             while (rem > 0) {

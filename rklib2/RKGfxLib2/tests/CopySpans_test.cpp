@@ -404,3 +404,43 @@ TEST(CopySpanPixman, SourceCopyMatches)
 }
 
 } // namespace
+
+// A plain copy through coverage takes runs of full coverage whole and skips
+// empty ones; it writes what the nearest walk writes pixel by pixel for the
+// same one-to-one mapping, on every path and depth.
+TEST(CopySpanRuns, CoverageRunsEqualThePixelByPixelWalk)
+{
+    std::srand(11);
+    for (int depth : {15, 16, 24, 32})
+        for (int path = 0; path < 4; ++path)
+            for (int trial = 0; trial < 30; ++trial) {
+                SpanRig base(depth);
+                for (auto& b : base.tex)
+                    b = uint8_t(std::rand());
+                for (auto& b : base.dest)
+                    b = uint8_t(std::rand());
+                // Runs of zeros, of 255 and of partial values.
+                for (size_t i = 0; i < base.coverage.size();) {
+                    const int kind = std::rand() % 3, n = 1 + std::rand() % 9;
+                    for (int k = 0; k < n && i < base.coverage.size(); ++k, ++i)
+                        base.coverage[i] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(1 + std::rand() % 254);
+                }
+                // Inside the 16-texel row (the copy leaves pixels past it alone,
+                // the nearest walk clamps): texels u + x0 to u + x1 - 1 <= 14.
+                const int x0 = std::rand() % 4, x1 = x0 + 1 + std::rand() % (11 - x0);
+                base.spans = {{x0, x1, 2}};
+                const float u = float(std::rand() % 3);
+                std::vector<uint8_t> got[2];
+                for (int walk = 0; walk < 2; ++walk) {
+                    SpanRig rig = base;
+                    rig.ctx.destRow = rig.dest.data();
+                    rig.ctx.sourceOrigin = rig.tex.data();
+                    rig.ctx.sourceAlphaOrigin = rig.texAlpha.data();
+                    rig.ctx.destAlphaRow = rig.destAlpha.data();
+                    rig.Run(walk ? RKTextureSpans::Routine(path, RK_TEXTURE_NEAREST, 0, depth) : CopyRoutine(path, 0, depth),
+                            u, 1.0f, 1.0f, 0.0f);
+                    got[walk] = rig.dest;
+                }
+                EXPECT_EQ(got[0], got[1]) << "depth " << depth << " path " << path << " trial " << trial;
+            }
+}

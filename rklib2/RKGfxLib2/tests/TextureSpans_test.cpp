@@ -651,3 +651,37 @@ TEST(TextureSpanSelection, RegistrationFillsTheSlots)
 }
 
 } // namespace
+
+// A full run of a plain copy along a texture row takes its own loop: on
+// every path it writes what the general walk writes for the same run given
+// as coverage 255 throughout, at any scale, offset and row, clamped or not.
+TEST(TextureSpanPaths, ScaledCopyRunsEqualTheGeneralWalk)
+{
+    const float scales[] = {0.3f, 319.0f / 320.0f, 1.0f, 1.7f, 4.0f, -0.8f};
+    const float starts[] = {0.0f, 0.49f, 2.5f, -3.0f, 17.2f};
+    const float rows[] = {0.0f, 1.5f, 2.5f, -1.0f, 9.0f, std::numeric_limits<float>::quiet_NaN()};
+    for (int depth : {15, 16, 24, 32})
+        for (int path = 0; path < 4; ++path)
+            for (float du : scales)
+                for (float u : starts)
+                    for (float v : rows) {
+                        SpanRig base(depth);
+                        for (size_t i = 0; i < base.tex.size(); ++i)
+                            base.tex[i] = uint8_t(i * 37 + 11);
+                        base.FillDest(0x5A5A5A5A);
+                        std::vector<uint8_t> got[2];
+                        for (int general = 0; general < 2; ++general) {
+                            SpanRig rig = base;
+                            rig.ctx.destRow = rig.dest.data();
+                            rig.ctx.sourceOrigin = rig.tex.data();
+                            rig.ctx.sourceAlphaOrigin = rig.texAlpha.data();
+                            rig.ctx.destAlphaRow = rig.destAlpha.data();
+                            std::fill(rig.coverage.begin(), rig.coverage.end(), uint8_t(255));
+                            rig.spans = {{3, 50, general ? 2 : 1}, {51, 54, general ? 2 : 1}};
+                            rig.Run(NearestRoutine(path, 0, depth), u, v, du, 0.0f);
+                            got[general] = rig.dest;
+                        }
+                        EXPECT_EQ(got[0], got[1]) << "depth " << depth << " path " << kPathNames[path] << " u " << u
+                                                  << " du " << du << " v " << v;
+                    }
+}
