@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/RKSysDebug.h"
 #include "platform/RKSysDialog.h"
 #include "platform/RKSysDialogControls.h"
 #include "platform/RKSysDialogTemplate.h"
