@@ -63,8 +63,8 @@ struct Session : RKUnknown, virtual IRKGfxSession {
     void ReleaseWindowDC(RKSysDC*) override {}
 };
 
-struct World {
-    World()
+struct RunWorld {
+    RunWorld()
     {
         for (IRKLibraryEntryPoint* e : {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint(),
                                         RKGetVectorLibraryEntryPoint(), RKGetTextLibraryEntryPoint()}) {
@@ -102,7 +102,7 @@ RKInterfacePtr<IRKGfxFill> Colour(uint32_t colour)
     return out;
 }
 
-RKTextItem2* MakeRun(World& world, Reader& in)
+RKTextItem2* MakeRun(RunWorld& world, Reader& in)
 {
     const uint8_t kind = in.Byte() % 4;
     RKTextItem2* run = kind == 0   ? new RKTextItem2
@@ -175,7 +175,7 @@ RKTextItem2* MakeRun(World& world, Reader& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static World world;
+    static RunWorld world;
     if (size > 4096)
         return 0;
     Reader in{data, size};
