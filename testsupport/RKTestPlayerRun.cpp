@@ -214,3 +214,14 @@ int RKTestRunOracle(const RKTestPlayerResult& run, const std::string& command, s
     output = RKTestPlayerRunImpl::ReadAll(report);
     return status;
 }
+
+std::string RKTestDescriptionText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}

@@ -39,6 +39,10 @@ struct RKTestPlayerOptions {
     bool captureAudio = false;      // write the run's mix to a WAVE file (RK_AUDIO)
 };
 
+// A text (a script, a query) as a description's quoted string: backslashes
+// and quotes escaped, so the publication holds the text as given.
+std::string RKTestDescriptionText(const std::string& text);
+
 // A fresh folder per run, kept until the test program ends.
 RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options);
 // The publication written from a description, then the run on it (its path

@@ -83,7 +83,33 @@ struct Dialogs : DisplayFixture {
         }
         backend->Queue(events);
     }
+    // Text typed, then keys pressed; each batch goes after the one before,
+    // whatever the clock says.
+    void Type(const char* text, std::vector<int32_t> keys)
+    {
+        uint64_t t = std::max(RKSysGetTickCount64() + 100, m_lastTyped + 1);
+        std::vector<RKSysInputEvent> events;
+        if (text && *text) {
+            RKSysInputEvent c;
+            c.time = t++;
+            c.kind = RKSysInputEvent::Char;
+            c.text = text;
+            events.push_back(c);
+        }
+        for (int32_t vk : keys) {
+            RKSysInputEvent e;
+            e.time = t++;
+            e.value = vk;
+            e.kind = RKSysInputEvent::KeyDown;
+            events.push_back(e);
+            e.kind = RKSysInputEvent::KeyUp;
+            events.push_back(e);
+        }
+        m_lastTyped = t;
+        backend->Queue(events);
+    }
     Seen seen;
+    uint64_t m_lastTyped = 0;
 };
 
 } // namespace
@@ -238,42 +264,21 @@ TEST_F(Dialogs, SaveFileDialogNamesFilesAndAsksBeforeReplacing)
     ofn.lpstrInitialDir = folder.Path().c_str();
     ofn.flags = RK_OFN_OVERWRITEPROMPT;
 
-    auto queue = [&](const char* text, std::vector<int32_t> keys) {
-        uint64_t t = RKSysGetTickCount64() + 100;
-        std::vector<RKSysInputEvent> events;
-        if (text && *text) {
-            RKSysInputEvent c;
-            c.time = t++;
-            c.kind = RKSysInputEvent::Char;
-            c.text = text;
-            events.push_back(c);
-        }
-        for (int32_t vk : keys) {
-            RKSysInputEvent e;
-            e.time = t++;
-            e.value = vk;
-            e.kind = RKSysInputEvent::KeyDown;
-            events.push_back(e);
-            e.kind = RKSysInputEvent::KeyUp;
-            events.push_back(e);
-        }
-        backend->Queue(events);
-    };
 
     // A new name without an extension is kept as typed.
-    queue("fresh", {RK_VK_RETURN});
+    Type("fresh", {RK_VK_RETURN});
     ASSERT_TRUE(RKSysGetSaveFileName(ofn));
     EXPECT_EQ(std::string(name), folder.Path() + "/fresh");
 
     // An existing file: No keeps the dialog, then Yes replaces.
     name[0] = '\0';
-    queue("old.log", {RK_VK_RETURN, 'N', RK_VK_RETURN, 'Y'});
+    Type("old.log", {RK_VK_RETURN, 'N', RK_VK_RETURN, 'Y'});
     ASSERT_TRUE(RKSysGetSaveFileName(ofn));
     EXPECT_EQ(std::string(name), folder.Path() + "/old.log");
 
     // Cancel leaves the buffer alone.
     std::strcpy(name, "keep");
-    queue(nullptr, {RK_VK_ESCAPE});
+    Type(nullptr, {RK_VK_ESCAPE});
     EXPECT_FALSE(RKSysGetSaveFileName(ofn));
     EXPECT_STREQ(name, "keep");
     RKSysSetMessageBoxHandler(nullptr);
@@ -436,45 +441,21 @@ TEST_F(Dialogs, KeysTypedInAControlActForTheDialog)
 
 TEST_F(Dialogs, DatabaseLoginAndDataSourceDialogsAnswerOrCancel)
 {
-    // Each batch goes after the one before, whatever the clock says.
-    uint64_t last = 0;
-    auto queue = [&](const char* text, std::vector<int32_t> keys) {
-        uint64_t t = std::max(RKSysGetTickCount64() + 100, last + 1);
-        std::vector<RKSysInputEvent> events;
-        if (text && *text) {
-            RKSysInputEvent c;
-            c.time = t++;
-            c.kind = RKSysInputEvent::Char;
-            c.text = text;
-            events.push_back(c);
-        }
-        for (int32_t vk : keys) {
-            RKSysInputEvent e;
-            e.time = t++;
-            e.value = vk;
-            e.kind = RKSysInputEvent::KeyDown;
-            events.push_back(e);
-            e.kind = RKSysInputEvent::KeyUp;
-            events.push_back(e);
-        }
-        last = t;
-        backend->Queue(events);
-    };
     // A user given: the typing is the password.
     std::string user = "shop", password;
-    queue("secret", {RK_VK_RETURN});
+    Type("secret", {RK_VK_RETURN});
     ASSERT_TRUE(RKSysODBCAskLogin(0, "DSN=Shop;", user, password));
     EXPECT_EQ(user, "shop");
     EXPECT_EQ(password, "secret");
     // No user: the typing is the user, Tab moves to the password.
     user.clear();
-    queue("ann", {RK_VK_TAB});
-    queue("pw", {RK_VK_RETURN});
+    Type("ann", {RK_VK_TAB});
+    Type("pw", {RK_VK_RETURN});
     ASSERT_TRUE(RKSysODBCAskLogin(0, "DSN=Shop;", user, password));
     EXPECT_EQ(user, "ann");
     EXPECT_EQ(password, "pw");
     // Escape cancels and leaves both as they were.
-    queue(nullptr, {RK_VK_ESCAPE});
+    Type(nullptr, {RK_VK_ESCAPE});
     EXPECT_FALSE(RKSysODBCAskLogin(0, "DSN=Shop;", user, password));
     EXPECT_EQ(user, "ann");
 
@@ -486,13 +467,13 @@ TEST_F(Dialogs, DatabaseLoginAndDataSourceDialogsAnswerOrCancel)
     setenv("ODBCINI", (folder.Path() + "/user.ini").c_str(), 1);
     setenv("ODBCSYSINI", folder.Path().c_str(), 1);
     std::string name;
-    queue(nullptr, {RK_VK_DOWN, RK_VK_RETURN});
+    Type(nullptr, {RK_VK_DOWN, RK_VK_RETURN});
     ASSERT_TRUE(RKSysODBCPickDataSource(0, name));
     EXPECT_EQ(name, "Beta");
-    queue(nullptr, {RK_VK_DOWN, RK_VK_DOWN, RK_VK_RETURN});
+    Type(nullptr, {RK_VK_DOWN, RK_VK_DOWN, RK_VK_RETURN});
     ASSERT_TRUE(RKSysODBCPickDataSource(0, name));
     EXPECT_EQ(name, "Gamma"); // Alpha is listed once
-    queue(nullptr, {RK_VK_ESCAPE});
+    Type(nullptr, {RK_VK_ESCAPE});
     EXPECT_FALSE(RKSysODBCPickDataSource(0, name));
     unsetenv("ODBCINI");
     unsetenv("ODBCSYSINI");

@@ -13,17 +13,6 @@
 
 namespace {
 
-std::string Escaped(const std::string& script)
-{
-    std::string out;
-    for (char c : script) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 std::string Capture(const std::string& command)
 {
     std::string out;
@@ -87,7 +76,7 @@ TEST(DatabaseRun, ScriptObjectsAndActionsReachTheDataSource)
         " query \"INSERT INTO Log (Who, Hits)\\nVALUES (<vName>', <vQty>)\" recordset \"log\"\n"
         "            trigger 3/15/3 key 65\n"
         "      definition 0/13/1\n        properties\n          text \"" +
-        Escaped(script) + "\"\n        name \"Logic\"\n";
+        RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
 
     RKTestPlayerOptions options;
     options.input = "500 click left 10 10\n1500 click right 10 10\n2500 key 65\n3500 quit\n";

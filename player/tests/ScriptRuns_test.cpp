@@ -15,18 +15,6 @@
 
 namespace {
 
-// A script as a description's text: backslashes kept for the script.
-std::string Text(const std::string& script)
-{
-    std::string out;
-    for (char c : script) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 struct PageSpec {
     std::string script;  // the page's script definition ("" for none)
     std::string trigger; // a joystick trigger's event going to the other page ("" for none)
@@ -55,7 +43,7 @@ std::string Description(const PageSpec& first, const PageSpec& second, uint32_t 
                  "            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/" +
                  other + "\n            trigger 3/119/1 event " + pages[i]->trigger + "\n";
         if (!pages[i]->script.empty())
-            d += "      definition 0/13/" + n + "\n        properties\n          text \"" + Text(pages[i]->script) +
+            d += "      definition 0/13/" + n + "\n        properties\n          text \"" + RKTestDescriptionText(pages[i]->script) +
                  "\"\n        name \"Logic\"\n";
     }
     return d;
@@ -229,7 +217,7 @@ std::string TriggerPublication(const std::vector<TriggerPage>& pages)
                 script += "wait(" + std::to_string(e.value / 1000.0) + "); set" + code + " = 1;";
             }
         }
-        body += "      definition 0/13/" + number + "\n        properties\n          text \"" + Text(script) +
+        body += "      definition 0/13/" + number + "\n        properties\n          text \"" + RKTestDescriptionText(script) +
                 "\"\n        name \"Logic\"\n";
     }
     return "container plain version 0x05000110\ntranslations\n  text 161 \"Run\"\npublication\n  properties\n"
