@@ -1,6 +1,7 @@
 // Fuzz target: any text as a database action's template, built into a
 // query, an insert and an update against variables whose values carry a
 // mark. No value's text reaches a statement: each stands as a bound "?".
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,10 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A marker naming one of the scope's own functions reads a function
     // object, which only a script run's object table ends: inputs holding
     // such a name say nothing about statements and are left out.
+    // Names are found ignoring case.
+    std::string lower = text;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     const RKScriptMethodTable& methods = scope.GetMethodTable();
     for (int32_t bucket = 0; bucket < RKScriptMethodTable::BucketCount; ++bucket)
         for (const RKScriptMethodTable::Entry* e = methods.GetBucketHead(bucket); e; e = e->next)
-            if (text.find(e->name.GetText()) != std::string::npos)
+            if (lower.find(e->name.ToLowerCopy().GetText()) != std::string::npos)
                 return 0;
     for (const char* name : {"a", "b", "Item", "Qty", "x y"})
         scope.DefineVariable(name, RKScriptValue("MARK' OR '1'='1"));
