@@ -301,7 +301,9 @@ def spacing(para, a, b):
     return a, b
 
 
-def layout(doc):
+def layout(doc, placed=None):
+    """The lines' records; with a list given, also each line as placed:
+    (line, baseline, x of its first item)."""
     out = []
     y = float(doc["marginTop"])
     previous = None
@@ -343,6 +345,9 @@ def layout(doc):
             descent = max([0.0] + [-it.metrics()["descent"] for it in line.items])
             sa, sd = spacing(para, ascent, descent)
             out.append((start, line.count, y, f32(y + sa), sa, sd, line.offset))
+            if placed is not None:
+                x = f32(doc["marginLeft"] + para["left"]) + (para["lineIndent"] if para["indentFirst"] == first else 0)
+                placed.append((line, f32(y + sa), f32(x + line.offset)))
             start += line.count
             y = f32(y + f32(sa + sd))
         y = f32(y + para["spaceAfter"])
