@@ -303,11 +303,12 @@ def spacing(para, a, b):
 
 def layout(doc, placed=None):
     """The lines' records; with a list given, also each line as placed:
-    (line, baseline, x of its first item)."""
+    (line, baseline, x of its first item, top, spaced ascent and descent,
+    paragraph index)."""
     out = []
     y = float(doc["marginTop"])
     previous = None
-    for para in doc["paras"]:
+    for para_index, para in enumerate(doc["paras"]):
         tabs = Tabs(para["defaultTab"], para["tabs"])
         pending = [Item(*r) for r in para["runs"]]
         lines = []
@@ -347,7 +348,7 @@ def layout(doc, placed=None):
             out.append((start, line.count, y, f32(y + sa), sa, sd, line.offset))
             if placed is not None:
                 x = f32(doc["marginLeft"] + para["left"]) + (para["lineIndent"] if para["indentFirst"] == first else 0)
-                placed.append((line, f32(y + sa), f32(x + line.offset)))
+                placed.append((line, f32(y + sa), f32(x + line.offset), y, sa, sd, para_index))
             start += line.count
             y = f32(y + f32(sa + sd))
         y = f32(y + para["spaceAfter"])

@@ -46,11 +46,14 @@ DOCUMENT = {
 }
 
 FRAMES = [
-    # name, scroll x, scroll y
-    ("page", 0.0, 0.0),
+    # name, scroll x, scroll y, selected characters (first, end) or None
+    ("page", 0.0, 0.0, None),
     # Scrolled by fractions of a pixel, the first line wholly out of the
     # frame (lines the frame cuts are left out unless asked for).
-    ("scrolled", -2.25, 23.5),
+    ("scrolled", -2.25, 23.5, None),
+    # Characters 2 to 9 of the centred paragraph's first line (the first
+    # paragraph holds 31 characters and its end).
+    ("selected", 0.0, 0.0, (34, 42)),
 ]
 
 
@@ -64,7 +67,7 @@ def coverage(doc, dx, dy):
     placed = []
     layout_model.layout(doc, placed)
     faces = {}
-    for line, baseline, x in placed:
+    for line, baseline, x, _, _, _, _ in placed:
         f32 = model.f32
         pen = f32(x)
         for item in line.items:
@@ -102,6 +105,44 @@ def coverage(doc, dx, dy):
     return canvas
 
 
+def selection_box(doc, first, end):
+    """The inverted pixels (left, top, right, bottom, inclusive) of a
+    selection of characters [first, end) within one line: the polygon from
+    the first character's x to the end character's x plus 2, over the line's
+    height, corners truncated, filled as GDI fills polygons (the right and
+    bottom edges left out)."""
+    placed = []
+    layout_model.layout(doc, placed)
+    f32 = model.f32
+    counter = 0
+    for k, (line, baseline, x, top, sa, sd, para) in enumerate(placed):
+        if counter <= first < counter + line.count:
+            pen = f32(x)
+            position = counter
+            start = stop = None
+            for item in line.items:
+                n = item.count()
+                m = item.metrics()
+                result = model.measure(model.Run(font=item.font, points=item.points, dpi=96, text=item.chars))
+
+                def char_x(i):
+                    return 0.0 if i < 1 else f32(m["h"] * result.positions[i - 1])
+                if start is None and first < position + n:
+                    start = f32(pen + char_x(first - position))
+                if end <= position + n:
+                    stop = f32(pen + char_x(end - position))
+                    break
+                position += n
+                pen = f32(pen + m["width"])
+            assert start is not None and stop is not None, "one line only"
+            bottom = f32(top + f32(sa + sd)) + 1.0
+            return int(start), int(f32(stop + 3.0) - 1.0) - 1, int(top), int(bottom - 1.0) - 1
+        counter += line.count
+        if k + 1 == len(placed) or placed[k + 1][6] != para:
+            counter += 1  # the paragraph's end
+    raise ValueError("selection outside the text")
+
+
 def channel(paper, ink, cover, shift):
     p, i = (paper >> shift) & 255, (ink >> shift) & 255
     return (p * (255 - cover) + i * cover + 127) // 255
@@ -124,17 +165,23 @@ def write_document(out, doc, scroll_x, scroll_y):
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, scroll_x, scroll_y in FRAMES:
+    for name, scroll_x, scroll_y, selection in FRAMES:
         with open(os.path.join(folder, name + ".txt"), "w") as out:
             write_document(out, DOCUMENT, scroll_x, scroll_y)
+            if selection:
+                out.write("select\t%d\t%d\n" % selection)
         canvas = coverage(DOCUMENT, -scroll_x, -scroll_y)
+        box = selection_box(DOCUMENT, *selection) if selection else None
         with open(os.path.join(folder, name + ".ppm"), "wb") as ppm:
             ppm.write(b"P6 %d %d 255\n" % (WIDTH, HEIGHT))
             pixels = bytearray()
-            for row in canvas:
-                for c in row:
+            for y, row in enumerate(canvas):
+                for x, c in enumerate(row):
                     # Colours hold red in the low byte.
-                    pixels += bytes((channel(PAPER, INK, c, 0), channel(PAPER, INK, c, 8), channel(PAPER, INK, c, 16)))
+                    rgb = (channel(PAPER, INK, c, 0), channel(PAPER, INK, c, 8), channel(PAPER, INK, c, 16))
+                    if box and box[0] <= x <= box[1] and box[2] <= y <= box[3]:
+                        rgb = tuple(255 - v for v in rgb)  # the selection inverts
+                    pixels += bytes(rgb)
             ppm.write(bytes(pixels))
 
 

@@ -1,5 +1,6 @@
 // A text document on a writer-made page: the page host shows the page, a
-// drawable on it draws the document's passes, and each frame is compared
+// drawable on it draws the document's passes (and its selection, which
+// inverts the pixels of the selected characters), and each frame is compared
 // with the picture the independent page model makes of the same document
 // (testsupport/text_page_oracle.py: lines from the layout model, glyphs from
 // FreeType at the model's positions).
@@ -54,6 +55,7 @@ class PageTextDrawable : public RKGfxObject {
 public:
     RKInterfacePtr<RKPaginatedText> document;
     RKRect frame;
+    bool selection = false;
     int32_t draws = 0;
     using RKGfxObject::Invalidate;
 
@@ -65,6 +67,8 @@ protected:
         ++draws;
         document->Prepare(nullptr, frame, 0);
         document->DrawContent(target, nullptr, nullptr, rect);
+        if (selection)
+            document->DrawSelection(target, nullptr, rect, frame);
     }
 };
 
@@ -90,6 +94,7 @@ struct PageTextFrame {
     int32_t width = 0, height = 0;
     float scrollX = 0, scrollY = 0;
     uint32_t paper = 0, ink = 0;
+    int32_t selectFirst = -1, selectEnd = -1;
 };
 
 class PageText : public ::testing::Test {
@@ -172,6 +177,12 @@ protected:
                 frame.paper = uint32_t(std::stoul(f[5]));
                 frame.ink = uint32_t(std::stoul(f[6]));
                 doc->SetFrameRect(RKRect(0, 0, frame.width, frame.height));
+            } else if (f[0] == "select") {
+                // Characters [first, end): caret positions count halves.
+                frame.selectFirst = std::stoi(f[1]);
+                frame.selectEnd = std::stoi(f[2]);
+                doc->SetCaret(2 * frame.selectFirst);
+                doc->ExtendSelection(2 * frame.selectEnd);
             }
         }
         return doc;
@@ -291,7 +302,7 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
     place->SetTransform(at);
     drawable->frame = RKRect(0, 0, w, h);
 
-    for (const char* name : {"page", "scrolled"}) {
+    for (const char* name : {"page", "scrolled", "selected"}) {
         SCOPED_TRACE(name);
         PageTextFrame frame;
         auto doc = Read(base + name + ".txt", frame);
@@ -299,6 +310,7 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
         doc->SetScrollPosition(RKFloatPoint(frame.scrollX, frame.scrollY));
         ink->SetColour(frame.ink);
         drawable->document = doc;
+        drawable->selection = frame.selectFirst >= 0;
         drawable->Invalidate();
         const int32_t before = drawable->draws;
         host.RunPasses(2);
