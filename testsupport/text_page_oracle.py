@@ -11,7 +11,6 @@ writes, for each frame, NAME.txt (the document, in text_layout_model's case
 format: doc, para and run lines, then "frame WIDTH HEIGHT SCROLL_X SCROLL_Y
 PAPER INK") and NAME.ppm (the expected frame).
 """
-import math
 import os
 import sys
 
@@ -19,6 +18,7 @@ import freetype
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import text_layout_model as layout_model  # noqa: E402
+import text_render_oracle as render_oracle  # noqa: E402
 import text_measure_model as model  # noqa: E402
 
 SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
@@ -57,11 +57,6 @@ FRAMES = [
 ]
 
 
-def _round(value):
-    # Half away from zero, as C's lround.
-    return int(math.floor(abs(value) + 0.5)) * (1 if value >= 0 else -1)
-
-
 def coverage(doc, dx, dy):
     canvas = [[0] * WIDTH for _ in range(HEIGHT)]
     placed = []
@@ -81,24 +76,7 @@ def coverage(doc, dx, dy):
                         continue
                     gx = pen + (h * result.positions[i - 1] if i else 0.0) + dx
                     gy = baseline + dy
-                    face.load_char(ch, freetype.FT_LOAD_NO_SCALE | freetype.FT_LOAD_NO_HINTING |
-                                   freetype.FT_LOAD_NO_BITMAP)
-                    ox, oy = math.floor(gx), math.floor(gy)
-                    raw = face.glyph.outline._FT_Outline
-                    for k in range(raw.n_points):
-                        point = raw.points[k]
-                        px = point.x * size + (gx - ox)
-                        py = -point.y * size + (gy - oy)
-                        point.x = _round(px * 64.0)
-                        point.y = -_round(py * 64.0)
-                    face.glyph.render(freetype.FT_RENDER_MODE_NORMAL)
-                    bitmap = face.glyph.bitmap
-                    left, top = face.glyph.bitmap_left, face.glyph.bitmap_top
-                    for row in range(bitmap.rows):
-                        for col in range(bitmap.width):
-                            cx, cy = ox + left + col, oy - top + row
-                            if 0 <= cx < WIDTH and 0 <= cy < HEIGHT:
-                                canvas[cy][cx] = min(255, canvas[cy][cx] + bitmap.buffer[row * bitmap.pitch + col])
+                    render_oracle.draw_glyph(face, ch, size, gx, gy, canvas)
             # The pen moves on by the item's whole width: text, trailing
             # spaces and tab.
             pen = f32(pen + m["width"])
@@ -149,16 +127,7 @@ def channel(paper, ink, cover, shift):
 
 
 def write_document(out, doc, scroll_x, scroll_y):
-    out.write("doc\t%r\t%d\t%d\t%d\t%d\n" % (doc["wrap"], doc["marginLeft"], doc["marginRight"], doc["marginTop"],
-                                          doc["frameWidth"]))
-    for para in doc["paras"]:
-        tabs = ",".join("%r:%d" % t for t in para["tabs"]) or "-"
-        v, d, m = para["spacing"]
-        out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\n" % (
-            para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
-            para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs))
-        for font, points, text, tab in para["runs"]:
-            out.write("run\t%s\t%r\t%s\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab)))
+    layout_model.write_document(out, doc)
     out.write("frame\t%d\t%d\t%r\t%r\t%d\t%d\n" % (WIDTH, HEIGHT, scroll_x, scroll_y, PAPER, INK))
 
 

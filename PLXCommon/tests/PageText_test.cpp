@@ -29,6 +29,7 @@
 #include "rklib2/RKText/RKTextParagraphItem.h"
 #include "rklib2/RKText/tests/TextFontTestSupport.h"
 #include "rklib2/RKText/tests/TextItemTestSupport.h"
+#include "rklib2/RKText/tests/TextLayoutCases.h"
 #include "testsupport/RKTestPageHost.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -72,24 +73,6 @@ protected:
     }
 };
 
-std::vector<std::string> PageTextFields(const std::string& line)
-{
-    std::vector<std::string> f;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
-        f.push_back(field);
-    return f;
-}
-
-std::u16string PageTextChars(const std::string& hex)
-{
-    std::u16string out;
-    for (size_t i = 0; i + 3 < hex.size(); i += 4)
-        out.push_back(char16_t(std::stoul(hex.substr(i, 2), nullptr, 16) |
-                               (std::stoul(hex.substr(i + 2, 2), nullptr, 16) << 8)));
-    return out;
-}
-
 struct PageTextFrame {
     int32_t width = 0, height = 0;
     float scrollX = 0, scrollY = 0;
@@ -112,80 +95,29 @@ protected:
     {
         std::ifstream in(path);
         EXPECT_TRUE(in) << path;
-        RKInterfacePtr<RKPaginatedText> doc;
-        RKTextParagraphItem* paragraph = nullptr;
-        IRKTextItem2* head = nullptr;
-        IRKTextItem2* tail = nullptr;
-        auto flush = [&]() {
-            if (paragraph) {
-                RKInterfacePtr<IRKLineItem2> line;
-                line.Attach(doc->CreateLine());
-                paragraph->SetLines(line.Get());
-                doc->LayoutItems(line.Get(), head, nullptr);
-            }
-            head = tail = nullptr;
-        };
+        TextLayoutCaseBuilder builder(fonts.Get(), [this](const std::string& file) { return Font(file); }, ink.Get());
         for (std::string text; std::getline(in, text);) {
-            auto f = PageTextFields(text);
-            if (f[0] == "doc") {
-                doc.Attach(new RKPaginatedText(fonts.Get()));
-                float wrap = std::stof(f[1]);
-                doc->SetWrapWidth(&wrap);
-                doc->SetMargins(std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), 0, 0, 0);
-            } else if (f[0] == "para") {
-                flush();
-                RKInterfacePtr<IRKTextParagraphItem> p;
-                p.Attach(doc->CreateParagraph());
-                if (paragraph)
-                    paragraph->InsertAfter(p.Get());
-                else
-                    doc->SetFirstParagraph(p.Get());
-                paragraph = RKTextParagraphItem::From(p.Get());
-                paragraph->SetIndents(std::stoi(f[1]), std::stoi(f[2]));
-                paragraph->SetFirstLineIndent(std::stoi(f[3]));
-                paragraph->SetSpaceBefore(std::stof(f[5]));
-                paragraph->SetSpaceAfter(std::stof(f[6]));
-                paragraph->SetLineSpacing(std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9]) != 0);
-                paragraph->SetAlignment(std::stoi(f[10]));
-                paragraph->SetDefaultTabWidth(std::stof(f[11]));
-                if (f[12] != "-") {
-                    std::stringstream stops(f[12]);
-                    for (std::string stop; std::getline(stops, stop, ',');) {
-                        size_t colon = stop.find(':');
-                        paragraph->AddTab(std::stof(stop.substr(0, colon)), std::stoi(stop.substr(colon + 1)));
-                    }
-                }
-            } else if (f[0] == "run") {
-                auto run = NewTextRun(Font(f[1]), std::stof(f[2]), 96);
-                std::u16string chars = PageTextChars(f[3]);
-                run->SetTextW(chars.c_str());
-                run->SetTab(f[4] == "1");
-                run->SetTextFill(ink.Get());
-                if (!head) {
-                    head = run.Detach();
-                    tail = head;
-                } else {
-                    tail->InsertAfter(run.Get());
-                    tail = run.Get();
-                }
-            } else if (f[0] == "frame") {
-                flush();
+            auto f = LayoutCaseFields(text);
+            if (builder.Take(f))
+                continue;
+            if (f[0] == "frame") {
+                builder.Flush();
                 frame.width = std::stoi(f[1]);
                 frame.height = std::stoi(f[2]);
                 frame.scrollX = std::stof(f[3]);
                 frame.scrollY = std::stof(f[4]);
                 frame.paper = uint32_t(std::stoul(f[5]));
                 frame.ink = uint32_t(std::stoul(f[6]));
-                doc->SetFrameRect(RKRect(0, 0, frame.width, frame.height));
+                builder.document->SetFrameRect(RKRect(0, 0, frame.width, frame.height));
             } else if (f[0] == "select") {
                 // Characters [first, end): caret positions count halves.
                 frame.selectFirst = std::stoi(f[1]);
                 frame.selectEnd = std::stoi(f[2]);
-                doc->SetCaret(2 * frame.selectFirst);
-                doc->ExtendSelection(2 * frame.selectEnd);
+                builder.document->SetCaret(2 * frame.selectFirst);
+                builder.document->ExtendSelection(2 * frame.selectEnd);
             }
         }
-        return doc;
+        return builder.document;
     }
 
     static std::vector<uint32_t> ReadPpm(const std::string& path, int32_t& width, int32_t& height)
