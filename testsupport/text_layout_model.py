@@ -301,11 +301,14 @@ def spacing(para, a, b):
     return a, b
 
 
-def layout(doc):
+def layout(doc, placed=None):
+    """The lines' records; with a list given, also each line as placed:
+    (line, baseline, x of its first item, top, spaced ascent and descent,
+    paragraph index)."""
     out = []
     y = float(doc["marginTop"])
     previous = None
-    for para in doc["paras"]:
+    for para_index, para in enumerate(doc["paras"]):
         tabs = Tabs(para["defaultTab"], para["tabs"])
         pending = [Item(*r) for r in para["runs"]]
         lines = []
@@ -343,6 +346,9 @@ def layout(doc):
             descent = max([0.0] + [-it.metrics()["descent"] for it in line.items])
             sa, sd = spacing(para, ascent, descent)
             out.append((start, line.count, y, f32(y + sa), sa, sd, line.offset))
+            if placed is not None:
+                x = f32(doc["marginLeft"] + para["left"]) + (para["lineIndent"] if para["indentFirst"] == first else 0)
+                placed.append((line, f32(y + sa), f32(x + line.offset), y, sa, sd, para_index))
             start += line.count
             y = f32(y + f32(sa + sd))
         y = f32(y + para["spaceAfter"])
@@ -395,6 +401,20 @@ def random_doc(rng, fonts):
     return doc
 
 
+def write_document(out, doc):
+    """The doc, para and run lines of a document."""
+    out.write("doc\t%r\t%d\t%d\t%d\t%d\n" % (doc["wrap"], doc["marginLeft"], doc["marginRight"], doc["marginTop"],
+                                          doc["frameWidth"]))
+    for para in doc["paras"]:
+        tabs = ",".join("%r:%d" % t for t in para["tabs"]) or "-"
+        v, d, m = para["spacing"]
+        out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\n" % (
+            para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
+            para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs))
+        for font, points, text, tab in para["runs"]:
+            out.write("run\t%s\t%r\t%s\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab)))
+
+
 def main():
     path, seed, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     fonts = sys.argv[4:]
@@ -403,16 +423,7 @@ def main():
         for _ in range(count):
             doc = random_doc(rng, fonts)
             result = layout(doc)
-            out.write("doc\t%r\t%d\t%d\t%d\t%d\n" % (doc["wrap"], doc["marginLeft"], doc["marginRight"],
-                                                  doc["marginTop"], doc["frameWidth"]))
-            for para in doc["paras"]:
-                tabs = ",".join("%r:%d" % t for t in para["tabs"]) or "-"
-                v, d, m = para["spacing"]
-                out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\n" % (
-                    para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
-                    para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs))
-                for font, points, text, tab in para["runs"]:
-                    out.write("run\t%s\t%r\t%s\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab)))
+            write_document(out, doc)
             for line in result:
                 out.write("line\t%d\t%d\t%r\t%r\t%r\t%r\t%r\n" % line)
             out.write("end\n")

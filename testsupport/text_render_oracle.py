@@ -59,6 +59,31 @@ def glyph_ink_top(font_path, text, size):
     return model.f32(model.f32(top or 0) * size)
 
 
+def draw_glyph(face, ch, size, gx, gy, canvas):
+    """The character's coverage, its origin at (gx, gy), into the canvas
+    (rows of values): unscaled outline points, scaled and moved to the glyph
+    origin in 1/64 pixels with y up (rounded to nearest), then rasterised;
+    where glyphs overlap the larger coverage stays, as in a run's mask."""
+    height, width = len(canvas), len(canvas[0])
+    face.load_char(ch, freetype.FT_LOAD_NO_SCALE | freetype.FT_LOAD_NO_HINTING | freetype.FT_LOAD_NO_BITMAP)
+    ox, oy = math.floor(gx), math.floor(gy)
+    raw = face.glyph.outline._FT_Outline
+    for k in range(raw.n_points):
+        point = raw.points[k]
+        x = point.x * size + (gx - ox)
+        y = -point.y * size + (gy - oy)
+        point.x = _round(x * 64.0)
+        point.y = -_round(y * 64.0)
+    face.glyph.render(freetype.FT_RENDER_MODE_NORMAL)
+    bitmap = face.glyph.bitmap
+    left, top = face.glyph.bitmap_left, face.glyph.bitmap_top
+    for row in range(bitmap.rows):
+        for col in range(bitmap.width):
+            x, y = ox + left + col, oy - top + row
+            if 0 <= x < width and 0 <= y < height:
+                canvas[y][x] = max(canvas[y][x], bitmap.buffer[row * bitmap.pitch + col])
+
+
 def render(case):
     name, path, points, dpi, pen_x, pen_y, style, offset, thickness, text = case
     run = model.Run(font=path, points=points, dpi=dpi, text=text)
@@ -75,25 +100,7 @@ def render(case):
             continue
         gx = 1 + fx + (h * result.positions[i - 1] if i else 0.0)
         gy = 5 + fy
-        # Unscaled outline points, scaled and moved to the glyph origin in
-        # 1/64 pixels with y up (rounded to nearest), then rasterised.
-        face.load_char(ch, freetype.FT_LOAD_NO_SCALE | freetype.FT_LOAD_NO_HINTING | freetype.FT_LOAD_NO_BITMAP)
-        ox, oy = math.floor(gx), math.floor(gy)
-        raw = face.glyph.outline._FT_Outline
-        for k in range(raw.n_points):
-            point = raw.points[k]
-            x = point.x * size + (gx - ox)
-            y = -point.y * size + (gy - oy)
-            point.x = _round(x * 64.0)
-            point.y = -_round(y * 64.0)
-        face.glyph.render(freetype.FT_RENDER_MODE_NORMAL)
-        bitmap = face.glyph.bitmap
-        left, top = face.glyph.bitmap_left, face.glyph.bitmap_top
-        for row in range(bitmap.rows):
-            for col in range(bitmap.width):
-                x, y = ox + left + col, oy - top + row
-                if 0 <= x < WIDTH and 0 <= y < HEIGHT:
-                    canvas[y][x] = max(canvas[y][x], bitmap.buffer[row * bitmap.pitch + col])
+        draw_glyph(face, ch, size, gx, gy, canvas)
     if style:
         # The underline: from the mask's left margin over the span, centred
         # thickness / 2 below floor(offset + fy) + 5.

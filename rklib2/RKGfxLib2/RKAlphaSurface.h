@@ -57,9 +57,11 @@ public:
     const RKRect& GetRect() override { return m_rect; }
     void SetUserFlag(uint8_t flag) override { m_userFlag = flag; }
     uint8_t GetUserFlag() override { return m_userFlag; }
-    bool IsInverted() override { return m_inverted; }
+    // The user flag is the inversion flag: masks that are cleared to 255 and
+    // drawn with ink 0 (text runs, letters) set it right after creation.
+    bool IsInverted() override { return m_userFlag != 0; }
     // Marks the plane as storing 255 - alpha.
-    void SetInverted(bool inverted) { m_inverted = inverted; }
+    void SetInverted(bool inverted) { m_userFlag = inverted ? 1 : 0; }
 
     // IRKGfxDrawTarget
     void GetPixelFormat(RKGfxPixelFormat&) override {}
@@ -97,5 +99,4 @@ protected:
     RKRect m_fillRect;
     int32_t m_fillValue = 0;
     uint8_t m_userFlag = 0;
-    bool m_inverted = false;
 };

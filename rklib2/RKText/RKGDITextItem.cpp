@@ -367,6 +367,8 @@ void RKGDITextItem::SetMaskArea(const RKRect& rect)
             m_mask.Release();
             return;
         }
+        // The text goes in with colour 0 on 255, as the engine runs' ink.
+        surface->SetUserFlag(1);
         m_mask = surface;
         return;
     }

@@ -40,14 +40,14 @@ public:
     void ReleaseWindowDC(RKSysDC*) override {}
 };
 
-struct World {
+struct LayoutWorld {
     RKTestApp app;
     RKInterfacePtr<RKDraw> draw;
     RKInterfacePtr<RKTextFont> font;
     RKInterfacePtr<RKTextFontMan> fonts;
     RKInterfacePtr<FuzzSession> session;
     RKInterfacePtr<RKGfxFillColour> ink;
-    World()
+    LayoutWorld()
     {
         for (IRKLibraryEntryPoint* entry : {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint()}) {
             app.RegisterLibrary(entry);
@@ -66,9 +66,9 @@ struct World {
     }
 };
 
-World& TheWorld()
+LayoutWorld& TheLayoutWorld()
 {
-    static World* world = new World;
+    static LayoutWorld* world = new LayoutWorld;
     return *world;
 }
 
@@ -112,7 +112,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    World& world = TheWorld();
+    LayoutWorld& world = TheLayoutWorld();
     Bytes in(data, size);
     RKInterfacePtr<RKPaginatedText> document;
     document.Attach(new RKPaginatedText(world.fonts.Get()));

@@ -9,30 +9,10 @@
 #include <map>
 #include <sstream>
 
+#include "rklib2/RKText/tests/TextLayoutCases.h"
 #include "rklib2/RKText/tests/TextLayoutTestSupport.h"
 
 namespace {
-
-std::vector<std::string> LayoutCaseFields(const std::string& line)
-{
-    std::vector<std::string> f;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, '\t'))
-        f.push_back(field);
-    return f;
-}
-
-std::u16string LayoutCaseText(const std::string& hex)
-{
-    std::u16string out;
-    for (size_t i = 0; i + 3 < hex.size(); i += 4) {
-        unsigned lo = unsigned(std::stoul(hex.substr(i, 2), nullptr, 16));
-        unsigned hi = unsigned(std::stoul(hex.substr(i + 2, 2), nullptr, 16));
-        out.push_back(char16_t(lo | (hi << 8)));
-    }
-    return out;
-}
 
 struct ExpectedLine {
     int32_t first, count;
@@ -64,72 +44,19 @@ TEST_F(TextLayoutModel, RandomDocumentsMatchTheModel)
     int32_t documents = 0;
     int32_t lines = 0;
     std::vector<ExpectedLine> expected;
-    RKTextParagraphItem* paragraph = nullptr;
-    IRKTextItem2* head = nullptr;
-    IRKTextItem2* tail = nullptr;
-    auto flush = [&]() {
-        if (paragraph) {
-            RKInterfacePtr<IRKLineItem2> line;
-            line.Attach(document->CreateLine());
-            paragraph->SetLines(line.Get());
-            document->LayoutItems(line.Get(), head, nullptr);
-        }
-        head = tail = nullptr;
-    };
+    TextLayoutCaseBuilder builder(fonts.Get(), [this](const std::string& path) { return Font(path); });
     while (std::getline(in, text)) {
         auto f = LayoutCaseFields(text);
-        if (f[0] == "doc") {
-            document.Attach(new RKPaginatedText(fonts.Get()));
-            float wrap = std::stof(f[1]);
-            document->SetWrapWidth(&wrap);
-            document->SetMargins(std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), 0, 0, 0);
-            document->SetFrameRect(RKRect(0, 0, std::stoi(f[5]), 100000));
-            paragraph = nullptr;
-            expected.clear();
-        } else if (f[0] == "para") {
-            flush();
-            RKInterfacePtr<IRKTextParagraphItem> p;
-            p.Attach(document->CreateParagraph());
-            if (paragraph)
-                paragraph->InsertAfter(p.Get());
-            else
-                document->SetFirstParagraph(p.Get());
-            paragraph = RKTextParagraphItem::From(p.Get());
-            paragraph->SetIndents(std::stoi(f[1]), std::stoi(f[2]));
-            if (std::stoi(f[4]))
-                paragraph->SetFirstLineIndent(std::stoi(f[3]));
-            else
-                paragraph->SetHangingIndent(std::stoi(f[3]));
-            paragraph->SetSpaceBefore(std::stof(f[5]));
-            paragraph->SetSpaceAfter(std::stof(f[6]));
-            paragraph->SetLineSpacing(std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9]) != 0);
-            paragraph->SetAlignment(std::stoi(f[10]));
-            paragraph->SetDefaultTabWidth(std::stof(f[11]));
-            if (f[12] != "-") {
-                std::stringstream stops(f[12]);
-                std::string stop;
-                while (std::getline(stops, stop, ',')) {
-                    size_t colon = stop.find(':');
-                    paragraph->AddTab(std::stof(stop.substr(0, colon)), std::stoi(stop.substr(colon + 1)));
-                }
-            }
-        } else if (f[0] == "run") {
-            auto run = NewTextRun(Font(f[1]), std::stof(f[2]), 96);
-            std::u16string chars = LayoutCaseText(f[3]);
-            run->SetTextW(chars.c_str());
-            run->SetTab(f[4] == "1");
-            if (!head) {
-                head = run.Detach();
-                tail = head;
-            } else {
-                tail->InsertAfter(run.Get());
-                tail = run.Get();
+        if (builder.Take(f)) {
+            if (f[0] == "doc") {
+                document = builder.document;
+                expected.clear();
             }
         } else if (f[0] == "line") {
             expected.push_back({std::stoi(f[1]), std::stoi(f[2]), std::stof(f[3]), std::stof(f[4]), std::stof(f[5]),
                                 std::stof(f[6]), std::stof(f[7])});
         } else if (f[0] == "end") {
-            flush();
+            builder.Flush();
             ++documents;
             std::vector<ExpectedLine> got;
             int32_t index = 0;

@@ -55,21 +55,26 @@ protected:
 TEST_F(TextPasses, LettersLandOnTheirBoxesAtBothDepths)
 {
     // Rows 0..7 hold the letters (ascent 6.4, descent 1.6): columns 0..39 and
-    // 45..84 are the letters' boxes, 40..44 the space between them. Every box
-    // pixel takes one value and every gap pixel another (which of the two is
-    // the ink is the run's mask's business).
+    // 45..84 are the letters' boxes, 40..44 the space between them. The boxes
+    // take the text colour; the gap and everything around keep the target's.
+    ink->SetColour(0x3060C0);
     Paragraph({"abcde fghij"});
     for (int32_t depth : {32, 16}) {
         auto target = Make(RKRect(0, 0, 200, 60), depth);
         target->FillRect(target->GetRect(), 0xFFFFFF);
+        uint32_t paper = Pixel(target.Get(), 0, 0);
+        uint32_t colour;
+        {
+            RKDibLockScope lock(target.Get(), target->GetRect(), 1);
+            const RKGfxPixelFormat& format = lock.GetBuffer()->format;
+            colour = format.PixelToColour(format.ColourToPixel(0x3060C0));
+        }
         Draw(target.Get());
-        uint32_t box = Pixel(target.Get(), 0, 0);
-        uint32_t gap = Pixel(target.Get(), 40, 0);
-        EXPECT_NE(box, gap) << depth;
-        for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 85; ++x) {
-                bool letter = x < 40 || x >= 45;
-                ASSERT_EQ(Pixel(target.Get(), x, y), letter ? box : gap) << depth << " at " << x << "," << y;
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                bool letter = y < 8 && (x < 40 || (x >= 45 && x < 85));
+                ASSERT_EQ(Pixel(target.Get(), x, y), letter ? colour : paper)
+                    << depth << " at " << x << "," << y;
             }
         document->Refresh(false);
     }

@@ -8,6 +8,7 @@
 #include "rklib2/RKText/IRKVariableItem.h"
 #include "rklib2/RKText/RKGDITextItem.h"
 #include "rklib2/RKText/RKTextModule.h"
+#include "rklib2/RKText/RKVariableItem.h"
 #include "rklib2/RKText/tests/TextLayoutTestSupport.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -480,8 +481,11 @@ TEST_F(TextLayout, FactoryMakesTheRunKinds)
         RKInterfacePtr<IRKVariableItem> variable;
         variable.Attach(document->CreateVariableItem(c.source, c.withText, c.gdi));
         ASSERT_TRUE(variable);
+        EXPECT_EQ(dynamic_cast<RKGDIVariableItem*>(variable.Get()) != nullptr, c.gdi);
+        EXPECT_EQ(dynamic_cast<RKVariableItem*>(variable.Get()) != nullptr, !c.gdi);
         RKInterfacePtr<IRKTextItem2> asRun;
         EXPECT_TRUE(variable.QueryInto(IID_IRKTextItem2, asRun));
+        EXPECT_EQ(asRun->GetLength(), c.length);
     }
     // A variable run in the text is found by its id, without a reference.
     RKTextParagraphItem* paragraph = AddParagraph({"ab "});

@@ -1,0 +1,275 @@
+// A text document on a writer-made page: the page host shows the page, a
+// drawable on it draws the document's passes (and its selection, which
+// inverts the pixels of the selected characters), and each frame is compared
+// with the picture the independent page model makes of the same document
+// (testsupport/text_page_oracle.py: lines from the layout model, glyphs from
+// FreeType at the model's positions).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXTestSupport.h"
+#include "draw/RKDrawLibrary.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
+#include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
+#include "rklib2/RKGfxLib2/IRKGfxTransformOwner.h"
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxObject/RKGfxObject.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKText/RKLineItem2.h"
+#include "rklib2/RKText/RKPaginatedText.h"
+#include "rklib2/RKText/RKTextFontMan.h"
+#include "rklib2/RKText/RKTextParagraphItem.h"
+#include "rklib2/RKText/tests/TextFontTestSupport.h"
+#include "rklib2/RKText/tests/TextItemTestSupport.h"
+#include "rklib2/RKText/tests/TextLayoutCases.h"
+#include "testsupport/RKTestPageHost.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace {
+
+class PageTextSize : public RKUnknown, public virtual IRKGfxGetObjectSize {
+public:
+    explicit PageTextSize(const RKRect& r) { area.SetRectCentred(r); }
+    bool QueryInterface(RKREFIID iid, void** out) override
+    {
+        if (out && IsEqualGUID(iid, IID_IRKGfxGetObjectSize))
+            return Answer(static_cast<IRKGfxGetObjectSize*>(this), out);
+        return RKUnknown::QueryInterface(iid, out);
+    }
+    const RKGfxObjectRect& GetObjectRect() override { return area; }
+    void AddSizeNotify(IRKGfxObjectSizeNotify*) override {}
+    void RemoveSizeNotify(IRKGfxObjectSizeNotify*) override {}
+    RKGfxObjectRect area;
+};
+
+// The test drawable: the document's passes, in target coordinates, over
+// each rectangle it is asked to paint.
+class PageTextDrawable : public RKGfxObject {
+public:
+    RKInterfacePtr<RKPaginatedText> document;
+    RKRect frame;
+    bool selection = false;
+    int32_t draws = 0;
+    using RKGfxObject::Invalidate;
+
+protected:
+    void DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformChain&, const RKRect& rect, int32_t) override
+    {
+        if (!document)
+            return;
+        ++draws;
+        document->Prepare(nullptr, frame, 0);
+        document->DrawContent(target, nullptr, nullptr, rect);
+        if (selection)
+            document->DrawSelection(target, nullptr, rect, frame);
+    }
+};
+
+struct PageTextFrame {
+    int32_t width = 0, height = 0;
+    float scrollX = 0, scrollY = 0;
+    uint32_t paper = 0, ink = 0;
+    int32_t selectFirst = -1, selectEnd = -1;
+};
+
+class PageText : public ::testing::Test {
+protected:
+    RKTextFont* Font(const std::string& path)
+    {
+        auto& font = faces[path];
+        if (!font)
+            font = LoadTextTestFont(draw.Get(), path);
+        return font.Get();
+    }
+
+    // The document of the model's case file, laid out by the engine.
+    RKInterfacePtr<RKPaginatedText> Read(const std::string& path, PageTextFrame& frame)
+    {
+        std::ifstream in(path);
+        EXPECT_TRUE(in) << path;
+        TextLayoutCaseBuilder builder(fonts.Get(), [this](const std::string& file) { return Font(file); }, ink.Get());
+        for (std::string text; std::getline(in, text);) {
+            auto f = LayoutCaseFields(text);
+            if (builder.Take(f))
+                continue;
+            if (f[0] == "frame") {
+                builder.Flush();
+                frame.width = std::stoi(f[1]);
+                frame.height = std::stoi(f[2]);
+                frame.scrollX = std::stof(f[3]);
+                frame.scrollY = std::stof(f[4]);
+                frame.paper = uint32_t(std::stoul(f[5]));
+                frame.ink = uint32_t(std::stoul(f[6]));
+                builder.document->SetFrameRect(RKRect(0, 0, frame.width, frame.height));
+            } else if (f[0] == "select") {
+                // Characters [first, end): caret positions count halves.
+                frame.selectFirst = std::stoi(f[1]);
+                frame.selectEnd = std::stoi(f[2]);
+                builder.document->SetCaret(2 * frame.selectFirst);
+                builder.document->ExtendSelection(2 * frame.selectEnd);
+            }
+        }
+        return builder.document;
+    }
+
+    static std::vector<uint32_t> ReadPpm(const std::string& path, int32_t& width, int32_t& height)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int max = 0;
+        in >> magic >> width >> height >> max;
+        in.get();
+        std::vector<uint32_t> out;
+        for (int32_t i = 0; i < width * height; ++i) {
+            unsigned char rgb[3] = {};
+            in.read(reinterpret_cast<char*>(rgb), 3);
+            out.push_back((uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2]);
+        }
+        EXPECT_EQ(magic, "P6");
+        return out;
+    }
+
+    void SetUp() override
+    {
+        folder = std::getenv("RK_TEXT_PAGE_ORACLE");
+        if (!folder)
+            GTEST_SKIP() << "RK_TEXT_PAGE_ORACLE is set by ctest's page model fixture";
+        draw = TextTestDraw();
+        fonts.Attach(new RKTextFontMan(static_cast<IRKDrawText*>(draw.Get())));
+        ink.Attach(new RKGfxFillColour);
+    }
+
+    const char* folder = nullptr;
+    PLXTestApp app;
+    RKInterfacePtr<RKDraw> draw;
+    RKInterfacePtr<RKTextFontMan> fonts;
+    RKInterfacePtr<RKGfxFillColour> ink;
+    std::map<std::string, RKInterfacePtr<RKTextFont>> faces;
+};
+
+// How far a frame may stand from the model's: the glyphs' edges differ by
+// a few levels between FreeType's rasterising of the scaled outline and the
+// drawing module's (which rounds its decomposed points itself). The runs'
+// own masks keep within 16 levels, with at most a fifth of the inked
+// pixels more than one level off; a frame adds one level of rounding in
+// the blend. Pixels the model leaves unpainted must stay the paper's.
+struct PageTextComparison {
+    int32_t worst = 0, off = 0, inked = 0, strayed = 0;
+    double ours = 0, theirs = 0;
+};
+
+PageTextComparison PageTextCompare(const std::vector<uint32_t>& got, const std::vector<uint32_t>& expected,
+                                   int32_t width, uint32_t paper)
+{
+    PageTextComparison c;
+    auto level = [](uint32_t v) { return int32_t(v & 255); }; // blue: the ink is black on white
+    for (size_t i = 0; i < got.size() && i < expected.size(); ++i) {
+        const int32_t g = level(got[i]), e = level(expected[i]);
+        const int32_t d = std::abs(g - e);
+        c.worst = std::max(c.worst, d);
+        c.off += d > 1;
+        c.ours += 255 - g;
+        c.theirs += 255 - e;
+        if (expected[i] != paper)
+            ++c.inked;
+        // Far from any ink of the model's (one pixel around), the paper.
+        bool near = false;
+        const int32_t x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
+        for (int32_t dy = -1; dy <= 1 && !near; ++dy)
+            for (int32_t dx = -1; dx <= 1 && !near; ++dx) {
+                const int64_t j = int64_t(y + dy) * width + (x + dx);
+                if (x + dx >= 0 && x + dx < width && j >= 0 && j < int64_t(expected.size()) &&
+                    expected[size_t(j)] != paper)
+                    near = true;
+            }
+        if (!near && got[i] != paper)
+            ++c.strayed;
+        // The three channels agree: grey ink on white.
+        if (((got[i] >> 16) & 255) != (got[i] & 255) || ((got[i] >> 8) & 255) != (got[i] & 255))
+            ++c.strayed;
+    }
+    return c;
+}
+
+} // namespace
+
+TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
+{
+    IRKLibraryEntryPoint* drawing = RKGetDrawLibraryEntryPoint();
+    RKApp::GetCurrent()->RegisterLibrary(drawing);
+    drawing->Release();
+    const std::string base = std::string(folder) + "/";
+    PageTextFrame page;
+    auto first = Read(base + "page.txt", page);
+    ASSERT_TRUE(first);
+    const int32_t w = page.width, h = page.height;
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%08X", page.paper);
+    std::string path = RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
+                                              "    page 0/4/1 content 10\n      properties colour " +
+                                              std::string(colour) + " rect 0 0 " + std::to_string(w) + " " +
+                                              std::to_string(h) + "\n");
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost host(w, h);
+    ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+    PLXPageGraphicsSession* session = host.GetSession();
+
+    RKInterfacePtr<PageTextSize> size;
+    size.Attach(new PageTextSize(RKRect(0, 0, w, h)));
+    RKInterfacePtr<PageTextDrawable> drawable;
+    drawable.Attach(new PageTextDrawable);
+    ASSERT_TRUE(drawable->Init(session->GetRootGroup(), size.Get()));
+    RKInterfacePtr<IRKGfxTransformOwner> place;
+    ASSERT_TRUE(drawable->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
+    RKGfxTransform at;
+    at.Offset(float(w) / 2.0f, float(h) / 2.0f, 0.0f);
+    place->SetTransform(at);
+    drawable->frame = RKRect(0, 0, w, h);
+
+    for (const char* name : {"page", "scrolled", "selected"}) {
+        SCOPED_TRACE(name);
+        PageTextFrame frame;
+        auto doc = Read(base + name + ".txt", frame);
+        ASSERT_TRUE(doc);
+        doc->SetScrollPosition(RKFloatPoint(frame.scrollX, frame.scrollY));
+        ink->SetColour(frame.ink);
+        drawable->document = doc;
+        drawable->selection = frame.selectFirst >= 0;
+        drawable->Invalidate();
+        const int32_t before = drawable->draws;
+        host.RunPasses(2);
+        EXPECT_GT(drawable->draws, before);
+        int32_t ew = 0, eh = 0;
+        const std::vector<uint32_t> expected = ReadPpm(base + name + ".ppm", ew, eh);
+        ASSERT_EQ(ew, w);
+        ASSERT_EQ(eh, h);
+        const std::vector<uint32_t> got = host.GetFrame();
+        ASSERT_EQ(got.size(), expected.size());
+        // The paper in the model's colour value (red low) as a frame pixel.
+        const uint32_t paper =
+            ((page.paper & 255) << 16) | (page.paper & 0xFF00) | ((page.paper >> 16) & 255);
+        const PageTextComparison c = PageTextCompare(got, expected, w, paper);
+        if (c.off * 5 > c.inked || c.worst > 17 || c.strayed) {
+            const std::string out = std::string(::testing::TempDir()) + "/PageText-" + name + ".png";
+            host.WritePng(out);
+            ADD_FAILURE() << "frame written to " << out;
+        }
+        RecordProperty(std::string(name) + "_off", std::to_string(c.off) + " of " + std::to_string(c.inked) +
+                                                       ", worst " + std::to_string(c.worst));
+        EXPECT_EQ(c.strayed, 0);
+        EXPECT_LE(c.worst, 17);
+        EXPECT_LE(c.off * 5, c.inked) << c.off << " pixels off of " << c.inked;
+        EXPECT_NEAR(c.ours, c.theirs, c.theirs * 0.01);
+        EXPECT_GT(c.inked, 1000);
+    }
+    drawable->document = nullptr;
+    drawable->Close();
+}

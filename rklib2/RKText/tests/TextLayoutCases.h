@@ -1,0 +1,128 @@
+#pragma once
+// Documents written by the layout model (testsupport/text_layout_model.py)
+// as doc, para and run lines, built by the engine.
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKText/RKLineItem2.h"
+#include "rklib2/RKText/RKPaginatedText.h"
+#include "rklib2/RKText/RKTextFontMan.h"
+#include "rklib2/RKText/RKTextParagraphItem.h"
+#include "rklib2/RKText/tests/TextItemTestSupport.h"
+
+inline std::vector<std::string> LayoutCaseFields(const std::string& line)
+{
+    std::vector<std::string> f;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        f.push_back(field);
+    return f;
+}
+
+// UTF-16 little-endian text written as hex.
+inline std::u16string LayoutCaseText(const std::string& hex)
+{
+    std::u16string out;
+    for (size_t i = 0; i + 3 < hex.size(); i += 4) {
+        unsigned lo = unsigned(std::stoul(hex.substr(i, 2), nullptr, 16));
+        unsigned hi = unsigned(std::stoul(hex.substr(i + 2, 2), nullptr, 16));
+        out.push_back(char16_t(lo | (hi << 8)));
+    }
+    return out;
+}
+
+class TextLayoutCaseBuilder {
+public:
+    TextLayoutCaseBuilder(RKTextFontMan* fonts, std::function<RKTextFont*(const std::string&)> font,
+                          IRKGfxFill* ink = nullptr)
+        : m_fonts(fonts), m_font(std::move(font)), m_ink(ink)
+    {
+    }
+
+    // A doc, para or run line; false for any other kind. A doc line starts
+    // a new document; the runs read so far are laid out by Flush.
+    bool Take(const std::vector<std::string>& f)
+    {
+        if (f.empty())
+            return false;
+        if (f[0] == "doc") {
+            document.Attach(new RKPaginatedText(m_fonts));
+            float wrap = std::stof(f[1]);
+            document->SetWrapWidth(&wrap);
+            document->SetMargins(std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), 0, 0, 0);
+            document->SetFrameRect(RKRect(0, 0, std::stoi(f[5]), 100000));
+            m_paragraph = nullptr;
+            return true;
+        }
+        if (f[0] == "para") {
+            Flush();
+            RKInterfacePtr<IRKTextParagraphItem> p;
+            p.Attach(document->CreateParagraph());
+            if (m_paragraph)
+                m_paragraph->InsertAfter(p.Get());
+            else
+                document->SetFirstParagraph(p.Get());
+            m_paragraph = RKTextParagraphItem::From(p.Get());
+            m_paragraph->SetIndents(std::stoi(f[1]), std::stoi(f[2]));
+            if (std::stoi(f[4]))
+                m_paragraph->SetFirstLineIndent(std::stoi(f[3]));
+            else
+                m_paragraph->SetHangingIndent(std::stoi(f[3]));
+            m_paragraph->SetSpaceBefore(std::stof(f[5]));
+            m_paragraph->SetSpaceAfter(std::stof(f[6]));
+            m_paragraph->SetLineSpacing(std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9]) != 0);
+            m_paragraph->SetAlignment(std::stoi(f[10]));
+            m_paragraph->SetDefaultTabWidth(std::stof(f[11]));
+            if (f[12] != "-") {
+                std::stringstream stops(f[12]);
+                for (std::string stop; std::getline(stops, stop, ',');) {
+                    size_t colon = stop.find(':');
+                    m_paragraph->AddTab(std::stof(stop.substr(0, colon)), std::stoi(stop.substr(colon + 1)));
+                }
+            }
+            return true;
+        }
+        if (f[0] == "run") {
+            auto run = NewTextRun(m_font(f[1]), std::stof(f[2]), 96);
+            std::u16string chars = LayoutCaseText(f[3]);
+            run->SetTextW(chars.c_str());
+            run->SetTab(f[4] == "1");
+            if (m_ink)
+                run->SetTextFill(m_ink);
+            if (!m_head) {
+                m_head = run.Detach();
+                m_tail = m_head;
+            } else {
+                m_tail->InsertAfter(run.Get());
+                m_tail = run.Get();
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // Lays the pending runs out in the last paragraph.
+    void Flush()
+    {
+        if (m_paragraph) {
+            RKInterfacePtr<IRKLineItem2> line;
+            line.Attach(document->CreateLine());
+            m_paragraph->SetLines(line.Get());
+            document->LayoutItems(line.Get(), m_head, nullptr);
+        }
+        m_head = m_tail = nullptr;
+    }
+
+    RKInterfacePtr<RKPaginatedText> document;
+
+private:
+    RKTextFontMan* m_fonts;
+    std::function<RKTextFont*(const std::string&)> m_font;
+    IRKGfxFill* m_ink;
+    RKTextParagraphItem* m_paragraph = nullptr;
+    IRKTextItem2* m_head = nullptr;
+    IRKTextItem2* m_tail = nullptr;
+};

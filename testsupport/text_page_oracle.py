@@ -1,0 +1,158 @@
+"""What a page showing a text document must look like, computed apart from
+the engine: lines and their items placed by the layout model
+(text_layout_model), characters by the measuring model, and each glyph's
+coverage from FreeType (python3-freetype, unhinted outline at the run's
+pixel size, at the model's fractional position), composited in the text
+colour over the paper.
+
+    text_page_oracle.py OUT_FOLDER
+
+writes, for each frame, NAME.txt (the document, in text_layout_model's case
+format: doc, para and run lines, then "frame WIDTH HEIGHT SCROLL_X SCROLL_Y
+PAPER INK") and NAME.ppm (the expected frame).
+"""
+import os
+import sys
+
+import freetype
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import text_layout_model as layout_model  # noqa: E402
+import text_render_oracle as render_oracle  # noqa: E402
+import text_measure_model as model  # noqa: E402
+
+SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+SERIF = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"
+WIDTH, HEIGHT = 320, 200
+PAPER, INK = 0xFFFFFF, 0x000000
+
+
+def paragraph(alignment, runs, default_tab=48.0, tabs=()):
+    return {"left": 0, "right": 0, "lineIndent": 0, "indentFirst": True, "spaceBefore": 0.0, "spaceAfter": 6.0,
+            "spacing": (0, 1, False), "alignment": alignment, "defaultTab": default_tab, "tabs": list(tabs),
+            "runs": runs}
+
+
+# A left paragraph whose runs sit after tabs (a default stop and a set one),
+# then a centred paragraph of two faces that wraps onto a second line.
+DOCUMENT = {
+    "wrap": 300.0, "marginLeft": 0, "marginRight": 0, "marginTop": 0, "frameWidth": WIDTH,
+    "paras": [
+        paragraph(0, [(SANS, 12.0, "Name", True), (SERIF, 14.0, "after a stop", True),
+                      (SANS, 10.0, "and a set one", False)], tabs=[(200.0, 0)]),
+        paragraph(2, [(SERIF, 12.0, "A centred paragraph, ", False),
+                      (SANS, 12.0, "whose words wrap onto the next line here", False)]),
+    ],
+}
+
+FRAMES = [
+    # name, scroll x, scroll y, selected characters (first, end) or None
+    ("page", 0.0, 0.0, None),
+    # Scrolled by fractions of a pixel, the first line wholly out of the
+    # frame (lines the frame cuts are left out unless asked for).
+    ("scrolled", -2.25, 23.5, None),
+    # Characters 2 to 9 of the centred paragraph's first line (the first
+    # paragraph holds 31 characters and its end).
+    ("selected", 0.0, 0.0, (34, 42)),
+]
+
+
+def coverage(doc, dx, dy):
+    canvas = [[0] * WIDTH for _ in range(HEIGHT)]
+    placed = []
+    layout_model.layout(doc, placed)
+    faces = {}
+    for line, baseline, x, _, _, _, _ in placed:
+        f32 = model.f32
+        pen = f32(x)
+        for item in line.items:
+            m = item.metrics()
+            if item.chars:
+                result = model.measure(model.Run(font=item.font, points=item.points, dpi=96, text=item.chars))
+                face = faces.setdefault(item.font, freetype.Face(item.font))
+                size, h = m["size"], m["h"]
+                for i, ch in enumerate(item.chars):
+                    if ch == " ":
+                        continue
+                    gx = pen + (h * result.positions[i - 1] if i else 0.0) + dx
+                    gy = baseline + dy
+                    render_oracle.draw_glyph(face, ch, size, gx, gy, canvas)
+            # The pen moves on by the item's whole width: text, trailing
+            # spaces and tab.
+            pen = f32(pen + m["width"])
+    return canvas
+
+
+def selection_box(doc, first, end):
+    """The inverted pixels (left, top, right, bottom, inclusive) of a
+    selection of characters [first, end) within one line: the polygon from
+    the first character's x to the end character's x plus 2, over the line's
+    height, corners truncated, filled as GDI fills polygons (the right and
+    bottom edges left out)."""
+    placed = []
+    layout_model.layout(doc, placed)
+    f32 = model.f32
+    counter = 0
+    for k, (line, baseline, x, top, sa, sd, para) in enumerate(placed):
+        if counter <= first < counter + line.count:
+            pen = f32(x)
+            position = counter
+            start = stop = None
+            for item in line.items:
+                n = item.count()
+                m = item.metrics()
+                result = model.measure(model.Run(font=item.font, points=item.points, dpi=96, text=item.chars))
+
+                def char_x(i):
+                    return 0.0 if i < 1 else f32(m["h"] * result.positions[i - 1])
+                if start is None and first < position + n:
+                    start = f32(pen + char_x(first - position))
+                if end <= position + n:
+                    stop = f32(pen + char_x(end - position))
+                    break
+                position += n
+                pen = f32(pen + m["width"])
+            assert start is not None and stop is not None, "one line only"
+            bottom = f32(top + f32(sa + sd)) + 1.0
+            return int(start), int(f32(stop + 3.0) - 1.0) - 1, int(top), int(bottom - 1.0) - 1
+        counter += line.count
+        if k + 1 == len(placed) or placed[k + 1][6] != para:
+            counter += 1  # the paragraph's end
+    raise ValueError("selection outside the text")
+
+
+def channel(paper, ink, cover, shift):
+    p, i = (paper >> shift) & 255, (ink >> shift) & 255
+    return (p * (255 - cover) + i * cover + 127) // 255
+
+
+def write_document(out, doc, scroll_x, scroll_y):
+    layout_model.write_document(out, doc)
+    out.write("frame\t%d\t%d\t%r\t%r\t%d\t%d\n" % (WIDTH, HEIGHT, scroll_x, scroll_y, PAPER, INK))
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    for name, scroll_x, scroll_y, selection in FRAMES:
+        with open(os.path.join(folder, name + ".txt"), "w") as out:
+            write_document(out, DOCUMENT, scroll_x, scroll_y)
+            if selection:
+                out.write("select\t%d\t%d\n" % selection)
+        canvas = coverage(DOCUMENT, -scroll_x, -scroll_y)
+        box = selection_box(DOCUMENT, *selection) if selection else None
+        with open(os.path.join(folder, name + ".ppm"), "wb") as ppm:
+            ppm.write(b"P6 %d %d 255\n" % (WIDTH, HEIGHT))
+            pixels = bytearray()
+            for y, row in enumerate(canvas):
+                for x, c in enumerate(row):
+                    # Colours hold red in the low byte.
+                    rgb = (channel(PAPER, INK, c, 0), channel(PAPER, INK, c, 8), channel(PAPER, INK, c, 16))
+                    if box and box[0] <= x <= box[1] and box[2] <= y <= box[3]:
+                        rgb = tuple(255 - v for v in rgb)  # the selection inverts
+                    pixels += bytes(rgb)
+            ppm.write(bytes(pixels))
+
+
+if __name__ == "__main__":
+    main()
