@@ -501,18 +501,19 @@ void PLXObjectGraphicsSession::ApplyShadow(const Set& set, float factor)
     RKInterfacePtr<IRKGfxShadow> shadow;
     if (!c->CreateGfxObject(CLSID_RKGfxShadow, IID_IRKGfxShadow, shadow.GetVoidAddressOf(), PLXGfxIdShadow, true))
         return;
-    shadow->SetAlpha(e->GetAlpha());
+    shadow->SetOpacity(e->GetAlpha());
     if (e->kind == PLXShadowElement::kSoft)
         shadow->SetSoftness(e->softness);
     shadow->SetColour(e->colour);
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    const float x = float(e->distance) * zx * factor, y = float(e->distance) * zy * factor;
+    const int32_t x = RKRoundToPixels(float(e->distance) * zx * factor),
+                  y = RKRoundToPixels(float(e->distance) * zy * factor);
     switch (e->direction) {
-    case 0: shadow->SetOffset(-x, -y); break;
-    case 1: shadow->SetOffset(x, -y); break;
-    case 3: shadow->SetOffset(-x, y); break;
-    default: shadow->SetOffset(x, y); break;
+    case 0: shadow->SetOffset(RKPoint(-x, -y)); break;
+    case 1: shadow->SetOffset(RKPoint(x, -y)); break;
+    case 3: shadow->SetOffset(RKPoint(-x, y)); break;
+    default: shadow->SetOffset(RKPoint(x, y)); break;
     }
     Layer(shadow.Get(), kShadowLayer);
     RaiseQuality();

@@ -594,8 +594,8 @@ void PLXScriptAppearanceObject::SetShadow(const RKScriptValue* args, int32_t cou
     const int32_t transparency = Clamp(count >= 3 ? args[2].ToInteger() : 75, 0, 100);
     const uint32_t colour = count >= 4 ? Colour(args[3]) : 0;
     const int32_t softness = Clamp(count >= 5 ? args[4].ToInteger() : 2, 0, 5);
-    shadow->SetOffset(x, y);
-    shadow->SetAlpha(Percent255(100 - transparency));
+    shadow->SetOffset(RKPoint(RKRoundToPixels(x), RKRoundToPixels(y)));
+    shadow->SetOpacity(Percent255(100 - transparency));
     shadow->SetColour(colour);
     shadow->SetSoftness(softness);
     SetLayer(102, kShadowLayer);

@@ -98,7 +98,8 @@ public:
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
     void SetBlur(float h, float v, int32_t p) override { x = h, y = v, passes = p; }
-    void SetOffset(float ox, float oy) override { x = ox, y = oy; }
+    void SetOffset(const RKPoint& o) override { x = float(o.x), y = float(o.y); }
+    void SetOpacity(int32_t a) override { alpha = a; }
     void SetDepth(float d) override { relief = d; }
     void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, flag = f; }
     void SetVideo(IRKVideoStream*, uint8_t f, uint8_t) override { flag = f; }

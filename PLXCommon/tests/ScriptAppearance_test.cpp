@@ -85,7 +85,8 @@ public:
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
     void SetBlur(float h, float v, int32_t p) override { width = h, second = v, passes = p; }
-    void SetOffset(float x, float y) override { width = x, second = y; }
+    void SetOffset(const RKPoint& o) override { width = float(o.x), second = float(o.y); }
+    void SetOpacity(int32_t a) override { alpha = a; }
     void SetDepth(float d) override { depth = d; calls.push_back("depth"); }
     void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, pictureFlag = f; }
     void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}

@@ -513,8 +513,9 @@ TEST_F(WithoutDrawables, LooksStillDrawWhenEffectKindsCannotBeMade)
     auto look = Look(1, 0, {new PLXBackgroundAppearance(PLXBackgroundAppearance::kColour, 0x0000FF, 0, 0), border,
                             Shadow(2, 4), new PLXFlareElement, new PLXBlurElement, new PLXTextureElement});
     PLXObjectGraphicsSession* s = Attach({look.get()});
-    for (int32_t id : {101, 102, 103, 109, 117})
+    for (int32_t id : {101, 103, 109, 117})
         EXPECT_EQ(Find(id), nullptr) << id;
+    ASSERT_NE(Find(102), nullptr) << "the shadow is made";
     ASSERT_NE(Find(100), nullptr);
     page->Update(false);
     uint32_t inside = 0, outside = 0;

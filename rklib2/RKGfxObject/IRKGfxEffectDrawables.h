@@ -1,11 +1,22 @@
 #pragma once
 // The settings interfaces of the drawables that outline, mask, glow, blur,
 // shadow and texture an object's area (the image drawable has its own header).
+#include <cmath>
 #include <cstdint>
 
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKUtil2/IRKUnknown.h"
+#include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+
+// Whole target pixels from a scaled length: nearest, NaN as 0, saturated.
+inline int32_t RKRoundToPixels(float value)
+{
+    if (!(value == value))
+        return 0;
+    const float r = std::nearbyint(value);
+    return r >= 2147483520.0f ? INT32_MAX : r <= -2147483648.0f ? INT32_MIN : int32_t(r);
+}
 
 class IRKGfxFill;
 class IRKVideoStream;
@@ -15,7 +26,7 @@ inline constexpr RKGUID IID_IRKGfxBorder = RKMakeGUID("{3F6E8A21-94C7-4B1D-8E52-
 inline constexpr RKGUID IID_IRKGfxAlphaElement = RKMakeGUID("{A4C2D9E7-1B36-4F80-9D5A-6E2F7B0C8A35}");
 inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{5B9E0F47-2C61-4D8A-B3E7-91A6D4C0F258}");
 inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{C7D31A5E-8F02-4B69-A4E1-3D5B7E9F0C62}");
-inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{E2A8B6C4-5D19-4F73-8C0E-7B4A1D6F3E95}");
+inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{16E215C0-A8B3-4D99-9EB3-84569BFA50D6}");
 inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
 // Answered by vector images, the outlines a mask border takes.
 inline constexpr RKGUID IID_IRKGfxVectorImage = RKMakeGUID("{B95E2C07-4A1D-4E38-9F6B-2D8C0A7E5F13}");
@@ -66,10 +77,13 @@ protected:
     ~IRKGfxBlur() = default;
 };
 
+// A drop shadow of the target's alpha plane: moved by an offset in target
+// pixels, tinted with a colour (red in the low byte) at an opacity 0-255,
+// softened by kernel 1-5 (0: hard).
 class IRKGfxShadow : public virtual IRKUnknown {
 public:
-    virtual void SetOffset(float x, float y) = 0;
-    virtual void SetAlpha(int32_t alpha) = 0;
+    virtual void SetOffset(const RKPoint& offset) = 0;
+    virtual void SetOpacity(int32_t opacity) = 0;
     virtual void SetColour(uint32_t colour) = 0;
     virtual void SetSoftness(int32_t softness) = 0;
 

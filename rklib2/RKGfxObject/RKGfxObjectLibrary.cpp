@@ -6,6 +6,7 @@
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
+#include "rklib2/RKGfxObject/RKGfxShadow.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKGfxObjectLibraryDetail {
@@ -24,7 +25,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxBorder, CreateNothing},
     {&CLSID_RKGfxImageObject, RKCreateGfxImageObject},
     {&CLSID_RKGfxVectorImage, CreateNothing},
-    {&CLSID_RKGfxShadow, CreateNothing},
+    {&CLSID_RKGfxShadow, RKCreateGfxShadow},
     {&CLSID_RKGfxFlare, CreateNothing},
     {&CLSID_RKGfxBitmapImage, RKCreateGfxBitmapImage},
     {&CLSID_RKGfxTextObject, CreateNothing},
