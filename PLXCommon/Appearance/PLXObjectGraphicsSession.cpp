@@ -558,7 +558,9 @@ void PLXObjectGraphicsSession::ApplyBlur(const Set& set, float factor)
         return;
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    blur->SetBlur(float(e->horizontal) * zx * factor, float(e->vertical) * zy * factor, e->passes);
+    blur->SetHorizontalSize(RKRoundToPixels(float(e->horizontal) * zx * factor));
+    blur->SetVerticalSize(RKRoundToPixels(float(e->vertical) * zy * factor));
+    blur->SetPasses(e->passes);
     Layer(blur.Get(), kBlurLayer);
     RaiseQuality();
 }
@@ -701,8 +703,11 @@ void PLXObjectGraphicsSession::UpdateDisplayBlur()
     }
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    if (auto blur = RKQueryInterface<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur))
-        blur->SetBlur(float(d.GetBlurX()) * zx, float(d.GetBlurY()) * zy, d.GetBlurMode());
+    if (auto blur = RKQueryInterface<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur)) {
+        blur->SetHorizontalSize(RKRoundToPixels(float(d.GetBlurX()) * zx));
+        blur->SetVerticalSize(RKRoundToPixels(float(d.GetBlurY()) * zy));
+        blur->SetPasses(d.GetBlurMode());
+    }
     m_displayBlur->SetDepth(kDisplayBlurLayer);
     RaiseQuality();
 }

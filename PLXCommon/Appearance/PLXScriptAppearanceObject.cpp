@@ -579,8 +579,9 @@ void PLXScriptAppearanceObject::SetBlur(const RKScriptValue* args, int32_t count
     RKInterfacePtr<IRKGfxBlur> blur;
     if (!AddNewGfxObject(CLSID_RKGfxBlur, IID_IRKGfxBlur, blur.GetVoidAddressOf(), 117))
         return;
-    blur->SetBlur(count >= 1 ? float(args[0].ToNumber()) : 3.0f, count >= 2 ? float(args[1].ToNumber()) : 3.0f,
-                  count >= 3 ? args[2].ToInteger() : 2);
+    blur->SetHorizontalSize(count >= 1 ? RKRoundToPixels(float(args[0].ToNumber())) : 3);
+    blur->SetVerticalSize(count >= 2 ? RKRoundToPixels(float(args[1].ToNumber())) : 3);
+    blur->SetPasses(count >= 3 ? args[2].ToInteger() : 2);
     SetLayer(117, kBlurLayer);
 }
 

@@ -97,7 +97,9 @@ public:
     void SetAlpha(int32_t a) override { alpha = a; }
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
-    void SetBlur(float h, float v, int32_t p) override { x = h, y = v, passes = p; }
+    void SetHorizontalSize(int32_t h) override { x = float(h); }
+    void SetVerticalSize(int32_t v) override { y = float(v); }
+    void SetPasses(int32_t p) override { passes = p; }
     void SetOffset(const RKPoint& o) override { x = float(o.x), y = float(o.y); }
     void SetOpacity(int32_t a) override { alpha = a; }
     void SetDepth(float d) override { relief = d; }

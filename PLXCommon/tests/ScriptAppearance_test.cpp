@@ -84,7 +84,9 @@ public:
     void SetAlpha(int32_t a) override { alpha = a; }
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
-    void SetBlur(float h, float v, int32_t p) override { width = h, second = v, passes = p; }
+    void SetHorizontalSize(int32_t h) override { width = float(h); }
+    void SetVerticalSize(int32_t v) override { second = float(v); }
+    void SetPasses(int32_t p) override { passes = p; }
     void SetOffset(const RKPoint& o) override { width = float(o.x), second = float(o.y); }
     void SetOpacity(int32_t a) override { alpha = a; }
     void SetDepth(float d) override { depth = d; calls.push_back("depth"); }

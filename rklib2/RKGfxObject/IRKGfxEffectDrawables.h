@@ -25,7 +25,7 @@ class IRKGfxBitmapImage;
 inline constexpr RKGUID IID_IRKGfxBorder = RKMakeGUID("{3F6E8A21-94C7-4B1D-8E52-0A7D6C3B9F14}");
 inline constexpr RKGUID IID_IRKGfxAlphaElement = RKMakeGUID("{A4C2D9E7-1B36-4F80-9D5A-6E2F7B0C8A35}");
 inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{5B9E0F47-2C61-4D8A-B3E7-91A6D4C0F258}");
-inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{C7D31A5E-8F02-4B69-A4E1-3D5B7E9F0C62}");
+inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{0C79E9E8-E88C-45E4-8CBB-C3C6E7CD2B41}");
 inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{16E215C0-A8B3-4D99-9EB3-84569BFA50D6}");
 inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
 // Answered by vector images, the outlines a mask border takes.
@@ -69,9 +69,13 @@ protected:
     ~IRKGfxFlare() = default;
 };
 
+// Frosted glass over what is already drawn: a box filter of the window
+// sizes across and down (made odd: 2 * (size / 2) + 1), applied passes times.
 class IRKGfxBlur : public virtual IRKUnknown {
 public:
-    virtual void SetBlur(float horizontal, float vertical, int32_t passes) = 0;
+    virtual void SetHorizontalSize(int32_t size) = 0;
+    virtual void SetVerticalSize(int32_t size) = 0;
+    virtual void SetPasses(int32_t passes) = 0;
 
 protected:
     ~IRKGfxBlur() = default;

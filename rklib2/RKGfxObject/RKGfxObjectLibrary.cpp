@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
+#include "rklib2/RKGfxObject/RKGfxBlur.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
@@ -38,7 +39,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxGDIText, CreateNothing},
     {&CLSID_RKGfxVectorAnim, CreateNothing},
     {&CLSID_RKGfxThemeBackground, CreateNothing},
-    {&CLSID_RKGfxBlur, CreateNothing},
+    {&CLSID_RKGfxBlur, RKCreateGfxBlur},
     {nullptr, nullptr},
 };
 
