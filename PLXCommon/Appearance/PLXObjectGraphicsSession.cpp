@@ -530,12 +530,12 @@ void PLXObjectGraphicsSession::ApplyFlare(const Set& set, float factor)
     RKInterfacePtr<IRKGfxFlare> flare;
     if (!c->CreateGfxObject(CLSID_RKGfxFlare, IID_IRKGfxFlare, flare.GetVoidAddressOf(), PLXGfxIdFlare, true))
         return;
-    flare->SetAlpha(e->GetAlpha());
+    flare->SetOpacity(e->GetAlpha());
     flare->SetColour(e->colour);
     flare->SetSoftness(e->softness);
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    flare->SetSize(float(e->size) * zx * factor, float(e->size) * zy * factor);
+    flare->SetSpread(RKPoint(RKRoundToPixels(float(e->size) * zx * factor), RKRoundToPixels(float(e->size) * zy * factor)));
     Layer(flare.Get(), kFlareLayer);
     RaiseQuality();
 }

@@ -567,8 +567,8 @@ void PLXScriptAppearanceObject::SetFlare(const RKScriptValue* args, int32_t coun
     const int32_t transparency = Clamp(count >= 3 ? args[2].ToInteger() : 50, 0, 100);
     const uint32_t colour = count >= 4 ? Colour(args[3]) : 0;
     const int32_t softness = Clamp(count >= 5 ? args[4].ToInteger() : 3, 0, 5);
-    flare->SetSize(width, height);
-    flare->SetAlpha(Percent255(100 - transparency));
+    flare->SetSpread(RKPoint(RKRoundToPixels(width), RKRoundToPixels(height)));
+    flare->SetOpacity(Percent255(100 - transparency));
     flare->SetColour(colour);
     flare->SetSoftness(softness);
     SetLayer(103, kFlareLayer);

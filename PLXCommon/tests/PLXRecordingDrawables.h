@@ -93,8 +93,7 @@ public:
     bool NeedsDirect() override { return needsDirect; }
     void SetFill(IRKGfxFill* f) override { fill = f; }
     void SetVideoSource(IRKVideoStream*, uint8_t f, bool) override { flag = f; }
-    void SetSize(float w, float h) override { x = w, y = h; }
-    void SetAlpha(int32_t a) override { alpha = a; }
+    void SetSpread(const RKPoint& s) override { x = float(s.x), y = float(s.y); }
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
     void SetHorizontalSize(int32_t h) override { x = float(h); }

@@ -80,8 +80,7 @@ public:
         calls.push_back("border");
     }
     void SetFill(IRKGfxFill* f) override { fill = f; calls.push_back("fill"); }
-    void SetSize(float w, float h) override { width = w, second = h; }
-    void SetAlpha(int32_t a) override { alpha = a; }
+    void SetSpread(const RKPoint& s) override { width = float(s.x), second = float(s.y); }
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
     void SetHorizontalSize(int32_t h) override { width = float(h); }

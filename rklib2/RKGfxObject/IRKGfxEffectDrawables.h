@@ -24,7 +24,7 @@ class IRKGfxBitmapImage;
 
 inline constexpr RKGUID IID_IRKGfxBorder = RKMakeGUID("{3F6E8A21-94C7-4B1D-8E52-0A7D6C3B9F14}");
 inline constexpr RKGUID IID_IRKGfxAlphaElement = RKMakeGUID("{A4C2D9E7-1B36-4F80-9D5A-6E2F7B0C8A35}");
-inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{5B9E0F47-2C61-4D8A-B3E7-91A6D4C0F258}");
+inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{6E65D802-E941-4AFC-BED4-4D13ED0B2C72}");
 inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{0C79E9E8-E88C-45E4-8CBB-C3C6E7CD2B41}");
 inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{16E215C0-A8B3-4D99-9EB3-84569BFA50D6}");
 inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
@@ -58,10 +58,13 @@ protected:
     ~IRKGfxAlphaElement() = default;
 };
 
+// A glow around what is drawn: the target's alpha grown by a spread (x
+// across with rounded ends of radius x, y down; 0 <= x <= y), softened by
+// kernel 1-5 (0: hard), in one colour at an opacity 0-255, beneath the pixels.
 class IRKGfxFlare : public virtual IRKUnknown {
 public:
-    virtual void SetSize(float width, float height) = 0;
-    virtual void SetAlpha(int32_t alpha) = 0;
+    virtual void SetSpread(const RKPoint& spread) = 0;
+    virtual void SetOpacity(int32_t opacity) = 0;
     virtual void SetColour(uint32_t colour) = 0;
     virtual void SetSoftness(int32_t softness) = 0;
 

@@ -4,6 +4,7 @@
 
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxBlur.h"
+#include "rklib2/RKGfxObject/RKGfxFlare.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
@@ -27,7 +28,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxImageObject, RKCreateGfxImageObject},
     {&CLSID_RKGfxVectorImage, CreateNothing},
     {&CLSID_RKGfxShadow, RKCreateGfxShadow},
-    {&CLSID_RKGfxFlare, CreateNothing},
+    {&CLSID_RKGfxFlare, RKCreateGfxFlare},
     {&CLSID_RKGfxBitmapImage, RKCreateGfxBitmapImage},
     {&CLSID_RKGfxTextObject, CreateNothing},
     {&CLSID_RKGfxVideoStreamImage, CreateNothing},
