@@ -8,31 +8,9 @@
 #include "rklib2/RKGfxLib2/RKGfxDrawContextState.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKGfxObject/RKBlurJob.h"
+#include "rklib2/RKGfxObject/RKOwnedPixels.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
-
-namespace RKGfxBlurLocal {
-
-// A buffer of its own over r.
-struct Owned {
-    Owned(const RKGfxPixelFormat& format, const RKRect& r)
-    {
-        const int32_t pitch = int32_t(RKGfxPixelBuffer::DibPitch(r.Width(), format.bitsPerPixel));
-        bytes.resize(size_t(pitch) * size_t(r.Height()));
-        buffer = RKGfxPixelBuffer(format, r, pitch, bytes.data());
-    }
-    std::vector<uint8_t> bytes;
-    RKGfxPixelBuffer buffer;
-};
-
-RKGfxPixelFormat Alpha8()
-{
-    RKGfxPixelFormat f;
-    f.SetDepth(8, false);
-    return f;
-}
-
-} // namespace RKGfxBlurLocal
 
 RKGfxBlur::RKGfxBlur()
 {
@@ -86,7 +64,8 @@ void RKGfxBlur::UpdateDrawState(RKGfxDrawContextState& state)
 void RKGfxBlur::Filter(RKGfxPixelBuffer* pixels, RKGfxPixelBuffer* alpha, const RKRect& rect, int32_t horizontal,
                        int32_t vertical, int32_t passes)
 {
-    using namespace RKGfxBlurLocal;
+    using Owned = RKOwnedPixels;
+    const RKGfxPixelFormat alpha8 = RKOwnedPixels::Alpha8();
     horizontal = std::clamp(horizontal, 0, kMaxSize);
     vertical = std::clamp(vertical, 0, kMaxSize);
     passes = std::clamp(passes, 0, kMaxPasses);
@@ -105,7 +84,7 @@ void RKGfxBlur::Filter(RKGfxPixelBuffer* pixels, RKGfxPixelBuffer* alpha, const 
     RKGfxPixelFormat f24;
     f24.SetDepth(24, false);
     Owned copy(viaCopy ? f24 : pixels->format, viaCopy ? r : RKRect(0, 0, 0, 0));
-    Owned copyAlpha(Alpha8(), viaCopy && alpha ? r : RKRect(0, 0, 0, 0));
+    Owned copyAlpha(alpha8, viaCopy && alpha ? r : RKRect(0, 0, 0, 0));
     if (viaCopy) {
         for (int32_t y = r.top; y < r.bottom; ++y)
             for (int32_t x = r.left; x < r.right; ++x)
@@ -118,8 +97,8 @@ void RKGfxBlur::Filter(RKGfxPixelBuffer* pixels, RKGfxPixelBuffer* alpha, const 
     const int32_t bits = t->BitsPerPixel();
     const RKBlurKernel rows = RKBlurKernelFor(bits, false), columns = RKBlurKernelFor(bits, true);
     const bool both = horizontal >= 2 && vertical >= 2;
-    Owned w(t->format, r), wa(Alpha8(), r);
-    Owned w2(t->format, both ? r : RKRect(0, 0, 0, 0)), w2a(Alpha8(), both ? r : RKRect(0, 0, 0, 0));
+    Owned w(t->format, r), wa(alpha8, r);
+    Owned w2(t->format, both ? r : RKRect(0, 0, 0, 0)), w2a(alpha8, both ? r : RKRect(0, 0, 0, 0));
     for (int32_t p = 0; p < passes; ++p) {
         // The work copy holds the target's pixels and alpha over r.
         t->CopyRectTo(w.buffer, r, r);

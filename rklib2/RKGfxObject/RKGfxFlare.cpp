@@ -13,6 +13,7 @@
 #include "rklib2/RKGfxLib2/RKGfxDrawContextState.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
+#include "rklib2/RKGfxObject/RKOwnedPixels.h"
 #include "rklib2/RKGfxObject/RKShadowComposite.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -29,19 +30,6 @@ StampCache& Cache()
     static StampCache cache;
     return cache;
 }
-
-// An 8-bit plane of its own over r.
-struct Plane {
-    explicit Plane(const RKRect& r, uint8_t value)
-    {
-        RKGfxPixelFormat f;
-        f.SetDepth(8, false);
-        bytes.assign(size_t(r.Width()) * size_t(r.Height()), value);
-        buffer = RKGfxPixelBuffer(f, r, r.Width(), bytes.data());
-    }
-    std::vector<uint8_t> bytes;
-    RKGfxPixelBuffer buffer;
-};
 
 } // namespace RKGfxFlareLocal
 
@@ -224,15 +212,15 @@ void RKGfxFlare::DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformChain& c
     a.Inflate(m_spread.x, m_spread.y);
     if (m_softness != 0)
         a.Inflate(4, 4);
-    RKGfxFlareLocal::Plane grown(a, 0);
+    RKOwnedPixels grown(RKOwnedPixels::Alpha8(), a);
     RKGfxSurfaceLock alpha(target, c, 0, 0);
     if (!alpha.GetBits())
         return;
     Dilate(alpha.GetBits(), &grown.buffer, c, a, m_spread.x, m_spread.y, m_opacity);
     const RKGfxPixelBuffer* mask = &grown.buffer;
-    std::optional<RKGfxFlareLocal::Plane> blurred;
+    std::optional<RKOwnedPixels> blurred;
     if (m_softness != 0) {
-        blurred.emplace(c, 0);
+        blurred.emplace(RKOwnedPixels::Alpha8(), c);
         RKShadowBlur(&grown.buffer, alpha.GetBits(), &blurred->buffer, c, c, RKShadowKernelFor(m_softness),
                      RKPoint(0, 0));
         mask = &blurred->buffer;

@@ -6,30 +6,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "rklib2/RKGfxLib2/RKGfxDrawContextState.h"
 #include "rklib2/RKGfxObject/RKGfxShadow.h"
 #include "rklib2/RKGfxObject/RKShadowComposite.h"
 #include "rklib2/RKGfxObject/tests/DrawablesFixture.h"
+#include "rklib2/RKGfxObject/tests/LaneForm.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace {
 
 class ShadowTest : public DrawablesTest, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override
-    {
-        saved = RKCpuGetFeatures();
-        if (GetParam())
-            RKCpuSetFeatures(RK_CPU_MMX);
-        else
-            RKCpuClearFeatures(RK_CPU_MMX);
-    }
-    void TearDown() override
-    {
-        RKCpuClearFeatures(RK_CPU_ALL_FEATURES);
-        RKCpuSetFeatures(saved);
-    }
+    void SetUp() override { form.emplace(GetParam()); }
+    void TearDown() override { form.reset(); }
     RKInterfacePtr<IRKGfxShadow> MakeShadow(IRKGfxDrawContextGroup* group, IRKGfxGetObjectSize* size)
     {
         RKInterfacePtr<IRKGfxObject> object;
@@ -56,7 +47,7 @@ protected:
                 lock.GetBuffer()->SetPixel(x, y, uint32_t(x * 9 + y * 31) * 0x010203u & 0xFFFFFF);
         return t;
     }
-    uint32_t saved = 0;
+    std::optional<LaneFormScope> form;
 };
 
 } // namespace

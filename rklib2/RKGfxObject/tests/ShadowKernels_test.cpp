@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxObject/RKShadowComposite.h"
+#include "rklib2/RKGfxObject/tests/LaneForm.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace {
@@ -45,20 +47,9 @@ struct Planes {
 // Both forms: the lane form when the feature word has MMX.
 class Forms : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
-    {
-        saved = RKCpuGetFeatures();
-        if (GetParam())
-            RKCpuSetFeatures(RK_CPU_MMX);
-        else
-            RKCpuClearFeatures(RK_CPU_MMX);
-    }
-    void TearDown() override
-    {
-        RKCpuClearFeatures(RK_CPU_ALL_FEATURES);
-        RKCpuSetFeatures(saved);
-    }
-    uint32_t saved = 0;
+    void SetUp() override { form.emplace(GetParam()); }
+    void TearDown() override { form.reset(); }
+    std::optional<LaneFormScope> form;
 };
 
 uint32_t Pixel32(const Planes& p, int32_t x)
@@ -193,7 +184,7 @@ TEST(ShadowModel, KernelsMatchTheModelOnRandomPlanes)
         GTEST_SKIP() << "run through CTest, which writes the model's cases";
     std::ifstream in(file);
     ASSERT_TRUE(in) << file;
-    const uint32_t saved = RKCpuGetFeatures();
+    LaneFormScope restore(true);
     std::string line;
     int comps = 0, blurs = 0;
     while (std::getline(in, line)) {
@@ -251,8 +242,6 @@ TEST(ShadowModel, KernelsMatchTheModelOnRandomPlanes)
         if (HasFailure())
             break;
     }
-    RKCpuClearFeatures(RK_CPU_ALL_FEATURES);
-    RKCpuSetFeatures(saved);
     EXPECT_GT(comps, 100);
     EXPECT_GT(blurs, 100);
 }
