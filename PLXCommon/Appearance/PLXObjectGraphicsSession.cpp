@@ -501,18 +501,19 @@ void PLXObjectGraphicsSession::ApplyShadow(const Set& set, float factor)
     RKInterfacePtr<IRKGfxShadow> shadow;
     if (!c->CreateGfxObject(CLSID_RKGfxShadow, IID_IRKGfxShadow, shadow.GetVoidAddressOf(), PLXGfxIdShadow, true))
         return;
-    shadow->SetAlpha(e->GetAlpha());
+    shadow->SetOpacity(e->GetAlpha());
     if (e->kind == PLXShadowElement::kSoft)
         shadow->SetSoftness(e->softness);
     shadow->SetColour(e->colour);
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    const float x = float(e->distance) * zx * factor, y = float(e->distance) * zy * factor;
+    const int32_t x = RKRoundToPixels(float(e->distance) * zx * factor),
+                  y = RKRoundToPixels(float(e->distance) * zy * factor);
     switch (e->direction) {
-    case 0: shadow->SetOffset(-x, -y); break;
-    case 1: shadow->SetOffset(x, -y); break;
-    case 3: shadow->SetOffset(-x, y); break;
-    default: shadow->SetOffset(x, y); break;
+    case 0: shadow->SetOffset(RKPoint(-x, -y)); break;
+    case 1: shadow->SetOffset(RKPoint(x, -y)); break;
+    case 3: shadow->SetOffset(RKPoint(-x, y)); break;
+    default: shadow->SetOffset(RKPoint(x, y)); break;
     }
     Layer(shadow.Get(), kShadowLayer);
     RaiseQuality();
@@ -529,12 +530,12 @@ void PLXObjectGraphicsSession::ApplyFlare(const Set& set, float factor)
     RKInterfacePtr<IRKGfxFlare> flare;
     if (!c->CreateGfxObject(CLSID_RKGfxFlare, IID_IRKGfxFlare, flare.GetVoidAddressOf(), PLXGfxIdFlare, true))
         return;
-    flare->SetAlpha(e->GetAlpha());
+    flare->SetOpacity(e->GetAlpha());
     flare->SetColour(e->colour);
     flare->SetSoftness(e->softness);
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    flare->SetSize(float(e->size) * zx * factor, float(e->size) * zy * factor);
+    flare->SetSpread(RKPoint(RKRoundToPixels(float(e->size) * zx * factor), RKRoundToPixels(float(e->size) * zy * factor)));
     Layer(flare.Get(), kFlareLayer);
     RaiseQuality();
 }
@@ -557,7 +558,9 @@ void PLXObjectGraphicsSession::ApplyBlur(const Set& set, float factor)
         return;
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    blur->SetBlur(float(e->horizontal) * zx * factor, float(e->vertical) * zy * factor, e->passes);
+    blur->SetHorizontalSize(RKRoundToPixels(float(e->horizontal) * zx * factor));
+    blur->SetVerticalSize(RKRoundToPixels(float(e->vertical) * zy * factor));
+    blur->SetPasses(e->passes);
     Layer(blur.Get(), kBlurLayer);
     RaiseQuality();
 }
@@ -700,8 +703,11 @@ void PLXObjectGraphicsSession::UpdateDisplayBlur()
     }
     float zx = 1.0f, zy = 1.0f;
     PageZoom(zx, zy);
-    if (auto blur = RKQueryInterface<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur))
-        blur->SetBlur(float(d.GetBlurX()) * zx, float(d.GetBlurY()) * zy, d.GetBlurMode());
+    if (auto blur = RKQueryInterface<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur)) {
+        blur->SetHorizontalSize(RKRoundToPixels(float(d.GetBlurX()) * zx));
+        blur->SetVerticalSize(RKRoundToPixels(float(d.GetBlurY()) * zy));
+        blur->SetPasses(d.GetBlurMode());
+    }
     m_displayBlur->SetDepth(kDisplayBlurLayer);
     RaiseQuality();
 }

@@ -567,8 +567,8 @@ void PLXScriptAppearanceObject::SetFlare(const RKScriptValue* args, int32_t coun
     const int32_t transparency = Clamp(count >= 3 ? args[2].ToInteger() : 50, 0, 100);
     const uint32_t colour = count >= 4 ? Colour(args[3]) : 0;
     const int32_t softness = Clamp(count >= 5 ? args[4].ToInteger() : 3, 0, 5);
-    flare->SetSize(width, height);
-    flare->SetAlpha(Percent255(100 - transparency));
+    flare->SetSpread(RKPoint(RKRoundToPixels(width), RKRoundToPixels(height)));
+    flare->SetOpacity(Percent255(100 - transparency));
     flare->SetColour(colour);
     flare->SetSoftness(softness);
     SetLayer(103, kFlareLayer);
@@ -579,8 +579,9 @@ void PLXScriptAppearanceObject::SetBlur(const RKScriptValue* args, int32_t count
     RKInterfacePtr<IRKGfxBlur> blur;
     if (!AddNewGfxObject(CLSID_RKGfxBlur, IID_IRKGfxBlur, blur.GetVoidAddressOf(), 117))
         return;
-    blur->SetBlur(count >= 1 ? float(args[0].ToNumber()) : 3.0f, count >= 2 ? float(args[1].ToNumber()) : 3.0f,
-                  count >= 3 ? args[2].ToInteger() : 2);
+    blur->SetHorizontalSize(count >= 1 ? RKRoundToPixels(float(args[0].ToNumber())) : 3);
+    blur->SetVerticalSize(count >= 2 ? RKRoundToPixels(float(args[1].ToNumber())) : 3);
+    blur->SetPasses(count >= 3 ? args[2].ToInteger() : 2);
     SetLayer(117, kBlurLayer);
 }
 
@@ -594,8 +595,8 @@ void PLXScriptAppearanceObject::SetShadow(const RKScriptValue* args, int32_t cou
     const int32_t transparency = Clamp(count >= 3 ? args[2].ToInteger() : 75, 0, 100);
     const uint32_t colour = count >= 4 ? Colour(args[3]) : 0;
     const int32_t softness = Clamp(count >= 5 ? args[4].ToInteger() : 2, 0, 5);
-    shadow->SetOffset(x, y);
-    shadow->SetAlpha(Percent255(100 - transparency));
+    shadow->SetOffset(RKPoint(RKRoundToPixels(x), RKRoundToPixels(y)));
+    shadow->SetOpacity(Percent255(100 - transparency));
     shadow->SetColour(colour);
     shadow->SetSoftness(softness);
     SetLayer(102, kShadowLayer);

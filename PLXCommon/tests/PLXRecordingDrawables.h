@@ -93,12 +93,14 @@ public:
     bool NeedsDirect() override { return needsDirect; }
     void SetFill(IRKGfxFill* f) override { fill = f; }
     void SetVideoSource(IRKVideoStream*, uint8_t f, bool) override { flag = f; }
-    void SetSize(float w, float h) override { x = w, y = h; }
-    void SetAlpha(int32_t a) override { alpha = a; }
+    void SetSpread(const RKPoint& s) override { x = float(s.x), y = float(s.y); }
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
-    void SetBlur(float h, float v, int32_t p) override { x = h, y = v, passes = p; }
-    void SetOffset(float ox, float oy) override { x = ox, y = oy; }
+    void SetHorizontalSize(int32_t h) override { x = float(h); }
+    void SetVerticalSize(int32_t v) override { y = float(v); }
+    void SetPasses(int32_t p) override { passes = p; }
+    void SetOffset(const RKPoint& o) override { x = float(o.x), y = float(o.y); }
+    void SetOpacity(int32_t a) override { alpha = a; }
     void SetDepth(float d) override { relief = d; }
     void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, flag = f; }
     void SetVideo(IRKVideoStream*, uint8_t f, uint8_t) override { flag = f; }

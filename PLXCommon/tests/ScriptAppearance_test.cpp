@@ -80,12 +80,14 @@ public:
         calls.push_back("border");
     }
     void SetFill(IRKGfxFill* f) override { fill = f; calls.push_back("fill"); }
-    void SetSize(float w, float h) override { width = w, second = h; }
-    void SetAlpha(int32_t a) override { alpha = a; }
+    void SetSpread(const RKPoint& s) override { width = float(s.x), second = float(s.y); }
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
-    void SetBlur(float h, float v, int32_t p) override { width = h, second = v, passes = p; }
-    void SetOffset(float x, float y) override { width = x, second = y; }
+    void SetHorizontalSize(int32_t h) override { width = float(h); }
+    void SetVerticalSize(int32_t v) override { second = float(v); }
+    void SetPasses(int32_t p) override { passes = p; }
+    void SetOffset(const RKPoint& o) override { width = float(o.x), second = float(o.y); }
+    void SetOpacity(int32_t a) override { alpha = a; }
     void SetDepth(float d) override { depth = d; calls.push_back("depth"); }
     void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, pictureFlag = f; }
     void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}

@@ -1,12 +1,23 @@
 #pragma once
 // The settings interfaces of the drawables that outline, mask, glow, blur,
 // shadow and texture an object's area (the image drawable has its own header).
+#include <cmath>
 #include <cstdint>
 
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/IRKGfxVectorImage.h"
 #include "rklib2/RKUtil2/IRKUnknown.h"
+#include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+
+// Whole target pixels from a scaled length: nearest, NaN as 0, saturated.
+inline int32_t RKRoundToPixels(float value)
+{
+    if (!(value == value))
+        return 0;
+    const float r = std::nearbyint(value);
+    return r >= 2147483520.0f ? INT32_MAX : r <= -2147483648.0f ? INT32_MIN : int32_t(r);
+}
 
 class IRKGfxFill;
 class IRKVideoStream;
@@ -14,9 +25,9 @@ class IRKGfxBitmapImage;
 
 inline constexpr RKGUID IID_IRKGfxBorder = RKMakeGUID("{3F6E8A21-94C7-4B1D-8E52-0A7D6C3B9F14}");
 inline constexpr RKGUID IID_IRKGfxAlphaElement = RKMakeGUID("{A4C2D9E7-1B36-4F80-9D5A-6E2F7B0C8A35}");
-inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{5B9E0F47-2C61-4D8A-B3E7-91A6D4C0F258}");
-inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{C7D31A5E-8F02-4B69-A4E1-3D5B7E9F0C62}");
-inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{E2A8B6C4-5D19-4F73-8C0E-7B4A1D6F3E95}");
+inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{6E65D802-E941-4AFC-BED4-4D13ED0B2C72}");
+inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{0C79E9E8-E88C-45E4-8CBB-C3C6E7CD2B41}");
+inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{16E215C0-A8B3-4D99-9EB3-84569BFA50D6}");
 inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
 
 class IRKGfxBorder : public virtual IRKUnknown {
@@ -46,10 +57,13 @@ protected:
     ~IRKGfxAlphaElement() = default;
 };
 
+// A glow around what is drawn: the target's alpha grown by a spread (x
+// across with rounded ends of radius x, y down; 0 <= x <= y), softened by
+// kernel 1-5 (0: hard), in one colour at an opacity 0-255, beneath the pixels.
 class IRKGfxFlare : public virtual IRKUnknown {
 public:
-    virtual void SetSize(float width, float height) = 0;
-    virtual void SetAlpha(int32_t alpha) = 0;
+    virtual void SetSpread(const RKPoint& spread) = 0;
+    virtual void SetOpacity(int32_t opacity) = 0;
     virtual void SetColour(uint32_t colour) = 0;
     virtual void SetSoftness(int32_t softness) = 0;
 
@@ -57,18 +71,25 @@ protected:
     ~IRKGfxFlare() = default;
 };
 
+// Frosted glass over what is already drawn: a box filter of the window
+// sizes across and down (made odd: 2 * (size / 2) + 1), applied passes times.
 class IRKGfxBlur : public virtual IRKUnknown {
 public:
-    virtual void SetBlur(float horizontal, float vertical, int32_t passes) = 0;
+    virtual void SetHorizontalSize(int32_t size) = 0;
+    virtual void SetVerticalSize(int32_t size) = 0;
+    virtual void SetPasses(int32_t passes) = 0;
 
 protected:
     ~IRKGfxBlur() = default;
 };
 
+// A drop shadow of the target's alpha plane: moved by an offset in target
+// pixels, tinted with a colour (red in the low byte) at an opacity 0-255,
+// softened by kernel 1-5 (0: hard).
 class IRKGfxShadow : public virtual IRKUnknown {
 public:
-    virtual void SetOffset(float x, float y) = 0;
-    virtual void SetAlpha(int32_t alpha) = 0;
+    virtual void SetOffset(const RKPoint& offset) = 0;
+    virtual void SetOpacity(int32_t opacity) = 0;
     virtual void SetColour(uint32_t colour) = 0;
     virtual void SetSoftness(int32_t softness) = 0;
 

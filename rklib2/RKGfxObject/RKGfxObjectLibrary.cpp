@@ -3,9 +3,12 @@
 #include <atomic>
 
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
+#include "rklib2/RKGfxObject/RKGfxBlur.h"
+#include "rklib2/RKGfxObject/RKGfxFlare.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
+#include "rklib2/RKGfxObject/RKGfxShadow.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKGfxObjectLibraryDetail {
@@ -24,8 +27,8 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxBorder, CreateNothing},
     {&CLSID_RKGfxImageObject, RKCreateGfxImageObject},
     {&CLSID_RKGfxVectorImage, CreateNothing},
-    {&CLSID_RKGfxShadow, CreateNothing},
-    {&CLSID_RKGfxFlare, CreateNothing},
+    {&CLSID_RKGfxShadow, RKCreateGfxShadow},
+    {&CLSID_RKGfxFlare, RKCreateGfxFlare},
     {&CLSID_RKGfxBitmapImage, RKCreateGfxBitmapImage},
     {&CLSID_RKGfxTextObject, CreateNothing},
     {&CLSID_RKGfxVideoStreamImage, CreateNothing},
@@ -37,7 +40,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxGDIText, CreateNothing},
     {&CLSID_RKGfxVectorAnim, CreateNothing},
     {&CLSID_RKGfxThemeBackground, CreateNothing},
-    {&CLSID_RKGfxBlur, CreateNothing},
+    {&CLSID_RKGfxBlur, RKCreateGfxBlur},
     {nullptr, nullptr},
 };
 

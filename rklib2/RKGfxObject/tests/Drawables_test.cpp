@@ -16,6 +16,7 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/tests/TreeFixture.h"
+#include "rklib2/RKGfxObject/tests/DrawablesFixture.h"
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
@@ -45,74 +46,6 @@ public:
     void OnObjectSizeChanged(IRKGfxGetObjectSize*) override { ++told; }
     int32_t told = 0;
 };
-
-class DrawablesTest : public TreeTest {
-protected:
-    DrawablesTest()
-    {
-        IRKLibraryEntryPoint* entry = RKGetGfxObjectLibraryEntryPoint();
-        app.RegisterLibrary(entry);
-        entry->Release();
-    }
-    RKInterfacePtr<IRKGfxObjectSize> MakeSize(const RKRect& r)
-    {
-        RKInterfacePtr<IRKGfxObjectSize> size;
-        EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxObjectSize, size));
-        if (size) {
-            RKGfxObjectRect area;
-            area.SetRect(r);
-            size->SetObjectRect(area);
-        }
-        return size;
-    }
-    RKInterfacePtr<IRKGfxBackground> MakeBackground(IRKGfxDrawContextGroup* group, IRKGfxGetObjectSize* size,
-                                                    uint32_t colour, uint8_t opacity, int32_t depth)
-    {
-        RKInterfacePtr<IRKGfxObject> object;
-        EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxBackground, IID_IRKGfxObject, object));
-        RKInterfacePtr<IRKGfxBackground> bg;
-        if (!object)
-            return bg;
-        object->SetDepth(depth);
-        EXPECT_TRUE(object->Init(group, size));
-        object.QueryInto(IID_IRKGfxBackground, bg);
-        RKInterfacePtr<IRKGfxFillColour> fill;
-        bg->GetColourFill(fill);
-        EXPECT_TRUE(fill);
-        fill->SetColour(colour);
-        RKInterfacePtr<IRKGfxFill> base;
-        fill.QueryInto(IID_IRKGfxFill, base);
-        base->SetOpacity(opacity);
-        bg->SetFill(base.Get());
-        closeDrawables.push_back(object);
-        return bg;
-    }
-    RKInterfacePtr<RKDIBSurface> MakeTarget(int32_t w, int32_t h, bool alpha)
-    {
-        RKInterfacePtr<RKDIBSurface> t;
-        t.Attach(new RKDIBSurface(nullptr, session.Get()));
-        if (alpha)
-            t->SetAlphaMode(1);
-        EXPECT_TRUE(t->CreateWithDepth(RKRect(0, 0, w, h), 32));
-        targets.push_back(t);
-        return t;
-    }
-    ~DrawablesTest() override
-    {
-        for (auto& o : closeDrawables)
-            o->Close();
-        for (auto& t : targets)
-            t->Close();
-    }
-    std::vector<RKInterfacePtr<IRKGfxObject>> closeDrawables;
-    std::vector<RKInterfacePtr<RKDIBSurface>> targets;
-};
-
-// 0x00RRGGBB of a 32-bit surface pixel from a 0x00BBGGRR colour.
-uint32_t Stored(uint32_t colour)
-{
-    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-}
 
 } // namespace
 
