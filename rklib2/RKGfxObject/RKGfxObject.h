@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextClient.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
@@ -15,7 +16,6 @@
 #include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
-class IRKGfxDrawContextHost;
 class IRKGfxGetObjectSize;
 class IRKGfxSurface;
 class IRKGfxDrawTarget;
