@@ -12,6 +12,7 @@
 #include "rklib2/RKVector/RKTemplateVectorManager.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "testsupport/RKTestTempDir.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 
 namespace RKTemplateLibraryTest {
 

@@ -5,6 +5,7 @@
 #include "transitions/RKSimpleTransitionBlock.h"
 #include "transitions/RKTransitionSession.h"
 #include "transitions/RKTransitionsLibrary.h"
+#include "transitions/tests/TransitionModelRunner.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "rklib2/RKSndLib2/RKMidiSource.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/tests/RKSoundTestFiles.h"
+#include "rklib2/RKSndLib2/RKWavePlayer.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
 #include "rklib2/RKText/tests/TextLayoutTestSupport.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 
 namespace {
 

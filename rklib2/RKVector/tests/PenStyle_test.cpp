@@ -27,6 +27,7 @@
 #include "rklib2/RKVector/RKVectorPenStyle.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
 #include "testsupport/RKTestTempDir.h"
+#include "rklib2/RKVector/RKContour.h"
 
 namespace RKPenStyleTest {
 
