@@ -157,7 +157,7 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
 
 PLXPlayerApp::~PLXPlayerApp()
 {
-    m_runViewManager->CloseAllViews();
+    m_runViewManager->CloseViews();
     SetRunViewManager(nullptr);
     DeleteCover();
     m_printDialog.reset();
