@@ -36,10 +36,18 @@ rk_xvfb_window() {
         done
         [ -z "$_rk_found" ] || break
         [ "$(date +%s)" -lt "$_rk_end" ] ||
-            rk_xvfb_fail "no window '$1'${2:+ at least $2 pixels wide} was mapped within ${rk_xvfb_bound}s"
+            rk_xvfb_fail "no window '$1'${2:+ at least $2 pixels wide} was mapped within ${rk_xvfb_bound}s; shown: $(rk_xvfb_shown)"
         sleep 0.05
     done
     echo "$_rk_found"
+}
+
+# The mapped windows as "id 'title' WxH", for a failure's message.
+rk_xvfb_shown() {
+    for _rk_id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+        printf "%s '%s' %s; " "$_rk_id" "$(xdotool getwindowname "$_rk_id" 2>/dev/null || true)" \
+            "$(xwininfo -id "$_rk_id" 2>/dev/null | sed -n 's/^ *-geometry *\([0-9x]*\).*/\1/p')"
+    done
 }
 
 # True once WINDOW is destroyed or unmapped (asked of that window alone).
