@@ -29,7 +29,9 @@ struct RKTestPlayerOptions {
     std::vector<std::string> arguments; // argv[1..]
     std::string input;              // RK_INPUT lines ("" for none)
     std::string screen;             // RK_SCREEN ("" for the default)
-    uint32_t timeoutMs = 20000;     // real time before the run is killed
+    // Real time before the run is killed: a guard against a hang, never a
+    // measure (a loaded machine under the sanitizers is slow).
+    uint32_t timeoutMs = 120000;
     std::string joystick;           // RK_JOYSTICK lines ("" for no controller)
     std::vector<std::string> environment; // more NAME=value settings
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rklib2/RKGfxLib2/IRK3DTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"

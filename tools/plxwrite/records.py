@@ -504,13 +504,22 @@ def goto(w):
     w.value("expression", "str", b"", when=code == 121)
 
 
+def multi_action(w):
+    """A multi-object action (3/82, or 3/85 with a `transitions` record):
+    the object-action fields, then `each CODE` lines behind their 16-bit
+    count."""
+    action_fields(w)
+    w.counted_lines("each", "count", "u16", lambda cur: pack_code(cur.code(), cur.line))
+    w.records("transitions")
+
+
 def trigger(w):
     """A trigger of a kind not named here: its fields in raw lines."""
 
 
 def event(w):
     w.value("name", "str", b"")
-    w.records("action", "goto", "anyaction")
+    w.records("action", "goto", "multiaction", "anyaction")
     w.records("trigger")
 
 
@@ -525,7 +534,7 @@ def event_case(w):
         return raw
 
     w.counted_lines("pair", "count", "u16", pair)
-    w.records("action", "goto", "anyaction")
+    w.records("action", "goto", "multiaction", "anyaction")
 
 
 def question_options(w):
@@ -917,6 +926,7 @@ RECORDS = {
     "event": Rec(event, kind3_key),
     "action": Rec(action, kind3_key),
     "goto": Rec(goto, kind3_key),
+    "multiaction": Rec(multi_action, kind3_key),
     "anyaction": Rec(anyaction, kind3_key),
     "trigger": Rec(trigger, kind3_key),
     "case": Rec(event_case, kind3_key),
@@ -925,7 +935,7 @@ RECORDS = {
 }
 # lines that a record reads itself
 LINE_RECORDS = {"text", "var", "named", "password", "optional", "database", "topic", "answer", "object",
-                "input", "node", "font", "pair", "question"}
+                "input", "node", "font", "pair", "question", "each"}
 
 
 # ---- top-level records
@@ -1034,6 +1044,7 @@ FIELD_LISTS = {
     "question-options": question_options,
     "action": action,
     "goto": goto,
+    "multiaction": multi_action,
     "fsrc": fsrc,
     "view-layout": view_layout,
 }
