@@ -88,9 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // names (the engine answers them from one face), then loaded.
         static const std::string path = [] {
             char name[] = "/tmp/FontData_fuzz_XXXXXX";
+            // Only the unique name is wanted; the files are made beside it.
             const int fd = mkstemp(name);
-            if (fd >= 0)
+            if (fd >= 0) {
                 close(fd);
+                unlink(name);
+            }
             return std::string(name);
         }();
         const std::string file = path + ((mode & 8) ? ".pfb" : ".ttf");
