@@ -70,8 +70,20 @@ bool StartSDLVideo()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         std::string display;
         RKSysGetEnvironmentVariable("DISPLAY", display);
-        g_openError = display.empty() ? "DISPLAY is not set" : "no display answered at DISPLAY=" + display;
-        return false;
+        if (display.empty()) {
+            g_openError = "DISPLAY is not set";
+            return false;
+        }
+        // An X display is named: asked for by name, its driver says why it
+        // did not start, and a start that failed once may not fail again.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const std::string why = SDL_GetError();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+        if (!started) {
+            g_openError = "no display answered at DISPLAY=" + display + (why.empty() ? "" : ": " + why);
+            return false;
+        }
     }
     if (SDL_GetNumVideoDisplays() < 1) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
