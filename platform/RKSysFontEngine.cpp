@@ -10,6 +10,8 @@
 #include FT_TYPE1_TABLES_H
 #include FT_FONT_FORMATS_H
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -148,29 +150,61 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
     return static_cast<bool>(file.read(reinterpret_cast<char*>(out->data()), size));
 }
 
-// Opens a face only for reading its names; null on failure.
-FT_Face OpenTemporary(FT_Library library, const char* path, const void* data, size_t size)
+// Opens a face of bytes only for reading its names; null on failure.
+FT_Face OpenMemoryFace(FT_Library library, const void* data, size_t size)
 {
     FT_Face face = nullptr;
-    if (path) {
-        std::string native;
-        if (!*path || !RKSysResolvePath(path, native))
-            return nullptr;
-        if (FT_New_Face(library, native.c_str(), 0, &face) != 0)
-            return nullptr;
-    } else {
-        if (!data || size == 0 || size > kMaxFontBytes)
-            return nullptr;
-        if (FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), 0, &face) !=
-            0)
-            return nullptr;
-    }
+    if (!data || size == 0 || size > kMaxFontBytes)
+        return nullptr;
+    if (FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), 0, &face) != 0)
+        return nullptr;
     return face;
 }
 
 } // namespace
 
 using namespace RKSysFontEngineDetail;
+
+struct RKSysFontEngine::NameFace {
+    std::string native;
+    int64_t size = -1;
+    int64_t modifiedNs = -1;
+    FT_Face face = nullptr;
+    ~NameFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+template <class Use>
+bool RKSysFontEngine::WithNameFace(const char* path, Use use) const
+{
+    std::string native;
+    if (!m_library || !path || !*path || !RKSysResolvePath(path, native))
+        return false;
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0)
+        return false;
+    const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    std::lock_guard<std::mutex> guard(m_nameLock);
+    NameFace* kept = m_nameFace.get();
+    // The same file unchanged since it was opened: its face answers again.
+    if (!kept || kept->native != native || kept->size != int64_t(st.st_size) || kept->modifiedNs != modified) {
+        m_nameFace.reset();
+        auto opened = std::make_unique<NameFace>();
+        if (FT_New_Face(static_cast<FT_Library>(m_library), native.c_str(), 0, &opened->face) != 0) {
+            opened->face = nullptr;
+            return false;
+        }
+        opened->native = native;
+        opened->size = int64_t(st.st_size);
+        opened->modifiedNs = modified;
+        m_nameFace = std::move(opened);
+        kept = m_nameFace.get();
+    }
+    return use(kept->face);
+}
 
 struct RKSysFontEngine::Font {
     FT_Face face = nullptr;
@@ -218,6 +252,7 @@ RKSysFontEngine::~RKSysFontEngine()
 {
     m_sets.clear();
     m_fonts.clear();
+    m_nameFace.reset();
     if (m_library)
         FT_Done_FreeType(static_cast<FT_Library>(m_library));
 }
@@ -508,6 +543,8 @@ bool RKSysFontEngine::RemoveFont(int16_t font)
 void RKSysFontEngine::ClearFonts()
 {
     m_fonts.clear();
+    std::lock_guard<std::mutex> guard(m_nameLock);
+    m_nameFace.reset();
 }
 
 int32_t RKSysFontEngine::GetFontCount() const
@@ -554,21 +591,14 @@ bool RKSysFontEngine::ReadFontName(int16_t font, int32_t nameId, std::u16string*
 
 bool RKSysFontEngine::ReadFileName(const char* path, int32_t nameId, std::u16string* out) const
 {
-    if (!m_library || !path)
-        return false;
-    FT_Face face = OpenTemporary(static_cast<FT_Library>(m_library), path, nullptr, 0);
-    if (!face)
-        return false;
-    const bool found = SfntName(face, TT_PLATFORM_MICROSOFT, 0x409, nameId, out);
-    FT_Done_Face(face);
-    return found;
+    return WithNameFace(path, [&](FT_Face face) { return SfntName(face, TT_PLATFORM_MICROSOFT, 0x409, nameId, out); });
 }
 
 bool RKSysFontEngine::ReadDataName(const void* data, size_t size, int32_t nameId, std::u16string* out) const
 {
     if (!m_library || !data)
         return false;
-    FT_Face face = OpenTemporary(static_cast<FT_Library>(m_library), nullptr, data, size);
+    FT_Face face = OpenMemoryFace(static_cast<FT_Library>(m_library), data, size);
     if (!face)
         return false;
     const bool found = SfntName(face, TT_PLATFORM_MICROSOFT, 0x409, nameId, out);
@@ -578,14 +608,12 @@ bool RKSysFontEngine::ReadDataName(const void* data, size_t size, int32_t nameId
 
 bool RKSysFontEngine::ReadFileNameText(int16_t format, const char* path, std::string* out) const
 {
-    if (!m_library || !path || std::abs(format) == kFormatDtf || std::abs(format) > kFormatAny)
+    if (std::abs(format) == kFormatDtf || std::abs(format) > kFormatAny)
         return false;
-    FT_Face face = OpenTemporary(static_cast<FT_Library>(m_library), path, nullptr, 0);
-    if (!face)
-        return false;
-    *out = NameTextOf(face);
-    FT_Done_Face(face);
-    return true;
+    return WithNameFace(path, [&](FT_Face face) {
+        *out = NameTextOf(face);
+        return true;
+    });
 }
 
 // ---- type attributes ----

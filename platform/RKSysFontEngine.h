@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -224,7 +225,17 @@ private:
     RKSysFontMatrix Effective(const AttributeSet& set) const;
     void Advance(const AttributeSet& set, uint32_t code, int32_t extra, double* dx, double* dy);
 
+    // The face a name question last opened by path, kept for the next
+    // question about the same unchanged file: registering a file asks four
+    // in a row.
+    struct NameFace;
+    // Calls use(face) with the file's face (null when it does not open).
+    template <class Use>
+    bool WithNameFace(const char* path, Use use) const;
+
     void* m_library = nullptr; // FT_Library
+    mutable std::mutex m_nameLock;
+    mutable std::unique_ptr<NameFace> m_nameFace;
     int32_t m_openValue = 0;
     std::vector<std::unique_ptr<Font>> m_fonts; // index = id
     std::vector<std::unique_ptr<AttributeSet>> m_sets;

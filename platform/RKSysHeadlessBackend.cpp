@@ -63,6 +63,12 @@ void RKSysHeadlessBackend::ClearQueue()
     m_next = 0;
 }
 
+std::vector<RKSysInputEvent> RKSysHeadlessBackend::GetUndelivered() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return {m_events.begin() + static_cast<std::ptrdiff_t>(m_next), m_events.end()};
+}
+
 void RKSysHeadlessBackend::SetFramesFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> guard(m_lock);

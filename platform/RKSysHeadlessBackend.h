@@ -22,6 +22,8 @@ public:
     // where frames go ("" for nowhere).
     void Queue(const std::vector<RKSysInputEvent>& events);
     void ClearQueue();
+    // The scripted events not delivered yet, in time order.
+    std::vector<RKSysInputEvent> GetUndelivered() const;
     void SetFramesFolder(const std::string& folder);
     uint32_t GetFrameCount() const;
     // What the backend was asked (titles, shows, moves, cursor, clipboard).

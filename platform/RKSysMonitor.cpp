@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <mutex>
 #include <string>
@@ -23,6 +24,8 @@ struct HeadlessScreen {
 };
 std::vector<HeadlessScreen> g_headless{{1024, 768, 32}};
 bool g_sdlVideo = false;
+// Why the display asked for did not open.
+std::string g_openError;
 
 // A setting that cannot be read keeps the default screen.
 void ReadHeadlessSize()
@@ -52,12 +55,42 @@ bool StartSDLVideo()
 {
     if (g_sdlVideo)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    if (SDL_GetNumVideoDisplays() < 1) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        g_openError = SDL_GetError();
+        if (g_openError.empty())
+            g_openError = "no video driver";
         return false;
     }
+    // Without a display SDL falls back to its offscreen driver, where
+    // windows are seen by nobody; only a run that names it gets it.
+    std::string named;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!(RKSysGetEnvironmentVariable("SDL_VIDEODRIVER", named) && !named.empty()) && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::string display;
+        RKSysGetEnvironmentVariable("DISPLAY", display);
+        if (display.empty()) {
+            g_openError = "DISPLAY is not set";
+            return false;
+        }
+        // An X display is named: asked for by name, its driver says why it
+        // did not start, and a start that failed once may not fail again.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const std::string why = SDL_GetError();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+        if (!started) {
+            g_openError = "no display answered at DISPLAY=" + display + (why.empty() ? "" : ": " + why);
+            return false;
+        }
+    }
+    if (SDL_GetNumVideoDisplays() < 1) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_openError = "the display has no screen";
+        return false;
+    }
+    g_openError.clear();
     g_sdlVideo = true;
     return true;
 }
@@ -131,6 +164,13 @@ bool Bounds(int index, RKSysRect& rect, RKSysRect* work)
 
 } // namespace
 
+std::string RKSysGetDisplayOpenError()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    Backend();
+    return g_openError;
+}
+
 RKSysMonitorBackend RKSysGetMonitorBackend()
 {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -142,6 +182,7 @@ void RKSysSetMonitorBackend(RKSysMonitorBackend backend)
     std::lock_guard<std::mutex> guard(g_lock);
     g_chosen = true;
     ReadHeadlessSize();
+    g_openError.clear();
     g_backend = backend == RKSysMonitorBackend::SDL && StartSDLVideo() ? RKSysMonitorBackend::SDL
                                                                         : RKSysMonitorBackend::Headless;
 }

@@ -41,6 +41,10 @@ enum class RKSysMonitorBackend { Headless, SDL };
 
 // The backend in use (chosen on first use, see above).
 RKSysMonitorBackend RKSysGetMonitorBackend();
+// Why the real display a run asked for (RK_DISPLAY "sdl", or unset outside
+// tests) could not be opened; "" when it opened or none was asked for. A
+// program refuses to run then: its windows would be seen by nobody.
+std::string RKSysGetDisplayOpenError();
 // Tests: switch backend; the headless screen size is read again.
 void RKSysSetMonitorBackend(RKSysMonitorBackend backend);
 

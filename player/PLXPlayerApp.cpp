@@ -160,7 +160,7 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
 
 PLXPlayerApp::~PLXPlayerApp()
 {
-    m_runViewManager->CloseAllViews();
+    m_runViewManager->CloseViews();
     SetRunViewManager(nullptr);
     DeleteCover();
     m_printDialog.reset();
@@ -339,6 +339,19 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
 
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_ARROW));
     CreateWindowsAndShowFirstPage(m_parent, PLXObjectCode::Zero());
+    if (!IsAnyPageShown()) {
+        // Refused by its chapter's password, or no page at all: no window
+        // would ever show, and nothing could end the run.
+        PLXPublicationProperties* props = m_publication->GetPublicationProperties();
+        ShowWarning(!m_publication->GetStartPageForView(0)
+                        ? "The publication's first page cannot be shown: the publication has no page to start with."
+                    : props && props->chapterPasswords
+                        ? "The publication's first page cannot be shown: its chapter needs a password that was not given."
+                        : "The publication's first page cannot be shown: it could not be opened.",
+                    "PLX");
+        m_exitStatus = 1;
+        return;
+    }
     if (PLXRunView* main = m_runViewManager->GetMainView()) {
         // The publication's window, not the cover, is the run's main window;
         // the cover goes by the 2000 ms rule once the page shows.
@@ -354,6 +367,14 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
         if (PLXRunView* main = m_runViewManager->GetMainView())
             RKSysGrabKeyboard(RKSysGetTopLevel(main->GetWindow()), true);
     RunUntilQuit();
+}
+
+bool PLXPlayerApp::IsAnyPageShown()
+{
+    for (int32_t i = 0; i < m_runViewManager->GetViewCount(); ++i)
+        if (PLXView* view = m_runViewManager->GetViewAt(i); view && view->GetPageInstance())
+            return true;
+    return false;
 }
 
 void PLXPlayerApp::RunUntilQuit()

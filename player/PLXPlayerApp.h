@@ -230,6 +230,8 @@ private:
     // theme manager.
     void SetUpRenderingServices();
     void ShowWarning(const char* text, const char* caption);
+    // Whether the first pages put any page in a view.
+    bool IsAnyPageShown();
     void DeleteCover();
     PLXPlayerView* MakeView(const PLXObjectCode& code, RKSysHWND parent, uint32_t style, uint32_t exStyle,
                             const RKString& title, int32_t number);

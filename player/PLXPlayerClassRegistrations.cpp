@@ -14,6 +14,7 @@
 #include "PLXCommon/Actions/PLXJoystickTrigger.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
+#include "PLXCommon/Actions/PLXMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
@@ -23,6 +24,7 @@
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
+#include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
@@ -192,10 +194,10 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 74, "PLXQTVRObjectAction", Construction::Stored, nullptr},
     {3, 80, "PLXFlareElement", Construction::Own, nullptr},
     {3, 81, "PLXAnimationTurtleAction", Construction::Stored, nullptr},
-    {3, 82, "PLXMultiObjectAction", Construction::Stored, nullptr},
+    {3, 82, "PLXMultiObjectAction", Construction::Stored, &CreateStored<PLXMultiObjectAction>},
     {3, 83, "PLXActionGroup", Construction::Stored, nullptr},
     {3, 84, "PLXActionGroup", Construction::Stored, nullptr},
-    {3, 85, "PLXTransitionMultiObjectAction", Construction::Stored, nullptr},
+    {3, 85, "PLXTransitionMultiObjectAction", Construction::Stored, &CreateStored<PLXTransitionMultiObjectAction>},
     {3, 86, "PLXSetVariableAction", Construction::Own, nullptr},
     {3, 91, "PLXCollisionTrigger", Construction::Own, &CreateCollisionTrigger},
     {3, 92, "PLXDatabaseAction", Construction::Stored, &CreateStored<PLXDatabaseAction>},

@@ -6,6 +6,6 @@ PLXPlayerRunViewManager::~PLXPlayerRunViewManager() = default;
 
 void PLXPlayerRunViewManager::OnViewRemoved()
 {
-    if (GetViewCount() == 0)
+    if (GetViewCount() == 0 && !m_closingAll)
         RKSysPostQuitMessage(0);
 }

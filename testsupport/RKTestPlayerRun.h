@@ -31,9 +31,9 @@ struct RKTestPlayerOptions {
     std::vector<std::string> arguments; // argv[1..]
     std::string input;              // RK_INPUT lines ("" for none)
     std::string screen;             // RK_SCREEN ("" for the default)
-    // Real time before the run is killed: a bound for hung runs only, wide
-    // enough for a sanitized program on a loaded machine.
-    uint32_t timeoutMs = 90000;
+    // Real time before the run is killed: a guard against a hang, never a
+    // measure (a loaded machine under the sanitizers is slow).
+    uint32_t timeoutMs = 120000;
     std::string joystick;           // RK_JOYSTICK lines ("" for no controller)
     std::vector<std::string> environment; // more NAME=value settings
     bool captureAudio = false;      // write the run's mix to a WAVE file (RK_AUDIO)

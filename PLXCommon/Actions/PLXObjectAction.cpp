@@ -82,19 +82,19 @@ int32_t PLXObjectAction::GetDuration(PLXRecursiveObjectContainer* page, int32_t&
     return AskTargetDuration(page);
 }
 
-int32_t PLXObjectAction::AskTargetDuration(PLXRecursiveObjectContainer* page)
+bool PLXObjectAction::AskDurationOf(PLXRecursiveObjectContainer* page, const PLXObjectCode& code, int32_t& duration)
 {
+    duration = 0;
     auto* instance = dynamic_cast<PLXPageInstance*>(page);
     PLXPage* shown = instance ? instance->GetPage() : nullptr;
     if (!shown)
-        return 0;
+        return false;
     // The page's own table of its objects: no search through the tree.
-    auto* target = dynamic_cast<PLXObject*>(shown->FindObjectByCode(m_target));
+    auto* target = dynamic_cast<PLXObject*>(shown->FindObjectByCode(code));
     if (!target)
-        return 0;
-    int32_t duration = 0;
+        return false;
     target->GetActionDuration(this, duration);
-    return duration;
+    return true;
 }
 
 void PLXObjectAction::RemapObjectCodes(PLXObjectCodeRemap& remap)

@@ -43,7 +43,14 @@ protected:
     // The duration the target gives for this action, looked up in the table
     // of the page shown (a page object or one of its instances); 0 when the
     // page has no object with the code.
-    int32_t AskTargetDuration(PLXRecursiveObjectContainer* page);
+    int32_t AskTargetDuration(PLXRecursiveObjectContainer* page)
+    {
+        int32_t duration = 0;
+        AskDurationOf(page, m_target, duration);
+        return duration;
+    }
+    // The same asked of the object with the code; false when the page has none.
+    bool AskDurationOf(PLXRecursiveObjectContainer* page, const PLXObjectCode& code, int32_t& duration);
 
 private:
     PLXObjectCode m_target = PLXObjectCode::Zero();

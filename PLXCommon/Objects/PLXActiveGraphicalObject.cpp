@@ -19,6 +19,7 @@
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
 #include "PLXCommon/Appearance/PLXDeformAppearance.h"
@@ -394,6 +395,7 @@ PLXActiveGraphicalObject::~PLXActiveGraphicalObject()
     m_drag.reset();
     m_animations.reset();
     NotifyPendingCompletion();
+    SetPendingHide(nullptr);
     // Children go first: their sessions nest in ours.
     DeleteChildren();
     if (m_session) {
@@ -511,6 +513,7 @@ void PLXActiveGraphicalObject::Detach(PLXRecursiveObjectContainer* pageInstance)
         services->ForgetObject(this);
     // A show or hide cut short by leaving the page is over for its waiter.
     NotifyPendingCompletion();
+    SetPendingHide(nullptr);
     m_partners.clear();
     m_collisions.clear();
     m_watchers.clear();
@@ -1594,6 +1597,14 @@ void PLXActiveGraphicalObject::TakePendingCompletion(PLXObjectAction* action)
     m_pendingCompletion = callback;
 }
 
+void PLXActiveGraphicalObject::SetPendingHide(PLXTransitionMultiObjectAction* action)
+{
+    auto* copy = action ? dynamic_cast<PLXTransitionMultiObjectAction*>(action->Clone()) : nullptr;
+    if (m_pendingHide)
+        m_pendingHide->Release();
+    m_pendingHide = copy;
+}
+
 void PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties::SetTransitions(PLXTransitionsInfo* info)
 {
     if (info != m_transitions)
@@ -1650,6 +1661,7 @@ void PLXActiveGraphicalObject::Show(int32_t depth)
         if (m_session)
             m_session->StopTransition();
     }
+    SetPendingHide(nullptr);
     if (m_session)
         m_session->Hide();
     SetDisplayState(kHidden);
@@ -1667,6 +1679,7 @@ void PLXActiveGraphicalObject::Hide(int32_t depth)
             m_session->StopTransition();
         NotifyPendingCompletion();
     }
+    SetPendingHide(nullptr);
     // The hide of the graphical object, which OnHidden calls, hides the
     // children in turn.
     if (m_session)
@@ -1677,6 +1690,7 @@ void PLXActiveGraphicalObject::Hide(int32_t depth)
 void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
 {
     auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
+    auto* multi = dynamic_cast<PLXTransitionMultiObjectAction*>(action);
     const bool keep = prolonged && prolonged->GetParameter() != 0;
     const bool running = IsAttachedToRunView();
     switch (GetDisplayState()) {
@@ -1687,6 +1701,8 @@ void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
         }
         if (m_session)
             m_session->StopTransition();
+        // The hide is cut short: its waiting transition is not played later.
+        SetPendingHide(nullptr);
         if (!keep && !IsInMovie())
             ResetAppearanceTransform();
         if (m_session)
@@ -1724,13 +1740,15 @@ void PLXActiveGraphicalObject::ShowWithAction(PLXObjectAction* action)
         m_session->Show();
     TakePendingCompletion(action);
     if (running) {
-        PLXTransition* show = IsInMovie() ? nullptr : OwnTransition(0);
+        // A multi-object action's own transition stands for the object's.
+        const bool actionTransition = multi && multi->GetTransitions() && !IsInMovie();
+        PLXTransition* show = actionTransition ? multi->GetTransition() : IsInMovie() ? nullptr : OwnTransition(0);
         if (PlayTransition(show, 1, kShowing)) {
             if (show->blocking && StartContentEffect(true)) {
                 SetDisplayState(kShowing);
                 SetUpdating(true, 0, 0);
             }
-        } else if (StartContentEffect(true)) {
+        } else if (!actionTransition && StartContentEffect(true)) {
             SetDisplayState(kShowing);
             SetUpdating(true, 0, 0);
         }
@@ -1806,6 +1824,7 @@ void PLXActiveGraphicalObject::HideWithAction(PLXObjectAction* action)
     if (IPLXAnimationController* controller = GetAnimationController(false))
         controller->EndAnimations(0xFFFFFFFFu);
     auto* prolonged = dynamic_cast<PLXProlongedObjectAction*>(action);
+    auto* multi = dynamic_cast<PLXTransitionMultiObjectAction*>(action);
     if (!m_session) {
         // Nothing to hide; the waiter goes on as after a show.
         if (prolonged)
@@ -1836,8 +1855,17 @@ void PLXActiveGraphicalObject::HideWithAction(PLXObjectAction* action)
         FireTrigger(&probe);
     }
     TakePendingCompletion(action);
-    if (running) {
-        m_hideTransitionPlayed = false;
+    m_hideTransitionPlayed = false;
+    if (multi && multi->GetTransitions() && !IsInMovie()) {
+        // The action's transition plays after the content effect, if any.
+        if (StartContentEffect(false)) {
+            SetDisplayState(kHiding);
+            SetUpdating(true, 0, 0);
+            SetPendingHide(multi);
+        } else {
+            m_hideTransitionPlayed = PlayTransition(multi->GetTransition(), 2, kHiding);
+        }
+    } else if (running) {
         if (StartContentEffect(false)) {
             SetDisplayState(kHiding);
             SetUpdating(true, 0, 0);
@@ -1903,16 +1931,19 @@ void PLXActiveGraphicalObject::OnUpdate(uint32_t now, bool& moreTicks)
                 return;
             }
         } else if (IsAttachedToRunView() && !m_hideTransitionPlayed) {
-            // The effect ran first; the hide transition follows it.
+            // The effect ran first; the hide transition follows it: the
+            // waiting action's, else the object's own.
             m_hideTransitionPlayed = true;
-            PLXTransition* hide = IsInMovie() ? nullptr : OwnTransition(1);
+            PLXTransition* hide = m_pendingHide ? m_pendingHide->GetTransition() : IsInMovie() ? nullptr : OwnTransition(1);
             if (hide && !hide->blocking) {
                 m_session->StartTransition(hide, 2, nullptr);
+                SetPendingHide(nullptr);
                 moreTicks = true;
                 return;
             }
             if (hide)
                 m_session->RunTransition(hide, 2, nullptr);
+            SetPendingHide(nullptr);
         }
         if (!m_session->IsTransitionRunning() && !m_session->IsTextMovieRunning())
             OnHidden();

@@ -25,6 +25,7 @@ class PLXObjectAction;
 class PLXScrollbar;
 class PLXScrollbarObjectAction;
 class PLXTransition;
+class PLXTransitionMultiObjectAction;
 class PLXGraphicalAppearance;
 class PLXTransitionsInfo;
 
@@ -210,6 +211,7 @@ public:
     // Steps the running transition and content effect.
     void OnUpdate(uint32_t now, bool& moreTicks) override;
     bool HasPendingCompletion() const { return m_pendingCompletion != nullptr; }
+    PLXTransitionMultiObjectAction* GetPendingHideAction() const { return m_pendingHide; }
     static constexpr int32_t kShowStarts = 0x800101;
     static constexpr int32_t kShowDone = 0x800100;
     static constexpr int32_t kHideStarts = 0x808001;
@@ -389,6 +391,8 @@ protected:
     // Tells the waiting show or hide 1 and lets it go.
     void NotifyPendingCompletion();
     void TakePendingCompletion(PLXObjectAction* action);
+    // Holds a copy of the action (null drops the one held).
+    void SetPendingHide(PLXTransitionMultiObjectAction* action);
     PLXTransition* OwnTransition(int32_t key);
     // Runs a blocking transition to its end or starts another (state
     // becomes the given one, updates on); false without a transition.
@@ -405,6 +409,9 @@ private:
     uint32_t m_inputState = 0;
     PLXActionNotifyCallback* m_pendingCompletion = nullptr;
     bool m_hideTransitionPlayed = false; // this hide's transition has been chosen
+    // A copy of the multi-object action whose hide transition waits for a
+    // content effect to end (one reference), or null.
+    PLXTransitionMultiObjectAction* m_pendingHide = nullptr;
     RKInterfacePtr<IPLXObjectGraphicsSession> m_session;
     std::vector<PLXObjectCode> m_dropped;
     PLXActiveGraphicalObject* m_dropTarget = nullptr;

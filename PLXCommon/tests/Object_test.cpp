@@ -8,7 +8,10 @@
 #include "PLXCommon/Actions/PLXObjectCodeRemap.h"
 #include "PLXCommon/Actions/PLXSynchronizationObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
+#include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXTriggerList.h"
+#include "PLXCommon/Appearance/PLXTransition.h"
+#include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
@@ -252,6 +255,29 @@ TEST(Object, ActionDurationsComeFromThePageTable)
     EXPECT_EQ(shown.GetDuration(&page, kind), 800);
     EXPECT_EQ(kind, 1);
     EXPECT_EQ(shown.GetDuration(outer, kind), 0); // not a page
+
+    // A multi-object action takes the longest of its targets; its
+    // transition kind takes its show transition's duration when it has one.
+    PLXMultiObjectAction multi;
+    PLXTransitionMultiObjectAction withTransition;
+    for (PLXMultiObjectAction* m : {&multi, static_cast<PLXMultiObjectAction*>(&withTransition)}) {
+        m->SetActionCode(12);
+        for (int32_t unique : {20, 21, 22, 99})
+            m->AddTargetCode(PLXObjectCode(1, 2, unique));
+        kind = 0;
+        EXPECT_EQ(m->GetDuration(&copy, kind), 800);
+        EXPECT_EQ(kind, 1);
+    }
+    auto* info = new PLXTransitionsInfo;
+    auto* t = new PLXTransition;
+    t->durationMs = 450;
+    info->Add(0, t);
+    withTransition.SetTransitions(info);
+    kind = 0;
+    EXPECT_EQ(withTransition.GetDuration(&copy, kind), 450);
+    EXPECT_EQ(kind, 1);
+    PLXMultiObjectAction none;
+    EXPECT_EQ(none.GetDuration(&page, kind), 0);
 }
 
 TEST(Object, ScriptScopeIsThatOfTheHoldingPageInstance)

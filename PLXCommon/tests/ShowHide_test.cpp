@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/tests/PLXTestActions.h"
@@ -312,4 +313,121 @@ TEST(ShowHide, AScriptThreadHidingWithATransitionResumesWhenTheTransitionEnds)
     SweepScriptObjectsKeepingPrototypes(objects);
     objects.Release();
     f.app.standardObjects = nullptr;
+}
+
+namespace ShowHideTest {
+
+// A hide that runs a content effect first (two steps of the text movie).
+class EffectActive : public PLXTestActive {
+public:
+    using PLXTestActive::PLXTestActive;
+    bool StartContentEffect(bool showing) override
+    {
+        if (showing || !effectOnHide)
+            return false;
+        PLXTestSessionScope::Of(this)->movieSteps = 2;
+        return true;
+    }
+    bool effectOnHide = true;
+};
+
+// The queued copy a multi-object action with a non-blocking show
+// transition sends this object.
+PLXObjectAction* MultiCopy(Fixture& f, PLXActiveGraphicalObject* target, int32_t code, PLXTestCallback*& cb)
+{
+    cb = new PLXTestCallback;
+    f.callbacks.push_back(cb);
+    auto* multi = new PLXTransitionMultiObjectAction;
+    multi->SetActionCode(code);
+    multi->AddTargetCode(target->GetObjectCode());
+    auto* info = new PLXTransitionsInfo;
+    auto* t = new PLXTransition;
+    t->blocking = 0;
+    t->durationMs = 321;
+    info->Add(0, t);
+    multi->SetTransitions(info);
+    EXPECT_EQ(multi->Execute(cb, 0), 0);
+    multi->Release(); // the copy's callback holds it
+    return f.app.queued.back();
+}
+
+} // namespace ShowHideTest
+
+TEST(ShowHide, AMultiObjectActionsTransitionStandsForTheObjectsOwn)
+{
+    ShowHideTest::Fixture f;
+    auto* a = new ShowHideTest::EffectActive(1u);
+    a->DesignRect() = RKRect(0, 0, 100, 100);
+    a->log = &f.log;
+    a->effectOnHide = false;
+    f.instance->AddChild(a, nullptr);
+    f.Show();
+    ShowHideTest::AddTransitions(a, true, true); // its own ones block: "run"
+    auto* s = PLXTestSessionScope::Of(a);
+    ASSERT_EQ(a->GetDisplayState(), 2);
+    // Without an effect the action's non-blocking transition starts at once.
+    PLXTestCallback* cb = nullptr;
+    a->HideWithAction(ShowHideTest::MultiCopy(f, a, 13, cb));
+    EXPECT_EQ(s->log.back(), "start 2");
+    EXPECT_EQ(a->GetDisplayState(), 3);
+    EXPECT_EQ(a->GetPendingHideAction(), nullptr);
+    f.Tick(a, 3);
+    EXPECT_EQ(a->GetDisplayState(), 0);
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+    // The show takes the action's transition too.
+    a->ShowWithAction(ShowHideTest::MultiCopy(f, a, 12, cb));
+    EXPECT_EQ(s->log.back(), "start 1");
+    EXPECT_EQ(a->GetDisplayState(), 1);
+    f.Tick(a, 3);
+    EXPECT_EQ(a->GetDisplayState(), 2);
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+}
+
+TEST(ShowHide, TheHideTransitionOfAMultiObjectActionWaitsForTheContentEffect)
+{
+    ShowHideTest::Fixture f;
+    auto* a = new ShowHideTest::EffectActive(1u);
+    a->DesignRect() = RKRect(0, 0, 100, 100);
+    a->log = &f.log;
+    f.instance->AddChild(a, nullptr);
+    f.Show();
+    ShowHideTest::AddTransitions(a, true, true);
+    auto* s = PLXTestSessionScope::Of(a);
+    s->log.clear();
+    PLXTestCallback* cb = nullptr;
+    PLXObjectAction* copy = ShowHideTest::MultiCopy(f, a, 13, cb);
+    a->HideWithAction(copy);
+    EXPECT_EQ(a->GetDisplayState(), 3);
+    EXPECT_TRUE(s->log.empty()); // the effect runs first
+    // The object keeps a copy of its own of the action until it is used.
+    PLXTransitionMultiObjectAction* pending = a->GetPendingHideAction();
+    ASSERT_NE(pending, nullptr);
+    EXPECT_NE(static_cast<PLXObjectAction*>(pending), copy);
+    ASSERT_NE(pending->GetTransition(), nullptr);
+    EXPECT_EQ(pending->GetTransition()->durationMs, 321);
+    f.Tick(a, 2); // the effect's two steps; then the action's transition, not the own blocking one
+    EXPECT_EQ(s->log, std::vector<std::string>{"start 2"});
+    EXPECT_EQ(a->GetPendingHideAction(), nullptr);
+    EXPECT_TRUE(cb->results.empty());
+    f.Tick(a, 3);
+    EXPECT_EQ(a->GetDisplayState(), 0);
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+
+    // A plain hide after it plays the object's own hide transition again.
+    a->ShowWithAction(nullptr);
+    f.Tick(a, 3);
+    s->log.clear();
+    a->HideWithAction(f.Waited(a, 13, cb));
+    f.Tick(a, 2);
+    EXPECT_EQ(s->log, std::vector<std::string>{"run 2"});
+
+    // A show cutting the waiting hide short drops the kept action.
+    a->ShowWithAction(nullptr);
+    f.Tick(a, 3);
+    a->HideWithAction(ShowHideTest::MultiCopy(f, a, 13, cb));
+    ASSERT_NE(a->GetPendingHideAction(), nullptr);
+    a->ShowWithAction(nullptr);
+    EXPECT_EQ(a->GetDisplayState(), 2);
+    EXPECT_EQ(a->GetPendingHideAction(), nullptr);
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
 }

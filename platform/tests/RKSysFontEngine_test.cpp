@@ -234,4 +234,35 @@ TEST(RKSysFontEngine, NamesOfFilesAndData)
     EXPECT_EQ(engine.GetFontCount(), 0); // nothing was added
 }
 
+// Name questions reuse the face they last opened, but never for a file
+// that has changed since, or for another file.
+TEST(RKSysFontEngine, NamesFollowAFileRewrittenInPlace)
+{
+    const char* const serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    RKTestTempDir dir;
+    const std::string path = dir.Path() + "/face.ttf";
+    auto copy = [&](const char* from) {
+        const std::vector<uint8_t> bytes = ReadFile(from);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                     std::streamsize(bytes.size()));
+    };
+    RKSysFontEngine engine;
+    std::u16string name;
+    copy(kDejaVu);
+    ASSERT_TRUE(engine.ReadFileName(path.c_str(), 1, &name));
+    EXPECT_EQ(name, u"DejaVu Sans");
+    ASSERT_TRUE(engine.ReadFileName(serif, 1, &name));
+    EXPECT_EQ(name, u"DejaVu Serif");
+    ASSERT_TRUE(engine.ReadFileName(path.c_str(), 4, &name));
+    EXPECT_EQ(name, u"DejaVu Sans");
+    copy(serif);
+    ASSERT_TRUE(engine.ReadFileName(path.c_str(), 1, &name));
+    EXPECT_EQ(name, u"DejaVu Serif");
+    std::string text;
+    ASSERT_TRUE(engine.ReadFileNameText(3, path.c_str(), &text));
+    EXPECT_EQ(text.substr(0, 12), "DejaVu Serif");
+    std::remove(path.c_str());
+    EXPECT_FALSE(engine.ReadFileName(path.c_str(), 1, &name));
+}
+
 } // namespace RKSysFontEngineTest

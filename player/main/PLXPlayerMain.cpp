@@ -1,13 +1,15 @@
 // The player program: one application object, run once with the command
 // line (argv[1..]; none when empty), then released. The exit status is 0
 // when the publication ended normally and 1 when it could not be found,
-// loaded or started.
+// loaded or started, or when the display it was to open did not open.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/RKSysDisplayBackend.h"
 #include "platform/RKSysMessageBoxWindow.h"
+#include "platform/RKSysMonitor.h"
 #include "platform/RKSysStringTable.h"
 #include "player/PLXPlayerApp.h"
 
@@ -17,6 +19,12 @@ int main(int argc, char** argv)
     // SDL would turn SIGINT and SIGTERM into a quit event that no window
     // asks for: they end the program as they end any other.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+    const std::string noDisplay = RKSysGetDisplayOpenError();
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "player: cannot open the display (%s); RK_DISPLAY=headless runs without one\n",
+                     noDisplay.c_str());
+        return 1;
+    }
     // Message boxes are the layer's windows on a real display and lines on
     // standard error when headless.
     if (!RKSysGetDisplayBackend().IsHeadless())

@@ -1,6 +1,7 @@
 // Damaged publications that once kept a headless run going past its
-// scripted quit or had it allocate gigabytes: each run ends within a second
-// of virtual time of the quit, in little memory.
+// scripted quit or had it allocate gigabytes: each run ends by a second of
+// virtual time after the quit, in little memory (neither can show its first
+// page, so both now end at once, saying so).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,7 +30,7 @@ TEST(HostilePublications, EndWithinASecondOfTheScriptedQuitInBoundedMemory)
         const char* file;
         const char* why;
     } cases[] = {
-        // The window keeps hidden, with no page to show: the close finds
+        // No page to show: the window kept hidden and the close found
         // nothing to end.
         {"clock-stall.plx", "a publication without a page"},
         // Its stored page height asks for a window of 640 x 3,473,888.
@@ -44,8 +45,9 @@ TEST(HostilePublications, EndWithinASecondOfTheScriptedQuitInBoundedMemory)
         options.timeoutMs = 120000;
         RKTestPlayerResult run = RKTestRunPlayer(options);
         EXPECT_FALSE(run.timedOut) << c.file << " (" << c.why << ") never ended";
-        EXPECT_GE(run.endTimeMs, 900u) << c.file;
         EXPECT_LE(run.endTimeMs, 1900u) << c.file << " ended long after its quit";
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_NE(run.err.find("first page cannot be shown"), std::string::npos) << c.file << run.err;
         // Tens of megabytes plain, a few hundred under the sanitizers;
         // the huge window alone asked for 8.9 GB.
         EXPECT_LT(run.peakMemoryKb, 600L * 1024) << c.file;

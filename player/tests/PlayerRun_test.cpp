@@ -205,3 +205,36 @@ TEST(PlayerRun, ClosingTheLastViewEndsTheRun)
 }
 
 } // namespace
+
+namespace {
+
+// The first chapter asks for a password the run never gets: not asked at
+// all (prompting 2), or asked at the chapter and cancelled with Escape
+// (prompting 1). No page can show, so the run ends at once, says why and
+// ends with status 1, instead of waiting with no window.
+TEST(PlayerRun, AFirstPageRefusedByItsChapterEndsTheRunWithAMessage)
+{
+    const struct {
+        const char* prompting;
+        const char* input;
+    } cases[] = {{"2", ""}, {"1", "300 key 27\n"}};
+    for (const auto& c : cases) {
+        std::string d = DemoDescription();
+        const std::string anchor = "    behaviour 0x10\n";
+        const size_t at = d.find(anchor);
+        ASSERT_NE(at, std::string::npos);
+        d.insert(at + anchor.size(), std::string("    passwords\n      password \"open\" 0/2/1\n    prompting ") +
+                                         c.prompting + "\n");
+        RKTestPlayerOptions options;
+        options.input = c.input;
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+        ASSERT_FALSE(run.timedOut) << c.prompting;
+        EXPECT_EQ(run.status, 1) << c.prompting << run.err;
+        EXPECT_NE(run.err.find("first page cannot be shown"), std::string::npos) << c.prompting << run.err;
+        if (!*c.input)
+            EXPECT_TRUE(run.frames.empty()); // no window was ever shown
+        EXPECT_LT(run.endTimeMs, 1000u) << c.prompting;
+    }
+}
+
+} // namespace

@@ -20,6 +20,7 @@ RK_DISPLAY=sdl "$player" "$work/locked.plx" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
 rk_xvfb_fail() {
     echo "$1" >&2
+    kill -0 "$pid" 2>/dev/null && echo "the player still runs" >&2 || echo "the player has ended" >&2
     cat "$work/err.txt" >&2
     kill "$pid" 2>/dev/null || true
     exit 1

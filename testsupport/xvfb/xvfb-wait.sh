@@ -2,8 +2,11 @@
 # a condition, bounded by RK_XVFB_BOUND seconds (set by the build: longer
 # under the sanitizers), and a wait that runs out fails naming what it
 # waited for. The caller may define rk_xvfb_fail MESSAGE to clean up first.
-#   rk_xvfb_window NAME      prints the id of the mapped window titled NAME
-#                            (a regular expression)
+#   rk_xvfb_window NAME [MIN_WIDTH]
+#                            prints the id of the mapped window titled NAME
+#                            (a regular expression), at least MIN_WIDTH
+#                            pixels wide when given (windows may share a
+#                            title)
 #   rk_xvfb_unmapped WINDOW  true once WINDOW is gone or unmapped
 #   rk_xvfb_focus WINDOW     gives WINDOW the keyboard and waits until it has it
 #   rk_xvfb_until WHAT CMD…  runs CMD until it succeeds
@@ -24,12 +27,27 @@ rk_xvfb_window() {
     _rk_end=$(($(date +%s) + rk_xvfb_bound))
     _rk_found=
     while :; do
-        _rk_found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+        for _rk_id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
+            _rk_width=$(xwininfo -id "$_rk_id" 2>/dev/null | sed -n 's/^ *Width: *//p') || true
+            if [ -n "$_rk_width" ] && [ "$_rk_width" -ge "${2:-0}" ]; then
+                _rk_found=$_rk_id
+                break
+            fi
+        done
         [ -z "$_rk_found" ] || break
-        [ "$(date +%s)" -lt "$_rk_end" ] || rk_xvfb_fail "no window '$1' was mapped within ${rk_xvfb_bound}s"
+        [ "$(date +%s)" -lt "$_rk_end" ] ||
+            rk_xvfb_fail "no window '$1'${2:+ at least $2 pixels wide} was mapped within ${rk_xvfb_bound}s; shown: $(rk_xvfb_shown)"
         sleep 0.05
     done
     echo "$_rk_found"
+}
+
+# The mapped windows as "id 'title' WxH", for a failure's message.
+rk_xvfb_shown() {
+    for _rk_id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+        printf "%s '%s' %s; " "$_rk_id" "$(xdotool getwindowname "$_rk_id" 2>/dev/null || true)" \
+            "$(xwininfo -id "$_rk_id" 2>/dev/null | sed -n 's/^ *-geometry *\([0-9x]*\).*/\1/p')"
+    done
 }
 
 # True once WINDOW is destroyed or unmapped (asked of that window alone).

@@ -504,13 +504,22 @@ def goto(w):
     w.value("expression", "str", b"", when=code == 121)
 
 
+def multi_action(w):
+    """A multi-object action (3/82, or 3/85 with a `transitions` record):
+    the object-action fields, then `each CODE` lines behind their 16-bit
+    count."""
+    action_fields(w)
+    w.counted_lines("each", "count", "u16", lambda cur: pack_code(cur.code(), cur.line))
+    w.records("transitions")
+
+
 def trigger(w):
     """A trigger of a kind not named here: its fields in raw lines."""
 
 
 # the action records an event list or case holds; the modules of other
 # action kinds add theirs
-EVENT_ACTIONS = ["action", "goto", "anyaction"]
+EVENT_ACTIONS = ["action", "goto", "multiaction", "anyaction"]
 
 
 def event(w):
@@ -922,6 +931,7 @@ RECORDS = {
     "event": Rec(event, kind3_key),
     "action": Rec(action, kind3_key),
     "goto": Rec(goto, kind3_key),
+    "multiaction": Rec(multi_action, kind3_key),
     "anyaction": Rec(anyaction, kind3_key),
     "trigger": Rec(trigger, kind3_key),
     "case": Rec(event_case, kind3_key),
@@ -930,7 +940,7 @@ RECORDS = {
 }
 # lines that a record reads itself
 LINE_RECORDS = {"text", "var", "named", "password", "optional", "database", "topic", "answer", "object",
-                "input", "node", "font", "pair", "question"}
+                "input", "node", "font", "pair", "question", "each"}
 
 
 # ---- top-level records
@@ -1039,6 +1049,7 @@ FIELD_LISTS = {
     "question-options": question_options,
     "action": action,
     "goto": goto,
+    "multiaction": multi_action,
     "fsrc": fsrc,
     "view-layout": view_layout,
 }

@@ -120,6 +120,8 @@ TEST_F(RKMidiPlayerTest, PlaysAsFluidsynthRendersTheFile)
     for (int i = 0; i < 200 && m_manager->GetMidiPlayer()->IsPlaying(); ++i)
         RKSoundAdvance(10);
     EXPECT_FALSE(m_manager->GetMidiPlayer()->IsPlaying());
+    // The player's thread reports the end in its own time.
+    EXPECT_TRUE(RKSoundAdvanceUntil([&] { return recorder.Get().size() >= 2; }));
     const auto events = recorder.Get();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], (std::pair{RK_SOUND_MIDI_STARTED, play}));

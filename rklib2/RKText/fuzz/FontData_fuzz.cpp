@@ -1,12 +1,17 @@
 // Font bytes as a publication embeds them: any bytes must load or be refused
-// without a crash. The first byte picks the engine format (bit 0: 3 or 1)
-// and whether the rest is also read as the engine's name text (bit 1). A
+// without a crash. The first byte picks the engine format (bit 0: 3 or 1),
+// whether the rest is also read as the engine's name text (bit 1), and
+// whether it is also registered and loaded as a file (bit 2; bit 3: as a
+// ".pfb" rather than a ".ttf"). A
 // font that loads is measured through a transform, unloaded and loaded
 // again from the bytes it keeps, and must give the same names and metrics.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "draw/RKDraw.h"
 #include "rklib2/RKText/IRKTextTransform.h"
@@ -76,6 +81,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++count;
         if (count != names->GetAlternateNameCount())
             std::abort();
+    }
+
+    if (mode & 4) {
+        // The same bytes as a font file of the folder: registered, asked its
+        // names (the engine answers them from one face), then loaded.
+        static const std::string path = [] {
+            char name[] = "/tmp/FontData_fuzz_XXXXXX";
+            // Only the unique name is wanted; the files are made beside it.
+            const int fd = mkstemp(name);
+            if (fd >= 0) {
+                close(fd);
+                unlink(name);
+            }
+            return std::string(name);
+        }();
+        const std::string file = path + ((mode & 8) ? ".pfb" : ".ttf");
+        if (FILE* out = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(data + 1, 1, size - 1, out);
+            std::fclose(out);
+            RKInterfacePtr<RKTextFont> registered;
+            registered.Attach(new RKTextFont(draw));
+            if (registered->RegisterFile(file.c_str(), nullptr)) {
+                RKInterfacePtr<RKTextFont> loaded;
+                loaded.Attach(new RKTextFont(draw));
+                if (loaded->LoadFromFile(file.c_str(), nullptr))
+                    loaded->Unload();
+            }
+            std::remove(file.c_str());
+        }
     }
 
     auto* block = static_cast<uint8_t*>(std::malloc(size - 1 ? size - 1 : 1));
