@@ -58,7 +58,7 @@ struct Started {
 std::vector<Started> g_started;
 int32_t g_framesToRun = 1;
 
-class RecordingSession : public RKUnknown, public virtual IRKTransitionSession {
+class RoutesRecordingSession : public RKUnknown, public virtual IRKTransitionSession {
 public:
     bool QueryInterface(RKREFIID iid, void** out) override
     {
@@ -96,7 +96,7 @@ public:
 
 IRKUnknown* MakeRecordingSession(void*)
 {
-    return static_cast<IRKTransitionSession*>(new RecordingSession);
+    return static_cast<IRKTransitionSession*>(new RoutesRecordingSession);
 }
 const RKClassTableEntry kSessionTable[] = {{&CLSID_RKTransitionSession, &MakeRecordingSession}, {nullptr, nullptr}};
 
