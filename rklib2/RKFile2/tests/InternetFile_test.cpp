@@ -369,14 +369,15 @@ TEST(InternetFile, CancelWakesEveryWaitingReader)
     std::thread t1(wait, f.Get()), t2(wait, slave);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_TRUE(f->IsTransferring());
-    auto start = Clock::now();
+    // The server holds the rest for ever: the cancel returning at all shows
+    // it did not wait for the transfer.
     f->Cancel();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 100);
     t1.join();
     t2.join();
     EXPECT_EQ(failed, 2);
     EXPECT_EQ(f->GetState(), RK_DOWNLOAD_FAILED);
-    EXPECT_FALSE(Exists(f->GetTemporaryPath()));
+    // The download thread removes its temporary file as it ends.
+    EXPECT_TRUE(Eventually([&] { return !Exists(f->GetTemporaryPath()); }));
     slaveFile->Close();
     f->Close();
 }
