@@ -75,7 +75,7 @@ uint32_t PngGetUInt32(const uint8_t* bytes);
 
 // Adam7 pass tables, pass 0 to 6.
 extern const uint8_t kPngStartColumn[7], kPngColumnStep[7], kPngStartRow[7], kPngRowStep[7];
-// The Paeth predictor of the PNG specification (ties to a, then b).
+// The Paeth predictor of PNG row filter 4 (ties to a, then b).
 uint32_t PngPaeth(uint32_t a, uint32_t b, uint32_t c);
 // Frees the five working buffers.
 void PngFreeBuffers(PngDecodeState& state);

@@ -35,8 +35,8 @@ def tone(hertz):
 
 def main():
     path, beeps = sys.argv[1], []
-    for spec in sys.argv[2:]:
-        at, hertz = spec.split(":")
+    for beep in sys.argv[2:]:
+        at, hertz = beep.split(":")
         beeps.append((int(at), int(hertz)))
     with wave.open(path, "rb") as w:
         if (w.getframerate(), w.getsampwidth(), w.getnchannels()) != (RATE, 2, 2):
