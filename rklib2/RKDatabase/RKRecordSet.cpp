@@ -87,7 +87,7 @@ bool RKRecordSet::BindParameters(SQLHSTMT statement, std::vector<std::string>& t
                                                                     : SQL_VARCHAR;
             SQLULEN size = type == SQL_VARCHAR ? std::max<SQLULEN>(t.size(), 1) : SQLULEN(t.size());
             r = RKODBC().SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, type, size,
-                                        type == SQL_TYPE_TIMESTAMP ? 0 : 0, t.data(), SQLLEN(t.size()),
+                                        0, t.data(), SQLLEN(t.size()),
                                         &indicators[size_t(i)]);
             break;
         }
