@@ -750,6 +750,22 @@ def fixtures():
     c.end_metafile()
     out.append(("raster", c, 0))
 
+    # Straight-edged shapes only, for a second renderer whose ellipses are not filled.
+    c = simple()
+    c.background_colour(240, 240, 230)
+    c.interior_style(1)
+    c.fill_colour((20, 90, 200))
+    c.polygon([(30, 30), (300, 60), (250, 400), (60, 300)])
+    c.fill_colour((220, 140, 0))
+    c.rectangle(350, 100, 650, 420)
+    c.fill_colour((0, 150, 90))
+    c.polygon_set([(700, 50), (950, 50), (950, 200), (700, 200), (720, 260), (980, 300), (900, 460), (700, 420)])
+    c.line_width(12)
+    c.line_colour((90, 0, 90))
+    c.polyline([(20, 470), (500, 440), (980, 470)])
+    c.end_metafile()
+    out.append(("straight", c, 0))
+
     # Damaged and refused files.
     c = Cgm()
     c.begin_picture()

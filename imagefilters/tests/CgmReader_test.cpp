@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "imagefilters/CgmReader.h"
 #include "imagefilters/ImageFilters.h"
 #include "imagefilters/tests/ImageFilterTestSupport.h"
@@ -367,6 +369,110 @@ TEST(CgmReader, AnglesAndTheMapping)
     ASSERT_EQ(CgmEllipsePoints({0, 0}, {30, 40}, {-8, 6}, {1, 0}, {0, 1}, 2, &points), 0);
     EXPECT_EQ(points.front().x, 0); // a pie starts at the centre
     EXPECT_EQ(points.front().y, 0);
+}
+
+// The recorded metafile as a placeable WMF file whose bounds are the window.
+std::string WmfFile(RKSysHMETAFILE handle, int16_t width, int16_t height)
+{
+    auto metafile = RKSysGetMetaFile(handle);
+    std::string records;
+    uint32_t maxRecord = 0;
+    RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
+    metafile->Enumerate(dc, [&](RKSysDC*, RKSysMetaHandleTable*, const uint8_t* record, size_t size) {
+        std::string copy(reinterpret_cast<const char*>(record), size);
+        uint16_t function;
+        std::memcpy(&function, record + 4, 2);
+        if (function == 0x041B) { // GDI orders a rectangle's corners; libwmf draws nothing for bottom above top
+            int16_t box[4];
+            std::memcpy(box, record + 6, 8);
+            if (box[0] < box[2])
+                std::swap(box[0], box[2]);
+            if (box[1] < box[3])
+                std::swap(box[1], box[3]);
+            std::memcpy(copy.data() + 6, box, 8);
+        }
+        records += copy;
+        maxRecord = std::max(maxRecord, uint32_t(size / 2));
+        return true;
+    });
+    RKSysDC::DeleteDC(dc);
+    const uint16_t end[3] = {3, 0, 0};
+    records.append(reinterpret_cast<const char*>(end), 6);
+    std::vector<uint16_t> head = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(width), uint16_t(height), 1000, 0, 0};
+    uint16_t sum = 0;
+    for (uint16_t w : head)
+        sum ^= w;
+    head.push_back(sum);
+    uint32_t words = uint32_t(9 + records.size() / 2);
+    std::vector<uint16_t> meta = {1, 9, 0x0300, uint16_t(words), uint16_t(words >> 16), metafile->GetObjectCount(),
+                                  uint16_t(maxRecord), uint16_t(maxRecord >> 16), 0};
+    std::string out(reinterpret_cast<const char*>(head.data()), head.size() * 2);
+    out.append(reinterpret_cast<const char*>(meta.data()), meta.size() * 2);
+    return out + records;
+}
+
+// libwmf draws the same records of straight-edged shapes (its gd renderer
+// fills no ellipses, so those are checked by the samples above): away from shape edges (pixels whose whole
+// 5 x 5 neighbourhood is one colour in both pictures) the colours agree.
+TEST(CgmReader, RasterAgreesWithLibwmfAwayFromEdges)
+{
+    RKTestScreenMode screen("800x600x32");
+    if (ImageFilterTest::RunCommand("command -v wmf2gd").empty())
+        GTEST_FAIL() << "wmf2gd (libwmf-bin) is not installed";
+    FilterParams params{};
+    params.signature = kFilterSignature;
+    std::snprintf(params.fileName, sizeof params.fileName, "%s", Fixture("cgm/straight.cgm").c_str());
+    RKSysHMETAFILE metafile = nullptr;
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(CgmRecordFile(&params, &metafile, &width, &height), 0);
+    const std::string wmf = testing::TempDir() + "cgm_straight.wmf", png = testing::TempDir() + "cgm_straight.png";
+    ImageFilterTest::WriteFile(wmf, WmfFile(metafile, 1000, 500));
+    RKSysDeleteMetaFile(metafile);
+    std::remove(png.c_str());
+    ImageFilterTest::RunCommand("wmf2gd --maxwidth=" + std::to_string(width) + " --maxheight=" + std::to_string(height) +
+                                " --maxsize -o " + ImageFilterTest::Quoted(png) + " " + ImageFilterTest::Quoted(wmf) +
+                                " 2>&1");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str())) << "wmf2gd made no picture";
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> theirs(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, theirs.data(), 0, nullptr));
+    ASSERT_EQ(int32_t(image.width), width);
+    ASSERT_EQ(int32_t(image.height), height);
+
+    RKSysHGLOBAL dib = nullptr;
+    ASSERT_EQ(FilterImportCgm(nullptr, 0, Fixture("cgm/straight.cgm").c_str(), &dib), 0);
+    ImageFilterTest::Dib ours = CopyDib(dib);
+    RKSysGlobalFree(dib);
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    auto mine = [&](int x, int y, int c) {
+        size_t row = ours.header.biHeight > 0 ? size_t(height - 1 - y) : size_t(y);
+        return int(ours.bits[row * stride + size_t(x) * 3 + size_t(2 - c)]);
+    };
+    auto libwmf = [&](int x, int y, int c) { return int(theirs[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)]); };
+    auto flat = [&](auto&& at, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int c = 0; c < 3; ++c)
+                    if (at(x + dx, y + dy, c) != at(x, y, c))
+                        return false;
+        return true;
+    };
+    int compared = 0, differing = 0;
+    for (int y = 2; y < height - 2; ++y)
+        for (int x = 2; x < width - 2; ++x) {
+            if (!flat(mine, x, y) || !flat(libwmf, x, y))
+                continue;
+            ++compared;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(mine(x, y, c) - libwmf(x, y, c)) > 2) {
+                    ++differing;
+                    break;
+                }
+        }
+    EXPECT_GT(compared, width * height / 2);
+    EXPECT_EQ(differing, 0) << "of " << compared << " flat pixels";
 }
 
 } // namespace CgmReaderTest
