@@ -465,6 +465,40 @@ class Cgm:
             kind = "pie" if close == 0 else "chord"
             self.lines.append("%s %s %s %s" % (kind, self.pen_text(self.edge_pen_now()), self.brush_text(self.brush), box))
 
+    def arc_3point(self, p1, p2, p3, close=None):
+        """The circle through three points, from the first to the third past the second."""
+        data = i16(*p1, *p2, *p3) + (i16(close) if close is not None else b"")
+        self.element(4, 13 if close is None else 14, data)
+        (ax, ay), (bx, by), (cx, cy) = (self.logical(*p) for p in (p1, p2, p3))
+        d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by))
+        if d == 0:
+            if close is None:
+                self.lines.append("polyline %s %s" % (self.pen_text(self.line_pen),
+                                                      self.points_text([(ax, ay), (bx, by), (cx, cy)])))
+            return
+        a2, b2, c2 = ax * ax + ay * ay, bx * bx + by * by, cx * cx + cy * cy
+        ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d
+        uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d
+        radius = math.hypot(ax - ux, ay - uy)
+
+        def angle(x, y):
+            a = math.atan2(-(y - uy), x - ux)
+            return a + 2 * math.pi if a < 0 else a
+
+        def ccw(f, t):
+            return t - f if t >= f else t - f + 2 * math.pi
+
+        t1, t2, t3 = angle(ax, ay), angle(bx, by), angle(cx, cy)
+        start, end = ((ax, ay), (cx, cy)) if ccw(t1, t2) <= ccw(t1, t3) else ((cx, cy), (ax, ay))
+        box = "%d,%d,%d,%d %d,%d %d,%d" % (round_half_away(ux - radius), round_half_away(uy - radius),
+                                           round_half_away(ux + radius), round_half_away(uy + radius),
+                                           start[0], start[1], end[0], end[1])
+        if close is None:
+            self.lines.append("arc %s %s" % (self.pen_text(self.line_pen), box))
+        else:
+            self.lines.append("%s %s %s %s" % ("pie" if close == 0 else "chord", self.pen_text(self.edge_pen_now()),
+                                               self.brush_text(self.brush), box))
+
     def ellipse(self, centre, p, q, start=None, end=None, close=None):
         """ELLIPSE without vectors, ELLIPTICAL ARC with them, its CLOSE form with close."""
         data = i16(*centre, *p, *q)
@@ -721,6 +755,11 @@ def fixtures():
     c.ellipse((300, 200), (400, 300), (250, 250), start=(1, 0), end=(0, 1))
     c.ellipse((300, 200), (400, 300), (250, 250), start=(0, -1), end=(-1, 0), close=0)
     c.ellipse((300, 200), (300, 200), (250, 250))  # a zero axis: nothing
+    c.arc_3point((100, 100), (200, 200), (300, 100))
+    c.arc_3point((300, 100), (200, 200), (100, 100))  # the other way round the same circle
+    c.arc_3point((100, 400), (150, 300), (230, 420), close=0)
+    c.arc_3point((600, 50), (700, 90), (800, 70), close=1)
+    c.arc_3point((10, 10), (20, 20), (30, 30))  # in a line
     c.end_metafile()
     out.append(("arcs", c, 0))
 
