@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imagefilters/CgmReader.h"
 #include "imagefilters/FilterResults.h"
 #include "imagefilters/JpegReader.h"
 #include "imagefilters/JpegWriter.h"
@@ -60,6 +61,11 @@ uint16_t RunImport(ReaderBody body, FilterProgressProc progress, int32_t userDat
 } // namespace ImageFiltersLocal
 
 using namespace ImageFiltersLocal;
+
+uint16_t FilterImportCgm(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib)
+{
+    return RunImport(CgmReadFile, progress, userData, fileName, dib);
+}
 
 uint16_t FilterImportJpeg(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib)
 {

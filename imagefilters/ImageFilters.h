@@ -9,6 +9,9 @@
 
 #include "imagefilters/FilterParams.h"
 
+// Binary CGM files: the picture rasterised at 600 pixels on its longer side
+// (24 bits, or 8 bits with the realized palette on a palette screen).
+uint16_t FilterImportCgm(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib);
 // JPEG files and "Photo - JPEG" picture files: 8-bit grey or 24-bit DIBs.
 uint16_t FilterImportJpeg(FilterProgressProc progress, int32_t userData, const char* fileName, RKSysHGLOBAL* dib);
 // PCX files: 1-, 4-, 8- or 24-bit DIBs.

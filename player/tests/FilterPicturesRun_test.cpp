@@ -23,24 +23,25 @@ std::string Fixture(const std::string& name)
     return std::string(folder ? folder : "fixtures") + "/" + name;
 }
 
-std::string Publication(const std::string& picture)
+std::string Publication(const std::string& picture, int32_t width = kWidth, int32_t height = kHeight)
 {
+    const std::string w = std::to_string(width), h = std::to_string(height);
     return R"(container plain version 0x05000110
 translations
   text 161 "T"
 publication
   properties
     title "T"
-    size 320 480
+    size )" + w + " " + h + R"(
     window 0x4E
   chapter 0/2/1
     properties
-      window 320 480
-      pagesize 320 480
-      minimum 320 480
+      window )" + w + " " + h + R"(
+      pagesize )" + w + " " + h + R"(
+      minimum )" + w + " " + h + R"(
       title "T"
     page 0/4/1 name "First" content 10
-      properties rect 0 0 320 480 name "First" colour 0x00203040
+      properties rect 0 0 )" + w + " " + h + R"( name "First" colour 0x00203040
         image placement 0
           image type 2 name ")" +
            picture + "\"\n";
@@ -118,6 +119,37 @@ TEST(FilterPicturesRun, EachPictureEqualsPillowsDecodeAtThePagesTopLeft)
             }
         EXPECT_EQ(differences, 0);
     }
+}
+
+// A CGM picture reaches the page through the reader and the rasteriser:
+// 600 pixels on its longer side, the colours the CGM writer's model gives at
+// points inside each filled shape, the page colour beyond the picture.
+TEST(FilterPicturesRun, ACgmPictureShowsTheWritersColoursInsideItsShapes)
+{
+    RKTestPlayerOptions options;
+    options.input = "400 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(Fixture("cgm/raster.cgm"), 640, 480), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    int32_t fw = 0, fh = 0;
+    std::vector<uint32_t> frame;
+    ASSERT_TRUE(RKTestReadPng(run.frames.back().file, fw, fh, frame));
+    ASSERT_EQ(fw, 640);
+    FILE* samples = std::fopen(Fixture("cgm/samples.txt").c_str(), "r");
+    ASSERT_NE(samples, nullptr);
+    int x, y, r, g, b, count = 0;
+    while (std::fscanf(samples, "%d %d %d %d %d", &x, &y, &r, &g, &b) == 5) {
+        EXPECT_EQ(frame[size_t(y) * size_t(fw) + size_t(x)], uint32_t(r << 16 | g << 8 | b)) << x << "," << y;
+        ++count;
+    }
+    std::fclose(samples);
+    EXPECT_EQ(count, 6);
+    const uint32_t page = (kPageColour & 0xFF) << 16 | (kPageColour & 0xFF00) | (kPageColour >> 16 & 0xFF);
+    // The raster is 600 x 300: the page shows right of it and below it.
+    EXPECT_EQ(frame[size_t(100) * size_t(fw) + 605], page);
+    EXPECT_EQ(frame[size_t(305) * size_t(fw) + 100], page);
+    EXPECT_NE(frame[size_t(299) * size_t(fw) + 599], page);
 }
 
 } // namespace FilterPicturesRunTest

@@ -87,11 +87,9 @@ int32_t ReadTga(RKLoadedImage* record, const char* path)
     return Import(record, path, ImportTga, false);
 }
 
-int32_t ReadCgm(RKLoadedImage*, const char* path)
+int32_t ReadCgm(RKLoadedImage* record, const char* path)
 {
-    // The metafile importer is not part of this build.
-    RKTRACE("RKLoadImageFile : no CGM importer for %s\n", path);
-    return 0;
+    return Import(record, path, FilterImportCgm, true);
 }
 
 struct Row {
