@@ -12,19 +12,20 @@
 
 namespace RKGfxAlphaElementLocal {
 
-// Per-pixel values are 16.16 fixed point; the byte is V >> 16.
-inline uint8_t Byte(int32_t v)
+// Per-pixel values are 16.16 fixed point; the byte is V >> 16. Levels come
+// from publications as any 32-bit value, so the sums are kept in 64 bits.
+inline uint8_t Byte(int64_t v)
 {
     return uint8_t(v >> 16);
 }
 
-void Linear(int32_t start, int32_t stepX, int32_t stepY, const RKRect& reference, const RKRect& area, uint8_t* topLeft,
+void Linear(int64_t start, int64_t stepX, int64_t stepY, const RKRect& reference, const RKRect& area, uint8_t* topLeft,
             int32_t pitch)
 {
-    int32_t rowValue = start + stepY * (area.top - reference.top) + stepX * (area.left - reference.left);
+    int64_t rowValue = start + stepY * (area.top - reference.top) + stepX * (area.left - reference.left);
     for (int32_t y = area.top; y < area.bottom; ++y, rowValue += stepY) {
         uint8_t* out = topLeft + ptrdiff_t(y - area.top) * pitch;
-        int32_t v = rowValue;
+        int64_t v = rowValue;
         for (int32_t x = area.left; x < area.right; ++x, v += stepX)
             *out++ = Byte(v);
     }
@@ -71,20 +72,19 @@ void RKGfxAlphaElement::Generate(int32_t shape, int32_t start, int32_t end, cons
     const int32_t w = reference.Width(), h = reference.Height();
     if (area.IsEmpty() || w <= 0 || h <= 0 || !topLeft)
         return;
-    const int32_t s16 = start * 65536, e16 = end * 65536;
+    const int64_t s = start, e = end, s16 = s * 65536, e16 = e * 65536;
     switch (shape) {
     case kVertical:
-        Linear(s16, 0, (end - start) * 65536 / h, reference, area, topLeft, pitch);
+        Linear(s16, 0, (e - s) * 65536 / h, reference, area, topLeft, pitch);
         break;
     case kHorizontal:
-        Linear(s16, (end - start) * 65536 / w, 0, reference, area, topLeft, pitch);
+        Linear(s16, (e - s) * 65536 / w, 0, reference, area, topLeft, pitch);
         break;
     case kDiagonalTopLeft:
-        Linear(s16, (end - start) / 2 * 65536 / w, (end - start) / 2 * 65536 / h, reference, area, topLeft, pitch);
+        Linear(s16, (e - s) / 2 * 65536 / w, (e - s) / 2 * 65536 / h, reference, area, topLeft, pitch);
         break;
     case kDiagonalTopRight:
-        Linear(e16 / 2 + s16 / 2, (start - end) * 32768 / w, (end - start) * 32768 / h, reference, area, topLeft,
-               pitch);
+        Linear(e16 / 2 + s16 / 2, (s - e) * 32768 / w, (e - s) * 32768 / h, reference, area, topLeft, pitch);
         break;
     case kCornersToCentre: {
         const int32_t cx = (reference.left + reference.right) >> 1, cy = (reference.top + reference.bottom) >> 1;
@@ -114,7 +114,7 @@ void RKGfxAlphaElement::Generate(int32_t shape, int32_t start, int32_t end, cons
             const double dy = double(y - cy) * double(y - cy) / ry;
             for (int32_t x = area.left; x < area.right; ++x) {
                 const double d = double(x - cx) * double(x - cx) / rx + dy;
-                const double v = std::trunc((1.0 - std::sqrt(d)) * double(end - start) + double(start));
+                const double v = std::trunc((1.0 - std::sqrt(d)) * double(e - s) + double(s));
                 *out++ = uint8_t(std::clamp(v, 0.0, 255.0));
             }
         }

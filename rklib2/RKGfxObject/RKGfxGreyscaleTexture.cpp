@@ -23,7 +23,7 @@
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKVector/IRKPolygon.h"
 #include "rklib2/RKVector/RKPolygon.h"
-#include "rklib2/RKVideoLib/IRKVideoStream.h"
+#include "rklib2/RKGfxLib2/IRKVideoStream.h"
 
 namespace RKGfxGreyscaleTextureLocal {
 

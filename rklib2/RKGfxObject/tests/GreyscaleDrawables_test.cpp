@@ -26,7 +26,7 @@
 #include "rklib2/RKVector/IRKPolygon.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
-#include "rklib2/RKVideoLib/IRKVideoStream.h"
+#include "rklib2/RKGfxLib2/IRKVideoStream.h"
 
 namespace GreyscaleDrawablesTest {
 
