@@ -286,17 +286,16 @@ void RKGfxGreyscaleTextureResource::Tile(const RKGfxPixelBuffer& source, RKGfxPi
     const int32_t tw = destination.rect.Width(), th = destination.rect.Height();
     if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0)
         return;
-    const int32_t across = tw / sw, restColumns = tw % sw, down = th / sh, restRows = th % sh;
-    for (int32_t r = 0; r < sh; ++r) {
-        const uint8_t* in = source.GetPixelAddress(source.rect.left, source.rect.top + r);
-        for (int32_t t = 0; t <= down; ++t) {
-            if (t == down && r >= restRows)
-                continue;
-            uint8_t* out = destination.GetPixelAddress(destination.rect.left, destination.rect.top + r + t * sh);
-            for (int32_t k = 0; k < across; ++k, out += sw)
-                std::memcpy(out, in, size_t(sw));
-            std::memcpy(out, in, size_t(restColumns));
-        }
+    // The picture repeats from the top-left corner; the last column and row
+    // of tiles are cut. Row by row of the destination: each is its source row
+    // copied once per whole tile, then the remainder.
+    const int32_t across = tw / sw, restColumns = tw % sw;
+    for (int32_t y = 0; y < th; ++y) {
+        const uint8_t* in = source.GetPixelAddress(source.rect.left, source.rect.top + y % sh);
+        uint8_t* out = destination.GetPixelAddress(destination.rect.left, destination.rect.top + y);
+        for (int32_t k = 0; k < across; ++k, out += sw)
+            std::memcpy(out, in, size_t(sw));
+        std::memcpy(out, in, size_t(restColumns));
     }
 }
 
