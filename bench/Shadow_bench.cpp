@@ -14,6 +14,7 @@
 #include "bench/RKBenchCompare.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxObject/RKGfxBlur.h"
+#include "rklib2/RKGfxObject/RKGfxGreyscaleTexture.h"
 #include "rklib2/RKGfxObject/RKShadowComposite.h"
 
 namespace {
@@ -170,6 +171,52 @@ void BM_BoxBlur(benchmark::State& state)
     pixman_image_unref(ib);
 }
 BENCHMARK(BM_BoxBlur)->ArgsProduct({{3, 31, 254}, {1, 3}})->UseManualTime();
+
+// A 200 x 150 grey picture onto an area of 1, 10 or 100 times 102 x 77 pixels.
+void BM_GreyStretchAndTile(benchmark::State& state)
+{
+    const bool tile = state.range(0) != 0;
+    const int factor = int(state.range(1));
+    const int sw = 200, sh = 150;
+    const int tw = factor == 1 ? 102 : factor == 10 ? 323 : 1024, th = factor == 1 ? 77 : factor == 10 ? 243 : 768;
+    const int spitch = (sw + 3) & ~3, tpitch = (tw + 3) & ~3;
+    std::vector<uint32_t> source(size_t(spitch * sh / 4)), ours(size_t(tpitch * th / 4)), theirs(ours.size());
+    auto* sb = reinterpret_cast<uint8_t*>(source.data());
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
+            sb[y * spitch + x] = uint8_t(x * 3 + y * 5);
+    RKGfxPixelFormat grey;
+    grey.SetDepth(8, false);
+    RKGfxPixelBuffer from(grey, RKRect(0, 0, sw, sh), spitch, sb);
+    RKGfxPixelBuffer to(grey, RKRect(0, 0, tw, th), tpitch, ours.data());
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8, sw, sh, source.data(), spitch);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8, tw, th, theirs.data(), tpitch);
+    if (tile) {
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NORMAL);
+    } else {
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(double(sw) / tw), pixman_double_to_fixed(double(sh) / th));
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    Compare(
+        state,
+        [&] {
+            if (tile)
+                RKGfxGreyscaleTextureResource::Tile(from, to);
+            else
+                RKGfxGreyscaleTextureResource::Stretch(from, to);
+            benchmark::DoNotOptimize(ours.data());
+        },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, tw, th);
+            benchmark::DoNotOptimize(theirs.data());
+        },
+        1.0);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_GreyStretchAndTile)->ArgsProduct({{0, 1}, {1, 10, 100}})->UseManualTime();
 
 } // namespace
 

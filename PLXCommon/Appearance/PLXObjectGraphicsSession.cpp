@@ -468,7 +468,9 @@ void PLXObjectGraphicsSession::ApplyAlpha(const Set& set)
         element->SetFill(RKQueryInterface<IRKGfxFill>(effect.Get(), IID_IRKGfxFill).Get());
     }
     if (video)
-        element->SetVideoSource(video.Get(), e->sourceFlag, m_owner ? m_owner->IsViewPlaying() : true);
+        if (auto resource = RKQueryInterface<IRKGfxGreyscaleTextureResource>(element.Get(),
+                                                                             IID_IRKGfxGreyscaleTextureResource))
+            resource->SetVideoSource(video.Get(), e->sourceFlag != 0, m_owner ? m_owner->IsViewPlaying() : true);
     Layer(element.Get(), kAlphaLayer);
     RaiseQuality();
 }
@@ -484,9 +486,15 @@ void PLXObjectGraphicsSession::ApplyTexture(const Set& set)
     if (!c->CreateGfxObject(CLSID_RKGfxTexture, IID_IRKGfxTexture, texture.GetVoidAddressOf(), PLXGfxIdTexture,
                             false))
         return;
-    texture->SetDepth(e->GetSignedDepth());
-    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get()))
-        texture->SetImage(picture.Get(), e->imageFlag);
+    const float strength = e->GetSignedDepth();
+    texture->SetStrength(strength);
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get())) {
+        auto image = RKQueryInterface<IRKGfxImage>(picture.Get(), IID_IRKGfxImage);
+        auto resource = RKQueryInterface<IRKGfxGreyscaleTextureResource>(texture.Get(),
+                                                                          IID_IRKGfxGreyscaleTextureResource);
+        if (image && resource)
+            resource->SetImageSource(image.Get(), e->imageFlag != 0);
+    }
     Layer(texture.Get(), kTextureLayer);
 }
 

@@ -613,8 +613,13 @@ void PLXScriptAppearanceObject::SetTexture(const RKScriptValue* args, int32_t co
         return;
     if (args[1].ToBoolean())
         depth = -depth;
-    texture->SetDepth(float(depth));
+    const float strength = float(depth);
+    texture->SetStrength(strength);
     if (count < 5)
+        return;
+    auto resource =
+        RKQueryInterface<IRKGfxGreyscaleTextureResource>(texture.Get(), IID_IRKGfxGreyscaleTextureResource);
+    if (!resource)
         return;
     const bool video = args[2].ToBoolean();
     RKString name;
@@ -629,9 +634,10 @@ void PLXScriptAppearanceObject::SetTexture(const RKScriptValue* args, int32_t co
             session->GetGfxSession(gfx);
         RKInterfacePtr<IRKVideoStream> stream;
         if (PLXVideoManager().OpenInternalVideoStream(stream, identifier, gfx.Get()) && stream)
-            texture->SetVideo(stream.Get(), pictureFlag, 1);
+            resource->SetVideoSource(stream.Get(), pictureFlag != 0, true);
     } else if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(identifier)) {
-        texture->SetImage(picture.Get(), pictureFlag);
+        if (auto image = RKQueryInterface<IRKGfxImage>(picture.Get(), IID_IRKGfxImage))
+            resource->SetImageSource(image.Get(), pictureFlag != 0);
     }
     SetLayer(109, kTextureLayer);
 }

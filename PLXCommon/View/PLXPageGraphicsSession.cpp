@@ -441,21 +441,27 @@ void PLXPageGraphicsSession::ApplyTexture(const PLXTextureElement& element, PLXP
         if (!videos.OpenInternalVideoStream(video, resolved, m_gfxSession.Get()))
             video.Release();
     }
-    RKInterfacePtr<IRKGfxBitmapImage> picture;
+    RKInterfacePtr<IRKGfxImage> picture;
     if (!video) {
         PLXApp* app = PLXApp::GetCurrent();
         if (PLXImageManager* images = app ? app->GetImageManager() : nullptr) {
             PLXImageRequest request;
             request.reserved1 = 0;
             RKInterfacePtr<IRKGfxImage> image = images->GetImage(resolved, request, m_gfxSession.Get());
-            picture = Query<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+            // Only pictures of pixels serve as a relief.
+            if (Query<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage))
+                picture = image;
         }
     }
-    if (video)
-        texture->SetVideo(video.Get(), element.imageFlag, m_view && m_view->GetViewKind() == PLXView::kRunView);
-    else if (picture)
-        texture->SetImage(picture.Get(), element.imageFlag);
-    texture->SetDepth(TextureSpeed(element));
+    auto resource =
+        Query<IRKGfxGreyscaleTextureResource>(m_pageTexture.Get(), IID_IRKGfxGreyscaleTextureResource);
+    if (resource && video)
+        resource->SetVideoSource(video.Get(), element.imageFlag != 0,
+                                 m_view && m_view->GetViewKind() == PLXView::kRunView);
+    else if (resource && picture)
+        resource->SetImageSource(picture.Get(), element.imageFlag != 0);
+    const float strength = TextureSpeed(element);
+    texture->SetStrength(strength);
 }
 
 float PLXPageGraphicsSession::TextureSpeed(const PLXTextureElement& element)

@@ -57,6 +57,7 @@ class PLXRecordingDrawable : public RKGfxObject,
                              public virtual IRKGfxBlur,
                              public virtual IRKGfxShadow,
                              public virtual IRKGfxTexture,
+                             public virtual IRKGfxGreyscaleTextureResource,
                              public PLXRecordingImageSettings {
 public:
     explicit PLXRecordingDrawable(const char* kind) : made(kind) {}
@@ -75,6 +76,8 @@ public:
             return Answer(static_cast<IRKGfxShadow*>(this), out);
         if (IsEqualGUID(iid, IID_IRKGfxTexture))
             return Answer(static_cast<IRKGfxTexture*>(this), out);
+        if (IsEqualGUID(iid, IID_IRKGfxGreyscaleTextureResource))
+            return Answer(static_cast<IRKGfxGreyscaleTextureResource*>(this), out);
         if (IsEqualGUID(iid, IID_IRKGfxImageObject))
             return Answer(static_cast<IRKGfxImageObject*>(this), out);
         return RKGfxObject::QueryInterface(iid, out);
@@ -92,7 +95,7 @@ public:
     void SetPen(IRKUnknown* p) override { pen = p; }
     bool NeedsDirect() override { return needsDirect; }
     void SetFill(IRKGfxFill* f) override { fill = f; }
-    void SetVideoSource(IRKVideoStream*, uint8_t f, bool) override { flag = f; }
+    void SetVideoSource(IRKVideoStream*, bool tile, bool) override { flag = tile ? 1 : 0; }
     void SetSpread(const RKPoint& s) override { x = float(s.x), y = float(s.y); }
     void SetColour(uint32_t c) override { colour = c; }
     void SetSoftness(int32_t s) override { softness = s; }
@@ -101,9 +104,11 @@ public:
     void SetPasses(int32_t p) override { passes = p; }
     void SetOffset(const RKPoint& o) override { x = float(o.x), y = float(o.y); }
     void SetOpacity(int32_t a) override { alpha = a; }
-    void SetDepth(float d) override { relief = d; }
-    void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, flag = f; }
-    void SetVideo(IRKVideoStream*, uint8_t f, uint8_t) override { flag = f; }
+    void SetStrength(const float& d) override { relief = d; }
+    void SetImageSource(IRKGfxImage* i, bool tile) override
+    {
+        picture = dynamic_cast<IRKGfxBitmapImage*>(i), flag = tile ? 1 : 0;
+    }
     void SetImage(IRKGfxImage* i) override
     {
         PLXRecordingImageSettings::SetImage(i);

@@ -337,10 +337,10 @@ TEST(PageHost, BorderAndTextureDrawablesAreMadeByClassIdWithTheStoredSettings)
     }
 }
 
-TEST(PageHost, ABorderThatCannotBeMadeIsLeftOutButATextureFailsThePage)
+TEST(PageHost, ABorderThatCannotBeMadeIsLeftOutAndATextureIsMade)
 {
     PLXTestApp app;
-    // The drawables module here has no border or texture kinds.
+    // The drawables module here has no border kind.
     std::string bordered = PageDisplayDecorated("style 1 width 2", "");
     ASSERT_FALSE(bordered.empty());
     {
@@ -358,8 +358,8 @@ TEST(PageHost, ABorderThatCannotBeMadeIsLeftOutButATextureFailsThePage)
     std::string textured = PageDisplayDecorated("", "depth 10");
     ASSERT_FALSE(textured.empty());
     RKTestPageHost host(320, 240);
-    EXPECT_FALSE(host.ShowPage(textured, 10, {}));
-    EXPECT_EQ(host.GetError(), "a page drawable could not be made");
+    EXPECT_TRUE(host.ShowPage(textured, 10, {})) << host.GetError();
+    EXPECT_NE(host.GetSession()->GetPageTexture(), nullptr);
     // A texture element without a picture asks for no drawable at all.
     std::string empty = RKTestWritePublication(
         "container plain version 0x5000110\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n"

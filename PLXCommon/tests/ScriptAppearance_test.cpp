@@ -54,6 +54,7 @@ class Effect : public RKGfxObject,
                public virtual IRKGfxBlur,
                public virtual IRKGfxShadow,
                public virtual IRKGfxTexture,
+               public virtual IRKGfxGreyscaleTextureResource,
                public PLXRecordingImageSettings {
 public:
     bool QueryInterface(RKREFIID iid, void** out) override
@@ -70,6 +71,8 @@ public:
             return Answer(static_cast<IRKGfxShadow*>(this), out);
         if (IsEqualGUID(iid, IID_IRKGfxTexture))
             return Answer(static_cast<IRKGfxTexture*>(this), out);
+        if (IsEqualGUID(iid, IID_IRKGfxGreyscaleTextureResource))
+            return Answer(static_cast<IRKGfxGreyscaleTextureResource*>(this), out);
         if (IsEqualGUID(iid, IID_IRKGfxImageObject))
             return Answer(static_cast<IRKGfxImageObject*>(this), out);
         return RKGfxObject::QueryInterface(iid, out);
@@ -88,10 +91,12 @@ public:
     void SetPasses(int32_t p) override { passes = p; }
     void SetOffset(const RKPoint& o) override { width = float(o.x), second = float(o.y); }
     void SetOpacity(int32_t a) override { alpha = a; }
-    void SetDepth(float d) override { depth = d; calls.push_back("depth"); }
-    void SetImage(IRKGfxBitmapImage* i, uint8_t f) override { picture = i, pictureFlag = f; }
-    void SetVideo(IRKVideoStream*, uint8_t, uint8_t) override {}
-    void SetVideoSource(IRKVideoStream*, uint8_t, bool) override {}
+    void SetStrength(const float& d) override { depth = d; calls.push_back("depth"); }
+    void SetImageSource(IRKGfxImage* i, bool tile) override
+    {
+        picture = dynamic_cast<IRKGfxBitmapImage*>(i), pictureFlag = tile ? 1 : 0;
+    }
+    void SetVideoSource(IRKVideoStream*, bool, bool) override {}
     void SetImage(IRKGfxImage* i) override
     {
         PLXRecordingImageSettings::SetImage(i);

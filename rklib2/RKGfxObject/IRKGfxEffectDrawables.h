@@ -20,15 +20,16 @@ inline int32_t RKRoundToPixels(float value)
 }
 
 class IRKGfxFill;
+class IRKGfxImage;
 class IRKVideoStream;
-class IRKGfxBitmapImage;
 
 inline constexpr RKGUID IID_IRKGfxBorder = RKMakeGUID("{3F6E8A21-94C7-4B1D-8E52-0A7D6C3B9F14}");
-inline constexpr RKGUID IID_IRKGfxAlphaElement = RKMakeGUID("{A4C2D9E7-1B36-4F80-9D5A-6E2F7B0C8A35}");
+inline constexpr RKGUID IID_IRKGfxAlphaElement = RKMakeGUID("{808EE821-3356-4365-B539-7227319E498B}");
+inline constexpr RKGUID IID_IRKGfxGreyscaleTextureResource = RKMakeGUID("{C69A8DD9-74EB-4D48-A0B1-07F75288E02F}");
 inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{6E65D802-E941-4AFC-BED4-4D13ED0B2C72}");
 inline constexpr RKGUID IID_IRKGfxBlur = RKMakeGUID("{0C79E9E8-E88C-45E4-8CBB-C3C6E7CD2B41}");
 inline constexpr RKGUID IID_IRKGfxShadow = RKMakeGUID("{16E215C0-A8B3-4D99-9EB3-84569BFA50D6}");
-inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{1D4F7C3A-6E58-4B92-A0D7-C5E3B8F1A246}");
+inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{6E6A93DF-A591-4DA9-9D16-BBE2AC73060F}");
 
 class IRKGfxBorder : public virtual IRKUnknown {
 public:
@@ -47,11 +48,24 @@ protected:
     ~IRKGfxBorder() = default;
 };
 
+// Where the grey picture of a mask or a relief comes from: an image or a
+// video, tiled from the top-left or stretched to the area; a video plays and
+// refreshes on each tick when play is set, else shows its current frame.
+class IRKGfxGreyscaleTextureResource : public virtual IRKUnknown {
+public:
+    virtual void SetImageSource(IRKGfxImage* image, bool tile) = 0;
+    virtual void SetVideoSource(IRKVideoStream* stream, bool tile, bool play) = 0;
+
+protected:
+    ~IRKGfxGreyscaleTextureResource() = default;
+};
+
+// An 8-bit mask over the object's area through an alpha-effect fill: the
+// fill's own gradient shape and levels, or an image or video set through
+// IRKGfxGreyscaleTextureResource afterwards.
 class IRKGfxAlphaElement : public virtual IRKUnknown {
 public:
     virtual void SetFill(IRKGfxFill* fill) = 0;
-    // A video as the mask; playing: the view shows it running.
-    virtual void SetVideoSource(IRKVideoStream* stream, uint8_t sourceFlag, bool playing) = 0;
 
 protected:
     ~IRKGfxAlphaElement() = default;
@@ -97,12 +111,11 @@ protected:
     ~IRKGfxShadow() = default;
 };
 
+// A relief: the grey picture (IRKGfxGreyscaleTextureResource) as a height
+// map embossed into the object's area by a strength; negative inverts it.
 class IRKGfxTexture : public virtual IRKUnknown {
 public:
-    // Negative: the texture's relief inverted.
-    virtual void SetDepth(float depth) = 0;
-    virtual void SetImage(IRKGfxBitmapImage* image, uint8_t pictureFlag) = 0;
-    virtual void SetVideo(IRKVideoStream* stream, uint8_t pictureFlag, uint8_t videoFlag) = 0;
+    virtual void SetStrength(const float& strength) = 0;
 
 protected:
     ~IRKGfxTexture() = default;

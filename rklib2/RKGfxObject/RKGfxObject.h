@@ -16,7 +16,7 @@
 #include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
-class IRKGfxGetObjectSize;
+#include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
 class IRKGfxSurface;
 class IRKGfxDrawTarget;
 class RKGfxDrawRequest;

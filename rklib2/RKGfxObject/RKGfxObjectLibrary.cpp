@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "rklib2/RKGfxObject/RKGfxAlphaElement.h"
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxBlur.h"
 #include "rklib2/RKGfxObject/RKGfxFlare.h"
@@ -9,6 +10,7 @@
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
 #include "rklib2/RKGfxObject/RKGfxShadow.h"
+#include "rklib2/RKGfxObject/RKGfxTexture.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKGfxObjectLibraryDetail {
@@ -32,8 +34,8 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxBitmapImage, RKCreateGfxBitmapImage},
     {&CLSID_RKGfxTextObject, CreateNothing},
     {&CLSID_RKGfxVideoStreamImage, CreateNothing},
-    {&CLSID_RKGfxAlphaElement, CreateNothing},
-    {&CLSID_RKGfxTexture, CreateNothing},
+    {&CLSID_RKGfxAlphaElement, RKCreateGfxAlphaElement},
+    {&CLSID_RKGfxTexture, RKCreateGfxTexture},
     {&CLSID_RKGfxMetaFileImage, CreateNothing},
     {&CLSID_RKGfxChequeredBackground, CreateNothing},
     {&CLSID_RKGfxIconImage, CreateNothing},

@@ -1,5 +1,6 @@
-// Fuzz target: the shadow, glow and blur pixel work with settings out of
-// range (offsets, spreads, sizes, opacities, softness) over planes of 8 to
+// Fuzz target: the shadow, glow, blur and grey-mask pixel work with settings
+// out of range (offsets, spreads, sizes, opacities, softness, mask shapes and
+// levels, stretch and tile sizes) over planes of 8 to
 // 32 bits, each allocated to exactly its rectangle (pitches past 32 KB too),
 // on both routine forms; rectangles may lie partly or wholly outside them.
 #include <cstdint>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxObject/RKGfxAlphaElement.h"
 #include "rklib2/RKGfxObject/RKGfxBlur.h"
+#include "rklib2/RKGfxObject/RKGfxGreyscaleTexture.h"
 #include "rklib2/RKGfxObject/RKGfxFlare.h"
 #include "rklib2/RKGfxObject/RKShadowComposite.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
@@ -81,7 +84,7 @@ void Run(const uint8_t* data, size_t size)
     const int32_t opacity = in.Int32() % 400;
     for (int round = 0; round < 4; ++round) {
         const RKRect r = Rect(in);
-        switch (in.Byte() % 7) {
+        switch (in.Byte() % 10) {
         case 0: RKShadowComposite::HardOpaque(&pixels.buffer, &alpha.buffer, r, offset, colour, Rect(in)); break;
         case 1:
             RKShadowComposite::HardTranslucent(&pixels.buffer, &alpha.buffer, r, offset, colour, Rect(in), opacity);
@@ -102,6 +105,13 @@ void Run(const uint8_t* data, size_t size)
                                in.Int32() % 300);
             break;
         }
+        case 7: RKGfxGreyscaleTextureResource::Stretch(alpha.buffer, mask.buffer); break;
+        case 8: RKGfxGreyscaleTextureResource::Tile(mask.buffer, alpha.buffer); break;
+        case 9:
+            if (!mask.bytes.empty())
+                RKGfxAlphaElement::Generate(int32_t(in.Byte() % 9) - 1, in.Int32(), in.Int32(), r, mask.buffer.rect,
+                                            mask.bytes.data(), mask.buffer.GetPitch());
+            break;
         default:
             RKGfxBlur::Filter(&pixels.buffer, (in.Byte() & 1) ? &alpha.buffer : nullptr, r, in.Int32() % 600,
                               in.Int32() % 600, in.Int32() % 5);
