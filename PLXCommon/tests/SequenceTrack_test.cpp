@@ -15,6 +15,7 @@
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "PLXCommon/tests/PLXTestWrittenFile.h"
 #include "rklib2/RKUtil2/RKUpdateTarget.h"
 
 namespace SequenceTrackTest {
@@ -350,4 +351,35 @@ TEST(SequenceTrack, DurationsAndEditing)
     EXPECT_EQ(track.AddAction(late, 5000, nullptr, true, false), -1);
     EXPECT_FALSE(track.RemoveEntry(1));
     late->Release();
+}
+
+TEST(SequenceTrack, WriterMadeTracksFollowOneAnother)
+{
+    PLXTestApp app;
+    PLXTestWrittenFile made(R"(container compressed version 0x5000110
+folder 0
+  entry "SEQ_"
+    track
+      time 100
+      time 300
+      anyaction 3/231/0
+        data i32 31 i32 1000
+      anyaction 3/231/0
+        data i32 32 i32 50
+    track
+      time 0
+      anyaction 3/231/0
+        data i32 33 i32 0
+)");
+    ASSERT_TRUE(made.IsReady());
+    RKCompiledFile& f = made.File();
+    f.OpenFolder("SEQ_", 4, false, false, true);
+    PLXSequenceTrack first, second;
+    first.Read(f);
+    second.Read(f);
+    f.CloseFolder();
+    EXPECT_EQ(SequenceTrackTest::Times(first), (std::vector<int32_t>{100, 300}));
+    EXPECT_EQ(first.GetDuration(), 350);
+    ASSERT_EQ(second.GetEntryCount(), 1);
+    EXPECT_EQ(static_cast<TimedEntry*>(second.GetEntries().front().action)->id, 33);
 }

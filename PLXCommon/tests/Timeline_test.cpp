@@ -9,6 +9,7 @@
 #include "PLXCommon/Animation/PLXTimeline.h"
 #include "PLXCommon/Files/PLXFieldWriter.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "PLXCommon/tests/PLXTestWrittenFile.h"
 
 namespace TimelineTest {
 
@@ -284,4 +285,38 @@ TEST(Timeline, CopiesAreDeepAndOwnTheirPlacements)
     b->ShiftPlacements(0, 10);
     EXPECT_EQ(TimelineFrames(*a.Get()), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(copy.GetFrameCount(), 13);
+}
+
+TEST(Timeline, WriterMadeRecordsRead)
+{
+    PLXTestWrittenFile made(R"(container compressed version 0x5000110
+folder 0
+  entry "TL__"
+    timeline
+      instance code 2/5/77 extra -7 name "Ball"
+        placement kind 0 frame 0 value 2.5
+          display x 40.0 scaley 0.5 flags 0x50
+        placement kind 1 frame 12
+      instance code 2/6/8
+        placement frame 5
+)");
+    ASSERT_TRUE(made.IsReady());
+    PLXTimeline t;
+    made.File().OpenFolder("TL__", 4, false, false, true);
+    t.Read(made.File());
+    made.File().CloseFolder();
+    ASSERT_EQ(t.GetObjectCount(), 2);
+    TimelineInstanceRef a = t.FindObject(PLXObjectCode(2, 5, 77));
+    ASSERT_TRUE(a);
+    EXPECT_STREQ(a->GetName().GetText(), "Ball");
+    EXPECT_EQ(a->GetExtraValue(), -7);
+    EXPECT_EQ(TimelineFrames(*a.Get()), (std::vector<int32_t>{0, 12}));
+    const PLXDisplayData& d = a->GetPlacementAt(0)->GetDisplayData();
+    EXPECT_EQ(d.GetFlags(), PLXDisplayData::kY | PLXDisplayData::kScaleY);
+    EXPECT_EQ(d.GetScaleY(), 0.5f);
+    EXPECT_EQ(d.GetX(), 0.0f); // its flag is not set
+    EXPECT_EQ(a->GetPlacementAt(0)->GetValue(), 2.5);
+    EXPECT_EQ(a->GetPlacementAt(1)->GetKind(), PLXTimelinePlacement::kHidden);
+    EXPECT_EQ(t.GetObjectAt(1)->GetPlacementAt(0)->GetFrame(), 5);
+    EXPECT_EQ(t.GetFrameCount(), 13);
 }
