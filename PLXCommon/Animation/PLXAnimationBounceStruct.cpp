@@ -9,7 +9,7 @@
 #include "rklib2/RKUtil2/RKRand.h"
 
 namespace PLXAnimationBounceStructDetail {
-constexpr double kTurn = 6.283185307;
+constexpr double kBounceTurn = 6.283185307;
 constexpr int kMostHitsPerStep = 10000;
 } // namespace PLXAnimationBounceStructDetail
 
@@ -32,7 +32,7 @@ PLXAnimationBounceStruct::PLXAnimationBounceStruct(PLXActiveGraphicalObject* own
     if (degrees < 0) {
         m_randomDirection = true;
     } else {
-        const double a = double(degrees) * kTurn / 360.0;
+        const double a = double(degrees) * kBounceTurn / 360.0;
         m_velocity[0] = std::sin(a) * speed;
         m_velocity[1] = -std::cos(a) * speed;
     }
@@ -47,7 +47,7 @@ void PLXAnimationBounceStruct::Start()
     m_position[1] = d && d->Has(PLXDisplayData::kY) ? double(d->GetY()) : 0.0;
     if (m_randomDirection) {
         // The shared generator gives 15 bits.
-        const double r = double(RKRand()) / 32767.0 * kTurn;
+        const double r = double(RKRand()) / 32767.0 * kBounceTurn;
         m_velocity[0] = std::sin(r) * m_bounceSpeed;
         m_velocity[1] = std::cos(r) * m_bounceSpeed;
     }

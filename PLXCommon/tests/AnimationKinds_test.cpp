@@ -12,6 +12,7 @@
 #include "PLXCommon/Animation/PLXAnimationPerspectiveHStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPerspectiveStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPerspectiveVStruct.h"
+#include "PLXCommon/Animation/PLXAnimationTurtleStruct.h"
 #include "PLXCommon/tests/PLXTestAnimationHost.h"
 #include "rklib2/RKUtil2/RKRand.h"
 
@@ -245,4 +246,127 @@ TEST_F(Contained, BounceWithEndModeOneTravelsItsFirstLegBack)
         EXPECT_EQ(X(), x) << now;
     }
     EXPECT_EQ(controller->GetCount(), 0);
+}
+
+namespace AnimationKindsTest {
+
+using Turtle = PLXAnimationTurtleStruct;
+
+Turtle::Command Cmd(int32_t code, int32_t angle = 0, int32_t first = 0, int32_t second = 0, int32_t duration = 0)
+{
+    Turtle::Command c;
+    c.code = code, c.angle = angle, c.first = first, c.second = second, c.duration = duration;
+    return c;
+}
+
+} // namespace AnimationKindsTest
+
+using AnimationKindsTest::Cmd;
+using AnimationKindsTest::Turtle;
+
+TEST_F(Contained, TurtleGoesForwardAlongItsHeadingAndRepeatsItsLoops)
+{
+    // Forward 100 up over 1 s; heading 90; forward 100 right; a label, a
+    // forward 10 and a repeat of 3; a go-to without its label; a code above
+    // the last.
+    PLXTestCallback* cb = Callback();
+    Run(new Turtle(object,
+                   {Cmd(3, 0, 100, 0, 1000), Cmd(9, 90), Cmd(3, 0, 100, 0, 1000), Cmd(26, 0, 7), Cmd(3, 0, 10),
+                    Cmd(27, 0, 7, 3), Cmd(28, 0, 99), Cmd(77)},
+                   cb));
+    Tick(1500);
+    EXPECT_EQ(X(), 0);
+    EXPECT_EQ(Y(), -50);
+    Tick(2000); // done; heading 90 taken at once
+    EXPECT_EQ(Y(), -100);
+    Tick(2001); // the forward starts
+    Tick(2501);
+    EXPECT_EQ(X(), 50);
+    Tick(3001);
+    EXPECT_EQ(X(), 100);
+    // sin and cos of a float quarter turn: -100 less a little, truncated.
+    EXPECT_NEAR(Y(), -100, 1);
+    // Each instant or zero-time command takes one step.
+    uint32_t now = 3001;
+    while (controller->GetCount() > 0 && now < 3100)
+        Tick(++now);
+    EXPECT_EQ(controller->GetCount(), 0);
+    EXPECT_NEAR(X(), 130, 1);
+    EXPECT_NEAR(Y(), -100, 1);
+    EXPECT_EQ(cb->results, std::vector<int32_t>{1});
+    // No synchronisation events.
+    EXPECT_TRUE(app.broadcast.empty());
+}
+
+TEST_F(Contained, TurtleTurnsAcrossZeroAndScalesFromWhereItIs)
+{
+    // From 350 degrees to 10, increasing, over 1 s; then scale to 50 %, then
+    // by 25 %.
+    auto* t = new Turtle(object, {Cmd(9, 350), Cmd(5, 10, 0, 0, 1000), Cmd(36, 0, 50, 50, 100), Cmd(39, 0, 25, 25, 100)},
+                         nullptr);
+    Run(t);
+    Tick(1001); // heading 350, the turn begins
+    const float to = 10.0f * 3.1415927f / 180.0f;
+    bool crossed = false;
+    for (uint32_t now = 1101; now <= 2001; now += 100) {
+        Tick(now);
+        if (t->GetHeading() < 1.0f)
+            crossed = true;
+    }
+    EXPECT_TRUE(crossed);
+    EXPECT_NEAR(Data().GetAngle(), to, 1e-5);
+    uint32_t now = 2001;
+    while (controller->GetCount() > 0 && now < 3000)
+        Tick(now += 10);
+    EXPECT_EQ(controller->GetCount(), 0);
+    EXPECT_NEAR(Data().GetScaleX(), 0.75f, 1e-5);
+    EXPECT_NEAR(Data().GetScaleY(), 0.75f, 1e-5);
+
+    // Halfway through a scale to 50 %: 75 %.
+    PLXDisplayData authored;
+    authored.SetScaleX(1.0f);
+    authored.SetScaleY(1.0f);
+    object->SetDisplayData(authored);
+    At(5000);
+    Run(new Turtle(object, {Cmd(37, 0, 50, 0, 100)}, nullptr));
+    Tick(5050);
+    EXPECT_NEAR(Data().GetScaleX(), 0.75f, 1e-5);
+    EXPECT_NEAR(Data().GetScaleY(), 1.0f, 1e-5);
+}
+
+TEST_F(Contained, TurtlePlacesAndRandomWaitsKeepToTheirRanges)
+{
+    // Named places: the centre of the 400 x 300 container is (200, 150);
+    // the object's centre starts at (150, 150).
+    Run(new Turtle(object, {Cmd(14, 0, 0, 0, 0), Cmd(18, 0, -10, 0, 0)}, nullptr));
+    Tick(1001);
+    EXPECT_EQ(X(), 50);
+    EXPECT_EQ(Y(), 0);
+    Tick(1002);
+    EXPECT_EQ(X(), 400 - 50 - 10 - 150);
+    EXPECT_EQ(Y(), 300 - 50 - 150);
+
+    // A wait of 1 to 3 s, then a jump to make its end seen.
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        RKSRand(seed);
+        At(5000);
+        Run(new Turtle(object, {Cmd(31, 0, 1, 3), Cmd(2, 0, 150, 150)}, nullptr));
+        uint32_t now = 5000;
+        while (controller->GetCount() > 0 && now < 9000) {
+            now += 10;
+            Tick(now);
+        }
+        EXPECT_GE(now, 6000u) << seed;
+        EXPECT_LE(now, 8020u) << seed;
+    }
+    // Stored commands: the code, then angle, first, second, duration, pen
+    // colour, flag and one unused value.
+    const int32_t stored[7] = {45, 1, 2, 300, 0xFF, 1, 9};
+    const Turtle::Command c = Turtle::Command::FromStored(3, stored);
+    EXPECT_EQ(c.angle, 45);
+    EXPECT_EQ(c.first, 1);
+    EXPECT_EQ(c.second, 2);
+    EXPECT_EQ(c.duration, 300);
+    EXPECT_EQ(c.penColour, 0xFF);
+    EXPECT_EQ(c.flag, 1);
 }
