@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Animation/IPLXAnimationPath.h"
 #include "PLXCommon/Animation/PLXAnimationBounceStruct.h"
+#include "PLXCommon/Animation/PLXAnimationPathStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPerspectiveHStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPerspectiveStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPerspectiveVStruct.h"
@@ -369,4 +371,83 @@ TEST_F(Contained, TurtlePlacesAndRandomWaitsKeepToTheirRanges)
     EXPECT_EQ(c.duration, 300);
     EXPECT_EQ(c.penColour, 0xFF);
     EXPECT_EQ(c.flag, 1);
+}
+
+namespace AnimationKindsTest {
+
+// A straight path from (10, 20) to the right, 100 long, whose direction
+// the test sets; it notes the distances asked.
+class RecordingPath : public IPLXAnimationPath {
+public:
+    float GetLength() override { return length; }
+    void PointAtDistance(float distance, RKFloatPoint& point, float& angle) override
+    {
+        asked.push_back(distance);
+        point = RKFloatPoint(10.0f + distance, 20.0f);
+        angle = direction;
+    }
+    RKFloatPoint GetOrigin() override { return RKFloatPoint(300.0f, 400.0f); }
+    float length = 100.0f;
+    float direction = 0.5f;
+    std::vector<float> asked;
+};
+
+} // namespace AnimationKindsTest
+
+using AnimationKindsTest::RecordingPath;
+
+TEST_F(Kinds, PathPlacesTheObjectAlongItsPathAndWraps)
+{
+    struct Case {
+        const char* name;
+        int32_t from, to;
+        int16_t absolute;
+        float distanceAtHalf;
+        int32_t x, y; // offsets at half
+    } cases[] = {
+        // From where the object is: the path's start at the object.
+        {"relative", 0, 100000, 0, 50.0f, 50, 0},
+        {"past the end", 80000, 120000, 0, 0.0f, 0, 0},
+        // The object's centre (50, 50) onto the path's origin (300, 400).
+        {"on the path", 0, 20000, 1, 10.0f, 300 - 50 + 20, 400 - 50 + 20},
+        {"the path's own place", 0, 40000, 2, 20.0f, 30, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PLXDisplayData d;
+        d.SetX(0.0f);
+        d.SetY(0.0f);
+        object->SetDisplayData(d);
+        RecordingPath path;
+        At(1000);
+        Run(new PLXAnimationPathStruct(object, &path, c.from, c.to, false, KindTiming(1000, 1, 0, c.absolute)));
+        Tick(1500);
+        ASSERT_FALSE(path.asked.empty());
+        EXPECT_FLOAT_EQ(path.asked.back(), c.distanceAtHalf);
+        EXPECT_EQ(int32_t(Data().GetX()), c.x);
+        EXPECT_EQ(int32_t(Data().GetY()), c.y);
+        Tick(2000);
+        EXPECT_EQ(controller->GetCount(), 0);
+    }
+}
+
+TEST_F(Kinds, ATurningPathAddsItsDirectionAndStopsTurningAlone)
+{
+    RecordingPath path;
+    path.direction = 7.0f;
+    auto* a = new PLXAnimationPathStruct(object, &path, 0, 100000, true, KindTiming(1000, -1));
+    EXPECT_EQ(a->GetKindBits(), 0x13u);
+    Run(a);
+    Tick(1250);
+    EXPECT_NEAR(Data().GetAngle(), 7.0f - 6.283185f, 1e-5);
+    controller->StopAnimations(0x10, 0);
+    EXPECT_EQ(controller->GetCount(), 1);
+    PLXDisplayData turned;
+    turned.SetAngle(0.25f);
+    object->SetDisplayData(turned);
+    Tick(1500);
+    EXPECT_EQ(Data().GetAngle(), 0.25f); // no longer turned
+    EXPECT_EQ(int32_t(Data().GetX()), 50);
+    controller->StopAnimations(0x3, 0);
+    EXPECT_EQ(controller->GetCount(), 0);
 }
