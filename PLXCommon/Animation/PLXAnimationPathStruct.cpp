@@ -1,5 +1,7 @@
 #include "PLXCommon/Animation/PLXAnimationPathStruct.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -66,7 +68,8 @@ void PLXAnimationPathStruct::PlaceAt(int64_t position)
 {
     if (!m_target)
         return;
-    const float distance = float(double(position) * m_length / double(kWhole));
+    const double along = double(position) * m_length / double(kWhole);
+    const float distance = float(std::clamp(along, -double(FLT_MAX), double(FLT_MAX)));
     RKFloatPoint p(0, 0);
     float a = 0;
     if (m_path)

@@ -304,18 +304,21 @@ TEST_F(Contained, TurtleTurnsAcrossZeroAndScalesFromWhereItIs)
 {
     // From 350 degrees to 10, increasing, over 1 s; then scale to 50 %, then
     // by 25 %.
-    auto* t = new Turtle(object, {Cmd(9, 350), Cmd(5, 10, 0, 0, 1000), Cmd(36, 0, 50, 50, 100), Cmd(39, 0, 25, 25, 100)},
-                         nullptr);
-    Run(t);
+    Run(new Turtle(object, {Cmd(9, 350), Cmd(5, 10, 0, 0, 1000), Cmd(36, 0, 50, 50, 100), Cmd(39, 0, 25, 25, 100)},
+                   nullptr));
     Tick(1001); // heading 350, the turn begins
     const float to = 10.0f * 3.1415927f / 180.0f;
-    bool crossed = false;
+    // The short way across 0: never between 10 and 350 degrees.
+    const float lo = to + 1e-5f, hi = 350.0f * 3.1415927f / 180.0f - 1e-5f;
+    bool wrap = false, longWay = false;
     for (uint32_t now = 1101; now <= 2001; now += 100) {
         Tick(now);
-        if (t->GetHeading() < 1.0f)
-            crossed = true;
+        const float a = Data().GetAngle();
+        longWay = longWay || (a > lo && a < hi);
+        wrap = wrap || a < lo;
     }
-    EXPECT_TRUE(crossed);
+    EXPECT_FALSE(longWay);
+    EXPECT_TRUE(wrap);
     EXPECT_NEAR(Data().GetAngle(), to, 1e-5);
     uint32_t now = 2001;
     while (controller->GetCount() > 0 && now < 3000)
