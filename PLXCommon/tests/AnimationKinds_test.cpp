@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -453,4 +455,113 @@ TEST_F(Kinds, ATurningPathAddsItsDirectionAndStopsTurningAlone)
     EXPECT_EQ(int32_t(Data().GetX()), 50);
     controller->StopAnimations(0x3, 0);
     EXPECT_EQ(controller->GetCount(), 0);
+}
+
+namespace AnimationKindsTest {
+
+// One object of the model's size and place in a container of its size.
+struct OracleScene {
+    OracleScene(int32_t w, int32_t h, const RKRect& r)
+    {
+        parent = new PLXTestActive(2);
+        parent->DesignRect() = RKRect(0, 0, w, h);
+        object = new PLXTestActive(1);
+        object->DesignRect() = r;
+        parent->AddChild(object, nullptr);
+        instance->AddChild(parent, nullptr);
+        PLXTestShowActiveChildren(instance);
+        controller = std::make_unique<PLXAnimationController>(object);
+        app.SetCurrentTime(kStart);
+    }
+    ~OracleScene()
+    {
+        controller.reset();
+        PLXTestHideChildren(instance);
+        delete instance;
+        app.ReleaseQueued();
+    }
+    void Run(PLXAnimationBase* a)
+    {
+        controller->AddAnimation(a);
+        controller->StartAnimations(a->GetKindBits());
+    }
+    void Tick(uint32_t t)
+    {
+        app.SetCurrentTime(kStart + t);
+        uint32_t next = 0;
+        controller->UpdateScheduled(kStart + t, next);
+    }
+    const PLXDisplayData* Data() { return object->GetDisplayData(); }
+
+    static constexpr uint32_t kStart = 1000;
+    PLXTestTimedApp app;
+    PLXTestSessionScope sessions;
+    PLXTestRunView view;
+    PLXTestInstance* instance = new PLXTestInstance(&view);
+    PLXTestActive* parent = nullptr;
+    PLXTestActive* object = nullptr;
+    std::unique_ptr<PLXAnimationController> controller;
+};
+
+} // namespace AnimationKindsTest
+
+TEST(AnimationOracle, BounceAndTurtleFollowTheModelStepByStep)
+{
+    const char* path = std::getenv("RK_ANIMATION_ORACLE");
+    if (!path)
+        GTEST_SKIP() << "RK_ANIMATION_ORACLE is not set";
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path;
+    std::string kind;
+    int cases = 0;
+    while (in >> kind) {
+        ++cases;
+        SCOPED_TRACE(kind + " case " + std::to_string(cases));
+        int32_t w, h, l, t, r, b;
+        in >> w >> h >> l >> t >> r >> b;
+        AnimationKindsTest::OracleScene scene(w, h, RKRect(l, t, r, b));
+        if (kind == "bounce") {
+            int32_t speed, angle, passes, endMode, interval, steps;
+            in >> speed >> angle >> passes >> endMode >> interval >> steps;
+            PLXAnimationTiming timing = KindTiming(0, int16_t(passes), int16_t(endMode));
+            scene.Run(new PLXAnimationBounceStruct(scene.object, speed, angle, timing));
+            for (int32_t k = 0; k < steps; ++k) {
+                int32_t at, x, y;
+                in >> at >> x >> y;
+                scene.Tick(uint32_t(at));
+                ASSERT_TRUE(scene.Data());
+                EXPECT_NEAR(scene.Data()->GetX(), x, 1) << "at " << at;
+                EXPECT_NEAR(scene.Data()->GetY(), y, 1) << "at " << at;
+            }
+            // The model's last step is the bounce's last.
+            if (steps < 400)
+                EXPECT_EQ(scene.controller->GetCount(), 0);
+        } else {
+            int32_t interval, count, steps;
+            in >> interval >> count >> steps;
+            std::vector<Turtle::Command> program;
+            for (int32_t i = 0; i < count; ++i) {
+                Turtle::Command c;
+                in >> c.code >> c.angle >> c.first >> c.second >> c.duration;
+                program.push_back(c);
+            }
+            scene.Run(new Turtle(scene.object, program, nullptr));
+            for (int32_t k = 0; k < steps; ++k) {
+                int32_t at;
+                std::string x, y, angle;
+                in >> at >> x >> y >> angle;
+                scene.Tick(uint32_t(at));
+                if (x != "-") {
+                    ASSERT_TRUE(scene.Data());
+                    EXPECT_NEAR(scene.Data()->GetX(), std::stoi(x), 1) << "at " << at;
+                    EXPECT_NEAR(scene.Data()->GetY(), std::stoi(y), 1) << "at " << at;
+                }
+                if (angle != "-") {
+                    ASSERT_TRUE(scene.Data());
+                    EXPECT_NEAR(scene.Data()->GetAngle(), std::stof(angle), 1e-3) << "at " << at;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cases, 0);
 }
