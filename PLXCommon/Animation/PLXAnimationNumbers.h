@@ -19,24 +19,15 @@ inline int16_t Saturate16(double v)
 }
 
 // Into [0, turn); a non-finite angle gives 0.
-inline double IntoTurn(double angle, double turn)
+template <typename Real>
+Real IntoTurn(Real angle, Real turn)
 {
     if (!std::isfinite(angle))
-        return 0.0;
-    double r = std::fmod(angle, turn);
+        return Real(0);
+    Real r = std::fmod(angle, turn);
     if (r < 0)
         r += turn;
-    return r >= turn ? 0.0 : r;
-}
-
-inline float IntoTurn(float angle, float turn)
-{
-    if (!std::isfinite(angle))
-        return 0.0f;
-    float r = std::fmod(angle, turn);
-    if (r < 0)
-        r += turn;
-    return r >= turn ? 0.0f : r;
+    return r >= turn ? Real(0) : r;
 }
 
 } // namespace PLXAnimationNumbers
