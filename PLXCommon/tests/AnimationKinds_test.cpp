@@ -24,15 +24,6 @@ namespace AnimationKindsTest {
 
 using Kinds = PLXTestAnimationHost;
 
-PLXAnimationTiming KindTiming(uint32_t ms, int16_t passes = 1, int16_t endMode = 0, int16_t absolute = 0)
-{
-    PLXAnimationTiming t;
-    t.duration = ms;
-    t.passCount = passes;
-    t.endMode = endMode;
-    t.absolute = absolute;
-    return t;
-}
 
 std::vector<std::string> HookLog(PLXActiveGraphicalObject* o)
 {
@@ -69,7 +60,6 @@ protected:
 } // namespace AnimationKindsTest
 
 using AnimationKindsTest::HookLog;
-using AnimationKindsTest::KindTiming;
 using AnimationKindsTest::Contained;
 using AnimationKindsTest::Kinds;
 
@@ -97,7 +87,7 @@ TEST_F(Kinds, PerspectiveStaysWithinItsRangeAndEasesInFineSteps)
         d.Flags() |= D::kPerspectiveH;
         object->SetDisplayData(d);
         At(1000);
-        Run(new PLXAnimationPerspectiveHStruct(object, c.given, KindTiming(1000, 1, 0, c.absolute)));
+        Run(new PLXAnimationPerspectiveHStruct(object, c.given, PLXTestAnimationHost::Timing(1000, 1, 0, c.absolute)));
         Tick(1500);
         EXPECT_EQ(Data().GetPerspectiveH(), c.atHalf);
         Tick(2000);
@@ -109,7 +99,7 @@ TEST_F(Kinds, PerspectiveStaysWithinItsRangeAndEasesInFineSteps)
 TEST_F(Kinds, PerspectiveNeverStartsReversedAndAZeroAxisDrivesNothing)
 {
     using D = PLXDisplayData;
-    PLXAnimationTiming t = KindTiming(100, 1, 1);
+    PLXAnimationTiming t = PLXTestAnimationHost::Timing(100, 1, 1);
     t.startReversed = true;
     auto* v = new PLXAnimationPerspectiveVStruct(object, 400, t);
     EXPECT_EQ(v->GetKindBits(), 0x400u);
@@ -126,7 +116,7 @@ TEST_F(Kinds, PerspectiveNeverStartsReversedAndAZeroAxisDrivesNothing)
     EXPECT_EQ(hooks.back(), "animation stop");
 
     object->SetDisplayData(D());
-    auto* none = new PLXAnimationPerspectiveHStruct(object, 0, KindTiming(100));
+    auto* none = new PLXAnimationPerspectiveHStruct(object, 0, PLXTestAnimationHost::Timing(100));
     EXPECT_EQ(none->GetKindBits(), 0x200u);
     Run(none);
     Tick(1300);
@@ -138,7 +128,7 @@ TEST_F(Kinds, TwoAxisPerspectiveEndsOnlyWhenBothBitsAreStopped)
 {
     using D = PLXDisplayData;
     PLXTestCallback* cb = Callback();
-    PLXAnimationTiming t = KindTiming(1000, -1);
+    PLXAnimationTiming t = PLXTestAnimationHost::Timing(1000, -1);
     t.notify = cb;
     auto* both = new PLXAnimationPerspectiveStruct(object, RKPoint(100, -100), t);
     EXPECT_EQ(both->GetKindBits(), 0x600u);
@@ -168,7 +158,7 @@ TEST_F(Kinds, TwoAxisPerspectiveEndsOnlyWhenBothBitsAreStopped)
 TEST_F(Contained, BounceCountsItsWallHitsAndStopsAtTheLast)
 {
     PLXTestCallback* cb = Callback();
-    PLXAnimationTiming t = KindTiming(0, 2, 0);
+    PLXAnimationTiming t = PLXTestAnimationHost::Timing(0, 2, 0);
     t.notify = cb;
     Run(new PLXAnimationBounceStruct(object, 10, 90, t));
     // 10 units per 50 ms to the right: the right wall after 200, the left
@@ -192,7 +182,7 @@ TEST_F(Contained, BounceCountsItsWallHitsAndStopsAtTheLast)
 
 TEST_F(Contained, AFastBounceIsReflectedTwiceInOneStepAndAPauseMakesNoJump)
 {
-    auto* b = new PLXAnimationBounceStruct(object, 140, 90, KindTiming(0, -1));
+    auto* b = new PLXAnimationBounceStruct(object, 140, 90, PLXTestAnimationHost::Timing(0, -1));
     Run(b);
     // 700 in one step: 200 to the right wall, 300 back to the left one, 200 on.
     Tick(1250);
@@ -218,7 +208,7 @@ TEST_F(Contained, BounceAnglesAndTheRandomDirection)
     for (const Case& c : cases) {
         object->SetDisplayData(PLXDisplayData());
         At(1000);
-        Run(new PLXAnimationBounceStruct(object, 10, c.degrees, KindTiming(0, -1)));
+        Run(new PLXAnimationBounceStruct(object, 10, c.degrees, PLXTestAnimationHost::Timing(0, -1)));
         Tick(1050);
         EXPECT_EQ(X(), c.x) << c.degrees;
         EXPECT_EQ(Y(), c.y) << c.degrees;
@@ -231,7 +221,7 @@ TEST_F(Contained, BounceAnglesAndTheRandomDirection)
     RKSRand(7);
     const double r = double(RKRand()) / 32767.0 * 6.283185307;
     RKSRand(7);
-    auto* b = new PLXAnimationBounceStruct(object, 1000, -1, KindTiming(0, -1));
+    auto* b = new PLXAnimationBounceStruct(object, 1000, -1, PLXTestAnimationHost::Timing(0, -1));
     At(1000);
     Run(b);
     EXPECT_DOUBLE_EQ(b->GetVelocityX(), std::sin(r) * 1000);
@@ -240,7 +230,7 @@ TEST_F(Contained, BounceAnglesAndTheRandomDirection)
 
 TEST_F(Contained, BounceWithEndModeOneTravelsItsFirstLegBack)
 {
-    Run(new PLXAnimationBounceStruct(object, 10, 90, KindTiming(0, 2, 1)));
+    Run(new PLXAnimationBounceStruct(object, 10, 90, PLXTestAnimationHost::Timing(0, 2, 1)));
     // The hits at 2000 and 3500 ms as above; then the first leg (200) back.
     const int32_t expected[] = {50, 100, 150, 200, 150, 100, 50, 0, -49, -99, -49, 0, 50, 100};
     uint32_t now = 1000;
@@ -425,7 +415,7 @@ TEST_F(Kinds, PathPlacesTheObjectAlongItsPathAndWraps)
         object->SetDisplayData(d);
         RecordingPath path;
         At(1000);
-        Run(new PLXAnimationPathStruct(object, &path, c.from, c.to, false, KindTiming(1000, 1, 0, c.absolute)));
+        Run(new PLXAnimationPathStruct(object, &path, c.from, c.to, false, PLXTestAnimationHost::Timing(1000, 1, 0, c.absolute)));
         Tick(1500);
         ASSERT_FALSE(path.asked.empty());
         EXPECT_FLOAT_EQ(path.asked.back(), c.distanceAtHalf);
@@ -440,7 +430,7 @@ TEST_F(Kinds, ATurningPathAddsItsDirectionAndStopsTurningAlone)
 {
     RecordingPath path;
     path.direction = 7.0f;
-    auto* a = new PLXAnimationPathStruct(object, &path, 0, 100000, true, KindTiming(1000, -1));
+    auto* a = new PLXAnimationPathStruct(object, &path, 0, 100000, true, PLXTestAnimationHost::Timing(1000, -1));
     EXPECT_EQ(a->GetKindBits(), 0x13u);
     Run(a);
     Tick(1250);
@@ -523,7 +513,7 @@ TEST(AnimationOracle, BounceAndTurtleFollowTheModelStepByStep)
         if (kind == "bounce") {
             int32_t speed, angle, passes, endMode, interval, steps;
             in >> speed >> angle >> passes >> endMode >> interval >> steps;
-            PLXAnimationTiming timing = KindTiming(0, int16_t(passes), int16_t(endMode));
+            PLXAnimationTiming timing = PLXTestAnimationHost::Timing(0, int16_t(passes), int16_t(endMode));
             scene.Run(new PLXAnimationBounceStruct(scene.object, speed, angle, timing));
             for (int32_t k = 0; k < steps; ++k) {
                 int32_t at, x, y;

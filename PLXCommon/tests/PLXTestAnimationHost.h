@@ -11,6 +11,17 @@
 #include "PLXCommon/tests/PLXTestObjects.h"
 
 class PLXTestAnimationHost : public ::testing::Test {
+public:
+    static PLXAnimationTiming Timing(uint32_t ms, int16_t passes = 1, int16_t endMode = 0, int16_t absolute = 0)
+    {
+        PLXAnimationTiming t;
+        t.duration = ms;
+        t.passCount = passes;
+        t.endMode = endMode;
+        t.absolute = absolute;
+        return t;
+    }
+
 protected:
     void SetUp() override
     {
@@ -45,15 +56,6 @@ protected:
     {
         callbacks.push_back(new PLXTestCallback);
         return callbacks.back();
-    }
-    static PLXAnimationTiming Timing(uint32_t ms, int16_t passes = 1, int16_t endMode = 0, int16_t absolute = 0)
-    {
-        PLXAnimationTiming t;
-        t.duration = ms;
-        t.passCount = passes;
-        t.endMode = endMode;
-        t.absolute = absolute;
-        return t;
     }
     void Run(PLXAnimationBase* a)
     {
