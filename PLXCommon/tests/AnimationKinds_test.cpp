@@ -16,6 +16,7 @@
 #include "PLXCommon/Animation/PLXAnimationPerspectiveHStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPerspectiveStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPerspectiveVStruct.h"
+#include "PLXCommon/Animation/PLXAnimationStandardCreators.h"
 #include "PLXCommon/Animation/PLXAnimationTurtleStruct.h"
 #include "PLXCommon/tests/PLXTestAnimationHost.h"
 #include "rklib2/RKUtil2/RKRand.h"
@@ -554,4 +555,34 @@ TEST(AnimationOracle, BounceAndTurtleFollowTheModelStepByStep)
         }
     }
     EXPECT_GT(cases, 0);
+}
+
+namespace AnimationKindsTest {
+
+class PathObject : public PLXTestActive, public RecordingPath {
+public:
+    PathObject() : PLXTestActive(9u) {}
+};
+
+} // namespace AnimationKindsTest
+
+TEST_F(Kinds, TheStandardCreatorMakesAPathAnimationForAPathObject)
+{
+    AnimationKindsTest::PathObject path;
+    PLXTestActive plain(8u);
+    PLXAnimationRequest r;
+    r.kind = PLXAnimationRequest::kPath;
+    r.durationMs = 1000;
+    r.pathStart = 0;
+    r.pathEnd = 50000;
+    r.orient = true;
+    r.path = &plain;
+    EXPECT_EQ(PLXAnimationStandardCreators::CreateAnimation(object, r), nullptr);
+    r.path = &path;
+    IPLXAnimation* a = PLXAnimationStandardCreators::CreateAnimation(object, r);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetKindBits(), 0x13u);
+    Run(static_cast<PLXAnimationBase*>(a));
+    Tick(2000);
+    EXPECT_FLOAT_EQ(path.asked.back(), 50.0f);
 }
