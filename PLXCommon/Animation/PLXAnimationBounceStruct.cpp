@@ -64,10 +64,22 @@ void PLXAnimationBounceStruct::Start()
 void PLXAnimationBounceStruct::Bounds(double (&r)[4], double (&centre)[2]) const
 {
     RKRect b;
+    const PLXDisplayData* d = m_target->GetDisplayData();
+    constexpr uint32_t kLinear = PLXDisplayData::kAngle | PLXDisplayData::kAngleX | PLXDisplayData::kAngleY |
+                                 PLXDisplayData::kScaleX | PLXDisplayData::kScaleY | PLXDisplayData::kSkewX |
+                                 PLXDisplayData::kSkewY;
+    if (!d || !d->Has(kLinear)) {
+        // Only moved: the bounds are the design rectangle.
+        m_target->GetDesignRect(b);
+        centre[0] = (double(b.left) + double(b.right)) / 2.0;
+        centre[1] = (double(b.top) + double(b.bottom)) / 2.0;
+        r[0] = b.left - centre[0], r[1] = b.top - centre[1];
+        r[2] = b.right - centre[0], r[3] = b.bottom - centre[1];
+        return;
+    }
     m_target->GetTransformedBounds(b);
     // The transformed bounds carry the object's offsets; the position is
     // added on its own.
-    const PLXDisplayData* d = m_target->GetDisplayData();
     const double ox = d ? double(PLXTruncateOffset(d->GetX())) : 0.0;
     const double oy = d ? double(PLXTruncateOffset(d->GetY())) : 0.0;
     centre[0] = (double(b.left) + double(b.right)) / 2.0 - ox;

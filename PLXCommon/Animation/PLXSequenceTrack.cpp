@@ -22,7 +22,7 @@ int32_t ClampTime(int64_t t)
 using namespace PLXSequenceTrackDetail;
 
 PLXSequenceTrack::PLXSequenceTrack(PLXObject* owner)
-    : PLXFileDataObject(3, 64), m_position(m_entries.end()), m_owner(owner)
+    : PLXFileDataObject(3, 64), m_owner(owner)
 {
 }
 
@@ -30,13 +30,12 @@ PLXSequenceTrack::PLXSequenceTrack(const PLXSequenceTrack& other)
     : PLXFileDataObject(other),
       PLXActionNotifyCallback(),
       RKReferenceClass(),
-      m_position(m_entries.end()),
       m_owner(other.m_owner),
       m_nextId(other.m_nextId)
 {
+    m_entries.reserve(other.m_entries.size());
     for (const Entry& e : other.m_entries)
         m_entries.push_back(Entry{e.action ? e.action->Clone() : nullptr, e.id, e.time});
-    m_position = m_entries.end();
 }
 
 PLXSequenceTrack::~PLXSequenceTrack()
@@ -50,16 +49,15 @@ void PLXSequenceTrack::Clear()
         if (e.action)
             e.action->Release();
     m_entries.clear();
-    m_position = m_entries.end();
+    m_position = kNone;
 }
 
-void PLXSequenceTrack::Erase(Entries::iterator it)
+void PLXSequenceTrack::Erase(size_t index)
 {
-    if (m_position == it)
-        ++m_position;
-    if (it->action)
-        it->action->Release();
-    m_entries.erase(it);
+    // Only while stopped, so no position moves.
+    if (m_entries[index].action)
+        m_entries[index].action->Release();
+    m_entries.erase(m_entries.begin() + ptrdiff_t(index));
 }
 
 void PLXSequenceTrack::Read(RKFolderFile& file)
@@ -77,7 +75,7 @@ void PLXSequenceTrack::Read(RKFolderFile& file)
         e.id = m_nextId++;
         m_entries.push_back(e);
     }
-    auto cursor = m_entries.begin();
+    size_t cursor = 0;
     PLXObjectCode code;
     for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(file, code, 4); more;
          more = PLXObjectCodeWalk::FindNextObjectCode(file, code, 4)) {
@@ -110,10 +108,11 @@ void PLXSequenceTrack::Read(RKFolderFile& file)
             continue;
         }
         // A surplus action replaces the last entry's, which is released.
-        if (cursor->action)
-            cursor->action->Release();
-        cursor->action = action;
-        if (std::next(cursor) != m_entries.end())
+        Entry& at = m_entries[cursor];
+        if (at.action)
+            at.action->Release();
+        at.action = action;
+        if (cursor + 1 < m_entries.size())
             ++cursor;
     }
 }
@@ -124,7 +123,7 @@ void PLXSequenceTrack::Start()
         return;
     m_stopRequested = false;
     m_state = kRunning;
-    m_position = m_entries.begin();
+    m_position = 0;
 }
 
 bool PLXSequenceTrack::Stop()
@@ -132,7 +131,7 @@ bool PLXSequenceTrack::Stop()
     if (m_state == kWaiting)
         return false;
     m_state = kStopped;
-    m_position = m_entries.end();
+    m_position = kNone;
     return true;
 }
 
@@ -144,10 +143,10 @@ bool PLXSequenceTrack::GetNextTime(int32_t* time)
         Stop();
         return false;
     }
-    if (m_state == kStopped || m_position == m_entries.end())
+    if (m_state == kStopped || m_position >= m_entries.size())
         return false;
     if (time)
-        *time = m_position->time;
+        *time = m_entries[m_position].time;
     return true;
 }
 
@@ -161,8 +160,9 @@ bool PLXSequenceTrack::Advance()
     }
     if (m_state == kStopped)
         return false;
-    if (m_position != m_entries.end()) {
-        Entry& e = *m_position++;
+    if (m_position < m_entries.size()) {
+        // Edits are refused while the action runs, so the entry stays put.
+        Entry& e = m_entries[m_position++];
         if (e.action) {
             // Waiting before the run, so that a completion reported from
             // inside it is not lost.
@@ -177,7 +177,7 @@ bool PLXSequenceTrack::Advance()
                 return true;
         }
     }
-    if (m_position == m_entries.end() && m_state != kWaiting)
+    if (m_position >= m_entries.size() && m_state != kWaiting)
         Stop();
     return m_state != kStopped;
 }
@@ -228,7 +228,7 @@ void PLXSequenceTrack::DetachActions(PLXActionHost* host)
         if (e.action)
             e.action->Detach(host);
     m_state = kStopped;
-    m_position = m_entries.end();
+    m_position = kNone;
 }
 
 void PLXSequenceTrack::RemapObjectCodes(PLXObjectCodeRemap& remap)
@@ -260,15 +260,12 @@ int32_t PLXSequenceTrack::AddAction(PLXActionListEntry* action, int32_t time, PL
     if (ripple) {
         // Each entry that starts before the previous one ends pushes it and
         // everything after it later by the overlap.
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            auto next = std::next(it);
-            if (next == m_entries.end())
-                break;
-            const int64_t end = int64_t(it->time) + DurationOf(*it);
-            if (next->time < end) {
-                const int64_t shift = end - next->time;
-                for (auto j = next; j != m_entries.end(); ++j)
-                    j->time = ClampTime(j->time + shift);
+        for (size_t i = 0; i + 1 < m_entries.size(); ++i) {
+            const int64_t end = int64_t(m_entries[i].time) + DurationOf(m_entries[i]);
+            if (m_entries[i + 1].time < end) {
+                const int64_t shift = end - m_entries[i + 1].time;
+                for (size_t j = i + 1; j < m_entries.size(); ++j)
+                    m_entries[j].time = ClampTime(m_entries[j].time + shift);
             }
         }
     }
@@ -279,9 +276,9 @@ bool PLXSequenceTrack::RemoveAction(PLXActionListEntry* action)
 {
     if (m_state != kStopped)
         return false;
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (it->action == action) {
-            Erase(it);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].action == action) {
+            Erase(i);
             return true;
         }
     return false;
@@ -291,9 +288,9 @@ bool PLXSequenceTrack::RemoveEntry(int32_t id)
 {
     if (m_state != kStopped)
         return false;
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (it->id == id) {
-            Erase(it);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].id == id) {
+            Erase(i);
             return true;
         }
     return false;

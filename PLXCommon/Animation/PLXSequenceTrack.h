@@ -4,7 +4,8 @@
 // state. When an action keeps running the track waits for its completion,
 // reported to the track itself.
 #include <cstdint>
-#include <list>
+#include <cstddef>
+#include <vector>
 
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
 #include "PLXCommon/Objects/PLXFileDataObject.h"
@@ -26,7 +27,7 @@ public:
         int32_t id = 0;
         int32_t time = -1;
     };
-    using Entries = std::list<Entry>;
+    using Entries = std::vector<Entry>;
 
     // The owner is the sequence that plays the track: woken by completions,
     // and its page is the one actions measure their durations in.
@@ -76,12 +77,14 @@ public:
 private:
     void Clear();
     int64_t DurationOf(const Entry& e);
-    void Erase(Entries::iterator it);
+    void Erase(size_t index);
 
     int32_t m_state = kStopped;
     bool m_stopRequested = false;
     Entries m_entries;
-    Entries::iterator m_position;
+    // The next entry's index; kNone after the last or while stopped.
+    static constexpr size_t kNone = SIZE_MAX;
+    size_t m_position = kNone;
     PLXObject* m_owner;
     int32_t m_nextId = 1;
     int32_t m_unreadable = 0;
