@@ -43,9 +43,9 @@ int32_t PLXAnimationAxesStruct::Stop(uint32_t bits)
             if (m_kindBits & x)
                 m_kindBits &= ~y;
         }
-        if (m_target)
-            m_target->OnTransformAnimationStop();
     }
+    if (m_target && UsesTransformHooks())
+        m_target->OnTransformAnimationStop();
     return PLXAnimationBase::Stop(bits);
 }
 
@@ -61,12 +61,12 @@ void PLXAnimationAxesOf<Value>::Start()
         m_own.Flags() |= m_flag[i];
         m_start[i] = ReadStart(d, i);
         m_value[i] = m_start[i];
-        const int64_t change = m_absolute ? ChangeToTarget(i) : m_given[i];
+        const int64_t change = LimitChange(i, m_absolute ? ChangeToTarget(i) : m_given[i]);
         m_sign[i] = change >= 0 ? 1 : -1;
         m_change[i] = change >= 0 ? change : -change;
     }
     Write();
-    if (!m_single)
+    if (UsesTransformHooks())
         m_target->OnTransformAnimationStart();
     PLXAnimationBase::Start();
 }

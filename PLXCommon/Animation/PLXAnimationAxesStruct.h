@@ -23,6 +23,8 @@ protected:
     virtual void Turn() = 0;
     // Puts the values into the display data and hands it to the object.
     virtual void Write() = 0;
+    // Whether starting and stopping tell the object of an animated transform.
+    virtual bool UsesTransformHooks() const { return !m_single; }
 
     bool m_single;
     uint32_t m_axes;
@@ -62,6 +64,12 @@ protected:
     virtual Value Eased(int axis, uint32_t elapsed) const = 0;
     // Where the axis's pass ends.
     virtual Value Moved(int axis) const = 0;
+    // The signed change of the axis as the kind bounds it.
+    virtual int64_t LimitChange(int axis, int64_t change) const
+    {
+        (void)axis;
+        return change;
+    }
 
     void Turn() override;
 

@@ -4,6 +4,7 @@
 
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Objects/PLXDisplayData.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKUtil2/RKReferenceClass.h"
 
@@ -204,6 +205,20 @@ void PLXAnimationBase::RestartTiming(uint32_t now)
 {
     m_passStart = now - uint32_t(m_overshoot);
     m_overshoot = 0;
+}
+
+void PLXAnimationBase::StopOffsetAxes(uint32_t bits, PLXDisplayData& own)
+{
+    if (bits & 1) {
+        own.Flags() &= ~PLXDisplayData::kX;
+        if (m_kindBits & 2)
+            m_kindBits &= ~1u;
+    }
+    if (bits & 2) {
+        own.Flags() &= ~PLXDisplayData::kY;
+        if (m_kindBits & 1)
+            m_kindBits &= ~2u;
+    }
 }
 
 int32_t PLXAnimationBase::Stop(uint32_t bits)

@@ -9,6 +9,7 @@
 
 class PLXActionNotifyCallback;
 class PLXActiveGraphicalObject;
+class PLXDisplayData;
 
 // The timing an animation is made with: by a script (one pass of a
 // duration, continuing, easing 1) or from an animation action.
@@ -84,6 +85,10 @@ protected:
     // period and speed flag of the kinds that honour speed mode or not.
     int64_t Ease(uint32_t elapsed, int64_t change, bool honourSpeed) const;
     void Post(int32_t code);
+    // The stop of the kinds that move the offsets on two axes (kind bits 1
+    // and 2): each stopped axis leaves the own record, and its bit leaves
+    // the kind bits while the other axis still runs.
+    void StopOffsetAxes(uint32_t bits, PLXDisplayData& own);
 
     PLXActiveGraphicalObject* m_target;
     uint32_t m_passStart = 0;

@@ -139,15 +139,6 @@ void PLXAnimationMotionStruct::BeginReturnPass(uint32_t now)
 
 int32_t PLXAnimationMotionStruct::Stop(uint32_t bits)
 {
-    if (bits & 1) {
-        m_own.Flags() &= ~PLXDisplayData::kX;
-        if (m_kindBits & 2)
-            m_kindBits &= ~1u;
-    }
-    if (bits & 2) {
-        m_own.Flags() &= ~PLXDisplayData::kY;
-        if (m_kindBits & 1)
-            m_kindBits &= ~2u;
-    }
+    StopOffsetAxes(bits, m_own);
     return PLXAnimationBase::Stop(bits);
 }

@@ -1,8 +1,10 @@
 #include "PLXCommon/Animation/PLXAnimationStandardCreators.h"
 
+#include "PLXCommon/Animation/IPLXAnimationPath.h"
 #include "PLXCommon/Animation/PLXAnimationController.h"
 #include "PLXCommon/Animation/PLXAnimationMotionStructX.h"
 #include "PLXCommon/Animation/PLXAnimationMotionStructY.h"
+#include "PLXCommon/Animation/PLXAnimationPathStruct.h"
 #include "PLXCommon/Animation/PLXAnimationResetStruct.h"
 #include "PLXCommon/Animation/PLXAnimationRotationXStruct.h"
 #include "PLXCommon/Animation/PLXAnimationRotationYStruct.h"
@@ -12,6 +14,7 @@
 #include "PLXCommon/Animation/PLXAnimationShearXStruct.h"
 #include "PLXCommon/Animation/PLXAnimationShearYStruct.h"
 #include "PLXCommon/Animation/PLXAnimationTransparencyStruct.h"
+#include "PLXCommon/Objects/PLXObject.h"
 
 IPLXAnimation* PLXAnimationStandardCreators::CreateAnimation(PLXActiveGraphicalObject* owner,
                                                               const PLXAnimationRequest& r)
@@ -35,7 +38,11 @@ IPLXAnimation* PLXAnimationStandardCreators::CreateAnimation(PLXActiveGraphicalO
     case R::kScaleX: return new PLXAnimationScaleXStruct(owner, r.value, t);
     case R::kScaleY: return new PLXAnimationScaleYStruct(owner, r.value, t);
     case R::kReset: return r.mask ? new PLXAnimationResetStruct(owner, r.mask, t) : nullptr;
-    case R::kPath: return nullptr;
+    case R::kPath: {
+        // Any path object that answers what a path animation asks of it.
+        auto* path = dynamic_cast<IPLXAnimationPath*>(r.path);
+        return path ? new PLXAnimationPathStruct(owner, path, r.pathStart, r.pathEnd, r.orient, t) : nullptr;
+    }
     }
     return nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The animations and controllers the animation factory makes when no other
 // creator is installed: the kinds scripts ask for, and the object's
-// controller. Path animations need a path object kind and are not made.
+// controller. A path animation is made for a path object that answers the
+// path interface.
 #include "PLXCommon/Objects/PLXAnimationFactory.h"
 
 class PLXAnimationStandardCreators {

@@ -589,8 +589,8 @@ RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext
 
 // ---- following a path
 
-// No path object kind is built, so the animation is handed no path; the
-// call still makes, starts and waits for it like the other animations.
+// The path object is the first argument; an object that is no path makes
+// no animation, and the call still starts and waits like the others.
 void FollowPath(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
 {
     auto percent = [&](int32_t i, double fallback) {
@@ -598,6 +598,8 @@ void FollowPath(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionConte
     };
     R r;
     r.kind = R::kPath;
+    if (count > 0 && args[0].IsObject())
+        r.path = dynamic_cast<PLXObject*>(args[0].GetObjectChecked());
     r.durationMs = Duration(args, count, 1);
     r.absolute = count > 2 ? args[2].ToBoolean() : true;
     r.orient = count > 3 && args[3].ToBoolean();

@@ -80,6 +80,8 @@ struct PLXAnimationRequest {
     int32_t pathStart = 0;
     int32_t pathEnd = 100000;
     bool orient = false;
+    // The path object a path animation follows (not owned), or null.
+    PLXObject* path = nullptr;
 };
 
 // The path action names the path object its animation follows.

@@ -21,73 +21,12 @@
 #include "PLXCommon/Appearance/PLXStretchAppearance.h"
 #include "PLXCommon/Appearance/PLXTransparencyElement.h"
 #include "PLXCommon/tests/PLXTestActions.h"
+#include "PLXCommon/tests/PLXTestAnimationHost.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 
 namespace AnimationsTest {
 
-using D = PLXDisplayData;
-
-class Animations : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        object = new PLXTestActive(1);
-        object->DesignRect() = RKRect(0, 0, 100, 100);
-        instance->AddChild(object, nullptr);
-        PLXTestShowActiveChildren(instance);
-        controller = std::make_unique<PLXAnimationController>(object);
-        At(1000);
-        app.broadcast.clear();
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        PLXTestHideChildren(instance);
-        delete instance;
-        app.ReleaseQueued();
-        for (PLXTestCallback* cb : callbacks)
-            cb->Release();
-    }
-    void At(uint32_t t) { app.SetCurrentTime(t); }
-    // One update tick at the time; answers whether the controller still
-    // has anything running.
-    bool Tick(uint32_t t)
-    {
-        At(t);
-        uint32_t next = 0;
-        controller->UpdateScheduled(t, next);
-        return next != 0xFFFFFFFFu;
-    }
-    PLXTestCallback* Callback()
-    {
-        callbacks.push_back(new PLXTestCallback);
-        return callbacks.back();
-    }
-    static PLXAnimationTiming Timing(uint32_t ms, int16_t passes = 1, int16_t endMode = 0, int16_t absolute = 0)
-    {
-        PLXAnimationTiming t;
-        t.duration = ms;
-        t.passCount = passes;
-        t.endMode = endMode;
-        t.absolute = absolute;
-        return t;
-    }
-    void Run(PLXAnimationBase* a)
-    {
-        controller->StopAnimations(a->GetKindBits(), 0);
-        controller->AddAnimation(a);
-        controller->StartAnimations(a->GetKindBits());
-    }
-    const D& Data() { return *object->GetDisplayData(); }
-
-    PLXTestTimedApp app;
-    PLXTestSessionScope sessions;
-    PLXTestRunView view;
-    PLXTestInstance* instance = new PLXTestInstance(&view);
-    PLXTestActive* object = nullptr;
-    std::unique_ptr<PLXAnimationController> controller;
-    std::vector<PLXTestCallback*> callbacks;
-};
+using Animations = PLXTestAnimationHost;
 
 } // namespace AnimationsTest
 

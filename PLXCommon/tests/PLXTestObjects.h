@@ -244,6 +244,8 @@ inline void PLXTestObjectSession::SetDisplayData(const PLXDisplayData& r)
     if (r.Has(D::kY)) data.SetY(r.GetY());
     if (r.Has(D::kBlurX)) data.SetBlurX(r.GetBlurX());
     if (r.Has(D::kBlurY)) data.SetBlurY(r.GetBlurY());
+    if (r.Has(D::kPerspectiveH)) data.PerspectiveH() = int16_t(r.GetPerspectiveH()), data.Flags() |= D::kPerspectiveH;
+    if (r.Has(D::kPerspectiveV)) data.PerspectiveV() = int16_t(r.GetPerspectiveV()), data.Flags() |= D::kPerspectiveV;
 }
 
 // Installs the recording session for one test and keeps every session made.
