@@ -1,6 +1,7 @@
 #include "script/RKScriptJITExecutionContext.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <typeinfo>
@@ -1691,6 +1692,28 @@ inline void RKScriptJITExecutionContext::NumberOperation(int32_t opcode, double 
 }
 
 
+namespace RKScriptJITPlainSteps {
+
+bool FromEnvironment()
+{
+    const char* value = std::getenv("RK_SCRIPT_PLAIN_STEPS");
+    return value && value[0] == '1';
+}
+
+thread_local bool t_plainOnly = FromEnvironment();
+
+} // namespace RKScriptJITPlainSteps
+
+void RKScriptJITExecutionContext::SetPlainStepsOnly(bool on)
+{
+    RKScriptJITPlainSteps::t_plainOnly = on;
+}
+
+bool RKScriptJITExecutionContext::PlainStepsOnly()
+{
+    return RKScriptJITPlainSteps::t_plainOnly;
+}
+
 void RKScriptJITExecutionContext::Loop()
 {
     if (!m_program)
@@ -1718,9 +1741,14 @@ void RKScriptJITExecutionContext::Loop()
         &&branch2, &&branch1, &&push2, &&push1, &&assign2, &&copy, &&element, // 56 Branch2 .. 62 Element
         &&member, &&thisStore, &&setElement, &&compoundHead, // 63 Member .. 66 CompoundHead
     };
-    if (!m_program->threaded) {
+    const bool plainOnly = PlainStepsOnly();
+    if (!m_program->threaded || m_program->threadedPlain != plainOnly) {
         for (const Step* s = steps; s <= steps + count; ++s) {
             const Step::Fast& f = s->fast;
+            if (plainOnly) {
+                f.handler = &&plain;
+                continue;
+            }
             f.handler = f.code >= 0 && f.code <= RKJITFast_CompoundHead ? handlers[f.code] : &&plain;
             // Loop heads and steps whose operands are both locals of the
             // function (the commonest) read them without asking each one's kind.
@@ -1731,6 +1759,7 @@ void RKScriptJITExecutionContext::Loop()
                 f.handler = &&addToLocal;
         }
         m_program->threaded = true;
+        m_program->threadedPlain = plainOnly;
     }
     // The step and the stack's top live here while fast steps run; they are
     // written back before anything else runs (a plain step's handler, the

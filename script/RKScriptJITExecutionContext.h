@@ -73,6 +73,12 @@ public:
     static constexpr int32_t MaxStackSlots = 1 << 20;
     // Longest text a concatenation may build (the engine's one limit, see
     // RKScriptValue); longer ones fail with run-time error 1001.
+    // Plain steps only (on this thread): every step runs its one general
+    // definition (ExecuteStep), none of the fast handlers, so that the two
+    // can be checked against each other. RK_SCRIPT_PLAIN_STEPS=1 starts a
+    // thread with it on.
+    static void SetPlainStepsOnly(bool on);
+    static bool PlainStepsOnly();
     static void SetMaxStringLength(int32_t length);
     static int32_t GetMaxStringLength();
 

@@ -182,6 +182,7 @@ struct RKScriptJITProgram {
     int32_t count = 0;
     // The steps know their executor's handlers.
     mutable bool threaded = false;
+    mutable bool threadedPlain = false; // threaded with plain steps only
     std::deque<RKString> names;
     bool functionBody = false;
     std::vector<Local> locals;

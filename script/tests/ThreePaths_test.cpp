@@ -1,0 +1,369 @@
+// Every script of the corpora run three ways: compiled, with the fast
+// handlers of the step loop; compiled, with every step through its general
+// definition alone; and by walking the syntax tree. The two compiled runs
+// must agree exactly (output, error texts and numbers); the tree must agree
+// with them except where a stated difference of the tree path (one table
+// below) applies. Programs come from the fuzz corpora, the ECMAScript
+// comparison expressions and a seeded generator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "script/RKScriptGlobalObject.h"
+#include "script/RKScriptJITExecutionContext.h"
+#include "script/RKScriptParser.h"
+#include "script/RKScriptSession.h"
+#include "script/RKScriptStandardFunctionInstance.h"
+#include "script/tests/ScriptLibFixture.h"
+
+namespace ThreePathsTest {
+
+// Branch checks a run may use; past them it is stopped (error 1002).
+constexpr int32_t kBudget = 20000;
+
+struct Outcome {
+    bool parsed = false;
+    std::string out;
+    std::string errors;
+    int32_t error = 0;
+    bool overBudget = false;
+
+    // Without lines: error texts with their "[line]" dropped (see the table).
+    std::string Text(bool lines = true) const
+    {
+        if (!parsed)
+            return "<no parse>";
+        std::string e = errors;
+        if (!lines)
+            for (size_t at = e.find('['); at != std::string::npos; at = e.find('[', at + 1)) {
+                const size_t end = e.find(']', at);
+                if (end != std::string::npos)
+                    e.erase(at + 1, end - at - 1);
+            }
+        return out + (e.empty() ? "" : "\nERRORS:" + e) + (error ? "\nERR:" + std::to_string(error) : "");
+    }
+};
+
+class BudgetCompiledSession : public RecordingSession {
+public:
+    using RecordingSession::RecordingSession;
+    int32_t CheckBreak() override
+    {
+        if (++checks > kBudget) {
+            overBudget = true;
+            return 1;
+        }
+        return RecordingSession::CheckBreak();
+    }
+    int32_t checks = 0;
+    bool overBudget = false;
+};
+
+class BudgetTreeSession : public RKScriptSession {
+public:
+    BudgetTreeSession(RKScriptStatementList* code, RKScriptGlobalObject* global, IRKScriptOutput* out)
+        : RKScriptSession(code, global, nullptr, out)
+    {
+    }
+    void ReportError(const RKScriptRuntimeException& error) override
+    {
+        numbers.push_back(error.GetNumber());
+        RKScriptSession::ReportError(error);
+    }
+    int32_t CheckBreak() override
+    {
+        if (++checks > kBudget) {
+            overBudget = true;
+            return 1;
+        }
+        return RKScriptSession::CheckBreak();
+    }
+    std::vector<int32_t> numbers;
+    int32_t checks = 0;
+    bool overBudget = false;
+};
+
+// A fresh application and standard objects for one run, so that what one
+// run changes in them (a method replaced on Debug) never reaches the next.
+class FreshObjects {
+public:
+    FreshObjects()
+    {
+        m_app = std::make_unique<RKTestApp>();
+        m_objects = std::make_unique<RKScriptStandardObjects>();
+        m_app->SetStandardObjectSet(m_objects.get());
+        m_objects->CreateObjects();
+        m_objects->InitialiseAll();
+        RKScriptSession::ResetBreakCounter();
+    }
+    ~FreshObjects()
+    {
+        SweepScriptObjects(*m_objects);
+        m_objects->Release();
+        m_app->SetStandardObjectSet(nullptr);
+    }
+    FreshObjects(const FreshObjects&) = delete;
+    FreshObjects& operator=(const FreshObjects&) = delete;
+
+private:
+    std::unique_ptr<RKTestApp> m_app;
+    std::unique_ptr<RKScriptStandardObjects> m_objects;
+};
+
+Outcome RunCompiled(const std::string& text, bool plainOnly)
+{
+    FreshObjects fresh;
+    RKScriptJITExecutionContext::SetPlainStepsOnly(plainOnly);
+    Outcome o;
+    {
+        CompiledScript script(text);
+        o.parsed = script.Parsed();
+        if (o.parsed) {
+            BudgetCompiledSession session(script.Code(), &script.Global(), nullptr, &script.output);
+            for (int i = 0; i < 10000 && !session.Execute(); ++i) {
+            }
+            o.out = script.output.out;
+            o.errors = script.output.errors;
+            o.error = session.numbers.empty() ? 0 : session.numbers.front();
+            o.overBudget = session.overBudget;
+        }
+    }
+    RKScriptJITExecutionContext::SetPlainStepsOnly(false);
+    return o;
+}
+
+Outcome RunTree(const std::string& text)
+{
+    FreshObjects fresh;
+    Outcome o;
+    RKScriptParser parser("test");
+    RKString report;
+    o.parsed = parser.Parse(text.c_str(), report, -1);
+    if (!o.parsed)
+        return o;
+    RKScriptGlobalObject global;
+    global.Initialise();
+    for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
+        RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
+        RKScriptValue function(new RKScriptStandardFunctionInstance(definition, definition->GetName()));
+        if (definition->GetName())
+            global.Put(definition->GetName(), function);
+    }
+    CapturingOutput output;
+    {
+        BudgetTreeSession session(parser.GetStatementList(), &global, &output);
+        for (int i = 0; i < 10000 && !session.Execute(); ++i) {
+        }
+        o.out = output.out;
+        o.errors = output.errors;
+        o.error = session.numbers.empty() ? 0 : session.numbers.front();
+        o.overBudget = session.overBudget;
+    }
+    global.ClearProperties();
+    return o;
+}
+
+// Where the tree path is stated to differ from the compiled one (see the
+// tree evaluation tests): programs using these are compared on the two
+// compiled runs only. Each entry: what in the text marks it, and why.
+const struct {
+    const char* marker;
+    const char* reason;
+} kTreeDifferences[] = {
+    {"switch", "no fall-through into the following cases"},
+    {"<=", "<= and >= with NaN are false on the tree, true compiled"},
+    {">=", "<= and >= with NaN are false on the tree, true compiled"},
+    {" in ", "for-in lists the names in another order"},
+    {"function (", "function expressions"},
+    {"function(", "function expressions"},
+    {"eval", "eval compiles on the compiled path only"},
+    {"wait", "waits suspend the two paths at different places"},
+    {"/ -", "the compiled path computes -a as 0 - a, so -0 is 0 there"},
+    {"/-", "the compiled path computes -a as 0 - a, so -0 is 0 there"},
+};
+
+const char* TreeDifference(const std::string& text)
+{
+    for (const auto& d : kTreeDifferences)
+        if (text.find(d.marker) != std::string::npos)
+            return d.reason;
+    return nullptr;
+}
+
+// A seeded generator of small programs: numbers, texts, arrays and objects in
+// a few variables, arithmetic and comparisons, calls of declared functions
+// (recursion included), try/catch/throw, loops with fixed bounds and
+// property and element work, printed through trace().
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : m_rng(seed) {}
+
+    std::string Program()
+    {
+        std::ostringstream p;
+        p << "var out = \"\";\nfunction trace(v) { out = out + \"|\" + v; }\n";
+        p << "function f0(x) { return x * 2 + 1; }\n";
+        p << "function f1(x, y) { if (x > 3) return f1(x - 1, y + x); return y; }\n";
+        p << "function f2(o) { o.n = o.n + 1; return o; }\n";
+        p << "function f3(s) { return s.length + s.charAt(0); }\n";
+        p << "var a = 1; var b = \"t\"; var c = new Array(); var d = new Object(); d.n = 0;\n";
+        const int statements = 3 + Pick(8);
+        for (int i = 0; i < statements; ++i)
+            p << Statement(2);
+        p << "trace(a); trace(b); trace(c.join()); trace(d.n);\n";
+        return p.str();
+    }
+
+private:
+    int Pick(int n) { return int(m_rng() % uint32_t(n)); }
+
+    std::string Value()
+    {
+        switch (Pick(9)) {
+        case 0: return std::to_string(Pick(100) - 20);
+        case 1: return std::to_string(Pick(1000)) + "." + std::to_string(Pick(100));
+        case 2: return "\"s" + std::to_string(Pick(10)) + "\"";
+        case 3: return "true";
+        case 4: return "null";
+        case 5: return "a";
+        case 6: return "b";
+        case 7: return "c.length";
+        default: return "d.n";
+        }
+    }
+
+    std::string Expression(int depth)
+    {
+        if (depth <= 0)
+            return Value();
+        static const char* const ops[] = {"+", "-", "*", "/", "%", "<", ">", "==", "!=", "===", "&&", "||",
+                                          "&", "|", "^", "<<", ">>", ">>>"};
+        switch (Pick(8)) {
+        case 0:
+        case 1:
+        case 2: return "(" + Expression(depth - 1) + " " + ops[Pick(18)] + " " + Expression(depth - 1) + ")";
+        case 3: return "f0(" + Expression(depth - 1) + ")";
+        case 4: return "f1(" + std::to_string(Pick(8)) + ", " + Expression(depth - 1) + ")";
+        case 5: return "(" + Expression(depth - 1) + " ? " + Expression(depth - 1) + " : " + Expression(depth - 1) + ")";
+        case 6: return "f3(\"" + std::string(1, char('a' + Pick(26))) + "bc\" + " + Expression(depth - 1) + ")";
+        default: return "(0 - " + Value() + ")"; // -a differs on -0 (see the table)
+        }
+    }
+
+    std::string Statement(int depth)
+    {
+        const std::string e = Expression(2);
+        switch (Pick(depth > 0 ? 10 : 6)) {
+        case 0: return "a = " + e + ";\n";
+        case 1: return "b = b + " + e + ";\n";
+        case 2: return "c[c.length] = " + e + ";\n";
+        case 3: return "f2(d); d.v" + std::to_string(Pick(3)) + " = " + e + ";\n";
+        case 4: return "trace(" + e + ");\n";
+        case 5: return "a += " + std::to_string(Pick(9)) + "; a *= 2; b += a;\n";
+        case 6: return "for (var i" + std::to_string(depth) + " = 0; i" + std::to_string(depth) + " < " +
+                       std::to_string(1 + Pick(6)) + "; i" + std::to_string(depth) + "++) {\n" + Statement(depth - 1) +
+                       "}\n";
+        case 7: return "if (" + e + ") {\n" + Statement(depth - 1) + "} else {\n" + Statement(depth - 1) + "}\n";
+        case 8: return "try {\n" + Statement(depth - 1) + "if (" + e + ") throw \"x" + std::to_string(Pick(5)) +
+                       "\";\n} catch (err) { trace(\"caught \" + err); }\n";
+        default: return "var k" + std::to_string(depth) + " = 0; while (k" + std::to_string(depth) + " < " +
+                        std::to_string(Pick(5)) + ") { k" + std::to_string(depth) + "++; " + Statement(0) + "}\n";
+        }
+    }
+
+    std::mt19937 m_rng;
+};
+
+std::vector<std::pair<std::string, std::string>> CorpusPrograms()
+{
+    std::vector<std::pair<std::string, std::string>> programs;
+    const char* source = std::getenv("RK_SOURCE_DIR");
+    const std::filesystem::path root = source ? source : ".";
+    for (const char* folder : {"script/fuzz/corpus/run", "script/fuzz/corpus/parse"}) {
+        std::error_code error;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder, error))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            programs.emplace_back(file.filename().string(), text.str());
+        }
+    }
+    std::ifstream es3(root / "script/tests/data/es3_compare.js");
+    std::string line;
+    int n = 0;
+    while (std::getline(es3, line)) {
+        ++n;
+        if (line.empty() || line.rfind("//", 0) == 0)
+            continue;
+        programs.emplace_back("es3 line " + std::to_string(n), "var out = \"\" + (" + line + ");");
+    }
+    return programs;
+}
+
+// The tree reports some run-time errors at another line than the compiled
+// path (a name not defined in a loop's condition: the line after), so the
+// tree is compared with the error lines left out.
+constexpr bool kTreeErrorLines = false;
+
+class ThreePaths : public ::testing::Test {
+protected:
+    void Check(const std::string& name, const std::string& text, int& compared, int& treeCompared)
+    {
+        SCOPED_TRACE(name);
+        const Outcome fast = RunCompiled(text, false);
+        const Outcome plain = RunCompiled(text, true);
+        EXPECT_EQ(fast.Text(), plain.Text()) << text;
+        ++compared;
+        if (fast.overBudget || TreeDifference(text))
+            return;
+        const Outcome tree = RunTree(text);
+        if (tree.overBudget)
+            return;
+        EXPECT_EQ(tree.Text(kTreeErrorLines), fast.Text(kTreeErrorLines)) << text;
+        ++treeCompared;
+    }
+};
+
+TEST_F(ThreePaths, CorpusProgramsAgree)
+{
+    int compared = 0, treeCompared = 0;
+    for (const auto& [name, text] : CorpusPrograms())
+        Check(name, text, compared, treeCompared);
+    EXPECT_GT(compared, 100);
+    EXPECT_GT(treeCompared, 50);
+}
+
+TEST_F(ThreePaths, GeneratedProgramsAgree)
+{
+    int compared = 0, treeCompared = 0;
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        const std::string text = Generator(seed).Program() + "Debug.trace(out);";
+        // Generated programs avoid the stated differences: the tree is always compared.
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Outcome fast = RunCompiled(text, false);
+        const Outcome plain = RunCompiled(text, true);
+        EXPECT_EQ(fast.Text(), plain.Text()) << text;
+        ++compared;
+        const Outcome tree = RunTree(text);
+        if (!fast.overBudget && !tree.overBudget) {
+            EXPECT_EQ(tree.Text(kTreeErrorLines), fast.Text(kTreeErrorLines)) << text;
+            ++treeCompared;
+        }
+    }
+    EXPECT_EQ(compared, 400);
+    EXPECT_GT(treeCompared, 350);
+}
+
+} // namespace ThreePathsTest
