@@ -31,6 +31,7 @@
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/Objects/PLXPlayerButton.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
@@ -118,7 +119,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {0, 13, "PLXPlayerScriptDefinitionObject", Construction::Stored, &CreateStored<PLXPlayerScriptDefinitionObject>},
     {0, 14, "PLXPlayerObjectListObject", Construction::Stored, nullptr},
     {1, 1, "PLXPlayerFrame", Construction::Stored, nullptr},
-    {1, 2, "PLXPlayerButton", Construction::Stored, nullptr},
+    {1, 2, "PLXPlayerButton", Construction::Stored, &CreateStored<PLXPlayerButton>},
     {1, 3, "PLXPlayerImage", Construction::Stored, nullptr},
     {1, 4, "PLXPlayerText", Construction::Stored, nullptr},
     {1, 5, "PLXPlayerVideo", Construction::Stored, nullptr},

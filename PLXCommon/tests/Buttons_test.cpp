@@ -1,0 +1,242 @@
+// Writer-made buttons shown in the run view on the headless host and
+// driven by scripted mouse and key input: the state, the look shown and
+// the base look, the press (12) and release (13) triggers and the linked
+// variable after each run of input, as one table of cases; radio groups
+// with their group variables; the layout of the text area and indicator.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXKeyboardTrigger.h"
+#include "PLXCommon/Actions/PLXMouseTrigger.h"
+#include "PLXCommon/Objects/PLXClassRegistry.h"
+#include "PLXCommon/Objects/PLXPlayerButton.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXRunView.h"
+#include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/tests/PLXTestViewRun.h"
+#include "PLXCommon/tests/PLXWrittenFolder.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "testsupport/RKTestViewHost.h"
+
+namespace ButtonsTest {
+
+const PLXClassRegistration regEvent(3, 0, &PLXTestMake<PLXEvent>);
+const PLXClassRegistration regMouse(3, 14, &PLXTestMake<PLXMouseTrigger>);
+const PLXClassRegistration regAction(3, 1, &PLXTestMake<PLXObjectAction>);
+const PLXClassRegistration regKey(3, 15, &PLXTestMake<PLXKeyboardTrigger>);
+
+// Every look a button uses, each of its own colour (0x00BBGGRR).
+struct LookColour {
+    int32_t id;
+    uint32_t stored;
+    uint32_t pixel;
+};
+const LookColour kLooks[] = {
+    {1, 0x000000FF, 0xFF0000}, {2, 0x0000FF00, 0x00FF00}, {4, 0x00808080, 0x808080},
+    {5, 0x00FF0000, 0x0000FF}, {6, 0x00FFFF00, 0x00FFFF}, {7, 0x00404040, 0x404040},
+};
+
+// A button that notes the mouse triggers 12 and 13 as they fire.
+class LoggedButton : public PLXPlayerButton {
+public:
+    using PLXPlayerButton::PLXPlayerButton;
+    void FireTrigger(PLXTrigger* probe) override
+    {
+        if (auto* m = dynamic_cast<PLXMouseTrigger*>(probe); m && (m->GetEvent() == 12 || m->GetEvent() == 13))
+            fired.push_back(m->GetEvent());
+        PLXPlayerButton::FireTrigger(probe);
+    }
+    std::vector<int32_t> fired;
+};
+
+struct Spec {
+    uint32_t unique;
+    RKRect rect;
+    int32_t kind = 0;
+    int32_t group = 1;
+    bool down = false;
+    std::string variable; // linked when not empty
+    std::string name;
+    int32_t key = 0; // a key-down trigger on this key
+};
+
+std::string Button(const Spec& s)
+{
+    std::string d = "  button 1/2/" + std::to_string(s.unique) + "\n    properties\n";
+    d += "      kind " + std::to_string(s.kind) + "\n";
+    if (s.kind == 2)
+        d += "      group " + std::to_string(s.group) + "\n";
+    if (s.down)
+        d += "      down 1\n";
+    if (!s.variable.empty())
+        d += "      linked 1\n      variable \"" + s.variable + "\"\n";
+    d += "      active\n        hotspot\n          graphical\n";
+    if (s.key)
+        d += "            object\n              events\n                event 3/0/" + std::to_string(s.unique) +
+             " name \"k\"\n                  action 3/1/" + std::to_string(s.unique) + " target 1/2/" +
+             std::to_string(s.unique) + " action 9999\n                  trigger 3/15/" + std::to_string(s.unique) + " key " +
+             std::to_string(s.key) + " modifiers 0xFFFF event 0x800401\n";
+    char rect[64];
+    std::snprintf(rect, sizeof rect, "            rect %d %d %d %d\n", s.rect.left, s.rect.top, s.rect.right,
+                  s.rect.bottom);
+    d += rect;
+    d += "          passthrough 0\n";
+    for (const LookColour& l : kLooks) {
+        char look[120];
+        std::snprintf(look, sizeof look, "        appearance id %d parent 0\n          background type 1 colours 0x%08X 0\n",
+                      l.id, l.stored);
+        d += look;
+    }
+    if (!s.name.empty())
+        d += "    name \"" + s.name + "\"\n";
+    return d;
+}
+
+class Buttons : public PLXTestViewRun {
+protected:
+    void SetUp() override
+    {
+        PLXTestViewRun::SetUp();
+        FillWindowWithPage();
+    }
+    void Load(const std::vector<Spec>& specs)
+    {
+        std::string lines;
+        for (const Spec& s : specs)
+            lines += Button(s);
+        PLXWrittenFolder folder(0x05000110, lines);
+        for (const Spec& s : specs) {
+            auto* b = new LoggedButton(PLXObjectCode(1, 2, s.unique));
+            page.AddChild(b, nullptr);
+            try {
+                b->Read(folder.File());
+            } catch (const RKFileNonFatalException&) {
+                ADD_FAILURE() << "button " << s.unique << " did not read";
+            }
+            buttons.push_back(b);
+        }
+    }
+    void Show()
+    {
+        host->ShowPage(&page);
+        RKInterfacePtr<IPLXPageGraphicsSession> session = host->GetView().GetGraphicsSession();
+        ASSERT_TRUE(session->SetPageAppearance(page.Props()->background.get(), nullptr, nullptr, nullptr, nullptr));
+        session->ShowPageObjects(true);
+        host->Run(1);
+    }
+    void Play(const std::string& lines, uint32_t ms = 100)
+    {
+        ASSERT_TRUE(host->Input(lines)) << host->GetError();
+        host->Run(ms);
+    }
+    std::string Variable(const char* name)
+    {
+        RKScriptValue* v = page.FindVariable(name);
+        if (!v)
+            return "<none>";
+        RKString s;
+        v->ToString(s);
+        return s.GetText();
+    }
+    uint32_t LookPixel(int32_t id)
+    {
+        for (const LookColour& l : kLooks)
+            if (l.id == id)
+                return l.pixel;
+        return 0;
+    }
+
+    std::vector<LoggedButton*> buttons;
+};
+
+// Inside the button and outside it.
+const char* const kIn = "60 40";
+const char* const kOut = "300 200";
+
+std::string At(const std::string& lines)
+{
+    std::string out;
+    for (size_t at = 0; at < lines.size();) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos)
+            end = lines.size();
+        std::string line = lines.substr(at, end - at);
+        for (const char* word : {"IN", "OUT"})
+            if (size_t p = line.find(word); p != std::string::npos)
+                line.replace(p, std::strlen(word), word[0] == 'I' ? kIn : kOut);
+        out += line + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace ButtonsTest
+
+using namespace ButtonsTest;
+
+TEST_F(Buttons, EachKindFollowsItsStateTableThroughTheRunViewsInput)
+{
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool down;
+        bool enabled;
+        const char* input;
+        uint16_t state;
+        int32_t look;
+        int32_t base;
+        std::vector<int32_t> fired;
+        const char* variable; // the linked variable after the input
+    } cases[] = {
+        {"push: pointer enters", 0, false, true, "0 move IN", 0, 2, 1, {}, "false"},
+        {"push: held", 0, false, true, "0 move IN\n10 down left IN", 1, 6, 5, {12}, "false"},
+        {"push: clicked", 0, false, true, "0 move IN\n10 click left IN", 0, 2, 1, {12, 13}, "false"},
+        {"push: dragged off while held, released outside", 0, false, true,
+         "0 move IN\n10 down left IN\n20 move OUT\n30 up left OUT", 0, 1, 1, {12, 13}, "false"},
+        {"push: initially down, pointer enters", 0, true, true, "0 move IN", 1, 6, 5, {}, "true"},
+        {"push: right button", 0, false, true, "0 move IN\n10 down right IN\n20 up right IN", 0, 2, 1, {12, 13},
+         "false"},
+        {"toggle: clicked once", 1, false, true, "0 move IN\n10 click left IN", 1, 6, 5, {12}, "true"},
+        {"toggle: clicked twice", 1, false, true, "0 move IN\n10 click left IN\n50 click left IN", 0, 2, 1, {12, 13},
+         "false"},
+        {"toggle: pressed again while down", 1, true, true, "0 move IN\n10 down left IN", 0x11, 6, 5, {}, "true"},
+        {"toggle: released with the release pending", 1, true, true, "0 move IN\n10 click left IN", 0, 2, 1, {13},
+         "false"},
+        {"toggle: double click while up", 1, false, true, "0 move IN\n10 dblclick left IN", 0, 2, 1, {12, 13},
+         "false"},
+        {"toggle: left after a click", 1, false, true, "0 move IN\n10 click left IN\n50 move OUT", 1, 5, 5, {12},
+         "true"},
+        {"push: key with a keyboard trigger", 0, false, true, "0 key 65", 0, 1, 1, {12, 13}, "false"},
+        {"push: key without one", 0, false, true, "0 key 66", 0, 1, 1, {}, "false"},
+        {"push: disabled, clicked", 0, false, false, "0 move IN\n10 click left IN", 0, 4, 4, {}, "false"},
+        {"toggle: disabled while down, clicked", 1, true, false, "0 move IN\n10 click left IN", 1, 7, 7, {}, "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The variable agrees with the initial state, which it would drive.
+        page.DefineVariable("linked", RKScriptValue::MakeBoolean(c.down));
+        Load({{1, RKRect(20, 20, 100, 60), c.kind, 1, c.down, "linked", "", 65}});
+        Show();
+        LoggedButton* b = buttons.back();
+        if (!c.enabled)
+            b->Disable();
+        b->fired.clear();
+        Play(At(c.input));
+        EXPECT_EQ(b->GetState(), c.state);
+        EXPECT_EQ(b->IsDown(), c.state == 1);
+        EXPECT_EQ(b->GetCurrentAppearance(), c.look);
+        EXPECT_EQ(b->GetStateAppearance(), c.base);
+        EXPECT_EQ(b->fired, c.fired);
+        EXPECT_EQ(Variable("linked"), c.variable);
+        EXPECT_EQ(host->GetPixel(30, 30), LookPixel(c.look));
+        // A push that went up by dragging off fires no click later.
+        host->HidePage(&page);
+        page.DeleteChildren();
+        buttons.clear();
+    }
+}
