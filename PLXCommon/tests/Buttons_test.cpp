@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,5 +239,162 @@ TEST_F(Buttons, EachKindFollowsItsStateTableThroughTheRunViewsInput)
         host->HidePage(&page);
         page.DeleteChildren();
         buttons.clear();
+    }
+}
+
+TEST_F(Buttons, ARadioButtonReleasesTheOthersOfItsGroupAndPublishesItsIndexAndName)
+{
+    // A push button first counts in group 1; group 2 is apart.
+    page.DefineVariable("RADIO_GROUP_1_ID", RKScriptValue(-1));
+    page.DefineVariable("RADIO_GROUP_1_NAME", RKScriptValue(""));
+    Load({{1, RKRect(10, 10, 50, 30), 0},
+          {2, RKRect(60, 10, 100, 30), 2, 1, false, "", "first"},
+          {3, RKRect(110, 10, 150, 30), 2, 1, false, "", "second"},
+          {4, RKRect(160, 10, 200, 30), 2, 1, true, "", "third"},
+          {5, RKRect(210, 10, 250, 30), 2, 2, true, "", "other"}});
+    Show();
+    EXPECT_EQ(buttons[1]->GetRadioIndex(), 1);
+    EXPECT_EQ(buttons[2]->GetRadioIndex(), 2);
+    EXPECT_EQ(buttons[3]->GetRadioIndex(), 3);
+    EXPECT_EQ(buttons[4]->GetRadioIndex(), 0);
+    for (LoggedButton* b : buttons)
+        b->fired.clear();
+
+    Play("0 move 130 20\n10 click left 130 20\n");
+    std::vector<uint16_t> states;
+    for (LoggedButton* b : buttons)
+        states.push_back(b->GetState());
+    EXPECT_EQ(states, (std::vector<uint16_t>{0, 0, 1, 0, 1}));
+    EXPECT_EQ(Variable("RADIO_GROUP_1_ID"), "2");
+    EXPECT_EQ(Variable("RADIO_GROUP_1_NAME"), "second");
+    EXPECT_EQ(buttons[2]->fired, (std::vector<int32_t>{12}));
+    EXPECT_EQ(buttons[3]->fired, (std::vector<int32_t>{13}));
+    EXPECT_TRUE(buttons[4]->fired.empty());
+
+    // Down already: a click fires nothing.
+    Play("0 click left 130 20\n");
+    EXPECT_EQ(buttons[2]->fired, (std::vector<int32_t>{12}));
+
+    // A script that sets the group variable moves the choice.
+    page.SetVariable(RKString("RADIO_GROUP_1_ID"), RKScriptValue(1));
+    EXPECT_EQ(buttons[1]->GetState(), 1);
+    EXPECT_EQ(buttons[2]->GetState(), 0);
+    EXPECT_EQ(Variable("RADIO_GROUP_1_NAME"), "first");
+    page.SetVariable(RKString("RADIO_GROUP_1_ID"), RKScriptValue(7));
+    EXPECT_EQ(buttons[1]->GetState(), 1);
+}
+
+TEST_F(Buttons, ALinkedToggleFollowsItsVariableAndScriptsSetItsState)
+{
+    page.DefineVariable("t", RKScriptValue::MakeBoolean(true));
+    Load({{1, RKRect(20, 20, 100, 60), 1, 1, false, "t"}});
+    Show();
+    LoggedButton* b = buttons[0];
+    // Read at attach: the variable put it down.
+    EXPECT_EQ(b->GetState(), 1);
+    page.SetVariable(RKString("t"), RKScriptValue(0));
+    EXPECT_EQ(b->GetState(), 0);
+    EXPECT_EQ(b->fired.back(), 13);
+    page.SetVariable(RKString("t"), RKScriptValue(5));
+    EXPECT_EQ(b->GetState(), 1);
+
+    // "SetState" true with a release pending presses again.
+    Play("0 move 60 40\n10 down left 60 40\n");
+    EXPECT_EQ(b->GetState(), 0x11);
+    b->fired.clear();
+    const PLXScriptMethodEntry* setState = nullptr;
+    for (const PLXScriptMethodEntry* e = PLXButton::MethodTable; e->name; ++e)
+        if (std::string(e->name) == "SetState")
+            setState = e;
+    ASSERT_NE(setState, nullptr);
+    RKScriptValue self(static_cast<RKScriptObject*>(b));
+    RKScriptValue yes = RKScriptValue::MakeBoolean(true);
+    RKScriptStatus status;
+    setState->callback(status, nullptr, &yes, 1, self);
+    EXPECT_EQ(b->GetState(), 1);
+    EXPECT_EQ(b->fired, (std::vector<int32_t>{12}));
+    // Without an argument nothing changes.
+    setState->callback(status, nullptr, nullptr, 0, self);
+    EXPECT_EQ(b->GetState(), 1);
+    Play("20 up left 60 40\n");
+
+    // Detached, it no longer follows.
+    host->HidePage(&page);
+    page.SetVariable(RKString("t"), RKScriptValue(0));
+    EXPECT_EQ(b->GetState(), 1);
+}
+
+TEST_F(Buttons, TheTextAreaAndIndicatorBoxLieBySideAndStayInsideTheButton)
+{
+    struct Case {
+        int32_t side;
+        int32_t gap;
+        RKRect text;
+        RKRect box;
+    } cases[] = {
+        {0, 4, RKRect(4, 4, 96, 36), RKRect(0, 0, 100, 40)},
+        {1, 4, RKRect(28, 4, 96, 36), RKRect(4, 0, 24, 40)},
+        {2, 4, RKRect(4, 28, 96, 36), RKRect(0, 4, 100, 24)},
+        {3, 4, RKRect(4, 4, 72, 36), RKRect(76, 0, 96, 40)},
+        {4, 4, RKRect(4, 4, 96, 12), RKRect(0, 16, 100, 36)},
+        {9, 4, RKRect(4, 4, 96, 36), RKRect(0, 0, 100, 40)},
+        // Huge gaps give an empty box at the edge.
+        {1, 0x7FFFFFF0, RKRect(100, 4, 100, 36), RKRect(100, 0, 100, 40)},
+        {3, -0x7FFFFFF0, RKRect(4, 4, 100, 36), RKRect(100, 0, 100, 40)},
+    };
+    PLXPlayerButton b(PLXObjectCode(1, 2, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        b.GetButtonProperties()->indicatorSide = c.side;
+        b.GetButtonProperties()->indicatorGap = c.gap;
+        RKRect text, box;
+        b.GetLayoutRects(text, RKRect(1000, 2000, 1100, 2040), &box);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(box, c.box);
+    }
+    // A huge rectangle keeps its edges.
+    b.GetButtonProperties()->indicatorSide = 1;
+    b.GetButtonProperties()->indicatorGap = 4;
+    RKRect text, box;
+    b.GetLayoutRects(text, RKRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), &box);
+    EXPECT_LE(text.left, text.right);
+    EXPECT_EQ(box.right - box.left, 20);
+}
+
+TEST_F(Buttons, StoredFieldsReadWithTheirDefaultsWhenMissingOrOld)
+{
+    const std::string one = "  button 1/2/1\n    properties\n      kind 2\n      group 6\n      down 1\n"
+                            "      linked 1\n      variable \"v\"\n      side 3\n      size 30\n      gap 7\n";
+    struct Case {
+        uint32_t version;
+        std::string lines;
+        int32_t kind, group, down, side, size, gap;
+        const char* variable;
+    } cases[] = {
+        {0x05000110, one, 2, 6, 1, 3, 30, 7, "v"},
+        {0x04000000, "  button 1/2/1\n", 0, 1, 0, 0, 20, 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        PLXWrittenFolder folder(c.version, c.lines);
+        PLXPlayerButton b(PLXObjectCode(1, 2, 1));
+        try {
+            b.Read(folder.File());
+        } catch (const RKFileNonFatalException&) {
+            ADD_FAILURE() << "did not read";
+        }
+        PLXButton::PLXButtonProperties* p = b.GetButtonProperties();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->buttonKind, c.kind);
+        EXPECT_EQ(p->radioGroup, c.group);
+        EXPECT_EQ(p->initiallyDown, c.down);
+        EXPECT_EQ(p->indicatorSide, c.side);
+        EXPECT_EQ(p->indicatorSize, c.size);
+        EXPECT_EQ(p->indicatorGap, c.gap);
+        EXPECT_STREQ(p->variableName.GetText(), c.variable);
+        std::unique_ptr<PLXObject> copy(b.Clone());
+        auto* q = dynamic_cast<PLXPlayerButton*>(copy.get())->GetButtonProperties();
+        EXPECT_EQ(q->radioGroup, c.group);
+        EXPECT_STREQ(q->variableName.GetText(), c.variable);
     }
 }
