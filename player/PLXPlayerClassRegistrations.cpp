@@ -32,6 +32,7 @@
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/PLXPlayerButton.h"
+#include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
@@ -130,7 +131,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 13, "PLXPlayerFrame", Construction::Stored, nullptr},
     {1, 14, "PLXPlayerFrame", Construction::Stored, nullptr},
     {1, 15, "PLXPlayerFrame", Construction::Stored, nullptr},
-    {1, 16, "PLXPlayerScrollbar", Construction::Stored, nullptr},
+    {1, 16, "PLXPlayerScrollbar", Construction::Stored, &CreateStored<PLXPlayerScrollbar>},
     {1, 17, "PLXPlayerBrowser", Construction::Stored, nullptr},
     {1, 18, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},

@@ -72,7 +72,7 @@ KINDS = {
 
 def _kind_object(props_fn):
     def write(w):
-        rc.property_sets(w, props_fn)
+        rc.property_sets(w, props_fn, framed=props_fn is not scrollbar_properties)
         w.value("name", "str", b"")
         w.records(*ro.CHILD_RECORDS)
     return write
