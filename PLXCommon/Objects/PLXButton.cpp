@@ -179,7 +179,7 @@ void PLXButton::Press()
     FireMouseValue(kPressTrigger);
 }
 
-void PLXButton::Release()
+void PLXButton::ReleaseButton()
 {
     if (m_state == 0)
         return;
@@ -230,7 +230,7 @@ void PLXButton::ReleaseOthersOfGroup()
         return true;
     });
     for (PLXButton* b : others)
-        b->Release();
+        b->ReleaseButton();
 }
 
 void PLXButton::ComputeRadioIndex(PLXRecursiveObjectContainer* pageInstance)
@@ -268,7 +268,7 @@ void PLXButton::FollowValue(int32_t value)
     } else if (value != 0) {
         Press();
     } else {
-        Release();
+        ReleaseButton();
     }
 }
 
@@ -369,7 +369,7 @@ void PLXButton::FireLeftClickTrigger(int32_t modifiers)
         return;
     const int32_t kind = GetButtonKind();
     if (kind == kPush || (kind == kToggle && (m_state & kReleasePending)))
-        Release();
+        ReleaseButton();
     PLXHotSpot::FireLeftClickTrigger(modifiers);
 }
 
@@ -379,7 +379,7 @@ void PLXButton::FireRightClickTrigger(int32_t modifiers)
         return;
     const int32_t kind = GetButtonKind();
     if (kind == kPush || (kind == kToggle && (m_state & kReleasePending)))
-        Release();
+        ReleaseButton();
     PLXHotSpot::FireRightClickTrigger(modifiers);
 }
 
@@ -388,7 +388,7 @@ void PLXButton::FireLeftDoubleClickTrigger(int32_t modifiers)
     if (!IsEnabled())
         return;
     if (GetButtonKind() == kToggle && (m_state & kDown))
-        Release();
+        ReleaseButton();
     PLXHotSpot::FireLeftDoubleClickTrigger(modifiers);
 }
 
@@ -436,7 +436,7 @@ void PLXButton::FireKeyUpTrigger(int32_t key, int32_t modifiers)
     if ((m_state & kDown) && HasActionsFor(&probe)) {
         const int32_t kind = GetButtonKind();
         if (kind == kPush || (kind == kToggle && (m_state & kReleasePending)))
-            Release();
+            ReleaseButton();
     }
     PLXActiveGraphicalObject::FireKeyUpTrigger(key, modifiers);
 }
@@ -598,7 +598,7 @@ RKScriptStatus& SetState(RKScriptStatus& status, RKScriptExecutionContext*, RKSc
     if (args[0].ToBoolean())
         b->Press();
     else
-        b->Release();
+        b->ReleaseButton();
     return status;
 }
 

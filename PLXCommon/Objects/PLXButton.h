@@ -86,7 +86,8 @@ public:
     void VariableChanged(const RKString& name, const RKScriptValue& value) override;
 
     void Press();
-    void Release();
+    // Up again (not Release: that name is the script object's reference count).
+    void ReleaseButton();
     // Down and not waiting for its release.
     bool IsDown() const { return m_state == kDown; }
     uint16_t GetState() const { return m_state; }
