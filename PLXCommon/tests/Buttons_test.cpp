@@ -126,19 +126,8 @@ protected:
             buttons.push_back(b);
         }
     }
-    void Show()
-    {
-        host->ShowPage(&page);
-        RKInterfacePtr<IPLXPageGraphicsSession> session = host->GetView().GetGraphicsSession();
-        ASSERT_TRUE(session->SetPageAppearance(page.Props()->background.get(), nullptr, nullptr, nullptr, nullptr));
-        session->ShowPageObjects(true);
-        host->Run(1);
-    }
-    void Play(const std::string& lines, uint32_t ms = 100)
-    {
-        ASSERT_TRUE(host->Input(lines)) << host->GetError();
-        host->Run(ms);
-    }
+    void Show() { ShowPageWithLook(); }
+    void Play(const std::string& lines, uint32_t ms = 100) { PlayInput(lines, ms); }
     std::string Variable(const char* name)
     {
         RKScriptValue* v = page.FindVariable(name);

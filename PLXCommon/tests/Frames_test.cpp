@@ -31,23 +31,12 @@
 
 namespace FramesTest {
 
+constexpr auto Indent = &PLXTestIndent;
+
 const PLXClassRegistration regFrame(1, 1, &PLXPlayerFrame::Create);
 const PLXClassRegistration regButton(1, 2, &PLXPlayerButton::Create);
 const PLXClassRegistration regBar(1, 16, &PLXPlayerScrollbar::Create);
 const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &PLXTestMakeActive);
-
-std::string Indent(const std::string& text, int depth)
-{
-    std::string out;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        out += std::string(size_t(depth), ' ') + text.substr(at, end - at) + "\n";
-        at = end + 1;
-    }
-    return out;
-}
 
 // The hot-spot level of an object with one look; `extra` lines go to the
 // active level.
@@ -122,19 +111,8 @@ protected:
             ADD_FAILURE() << "did not read";
         }
     }
-    void Show()
-    {
-        host->ShowPage(&page);
-        RKInterfacePtr<IPLXPageGraphicsSession> session = host->GetView().GetGraphicsSession();
-        ASSERT_TRUE(session->SetPageAppearance(page.Props()->background.get(), nullptr, nullptr, nullptr, nullptr));
-        session->ShowPageObjects(true);
-        host->Run(1);
-    }
-    void Play(const std::string& lines, uint32_t ms = 100)
-    {
-        ASSERT_TRUE(host->Input(lines)) << host->GetError();
-        host->Run(ms);
-    }
+    void Show() { ShowPageWithLook(); }
+    void Play(const std::string& lines, uint32_t ms = 100) { PlayInput(lines, ms); }
     PLXGraphicalObject* Find(PLXObject* in, int16_t classId, uint32_t unique)
     {
         return dynamic_cast<PLXGraphicalObject*>(in->FindChildByCode(PLXObjectCode(1, classId, unique), true));

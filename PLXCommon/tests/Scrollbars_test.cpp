@@ -26,6 +26,8 @@
 
 namespace ScrollbarsTest {
 
+constexpr auto Indent = &PLXTestIndent;
+
 const PLXClassRegistration regButton(1, 2, &PLXPlayerButton::Create);
 const PLXClassRegistration regBar(1, 16, &PLXPlayerScrollbar::Create);
 const PLXClassRegistration regActive(1, PLXTestActive::kClassId, &PLXTestMakeActive);
@@ -67,19 +69,6 @@ std::string Look(uint32_t colour)
 }
 
 // Lines of an object at a depth; `active` lines for the active level.
-std::string Indent(const std::string& text, int depth)
-{
-    std::string out;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        out += std::string(size_t(depth), ' ') + text.substr(at, end - at) + "\n";
-        at = end + 1;
-    }
-    return out;
-}
-
 // Arrows and thumb let input pass on to the bar.
 std::string Active(const char* rect, uint32_t colour, const std::string& hotspot = "", bool pass = false)
 {
@@ -128,11 +117,7 @@ protected:
         session->ShowPageObjects(true);
         host->Run(1);
     }
-    void Play(const std::string& lines, uint32_t ms = 100)
-    {
-        ASSERT_TRUE(host->Input(lines)) << host->GetError();
-        host->Run(ms);
-    }
+    void Play(const std::string& lines, uint32_t ms = 100) { PlayInput(lines, ms); }
     std::vector<std::string> Got()
     {
         std::vector<std::string> out;
