@@ -429,6 +429,9 @@ void PLXScrollbar::UpdateThumb()
     GetTrackRect(t);
     const int64_t start = vertical ? t.top : t.left;
     const int64_t track = vertical ? int64_t(t.bottom) - t.top : int64_t(t.right) - t.left;
+    // Arrows that fill the bar leave no track to move a thumb along.
+    if (track <= 0)
+        return;
     int64_t length;
     if (p->proportionalThumb) {
         length = int64_t(double(track) * m_visibleFraction);

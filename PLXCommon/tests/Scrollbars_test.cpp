@@ -118,6 +118,10 @@ protected:
         host->Run(1);
     }
     void Play(const std::string& lines, uint32_t ms = 100) { PlayInput(lines, ms); }
+    PLXGraphicalObject* Find(uint32_t unique)
+    {
+        return dynamic_cast<PLXGraphicalObject*>(parent->FindChildByCode(PLXObjectCode(1, 2, unique), true));
+    }
     std::vector<std::string> Got()
     {
         std::vector<std::string> out;
@@ -190,6 +194,17 @@ TEST_F(Scrollbars, ArrowsTrackAndThumbSendTheirActionsToTheParent)
     report.SetVisibleFraction(std::numeric_limits<double>::quiet_NaN());
     bar->ReceiveAction(&report, nullptr);
     EXPECT_EQ(thumb->Rect(), RKRect(284, 224, 300, 234)); // NaN counts as 0: the least thumb
+
+    // 20 high, the arrows share it and leave no track: the thumb stays.
+    bar->SetRect(RKRect(284, 50, 300, 70), false);
+    EXPECT_EQ(Find(3)->Rect(), RKRect(284, 50, 300, 60));
+    EXPECT_EQ(Find(4)->Rect(), RKRect(284, 60, 300, 70));
+    bar->SetPositionFraction(0.5, true);
+    EXPECT_EQ(thumb->Rect(), RKRect(284, 224, 300, 234));
+    // 16 wide and 40 high: square arrows.
+    bar->SetRect(RKRect(284, 50, 300, 90), false);
+    EXPECT_EQ(Find(3)->Rect(), RKRect(284, 50, 300, 66));
+    EXPECT_EQ(Find(4)->Rect(), RKRect(284, 74, 300, 90));
 }
 
 TEST_F(Scrollbars, AHeldArrowRepeatsAt400ThenAtTheKeyboardSpeed)
