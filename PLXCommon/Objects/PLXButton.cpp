@@ -498,17 +498,21 @@ void PLXButton::ApplyAppearanceModifiers()
     ApplyAppearance(GetStateAppearance());
 }
 
+int32_t PLXButton::GetPressedOffset()
+{
+    const int32_t look = GetCurrentAppearance();
+    if (look != kDownLook && look != kDownOverLook && look != kDownDisabledLook)
+        return 0;
+    auto* face = dynamic_cast<PLXButtonAppearanceElement*>(FindAppearanceElement(PLXAppearanceElement::kButtonFace));
+    return face && face->kind == 0 ? int32_t(double(face->borderWidth) / 1.41 + 0.5) : 0;
+}
+
 void PLXButton::ApplyPressedOffset()
 {
     IPLXObjectGraphicsSession* session = GetGraphicsSession();
     if (!session)
         return;
-    int32_t d = 0;
-    const int32_t look = GetCurrentAppearance();
-    if (look == kDownLook || look == kDownOverLook || look == kDownDisabledLook)
-        if (auto* face = dynamic_cast<PLXButtonAppearanceElement*>(FindAppearanceElement(PLXAppearanceElement::kButtonFace));
-            face && face->kind == 0)
-            d = int32_t(double(face->borderWidth) / 1.41 + 0.5);
+    const int32_t d = GetPressedOffset();
     const RKFloatPoint offset{float(d), float(d)};
     if (PLXObjectContext* context = session->GetObjectContext())
         context->OffsetGfxObject(offset, kPictureDrawable);

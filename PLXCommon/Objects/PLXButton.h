@@ -97,6 +97,9 @@ public:
     void GetLayoutRects(RKRect& textArea, const RKRect& rect, RKRect* indicator);
     void GetTextRect(RKRect& textArea, RKRect* indicator) { GetLayoutRects(textArea, Rect(), indicator); }
     void ApplyPressedOffset();
+    // How far the picture and the caption move while down: a flat button
+    // face's border width / 1.41, rounded; 0 up or without one.
+    int32_t GetPressedOffset();
     // The group variables' names.
     static RKString GroupIdName(int32_t group);
     static RKString GroupNameName(int32_t group);

@@ -15,6 +15,7 @@
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
 #include "PLXCommon/Appearance/PLXAppearanceElement.h"
+#include "PLXCommon/Appearance/PLXButtonAppearanceElement.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Objects/IPLXButtonCaption.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
@@ -469,4 +470,34 @@ TEST_F(Buttons, TheFirstTextChildTakesTheTimedActionsAndIsRestyledWithTheLook)
     RKScriptStatus status;
     get->callback(status, &context, nullptr, 0, self);
     EXPECT_EQ(context.GetReturnValue().GetObject(), static_cast<RKScriptObject*>(caption));
+}
+
+TEST_F(Buttons, AFlatFaceMovesThePressedPictureByItsBorderWidthOver141)
+{
+    struct Case {
+        int32_t kind;
+        int16_t width;
+        int32_t offset;
+    } cases[] = {{0, 5, 4}, {0, 2, 1}, {0, 1, 1}, {0, 0, 0}, {0, -3, -1}, {0, 32767, 23239}, {1, 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        PLXPlayerButton b(PLXObjectCode(1, 2, 1));
+        PLXButton::PLXButtonProperties* p = b.GetButtonProperties();
+        p->AddAppearance(new PLXGraphicalAppearance(1, 0));
+        auto* down = new PLXGraphicalAppearance(5, 0);
+        auto* face = new PLXButtonAppearanceElement;
+        face->kind = c.kind;
+        face->borderWidth = c.width;
+        down->AddElement(face);
+        p->AddAppearance(down);
+        // Looks 6 and 7 take the face from look 5, their parent.
+        p->AddAppearance(new PLXGraphicalAppearance(6, 5));
+        EXPECT_EQ(b.GetPressedOffset(), 0);
+        b.SetMouseState(PLXHotSpot::kOver); // pressed with the pointer over it
+        b.Press();
+        EXPECT_EQ(b.GetCurrentAppearance(), 6);
+        EXPECT_EQ(b.GetPressedOffset(), c.offset);
+        b.ReleaseButton();
+        EXPECT_EQ(b.GetPressedOffset(), 0);
+    }
 }
