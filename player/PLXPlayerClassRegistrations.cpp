@@ -31,6 +31,10 @@
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/Objects/PLXPlayerButton.h"
+#include "PLXCommon/Objects/PLXPlayerFrame.h"
+#include "PLXCommon/Objects/PLXPlayerImage.h"
+#include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
@@ -117,19 +121,19 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {0, 12, "PLXPlayerSequence", Construction::Stored, nullptr},
     {0, 13, "PLXPlayerScriptDefinitionObject", Construction::Stored, &CreateStored<PLXPlayerScriptDefinitionObject>},
     {0, 14, "PLXPlayerObjectListObject", Construction::Stored, nullptr},
-    {1, 1, "PLXPlayerFrame", Construction::Stored, nullptr},
-    {1, 2, "PLXPlayerButton", Construction::Stored, nullptr},
-    {1, 3, "PLXPlayerImage", Construction::Stored, nullptr},
+    {1, 1, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
+    {1, 2, "PLXPlayerButton", Construction::Stored, &CreateStored<PLXPlayerButton>},
+    {1, 3, "PLXPlayerImage", Construction::Stored, &CreateStored<PLXPlayerImage>},
     {1, 4, "PLXPlayerText", Construction::Stored, nullptr},
     {1, 5, "PLXPlayerVideo", Construction::Stored, nullptr},
     {1, 8, "PLXPlayerSlideshow", Construction::Stored, nullptr},
     {1, 10, "PLXPlayerVector", Construction::Stored, nullptr},
     {1, 11, "PLXPlayerPath", Construction::Stored, nullptr},
     {1, 12, "PLXPlayerQTVR", Construction::Stored, nullptr},
-    {1, 13, "PLXPlayerFrame", Construction::Stored, nullptr},
-    {1, 14, "PLXPlayerFrame", Construction::Stored, nullptr},
-    {1, 15, "PLXPlayerFrame", Construction::Stored, nullptr},
-    {1, 16, "PLXPlayerScrollbar", Construction::Stored, nullptr},
+    {1, 13, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
+    {1, 14, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
+    {1, 15, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
+    {1, 16, "PLXPlayerScrollbar", Construction::Stored, &CreateStored<PLXPlayerScrollbar>},
     {1, 17, "PLXPlayerBrowser", Construction::Stored, nullptr},
     {1, 18, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},

@@ -158,9 +158,9 @@ public:
     // The element of the class in the appearance (the current one for -1)
     // or along its parents.
     PLXAppearanceElement* FindAppearanceElement(int16_t classId, int32_t id = -1);
-    void ApplyAppearance(int32_t id);
+    virtual void ApplyAppearance(int32_t id);
     void SetAppearanceState(int32_t id);
-    void ApplyAppearanceModifiers();
+    virtual void ApplyAppearanceModifiers();
     void SetInputStateFlags(uint32_t bits);
     void ClearInputStateFlags(uint32_t bits);
     // Selects the appearance in the session and hands the transform
@@ -368,6 +368,8 @@ public:
     int16_t GetObjectType() const { return PLXCodedObject::GetObjectType(); }
 
 protected:
+    // The enabled flag alone, for kinds with looks of their own.
+    void SetEnabledFlag(bool enabled) { m_enabled = enabled; }
     // Active objects start from their page rectangle.
     void GetAttachRect(RKRect& out) override { GetPageRect(out); }
     // The display data that converts between this object and its parent.

@@ -115,6 +115,8 @@ protected:
     bool Leave(int32_t modifiers);
     bool OnPress(PLXGraphicalObjectAction* action, bool right);
     void ScheduleRepeat(int32_t number, bool right, int32_t modifiers, const RKPoint& point, uint32_t delay);
+    // A repeat number of the object's series that no press holds.
+    int32_t TakeRepeatNumber() { return m_repeatCounter++; }
     bool RepeatStep(PLXHotspotAutoRepeatObjectAction* action);
     // The run view's services while attached to the run view, else null.
     IPLXObjectViewServices* GetViewServices();

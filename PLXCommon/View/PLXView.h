@@ -43,8 +43,10 @@ public:
     // Forgets the objects that hold the mouse, without telling them (the run
     // view keeps such a list; a page being shown calls this).
     virtual void ClearMouseCapture() {}
-    // Starts the instance just shown; the hide handling before a page takes an instance out.
-    virtual void BeginPage() {}
+    // Starts the instance just shown: the page set into the view's session,
+    // the instance refreshed (its objects' sessions made) and laid out; the
+    // hide handling before a page takes an instance out.
+    virtual void BeginPage() { RefreshPage(); }
     virtual void PrepareHide(PLXPageInstance* instance) { (void)instance; }
     virtual void ScalePointToWindow(RKPoint& point) { (void)point; }
     virtual void ScaleRectToWindow(RKRect& rect) { (void)rect; }

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXRunView.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
@@ -42,6 +45,21 @@ protected:
         page.Props()->background = std::make_unique<PLXBackgroundAppearance>();
     }
 
+    // Shown as navigation shows it, over the page's own look, and run 1 ms.
+    void ShowPageWithLook()
+    {
+        host->ShowPage(&page);
+        RKInterfacePtr<IPLXPageGraphicsSession> session = host->GetView().GetGraphicsSession();
+        ASSERT_TRUE(session->SetPageAppearance(page.Props()->background.get(), nullptr, nullptr, nullptr, nullptr));
+        session->ShowPageObjects(true);
+        host->Run(1);
+    }
+    // Scripted input from now, then the loop for `ms`.
+    void PlayInput(const std::string& lines, uint32_t ms = 100)
+    {
+        ASSERT_TRUE(host->Input(lines)) << host->GetError();
+        host->Run(ms);
+    }
     PLXTestPlayer player;
     PLXTestRunViews views;
     PLXTestPage page{1};

@@ -11,6 +11,20 @@
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "testsupport/RKTestWritePublication.h"
 
+// The lines of a description indented by `depth` more spaces.
+inline std::string PLXTestIndent(const std::string& text, int depth)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        out += std::string(size_t(depth), ' ') + text.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
 class PLXWrittenFolder {
 public:
     // settings: more of the container line ("keys 4").

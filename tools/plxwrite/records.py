@@ -588,9 +588,10 @@ def question_options(w):
 
 # ---- properties records
 
-def property_sets(w, props_fn, first_flag=-1):
+def property_sets(w, props_fn, first_flag=-1, framed=True):
     """The property sets of an object: from version 0x5000000 an anonymous folder with the
-    count and the names in its data and one properties record per set; before, one record."""
+    count and the names in its data and one properties record per set; before, one record.
+    Unframed properties start in the folder that holds them (the list, or the object's record)."""
     sets = [(h, n) for h, n in w.kids if h == "properties"]
     w.consumed.add("properties")
     w.check()
@@ -598,7 +599,7 @@ def property_sets(w, props_fn, first_flag=-1):
         node = sets[0][1] if sets else None
         if len(sets) > 1:
             raise DescError(sets[1][1].line, "files before version 0x5000000 hold one property set")
-        child, entry = w.folder.add(b"")
+        child = w.folder.add(b"")[0] if framed else w.folder
         run(Writer(child, node, w.ctx, line=w.line), props_fn)
         return
     folder, entry = w.folder.add(b"")
@@ -619,8 +620,7 @@ def property_sets(w, props_fn, first_flag=-1):
             else:
                 lw.folder.write(pack_int("i32", cur.num("the set flag"), cur.line))
             cur.done()
-        child, entry = folder.add(b"")
-        pw.folder = child
+        pw.folder = folder.add(b"")[0] if framed else folder
         run(pw, props_fn)
 
 
@@ -1069,3 +1069,4 @@ from . import records_appear  # noqa: E402,F401
 from . import records_objects  # noqa: E402,F401
 from . import records_scriptrt  # noqa: E402,F401  (trigger kinds)
 from . import records_timeline  # noqa: E402,F401  (movie timelines, sequence tracks)
+from . import records_kinds  # noqa: E402,F401  (buttons, images, frames, scroll bars)

@@ -109,7 +109,11 @@ def active_object(w):
     properties, its name, then its children (`active` and `object` lines)."""
     rc.property_sets(w, active_properties)
     w.value("name", "str", b"")  # player classes read it whatever the version
-    w.records("active", "object")
+    w.records(*CHILD_RECORDS)
+
+
+# Records an active object holds as children; kind modules add theirs.
+CHILD_RECORDS = ["active", "object"]
 
 
 rc.RECORDS["active"] = rc.Rec(active_object, rc.code8_key)

@@ -1,0 +1,132 @@
+// The interactive kinds beside plain peers:
+//  - an arrow step of a frame of 10, 100 and 1,000 children (the step, the
+//    children re-placed, the thumb moved) beside pixman compositing as many
+//    child rectangles into the frame's area (goal: at most 1.5 times pixman,
+//    and linear in the children);
+//  - a radio button's Press among 10, 100 and 1,000 buttons of its group
+//    (goal: linear).
+// The objects here draw into the test sessions; what presenting adds is
+// the page display's own, measured in its benchmarks.
+// Prints the usual table, then the ratios (medians of the repetitions).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/RKBenchActiveScene.h"
+#include "bench/RKBenchCompare.h"
+#include "bench/RKBenchSummaryReporter.h"
+#include "PLXCommon/Objects/PLXPlayerButton.h"
+#include "PLXCommon/Objects/PLXPlayerFrame.h"
+#include "PLXCommon/Objects/PLXPlayerScrollbar.h"
+
+namespace KindsBench {
+
+using Scene = RKBench::ActiveScene;
+constexpr int32_t kFrameW = 400, kFrameH = 300;
+
+void BM_ArrowStep(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Scene s;
+    auto* frame = new PLXPlayerFrame(PLXObjectCode(1, 1, 1));
+    frame->DesignRect() = RKRect(0, 0, kFrameW, kFrameH);
+    s.instance->AddChild(frame, nullptr);
+    // Children in rows of ten, the content ten frames tall.
+    for (int i = 0; i < n; ++i) {
+        auto* c = new PLXTestActive(uint32_t(100 + i));
+        const int32_t x = (i % 10) * 38, y = (i / 10) * (kFrameH * 10 / std::max(1, n / 10));
+        c->DesignRect() = RKRect(x, y, x + 36, y + 20);
+        frame->AddChild(c, nullptr);
+    }
+    auto* bar = new PLXPlayerScrollbar(PLXObjectCode(1, 16, 2));
+    bar->DesignRect() = RKRect(kFrameW - 16, 0, kFrameW, kFrameH);
+    auto* thumb = new PLXTestActive(uint32_t(3));
+    thumb->DesignRect() = RKRect(0, 0, 16, 20);
+    bar->AddChild(thumb, nullptr);
+    bar->GetScrollbarProperties()->thumb = thumb->GetObjectCode();
+    frame->AddChild(bar, nullptr);
+    s.Show();
+
+    pixman_image_t* area = pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameW, kFrameH, nullptr, 0);
+    pixman_color_t grey{0x8000, 0x8000, 0x8000, 0xFFFF};
+    pixman_image_t* fill = pixman_image_create_solid_fill(&grey);
+    std::vector<RKRect> placed(size_t(n), RKRect(0, 0, 36, 20));
+    int32_t step = 0;
+    RKBench::CompareAlternating(
+        state,
+        [&] {
+            // Forward to the end of a page, then back.
+            frame->ScrollByStep(true, (step++ / 25) % 2 ? 601 : 604);
+        },
+        [&] {
+            // The same rectangles, composited where they lie now.
+            for (int i = 0; i < n; ++i) {
+                const RKRect& r = placed[size_t(i)];
+                pixman_image_composite32(PIXMAN_OP_OVER, fill, nullptr, area, 0, 0, 0, 0, r.left + (i % 10) * 38,
+                                         r.top + (i / 10) % kFrameH, r.right - r.left, r.bottom - r.top);
+            }
+        },
+        1.5);
+    pixman_image_unref(fill);
+    pixman_image_unref(area);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_RadioPress(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Scene s;
+    std::vector<PLXPlayerButton*> buttons;
+    for (int i = 0; i < n; ++i) {
+        auto* b = new PLXPlayerButton(PLXObjectCode(1, 2, uint32_t(i + 1)));
+        b->GetButtonProperties()->buttonKind = PLXButton::kRadio;
+        b->DesignRect() = RKRect((i % 40) * 20, (i / 40) * 20, (i % 40) * 20 + 18, (i / 40) * 20 + 18);
+        s.instance->AddChild(b, nullptr);
+        buttons.push_back(b);
+    }
+    s.Show();
+    int i = 0;
+    for (auto _ : state) {
+        // Each press releases the one before.
+        buttons[size_t(i++ % n)]->Press();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace KindsBench
+
+int main(int argc, char** argv)
+{
+    using namespace KindsBench;
+    benchmark::Initialize(&argc, argv);
+    for (int64_t n : {10, 100, 1000})
+        benchmark::RegisterBenchmark("BM_ArrowStep", BM_ArrowStep)
+            ->Arg(n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    for (int64_t n : {10, 100, 1000})
+        benchmark::RegisterBenchmark("BM_RadioPress", BM_RadioPress)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    RKBenchSummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto t = [&](const std::string& name) {
+        auto it = reporter.times.find(name);
+        return it == reporter.times.end() ? NAN : it->second;
+    };
+    std::printf("\narrow step over 10 / 100 / 1000 children: 1.00x / %.2fx / %.2fx (linear: 1x / 10x / 100x)\n",
+                t("BM_ArrowStep/100") / t("BM_ArrowStep/10"), t("BM_ArrowStep/1000") / t("BM_ArrowStep/10"));
+    std::printf("radio press among 10 / 100 / 1000 buttons: 1.00x / %.2fx / %.2fx (linear: 1x / 10x / 100x)\n",
+                t("BM_RadioPress/100") / t("BM_RadioPress/10"), t("BM_RadioPress/1000") / t("BM_RadioPress/10"));
+    std::printf("(the arrow step's ratio to pixman is the \"ratio\" counter above; goal at most 1.5)\n");
+    benchmark::Shutdown();
+    return 0;
+}

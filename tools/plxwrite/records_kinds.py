@@ -1,0 +1,85 @@
+"""Object kinds placed on pages: the button (1/2), the image (1/3), the
+frames (1/1, 1/13, 1/14, 1/15) and the scroll bar (1/16). Each is an active
+object whose property sets hold its own fields around the active level."""
+
+from . import records as rc
+from . import records_objects as ro
+
+FIELDS_VERSION = 0x5000000
+QUESTION_VERSION = 0x50000FF
+SB_OLD_CODES_VERSION = 0x100001
+SB_OLD_CODE_VERSION = 0x5000000
+SB_FRACTIONS_VERSION = 0x5000013
+
+
+def button_properties(w):
+    """Kind, group, state and variable, indicator; then the active level
+    (before 0x5000000 the hot-spot level alone)."""
+    if w.ctx.version < FIELDS_VERSION:
+        w.nested("hotspot", ro.hotspot_properties)
+        return
+    kind = w.value("kind", "u8", 0)
+    w.value("group", "i16", 1, when=kind == 2)
+    w.value("down", "u8", 0)
+    w.value("linked", "u8", 0)
+    w.value("variable", "str", b"")
+    w.value("side", "i32", 0)
+    w.value("size", "i32", 20)
+    w.value("gap", "i32", 4)
+    w.nested("active", ro.active_properties)
+
+
+def image_properties(w):
+    w.nested("active", ro.active_properties)
+
+
+def frame_properties(w):
+    """The active level (the hot-spot level before 0x5000000); the question
+    record's bytes follow as raw `data` lines above 0x50000FF."""
+    if w.ctx.version < FIELDS_VERSION:
+        w.nested("hotspot", ro.hotspot_properties)
+    else:
+        w.nested("active", ro.active_properties)
+
+
+def scrollbar_properties(w):
+    """Own fields first, in the set's own record, then the active level."""
+    v = w.ctx.version
+    w.value("vertical", "i32", 1)
+    for name in ("back", "forward", "thumb"):
+        w.value(name, "code", rc.ZERO)
+    if v <= SB_OLD_CODES_VERSION:
+        for i in range(4):
+            w.value("oldcode%d" % (i + 1), "code", rc.ZERO)
+    if v <= SB_OLD_CODE_VERSION:
+        w.value("oldcode", "code", rc.ZERO)
+    if v < SB_FRACTIONS_VERSION:
+        w.value("oldvisible", "f64", 0.1)
+        w.value("oldposition", "f64", 0.0)
+    w.value("extraflag", "u8", 0)
+    w.value("proportional", "u8", 1)
+    w.value("extra", "code", rc.ZERO)
+    w.nested("active", ro.active_properties)
+
+
+KINDS = {
+    "button": button_properties,
+    "imageobject": image_properties,  # "image" is the look element
+    "frame": frame_properties,
+    "scrollbar": scrollbar_properties,
+}
+
+
+def _kind_object(props_fn):
+    def write(w):
+        rc.property_sets(w, props_fn, framed=props_fn is not scrollbar_properties)
+        w.value("name", "str", b"")
+        w.records(*ro.CHILD_RECORDS)
+    return write
+
+
+for _name, _fn in KINDS.items():
+    rc.RECORDS[_name] = rc.Rec(_kind_object(_fn), rc.code8_key)
+    rc.CONTENT_RECORDS.append(_name)
+    ro.CHILD_RECORDS.append(_name)
+    rc.FIELD_LISTS[_name + "-properties"] = _fn
