@@ -18,7 +18,7 @@
 
 namespace RKTextStyle2Detail {
 
-constexpr float kItalicSlant = -0.23f;
+constexpr float kStyleItalicSlant = -0.23f;
 
 RKInterfacePtr<IRKDrawObjectMan> TransformManagerOf(IRKTextFont* font)
 {
@@ -125,7 +125,7 @@ void RKTextStyle2::UpdateTransform()
     }
     if (t->HasSlant() != (m_italic != 0)) {
         if (m_italic)
-            t->SetSlant(&kItalicSlant);
+            t->SetSlant(&kStyleItalicSlant);
         else
             t->ClearSlant();
         changed = true;
@@ -209,7 +209,7 @@ void RKTextStyle2::GetGlyphBox(const uint16_t* code, RKFloatRect& out)
     if (m_outline)
         pen += m_transform->GetSize() * 0.0416666f;
     if (m_italic)
-        right += top * kItalicSlant;
+        right += top * kStyleItalicSlant;
     out.Set(left - pen, top - pen, right + pen, bottom + pen);
 }
 
