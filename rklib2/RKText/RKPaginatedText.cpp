@@ -8,6 +8,7 @@
 #include "rklib2/RKText/IRKTextFontMan.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/IRKVariableItem.h"
+#include "rklib2/RKText/RKBulletItem.h"
 #include "rklib2/RKText/RKGDITextItem.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKTextItem2.h"
@@ -107,7 +108,7 @@ IRKTextItem2* RKPaginatedText::CreateTextItem(IRKTextItem2* source, bool withTex
 
 IRKBulletItem* RKPaginatedText::CreateBullet()
 {
-    return nullptr;
+    return new RKBulletItem();
 }
 
 IRKVariableItem* RKPaginatedText::CreateVariableItem(IRKTextItem2* source, bool withText, bool gdi)
@@ -119,12 +120,12 @@ IRKVariableItem* RKPaginatedText::CreateVariableItem(IRKTextItem2* source, bool 
 
 IRKNumberedBulletItem* RKPaginatedText::CreateNumberedBullet()
 {
-    return nullptr;
+    return new RKNumberedBulletItem();
 }
 
 IRKGraphicalBulletItem* RKPaginatedText::CreateGraphicalBullet()
 {
-    return nullptr;
+    return new RKGraphicalBulletItem();
 }
 
 // ---- passes ----

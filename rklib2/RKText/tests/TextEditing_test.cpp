@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rklib2/RKText/RKBulletItem.h"
 #include "rklib2/RKText/tests/TextLayoutTestSupport.h"
 
 namespace {
@@ -395,7 +396,8 @@ TEST_F(TextEditing, RandomEditsMatchAFreshLayout)
 {
     std::mt19937 random(20260);
     const char* words[] = {"a", "bc", "def", "ghij", "klmno", "pq", "rstuvw", "xyz"};
-    // Paragraphs of one run each, bullets set before the layout.
+    // Paragraphs of one run each, numbered bullets (the prefix names the
+    // paragraph a bullet came from) set before the layout.
     auto build = [this](RKPaginatedText* doc, const std::vector<std::string>& texts,
                         const std::vector<std::string>& bullets) {
         doc->ClearParagraphs();
@@ -411,10 +413,18 @@ TEST_F(TextEditing, RandomEditsMatchAFreshLayout)
             RKInterfacePtr<IRKLineItem2> line;
             line.Attach(doc->CreateLine());
             p->SetLines(line.Get());
-            if (!bullets[i].empty())
-                p->SetBullet(Run(bullets[i]).Get());
+            if (!bullets[i].empty()) {
+                RKInterfacePtr<RKNumberedBulletItem> bullet;
+                bullet.Attach(new RKNumberedBulletItem());
+                bullet->SetFont(mono.Get());
+                const float points = 8.0f;
+                bullet->SetPointSize(&points);
+                bullet->SetNumberStyle(0, bullets[i].c_str(), ".");
+                p->SetBullet(bullet.Get());
+            }
             doc->LayoutItems(line.Get(), Run(texts[i]).Detach(), nullptr);
         }
+        doc->NumberBullets();
     };
     // Widths are whole pixels summed in floats: a wrap between them keeps
     // ties of rounding out of the comparison.
@@ -434,7 +444,7 @@ TEST_F(TextEditing, RandomEditsMatchAFreshLayout)
             texts.push_back(t);
             // Bullets of one width on every paragraph or on none: a join
             // then moves a bullet without changing the first line's room.
-            bullets.push_back(withBullets ? std::string(1, char('0' + i)) : std::string());
+            bullets.push_back(withBullets ? std::string(1, char('a' + i)) : std::string());
         }
         build(document.Get(), texts, bullets);
         for (int step = 0; step < 12; ++step) {
@@ -499,10 +509,15 @@ TEST_F(TextEditing, RandomEditsMatchAFreshLayout)
             fresh->SetWrapWidth(&wrap);
             fresh->SetFrameRect(RKRect(0, 0, 400, 300));
             build(fresh.Get(), texts, bullets);
+            // The joined paragraphs carry the bullets they took, renumbered.
+            document->NumberBullets();
             int32_t p = 0;
             for (RKTextParagraphItem* para = document->FirstParagraph(); para; para = para->NextParagraph(), ++p) {
                 IRKTextItem2* b = para->GetBullet();
-                ASSERT_EQ(b ? std::string(b->GetText()) : std::string(), bullets[size_t(p)]) << p;
+                const std::string& prefix = bullets[size_t(p)];
+                ASSERT_EQ(b ? std::string(b->GetText()) : std::string(),
+                          prefix.empty() ? prefix : prefix + std::to_string(p + 1) + ".")
+                    << p;
             }
             // A word wider than the line is cut where its runs meet, and a
             // run of spaces split where runs meet keeps them all trailing,
