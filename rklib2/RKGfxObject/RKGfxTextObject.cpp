@@ -5,6 +5,8 @@
 
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurface.h"
+#include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
 #include "rklib2/RKGfxLib2/IRKGfxTransformOwner.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
