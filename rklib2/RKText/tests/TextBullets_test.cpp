@@ -129,7 +129,9 @@ TEST_F(TextBullets, BoxOffsetAndCaret)
     RKInterfacePtr<IRKTextFont> font;
     copy->GetFont(font);
     EXPECT_FALSE(font);
-    EXPECT_EQ(dynamic_cast<RKNumberedBulletItem*>(RKInterfacePtr<IRKTextItem2>(other->Clone(true)).Get()), nullptr);
+    RKInterfacePtr<IRKTextItem2> plain;
+    plain.Attach(other->Clone(true));
+    EXPECT_EQ(dynamic_cast<RKNumberedBulletItem*>(plain.Get()), nullptr);
     // The factory makes the three kinds.
     RKInterfacePtr<IRKBulletItem> a;
     a.Attach(document->CreateBullet());
