@@ -557,3 +557,20 @@ TEST_F(TextEditing, RandomEditsMatchAFreshLayout)
     }
     EXPECT_GT(edits, 120 * 6);
 }
+
+TEST_F(TextEditing, DeletingARunsTabKeepsTheLineCount)
+{
+    RKTextParagraphItem* paragraph = AddParagraph({"ab \t", "cd"});
+    RKLineItem2* line = paragraph->FirstLine();
+    IRKTextItem2* run = line->GetFirstItem();
+    ASSERT_EQ(run->GetCharacterCount(), 4);
+    IRKLineItem2* following = nullptr;
+    IRKTextItem2* pending = document->DeleteCharacters(&following, run, 1, 3);
+    int32_t items = 0;
+    for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine())
+        items += item->GetCharacterCount();
+    EXPECT_EQ(line->GetCharacterCount(), items);
+    Flow(line, pending, following);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"acd\n"});
+    EXPECT_EQ(document->GetCharacterCount(), 4);
+}
