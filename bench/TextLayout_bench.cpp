@@ -311,19 +311,59 @@ void ReflowParagraphs(benchmark::State& state)
     state.SetComplexityN(int64_t(count));
 }
 
+// A page of `count` paragraphs on both sides: the document and its 1024 x
+// 768 target, Pango's layouts and their cairo image.
+struct Page {
+    explicit Page(size_t count) : document(Layout(count))
+    {
+        target.Attach(new RKDIBSurface(nullptr, TheEngine().session.Get()));
+        target->CreateWithDepth(page, 32);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
+        cr = cairo_create(surface);
+        for (size_t i = 0; i < count; ++i)
+            layouts.push_back(ThePango().Make(Paragraphs(count)[i], kWrap));
+    }
+    ~Page()
+    {
+        for (PangoLayout* layout : layouts)
+            g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        target->Close();
+    }
+    const RKRect page{0, 0, 1024, 768};
+    RKInterfacePtr<RKPaginatedText> document;
+    RKInterfacePtr<RKDIBSurface> target;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::vector<PangoLayout*> layouts;
+};
+
+// Pango's side of a page: the paragraphs that show in a 768-px view scrolled
+// down by `scroll`, one under the other.
+void ShowPage(cairo_t* cr, cairo_surface_t* surface, const std::vector<PangoLayout*>& layouts, double scroll)
+{
+    double y = -scroll;
+    for (PangoLayout* layout : layouts) {
+        if (y > 768)
+            break;
+        int w = 0, h = 0;
+        pango_layout_get_size(layout, &w, &h);
+        if (y + double(h) / PANGO_SCALE >= 0) {
+            cairo_move_to(cr, 0, y);
+            pango_cairo_show_layout(cr, layout);
+        }
+        y += double(h) / PANGO_SCALE;
+    }
+    cairo_surface_flush(surface);
+}
+
 void DrawPage(benchmark::State& state)
 {
-    const size_t count = 40; // more than a 768-px page holds
-    auto document = Layout(count);
-    RKInterfacePtr<RKDIBSurface> target;
-    target.Attach(new RKDIBSurface(nullptr, TheEngine().session.Get()));
-    target->CreateWithDepth(RKRect(0, 0, 1024, 768), 32);
-    const RKRect page(0, 0, 1024, 768);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
-    cairo_t* cr = cairo_create(surface);
-    std::vector<PangoLayout*> layouts;
-    for (size_t i = 0; i < count; ++i)
-        layouts.push_back(ThePango().Make(Paragraphs(count)[i], kWrap));
+    Page p(40); // more than a 768-px page holds
+    auto& document = p.document;
+    auto& target = p.target;
+    const RKRect& page = p.page;
     RKBench::Compare(
         state,
         [&] {
@@ -331,25 +371,8 @@ void DrawPage(benchmark::State& state)
             document->Prepare(nullptr, page, 0);
             document->DrawContent(target.Get(), nullptr, nullptr, page);
         },
-        [&] {
-            double y = 0;
-            for (PangoLayout* layout : layouts) {
-                if (y > 768)
-                    break;
-                cairo_move_to(cr, 0, y);
-                pango_cairo_show_layout(cr, layout);
-                int w = 0, h = 0;
-                pango_layout_get_size(layout, &w, &h);
-                y += double(h) / PANGO_SCALE;
-            }
-            cairo_surface_flush(surface);
-        },
+        [&] { ShowPage(p.cr, p.surface, p.layouts, 0.0); },
         1.0);
-    for (PangoLayout* layout : layouts)
-        g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    target->Close();
 }
 
 // Typing one character into the middle paragraph and drawing the page again,
@@ -458,17 +481,10 @@ void HitTests(benchmark::State& state)
 // pango_cairo_show_layout of the visible paragraphs.
 void ScrollByLine(benchmark::State& state)
 {
-    const size_t count = 200;
-    auto document = Layout(count);
-    RKInterfacePtr<RKDIBSurface> target;
-    target.Attach(new RKDIBSurface(nullptr, TheEngine().session.Get()));
-    target->CreateWithDepth(RKRect(0, 0, 1024, 768), 32);
-    const RKRect page(0, 0, 1024, 768);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
-    cairo_t* cr = cairo_create(surface);
-    std::vector<PangoLayout*> layouts;
-    for (size_t i = 0; i < count; ++i)
-        layouts.push_back(ThePango().Make(Paragraphs(count)[i], kWrap));
+    Page p(200);
+    auto& document = p.document;
+    auto& target = p.target;
+    const RKRect& page = p.page;
     double scroll = 0;
     RKBench::Compare(
         state,
@@ -480,24 +496,9 @@ void ScrollByLine(benchmark::State& state)
         },
         [&] {
             scroll += 19.0;
-            double y = -scroll;
-            for (PangoLayout* layout : layouts) {
-                int w = 0, h = 0;
-                pango_layout_get_size(layout, &w, &h);
-                if (y + double(h) / PANGO_SCALE >= 0 && y <= 768) {
-                    cairo_move_to(cr, 0, y);
-                    pango_cairo_show_layout(cr, layout);
-                }
-                y += double(h) / PANGO_SCALE;
-            }
-            cairo_surface_flush(surface);
+            ShowPage(p.cr, p.surface, p.layouts, scroll);
         },
         1.0);
-    for (PangoLayout* layout : layouts)
-        g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    target->Close();
 }
 
 BENCHMARK(LayoutParagraphs)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();

@@ -12,6 +12,7 @@
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/IRKTextFontMan.h"
 #include "rklib2/RKText/RKTextModule.h"
+#include "rklib2/RKUtil2/RKSaturate.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKVector/RKPolygon.h"
 
@@ -22,17 +23,6 @@ RKGfxTransformChain& RKTextObjectScratchChain()
 {
     thread_local RKGfxTransformChain chain;
     return chain;
-}
-
-int32_t RKTextObjectWhole(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
 }
 
 // The third row and column are those of the identity: nothing leaves the plane.
@@ -255,9 +245,9 @@ RKRect RKGfxTextObject::ComputeFrame(RKFloatRect* textRect)
     }
     if (wrap != -1.0f && wrap != -2.0f) {
         // The frame is the wrap width less the margins whatever the area's width.
-        right = RKTextObjectWhole(double(right) + (double(box.right) - box.left - double(wrap)));
+        right = RKSaturateToInt32(double(right) + (double(box.right) - box.left - double(wrap)));
     } else if (wrap == -2.0f && m_document) {
-        right = RKTextObjectWhole(double(right) - m_document->GetReservedWidth());
+        right = RKSaturateToInt32(double(right) - m_document->GetReservedWidth());
     }
     text.left += float(left);
     text.top += float(top);
@@ -265,9 +255,9 @@ RKRect RKGfxTextObject::ComputeFrame(RKFloatRect* textRect)
     text.bottom -= float(bottom);
     RKRect frame;
     text.GetRect(frame);
-    frame = RKRect(RKTextObjectWhole(double(frame.left) - box.left), RKTextObjectWhole(double(frame.top) - box.top),
-                   RKTextObjectWhole(double(frame.right) - box.left),
-                   RKTextObjectWhole(double(frame.bottom) - box.top));
+    frame = RKRect(RKSaturateToInt32(double(frame.left) - box.left), RKSaturateToInt32(double(frame.top) - box.top),
+                   RKSaturateToInt32(double(frame.right) - box.left),
+                   RKSaturateToInt32(double(frame.bottom) - box.top));
     if (textRect)
         *textRect = text;
     return frame;

@@ -10,25 +10,14 @@
 #include "rklib2/RKText/IRKLineItem2.h"
 #include "rklib2/RKText/IRKPaginatedText.h"
 #include "rklib2/RKText/IRKTextParagraphItem.h"
+#include "rklib2/RKUtil2/RKSaturate.h"
 #include "rklib2/RKVector/IRKPolygon.h"
 
 namespace {
 
-// A float as an int: truncated, NaN 0, saturated.
-int32_t RKBulletWhole(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
 int32_t RKBulletRound(double v)
 {
-    return RKBulletWhole(std::floor(v + 0.5));
+    return RKSaturateToInt32(std::floor(v + 0.5));
 }
 
 const char* const kRKBulletWords[20] = {"",        "One",     "Two",       "Three",    "Four",
@@ -88,12 +77,12 @@ bool RKBulletItem::QueryInterface(RKREFIID iid, void** out)
 
 void RKBulletItem::SetBulletWidth(float width)
 {
-    m_boxWidth = RKBulletWhole(width);
+    m_boxWidth = RKSaturateToInt32(width);
 }
 
 void RKBulletItem::SetBulletOffset(float offset)
 {
-    m_bulletOffset = RKBulletWhole(offset);
+    m_bulletOffset = RKSaturateToInt32(offset);
     ApplyBulletOffset();
 }
 
@@ -124,7 +113,7 @@ void RKBulletItem::Measure()
     if (GetInkRight() >= m_boxWidth)
         if (IRKTextParagraphItem* paragraph = Paragraph()) {
             int64_t grown = int64_t(m_boxWidth) +
-                            RKBulletWhole(paragraph->GetNextTabStop(float(GetInkRight() - m_boxWidth)));
+                            RKSaturateToInt32(paragraph->GetNextTabStop(float(GetInkRight() - m_boxWidth)));
             m_boxWidth = int32_t(std::clamp<int64_t>(grown, INT32_MIN, INT32_MAX));
         }
 }
@@ -320,7 +309,7 @@ void RKGraphicalBulletItem::FitToLine(IRKTextItem2* item, float* scale, int32_t*
         c = w * *scale;
     IRKTextParagraphItem* paragraph = Paragraph();
     if (float(m_boxWidth) < c && paragraph)
-        *boxWidth = RKBulletWhole(paragraph->GetNextTabStop(c));
+        *boxWidth = RKSaturateToInt32(paragraph->GetNextTabStop(c));
     else
         *boxWidth = m_boxWidth;
 }
@@ -401,8 +390,8 @@ float RKGraphicalBulletItem::GetInkRect(RKRect& out)
 {
     const double w = double(int64_t(m_pictureRect.right) - m_pictureRect.left) * m_pictureScale;
     const double h = double(int64_t(m_pictureRect.bottom) - m_pictureRect.top) * m_pictureScale;
-    const int32_t dx = RKBulletWhole(m_offset.x);
-    const int32_t dy = RKBulletWhole(m_offset.y);
-    out = RKRect(dx, dy, RKBulletWhole(double(dx) + RKBulletWhole(w)), RKBulletWhole(double(dy) + RKBulletWhole(h)));
+    const int32_t dx = RKSaturateToInt32(m_offset.x);
+    const int32_t dy = RKSaturateToInt32(m_offset.y);
+    out = RKRect(dx, dy, RKSaturateToInt32(double(dx) + RKSaturateToInt32(w)), RKSaturateToInt32(double(dy) + RKSaturateToInt32(h)));
     return float(m_boxWidth);
 }

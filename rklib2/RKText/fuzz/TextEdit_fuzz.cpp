@@ -9,85 +9,18 @@
 #include <limits>
 #include <string>
 
-#include "draw/RKDraw.h"
-#include "draw/RKDrawLibrary.h"
-#include "rklib2/RKApp/RKTestApp.h"
-#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKText/RKBulletItem.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
-#include "rklib2/RKText/RKTextFont.h"
-#include "rklib2/RKText/RKTextFontMan.h"
 #include "rklib2/RKText/RKTextItem2.h"
 #include "rklib2/RKText/RKTextParagraphItem.h"
+#include "rklib2/RKText/fuzz/TextFuzzWorld.h"
 
 namespace {
 
-struct EditWorld {
-    RKTestApp app;
-    RKInterfacePtr<RKDraw> draw;
-    RKInterfacePtr<RKTextFont> font;
-    RKInterfacePtr<RKTextFontMan> fonts;
-    EditWorld()
-    {
-        for (IRKLibraryEntryPoint* entry : {RKGetGfxLibraryEntryPoint(), RKGetDrawLibraryEntryPoint()}) {
-            app.RegisterLibrary(entry);
-            entry->Release();
-        }
-        draw.Attach(new RKDraw);
-        const int32_t value = 0;
-        draw->Open(&value, nullptr);
-        font.Attach(new RKTextFont(draw.Get()));
-        const int16_t option = 2;
-        font->LoadFromFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", &option);
-        fonts.Attach(new RKTextFontMan(static_cast<IRKDrawText*>(draw.Get())));
-    }
-};
-
-EditWorld& TheEditWorld()
-{
-    static EditWorld* world = new EditWorld;
-    return *world;
-}
-
-class EditBytes {
-public:
-    EditBytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t U8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    int32_t Small(int32_t range) { return range > 0 ? int32_t(U8()) % range : 0; }
-    int32_t I32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= uint32_t(U8()) << (8 * i);
-        return int32_t(v);
-    }
-    float View()
-    {
-        switch (U8() % 8) {
-        case 0:
-            return std::numeric_limits<float>::quiet_NaN();
-        case 1:
-            return 0.0f;
-        case 2:
-            return -50.0f;
-        case 3:
-            return 1e30f;
-        default:
-            return float(U8()) * 2.0f;
-        }
-    }
-    bool More() const { return m_at < m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
 const char kEditLetters[] = "abcdefgh ijklmn opq rstu vwxyz  %";
 
-RKInterfacePtr<RKTextItem2> EditRun(EditWorld& world, EditBytes& in)
+RKInterfacePtr<RKTextItem2> EditRun(TextFuzzWorld& world, TextFuzzBytes& in)
 {
     RKInterfacePtr<RKTextItem2> run;
     run.Attach(new RKTextItem2);
@@ -139,8 +72,8 @@ void EditCheckChains(RKPaginatedText* document)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EditWorld& world = TheEditWorld();
-    EditBytes in(data, size);
+    TextFuzzWorld& world = TheTextFuzzWorld();
+    TextFuzzBytes in(data, size);
     RKInterfacePtr<RKPaginatedText> document;
     document.Attach(new RKPaginatedText(world.fonts.Get()));
     float wrap = (in.U8() & 3) == 0 ? -1.0f : 20.0f + float(in.U8());
@@ -279,30 +212,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 document->ScrollUpLines(in.Small(10) - 2);
                 break;
             case 1:
-                document->ScrollDownLines(in.Small(10) - 2, in.View());
+                document->ScrollDownLines(in.Small(10) - 2, in.Value(2.0f));
                 break;
             case 2:
                 document->ScrollToParagraphStart();
                 break;
             case 3:
-                document->ScrollToNextParagraph(in.View());
+                document->ScrollToNextParagraph(in.Value(2.0f));
                 break;
             case 4:
-                document->PageUp(in.View());
+                document->PageUp(in.Value(2.0f));
                 break;
             case 5:
-                document->PageDown(in.View());
+                document->PageDown(in.Value(2.0f));
                 break;
             case 6:
-                document->ScrollIntoView(position, in.View(), in.View());
+                document->ScrollIntoView(position, in.Value(2.0f), in.Value(2.0f));
                 break;
             default:
-                document->ScrollToLine(in.Small(20) - 2, in.View());
+                document->ScrollToLine(in.Small(20) - 2, in.Value(2.0f));
                 break;
             }
             break;
         default:
-            document->SetScrollPosition(RKFloatPoint(float(in.Small(100)), in.View()));
+            document->SetScrollPosition(RKFloatPoint(float(in.Small(100)), in.Value(2.0f)));
             break;
         }
         EditCheckChains(document.Get());
