@@ -8,6 +8,7 @@
 #include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKPoint.h"
+#include "rklib2/RKVector/IRKPolygon.h"
 
 class IRKGfxDrawTarget;
 class IRKGfxFill;

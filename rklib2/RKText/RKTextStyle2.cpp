@@ -15,6 +15,7 @@
 #include "rklib2/RKUtil2/IRKDrawObjectMan.h"
 #include "rklib2/RKUtil2/RKDrawObject.h"
 #include "rklib2/RKUtil2/RKMatrix4x4.h"
+#include "rklib2/RKUtil2/RKSaturate.h"
 
 namespace RKTextStyle2Detail {
 
@@ -151,9 +152,10 @@ void RKTextStyle2::UpdateTransform()
     }
     int16_t present = t->GetWeight();
     if (m_outline) {
-        int32_t weight = int32_t(target / 240.0f);
+        // A NaN or huge size (a font that failed, a hostile run) saturates.
+        int64_t weight = RKSaturateToInt32(double(target) / 240.0);
         if (m_bold)
-            weight += present < 0 ? -int32_t(present) : present;
+            weight += present < 0 ? -int64_t(present) : int64_t(present);
         if (weight < 50)
             weight = 50;
         if (weight > 32767)
