@@ -5,7 +5,9 @@
 // a 1024 x 768 page against pango_cairo_show_layout of the same lines. The
 // first run also counts the paragraphs whose breaks differ from Pango's
 // (counter "break_differences"; lines ending within 0.5 px of the width are
-// allowed to differ, "near_width" counts them).
+// allowed to differ, "near_width" counts them). Then typing a character
+// into documents of 10 to 1,000 paragraphs, hit tests and caret rectangles,
+// and scrolling a page by a line, each beside Pango's counterpart.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -309,19 +311,59 @@ void ReflowParagraphs(benchmark::State& state)
     state.SetComplexityN(int64_t(count));
 }
 
+// A page of `count` paragraphs on both sides: the document and its 1024 x
+// 768 target, Pango's layouts and their cairo image.
+struct Page {
+    explicit Page(size_t count) : document(Layout(count))
+    {
+        target.Attach(new RKDIBSurface(nullptr, TheEngine().session.Get()));
+        target->CreateWithDepth(page, 32);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
+        cr = cairo_create(surface);
+        for (size_t i = 0; i < count; ++i)
+            layouts.push_back(ThePango().Make(Paragraphs(count)[i], kWrap));
+    }
+    ~Page()
+    {
+        for (PangoLayout* layout : layouts)
+            g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        target->Close();
+    }
+    const RKRect page{0, 0, 1024, 768};
+    RKInterfacePtr<RKPaginatedText> document;
+    RKInterfacePtr<RKDIBSurface> target;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::vector<PangoLayout*> layouts;
+};
+
+// Pango's side of a page: the paragraphs that show in a 768-px view scrolled
+// down by `scroll`, one under the other.
+void ShowPage(cairo_t* cr, cairo_surface_t* surface, const std::vector<PangoLayout*>& layouts, double scroll)
+{
+    double y = -scroll;
+    for (PangoLayout* layout : layouts) {
+        if (y > 768)
+            break;
+        int w = 0, h = 0;
+        pango_layout_get_size(layout, &w, &h);
+        if (y + double(h) / PANGO_SCALE >= 0) {
+            cairo_move_to(cr, 0, y);
+            pango_cairo_show_layout(cr, layout);
+        }
+        y += double(h) / PANGO_SCALE;
+    }
+    cairo_surface_flush(surface);
+}
+
 void DrawPage(benchmark::State& state)
 {
-    const size_t count = 40; // more than a 768-px page holds
-    auto document = Layout(count);
-    RKInterfacePtr<RKDIBSurface> target;
-    target.Attach(new RKDIBSurface(nullptr, TheEngine().session.Get()));
-    target->CreateWithDepth(RKRect(0, 0, 1024, 768), 32);
-    const RKRect page(0, 0, 1024, 768);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
-    cairo_t* cr = cairo_create(surface);
-    std::vector<PangoLayout*> layouts;
-    for (size_t i = 0; i < count; ++i)
-        layouts.push_back(ThePango().Make(Paragraphs(count)[i], kWrap));
+    Page p(40); // more than a 768-px page holds
+    auto& document = p.document;
+    auto& target = p.target;
+    const RKRect& page = p.page;
     RKBench::Compare(
         state,
         [&] {
@@ -329,29 +371,141 @@ void DrawPage(benchmark::State& state)
             document->Prepare(nullptr, page, 0);
             document->DrawContent(target.Get(), nullptr, nullptr, page);
         },
+        [&] { ShowPage(p.cr, p.surface, p.layouts, 0.0); },
+        1.0);
+}
+
+// Typing one character into the middle paragraph and drawing the page again,
+// beside Pango laying out that paragraph's new text: the engine cuts the
+// line at the caret, flows the new run back and redraws what changed.
+void TypeCharacter(benchmark::State& state)
+{
+    const size_t count = size_t(state.range(0));
+    auto document = Layout(count);
+    RKInterfacePtr<RKDIBSurface> target;
+    target.Attach(new RKDIBSurface(nullptr, TheEngine().session.Get()));
+    target->CreateWithDepth(RKRect(0, 0, 1024, 768), 32);
+    const RKRect page(0, 0, 1024, 768);
+    document->Prepare(nullptr, page, 0);
+    document->DrawContent(target.Get(), nullptr, nullptr, page);
+    RKTextParagraphItem* middle = document->FirstParagraph();
+    int32_t start = 0;
+    for (size_t i = 0; i < count / 2; ++i) {
+        start += middle->GetCharacterCount();
+        middle = middle->NextParagraph();
+    }
+    std::string text = Paragraphs(count)[count / 2];
+    PangoLayout* layout = ThePango().Make(text, kWrap);
+    int32_t typed = 0;
+    RKBench::Compare(
+        state,
         [&] {
-            double y = 0;
-            for (PangoLayout* layout : layouts) {
-                if (y > 768)
-                    break;
-                cairo_move_to(cr, 0, y);
-                pango_cairo_show_layout(cr, layout);
-                int w = 0, h = 0;
-                pango_layout_get_size(layout, &w, &h);
-                y += double(h) / PANGO_SCALE;
+            // Alternately type an 'x' after the tenth character and delete it.
+            int32_t position = 2 * (start + 10);
+            IRKTextItem2* item = nullptr;
+            document->FindItemAndOffset(&item, &position);
+            RKLineItem2* line = RKLineItem2::From(item->GetLine());
+            IRKLineItem2* following = nullptr;
+            IRKTextItem2* pending = nullptr;
+            if (typed % 2 == 0) {
+                pending = document->DeleteCharacters(&following, item, position, 0);
+                auto* run = new RKTextItem2(item, false);
+                run->SetText("x");
+                if (pending) {
+                    run->InsertAfter(pending);
+                    pending->Release();
+                }
+                pending = run;
+            } else {
+                pending = document->DeleteCharacters(&following, item, position, 1);
             }
-            cairo_surface_flush(surface);
+            document->LayoutItems(line, pending, following);
+            ++typed;
+            RKFloatRect dirty;
+            document->GetUpdateRect(&dirty, RKFloatRect(0, 0, 1024, 768));
+            RKRect update;
+            dirty.GetRect(update);
+            document->Prepare(nullptr, page, 0);
+            document->DrawContent(target.Get(), nullptr, nullptr, update);
+        },
+        [&] {
+            text.insert(10, "x");
+            pango_layout_set_text(layout, text.c_str(), int(text.size()));
+            benchmark::DoNotOptimize(pango_layout_get_line_count(layout));
+            text.erase(10, 1);
         },
         1.0);
-    for (PangoLayout* layout : layouts)
-        g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    g_object_unref(layout);
     target->Close();
+    state.SetComplexityN(int64_t(count));
+}
+
+// 10,000 hit tests and caret rectangles over one paragraph beside Pango's
+// point-to-index and index-to-position on the same paragraph.
+void HitTests(benchmark::State& state)
+{
+    auto document = Layout(1);
+    PangoLayout* layout = ThePango().Make(Paragraphs(1)[0], kWrap);
+    const int32_t characters = document->GetCharacterCount();
+    RKBench::Compare(
+        state,
+        [&] {
+            int32_t position = 0, second = 0;
+            for (int i = 0; i < 5000; ++i) {
+                RKTextHitTest hit;
+                hit.x = float((i * 37) % 400);
+                hit.y = float((i * 13) % 120);
+                hit.position = &position;
+                hit.second = &second;
+                document->HitTest(&hit);
+                RKFloatRect caret;
+                document->GetCaretRect(2 * ((i * 7) % characters), &caret, false, false);
+                benchmark::DoNotOptimize(caret);
+            }
+        },
+        [&] {
+            int index = 0, trailing = 0;
+            for (int i = 0; i < 5000; ++i) {
+                pango_layout_xy_to_index(layout, ((i * 37) % 400) * PANGO_SCALE, ((i * 13) % 120) * PANGO_SCALE,
+                                         &index, &trailing);
+                PangoRectangle rect;
+                pango_layout_index_to_pos(layout, (i * 7) % characters, &rect);
+                benchmark::DoNotOptimize(rect);
+            }
+        },
+        1.0);
+    g_object_unref(layout);
+}
+
+// Scrolling a 1024 x 768 view down by a line and drawing it, beside
+// pango_cairo_show_layout of the visible paragraphs.
+void ScrollByLine(benchmark::State& state)
+{
+    Page p(200);
+    auto& document = p.document;
+    auto& target = p.target;
+    const RKRect& page = p.page;
+    double scroll = 0;
+    RKBench::Compare(
+        state,
+        [&] {
+            if (!document->ScrollDownLines(1, 768.0f))
+                document->SetScrollPosition(RKFloatPoint(0.0f, 0.0f));
+            document->Prepare(nullptr, page, 0);
+            document->DrawContent(target.Get(), nullptr, nullptr, page);
+        },
+        [&] {
+            scroll += 19.0;
+            ShowPage(p.cr, p.surface, p.layouts, scroll);
+        },
+        1.0);
 }
 
 BENCHMARK(LayoutParagraphs)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(ReflowParagraphs)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(DrawPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeCharacter)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(HitTests)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollByLine)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace TextLayoutBench

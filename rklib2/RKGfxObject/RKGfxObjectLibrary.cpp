@@ -10,6 +10,7 @@
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
 #include "rklib2/RKGfxObject/RKGfxShadow.h"
+#include "rklib2/RKGfxObject/RKGfxTextObject.h"
 #include "rklib2/RKGfxObject/RKGfxTexture.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -32,7 +33,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxShadow, RKCreateGfxShadow},
     {&CLSID_RKGfxFlare, RKCreateGfxFlare},
     {&CLSID_RKGfxBitmapImage, RKCreateGfxBitmapImage},
-    {&CLSID_RKGfxTextObject, CreateNothing},
+    {&CLSID_RKGfxTextObject, RKCreateGfxTextObject},
     {&CLSID_RKGfxVideoStreamImage, CreateNothing},
     {&CLSID_RKGfxAlphaElement, RKCreateGfxAlphaElement},
     {&CLSID_RKGfxTexture, RKCreateGfxTexture},

@@ -8,6 +8,7 @@
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/IRKVariableItem.h"
+#include "rklib2/RKText/RKBulletItem.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
 #include "rklib2/RKText/RKTextChain.h"
 #include "rklib2/RKText/RKPaginatedText.h"
@@ -706,6 +707,16 @@ bool RKLineItem2::FillFromItems(IRKTextItem2** pendingOut)
         while (pending) {
             IRKTextItem2* item = pending;
             item->Measure();
+            if (!m_previous && !m_firstItem && m_paragraph)
+                if (auto* picture = dynamic_cast<RKGraphicalBulletItem*>(m_paragraph->GetBullet())) {
+                    // The picture takes the first item's height: the room
+                    // changes with the box it then needs.
+                    float scale = 1.0f;
+                    int32_t box = 0;
+                    const float before = picture->GetWidth();
+                    picture->FitToLine(item, &scale, &box);
+                    available += before - float(box);
+                }
             float nominal = item->GetNominalWidth();
             if (nominal != 0.0f && (item->GetLength() != 0 || item->HasTab()) && running + nominal > available) {
                 unfit = item;

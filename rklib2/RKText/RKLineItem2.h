@@ -92,6 +92,8 @@ public:
     float Respace();
     // Detaches the line's next link without releasing (the caller takes the reference).
     RKLineItem2* TakeNext();
+    // The first item's reference moves to `item` (raw, reference passed).
+    void ReplaceFirstItem(IRKTextItem2* item) { m_firstItem = item; }
 
 private:
     RKPaginatedText* Document() const;

@@ -8,6 +8,7 @@
 #include "rklib2/RKText/IRKTextFontMan.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/IRKVariableItem.h"
+#include "rklib2/RKText/RKBulletItem.h"
 #include "rklib2/RKText/RKGDITextItem.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKTextItem2.h"
@@ -107,7 +108,7 @@ IRKTextItem2* RKPaginatedText::CreateTextItem(IRKTextItem2* source, bool withTex
 
 IRKBulletItem* RKPaginatedText::CreateBullet()
 {
-    return nullptr;
+    return new RKBulletItem();
 }
 
 IRKVariableItem* RKPaginatedText::CreateVariableItem(IRKTextItem2* source, bool withText, bool gdi)
@@ -119,12 +120,12 @@ IRKVariableItem* RKPaginatedText::CreateVariableItem(IRKTextItem2* source, bool 
 
 IRKNumberedBulletItem* RKPaginatedText::CreateNumberedBullet()
 {
-    return nullptr;
+    return new RKNumberedBulletItem();
 }
 
 IRKGraphicalBulletItem* RKPaginatedText::CreateGraphicalBullet()
 {
-    return nullptr;
+    return new RKGraphicalBulletItem();
 }
 
 // ---- passes ----
@@ -474,78 +475,6 @@ void RKPaginatedText::GetParagraphExtent(int32_t index, float* top, float* heigh
         y += p->GetOuterHeight();
     }
 }
-
-// Scrolling, the caret rectangle and editing are built with the editing
-// operations; until then they answer that nothing changed.
-float RKPaginatedText::GetParagraphAscent(int32_t)
-{
-    return 0.0f;
-}
-
-int32_t RKPaginatedText::GetTopLineIndex(uint8_t* exact)
-{
-    if (exact)
-        *exact = 0;
-    return 0;
-}
-
-void RKPaginatedText::GetCaretRect(int32_t, RKFloatRect* rect, bool, bool)
-{
-    if (rect)
-        *rect = RKFloatRect();
-}
-
-bool RKPaginatedText::ScrollUpLines(int32_t)
-{
-    return false;
-}
-
-bool RKPaginatedText::ScrollDownLines(int32_t, float)
-{
-    return false;
-}
-
-bool RKPaginatedText::ScrollToParagraphStart()
-{
-    return false;
-}
-
-bool RKPaginatedText::ScrollToNextParagraph(float)
-{
-    return false;
-}
-
-bool RKPaginatedText::PageUp(float)
-{
-    return false;
-}
-
-bool RKPaginatedText::PageDown(float)
-{
-    return false;
-}
-
-bool RKPaginatedText::ScrollIntoView(int32_t, float, float)
-{
-    return false;
-}
-
-bool RKPaginatedText::ScrollToLine(int32_t, float)
-{
-    return false;
-}
-
-IRKTextParagraphItem* RKPaginatedText::RemoveEmptyLines(IRKTextItem2*, IRKTextItem2*)
-{
-    return m_firstParagraph;
-}
-
-IRKTextItem2* RKPaginatedText::DeleteCharacters(IRKLineItem2**, IRKTextItem2*, int32_t, int32_t)
-{
-    return nullptr;
-}
-
-void RKPaginatedText::NumberBullets() {}
 
 // ---- caret and selection ----
 

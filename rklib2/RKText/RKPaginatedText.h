@@ -143,6 +143,13 @@ public:
     void ReplaceFirstParagraph(RKTextParagraphItem* paragraph) { m_firstParagraph = paragraph; }
 
 private:
+    // Moves the scroll y when it differs: the old area, the new value, a refresh.
+    bool StoreScrollY(float y);
+    // The character offset and line x of a position's item (false without one).
+    IRKTextItem2* ItemAt(int32_t position, int32_t* offset, float* xInLine);
+    // Removes an emptied item unless the paragraph must keep it.
+    void RemoveIfEmpty(IRKTextItem2* item);
+
     // Fills the line from the pending chain, growing new lines after it while
     // anything is left; answers the last line filled.
     RKLineItem2* FlowInto(RKLineItem2* line, IRKTextItem2** pending);

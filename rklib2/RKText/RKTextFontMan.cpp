@@ -14,6 +14,7 @@
 #include "platform/RKSysGdiTypes.h"
 #include "rklib2/RKText/IRKReferencedData.h"
 #include "rklib2/RKText/IRKTextTransform.h"
+#include "rklib2/RKText/IRKTextTransformMan.h"
 #include "rklib2/RKText/RKTextFont.h"
 #include "rklib2/RKText/RKTextFontFamilyMan.h"
 #include "rklib2/RKText/RKWindowDC.h"

@@ -961,6 +961,9 @@ void RKTextItem2::Truncate(int32_t position, bool adjustLine)
 {
     InvalidateFrom(position);
     const int32_t before = GetCharacterCount();
+    // A truncated run never keeps its tab: cleared before the line's count
+    // is adjusted, which counts it.
+    m_tab = 0;
     if (position <= 0) {
         if (m_line)
             m_line->AddCharacterCount(-before);

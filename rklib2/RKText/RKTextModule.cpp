@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "rklib2/RKText/IRKTextKern.h"
+#include "rklib2/RKText/RKLetterRenderItem.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKReferencedData.h"
 #include "rklib2/RKText/RKTextFontMan.h"
@@ -26,7 +27,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKReferencedData, RKReferencedData::Create},
     {&CLSID_RKTextItem2, RKTextItem2::Create},
     {&CLSID_RKTextToMovieConverter, CreateNothing},
-    {&CLSID_RKLetterRenderItem, CreateNothing},
+    {&CLSID_RKLetterRenderItem, RKLetterRenderItem::Create},
     {&CLSID_RKTextStyle2, RKTextStyle2::Create},
     {&CLSID_RKTextKern, RKCreateTextKern},
     {nullptr, nullptr},

@@ -15,10 +15,11 @@
 #include "rklib2/RKUtil2/IRKDrawObjectMan.h"
 #include "rklib2/RKUtil2/RKDrawObject.h"
 #include "rklib2/RKUtil2/RKMatrix4x4.h"
+#include "rklib2/RKUtil2/RKSaturate.h"
 
 namespace RKTextStyle2Detail {
 
-constexpr float kItalicSlant = -0.23f;
+constexpr float kStyleItalicSlant = -0.23f;
 
 RKInterfacePtr<IRKDrawObjectMan> TransformManagerOf(IRKTextFont* font)
 {
@@ -125,7 +126,7 @@ void RKTextStyle2::UpdateTransform()
     }
     if (t->HasSlant() != (m_italic != 0)) {
         if (m_italic)
-            t->SetSlant(&kItalicSlant);
+            t->SetSlant(&kStyleItalicSlant);
         else
             t->ClearSlant();
         changed = true;
@@ -151,9 +152,10 @@ void RKTextStyle2::UpdateTransform()
     }
     int16_t present = t->GetWeight();
     if (m_outline) {
-        int32_t weight = int32_t(target / 240.0f);
+        // A NaN or huge size (a font that failed, a hostile run) saturates.
+        int64_t weight = RKSaturateToInt32(double(target) / 240.0);
         if (m_bold)
-            weight += present < 0 ? -int32_t(present) : present;
+            weight += present < 0 ? -int64_t(present) : int64_t(present);
         if (weight < 50)
             weight = 50;
         if (weight > 32767)
@@ -209,7 +211,7 @@ void RKTextStyle2::GetGlyphBox(const uint16_t* code, RKFloatRect& out)
     if (m_outline)
         pen += m_transform->GetSize() * 0.0416666f;
     if (m_italic)
-        right += top * kItalicSlant;
+        right += top * kStyleItalicSlant;
     out.Set(left - pen, top - pen, right + pen, bottom + pen);
 }
 

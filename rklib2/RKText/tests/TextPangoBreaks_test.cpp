@@ -79,18 +79,7 @@ protected:
     // line but the last ends within 0.5 px of the width.
     std::vector<int> PangoStarts(const char* family, const std::string& text, float width, bool& nearWidth)
     {
-        PangoLayout* layout = pango_layout_new(context);
-        PangoFontDescription* face = pango_font_description_from_string(family);
-        pango_font_description_set_absolute_size(face, 16.0 * PANGO_SCALE);
-        pango_layout_set_font_description(layout, face);
-        pango_font_description_free(face);
-        PangoAttrList* attributes = pango_attr_list_new();
-        pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0, liga 0"));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-        pango_layout_set_width(layout, int(width * PANGO_SCALE));
-        pango_layout_set_text(layout, text.c_str(), int(text.size()));
+        PangoLayout* layout = PangoLayoutOf(family, text, width);
         std::vector<int> starts;
         for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
             auto* line = static_cast<PangoLayoutLine*>(l->data);
@@ -106,7 +95,39 @@ protected:
         return starts;
     }
 
+    // Pango's layout of the text, as PangoStarts lays it out; the caller unrefs it.
+    PangoLayout* PangoLayoutOf(const char* family, const std::string& text, float width)
+    {
+        PangoLayout* layout = pango_layout_new(context);
+        PangoFontDescription* face = pango_font_description_from_string(family);
+        pango_font_description_set_absolute_size(face, 16.0 * PANGO_SCALE);
+        pango_layout_set_font_description(layout, face);
+        pango_font_description_free(face);
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0, liga 0"));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_text(layout, text.c_str(), int(text.size()));
+        return layout;
+    }
+
     std::vector<int> EngineStarts(RKTextFont* font, const std::string& text, float width, bool& nearWidth)
+    {
+        RKInterfacePtr<RKPaginatedText> doc = EngineDocument(font, text, width);
+        std::vector<int> starts;
+        int start = 0;
+        for (RKLineItem2* l = doc->FirstParagraph()->FirstLine(); l; l = l->NextLine()) {
+            starts.push_back(start);
+            start += l->GetCharacterCount();
+            if (l->NextLine() && std::fabs(l->GetContentWidth() - width) < 0.5f)
+                nearWidth = true;
+        }
+        return starts;
+    }
+
+    RKInterfacePtr<RKPaginatedText> EngineDocument(RKTextFont* font, const std::string& text, float width)
     {
         RKInterfacePtr<RKPaginatedText> doc;
         doc.Attach(new RKPaginatedText(fonts.Get()));
@@ -122,15 +143,7 @@ protected:
         run->SetText(text.c_str());
         run->SetTextFill(ink.Get());
         doc->LayoutItems(line.Get(), run.Detach(), nullptr);
-        std::vector<int> starts;
-        int start = 0;
-        for (RKLineItem2* l = RKTextParagraphItem::From(paragraph.Get())->FirstLine(); l; l = l->NextLine()) {
-            starts.push_back(start);
-            start += l->GetCharacterCount();
-            if (l->NextLine() && std::fabs(l->GetContentWidth() - width) < 0.5f)
-                nearWidth = true;
-        }
-        return starts;
+        return doc;
     }
 
     PangoFontMap* map = nullptr;
@@ -200,4 +213,63 @@ TEST_F(PangoBreaks, SameWordsStartEveryLine)
         context = nullptr;
         map = nullptr;
     }
+}
+
+TEST_F(PangoBreaks, HitTestsAndCaretsAgreeAwayFromLineEnds)
+{
+    const std::vector<std::string> texts = PangoBreaksParagraphs(65, 12);
+    const PangoBreaksFace& face = kPangoBreaksFaces[1];
+    ASSERT_TRUE(OpenPango(face.file));
+    auto font = LoadTextTestFont(draw.Get(), face.file);
+    int checked = 0;
+    for (const std::string& text : texts) {
+        const float width = 233.5f;
+        bool nearWidth = false;
+        if (EngineStarts(font.Get(), text, width, nearWidth) != PangoStarts(face.family, text, width, nearWidth))
+            continue; // only where the lines hold the same words
+        RKInterfacePtr<RKPaginatedText> doc = EngineDocument(font.Get(), text, width);
+        PangoLayout* layout = PangoLayoutOf(face.family, text, width);
+        int lineStart = 0;
+        float top = 0.0f;
+        for (RKLineItem2* line = doc->FirstParagraph()->FirstLine(); line; line = line->NextLine()) {
+            const int count = line->GetCharacterCount();
+            // Characters away from the line's ends, spaces too.
+            for (int k = lineStart + 1; k + 2 < lineStart + count; ++k) {
+                PangoRectangle pos;
+                pango_layout_index_to_pos(layout, k, &pos);
+                RKFloatRect caret;
+                doc->GetCaretRect(2 * k, &caret, false, false);
+                ASSERT_NEAR(caret.left, float(pos.x) / PANGO_SCALE, 0.5f) << k << " in " << text;
+                // Into each half of the character, at mid-line. The engine's
+                // character cells start a pixel left of the caret: the points
+                // lie where both sides split the character alike.
+                RKFloatRect next;
+                doc->GetCaretRect(2 * (k + 1), &next, false, false);
+                const float w = next.left - caret.left;
+                if (w <= 3.0f)
+                    continue;
+                const float inset = (w * 0.5f - 1.0f) * 0.5f;
+                for (float x : {caret.left + inset, caret.left + w * 0.5f + inset}) {
+                    const float part = (x - caret.left) / w;
+                    int32_t position = -1, second = -1;
+                    RKTextHitTest hit;
+                    hit.x = x;
+                    hit.y = top + line->SpacedHeight() * 0.5f;
+                    hit.position = &position;
+                    hit.second = &second;
+                    doc->HitTest(&hit);
+                    int index = 0, trailing = 0;
+                    const float px = float(pos.x) / PANGO_SCALE + float(pos.width) / PANGO_SCALE * part;
+                    pango_layout_xy_to_index(layout, int(px * PANGO_SCALE), pos.y + pos.height / 2, &index, &trailing);
+                    // The half-character position names the boundary the caret goes to.
+                    ASSERT_EQ((position + 1) / 2, index + trailing) << k << " at " << part << " in " << text;
+                    ++checked;
+                }
+            }
+            lineStart += count;
+            top += line->SpacedHeight();
+        }
+        g_object_unref(layout);
+    }
+    EXPECT_GT(checked, 200);
 }

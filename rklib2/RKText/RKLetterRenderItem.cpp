@@ -1,0 +1,154 @@
+#include "rklib2/RKText/RKLetterRenderItem.h"
+
+#include <cmath>
+
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxBrush.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKVector/IRKPolygon.h"
+
+namespace {
+
+// An edge to a whole pixel: rounded after moving it outwards by 0.499,
+// NaN 0, saturated to what a mask can hold.
+int32_t RKLetterEdge(double v)
+{
+    if (!(v == v))
+        return 0;
+    v = std::floor(v + 0.5);
+    if (v > 1e8)
+        return 100000000;
+    if (v < -1e8)
+        return -100000000;
+    return int32_t(v);
+}
+
+RKRect RKLetterEnclosing(const RKFloatRect& r)
+{
+    return RKRect(RKLetterEdge(double(r.left) - 0.499), RKLetterEdge(double(r.top) - 0.499),
+                  RKLetterEdge(double(r.right) + 0.499), RKLetterEdge(double(r.bottom) + 0.499));
+}
+
+} // namespace
+
+RKLetterRenderItem::RKLetterRenderItem()
+{
+    if (RKApp* app = RKApp::GetCurrent())
+        app->CreateInstance(CLSID_RKDIBAlphaSurface, IID_IRKAlphaSurface, m_mask);
+    if (m_mask)
+        m_mask->SetUserFlag(1);
+}
+
+RKLetterRenderItem::~RKLetterRenderItem()
+{
+    if (m_mask)
+        m_mask->Close();
+}
+
+IRKUnknown* RKLetterRenderItem::Create(void*)
+{
+    auto* item = new RKLetterRenderItem();
+    void* unknown = nullptr;
+    item->QueryInterface(IID_IRKUnknown, &unknown);
+    item->Release();
+    return static_cast<IRKUnknown*>(unknown);
+}
+
+bool RKLetterRenderItem::QueryInterface(RKREFIID iid, void** out)
+{
+    if (out && IsEqualGUID(iid, IID_IRKLetterRenderItem))
+        return Answer(static_cast<IRKLetterRenderItem*>(this), out);
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+void RKLetterRenderItem::SetLetter(const int16_t* code, const RKInterfacePtr<IRKTextStyle2>& style)
+{
+    if (!code || !style)
+        return;
+    m_code = *code;
+    m_style = style;
+    RKFloatRect box;
+    const uint16_t glyph = uint16_t(m_code);
+    m_style->GetGlyphBox(&glyph, box);
+    m_centre = RKFloatPoint((box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f);
+    m_box = box.Offset(-m_centre.x, -m_centre.y);
+    const RKRect area = RKLetterEnclosing(m_box);
+    m_drawable = std::isfinite(m_box.left) && std::isfinite(m_box.top) && std::isfinite(m_box.right) &&
+                 std::isfinite(m_box.bottom) && area.Width() > 0 && area.Height() > 0 &&
+                 area.Width() <= kMaxMaskSide && area.Height() <= kMaxMaskSide;
+    m_maskArea = m_drawable ? area : RKRect(0, 0, 0, 0);
+    if (m_mask && m_drawable)
+        m_mask->InitFilled(RKRect(0, 0, area.Width(), area.Height()), 255);
+    m_dirty = 1;
+}
+
+void RKLetterRenderItem::GetLetter(int16_t* code, RKInterfacePtr<IRKTextStyle2>& style)
+{
+    if (code)
+        *code = m_code;
+    style = m_style;
+}
+
+void RKLetterRenderItem::Draw(IRKGfxDrawTarget* target, const RKMatrix4x4* matrix, const RKGfxDrawRequest* request,
+                              const RKInterfacePtr<IRKPolygon>& clip)
+{
+    if (!matrix || !m_style || !m_mask)
+        return;
+    if (!m_dirty && !(*matrix == m_lastMatrix))
+        m_dirty = 1;
+    const float* m = matrix->GetElements();
+    const float tx = m[3], ty = m[7];
+    if (!std::isfinite(tx) || !std::isfinite(ty) || std::fabs(tx) > 1e8f || std::fabs(ty) > 1e8f)
+        return;
+    const float wholeX = std::floor(tx), wholeY = std::floor(ty);
+    if (m_dirty) {
+        m_lastMatrix = *matrix;
+        m_dirty = 0;
+        // The box through the matrix's linear part: relative to the translation.
+        const float xs[4] = {m_box.left, m_box.right, m_box.right, m_box.left};
+        const float ys[4] = {m_box.top, m_box.top, m_box.bottom, m_box.bottom};
+        RKFloatRect moved(1e30f, 1e30f, -1e30f, -1e30f);
+        for (int i = 0; i < 4; ++i) {
+            const float x = m[0] * xs[i] + m[1] * ys[i];
+            const float y = m[4] * xs[i] + m[5] * ys[i];
+            moved.left = std::fmin(moved.left, x);
+            moved.right = std::fmax(moved.right, x);
+            moved.top = std::fmin(moved.top, y);
+            moved.bottom = std::fmax(moved.bottom, y);
+        }
+        const RKRect area = RKLetterEnclosing(moved);
+        m_drawable = std::isfinite(moved.left) && std::isfinite(moved.right) && std::isfinite(moved.top) &&
+                     std::isfinite(moved.bottom) && area.Width() > 0 && area.Height() > 0 &&
+                     area.Width() <= kMaxMaskSide && area.Height() <= kMaxMaskSide;
+        if (!m_drawable)
+            return;
+        m_maskArea = area;
+        bool recreated = false;
+        if (!m_mask->SetRect(RKRect(0, 0, area.Width(), area.Height()), &recreated))
+            return;
+        // The centre through the matrix, relative to the translation.
+        const RKFloatPoint centre(m[0] * m_centre.x + m[1] * m_centre.y, m[4] * m_centre.x + m[5] * m_centre.y);
+        // The mask starts at the area's corner: the glyph goes to the
+        // sub-pixel remainder from there, less the centre.
+        RKMatrix4x4 local = *matrix;
+        local[3] = (tx - wholeX) - float(area.left);
+        local[7] = (ty - wholeY) - float(area.top);
+        const uint16_t glyph = uint16_t(m_code);
+        m_style->RenderGlyph(m_mask, &glyph, &local, &centre);
+        ++m_renderCount;
+    }
+    if (!m_drawable)
+        return;
+    m_paintOrigin = RKPoint(int32_t(wholeX) + m_maskArea.left, int32_t(wholeY) + m_maskArea.top);
+    if (!m_fill || !target)
+        return;
+    RKInterfacePtr<IRKGfxBrush> brush;
+    m_fill->CreateBrush(brush);
+    if (!brush)
+        return;
+    if (clip)
+        brush->FillTransformed(target, clip.Get(), 0, nullptr, request, m_mask.Get(), &m_paintOrigin);
+    else
+        brush->FillAt(target, m_mask.Get(), &m_paintOrigin, request);
+}
