@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "PLXCommon/Actions/PLXActionDelay.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
@@ -21,7 +22,9 @@
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Actions/PLXDatabaseAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
+#include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
+#include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
@@ -168,8 +171,8 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 44, "PLXShadowElement", Construction::Own, nullptr},
     {3, 46, "PLXTransparencyElement", Construction::Own, nullptr},
     {3, 47, "PLXButtonAppearanceElement", Construction::Own, nullptr},
-    {3, 48, "PLXScriptAction", Construction::Stored, nullptr},
-    {3, 49, "PLXActionDelay", Construction::Own, nullptr},
+    {3, 48, "PLXScriptAction", Construction::Stored, &CreateStored<PLXScriptAction>},
+    {3, 49, "PLXActionDelay", Construction::Own, &CreateOwn<PLXActionDelay>},
     {3, 50, "PLXVariableChangedTrigger", Construction::Own, &CreateOwn<PLXVariableChangedTrigger>},
     {3, 51, "PLXTickerTrigger", Construction::Own, &CreateOwn<PLXTickerTrigger>},
     {3, 52, "PLXOnHideTrigger", Construction::Own, &CreateOnHideTrigger},
@@ -198,7 +201,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 83, "PLXActionGroup", Construction::Stored, nullptr},
     {3, 84, "PLXActionGroup", Construction::Stored, nullptr},
     {3, 85, "PLXTransitionMultiObjectAction", Construction::Stored, &CreateStored<PLXTransitionMultiObjectAction>},
-    {3, 86, "PLXSetVariableAction", Construction::Own, nullptr},
+    {3, 86, "PLXSetVariableAction", Construction::Own, &CreateOwn<PLXSetVariableAction>},
     {3, 91, "PLXCollisionTrigger", Construction::Own, &CreateCollisionTrigger},
     {3, 92, "PLXDatabaseAction", Construction::Stored, &CreateStored<PLXDatabaseAction>},
     {3, 93, "PLXWebPostAction", Construction::Stored, nullptr},

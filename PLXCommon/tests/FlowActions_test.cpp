@@ -1,0 +1,354 @@
+// The delay, script and set-variable actions: their records and defaults,
+// their answers and notifications on the update passes of the tests' own
+// application, on a page that is its own script scope.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "PLXCommon/Actions/PLXActionDelay.h"
+#include "PLXCommon/Actions/PLXScriptAction.h"
+#include "PLXCommon/Actions/PLXSetVariableAction.h"
+#include "PLXCommon/tests/PLXTestActions.h"
+#include "PLXCommon/tests/PLXTestPlayer.h"
+#include "PLXCommon/tests/PLXTestSupport.h"
+#include "platform/RKSysClock.h"
+#include "script/RKScriptStandardObjects.h"
+
+namespace FlowActionsTest {
+
+using namespace PLXTestBytes;
+
+void WS(RKFolderFile& f, const char* text)
+{
+    W32(f, uint32_t(std::strlen(text)));
+    f.Write(text, int32_t(std::strlen(text)));
+}
+
+// Opens the record of the class in folder 0 and lets fill write its fields.
+PLXTestContainer::Writer Record(int16_t classId, const std::function<void(RKCompiledFile&)>& fill)
+{
+    return [classId, fill](RKCompiledFile& c) {
+        uint8_t key[8];
+        PLXObjectCode(3, classId, 0).ToBytes(key);
+        c.OpenFolder(key, 4, true, false, false);
+        fill(c);
+        c.CloseFolder();
+    };
+}
+
+// The virtual clock for the test's life, at a start near the wrap.
+struct Clock {
+    explicit Clock(uint32_t start) { RKSysUseVirtualClock(true, start); }
+    ~Clock() { RKSysUseVirtualClock(false); }
+    void Advance(uint32_t ms) { RKSysAdvanceVirtualClock(ms); }
+    uint32_t Now() const { return RKSysTimeGetTime(); }
+};
+
+std::string Text(PLXScriptGlobalObject& scope, const char* name)
+{
+    RKScriptValue* v = scope.FindVariable(name);
+    if (!v)
+        return "<none>";
+    RKString t;
+    v->ToString(t);
+    return t.GetText();
+}
+
+// With the script's standard objects, so values can hold objects.
+class ObjectsApp : public PLXTestApp {
+public:
+    RKScriptStandardObjects* GetStandardObjectSet() override { return objects; }
+    RKScriptStandardObjects* objects = nullptr;
+};
+
+} // namespace FlowActionsTest
+
+using namespace FlowActionsTest;
+
+TEST(ActionDelay, RecordsAndTheirVersionGate)
+{
+    struct Case {
+        uint32_t version;
+        bool withName;
+        bool fixed;
+    } cases[] = {{0x5000008, true, true}, {0x5000009, true, false}, {0x5000009, false, true}};
+    for (const Case& k : cases) {
+        PLXTestContainer box(k.version, Record(49, [&](RKCompiledFile& c) {
+                                 W32(c, 750);
+                                 if (k.withName)
+                                     WS(c, "Wait");
+                             }));
+        ASSERT_TRUE(box.IsReady());
+        PLXActionDelay d;
+        d.Read(box.File());
+        EXPECT_EQ(d.GetDelay(), 750u);
+        EXPECT_EQ(d.IsFixed(), k.fixed) << std::hex << k.version;
+        int32_t kind = 0;
+        EXPECT_EQ(d.GetDuration(nullptr, kind), k.fixed ? 750 : 0);
+        EXPECT_EQ(kind, k.fixed ? 1 : 2);
+        PLXActionListEntry* copy = d.Clone();
+        EXPECT_TRUE(d.Equals(copy));
+        static_cast<PLXActionDelay*>(copy)->SetDelay(751);
+        EXPECT_FALSE(d.Equals(copy));
+        copy->Release();
+    }
+    // The delay is mandatory: an empty record does not read.
+    PLXTestContainer empty(0x5000009, Record(49, [](RKCompiledFile&) {}));
+    PLXActionDelay d;
+    EXPECT_THROW(d.Read(empty.File()), RKFileNonFatalException);
+}
+
+TEST(ActionDelay, NotifiesOnTheFirstPassAtItsEndNeverWithinExecute)
+{
+    PLXTestApp app;
+    Clock clock(0xFFFFFF00u);
+    PLXTestPage page(1);
+    app.Pass(clock.Now());
+    for (uint32_t wait : {0u, 500u}) {
+        PLXActionDelay d;
+        d.SetDelay(wait);
+        d.Attach(&page);
+        PLXTestCallback cb;
+        EXPECT_EQ(d.Execute(&cb, 0), 0);
+        EXPECT_TRUE(cb.results.empty());
+        if (wait) {
+            clock.Advance(wait - 1);
+            app.Pass(clock.Now());
+            EXPECT_TRUE(cb.results.empty());
+            // Across the wrap of the 32-bit clock.
+            clock.Advance(1);
+        }
+        app.Pass(clock.Now());
+        EXPECT_EQ(cb.results, std::vector<int32_t>{1}) << wait;
+        clock.Advance(1);
+        app.Pass(clock.Now());
+        EXPECT_EQ(cb.results.size(), 1u);
+        d.Detach(&page);
+    }
+}
+
+TEST(ActionDelay, VariableSecondsAreReadAtEveryPass)
+{
+    PLXTestApp app;
+    Clock clock(1000);
+    app.Pass(clock.Now());
+    PLXTestPage page(1);
+    struct Case {
+        RKScriptValue value;
+        uint32_t wait;
+    } cases[] = {{RKScriptValue("2.5"), 2500}, {RKScriptValue("soon"), 0}, {RKScriptValue(-3), 0},
+                 {RKScriptValue(1e12), 0xFFFFFFFFu}, {RKScriptValue(0.0015), 1}};
+    for (const Case& k : cases) {
+        page.DefineVariable("Pause", k.value);
+        PLXActionDelay d;
+        d.SetVariableName("Pause");
+        d.Attach(&page);
+        EXPECT_EQ(d.GetWait(), k.wait);
+        d.Detach(&page);
+    }
+    PLXActionDelay d;
+    d.SetVariableName("Pause");
+    d.Attach(&page);
+    page.SetVariable("Pause", RKScriptValue("2.5"));
+    PLXTestCallback cb;
+    EXPECT_EQ(d.Execute(&cb, 0), 0);
+    clock.Advance(1000);
+    app.Pass(clock.Now());
+    EXPECT_TRUE(cb.results.empty());
+    // Lengthened while it waits: the end moves.
+    page.SetVariable("Pause", RKScriptValue(4));
+    clock.Advance(1500);
+    app.Pass(clock.Now());
+    EXPECT_TRUE(cb.results.empty());
+    clock.Advance(1499);
+    app.Pass(clock.Now());
+    EXPECT_TRUE(cb.results.empty());
+    clock.Advance(1);
+    app.Pass(clock.Now());
+    EXPECT_EQ(cb.results, std::vector<int32_t>{1});
+    // No such variable anywhere: ends at the next pass.
+    PLXActionDelay missing;
+    missing.SetVariableName("Nowhere");
+    missing.Attach(&page);
+    PLXTestCallback cb2;
+    EXPECT_EQ(missing.Execute(&cb2, 0), 0);
+    app.Pass(clock.Now());
+    EXPECT_EQ(cb2.results, std::vector<int32_t>{1});
+    // Detached while waiting: nobody hears.
+    PLXTestCallback cb3;
+    d.Execute(&cb3, 0);
+    d.Detach(&page);
+    clock.Advance(5000);
+    app.Pass(clock.Now());
+    EXPECT_TRUE(cb3.results.empty());
+    missing.Detach(&page);
+    page.ClearProperties();
+}
+
+TEST(ScriptAction, RunsInThePageScopeAndParsesOnce)
+{
+    PLXTestApp app;
+    PLXTestPage page(1);
+    page.DefineVariable("n", RKScriptValue(1));
+    PLXScriptAction a;
+    a.Attach(&page);
+    PLXTestCallback cb;
+    // Empty: done at once, never a parser.
+    EXPECT_EQ(a.Execute(&cb, 0), 1);
+    EXPECT_FALSE(a.WasParseTried());
+    a.SetScriptText("n = n * 10 + 2;");
+    EXPECT_EQ(a.Execute(&cb, 0), 1);
+    EXPECT_EQ(a.Execute(&cb, 0), 1);
+    EXPECT_EQ(Text(page, "n"), "122");
+    PLXActionListEntry* copy = a.Clone();
+    EXPECT_TRUE(a.Equals(copy));
+    EXPECT_FALSE(static_cast<PLXScriptAction*>(copy)->WasParseTried());
+    static_cast<PLXScriptAction*>(copy)->SetScriptText("n = 0;");
+    EXPECT_FALSE(a.Equals(copy));
+    copy->Release();
+
+    PLXScriptAction bad;
+    bad.SetScriptText("if (");
+    bad.Attach(&page);
+    EXPECT_EQ(bad.Execute(&cb, 0), 1);
+    EXPECT_TRUE(bad.WasParseTried());
+    EXPECT_FALSE(bad.IsParsed());
+    bad.SetScriptText("n = 7;");
+    EXPECT_EQ(bad.Execute(&cb, 0), 1);
+    EXPECT_EQ(Text(page, "n"), "122");
+    // Without a host nothing runs.
+    PLXScriptAction lone;
+    lone.SetScriptText("n = 9;");
+    EXPECT_EQ(lone.Execute(&cb, 0), 1);
+    EXPECT_EQ(Text(page, "n"), "122");
+    EXPECT_TRUE(cb.results.empty());
+    a.Detach(&page);
+    bad.Detach(&page);
+    page.ClearProperties();
+}
+
+TEST(SetVariableAction, RecordsDefaultsAndComparison)
+{
+    // Name, kind 3, expression, then the record ends: the defaults follow.
+    PLXTestContainer box(0x5000100, Record(86, [](RKCompiledFile& c) {
+                             WS(c, "v");
+                             W8(c, 3);
+                             WS(c, "a + 1");
+                         }));
+    ASSERT_TRUE(box.IsReady());
+    PLXSetVariableAction a;
+    a.Read(box.File());
+    EXPECT_EQ(std::string(a.GetVariableName().GetText()), "v");
+    EXPECT_EQ(a.GetSourceKind(), 3);
+    EXPECT_EQ(std::string(a.GetSourceText().GetText()), "a + 1");
+    EXPECT_FALSE(a.GetAppend());
+    EXPECT_EQ(a.GetElementIndex(), -1);
+    EXPECT_EQ(a.GetExpressionStyle(), 109u);
+    PLXTestContainer stored(0x5000100, Record(86, [](RKCompiledFile& c) {
+                                WS(c, "v");
+                                W8(c, 1);
+                                W8(c, 3);
+                                double d = 5;
+                                uint8_t b[8];
+                                std::memcpy(b, &d, 8);
+                                c.Write(b, 8);
+                                W8(c, 1);
+                                W32(c, 3);
+                                W32(c, 7);
+                            }));
+    PLXSetVariableAction s;
+    s.Read(stored.File());
+    EXPECT_EQ(s.GetSourceKind(), 1);
+    EXPECT_EQ(s.GetStoredValue().ToNumber(), 5);
+    EXPECT_TRUE(s.GetAppend());
+    EXPECT_EQ(s.GetElementIndex(), 3);
+    EXPECT_EQ(s.GetExpressionStyle(), 7u);
+    PLXSetVariableAction t(s);
+    EXPECT_TRUE(s.Equals(&t));
+    // The style is not compared; the stored value by the == rule.
+    t.SetExpressionStyle(108);
+    EXPECT_TRUE(s.Equals(&t));
+    t.SetStoredValue(RKScriptValue("5"));
+    EXPECT_TRUE(s.Equals(&t));
+    t.SetStoredValue(RKScriptValue(6));
+    EXPECT_FALSE(s.Equals(&t));
+    PLXTestContainer empty(0x5000100, Record(86, [](RKCompiledFile&) {}));
+    PLXSetVariableAction e;
+    e.Read(empty.File());
+    EXPECT_EQ(e.GetSourceKind(), 1);
+    EXPECT_EQ(e.GetExpressionStyle(), 108u);
+}
+
+TEST(SetVariableAction, AssignsAppendsAndAddressesElements)
+{
+    ObjectsApp app;
+    PLXTestPage page(1);
+    page.DefineVariable("v", RKScriptValue("AB"));
+    page.DefineVariable("src", RKScriptValue(4));
+    page.DefineVariable("a", RKScriptValue(2));
+    PLXSetVariableAction s;
+    s.SetVariableName("v");
+    s.SetStoredValue(RKScriptValue(12));
+    s.SetAppend(true);
+    // No host: busy, nothing changed.
+    EXPECT_EQ(s.Execute(nullptr, 0), 2);
+    EXPECT_EQ(Text(page, "v"), "AB");
+    s.Attach(&page);
+    EXPECT_EQ(s.Execute(nullptr, 0), 1);
+    EXPECT_EQ(Text(page, "v"), "AB12");
+    // Appending to a variable no scope has is a plain assignment, ignored.
+    s.SetVariableName("ghost");
+    EXPECT_EQ(s.Execute(nullptr, 0), 1);
+    EXPECT_EQ(Text(page, "ghost"), "<none>");
+    // A stored 0 stays a number.
+    s.SetVariableName("v");
+    s.SetAppend(false);
+    s.SetStoredValue(RKScriptValue(0));
+    s.Execute(nullptr, 0);
+    EXPECT_EQ(page.FindVariable("v")->GetKind(), RKScriptKindNumber);
+    s.SetSourceVariable("src");
+    s.Execute(nullptr, 0);
+    EXPECT_EQ(Text(page, "v"), "4");
+    s.SetSourceVariable("missing");
+    s.Execute(nullptr, 0);
+    EXPECT_EQ(page.FindVariable("v")->GetKind(), RKScriptKindUndefined);
+    s.SetExpression("a * 10 + src");
+    s.Execute(nullptr, 0);
+    EXPECT_EQ(Text(page, "v"), "24");
+    // An expression that does not parse leaves the variable as it was.
+    s.SetExpression("a *");
+    s.Execute(nullptr, 0);
+    EXPECT_EQ(Text(page, "v"), "24");
+    // Element 3 of the object the variable holds; absent reads undefined.
+    // The object table the values of objects go through.
+    auto objects = std::make_unique<RKScriptStandardObjects>();
+    app.objects = objects.get();
+    page.DefineVariable("arr", RKScriptValue(new RKScriptObject()));
+    page.SetObjectProperty("arr", "3", RKScriptValue("x"));
+    s.SetVariableName("arr");
+    s.SetElementIndex(3);
+    s.SetStoredValue(RKScriptValue("y"));
+    s.SetAppend(true);
+    s.Execute(nullptr, 0);
+    s.SetElementIndex(4);
+    s.Execute(nullptr, 0);
+    s.SetElementIndex(5);
+    s.SetAppend(false);
+    s.SetStoredValue(RKScriptValue(8));
+    s.Execute(nullptr, 0);
+    std::string got;
+    for (const char* n : {"3", "4", "5"}) {
+        RKScriptValue v;
+        page.GetObjectProperty("arr", n, v);
+        RKString t;
+        got += std::string(v.ToString(t).GetText()) + "/";
+    }
+    EXPECT_EQ(got, "xy/y/8/");
+    page.SetVariable("arr", RKScriptValue(0));
+    objects->Release();
+    app.objects = nullptr;
+    s.Detach(&page);
+    page.ClearProperties();
+}
