@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXScriptAction.h"
+#include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
@@ -307,4 +309,20 @@ TEST_F(ActiveScriptRuns, ACopyFromAScriptPutsTheObjectsPictureOnTheClipboard)
         for (int32_t x = 0; x < 40; ++x)
             other += dib.GetPixelColour(x, y) != 0x000000FFu; // 0x00BBGGRR
     EXPECT_EQ(other, 0);
+}
+
+TEST_F(ActiveScriptRuns, AScriptActionWaitsWithItsScriptsMove)
+{
+    PLXScriptAction action;
+    action.SetScriptText("obj.SetPosition(200, 150, 1); done = 1;");
+    action.Attach(&page);
+    PLXTestCallback caller;
+    EXPECT_EQ(action.Execute(&caller, 0), 0);
+    host->Run(500);
+    EXPECT_TRUE(caller.results.empty());
+    EXPECT_EQ(Var("done"), "<none>");
+    host->Run(520);
+    EXPECT_EQ(caller.results, std::vector<int32_t>{1});
+    EXPECT_EQ(Var("done"), "1");
+    action.Detach(&page);
 }
