@@ -3,6 +3,7 @@
 #include <new>
 
 #include "PLXCommon/Actions/PLXActionDelay.h"
+#include "PLXCommon/Actions/PLXActionGroup.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
@@ -11,6 +12,7 @@
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXDropTrigger.h"
 #include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXEventLoop.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
 #include "PLXCommon/Actions/PLXJoystickTrigger.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
@@ -176,7 +178,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 50, "PLXVariableChangedTrigger", Construction::Own, &CreateOwn<PLXVariableChangedTrigger>},
     {3, 51, "PLXTickerTrigger", Construction::Own, &CreateOwn<PLXTickerTrigger>},
     {3, 52, "PLXOnHideTrigger", Construction::Own, &CreateOnHideTrigger},
-    {3, 53, "PLXEventLoop", Construction::Own, nullptr},
+    {3, 53, "PLXEventLoop", Construction::Own, &CreateOwn<PLXEventLoop>},
     {3, 54, "PLXProlongedObjectAction", Construction::Stored, &CreateStored<PLXProlongedObjectAction>},
     {3, 55, "PLXAnimationPathAction", Construction::Stored, nullptr},
     {3, 56, "PLXAnimationRotateAction", Construction::Stored, nullptr},
@@ -198,8 +200,8 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 80, "PLXFlareElement", Construction::Own, nullptr},
     {3, 81, "PLXAnimationTurtleAction", Construction::Stored, nullptr},
     {3, 82, "PLXMultiObjectAction", Construction::Stored, &CreateStored<PLXMultiObjectAction>},
-    {3, 83, "PLXActionGroup", Construction::Stored, nullptr},
-    {3, 84, "PLXActionGroup", Construction::Stored, nullptr},
+    {3, 83, "PLXActionGroup", Construction::Stored, &CreateStored<PLXActionGroup>},
+    {3, 84, "PLXActionGroup", Construction::Stored, &CreateStored<PLXActionGroup>},
     {3, 85, "PLXTransitionMultiObjectAction", Construction::Stored, &CreateStored<PLXTransitionMultiObjectAction>},
     {3, 86, "PLXSetVariableAction", Construction::Own, &CreateOwn<PLXSetVariableAction>},
     {3, 91, "PLXCollisionTrigger", Construction::Own, &CreateCollisionTrigger},

@@ -3,11 +3,14 @@
 // application, on a page that is its own script scope.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "PLXCommon/Actions/PLXActionDelay.h"
+#include "PLXCommon/Actions/PLXActionGroup.h"
+#include "PLXCommon/Actions/PLXEventLoop.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/tests/PLXTestActions.h"
@@ -351,4 +354,124 @@ TEST(SetVariableAction, AssignsAppendsAndAddressesElements)
     app.objects = nullptr;
     s.Detach(&page);
     page.ClearProperties();
+}
+
+TEST(EventLoop, CountedPassesOnePerUpdatePass)
+{
+    PLXTestApp app;
+    PLXTestPage page(1);
+    struct Case {
+        uint32_t count;
+        int passes;
+    } cases[] = {{3, 3}, {1, 1}, {0, 0}};
+    for (const Case& k : cases) {
+        PLXEventLoop loop;
+        loop.SetMode(PLXEventLoop::kCounted);
+        loop.SetCount(k.count);
+        auto* entry = new PLXTestEntry(1);
+        loop.GetInnerList()->AddEntry(entry);
+        loop.Attach(&page);
+        PLXTestCallback cb;
+        const int32_t answer = loop.Execute(&cb, 0);
+        EXPECT_EQ(answer, k.passes ? 0 : 1) << k.count;
+        EXPECT_EQ(entry->executed, std::min(k.passes, 1));
+        if (answer == 0) {
+            // Running: a second Execute is refused.
+            EXPECT_EQ(loop.Execute(&cb, 0), 2);
+        }
+        for (int pass = 1; pass <= 5; ++pass) {
+            app.Pass(uint32_t(pass));
+            EXPECT_EQ(entry->executed, std::min(k.passes, pass + 1)) << k.count << " " << pass;
+        }
+        EXPECT_EQ(cb.results, k.passes ? std::vector<int32_t>{1} : std::vector<int32_t>{});
+        EXPECT_EQ(loop.GetRunState(), PLXEventLoop::kIdle);
+        loop.Detach(&page);
+        entry->Release();
+    }
+}
+
+TEST(EventLoop, WaitingPassesConditionsAndDetach)
+{
+    PLXTestApp app;
+    PLXTestPage page(1);
+    page.DefineVariable("go", RKScriptValue(0));
+    // The inner entry waits: the next pass starts from its report.
+    PLXEventLoop loop;
+    loop.SetMode(PLXEventLoop::kWhile);
+    loop.SetCondition("go < 2");
+    auto* entry = new PLXTestEntry(1);
+    entry->answer = 0;
+    loop.GetInnerList()->AddEntry(entry);
+    loop.Attach(&page);
+    PLXTestCallback cb;
+    EXPECT_EQ(loop.Execute(&cb, 0), 0);
+    EXPECT_EQ(entry->executed, 1);
+    page.SetVariable("go", RKScriptValue(1));
+    // The list goes on from the report at its next update pass.
+    entry->Finish(1);
+    app.Pass(1);
+    EXPECT_EQ(entry->executed, 2);
+    page.SetVariable("go", RKScriptValue(2));
+    entry->Finish(1);
+    app.Pass(2);
+    EXPECT_EQ(entry->executed, 2);
+    EXPECT_EQ(cb.results, std::vector<int32_t>{1});
+    // False from the start: the list never runs.
+    EXPECT_EQ(loop.Execute(&cb, 0), 1);
+    EXPECT_EQ(entry->executed, 2);
+    // Endless, detached mid-run: nobody hears, nothing runs again.
+    PLXEventLoop endless;
+    auto* quick = new PLXTestEntry(2);
+    endless.GetInnerList()->AddEntry(quick);
+    endless.Attach(&page);
+    PLXTestCallback cb2;
+    EXPECT_EQ(endless.Execute(&cb2, 0), 0);
+    app.Pass(3);
+    app.Pass(4);
+    EXPECT_EQ(quick->executed, 3);
+    endless.Detach(&page);
+    app.Pass(5);
+    EXPECT_EQ(quick->executed, 3);
+    EXPECT_TRUE(cb2.results.empty());
+    loop.Detach(&page);
+    entry->Release();
+    quick->Release();
+    page.ClearProperties();
+}
+
+TEST(ActionGroup, ParallelCountsEveryEntrySequentialRunsTheList)
+{
+    PLXTestApp app;
+    PLXTestPage page(1);
+    PLXActionGroup all(PLXObjectCode(3, 84, 1));
+    auto* a = new PLXTestEntry(1);
+    auto* b = new PLXTestEntry(2);
+    auto* c = new PLXTestEntry(3);
+    a->answer = 0;
+    b->answer = 0;
+    c->SetState(2); // disabled: not run, counted as done
+    for (PLXTestEntry* e : {a, b, c})
+        all.GetInnerList()->AddEntry(e);
+    all.Attach(&page);
+    PLXTestCallback cb;
+    EXPECT_EQ(all.Execute(&cb, 0), 0);
+    EXPECT_EQ(all.GetOutstanding(), 2);
+    EXPECT_EQ(c->executed, 0);
+    b->Finish(2);
+    EXPECT_TRUE(cb.results.empty());
+    a->Finish(1);
+    EXPECT_EQ(cb.results, std::vector<int32_t>{1});
+    a->answer = b->answer = 1;
+    EXPECT_EQ(all.Execute(&cb, 0), 1);
+    PLXActionListEntry* copy = all.Clone();
+    EXPECT_TRUE(all.Equals(copy));
+    PLXActionGroup seq(PLXObjectCode(3, 83, 1));
+    EXPECT_FALSE(all.Equals(&seq));
+    seq.Attach(&page);
+    EXPECT_EQ(seq.Execute(&cb, 0), 1);
+    all.Detach(&page);
+    seq.Detach(&page);
+    copy->Release();
+    for (PLXTestEntry* e : {a, b, c})
+        e->Release();
 }
