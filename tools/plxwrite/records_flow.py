@@ -1,0 +1,74 @@
+"""Flow actions of the action lists: delays, script actions, set-variable
+actions, loops and groups. Loops and groups hold their inner list as the
+action records below them."""
+import struct
+
+from . import records as rc
+from .desc import Cursor
+
+VARIABLE_VERSION = 0x5000009  # the delay's variable name is stored from here on
+
+
+def delay(w):
+    """The delay (3/49): `delay` milliseconds, then (from 0x5000009) `variable`, a name whose
+    value in seconds replaces it."""
+    w.value("delay", "u32", 0)
+    w.value("variable", "str", b"", when=w.ctx.version >= VARIABLE_VERSION)
+
+
+def script_action(w):
+    """The script action (3/48): its `text`."""
+    w.value("text", "str", b"")
+
+
+def _typed(w, name, default=b"\x03" + struct.pack("<d", 0.0)):
+    if isinstance(w, rc._Recorder):
+        w._note(name)
+    g = w.get(name)
+    w.check()
+    if g is None:
+        w.folder.write(default)
+    else:
+        cur = Cursor(g.tokens, g.line)
+        w.folder.write(rc.expression_value(cur, w.ctx)[1])
+        cur.done()
+    w.done(name)
+
+
+def set_variable(w):
+    """The set-variable action (3/86): `name`, `source` (0-1 a stored `value`, 2 the variable
+    named by `from`, 3 the `expression`), `append`, `element` (-1 the variable itself) and
+    `style` (109 for an expression, else 108)."""
+    w.value("name", "str", b"")
+    source = w.value("source", "u8", 1)
+    if source <= 1:
+        _typed(w, "value")
+    elif source == 2:
+        w.value("from", "str", b"")
+    elif source == 3:
+        w.value("expression", "str", b"")
+    w.value("append", "u8", 0)
+    w.value("element", "i32", -1)
+    w.value("style", "u32", 109 if source == 3 else 108)
+
+
+def loop(w):
+    """The event loop (3/53): `mode` (0 endless, 1 `count` times, 2 while the `condition`
+    holds), `visible` (only while the host is shown), then its action records."""
+    mode = w.value("mode", "u32", 0)
+    w.value("count", "u32", 1, when=mode == 1)
+    w.value("condition", "str", b"", when=mode == 2)
+    w.value("visible", "u8", 0)
+    w.records(*rc.EVENT_ACTIONS)
+
+
+def group(w):
+    """An action group (3/83 in sequence, 3/84 all at once): its action records."""
+    w.records(*rc.EVENT_ACTIONS)
+
+
+for _name, _fn in (("delay", delay), ("scriptaction", script_action), ("setvar", set_variable),
+                   ("loop", loop), ("group", group)):
+    rc.RECORDS[_name] = rc.Rec(_fn, rc.kind3_key)
+    rc.EVENT_ACTIONS.append(_name)
+    rc.FIELD_LISTS[_name] = _fn
