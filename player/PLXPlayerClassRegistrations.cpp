@@ -12,6 +12,7 @@
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXDropTrigger.h"
 #include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXEventCondition.h"
 #include "PLXCommon/Actions/PLXEventLoop.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
 #include "PLXCommon/Actions/PLXJoystickTrigger.h"
@@ -157,7 +158,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 20, "PLXPrinterAction", Construction::Stored, &CreateStored<PLXPrinterAction>},
     {3, 21, "PLXLaunchAction", Construction::Stored, nullptr},
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
-    {3, 23, "PLXEventCondition", Construction::Own, nullptr},
+    {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
     {3, 24, "PLXBookmarkAction", Construction::Stored, nullptr},
     {3, 25, "PLXBrowserAction", Construction::Stored, nullptr},
     {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},

@@ -1,5 +1,5 @@
 // An authored event list run by the player headless: a list that starts
-// with the page loops over a delay, appends to a variable, traces from
+// with the page loops over a delay, appends to a variable, branches on it, traces from
 // script actions and goes to the next page; the trace and the time of the
 // second page's first frame follow from the delays alone.
 #include <gtest/gtest.h>
@@ -27,6 +27,11 @@ std::string FlowPublication()
            "              delay 3/49/1 delay 500\n"
            "              setvar 3/86/1 name \"log\" value \"x\" append 1\n"
            "              scriptaction 3/48/2 text \"" + pass + "\"\n"
+           "            condition 3/23/1 flags 2 texta \"log\" textb \"xxx\" kind 0\n"
+           "              case 3/23/1\n                pair false null\n"
+           "                scriptaction 3/48/4 text \"" + RKTestDescriptionText("Debug.trace('not three\\n');") + "\"\n"
+           "              case 3/23/2\n                pair true null\n"
+           "                scriptaction 3/48/5 text \"" + RKTestDescriptionText("Debug.trace('three\\n');") + "\"\n"
            "            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2\n"
            "            trigger 3/22/1\n"
            "    page 0/4/2 name \"Second\" content 11\n"
@@ -45,7 +50,7 @@ TEST(FlowActionsRun, AStartingListLoopsOverItsDelayAppendsAndGoesOn)
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FlowPublication(), options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.trace, "start\npass x 500\npass xx 1000\npass xxx 1500\nsecond xxx\n");
+    EXPECT_EQ(run.trace, "start\npass x 500\npass xx 1000\npass xxx 1500\nthree\nsecond xxx\n");
     // The second page (green) is drawn from 1500 ms on, not before.
     bool greenSeen = false;
     for (const RKTestPlayerFrame& f : run.frames) {

@@ -72,3 +72,30 @@ for _name, _fn in (("delay", delay), ("scriptaction", script_action), ("setvar",
     rc.RECORDS[_name] = rc.Rec(_fn, rc.kind3_key)
     rc.EVENT_ACTIONS.append(_name)
     rc.FIELD_LISTS[_name] = _fn
+
+
+WIDE_FLAGS_VERSION = 0x4000002  # 16-bit flags above this version
+CASES_VERSION = 0x5000001  # the kind and the cases above this version
+
+
+def condition(w):
+    """The event condition (3/23): `flags` (operator in the low byte), `texta`, `textb`, then
+    above 0x5000001 the `kind` and the `case` records behind their `cases` count, then
+    `operand`, `object` (a code), `mode` and `number`."""
+    v = w.ctx.version
+    w.value("flags", "u16" if v > WIDE_FLAGS_VERSION else "u8", 0)
+    w.value("texta", "str", b"")
+    w.value("textb", "str", b"")
+    if v > CASES_VERSION:
+        w.value("kind", "u8", 0)
+        w.value("cases", "u16", sum(1 for head, _ in w.kids if head == "case"))
+        w.records("case")
+    w.value("operand", "u8", 0)
+    w.value("object", "code", rc.ZERO)
+    w.value("mode", "u8", 0)
+    w.value("number", "u32", 0)
+
+
+rc.RECORDS["condition"] = rc.Rec(condition, rc.kind3_key)
+rc.EVENT_ACTIONS.append("condition")
+rc.FIELD_LISTS["condition"] = condition
