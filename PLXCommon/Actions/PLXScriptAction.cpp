@@ -7,6 +7,15 @@
 #include "PLXCommon/Script/PLXVariableChangeBatch.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
+PLXScriptAction::PLXScriptAction() : PLXActionListEntry(PLXObjectCode(3, 48, 0)) {}
+
+PLXScriptAction::PLXScriptAction(const PLXObjectCode& code) : PLXActionListEntry(code) {}
+
+PLXScriptAction::PLXScriptAction(const PLXScriptAction& other)
+    : PLXActionListEntry(other), PLXActionNotifyCallback(), m_text(other.m_text)
+{
+}
+
 PLXScriptAction::~PLXScriptAction()
 {
     SetPending(nullptr);

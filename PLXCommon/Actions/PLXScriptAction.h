@@ -11,13 +11,10 @@ class PLXScriptParser;
 
 class PLXScriptAction : public PLXActionListEntry, public PLXActionNotifyCallback {
 public:
-    PLXScriptAction() : PLXActionListEntry(PLXObjectCode(3, 48, 0)) {}
-    explicit PLXScriptAction(const PLXObjectCode& code) : PLXActionListEntry(code) {}
+    PLXScriptAction();
+    explicit PLXScriptAction(const PLXObjectCode& code);
     // A copy keeps the text: not parsed, no host, no callback.
-    PLXScriptAction(const PLXScriptAction& other)
-        : PLXActionListEntry(other), PLXActionNotifyCallback(), m_text(other.m_text)
-    {
-    }
+    PLXScriptAction(const PLXScriptAction& other);
     ~PLXScriptAction() override;
 
     void Read(RKFolderFile& file) override;

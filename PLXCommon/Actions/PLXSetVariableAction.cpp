@@ -9,6 +9,13 @@
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
+PLXSetVariableAction::PLXSetVariableAction() : PLXActionListEntry(PLXObjectCode(3, 86, 0)) {}
+
+PLXSetVariableAction::PLXSetVariableAction(const PLXObjectCode& code)
+    : PLXActionListEntry(PLXObjectCode(code.kind, code.classId, 0))
+{
+}
+
 PLXSetVariableAction::PLXSetVariableAction(const PLXSetVariableAction& other)
     : PLXActionListEntry(other), m_name(other.m_name), m_source(other.m_source), m_append(other.m_append),
       m_index(other.m_index), m_style(other.m_style)

@@ -15,8 +15,8 @@ public:
     enum : uint8_t { kStored = 1, kVariable = 2, kExpression = 3 };
     static constexpr int32_t kWholeVariable = -1;
 
-    PLXSetVariableAction() : PLXActionListEntry(PLXObjectCode(3, 86, 0)) {}
-    explicit PLXSetVariableAction(const PLXObjectCode& code) : PLXActionListEntry(PLXObjectCode(code.kind, code.classId, 0)) {}
+    PLXSetVariableAction();
+    explicit PLXSetVariableAction(const PLXObjectCode& code);
     // A copy has no host and no parser.
     PLXSetVariableAction(const PLXSetVariableAction& other);
     ~PLXSetVariableAction() override;
