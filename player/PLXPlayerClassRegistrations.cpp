@@ -25,6 +25,7 @@
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Actions/PLXDatabaseAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
+#include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
@@ -220,7 +221,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 104, "PLXCustomAction", Construction::Stored, &CreateStored<PLXCustomAction>},
     {3, 105, "PLXCustomTrigger", Construction::Own, &CreateOwn<PLXCustomTrigger>},
     {3, 106, "PLXSubObjectAppearanceElement", Construction::Own, nullptr},
-    {3, 107, "PLXScoreAction", Construction::Own, nullptr},
+    {3, 107, "PLXScoreAction", Construction::Own, &CreateOwn<PLXScoreAction>},
     {3, 108, "PLXSlideTransitionBlockData", Construction::Own, nullptr},
     {3, 109, "PLXVariableMathAction", Construction::Own, nullptr},
     {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},

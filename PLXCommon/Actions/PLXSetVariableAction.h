@@ -8,6 +8,7 @@
 #include "PLXCommon/Actions/PLXExpressionValue.h"
 #include "PLXCommon/Files/PLXStringField.h"
 
+class PLXScriptGlobalObject;
 class PLXScriptParser;
 
 class PLXSetVariableAction : public PLXActionListEntry {

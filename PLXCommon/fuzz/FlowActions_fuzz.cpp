@@ -1,5 +1,5 @@
 // Fuzz target: a whole container; folder 0 holds flow action records
-// (delays, script and set-variable actions, loops, groups, conditions with
+// (delays, script, set-variable and score actions, loops, groups, conditions with
 // their cases, nested to any depth) read by their 4-byte class keys, each
 // then cloned, compared, attached, measured, executed and detached on a
 // host without a script scope (no script runs, so no input can loop).
@@ -10,6 +10,7 @@
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXEventCondition.h"
 #include "PLXCommon/Actions/PLXEventLoop.h"
+#include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
@@ -52,6 +53,7 @@ void RegisterFlowKinds()
     PLXClassRegistry::Register(nullptr, 3, 86, [](uint32_t, uint32_t) -> PLXCodedObject* {
         return new PLXSetVariableAction;
     });
+    PLXClassRegistry::Register(nullptr, 3, 107, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXScoreAction; });
 }
 
 } // namespace FlowActionsFuzz

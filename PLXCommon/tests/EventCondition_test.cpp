@@ -16,6 +16,7 @@
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
+#include "rklib2/RKFile2/RKFileException.h"
 
 namespace EventConditionTest {
 

@@ -11,12 +11,14 @@
 #include "PLXCommon/Actions/PLXActionDelay.h"
 #include "PLXCommon/Actions/PLXActionGroup.h"
 #include "PLXCommon/Actions/PLXEventLoop.h"
+#include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "platform/RKSysClock.h"
+#include "rklib2/RKFile2/RKFileException.h"
 #include "script/RKScriptStandardObjects.h"
 
 namespace FlowActionsTest {
@@ -474,4 +476,117 @@ TEST(ActionGroup, ParallelCountsEveryEntrySequentialRunsTheList)
     copy->Release();
     for (PLXTestEntry* e : {a, b, c})
         e->Release();
+}
+
+namespace FlowActionsTest {
+
+const char* const kScoreNames[] = {"SCORE_VALUE", "SCORE_VALUE_TOTAL", "SCORE_VALUE_PERCENT", "SCORE_CORRECT",
+                                   "SCORE_INCORRECT", "SCORE_TOTAL", "SCORE_PERCENT", "SCORE_SCALED"};
+
+// The eight score variables as "V/T/P% C/I/N P% S".
+std::string Scores(PLXScriptGlobalObject& s)
+{
+    std::string out;
+    for (const char* name : kScoreNames)
+        out += Text(s, name) + " ";
+    return out;
+}
+
+} // namespace FlowActionsTest
+
+TEST(ScoreAction, AddsTakesBackAndScoresQuestionsInThePublicationScope)
+{
+    PLXTestApp app;
+    PLXTestPage page(1);
+    PLXScriptGlobalObject publication;
+    page.SetParentScope(&publication);
+    for (const char* name : kScoreNames)
+        publication.DefineVariable(name, RKScriptValue(0));
+    page.DefineVariable("Q1", RKScriptValue(""));
+    PLXScoreAction add;
+    add.SetAnswer(true, 7, 10);
+    EXPECT_EQ(add.Execute(nullptr, 0), 2);
+    add.Attach(&page);
+    EXPECT_EQ(add.Execute(nullptr, 0), 1);
+    EXPECT_EQ(Scores(publication), "7 10 70 1 0 1 100 1 ");
+    PLXScoreAction back(add);
+    EXPECT_TRUE(back.Equals(&add));
+    back.SetCommand(PLXScoreAction::kTakeBack);
+    EXPECT_FALSE(back.Equals(&add));
+    back.Attach(&page);
+    back.Execute(nullptr, 0);
+    EXPECT_EQ(Scores(publication), "0 0 0 0 0 0 0 0 ");
+    add.SetAnswer(true, 1, 3);
+    add.Execute(nullptr, 0);
+    EXPECT_EQ(Text(publication, "SCORE_VALUE_PERCENT"), "33");
+    add.SetAnswer(false, 1, 0);
+    add.Execute(nullptr, 0);
+    EXPECT_EQ(Text(publication, "SCORE_VALUE_PERCENT"), "67");
+    EXPECT_EQ(Text(publication, "SCORE_PERCENT"), "50");
+    EXPECT_EQ(Text(publication, "SCORE_SCALED"), "0.5");
+    PLXScoreAction clear;
+    clear.SetCommand(PLXScoreAction::kClear);
+    clear.Attach(&page);
+    clear.Execute(nullptr, 0);
+    EXPECT_EQ(Scores(publication), "0 0 0 0 0 0 0 0 ");
+    // Scored wrong with 0, then right with 5: one answer, counted once.
+    PLXScoreAction q;
+    q.SetCommand(PLXScoreAction::kScoreQuestion);
+    q.SetQuestionVariable("Q1");
+    q.Attach(&page);
+    q.SetAnswer(false, 0, 5);
+    q.Execute(nullptr, 0);
+    EXPECT_EQ(Text(page, "Q1"), "false;0");
+    q.SetAnswer(true, 5, 5);
+    q.Execute(nullptr, 0);
+    EXPECT_EQ(Text(page, "Q1"), "true;5");
+    EXPECT_EQ(Scores(publication), "5 5 100 1 0 1 100 0 ");
+    // Cumulative: 2 and 2 again record 4 and add 2 more.
+    page.SetVariable("Q1", RKScriptValue(""));
+    clear.Execute(nullptr, 0);
+    q.SetCumulative(true);
+    q.SetAnswer(true, 2, 2);
+    q.Execute(nullptr, 0);
+    q.Execute(nullptr, 0);
+    EXPECT_EQ(Text(page, "Q1"), "true;4");
+    EXPECT_EQ(Text(publication, "SCORE_VALUE"), "4");
+    // A missing question variable does nothing.
+    q.SetQuestionVariable("Nowhere");
+    q.Execute(nullptr, 0);
+    EXPECT_EQ(Text(publication, "SCORE_VALUE"), "4");
+    for (PLXScoreAction* a : {&add, &back, &clear, &q})
+        a->Detach(&page);
+    page.ClearProperties();
+    publication.ClearProperties();
+}
+
+TEST(ScoreAction, OlderRecordsKeptOneSignedNumber)
+{
+    struct Case {
+        uint32_t version;
+        uint8_t correct;
+        int32_t stored;
+        bool correctOut;
+        int32_t score, total;
+    } cases[] = {{0x5000044, 2, 9, true, 3, 9}, {0x5000044, 0, -5, false, -5, 5}, {0x5000045, 0, -5, false, 3, -5}};
+    for (const Case& k : cases) {
+        PLXTestContainer box(k.version, Record(107, [&](RKCompiledFile& c) {
+                                 W32(c, 800);
+                                 W8(c, k.correct);
+                                 W32(c, 3);
+                                 WS(c, "");
+                                 W32(c, uint32_t(k.stored));
+                             }));
+        PLXScoreAction a;
+        a.Read(box.File());
+        EXPECT_EQ(a.GetCorrect(), k.correctOut) << std::hex << k.version;
+        EXPECT_EQ(a.GetScore(), k.score);
+        EXPECT_EQ(a.GetTotal(), k.total);
+        EXPECT_FALSE(a.GetCumulative());
+    }
+    PLXTestContainer empty(0x5000100, Record(107, [](RKCompiledFile&) {}));
+    PLXScoreAction d;
+    d.Read(empty.File());
+    EXPECT_EQ(d.GetCommand(), 800);
+    EXPECT_TRUE(d.GetCorrect());
 }

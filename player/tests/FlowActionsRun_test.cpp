@@ -1,5 +1,5 @@
 // An authored event list run by the player headless: a list that starts
-// with the page loops over a delay, appends to a variable, branches on it, traces from
+// with the page loops over a delay, appends to a variable, branches on it, scores, traces from
 // script actions and goes to the next page; the trace and the time of the
 // second page's first frame follow from the delays alone.
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@ std::string FlowPublication()
            "translations\n  text 161 \"Run\"\n"
            "publication\n  properties\n    title \"Run\"\n    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
            "    variables\n      var \"log\" \"\"\n      var \"t0\" 0\n"
+           "      var \"SCORE_VALUE\" 0\n      var \"SCORE_VALUE_TOTAL\" 0\n      var \"SCORE_VALUE_PERCENT\" 0\n"
+           "      var \"SCORE_CORRECT\" 0\n      var \"SCORE_INCORRECT\" 0\n      var \"SCORE_TOTAL\" 0\n"
+           "      var \"SCORE_PERCENT\" 0\n      var \"SCORE_SCALED\" 0\n"
            "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
            "      minimum 320 240\n      title \"Run\"\n"
            "    page 0/4/1 name \"First\" content 10\n"
@@ -32,6 +35,8 @@ std::string FlowPublication()
            "                scriptaction 3/48/4 text \"" + RKTestDescriptionText("Debug.trace('not three\\n');") + "\"\n"
            "              case 3/23/2\n                pair true null\n"
            "                scriptaction 3/48/5 text \"" + RKTestDescriptionText("Debug.trace('three\\n');") + "\"\n"
+           "            score 3/107/1 score 7 total 10\n"
+           "            scriptaction 3/48/6 text \"" + RKTestDescriptionText("Debug.trace('score ' + SCORE_VALUE_PERCENT + ' ' + SCORE_PERCENT + '\\n');") + "\"\n"
            "            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2\n"
            "            trigger 3/22/1\n"
            "    page 0/4/2 name \"Second\" content 11\n"
@@ -50,7 +55,7 @@ TEST(FlowActionsRun, AStartingListLoopsOverItsDelayAppendsAndGoesOn)
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FlowPublication(), options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.trace, "start\npass x 500\npass xx 1000\npass xxx 1500\nthree\nsecond xxx\n");
+    EXPECT_EQ(run.trace, "start\npass x 500\npass xx 1000\npass xxx 1500\nthree\nscore 70 100\nsecond xxx\n");
     // The second page (green) is drawn from 1500 ms on, not before.
     bool greenSeen = false;
     for (const RKTestPlayerFrame& f : run.frames) {

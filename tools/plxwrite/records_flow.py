@@ -99,3 +99,20 @@ def condition(w):
 rc.RECORDS["condition"] = rc.Rec(condition, rc.kind3_key)
 rc.EVENT_ACTIONS.append("condition")
 rc.FIELD_LISTS["condition"] = condition
+
+
+def score(w):
+    """The score action (3/107): `command` (800 add, 801 clear, 804 score a question, 805 reset
+    variables, 806 take back), `correct`, `score`, `question` (the variable recording a question),
+    `total` (the score when not given) and `cumulative`."""
+    w.value("command", "i32", 800)
+    w.value("correct", "u8", 1)
+    points = w.value("score", "i32", 0)
+    w.value("question", "str", b"")
+    w.value("total", "i32", points)
+    w.value("cumulative", "u8", 0)
+
+
+rc.RECORDS["score"] = rc.Rec(score, rc.kind3_key)
+rc.EVENT_ACTIONS.append("score")
+rc.FIELD_LISTS["score"] = score
