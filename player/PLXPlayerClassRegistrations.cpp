@@ -4,6 +4,14 @@
 
 #include "PLXCommon/Actions/PLXActionDelay.h"
 #include "PLXCommon/Actions/PLXActionGroup.h"
+#include "PLXCommon/Actions/PLXAnimationBounceAction.h"
+#include "PLXCommon/Actions/PLXAnimationFadeAction.h"
+#include "PLXCommon/Actions/PLXAnimationMoveAction.h"
+#include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
+#include "PLXCommon/Actions/PLXAnimationResetAction.h"
+#include "PLXCommon/Actions/PLXAnimationRotateAction.h"
+#include "PLXCommon/Actions/PLXAnimationScaleAction.h"
+#include "PLXCommon/Actions/PLXAnimationShearAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
@@ -183,14 +191,14 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 53, "PLXEventLoop", Construction::Own, &CreateOwn<PLXEventLoop>},
     {3, 54, "PLXProlongedObjectAction", Construction::Stored, &CreateStored<PLXProlongedObjectAction>},
     {3, 55, "PLXAnimationPathAction", Construction::Stored, nullptr},
-    {3, 56, "PLXAnimationRotateAction", Construction::Stored, nullptr},
-    {3, 57, "PLXAnimationMoveAction", Construction::Stored, nullptr},
-    {3, 58, "PLXAnimationShearAction", Construction::Stored, nullptr},
-    {3, 59, "PLXAnimationPerspectiveAction", Construction::Stored, nullptr},
-    {3, 60, "PLXAnimationScaleAction", Construction::Stored, nullptr},
-    {3, 61, "PLXAnimationFadeAction", Construction::Stored, nullptr},
-    {3, 62, "PLXAnimationBounceAction", Construction::Stored, nullptr},
-    {3, 63, "PLXAnimationResetAction", Construction::Stored, nullptr},
+    {3, 56, "PLXAnimationRotateAction", Construction::Stored, &CreateStored<PLXAnimationRotateAction>},
+    {3, 57, "PLXAnimationMoveAction", Construction::Stored, &CreateStored<PLXAnimationMoveAction>},
+    {3, 58, "PLXAnimationShearAction", Construction::Stored, &CreateStored<PLXAnimationShearAction>},
+    {3, 59, "PLXAnimationPerspectiveAction", Construction::Stored, &CreateStored<PLXAnimationPerspectiveAction>},
+    {3, 60, "PLXAnimationScaleAction", Construction::Stored, &CreateStored<PLXAnimationScaleAction>},
+    {3, 61, "PLXAnimationFadeAction", Construction::Stored, &CreateStored<PLXAnimationFadeAction>},
+    {3, 62, "PLXAnimationBounceAction", Construction::Stored, &CreateStored<PLXAnimationBounceAction>},
+    {3, 63, "PLXAnimationResetAction", Construction::Stored, &CreateStored<PLXAnimationResetAction>},
     {3, 65, "PLXTransitionsInfo", Construction::Zero, &CreateTransitionsInfo},
     {3, 67, "PLXRevealTransitionBlockData", Construction::Own, nullptr},
     {3, 68, "PLXScrollTransitionBlockData", Construction::Own, nullptr},

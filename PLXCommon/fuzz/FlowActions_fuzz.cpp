@@ -73,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     for (int i = 0; more && i < 64; ++i) {
-        auto* entry = dynamic_cast<PLXActionListEntry*>(PLXClassRegistry::Instance().Create(code));
+        PLXCodedObject* object = code.IsNull() ? nullptr : PLXClassRegistry::Instance().Create(code);
+        auto* entry = dynamic_cast<PLXActionListEntry*>(object);
+        if (!entry)
+            delete object;
         if (entry) {
             try {
                 entry->Read(box.File());

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXAnimationMoveAction.h"
+#include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
@@ -325,4 +327,38 @@ TEST_F(ActiveScriptRuns, AScriptActionWaitsWithItsScriptsMove)
     EXPECT_EQ(caller.results, std::vector<int32_t>{1});
     EXPECT_EQ(Var("done"), "1");
     action.Detach(&page);
+}
+
+TEST_F(ActiveScriptRuns, AnimationActionsMoveOnTheirCurveAndTellTheirWaiter)
+{
+    // A move of (100, 60) over 1000 ms on curve 2 (x squared), made by the
+    // standard creator as the object's receiver asks for it.
+    PLXAnimationMoveAction move;
+    move.SetTarget(object->GetObjectCode());
+    move.SetDistance(100, 60);
+    move.SetEasingId(2);
+    move.SetPassDuration(1000);
+    IPLXAnimation* animation = PLXAnimationFactory::CreateAnimation(object, &move, nullptr);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetKindBits(), 3u);
+    PLXTestCallback caller;
+    animation->SetNotifyCallback(&caller);
+    IPLXAnimationController* controller = object->GetAnimationController(true);
+    controller->StopAnimations(3, 0);
+    controller->AddAnimation(animation);
+    controller->StartAnimations(3);
+    host->Run(500);
+    EXPECT_TRUE(caller.results.empty());
+    // x = 0.5: a quarter of the way.
+    EXPECT_NEAR(Data().GetX(), 25, 1);
+    EXPECT_NEAR(Data().GetY(), 15, 1);
+    EXPECT_TRUE(IsRedAt(40 + 25, 40 + 15));
+    host->Run(520);
+    EXPECT_EQ(caller.results, std::vector<int32_t>{1});
+    EXPECT_EQ(Data().GetX(), 100);
+    EXPECT_EQ(Data().GetY(), 60);
+    // A kind without an animation here makes nothing.
+    PLXAnimationPerspectiveAction tilt;
+    tilt.SetTarget(object->GetObjectCode());
+    EXPECT_EQ(PLXAnimationFactory::CreateAnimation(object, &tilt, nullptr), nullptr);
 }

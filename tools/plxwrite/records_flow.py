@@ -116,3 +116,50 @@ def score(w):
 rc.RECORDS["score"] = rc.Rec(score, rc.kind3_key)
 rc.EVENT_ACTIONS.append("score")
 rc.FIELD_LISTS["score"] = score
+
+
+def _animation_timing(w):
+    """The nested "Action" record: the object-action fields, then the timing of every animation
+    kind."""
+    rc.action_fields(w)
+    w.value("absolute", "i16", 0)
+    w.value("easing", "i32", 1)
+    w.value("duration", "i32", 1000)
+    w.value("speed", "i32", 1)
+    w.value("repeat", "i16", 0)
+    w.value("count", "i16", 2)
+    w.value("endmode", "i16", 0)
+    w.value("timing", "u8", 1)
+    w.value("notify", "u8", 1)
+    w.value("reversed", "u8", 0)
+
+
+# The own fields of the animation kinds by class id: (name, type, value of a new action).
+_ANIMATION_FIELDS = {
+    56: [("angle", "i32", 90), ("flag", "u8", 0)],
+    57: [("x", "i32", 0), ("y", "i32", 0)],
+    58: [("x", "i32", 0), ("y", "i32", 0)],
+    59: [("x", "i32", 0), ("y", "i32", 0)],
+    60: [("x", "i32", 10000), ("y", "i32", 10000)],
+    61: [("value", "i32", 0), ("direction", "u8", 0)],
+    62: [("distance", "i32", 1), ("angle", "i32", 0)],
+    63: [("mask", "i32", -1)],
+}
+
+
+def animation(w):
+    """An animation action (3/56 rotate, 3/57 move, 3/58 shear, 3/59 perspective, 3/60 scale,
+    3/61 fade, 3/62 bounce, 3/63 reset): the nested `common` record ("Action": target, action,
+    view, page, parameter, absolute, easing, duration, speed, repeat, count, endmode, timing,
+    notify, reversed), then the kind's own fields (rotate angle flag; move, shear, perspective
+    and scale x y; fade value direction; bounce distance angle; reset mask)."""
+    cls = w.head_code()[1] if w.head else 57
+    w.nested("common", _animation_timing, key=b"Action")
+    for name, kind, default in _ANIMATION_FIELDS.get(cls, []):
+        w.value(name, kind, default)
+
+
+rc.RECORDS["animation"] = rc.Rec(animation, rc.kind3_key)
+rc.EVENT_ACTIONS.append("animation")
+rc.FIELD_LISTS["animation"] = animation
+rc.FIELD_LISTS["animation-timing"] = _animation_timing
