@@ -1,11 +1,19 @@
 // Fuzz target: a whole container; folder 0 holds flow action records
-// (delays, script, set-variable and score actions, loops, groups, conditions with
+// (delays, script, set-variable, score and animation actions, loops, groups, conditions with
 // their cases, nested to any depth) read by their 4-byte class keys, each
 // then cloned, compared, attached, measured, executed and detached on a
 // host without a script scope (no script runs, so no input can loop).
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionDelay.h"
+#include "PLXCommon/Actions/PLXAnimationBounceAction.h"
+#include "PLXCommon/Actions/PLXAnimationFadeAction.h"
+#include "PLXCommon/Actions/PLXAnimationMoveAction.h"
+#include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
+#include "PLXCommon/Actions/PLXAnimationResetAction.h"
+#include "PLXCommon/Actions/PLXAnimationRotateAction.h"
+#include "PLXCommon/Actions/PLXAnimationScaleAction.h"
+#include "PLXCommon/Actions/PLXAnimationShearAction.h"
 #include "PLXCommon/Actions/PLXActionGroup.h"
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXEventCondition.h"
@@ -54,6 +62,16 @@ void RegisterFlowKinds()
         return new PLXSetVariableAction;
     });
     PLXClassRegistry::Register(nullptr, 3, 107, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXScoreAction; });
+    PLXClassRegistry::Register(nullptr, 3, 56, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationRotateAction; });
+    PLXClassRegistry::Register(nullptr, 3, 57, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationMoveAction; });
+    PLXClassRegistry::Register(nullptr, 3, 58, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationShearAction; });
+    PLXClassRegistry::Register(nullptr, 3, 59, [](uint32_t, uint32_t) -> PLXCodedObject* {
+        return new PLXAnimationPerspectiveAction;
+    });
+    PLXClassRegistry::Register(nullptr, 3, 60, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationScaleAction; });
+    PLXClassRegistry::Register(nullptr, 3, 61, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationFadeAction; });
+    PLXClassRegistry::Register(nullptr, 3, 62, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationBounceAction; });
+    PLXClassRegistry::Register(nullptr, 3, 63, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationResetAction; });
 }
 
 } // namespace FlowActionsFuzz
