@@ -14,16 +14,6 @@
 PLXActionDelay::~PLXActionDelay()
 {
     SetUpdating(false, 0);
-    SetPending(nullptr);
-}
-
-void PLXActionDelay::SetPending(PLXActionNotifyCallback* callback)
-{
-    if (callback)
-        callback->AddRef();
-    if (m_pending)
-        m_pending->Release();
-    m_pending = callback;
 }
 
 void PLXActionDelay::SetVariableName(const char* name)
@@ -60,7 +50,7 @@ void PLXActionDelay::Detach(PLXActionHost* host)
     m_host = nullptr;
     SetUpdating(false, 0);
     // Never told now: holding the waiter would only keep it alive.
-    SetPending(nullptr);
+    m_pending.Set(nullptr);
     PLXActionListEntry::Detach(host);
 }
 
@@ -76,7 +66,7 @@ int32_t PLXActionDelay::GetDuration(PLXRecursiveObjectContainer*, int32_t& kind)
 
 int32_t PLXActionDelay::Execute(PLXActionNotifyCallback* callback, int32_t)
 {
-    SetPending(callback);
+    m_pending.Set(callback);
     SetUpdating(true, 0);
     m_start = RKSysTimeGetTime();
     return 0;
@@ -102,7 +92,7 @@ uint32_t PLXActionDelay::GetWait() const
 bool PLXActionDelay::UpdateScheduled(uint32_t time, uint32_t& next)
 {
     next = 0xFFFFFFFFu;
-    if (!m_pending)
+    if (!m_pending.IsHeld())
         return true;
     const uint32_t wait = GetWait();
     // Elapsed time in unsigned arithmetic survives the clock's wrap.
@@ -110,9 +100,6 @@ bool PLXActionDelay::UpdateScheduled(uint32_t time, uint32_t& next)
         next = m_start + wait;
         return true;
     }
-    PLXActionNotifyCallback* callback = m_pending;
-    m_pending = nullptr;
-    callback->Notify(PLXActionNotifyCallback::kCompleted);
-    callback->Release();
+    m_pending.Tell(PLXActionNotifyCallback::kCompleted);
     return true;
 }

@@ -3,6 +3,7 @@
 // from a publication variable at every update (so changing the variable
 // moves the end). Class code 3/49.
 #include "PLXCommon/Actions/PLXActionListEntry.h"
+#include "PLXCommon/Actions/PLXPendingWaiter.h"
 #include "PLXCommon/Files/PLXStringField.h"
 #include "rklib2/RKUtil2/RKUpdateTarget.h"
 
@@ -42,15 +43,13 @@ public:
     bool IsFixed() const { return m_fixed; }
     void SetDelay(uint32_t ms) { m_delay = ms; }
     void SetVariableName(const char* name);
-    bool IsWaiting() const { return m_pending != nullptr; }
+    bool IsWaiting() const { return m_pending.IsHeld(); }
 
 private:
-    void SetPending(PLXActionNotifyCallback* callback);
-
     uint32_t m_delay = 0;
     PLXStringField m_variable;
     bool m_fixed = true;
     uint32_t m_start = 0xFFFFFFFFu;
-    PLXActionNotifyCallback* m_pending = nullptr;
+    PLXPendingWaiter m_pending;
     PLXActionHost* m_host = nullptr;
 };

@@ -14,17 +14,7 @@ PLXActionGroup::PLXActionGroup(const PLXActionGroup& other)
 
 PLXActionGroup::~PLXActionGroup()
 {
-    SetPending(nullptr);
     m_list->Release();
-}
-
-void PLXActionGroup::SetPending(PLXActionNotifyCallback* callback)
-{
-    if (callback)
-        callback->AddRef();
-    if (m_pending)
-        m_pending->Release();
-    m_pending = callback;
 }
 
 void PLXActionGroup::Read(RKFolderFile& file)
@@ -45,7 +35,7 @@ bool PLXActionGroup::Equals(PLXActionListEntry* other)
 int32_t PLXActionGroup::Attach(PLXActionHost* host)
 {
     m_outstanding = 0;
-    SetPending(nullptr);
+    m_pending.Set(nullptr);
     m_list->Attach(host);
     return 1;
 }
@@ -54,7 +44,7 @@ void PLXActionGroup::Detach(PLXActionHost* host)
 {
     m_list->Detach(host);
     // Nobody hears of copies still running once their list is gone.
-    SetPending(nullptr);
+    m_pending.Set(nullptr);
     PLXActionListEntry::Detach(host);
 }
 
@@ -75,7 +65,6 @@ int32_t PLXActionGroup::Execute(PLXActionNotifyCallback* callback, int32_t flag)
     if (!IsParallel())
         return m_list->Run(callback);
     RKReferenceClass::AddRef();
-    m_outstanding = 0;
     // Counted before any report can bring it back to 0 mid-walk.
     m_outstanding = 1;
     for (PLXActionListEntry* e = m_list->GetFirstEntry(); e; e = m_list->GetNextEntry())
@@ -84,7 +73,7 @@ int32_t PLXActionGroup::Execute(PLXActionNotifyCallback* callback, int32_t flag)
     --m_outstanding;
     int32_t answer = 1;
     if (m_outstanding > 0) {
-        SetPending(callback);
+        m_pending.Set(callback);
         answer = 0;
     }
     RKReferenceClass::Release();
@@ -93,14 +82,5 @@ int32_t PLXActionGroup::Execute(PLXActionNotifyCallback* callback, int32_t flag)
 
 void PLXActionGroup::Notify(int32_t result)
 {
-    if (result != kCompleted && result != kAbandoned)
-        return;
-    if (m_outstanding > 0)
-        --m_outstanding;
-    if (m_outstanding == 0 && m_pending) {
-        PLXActionNotifyCallback* callback = m_pending;
-        m_pending = nullptr;
-        callback->Notify(kCompleted);
-        callback->Release();
-    }
+    m_pending.FinishOne(result, m_outstanding);
 }

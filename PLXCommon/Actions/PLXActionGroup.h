@@ -3,6 +3,7 @@
 // (3/84), finishing when all its actions have finished.
 #include "PLXCommon/Actions/PLXActionListEntry.h"
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
+#include "PLXCommon/Actions/PLXPendingWaiter.h"
 
 class PLXActionList;
 
@@ -34,9 +35,7 @@ public:
     int32_t GetOutstanding() const { return m_outstanding; }
 
 private:
-    void SetPending(PLXActionNotifyCallback* callback);
-
     PLXActionList* m_list;
     int32_t m_outstanding = 0;
-    PLXActionNotifyCallback* m_pending = nullptr;
+    PLXPendingWaiter m_pending;
 };

@@ -23,18 +23,8 @@ PLXEventLoop::PLXEventLoop(const PLXEventLoop& other)
 PLXEventLoop::~PLXEventLoop()
 {
     SetUpdating(false, 0);
-    SetPending(nullptr);
     if (m_list)
         m_list->Release();
-}
-
-void PLXEventLoop::SetPending(PLXActionNotifyCallback* callback)
-{
-    if (callback)
-        callback->AddRef();
-    if (m_pending)
-        m_pending->Release();
-    m_pending = callback;
 }
 
 void PLXEventLoop::SetCondition(const char* text)
@@ -94,7 +84,7 @@ void PLXEventLoop::Detach(PLXActionHost* host)
     m_list->Detach(host);
     m_host = nullptr;
     m_parser.reset();
-    SetPending(nullptr);
+    m_pending.Set(nullptr);
     PLXActionListEntry::Detach(host);
 }
 
@@ -150,12 +140,7 @@ bool PLXEventLoop::StartPass()
 
 void PLXEventLoop::Finish()
 {
-    PLXActionNotifyCallback* callback = m_pending;
-    m_pending = nullptr;
-    if (callback) {
-        callback->Notify(kCompleted);
-        callback->Release();
-    }
+    m_pending.Tell(kCompleted);
 }
 
 int32_t PLXEventLoop::Execute(PLXActionNotifyCallback* callback, int32_t)
@@ -167,7 +152,7 @@ int32_t PLXEventLoop::Execute(PLXActionNotifyCallback* callback, int32_t)
     m_passes = -1;
     if (StartPass())
         return 1;
-    SetPending(callback);
+    m_pending.Set(callback);
     if (m_runState == kPassDone)
         SetUpdating(true, 0);
     return 0;

@@ -7,6 +7,7 @@
 
 #include "PLXCommon/Actions/PLXActionListEntry.h"
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
+#include "PLXCommon/Actions/PLXPendingWaiter.h"
 #include "PLXCommon/Files/PLXStringField.h"
 #include "rklib2/RKUtil2/RKUpdateTarget.h"
 
@@ -56,14 +57,13 @@ private:
     // True when the loop has ended.
     bool StartPass();
     void Finish();
-    void SetPending(PLXActionNotifyCallback* callback);
 
     uint32_t m_mode = kEndless;
     uint32_t m_count = 0;
     PLXStringField m_condition;
     uint8_t m_visibleOnly = 0;
     PLXActionList* m_list = nullptr;
-    PLXActionNotifyCallback* m_pending = nullptr;
+    PLXPendingWaiter m_pending;
     int32_t m_runState = kIdle;
     PLXActionHost* m_host = nullptr;
     std::unique_ptr<PLXScriptParser> m_parser;

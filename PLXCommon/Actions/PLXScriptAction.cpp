@@ -16,19 +16,7 @@ PLXScriptAction::PLXScriptAction(const PLXScriptAction& other)
 {
 }
 
-PLXScriptAction::~PLXScriptAction()
-{
-    SetPending(nullptr);
-}
-
-void PLXScriptAction::SetPending(PLXActionNotifyCallback* callback)
-{
-    if (callback)
-        callback->AddRef();
-    if (m_pending)
-        m_pending->Release();
-    m_pending = callback;
-}
+PLXScriptAction::~PLXScriptAction() = default;
 
 void PLXScriptAction::Read(RKFolderFile& file)
 {
@@ -75,16 +63,11 @@ int32_t PLXScriptAction::Execute(PLXActionNotifyCallback* callback, int32_t)
     }
     thread->SetCompletionCallback(this);
     scope->AddThread(thread);
-    SetPending(callback);
+    m_pending.Set(callback);
     return 0;
 }
 
 void PLXScriptAction::Notify(int32_t)
 {
-    PLXActionNotifyCallback* callback = m_pending;
-    m_pending = nullptr;
-    if (callback) {
-        callback->Notify(kCompleted);
-        callback->Release();
-    }
+    m_pending.Tell(kCompleted);
 }

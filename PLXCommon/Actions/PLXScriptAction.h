@@ -5,6 +5,7 @@
 
 #include "PLXCommon/Actions/PLXActionListEntry.h"
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
+#include "PLXCommon/Actions/PLXPendingWaiter.h"
 #include "PLXCommon/Files/PLXStringField.h"
 
 class PLXScriptParser;
@@ -38,11 +39,9 @@ public:
     bool WasParseTried() const { return m_parseTried; }
 
 private:
-    void SetPending(PLXActionNotifyCallback* callback);
-
     PLXStringField m_text;
     std::unique_ptr<PLXScriptParser> m_parser;
     bool m_parseTried = false;
-    PLXActionNotifyCallback* m_pending = nullptr;
+    PLXPendingWaiter m_pending;
     PLXActionHost* m_host = nullptr;
 };
