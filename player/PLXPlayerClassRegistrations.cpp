@@ -37,6 +37,7 @@
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
+#include "PLXCommon/Actions/PLXShuffleAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
@@ -249,7 +250,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 127, "PLXBlurElement", Construction::Own, nullptr},
     {3, 128, "PLXSnapshotAction", Construction::Own, nullptr},
     {3, 129, "PLXSCORMAction", Construction::Stored, nullptr},
-    {3, 130, "PLXShuffleAction", Construction::Stored, nullptr},
+    {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
     {3, 131, "PLXCBTAction", Construction::Stored, nullptr},
     {3, 132, "PLXCBTTrigger", Construction::Own, &CreateCBTTrigger},
     {6, 2, "PLXPlayerSubVectorPolygon", Construction::Stored, nullptr},

@@ -17,6 +17,8 @@
 #include "PLXCommon/Actions/PLXAnimationMoveAction.h"
 #include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
+#include "PLXCommon/Actions/PLXShuffleAction.h"
+#include "rklib2/RKUtil2/RKRand.h"
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
@@ -361,4 +363,94 @@ TEST_F(ActiveScriptRuns, AnimationActionsMoveOnTheirCurveAndTellTheirWaiter)
     PLXAnimationPerspectiveAction tilt;
     tilt.SetTarget(object->GetObjectCode());
     EXPECT_EQ(PLXAnimationFactory::CreateAnimation(object, &tilt, nullptr), nullptr);
+}
+
+namespace ActiveScriptRunsTest {
+
+// Four shown objects of 40 by 20 in a row, 100 apart.
+class ShuffleRuns : public PLXTestViewRun {
+protected:
+    void SetUp() override
+    {
+        PLXTestViewRun::SetUp();
+        if (HasFatalFailure())
+            return;
+        FillWindowWithPage();
+        std::string lines;
+        for (int i = 0; i < kCount; ++i) {
+            const int l = 10 + 90 * i;
+            lines += "  active 1/99/" + std::to_string(i + 1) + "\n    properties\n      hotspot\n        graphical\n"
+                     "          rect " + std::to_string(l) + " 20 " + std::to_string(l + 40) + " " +
+                     std::to_string(40 + 10 * i) + "\n        passthrough 0\n";
+        }
+        PLXWrittenFolder folder(0x05000110, lines);
+        for (int i = 0; i < kCount; ++i) {
+            auto* o = new PLXTestActive(uint32_t(i + 1));
+            page.AddChild(o, nullptr);
+            try {
+                o->Read(folder.File());
+            } catch (const RKFileNonFatalException&) {
+                FAIL() << "object " << i << " did not read";
+            }
+            objects.push_back(o);
+        }
+        host->ShowPage(&page);
+        host->GetView().GetGraphicsSession()->ShowPageObjects(true);
+        host->Run(1);
+    }
+    RKPoint PlaceOf(PLXTestActive* o)
+    {
+        RKRect r;
+        o->GetDesignRect(r);
+        const PLXDisplayData* d = o->GetDisplayData();
+        return d ? RKPoint(r.Center().x + int32_t(d->GetX()), r.Center().y + int32_t(d->GetY())) : r.Center();
+    }
+    static constexpr int kCount = 4;
+    std::vector<PLXTestActive*> objects;
+};
+
+} // namespace ActiveScriptRunsTest
+
+using ActiveScriptRunsTest::ShuffleRuns;
+
+TEST_F(ShuffleRuns, ObjectsSwapTheirPlacesInTheDrawnOrder)
+{
+    PLXShuffleAction shuffle(PLXObjectCode(3, 130, 0));
+    for (PLXTestActive* o : objects)
+        shuffle.AddTargetCode(o->GetObjectCode());
+    shuffle.AddTargetCode(PLXObjectCode(1, 99, 77)); // not on the page: ignored
+    shuffle.Attach(&page);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<RKPoint> before;
+        for (PLXTestActive* o : objects)
+            before.push_back(PlaceOf(o));
+        // The draw from this state, computed apart: state * 214013 +
+        // 2531011, bits 16 to 30; d = r * n / 32767. The second round starts
+        // from the places the first gave.
+        RKSRand(uint32_t(7 + round));
+        uint32_t state = uint32_t(7 + round);
+        std::vector<int32_t> slots(kCount, 0);
+        for (int c = 0; c < kCount;) {
+            state = state * 214013u + 2531011u;
+            const int64_t d = int64_t((state >> 16) & 0x7FFF) * kCount / 32767;
+            if (d < kCount && slots[size_t(d)] == 0)
+                slots[size_t(d)] = ++c;
+        }
+        ASSERT_EQ(shuffle.Execute(nullptr, 0), 1);
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_EQ(PlaceOf(objects[size_t(i)]), before[size_t(slots[size_t(i)] - 1)]) << round << " " << i;
+    }
+    // One object alone stays where it is.
+    PLXShuffleAction one(PLXObjectCode(3, 130, 0));
+    one.AddTargetCode(objects[1]->GetObjectCode());
+    one.Attach(&page);
+    const RKPoint at = PlaceOf(objects[1]);
+    one.Execute(nullptr, 0);
+    EXPECT_EQ(PlaceOf(objects[1]), at);
+    PLXActionListEntry* copy = shuffle.Clone();
+    EXPECT_TRUE(shuffle.Equals(copy));
+    EXPECT_NE(dynamic_cast<PLXShuffleAction*>(copy), nullptr);
+    copy->Release();
+    one.Detach(&page);
+    shuffle.Detach(&page);
 }

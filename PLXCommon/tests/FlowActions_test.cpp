@@ -14,6 +14,7 @@
 #include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
+#include "PLXCommon/Actions/PLXShuffleAction.h"
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
@@ -589,4 +590,20 @@ TEST(ScoreAction, OlderRecordsKeptOneSignedNumber)
     d.Read(empty.File());
     EXPECT_EQ(d.GetCommand(), 800);
     EXPECT_TRUE(d.GetCorrect());
+}
+
+TEST(ShuffleAction, EveryPlaceIsDrawnOnce)
+{
+    PLXShuffleAction shuffle(PLXObjectCode(3, 130, 0));
+    int32_t kind = 0;
+    EXPECT_EQ(shuffle.GetDuration(nullptr, kind), 0);
+    EXPECT_EQ(kind, 1);
+    // No host: nothing to shuffle.
+    EXPECT_EQ(shuffle.Execute(nullptr, 0), 1);
+    for (int32_t n : {0, 1, 300}) {
+        std::vector<int32_t> p = PLXShuffleAction::DrawPermutation(n);
+        std::sort(p.begin(), p.end());
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(p[size_t(i)], i + 1);
+    }
 }
