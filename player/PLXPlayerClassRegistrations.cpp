@@ -27,6 +27,7 @@
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
 #include "PLXCommon/Actions/PLXMultiObjectAction.h"
+#include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
@@ -241,7 +242,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},
     {3, 116, "PLXClipboardAction", Construction::Own, nullptr},
     {3, 117, "PLXPreloadResourceAction", Construction::Own, nullptr},
-    {3, 118, "PLXMultiObjectVariableAction", Construction::Stored, nullptr},
+    {3, 118, "PLXMultiObjectVariableAction", Construction::Stored, &CreateStored<PLXMultiObjectVariableAction>},
     {3, 119, "PLXJoystickTrigger", Construction::Own, &CreateJoystickTrigger},
     {3, 120, "PLXPageCurlTransitionBlockData", Construction::Own, nullptr},
     {3, 124, "PLXModifyTextAppearanceElement", Construction::Own, nullptr},

@@ -18,9 +18,11 @@
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXEventCondition.h"
 #include "PLXCommon/Actions/PLXEventLoop.h"
+#include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
+#include "PLXCommon/Actions/PLXShuffleAction.h"
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 #include "PLXFuzzContainer.h"
 #include "PLXFuzzKinds.h"
@@ -71,6 +73,12 @@ void RegisterFlowKinds()
     PLXClassRegistry::Register(nullptr, 3, 60, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationScaleAction; });
     PLXClassRegistry::Register(nullptr, 3, 61, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationFadeAction; });
     PLXClassRegistry::Register(nullptr, 3, 62, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationBounceAction; });
+    PLXClassRegistry::Register(nullptr, 3, 118, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
+        return new PLXMultiObjectVariableAction(PLXObjectCode::FromWords(w0, w1));
+    });
+    PLXClassRegistry::Register(nullptr, 3, 130, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
+        return new PLXShuffleAction(PLXObjectCode::FromWords(w0, w1));
+    });
     PLXClassRegistry::Register(nullptr, 3, 63, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationResetAction; });
 }
 

@@ -11,6 +11,7 @@
 #include "PLXCommon/Actions/PLXActionDelay.h"
 #include "PLXCommon/Actions/PLXActionGroup.h"
 #include "PLXCommon/Actions/PLXEventLoop.h"
+#include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
@@ -18,6 +19,7 @@
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "platform/RKSysClock.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "script/RKScriptStandardObjects.h"
@@ -606,4 +608,37 @@ TEST(ShuffleAction, EveryPlaceIsDrawnOnce)
         for (int32_t i = 0; i < n; ++i)
             EXPECT_EQ(p[size_t(i)], i + 1);
     }
+}
+
+TEST(MultiObjectVariableAction, CopiesCarryTheNameAndTheWaiterHearsAfterTheLast)
+{
+    PLXTestApp app;
+    PLXWrittenFolder folder(0x05000110, "  multivariable 3/118/0 target 0/0/17 action 2502 parameter -1 variable \"Colour\"\n"
+                                        "    each 1/4/1\n    each 1/4/2\n");
+    PLXMultiObjectVariableAction a;
+    a.Read(folder.File());
+    EXPECT_EQ(a.GetActionCode(), 2502);
+    EXPECT_EQ(a.GetParameter(), PLXMultiObjectVariableAction::kFromVariable);
+    EXPECT_EQ(std::string(a.GetVariableName().GetText()), "Colour");
+    ASSERT_EQ(a.GetTargets().size(), 2u);
+    PLXMultiObjectVariableAction other(a);
+    EXPECT_TRUE(a.Equals(&other));
+    other.SetVariableName("Tint");
+    EXPECT_FALSE(a.Equals(&other));
+    PLXProlongedObjectAction* one = a.CloneForTarget(PLXObjectCode(1, 4, 2));
+    auto* typed = dynamic_cast<PLXMultiObjectVariableAction*>(one);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->GetTarget(), PLXObjectCode(1, 4, 2));
+    EXPECT_EQ(std::string(typed->GetVariableName().GetText()), "Colour");
+    one->Release();
+    // One queued copy per object, each of this kind; the caller hears once.
+    PLXTestCallback cb;
+    EXPECT_EQ(a.Execute(&cb, 0), 0);
+    ASSERT_EQ(app.queued.size(), 2u);
+    for (PLXObjectAction* q : app.queued)
+        EXPECT_NE(dynamic_cast<PLXMultiObjectVariableAction*>(q), nullptr);
+    static_cast<PLXProlongedObjectAction*>(app.queued[0])->Abort();
+    EXPECT_TRUE(cb.results.empty());
+    static_cast<PLXProlongedObjectAction*>(app.queued[1])->Complete();
+    EXPECT_EQ(cb.results, std::vector<int32_t>{1});
 }

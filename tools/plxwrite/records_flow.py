@@ -163,3 +163,16 @@ rc.RECORDS["animation"] = rc.Rec(animation, rc.kind3_key)
 rc.EVENT_ACTIONS.append("animation")
 rc.FIELD_LISTS["animation"] = animation
 rc.FIELD_LISTS["animation-timing"] = _animation_timing
+
+
+def multi_variable(w):
+    """The multi-object variable action (3/118): the multi-object action's fields and `each CODE`
+    lines, then the `variable` whose value stands for a value of -1."""
+    rc.action_fields(w)
+    w.counted_lines("each", "count", "u16", lambda cur: rc.pack_code(cur.code(), cur.line))
+    w.value("variable", "str", b"")
+
+
+rc.RECORDS["multivariable"] = rc.Rec(multi_variable, rc.kind3_key)
+rc.EVENT_ACTIONS.append("multivariable")
+rc.FIELD_LISTS["multivariable"] = multi_variable
