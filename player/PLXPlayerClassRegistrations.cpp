@@ -2,6 +2,16 @@
 
 #include <new>
 
+#include "PLXCommon/Actions/PLXActionDelay.h"
+#include "PLXCommon/Actions/PLXActionGroup.h"
+#include "PLXCommon/Actions/PLXAnimationBounceAction.h"
+#include "PLXCommon/Actions/PLXAnimationFadeAction.h"
+#include "PLXCommon/Actions/PLXAnimationMoveAction.h"
+#include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
+#include "PLXCommon/Actions/PLXAnimationResetAction.h"
+#include "PLXCommon/Actions/PLXAnimationRotateAction.h"
+#include "PLXCommon/Actions/PLXAnimationScaleAction.h"
+#include "PLXCommon/Actions/PLXAnimationShearAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
@@ -10,18 +20,25 @@
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXDropTrigger.h"
 #include "PLXCommon/Actions/PLXEvent.h"
+#include "PLXCommon/Actions/PLXEventCondition.h"
+#include "PLXCommon/Actions/PLXEventLoop.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
 #include "PLXCommon/Actions/PLXJoystickTrigger.h"
 #include "PLXCommon/Actions/PLXKeyboardTrigger.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
 #include "PLXCommon/Actions/PLXMultiObjectAction.h"
+#include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Actions/PLXDatabaseAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
+#include "PLXCommon/Actions/PLXScoreAction.h"
+#include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
+#include "PLXCommon/Actions/PLXSetVariableAction.h"
+#include "PLXCommon/Actions/PLXShuffleAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
@@ -156,7 +173,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 20, "PLXPrinterAction", Construction::Stored, &CreateStored<PLXPrinterAction>},
     {3, 21, "PLXLaunchAction", Construction::Stored, nullptr},
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
-    {3, 23, "PLXEventCondition", Construction::Own, nullptr},
+    {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
     {3, 24, "PLXBookmarkAction", Construction::Stored, nullptr},
     {3, 25, "PLXBrowserAction", Construction::Stored, nullptr},
     {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},
@@ -172,22 +189,22 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 44, "PLXShadowElement", Construction::Own, nullptr},
     {3, 46, "PLXTransparencyElement", Construction::Own, nullptr},
     {3, 47, "PLXButtonAppearanceElement", Construction::Own, nullptr},
-    {3, 48, "PLXScriptAction", Construction::Stored, nullptr},
-    {3, 49, "PLXActionDelay", Construction::Own, nullptr},
+    {3, 48, "PLXScriptAction", Construction::Stored, &CreateStored<PLXScriptAction>},
+    {3, 49, "PLXActionDelay", Construction::Own, &CreateOwn<PLXActionDelay>},
     {3, 50, "PLXVariableChangedTrigger", Construction::Own, &CreateOwn<PLXVariableChangedTrigger>},
     {3, 51, "PLXTickerTrigger", Construction::Own, &CreateOwn<PLXTickerTrigger>},
     {3, 52, "PLXOnHideTrigger", Construction::Own, &CreateOnHideTrigger},
-    {3, 53, "PLXEventLoop", Construction::Own, nullptr},
+    {3, 53, "PLXEventLoop", Construction::Own, &CreateOwn<PLXEventLoop>},
     {3, 54, "PLXProlongedObjectAction", Construction::Stored, &CreateStored<PLXProlongedObjectAction>},
     {3, 55, "PLXAnimationPathAction", Construction::Stored, nullptr},
-    {3, 56, "PLXAnimationRotateAction", Construction::Stored, nullptr},
-    {3, 57, "PLXAnimationMoveAction", Construction::Stored, nullptr},
-    {3, 58, "PLXAnimationShearAction", Construction::Stored, nullptr},
-    {3, 59, "PLXAnimationPerspectiveAction", Construction::Stored, nullptr},
-    {3, 60, "PLXAnimationScaleAction", Construction::Stored, nullptr},
-    {3, 61, "PLXAnimationFadeAction", Construction::Stored, nullptr},
-    {3, 62, "PLXAnimationBounceAction", Construction::Stored, nullptr},
-    {3, 63, "PLXAnimationResetAction", Construction::Stored, nullptr},
+    {3, 56, "PLXAnimationRotateAction", Construction::Stored, &CreateStored<PLXAnimationRotateAction>},
+    {3, 57, "PLXAnimationMoveAction", Construction::Stored, &CreateStored<PLXAnimationMoveAction>},
+    {3, 58, "PLXAnimationShearAction", Construction::Stored, &CreateStored<PLXAnimationShearAction>},
+    {3, 59, "PLXAnimationPerspectiveAction", Construction::Stored, &CreateStored<PLXAnimationPerspectiveAction>},
+    {3, 60, "PLXAnimationScaleAction", Construction::Stored, &CreateStored<PLXAnimationScaleAction>},
+    {3, 61, "PLXAnimationFadeAction", Construction::Stored, &CreateStored<PLXAnimationFadeAction>},
+    {3, 62, "PLXAnimationBounceAction", Construction::Stored, &CreateStored<PLXAnimationBounceAction>},
+    {3, 63, "PLXAnimationResetAction", Construction::Stored, &CreateStored<PLXAnimationResetAction>},
     {3, 65, "PLXTransitionsInfo", Construction::Zero, &CreateTransitionsInfo},
     {3, 67, "PLXRevealTransitionBlockData", Construction::Own, nullptr},
     {3, 68, "PLXScrollTransitionBlockData", Construction::Own, nullptr},
@@ -199,10 +216,10 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 80, "PLXFlareElement", Construction::Own, nullptr},
     {3, 81, "PLXAnimationTurtleAction", Construction::Stored, nullptr},
     {3, 82, "PLXMultiObjectAction", Construction::Stored, &CreateStored<PLXMultiObjectAction>},
-    {3, 83, "PLXActionGroup", Construction::Stored, nullptr},
-    {3, 84, "PLXActionGroup", Construction::Stored, nullptr},
+    {3, 83, "PLXActionGroup", Construction::Stored, &CreateStored<PLXActionGroup>},
+    {3, 84, "PLXActionGroup", Construction::Stored, &CreateStored<PLXActionGroup>},
     {3, 85, "PLXTransitionMultiObjectAction", Construction::Stored, &CreateStored<PLXTransitionMultiObjectAction>},
-    {3, 86, "PLXSetVariableAction", Construction::Own, nullptr},
+    {3, 86, "PLXSetVariableAction", Construction::Own, &CreateOwn<PLXSetVariableAction>},
     {3, 91, "PLXCollisionTrigger", Construction::Own, &CreateCollisionTrigger},
     {3, 92, "PLXDatabaseAction", Construction::Stored, &CreateStored<PLXDatabaseAction>},
     {3, 93, "PLXWebPostAction", Construction::Stored, nullptr},
@@ -218,7 +235,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 104, "PLXCustomAction", Construction::Stored, &CreateStored<PLXCustomAction>},
     {3, 105, "PLXCustomTrigger", Construction::Own, &CreateOwn<PLXCustomTrigger>},
     {3, 106, "PLXSubObjectAppearanceElement", Construction::Own, nullptr},
-    {3, 107, "PLXScoreAction", Construction::Own, nullptr},
+    {3, 107, "PLXScoreAction", Construction::Own, &CreateOwn<PLXScoreAction>},
     {3, 108, "PLXSlideTransitionBlockData", Construction::Own, nullptr},
     {3, 109, "PLXVariableMathAction", Construction::Own, nullptr},
     {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},
@@ -229,7 +246,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},
     {3, 116, "PLXClipboardAction", Construction::Own, nullptr},
     {3, 117, "PLXPreloadResourceAction", Construction::Own, nullptr},
-    {3, 118, "PLXMultiObjectVariableAction", Construction::Stored, nullptr},
+    {3, 118, "PLXMultiObjectVariableAction", Construction::Stored, &CreateStored<PLXMultiObjectVariableAction>},
     {3, 119, "PLXJoystickTrigger", Construction::Own, &CreateJoystickTrigger},
     {3, 120, "PLXPageCurlTransitionBlockData", Construction::Own, nullptr},
     {3, 124, "PLXModifyTextAppearanceElement", Construction::Own, nullptr},
@@ -238,7 +255,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 127, "PLXBlurElement", Construction::Own, nullptr},
     {3, 128, "PLXSnapshotAction", Construction::Own, nullptr},
     {3, 129, "PLXSCORMAction", Construction::Stored, nullptr},
-    {3, 130, "PLXShuffleAction", Construction::Stored, nullptr},
+    {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
     {3, 131, "PLXCBTAction", Construction::Stored, nullptr},
     {3, 132, "PLXCBTTrigger", Construction::Own, &CreateCBTTrigger},
     {6, 2, "PLXPlayerSubVectorPolygon", Construction::Stored, nullptr},

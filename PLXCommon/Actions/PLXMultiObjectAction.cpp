@@ -10,17 +10,7 @@
 
 PLXMultiObjectAction::~PLXMultiObjectAction()
 {
-    SetPending(nullptr);
     m_targets.clear();
-}
-
-void PLXMultiObjectAction::SetPending(PLXActionNotifyCallback* callback)
-{
-    if (callback)
-        callback->AddRef();
-    if (m_pending)
-        m_pending->Release();
-    m_pending = callback;
 }
 
 void PLXMultiObjectAction::Read(RKFolderFile& file)
@@ -55,7 +45,7 @@ bool PLXMultiObjectAction::Equals(PLXActionListEntry* other)
 void PLXMultiObjectAction::Detach(PLXActionHost* host)
 {
     // The waiter is dropped unnotified; copies still running report to nobody.
-    SetPending(nullptr);
+    m_pending.Set(nullptr);
     PLXProlongedObjectAction::Detach(host);
 }
 
@@ -105,20 +95,11 @@ int32_t PLXMultiObjectAction::Execute(PLXActionNotifyCallback* callback, int32_t
     }
     if (m_outstanding == 0)
         return 1;
-    SetPending(callback);
+    m_pending.Set(callback);
     return 0;
 }
 
 void PLXMultiObjectAction::Notify(int32_t result)
 {
-    if (result != kCompleted && result != kAbandoned)
-        return;
-    if (m_outstanding > 0)
-        --m_outstanding;
-    if (m_outstanding == 0 && m_pending) {
-        PLXActionNotifyCallback* callback = m_pending;
-        m_pending = nullptr;
-        callback->Notify(kCompleted);
-        callback->Release();
-    }
+    m_pending.FinishOne(result, m_outstanding);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
+#include "PLXCommon/Actions/PLXPendingWaiter.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 
 class PLXMultiObjectAction : public PLXProlongedObjectAction, public PLXActionNotifyCallback {
@@ -44,9 +45,7 @@ protected:
     void ReadTargets(RKFolderFile& file);
 
 private:
-    void SetPending(PLXActionNotifyCallback* callback);
-
     std::vector<PLXObjectCode> m_targets;
-    PLXActionNotifyCallback* m_pending = nullptr;
+    PLXPendingWaiter m_pending;
     int32_t m_outstanding = 0;
 };

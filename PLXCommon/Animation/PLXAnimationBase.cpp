@@ -3,23 +3,11 @@
 #include <cmath>
 
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
+#include "PLXCommon/Animation/PLXEasingCurves.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Objects/PLXDisplayData.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKUtil2/RKReferenceClass.h"
-
-namespace PLXAnimationBaseDetail {
-
-int64_t Linear(uint32_t elapsed, uint32_t period, int64_t change, uint32_t speedFlag)
-{
-    if (speedFlag)
-        return int64_t(elapsed) * int64_t(period);
-    if (period == 0)
-        return change;
-    return int64_t(std::llround(double(change) * double(elapsed) / double(period)));
-}
-
-} // namespace PLXAnimationBaseDetail
 
 PLXAnimationTiming PLXAnimationTiming::Scripted(int32_t durationMs, bool absoluteFlag)
 {
@@ -33,15 +21,7 @@ PLXAnimationTiming PLXAnimationTiming::Scripted(int32_t durationMs, bool absolut
 
 PLXEasingFunction PLXAnimationBase::FindEasing(int32_t id)
 {
-    struct Entry {
-        int32_t id;
-        PLXEasingFunction function;
-    };
-    static constexpr Entry kTable[] = {{1, &PLXAnimationBaseDetail::Linear}, {0, nullptr}};
-    for (const Entry* e = kTable; e->id; ++e)
-        if (e->id == id)
-            return e->function;
-    return &PLXAnimationBaseDetail::Linear;
+    return PLXEasingCurves::Find(id);
 }
 
 PLXAnimationBase::PLXAnimationBase(PLXActiveGraphicalObject* target, const PLXAnimationTiming& timing)

@@ -75,7 +75,7 @@ public:
     bool IsReversed() const { return m_reversed; }
     int16_t GetPassesLeft() const { return m_passesLeft; }
 
-    // The easing table: linear (1); unknown ids fall back to it.
+    // The curve table (PLXEasingCurves); unknown ids fall back to linear (1).
     static PLXEasingFunction FindEasing(int32_t id);
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "PLXCommon/Animation/PLXAnimationActionCreator.h"
 #include "PLXCommon/Animation/PLXAnimationStandardCreators.h"
 
 namespace PLXAnimationFactoryDetail {
@@ -48,7 +49,7 @@ IPLXAnimation* PLXAnimationFactory::CreateAnimation(PLXActiveGraphicalObject* ow
                                                     PLXObject* path)
 {
     auto& creator = PLXAnimationFactoryDetail::ActionAnimations();
-    return creator ? creator(owner, action, path) : nullptr;
+    return creator ? creator(owner, action, path) : PLXAnimationActionCreator::Create(owner, action, path);
 }
 
 PLXAnimationFactory::ActionAnimationCreator PLXAnimationFactory::SetActionAnimationCreator(ActionAnimationCreator creator)

@@ -2,8 +2,8 @@
 // What active objects ask of the animation subsystem: an animation for a
 // request and an animation controller for an object, by default the
 // standard animations and controller. Animations for animation actions
-// have no standard creator: the action kinds that carry their parameters
-// install one; until then nothing is made for them. A test program may
+// come from the standard action creator (PLXAnimationActionCreator) unless
+// another is installed. A test program may
 // install recording creators (or ones that make nothing) and put the
 // earlier ones back after.
 #include <cstdint>

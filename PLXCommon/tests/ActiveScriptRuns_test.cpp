@@ -14,6 +14,12 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
+#include "PLXCommon/Actions/PLXAnimationMoveAction.h"
+#include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
+#include "PLXCommon/Actions/PLXScriptAction.h"
+#include "PLXCommon/Actions/PLXShuffleAction.h"
+#include "rklib2/RKUtil2/RKRand.h"
+#include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
@@ -307,4 +313,144 @@ TEST_F(ActiveScriptRuns, ACopyFromAScriptPutsTheObjectsPictureOnTheClipboard)
         for (int32_t x = 0; x < 40; ++x)
             other += dib.GetPixelColour(x, y) != 0x000000FFu; // 0x00BBGGRR
     EXPECT_EQ(other, 0);
+}
+
+TEST_F(ActiveScriptRuns, AScriptActionWaitsWithItsScriptsMove)
+{
+    PLXScriptAction action;
+    action.SetScriptText("obj.SetPosition(200, 150, 1); done = 1;");
+    action.Attach(&page);
+    PLXTestCallback caller;
+    EXPECT_EQ(action.Execute(&caller, 0), 0);
+    host->Run(500);
+    EXPECT_TRUE(caller.results.empty());
+    EXPECT_EQ(Var("done"), "<none>");
+    host->Run(520);
+    EXPECT_EQ(caller.results, std::vector<int32_t>{1});
+    EXPECT_EQ(Var("done"), "1");
+    action.Detach(&page);
+}
+
+TEST_F(ActiveScriptRuns, AnimationActionsMoveOnTheirCurveAndTellTheirWaiter)
+{
+    // A move of (100, 60) over 1000 ms on curve 2 (x squared), made by the
+    // standard creator as the object's receiver asks for it.
+    PLXAnimationMoveAction move;
+    move.SetTarget(object->GetObjectCode());
+    move.SetDistance(100, 60);
+    move.SetEasingId(2);
+    move.SetPassDuration(1000);
+    IPLXAnimation* animation = PLXAnimationFactory::CreateAnimation(object, &move, nullptr);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetKindBits(), 3u);
+    PLXTestCallback caller;
+    animation->SetNotifyCallback(&caller);
+    IPLXAnimationController* controller = object->GetAnimationController(true);
+    controller->StopAnimations(3, 0);
+    controller->AddAnimation(animation);
+    controller->StartAnimations(3);
+    host->Run(500);
+    EXPECT_TRUE(caller.results.empty());
+    // x = 0.5: a quarter of the way.
+    EXPECT_NEAR(Data().GetX(), 25, 1);
+    EXPECT_NEAR(Data().GetY(), 15, 1);
+    EXPECT_TRUE(IsRedAt(40 + 25, 40 + 15));
+    host->Run(520);
+    EXPECT_EQ(caller.results, std::vector<int32_t>{1});
+    EXPECT_EQ(Data().GetX(), 100);
+    EXPECT_EQ(Data().GetY(), 60);
+    // A kind without an animation here makes nothing.
+    PLXAnimationPerspectiveAction tilt;
+    tilt.SetTarget(object->GetObjectCode());
+    EXPECT_EQ(PLXAnimationFactory::CreateAnimation(object, &tilt, nullptr), nullptr);
+}
+
+namespace ActiveScriptRunsTest {
+
+// Four shown objects of 40 by 20 in a row, 100 apart.
+class ShuffleRuns : public PLXTestViewRun {
+protected:
+    void SetUp() override
+    {
+        PLXTestViewRun::SetUp();
+        if (HasFatalFailure())
+            return;
+        FillWindowWithPage();
+        std::string lines;
+        for (int i = 0; i < kCount; ++i) {
+            const int l = 10 + 90 * i;
+            lines += "  active 1/99/" + std::to_string(i + 1) + "\n    properties\n      hotspot\n        graphical\n"
+                     "          rect " + std::to_string(l) + " 20 " + std::to_string(l + 40) + " " +
+                     std::to_string(40 + 10 * i) + "\n        passthrough 0\n";
+        }
+        PLXWrittenFolder folder(0x05000110, lines);
+        for (int i = 0; i < kCount; ++i) {
+            auto* o = new PLXTestActive(uint32_t(i + 1));
+            page.AddChild(o, nullptr);
+            try {
+                o->Read(folder.File());
+            } catch (const RKFileNonFatalException&) {
+                FAIL() << "object " << i << " did not read";
+            }
+            objects.push_back(o);
+        }
+        host->ShowPage(&page);
+        host->GetView().GetGraphicsSession()->ShowPageObjects(true);
+        host->Run(1);
+    }
+    RKPoint PlaceOf(PLXTestActive* o)
+    {
+        RKRect r;
+        o->GetDesignRect(r);
+        const PLXDisplayData* d = o->GetDisplayData();
+        return d ? RKPoint(r.Center().x + int32_t(d->GetX()), r.Center().y + int32_t(d->GetY())) : r.Center();
+    }
+    static constexpr int kCount = 4;
+    std::vector<PLXTestActive*> objects;
+};
+
+} // namespace ActiveScriptRunsTest
+
+using ActiveScriptRunsTest::ShuffleRuns;
+
+TEST_F(ShuffleRuns, ObjectsSwapTheirPlacesInTheDrawnOrder)
+{
+    PLXShuffleAction shuffle(PLXObjectCode(3, 130, 0));
+    for (PLXTestActive* o : objects)
+        shuffle.AddTargetCode(o->GetObjectCode());
+    shuffle.AddTargetCode(PLXObjectCode(1, 99, 77)); // not on the page: ignored
+    shuffle.Attach(&page);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<RKPoint> before;
+        for (PLXTestActive* o : objects)
+            before.push_back(PlaceOf(o));
+        // The draw from this state, computed apart: state * 214013 +
+        // 2531011, bits 16 to 30; d = r * n / 32767. The second round starts
+        // from the places the first gave.
+        RKSRand(uint32_t(7 + round));
+        uint32_t state = uint32_t(7 + round);
+        std::vector<int32_t> slots(kCount, 0);
+        for (int c = 0; c < kCount;) {
+            state = state * 214013u + 2531011u;
+            const int64_t d = int64_t((state >> 16) & 0x7FFF) * kCount / 32767;
+            if (d < kCount && slots[size_t(d)] == 0)
+                slots[size_t(d)] = ++c;
+        }
+        ASSERT_EQ(shuffle.Execute(nullptr, 0), 1);
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_EQ(PlaceOf(objects[size_t(i)]), before[size_t(slots[size_t(i)] - 1)]) << round << " " << i;
+    }
+    // One object alone stays where it is.
+    PLXShuffleAction one(PLXObjectCode(3, 130, 0));
+    one.AddTargetCode(objects[1]->GetObjectCode());
+    one.Attach(&page);
+    const RKPoint at = PlaceOf(objects[1]);
+    one.Execute(nullptr, 0);
+    EXPECT_EQ(PlaceOf(objects[1]), at);
+    PLXActionListEntry* copy = shuffle.Clone();
+    EXPECT_TRUE(shuffle.Equals(copy));
+    EXPECT_NE(dynamic_cast<PLXShuffleAction*>(copy), nullptr);
+    copy->Release();
+    one.Detach(&page);
+    shuffle.Detach(&page);
 }

@@ -1070,3 +1070,4 @@ from . import records_objects  # noqa: E402,F401
 from . import records_scriptrt  # noqa: E402,F401  (trigger kinds)
 from . import records_timeline  # noqa: E402,F401  (movie timelines, sequence tracks)
 from . import records_kinds  # noqa: E402,F401  (buttons, images, frames, scroll bars)
+from . import records_flow  # noqa: E402,F401  (delays, loops, groups, variables)

@@ -1,0 +1,107 @@
+#include "PLXCommon/Animation/PLXAnimationActionCreator.h"
+
+#include "PLXCommon/Actions/PLXAnimationFadeAction.h"
+#include "PLXCommon/Actions/PLXAnimationMoveAction.h"
+#include "PLXCommon/Actions/PLXAnimationResetAction.h"
+#include "PLXCommon/Actions/PLXAnimationRotateAction.h"
+#include "PLXCommon/Actions/PLXAnimationScaleAction.h"
+#include "PLXCommon/Actions/PLXAnimationShearAction.h"
+#include "PLXCommon/Animation/PLXAnimationMotionStructX.h"
+#include "PLXCommon/Animation/PLXAnimationMotionStructY.h"
+#include "PLXCommon/Animation/PLXAnimationResetStruct.h"
+#include "PLXCommon/Animation/PLXAnimationRotationAllStruct.h"
+#include "PLXCommon/Animation/PLXAnimationRotationXStruct.h"
+#include "PLXCommon/Animation/PLXAnimationRotationYStruct.h"
+#include "PLXCommon/Animation/PLXAnimationRotationZStruct.h"
+#include "PLXCommon/Animation/PLXAnimationScaleXStruct.h"
+#include "PLXCommon/Animation/PLXAnimationScaleYStruct.h"
+#include "PLXCommon/Animation/PLXAnimationShearXStruct.h"
+#include "PLXCommon/Animation/PLXAnimationShearYStruct.h"
+#include "PLXCommon/Animation/PLXAnimationTransparencyStruct.h"
+
+namespace PLXAnimationActionCreatorDetail {
+
+IPLXAnimation* Move(PLXActiveGraphicalObject* o, PLXAnimationMoveAction& a, const PLXAnimationTiming& t)
+{
+    switch (a.GetActionCode()) {
+    case 31: return new PLXAnimationMotionStruct(o, RKPoint(a.GetDistanceX(), a.GetDistanceY()), t);
+    case 32: return new PLXAnimationMotionStructX(o, a.GetDistanceX(), t);
+    case 33: return new PLXAnimationMotionStructY(o, a.GetDistanceY(), t);
+    default: return nullptr;
+    }
+}
+
+IPLXAnimation* Rotate(PLXActiveGraphicalObject* o, PLXAnimationRotateAction& a, const PLXAnimationTiming& t)
+{
+    const float degrees = float(a.GetAngle());
+    switch (a.GetActionCode()) {
+    case 24: return new PLXAnimationRotationAllStruct(o, degrees, t);
+    case 25: return new PLXAnimationRotationXStruct(o, degrees, t);
+    case 26: return new PLXAnimationRotationYStruct(o, degrees, t);
+    case 27: return new PLXAnimationRotationZStruct(o, degrees, t);
+    default: return nullptr;
+    }
+}
+
+IPLXAnimation* Shear(PLXActiveGraphicalObject* o, PLXAnimationShearAction& a, const PLXAnimationTiming& t)
+{
+    switch (a.GetActionCode()) {
+    case 34: return new PLXAnimationShearStruct(o, RKPoint(a.GetShearX(), a.GetShearY()), t);
+    case 35: return new PLXAnimationShearXStruct(o, a.GetShearX(), t);
+    case 36: return new PLXAnimationShearYStruct(o, a.GetShearY(), t);
+    default: return nullptr;
+    }
+}
+
+IPLXAnimation* Scale(PLXActiveGraphicalObject* o, PLXAnimationScaleAction& a, const PLXAnimationTiming& t)
+{
+    switch (a.GetActionCode()) {
+    case 40: return new PLXAnimationScaleStruct(o, RKPoint(a.GetScaleX(), a.GetScaleY()), t);
+    case 41: return new PLXAnimationScaleXStruct(o, a.GetScaleX(), t);
+    case 42: return new PLXAnimationScaleYStruct(o, a.GetScaleY(), t);
+    default: return nullptr;
+    }
+}
+
+IPLXAnimation* Fade(PLXActiveGraphicalObject* o, PLXAnimationFadeAction& a, const PLXAnimationTiming& t)
+{
+    // The level's magnitude, with the sign bit turning the fade down when
+    // the direction flag is clear.
+    int32_t level = a.GetValue() < 0 ? -a.GetValue() : a.GetValue();
+    if (level > 0x7FFF)
+        level = 0x7FFF;
+    const uint16_t bits = uint16_t(level) | (a.GetDirection() ? 0 : 0x8000);
+    return new PLXAnimationTransparencyStruct(o, int16_t(bits), t);
+}
+
+} // namespace PLXAnimationActionCreatorDetail
+
+IPLXAnimation* PLXAnimationActionCreator::Create(PLXActiveGraphicalObject* owner, PLXObjectAction* action,
+                                                 PLXObject* path)
+{
+    (void)path;
+    auto* animated = dynamic_cast<PLXAnimationAction*>(action);
+    if (!owner || !animated)
+        return nullptr;
+    const PLXAnimationTiming t = animated->GetTiming(animated->GetCallback());
+    namespace D = PLXAnimationActionCreatorDetail;
+    IPLXAnimation* made = nullptr;
+    // One place per kind; path (3/55, code 23), perspective (3/59, 37-39),
+    // bounce (3/62, 44) and turtle (3/81, 48) have none yet.
+    if (auto* rotate = dynamic_cast<PLXAnimationRotateAction*>(animated))
+        made = D::Rotate(owner, *rotate, t);
+    else if (auto* move = dynamic_cast<PLXAnimationMoveAction*>(animated))
+        made = D::Move(owner, *move, t);
+    else if (auto* shear = dynamic_cast<PLXAnimationShearAction*>(animated))
+        made = D::Shear(owner, *shear, t);
+    else if (auto* scale = dynamic_cast<PLXAnimationScaleAction*>(animated))
+        made = D::Scale(owner, *scale, t);
+    else if (auto* fade = dynamic_cast<PLXAnimationFadeAction*>(animated))
+        made = D::Fade(owner, *fade, t);
+    else if (auto* reset = dynamic_cast<PLXAnimationResetAction*>(animated))
+        made = reset->GetMask() ? new PLXAnimationResetStruct(owner, uint32_t(reset->GetMask()), t) : nullptr;
+    // Nothing made: the waiter hears it was abandoned.
+    if (!made)
+        animated->Abort();
+    return made;
+}
