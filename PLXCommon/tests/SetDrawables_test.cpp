@@ -513,9 +513,8 @@ TEST_F(WithoutDrawables, LooksStillDrawWhenEffectKindsCannotBeMade)
     auto look = Look(1, 0, {new PLXBackgroundAppearance(PLXBackgroundAppearance::kColour, 0x0000FF, 0, 0), border,
                             Shadow(2, 4), new PLXFlareElement, new PLXBlurElement, new PLXTextureElement});
     PLXObjectGraphicsSession* s = Attach({look.get()});
-    for (int32_t id : {101, 109})
-        EXPECT_EQ(Find(id), nullptr) << id;
-    for (int32_t id : {102, 103, 117})
+    EXPECT_EQ(Find(109), nullptr);
+    for (int32_t id : {101, 102, 103, 117})
         EXPECT_NE(Find(id), nullptr) << id << " is made by the drawables module";
     ASSERT_NE(Find(100), nullptr);
     page->Update(false);

@@ -4,11 +4,14 @@
 
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxBlur.h"
+#include "rklib2/RKGfxObject/RKGfxBorder.h"
 #include "rklib2/RKGfxObject/RKGfxFlare.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
+#include "rklib2/RKGfxObject/RKGfxPolygon.h"
 #include "rklib2/RKGfxObject/RKGfxShadow.h"
+#include "rklib2/RKGfxObject/RKGfxVectorImage.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKGfxObjectLibraryDetail {
@@ -23,10 +26,10 @@ IRKUnknown* CreateNothing(void*)
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxBackground, RKCreateGfxBackground},
     {&CLSID_RKGfxObjectSize, RKCreateGfxObjectSize},
-    {&CLSID_RKGfxPolygon, CreateNothing},
-    {&CLSID_RKGfxBorder, CreateNothing},
+    {&CLSID_RKGfxPolygon, RKCreateGfxPolygon},
+    {&CLSID_RKGfxBorder, RKCreateGfxBorder},
     {&CLSID_RKGfxImageObject, RKCreateGfxImageObject},
-    {&CLSID_RKGfxVectorImage, CreateNothing},
+    {&CLSID_RKGfxVectorImage, RKCreateGfxVectorImage},
     {&CLSID_RKGfxShadow, RKCreateGfxShadow},
     {&CLSID_RKGfxFlare, RKCreateGfxFlare},
     {&CLSID_RKGfxBitmapImage, RKCreateGfxBitmapImage},
