@@ -5,9 +5,12 @@
 #include "rklib2/RKGfxObject/RKGfxBackground.h"
 #include "rklib2/RKGfxObject/RKGfxBlur.h"
 #include "rklib2/RKGfxObject/RKGfxBorder.h"
+#include "rklib2/RKGfxObject/RKGfxChequeredBackground.h"
+#include "rklib2/RKGfxObject/RKGfxGDIText.h"
 #include "rklib2/RKGfxObject/RKGfxFlare.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
+#include "rklib2/RKGfxObject/RKGfxMetaFileImage.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
 #include "rklib2/RKGfxObject/RKGfxPolygon.h"
 #include "rklib2/RKGfxObject/RKGfxShadow.h"
@@ -37,10 +40,10 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxVideoStreamImage, CreateNothing},
     {&CLSID_RKGfxAlphaElement, CreateNothing},
     {&CLSID_RKGfxTexture, CreateNothing},
-    {&CLSID_RKGfxMetaFileImage, CreateNothing},
-    {&CLSID_RKGfxChequeredBackground, CreateNothing},
+    {&CLSID_RKGfxMetaFileImage, RKCreateGfxMetaFileImage},
+    {&CLSID_RKGfxChequeredBackground, RKCreateGfxChequeredBackground},
     {&CLSID_RKGfxIconImage, CreateNothing},
-    {&CLSID_RKGfxGDIText, CreateNothing},
+    {&CLSID_RKGfxGDIText, RKCreateGfxGDIText},
     {&CLSID_RKGfxVectorAnim, CreateNothing},
     {&CLSID_RKGfxThemeBackground, CreateNothing},
     {&CLSID_RKGfxBlur, RKCreateGfxBlur},
