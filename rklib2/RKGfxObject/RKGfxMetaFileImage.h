@@ -4,6 +4,7 @@
 // rectangle, rounded inwards.
 #include "rklib2/RKGfxObject/IRKGfxMetaFileImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageBase.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 class RKGfxMetaFileImage : public RKGfxImageBase, public virtual IRKGfxMetaFileImage {
 public:

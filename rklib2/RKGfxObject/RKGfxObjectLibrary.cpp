@@ -9,11 +9,13 @@
 #include "rklib2/RKGfxObject/RKGfxGDIText.h"
 #include "rklib2/RKGfxObject/RKGfxFlare.h"
 #include "rklib2/RKGfxObject/RKGfxBitmapImage.h"
+#include "rklib2/RKGfxObject/RKGfxIconImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxMetaFileImage.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
 #include "rklib2/RKGfxObject/RKGfxPolygon.h"
 #include "rklib2/RKGfxObject/RKGfxShadow.h"
+#include "rklib2/RKGfxObject/RKGfxThemeBackground.h"
 #include "rklib2/RKGfxObject/RKGfxVectorImage.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -42,10 +44,10 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxTexture, CreateNothing},
     {&CLSID_RKGfxMetaFileImage, RKCreateGfxMetaFileImage},
     {&CLSID_RKGfxChequeredBackground, RKCreateGfxChequeredBackground},
-    {&CLSID_RKGfxIconImage, CreateNothing},
+    {&CLSID_RKGfxIconImage, RKCreateGfxIconImage},
     {&CLSID_RKGfxGDIText, RKCreateGfxGDIText},
     {&CLSID_RKGfxVectorAnim, CreateNothing},
-    {&CLSID_RKGfxThemeBackground, CreateNothing},
+    {&CLSID_RKGfxThemeBackground, RKCreateGfxThemeBackground},
     {&CLSID_RKGfxBlur, RKCreateGfxBlur},
     {nullptr, nullptr},
 };
