@@ -108,6 +108,19 @@ struct World {
     }
 };
 
+// The peer's ARGB32 image surface of the target's size.
+struct CairoTarget {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(W) * H, 0xFF204060);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                   CAIRO_FORMAT_ARGB32, W, H, W * 4);
+    cairo_t* cr = cairo_create(surface);
+    ~CairoTarget()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
 void RoundedPath(cairo_t* cr, double l, double t, double r, double b, double radius)
 {
     if (radius <= 0) {
@@ -202,20 +215,16 @@ void BM_Border(benchmark::State& state)
         auto* border = dynamic_cast<RKGfxBorder*>(world.Add(CLSID_RKGfxBorder, a));
         border->SetBorder(style, rounded ? 1 : 0, 6.0f, 10.0f, 0x0000FF, 0xFF0000, 255, false, 15);
     }
-    std::vector<uint32_t> pixels(size_t(W) * H, 0xFF204060);
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, W, H, W * 4);
-    cairo_t* cr = cairo_create(surface);
+    CairoTarget peer;
+    cairo_t* cr = peer.cr;
     RKBench::Compare(
         state, [&] { world.Draw(); },
         [&] {
             for (const RKRect& a : areas)
                 CairoFrame(cr, style, a, 6.0, rounded ? 10.0 : 0.0);
-            cairo_surface_flush(surface);
+            cairo_surface_flush(peer.surface);
         },
         1.0);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     state.SetLabel(std::to_string(style) + " x" + std::to_string(n));
 }
 
@@ -258,10 +267,8 @@ void BM_Polygon(benchmark::State& state)
         shape->SetPen(pen.Get());
         shape->SetBrush(brush.Get());
     }
-    std::vector<uint32_t> pixels(size_t(W) * H, 0xFF204060);
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, W, H, W * 4);
-    cairo_t* cr = cairo_create(surface);
+    CairoTarget peer;
+    cairo_t* cr = peer.cr;
     RKBench::Compare(
         state, [&] { world.Draw(); },
         [&] {
@@ -276,11 +283,9 @@ void BM_Polygon(benchmark::State& state)
                 cairo_set_line_width(cr, 3);
                 cairo_stroke(cr);
             }
-            cairo_surface_flush(surface);
+            cairo_surface_flush(peer.surface);
         },
         1.0);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
 }
 
 void BM_Chequered(benchmark::State& state)

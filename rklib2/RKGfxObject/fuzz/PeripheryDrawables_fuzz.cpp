@@ -30,6 +30,7 @@
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "rklib2/RKGfxLib2/tests/TreeSession.h"
 #include "rklib2/RKGfxObject/RKGfxBorder.h"
 #include "rklib2/RKGfxObject/RKGfxGDIText.h"
 #include "rklib2/RKGfxObject/RKGfxIconImage.h"
@@ -75,43 +76,6 @@ struct PeripheryReader {
         n = 0;
         return out;
     }
-};
-
-class PeripherySession : public RKUnknown, public virtual IRKGfxSession {
-public:
-    PeripherySession() { screen.SetDepth(32, false); }
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxSession))
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& format) override { format = screen; }
-    int32_t GetMode() override { return 0; }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-    RKInterfacePtr<IRKGfxSurface> CreateSurface() override
-    {
-        RKInterfacePtr<IRKGfxSurface> s;
-        s.Attach(static_cast<IRKGfxSurface*>(new RKDIBSurface(nullptr, this)));
-        return s;
-    }
-    RKGfxPixelFormat screen;
-};
-
-class PeripherySize : public RKUnknown, public virtual IRKGfxGetObjectSize {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxGetObjectSize))
-            return Answer(static_cast<IRKGfxGetObjectSize*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    const RKGfxObjectRect& GetObjectRect() override { return area; }
-    void AddSizeNotify(IRKGfxObjectSizeNotify*) override {}
-    void RemoveSizeNotify(IRKGfxObjectSizeNotify*) override {}
-    RKGfxObjectRect area;
 };
 
 class PeripheryIconSource : public RKUnknown, public virtual IRKGfxIconImageSource {
@@ -183,13 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return a;
     }();
     PeripheryReader in{data, size};
-    RKInterfacePtr<PeripherySession> session;
-    session.Attach(new PeripherySession);
+    RKInterfacePtr<TreeSession> session;
+    session.Attach(new TreeSession);
     RKInterfacePtr<RKGfxDrawContextGroup> root;
     root.Attach(new RKGfxDrawContextGroup(nullptr, session.Get()));
     root->SetMode(in.Byte() & 1 ? RKGfxGroupDirect : RKGfxGroupBuffered);
-    RKInterfacePtr<PeripherySize> area;
-    area.Attach(new PeripherySize);
+    RKInterfacePtr<TestSizeSource> area;
+    area.Attach(new TestSizeSource(RKRect()));
     const uint32_t kind = in.Byte() % 6;
     int16_t edges[4];
     for (int16_t& e : edges)

@@ -87,6 +87,20 @@ protected:
         closeDrawables.push_back(object);
         return p;
     }
+    // A linear gradient from red to blue.
+    RKInterfacePtr<IRKGfxFillGraduated> RedToBlue()
+    {
+        RKInterfacePtr<IRKGfxFillGraduated> g;
+        app.CreateInstance(CLSID_RKGfxFillGraduated, IID_IRKGfxFillGraduated, g);
+        const uint32_t colours[2] = {0x0000FF, 0xFF0000};
+        const int32_t positions[2] = {0, 255};
+        if (g) {
+            g->SetColours(colours, 2);
+            g->SetPositions(positions);
+            g->SetShape(RK_GRADIENT_LINEAR);
+        }
+        return g;
+    }
     static uint32_t Pixel(RKDIBSurface* s, int32_t x, int32_t y)
     {
         RKDibLockScope lock(s, s->GetRect(), 1);
@@ -157,13 +171,8 @@ TEST_F(VectorShapesTest, VectorImageDrawsInOrderWithPlacementsAndOwnGradients)
     ASSERT_TRUE(app.CreateInstance(CLSID_RKGfxVectorImage, IID_IRKGfxVectorImage, image));
     RKInterfacePtr<IRKGfxImage> asImage;
     image.QueryInto(IID_IRKGfxImage, asImage);
-    RKInterfacePtr<IRKGfxFillGraduated> gradient;
-    ASSERT_TRUE(app.CreateInstance(CLSID_RKGfxFillGraduated, IID_IRKGfxFillGraduated, gradient));
-    const uint32_t colours[2] = {0x0000FF, 0xFF0000};
-    const int32_t positions[2] = {0, 255};
-    gradient->SetColours(colours, 2);
-    gradient->SetPositions(positions);
-    gradient->SetShape(RK_GRADIENT_LINEAR);
+    RKInterfacePtr<IRKGfxFillGraduated> gradient = RedToBlue();
+    ASSERT_TRUE(gradient);
     gradient->Prepare(RKRect(0, 0, 200, 200)); // the picture's, not the shape's
     image->Reserve(3);
     RKVectorImageElement red, green, graded;
@@ -277,12 +286,8 @@ TEST_F(VectorShapesTest, PolygonGradientSpansThePaintedExtent)
     auto shape = MakePolygon(root.Get(), RKRect(0, 0, 64, 48));
     RKInterfacePtr<IRKGfxPolygon> p;
     shape.QueryInto(IID_IRKGfxPolygon, p);
-    RKInterfacePtr<IRKGfxFillGraduated> gradient;
-    ASSERT_TRUE(app.CreateInstance(CLSID_RKGfxFillGraduated, IID_IRKGfxFillGraduated, gradient));
-    const uint32_t colours[2] = {0x0000FF, 0xFF0000};
-    const int32_t positions[2] = {0, 255};
-    gradient->SetColours(colours, 2);
-    gradient->SetPositions(positions);
+    RKInterfacePtr<IRKGfxFillGraduated> gradient = RedToBlue();
+    ASSERT_TRUE(gradient);
     p->SetPolygon(Polygon({{10, 10}, {50, 10}, {50, 30}, {10, 30}}).Get());
     p->SetPen(Pen(4, 0xFFFFFF, kRKJoinRound).Get());
     p->SetBrush(Brush(gradient.Get()).Get());
