@@ -96,10 +96,10 @@ public:
             return Answer(static_cast<IRKGfxVectorAnim*>(this), out);
         return RKGfxObject::QueryInterface(iid, out);
     }
-    void SetMovie(IRKVAMoviePlayer* p) override { player = p; }
+    void SetMovie(IRKUnknown* p) override { player = p; }
     void InvalidateRegion(const RKGfxRegion&) override {}
     void SetContained(bool) override {}
-    IRKVAMoviePlayer* player = nullptr;
+    IRKUnknown* player = nullptr;
 
 protected:
     void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect&, int32_t) override {}
@@ -549,7 +549,7 @@ TEST_F(SetDrawables, TextMoviePlaysOverTheObjectUntilItEnds)
     ASSERT_TRUE(s->GetObjectContext()->GetAppearanceContext(0)->FindGfxObject(112, d));
     auto* view = dynamic_cast<MovieView*>(d.Get());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->player, static_cast<IRKVAMoviePlayer*>(player));
+    EXPECT_EQ(view->player, static_cast<IRKUnknown*>(static_cast<IRKVAMoviePlayer*>(player)));
     EXPECT_EQ(view->GetDepth(), 100);
     EXPECT_EQ(view->GetHideCount(), 0);
     struct Step {

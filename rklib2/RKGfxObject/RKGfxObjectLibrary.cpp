@@ -16,6 +16,7 @@
 #include "rklib2/RKGfxObject/RKGfxPolygon.h"
 #include "rklib2/RKGfxObject/RKGfxShadow.h"
 #include "rklib2/RKGfxObject/RKGfxThemeBackground.h"
+#include "rklib2/RKGfxObject/RKGfxVectorAnim.h"
 #include "rklib2/RKGfxObject/RKGfxVectorImage.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -46,7 +47,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxChequeredBackground, RKCreateGfxChequeredBackground},
     {&CLSID_RKGfxIconImage, RKCreateGfxIconImage},
     {&CLSID_RKGfxGDIText, RKCreateGfxGDIText},
-    {&CLSID_RKGfxVectorAnim, CreateNothing},
+    {&CLSID_RKGfxVectorAnim, RKCreateGfxVectorAnim},
     {&CLSID_RKGfxThemeBackground, RKCreateGfxThemeBackground},
     {&CLSID_RKGfxBlur, RKCreateGfxBlur},
     {nullptr, nullptr},
