@@ -3,10 +3,13 @@
 // drawing the same frames (anti-aliased, linear gradients for neon) on an
 // ARGB32 image surface; polygon drawables of 100-point shapes with pen and
 // brush against cairo fill and stroke; the chequered board against pixman
-// filling the same squares. Counter "ratio" is ours / theirs over the run,
+// filling the same squares; the tiled GDI text against FreeType rendering
+// the same copies. Counter "ratio" is ours / theirs over the run,
 // "goal" its bound.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <pixman.h>
 
 #include <algorithm>
@@ -19,7 +22,10 @@
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "platform/RKSysFont.h"
+#include "platform/RKSysGdiObject.h"
 #include "rklib2/RKGfxObject/RKGfxBorder.h"
+#include "rklib2/RKGfxObject/RKGfxGDIText.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectSize.h"
 #include "rklib2/RKGfxObject/RKGfxPolygon.h"
@@ -311,8 +317,73 @@ void BM_Chequered(benchmark::State& state)
     pixman_image_unref(dst);
 }
 
+// The tiled GDI text over the whole target (a cell of 100 x 40) against
+// FreeType rendering the same copies of the line with the context's font.
+void BM_TiledText(benchmark::State& state)
+{
+    World world;
+    auto* text = dynamic_cast<RKGfxGDIText*>(world.Add(CLSID_RKGfxGDIText, RKRect(0, 0, W, H)));
+    const char* line = "Tiled text";
+    text->SetText(line);
+    text->SetColour(0);
+    text->SetCell(RKRect(0, 0, 100, 40));
+    auto* font = dynamic_cast<RKSysFont*>(RKSysGdiObject::GetStockObject(RKSYS_SYSTEM_FONT));
+    FT_Library lib;
+    FT_Init_FreeType(&lib);
+    FT_Face face = nullptr;
+    if (!font || FT_New_Face(lib, font->GetFilePath().c_str(), 0, &face) != 0) {
+        state.SkipWithError("no font file for the context's font");
+        FT_Done_FreeType(lib);
+        return;
+    }
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(std::max(1.0f, font->GetPixelSize())));
+    std::vector<uint8_t> theirs(size_t(W) * H, 0);
+    // Where the drawable writes: a centred copy and a corner copy per cell,
+    // and the edge copies of the first row and column.
+    std::vector<RKPoint> copies;
+    const int cw = 100, ch = 40, columns = W / cw + 2, rows = H / ch + 2, cx = 20, cy = 12;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const RKPoint p(cw * j + cx, ch * i + cy), q(p.x + cw / 2, p.y + ch / 2);
+            copies.push_back(p);
+            copies.push_back(q);
+            if (j == 0)
+                copies.push_back(RKPoint(q.x - cw, q.y));
+            if (i == 0)
+                copies.push_back(RKPoint(q.x, q.y - ch));
+            if (i == 0 && j == 0)
+                copies.push_back(RKPoint(q.x - cw, q.y - ch));
+        }
+    auto direct = [&] {
+        for (const RKPoint& at : copies) {
+            int penX = at.x;
+            const int baseline = at.y + int(face->size->metrics.ascender >> 6);
+            for (const char* c = line; *c; ++c) {
+                FT_Load_Char(face, uint8_t(*c), FT_LOAD_RENDER);
+                const FT_Bitmap& bm = face->glyph->bitmap;
+                const int gx = penX + face->glyph->bitmap_left, gy = baseline - face->glyph->bitmap_top;
+                for (unsigned y = 0; y < bm.rows; ++y) {
+                    const int Y = gy + int(y);
+                    if (Y < 0 || Y >= H)
+                        continue;
+                    for (unsigned x = 0; x < bm.width; ++x) {
+                        const int X = gx + int(x);
+                        if (X >= 0 && X < W)
+                            theirs[size_t(Y) * W + X] = std::max(theirs[size_t(Y) * W + X], bm.buffer[y * bm.pitch + x]);
+                    }
+                }
+                penX += int((face->glyph->advance.x + 32) >> 6);
+            }
+        }
+    };
+    RKBench::Compare(state, [&] { world.Draw(); }, direct, 1.0);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}
+
 } // namespace
 
+BENCHMARK(BM_TiledText)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Border)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 10, 100}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Polygon)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chequered)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -187,6 +187,11 @@ TEST_F(DCDrawablesTest, GDITextOnceOrStaggeredOverTheArea)
     root->Draw(target.Get(), whole);
     const auto& d = target->dc->drawn;
     ASSERT_EQ(d.size(), 50u);
+    int32_t litPixels = 0;
+    for (int32_t y = 10; y < 100; ++y)
+        for (int32_t x = 20; x < 370; ++x)
+            litPixels += Pixel(target.Get(), x, y) == 0xFFFFFF;
+    EXPECT_GT(litPixels, 200); // the copies are written, not only asked for
     RKSysSize size{0, 0};
     {
         RKGfxDC* dc = target->GetDC(false);
