@@ -1,9 +1,11 @@
 #include "platform/RKSysIcon.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "platform/RKSysBitmap.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysResource.h"
@@ -26,18 +28,26 @@ RKSysHICON RKSysLoadIcon(RKSysInstance module, int32_t id)
     return icon;
 }
 
-bool RKSysDrawIcon(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t side)
+namespace RKSysIconDetail {
+
+constexpr int32_t kDefaultIconSide = 32;
+
+// Draws image scaled (nearest) into width x height at (x, y), blended by alpha.
+void Blend(RKSysDC* dc, int32_t x, int32_t y, const RKSysCursorImage& image, int32_t width, int32_t height)
 {
-    std::shared_ptr<const RKSysCursor> cursor = RKSysGetCursorData(icon);
-    if (!dc || !cursor || cursor->animation.frames.empty() || side <= 0)
-        return false;
-    const RKSysCursorImage& image = cursor->animation.frames.front();
-    if (image.width <= 0 || image.height <= 0)
-        return false;
-    for (int32_t row = 0; row < side; ++row) {
-        const int32_t sy = static_cast<int32_t>(int64_t{row} * image.height / side);
-        for (int32_t column = 0; column < side; ++column) {
-            const int32_t sx = static_cast<int32_t>(int64_t{column} * image.width / side);
+    // Only the part inside the clip box is walked.
+    int64_t firstRow = 0, lastRow = height, firstColumn = 0, lastColumn = width;
+    RKSysRect box{};
+    if (dc->GetClipBox(&box) != 0) {
+        firstRow = std::max<int64_t>(0, int64_t{box.top} - y);
+        lastRow = std::min<int64_t>(height, int64_t{box.bottom} - y);
+        firstColumn = std::max<int64_t>(0, int64_t{box.left} - x);
+        lastColumn = std::min<int64_t>(width, int64_t{box.right} - x);
+    }
+    for (int32_t row = int32_t(firstRow); row < lastRow; ++row) {
+        const int32_t sy = static_cast<int32_t>(int64_t{row} * image.height / height);
+        for (int32_t column = int32_t(firstColumn); column < lastColumn; ++column) {
+            const int32_t sx = static_cast<int32_t>(int64_t{column} * image.width / width);
             const uint32_t argb = image.argb[static_cast<size_t>(sy) * image.width + sx];
             const uint32_t a = argb >> 24;
             if (a == 0)
@@ -55,5 +65,59 @@ bool RKSysDrawIcon(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t s
             dc->SetPixel(x + column, y + row, r | (g << 8) | (b << 16));
         }
     }
+}
+
+} // namespace RKSysIconDetail
+
+bool RKSysDrawIcon(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t side)
+{
+    std::shared_ptr<const RKSysCursor> cursor = RKSysGetCursorData(icon);
+    if (!dc || !cursor || cursor->animation.frames.empty() || side <= 0)
+        return false;
+    const RKSysCursorImage& image = cursor->animation.frames.front();
+    if (image.width <= 0 || image.height <= 0)
+        return false;
+    RKSysIconDetail::Blend(dc, x, y, image, side, side);
+    return true;
+}
+
+bool RKSysGetIconInfo(RKSysHICON icon, RKSysIconInfo* info)
+{
+    std::shared_ptr<const RKSysCursor> cursor = RKSysGetCursorData(icon);
+    if (!info || !cursor || cursor->animation.frames.empty())
+        return false;
+    const RKSysCursorImage& image = cursor->animation.frames.front();
+    if (image.width <= 0 || image.height <= 0)
+        return false;
+    info->isIcon = image.hotX == image.width / 2 && image.hotY == image.height / 2;
+    info->xHotspot = uint32_t(image.hotX);
+    info->yHotspot = uint32_t(image.hotY);
+    info->colour = RKSysBitmap::CreateDeviceBitmap(image.width, image.height, 32);
+    info->mask = RKSysBitmap::CreateBitmap(image.width, image.height, 1, 1, nullptr);
+    if (info->colour)
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x)
+                info->colour->SetRaw(x, y, image.argb[size_t(y) * image.width + x] & 0xFFFFFF);
+    if (info->mask)
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x)
+                info->mask->SetRaw(x, y, (image.argb[size_t(y) * image.width + x] >> 24) == 0 ? 1 : 0);
+    return true;
+}
+
+bool RKSysDrawIconEx(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t width, int32_t height,
+                     uint32_t step, const void*, uint32_t flags)
+{
+    std::shared_ptr<const RKSysCursor> cursor = RKSysGetCursorData(icon);
+    if (!dc || !cursor || !(flags & RKSYS_DI_IMAGE) || step >= cursor->animation.frames.size())
+        return false;
+    const RKSysCursorImage& image = cursor->animation.frames[step];
+    if (image.width <= 0 || image.height <= 0 || width < 0 || height < 0)
+        return false;
+    if (width == 0)
+        width = (flags & RKSYS_DI_DEFAULTSIZE) ? RKSysIconDetail::kDefaultIconSide : image.width;
+    if (height == 0)
+        height = (flags & RKSYS_DI_DEFAULTSIZE) ? RKSysIconDetail::kDefaultIconSide : image.height;
+    RKSysIconDetail::Blend(dc, x, y, image, width, height);
     return true;
 }

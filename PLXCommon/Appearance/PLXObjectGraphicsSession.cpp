@@ -432,6 +432,7 @@ void PLXObjectGraphicsSession::ApplyBorder(const Set& set, float factor)
     const float width = std::max(ScaledSize(float(e->width), factor), 1.0f);
     border->SetBorder(e->style, e->flag, width, ScaledSize(float(e->secondSize), factor), e->colour, e->secondColour,
                       e->bevelAlpha, 0, uint32_t(e->edges));
+    border->SetPen(RKQueryInterface<IRKVectorPenProperties>(e->pen.Get(), IID_IRKVectorPenProperties).Get());
     // A custom shape comes from the template vectors, which this build has
     // none of: the border keeps its other settings.
     Layer(border.Get(), kBorderLayer);

@@ -292,7 +292,7 @@ void PLXPageGraphicsSession::SetPage(PLXPageInstance* instance, bool direct)
                       page ? page->GetImageAppearance(true) : nullptr, page ? page->GetBorderAppearance(true) : nullptr,
                       page ? page->GetTextureElement(true) : nullptr, instance);
     bool wantsDirect = direct;
-    if (auto border = Query<IRKGfxBorder>(m_pageBorder.Get(), IID_IRKGfxBorder); border && border->NeedsDirect())
+    if (auto border = Query<IRKGfxBorder>(m_pageBorder.Get(), IID_IRKGfxBorder); border && border->IsShaped())
         wantsDirect = true;
     if (direct != m_directMode) {
         m_directMode = direct;
@@ -414,7 +414,7 @@ void PLXPageGraphicsSession::ApplyBorder(const PLXBorderAppearance& element, PLX
     const int32_t kind = BorderKindFor(element.style);
     border->SetBorder(kind, element.flag, float(element.width), float(element.secondSize), element.colour,
                       element.secondColour, element.bevelAlpha, 0, uint32_t(element.edges));
-    border->SetPen(element.pen.Get());
+    border->SetPen(Query<IRKVectorPenProperties>(element.pen.Get(), IID_IRKVectorPenProperties).Get());
     if (kind != PLXBorderAppearance::kMask || element.shapeName.IsEmpty())
         return;
     PLXApp* app = PLXApp::GetCurrent();
@@ -425,8 +425,8 @@ void PLXPageGraphicsSession::ApplyBorder(const PLXBorderAppearance& element, PLX
     request.reserved1 = 0;
     RKInterfacePtr<IRKGfxImage> shape =
         images->GetImage(ResolveInPage(BorderShapeName(element.shapeName), instance), request, m_gfxSession.Get());
-    if (auto vector = Query<IRKUnknown>(shape.Get(), IID_IRKGfxVectorImage))
-        border->SetShape(vector.Get());
+    if (auto vector = Query<IRKGfxVectorImage>(shape.Get(), IID_IRKGfxVectorImage))
+        border->SetVectorImage(vector.Get());
 }
 
 void PLXPageGraphicsSession::ApplyTexture(const PLXTextureElement& element, PLXPageInstance* instance)

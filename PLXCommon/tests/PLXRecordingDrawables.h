@@ -87,13 +87,15 @@ public:
         sizeSource = source;
         return RKGfxObject::Init(group, source);
     }
-    void SetBorder(int32_t s, uint8_t f, float w, float w2, uint32_t c, uint32_t c2, int32_t a, int32_t,
-                   uint32_t e) override
+    void SetBorder(const int32_t& s, int32_t f, const float& w, const float& w2, uint32_t c, uint32_t c2, int16_t a,
+                   bool, int32_t e) override
     {
-        style = s, flag = f, x = w, y = w2, colour = c, colour2 = c2, alpha = a, edges = e;
+        style = s, flag = uint8_t(f), x = w, y = w2, colour = c, colour2 = c2, alpha = a, edges = uint32_t(e);
     }
-    void SetPen(IRKUnknown* p) override { pen = p; }
-    bool NeedsDirect() override { return needsDirect; }
+    void SetPen(IRKVectorPenProperties* p) override { pen = p; }
+    bool IsShaped() override { return needsDirect; }
+    void SetVectorImage(IRKGfxVectorImage*) override {}
+    void GetShape(std::vector<RKVectorImageElement>**, RKVectorImageElement**, RKFloatRect) override {}
     void SetFill(IRKGfxFill* f) override { fill = f; }
     void SetVideoSource(IRKVideoStream*, bool tile, bool) override { flag = tile ? 1 : 0; }
     void SetSpread(const RKPoint& s) override { x = float(s.x), y = float(s.y); }

@@ -337,10 +337,9 @@ TEST(PageHost, BorderAndTextureDrawablesAreMadeByClassIdWithTheStoredSettings)
     }
 }
 
-TEST(PageHost, ABorderThatCannotBeMadeIsLeftOutAndATextureIsMade)
+TEST(PageHost, APlainPageBorderFramesThePageAndATextureIsMade)
 {
     PLXTestApp app;
-    // The drawables module here has no border kind.
     std::string bordered = PageDisplayDecorated("style 1 width 2", "");
     ASSERT_FALSE(bordered.empty());
     {
@@ -348,11 +347,13 @@ TEST(PageHost, ABorderThatCannotBeMadeIsLeftOutAndATextureIsMade)
         limit.maximum = RKRect(0, 0, 200, 100);
         RKTestPageHost host(320, 240);
         ASSERT_TRUE(host.ShowPage(bordered, 10, limit)) << host.GetError();
-        EXPECT_EQ(host.GetSession()->GetPageBorder(), nullptr);
-        EXPECT_TRUE(host.GetSession()->HasPlainBackground());
-        // The background still shows, centred.
+        EXPECT_NE(host.GetSession()->GetPageBorder(), nullptr);
+        EXPECT_FALSE(host.GetSession()->HasPlainBackground());
+        // The background, centred, inside a two-pixel black frame.
         std::vector<uint32_t> expected =
-            PageDisplayPicture(320, 240, {{RKRect(0, 0, 320, 240), 0x00203040}, {RKRect(60, 70, 260, 170), 0x00336699}});
+            PageDisplayPicture(320, 240,
+                               {{RKRect(0, 0, 320, 240), 0x00203040}, {RKRect(60, 70, 260, 170), 0x00000000},
+                                {RKRect(62, 72, 258, 168), 0x00336699}});
         EXPECT_EQ(PageDisplayDifferences(host.GetFrame(), expected), 0);
     }
     std::string textured = PageDisplayDecorated("", "depth 10");

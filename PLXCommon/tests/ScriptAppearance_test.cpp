@@ -77,11 +77,16 @@ public:
             return Answer(static_cast<IRKGfxImageObject*>(this), out);
         return RKGfxObject::QueryInterface(iid, out);
     }
-    void SetBorder(int32_t s, uint8_t f, float w, float w2, uint32_t c, uint32_t c2, int32_t a, int32_t, uint32_t e) override
+    void SetBorder(const int32_t& s, int32_t f, const float& w, const float& w2, uint32_t c, uint32_t c2, int16_t a,
+                   bool, int32_t e) override
     {
-        style = s, flag = f, width = w, second = w2, colour = c, colour2 = c2, alpha = a, edges = e;
+        style = s, flag = uint8_t(f), width = w, second = w2, colour = c, colour2 = c2, alpha = a, edges = uint32_t(e);
         calls.push_back("border");
     }
+    void SetPen(IRKVectorPenProperties*) override {}
+    bool IsShaped() override { return false; }
+    void SetVectorImage(IRKGfxVectorImage*) override {}
+    void GetShape(std::vector<RKVectorImageElement>**, RKVectorImageElement**, RKFloatRect) override {}
     void SetFill(IRKGfxFill* f) override { fill = f; calls.push_back("fill"); }
     void SetSpread(const RKPoint& s) override { width = float(s.x), second = float(s.y); }
     void SetColour(uint32_t c) override { colour = c; }

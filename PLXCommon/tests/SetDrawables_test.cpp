@@ -96,10 +96,10 @@ public:
             return Answer(static_cast<IRKGfxVectorAnim*>(this), out);
         return RKGfxObject::QueryInterface(iid, out);
     }
-    void SetMovie(IRKVAMoviePlayer* p) override { player = p; }
+    void SetMovie(IRKUnknown* p) override { player = p; }
     void InvalidateRegion(const RKGfxRegion&) override {}
     void SetContained(bool) override {}
-    IRKVAMoviePlayer* player = nullptr;
+    IRKUnknown* player = nullptr;
 
 protected:
     void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect&, int32_t) override {}
@@ -513,9 +513,7 @@ TEST_F(WithoutDrawables, LooksStillDrawWhenEffectKindsCannotBeMade)
     auto look = Look(1, 0, {new PLXBackgroundAppearance(PLXBackgroundAppearance::kColour, 0x0000FF, 0, 0), border,
                             Shadow(2, 4), new PLXFlareElement, new PLXBlurElement, new PLXTextureElement});
     PLXObjectGraphicsSession* s = Attach({look.get()});
-    for (int32_t id : {101})
-        EXPECT_EQ(Find(id), nullptr) << id;
-    for (int32_t id : {102, 103, 109, 117})
+    for (int32_t id : {101, 102, 103, 109, 117})
         EXPECT_NE(Find(id), nullptr) << id << " is made by the drawables module";
     ASSERT_NE(Find(100), nullptr);
     page->Update(false);
@@ -550,7 +548,7 @@ TEST_F(SetDrawables, TextMoviePlaysOverTheObjectUntilItEnds)
     ASSERT_TRUE(s->GetObjectContext()->GetAppearanceContext(0)->FindGfxObject(112, d));
     auto* view = dynamic_cast<MovieView*>(d.Get());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->player, static_cast<IRKVAMoviePlayer*>(player));
+    EXPECT_EQ(view->player, static_cast<IRKUnknown*>(static_cast<IRKVAMoviePlayer*>(player)));
     EXPECT_EQ(view->GetDepth(), 100);
     EXPECT_EQ(view->GetHideCount(), 0);
     struct Step {

@@ -3,10 +3,12 @@
 // shadow and texture an object's area (the image drawable has its own header).
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/IRKGfxVectorImage.h"
 #include "rklib2/RKUtil2/IRKUnknown.h"
+#include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
@@ -23,7 +25,7 @@ class IRKGfxFill;
 class IRKGfxImage;
 class IRKVideoStream;
 
-inline constexpr RKGUID IID_IRKGfxBorder = RKMakeGUID("{3F6E8A21-94C7-4B1D-8E52-0A7D6C3B9F14}");
+inline constexpr RKGUID IID_IRKGfxBorder = RKMakeGUID("{51188080-5EFE-4625-9497-E26D20E03E97}");
 inline constexpr RKGUID IID_IRKGfxAlphaElement = RKMakeGUID("{808EE821-3356-4365-B539-7227319E498B}");
 inline constexpr RKGUID IID_IRKGfxGreyscaleTextureResource = RKMakeGUID("{C69A8DD9-74EB-4D48-A0B1-07F75288E02F}");
 inline constexpr RKGUID IID_IRKGfxFlare = RKMakeGUID("{6E65D802-E941-4AFC-BED4-4D13ED0B2C72}");
@@ -33,16 +35,22 @@ inline constexpr RKGUID IID_IRKGfxTexture = RKMakeGUID("{6E6A93DF-A591-4DA9-9D16
 
 class IRKGfxBorder : public virtual IRKUnknown {
 public:
-    // style 0-6, 100 raised, 101 sunken; widths in pixels; alpha 0-255;
-    // edges: one bit a side (15 all).
-    virtual void SetBorder(int32_t style, uint8_t flag, float width, float secondSize, uint32_t colour,
-                           uint32_t secondColour, int32_t alpha, int32_t extra, uint32_t edges) = 0;
-    // A pen description drawn along the border (empty: none).
-    virtual void SetPen(IRKUnknown* /*pen*/) {}
-    // The outline of the mask style, a vector image.
-    virtual void SetShape(IRKUnknown* /*shape*/) {}
-    // Whether the border can be drawn only straight onto the screen.
-    virtual bool NeedsDirect() { return false; }
+    // Style 0 none, 1 plain, 2 double, 3 neon, 4 ellipse, 5 mask, 6 pen,
+    // 100 raised, 101 sunken; negative width and radius are relative to the
+    // area; opacity 0-255 is kept for the bevels only; side mask: bit 0 left,
+    // 1 top, 2 right, 3 bottom.
+    virtual void SetBorder(const int32_t& style, int32_t rounded, const float& width, const float& radius,
+                           uint32_t colour1, uint32_t colour2, int16_t opacity, bool noMask, int32_t sideMask) = 0;
+    // The frame and outline of the mask style come from a vector image.
+    virtual void SetVectorImage(IRKGfxVectorImage* image) = 0;
+    // The outline is not a plain rectangle.
+    virtual bool IsShaped() = 0;
+    // The pen description of the pen style (null: none).
+    virtual void SetPen(IRKVectorPenProperties* pen) = 0;
+    // Lays the border out for the area and hands out its pieces and its
+    // outline, valid until the border changes them.
+    virtual void GetShape(std::vector<RKVectorImageElement>** elements, RKVectorImageElement** outline,
+                          RKFloatRect area) = 0;
 
 protected:
     ~IRKGfxBorder() = default;

@@ -9,6 +9,8 @@
 
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextClient.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
+#include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
+#include "rklib2/RKGfxLib2/IRKGfxSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxObjectSizeNotify.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"

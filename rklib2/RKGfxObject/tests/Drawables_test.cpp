@@ -60,7 +60,7 @@ TEST_F(DrawablesTest, ModuleTableCreatesByClassIdAndLeavesOthersToLaterModules)
     RKInterfacePtr<IRKGfxGetObjectSize> size;
     EXPECT_TRUE(app.CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxGetObjectSize, size));
     RKInterfacePtr<IRKGfxObject> none;
-    EXPECT_FALSE(app.CreateInstance(CLSID_RKGfxBorder, IID_IRKGfxObject, none));
+    EXPECT_FALSE(app.CreateInstance(CLSID_RKGfxVideoStreamImage, IID_IRKGfxObject, none));
     EXPECT_FALSE(app.CreateInstance(RKMakeGUID("{00000000-1111-2222-3333-444444444444}"), IID_IRKGfxObject, none));
 }
 
