@@ -11,6 +11,8 @@
 #include "transitions/RKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "transitions/RKBlockTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"
+#include "transitions/RKGradientMaskRevealTransitionBlock.h"
 #include "transitions/RKPixelTransitionBlock.h"
 #include "transitions/RKRevealTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
@@ -31,6 +33,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKScrollTransitionBlock, RKCreateScrollTransitionBlock},
     {&CLSID_RKZoomTransitionBlock, RKCreateZoomTransitionBlock},
     {&CLSID_RKBlindTransitionBlock, RKCreateBlindTransitionBlock},
+    {&CLSID_RKGradientMaskRevealTransitionBlock, RKCreateGradientMaskRevealTransitionBlock},
     {&CLSID_RKPixelTransitionBlock, RKCreatePixelTransitionBlock},
     {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
     {&CLSID_RKScrollAngleTransitionBlock, RKCreateScrollAngleTransitionBlock},

@@ -25,6 +25,13 @@ Reads commands on stdin, one a line, and prints one answer line each:
   pixel PATTERN W H SEED STEPS   -> the reveal mask after STEPS steps, rows
                                     of 0 and 1 joined by "/" (the dissolve's
                                     cell offsets from the generator at SEED)
+  gradient FEATHER E SPAN REVERSED MMX
+                                 -> "low high": the gradient reveal's
+                                    thresholds at E of SPAN
+  gmask W H FEATHER E SPAN REVERSED MMX
+                                 -> the reveal mask over the gradient
+                                    (7x + 29y) mod 256, values by " ", rows
+                                    by "/" (numpy)
 """
 import math
 import sys
@@ -319,6 +326,49 @@ def pixel(pattern, w, h, seed, steps):
     return '/'.join(''.join(str(v) for v in r) for r in mask)
 
 
+def tquot(a, b):
+    q = abs(a) // abs(b)
+    return q if (a >= 0) == (b >= 0) else -q
+
+
+def gradient(feather, e, span, reversed_, mmx):
+    if feather == -1:
+        f = 10 if mmx else 0
+        q = tquot((f + 256) * e, span)
+        low, high = min(max(q - f, 0), 255), min(max(q, 0), 255)
+        if reversed_:
+            low, high = 256 - low, 256 - high
+        return low, high
+    if reversed_:
+        e = span - e
+    q = tquot((feather + 256) * e, span)
+    return min(q - feather, 255), min(q, 255)
+
+
+def gmask(w, h, feather, e, span, reversed_, mmx):
+    import numpy as np
+    low, high = gradient(feather, e, span, reversed_, mmx)
+    y, x = np.mgrid[0:h, 0:w]
+    g = ((7 * x + 29 * y) % 256).astype(np.int64)
+    width = high - low
+    ramp = (high - g) * 256 // width if width > 0 else np.zeros_like(g)
+    if mmx:
+        # Four lanes a step; the last width mod 4 pixels of a row ramp plainly.
+        k = (4096 // width) & 0xFFFF if width > 0 else 0
+        lanes = w - w % 4
+        ramp[:, :lanes] = (k * (high - g[:, :lanes])) // 16
+    out = np.where(g >= high, 0, np.where(g < low, 255, np.clip(ramp, 0, 255)))
+    if mmx:
+        # Whole groups of four: all above high give 0, none above low 255.
+        for gx in range(0, w - w % 4, 4):
+            grp = g[:, gx:gx + 4]
+            above = (grp > high).all(axis=1)
+            none = (grp <= low).all(axis=1)
+            out[above, gx:gx + 4] = 0
+            out[none & ~above, gx:gx + 4] = 255
+    return '/'.join(' '.join(str(int(v)) for v in row) for row in out)
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -343,5 +393,9 @@ for line in sys.stdin:
         print('%d %d %d %d %d' % angled(*map(int, w[1:11])))
     elif w[0] == 'pixel':
         print(pixel(*map(int, w[1:6])))
+    elif w[0] == 'gradient':
+        print(*gradient(*map(int, w[1:6])))
+    elif w[0] == 'gmask':
+        print(gmask(*map(int, w[1:8])))
     elif w[0] == 'shuffle':
         print(' '.join(map(str, shuffle(int(w[1]), int(w[2])))))
