@@ -18,6 +18,8 @@
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKShapeTransitionBlock.h"
+#include "transitions/RKShapeTransitionBlock.h"
 #include "transitions/RKSlideTransitionBlock.h"
 #include "transitions/RKTransitionSession.h"
 #include "transitions/RKZoomTransitionBlock.h"
@@ -34,6 +36,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKZoomTransitionBlock, RKCreateZoomTransitionBlock},
     {&CLSID_RKBlindTransitionBlock, RKCreateBlindTransitionBlock},
     {&CLSID_RKGradientMaskRevealTransitionBlock, RKCreateGradientMaskRevealTransitionBlock},
+    {&CLSID_RKShapeTransitionBlock, RKCreateShapeTransitionBlock},
     {&CLSID_RKPixelTransitionBlock, RKCreatePixelTransitionBlock},
     {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
     {&CLSID_RKScrollAngleTransitionBlock, RKCreateScrollAngleTransitionBlock},

@@ -32,6 +32,14 @@ Reads commands on stdin, one a line, and prints one answer line each:
                                  -> the reveal mask over the gradient
                                     (7x + 29y) mod 256, values by " ", rows
                                     by "/" (numpy)
+  shapegeom S N SHARP ROT L T R B TIME SPAN BORDER
+                                 -> "bl bt br bb|x,y x,y ...|dl dt dr db": the
+                                    shape's bounds, corners and dirty rectangle
+                                    over the box L T R B at TIME of SPAN
+  shapemask S N SHARP ROT L T R B TIME SPAN BORDER
+                                 -> the mask over the box, "1" inside, "0"
+                                    outside or under the border pen, "?" within
+                                    1.5 px of an edge; rows by "/" (numpy)
 """
 import math
 import sys
@@ -369,6 +377,94 @@ def gmask(w, h, feather, e, span, reversed_, mmx):
     return '/'.join(' '.join(str(int(v)) for v in row) for row in out)
 
 
+def round_out(v, lower):
+    r = round(v)
+    if abs(v - r) <= 0.001:
+        return int(r)
+    return math.floor(v) if lower else math.ceil(v)
+
+
+def shape_geom(s, n, sharp, rot, l, t, r, b, time, span, border):
+    import numpy as np
+    f = np.float32
+    pi = f(3.1415927)
+    e = 0
+    if border:
+        e = max(2, int(math.trunc(float(f(f(r - l) * f(border)) * f(0.001)))))
+    w, h = f(r - l) + f(e), f(b - t) + f(e)
+    u = f(f(time) / f(span))
+    fw, fh = w * u, h * u
+    cx, cy = f(l) + w / f(2), f(t) + h / f(2)
+    g = f(math.sqrt(float(fw) * float(fw) + float(fh) * float(fh)) / 2.0)
+    turn = u * f(rot)
+    frame = [cx - fw / f(2), cy - fh / f(2), cx + fw / f(2), cy + fh / f(2)]
+    bounds, pts = None, []
+    if s == 0:
+        frame = [cx - g, cy - g, cx + g, cy + g]
+        bounds = [round_out(float(frame[0]), True), round_out(float(frame[1]), True),
+                  round_out(float(frame[2]), False), round_out(float(frame[3]), False)]
+    elif s in (1, 2) and n >= 1:
+        star = s == 2
+        rad = f((abs(sharp) / f(256) + f(1)) * g) if star else f(float(g) / math.cos(float(pi / f(n))))
+        a = f((turn - f(90)) * f(0.017453292))
+        if sharp < 0:
+            a = f(a + pi / f(n))
+        step = pi / f(n) if star else f(f(2) * pi) / f(n)
+        for _ in range(n):
+            pts.append((int(float(cx) + math.cos(float(a)) * float(rad)),
+                        int(float(cy) + math.sin(float(a)) * float(rad))))
+            a = f(a + step)
+            if star:
+                pts.append((int(float(cx) + math.cos(float(a)) * float(g)),
+                            int(float(cy) + math.sin(float(a)) * float(g))))
+                a = f(a + step)
+        ri = math.trunc(float(rad))
+        bounds = [int(float(cx) - ri - 1), int(float(cy) - ri - 1), int(float(cx) + ri + 1), int(float(cy) + ri + 1)]
+        frame = [f(v) for v in bounds]
+    d = [round_out(float(frame[0]), True), round_out(float(frame[1]), True),
+         round_out(float(frame[2]), False), round_out(float(frame[3]), False)]
+    grow = max(e, 3)
+    d = [d[0] - grow, d[1] - grow, d[2] + grow, d[3] + grow]
+    return bounds, pts, d, e
+
+
+def shapegeom(*a):
+    bounds, pts, d, _ = shape_geom(*a)
+    bt = ' '.join(map(str, bounds)) if bounds else '-'
+    return bt + '|' + ' '.join('%d,%d' % p for p in pts) + '|' + ' '.join(map(str, d))
+
+
+def shapemask(s, n, sharp, rot, l, t, r, b, time, span, border):
+    import numpy as np
+    bounds, pts, _, e = shape_geom(s, n, sharp, rot, l, t, r, b, time, span, border)
+    ys, xs = np.mgrid[t:b, l:r]
+    px, py = xs + 0.5, ys + 0.5
+    inside = np.zeros(px.shape, bool)
+    dist = np.full(px.shape, 1e9)
+    if s == 0 and bounds and bounds[2] > bounds[0] and bounds[3] > bounds[1]:
+        ecx, ecy = (bounds[0] + bounds[2]) / 2, (bounds[1] + bounds[3]) / 2
+        rx, ry = (bounds[2] - bounds[0]) / 2, (bounds[3] - bounds[1]) / 2
+        rho = np.sqrt(((px - ecx) / rx) ** 2 + ((py - ecy) / ry) ** 2)
+        inside = rho < 1
+        dist = np.abs(rho - 1) * min(rx, ry)
+    elif pts:
+        q = pts + [pts[0]]
+        for (x0, y0), (x1, y1) in zip(q, q[1:]):
+            cross = ((y0 > py) != (y1 > py)) & (px < (x1 - x0) * (py - y0) / ((y1 - y0) or 1e-30) + x0)
+            inside ^= cross
+            dx, dy = x1 - x0, y1 - y0
+            ll = dx * dx + dy * dy
+            k = np.clip(((px - x0) * dx + (py - y0) * dy) / (ll or 1), 0, 1)
+            dist = np.minimum(dist, np.hypot(px - (x0 + k * dx), py - (y0 + k * dy)))
+    half = e / 2 if border else 0.5
+    white = inside & (dist > half) if border else inside | (dist <= half)
+    unsure = np.abs(dist - half) < 1.5
+    rows = []
+    for y in range(white.shape[0]):
+        rows.append(''.join('?' if unsure[y, x] else ('1' if white[y, x] else '0') for x in range(white.shape[1])))
+    return '/'.join(rows)
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -397,5 +493,9 @@ for line in sys.stdin:
         print(*gradient(*map(int, w[1:6])))
     elif w[0] == 'gmask':
         print(gmask(*map(int, w[1:8])))
+    elif w[0] == 'shapegeom':
+        print(shapegeom(*map(int, w[1:12])))
+    elif w[0] == 'shapemask':
+        print(shapemask(*map(int, w[1:12])))
     elif w[0] == 'shuffle':
         print(' '.join(map(str, shuffle(int(w[1]), int(w[2])))))
