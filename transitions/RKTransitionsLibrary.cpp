@@ -18,6 +18,8 @@
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRK3DTransitionBlock.h"
+#include "transitions/RK3DTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKShapeTransitionBlock.h"
 #include "transitions/RKShapeTransitionBlock.h"
 #include "transitions/RKSlideTransitionBlock.h"
@@ -36,6 +38,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKZoomTransitionBlock, RKCreateZoomTransitionBlock},
     {&CLSID_RKBlindTransitionBlock, RKCreateBlindTransitionBlock},
     {&CLSID_RKGradientMaskRevealTransitionBlock, RKCreateGradientMaskRevealTransitionBlock},
+    {&CLSID_RK3DTransitionBlock, RKCreate3DTransitionBlock},
     {&CLSID_RKShapeTransitionBlock, RKCreateShapeTransitionBlock},
     {&CLSID_RKPixelTransitionBlock, RKCreatePixelTransitionBlock},
     {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},

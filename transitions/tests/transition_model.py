@@ -40,6 +40,9 @@ Reads commands on stdin, one a line, and prints one answer line each:
                                  -> the mask over the box, "1" inside, "0"
                                     outside or under the border pen, "?" within
                                     1.5 px of an edge; rows by "/" (numpy)
+  pose FLIP REVERSED SZ MZ EZ AX AY AZ ELAPSED SPAN
+                                 -> "ax ay az flipped zoom": the 3D card's
+                                    pose (angles in half-turns given), float32
 """
 import math
 import sys
@@ -465,6 +468,39 @@ def shapemask(s, n, sharp, rot, l, t, r, b, time, span, border):
     return '/'.join(rows)
 
 
+def pose(flip, reversed_, sz, mz, ez, hx, hy, hz, elapsed, span):
+    import numpy as np
+    f = np.float32
+    pi = f(3.1415927)
+    maxima = [f(float(f(v)) * 3.141592653589793) for v in (hx, hy, hz)]
+    r = span - elapsed
+    d = elapsed if reversed_ else r
+    part = f(f(d) / f(span)) if span else f(1 if reversed_ else 0)
+    angles = [f(m * part) for m in maxima]
+    flipped = False
+    if flip == 1:
+        flipped = elapsed < r
+    elif flip == 2:
+        for a in angles:
+            n = round(float(f(f(f(a + f(1.5707964)) * f(0.31830987)) - f(0.499))))
+            flipped = flipped or n % 2 == 1
+    if flipped:
+        angles[0] = f(angles[0] + pi) if angles[0] != 0 else angles[0]
+        angles[1] = f(angles[1] + pi) if angles[1] != 0 else angles[1]
+    sz, mz, ez = f(sz), f(mz), f(ez)
+    if mz != 0:
+        h = span // 2
+        if r > elapsed:
+            zoom = f(sz + (f(f(mz - sz) * f(elapsed)) / f(h) if h else f(0)))
+        else:
+            zoom = f(ez + (f(f(mz - ez) * f(r)) / f(h) if h else f(0)))
+    elif not reversed_:
+        zoom = f(f(f(f(sz - ez) * f(r)) / f(span)) + f(1))
+    else:
+        zoom = f(f(f(f(ez - sz) * f(elapsed)) / f(span)) + f(1))
+    return '%.9g %.9g %.9g %d %.9g' % (angles[0], angles[1], angles[2], flipped, zoom)
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -497,5 +533,7 @@ for line in sys.stdin:
         print(shapegeom(*map(int, w[1:12])))
     elif w[0] == 'shapemask':
         print(shapemask(*map(int, w[1:12])))
+    elif w[0] == 'pose':
+        print(pose(int(w[1]), int(w[2]), *map(float, w[3:9]), int(w[9]), int(w[10])))
     elif w[0] == 'shuffle':
         print(' '.join(map(str, shuffle(int(w[1]), int(w[2])))))
