@@ -14,6 +14,8 @@
 #include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"
 #include "transitions/RKGradientMaskRevealTransitionBlock.h"
 #include "transitions/RKPixelTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKJigsawTransitionBlock.h"
+#include "transitions/RKJigsawTransitionBlock.h"
 #include "transitions/RKRevealTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollAngleTransitionBlock.h"
@@ -41,6 +43,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RK3DTransitionBlock, RKCreate3DTransitionBlock},
     {&CLSID_RKShapeTransitionBlock, RKCreateShapeTransitionBlock},
     {&CLSID_RKPixelTransitionBlock, RKCreatePixelTransitionBlock},
+    {&CLSID_RKJigsawTransitionBlock, RKCreateJigsawTransitionBlock},
     {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
     {&CLSID_RKScrollAngleTransitionBlock, RKCreateScrollAngleTransitionBlock},
     {nullptr, nullptr},

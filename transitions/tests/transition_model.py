@@ -40,6 +40,9 @@ Reads commands on stdin, one a line, and prints one answer line each:
                                  -> the mask over the box, "1" inside, "0"
                                     outside or under the border pen, "?" within
                                     1.5 px of an edge; rows by "/" (numpy)
+  jigsaw SEED COLUMNS ROWS       -> the random order's pieces "i i ...": the
+                                    first drawn, 6 x ROWS draws for the tab
+                                    words, then one draw a piece
   pose FLIP REVERSED SZ MZ EZ AX AY AZ ELAPSED SPAN
                                  -> "ax ay az flipped zoom": the 3D card's
                                     pose (angles in half-turns given), float32
@@ -501,6 +504,23 @@ def pose(flip, reversed_, sz, mz, ez, hx, hy, hz, elapsed, span):
     return '%.9g %.9g %.9g %d %.9g' % (angles[0], angles[1], angles[2], flipped, zoom)
 
 
+def jigsaw(seed, cols, rows):
+    g = Generator(seed)
+    n = cols * rows
+    first = g.next() % n
+    for _ in range(6 * rows):
+        g.next()
+    taken = [False] * n
+    taken[first] = True
+    seen = [first]
+    for revealed in range(1, n):
+        b = g.next() % (n - revealed)
+        free = [i for i in range(n) if not taken[i]]
+        taken[free[b]] = True
+        seen.append(free[b])
+    return ' '.join(map(str, seen))
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -533,6 +553,8 @@ for line in sys.stdin:
         print(shapegeom(*map(int, w[1:12])))
     elif w[0] == 'shapemask':
         print(shapemask(*map(int, w[1:12])))
+    elif w[0] == 'jigsaw':
+        print(jigsaw(*map(int, w[1:4])))
     elif w[0] == 'pose':
         print(pose(int(w[1]), int(w[2]), *map(float, w[3:9]), int(w[9]), int(w[10])))
     elif w[0] == 'shuffle':
