@@ -17,6 +17,7 @@
 #include "rklib2/RKGfxLib2/IRK3DTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKJigsawTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKShapeTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
@@ -130,7 +131,7 @@ RKRect SmallRect(Bytes& in)
 RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
 {
     RKInterfacePtr<IRKTransitionBlock> block;
-    const uint8_t kind = in.U8() % 13;
+    const uint8_t kind = in.U8() % 14;
     static const RKGUID* const kClasses[] = {&CLSID_RKRevealTransitionBlock,
                                              &CLSID_RKScrollTransitionBlock,
                                              &CLSID_RKZoomTransitionBlock,
@@ -143,7 +144,8 @@ RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
                                              &CLSID_RKScrollAngleTransitionBlock,
                                              &CLSID_RKGradientMaskRevealTransitionBlock,
                                              &CLSID_RKShapeTransitionBlock,
-                                             &CLSID_RK3DTransitionBlock};
+                                             &CLSID_RK3DTransitionBlock,
+                                             &CLSID_RKJigsawTransitionBlock};
     if (kClasses[kind]) {
         if (!App().CreateInstance(*kClasses[kind], IID_IRKTransitionBlock, block))
             std::abort(); // every class of the table makes its block
@@ -245,6 +247,16 @@ RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
         card->SetValues(in.Value(), in.Value(), in.Value());
         card->SetFlipMode(int32_t(int8_t(in.U8())));
         card->SetCentre(RKFloatPoint(in.Float(), in.Float()));
+    }
+    RKInterfacePtr<IRKJigsawTransitionBlock> jigsaw;
+    if (block->QueryInterface(IID_IRKJigsawTransitionBlock, jigsaw.GetVoidAddressOf())) {
+        // Grids as stored (huge and negative too) or small ones; any order.
+        if (in.U8() & 1)
+            jigsaw->SetGrid(in.Value(), in.Value());
+        else
+            jigsaw->SetGrid(in.U8() % 40, in.U8() % 40);
+        const int32_t order = int32_t(int8_t(in.U8()));
+        jigsaw->SetOrder(&order);
     }
     return block;
 }
