@@ -72,8 +72,10 @@ void RKJigsawTransitionBlock::Begin(const RKRect& oldRect, const RKRect& newRect
     m_piecesRevealed = 0;
     const int64_t count = int64_t(m_columns) * m_rows;
     const int64_t w = m_newArea.Width(), h = m_newArea.Height();
-    // A grid of no pieces, of too many, or over no area reveals nothing.
-    if (m_columns < 1 || m_rows < 1 || count > kMaxPieces || w <= 0 || h <= 0) {
+    // A grid of no pieces, of too many, over no area or over one no mask
+    // could be made for reveals nothing.
+    if (m_columns < 1 || m_rows < 1 || count > kMaxPieces || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide ||
+        !m_mask) {
         ReleaseSurfaces();
         return;
     }

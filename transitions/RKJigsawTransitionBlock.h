@@ -14,6 +14,9 @@ class RKJigsawTransitionBlock : public virtual RKMaskedRevealTransitionBlock,
 public:
     // Grids of more pieces than this reveal nothing.
     static constexpr int64_t kMaxPieces = int64_t(1) << 20;
+    // Areas wider or taller than this reveal nothing (the piece surfaces are
+    // twice a piece a side).
+    static constexpr int64_t kMaxSide = int64_t(1) << 24;
 
     ~RKJigsawTransitionBlock() override;
 
