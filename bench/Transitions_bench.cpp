@@ -113,6 +113,21 @@ struct Placed {
     RKInterfacePtr<IRKTransitionSession> session;
 };
 
+// Both passes of a frame: the old picture behind, the new one on top.
+void BothPasses(Placed& placed, Picture& old, Picture& fresh, Picture& target, const RKGfxRegion& region)
+{
+    placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), region, true);
+    placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), region, false);
+}
+
+// pixman's frame of a masked reveal: SRC of the old picture, OVER of the
+// new one through the a8 mask.
+void PixmanMaskedFrame(Picture& old, Picture& fresh, Picture& target, pixman_image_t* a8)
+{
+    pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
+    pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, a8, target.image, 0, 0, 0, 0, 0, 0, W, H);
+}
+
 void Frame(benchmark::State& state, const RKGUID& clsid, const RKRect& startRect, bool scaled)
 {
     const int32_t depth = int32_t(state.range(0));
@@ -133,10 +148,7 @@ void Frame(benchmark::State& state, const RKGUID& clsid, const RKRect& startRect
                                 pixman_double_to_fixed(double(source.Height()) / current.Height()));
     Compare(
         state,
-        [&] {
-            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
-            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
-        },
+        [&] { BothPasses(placed, old, fresh, target, whole); },
         [&] {
             // The old picture outside the rectangle, in the strips around it.
             const RKRect pieces[4] = {RKRect(0, 0, W, current.top), RKRect(0, current.bottom, W, H),
@@ -189,10 +201,7 @@ void TwoCopies(benchmark::State& state, bool slide)
     const int32_t in = slide ? W / 2 : (W + W / 2) / 2;
     Compare(
         state,
-        [&] {
-            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
-            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
-        },
+        [&] { BothPasses(placed, old, fresh, target, whole); },
         [&] {
             if (slide)
                 pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, W / 2, 0, 0, 0, 0, 0,
@@ -226,14 +235,8 @@ void BM_DissolveFrame(benchmark::State& state)
     const RKGfxRegion whole(RKRect(0, 0, W, H));
     Compare(
         state,
-        [&] {
-            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
-            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
-        },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
-            pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, a8, target.image, 0, 0, 0, 0, 0, 0, W, H);
-        },
+        [&] { BothPasses(placed, old, fresh, target, whole); },
+        [&] { PixmanMaskedFrame(old, fresh, target, a8); },
         1.0);
     pixman_image_unref(a8);
 }
@@ -392,13 +395,9 @@ void GradientFrame(benchmark::State& state, bool threshold)
         [&] {
             if (threshold)
                 placed.block->Update(500);
-            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
-            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
+            BothPasses(placed, old, fresh, target, whole);
         },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
-            pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, a8, target.image, 0, 0, 0, 0, 0, 0, W, H);
-        },
+        [&] { PixmanMaskedFrame(old, fresh, target, a8); },
         threshold ? 1.3 : 1.0);
     pixman_image_unref(a8);
 }
@@ -467,10 +466,7 @@ void BM_CardFrame(benchmark::State& state)
     pixman_image_set_filter(fresh.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
     Compare(
         state,
-        [&] {
-            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
-            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
-        },
+        [&] { BothPasses(placed, old, fresh, target, whole); },
         [&] {
             pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
             pixman_image_set_transform(fresh.image, &map);

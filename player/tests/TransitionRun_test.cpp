@@ -112,27 +112,33 @@ Picture Moving(const std::string& start)
     };
 }
 
+// The cells of a 4 x 3 grid in the model's order: "c,r" pairs or indices.
+std::vector<int32_t> ModelCells(const std::string& command, bool pairs)
+{
+    std::vector<int32_t> cells;
+    const std::vector<std::string> answer = RunTransitionModel({command});
+    if (answer.size() != 1)
+        return cells;
+    int32_t c, r, n = 0;
+    for (const char* p = answer[0].c_str(); *p;) {
+        if (pairs ? std::sscanf(p, "%d,%d%n", &c, &r, &n) == 2 : std::sscanf(p, "%d%n", &c, &n) == 1)
+            cells.push_back(pairs ? r * 4 + c : c);
+        else
+            break;
+        p += n;
+        while (*p == ' ')
+            ++p;
+    }
+    return cells;
+}
+
 // A 4 x 3 grid of the page: the cells the model's order switches by then.
 Picture Grid(int32_t pattern)
 {
     return [pattern](const std::vector<int32_t>& times) {
-        std::vector<int32_t> cells; // indices in switch order
-        const std::string command = pattern == 10 ? "shuffle " + std::to_string(kSeed) + " 12"
-                                                  : "order 4 3 " + std::to_string(pattern);
-        const std::vector<std::string> answer = RunTransitionModel({command});
+        const std::vector<int32_t> cells = pattern == 10 ? ModelCells("shuffle " + std::to_string(kSeed) + " 12", false)
+                                                         : ModelCells("order 4 3 " + std::to_string(pattern), true);
         std::vector<Mask> masks;
-        if (answer.size() != 1)
-            return masks;
-        int32_t c, r, n = 0;
-        for (const char* p = answer[0].c_str(); *p;) {
-            if (pattern == 10 ? std::sscanf(p, "%d%n", &c, &n) == 1 : std::sscanf(p, "%d,%d%n", &c, &r, &n) == 2)
-                cells.push_back(pattern == 10 ? c : r * 4 + c);
-            else
-                break;
-            p += n;
-            while (*p == ' ')
-                ++p;
-        }
         for (int32_t t : times) {
             const int64_t due = int64_t(std::min(t, 1000)) * 12 / 1000;
             Mask m(size_t(kW * kH), 0);
@@ -262,17 +268,7 @@ Picture Jigsaw()
 {
     return [](const std::vector<int32_t>& times) {
         std::vector<Mask> masks;
-        const std::vector<std::string> answer = RunTransitionModel({"order 4 3 7"});
-        if (answer.size() != 1)
-            return masks;
-        std::vector<int32_t> cells;
-        int32_t c, r, n = 0;
-        for (const char* p = answer[0].c_str(); std::sscanf(p, "%d,%d%n", &c, &r, &n) == 2;) {
-            cells.push_back(r * 4 + c);
-            p += n;
-            while (*p == ' ')
-                ++p;
-        }
+        const std::vector<int32_t> cells = ModelCells("order 4 3 7", true);
         const int32_t pw = 80, ph = 80, hw = 40, hh = 40; // 320 / 4 and 240 / 3, even
         for (int32_t t : times) {
             const int64_t due = int64_t(std::min(t, 1000)) * 12 / 1000;
