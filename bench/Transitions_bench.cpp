@@ -9,9 +9,16 @@
 // scroll frame against pixman SRC of the same two copies; a dissolve frame
 // against pixman SRC and OVER through the same a8 mask; blinds of 10, 100
 // and 1,000 slats over areas 1, 10 and 100 times as large: time a frame.
+// A gradient-mask frame against pixman SRC and OVER through an a8 mask of
+// the same ramp, without and with the threshold pass; a 3D card frame
+// against pixman drawing through the same projective transform; a whole
+// jigsaw run of 10, 100 and 1,000 pieces over areas 1, 10 and 100 times as
+// large: time per piece and per pixel.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,7 +26,10 @@
 #include "bench/RKBenchCompare.h"
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/IRK3DTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKJigsawTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
@@ -33,7 +43,10 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxObject/RKBlurJob.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
+#include "transitions/RK3DTransitionBlock.h"
 #include "transitions/RKTransitionsLibrary.h"
 
 namespace {
@@ -100,6 +113,21 @@ struct Placed {
     RKInterfacePtr<IRKTransitionSession> session;
 };
 
+// Both passes of a frame: the old picture behind, the new one on top.
+void BothPasses(Placed& placed, Picture& old, Picture& fresh, Picture& target, const RKGfxRegion& region)
+{
+    placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), region, true);
+    placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), region, false);
+}
+
+// pixman's frame of a masked reveal: SRC of the old picture, OVER of the
+// new one through the a8 mask.
+void PixmanMaskedFrame(Picture& old, Picture& fresh, Picture& target, pixman_image_t* a8)
+{
+    pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
+    pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, a8, target.image, 0, 0, 0, 0, 0, 0, W, H);
+}
+
 void Frame(benchmark::State& state, const RKGUID& clsid, const RKRect& startRect, bool scaled)
 {
     const int32_t depth = int32_t(state.range(0));
@@ -120,10 +148,7 @@ void Frame(benchmark::State& state, const RKGUID& clsid, const RKRect& startRect
                                 pixman_double_to_fixed(double(source.Height()) / current.Height()));
     Compare(
         state,
-        [&] {
-            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
-            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
-        },
+        [&] { BothPasses(placed, old, fresh, target, whole); },
         [&] {
             // The old picture outside the rectangle, in the strips around it.
             const RKRect pieces[4] = {RKRect(0, 0, W, current.top), RKRect(0, current.bottom, W, H),
@@ -176,10 +201,7 @@ void TwoCopies(benchmark::State& state, bool slide)
     const int32_t in = slide ? W / 2 : (W + W / 2) / 2;
     Compare(
         state,
-        [&] {
-            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
-            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
-        },
+        [&] { BothPasses(placed, old, fresh, target, whole); },
         [&] {
             if (slide)
                 pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, W / 2, 0, 0, 0, 0, 0,
@@ -213,14 +235,8 @@ void BM_DissolveFrame(benchmark::State& state)
     const RKGfxRegion whole(RKRect(0, 0, W, H));
     Compare(
         state,
-        [&] {
-            placed.block->Draw(old.surface.Get(), fresh.surface.Get(), target.Target(), whole, true);
-            placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
-        },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
-            pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, a8, target.image, 0, 0, 0, 0, 0, 0, W, H);
-        },
+        [&] { BothPasses(placed, old, fresh, target, whole); },
+        [&] { PixmanMaskedFrame(old, fresh, target, a8); },
         1.0);
     pixman_image_unref(a8);
 }
@@ -341,5 +357,151 @@ BENCHMARK(BM_BlurredFrame)
     ->Args({100, 1})
     ->Args({100, 3})
     ->UseManualTime();
+
+// A gradient-mask frame half way: the grey ramp across the window drawn
+// into the block's gradient, thresholded into its mask (with the pass, an
+// Update a frame) and the two pictures composed through it, against pixman
+// SRC of the old picture and OVER of the new one through an a8 mask of the
+// same values.
+void GradientFrame(benchmark::State& state, bool threshold)
+{
+    const int32_t depth = int32_t(state.range(0));
+    Picture old(W, H, depth, 0xC08000), fresh(W, H, depth, 0x0080C0), target(W, H, depth, 0);
+    Picture ramp(W, H, 32, 0);
+    {
+        RKDibLockScope lock(ramp.surface.Get(), ramp.rect, 0);
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const uint32_t g = uint32_t(x * 255 / (W - 1));
+                lock.GetBuffer()->SetPixel(x, y, g * 0x010101u);
+            }
+    }
+    Placed placed(CLSID_RKGradientMaskRevealTransitionBlock, RKRect(), [&](IRKTransitionBlock* b) {
+        RKInterfacePtr<IRKGradientMaskRevealTransitionBlock> g;
+        if (b->QueryInterface(IID_IRKGradientMaskRevealTransitionBlock, g.GetVoidAddressOf())) {
+            g->SetFeather(64);
+            g->SetGradient(ramp.surface.Get());
+        }
+    });
+    placed.block->Update(500);
+    std::vector<uint8_t> bytes(size_t(W) * H);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            bytes[size_t(y) * W + size_t(x)] = uint8_t(std::clamp(160 - x * 255 / (W - 1), 0, 64) * 255 / 64);
+    pixman_image_t* a8 = pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(bytes.data()), W);
+    const RKGfxRegion whole(RKRect(0, 0, W, H));
+    Compare(
+        state,
+        [&] {
+            if (threshold)
+                placed.block->Update(500);
+            BothPasses(placed, old, fresh, target, whole);
+        },
+        [&] { PixmanMaskedFrame(old, fresh, target, a8); },
+        threshold ? 1.3 : 1.0);
+    pixman_image_unref(a8);
+}
+void BM_GradientMaskFrame(benchmark::State& state) { GradientFrame(state, false); }
+void BM_GradientMaskFrameWithThreshold(benchmark::State& state) { GradientFrame(state, true); }
+BENCHMARK(BM_GradientMaskFrame)->Arg(32)->Arg(16)->UseManualTime();
+BENCHMARK(BM_GradientMaskFrameWithThreshold)->Arg(32)->Arg(16)->UseManualTime();
+
+// A 3D card frame: turned a fifth of a half-turn about x and y, at twice
+// the distance, drawn over the old picture; pixman draws the same picture
+// through the projective map the block's chain gives the card's corners,
+// nearest, over the same SRC copy of the old picture.
+void BM_CardFrame(benchmark::State& state)
+{
+    const int32_t depth = int32_t(state.range(0));
+    Picture old(W, H, depth, 0xC08000), fresh(W, H, depth, 0x0080C0), target(W, H, depth, 0);
+    Placed placed(CLSID_RK3DTransitionBlock, RKRect(0, 0, 1000, 1000), [](IRKTransitionBlock* b) {
+        RKInterfacePtr<IRK3DTransitionBlock> card;
+        if (b->QueryInterface(IID_IRK3DTransitionBlock, card.GetVoidAddressOf())) {
+            const float zoom[3] = {3.0f, 2.0f, 1.0f}, turn[3] = {0.4f, 0.4f, 0.0f};
+            card->SetZoom(&zoom[0], &zoom[1], &zoom[2]);
+            card->SetAngles(&turn[0], &turn[1], &turn[2]);
+        }
+    });
+    placed.block->Update(500);
+    const RKGfxRegion whole(RKRect(0, 0, W, H));
+    // The block builds its transform as it draws; its chain places the
+    // card's corners, and the map back to the picture is solved from them.
+    placed.block->Draw(fresh.surface.Get(), old.surface.Get(), target.Target(), whole, false);
+    RKGfxTransformChain chain;
+    dynamic_cast<RK3DTransitionBlock*>(placed.block.Get())->GetTransform().GetChain(chain);
+    float xy[8] = {0, 0, float(W), 0, float(W), float(H), 0, float(H)};
+    chain.TransformPoints(xy, 4);
+    const double from[4][2] = {{xy[0], xy[1]}, {xy[2], xy[3]}, {xy[4], xy[5]}, {xy[6], xy[7]}};
+    const double to[4][2] = {{0, 0}, {double(W), 0}, {double(W), double(H)}, {0, double(H)}};
+    double m[8][9] = {};
+    for (int i = 0; i < 4; ++i) {
+        const double x = from[i][0], y = from[i][1], u = to[i][0], v = to[i][1];
+        const double r0[9] = {x, y, 1, 0, 0, 0, -u * x, -u * y, u}, r1[9] = {0, 0, 0, x, y, 1, -v * x, -v * y, v};
+        for (int k = 0; k < 9; ++k)
+            m[2 * i][k] = r0[k], m[2 * i + 1][k] = r1[k];
+    }
+    for (int c = 0; c < 8; ++c) {
+        int p = c;
+        for (int r = c + 1; r < 8; ++r)
+            if (std::abs(m[r][c]) > std::abs(m[p][c]))
+                p = r;
+        for (int k = 0; k < 9; ++k)
+            std::swap(m[c][k], m[p][k]);
+        for (int r = 0; r < 8; ++r)
+            if (r != c) {
+                const double f = m[r][c] / m[c][c];
+                for (int k = c; k < 9; ++k)
+                    m[r][k] -= f * m[c][k];
+            }
+    }
+    double hm[9];
+    double scale = 1;
+    for (int i = 0; i < 8; ++i)
+        hm[i] = m[i][8] / m[i][i], scale = std::max(scale, std::abs(hm[i]));
+    hm[8] = 1;
+    pixman_transform_t map;
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            map.matrix[r][k] = pixman_double_to_fixed(hm[r * 3 + k] * 16000.0 / scale);
+    pixman_image_set_filter(fresh.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    Compare(
+        state,
+        [&] { BothPasses(placed, old, fresh, target, whole); },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
+            pixman_image_set_transform(fresh.image, &map);
+            pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
+            pixman_image_set_transform(fresh.image, nullptr);
+        },
+        1.2);
+}
+BENCHMARK(BM_CardFrame)->Arg(32)->Arg(16)->UseManualTime();
+
+// A whole jigsaw run (every piece revealed into the mask) with 10, 100 and
+// 1,000 pieces over areas 1, 10 and 100 times 102x77: the time should
+// follow the area, whatever the pieces.
+void BM_JigsawRun(benchmark::State& state)
+{
+    const int32_t pieces = int32_t(state.range(0)), scale = int32_t(state.range(1));
+    const int32_t w = scale == 1 ? 102 : scale == 10 ? 324 : W, h = scale == 1 ? 77 : scale == 10 ? 243 : H;
+    const int32_t columns = pieces == 10 ? 5 : pieces == 100 ? 10 : 40, rows = pieces / columns;
+    for (auto _ : state) {
+        Placed placed(
+            CLSID_RKJigsawTransitionBlock, RKRect(0, 0, 1000, 1000),
+            [&](IRKTransitionBlock* b) {
+                RKInterfacePtr<IRKJigsawTransitionBlock> j;
+                if (b->QueryInterface(IID_IRKJigsawTransitionBlock, j.GetVoidAddressOf())) {
+                    const int32_t order = 10;
+                    j->SetOrder(&order);
+                    j->SetGrid(columns, rows);
+                }
+            },
+            RKRect(0, 0, w, h));
+        placed.block->Update(1000);
+    }
+    state.counters["pieces"] = pieces;
+    state.counters["pixels"] = double(w) * h;
+}
+BENCHMARK(BM_JigsawRun)->ArgsProduct({{10, 100, 1000}, {1, 10, 100}});
 
 } // namespace

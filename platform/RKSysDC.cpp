@@ -2002,8 +2002,11 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
     bool mirrorX = (dw < 0) != (sw < 0), mirrorY = (dh < 0) != (sh < 0);
     if (dw < 0) { dx += dw; dw = -dw; }
     if (dh < 0) { dy += dh; dh = -dh; }
-    if (sw < 0) { sx += sw; sw = -sw; }
-    if (sh < 0) { sy += sh; sh = -sh; }
+    // A negative source extent counts from its first pixel back: x, x - 1,
+    // ... x + width + 1, the mirrored copy of a whole bitmap starting at
+    // its last column or row.
+    if (sw < 0) { sx += sw + 1; sw = -sw; }
+    if (sh < 0) { sy += sh + 1; sh = -sh; }
     Paint pattern;
     bool usesPattern = DcRopUsesPattern(index);
     if (usesPattern && !MakeBrushPaint(&pattern, m_state.brush, true))

@@ -38,8 +38,10 @@ bool RKBlindTransitionBlock::Update(uint32_t t)
     const int64_t extent = m_across ? int64_t(m_newArea.right) - m_newArea.left
                                     : int64_t(m_newArea.bottom) - m_newArea.top;
     // Between one slat and one a pixel line: no division by zero, and no
-    // arrays larger than the area has lines.
-    const int32_t slats = int32_t(std::clamp<int64_t>(m_slatCount, 1, std::max<int64_t>(extent, 1)));
+    // arrays larger than the area has lines; nor more than 4,096 slats (a
+    // screen's lines), as the arrays grow a step at a time.
+    const int64_t most = std::min<int64_t>(std::max<int64_t>(extent, 1), int64_t(1) << 12);
+    const int32_t slats = int32_t(std::clamp<int64_t>(m_slatCount, 1, most));
     m_strips = (m_style == 2 || m_style == 3) ? 2 * slats : slats;
     for (int32_t i = 0; i < m_strips; ++i)
         PlaceStrip(i, slats, b, c);

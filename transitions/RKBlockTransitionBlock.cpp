@@ -65,51 +65,9 @@ void RKBlockTransitionBlock::Begin(const RKRect& oldRect, const RKRect& newRect,
 
 void RKBlockTransitionBlock::PlaceCursor()
 {
-    static const int32_t kAdvance[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
-    const int32_t c = m_columns, r = m_rows;
-    if (m_pattern >= 0 && m_pattern <= 7) {
-        m_advanceX = kAdvance[m_pattern][0];
-        m_advanceY = kAdvance[m_pattern][1];
-        m_stepX = -m_advanceY;
-        m_stepY = m_advanceX;
-        m_column = m_advanceX == 1 ? 0 : m_advanceX == -1 ? c - 1 : (m_stepX == 1 ? 0 : c - 1);
-        m_row = m_advanceY == 1 ? 0 : m_advanceY == -1 ? r - 1 : (m_stepY == 1 ? 0 : r - 1);
-    } else if (m_pattern == 8) {
-        m_column = 0, m_row = 0;
-        m_stepX = 0, m_stepY = 1;
-        m_left = 1, m_right = c - 1, m_top = 0, m_bottom = r - 1;
-    } else if (m_pattern == 9) {
-        if (r < c) {
-            m_row = (r - 1) >> 1;
-            m_top = m_row - 1;
-            m_bottom = m_row + 1;
-            if (r & 1) {
-                m_column = c - ((r + 1) >> 1);
-                m_stepX = -1, m_stepY = 0;
-                m_left = ((r + 1) >> 1) - 1;
-                m_right = m_column + 1;
-            } else {
-                m_column = r >> 1;
-                m_stepX = 1, m_stepY = 0;
-                m_left = (r >> 1) - 1;
-                m_right = c - (r >> 1);
-            }
-        } else {
-            m_column = c >> 1;
-            m_left = (c >> 1) - 1;
-            m_right = (c >> 1) + 1;
-            if ((c & 1) == 0) {
-                m_row = (c - 2) >> 1;
-                m_stepX = 0, m_stepY = 1;
-                m_top = m_row - 1;
-                m_bottom = r - m_row - 1;
-            } else {
-                m_row = r - ((c + 1) >> 1);
-                m_stepX = 0, m_stepY = -1;
-                m_top = ((c + 1) >> 1) - 2;
-                m_bottom = m_row + 1;
-            }
-        }
+    const int32_t c = m_columns;
+    if (m_walk.Place(m_pattern, m_columns, m_rows)) {
+        // A sweep or a spiral.
     } else if (m_pattern == 10) {
         m_order.resize(size_t(m_cellCount));
         for (int32_t i = 0; i < m_cellCount; ++i)
@@ -117,84 +75,37 @@ void RKBlockTransitionBlock::PlaceCursor()
         for (int32_t p = m_cellCount - 1; p >= 0; --p)
             std::swap(m_order[size_t(p)], m_order[size_t(RKRand() % m_cellCount)]);
         if (m_cellCount > 0) {
-            m_column = m_order[0] % c;
-            m_row = m_order[0] / c;
+            m_walk.column = m_order[0] % c;
+            m_walk.row = m_order[0] / c;
         }
     } else {
-        // An unknown order switches only its first cell, the top-left one.
-        m_column = 0, m_row = 0;
-        m_stepX = 0, m_stepY = 0;
+        // An unknown order switches only its first cell, the top-left one:
+        // its walk never moves.
+        m_walk.column = 0, m_walk.row = 0;
+        m_walk.stepX = 0, m_walk.stepY = 0;
     }
-    if (!Inside(m_column, m_row))
-        m_column = 0, m_row = 0;
+    if (!Inside(m_walk.column, m_walk.row))
+        m_walk.column = 0, m_walk.row = 0;
 }
 
 void RKBlockTransitionBlock::Step()
 {
-    if (Inside(m_column, m_row)) {
-        Cell& cell = m_cells[size_t(m_row * m_columns + m_column)];
+    const int32_t column = m_walk.column, row = m_walk.row;
+    if (Inside(column, row)) {
+        Cell& cell = m_cells[size_t(row * m_columns + column)];
         if (!cell.revealed) {
             cell.revealed = true;
-            m_switched.push_back(m_row * m_columns + m_column);
+            m_switched.push_back(row * m_columns + column);
         }
         InvalidateThroughSession(cell.rect + RKPoint(m_newArea.left, m_newArea.top));
     }
-    const int32_t p = m_pattern;
-    if (p == 0 || p == 2 || p == 4 || p == 6) {
-        m_column += m_stepX, m_row += m_stepY;
-        if (!Inside(m_column, m_row)) {
-            m_column += m_advanceX - m_stepX;
-            m_row += m_advanceY - m_stepY;
-            m_stepX = -m_stepX, m_stepY = -m_stepY;
-        }
-    } else if (p == 1 || p == 3 || p == 5 || p == 7) {
-        m_column += m_stepX, m_row += m_stepY;
-        if (m_column < 0 || m_column >= m_columns) {
-            m_column -= m_stepX;
-            m_row += m_advanceY - m_stepY;
-            if (m_row < 0 || m_row >= m_rows) {
-                m_column += m_advanceX;
-                m_row -= m_advanceY;
-            }
-            m_stepX = -m_stepX, m_stepY = -m_stepY;
-        }
-        if (m_row < 0 || m_row >= m_rows) {
-            m_column += m_advanceX - m_stepX;
-            m_row -= m_stepY;
-            if (m_column < 0 || m_column >= m_columns) {
-                m_column -= m_advanceX;
-                m_row += m_advanceY;
-            }
-            m_stepX = -m_stepX, m_stepY = -m_stepY;
-        }
-        if (!Inside(m_column, m_row))
-            m_column = 0, m_row = 0;
-    } else if (p == 8 || p == 9) {
-        // The turn is judged where the cursor stands, before it moves: a
-        // one-row grid turns at once and runs along its row.
-        const int32_t d = p == 8 ? 1 : -1;
-        bool turn = false;
-        if (m_stepX < 0 && m_column == m_left)
-            m_left += d, turn = true;
-        if (m_stepX > 0 && m_column == m_right)
-            m_right -= d, turn = true;
-        if (m_stepY < 0 && m_row == m_top)
-            m_top += d, turn = true;
-        if (m_stepY > 0 && m_row == m_bottom)
-            m_bottom -= d, turn = true;
-        if (turn) {
-            const int32_t sx = m_stepX, sy = m_stepY;
-            if (p == 8)
-                m_stepX = sy, m_stepY = -sx;
-            else
-                m_stepX = -sy, m_stepY = sx;
-        }
-        m_column += m_stepX, m_row += m_stepY;
-    } else if (p == 10) {
+    if (m_pattern == 10) {
         if (m_revealedCount < m_cellCount) {
-            m_column = m_order[size_t(m_revealedCount)] % m_columns;
-            m_row = m_order[size_t(m_revealedCount)] / m_columns;
+            m_walk.column = m_order[size_t(m_revealedCount)] % m_columns;
+            m_walk.row = m_order[size_t(m_revealedCount)] / m_columns;
         }
+    } else {
+        m_walk.Advance();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
 #include "transitions/RKSimpleTransitionBlock.h"
+#include "transitions/RKTransitionGridWalk.h"
 
 class RKBlockTransitionBlock : public virtual RKSimpleTransitionBlock, public virtual IRKBlockTransitionBlock {
 public:
@@ -47,10 +48,7 @@ private:
     int32_t m_revealedCount = 0;
     int32_t m_columns = 0, m_rows = 0;
     int32_t m_pattern = 10;
-    int32_t m_column = 0, m_row = 0;
-    int32_t m_stepX = 0, m_stepY = 0;
-    int32_t m_advanceX = 0, m_advanceY = 0;
-    int32_t m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    RKTransitionGridWalk m_walk;
     std::vector<int32_t> m_order;
     std::vector<int32_t> m_switched;
 };

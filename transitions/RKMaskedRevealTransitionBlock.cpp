@@ -43,6 +43,9 @@ void RKMaskedRevealTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*,
     const RKPoint offset(m_newArea.left - m_oldArea.left, m_newArea.top - m_oldArea.top);
     const bool reversed = (SessionKind() & 0x12) != 0;
     const bool inverted = behind ? !reversed : reversed;
-    picture->PaintShape(target, m_oldArea, &offset, clip, m_mask.Get(), inverted ? 1 : 0,
-                        uint8_t(SessionOpacity()));
+    // Only the part of the old area the picture has pixels for is read.
+    RKRect source = m_oldArea;
+    if (!source.Intersect(picture->GetRect()))
+        return;
+    picture->PaintShape(target, source, &offset, clip, m_mask.Get(), inverted ? 1 : 0, uint8_t(SessionOpacity()));
 }

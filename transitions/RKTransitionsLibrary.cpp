@@ -11,11 +11,19 @@
 #include "transitions/RKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "transitions/RKBlockTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"
+#include "transitions/RKGradientMaskRevealTransitionBlock.h"
 #include "transitions/RKPixelTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKJigsawTransitionBlock.h"
+#include "transitions/RKJigsawTransitionBlock.h"
 #include "transitions/RKRevealTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRK3DTransitionBlock.h"
+#include "transitions/RK3DTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKShapeTransitionBlock.h"
+#include "transitions/RKShapeTransitionBlock.h"
 #include "transitions/RKSlideTransitionBlock.h"
 #include "transitions/RKTransitionSession.h"
 #include "transitions/RKZoomTransitionBlock.h"
@@ -31,7 +39,11 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKScrollTransitionBlock, RKCreateScrollTransitionBlock},
     {&CLSID_RKZoomTransitionBlock, RKCreateZoomTransitionBlock},
     {&CLSID_RKBlindTransitionBlock, RKCreateBlindTransitionBlock},
+    {&CLSID_RKGradientMaskRevealTransitionBlock, RKCreateGradientMaskRevealTransitionBlock},
+    {&CLSID_RK3DTransitionBlock, RKCreate3DTransitionBlock},
+    {&CLSID_RKShapeTransitionBlock, RKCreateShapeTransitionBlock},
     {&CLSID_RKPixelTransitionBlock, RKCreatePixelTransitionBlock},
+    {&CLSID_RKJigsawTransitionBlock, RKCreateJigsawTransitionBlock},
     {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
     {&CLSID_RKScrollAngleTransitionBlock, RKCreateScrollAngleTransitionBlock},
     {nullptr, nullptr},

@@ -382,6 +382,13 @@ TEST(RKSysDCBlit, StretchIsNearestAndNegativeExtentsMirror)
     EXPECT_EQ(dst.at(0, 0), 0x222222u);
     EXPECT_EQ(dst.at(2, 0), 0x111111u);
     EXPECT_EQ(dst.at(3, 0), 0x222222u);
+    // A negative source extent starts at its first pixel: the last column
+    // back to the first mirrors the whole source.
+    Store wide(3, 1);
+    wide.px = {0x010101, 0x020202, 0x030303};
+    Store flipped(3, 1);
+    flipped.dc->StretchBlt(0, 0, 3, 1, wide.dc, 2, 0, -3, 1, RKSYS_SRCCOPY);
+    EXPECT_EQ(flipped.px, (std::vector<uint32_t>{0x030303, 0x020202, 0x010101}));
 }
 
 TEST(RKSysDCBlit, OverlappingSelfBlitDoesNotSmear)

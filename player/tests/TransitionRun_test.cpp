@@ -3,6 +3,7 @@
 // transitions gives for the frame's time, from the two page colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -76,8 +77,10 @@ std::vector<Frame> RunFrames(const std::string& description)
     return frames;
 }
 
-// Where the new page shows, a pixel a byte.
+// Where the new page shows, a pixel a byte; kOpen where the model does not
+// say (within a pixel or two of a curved or projected edge).
 using Mask = std::vector<uint8_t>;
+constexpr uint8_t kOpen = 2;
 
 Mask RectMask(int32_t l, int32_t t, int32_t r, int32_t b)
 {
@@ -109,27 +112,33 @@ Picture Moving(const std::string& start)
     };
 }
 
+// The cells of a 4 x 3 grid in the model's order: "c,r" pairs or indices.
+std::vector<int32_t> ModelCells(const std::string& command, bool pairs)
+{
+    std::vector<int32_t> cells;
+    const std::vector<std::string> answer = RunTransitionModel({command});
+    if (answer.size() != 1)
+        return cells;
+    int32_t c, r, n = 0;
+    for (const char* p = answer[0].c_str(); *p;) {
+        if (pairs ? std::sscanf(p, "%d,%d%n", &c, &r, &n) == 2 : std::sscanf(p, "%d%n", &c, &n) == 1)
+            cells.push_back(pairs ? r * 4 + c : c);
+        else
+            break;
+        p += n;
+        while (*p == ' ')
+            ++p;
+    }
+    return cells;
+}
+
 // A 4 x 3 grid of the page: the cells the model's order switches by then.
 Picture Grid(int32_t pattern)
 {
     return [pattern](const std::vector<int32_t>& times) {
-        std::vector<int32_t> cells; // indices in switch order
-        const std::string command = pattern == 10 ? "shuffle " + std::to_string(kSeed) + " 12"
-                                                  : "order 4 3 " + std::to_string(pattern);
-        const std::vector<std::string> answer = RunTransitionModel({command});
+        const std::vector<int32_t> cells = pattern == 10 ? ModelCells("shuffle " + std::to_string(kSeed) + " 12", false)
+                                                         : ModelCells("order 4 3 " + std::to_string(pattern), true);
         std::vector<Mask> masks;
-        if (answer.size() != 1)
-            return masks;
-        int32_t c, r, n = 0;
-        for (const char* p = answer[0].c_str(); *p;) {
-            if (pattern == 10 ? std::sscanf(p, "%d%n", &c, &n) == 1 : std::sscanf(p, "%d,%d%n", &c, &r, &n) == 2)
-                cells.push_back(pattern == 10 ? c : r * 4 + c);
-            else
-                break;
-            p += n;
-            while (*p == ' ')
-                ++p;
-        }
         for (int32_t t : times) {
             const int64_t due = int64_t(std::min(t, 1000)) * 12 / 1000;
             Mask m(size_t(kW * kH), 0);
@@ -232,6 +241,82 @@ Picture FlyFromTheRight()
     };
 }
 
+// A growing circle without a border: the model's mask of the page, its
+// edge left open.
+Picture Circle()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("shapemask 0 0 256 0 0 0 320 240 " + std::to_string(std::min(t, 1000)) + " 1000 0");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            Mask m;
+            for (char ch : line)
+                if (ch != '/')
+                    m.push_back(ch == '?' ? kOpen : ch == '1');
+            masks.push_back(std::move(m));
+        }
+        return masks;
+    };
+}
+
+// A 4 x 3 jigsaw in order 7: each revealed piece's cell, less the band its
+// tabs and its neighbours' reach into (half a piece), shows the new page;
+// each cell not yet revealed, as far in, the old one.
+Picture Jigsaw()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<Mask> masks;
+        const std::vector<int32_t> cells = ModelCells("order 4 3 7", true);
+        const int32_t pw = 80, ph = 80, hw = 40, hh = 40; // 320 / 4 and 240 / 3, even
+        for (int32_t t : times) {
+            const int64_t due = int64_t(std::min(t, 1000)) * 12 / 1000;
+            Mask m(size_t(kW * kH), kOpen);
+            for (int32_t cell = 0; cell < 12; ++cell) {
+                bool shown = false;
+                for (int64_t i = 0; i < due && i < int64_t(cells.size()); ++i)
+                    shown = shown || cells[size_t(i)] == cell;
+                const int32_t col = cell % 4, row = cell / 4;
+                for (int32_t y = row * ph + hh / 2 + 2; y < (row + 1) * ph - hh / 2 - 2; ++y)
+                    for (int32_t x = col * pw + hw / 2 + 2; x < (col + 1) * pw - hw / 2 - 2; ++x)
+                        m[size_t(y * kW + x)] = shown;
+            }
+            masks.push_back(std::move(m));
+        }
+        return masks;
+    };
+}
+
+// A card coming from twice the distance, not turning: the new page
+// centred, scaled by the perspective of the model's zoom; edges open.
+Picture CardFromAfar()
+{
+    return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("pose 0 0 2 1 1 0 0 0 " + std::to_string(std::min(t, 1000)) + " 1000");
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands)) {
+            double ax, ay, az, zoom;
+            int32_t flipped;
+            if (std::sscanf(line.c_str(), "%lf %lf %lf %d %lf", &ax, &ay, &az, &flipped, &zoom) != 5)
+                continue;
+            const double s = 1000.0 / (zoom * 1000.0 + 1.0);
+            const double l = 160 - 160 * s, t = 120 - 120 * s, r = 160 + 160 * s, b = 120 + 120 * s;
+            Mask m(size_t(kW * kH), 0);
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x) {
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double inside = std::min({px - l, r - px, py - t, b - py});
+                    m[size_t(y * kW + x)] = inside > 1.5 ? 1 : inside < -1.5 ? 0 : kOpen;
+                }
+            masks.push_back(std::move(m));
+        }
+        return masks;
+    };
+}
+
 // Runs the page change and checks the frames: each shows only the two page
 // colours; the last frame of each step equals the model's picture for the
 // step's eased time; the run ends on the new page.
@@ -253,10 +338,6 @@ void CheckRun(const std::string& block, int32_t curve, const Picture& picture)
             EXPECT_EQ(f.rgb[120 * kW + 160], kOld) << f.time;
             continue;
         }
-        int32_t other = 0;
-        for (uint32_t p : f.rgb)
-            other += p != kOld && p != kNew;
-        EXPECT_EQ(other, 0) << "frame at " << f.time << " shows other colours";
         const bool lastOfStep = i + 1 == frames.size() || frames[i + 1].time != f.time;
         if (lastOfStep) {
             checked.push_back(i);
@@ -276,6 +357,15 @@ void CheckRun(const std::string& block, int32_t curve, const Picture& picture)
         times.push_back(std::stoi(e));
     const std::vector<Mask> masks = picture(times);
     ASSERT_EQ(masks.size(), times.size());
+    // Only the two page colours, but where the model leaves a pixel open
+    // (an edge drawn smooth).
+    for (size_t k = 0; k < checked.size(); ++k) {
+        const Frame& f = frames[checked[k]];
+        int32_t other = 0;
+        for (size_t p = 0; p < f.rgb.size(); ++p)
+            other += f.rgb[p] != kOld && f.rgb[p] != kNew && masks[k][p] != kOpen;
+        EXPECT_EQ(other, 0) << "frame at " << f.time << " shows other colours";
+    }
     int32_t partial = 0;
     for (size_t k = 0; k < checked.size(); ++k) {
         const Frame& f = frames[checked[k]];
@@ -283,12 +373,14 @@ void CheckRun(const std::string& block, int32_t curve, const Picture& picture)
         for (size_t p = 0; p < f.rgb.size(); ++p) {
             const bool isNew = f.rgb[p] == kNew;
             shown += isNew;
+            if (masks[k][p] == kOpen)
+                continue;
             if (isNew != (masks[k][p] != 0) && wrong++ == 0)
                 first = int32_t(p);
         }
         int64_t expected = 0;
         for (uint8_t v : masks[k])
-            expected += v;
+            expected += v == 1;
         EXPECT_EQ(wrong, 0) << "frame at " << f.time << " (block time " << times[k] << "): first wrong pixel at "
                             << first % kW << "," << first / kW << "; new page pixels " << shown << ", model "
                             << expected;
@@ -380,4 +472,35 @@ TEST(TransitionRun, AnAngledScrollFliesTheNextPageInFromTheRight)
               times 0 1000
 )",
              1, FlyFromTheRight());
+}
+
+TEST(TransitionRun, ACircleGrowsFromTheCentre)
+{
+    CheckRun(R"(            shapeblock
+              shape 0
+              sizes 256 0
+              values 0 0 0x00FF0000
+              times 0 1000
+)",
+             1, Circle());
+}
+
+TEST(TransitionRun, JigsawPiecesComeInDiagonally)
+{
+    CheckRun(R"(            jigsawblock
+              columns 4
+              rows 3
+              piece 7
+              times 0 1000
+)",
+             1, Jigsaw());
+}
+
+TEST(TransitionRun, ACardComesInFromAfar)
+{
+    CheckRun(R"(            turnblock
+              view 2.0 1.0 1.0
+              times 0 1000
+)",
+             1, CardFromAfar());
 }

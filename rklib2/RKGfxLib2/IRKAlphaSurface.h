@@ -36,8 +36,9 @@ public:
     virtual void FillRegion(const RKGfxRegion& region, uint8_t value) = 0;
     virtual void FillRect(const RKRect& rect, uint8_t value) = 0;
     virtual bool ReservedTest(int32_t, int32_t) = 0;
-    virtual void Threshold(IRKAlphaSurface* source, const RKPoint& offset, const RKRect& rect, uint8_t low,
-                           uint8_t high, bool invert) = 0;
+    // Thresholds are signed: a sweep may put low below 0.
+    virtual void Threshold(IRKAlphaSurface* source, const RKPoint& offset, const RKRect& rect, int32_t low,
+                           int32_t high, bool invert) = 0;
     virtual int32_t Classify(const RKRect& rect) = 0;
     virtual void CopyRect(IRKAlphaSurface* source, const RKRect& sourceRect, const RKRect& destinationRect) = 0;
     virtual bool CompareRect(IRKAlphaSurface* other, const RKRect& otherRect, const RKRect& rect) = 0;

@@ -127,8 +127,8 @@ int32_t RKAlphaSurface::Classify(const RKRect& rect)
     return RKAlphaClassUniform;
 }
 
-void RKAlphaSurface::Threshold(IRKAlphaSurface* source, const RKPoint& offset, const RKRect& rect, uint8_t low,
-                               uint8_t high, bool invert)
+void RKAlphaSurface::Threshold(IRKAlphaSurface* source, const RKPoint& offset, const RKRect& rect, int32_t low,
+                               int32_t high, bool invert)
 {
     if (!source)
         return;

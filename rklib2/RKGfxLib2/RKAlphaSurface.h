@@ -49,7 +49,7 @@ public:
     void FillRegion(const RKGfxRegion& region, uint8_t value) override;
     void FillRect(const RKRect& rect, uint8_t value) override;
     bool ReservedTest(int32_t, int32_t) override { return false; }
-    void Threshold(IRKAlphaSurface* source, const RKPoint& offset, const RKRect& rect, uint8_t low, uint8_t high,
+    void Threshold(IRKAlphaSurface* source, const RKPoint& offset, const RKRect& rect, int32_t low, int32_t high,
                    bool invert) override;
     int32_t Classify(const RKRect& rect) override;
     void CopyRect(IRKAlphaSurface* source, const RKRect& sourceRect, const RKRect& destinationRect) override;

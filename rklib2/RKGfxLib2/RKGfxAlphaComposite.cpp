@@ -25,13 +25,16 @@ inline int32_t Ramp(int32_t s, int32_t low, int32_t high, bool invert, bool mmx)
     } else if (s < low) {
         v = 255;
     } else {
+        // 64 bits: thresholds may lie far outside the byte range.
+        const int64_t above = int64_t(high) - s, width = int64_t(high) - low;
+        int64_t w;
         if (mmx) {
-            int32_t k = high > low ? int32_t(uint16_t(4096 / (high - low))) : 0;
-            v = (k * (high - s)) / 16;
+            const int64_t k = width > 0 ? int64_t(uint16_t(4096 / width)) : 0;
+            w = (k * above) / 16;
         } else {
-            v = ((high - s) * 256) / (high - low);
+            w = (above * 256) / width;
         }
-        v = std::clamp(v, 0, 255);
+        v = int32_t(std::clamp<int64_t>(w, 0, 255));
     }
     return invert ? 255 - v : v;
 }

@@ -57,7 +57,10 @@ bool RKGfxBrushTexture::Fill(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
         m_context.destAlphaBits = nullptr;
         m_context.request = nullptr;
     };
-    if (!m_context.destBits || !m_context.sourceBits) {
+    // The routines read the texture in the target's pixel size: a texture of
+    // another size has no routine and would be read past its rows.
+    if (!m_context.destBits || !m_context.sourceBits ||
+        m_context.destBits->BitsPerPixel() != m_context.sourceBits->BitsPerPixel()) {
         clear();
         return false;
     }

@@ -4,7 +4,9 @@
 // must return, and drawing must stay inside its surfaces (the sanitizers
 // watch the rest).
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +14,11 @@
 
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/IRK3DTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKJigsawTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKShapeTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
@@ -57,6 +63,20 @@ public:
         return int32_t(U32());
     }
     RKRect Rect() { return RKRect(Value(), Value(), Value(), Value()); }
+    // Usual values, the edges of the float range, or any bit pattern.
+    float Float()
+    {
+        static const float kFloats[] = {0.0f, 1.0f, -1.0f, 10.0f, 0.5f, 2.0f, -0.001f, 1000.0f, 360.0f, 1e30f,
+                                        std::numeric_limits<float>::quiet_NaN(),
+                                        std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity()};
+        const uint8_t kind = U8();
+        if (kind < 200)
+            return kFloats[kind % (sizeof kFloats / sizeof kFloats[0])];
+        if (kind < 240)
+            return float(int32_t(int16_t(U16()))) / 64.0f;
+        return std::bit_cast<float>(U32());
+    }
 
 private:
     const uint8_t* m_data;
@@ -111,12 +131,21 @@ RKRect SmallRect(Bytes& in)
 RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
 {
     RKInterfacePtr<IRKTransitionBlock> block;
-    const uint8_t kind = in.U8() % 10;
-    static const RKGUID* const kClasses[] = {&CLSID_RKRevealTransitionBlock, &CLSID_RKScrollTransitionBlock,
-                                             &CLSID_RKZoomTransitionBlock,   &CLSID_RKBlockTransitionBlock,
-                                             nullptr,                        nullptr,
-                                             &CLSID_RKBlindTransitionBlock,  &CLSID_RKSlideTransitionBlock,
-                                             &CLSID_RKPixelTransitionBlock,  &CLSID_RKScrollAngleTransitionBlock};
+    const uint8_t kind = in.U8() % 14;
+    static const RKGUID* const kClasses[] = {&CLSID_RKRevealTransitionBlock,
+                                             &CLSID_RKScrollTransitionBlock,
+                                             &CLSID_RKZoomTransitionBlock,
+                                             &CLSID_RKBlockTransitionBlock,
+                                             nullptr,
+                                             nullptr,
+                                             &CLSID_RKBlindTransitionBlock,
+                                             &CLSID_RKSlideTransitionBlock,
+                                             &CLSID_RKPixelTransitionBlock,
+                                             &CLSID_RKScrollAngleTransitionBlock,
+                                             &CLSID_RKGradientMaskRevealTransitionBlock,
+                                             &CLSID_RKShapeTransitionBlock,
+                                             &CLSID_RK3DTransitionBlock,
+                                             &CLSID_RKJigsawTransitionBlock};
     if (kClasses[kind]) {
         if (!App().CreateInstance(*kClasses[kind], IID_IRKTransitionBlock, block))
             std::abort(); // every class of the table makes its block
@@ -186,6 +215,48 @@ RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
     if (block->QueryInterface(IID_IRKSlideTransitionBlock, slide.GetVoidAddressOf())) {
         const int32_t direction = int32_t(int8_t(in.U8()));
         slide->SetDirection(&direction);
+    }
+    RKInterfacePtr<IRKGradientMaskRevealTransitionBlock> gradient;
+    if (block->QueryInterface(IID_IRKGradientMaskRevealTransitionBlock, gradient.GetVoidAddressOf())) {
+        // A picture of any small size and depth, or none; feathers as stored.
+        gradient->SetFeather(in.U8() & 1 ? in.Value() : int32_t(int8_t(in.U8())));
+        RKInterfacePtr<RKDIBSurface> picture;
+        picture.Attach(new RKDIBSurface(nullptr, nullptr));
+        const RKRect r = SmallRect(in);
+        if (!r.IsEmpty() && picture->CreateWithDepth(r, Depth(in.U8()))) {
+            picture->FillRect(r, in.U32());
+            picture->FillRect(SmallRect(in), in.U32());
+            gradient->SetGradient(picture.Get());
+        }
+    }
+    RKInterfacePtr<IRKShapeTransitionBlock> shape;
+    if (block->QueryInterface(IID_IRKShapeTransitionBlock, shape.GetVoidAddressOf())) {
+        const int32_t which = int32_t(int8_t(in.U8())) % 4;
+        shape->SetShape(&which);
+        shape->SetGeometry(int16_t(in.U16()), int16_t(in.U8() & 1 ? in.U16() : in.U8() % 12), in.Value());
+        // Borders in thousandths of the width: thin, wide and absurd.
+        shape->SetBorder(in.U8() & 1 ? in.Value() : in.U8(), int32_t(in.U32()));
+        shape->SetOptions(in.U8() & 1, in.U8() & 1);
+    }
+    RKInterfacePtr<IRK3DTransitionBlock> card;
+    if (block->QueryInterface(IID_IRK3DTransitionBlock, card.GetVoidAddressOf())) {
+        const float zooms[3] = {in.Float(), in.Float(), in.Float()};
+        const float angles[3] = {in.Float(), in.Float(), in.Float()};
+        card->SetZoom(&zooms[0], &zooms[1], &zooms[2]);
+        card->SetAngles(&angles[0], &angles[1], &angles[2]);
+        card->SetValues(in.Value(), in.Value(), in.Value());
+        card->SetFlipMode(int32_t(int8_t(in.U8())));
+        card->SetCentre(RKFloatPoint(in.Float(), in.Float()));
+    }
+    RKInterfacePtr<IRKJigsawTransitionBlock> jigsaw;
+    if (block->QueryInterface(IID_IRKJigsawTransitionBlock, jigsaw.GetVoidAddressOf())) {
+        // Grids as stored (huge and negative too) or small ones; any order.
+        if (in.U8() & 1)
+            jigsaw->SetGrid(in.Value(), in.Value());
+        else
+            jigsaw->SetGrid(in.U8() % 40, in.U8() % 40);
+        const int32_t order = int32_t(int8_t(in.U8()));
+        jigsaw->SetOrder(&order);
     }
     return block;
 }

@@ -25,6 +25,27 @@ Reads commands on stdin, one a line, and prints one answer line each:
   pixel PATTERN W H SEED STEPS   -> the reveal mask after STEPS steps, rows
                                     of 0 and 1 joined by "/" (the dissolve's
                                     cell offsets from the generator at SEED)
+  gradient FEATHER E SPAN REVERSED MMX
+                                 -> "low high": the gradient reveal's
+                                    thresholds at E of SPAN
+  gmask W H FEATHER E SPAN REVERSED MMX
+                                 -> the reveal mask over the gradient
+                                    (7x + 29y) mod 256, values by " ", rows
+                                    by "/" (numpy)
+  shapegeom S N SHARP ROT L T R B TIME SPAN BORDER
+                                 -> "bl bt br bb|x,y x,y ...|dl dt dr db": the
+                                    shape's bounds, corners and dirty rectangle
+                                    over the box L T R B at TIME of SPAN
+  shapemask S N SHARP ROT L T R B TIME SPAN BORDER
+                                 -> the mask over the box, "1" inside, "0"
+                                    outside or under the border pen, "?" within
+                                    1.5 px of an edge; rows by "/" (numpy)
+  jigsaw SEED COLUMNS ROWS       -> the random order's pieces "i i ...": the
+                                    first drawn, 6 x ROWS draws for the tab
+                                    words, then one draw a piece
+  pose FLIP REVERSED SZ MZ EZ AX AY AZ ELAPSED SPAN
+                                 -> "ax ay az flipped zoom": the 3D card's
+                                    pose (angles in half-turns given), float32
 """
 import math
 import sys
@@ -319,6 +340,187 @@ def pixel(pattern, w, h, seed, steps):
     return '/'.join(''.join(str(v) for v in r) for r in mask)
 
 
+def tquot(a, b):
+    q = abs(a) // abs(b)
+    return q if (a >= 0) == (b >= 0) else -q
+
+
+def gradient(feather, e, span, reversed_, mmx):
+    if feather == -1:
+        f = 10 if mmx else 0
+        q = tquot((f + 256) * e, span)
+        low, high = min(max(q - f, 0), 255), min(max(q, 0), 255)
+        if reversed_:
+            low, high = 256 - low, 256 - high
+        return low, high
+    if reversed_:
+        e = span - e
+    q = tquot((feather + 256) * e, span)
+    return min(q - feather, 255), min(q, 255)
+
+
+def gmask(w, h, feather, e, span, reversed_, mmx):
+    import numpy as np
+    low, high = gradient(feather, e, span, reversed_, mmx)
+    y, x = np.mgrid[0:h, 0:w]
+    g = ((7 * x + 29 * y) % 256).astype(np.int64)
+    width = high - low
+    ramp = (high - g) * 256 // width if width > 0 else np.zeros_like(g)
+    if mmx:
+        # Four lanes a step; the last width mod 4 pixels of a row ramp plainly.
+        k = (4096 // width) & 0xFFFF if width > 0 else 0
+        lanes = w - w % 4
+        ramp[:, :lanes] = (k * (high - g[:, :lanes])) // 16
+    out = np.where(g >= high, 0, np.where(g < low, 255, np.clip(ramp, 0, 255)))
+    if mmx:
+        # Whole groups of four: all above high give 0, none above low 255.
+        for gx in range(0, w - w % 4, 4):
+            grp = g[:, gx:gx + 4]
+            above = (grp > high).all(axis=1)
+            none = (grp <= low).all(axis=1)
+            out[above, gx:gx + 4] = 0
+            out[none & ~above, gx:gx + 4] = 255
+    return '/'.join(' '.join(str(int(v)) for v in row) for row in out)
+
+
+def round_out(v, lower):
+    r = round(v)
+    if abs(v - r) <= 0.001:
+        return int(r)
+    return math.floor(v) if lower else math.ceil(v)
+
+
+def shape_geom(s, n, sharp, rot, l, t, r, b, time, span, border):
+    import numpy as np
+    f = np.float32
+    pi = f(3.1415927)
+    e = 0
+    if border:
+        e = max(2, int(math.trunc(float(f(f(r - l) * f(border)) * f(0.001)))))
+    w, h = f(r - l) + f(e), f(b - t) + f(e)
+    u = f(f(time) / f(span))
+    fw, fh = w * u, h * u
+    cx, cy = f(l) + w / f(2), f(t) + h / f(2)
+    g = f(math.sqrt(float(fw) * float(fw) + float(fh) * float(fh)) / 2.0)
+    turn = u * f(rot)
+    frame = [cx - fw / f(2), cy - fh / f(2), cx + fw / f(2), cy + fh / f(2)]
+    bounds, pts = None, []
+    if s == 0:
+        frame = [cx - g, cy - g, cx + g, cy + g]
+        bounds = [round_out(float(frame[0]), True), round_out(float(frame[1]), True),
+                  round_out(float(frame[2]), False), round_out(float(frame[3]), False)]
+    elif s in (1, 2) and n >= 1:
+        star = s == 2
+        rad = f((abs(sharp) / f(256) + f(1)) * g) if star else f(float(g) / math.cos(float(pi / f(n))))
+        a = f((turn - f(90)) * f(0.017453292))
+        if sharp < 0:
+            a = f(a + pi / f(n))
+        step = pi / f(n) if star else f(f(2) * pi) / f(n)
+        for _ in range(n):
+            pts.append((int(float(cx) + math.cos(float(a)) * float(rad)),
+                        int(float(cy) + math.sin(float(a)) * float(rad))))
+            a = f(a + step)
+            if star:
+                pts.append((int(float(cx) + math.cos(float(a)) * float(g)),
+                            int(float(cy) + math.sin(float(a)) * float(g))))
+                a = f(a + step)
+        ri = math.trunc(float(rad))
+        bounds = [int(float(cx) - ri - 1), int(float(cy) - ri - 1), int(float(cx) + ri + 1), int(float(cy) + ri + 1)]
+        frame = [f(v) for v in bounds]
+    d = [round_out(float(frame[0]), True), round_out(float(frame[1]), True),
+         round_out(float(frame[2]), False), round_out(float(frame[3]), False)]
+    grow = max(e, 3)
+    d = [d[0] - grow, d[1] - grow, d[2] + grow, d[3] + grow]
+    return bounds, pts, d, e
+
+
+def shapegeom(*a):
+    bounds, pts, d, _ = shape_geom(*a)
+    bt = ' '.join(map(str, bounds)) if bounds else '-'
+    return bt + '|' + ' '.join('%d,%d' % p for p in pts) + '|' + ' '.join(map(str, d))
+
+
+def shapemask(s, n, sharp, rot, l, t, r, b, time, span, border):
+    import numpy as np
+    bounds, pts, _, e = shape_geom(s, n, sharp, rot, l, t, r, b, time, span, border)
+    ys, xs = np.mgrid[t:b, l:r]
+    px, py = xs + 0.5, ys + 0.5
+    inside = np.zeros(px.shape, bool)
+    dist = np.full(px.shape, 1e9)
+    if s == 0 and bounds and bounds[2] > bounds[0] and bounds[3] > bounds[1]:
+        ecx, ecy = (bounds[0] + bounds[2]) / 2, (bounds[1] + bounds[3]) / 2
+        rx, ry = (bounds[2] - bounds[0]) / 2, (bounds[3] - bounds[1]) / 2
+        rho = np.sqrt(((px - ecx) / rx) ** 2 + ((py - ecy) / ry) ** 2)
+        inside = rho < 1
+        dist = np.abs(rho - 1) * min(rx, ry)
+    elif pts:
+        q = pts + [pts[0]]
+        for (x0, y0), (x1, y1) in zip(q, q[1:]):
+            cross = ((y0 > py) != (y1 > py)) & (px < (x1 - x0) * (py - y0) / ((y1 - y0) or 1e-30) + x0)
+            inside ^= cross
+            dx, dy = x1 - x0, y1 - y0
+            ll = dx * dx + dy * dy
+            k = np.clip(((px - x0) * dx + (py - y0) * dy) / (ll or 1), 0, 1)
+            dist = np.minimum(dist, np.hypot(px - (x0 + k * dx), py - (y0 + k * dy)))
+    half = e / 2 if border else 0.5
+    white = inside & (dist > half) if border else inside | (dist <= half)
+    unsure = np.abs(dist - half) < 1.5
+    rows = []
+    for y in range(white.shape[0]):
+        rows.append(''.join('?' if unsure[y, x] else ('1' if white[y, x] else '0') for x in range(white.shape[1])))
+    return '/'.join(rows)
+
+
+def pose(flip, reversed_, sz, mz, ez, hx, hy, hz, elapsed, span):
+    import numpy as np
+    f = np.float32
+    pi = f(3.1415927)
+    maxima = [f(float(f(v)) * 3.141592653589793) for v in (hx, hy, hz)]
+    r = span - elapsed
+    d = elapsed if reversed_ else r
+    part = f(f(d) / f(span)) if span else f(1 if reversed_ else 0)
+    angles = [f(m * part) for m in maxima]
+    flipped = False
+    if flip == 1:
+        flipped = elapsed < r
+    elif flip == 2:
+        for a in angles:
+            n = round(float(f(f(f(a + f(1.5707964)) * f(0.31830987)) - f(0.499))))
+            flipped = flipped or n % 2 == 1
+    if flipped:
+        angles[0] = f(angles[0] + pi) if angles[0] != 0 else angles[0]
+        angles[1] = f(angles[1] + pi) if angles[1] != 0 else angles[1]
+    sz, mz, ez = f(sz), f(mz), f(ez)
+    if mz != 0:
+        h = span // 2
+        if r > elapsed:
+            zoom = f(sz + (f(f(mz - sz) * f(elapsed)) / f(h) if h else f(0)))
+        else:
+            zoom = f(ez + (f(f(mz - ez) * f(r)) / f(h) if h else f(0)))
+    elif not reversed_:
+        zoom = f(f(f(f(sz - ez) * f(r)) / f(span)) + f(1))
+    else:
+        zoom = f(f(f(f(ez - sz) * f(elapsed)) / f(span)) + f(1))
+    return '%.9g %.9g %.9g %d %.9g' % (angles[0], angles[1], angles[2], flipped, zoom)
+
+
+def jigsaw(seed, cols, rows):
+    g = Generator(seed)
+    n = cols * rows
+    first = g.next() % n
+    for _ in range(6 * rows):
+        g.next()
+    taken = [False] * n
+    taken[first] = True
+    seen = [first]
+    for revealed in range(1, n):
+        b = g.next() % (n - revealed)
+        free = [i for i in range(n) if not taken[i]]
+        taken[free[b]] = True
+        seen.append(free[b])
+    return ' '.join(map(str, seen))
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -343,5 +545,17 @@ for line in sys.stdin:
         print('%d %d %d %d %d' % angled(*map(int, w[1:11])))
     elif w[0] == 'pixel':
         print(pixel(*map(int, w[1:6])))
+    elif w[0] == 'gradient':
+        print(*gradient(*map(int, w[1:6])))
+    elif w[0] == 'gmask':
+        print(gmask(*map(int, w[1:8])))
+    elif w[0] == 'shapegeom':
+        print(shapegeom(*map(int, w[1:12])))
+    elif w[0] == 'shapemask':
+        print(shapemask(*map(int, w[1:12])))
+    elif w[0] == 'jigsaw':
+        print(jigsaw(*map(int, w[1:4])))
+    elif w[0] == 'pose':
+        print(pose(int(w[1]), int(w[2]), *map(float, w[3:9]), int(w[9]), int(w[10])))
     elif w[0] == 'shuffle':
         print(' '.join(map(str, shuffle(int(w[1]), int(w[2])))))
