@@ -148,9 +148,9 @@ struct RKSysAudioDecoder::State {
         const int inChannels = decoder->ch_layout.nb_channels > 0 ? decoder->ch_layout.nb_channels : 2;
         rate = wantRate ? wantRate : uint32_t(decoder->sample_rate);
         channels = wantChannels ? wantChannels : uint32_t(std::min(inChannels, 2));
-        AVChannelLayout out;
+        AVChannelLayout out{};
         av_channel_layout_default(&out, int(channels));
-        AVChannelLayout in;
+        AVChannelLayout in{};
         if (decoder->ch_layout.nb_channels > 0 && decoder->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_copy(&in, &decoder->ch_layout);
         else
@@ -279,15 +279,20 @@ bool RKSysAudioDecoder::Decode(std::vector<int16_t>& out)
     const int room = swr_get_out_samples(s.resampler, s.frame->nb_samples);
     if (room <= 0)
         return true;
-    std::vector<int16_t> converted(size_t(room) * s.channels);
-    uint8_t* dst = reinterpret_cast<uint8_t*>(converted.data());
+    // Converted straight onto the end of out; frames before a seek's target
+    // are taken off again.
+    const size_t at = out.size();
+    out.resize(at + size_t(room) * s.channels);
+    uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + at);
     const int n = swr_convert(s.resampler, &dst, room, const_cast<const uint8_t**>(s.frame->extended_data),
                               s.frame->nb_samples);
-    size_t frames = size_t(std::max(n, 0));
+    const size_t frames = size_t(std::max(n, 0));
+    out.resize(at + frames * s.channels);
     const size_t drop = size_t(std::min<int64_t>(s.dropFrames, int64_t(frames)));
-    s.dropFrames -= int64_t(drop);
-    out.insert(out.end(), converted.begin() + ptrdiff_t(drop * s.channels),
-               converted.begin() + ptrdiff_t(frames * s.channels));
+    if (drop) {
+        s.dropFrames -= int64_t(drop);
+        out.erase(out.begin() + ptrdiff_t(at), out.begin() + ptrdiff_t(at + drop * s.channels));
+    }
     return true;
 }
 

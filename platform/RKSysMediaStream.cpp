@@ -264,7 +264,7 @@ public:
         if (!demuxer.OpenInput(path, source, hint) || !demuxer.OpenDecoder(AVMEDIA_TYPE_AUDIO))
             return false;
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout in;
+        AVChannelLayout in{};
         if (demuxer.decoder->ch_layout.nb_channels > 0)
             av_channel_layout_copy(&in, &demuxer.decoder->ch_layout);
         else
