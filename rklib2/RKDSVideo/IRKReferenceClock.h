@@ -8,8 +8,8 @@ class IRKReferenceClock {
 public:
     virtual void RegisterWaiter(const std::atomic<bool>* blocked) = 0;
     virtual void Recheck() = 0;
-    virtual void AddRef() = 0;
-    virtual void Release() = 0;
+    virtual void AddClockReference() = 0;
+    virtual void ReleaseClockReference() = 0;
 
 protected:
     ~IRKReferenceClock() = default;

@@ -5,7 +5,7 @@
 RKCaptureFilter::~RKCaptureFilter()
 {
     if (m_clock)
-        m_clock->Release();
+        m_clock->ReleaseClockReference();
 }
 
 bool RKCaptureFilter::IsActive()
@@ -23,9 +23,9 @@ void RKCaptureFilter::Interrupt()
 void RKCaptureFilter::SetClock(IRKReferenceClock* clock)
 {
     if (clock)
-        clock->AddRef();
+        clock->AddClockReference();
     if (m_clock)
-        m_clock->Release();
+        m_clock->ReleaseClockReference();
     m_clock = clock;
     if (m_clock)
         m_clock->RegisterWaiter(BlockedFlag());
