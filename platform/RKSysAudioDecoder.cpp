@@ -83,6 +83,8 @@ struct RKSysAudioDecoder::State {
     int64_t seekTarget = -1;
     int64_t dropFrames = 0;
     std::string formatName;
+    // What the resampler was made for: a damaged stream may change it.
+    int inFormat = -1, inRate = 0, inChannels = 0;
 
     ~State()
     {
@@ -148,18 +150,35 @@ struct RKSysAudioDecoder::State {
         const int inChannels = decoder->ch_layout.nb_channels > 0 ? decoder->ch_layout.nb_channels : 2;
         rate = wantRate ? wantRate : uint32_t(decoder->sample_rate);
         channels = wantChannels ? wantChannels : uint32_t(std::min(inChannels, 2));
+        return Configure(&decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate);
+    }
+
+    // The resampler from this input to the fixed output.
+    bool Configure(const AVChannelLayout* layout, int format, int sampleRate)
+    {
+        if (format < 0 || sampleRate <= 0)
+            return false;
+        const int count = layout->nb_channels > 0 ? layout->nb_channels : 2;
         AVChannelLayout out{};
         av_channel_layout_default(&out, int(channels));
         AVChannelLayout in{};
-        if (decoder->ch_layout.nb_channels > 0 && decoder->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_copy(&in, &decoder->ch_layout);
+        if (layout->nb_channels > 0 && layout->order != AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_copy(&in, layout);
         else
-            av_channel_layout_default(&in, inChannels);
-        const int r = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, int(rate), &in, decoder->sample_fmt,
-                                          decoder->sample_rate, 0, nullptr);
+            av_channel_layout_default(&in, count);
+        swr_free(&resampler);
+        const int r = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, int(rate), &in, AVSampleFormat(format),
+                                          sampleRate, 0, nullptr);
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&out);
-        return r >= 0 && swr_init(resampler) >= 0;
+        inFormat = format;
+        inRate = sampleRate;
+        inChannels = count;
+        if (r < 0 || swr_init(resampler) < 0) {
+            swr_free(&resampler);
+            return false;
+        }
+        return true;
     }
 
     int64_t FrameTime() const
@@ -254,7 +273,7 @@ bool RKSysAudioDecoder::Decode(std::vector<int16_t>& out)
     if (!m_state)
         return false;
     State& s = *m_state;
-    if (s.ended)
+    if (s.ended || !s.resampler)
         return false;
     if (!s.NextFrame()) {
         // What the resampler still holds comes last.
@@ -275,6 +294,16 @@ bool RKSysAudioDecoder::Decode(std::vector<int16_t>& out)
         const int64_t start = std::max<int64_t>(0, s.FrameTime());
         s.dropFrames = std::max<int64_t>(0, (s.seekTarget - start) * int64_t(s.rate) / kAudioUnits);
         s.seekTarget = -1;
+    }
+    AVFrame* f = s.frame;
+    if (f->nb_samples <= 0 || !f->extended_data || !f->extended_data[0])
+        return true;
+    const int frameChannels = f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : s.inChannels;
+    if (f->format != s.inFormat || f->sample_rate != s.inRate || frameChannels != s.inChannels) {
+        // A frame unlike the ones before: the resampler is made again for it,
+        // and a frame it cannot take is passed over.
+        if (!s.Configure(&f->ch_layout, f->format, f->sample_rate))
+            return true;
     }
     const int room = swr_get_out_samples(s.resampler, s.frame->nb_samples);
     if (room <= 0)
@@ -311,7 +340,8 @@ bool RKSysAudioDecoder::Seek(int64_t time)
     if (r < 0)
         r = avformat_seek_file(s.format, s.index, INT64_MIN, target, target, 0);
     avcodec_flush_buffers(s.decoder);
-    swr_init(s.resampler);
+    if (s.resampler)
+        swr_init(s.resampler);
     s.drained = false;
     s.ended = false;
     s.seekTarget = time;
