@@ -13,6 +13,7 @@ extern "C" {
 
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysMediaSource.h"
+#include "platform/RKSysMediaSourceIO.h"
 #include "platform/RKSysPath.h"
 
 namespace {
@@ -22,54 +23,12 @@ constexpr int kAudioIoBuffer = 32768;
 // A damaged stream must not make the reader walk without end.
 constexpr int kAudioMaxPackets = 4096;
 
-struct AudioSourceIo {
-    RKSysMediaSource* source = nullptr;
-    int64_t position = 0;
-
-    static int Read(void* opaque, uint8_t* buffer, int size)
-    {
-        auto* self = static_cast<AudioSourceIo*>(opaque);
-        const int32_t n = self->source->ReadAt(self->position, buffer, size);
-        if (n < 0)
-            return AVERROR(EIO);
-        if (n == 0)
-            return AVERROR_EOF;
-        self->position += n;
-        return n;
-    }
-    static int64_t Seek(void* opaque, int64_t offset, int whence)
-    {
-        auto* self = static_cast<AudioSourceIo*>(opaque);
-        const int64_t size = self->source->GetSize();
-        switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE:
-            return size;
-        case SEEK_SET:
-            break;
-        case SEEK_CUR:
-            offset += self->position;
-            break;
-        case SEEK_END:
-            if (size < 0)
-                return -1;
-            offset += size;
-            break;
-        default:
-            return -1;
-        }
-        if (offset < 0 || (size >= 0 && offset > size))
-            return -1;
-        self->position = offset;
-        return offset;
-    }
-};
-
 } // namespace
 
 struct RKSysAudioDecoder::State {
     AVFormatContext* format = nullptr;
     AVIOContext* io = nullptr;
-    AudioSourceIo reader;
+    RKSysMediaSourceIO reader;
     AVCodecContext* decoder = nullptr;
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
@@ -108,8 +67,8 @@ struct RKSysAudioDecoder::State {
         if (source) {
             reader.source = source;
             auto* buffer = static_cast<uint8_t*>(av_malloc(kAudioIoBuffer));
-            io = avio_alloc_context(buffer, kAudioIoBuffer, 0, &reader, AudioSourceIo::Read, nullptr,
-                                    AudioSourceIo::Seek);
+            io = avio_alloc_context(buffer, kAudioIoBuffer, 0, &reader, RKSysMediaSourceIO::Read, nullptr,
+                                    RKSysMediaSourceIO::Seek);
             if (!io) {
                 av_free(buffer);
                 return false;

@@ -35,6 +35,11 @@ int32_t RKSysAudioGraph::RenderFile(const char* path)
     auto decoder = std::make_unique<RKSysAudioDecoder>();
     if (!decoder->OpenFile(path, RKSysAudioMixer::kRate, 2))
         return kCannotRender;
+    return Attach(std::move(decoder));
+}
+
+int32_t RKSysAudioGraph::Attach(std::unique_ptr<RKSysAudioDecoder> decoder)
+{
     if (!AddRenderer())
         return kNoRenderer;
     m_decoder = std::move(decoder);
@@ -51,18 +56,9 @@ int32_t RKSysAudioGraph::RenderSource(RKSysMediaSource* source)
     if (m_decoder)
         return kFail;
     auto decoder = std::make_unique<RKSysAudioDecoder>();
-    const bool ok = decoder->OpenSource(source, RKSysAudioMixer::kRate, 2);
-    if (!ok)
+    if (!decoder->OpenSource(source, RKSysAudioMixer::kRate, 2))
         return kCannotRender;
-    if (!AddRenderer())
-        return kNoRenderer;
-    m_decoder = std::move(decoder);
-    m_duration = m_decoder->GetDuration();
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    std::lock_guard<std::recursive_mutex> guard(mixer.GetLock());
-    mixer.AddSource(this);
-    m_registered = true;
-    return kOk;
+    return Attach(std::move(decoder));
 }
 
 int32_t RKSysAudioGraph::Run()

@@ -62,6 +62,8 @@ public:
 
 private:
     void MixInto(int32_t* accumulator, uint32_t frames) override;
+    // Takes the opened decoder and joins the mixer.
+    int32_t Attach(std::unique_ptr<RKSysAudioDecoder> decoder);
     void QueueEventLocked(int32_t code);
     int64_t StopFrameLocked() const;
     void SeekLocked(int64_t time);
