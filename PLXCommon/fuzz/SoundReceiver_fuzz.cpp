@@ -14,6 +14,7 @@
 #include "PLXCommon/Sound/PLXSoundManager.h"
 #include "PLXFuzzApp.h"
 #include "platform/RKSysAudioMixer.h"
+#include "rklib2/RKSndLib2/RKWaveChannel.h"
 
 namespace {
 
