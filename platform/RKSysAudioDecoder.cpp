@@ -22,6 +22,10 @@ constexpr int64_t kAudioUnits = 10000000;
 constexpr int kAudioIoBuffer = 32768;
 // A damaged stream must not make the reader walk without end.
 constexpr int kAudioMaxPackets = 4096;
+// Rates and channel counts past these are damage: a resampler for them would
+// take gigabytes.
+constexpr int kAudioMaxRate = 768000;
+constexpr int kAudioMaxChannels = 64;
 
 } // namespace
 
@@ -91,7 +95,8 @@ struct RKSysAudioDecoder::State {
         if (!decoder || avcodec_parameters_to_context(decoder, format->streams[index]->codecpar) < 0)
             return false;
         decoder->thread_count = 1;
-        if (avcodec_open2(decoder, codec, nullptr) < 0 || decoder->sample_rate <= 0)
+        if (avcodec_open2(decoder, codec, nullptr) < 0 || decoder->sample_rate <= 0 ||
+            decoder->sample_rate > kAudioMaxRate || decoder->ch_layout.nb_channels > kAudioMaxChannels)
             return false;
         packet = av_packet_alloc();
         frame = av_frame_alloc();
@@ -115,7 +120,7 @@ struct RKSysAudioDecoder::State {
     // The resampler from this input to the fixed output.
     bool Configure(const AVChannelLayout* layout, int format, int sampleRate)
     {
-        if (format < 0 || sampleRate <= 0)
+        if (format < 0 || sampleRate <= 0 || sampleRate > kAudioMaxRate || layout->nb_channels > kAudioMaxChannels)
             return false;
         const int count = layout->nb_channels > 0 ? layout->nb_channels : 2;
         AVChannelLayout out{};
