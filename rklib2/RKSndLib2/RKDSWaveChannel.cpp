@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysThread.h"
 #include "rklib2/RKApp/RKApp.h"
@@ -61,6 +62,8 @@ void RKDSWaveChannel::ReleaseGraph()
         m_graph->SetSinkEvent(nullptr);
     m_graph.reset();
     ReleaseRendered();
+    // The mixer may still wait for this event's thread: it is going.
+    RKSysAudioMixer::Get().ForgetEvent(&m_wake);
 }
 
 bool RKDSWaveChannel::Open()
