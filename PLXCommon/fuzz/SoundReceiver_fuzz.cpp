@@ -8,10 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "PLXCommon/Actions/PLXActionNotifyCallback.h"
-#include "PLXCommon/Actions/PLXProlongedObjectAction.h"
-#include "PLXCommon/Sound/IPLXSoundActionValues.h"
 #include "PLXCommon/Sound/PLXSoundManager.h"
+#include "PLXCommon/tests/PLXTestSoundAction.h"
 #include "PLXFuzzApp.h"
 #include "platform/RKSysAudioMixer.h"
 #include "rklib2/RKSndLib2/RKWaveChannel.h"
@@ -22,48 +20,6 @@ class ReceiverFuzzApp : public PLXFuzzApp {
 public:
     void ScheduleDelayed(PLXObjectAction* action, uint32_t delay) override { delayed.emplace_back(action, delay); }
     std::vector<std::pair<PLXObjectAction*, uint32_t>> delayed;
-};
-
-class ReceiverFuzzCompletion : public PLXActionNotifyCallback {
-public:
-    void Notify(int32_t) override { ++count; }
-    RKReferenceClass* AddRef() override { return nullptr; }
-    void Release() override {}
-    int count = 0;
-};
-
-class ReceiverFuzzAction : public PLXProlongedObjectAction, public IPLXSoundActionValues {
-public:
-    struct Part : RKSoundNotifyCallback {
-        ReceiverFuzzAction* owner = nullptr;
-        void OnSoundEvent(int32_t code, int32_t) override
-        {
-            if (code == RK_SOUND_FADE_ENDED && owner->completion)
-                owner->completion->Notify(1);
-        }
-    };
-    ReceiverFuzzAction() { part.owner = this; }
-    ReceiverFuzzAction(const ReceiverFuzzAction& o)
-        : PLXProlongedObjectAction(o), fade(o.fade), scope(o.scope), channel(o.channel), target(o.target),
-          mode(o.mode), volume(o.volume)
-    {
-        part.owner = this;
-    }
-    PLXActionListEntry* Clone() override { return new ReceiverFuzzAction(*this); }
-    int32_t GetSoundFadeDuration() const override { return fade; }
-    void SetSoundFadeDuration(int32_t ms) override { fade = ms; }
-    int32_t GetSoundScope() const override { return scope; }
-    int32_t GetSoundChannelNumber() const override { return channel; }
-    int32_t GetVolumeTarget() const override { return target; }
-    int32_t GetVolumeMode() const override { return mode; }
-    int16_t GetVolumeValue() const override { return volume; }
-    PLXActionNotifyCallback* GetCompletionCallback() const override { return completion; }
-    RKSoundNotifyCallback* GetSoundNotify() override { return &part; }
-
-    int32_t fade = 0, scope = 0, channel = 0, target = 0, mode = 0;
-    int16_t volume = 0;
-    ReceiverFuzzCompletion* completion = nullptr;
-    Part part;
 };
 
 class ReceiverFuzzChannel : public RKWaveChannel {
@@ -96,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReceiverFuzzApp app;
     uint32_t now = 1000;
     app.SetCurrentTime(now);
-    std::vector<ReceiverFuzzAction*> actions;
-    std::vector<ReceiverFuzzCompletion> completions((size - 1) / 10);
+    std::vector<PLXTestSoundAction*> actions;
+    std::vector<PLXTestCompletion> completions((size - 1) / 10);
     {
         PLXSoundManager manager;
         if ((data[0] & 1) && mixer && manager.UseDirectSound(nullptr))
@@ -108,16 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<bool> handled;
         for (size_t at = 1, i = 0; at + 10 <= size; at += 10, ++i) {
             const uint8_t* r = data + at;
-            auto* a = new ReceiverFuzzAction;
             const int32_t code = r[0] < 200 ? kReceiverFuzzCodes[r[0] % 10] : int32_t(r[0]) * 7;
-            a->SetActionCode(code);
+            auto* a = new PLXTestSoundAction(code, &completions[i]);
             a->fade = int32_t(r[1] | r[2] << 8) * (r[1] & 0x80 ? -1 : 1);
             a->scope = int8_t(r[3]);
             a->channel = int8_t(r[4]) * (r[4] & 0x40 ? 100000 : 1);
             a->target = int8_t(r[5]);
             a->mode = r[6] & 3;
             a->volume = int16_t(r[7] | r[8] << 8);
-            a->completion = &completions[i];
             handled.push_back(manager.ReceiveAction(a, nullptr) != 0);
             actions.push_back(a);
             app.SetCurrentTime(now += r[9]);
@@ -135,15 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (size_t i = 0; i < handled.size(); ++i) {
             // A plain old stop (201 not from a sound action) does not occur here.
-            if (handled[i] && completions[i].count == 0)
-                std::abort();
-            if (!handled[i] && completions[i].count != 0)
+            if (handled[i] == completions[i].results.empty())
                 std::abort();
         }
         manager.StopAll();
         manager.UseWavePlayer();
     }
-    for (ReceiverFuzzAction* a : actions)
+    for (PLXTestSoundAction* a : actions)
         a->Release();
     return 0;
 }

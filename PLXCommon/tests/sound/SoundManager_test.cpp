@@ -20,6 +20,7 @@
 #include "PLXCommon/Sound/PLXResourceMidiSource.h"
 #include "PLXCommon/Sound/PLXSoundManager.h"
 #include "PLXCommon/Sound/RKInternalFileDSWaveChannel.h"
+#include "PLXCommon/tests/PLXTestSoundAction.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysClock.h"
@@ -59,58 +60,8 @@ public:
     PLXResourceManager* resources = nullptr;
 };
 
-class Completion : public PLXActionNotifyCallback {
-public:
-    void Notify(int32_t result) override { results.push_back(result); }
-    RKReferenceClass* AddRef() override { return nullptr; }
-    void Release() override {}
-    std::vector<int32_t> results;
-};
-
-// A sound action as the manager reads it; its notify part completes on a fade's end.
-class SoundAction : public PLXProlongedObjectAction, public IPLXSoundActionValues {
-public:
-    struct NotifyPart : RKSoundNotifyCallback {
-        SoundAction* owner = nullptr;
-        void OnSoundEvent(int32_t code, int32_t) override
-        {
-            if (code == RK_SOUND_FADE_ENDED)
-                if (PLXActionNotifyCallback* c = owner->GetCompletionCallback())
-                    c->Notify(PLXActionNotifyCallback::kCompleted);
-        }
-    };
-
-    SoundAction(int32_t code, Completion* completion) : m_completion(completion)
-    {
-        SetActionCode(code);
-        SetTarget(PLXSoundManager::kCode);
-        m_notify.owner = this;
-    }
-    SoundAction(const SoundAction& other)
-        : PLXProlongedObjectAction(other), fade(other.fade), scope(other.scope), channel(other.channel),
-          target(other.target), mode(other.mode), volume(other.volume)
-    {
-        m_notify.owner = this;
-    }
-    PLXActionListEntry* Clone() override { return new SoundAction(*this); }
-
-    int32_t GetSoundFadeDuration() const override { return fade; }
-    void SetSoundFadeDuration(int32_t ms) override { fade = ms; }
-    int32_t GetSoundScope() const override { return scope; }
-    int32_t GetSoundChannelNumber() const override { return channel; }
-    int32_t GetVolumeTarget() const override { return target; }
-    int32_t GetVolumeMode() const override { return mode; }
-    int16_t GetVolumeValue() const override { return volume; }
-    PLXActionNotifyCallback* GetCompletionCallback() const override { return m_completion; }
-    RKSoundNotifyCallback* GetSoundNotify() override { return &m_notify; }
-
-    int32_t fade = 0, scope = 0, channel = -1, target = 0, mode = 0;
-    int16_t volume = 0;
-
-private:
-    Completion* m_completion = nullptr; // copies report to nobody
-    NotifyPart m_notify;
-};
+using Completion = PLXTestCompletion;
+using SoundAction = PLXTestSoundAction;
 
 // A channel that records what it is told.
 class RecordingChannel : public RKWaveChannel {
