@@ -96,24 +96,24 @@ void RKAudioCaptureFilter::ReadData(void*, const uint8_t** data, uint32_t* count
         GetLock().Leave();
         Wait();
     }
-    m_lastRead.assign(wanted, 0);
+    // Not cleared first: every byte handed out is copied in.
+    m_lastRead.reset(new uint8_t[wanted ? wanted : 1]);
     uint32_t delivered = 0;
     while (delivered < wanted && !m_blocks.empty()) {
         std::vector<uint8_t>& head = m_blocks.front();
         const uint32_t take = uint32_t(std::min<size_t>(head.size(), wanted - delivered));
-        std::memcpy(m_lastRead.data() + delivered, head.data(), take);
+        std::memcpy(m_lastRead.get() + delivered, head.data(), take);
         delivered += take;
         if (take == head.size())
             m_blocks.pop_front();
         else
             head.erase(head.begin(), head.begin() + take);
     }
-    m_lastRead.resize(delivered);
     GetLock().Leave();
     if (count)
         *count = delivered;
     if (data)
-        *data = m_lastRead.data();
+        *data = m_lastRead.get();
     if (format)
         *format = &m_format;
 }
