@@ -15,7 +15,6 @@ class RKWaveConverter;
 
 // FORMAT_WaveFormatEx.
 inline constexpr RKGUID RKFormatWaveFormatEx = RKMakeGUID("{05589F81-C356-11CE-BF01-00AA0055595A}");
-inline constexpr RKGUID RKAudioCaptureFilterClassId = RKMakeGUID("{ADBC5C1F-08F7-42F2-A22B-9E934A46C456}");
 inline constexpr RKGUID IID_IRKAudioCaptureFilter = RKMakeGUID("{C5F5ADFF-B4D4-460A-8F90-F05E9E17DAF1}");
 
 // Gives the wanted output format.

@@ -32,6 +32,21 @@ uint32_t ExportRowBytes(int32_t width)
 
 } // namespace
 
+IRKUnknown* RKCreateDSVideoExportStream(void*)
+{
+    return static_cast<IRKVideoStream*>(new RKDSVideoExportStream(RKApp::GetCurrent()));
+}
+
+bool RKDSVideoExportStream::QueryInterface(RKREFIID iid, void** out)
+{
+    if (out && iid == IID_IRKDSVideoExportStream) {
+        *out = static_cast<IRKVideoStream*>(this);
+        AddRef();
+        return true;
+    }
+    return RKVideoStream::QueryInterface(iid, out);
+}
+
 RKDSVideoExportStream::RKDSVideoExportStream(RKApp* app) : m_app(app), m_clock(new RKReferenceClock)
 {
     m_video.SetApp(app);

@@ -20,14 +20,18 @@ class RKReferenceClock;
 class RKSysAudioStream;
 class RKSysMediaStream;
 
-inline constexpr RKGUID RKDSVideoExportStreamClassId = RKMakeGUID("{B437E81B-FE69-4B60-B057-7D25980BE610}");
 inline constexpr RKGUID IID_IRKDSVideoExportStream = RKMakeGUID("{83C638E0-DF3E-433D-919F-A0BCD4DBB0FB}");
+
+// The module's row: a stream for the calling thread's application.
+IRKUnknown* RKCreateDSVideoExportStream(void*);
 
 class RKDSVideoExportStream : public RKVideoStream {
 public:
     // Surfaces of the frames are made through the application by class id.
     explicit RKDSVideoExportStream(RKApp* app);
     ~RKDSVideoExportStream() override;
+
+    bool QueryInterface(RKREFIID iid, void** out) override;
 
     bool Open(const char* file, IRKGfxSession* session, const RKRect& rect, int32_t keyColor,
               int32_t keyTolerance) override;

@@ -15,7 +15,6 @@
 
 class RKSysEvent;
 
-inline constexpr RKGUID RKReferenceClockClassId = RKMakeGUID("{B4DD318D-AEB3-4E9D-BA2F-A9C755D5CB55}");
 inline constexpr RKGUID IID_IRKReferenceClock = RKMakeGUID("{0ADF17AB-4F0C-433C-A7E3-ADB9468A370F}");
 
 class RKReferenceClock : public IRKReferenceClock, public RKReferenceClass {

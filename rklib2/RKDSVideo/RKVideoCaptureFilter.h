@@ -16,7 +16,6 @@ class RKApp;
 
 inline constexpr RKGUID RKFormatVideoInfo = RKMakeGUID("{05589F80-C356-11CE-BF01-00AA0055595A}");
 inline constexpr RKGUID RKFormatVideoInfo2 = RKMakeGUID("{F72A76A0-EB0A-11D0-ACE4-0000C0CC16BA}");
-inline constexpr RKGUID RKVideoCaptureFilterClassId = RKMakeGUID("{21E0D3FD-CD87-4E09-A4DB-80BF02D1A9C7}");
 inline constexpr RKGUID IID_IRKVideoCaptureFilter = RKMakeGUID("{471BC95D-953D-42B5-8C44-7878669312A8}");
 
 class RKVideoCaptureFilter : public RKCaptureFilter {
