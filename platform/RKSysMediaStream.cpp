@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysDirectDraw.h"
 #include "platform/RKSysMediaSource.h"
+#include "platform/RKSysMediaSourceIO.h"
 #include "platform/RKSysPath.h"
 
 namespace {
@@ -35,55 +36,11 @@ int64_t ToUnits(int64_t value, AVRational base)
     return av_rescale_q(value, base, AVRational{1, int32_t(kUnits)});
 }
 
-// One position over a source, so that two readers (picture and sound) each
-// keep their own.
-struct SourceReader {
-    RKSysMediaSource* source = nullptr;
-    int64_t position = 0;
-
-    static int Read(void* opaque, uint8_t* buffer, int size)
-    {
-        auto* self = static_cast<SourceReader*>(opaque);
-        const int32_t n = self->source->ReadAt(self->position, buffer, size);
-        if (n < 0)
-            return AVERROR(EIO);
-        if (n == 0)
-            return AVERROR_EOF;
-        self->position += n;
-        return n;
-    }
-    static int64_t Seek(void* opaque, int64_t offset, int whence)
-    {
-        auto* self = static_cast<SourceReader*>(opaque);
-        const int64_t size = self->source->GetSize();
-        switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE:
-            return size;
-        case SEEK_SET:
-            break;
-        case SEEK_CUR:
-            offset += self->position;
-            break;
-        case SEEK_END:
-            if (size < 0)
-                return -1;
-            offset += size;
-            break;
-        default:
-            return -1;
-        }
-        if (offset < 0 || (size >= 0 && offset > size))
-            return -1;
-        self->position = offset;
-        return offset;
-    }
-};
-
 // A demuxer over a file or a source, with one decoder.
 struct Demuxer {
     AVFormatContext* format = nullptr;
     AVIOContext* io = nullptr;
-    SourceReader reader;
+    RKSysMediaSourceIO reader;
     AVCodecContext* decoder = nullptr;
     int index = -1;
     AVPacket* packet = nullptr;
@@ -116,7 +73,7 @@ struct Demuxer {
             reader.source = source;
             reader.position = 0;
             auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
-            io = avio_alloc_context(buffer, kIoBuffer, 0, &reader, SourceReader::Read, nullptr, SourceReader::Seek);
+            io = avio_alloc_context(buffer, kIoBuffer, 0, &reader, RKSysMediaSourceIO::Read, nullptr, RKSysMediaSourceIO::Seek);
             if (!io) {
                 av_free(buffer);
                 return false;
@@ -264,7 +221,7 @@ public:
         if (!demuxer.OpenInput(path, source, hint) || !demuxer.OpenDecoder(AVMEDIA_TYPE_AUDIO))
             return false;
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout in;
+        AVChannelLayout in{};
         if (demuxer.decoder->ch_layout.nb_channels > 0)
             av_channel_layout_copy(&in, &demuxer.decoder->ch_layout);
         else

@@ -175,6 +175,7 @@ PLXPlayerApp::~PLXPlayerApp()
         PLXRemoveKioskKeyboardHook();
         RKSysGrabKeyboard(0, false);
     }
+    DeleteSoundManager();
     DeleteServiceManagers();
     m_publication.reset();
     // After the publication: its script objects keep the shared parsers.
@@ -194,6 +195,16 @@ void PLXPlayerApp::CreateServiceManagers()
     m_scorm = std::make_unique<PLXSCORMManager>(*this);
     m_embeddedFonts = std::make_unique<PLXEmbeddedFontManager>();
     m_imageManager = new PLXImageManager();
+}
+
+void PLXPlayerApp::DeleteSoundManager()
+{
+    if (!m_playerSound)
+        return;
+    m_playerSound->StopAll();
+    m_playerSound->UseWavePlayer();
+    SetSoundManager(nullptr);
+    m_playerSound.reset();
 }
 
 void PLXPlayerApp::DeleteServiceManagers()
@@ -332,6 +343,9 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     ApplyCommandLine();
     if (!AskStartPassword())
         return;
+    PLXPublicationProperties* soundProps = m_publication->GetPublicationProperties();
+    if (m_playerSound && !(soundProps && (soundProps->behaviourFlags & kNoDirectSound)))
+        m_playerSound->UseDirectSoundOnFirstPlay();
     StartInactivityTimer();
     // Recorded input of the pages is replayed from their start.
     m_recorder = std::make_unique<PLXRecorderManager>(m_runViewManager.get());
@@ -451,6 +465,10 @@ int32_t PLXPlayerApp::LoadPublication(const RKString& location)
         return kCannotFind;
     m_pool->Release(first, 0);
     first->Release();
+    if (!m_playerSound) {
+        m_playerSound = std::make_unique<PLXSoundManager>();
+        SetSoundManager(m_playerSound.get());
+    }
 
     RKUrlParts url;
     url.Split(location);
@@ -563,9 +581,12 @@ void PLXPlayerApp::ShutDown()
     ReleasePostedRequests();
     GetDelayedActions().ReleaseAll();
     RKSysSetCursor(RKSysLoadCursor(RK_IDC_WAIT));
+    if (m_playerSound)
+        m_playerSound->StopAll();
     CloseViews();
     RestoreDisplayMode();
     m_recorder.reset();
+    DeleteSoundManager();
     DeleteServiceManagers();
     RemoveFonts();
     SetPublicationObject(nullptr);

@@ -17,6 +17,7 @@
 #include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Publication/PLXPlayerPageManager.h"
 #include "PLXCommon/Publication/PLXTranslationManager.h"
+#include "PLXCommon/Sound/PLXSoundManager.h"
 #include "platform/RKSysStringTable.h"
 #include "platform/RKSysWindowDefs.h"
 #include "player/PLXPlayerLoopHost.h"
@@ -147,7 +148,10 @@ public:
     // Accessors.
     RKSysInstance GetResourceInstance() override { return m_instance; }
     RKSysInstance GetInstanceHandle() const { return m_instance; }
-    RKSoundManager* GetSoundManager() override { return nullptr; }
+    // The player's sound manager, made once the main file's handle was had.
+    RKSoundManager* GetSoundManager() override { return m_playerSound.get(); }
+    PLXSoundManager* GetPlayerSoundManager() override { return m_playerSound.get(); }
+    PLXActionReceiver* GetSoundManagerReceiver() override { return m_playerSound.get(); }
     PLXCompiledFilePool* GetCompiledFile() override { return m_pool.get(); }
     PLXFileManager* GetFileManager() override { return m_fileManager.get(); }
     PLXPublication* GetPublication() override { return m_publication.get(); }
@@ -193,6 +197,8 @@ public:
     // The printer, made on first use.
     PLXPrinter* GetPrinter();
     PLXActionReceiver* GetPrinterReceiver() override;
+    // Publication option 0x1000: sound through the wave player, not DirectSound.
+    static constexpr uint32_t kNoDirectSound = 0x1000;
     // The printing layer's hooks: the flag, the dialog and its messages.
     void SetPrinting() override { SetStateFlag(); }
     void ClearPrinting() override { ClearStateFlag(); }
@@ -243,6 +249,8 @@ private:
     static void MarkLayered(PLXRunView& view, uint32_t exStyle);
     void CreateServiceManagers();
     void DeleteServiceManagers();
+    // Shut-down of the sound manager: everything stopped, the device given up.
+    void DeleteSoundManager();
     void ReleaseImageManager();
     // Size, place and stacking of the top-level window from the publication.
     void PlaceTopLevelWindow(RKSysHWND window, bool fullScreen);
@@ -255,6 +263,7 @@ private:
     std::unique_ptr<PLXCompiledFilePool> m_pool;
     std::unique_ptr<PLXTranslationManager> m_translations;
     std::unique_ptr<PLXPublication> m_publication;
+    std::unique_ptr<PLXSoundManager> m_playerSound;
     std::unique_ptr<LoopHost> m_loopHost;
     std::unique_ptr<PLXPlayerRunViewManager> m_runViewManager;
     std::unique_ptr<PLXRecorderManager> m_recorder;

@@ -4,6 +4,7 @@
 
 #include "rklib2/RKDSVideo/IRKDSVideoStream.h"
 #include "rklib2/RKDSVideo/RKAMovie.h"
+#include "rklib2/RKDSVideo/RKDSVideoExportStream.h"
 #include "rklib2/RKDSVideo/RKDSVideoStream.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKVideoLib/IRKDummyDXVideoStream.h"
@@ -24,7 +25,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKReferenceClock, CreateNone},
     {&CLSID_RKAudioCaptureFilter, CreateNone},
     {&CLSID_RKVideoCaptureFilter, CreateNone},
-    {&CLSID_RKDSVideoExportStream, CreateNone},
+    {&CLSID_RKDSVideoExportStream, RKCreateDSVideoExportStream},
     {&CLSID_RKAMovie, RKCreateAMovie},
     {&CLSID_RKDummyDXVideoStream, RKCreateDummyDXVideoStream},
     {&CLSID_RKFlashVideoStream, CreateNone},

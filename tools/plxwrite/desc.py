@@ -346,6 +346,20 @@ def typed_value(kind, cur, base_dir):
                 return f.read()
         except OSError as e:
             raise DescError(line, "cannot read %s: %s" % (path, e.strerror))
+    if kind == "rmid":
+        # A MIDI file in its RIFF wrapper: "RIFF", size, "RMID", a "data"
+        # chunk with the file, padded to an even length.
+        import os
+        t = cur.next("a path")
+        path = t.value.decode("cp1252") if t.kind == "str" else t.text
+        path = os.path.join(base_dir, path)
+        try:
+            with open(path, "rb") as f:
+                midi = f.read()
+        except OSError as e:
+            raise DescError(line, "cannot read %s: %s" % (path, e.strerror))
+        chunk = b"data" + struct.pack("<I", len(midi)) + midi + (b"\0" if len(midi) % 2 else b"")
+        return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"RMID" + chunk
     if kind == "picture":
         w = cur.num("a width")
         h = cur.num("a height")
@@ -414,7 +428,7 @@ def internal_picture(w, h, depth, colour, more=(), key=0xFFFFFFFF, period=0):
 
 
 DATA_TYPES = set(INT_TYPES) | {"f32", "f64", "str", "chars", "code", "code4", "bytes", "guid", "zeros", "file",
-                               "picture"}
+                               "picture", "rmid"}
 
 
 def guid_bytes(text, line):

@@ -6,6 +6,8 @@
 #include "rklib2/RKDSVideo/IRKDSVideoStream.h"
 #include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
 #include "rklib2/RKDSVideo/IRKWndVideoPlayer.h"
+#include "rklib2/RKDSVideo/RKDSVideoExportStream.h"
+#include "rklib2/RKDSVideo/RKReferenceClock.h"
 #include "rklib2/RKVideoLib/IRKDXVideoStream.h"
 #include "rklib2/RKVideoLib/IRKDummyDXVideoStream.h"
 #include "rklib2/RKVideoLib/IRKVideoStream.h"
@@ -37,6 +39,9 @@ TEST(DSVideoLibrary, NineRowsInOrder)
                 {&CLSID_RKDummyDXVideoStream, &IID_IRKDummyDXVideoStream, true},
                 {&CLSID_RKDummyDXVideoStream, &IID_IRKVideoStream, true},
                 {&CLSID_RKAMovie, &IID_IRKWndVideoPlayer, true},
+                {&CLSID_RKDSVideoExportStream, &IID_IRKDSVideoExportStream, true},
+                {&CLSID_RKDSVideoExportStream, &IID_IRKVideoStream, true},
+                {&CLSID_RKReferenceClock, &IID_IRKReferenceClock, false},
                 {&CLSID_RKFlashVideoStream, &IID_IRKVideoStream, false}};
     for (auto r : rows) {
         RKInterfacePtr<IRKUnknown> object;

@@ -6,7 +6,7 @@ set -euo pipefail
 out="${RK_SOUND_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=fixtures-v5
+stamp=fixtures-v6
 [[ -f $stamp ]] && exit 0
 
 synth() { # name rate channels bits encoding seconds
@@ -133,5 +133,27 @@ font=/usr/share/sounds/sf2/TimGM6mb.sf2
 for m in smf0 smf1; do
   fluidsynth -q -n -i -F "$m.fluid.wav" -r 44100 -T wav -O s16 "$font" "$m.mid" > /dev/null 2>&1
   sox "$m.fluid.wav" -t raw -e signed-integer -b 16 -L -c 2 "$m.fluid.raw"
+done
+# Compressed sounds for the media-graph channel and the push source, with
+# ffmpeg's own decodes (as the stream gives them, and at the mixer's 44.1 kHz
+# stereo) and ffprobe's durations (microseconds) as oracles.
+ffmpeg -loglevel error -y -i pcm16s44.wav -c:a libmp3lame -b:a 128k sound.mp3
+ffmpeg -loglevel error -y -i pcm16s44.wav -c:a mp2 -b:a 192k sound.mp2
+ffmpeg -loglevel error -y -i pcm16s44.wav -c:a wmav2 -b:a 128k sound.wma
+ffmpeg -loglevel error -y -i pcm16s44.wav -c:a aac -b:a 128k sound.m4a
+ffmpeg -loglevel error -y -i pcm16m22.wav -c:a libmp3lame -b:a 64k mono22.mp3
+# Longer than 2^32 units of 100 ns: 7 min 20 s of near silence, small.
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=100:sample_rate=8000:duration=440" -af volume=0.01 \
+  -ac 1 -c:a libmp3lame -b:a 8k long.mp3
+# The same losslessly, whose seeks land on the sample.
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=100:sample_rate=8000:duration=440" -af volume=0.01 \
+  -ac 1 -c:a flac long.flac
+ffmpeg -loglevel error -y -i long.flac -f s16le -acodec pcm_s16le long.flac.raw
+: > durations.txt
+for f in sound.mp3 sound.mp2 sound.wma sound.m4a mono22.mp3 long.mp3; do
+  ffmpeg -loglevel error -y -i "$f" -f s16le -acodec pcm_s16le "$f.raw"
+  ffmpeg -loglevel error -y -i "$f" -af aresample=resampler=swr -ar 44100 -ac 2 -f s16le -acodec pcm_s16le "$f.44s.raw"
+  d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$f")
+  echo "$f $(python3 -c "print(round($d * 1000000))")" >> durations.txt
 done
 touch $stamp
