@@ -1,13 +1,19 @@
 #include "PLXCommon/Animation/PLXAnimationActionCreator.h"
 
+#include "PLXCommon/Actions/PLXAnimationBounceAction.h"
 #include "PLXCommon/Actions/PLXAnimationFadeAction.h"
 #include "PLXCommon/Actions/PLXAnimationMoveAction.h"
+#include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
 #include "PLXCommon/Actions/PLXAnimationResetAction.h"
 #include "PLXCommon/Actions/PLXAnimationRotateAction.h"
 #include "PLXCommon/Actions/PLXAnimationScaleAction.h"
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
+#include "PLXCommon/Animation/PLXAnimationBounceStruct.h"
 #include "PLXCommon/Animation/PLXAnimationMotionStructX.h"
 #include "PLXCommon/Animation/PLXAnimationMotionStructY.h"
+#include "PLXCommon/Animation/PLXAnimationPerspectiveHStruct.h"
+#include "PLXCommon/Animation/PLXAnimationPerspectiveStruct.h"
+#include "PLXCommon/Animation/PLXAnimationPerspectiveVStruct.h"
 #include "PLXCommon/Animation/PLXAnimationResetStruct.h"
 #include "PLXCommon/Animation/PLXAnimationRotationAllStruct.h"
 #include "PLXCommon/Animation/PLXAnimationRotationXStruct.h"
@@ -63,6 +69,17 @@ IPLXAnimation* Scale(PLXActiveGraphicalObject* o, PLXAnimationScaleAction& a, co
     }
 }
 
+IPLXAnimation* Perspective(PLXActiveGraphicalObject* o, PLXAnimationPerspectiveAction& a,
+                           const PLXAnimationTiming& t)
+{
+    switch (a.GetActionCode()) {
+    case 37: return new PLXAnimationPerspectiveStruct(o, RKPoint(a.GetHorizontal(), a.GetVertical()), t);
+    case 38: return new PLXAnimationPerspectiveHStruct(o, a.GetHorizontal(), t);
+    case 39: return new PLXAnimationPerspectiveVStruct(o, a.GetVertical(), t);
+    default: return nullptr;
+    }
+}
+
 IPLXAnimation* Fade(PLXActiveGraphicalObject* o, PLXAnimationFadeAction& a, const PLXAnimationTiming& t)
 {
     // The level's magnitude, with the sign bit turning the fade down when
@@ -86,8 +103,8 @@ IPLXAnimation* PLXAnimationActionCreator::Create(PLXActiveGraphicalObject* owner
     const PLXAnimationTiming t = animated->GetTiming(animated->GetCallback());
     namespace D = PLXAnimationActionCreatorDetail;
     IPLXAnimation* made = nullptr;
-    // One place per kind; path (3/55, code 23), perspective (3/59, 37-39),
-    // bounce (3/62, 44) and turtle (3/81, 48) have none yet.
+    // One place per kind; path (3/55, code 23) and turtle (3/81, 48) have
+    // no action record yet.
     if (auto* rotate = dynamic_cast<PLXAnimationRotateAction*>(animated))
         made = D::Rotate(owner, *rotate, t);
     else if (auto* move = dynamic_cast<PLXAnimationMoveAction*>(animated))
@@ -96,6 +113,13 @@ IPLXAnimation* PLXAnimationActionCreator::Create(PLXActiveGraphicalObject* owner
         made = D::Shear(owner, *shear, t);
     else if (auto* scale = dynamic_cast<PLXAnimationScaleAction*>(animated))
         made = D::Scale(owner, *scale, t);
+    else if (auto* perspective = dynamic_cast<PLXAnimationPerspectiveAction*>(animated))
+        made = D::Perspective(owner, *perspective, t);
+    else if (auto* bounce = dynamic_cast<PLXAnimationBounceAction*>(animated))
+        // The repeat count is the number of wall hits; the angle is from straight up.
+        made = bounce->GetActionCode() == 44 ? new PLXAnimationBounceStruct(owner, bounce->GetDistance(),
+                                                                            bounce->GetAngle(), t)
+                                             : nullptr;
     else if (auto* fade = dynamic_cast<PLXAnimationFadeAction*>(animated))
         made = D::Fade(owner, *fade, t);
     else if (auto* reset = dynamic_cast<PLXAnimationResetAction*>(animated))

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXAnimationBounceAction.h"
+#include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
 #include "PLXCommon/Animation/IPLXAnimationPath.h"
+#include "PLXCommon/Animation/PLXAnimationActionCreator.h"
 #include "PLXCommon/Animation/PLXAnimationBounceStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPathStruct.h"
 #include "PLXCommon/Animation/PLXAnimationPerspectiveHStruct.h"
@@ -585,4 +588,43 @@ TEST_F(Kinds, TheStandardCreatorMakesAPathAnimationForAPathObject)
     Run(static_cast<PLXAnimationBase*>(a));
     Tick(2000);
     EXPECT_FLOAT_EQ(path.asked.back(), 50.0f);
+}
+
+// The standard action creator makes these kinds from their action records,
+// with the action's timing, instead of abandoning them.
+TEST_F(Kinds, PerspectiveAndBounceActionsMakeTheirKinds)
+{
+    struct Case {
+        int32_t code;
+        int32_t wantH, wantV; // at the end of one pass
+    } cases[] = {{37, 300, -200}, {38, 300, 0}, {39, 0, -200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        object->SetDisplayData(PLXDisplayData());
+        At(1000);
+        PLXAnimationPerspectiveAction action;
+        action.SetActionCode(c.code);
+        action.SetField(0, 300);
+        action.SetField(1, -200);
+        action.SetPassDuration(1000);
+        IPLXAnimation* made = PLXAnimationActionCreator::Create(object, &action, nullptr);
+        auto* kind = dynamic_cast<PLXAnimationBase*>(made);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(dynamic_cast<PLXAnimationPerspectiveHStruct*>(made) != nullptr, c.code == 38);
+        EXPECT_EQ(dynamic_cast<PLXAnimationPerspectiveVStruct*>(made) != nullptr, c.code == 39);
+        Run(kind);
+        Tick(1500);
+        Tick(2000);
+        EXPECT_EQ(Data().GetPerspectiveH(), c.wantH);
+        EXPECT_EQ(Data().GetPerspectiveV(), c.wantV);
+        EXPECT_EQ(controller->GetCount(), 0);
+    }
+    PLXAnimationBounceAction bounce;
+    bounce.SetActionCode(44);
+    bounce.SetField(0, 10);
+    bounce.SetField(1, 90);
+    IPLXAnimation* made = PLXAnimationActionCreator::Create(object, &bounce, nullptr);
+    auto* kind = dynamic_cast<PLXAnimationBounceStruct*>(made);
+    ASSERT_NE(kind, nullptr);
+    Run(kind); // the controller owns it from here
 }
