@@ -1068,3 +1068,4 @@ from . import records_runview  # noqa: E402,F401  (appearance records)
 from . import records_appear  # noqa: E402,F401
 from . import records_objects  # noqa: E402,F401
 from . import records_scriptrt  # noqa: E402,F401  (trigger kinds)
+from . import records_text  # noqa: E402,F401  (text styles)
