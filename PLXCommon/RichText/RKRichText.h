@@ -5,6 +5,7 @@
 // positions, two per character (2i leading, 2i + 1 trailing edge).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
@@ -117,6 +118,8 @@ public:
     TextStyle* AddNamedStyle(const TextStyle& style);
     TextStyle* AddNamedStyleBasedOn(const TextStyle& style);
     int32_t GetRunStyleCount() const { return int32_t(m_runStyles.size()); }
+    // Newest first.
+    TextStyle* GetRunStyle(int32_t index) const { return m_runStyles[m_runStyles.size() - 1 - size_t(index)].get(); }
     int32_t GetNamedStyleCount() const { return int32_t(m_namedStyles.size()); }
     TextStyle* GetNamedStyle(int32_t index) const { return m_namedStyles[size_t(index)].get(); }
     BulletInfo* FindBullet(const BulletInfo& bullet) const;
@@ -131,6 +134,16 @@ public:
     void CollectLinkIds(IdList& out) const;
     Run* FindLinkRun(int32_t linkId, int32_t* runStart) const;
     bool SelectLinkRuns(int32_t linkId);
+
+    // ---- RTF and plain text out ----
+    // The whole document; 0 (out unchanged) without an engine.
+    int32_t WriteRTF(RKString& out, bool linkMode, bool withoutPictures, bool expand);
+    // The engine's selection, with the attributes of mask; answers 1.
+    int32_t WriteSelectionRTF(RKString& out, bool linkMode, bool withoutPictures, bool expand, uint32_t mask);
+    void GetPlainText(RKString& out) const;
+    void GetPlainText(std::u16string& out) const;
+    void GetSelectedPlainText(RKString& out);
+    void GetSelectedPlainText(std::u16string& out);
 
     // ---- layout (the engine's paragraphs from the runs) ----
     void RebuildLayout();

@@ -25,6 +25,14 @@ public:
     void ClearCaret() { m_engine->ClearInsertionPoint(); }
     bool GetCaret(int32_t* p) { return m_engine->GetInsertionPoint(p) != 0; }
     bool IsUpdateLocked() { return m_engine->IsSelectionLocked(); }
+    void SaveSelectionState(int32_t* anchor, int32_t* a, int32_t* b, bool keepUnlocked)
+    {
+        m_engine->SaveSelection(anchor, a, b, keepUnlocked);
+    }
+    void RestoreSelectionState(int32_t anchor, int32_t a, int32_t b, bool keepUnlocked)
+    {
+        m_engine->RestoreSelection(anchor, a, b, keepUnlocked);
+    }
 
 private:
     IRKPaginatedText* m_engine;
