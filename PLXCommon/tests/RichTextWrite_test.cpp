@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <utility>
 #include <string>
 
 #include "PLXCommon/RichText/RKRichText.h"
@@ -135,6 +139,62 @@ TEST(RichTextWrite, ParagraphsPageBreaksBulletsAndSelections)
     std::u16string selected;
     d.text.GetSelectedPlainText(selected);
     EXPECT_EQ(selected, std::u16string(u"ne\nt"));
+}
+
+} // namespace
+
+namespace {
+
+// unrtf's and pandoc's reading of RTF that we wrote.
+std::pair<std::string, std::string> ReadByOthers(const std::string& rtf)
+{
+    const char* oracle = std::getenv("RK_RTF_ORACLE");
+    std::string path = testing::TempDir() + "rk-writer-oracle.rtf";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(rtf.data(), 1, rtf.size(), f);
+    std::fclose(f);
+    std::string command = std::string(oracle) + " " + path;
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; p && (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        out.append(buffer, n);
+    if (p)
+        pclose(p);
+    std::pair<std::string, std::string> result;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("unrtf ", 0) == 0)
+            result.first = line.substr(6);
+        else if (line.rfind("pandoc ", 0) == 0)
+            result.second = line.substr(7);
+    }
+    return result;
+}
+
+TEST(RichTextWrite, UnrtfAndPandocReadWhatWeWrite)
+{
+    if (!std::getenv("RK_RTF_ORACLE"))
+        GTEST_SKIP() << "RK_RTF_ORACLE is not set (run through CTest)";
+    WrittenDoc d;
+    d.Type(u"Plain bold and italic\nSecond {para} \u00E9 \u20AC\n\nlast");
+    Style bold, italic;
+    bold.SetBold(true);
+    d.Apply(bold, 12, 21); // "bold "
+    italic.SetItalic(true);
+    d.Apply(italic, 30, 41); // "italic"
+    std::u16string plain;
+    d.text.GetPlainText(plain);
+    const auto [unrtf, pandoc] = ReadByOthers(d.Rtf());
+    // Known differences: unrtf shows a \u character as its replacement '?',
+    // and an empty paragraph as an empty line; pandoc leaves empty paragraphs out.
+    std::string expected;
+    for (char16_t c : plain.substr(0, plain.size() - 1))
+        expected += c == u'\n' ? "|" : c == u'\u20AC' ? "?" : c == u'\u00E9' ? "\xC3\xA9" : std::string(1, char(c));
+    const std::string& got = unrtf;
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(pandoc, "Plain **bold **and *italic*|Second {para} \xC3\xA9 \xE2\x82\xAC|last");
 }
 
 } // namespace
