@@ -15,6 +15,7 @@ class IRKPaginatedText;
 class IRKUnknown;
 class RKString;
 class RKRichTextSelection;
+class RKRichTextRTFReader;
 
 class RKRichText {
 public:
@@ -145,6 +146,12 @@ public:
     void GetSelectedPlainText(RKString& out);
     void GetSelectedPlainText(std::u16string& out);
 
+    // ---- RTF in ----
+    // Replaces the whole content; answers InsertRTF's result.
+    int32_t LoadRTF(const char* rtf, bool convertSpacing);
+    // At the caret (the selection replaced first); 0 for text that is not RTF.
+    int32_t InsertRTF(const char* rtf, bool linkMode, bool convertSpacing, uint32_t mask);
+
     // ---- layout (the engine's paragraphs from the runs) ----
     void RebuildLayout();
     void UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify);
@@ -154,6 +161,7 @@ public:
     void ForgetCaretPoint() { m_hasCaretPoint = false; }
 
 protected:
+    friend class RKRichTextRTFReader;
     RKRichTextSelection Selection() const;
     static Run* NewRun(TextStyle* style, const char16_t* text, int32_t length);
     static void FreeRun(Run* run);
