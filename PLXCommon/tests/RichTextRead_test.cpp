@@ -327,3 +327,31 @@ TEST(RichTextRead, PandocFilesReadAsPandocAndUnrtfReadThem)
 }
 
 } // namespace
+
+#include "PLXCommon/RichText/PLXRTFContent.h"
+
+namespace {
+
+TEST(RichTextRead, ContentHolderLoadsOnceAndStores)
+{
+    ReadDoc d;
+    PLXRTFContent content;
+    EXPECT_EQ(content.loaded, 1);
+    content.SetText("{\\rtf1 stored}xx", 13);
+    EXPECT_EQ(content.loaded, 0);
+    content.convertSpacing = 1;
+    content.Apply(d.text, false);
+    EXPECT_EQ(d.Plain(), std::u16string(u"stored\n"));
+    EXPECT_EQ(content.loaded, 1);
+    EXPECT_EQ(content.convertSpacing, 0);
+    d.text.LoadRTF("{\\rtf1 other}", false);
+    content.Apply(d.text, false); // loaded: nothing
+    EXPECT_EQ(d.Plain(), std::u16string(u"other\n"));
+    content.Store(d.text, false);
+    EXPECT_NE(std::string(content.GetText().GetText()).find("other"), std::string::npos);
+    EXPECT_EQ(content.loaded, 0);
+    PLXRTFContent copy(content);
+    EXPECT_EQ(copy.GetText(), content.GetText());
+}
+
+} // namespace
