@@ -156,6 +156,40 @@ public:
     void RebuildLayout();
     void UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify);
 
+    // ---- caret, selection and navigation (positions checked against the text) ----
+    bool GetSelection(int32_t* start, int32_t* end) const;
+    bool GetSelectionAnchor(int32_t* anchor) const;
+    bool GetSelectionMovingEnd(int32_t* end) const;
+    bool HasSelection() const;
+    bool HasCaret() const;
+    bool GetCaret(int32_t* position) const;
+    void ClearCaret();
+    bool SetAnchor(int32_t position);
+    bool ExtendSelection(int32_t position);
+    // -1: the end of the text; answers the position, -1 when refused.
+    int32_t SetCaret(int32_t position);
+    void ClearSelection();
+    void SelectAll();
+    struct SelectionState {
+        int32_t anchor = 0, first = -1, second = -1, keepUnlocked = 0;
+    };
+    void SaveSelectionState(SelectionState& state, bool keepUnlocked);
+    void RestoreSelectionState(const SelectionState& state);
+    void LockDisplayUpdates();
+    void UnlockDisplayUpdates();
+    bool StepBack(int32_t* position) const;
+    bool StepForward(int32_t* position) const;
+    bool GoToStart(int32_t* position) const;
+    bool GoToEnd(int32_t* position) const;
+    bool WordLeft(int32_t* position, bool skipSpaceBefore) const;
+    bool WordRight(int32_t* position, bool stopAfterWord, bool skipSpaceFirst) const;
+    bool SelectWordAtCaret();
+    int32_t GetWordCount() const;
+    int32_t GetParagraphCount() const;
+    int32_t ParagraphFromCharacter(int32_t index) const;
+    bool GetParagraphRange(int32_t n, int32_t* start, int32_t* end) const;
+    void SelectParagraph(int32_t n);
+
     // The caret point remembered for vertical movement.
     bool HasRememberedCaretPoint() const { return m_hasCaretPoint; }
     void ForgetCaretPoint() { m_hasCaretPoint = false; }
