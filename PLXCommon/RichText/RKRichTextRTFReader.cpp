@@ -797,53 +797,36 @@ void RKRichTextRTFReader::ReadListLevel(List& list)
 
 void RKRichTextRTFReader::ListTables()
 {
-    int depth = 1;
     List* list = nullptr;
     Override* over = nullptr;
-    while (!AtEnd() && depth > 0) {
-        const char c = Peek();
-        if (c == '{') {
-            ++m_at;
-            ++depth;
-        } else if (c == '}') {
-            ++m_at;
-            --depth;
-        } else if (c == '\\') {
-            Word w;
-            if (!ReadWord(w))
-                break;
-            if (w.name == "list") {
-                if (m_lists.size() < 1024) {
-                    m_lists.emplace_back();
-                    list = &m_lists.back();
-                }
-                over = nullptr;
-            } else if (w.name == "listoverride") {
-                if (m_overrides.size() < 1024) {
-                    m_overrides.emplace_back();
-                    over = &m_overrides.back();
-                }
-                list = nullptr;
-            } else if (w.name == "listid") {
-                if (over)
-                    over->listId = w.parameter;
-                else if (list)
-                    list->id = w.parameter;
-            } else if (w.name == "ls") {
-                if (over)
-                    over->ls = w.parameter;
-            } else if (w.name == "listlevel") {
-                if (list && list->levels.size() < 16) {
-                    ReadListLevel(*list);
-                    --depth; // the level's group was read to its end
-                }
+    ForEachWord([&](const Word& w, int& depth) {
+        if (w.name == "list") {
+            if (m_lists.size() < 1024) {
+                m_lists.emplace_back();
+                list = &m_lists.back();
             }
-        } else {
-            ++m_at;
+            over = nullptr;
+        } else if (w.name == "listoverride") {
+            if (m_overrides.size() < 1024) {
+                m_overrides.emplace_back();
+                over = &m_overrides.back();
+            }
+            list = nullptr;
+        } else if (w.name == "listid") {
+            if (over)
+                over->listId = w.parameter;
+            else if (list)
+                list->id = w.parameter;
+        } else if (w.name == "ls") {
+            if (over)
+                over->ls = w.parameter;
+        } else if (w.name == "listlevel") {
+            if (list && list->levels.size() < 16) {
+                ReadListLevel(*list);
+                --depth; // the level's group was read to its end
+            }
         }
-    }
-    if (Peek() == ' ')
-        ++m_at;
+    });
 }
 
 void RKRichTextRTFReader::Numbering()
@@ -852,7 +835,6 @@ void RKRichTextRTFReader::Numbering()
     b.SetKind(RKRichText::BulletInfo::kCharacter);
     int32_t indent = 0, spacing = 0;
     bool hasIndent = false, hasSpacing = false;
-    int depth = 1;
     // Text before or after: from one escaped byte or the text that follows.
     auto readText = [&]() {
         std::string text;
@@ -872,44 +854,30 @@ void RKRichTextRTFReader::Numbering()
         }
         return text;
     };
-    while (!AtEnd() && depth > 0) {
-        const char c = Peek();
-        if (c == '{') {
-            ++m_at;
-            ++depth;
-        } else if (c == '}') {
-            ++m_at;
-            --depth;
-        } else if (c == '\\') {
-            Word w;
-            if (!ReadWord(w))
-                break;
-            const std::string& n = w.name;
-            if (n == "pnf") {
-                if (const FontEntry* f = FindFont(w.parameter))
-                    b.SetFont(f->font.Get());
-            } else if (n == "pntxtb") {
-                b.SetText(readText().c_str());
-            } else if (n == "pntxta") {
-                b.SetTextAfter(readText().c_str());
-            } else if (n == "pnindent") {
-                indent = Units(w.parameter);
-                hasIndent = true;
-            } else if (n == "pnsp") {
-                spacing = Units(w.parameter);
-                hasSpacing = true;
-            } else if (n == "pnfs") {
-                b.SetSize(RTFSaturate(2 * int64_t(w.parameter)));
-            } else if (n == "pncf") {
-                bool found = false;
-                const uint32_t colour = ColourAt(w.parameter, &found);
-                if (found)
-                    b.SetColour(int32_t(colour));
-            }
-        } else {
-            ++m_at;
+    ForEachWord([&](const Word& w, int&) {
+        const std::string& n = w.name;
+        if (n == "pnf") {
+            if (const FontEntry* f = FindFont(w.parameter))
+                b.SetFont(f->font.Get());
+        } else if (n == "pntxtb") {
+            b.SetText(readText().c_str());
+        } else if (n == "pntxta") {
+            b.SetTextAfter(readText().c_str());
+        } else if (n == "pnindent") {
+            indent = Units(w.parameter);
+            hasIndent = true;
+        } else if (n == "pnsp") {
+            spacing = Units(w.parameter);
+            hasSpacing = true;
+        } else if (n == "pnfs") {
+            b.SetSize(RTFSaturate(2 * int64_t(w.parameter)));
+        } else if (n == "pncf") {
+            bool found = false;
+            const uint32_t colour = ColourAt(w.parameter, &found);
+            if (found)
+                b.SetColour(int32_t(colour));
         }
-    }
+    });
     if (hasIndent)
         b.SetIndent(indent);
     if (hasSpacing) {
@@ -922,8 +890,6 @@ void RKRichTextRTFReader::Numbering()
     }
     if (!m_stack.empty() && (m_mask & Style::kBulletOn))
         Top().SetBullet(true, Intern(b));
-    if (Peek() == ' ')
-        ++m_at;
 }
 
 void RKRichTextRTFReader::Picture()

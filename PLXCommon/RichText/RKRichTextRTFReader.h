@@ -61,6 +61,32 @@ private:
     bool ReadWord(Word& word);
     // From just after a group's "{": past its "}" (and a space after it).
     void SkipGroup();
+    // The words of the group being read, at any depth, to its closing brace
+    // (and a space after it); text is passed over. onWord may lower depth.
+    template <class F>
+    void ForEachWord(F onWord)
+    {
+        int depth = 1;
+        while (!AtEnd() && depth > 0) {
+            const char c = Peek();
+            if (c == '{') {
+                ++m_at;
+                ++depth;
+            } else if (c == '}') {
+                ++m_at;
+                --depth;
+            } else if (c == '\\') {
+                Word w;
+                if (!ReadWord(w))
+                    break;
+                onWord(w, depth);
+            } else {
+                ++m_at;
+            }
+        }
+        if (Peek() == ' ')
+            ++m_at;
+    }
     Style& Top() { return *m_stack.back(); }
     void Push(std::unique_ptr<Style> style);
     void Pop();
