@@ -176,7 +176,14 @@ RKRichText::TextStyle* RKRichText::StyleWithoutOwnLinkIds(const TextStyle* style
     return FindOrAddStyle(candidate);
 }
 
-void RKRichText::NormalizeRuns(Run* from, bool splitAtTabs)
+const RKRichText::Run* RKRichText::AfterParagraph(const Run* run)
+{
+    while (run && !EndsWith(run, u'\n'))
+        run = run->next;
+    return run ? run->next : nullptr;
+}
+
+void RKRichText::NormalizeRuns(Run* from, bool splitAtTabs, const Run* until)
 {
     Run* r = from ? from : m_firstRun;
     Run* previous = r == m_firstRun ? nullptr : FindPreviousRun(r);
@@ -187,7 +194,7 @@ void RKRichText::NormalizeRuns(Run* from, bool splitAtTabs)
             previous = nullptr;
         }
     };
-    while (r) {
+    while (r && r != until) {
         // 1. A newline (or tab) before the last character ends the run there.
         int32_t cut = -1;
         for (int32_t i = 0; i + 1 < r->length; ++i)

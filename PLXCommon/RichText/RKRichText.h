@@ -97,7 +97,9 @@ public:
     Run* FindRun(int32_t position, int32_t* runStart) const;
     Run* FindPreviousRun(const Run* run) const;
     void RemoveEmptyRuns(bool keepFinalStyle);
-    void NormalizeRuns(Run* from, bool splitAtTabs);
+    // until: where the walk may stop (it and the runs after it already hold
+    // the invariants); none walks to the end.
+    void NormalizeRuns(Run* from, bool splitAtTabs, const Run* until = nullptr);
     bool IsExpressionRun(const Run* run) const;
     // The ids of the first style of the run's chain that sets them.
     bool GetRunLinkIds(const Run* run, IdList& out) const;
@@ -203,6 +205,9 @@ protected:
     static bool EndsWith(const Run* run, char16_t c);
     static bool EndsParagraphOrTab(const Run* run);
     static bool HasNewline(const char16_t* text, int32_t length);
+    // The run after the paragraph mark at or after run: where normalising
+    // an edit of that paragraph may stop.
+    static const Run* AfterParagraph(const Run* run);
     void ClearRuns();
     // The run's style with its own link ids cleared, from the store.
     TextStyle* StyleWithoutOwnLinkIds(const TextStyle* style);

@@ -49,6 +49,7 @@ void RKRichText::ReplaceSelection(const char16_t* text, int32_t count)
         }
         const int32_t i = int32_t((int64_t(p) - runStart + 1) >> 1);
         const bool whole = IsExpressionRun(run);
+        const Run* until = AfterParagraph(run);
         if (whole) {
             // An expression run shows its value: the text goes beside it.
             InsertRunBeside(run, i == 0, text, count);
@@ -71,7 +72,8 @@ void RKRichText::ReplaceSelection(const char16_t* text, int32_t count)
                 joined.insert(joined.end(), run->text + i, run->text + run->length);
             SetRunText(run, joined.data(), int32_t(joined.size()));
         }
-        NormalizeRuns(FindPreviousRun(run) ? FindPreviousRun(run) : run, true);
+        Run* previous = FindPreviousRun(run);
+        NormalizeRuns(previous ? previous : run, true, until);
         const int32_t d = (p & 1) ? 1 : 0;
         const int64_t target = text[count - 1] == u'\n' ? int64_t(p) + d + 2 * int64_t(count)
                                                          : int64_t(d) + p + 2 * int64_t(count) - 1;
@@ -167,7 +169,11 @@ void RKRichText::ReplaceSelection(const char16_t* text, int32_t count)
             }
             RemoveEmptyRuns(true);
         }
-        NormalizeRuns(nullptr, true);
+        // Only the paragraph of the edit can break the invariants.
+        int32_t editStart = 0;
+        Run* edited = FindRun(at, &editStart);
+        Run* previous = edited ? FindPreviousRun(edited) : nullptr;
+        NormalizeRuns(previous ? previous : edited, true, edited ? AfterParagraph(edited) : nullptr);
         UpdateLayout(at, removed, count, true);
         m_incrementalLayout = true;
         if (joined)
