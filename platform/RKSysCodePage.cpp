@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +15,38 @@
 #include "platform/RKSysError.h"
 
 namespace {
+
+struct RKSysDecomposition {
+    char16_t unit;
+    uint8_t count;
+    char16_t parts[4];
+};
+#include "platform/tables/RKSysDecompositions.inc"
+
+// Default ANSI and OEM code pages of Windows locales, as documented. Rows
+// with a sublanguage come before the primary-language row they refine.
+struct RKSysLocalePages {
+    uint16_t lcid;
+    uint16_t ansi;
+    uint16_t oem;
+};
+constexpr RKSysLocalePages kRKSysLocalePages[] = {
+    {0x0401, 1256, 720}, {0x0402, 1251, 866}, {0x0403, 1252, 850}, {0x0404, 950, 950},  {0x0804, 936, 936},
+    {0x0C04, 950, 950},  {0x1004, 936, 936},  {0x1404, 950, 950},  {0x0405, 1250, 852}, {0x0406, 1252, 850},
+    {0x0407, 1252, 850}, {0x0408, 1253, 737}, {0x0409, 1252, 437}, {0x0809, 1252, 850}, {0x0C09, 1252, 850},
+    {0x1009, 1252, 850}, {0x1409, 1252, 850}, {0x1809, 1252, 850}, {0x1C09, 1252, 437}, {0x2009, 1252, 850},
+    {0x2409, 1252, 850}, {0x2809, 1252, 850}, {0x2C09, 1252, 850}, {0x3009, 1252, 437}, {0x3409, 1252, 437},
+    {0x040A, 1252, 850}, {0x040B, 1252, 850}, {0x040C, 1252, 850}, {0x040D, 1255, 862}, {0x040E, 1250, 852},
+    {0x040F, 1252, 850}, {0x0410, 1252, 850}, {0x0411, 932, 932},  {0x0412, 949, 949},  {0x0413, 1252, 850},
+    {0x0414, 1252, 850}, {0x0415, 1250, 852}, {0x0416, 1252, 850}, {0x0417, 1252, 850}, {0x0418, 1250, 852},
+    {0x0419, 1251, 866}, {0x041A, 1250, 852}, {0x081A, 1250, 852}, {0x0C1A, 1251, 855}, {0x041B, 1250, 852},
+    {0x041C, 1250, 852}, {0x041D, 1252, 850}, {0x041E, 874, 874},  {0x041F, 1254, 857}, {0x0420, 1256, 720},
+    {0x0421, 1252, 850}, {0x0422, 1251, 866}, {0x0423, 1251, 866}, {0x0424, 1250, 852}, {0x0425, 1257, 775},
+    {0x0426, 1257, 775}, {0x0427, 1257, 775}, {0x0429, 1256, 720}, {0x042A, 1258, 1258}, {0x042C, 1254, 857},
+    {0x082C, 1251, 866}, {0x042D, 1252, 850}, {0x042F, 1251, 866}, {0x0436, 1252, 850}, {0x0438, 1252, 850},
+    {0x043E, 1252, 850}, {0x043F, 1251, 866}, {0x0440, 1251, 866}, {0x0441, 1252, 437}, {0x0443, 1254, 857},
+    {0x0843, 1251, 866}, {0x0444, 1251, 866}, {0x0450, 1251, 866}, {0x0456, 1252, 850}, {0x0483, 1252, 850},
+};
 
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -62,6 +95,12 @@ bool IconvConvert(const std::string& from, const std::string& to, const char* in
             --left;
         }
     }
+    // Pages that combine letters with following marks (1255, 1258) hold the
+    // last letter back until the end of the input.
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    if (iconv(cd, nullptr, nullptr, &dst, &room) != static_cast<size_t>(-1))
+        out.append(buffer, static_cast<size_t>(dst - buffer));
     iconv_close(cd);
     return ok;
 }
@@ -354,7 +393,8 @@ bool RKSysIsValidCodePage(uint32_t codePage)
     return GetPage(codePage) != nullptr;
 }
 
-int RKSysMultiByteToWideChar(uint32_t codePage, const char* source, int sourceLength, char16_t* target, int capacity)
+int RKSysMultiByteToWideChar(uint32_t codePage, const char* source, int sourceLength, char16_t* target, int capacity,
+                             uint32_t flags)
 {
     const CodePage* page = Resolve(codePage);
     if (!page || !source || sourceLength == 0 || sourceLength < -1 || capacity < 0) {
@@ -365,6 +405,23 @@ int RKSysMultiByteToWideChar(uint32_t codePage, const char* source, int sourceLe
     std::u16string result;
     result.reserve(n);
     Decode(*page, source, n, result);
+    if ((flags & RK_MB_COMPOSITE) && (flags & RK_MB_PRECOMPOSED)) {
+        RKSysSetLastError(EINVAL); // the two forms exclude each other
+        return 0;
+    }
+    if (flags & RK_MB_COMPOSITE) {
+        std::u16string decomposed;
+        decomposed.reserve(result.size());
+        char16_t parts[4];
+        for (char16_t unit : result) {
+            const int count = RKSysDecompose(unit, parts);
+            if (count == 0)
+                decomposed.push_back(unit);
+            else
+                decomposed.append(parts, size_t(count));
+        }
+        result.swap(decomposed);
+    }
     return CopyOut(result, target, capacity);
 }
 
@@ -384,6 +441,49 @@ int RKSysWideCharToMultiByte(uint32_t codePage, const char16_t* source, int sour
     if (replaced)
         *replaced = count;
     return CopyOut(result, target, capacity);
+}
+
+int RKSysDecompose(char16_t unit, char16_t out[4])
+{
+    // Hangul syllables: leading consonant, vowel and an optional trailing one.
+    if (unit >= 0xAC00 && unit <= 0xD7A3) {
+        const int index = unit - 0xAC00;
+        out[0] = char16_t(0x1100 + index / (21 * 28));
+        out[1] = char16_t(0x1161 + (index % (21 * 28)) / 28);
+        if (index % 28 == 0)
+            return 2;
+        out[2] = char16_t(0x11A7 + index % 28);
+        return 3;
+    }
+    const RKSysDecomposition* begin = kRKSysDecompositions;
+    const RKSysDecomposition* end = begin + sizeof kRKSysDecompositions / sizeof kRKSysDecompositions[0];
+    const RKSysDecomposition* at =
+        std::lower_bound(begin, end, unit, [](const RKSysDecomposition& d, char16_t u) { return d.unit < u; });
+    if (at == end || at->unit != unit)
+        return 0;
+    std::copy(at->parts, at->parts + at->count, out);
+    return at->count;
+}
+
+bool RKSysCodePagesOfLocale(uint32_t lcid, uint32_t* ansi, uint32_t* oem)
+{
+    const RKSysLocalePages* found = nullptr;
+    for (const RKSysLocalePages& row : kRKSysLocalePages)
+        if (row.lcid == (lcid & 0xFFFF)) {
+            found = &row;
+            break;
+        }
+    if (!found)
+        for (const RKSysLocalePages& row : kRKSysLocalePages)
+            if ((row.lcid & 0x3FF) == (lcid & 0x3FF) && (row.lcid & 0xFC00) == 0x0400) {
+                found = &row;
+                break;
+            }
+    if (ansi)
+        *ansi = found ? found->ansi : 0;
+    if (oem)
+        *oem = found ? found->oem : 0;
+    return found != nullptr;
 }
 
 std::u16string RKSysAnsiToUtf16(std::string_view text)

@@ -8,6 +8,11 @@
 
 constexpr uint32_t RK_CP_ACP = 0;
 constexpr uint32_t RK_CP_UTF8 = 65001;
+constexpr uint32_t RK_CP_SYMBOL = 42;
+// Conversion flags: precomposed characters (the default), or each character
+// that has a canonical decomposition given as its base and combining marks.
+constexpr uint32_t RK_MB_PRECOMPOSED = 0x1;
+constexpr uint32_t RK_MB_COMPOSITE = 0x2;
 
 uint32_t RKSysGetACP();
 // False, and nothing changed, when the code page is not available here.
@@ -18,11 +23,21 @@ bool RKSysIsValidCodePage(uint32_t codePage);
 // NUL-terminated, terminator included in the result. A capacity of 0 asks for
 // the size needed. Answers the units written, or 0 on failure (the last error
 // then says why: EINVAL for a bad code page, ERANGE for a short buffer).
-int RKSysMultiByteToWideChar(uint32_t codePage, const char* source, int sourceLength, char16_t* target, int capacity);
+int RKSysMultiByteToWideChar(uint32_t codePage, const char* source, int sourceLength, char16_t* target, int capacity,
+                             uint32_t flags = 0);
 // Characters the page lacks become defaultChar ('?' when null); replaced, when
 // given, receives how many did.
 int RKSysWideCharToMultiByte(uint32_t codePage, const char16_t* source, int sourceLength, char* target, int capacity,
                              const char* defaultChar = nullptr, int* replaced = nullptr);
+
+// The full canonical decomposition of one unit into out (at most 4 units);
+// answers how many, 0 when the unit has none.
+int RKSysDecompose(char16_t unit, char16_t out[4]);
+
+// The default ANSI and OEM code pages of a Windows locale id, by the
+// documented values (by its primary language where the exact id is not
+// listed). False, and 0s, for a locale with no 8-bit code page.
+bool RKSysCodePagesOfLocale(uint32_t lcid, uint32_t* ansi, uint32_t* oem);
 
 // Conveniences over the calls above (ANSI means the current ANSI code page).
 std::u16string RKSysAnsiToUtf16(std::string_view text);

@@ -7,6 +7,7 @@
 #include "PLXCommon/Appearance/PLXDeformAppearance.h"
 #include "PLXCommon/Appearance/PLXFlareElement.h"
 #include "PLXCommon/Appearance/PLXImageAppearance.h"
+#include "PLXCommon/Appearance/PLXModifyTextAppearanceElement.h"
 #include "PLXCommon/Appearance/PLXRotateAppearance.h"
 #include "PLXCommon/Appearance/PLXShadowElement.h"
 #include "PLXCommon/Appearance/PLXShearAppearance.h"
@@ -42,8 +43,7 @@ void PLXAppearanceClasses::Register()
 {
     using PLXAppearanceClassesLocal::Make;
     static const bool done = [] {
-        // Look elements (3/124 waits for the rich-text style reader and is
-        // passed over like 3/123).
+        // Look elements (3/123 is looked for but never made).
         PLXClassRegistry::Register(nullptr, 3, 36, &Make<PLXBorderAppearance>);
         PLXClassRegistry::Register(nullptr, 3, 37, &Make<PLXImageAppearance>);
         PLXClassRegistry::Register(nullptr, 3, 40, &Make<PLXRotateAppearance>);
@@ -57,6 +57,7 @@ void PLXAppearanceClasses::Register()
         PLXClassRegistry::Register(nullptr, 3, 100, &Make<PLXTextureElement>);
         PLXClassRegistry::Register(nullptr, 3, 101, &Make<PLXAlphaElement>);
         PLXClassRegistry::Register(nullptr, 3, 106, &Make<PLXSubObjectAppearanceElement>);
+        PLXClassRegistry::Register(nullptr, 3, 124, &Make<PLXModifyTextAppearanceElement>);
         PLXClassRegistry::Register(nullptr, 3, 127, &Make<PLXBlurElement>);
         PLXClassRegistry::Register(nullptr, 3, 65, &Make<PLXTransitionsInfo>);
         PLXClassRegistry::Register(nullptr, 3, 67, &Make<PLXRevealTransitionBlockData>);

@@ -23,6 +23,21 @@ void PLXTransitionsInfo::DeleteEntries()
     m_entries.clear();
 }
 
+bool PLXTransitionsInfo::Clear()
+{
+    DeleteEntries();
+    return true;
+}
+
+uint32_t PLXTransitionsInfo::QueryFlags(int32_t kind, bool stepped) const
+{
+    uint32_t flags = 0;
+    for (const Entry& e : m_entries)
+        if (e.transition)
+            flags |= e.transition->QueryFlags(kind, stepped);
+    return flags;
+}
+
 void PLXTransitionsInfo::ReadTransitions(RKFolderFile& file, bool unused)
 {
     (void)unused;

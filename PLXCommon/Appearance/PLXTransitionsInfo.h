@@ -28,6 +28,11 @@ public:
     // The first entry's transition with the key (still owned here), or null.
     PLXTransition* GetTransition(int32_t key) const;
     int32_t GetCount() const { return int32_t(m_entries.size()); }
+    // Removes and deletes every entry; answers true.
+    bool Clear();
+    // The flags every block of every entry answers for the kind, ORed; 0
+    // when there are none.
+    uint32_t QueryFlags(int32_t kind, bool stepped) const;
     // Takes ownership of the transition.
     void Add(int32_t key, PLXTransition* transition) { m_entries.push_back({key, transition}); }
 

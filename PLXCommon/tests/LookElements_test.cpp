@@ -290,7 +290,7 @@ TEST(LookElements, LookReadsEveryKindAndDropsDamagedOnes)
     stretch
     deform end
     subobjects
-    entry 3/124/0
+    modifytext mask 0x40 halfpoints 30 text "Hi"
 )");
     PLXGraphicalAppearance look;
     look.Read(f.File());
@@ -298,8 +298,8 @@ TEST(LookElements, LookReadsEveryKindAndDropsDamagedOnes)
     std::string codes;
     for (PLXAppearanceElement* e : look.GetElements())
         codes += std::to_string(e->GetObjectType()) + " ";
-    // The cut deform is dropped and counted; the text style element is passed over.
-    EXPECT_EQ(codes, "36 37 100 101 47 44 80 127 46 40 42 41 106 ");
+    // The cut deform is dropped and counted.
+    EXPECT_EQ(codes, "36 37 100 101 47 44 80 127 46 40 42 41 106 124 ");
     EXPECT_EQ(f.File().GetUseCount(), 1);
     auto* t = dynamic_cast<PLXTransparencyElement*>(look.FindElement(PLXAppearanceElement::kTransparency));
     ASSERT_NE(t, nullptr);

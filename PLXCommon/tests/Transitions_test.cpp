@@ -130,6 +130,16 @@ TEST_F(TransitionsTest, RequirementBitsOfEachKind)
     }
     PLXTransition empty;
     EXPECT_EQ(empty.QueryFlags(1, false), 0u);
+
+    // The whole set ORs every entry's answer; cleared, it answers 0.
+    uint32_t all = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        all |= info.GetTransition(int32_t(i))->QueryFlags(1, false);
+    EXPECT_EQ(all & 0xE2u, 0xE2u);
+    EXPECT_EQ(info.QueryFlags(1, false), all);
+    EXPECT_TRUE(info.Clear());
+    EXPECT_EQ(info.GetCount(), 0);
+    EXPECT_EQ(info.QueryFlags(1, false), 0u);
 }
 
 TEST_F(TransitionsTest, VersionGatesOfThreeDAndPixelKinds)

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "platform/RKSysCodePage.h"
 
 TEST(CodePage, Every1252ByteRoundTripsThroughUtf16)
@@ -128,4 +133,89 @@ TEST(CodePage, SymbolPageMapsPrintableBytesIntoThePrivateArea)
     ASSERT_EQ(RKSysWideCharToMultiByte(42, plain, 1, back, 1, nullptr, &replaced), 1);
     EXPECT_EQ(replaced, 1);
     EXPECT_TRUE(RKSysIsValidCodePage(42));
+}
+
+namespace {
+
+std::string CodePageUnitsHex(const std::u16string& text)
+{
+    std::string out;
+    char b[8];
+    for (char16_t u : text) {
+        std::snprintf(b, sizeof b, "%04X", unsigned(u));
+        out += b;
+    }
+    return out;
+}
+
+std::u16string CodePageDecode(uint32_t cp, const std::string& bytes, uint32_t flags)
+{
+    int n = RKSysMultiByteToWideChar(cp, bytes.data(), int(bytes.size()), nullptr, 0, flags);
+    std::u16string out(size_t(n), u'\0');
+    if (n > 0)
+        RKSysMultiByteToWideChar(cp, bytes.data(), int(bytes.size()), out.data(), n, flags);
+    return out;
+}
+
+} // namespace
+
+TEST(CodePage, AgreesWithPythonCodecsPlainAndComposite)
+{
+    const char* path = std::getenv("RK_CODEPAGE_ORACLE");
+    if (!path)
+        GTEST_SKIP() << "RK_CODEPAGE_ORACLE is not set (run through CTest)";
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good());
+    std::string kind, hexBytes, units;
+    uint32_t cp = 0;
+    int lines = 0;
+    while (in >> kind >> cp >> hexBytes >> units) {
+        if (!RKSysIsValidCodePage(cp))
+            continue;
+        std::string bytes;
+        for (size_t i = 0; i + 1 < hexBytes.size(); i += 2)
+            bytes.push_back(char(std::stoi(hexBytes.substr(i, 2), nullptr, 16)));
+        const uint32_t flags = kind == "composite" ? RK_MB_COMPOSITE : 0;
+        EXPECT_EQ(CodePageUnitsHex(CodePageDecode(cp, bytes, flags)), units) << kind << " " << cp << " " << hexBytes;
+        ++lines;
+    }
+    EXPECT_GT(lines, 500);
+}
+
+TEST(CodePage, CompositeSymbolAndLocales)
+{
+    // Composite: é as e and the combining acute; Hangul by formula.
+    EXPECT_EQ(CodePageDecode(1252, "\xE9", RK_MB_COMPOSITE), std::u16string(u"e\u0301"));
+    EXPECT_EQ(CodePageDecode(1252, "\xE9", RK_MB_PRECOMPOSED), std::u16string(u"\u00E9"));
+    EXPECT_EQ(RKSysMultiByteToWideChar(1252, "a", 1, nullptr, 0, RK_MB_PRECOMPOSED | RK_MB_COMPOSITE), 0);
+    char16_t parts[4];
+    ASSERT_EQ(RKSysDecompose(u'\uD55C', parts), 3); // 한
+    EXPECT_EQ(std::u16string(parts, 3), std::u16string(u"\u1112\u1161\u11AB"));
+    EXPECT_EQ(RKSysDecompose(u'a', parts), 0);
+    ASSERT_EQ(RKSysDecompose(u'\u1E69', parts), 3); // s with dot below and above
+    EXPECT_EQ(std::u16string(parts, 3), std::u16string(u"s\u0323\u0307"));
+
+    // The symbol page: printable bytes in the private area, controls as they are.
+    EXPECT_EQ(CodePageDecode(RK_CP_SYMBOL, std::string("\x09\x20\xB7\xFF", 4), 0),
+              std::u16string(u"\u0009\uF020\uF0B7\uF0FF"));
+    const std::u16string back = u"\uF0B7\u000D";
+    char bytes[4] = {};
+    EXPECT_EQ(RKSysWideCharToMultiByte(RK_CP_SYMBOL, back.data(), 2, bytes, 4), 2);
+    EXPECT_EQ(std::string(bytes, 2), std::string("\xB7\x0D", 2));
+
+    struct Case {
+        uint32_t lcid, ansi, oem;
+        bool found;
+    } cases[] = {
+        {0x0409, 1252, 437, true}, {0x0809, 1252, 850, true}, {0x0419, 1251, 866, true},
+        {0x0411, 932, 932, true},  {0x0C1A, 1251, 855, true}, {0x0408, 1253, 737, true},
+        {0x4C0A, 1252, 850, true}, // an unlisted Spanish locale: by its language
+        {0x0437, 0, 0, false},     // Georgian has no 8-bit page
+    };
+    for (const Case& c : cases) {
+        uint32_t ansi = 1, oem = 1;
+        EXPECT_EQ(RKSysCodePagesOfLocale(c.lcid, &ansi, &oem), c.found) << std::hex << c.lcid;
+        EXPECT_EQ(ansi, c.ansi) << std::hex << c.lcid;
+        EXPECT_EQ(oem, c.oem) << std::hex << c.lcid;
+    }
 }
