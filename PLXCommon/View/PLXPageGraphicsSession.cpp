@@ -270,6 +270,7 @@ bool PLXPageGraphicsSession::Open(const RKRect& pageRect, int32_t mode, int32_t 
     m_topGroup = MakeGroup();
     if (!m_pageObjectsGroup || !m_pageBackgroundGroup || !m_topGroup)
         return false;
+    m_pageBackgroundMode = m_pageBackgroundGroup->GetMode();
     m_pageObjectsGroup->SetSizeSource(m_pageSize.Get());
     m_pageObjectsGroup->SetMode(RKGfxGroupDirect);
     if (auto context = Query<IRKGfxDrawContext>(m_pageObjectsGroup.Get(), IID_IRKGfxDrawContext))
@@ -355,6 +356,10 @@ bool PLXPageGraphicsSession::SetPageAppearance(PLXBackgroundAppearance* backgrou
                                                PLXAppearanceElement* border, PLXAppearanceElement* texture,
                                                PLXPageInstance* instance)
 {
+    // A graduated background or a texture buffers the group for their page
+    // only: the next page's look starts from the group's own mode.
+    if (m_pageBackgroundGroup && m_pageBackgroundGroup->GetMode() != m_pageBackgroundMode)
+        m_pageBackgroundGroup->SetMode(m_pageBackgroundMode);
     RKInterfacePtr<IRKGfxFill> fill;
     if (background)
         fill = background->GetFill();

@@ -141,6 +141,7 @@ private:
     RKInterfacePtr<IRKGfxSession> m_gfxSession;
     RKInterfacePtr<IRKGfxDrawContextGroup> m_pageObjectsGroup;
     RKInterfacePtr<IRKGfxDrawContextGroup> m_pageBackgroundGroup;
+    int32_t m_pageBackgroundMode = 0; // the group's own mode, before a look buffers it
     RKInterfacePtr<IRKGfxBackground> m_pageBackground;
     RKInterfacePtr<IRKUnknown> m_pageImage;
     RKInterfacePtr<IRKUnknown> m_pageBorder;

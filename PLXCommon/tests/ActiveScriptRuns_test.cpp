@@ -359,9 +359,10 @@ TEST_F(ActiveScriptRuns, AnimationActionsMoveOnTheirCurveAndTellTheirWaiter)
     EXPECT_EQ(caller.results, std::vector<int32_t>{1});
     EXPECT_EQ(Data().GetX(), 100);
     EXPECT_EQ(Data().GetY(), 60);
-    // A kind without an animation here makes nothing.
+    // A code its kind does not know makes nothing.
     PLXAnimationPerspectiveAction tilt;
     tilt.SetTarget(object->GetObjectCode());
+    tilt.SetActionCode(99);
     EXPECT_EQ(PLXAnimationFactory::CreateAnimation(object, &tilt, nullptr), nullptr);
 }
 

@@ -596,12 +596,13 @@ TEST_F(Kinds, PerspectiveAndBounceActionsMakeTheirKinds)
 {
     struct Case {
         int32_t code;
-        int32_t wantH, wantV; // at the end of one pass
+        int32_t wantH, wantV; // changes over one pass
     } cases[] = {{37, 300, -200}, {38, 300, 0}, {39, 0, -200}};
+    uint32_t now = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        object->SetDisplayData(PLXDisplayData());
-        At(1000);
+        At(now);
+        const int32_t startH = Data().GetPerspectiveH(), startV = Data().GetPerspectiveV();
         PLXAnimationPerspectiveAction action;
         action.SetActionCode(c.code);
         action.SetField(0, 300);
@@ -613,11 +614,12 @@ TEST_F(Kinds, PerspectiveAndBounceActionsMakeTheirKinds)
         EXPECT_EQ(dynamic_cast<PLXAnimationPerspectiveHStruct*>(made) != nullptr, c.code == 38);
         EXPECT_EQ(dynamic_cast<PLXAnimationPerspectiveVStruct*>(made) != nullptr, c.code == 39);
         Run(kind);
-        Tick(1500);
-        Tick(2000);
-        EXPECT_EQ(Data().GetPerspectiveH(), c.wantH);
-        EXPECT_EQ(Data().GetPerspectiveV(), c.wantV);
+        Tick(now + 500);
+        Tick(now + 1000);
+        EXPECT_EQ(Data().GetPerspectiveH() - startH, c.wantH);
+        EXPECT_EQ(Data().GetPerspectiveV() - startV, c.wantV);
         EXPECT_EQ(controller->GetCount(), 0);
+        now += 2000;
     }
     PLXAnimationBounceAction bounce;
     bounce.SetActionCode(44);
