@@ -19,7 +19,6 @@ extern "C" {
 namespace {
 
 constexpr int64_t kAudioUnits = 10000000;
-constexpr int kAudioIoBuffer = 32768;
 // A damaged stream must not make the reader walk without end.
 constexpr int kAudioMaxPackets = 4096;
 // Rates and channel counts past these are damage: a resampler for them would
@@ -53,50 +52,18 @@ struct RKSysAudioDecoder::State {
     {
         swr_free(&resampler);
         avcodec_free_context(&decoder);
-        if (format)
-            avformat_close_input(&format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
+        RKSysCloseMediaInput(format, io);
         av_packet_free(&packet);
         av_frame_free(&frame);
     }
 
     bool Open(const std::string& path, RKSysMediaSource* source, const char* hint)
     {
-        format = avformat_alloc_context();
-        if (!format)
+        if (!RKSysOpenMediaInput(format, io, reader, path, source, hint) ||
+            !RKSysOpenMediaDecoder(format, AVMEDIA_TYPE_AUDIO, index, decoder))
             return false;
-        if (source) {
-            reader.source = source;
-            auto* buffer = static_cast<uint8_t*>(av_malloc(kAudioIoBuffer));
-            io = avio_alloc_context(buffer, kAudioIoBuffer, 0, &reader, RKSysMediaSourceIO::Read, nullptr,
-                                    RKSysMediaSourceIO::Seek);
-            if (!io) {
-                av_free(buffer);
-                return false;
-            }
-            format->pb = io;
-            format->flags |= AVFMT_FLAG_CUSTOM_IO;
-        }
-        const AVInputFormat* forced = hint ? av_find_input_format(hint) : nullptr;
-        if (avformat_open_input(&format, source ? nullptr : path.c_str(), forced, nullptr) < 0) {
-            format = nullptr;
-            return false;
-        }
-        if (avformat_find_stream_info(format, nullptr) < 0)
-            return false;
-        const AVCodec* codec = nullptr;
-        index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (index < 0 || !codec)
-            return false;
-        decoder = avcodec_alloc_context3(codec);
-        if (!decoder || avcodec_parameters_to_context(decoder, format->streams[index]->codecpar) < 0)
-            return false;
-        decoder->thread_count = 1;
-        if (avcodec_open2(decoder, codec, nullptr) < 0 || decoder->sample_rate <= 0 ||
-            decoder->sample_rate > kAudioMaxRate || decoder->ch_layout.nb_channels > kAudioMaxChannels)
+        if (decoder->sample_rate <= 0 || decoder->sample_rate > kAudioMaxRate ||
+            decoder->ch_layout.nb_channels > kAudioMaxChannels)
             return false;
         packet = av_packet_alloc();
         frame = av_frame_alloc();

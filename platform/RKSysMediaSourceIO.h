@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <string>
+
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
 }
@@ -52,3 +56,60 @@ struct RKSysMediaSourceIO {
         return offset;
     }
 };
+
+// The demuxer of a file, or of a source read through its own reader (the
+// reader starts at 0); hint names a format to force. The format context and
+// the reader's context belong to the caller, freed by RKSysCloseMediaInput
+// also after a failed open.
+inline bool RKSysOpenMediaInput(AVFormatContext*& format, AVIOContext*& io, RKSysMediaSourceIO& reader,
+                                const std::string& path, RKSysMediaSource* source, const char* hint)
+{
+    constexpr int kIoBuffer = 32768;
+    format = avformat_alloc_context();
+    if (!format)
+        return false;
+    if (source) {
+        reader.source = source;
+        reader.position = 0;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
+        io = avio_alloc_context(buffer, kIoBuffer, 0, &reader, RKSysMediaSourceIO::Read, nullptr,
+                                RKSysMediaSourceIO::Seek);
+        if (!io) {
+            av_free(buffer);
+            return false;
+        }
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    const AVInputFormat* forced = hint ? av_find_input_format(hint) : nullptr;
+    if (avformat_open_input(&format, source ? nullptr : path.c_str(), forced, nullptr) < 0) {
+        format = nullptr; // freed by the failed open
+        return false;
+    }
+    return avformat_find_stream_info(format, nullptr) >= 0;
+}
+
+inline void RKSysCloseMediaInput(AVFormatContext*& format, AVIOContext*& io)
+{
+    if (format)
+        avformat_close_input(&format);
+    if (io) {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+}
+
+// The decoder of the best stream of a type, decoding on one thread so that
+// frames come in stream order, the same on every run; index is the stream's.
+inline bool RKSysOpenMediaDecoder(AVFormatContext* format, AVMediaType type, int& index, AVCodecContext*& decoder)
+{
+    const AVCodec* codec = nullptr;
+    index = av_find_best_stream(format, type, -1, -1, &codec, 0);
+    if (index < 0 || !codec)
+        return false;
+    decoder = avcodec_alloc_context3(codec);
+    if (!decoder || avcodec_parameters_to_context(decoder, format->streams[index]->codecpar) < 0)
+        return false;
+    decoder->thread_count = 1;
+    return avcodec_open2(decoder, codec, nullptr) >= 0;
+}

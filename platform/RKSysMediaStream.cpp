@@ -27,7 +27,6 @@ extern "C" {
 namespace {
 
 constexpr int64_t kUnits = 10000000; // 100-ns units per second
-constexpr int kIoBuffer = 32768;
 // A damaged file must not make the reader walk without end.
 constexpr int kMaxPacketsPerFrame = 4096;
 
@@ -52,12 +51,7 @@ struct Demuxer {
     void Close()
     {
         avcodec_free_context(&decoder);
-        if (format)
-            avformat_close_input(&format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
+        RKSysCloseMediaInput(format, io);
         av_packet_free(&packet);
         av_frame_free(&frame);
         index = -1;
@@ -66,27 +60,7 @@ struct Demuxer {
 
     bool OpenInput(const std::string& path, RKSysMediaSource* source, const char* hint)
     {
-        format = avformat_alloc_context();
-        if (!format)
-            return false;
-        if (source) {
-            reader.source = source;
-            reader.position = 0;
-            auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
-            io = avio_alloc_context(buffer, kIoBuffer, 0, &reader, RKSysMediaSourceIO::Read, nullptr, RKSysMediaSourceIO::Seek);
-            if (!io) {
-                av_free(buffer);
-                return false;
-            }
-            format->pb = io;
-            format->flags |= AVFMT_FLAG_CUSTOM_IO;
-        }
-        const AVInputFormat* forced = hint ? av_find_input_format(hint) : nullptr;
-        if (avformat_open_input(&format, source ? nullptr : path.c_str(), forced, nullptr) < 0) {
-            format = nullptr; // freed by the failed open
-            return false;
-        }
-        if (avformat_find_stream_info(format, nullptr) < 0)
+        if (!RKSysOpenMediaInput(format, io, reader, path, source, hint))
             return false;
         packet = av_packet_alloc();
         frame = av_frame_alloc();
@@ -95,15 +69,7 @@ struct Demuxer {
 
     bool OpenDecoder(AVMediaType type)
     {
-        const AVCodec* codec = nullptr;
-        index = av_find_best_stream(format, type, -1, -1, &codec, 0);
-        if (index < 0 || !codec)
-            return false;
-        decoder = avcodec_alloc_context3(codec);
-        if (!decoder || avcodec_parameters_to_context(decoder, format->streams[index]->codecpar) < 0)
-            return false;
-        decoder->thread_count = 1; // decoding stays in stream order, the same on every run
-        if (avcodec_open2(decoder, codec, nullptr) < 0)
+        if (!RKSysOpenMediaDecoder(format, type, index, decoder))
             return false;
         if (type == AVMEDIA_TYPE_VIDEO && (decoder->width <= 0 || decoder->height <= 0))
             return false;

@@ -78,4 +78,25 @@ inline void CheckDib(RKSysHGLOBAL dib)
     RKSysGlobalUnlock(dib);
 }
 
+// One file through an importer (called with the path and the handle's
+// address): a good answer's bitmap holds together, a failure hands nothing
+// back, and nothing stays allocated either way.
+template <typename Import>
+int ImportOnce(const uint8_t* data, size_t size, Import import)
+{
+    std::string path = WriteInput(data, size);
+    size_t blocks = RKSysGlobalCount();
+    RKSysHGLOBAL dib = nullptr;
+    uint16_t code = import(path.c_str(), &dib);
+    if (code == kFilterOk) {
+        CheckDib(dib);
+        RKSysGlobalFree(dib);
+    } else if (dib) {
+        __builtin_trap();
+    }
+    if (RKSysGlobalCount() != blocks)
+        __builtin_trap(); // something stayed allocated
+    return 0;
+}
+
 } // namespace FilterFuzz
