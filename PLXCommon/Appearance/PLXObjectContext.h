@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
 #include "rklib2/RKGfxLib2/IRKGfxTransformChangeNotify.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
@@ -16,7 +17,6 @@
 #include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 
-class IRKGfxDrawContextGroup;
 class IRKGfxObject;
 class IRKGfxObjectSize;
 class IRKGfxObjectSizeNotify;
