@@ -6,8 +6,11 @@ set -euo pipefail
 out="${RK_SOUND_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=fixtures-v6
+stamp=fixtures-v7
 [[ -f $stamp ]] && exit 0
+# No dither: sox would add fresh noise on every run, and the encoded files
+# (AAC's rounding among them) would differ from one build to the next.
+export SOX_OPTS=-D
 
 synth() { # name rate channels bits encoding seconds
   local name=$1 rate=$2 ch=$3 bits=$4 enc=$5 secs=$6
