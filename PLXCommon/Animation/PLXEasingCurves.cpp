@@ -25,7 +25,7 @@ int64_t Scale(int64_t v, double part)
     return int64_t(r);
 }
 
-double Part(uint32_t t, uint32_t d)
+double Fraction(uint32_t t, uint32_t d)
 {
     return double(t) / double(d);
 }
@@ -59,7 +59,7 @@ int64_t PLXEasingCurves::Linear(uint32_t t, uint32_t d, int64_t v, uint32_t flag
     if (d == 0)
         return v;
     // Rounded half away from zero, so a change and its reverse match.
-    const double x = PLXEaseDetail::Part(t, d);
+    const double x = PLXEaseDetail::Fraction(t, d);
     if (v < 0)
         return -PLXEaseDetail::Scale(1, double(-v) * x + 0.5);
     return PLXEaseDetail::Scale(1, double(v) * x + 0.5);
@@ -76,7 +76,7 @@ int64_t PLXEasingCurves::Square(uint32_t t, uint32_t d, int64_t v, uint32_t flag
     }
     if (d == 0)
         return v;
-    const double x = PLXEaseDetail::Part(t, d);
+    const double x = PLXEaseDetail::Fraction(t, d);
     return PLXEaseDetail::Scale(v, x * x);
 }
 
@@ -90,7 +90,7 @@ int64_t PLXEasingCurves::SquareOut(uint32_t t, uint32_t d, int64_t v, uint32_t f
     }
     if (d == 0)
         return v;
-    const double x = PLXEaseDetail::Part(t, d);
+    const double x = PLXEaseDetail::Fraction(t, d);
     return PLXEaseDetail::Scale(v, (2.0 - x) * x);
 }
 
@@ -103,7 +103,7 @@ int64_t Shaped(uint32_t t, uint32_t d, int64_t v, uint32_t flag, double (*shape)
         return 1;
     if (d == 0)
         return v;
-    return Scale(v, shape(Part(t, d)));
+    return Scale(v, shape(Fraction(t, d)));
 }
 
 double ElasticShape(double base, double frequency, double x)

@@ -60,7 +60,7 @@ public:
     std::vector<int32_t> fired;
 };
 
-struct Spec {
+struct ButtonSetup {
     uint32_t unique;
     RKRect rect;
     int32_t kind = 0;
@@ -71,7 +71,7 @@ struct Spec {
     int32_t key = 0; // a key-down trigger on this key
 };
 
-std::string Button(const Spec& s)
+std::string Button(const ButtonSetup& s)
 {
     std::string d = "  button 1/2/" + std::to_string(s.unique) + "\n    properties\n";
     d += "      kind " + std::to_string(s.kind) + "\n";
@@ -110,13 +110,13 @@ protected:
         PLXTestViewRun::SetUp();
         FillWindowWithPage();
     }
-    void Load(const std::vector<Spec>& specs)
+    void Load(const std::vector<ButtonSetup>& setups)
     {
         std::string lines;
-        for (const Spec& s : specs)
+        for (const ButtonSetup& s : setups)
             lines += Button(s);
         PLXWrittenFolder folder(0x05000110, lines);
-        for (const Spec& s : specs) {
+        for (const ButtonSetup& s : setups) {
             auto* b = new LoggedButton(PLXObjectCode(1, 2, s.unique));
             page.AddChild(b, nullptr);
             try {

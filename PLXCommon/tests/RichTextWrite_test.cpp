@@ -121,7 +121,7 @@ TEST(RichTextWrite, ParagraphsPageBreaksBulletsAndSelections)
     EXPECT_NE(rtf.find("one\\page"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("{\\sp{\\sn pibName}{\\sv C:\\'5cpics\\'5cdot.bmp}}"), std::string::npos) << rtf;
 
-    // Part of a run: only the selected characters; no \par before the end.
+    // A selection inside a run: only the selected characters; no \par before the end.
     d.Sel().SetAnchor(4);
     d.Sel().ExtendSelection(7);
     RKString part;

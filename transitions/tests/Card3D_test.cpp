@@ -21,7 +21,7 @@
 
 namespace {
 
-struct CardSpec {
+struct CardSettings {
     int32_t flip;
     float zoom[3];
     float angles[3];
@@ -36,7 +36,7 @@ protected:
         app.RegisterLibrary(e);
         e->Release();
     }
-    RKInterfacePtr<RK3DTransitionBlock> Make(const CardSpec& c, int32_t start = 0, int32_t end = 1000)
+    RKInterfacePtr<RK3DTransitionBlock> Make(const CardSettings& c, int32_t start = 0, int32_t end = 1000)
     {
         RKInterfacePtr<IRKSimpleTransitionBlock> block;
         EXPECT_TRUE(app.CreateInstance(CLSID_RK3DTransitionBlock, IID_IRKSimpleTransitionBlock, block));
@@ -111,14 +111,14 @@ std::array<double, 9> Homography(const double (&from)[4][2], const double (&to)[
 
 TEST_F(Card3D, PosesMatchTheModel)
 {
-    const CardSpec cases[] = {
+    const CardSettings cases[] = {
         {0, {10, 1, 1}, {0, 0, 0}},     {0, {10, 1, 1}, {0, 1, 0}},   {2, {10, 1, 1}, {0, 1, 0}},
         {1, {2, 0.5f, 3}, {0.5f, 0, 2}}, {2, {3, 0, 1}, {1.5f, 0.25f, -3}}, {7, {1, 1, 1}, {1, 1, 1}},
     };
     const uint32_t times[] = {0, 1, 249, 250, 499, 500, 501, 751, 1000};
     std::vector<std::string> commands;
     for (int32_t kind : {1, 2})
-        for (const CardSpec& c : cases)
+        for (const CardSettings& c : cases)
             for (uint32_t t : times) {
                 char line[200];
                 std::snprintf(line, sizeof line, "pose %d %d %.9g %.9g %.9g %.9g %.9g %.9g %u 1000", c.flip,
@@ -131,7 +131,7 @@ TEST_F(Card3D, PosesMatchTheModel)
         GTEST_SKIP() << "no python3 model";
     size_t k = 0;
     for (int32_t kind : {1, 2})
-        for (const CardSpec& c : cases) {
+        for (const CardSettings& c : cases) {
             auto b = Make(c);
             auto s = Start(b.Get(), RKRect(0, 0, 80, 60), kind);
             for (uint32_t t : times) {
@@ -228,7 +228,7 @@ TEST_P(Card3DFrames, FramesMatchPixmanThroughTheSameProjection)
                 lock.GetBuffer()->SetPixel(x, y, uint32_t(4 * x) << 16 | uint32_t(5 * y) << 8 | 0x80);
     }
     struct Case {
-        CardSpec spec;
+        CardSettings settings;
         int32_t kind;
         uint32_t t;
         bool showsBack;
@@ -239,7 +239,7 @@ TEST_P(Card3DFrames, FramesMatchPixmanThroughTheSameProjection)
         {{1, {1.5f, 1, 1}, {0, 1, 0}}, 1, 200, true},
     };
     for (const Case& c : cases) {
-        auto b = Make(c.spec);
+        auto b = Make(c.settings);
         auto s = Start(b.Get(), area, c.kind);
         b->Update(c.t);
         EXPECT_EQ(b->IsFlipped(), c.showsBack);

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct ShapeSpec {
+struct ShapeSettings {
     int32_t shape;
     int16_t vertices, sharpness;
     int32_t rotation, border;
@@ -24,7 +24,7 @@ struct ShapeSpec {
 
 class Shape : public TransitionTreeTest {
 protected:
-    RKInterfacePtr<RKShapeTransitionBlock> Make(const ShapeSpec& c, int32_t start = 0, int32_t end = 1000)
+    RKInterfacePtr<RKShapeTransitionBlock> Make(const ShapeSettings& c, int32_t start = 0, int32_t end = 1000)
     {
         RKInterfacePtr<IRKShapeTransitionBlock> block;
         EXPECT_TRUE(app.CreateInstance(CLSID_RKShapeTransitionBlock, IID_IRKShapeTransitionBlock, block));
@@ -87,7 +87,7 @@ int32_t MaskMismatches(IRKAlphaSurface* plane, const RKRect& box, const std::str
 TEST_F(Shape, GeometryAndMasksMatchTheModel)
 {
     const RKRect area(10, 20, 130, 100);
-    const ShapeSpec cases[] = {
+    const ShapeSettings cases[] = {
         {0, 0, 0, 0, 0, false},      // circle in the session's plane
         {1, 5, 0, 90, 0, false},     // turning pentagon
         {1, 4, -1, 0, 0, false},     // square turned half a step
@@ -98,7 +98,7 @@ TEST_F(Shape, GeometryAndMasksMatchTheModel)
     };
     const uint32_t times[] = {0, 300, 500, 800, 1000};
     std::vector<std::string> commands;
-    for (const ShapeSpec& c : cases)
+    for (const ShapeSettings& c : cases)
         for (uint32_t t : times) {
             const uint32_t shown = c.inverse ? 1000 - t : t;
             std::ostringstream o;
@@ -111,7 +111,7 @@ TEST_F(Shape, GeometryAndMasksMatchTheModel)
     if (model.size() != commands.size())
         GTEST_SKIP() << "no python3 model";
     size_t k = 0;
-    for (const ShapeSpec& c : cases) {
+    for (const ShapeSettings& c : cases) {
         auto b = Make(c);
         auto s = Start(b.Get(), area);
         for (uint32_t t : times) {
@@ -219,11 +219,11 @@ TEST_P(ShapeFrames, FramesShowTheFigureAndItsBorder)
     const int32_t depth = GetParam();
     const RKRect area(0, 0, 120, 80);
     for (bool inverse : {false, true}) {
-        const ShapeSpec spec{0, 0, 0, 0, 50, inverse}; // a 6-pixel pen
+        const ShapeSettings settings{0, 0, 0, 0, 50, inverse}; // a 6-pixel pen
         auto [root, group, leaf] = MakeScene(area, depth, 3);
         auto old = Picture(area, 0x204060, depth);
         auto border = Picture(RKRect(0, 0, 1, 1), 0x0000FF, depth);
-        auto b = Make(spec);
+        auto b = Make(settings);
         auto s = Start(b.Get(), area, 1, group.Get(), old.Get());
         s->Update(0);
         s->Update(450);
