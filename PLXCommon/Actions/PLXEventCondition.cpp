@@ -17,6 +17,7 @@
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Objects/PLXButton.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKUtil2/RKException.h"
@@ -24,12 +25,14 @@
 
 namespace PLXEventConditionDetail {
 
-bool ReadsEveryButtonUp(PLXRecursiveObjectContainer*)
+// A button reports its own state; anything else reads as up.
+bool ReadsTheButton(PLXRecursiveObjectContainer* object)
 {
-    return false;
+    const auto* button = dynamic_cast<const PLXButton*>(object);
+    return button && button->IsDown();
 }
 
-PLXEventCondition::ButtonDownReader s_buttonDown = &ReadsEveryButtonUp;
+PLXEventCondition::ButtonDownReader s_buttonDown = &ReadsTheButton;
 
 std::string Lower(const RKScriptValue& v)
 {
@@ -62,7 +65,7 @@ PLXEventCase* BooleanCase(bool value)
 
 void PLXEventCondition::SetButtonDownReader(ButtonDownReader reader)
 {
-    PLXEventConditionDetail::s_buttonDown = reader ? reader : &PLXEventConditionDetail::ReadsEveryButtonUp;
+    PLXEventConditionDetail::s_buttonDown = reader ? reader : &PLXEventConditionDetail::ReadsTheButton;
 }
 
 PLXEventCondition::PLXEventCondition(int32_t sourceKind) : PLXActionListEntry(PLXObjectCode(3, 23, 0))

@@ -22,8 +22,8 @@ public:
     static constexpr uint32_t kWideFlagsVersion = 0x4000002;
     // Kind and cases are stored above this format version.
     static constexpr uint32_t kCasesVersion = 0x5000001;
-    // Whether a button object is down. Until buttons report their state
-    // every button reads as up.
+    // Whether a button object is down: a button's own state by default,
+    // anything else up; tests put a reader of their own in its place.
     using ButtonDownReader = bool (*)(PLXRecursiveObjectContainer* button);
     static void SetButtonDownReader(ButtonDownReader reader);
 

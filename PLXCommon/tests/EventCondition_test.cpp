@@ -10,6 +10,7 @@
 #include "PLXCommon/Actions/PLXActionScope.h"
 #include "PLXCommon/Actions/PLXEventCase.h"
 #include "PLXCommon/Actions/PLXEventCondition.h"
+#include "PLXCommon/Objects/PLXPlayerButton.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/tests/PLXTestActions.h"
 #include "PLXCommon/tests/PLXTestNode.h"
@@ -250,7 +251,7 @@ TEST(EventCondition, ButtonsQuestionsTopicsAndTestWithoutATest)
     c.SetSourceKind(PLXEventCondition::kButton);
     c.SetObjectCodeField(PLXObjectCode(1, 2, 5));
     c.Attach(&page);
-    // Until buttons report their state every button is up.
+    // An object that is not a button reads as up.
     EXPECT_FALSE(c.GetButtonValue());
     EventConditionTest::g_downButton = button;
     PLXEventCondition::SetButtonDownReader(&EventConditionTest::StandInButtonDown);
@@ -273,5 +274,23 @@ TEST(EventCondition, ButtonsQuestionsTopicsAndTestWithoutATest)
     EXPECT_FALSE(q.GetTestValue());
     q.SetFlags(PLXEventCondition::kNegate);
     EXPECT_TRUE(q.GetTestValue());
+    c.Detach(&page);
+}
+
+TEST(EventCondition, AButtonReadsItsOwnState)
+{
+    PLXTestApp app;
+    PLXTestPage page(1);
+    auto* button = new PLXPlayerButton(PLXObjectCode(1, 2, 7));
+    page.AddChild(button, nullptr);
+    PLXEventCondition c;
+    c.SetSourceKind(PLXEventCondition::kButton);
+    c.SetObjectCodeField(PLXObjectCode(1, 2, 7));
+    c.Attach(&page);
+    EXPECT_FALSE(c.GetButtonValue());
+    button->Press();
+    EXPECT_TRUE(c.GetButtonValue());
+    button->ReleaseButton();
+    EXPECT_FALSE(c.GetButtonValue());
     c.Detach(&page);
 }

@@ -245,9 +245,9 @@ RKRect RKGfxTextObject::ComputeFrame(RKFloatRect* textRect)
     }
     if (wrap != -1.0f && wrap != -2.0f) {
         // The frame is the wrap width less the margins whatever the area's width.
-        right = RKSaturateToInt32(double(right) + (double(box.right) - box.left - double(wrap)));
+        right = RKSaturate(double(right) + (double(box.right) - box.left - double(wrap)));
     } else if (wrap == -2.0f && m_document) {
-        right = RKSaturateToInt32(double(right) - m_document->GetReservedWidth());
+        right = RKSaturate(double(right) - m_document->GetReservedWidth());
     }
     text.left += float(left);
     text.top += float(top);
@@ -255,9 +255,9 @@ RKRect RKGfxTextObject::ComputeFrame(RKFloatRect* textRect)
     text.bottom -= float(bottom);
     RKRect frame;
     text.GetRect(frame);
-    frame = RKRect(RKSaturateToInt32(double(frame.left) - box.left), RKSaturateToInt32(double(frame.top) - box.top),
-                   RKSaturateToInt32(double(frame.right) - box.left),
-                   RKSaturateToInt32(double(frame.bottom) - box.top));
+    frame = RKRect(RKSaturate(double(frame.left) - box.left), RKSaturate(double(frame.top) - box.top),
+                   RKSaturate(double(frame.right) - box.left),
+                   RKSaturate(double(frame.bottom) - box.top));
     if (textRect)
         *textRect = text;
     return frame;

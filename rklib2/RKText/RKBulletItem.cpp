@@ -17,7 +17,7 @@ namespace {
 
 int32_t RKBulletRound(double v)
 {
-    return RKSaturateToInt32(std::floor(v + 0.5));
+    return RKSaturate(v + 0.5, RKRounding::Floor);
 }
 
 const char* const kRKBulletWords[20] = {"",        "One",     "Two",       "Three",    "Four",
@@ -77,12 +77,12 @@ bool RKBulletItem::QueryInterface(RKREFIID iid, void** out)
 
 void RKBulletItem::SetBulletWidth(float width)
 {
-    m_boxWidth = RKSaturateToInt32(width);
+    m_boxWidth = RKSaturate(width);
 }
 
 void RKBulletItem::SetBulletOffset(float offset)
 {
-    m_bulletOffset = RKSaturateToInt32(offset);
+    m_bulletOffset = RKSaturate(offset);
     ApplyBulletOffset();
 }
 
@@ -113,7 +113,7 @@ void RKBulletItem::Measure()
     if (GetInkRight() >= m_boxWidth)
         if (IRKTextParagraphItem* paragraph = Paragraph()) {
             int64_t grown = int64_t(m_boxWidth) +
-                            RKSaturateToInt32(paragraph->GetNextTabStop(float(GetInkRight() - m_boxWidth)));
+                            RKSaturate(paragraph->GetNextTabStop(float(GetInkRight() - m_boxWidth)));
             m_boxWidth = int32_t(std::clamp<int64_t>(grown, INT32_MIN, INT32_MAX));
         }
 }
@@ -309,7 +309,7 @@ void RKGraphicalBulletItem::FitToLine(IRKTextItem2* item, float* scale, int32_t*
         c = w * *scale;
     IRKTextParagraphItem* paragraph = Paragraph();
     if (float(m_boxWidth) < c && paragraph)
-        *boxWidth = RKSaturateToInt32(paragraph->GetNextTabStop(c));
+        *boxWidth = RKSaturate(paragraph->GetNextTabStop(c));
     else
         *boxWidth = m_boxWidth;
 }
@@ -390,8 +390,8 @@ float RKGraphicalBulletItem::GetInkRect(RKRect& out)
 {
     const double w = double(int64_t(m_pictureRect.right) - m_pictureRect.left) * m_pictureScale;
     const double h = double(int64_t(m_pictureRect.bottom) - m_pictureRect.top) * m_pictureScale;
-    const int32_t dx = RKSaturateToInt32(m_offset.x);
-    const int32_t dy = RKSaturateToInt32(m_offset.y);
-    out = RKRect(dx, dy, RKSaturateToInt32(double(dx) + RKSaturateToInt32(w)), RKSaturateToInt32(double(dy) + RKSaturateToInt32(h)));
+    const int32_t dx = RKSaturate(m_offset.x);
+    const int32_t dy = RKSaturate(m_offset.y);
+    out = RKRect(dx, dy, RKSaturate(double(dx) + RKSaturate(w)), RKSaturate(double(dy) + RKSaturate(h)));
     return float(m_boxWidth);
 }

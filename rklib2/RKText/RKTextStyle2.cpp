@@ -153,7 +153,7 @@ void RKTextStyle2::UpdateTransform()
     int16_t present = t->GetWeight();
     if (m_outline) {
         // A NaN or huge size (a font that failed, a hostile run) saturates.
-        int64_t weight = RKSaturateToInt32(double(target) / 240.0);
+        int64_t weight = RKSaturate(double(target) / 240.0);
         if (m_bold)
             weight += present < 0 ? -int64_t(present) : int64_t(present);
         if (weight < 50)
