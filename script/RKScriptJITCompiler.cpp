@@ -39,17 +39,9 @@ namespace {
 // Stack effect of each opcode as the compiler counts it; calls are adjusted
 // per call.
 const int8_t kStackEffect[RKJIT_OpcodeCount] = {
-    -1, -1, 0, -1, -1, -1,          // Add Subtract Negate Multiply Divide Modulo
-    -1, -1, -1, -1, -1, -1,         // BitAnd BitOr BitXor shifts
-    0, 0, 0,                        // Not Increment Decrement
-    -1, -1, -1,                     // Equal StrictEqual Less
-    0, -1,                          // Jump BranchIf
-    0, 0, 0, 0,                     // Call CallMember New NewMember
-    -1, -1, 0,                      // Return ReturnExpression End
-    1, -1, 1, 2, 0,                 // Push Pop DuplicateStack DuplicateStack2 SwapStack
-    0, 1,                           // SetRegister GetRegister
-    0, -1, -2, -3, -1, -2,          // Get GetMember Set SetMember Delete DeleteMember
-    1, 0, 0, -1, 0, 0, 0,           // This Enumerate EndEnumerate With EndWith TypeOf Nop
+#define RK_JIT_EFFECT(name, effect, operand, handler) effect,
+    RK_JIT_INSTRUCTIONS(RK_JIT_EFFECT)
+#undef RK_JIT_EFFECT
 };
 
 // Operator codes of the syntax tree.

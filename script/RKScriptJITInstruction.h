@@ -1,58 +1,17 @@
 #pragma once
 // One stack-machine instruction of compiled script code.
 #include <cstdint>
+#include "script/RKScriptJITSteps.h"
 #include "script/RKScriptValue.h"
 
 enum RKScriptJITOpcode : int32_t {
-    RKJIT_Add = 0,
-    RKJIT_Subtract = 1,
-    RKJIT_Negate = 2,
-    RKJIT_Multiply = 3,
-    RKJIT_Divide = 4,
-    RKJIT_Modulo = 5,
-    RKJIT_BitAnd = 6,
-    RKJIT_BitOr = 7,
-    RKJIT_BitXor = 8,
-    RKJIT_BitShiftLeft = 9,
-    RKJIT_BitShiftRightS = 10,
-    RKJIT_BitShiftRightUS = 11,
-    RKJIT_Not = 12,
-    RKJIT_Increment = 13,
-    RKJIT_Decrement = 14,
-    RKJIT_Equal = 15,
-    RKJIT_StrictEqual = 16,
-    RKJIT_Less = 17,
-    RKJIT_Jump = 18,
-    RKJIT_BranchIf = 19,
-    RKJIT_Call = 20,
-    RKJIT_CallMember = 21,
-    RKJIT_New = 22,
-    RKJIT_NewMember = 23,
-    RKJIT_Return = 24,
-    RKJIT_ReturnExpression = 25,
-    RKJIT_End = 26,
-    RKJIT_Push = 27,
-    RKJIT_Pop = 28,
-    RKJIT_DuplicateStack = 29,
-    RKJIT_DuplicateStack2 = 30,
-    RKJIT_SwapStack = 31,
-    RKJIT_SetRegister = 32,
-    RKJIT_GetRegister = 33,
-    RKJIT_Get = 34,
-    RKJIT_GetMember = 35,
-    RKJIT_Set = 36,
-    RKJIT_SetMember = 37,
-    RKJIT_Delete = 38,
-    RKJIT_DeleteMember = 39,
-    RKJIT_This = 40,
-    RKJIT_Enumerate = 41,
-    RKJIT_EndEnumerate = 42,
-    RKJIT_With = 43,
-    RKJIT_EndWith = 44,
-    RKJIT_TypeOf = 45,
-    RKJIT_Nop = 46,
-    RKJIT_OpcodeCount = 47
+#define RK_JIT_OPCODE(name, effect, operand, handler) RKJIT_##name,
+    RK_JIT_INSTRUCTIONS(RK_JIT_OPCODE)
+#undef RK_JIT_OPCODE
+    RKJIT_OpcodeCount
 };
+// The numbers are those of the instruction table.
+static_assert(RKJIT_TypeOf == 45 && RKJIT_Nop == 46 && RKJIT_OpcodeCount == 47);
 
 class RKScriptJITInstruction {
 public:

@@ -6,14 +6,14 @@
 
 namespace {
 const char* const kMnemonics[RKJIT_OpcodeCount] = {
-    "Add", "Subtract", "Negate", "Multiply", "Divide", "Modulo", "BitAnd", "BitOr", "BitXor", "BitShiftLeft",
-    "BitShiftRightS", "BitShiftRightUS", "Not", "Increment", "Decrement", "Equal",
-    // Opcode 16 has no row of its own in the table; it is shown by its name.
-    "StrictEqual",
-    "Less", "Jump", "BranchIf", "Call", "CallMember", "New", "NewMember", "Return", "ReturnExpression", "End",
-    "Push", "Pop", "DuplicateStack", "DuplicateStack2", "SwapStack", "SetRegister", "GetRegister", "Get",
-    "GetMember", "Set", "SetMember", "Delete", "DeleteMember", "This", "Enumerate", "EndEnumerate", "With",
-    "EndWith", "TypeOf", "Nop",
+#define RK_JIT_MNEMONIC(name, effect, operand, handler) #name,
+    RK_JIT_INSTRUCTIONS(RK_JIT_MNEMONIC)
+#undef RK_JIT_MNEMONIC
+};
+const int8_t kOperandKinds[RKJIT_OpcodeCount] = {
+#define RK_JIT_OPERAND(name, effect, operand, handler) RKScriptJITInstructionPrinter::Operand##operand,
+    RK_JIT_INSTRUCTIONS(RK_JIT_OPERAND)
+#undef RK_JIT_OPERAND
 };
 }
 
@@ -28,18 +28,7 @@ const char* RKScriptJITInstructionPrinter::GetMnemonic(int32_t opcode)
 
 int32_t RKScriptJITInstructionPrinter::GetOperandKind(int32_t opcode)
 {
-    switch (opcode) {
-    case RKJIT_Push:
-        return OperandValue;
-    case RKJIT_Jump:
-    case RKJIT_BranchIf:
-        return OperandJump;
-    case RKJIT_SetRegister:
-    case RKJIT_GetRegister:
-        return OperandRegister;
-    default:
-        return OperandNone;
-    }
+    return opcode >= 0 && opcode < RKJIT_OpcodeCount ? kOperandKinds[opcode] : OperandNone;
 }
 
 RKString RKScriptJITInstructionPrinter::InstructionText(const RKScriptJITInstruction& instruction,

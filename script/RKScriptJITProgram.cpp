@@ -634,6 +634,13 @@ std::unique_ptr<RKScriptJITProgram> RKScriptJITProgram::Build(const RKScriptJITC
         fast.rightLocal = fast.right && !fast.rightConstant ? fast.right->local : -1;
         fast.assignLocal = fast.assign ? fast.assign->local : -1;
         fast.extraLocal = fast.extra && !fast.extraConstant ? fast.extra->local : -1;
+        // Loop heads and steps whose operands are both locals of the
+        // function (the commonest) have forms of their own.
+        const bool locals = !fast.leftConstant && !fast.rightConstant && fast.leftLocal >= 0 && fast.rightLocal >= 0;
+        if (fast.code == RKJITFast_Branch2 && locals)
+            fast.code = RKJITFast_Branch2Locals;
+        else if (fast.code == RKJITFast_Assign2 && locals && fast.assignIsLeft && fast.opcode == RKJIT_Add)
+            fast.code = RKJITFast_AddToLocal;
     }
     return program;
 }

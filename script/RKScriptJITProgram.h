@@ -44,32 +44,20 @@ class RKScriptJITCode;
 class RKScriptObject;
 class RKScriptValue;
 
-// Steps that exist only in the prepared form, numbered after the instructions.
+// Steps that exist only in the prepared form, numbered after the
+// instructions, then the fast steps (see RKScriptJITSteps.h).
 enum RKScriptJITStep : int32_t {
-    RKJITStep_PushPlaceholder = 47, // a name slot whose consumer carries the name
-    RKJITStep_GetName = 48,         // Push name + Get
-    RKJITStep_GetMemberName = 49,   // Push name + GetMember
-    RKJITStep_ForInTest = 50,       // DuplicateStack + Not + BranchIf at a for-in head
-    RKJITStep_ForInDrop = 51,       // BranchIf -1: drop the names left and the end marker
-    RKJITStep_TypeOfName = 52,      // Push name + Get + TypeOf: an undeclared name is "undefined"
-    RKJITStep_CompareBranch = 53,   // [SwapStack] Less/Equal/StrictEqual [Not...] BranchIf
-    RKJITStep_StepName = 54,        // Push name, DuplicateStack, Get, ++/-- and SetRegister, Set, GetRegister,
-                                    // Pop or ReturnExpression
-    RKJITStep_Count = 55,
-    // Fast steps. An operand is a name (GetName and its Get) or a constant
-    // (Push); "left on the stack" means the stack's top is the left operand.
-    RKJITFast_Branch2 = 56, // operand, operand, comparison with its branch (a CompareBranch)
-    RKJITFast_Branch1 = 57, // the same with the left operand on the stack
-    RKJITFast_Push2 = 58,   // operand, operand, binary operation
-    RKJITFast_Push1 = 59,   // the same with the left operand on the stack
-    RKJITFast_Assign2 = 60, // placeholder, operand, operand, binary operation, Set of the name
-    RKJITFast_Copy = 61,    // placeholder, operand, Set of the name
-    RKJITFast_Element = 62, // name, operand, GetMember [operand, GetMember]
-    RKJITFast_Member = 63,  // This or a name, then a member name and GetMember
-    RKJITFast_ThisStore = 64, // This, member name placeholder, operand, SetMember
-    RKJITFast_SetElement = 65,   // name, operand, operand, SetMember
-    RKJITFast_CompoundHead = 66, // placeholder, DuplicateStack, Get of the name (x op= ...)
+    RKJITStep_BeforeFirst = RKJIT_OpcodeCount - 1,
+#define RK_JIT_STEP(name, handler) RKJITStep_##name,
+    RK_JIT_PREPARED_STEPS(RK_JIT_STEP)
+#undef RK_JIT_STEP
+    RKJITStep_Count,
+#define RK_JIT_FAST(name, handler) RKJITFast_##name,
+    RK_JIT_FAST_STEPS(RK_JIT_FAST)
+#undef RK_JIT_FAST
+    RKJITFast_End, // one past the last code
 };
+static_assert(int32_t(RKJITStep_PushPlaceholder) == int32_t(RKJIT_OpcodeCount) && RKJITFast_Branch2 == RKJITStep_Count + 1);
 
 struct RKScriptJITProgram {
     struct Step {

@@ -12,6 +12,7 @@ bool RKScriptStackGuard::HasRoom(size_t reserve)
 
 constinit thread_local uintptr_t RKScriptStackGuard::s_floor = 0;
 constinit thread_local bool RKScriptStackGuard::s_floorKnown = false;
+constinit thread_local uint64_t RKScriptStackGuard::s_refusals = 0;
 
 void RKScriptStackGuard::Check()
 {
@@ -22,6 +23,8 @@ void RKScriptStackGuard::Check()
         s_floor = remaining >= (static_cast<size_t>(1) << 30) ? 0 : here - remaining + Reserve;
         s_floorKnown = true;
     }
-    if (here <= s_floor)
+    if (here <= s_floor) {
+        ++s_refusals;
         throw new RKScriptRuntimeException(RKScriptErrorInternal);
+    }
 }

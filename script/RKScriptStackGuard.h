@@ -19,6 +19,10 @@ public:
     // Check, asked inline: well above the floor the caller's frame passes
     // as Check's own would; near it (or before the floor is known) Check
     // decides.
+    // How often Check has refused on this thread: a run that reached the
+    // limit ended where its frames' sizes put it, which differs between
+    // builds and between the step loop's two dispatchers.
+    static uint64_t GetRefusalCount() { return s_refusals; }
     static void CheckQuick()
     {
         const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
@@ -32,4 +36,5 @@ private:
     // thread's first check (0: no limit known, or not found yet).
     static constinit thread_local uintptr_t s_floor;
     static constinit thread_local bool s_floorKnown;
+    static constinit thread_local uint64_t s_refusals;
 };

@@ -23,6 +23,7 @@
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptParser.h"
 #include "script/RKScriptRuntimeException.h"
+#include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardObjects.h"
 
 namespace ScriptFuzz {
@@ -113,9 +114,11 @@ inline void Sweep(RKScriptStandardObjects& set, RKScriptObject* keep)
 }
 
 // Parses, compiles and runs the text (plain steps only when asked); answers
-// what it wrote, "<no parse>" when it does not parse.
-inline std::string RunText(const std::string& text, bool plainOnly)
+// what it wrote, "<no parse>" when it does not parse. stackLimit, when
+// given, tells whether the run was stopped for want of native stack.
+inline std::string RunText(const std::string& text, bool plainOnly, bool* stackLimit = nullptr)
 {
+    const uint64_t refusals = RKScriptStackGuard::GetRefusalCount();
     RKSysUseVirtualClock(true, 1000);
     // A loop that keeps lengthening a text allocates about the square of
     // the cap in all; a small cap keeps that within what the sanitizers'
@@ -159,6 +162,8 @@ inline std::string RunText(const std::string& text, bool plainOnly)
     app.SetStandardObjectSet(nullptr);
     RKScriptJITExecutionContext::SetPlainStepsOnly(false);
     RKSysUseVirtualClock(false);
+    if (stackLimit)
+        *stackLimit = RKScriptStackGuard::GetRefusalCount() != refusals;
     return written;
 }
 

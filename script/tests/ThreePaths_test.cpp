@@ -21,6 +21,7 @@
 #include "script/RKScriptJITExecutionContext.h"
 #include "script/RKScriptParser.h"
 #include "script/RKScriptSession.h"
+#include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardFunctionInstance.h"
 #include "script/tests/ScriptLibFixture.h"
 
@@ -35,6 +36,8 @@ struct Outcome {
     std::string errors;
     int32_t error = 0;
     bool overBudget = false;
+    // Stopped for want of native stack: where depends on frame sizes.
+    bool stackLimit = false;
 
     // Without lines: error texts with their "[line]" dropped (see the table).
     std::string Text(bool lines = true) const
@@ -123,6 +126,7 @@ Outcome RunCompiled(const std::string& text, bool plainOnly)
     FreshObjects fresh;
     RKScriptJITExecutionContext::SetPlainStepsOnly(plainOnly);
     Outcome o;
+    const uint64_t refusals = RKScriptStackGuard::GetRefusalCount();
     {
         CompiledScript script(text);
         o.parsed = script.Parsed();
@@ -136,6 +140,7 @@ Outcome RunCompiled(const std::string& text, bool plainOnly)
             o.overBudget = session.overBudget;
         }
     }
+    o.stackLimit = RKScriptStackGuard::GetRefusalCount() != refusals;
     RKScriptJITExecutionContext::SetPlainStepsOnly(false);
     return o;
 }
@@ -144,6 +149,7 @@ Outcome RunTree(const std::string& text)
 {
     FreshObjects fresh;
     Outcome o;
+    const uint64_t refusals = RKScriptStackGuard::GetRefusalCount();
     RKScriptParser parser("test");
     RKString report;
     o.parsed = parser.Parse(text.c_str(), report, -1);
@@ -168,6 +174,7 @@ Outcome RunTree(const std::string& text)
         o.overBudget = session.overBudget;
     }
     global.ClearProperties();
+    o.stackLimit = RKScriptStackGuard::GetRefusalCount() != refusals;
     return o;
 }
 
@@ -324,12 +331,14 @@ protected:
         SCOPED_TRACE(name);
         const Outcome fast = RunCompiled(text, false);
         const Outcome plain = RunCompiled(text, true);
+        if (fast.stackLimit || plain.stackLimit)
+            return;
         EXPECT_EQ(fast.Text(), plain.Text()) << text;
         ++compared;
         if (fast.overBudget || TreeDifference(text))
             return;
         const Outcome tree = RunTree(text);
-        if (tree.overBudget)
+        if (tree.overBudget || tree.stackLimit)
             return;
         EXPECT_EQ(tree.Text(kTreeErrorLines), fast.Text(kTreeErrorLines)) << text;
         ++treeCompared;
