@@ -504,3 +504,120 @@ TEST(TransitionRun, ACardComesInFromAfar)
 )",
              1, CardFromAfar());
 }
+
+namespace {
+
+// A page whose hide transition is a reveal from the left, with a green
+// object on its red background; a click goes to a white page. Hiding the
+// page's objects plays the reveal backwards: the objects' picture shrinks
+// back into the reveal's start rectangle, the background showing where it
+// has gone.
+std::string HidingPage(int32_t curve)
+{
+    return R"(container plain version 0x05000110
+translations
+  text 161 "T"
+publication
+  properties
+    title "T"
+    size 320 240
+    window 0x4E
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "T"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x000000FF
+        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+        transitions
+          transition 1
+            duration 1000
+            curve )" +
+           std::to_string(curve) + R"(
+            revealblock
+              startrect 0 0 0 1000
+              times 0 1000
+      imageobject 1/3/7
+        properties
+          active
+            hotspot
+              graphical
+                rect 40 40 280 200
+            appearance id 1 parent 0
+              background type 1 colours 0x0000FF00 0
+    page 0/4/2 name "Second" content 11
+      properties rect 0 0 320 240 name "Second" colour 0x00FFFFFF
+)";
+}
+
+void CheckHide(int32_t curve)
+{
+    constexpr uint32_t kObject = 0x00FF00, kBackground = 0xFF0000, kNext = 0xFFFFFF;
+    const std::vector<Frame> frames = RunFrames(HidingPage(curve));
+    ASSERT_FALSE(frames.empty());
+    // The hide starts with the click (up at 1001) on the virtual clock; the
+    // last frame of each step shows the whole step, until the next page.
+    constexpr int64_t start = 1001;
+    std::vector<size_t> checked;
+    std::vector<std::string> ease;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        if (f.time < uint64_t(start)) {
+            EXPECT_EQ(f.rgb[120 * kW + 160], kObject) << f.time;
+            continue;
+        }
+        if (f.rgb[0] == kNext)
+            continue;
+        if (i + 1 == frames.size() || frames[i + 1].time != f.time) {
+            checked.push_back(i);
+            ease.push_back("ease " + std::to_string(curve) + " 1000 " +
+                           std::to_string(std::min<int64_t>(int64_t(f.time) - start, 1000)));
+        }
+    }
+    ASSERT_GE(checked.size(), 10u) << "the hide took too few frames";
+    const std::vector<std::string> eased = RunTransitionModel(ease);
+    if (eased.size() != ease.size())
+        GTEST_SKIP() << "no python3 model";
+    // Backwards: from the whole page to the start rectangle.
+    std::vector<std::string> commands;
+    for (const std::string& e : eased)
+        commands.push_back("place 0 0 1000 1000 0 0 0 1000 0 0 320 240 " + e + " 1000");
+    const std::vector<std::string> placed = RunTransitionModel(commands);
+    ASSERT_EQ(placed.size(), checked.size());
+    const Mask object = RectMask(40, 40, 280, 200);
+    int32_t partial = 0;
+    for (size_t k = 0; k < checked.size(); ++k) {
+        const Frame& f = frames[checked[k]];
+        int32_t l, t, r, b;
+        ASSERT_EQ(std::sscanf(placed[k].c_str(), "%d %d %d %d", &l, &t, &r, &b), 4) << placed[k];
+        const Mask shown = RectMask(l, t, r, b);
+        int32_t wrong = 0, first = -1, green = 0;
+        for (size_t p = 0; p < f.rgb.size(); ++p) {
+            const uint32_t want = object[p] && shown[p] ? kObject : kBackground;
+            green += f.rgb[p] == kObject;
+            if (f.rgb[p] != want && wrong++ == 0)
+                first = int32_t(p);
+        }
+        EXPECT_EQ(wrong, 0) << "frame at " << f.time << " (" << placed[k] << "): first wrong pixel at "
+                            << first % kW << "," << first / kW;
+        partial += green > 0 && green < 240 * 160;
+    }
+    EXPECT_GE(partial, 5) << "too few frames show the hide under way";
+    for (uint32_t p : frames.back().rgb)
+        ASSERT_EQ(p, kNext) << "the last frame is not the next page";
+}
+
+} // namespace
+
+TEST(TransitionRun, APageHideShrinksItsObjectsBackIntoTheRevealsStart)
+{
+    CheckHide(1);
+    // Slow start: the backward reveal on the squared clock.
+    CheckHide(2);
+}
