@@ -9,6 +9,7 @@
 #include "script/RKScriptGlobalObject.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptRuntimeException.h"
+#include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardFunctionInstance.h"
 
 RKScriptSession::RKScriptSession() = default;
@@ -160,6 +161,10 @@ void RKScriptSession::OnFinished()
 void RKScriptSession::InvokeFunction(RKScriptObject* function, RKScriptValue* arguments, int32_t count,
                                      RKScriptObject* thisObject, RKScriptGlobalObject* global, RKScriptValue* result)
 {
+    // Conversions call here from native code (an array holding itself
+    // joins itself through its toString): a recursion no script call
+    // counts, held by the stack's limit.
+    RKScriptStackGuard::Check();
     // Declared before the session, so the session (and the contexts that
     // scope the global object) ends first.
     std::unique_ptr<RKScriptGlobalObject> temporaryGlobal;

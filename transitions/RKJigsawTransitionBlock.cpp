@@ -226,6 +226,11 @@ void RKJigsawTransitionBlock::DrawPiece(int32_t c, int32_t r, IRKAlphaSurface* p
     if (!plane || !m_scratch || !m_horizontalStencil || !m_verticalStencil || c < 0 || c >= m_columns || r < 0 ||
         r >= m_rows)
         return;
+    // A piece wholly outside the mask (rows or columns rounded up past the
+    // area) leaves it as it is.
+    RKRect onPlane = GetPieceRect(c, r);
+    if (!onPlane.Intersect(plane->GetRect()))
+        return;
     const int32_t pw = m_pieceWidth, ph = m_pieceHeight, hw = m_halfWidth, hh = m_halfHeight;
     RKSurfaceDCScope scratchScope(m_scratch.Get(), 0), verticalScope(m_verticalStencil.Get(), 0),
         horizontalScope(m_horizontalStencil.Get(), 0), planeScope(plane, 0);
@@ -292,6 +297,7 @@ bool RKJigsawTransitionBlock::Update(uint32_t time)
     if (end == start)
         return false;
     const uint32_t due = uint32_t(uint64_t(t - start) * uint32_t(m_pieceCount) / (end - start));
+    bool revealed = false;
     while (m_piecesRevealed < m_pieceCount && uint32_t(m_piecesRevealed) < due) {
         ++m_piecesRevealed;
         const int32_t c = m_walk.column, r = m_walk.row;
@@ -299,9 +305,11 @@ bool RKJigsawTransitionBlock::Update(uint32_t time)
             m_revealOrder.push_back(r * m_columns + c);
             DrawPiece(c, r, m_mask.Get());
             InvalidateThroughSession(GetPieceRect(c, r));
-            InvalidateThroughSession(m_newArea);
+            revealed = true;
         }
         Advance();
     }
+    if (revealed)
+        InvalidateThroughSession(m_newArea);
     return true;
 }
