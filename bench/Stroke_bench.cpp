@@ -2,18 +2,24 @@
 // of 1, 10 and 100 times the base number of segments, made by the pen
 // (Stroke) and filled by the colour brush, against cairo_stroke into an A8
 // surface; the hit test against cairo_in_fill; packed polygon records
-// (export then import) with the ratio to memcpy of the same bytes. Counter
+// (export then import) with the ratio to memcpy of the same bytes; glyph
+// outlines (GetGlyphOutline into a polygon) against FreeType loading the
+// same glyphs unscaled and decomposing them into point arrays. Counter
 // "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
 
 #include "bench/RKBenchCompare.h"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "draw/IRKDraw.h"
 #include "draw/RKDrawLibrary.h"
 #include "draw/RKPolygonRenderHitTest.h"
 #include "rklib2/RKApp/RKTestApp.h"
@@ -276,6 +282,109 @@ void BM_PackedRecords(benchmark::State& state)
     state.counters["bytes"] = benchmark::Counter(size);
 }
 BENCHMARK(BM_PackedRecords)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Glyph outlines of the printable ASCII letters of DejaVu Sans, one to one
+// in font units, into a polygon emptied each time; beside FreeType loading
+// each glyph as the engine does (unscaled, unhinted) and decomposing it into
+// point and type arrays.
+namespace GlyphPeer {
+struct Points {
+    std::vector<double> x, y;
+    std::vector<uint8_t> t;
+    void Add(const FT_Vector* v, uint8_t type)
+    {
+        x.push_back(double(v->x));
+        y.push_back(-double(v->y));
+        t.push_back(type);
+    }
+};
+int MoveTo(const FT_Vector* to, void* user)
+{
+    static_cast<Points*>(user)->Add(to, 16);
+    return 0;
+}
+int LineTo(const FT_Vector* to, void* user)
+{
+    static_cast<Points*>(user)->Add(to, 20);
+    return 0;
+}
+int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    static_cast<Points*>(user)->Add(control, 22);
+    static_cast<Points*>(user)->Add(to, 22);
+    return 0;
+}
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+{
+    static_cast<Points*>(user)->Add(c1, 24);
+    static_cast<Points*>(user)->Add(c2, 24);
+    static_cast<Points*>(user)->Add(to, 24);
+    return 0;
+}
+} // namespace GlyphPeer
+
+void BM_GlyphOutline(benchmark::State& state)
+{
+    TheWorld();
+    const char* const font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    RKInterfacePtr<IRKDrawText> draw;
+    uint8_t fresh = 1;
+    if (!RKGetDrawLibraryEntryPoint()->CreateInstance(CLSID_RKDraw, IID_IRKDrawText, draw.GetVoidAddressOf(), &fresh)) {
+        state.SkipWithError("no draw object");
+        return;
+    }
+    const int32_t value = 0;
+    draw->Open(&value, nullptr);
+    const int16_t format = -3, option = 0, weight = 0;
+    const int16_t slot = draw->AddFontFile(&format, font, &option);
+    const RKDrawTypeMatrix unit{1, 0, 0, 1};
+    const int16_t id = draw->RegisterAttributes(&slot, &weight, &unit, 1);
+    if (slot < 0 || id < 0 || draw->SelectAttributes(&id) != 0) {
+        state.SkipWithError("DejaVu Sans is missing");
+        return;
+    }
+    RKInterfacePtr<IRKPolygon> polygon;
+    polygon.Attach(new RKPolygon());
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, font, 0, &face) != 0) {
+        state.SkipWithError("FreeType cannot open the font");
+        return;
+    }
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = &GlyphPeer::MoveTo;
+    funcs.line_to = &GlyphPeer::LineTo;
+    funcs.conic_to = &GlyphPeer::ConicTo;
+    funcs.cubic_to = &GlyphPeer::CubicTo;
+    GlyphPeer::Points points;
+    int32_t made = 0;
+    Compare(
+        state,
+        [&] {
+            for (int32_t code = 33; code < 127; ++code) {
+                polygon->RemoveAllContours();
+                made += draw->GetGlyphOutline(code, polygon.Get()) == 0;
+            }
+        },
+        [&] {
+            for (FT_ULong code = 33; code < 127; ++code) {
+                points.x.clear();
+                points.y.clear();
+                points.t.clear();
+                const FT_UInt index = FT_Get_Char_Index(face, code);
+                if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+                    FT_Outline_Decompose(&face->glyph->outline, &funcs, &points);
+                benchmark::DoNotOptimize(points.x.data());
+            }
+        },
+        1.2);
+    benchmark::DoNotOptimize(made);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    draw->Close();
+}
+BENCHMARK(BM_GlyphOutline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace RKStrokeBench
 

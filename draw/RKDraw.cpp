@@ -662,7 +662,8 @@ int32_t RKDraw::GetGlyphOutline(int32_t code, IRKPolygon* polygon)
     const uint8_t* types = m_outlineTypes.data();
     // Contours start at the points of type 16; a cubic's two following points
     // and a quadratic's end point belong to it.
-    std::vector<int32_t> starts;
+    std::vector<int32_t>& starts = m_outlineStarts;
+    starts.clear();
     for (int32_t i = 0; i < count;) {
         if (types[i] == RKSysFontEngine::kMoveTo)
             starts.push_back(i);

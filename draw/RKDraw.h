@@ -111,6 +111,7 @@ private:
     std::vector<double> m_outlineY;
     std::vector<uint8_t> m_outlineTypes;
     int32_t m_outlineCapacity = 500;
+    std::vector<int32_t> m_outlineStarts; // GetGlyphOutline's contour starts, room kept
     std::shared_ptr<RKDraw*> m_self;
 };
 

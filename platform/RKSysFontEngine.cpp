@@ -1105,7 +1105,9 @@ int32_t RKSysFontEngine::GetGlyphOutline(uint32_t code, int32_t capacity, double
     box[0] = box[1] = box[2] = box[3] = 0;
     if (!font)
         return 0;
-    Shape shape;
+    if (!m_outlineShape)
+        m_outlineShape = std::make_unique<Shape>();
+    Shape& shape = *m_outlineShape;
     if (!LoadOutline(*font, code, *set, &shape))
         return 0;
     const int32_t n = static_cast<int32_t>(shape.x.size());

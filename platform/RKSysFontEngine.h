@@ -250,6 +250,8 @@ private:
     uint8_t m_outputFlag = 0;
     uint8_t m_textMode = 0;
     double m_scaleFactor = 1.0;
+    // GetGlyphOutline's points, kept so that each call reuses their room.
+    std::unique_ptr<Shape> m_outlineShape;
     double m_gamma = 1.0;
     double m_fraction = 0.8;
     double m_rotation = 0.0; // degrees
