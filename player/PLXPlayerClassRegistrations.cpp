@@ -51,6 +51,9 @@
 #include "PLXCommon/Objects/PLXPlayerButton.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
+#include "PLXCommon/Objects/PLXPlayerPath.h"
+#include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
+#include "PLXCommon/Objects/PLXPlayerVector.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
@@ -144,8 +147,8 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 4, "PLXPlayerText", Construction::Stored, nullptr},
     {1, 5, "PLXPlayerVideo", Construction::Stored, nullptr},
     {1, 8, "PLXPlayerSlideshow", Construction::Stored, nullptr},
-    {1, 10, "PLXPlayerVector", Construction::Stored, nullptr},
-    {1, 11, "PLXPlayerPath", Construction::Stored, nullptr},
+    {1, 10, "PLXPlayerVector", Construction::Stored, &CreateStored<PLXPlayerVector>},
+    {1, 11, "PLXPlayerPath", Construction::Stored, &CreateStored<PLXPlayerPath>},
     {1, 12, "PLXPlayerQTVR", Construction::Stored, nullptr},
     {1, 13, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 14, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
@@ -258,7 +261,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
     {3, 131, "PLXCBTAction", Construction::Stored, nullptr},
     {3, 132, "PLXCBTTrigger", Construction::Own, &CreateCBTTrigger},
-    {6, 2, "PLXPlayerSubVectorPolygon", Construction::Stored, nullptr},
+    {6, 2, "PLXPlayerSubVectorPolygon", Construction::Stored, &CreateStored<PLXPlayerSubVectorPolygon>},
 };
 
 // Construction of this object performs the registrations before main.
