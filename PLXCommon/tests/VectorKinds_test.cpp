@@ -296,11 +296,11 @@ TEST_F(VectorKinds, KeyframesReadFromTheFramesFolder)
     PLXWrittenFolder folder(0x5000110, R"(  polygon 6/2/4
     name "shape"
     frames
-      frame 0 offset 10 20 pen 2 0x0000FF fill 0x00FF00
+      keyframe 0 offset 10 20 pen 2 0x0000FF fill 0x00FF00
         contour closed 0 0 10 0 10 10 0 10
-      frame 12 offset 30 20 fill 0x00FF00
+      keyframe 12 offset 30 20 fill 0x00FF00
         contour closed 0 0 20 0 20 20 0 20
-      frame 30
+      keyframe 30
         contour open 0 0 c 10 0 c 20 10 20 20
 )");
     auto p = Polygon();
@@ -323,7 +323,7 @@ TEST_F(VectorKinds, KeyframesReadFromTheFramesFolder)
     PLXWrittenFolder damaged(0x5000110, R"(  polygon 6/2/5
     name "shape"
     frames count 3
-      frame 0
+      keyframe 0
         contour closed 0 0 10 0 10 10
     entry keyless
       data u16 7
@@ -410,7 +410,7 @@ TEST_F(VectorKinds, PathReadsItsRecordAndMeasuresItsShape)
     name "route"
     polygon 6/2/2
       frames
-        frame 0
+        keyframe 0
           contour open 0 0 100 0 100 100
 )");
     PLXPlayerPath path(PLXObjectCode(1, 11, 1));
@@ -464,7 +464,7 @@ TEST_F(VectorKinds, PathShapeAfterTheChildrenGoesToThePolygonsCentred)
     name "route"
     polygon 6/2/3
       frames
-        frame 0
+        keyframe 0
           contour open 0 0 30 40
 )");
     PLXPlayerPath own(PLXObjectCode(1, 11, 2));

@@ -4,7 +4,7 @@ shape after their children ("Pold"), and movie objects (1/35).
 
 A shape is a polyline block of one polygon:
 
-    frame N [offset X Y] [pen WIDTH COLOUR] [fill COLOUR [OPACITY]]
+    keyframe N [offset X Y] [pen WIDTH COLOUR] [fill COLOUR [OPACITY]]
       contour closed|open X Y [c X Y c X Y X Y] ...   # `c` marks a control point
 
 `pold` (a path's last child line) takes the same fields for the path's block.
@@ -80,7 +80,7 @@ def shape_block(w):
     return vec.pold_block([record], pens, fills, version=BLOCK_VERSION)
 
 
-def frame(w):
+def keyframe(w):
     """One keyframe folder: its number, then the block."""
     number = int(Cursor(w.head, w.line).num("the frame number")) if w.head else 0
     w.write(pack_int("i32", number, w.line))
@@ -88,9 +88,9 @@ def frame(w):
 
 
 def frames(w):
-    items = [n for h, n in w.kids if h == "frame"]
+    items = [n for h, n in w.kids if h == "keyframe"]
     w.value("count", "u32", len(items))
-    w.records("frame")
+    w.records("keyframe")
 
 
 def polygon_object(w):
@@ -185,7 +185,7 @@ def _pold_key(w):
     return b"Pold"
 
 
-rc.RECORDS["frame"] = rc.Rec(frame, _keyless, head_count=1)
+rc.RECORDS["keyframe"] = rc.Rec(keyframe, _keyless, head_count=1)
 rc.RECORDS["frames"] = rc.Rec(frames, _frames_key, head_count=0)
 rc.RECORDS["pold"] = rc.Rec(pold, _pold_key, head_count=0)
 rc.RECORDS["polygon"] = rc.Rec(polygon_object, rc.code8_key)
