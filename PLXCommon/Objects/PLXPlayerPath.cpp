@@ -1,9 +1,9 @@
 #include "PLXCommon/Objects/PLXPlayerPath.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Files/PLXRecordBytes.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
@@ -29,19 +29,8 @@ void PLXPlayerPath::ReadShape(RKFolderFile& file)
         file.GetDataLength(&length);
         if (length < 4)
             return;
-        // Read in pieces: a lying length costs only the bytes really there.
         std::vector<uint8_t> bytes;
-        constexpr uint32_t kPiece = 1u << 16;
-        while (bytes.size() < length) {
-            const uint32_t want = std::min<uint32_t>(kPiece, length - uint32_t(bytes.size()));
-            const size_t at = bytes.size();
-            bytes.resize(at + want);
-            uint32_t got = 0;
-            file.ReadSome(bytes.data() + at, want, &got);
-            bytes.resize(at + std::min(got, want));
-            if (got < want)
-                break;
-        }
+        PLXRecordBytes::ReadUpTo(file, length, bytes);
         if (bytes.size() < 4)
             return;
         const uint32_t count = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |

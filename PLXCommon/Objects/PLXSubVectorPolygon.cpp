@@ -8,6 +8,7 @@
 #include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Files/PLXRecordBytes.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
@@ -60,23 +61,22 @@ RKInterfacePtr<IRKVectorPenProperties> AsPen(const RKInterfacePtr<IRKVectorPenPr
     return RKInterfacePtr<IRKVectorPenProperties>(pen.Get());
 }
 
-// The folder's bytes, read in pieces so that a lying size costs no more
-// memory than the bytes really there.
-bool ReadAll(RKFolderFile& file, uint32_t size, std::vector<uint8_t>& out)
+// The pen or the brush at a frame: the keyframe's own, a blend of the
+// keyframes around it, or the one before; frame -1 counts as 0.
+template <class T, class Own>
+RKInterfacePtr<T> BlendAtFrame(Props& props, int32_t f, RKInterfacePtr<T> Frame::*field, Own own)
 {
-    constexpr uint32_t kPiece = 1u << 16;
-    out.clear();
-    while (out.size() < size) {
-        const uint32_t want = std::min<uint32_t>(kPiece, size - uint32_t(out.size()));
-        const size_t at = out.size();
-        out.resize(at + want);
-        uint32_t got = 0;
-        file.ReadSome(out.data() + at, want, &got);
-        out.resize(at + std::min(got, want));
-        if (got < want)
-            return false;
+    props.SetCurrentFrame(f == -1 ? 0 : f);
+    if (props.HasFramePolygon())
+        return own();
+    const Frame& p = props.FindPreviousFrame();
+    const Frame& n = props.FindNextFrame();
+    if ((p.*field) && (n.*field) && n.frame != p.frame) {
+        const double t = (double(props.GetCurrentFrame()) - double(p.frame)) / (double(n.frame) - double(p.frame));
+        RKInterfacePtr<T> b = n.*field;
+        return (p.*field)->Interpolate(b, t);
     }
-    return true;
+    return p.*field;
 }
 
 float HalfExtent(const RKInterfacePtr<IRKVectorPenProperties>& pen) { return pen ? pen->GetHalfExtent() : 0.0f; }
@@ -305,7 +305,7 @@ void PLXSubVectorPolygon::ReadFrames(RKFolderFile& file)
             r.frame = PLXFieldReader::I32(file);
             if (size == 4)
                 continue; // an empty block: the frame is dropped
-            if (!ReadAll(file, size - 4, block) || !importer)
+            if (!PLXRecordBytes::ReadUpTo(file, size - 4, block) || !importer)
                 break;
             RKInterfacePtr<IRKTemplateVector> vector;
             importer->ReadBlock(vector, block.data(), uint32_t(block.size()));
@@ -412,41 +412,15 @@ RKInterfacePtr<IRKPolygon> PLXSubVectorPolygon::GetPolygonAtFrame(int32_t f)
 RKInterfacePtr<IRKVectorPenProperties> PLXSubVectorPolygon::GetPenAtFrame(int32_t f)
 {
     PLXSubVectorPolygonObjectProperties* props = GetSubVectorPolygonProperties();
-    if (!props)
-        return {};
-    props->SetCurrentFrame(f == -1 ? 0 : f);
-    if (props->HasFramePolygon())
-        return props->GetFramePen();
-    const Frame& p = props->FindPreviousFrame();
-    const Frame& n = props->FindNextFrame();
-    if (p.pen && n.pen) {
-        if (n.frame == p.frame)
-            return p.pen;
-        const double t = (double(props->GetCurrentFrame()) - double(p.frame)) / (double(n.frame) - double(p.frame));
-        RKInterfacePtr<IRKVectorPenProperties> b = n.pen;
-        return p.pen->Interpolate(b, t);
-    }
-    return p.pen;
+    return props ? BlendAtFrame(*props, f, &Frame::pen, [&] { return props->GetFramePen(); })
+                 : RKInterfacePtr<IRKVectorPenProperties>();
 }
 
 RKInterfacePtr<IRKVectorBrushProperties> PLXSubVectorPolygon::GetBrushAtFrame(int32_t f)
 {
     PLXSubVectorPolygonObjectProperties* props = GetSubVectorPolygonProperties();
-    if (!props)
-        return {};
-    props->SetCurrentFrame(f == -1 ? 0 : f);
-    if (props->HasFramePolygon())
-        return props->GetFrameBrush();
-    const Frame& p = props->FindPreviousFrame();
-    const Frame& n = props->FindNextFrame();
-    if (p.brush && n.brush) {
-        if (n.frame == p.frame)
-            return p.brush;
-        const double t = (double(props->GetCurrentFrame()) - double(p.frame)) / (double(n.frame) - double(p.frame));
-        RKInterfacePtr<IRKVectorBrushProperties> b = n.brush;
-        return p.brush->Interpolate(b, t);
-    }
-    return p.brush;
+    return props ? BlendAtFrame(*props, f, &Frame::brush, [&] { return props->GetFrameBrush(); })
+                 : RKInterfacePtr<IRKVectorBrushProperties>();
 }
 
 RKFloatPoint PLXSubVectorPolygon::GetOffsetAtFrame(int32_t f)
