@@ -201,10 +201,19 @@ void PLXMovieObject::ApplyFrame()
                 ApplyInstance(*instance.Get(), *child);
         }
     }
-    if (IsAttachedToRunView()) {
+    if (IsAttachedToRunView() && !(m_showingAgain && m_firedFrame == m_currentFrame)) {
+        m_firedFrame = m_currentFrame;
         PLXSynchronizationTrigger probe(PLXObjectCode::Zero(), kFrameEvent, m_currentFrame + 1);
         FireTrigger(&probe);
     }
+}
+
+void PLXMovieObject::ShowFrameAgain()
+{
+    // Building the session shows the frame it has just shown: its event once.
+    m_showingAgain = true;
+    ApplyFrame();
+    m_showingAgain = false;
 }
 
 bool PLXMovieObject::PlacedData(PLXTimelineObjectInstance& instance, PLXDisplayData& out, int32_t& kind)
@@ -320,6 +329,7 @@ void PLXMovieObject::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t f
 {
     m_playing = false;
     m_startTime = -1;
+    m_firedFrame = -1;
     PLXActiveGraphicalObject::Attach(pageInstance, flag);
 }
 
@@ -341,13 +351,13 @@ void PLXMovieObject::CreateGraphicsSession(IPLXPageGraphicsSession* page)
 {
     PLXActiveGraphicalObject::CreateGraphicsSession(page);
     m_currentFrame = 0;
-    ApplyFrame();
+    ShowFrameAgain();
 }
 
 void PLXMovieObject::BuildGraphics()
 {
     PLXActiveGraphicalObject::BuildGraphics();
-    ApplyFrame();
+    ShowFrameAgain();
 }
 
 void PLXMovieObject::ShowCompleted()

@@ -76,10 +76,14 @@ public:
 
 private:
     void ApplyInstance(PLXTimelineObjectInstance& instance, PLXActiveGraphicalObject& child);
+    // ApplyFrame without a second event for a frame whose event has fired.
+    void ShowFrameAgain();
     // The placement shown at the current frame: its display data, or false.
     bool PlacedData(PLXTimelineObjectInstance& instance, PLXDisplayData& out, int32_t& kind);
 
     int32_t m_currentFrame = 0;
     bool m_playing = false;
     int32_t m_startTime = -1;
+    int32_t m_firedFrame = -1; // the frame whose event fired last
+    bool m_showingAgain = false;
 };

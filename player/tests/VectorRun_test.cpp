@@ -43,7 +43,11 @@ std::string Description()
     const std::string frameEvent = "                object\n                  events\n                    event 3/0/2 name \"f\"\n"
                                    "                      scriptaction 3/48/2 text \"" +
                                    RKTestDescriptionText("Debug.trace('frame\\n');") +
-                                   "\"\n                      trigger 3/17/1 event 705 value 10\n";
+                                   "\"\n                      trigger 3/17/1 event 705 value 10\n"
+                                   "                    event 3/0/3 name \"first\"\n"
+                                   "                      scriptaction 3/48/3 text \"" +
+                                   RKTestDescriptionText("Debug.trace('first frame\\n');") +
+                                   "\"\n                      trigger 3/17/2 event 705 value 1\n";
     std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Vectors\"\n"
                     "publication\n  properties\n    title \"Vectors\"\n    size 320 240\n    window 0x4E\n"
                     "    behaviour 0x10\n"
@@ -107,7 +111,9 @@ TEST(VectorRun, ShapesHotspotsPathsAndAMovieOnThePage)
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.trace, "length 200 at 0,0 angle 0\n"
+    // The movie shows its first frame as the page starts, before the script.
+    EXPECT_EQ(run.trace, "first frame\n"
+                         "length 200 at 0,0 angle 0\n"
                          "no distance true\n"
                          "Polygon Hotspot\n"
                          "hotspot clicked\n"
