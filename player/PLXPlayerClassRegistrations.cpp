@@ -5,6 +5,7 @@
 #include "PLXCommon/Actions/PLXActionDelay.h"
 #include "PLXCommon/Actions/PLXActionGroup.h"
 #include "PLXCommon/Actions/PLXAnimationBounceAction.h"
+#include "PLXCommon/Actions/PLXAnimationPathAction.h"
 #include "PLXCommon/Actions/PLXAnimationFadeAction.h"
 #include "PLXCommon/Actions/PLXAnimationMoveAction.h"
 #include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
@@ -51,6 +52,10 @@
 #include "PLXCommon/Objects/PLXPlayerButton.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
+#include "PLXCommon/Objects/PLXPlayerMovieObject.h"
+#include "PLXCommon/Objects/PLXPlayerPath.h"
+#include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
+#include "PLXCommon/Objects/PLXPlayerVector.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
@@ -144,8 +149,8 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 4, "PLXPlayerText", Construction::Stored, nullptr},
     {1, 5, "PLXPlayerVideo", Construction::Stored, nullptr},
     {1, 8, "PLXPlayerSlideshow", Construction::Stored, nullptr},
-    {1, 10, "PLXPlayerVector", Construction::Stored, nullptr},
-    {1, 11, "PLXPlayerPath", Construction::Stored, nullptr},
+    {1, 10, "PLXPlayerVector", Construction::Stored, &CreateStored<PLXPlayerVector>},
+    {1, 11, "PLXPlayerPath", Construction::Stored, &CreateStored<PLXPlayerPath>},
     {1, 12, "PLXPlayerQTVR", Construction::Stored, nullptr},
     {1, 13, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 14, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
@@ -155,7 +160,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 18, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 32, "PLXPlayerText", Construction::Stored, nullptr},
-    {1, 35, "PLXPlayerMovieObject", Construction::Stored, nullptr},
+    {1, 35, "PLXPlayerMovieObject", Construction::Stored, &CreateStored<PLXPlayerMovieObject>},
     {2, 0, "PLXPlayerWaveObject", Construction::Stored, nullptr},
     {2, 1, "PLXPlayerMidiObject", Construction::Stored, nullptr},
     {2, 2, "PLXPlayerCDAudioObject", Construction::Stored, nullptr},
@@ -196,7 +201,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 52, "PLXOnHideTrigger", Construction::Own, &CreateOnHideTrigger},
     {3, 53, "PLXEventLoop", Construction::Own, &CreateOwn<PLXEventLoop>},
     {3, 54, "PLXProlongedObjectAction", Construction::Stored, &CreateStored<PLXProlongedObjectAction>},
-    {3, 55, "PLXAnimationPathAction", Construction::Stored, nullptr},
+    {3, 55, "PLXAnimationPathAction", Construction::Stored, &CreateStored<PLXAnimationPathAction>},
     {3, 56, "PLXAnimationRotateAction", Construction::Stored, &CreateStored<PLXAnimationRotateAction>},
     {3, 57, "PLXAnimationMoveAction", Construction::Stored, &CreateStored<PLXAnimationMoveAction>},
     {3, 58, "PLXAnimationShearAction", Construction::Stored, &CreateStored<PLXAnimationShearAction>},
@@ -258,7 +263,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
     {3, 131, "PLXCBTAction", Construction::Stored, nullptr},
     {3, 132, "PLXCBTTrigger", Construction::Own, &CreateCBTTrigger},
-    {6, 2, "PLXPlayerSubVectorPolygon", Construction::Stored, nullptr},
+    {6, 2, "PLXPlayerSubVectorPolygon", Construction::Stored, &CreateStored<PLXPlayerSubVectorPolygon>},
 };
 
 // Construction of this object performs the registrations before main.

@@ -78,6 +78,9 @@ constexpr int kMaxDepth = 256;
 // Key lengths the stored objects use: 4-byte tags, 8-byte object codes and
 // 16-character text codes.
 constexpr uint32_t kKeyLengths[] = {4, 8, 16};
+// Named records whose names are no code length ("Action", "Frames",
+// "Animation_Path"), tried only when none of the usual lengths fits.
+constexpr uint32_t kNameKeyLengths[] = {6, 14};
 // How far a key length is tried out: enough entries to tell, not so far
 // that a look ahead costs a long decompression.
 constexpr int kProbeEntries = 64;
@@ -114,6 +117,9 @@ uint32_t KeyLength(RKFileFolderRead& folder, const Entry& e, uint32_t forced)
         return forced;
     }
     for (uint32_t k : kKeyLengths)
+        if (e.length >= k && ReadsAsEntries(folder, e.offset + k, e.length - k))
+            return k;
+    for (uint32_t k : kNameKeyLengths)
         if (e.length >= k && ReadsAsEntries(folder, e.offset + k, e.length - k))
             return k;
     throw RKFileCorruptFileException("no key length fits an entry");

@@ -1,6 +1,10 @@
 #include "PLXCommon/Animation/PLXAnimationActionCreator.h"
 
 #include "PLXCommon/Actions/PLXAnimationBounceAction.h"
+#include "PLXCommon/Actions/PLXAnimationPathAction.h"
+#include "PLXCommon/Animation/IPLXAnimationPath.h"
+#include "PLXCommon/Animation/PLXAnimationPathStruct.h"
+#include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Actions/PLXAnimationFadeAction.h"
 #include "PLXCommon/Actions/PLXAnimationMoveAction.h"
 #include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
@@ -96,15 +100,13 @@ IPLXAnimation* Fade(PLXActiveGraphicalObject* o, PLXAnimationFadeAction& a, cons
 IPLXAnimation* PLXAnimationActionCreator::Create(PLXActiveGraphicalObject* owner, PLXObjectAction* action,
                                                  PLXObject* path)
 {
-    (void)path;
     auto* animated = dynamic_cast<PLXAnimationAction*>(action);
     if (!owner || !animated)
         return nullptr;
     const PLXAnimationTiming t = animated->GetTiming(animated->GetCallback());
     namespace D = PLXAnimationActionCreatorDetail;
     IPLXAnimation* made = nullptr;
-    // One place per kind; path (3/55, code 23) and turtle (3/81, 48) have
-    // no action record yet.
+    // One place per kind; the turtle (3/81, 48) has no action record yet.
     if (auto* rotate = dynamic_cast<PLXAnimationRotateAction*>(animated))
         made = D::Rotate(owner, *rotate, t);
     else if (auto* move = dynamic_cast<PLXAnimationMoveAction*>(animated))
@@ -122,7 +124,12 @@ IPLXAnimation* PLXAnimationActionCreator::Create(PLXActiveGraphicalObject* owner
                                              : nullptr;
     else if (auto* fade = dynamic_cast<PLXAnimationFadeAction*>(animated))
         made = D::Fade(owner, *fade, t);
-    else if (auto* reset = dynamic_cast<PLXAnimationResetAction*>(animated))
+    else if (auto* follow = dynamic_cast<PLXAnimationPathAction*>(animated)) {
+        // The path the object action found on the page, when it can be followed.
+        auto* along = dynamic_cast<IPLXAnimationPath*>(path);
+        made = along ? new PLXAnimationPathStruct(owner, along, follow->GetStart(), follow->GetEnd(), follow->GetTurn(), t)
+                     : nullptr;
+    } else if (auto* reset = dynamic_cast<PLXAnimationResetAction*>(animated))
         made = reset->GetMask() ? new PLXAnimationResetStruct(owner, uint32_t(reset->GetMask()), t) : nullptr;
     // Nothing made: the waiter hears it was abandoned.
     if (!made)

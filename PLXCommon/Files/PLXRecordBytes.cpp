@@ -1,5 +1,7 @@
 #include "PLXCommon/Files/PLXRecordBytes.h"
 
+#include <algorithm>
+
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKUtil2/RKCachedCast.h"
@@ -23,4 +25,21 @@ bool PLXRecordBytes::CanHold(RKFolderFile& file, uint64_t count, uint32_t itemSi
     if (left == UINT32_MAX)
         return count <= 0x100000; // a stream that cannot tell: a generous fixed cap
     return count * itemSize <= left;
+}
+
+bool PLXRecordBytes::ReadUpTo(RKFolderFile& file, uint32_t size, std::vector<uint8_t>& out)
+{
+    constexpr uint32_t kPiece = 1u << 16;
+    out.clear();
+    while (out.size() < size) {
+        const uint32_t want = std::min<uint32_t>(kPiece, size - uint32_t(out.size()));
+        const size_t at = out.size();
+        out.resize(at + want);
+        uint32_t got = 0;
+        file.ReadSome(out.data() + at, want, &got);
+        out.resize(at + std::min(got, want));
+        if (got < want)
+            return false;
+    }
+    return true;
 }

@@ -454,8 +454,10 @@ PLXDisplayData* PLXActiveGraphicalObject::GetDisplayData()
 
 PLXDisplayData* PLXActiveGraphicalObject::GetMovieDisplayData()
 {
-    if (IsInMovie())
-        return nullptr; // the movie's keyframes are not reachable from here
+    if (IsInMovie()) {
+        auto* movie = dynamic_cast<PLXActiveGraphicalObject*>(GetParent());
+        return movie && movie->GetChildMovieData(this, m_movieData) ? &m_movieData : nullptr;
+    }
     return m_movieData.IsEmpty() ? nullptr : &m_movieData;
 }
 

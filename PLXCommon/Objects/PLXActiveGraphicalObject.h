@@ -199,7 +199,7 @@ public:
     void ShowWithAction(PLXObjectAction* action);
     void HideWithAction(PLXObjectAction* action);
     void FinishShow();
-    void ShowCompleted();
+    virtual void ShowCompleted();
     void CheckShowCompleted();
     bool AreChildrenShown();
     void ShowChildren();
@@ -221,6 +221,13 @@ public:
     bool IsShownInTree();
     PLXDisplayData* GetDisplayData();
     PLXDisplayData* GetMovieDisplayData();
+    // A movie's display data for one of its children at its current frame.
+    virtual bool GetChildMovieData(PLXActiveGraphicalObject* child, PLXDisplayData& out)
+    {
+        (void)child;
+        (void)out;
+        return false;
+    }
     PLXDisplayData& AppearanceTransform() { return m_appearanceTransform; }
 
     // Display transform and geometry.

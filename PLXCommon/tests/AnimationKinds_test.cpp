@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXAnimationBounceAction.h"
+#include "PLXCommon/Actions/PLXAnimationPathAction.h"
 #include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
 #include "PLXCommon/Animation/IPLXAnimationPath.h"
 #include "PLXCommon/Animation/PLXAnimationActionCreator.h"
@@ -21,7 +22,11 @@
 #include "PLXCommon/Animation/PLXAnimationPerspectiveVStruct.h"
 #include "PLXCommon/Animation/PLXAnimationStandardCreators.h"
 #include "PLXCommon/Animation/PLXAnimationTurtleStruct.h"
+#include "PLXCommon/Objects/PLXPlayerPath.h"
+#include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
 #include "PLXCommon/tests/PLXTestAnimationHost.h"
+#include "rklib2/RKVector/RKPolygon.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKUtil2/RKRand.h"
 
 namespace AnimationKindsTest {
@@ -629,4 +634,46 @@ TEST_F(Kinds, PerspectiveAndBounceActionsMakeTheirKinds)
     auto* kind = dynamic_cast<PLXAnimationBounceStruct*>(made);
     ASSERT_NE(kind, nullptr);
     Run(kind); // the controller owns it from here
+}
+
+// A path action makes a path animation along the path the object action
+// found; without a path it makes nothing.
+TEST_F(Kinds, PathActionsFollowTheFoundPath)
+{
+    IRKLibraryEntryPoint* vectors = RKGetVectorLibraryEntryPoint();
+    app.RegisterLibrary(vectors);
+    vectors->Release();
+    PLXPlayerPath path(PLXObjectCode(1, 11, 40));
+    auto* shape = new PLXPlayerSubVectorPolygon(PLXObjectCode(6, 2, 41));
+    RKInterfacePtr<IRKPolygon> line;
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKPolygon, IID_IRKPolygon, line));
+    RKInterfacePtr<IRKContour> contour;
+    line->AddNewContour(contour, false);
+    contour->AddPoint(0.0f, 0.0f, RK_POINT_OPEN_START);
+    contour->AddPoint(200.0f, 0.0f, RK_POINT_LINE);
+    shape->SetFrameData(line, nullptr, nullptr, RKFloatPoint());
+    path.AddChild(shape, nullptr);
+    path.BuildLengthTable();
+    ASSERT_EQ(path.GetTotalLength(), 200);
+
+    PLXDisplayData d;
+    d.SetX(0.0f);
+    d.SetY(0.0f);
+    object->SetDisplayData(d);
+    PLXAnimationPathAction action;
+    action.SetPathCode(path.GetObjectCode());
+    action.SetPositions(0, 50000);
+    action.SetPassDuration(1000);
+    action.SetAbsolute(0);
+    At(1000);
+    EXPECT_EQ(PLXAnimationActionCreator::Create(object, &action, nullptr), nullptr);
+    IPLXAnimation* made = PLXAnimationActionCreator::Create(object, &action, &path);
+    auto* kind = dynamic_cast<PLXAnimationPathStruct*>(made);
+    ASSERT_NE(kind, nullptr);
+    Run(kind);
+    Tick(1500);
+    EXPECT_EQ(int32_t(Data().GetX()), 50);
+    Tick(2000);
+    EXPECT_EQ(int32_t(Data().GetX()), 100);
+    EXPECT_EQ(int32_t(Data().GetY()), 0);
 }

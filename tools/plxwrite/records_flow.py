@@ -136,6 +136,8 @@ def _animation_timing(w):
 
 # The own fields of the animation kinds by class id: (name, type, value of a new action).
 _ANIMATION_FIELDS = {
+    55: [("path", "code", (0, 0, 0)), ("turn", "u8", 0), ("start", "i32", 0), ("end", "i32", 100000),
+         ("text", "str", b"")],
     56: [("angle", "i32", 90), ("flag", "u8", 0)],
     57: [("x", "i32", 0), ("y", "i32", 0)],
     58: [("x", "i32", 0), ("y", "i32", 0)],
@@ -148,10 +150,10 @@ _ANIMATION_FIELDS = {
 
 
 def animation(w):
-    """An animation action (3/56 rotate, 3/57 move, 3/58 shear, 3/59 perspective, 3/60 scale,
+    """An animation action (3/55 path, 3/56 rotate, 3/57 move, 3/58 shear, 3/59 perspective, 3/60 scale,
     3/61 fade, 3/62 bounce, 3/63 reset): the nested `common` record ("Action": target, action,
     view, page, parameter, absolute, easing, duration, speed, repeat, count, endmode, timing,
-    notify, reversed), then the kind's own fields (rotate angle flag; move, shear, perspective
+    notify, reversed), then the kind's own fields (path: path turn start end text; rotate angle flag; move, shear, perspective
     and scale x y; fade value direction; bounce distance angle; reset mask)."""
     cls = w.head_code()[1] if w.head else 57
     w.nested("common", _animation_timing, key=b"Action")

@@ -1,0 +1,201 @@
+"""Vector objects (1/10), their sub-vector polygons (6/2) with the keyframes
+of folder "Frames", animation paths (1/11) with "Animation_Path" and the
+shape after their children ("Pold"), and movie objects (1/35).
+
+A shape is a polyline block of one polygon:
+
+    keyframe N [offset X Y] [pen WIDTH COLOUR] [fill COLOUR [OPACITY]]
+      contour closed|open X Y [c X Y c X Y X Y] ...   # `c` marks a control point
+
+`pold` (a path's last child line) takes the same fields for the path's block.
+"""
+
+import struct
+
+from . import records as rc
+from . import records_objects as ro
+from . import vector as vec
+from .desc import Cursor, DescError, pack_int
+
+ADJUST_VERSION = 0x5000040
+BLOCK_VERSION = 257
+
+
+def _real(cur, what):
+    t = cur.next(what)
+    if t.kind not in ("num", "float"):
+        raise DescError(cur.line, "%s expected, not %r" % (what, t.text))
+    return t.value
+
+
+def _contour(cur):
+    kind = cur.word("closed or open")
+    if kind not in ("closed", "open"):
+        raise DescError(cur.line, "a contour is closed or open")
+    points = []
+    while cur.more():
+        t = vec.LINE
+        if cur.peek().kind == "word" and cur.peek().value == "c":
+            cur.next()
+            t = vec.CONTROL
+        x = float(_real(cur, "x"))
+        y = float(_real(cur, "y"))
+        points.append((x, y, t))
+    if not points:
+        raise DescError(cur.line, "a contour needs a point")
+    x, y, _ = points[0]
+    points[0] = (x, y, vec.CLOSED if kind == "closed" else vec.OPEN)
+    return points
+
+
+def _numbers(w, name, count, default):
+    g = w.get(name)
+    if g is None:
+        return default
+    cur = Cursor(g.tokens, g.line)
+    vals = [_real(cur, name) for _ in range(count)]
+    cur.done()
+    return vals
+
+
+def shape_block(w):
+    """The polyline block of one polygon from a frame's or shape's fields."""
+    offset = _numbers(w, "offset", 2, (0, 0))
+    pen = _numbers(w, "pen", 2, None)
+    g = w.get("fill")
+    fill = None
+    if g is not None:
+        cur = Cursor(g.tokens, g.line)
+        colour = cur.num("colour")
+        opacity = cur.num("opacity") if cur.more() else 0
+        cur.done()
+        fill = (int(colour), int(opacity))
+    contours = []
+    for cur in w.lines("contour"):
+        contours.append(_contour(cur))
+    pens = [vec.pold_pen(int(pen[0]), int(pen[1]))] if pen else []
+    fills = [fill] if fill else []
+    record = vec.pack_polygon(contours, 0 if pens else 0xFFFF, 0 if fills else 0xFFFF,
+                              (int(round(offset[0] * 65536)), int(round(offset[1] * 65536))))
+    return vec.pold_block([record], pens, fills, version=BLOCK_VERSION)
+
+
+def keyframe(w):
+    """One keyframe folder: its number, then the block."""
+    number = int(Cursor(w.head, w.line).num("the frame number")) if w.head else 0
+    w.write(pack_int("i32", number, w.line))
+    w.write(shape_block(w))
+
+
+def frames(w):
+    items = [n for h, n in w.kids if h == "keyframe"]
+    w.value("count", "u32", len(items))
+    w.records("keyframe")
+
+
+def polygon_object(w):
+    """Property sets of the object level, the name, "Frames", then children."""
+    rc.property_sets(w, ro.object_level)
+    w.value("name", "str", b"", when=w.ctx.version > 0x5000008)
+    w.records("frames")
+    w.records(*ro.CHILD_RECORDS)
+
+
+def vector_properties(w):
+    """The template identifier, then the vector's record: the active level
+    and its own fields."""
+    w.nested("template", rc.resid)
+    w.check()
+    outer = w.folder
+    w.folder = outer.add(b"")[0]
+    try:
+        w.nested("active", ro.active_properties)
+        bounds = _numbers(w, "bounds", 4, (0, 0, 0, 0))
+        w.check()
+        w.folder.write(b"".join(pack_int("i32", int(round(float(v) * 65536)), w.line) for v in bounds))
+        w.value("hotspot", "u8", 0)
+        w.value("adjust", ("f32", "f32", "f32", "f32"), (0.0, 0.0, 0.0, 0.0), when=w.ctx.version >= ADJUST_VERSION)
+    finally:
+        w.folder = outer
+
+
+def vector_object(w):
+    rc.property_sets(w, vector_properties, framed=False)
+    w.value("name", "str", b"")
+    w.records(*ro.CHILD_RECORDS)
+
+
+def path_properties(w):
+    """The folder "Animation_Path": the graphical level, then rotation,
+    skews (thousandths) and a rectangle."""
+    outer = w.folder
+    w.check()
+    w.folder = outer.add(b"Animation_Path")[0]
+    try:
+        w.nested("graphical", ro.graphical_properties)
+        w.value("rotation", "f32", 0.0)
+        w.value("skew", ("i32", "i32"), (0, 0))
+        w.value("storedrect", ("i32", "i32", "i32", "i32"), (0, 0, 0, 0))
+    finally:
+        w.folder = outer
+
+
+def pold(w):
+    """A 32-bit count, then the block of its fields."""
+    data = shape_block(w)
+    w.write(pack_int("u32", len(data), w.line) + data)
+
+
+def path_object(w):
+    rc.property_sets(w, path_properties, framed=False)
+    w.value("name", "str", b"")
+    w.records(*ro.CHILD_RECORDS)
+    w.records("pold")
+
+
+def movie_properties(w):
+    """The active level, the rate, the timeline record, auto play and loop."""
+    w.nested("active", ro.active_properties)
+    w.value("rate", "i32", 25)
+    items = [n for h, n in w.kids if h == "timeline"]
+    if items:
+        w.records("timeline")
+    else:
+        w.check()
+        w.folder.add(b"")[0].write(struct.pack("<I", 0))
+    w.value("autoplay", "u8", 1)
+    w.value("loop", "u8", 1)
+
+
+def movie_object(w):
+    rc.property_sets(w, movie_properties)
+    w.value("name", "str", b"")
+    w.records(*ro.CHILD_RECORDS)
+
+
+def _keyless(w):
+    return b""
+
+
+def _frames_key(w):
+    return b"Frames"
+
+
+def _pold_key(w):
+    return b"Pold"
+
+
+rc.RECORDS["keyframe"] = rc.Rec(keyframe, _keyless, head_count=1)
+rc.RECORDS["frames"] = rc.Rec(frames, _frames_key, head_count=0)
+rc.RECORDS["pold"] = rc.Rec(pold, _pold_key, head_count=0)
+rc.RECORDS["polygon"] = rc.Rec(polygon_object, rc.code8_key)
+rc.RECORDS["vectorobject"] = rc.Rec(vector_object, rc.code8_key)
+rc.RECORDS["path"] = rc.Rec(path_object, rc.code8_key)
+rc.RECORDS["movie"] = rc.Rec(movie_object, rc.code8_key)
+rc.LINE_RECORDS.add("contour")
+for _name in ("polygon", "vectorobject", "path", "movie"):
+    rc.CONTENT_RECORDS.append(_name)
+    ro.CHILD_RECORDS.append(_name)
+for _name, _fn in (("vectorobject-properties", vector_properties), ("path-properties", path_properties),
+                   ("movie-properties", movie_properties)):
+    rc.FIELD_LISTS[_name] = _fn
