@@ -1,0 +1,377 @@
+#include "PLXCommon/Script/PLXGlobalFunctions.h"
+
+#include <vector>
+
+#include "PLXCommon/Actions/PLXObjectAction.h"
+#include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Script/PLXScriptClockObject.h"
+#include "PLXCommon/Script/PLXScriptFileObject.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptMethodReply.h"
+#include "PLXCommon/View/IPLXRunViewManager.h"
+#include "PLXCommon/View/PLXView.h"
+#include "script/RKScriptExecutionContext.h"
+#include "script/RKScriptSession.h"
+#include "script/RKScriptValue.h"
+
+namespace PLXGlobalFunctionCalls {
+
+using PLXScriptMethodReply::Answer;
+using PLXScriptMethodReply::Nothing;
+using PLXScriptMethodReply::Null;
+
+RKScriptValue Undefined()
+{
+    return RKScriptValue();
+}
+
+// The request goes to the player's queue, which takes the reference.
+void QueueForPlayer(PLXObjectAction* action)
+{
+    if (PLXApp* app = PLXApp::GetCurrent())
+        app->QueueRequest(action);
+    else
+        action->Release();
+}
+
+void GotoCode(const RKScriptValue& thisValue, const PLXObjectCode& destination)
+{
+    auto* action = new PLXPlayerGotoPageAction;
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kNavigate);
+    PLXGlobalFunctions::SetCallerCodes(*action, thisValue);
+    action->SetSecondCode(PLXObjectCode(0, 0, 5));
+    action->SetDestination(destination);
+    QueueForPlayer(action);
+}
+
+template <const PLXObjectCode* Destination>
+RKScriptStatus& GotoRelative(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                             const RKScriptValue& thisValue)
+{
+    GotoCode(thisValue, *Destination);
+    return Nothing(status);
+}
+
+RKScriptStatus& GotoPage(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                         const RKScriptValue& thisValue)
+{
+    if (count < 1 || !args)
+        return Nothing(status);
+    if (PLXPage* page = PLXGlobalFunctions::PageArgument(args[0], thisValue))
+        GotoCode(thisValue, page->GetObjectCode());
+    return Nothing(status);
+}
+
+template <int32_t Code>
+RKScriptStatus& PlayerRequest(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                              const RKScriptValue& thisValue)
+{
+    auto* action = new PLXObjectAction;
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(Code);
+    PLXGlobalFunctions::SetCallerCodes(*action, thisValue);
+    QueueForPlayer(action);
+    return Nothing(status);
+}
+
+IPLXRunViewManager* RunViews()
+{
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    return player ? player->GetRunViewManager() : nullptr;
+}
+
+RKScriptValue ViewValue(PLXView* view)
+{
+    return view ? RKScriptValue(view->GetScriptObject()) : Undefined();
+}
+
+RKScriptStatus& GetFirstView(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                             const RKScriptValue&)
+{
+    IPLXRunViewManager* views = RunViews();
+    return Answer(status, context, ViewValue(views && views->GetViewCount() > 0 ? views->GetViewAt(0) : nullptr));
+}
+
+RKScriptStatus& GetNextView(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                            int32_t count, const RKScriptValue&)
+{
+    IPLXRunViewManager* views = RunViews();
+    // The unchecked conversion: a gone view is simply not found.
+    RKScriptObject* given = count >= 1 && args ? args[0].GetObject() : nullptr;
+    if (views && given) {
+        const int32_t n = views->GetViewCount();
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            PLXView* view = views->GetViewAt(i);
+            if (view && view->GetScriptObject() == given)
+                return Answer(status, context, ViewValue(views->GetViewAt(i + 1)));
+        }
+    }
+    return Answer(status, context, Null());
+}
+
+RKScriptStatus& GetNumberViews(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                               const RKScriptValue&)
+{
+    IPLXRunViewManager* views = RunViews();
+    return Answer(status, context, RKScriptValue(views ? views->GetViewCount() : 0));
+}
+
+RKScriptStatus& GetViewAt(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                          int32_t count, const RKScriptValue&)
+{
+    IPLXRunViewManager* views = RunViews();
+    const int32_t index = count >= 1 && args ? args[0].ToInteger() : 0;
+    if (!views || index < 0 || index >= views->GetViewCount())
+        return Answer(status, context, Undefined());
+    return Answer(status, context, ViewValue(views->GetViewAt(index)));
+}
+
+PLXScriptGlobalObject* SessionScope(RKScriptExecutionContext* context)
+{
+    RKScriptSession* session = context ? context->GetSession() : nullptr;
+    return session ? dynamic_cast<PLXScriptGlobalObject*>(session->GetGlobalObject()) : nullptr;
+}
+
+// The value keeps the object; the engine's last release ends it.
+RKScriptStatus& AnswerObject(RKScriptStatus& status, RKScriptExecutionContext* context, PLXScriptObject* object)
+{
+    RKScriptValue value(static_cast<RKScriptObject*>(object));
+    Answer(status, context, value);
+    object->Release();
+    return status;
+}
+
+RKScriptStatus& OpenFile(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                         int32_t count, const RKScriptValue&)
+{
+    if (count < 1 || !args)
+        return Answer(status, context, Null());
+    RKString name;
+    args[0].ToString(name);
+    const bool create = count >= 2 && args[1].ToBoolean();
+    const bool readOnly = count >= 3 && args[2].ToBoolean();
+    auto* file = new PLXScriptFileObject;
+    if (!file->Open(name.GetText(), create, readOnly)) {
+        file->Release();
+        return Answer(status, context, Null());
+    }
+    return AnswerObject(status, context, file);
+}
+
+RKScriptStatus& CreateClock(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                            int32_t count, const RKScriptValue&)
+{
+    RKScriptSession* session = context ? context->GetSession() : nullptr;
+    if (count < 2 || !args || !session)
+        return Answer(status, context, Null());
+    RKString name, variable, format(PLXScriptClockObject::kDefaultFormat);
+    args[0].ToString(name);
+    args[1].ToString(variable);
+    if (count >= 3)
+        args[2].ToString(format);
+    auto* clock = new PLXScriptClockObject(SessionScope(context));
+    if (!clock->Create(name.GetText(), format.GetText(), variable.GetText()))
+        clock->Attach(name.GetText());
+    return AnswerObject(status, context, clock);
+}
+
+RKScriptStatus& GetClock(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                         int32_t count, const RKScriptValue&)
+{
+    if (count < 1 || !args)
+        return Answer(status, context, Null());
+    RKString name;
+    args[0].ToString(name);
+    auto* clock = new PLXScriptClockObject(SessionScope(context));
+    if (!clock->Attach(name.GetText())) {
+        clock->Release();
+        return Answer(status, context, Null());
+    }
+    return AnswerObject(status, context, clock);
+}
+
+RKScriptStatus& LaunchSearch(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                             const RKScriptValue& thisValue)
+{
+    const int32_t low = count >= 1 && args ? args[0].ToInteger() : 0;
+    const int32_t high = count >= 2 && args ? args[1].ToInteger() : 0;
+    auto* action = new PLXObjectAction;
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kSearch);
+    PLXGlobalFunctions::SetCallerCodes(*action, thisValue);
+    action->SetParameter(int32_t(uint32_t(high) << 16 | (uint32_t(low) & 0xFFFFu)));
+    QueueForPlayer(action);
+    return Nothing(status);
+}
+
+int32_t SystemSoundValue(const RKString& kind)
+{
+    struct Kind {
+        const char* name;
+        int32_t value;
+    } kinds[] = {{"Default", 0}, {"Asterisk", 64}, {"Question", 32}, {"Exclamation", 48}, {"Error", 16}};
+    for (const Kind& k : kinds)
+        if (kind.EqualsNoCase(k.name))
+            return k.value;
+    return 0;
+}
+
+RKScriptStatus& PlaySystemSound(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
+                                int32_t count, const RKScriptValue& thisValue)
+{
+    RKString kind;
+    if (count >= 1 && args)
+        args[0].ToString(kind);
+    auto* action = new PLXObjectAction;
+    action->SetTarget(PLXPlayer::kPlayerCode);
+    action->SetActionCode(PLXPlayer::kBeep);
+    PLXGlobalFunctions::SetCallerCodes(*action, thisValue);
+    action->SetParameter(SystemSoundValue(kind));
+    QueueForPlayer(action);
+    return Nothing(status);
+}
+
+RKScriptStatus& IsPreview(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                          const RKScriptValue&)
+{
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    return Answer(status, context, RKScriptValue::MakeBoolean(player && player->GetHostMode() == 0));
+}
+
+} // namespace PLXGlobalFunctionCalls
+
+using namespace PLXGlobalFunctionCalls;
+
+// Rows without a function yet keep their place, flag and number.
+const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
+    {"GotoPage", GotoPage, 0, 529},
+    {"GotoNextPage", GotoRelative<&PLXGlobalFunctions::kNextPage>, 0, 546},
+    {"GotoPreviousPage", GotoRelative<&PLXGlobalFunctions::kPreviousPage>, 0, 547},
+    {"GotoForwardPage", GotoRelative<&PLXGlobalFunctions::kForwardPage>, 0, 530},
+    {"GotoBackwardPage", GotoRelative<&PLXGlobalFunctions::kBackwardPage>, 0, 531},
+    {"GotoRandomPage", GotoRelative<&PLXGlobalFunctions::kRandomPage>, 0, 532},
+    {"GotoNextRandomPage", GotoRelative<&PLXGlobalFunctions::kNextRandomPage>, 0, 533},
+    {"GotoCurrentPage", GotoRelative<&PLXGlobalFunctions::kCurrentPage>, 0, 1138},
+    {"ExitPublication", PlayerRequest<PLXPlayer::kExit>, 0, 534},
+    {"ReallyExitPublication", PlayerRequest<PLXPlayer::kQuit>, 0, 535},
+    {"GetFirstView", GetFirstView, 1, 443},
+    {"GetNextView", GetNextView, 0, 537},
+    {"GetNumberViews", GetNumberViews, 1, 442},
+    {"GetViewAt", GetViewAt, 1, 580},
+    {"OpenFile", OpenFile, 0, 553},
+    {"CreateClock", CreateClock, 0, 421},
+    {"GetClock", GetClock, 1, 403},
+    {"PlayCDTrack", nullptr, 0, 423},
+    {"CreateCDPlayer", nullptr, 0, 399},
+    {"GetVolume", nullptr, 1, 538},
+    {"SetVolume", nullptr, 0, 422},
+    {"StopSound", nullptr, 0, 396},
+    {"PrintPage", nullptr, 0, 584},
+    {"PrintString", nullptr, 0, 40},
+    {"SetBookmark", nullptr, 0, 539},
+    {"ClearBookmark", nullptr, 0, 540},
+    {"GotoBookmark", nullptr, 0, 424},
+    {"ShowBookmarkDialog", nullptr, 0, 541},
+    {"LaunchSearch", LaunchSearch, 0, 612},
+    {"OpenSearch", nullptr, 0, 602},
+    {"LaunchFile", nullptr, 0, 613},
+    {"LaunchURL", nullptr, 0, 614},
+    {"GetPageDownloadPercent", nullptr, 1, 542},
+    {"GetPageDownloadPosition", nullptr, 1, 544},
+    {"GetPageDownloadTotal", nullptr, 1, 545},
+    {"IsKeyPressed", nullptr, 1, 543},
+    {"IsMousePressed", nullptr, 1, 647},
+    {"InternetPostData", nullptr, 0, 590},
+    {"InternetGetData", nullptr, 0, 591},
+    {"SendEmail", nullptr, 0, 615},
+    {"TimeGetSeconds", nullptr, 1, 411},
+    {"CountLines", nullptr, 1, 418},
+    {"CountWords", nullptr, 1, 419},
+    {"ToClipboard", nullptr, 0, 440},
+    {"PlaySystemSound", PlaySystemSound, 0, 727},
+    {"GetINIFileData", nullptr, 0, 726},
+    {"SetINIFileData", nullptr, 0, 1352},
+    {"GetINISectionData", nullptr, 0, 1136},
+    {"DeleteFile", nullptr, 0, 1140},
+    {"RGB", nullptr, 1, 1142},
+    {"ChangeDisplayMode", nullptr, 0, 1134},
+    {"ReadRegistryKey", nullptr, 0, 725},
+    {"WriteRegistryValue", nullptr, 0, 1244},
+    {"DeleteRegistryValue", nullptr, 0, 1245},
+    {"GetJoystickState", nullptr, 0, 1251},
+    {"WinHelp", nullptr, 1, 1287},
+    {"HtmlHelp", nullptr, 1, 1289},
+    {"IsPreview", IsPreview, 1, 1293},
+    {"FileExists", nullptr, 1, 1254},
+    {"CopyFile", nullptr, 1, 1248},
+    {"GetFileVersion", nullptr, 1, 0},
+    {"ReportSetFilename", nullptr, 0, 1317},
+    {"ReportGetFilename", nullptr, 0, 1319},
+    {"ReportWriteString", nullptr, 0, 1320},
+    {"ReportClose", nullptr, 0, 1321},
+    {"LoadDLL", nullptr, 0, 1350},
+    {"GenerateGUID", nullptr, 0, 0},
+    {"StringReplace", nullptr, 1, 0},
+    {"GetLocale", nullptr, 1, 1353},
+    {"GetKeyState", nullptr, 1, 1354},
+    {"SetKeyState", nullptr, 1, 1355},
+};
+
+const PLXScriptMethodEntry* PLXGlobalFunctions::GetMethodTable()
+{
+    static const std::vector<PLXScriptMethodEntry> table = [] {
+        std::vector<PLXScriptMethodEntry> rows;
+        for (const PLXScriptMethodEntry& row : Rows)
+            if (row.callback)
+                rows.push_back(row);
+        rows.push_back(PLXScriptMethodEntry{nullptr, nullptr, 0, 0});
+        return rows;
+    }();
+    return table.data();
+}
+
+PLXPage* PLXGlobalFunctions::CallingPage(const RKScriptValue& thisValue)
+{
+    return thisValue.IsObject() ? dynamic_cast<PLXPage*>(thisValue.GetObjectChecked()) : nullptr;
+}
+
+PLXPageInstance* PLXGlobalFunctions::CallingInstance(const RKScriptValue& thisValue)
+{
+    PLXPage* page = CallingPage(thisValue);
+    return page ? page->GetRunViewInstance() : nullptr;
+}
+
+void PLXGlobalFunctions::SetCallerCodes(PLXObjectAction& action, const RKScriptValue& thisValue)
+{
+    PLXPageInstance* instance = CallingInstance(thisValue);
+    action.SetViewCode(instance ? instance->GetViewCode() : PLXObjectCode::Zero());
+    action.SetPageCode(instance ? instance->GetPageCode() : PLXObjectCode::Zero());
+}
+
+PLXPage* PLXGlobalFunctions::PageArgument(const RKScriptValue& argument, const RKScriptValue& thisValue)
+{
+    if (argument.IsObject()) {
+        auto* instance = dynamic_cast<PLXPageInstance*>(argument.GetObjectChecked());
+        if (instance)
+            return instance->GetPage();
+        // A page instance stands for scripts as its page's scope.
+        return dynamic_cast<PLXPage*>(argument.GetObjectChecked());
+    }
+    PLXPublication* publication = nullptr;
+    if (PLXPage* page = CallingPage(thisValue))
+        publication = page->GetPublication();
+    else if (thisValue.IsObject())
+        publication = dynamic_cast<PLXPublication*>(thisValue.GetObjectChecked());
+    if (!publication)
+        if (PLXPlayer* player = PLXPlayer::GetCurrentPlayer())
+            publication = dynamic_cast<PLXPublication*>(player->GetPublicationObject());
+    RKString name;
+    argument.ToString(name);
+    PLXPage* found = nullptr;
+    return publication && publication->FindPageByName(name.GetText(), found) ? found : nullptr;
+}

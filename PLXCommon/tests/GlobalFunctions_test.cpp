@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Player/PLXClockManager.h"
+#include "PLXCommon/Player/PLXTextFileManager.h"
+#include "PLXCommon/Script/PLXGlobalFunctions.h"
+#include "PLXCommon/Script/PLXScriptClockObject.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptParser.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
+#include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/tests/PLXTestPlayer.h"
+#include "script/tests/ScriptRunFixture.h"
+#include "testsupport/RKTestTempDir.h"
+
+namespace GlobalFunctionsTest {
+
+class FunctionsPlayer : public PLXTestPlayer {
+public:
+    PLXClockManager* GetClockManager() override { return &clocks; }
+    PLXTextFileManager* GetTextFileManager() override { return &textFiles; }
+    int32_t GetHostMode() override { return hostMode; }
+    void QueueRequest(PLXObjectAction* action) override { requests.push_back(action); }
+    ~FunctionsPlayer() override
+    {
+        for (PLXObjectAction* a : requests)
+            a->Release();
+    }
+    PLXClockManager clocks;
+    PLXTextFileManager textFiles;
+    int32_t hostMode = 1;
+    std::vector<PLXObjectAction*> requests;
+};
+
+// A global scope whose prototype is the global function table alone (this
+// is then no page: requests carry null codes).
+class FunctionScope : public PLXScriptGlobalObject {
+public:
+    FunctionScope() { Initialise(); }
+    ~FunctionScope() override { ClearProperties(); }
+    RKScriptObject* GetPrototype() override { return &m_prototype; }
+
+private:
+    PLXScriptPrototypeObject m_prototype{{PLXGlobalFunctions::GetMethodTable()}};
+};
+
+class GlobalFunctions : public ScriptFixture {
+protected:
+    std::string RunIn(PLXScriptGlobalObject* scope, const char* text)
+    {
+        PLXScriptParser parser("Script");
+        RKString report;
+        EXPECT_TRUE(parser.Parse(text, report)) << report.GetText();
+        CapturingOutput output;
+        {
+            PLXScriptSession session(&parser, scope, nullptr, 0);
+            session.SetOutput(&output);
+            for (int i = 0; i < 10 && !session.Execute(); ++i) {
+            }
+        }
+        return output.out + (output.errors.empty() ? "" : "ERR:" + output.errors);
+    }
+    void Tick(FunctionsPlayer& player, uint32_t time)
+    {
+        player.SetCurrentTime(time);
+        uint32_t next = 0;
+        player.clocks.UpdateScheduled(time, next);
+    }
+};
+
+// Python's csv module on the other side: "read FILE" prints each row's
+// fields joined by "|", "write FILE" writes rows with every field quoted.
+std::string Csv(const RKTestTempDir& dir, const std::string& mode, const std::string& file)
+{
+    const std::string script = dir.Write("csv_side.py",
+                                         "import csv, sys\n"
+                                         "if sys.argv[1] == 'read':\n"
+                                         "    with open(sys.argv[2], newline='') as f:\n"
+                                         "        for row in csv.reader(f):\n"
+                                         "            print('|'.join(row))\n"
+                                         "else:\n"
+                                         "    with open(sys.argv[2], 'w', newline='') as f:\n"
+                                         "        w = csv.writer(f, quoting=csv.QUOTE_ALL)\n"
+                                         "        w.writerow(['one', 'two, three', 'f\"our'])\n"
+                                         "        w.writerow(['five'])\n");
+    std::string out;
+    if (FILE* p = popen(("/usr/bin/python3 " + script + " " + mode + " " + file).c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace GlobalFunctionsTest
+
+using namespace GlobalFunctionsTest;
+
+TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
+{
+    ASSERT_EQ(sizeof(PLXGlobalFunctions::Rows) / sizeof(PLXGlobalFunctions::Rows[0]), 71u);
+    EXPECT_STREQ(PLXGlobalFunctions::Rows[0].name, "GotoPage");
+    EXPECT_STREQ(PLXGlobalFunctions::Rows[15].name, "CreateClock");
+    EXPECT_STREQ(PLXGlobalFunctions::Rows[57].name, "IsPreview");
+    EXPECT_STREQ(PLXGlobalFunctions::Rows[70].name, "SetKeyState");
+    size_t filled = 0;
+    for (const PLXScriptMethodEntry& row : PLXGlobalFunctions::Rows)
+        filled += row.callback != nullptr;
+    size_t joined = 0;
+    const PLXScriptMethodEntry* table = PLXGlobalFunctions::GetMethodTable();
+    for (; table[joined].name; ++joined)
+        EXPECT_NE(table[joined].callback, nullptr) << table[joined].name;
+    EXPECT_EQ(joined, filled);
+    EXPECT_EQ(table[joined].callback, nullptr);
+}
+
+TEST_F(GlobalFunctions, ClocksThroughTheScript)
+{
+    FunctionsPlayer player;
+    FunctionScope scope;
+    scope.DefineVariable("T", RKScriptValue(""));
+    Tick(player, 1000);
+    EXPECT_EQ(RunIn(&scope, "var c = CreateClock(\"lap\", \"T\"); Debug.trace(c); c.Start();"), "[ClockObject]");
+    Tick(player, 1000);
+    Tick(player, 1000 + 3725500);
+    EXPECT_EQ(RunIn(&scope, "Debug.trace(T);"), "01:02:05") << "the default format";
+    EXPECT_EQ(RunIn(&scope,
+                    "var c = GetClock(\"lap\"); Debug.trace(c.GetHours() + \",\" + c.GetMinutes() + \",\" + "
+                    "c.GetSeconds());"),
+              "1,2,5");
+    // Two objects of the same name drive one clock; a pause keeps its time.
+    EXPECT_EQ(RunIn(&scope, "var a = CreateClock(\"lap\", \"X\"); a.Pause();"), "");
+    EXPECT_EQ(player.clocks.GetClockCount(), 1u);
+    Tick(player, 1000 + 3725500);
+    Tick(player, 1000 + 3735500);
+    EXPECT_EQ(RunIn(&scope, "GetClock(\"lap\").Continue();"), "");
+    Tick(player, 1000 + 3735500);
+    Tick(player, 1000 + 3736500);
+    EXPECT_EQ(player.clocks.FindClock("lap")->elapsed, 3726500u);
+    // Start restarts from zero; Stop removes the clock, whose queries give 0.
+    EXPECT_EQ(RunIn(&scope, "var c = GetClock(\"lap\"); c.Start();"), "");
+    Tick(player, 2000000000);
+    Tick(player, 2000060000);
+    EXPECT_EQ(player.clocks.FindClock("lap")->elapsed, 60000u);
+    EXPECT_EQ(RunIn(&scope,
+                    "var c = GetClock(\"lap\"); c.Stop(); Debug.trace(c.GetMinutes()); "
+                    "Debug.trace(GetClock(\"lap\") == null); Debug.trace(CreateClock(\"x\") == null);"),
+              "0truetrue");
+    EXPECT_EQ(player.clocks.GetClockCount(), 0u);
+}
+
+TEST_F(GlobalFunctions, NavigationAndPlayerRequests)
+{
+    FunctionsPlayer player;
+    FunctionScope scope;
+    EXPECT_EQ(RunIn(&scope,
+                    "GotoNextPage(); GotoPreviousPage(); GotoForwardPage(); GotoBackwardPage(); GotoRandomPage(); "
+                    "GotoNextRandomPage(); GotoCurrentPage(); ExitPublication(); ReallyExitPublication(); "
+                    "GotoPage(\"nowhere\"); GotoPage(); LaunchSearch(1, 2); PlaySystemSound(\"question\"); "
+                    "PlaySystemSound(\"Whistle\");"),
+              "");
+    ASSERT_EQ(player.requests.size(), 12u);
+    const int32_t relative[] = {11, 10, 8, 9, 15, 16, 7};
+    for (size_t i = 0; i < 7; ++i) {
+        auto* g = dynamic_cast<PLXPlayerGotoPageAction*>(player.requests[i]);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetTarget(), PLXPlayer::kPlayerCode);
+        EXPECT_EQ(g->GetActionCode(), 101);
+        EXPECT_EQ(g->GetDestination(), PLXObjectCode(0, 0, relative[i]));
+        EXPECT_EQ(g->GetSecondCode(), PLXObjectCode(0, 0, 5));
+        EXPECT_EQ(g->GetPageCode(), PLXObjectCode::Zero()) << "not called from a page";
+    }
+    EXPECT_EQ(player.requests[7]->GetActionCode(), 102);
+    EXPECT_EQ(player.requests[8]->GetActionCode(), 103);
+    EXPECT_EQ(player.requests[9]->GetActionCode(), 105);
+    EXPECT_EQ(player.requests[9]->GetParameter(), 0x00020001);
+    EXPECT_EQ(player.requests[10]->GetActionCode(), 100);
+    EXPECT_EQ(player.requests[10]->GetParameter(), 32);
+    EXPECT_EQ(player.requests[11]->GetParameter(), 0);
+    // Views: none here. The stand-alone player is no preview.
+    EXPECT_EQ(RunIn(&scope,
+                    "Debug.trace(GetNumberViews()); Debug.trace(GetViewAt(5) === undefined); "
+                    "Debug.trace(GetNextView() === null); Debug.trace(IsPreview());"),
+              "0truetruefalse");
+    player.hostMode = 0;
+    EXPECT_EQ(RunIn(&scope, "Debug.trace(IsPreview());"), "true");
+}
+
+TEST_F(GlobalFunctions, FileObjectsAgreeWithPythonsCsv)
+{
+    FunctionsPlayer player;
+    FunctionScope scope;
+    RKTestTempDir dir;
+    const std::string written = dir.Path() + "/answers.csv";
+    scope.DefineVariable("P", RKScriptValue(written.c_str()));
+    EXPECT_EQ(RunIn(&scope,
+                    "var f = OpenFile(P, true); Debug.trace(f); f.Write(\"\"); f.WriteField(\"a,b\"); "
+                    "f.WriteField(\"say \\\"hi\\\"\"); f.WriteField(\"x\"); f.WriteLine(\"\"); "
+                    "f.WriteLine(\"plain line\"); f.Close(); f.WriteLine(\"after close\");"),
+              "[FileObject]");
+    EXPECT_EQ(Csv(dir, "read", written), "a,b|say \"hi\"|x\nplain line\n");
+
+    const std::string made = dir.Path() + "/made.csv";
+    Csv(dir, "write", made);
+    scope.DefineVariable("M", RKScriptValue(made.c_str()));
+    EXPECT_EQ(RunIn(&scope,
+                    "var f = OpenFile(M, false, true); var g = OpenFile(M);"
+                    "Debug.trace(f.ReadField() + \"|\" + f.ReadField() + \"|\" + g.ReadField() + \"/\");"
+                    "Debug.trace(f.EndOfFile()); Debug.trace(f.ReadField(false) + \"/\");"
+                    "Debug.trace(f.Read() + \"/\" + f.EndOfFile()); f.GotoFirstLine(); f.GotoNextLine();"
+                    "Debug.trace(f.ReadLine(true)); f.Close(); Debug.trace(OpenFile() == null);"),
+              "one|two, three|f\"our/false\"five\"//truefivetrue");
+    EXPECT_EQ(player.textFiles.GetOpenCount(), 0u) << "one open file for both objects, closed once";
+}
