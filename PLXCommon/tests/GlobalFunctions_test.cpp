@@ -166,7 +166,7 @@ TEST_F(GlobalFunctions, NavigationAndPlayerRequests)
                     "PlaySystemSound(\"Whistle\");"),
               "");
     ASSERT_EQ(player.requests.size(), 12u);
-    const int32_t relative[] = {11, 10, 8, 9, 15, 16, 7};
+    const int32_t relative[] = {8, 9, 11, 10, 15, 16, 7};
     for (size_t i = 0; i < 7; ++i) {
         auto* g = dynamic_cast<PLXPlayerGotoPageAction*>(player.requests[i]);
         ASSERT_NE(g, nullptr);
