@@ -14,6 +14,8 @@
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/View/IPLXRunViewManager.h"
 #include "PLXCommon/View/PLXView.h"
+#include "rklib2/RKSndLib2/RKSoundManager.h"
+#include "rklib2/RKUtil2/RKSaturate.h"
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptSession.h"
 #include "script/RKScriptValue.h"
@@ -195,6 +197,97 @@ RKScriptStatus& GetClock(RKScriptStatus& status, RKScriptExecutionContext* conte
     return AnswerObject(status, context, clock);
 }
 
+// The sound kinds, compared with case: "Wave", "Midi", "CD".
+enum class SoundKind { None, Wave, Midi, CD };
+
+SoundKind SoundKindOf(const RKScriptValue& argument)
+{
+    RKString kind;
+    argument.ToString(kind);
+    if (kind == RKString("Wave"))
+        return SoundKind::Wave;
+    if (kind == RKString("Midi"))
+        return SoundKind::Midi;
+    if (kind == RKString("CD"))
+        return SoundKind::CD;
+    return SoundKind::None;
+}
+
+RKSoundManager* Sounds()
+{
+    PLXApp* app = PLXApp::GetCurrent();
+    return app ? app->GetSoundManager() : nullptr;
+}
+
+RKScriptStatus& GetVolume(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                          int32_t count, const RKScriptValue&)
+{
+    if (count < 1 || !args)
+        return Answer(status, context, Undefined());
+    const int32_t channel = count >= 2 ? args[1].ToInteger() : -1;
+    RKSoundManager* sounds = Sounds();
+    int32_t volume = 0;
+    if (sounds) {
+        switch (SoundKindOf(args[0])) {
+        case SoundKind::Wave: volume = sounds->GetWaveVolume(channel, true); break;
+        case SoundKind::Midi: volume = sounds->GetMidiVolume(); break;
+        case SoundKind::CD: volume = sounds->GetCDVolume(); break;
+        case SoundKind::None: break;
+        }
+    }
+    return Answer(status, context, RKScriptValue(double(volume)));
+}
+
+RKScriptStatus& SetVolume(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                          const RKScriptValue&)
+{
+    RKSoundManager* sounds = Sounds();
+    if (count < 2 || !args || !sounds)
+        return Nothing(status);
+    const int32_t volume = args[1].ToInteger();
+    // Seconds to milliseconds, held to 32 bits.
+    const int32_t fade = count >= 3 ? RKSaturate(args[2].ToNumber() * 1000.0) : 0;
+    const int32_t channel = count >= 4 ? args[3].ToInteger() : -1;
+    switch (SoundKindOf(args[0])) {
+    case SoundKind::Wave:
+        if (fade != 0)
+            sounds->FadeWaveVolume(fade, volume, channel, nullptr, true);
+        else
+            sounds->SetWaveVolume(channel, volume, -1, true);
+        break;
+    case SoundKind::Midi:
+        if (fade != 0)
+            sounds->FadeMidiVolume(fade, volume, -1, nullptr);
+        else
+            sounds->SetMidiVolume(-1, volume);
+        break;
+    case SoundKind::CD:
+        if (fade != 0)
+            sounds->FadeCDVolume(fade, volume, -1, nullptr);
+        else
+            sounds->SetCDVolume(-1, volume);
+        break;
+    case SoundKind::None:
+        break;
+    }
+    return Nothing(status);
+}
+
+RKScriptStatus& StopSound(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                          const RKScriptValue&)
+{
+    RKSoundManager* sounds = Sounds();
+    if (count < 1 || !args || !sounds)
+        return Nothing(status);
+    switch (SoundKindOf(args[0])) {
+    case SoundKind::Wave: sounds->StopWave(-1); break;
+    case SoundKind::Midi: sounds->StopMidi(-1); break;
+    case SoundKind::CD: sounds->StopCD(-1); break;
+    case SoundKind::None: break;
+    }
+    return Nothing(status);
+}
+
 RKScriptStatus& LaunchSearch(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                              const RKScriptValue& thisValue)
 {
@@ -268,9 +361,9 @@ const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
     {"GetClock", GetClock, 1, 403},
     {"PlayCDTrack", nullptr, 0, 423},
     {"CreateCDPlayer", nullptr, 0, 399},
-    {"GetVolume", nullptr, 1, 538},
-    {"SetVolume", nullptr, 0, 422},
-    {"StopSound", nullptr, 0, 396},
+    {"GetVolume", GetVolume, 1, 538},
+    {"SetVolume", SetVolume, 0, 422},
+    {"StopSound", StopSound, 0, 396},
     {"PrintPage", nullptr, 0, 584},
     {"PrintString", nullptr, 0, 40},
     {"SetBookmark", nullptr, 0, 539},

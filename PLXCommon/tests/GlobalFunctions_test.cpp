@@ -14,6 +14,7 @@
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
+#include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "script/tests/ScriptRunFixture.h"
 #include "testsupport/RKTestTempDir.h"
 
@@ -23,6 +24,7 @@ class FunctionsPlayer : public PLXTestPlayer {
 public:
     PLXClockManager* GetClockManager() override { return &clocks; }
     PLXTextFileManager* GetTextFileManager() override { return &textFiles; }
+    RKSoundManager* GetSoundManager() override { return &sounds; }
     int32_t GetHostMode() override { return hostMode; }
     void QueueRequest(PLXObjectAction* action) override { requests.push_back(action); }
     ~FunctionsPlayer() override
@@ -32,6 +34,7 @@ public:
     }
     PLXClockManager clocks;
     PLXTextFileManager textFiles;
+    RKSoundManager sounds;
     int32_t hostMode = 1;
     std::vector<PLXObjectAction*> requests;
 };
@@ -217,4 +220,19 @@ TEST_F(GlobalFunctions, FileObjectsAgreeWithPythonsCsv)
                     "Debug.trace(f.ReadLine(true)); f.Close(); Debug.trace(OpenFile() == null);"),
               "one|two, three|f\"our/false\"five\"//truefivetrue");
     EXPECT_EQ(player.textFiles.GetOpenCount(), 0u) << "one open file for both objects, closed once";
+}
+
+TEST_F(GlobalFunctions, VolumesByKindComparedWithCase)
+{
+    FunctionsPlayer player;
+    FunctionScope scope;
+    EXPECT_EQ(RunIn(&scope,
+                    "SetVolume(\"Wave\", 40); SetVolume(\"Midi\", 30); SetVolume(\"CD\", 20); SetVolume(\"wave\", 5);"
+                    "SetVolume(\"Wave\"); Debug.trace(GetVolume(\"Wave\") + \" \" + GetVolume(\"Midi\") + \" \" + "
+                    "GetVolume(\"CD\") + \" \" + GetVolume(\"wave\") + \" \" + (GetVolume() === undefined));"),
+              "40 30 20 0 true");
+    // A fade does not jump: the volume moves on as the sound manager runs.
+    EXPECT_EQ(RunIn(&scope, "SetVolume(\"Wave\", 90, 2); SetVolume(\"Midi\", 90, 1e300); StopSound(\"Midi\");"
+                            "StopSound(); Debug.trace(GetVolume(\"Wave\") + \" \" + GetVolume(\"Midi\"));"),
+              "40 30");
 }
