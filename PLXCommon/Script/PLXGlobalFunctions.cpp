@@ -1,9 +1,13 @@
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Actions/PLXPrinterAction.h"
+#include "PLXCommon/Player/PLXPlayerLinks.h"
+#include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
@@ -197,6 +201,138 @@ RKScriptStatus& GetClock(RKScriptStatus& status, RKScriptExecutionContext* conte
     return AnswerObject(status, context, clock);
 }
 
+// Download figures of the page a function names (a player page; others
+// give the defaults of the rows).
+struct DownloadFigures {
+    bool found = false;
+    int64_t position = 0, total = 0;
+};
+
+DownloadFigures Download(RKScriptValue* args, int32_t count, const RKScriptValue& thisValue)
+{
+    DownloadFigures figures;
+    auto* page = count >= 1 && args ? dynamic_cast<PLXPlayerPage*>(PLXGlobalFunctions::PageArgument(args[0], thisValue))
+                                    : nullptr;
+    if (!page)
+        return figures;
+    figures.found = true;
+    figures.total = page->GetDownloadTotal();
+    bool done = false;
+    const int32_t position = page->GetDownloadPosition(done);
+    figures.position = position == -1 ? figures.total : position;
+    return figures;
+}
+
+RKScriptStatus& GetPageDownloadPercent(RKScriptStatus& status, RKScriptExecutionContext* context,
+                                       RKScriptValue* args, int32_t count, const RKScriptValue& thisValue)
+{
+    if (count < 1 || !args)
+        return Nothing(status);
+    const DownloadFigures f = Download(args, count, thisValue);
+    int64_t percent = 100;
+    if (f.found && f.total != 0)
+        percent = std::min<int64_t>(100, f.position * 100 / f.total);
+    return Answer(status, context, RKScriptValue(int32_t(percent)));
+}
+
+RKScriptStatus& GetPageDownloadPosition(RKScriptStatus& status, RKScriptExecutionContext* context,
+                                        RKScriptValue* args, int32_t count, const RKScriptValue& thisValue)
+{
+    if (count < 1 || !args)
+        return Nothing(status);
+    const DownloadFigures f = Download(args, count, thisValue);
+    return Answer(status, context, RKScriptValue(double(f.found ? f.position : 2147483647)));
+}
+
+RKScriptStatus& GetPageDownloadTotal(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                                     int32_t count, const RKScriptValue& thisValue)
+{
+    if (count < 1 || !args)
+        return Nothing(status);
+    const DownloadFigures f = Download(args, count, thisValue);
+    return Answer(status, context, RKScriptValue(double(f.found ? f.total : 0)));
+}
+
+constexpr uint32_t kPrintDialog = 0x80000000u, kPrintProgress = 0x40000000u, kPrintLandscape = 0x00100000u,
+                   kPrintFit = 0x00200000u, kPrintCentre = 0x00400000u, kPrintText = 0x00800000u,
+                   kPrintPageKind = 0x01000000u;
+
+PLXPrinterAction* PrinterRequest(const RKScriptValue& thisValue, uint32_t flags)
+{
+    auto* action = new PLXPrinterAction;
+    action->SetTarget(PLXPlayer::kPrinterCode);
+    action->SetActionCode(900);
+    PLXGlobalFunctions::SetCallerCodes(*action, thisValue);
+    action->SetPrintFlags(flags);
+    return action;
+}
+
+RKScriptStatus& PrintPage(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                          const RKScriptValue& thisValue)
+{
+    PLXPage* page = count >= 1 && args ? PLXGlobalFunctions::PageArgument(args[0], thisValue) : nullptr;
+    if (!page)
+        return Nothing(status);
+    auto flag = [&](int32_t i, bool missing) { return i < count ? args[i].ToBoolean() : missing; };
+    // The printer prints a page only with the page kind set.
+    uint32_t flags = kPrintPageKind;
+    if (flag(1, false))
+        flags |= kPrintDialog;
+    if (flag(2, false))
+        flags |= kPrintProgress;
+    if (flag(3, true))
+        flags |= kPrintLandscape;
+    if (flag(4, false))
+        flags |= kPrintFit;
+    if (flag(5, false))
+        flags |= kPrintCentre;
+    PLXPrinterAction* action = PrinterRequest(thisValue, flags);
+    action->SetPrintedObject(page->GetObjectCode());
+    action->SetResolution(count > 6 ? args[6].ToInteger() : 2);
+    float margins[4] = {2.54f, 2.54f, 2.54f, 2.54f};
+    for (int32_t i = 0; i < 4; ++i)
+        if (7 + i < count)
+            margins[i] = float(args[7 + i].ToNumber());
+    action->SetMargins(margins[0], margins[1], margins[2], margins[3]);
+    QueueForPlayer(action);
+    return Nothing(status);
+}
+
+RKScriptStatus& PrintString(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                            const RKScriptValue& thisValue)
+{
+    if (count < 1 || !args)
+        return Nothing(status);
+    RKString text;
+    args[0].ToString(text);
+    if (text.IsEmpty())
+        return Nothing(status);
+    uint32_t flags = kPrintText;
+    if (count > 1 && args[1].ToBoolean())
+        flags |= kPrintDialog;
+    if (count > 2 && args[2].ToBoolean())
+        flags |= kPrintProgress;
+    if (count <= 3 || args[3].ToBoolean())
+        flags |= kPrintLandscape;
+    PLXPrinterAction* action = PrinterRequest(thisValue, flags);
+    action->SetFileName(text);
+    QueueForPlayer(action);
+    return Nothing(status);
+}
+
+RKScriptStatus& ChangeDisplayMode(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                                  int32_t count, const RKScriptValue&)
+{
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    if (count < 1 || !args || !player)
+        return Answer(status, context, RKScriptValue::MakeBoolean(false));
+    const int32_t size = args[0].ToInteger();
+    const int32_t depth = count >= 2 ? args[1].ToInteger() : -1;
+    auto* publication = dynamic_cast<PLXScriptGlobalObject*>(player->GetPublicationObject());
+    const bool changed = PLXPlayerLinks::ChangeDisplayMode(*player, size, depth, publication, nullptr);
+    return Answer(status, context, RKScriptValue::MakeBoolean(changed));
+}
+
 // The sound kinds, compared with case: "Wave", "Midi", "CD".
 enum class SoundKind { None, Wave, Midi, CD };
 
@@ -364,8 +500,8 @@ const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
     {"GetVolume", GetVolume, 1, 538},
     {"SetVolume", SetVolume, 0, 422},
     {"StopSound", StopSound, 0, 396},
-    {"PrintPage", nullptr, 0, 584},
-    {"PrintString", nullptr, 0, 40},
+    {"PrintPage", PrintPage, 0, 584},
+    {"PrintString", PrintString, 0, 40},
     {"SetBookmark", nullptr, 0, 539},
     {"ClearBookmark", nullptr, 0, 540},
     {"GotoBookmark", nullptr, 0, 424},
@@ -374,9 +510,9 @@ const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
     {"OpenSearch", nullptr, 0, 602},
     {"LaunchFile", nullptr, 0, 613},
     {"LaunchURL", nullptr, 0, 614},
-    {"GetPageDownloadPercent", nullptr, 1, 542},
-    {"GetPageDownloadPosition", nullptr, 1, 544},
-    {"GetPageDownloadTotal", nullptr, 1, 545},
+    {"GetPageDownloadPercent", GetPageDownloadPercent, 1, 542},
+    {"GetPageDownloadPosition", GetPageDownloadPosition, 1, 544},
+    {"GetPageDownloadTotal", GetPageDownloadTotal, 1, 545},
     {"IsKeyPressed", nullptr, 1, 543},
     {"IsMousePressed", nullptr, 1, 647},
     {"InternetPostData", nullptr, 0, 590},
@@ -392,7 +528,7 @@ const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
     {"GetINISectionData", nullptr, 0, 1136},
     {"DeleteFile", nullptr, 0, 1140},
     {"RGB", nullptr, 1, 1142},
-    {"ChangeDisplayMode", nullptr, 0, 1134},
+    {"ChangeDisplayMode", ChangeDisplayMode, 0, 1134},
     {"ReadRegistryKey", nullptr, 0, 725},
     {"WriteRegistryValue", nullptr, 0, 1244},
     {"DeleteRegistryValue", nullptr, 0, 1245},

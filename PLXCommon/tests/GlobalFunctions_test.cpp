@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Player/PLXClockManager.h"
 #include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
@@ -235,4 +236,26 @@ TEST_F(GlobalFunctions, VolumesByKindComparedWithCase)
     EXPECT_EQ(RunIn(&scope, "SetVolume(\"Wave\", 90, 2); SetVolume(\"Midi\", 90, 1e300); StopSound(\"Midi\");"
                             "StopSound(); Debug.trace(GetVolume(\"Wave\") + \" \" + GetVolume(\"Midi\"));"),
               "40 30");
+}
+
+TEST_F(GlobalFunctions, PrintingDownloadsAndDisplayModeWithoutTheirPage)
+{
+    FunctionsPlayer player;
+    FunctionScope scope;
+    EXPECT_EQ(RunIn(&scope,
+                    "PrintString(\"hello\"); PrintString(\"x\", true, true, false); PrintString(\"\"); PrintString();"
+                    "PrintPage(\"nowhere\"); PrintPage();"
+                    "Debug.trace(GetPageDownloadPercent(\"nowhere\") + \" \" + (GetPageDownloadPosition(\"nowhere\") == 2147483647) + "
+                    "\" \" + GetPageDownloadTotal(\"nowhere\") + \" \" + (GetPageDownloadPercent() === undefined) + "
+                    "\" \" + ChangeDisplayMode());"),
+              "100 true 0 true false");
+    ASSERT_EQ(player.requests.size(), 2u);
+    auto* first = dynamic_cast<PLXPrinterAction*>(player.requests[0]);
+    auto* second = dynamic_cast<PLXPrinterAction*>(player.requests[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetTarget(), PLXPlayer::kPrinterCode);
+    EXPECT_EQ(first->GetActionCode(), 900);
+    EXPECT_EQ(first->GetFlags(), 0x00900000u) << "text, landscape by default";
+    EXPECT_STREQ(first->GetFileName().GetText(), "hello");
+    EXPECT_EQ(second->GetFlags(), 0xC0800000u);
 }
