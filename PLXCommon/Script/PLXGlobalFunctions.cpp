@@ -12,10 +12,14 @@
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
+#include "PLXCommon/Script/PLXScriptCDAudioObject.h"
 #include "PLXCommon/Script/PLXScriptClockObject.h"
 #include "PLXCommon/Script/PLXScriptFileObject.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
+#include "PLXCommon/Script/PLXScriptThread.h"
+#include "PLXCommon/Script/PLXScriptWaiting.h"
 #include "PLXCommon/View/IPLXRunViewManager.h"
 #include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
@@ -424,6 +428,81 @@ RKScriptStatus& StopSound(RKScriptStatus& status, RKScriptExecutionContext*, RKS
     return Nothing(status);
 }
 
+RKScriptStatus& CreateCDPlayer(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                               const RKScriptValue&)
+{
+    return AnswerObject(status, context, new PLXScriptCDAudioObject);
+}
+
+// Seconds to milliseconds, held to 32 bits.
+int32_t SecondsToMs(const RKScriptValue& seconds)
+{
+    return RKSaturate(seconds.ToNumber() * 1000.0);
+}
+
+RKScriptStatus& PlayCDTrack(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
+                            int32_t count, const RKScriptValue& thisValue)
+{
+    if (!context || !thisValue.IsObject() || !dynamic_cast<PLXRecursiveObjectContainer*>(thisValue.GetObjectChecked()))
+        return Nothing(status);
+    if (count < 1 || !args) {
+        context->PopStatementPosition(nullptr);
+        return Nothing(status);
+    }
+    if (!PLXScriptBeginResumableCall(context))
+        return PLXScriptCompleteCall(status, context, false);
+    int32_t plays = 1, volume = 100, start = 0, end = -1, fadeIn = 0, fadeOut = 0;
+    bool wait = false;
+    const int32_t track = args[0].ToInteger();
+    if (count >= 2)
+        plays = args[1].ToInteger();
+    auto waitOption = [](const RKScriptValue& value) {
+        if (value.IsString()) {
+            RKString text;
+            value.ToString(text);
+            return text == RKString("wait");
+        }
+        return value.ToBoolean();
+    };
+    if (count == 3) {
+        wait = waitOption(args[2]);
+    } else if (count > 3) {
+        volume = args[2].ToInteger();
+        start = SecondsToMs(args[3]);
+        if (count >= 5)
+            end = SecondsToMs(args[4]);
+        if (count >= 6)
+            fadeIn = SecondsToMs(args[5]);
+        if (count >= 7)
+            fadeOut = SecondsToMs(args[6]);
+        if (count >= 9)
+            wait = waitOption(args[8]);
+    }
+    auto* cd = new PLXScriptCDAudioObject;
+    cd->SetVolume(volume);
+    cd->SetFadeIn(fadeIn);
+    cd->SetFadeOut(fadeOut);
+    auto* thread = wait ? dynamic_cast<PLXScriptThread*>(context->GetSession()) : nullptr;
+    if (thread) {
+        thread->SetWaiting(true);
+        cd->SetWaiter(thread);
+    }
+    const bool started = cd->Play(track, start, end, plays == INT32_MIN ? plays : plays - 1);
+    if (!wait) {
+        context->SetReturnValue(RKScriptValue(static_cast<RKScriptObject*>(cd)));
+        cd->Release();
+        return PLXScriptCompleteCallNoWait(status, context, 1);
+    }
+    context->SetReturnValue(RKScriptValue::MakeBoolean(started));
+    // A play that never started brings no end: the thread does not wait.
+    if (thread && !started) {
+        thread->SetWaiting(false);
+        cd->SetWaiter(nullptr);
+    }
+    cd->Release();
+    return PLXScriptCompleteCall(status, context, true);
+}
+
 RKScriptStatus& LaunchSearch(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                              const RKScriptValue& thisValue)
 {
@@ -495,8 +574,8 @@ const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
     {"OpenFile", OpenFile, 0, 553},
     {"CreateClock", CreateClock, 0, 421},
     {"GetClock", GetClock, 1, 403},
-    {"PlayCDTrack", nullptr, 0, 423},
-    {"CreateCDPlayer", nullptr, 0, 399},
+    {"PlayCDTrack", PlayCDTrack, 0, 423},
+    {"CreateCDPlayer", CreateCDPlayer, 0, 399},
     {"GetVolume", GetVolume, 1, 538},
     {"SetVolume", SetVolume, 0, 422},
     {"StopSound", StopSound, 0, 396},

@@ -1,5 +1,5 @@
 // Fuzz target: the bytes choose calls of the global functions and of the
-// clock and file objects' methods, with arguments from numbers of every
+// clock, file and CD objects' methods, with arguments from numbers of every
 // size (seconds whose milliseconds overflow, NaN, negative counts), texts,
 // flags, missing arguments and objects that are gone; a script of those
 // calls runs on a global scope of the player's functions. Files are made
@@ -14,6 +14,7 @@
 #include "PLXCommon/Player/PLXClockManager.h"
 #include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
+#include "PLXCommon/Script/PLXScriptCDAudioObject.h"
 #include "PLXCommon/Script/PLXScriptClockObject.h"
 #include "PLXCommon/Script/PLXScriptFileObject.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
@@ -59,7 +60,7 @@ const char* const kLiterals[] = {
     "0", "-1", "1", "3", "0.5", "1e308", "-1e308", "0 / 0", "1 / 0", "2147484", "-2147484", "2147483648",
     "-5", "'Wave'", "'Midi'", "'CD'", "'wave'", "'wait'", "'Wait'", "true", "false", "null", "undefined",
     "'lap'", "'T'", "'[hh]:[mm]:[ss].[ff]'", "P + 'a.txt'", "P + 'b.csv'", "P + 'sub/c.txt'", "'Question'",
-    "c", "f", "dead", "new Object()", "'a,\"b\"\\n'", "''", "4294967296", "1e-300",
+    "c", "f", "d", "dead", "new Object()", "'a,\"b\"\\n'", "''", "4294967296", "1e-300",
 };
 
 std::string Argument(const uint8_t*& p, const uint8_t* end)
@@ -87,6 +88,8 @@ std::string Call(const uint8_t*& p, const uint8_t* end)
         names.push_back(std::string("c.") + e->name);
     for (const PLXScriptMethodEntry* e = PLXScriptFileObject::MethodTable; e->name; ++e)
         names.push_back(std::string("f.") + e->name);
+    for (const PLXScriptMethodEntry* e = PLXScriptCDAudioObject::MethodTable; e->name; ++e)
+        names.push_back(std::string("d.") + e->name);
     names.push_back("dead.Start");
     names.push_back("dead.ReadLine");
     const size_t pick = *p++ % names.size();
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)confined;
-    std::string script = "var v; var c = CreateClock('lap', 'T'); var f = OpenFile(P + 'a.txt');\n";
+    std::string script = "var v; var c = CreateClock('lap', 'T'); var f = OpenFile(P + 'a.txt'); var d = CreateCDPlayer();\n";
     const uint8_t* p = data;
     const uint8_t* end = data + size;
     for (int32_t calls = 0; p < end && calls < 48; ++calls)

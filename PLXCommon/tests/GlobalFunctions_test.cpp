@@ -14,6 +14,10 @@
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/Script/PLXScriptThread.h"
+#include "platform/RKSysMci.h"
+#include "platform/RKSysMessage.h"
+#include "script/RKScriptExecutionContext.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "script/tests/ScriptRunFixture.h"
@@ -258,4 +262,129 @@ TEST_F(GlobalFunctions, PrintingDownloadsAndDisplayModeWithoutTheirPage)
     EXPECT_EQ(first->GetFlags(), 0x00900000u) << "text, landscape by default";
     EXPECT_STREQ(first->GetFileName().GetText(), "hello");
     EXPECT_EQ(second->GetFlags(), 0xC0800000u);
+}
+
+namespace GlobalFunctionsTest {
+
+uint32_t Tmsf(uint32_t t, uint32_t m, uint32_t s)
+{
+    return t | (m << 8) | (s << 16);
+}
+
+// Ten tracks of 4:30 after a two-second lead-in; records the plays.
+class TestDrive : public RKSysCDAudioDevice {
+public:
+    bool IsMediaPresent() override { return true; }
+    int32_t GetTrackCount() override { return 10; }
+    bool GetTrackStart(int32_t track, uint32_t& msf) override
+    {
+        if (track < 1 || track > 10)
+            return false;
+        const uint32_t frames = 150 + uint32_t(track - 1) * 270 * 75;
+        msf = (frames / 4500) | (frames / 75 % 60) << 8 | (frames % 75) << 16;
+        return true;
+    }
+    bool GetTrackLength(int32_t track, uint32_t& msf) override
+    {
+        if (track < 1 || track > 10)
+            return false;
+        msf = 4 | 30 << 8;
+        return true;
+    }
+    void SetDoorOpen(bool) override {}
+    bool Play(uint32_t from, bool hasFrom, uint32_t to, bool hasTo) override
+    {
+        plays.push_back({hasFrom ? from : 0, hasTo ? to : 0xFFFFFFFFu});
+        return true;
+    }
+    void Stop() override { ++stops; }
+    int32_t stops = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> plays;
+};
+
+// A page-like container whose prototype is the global function table.
+class ContainerScope : public PLXTestPage {
+public:
+    ContainerScope() : PLXTestPage(1) {}
+    RKScriptObject* GetPrototype() override { return &m_prototype; }
+
+private:
+    PLXScriptPrototypeObject m_prototype{{PLXGlobalFunctions::GetMethodTable()}};
+};
+
+void PumpMessages()
+{
+    RKSysMSG msg;
+    while (RKSysPeekMessage(msg, 0, 0, 0, RK_PM_REMOVE)) {
+        RKSysTranslateMessage(msg);
+        RKSysDispatchMessage(msg);
+    }
+}
+
+RKScriptNativeMethod Row(const char* name)
+{
+    for (const PLXScriptMethodEntry& row : PLXGlobalFunctions::Rows)
+        if (std::string(row.name) == name)
+            return row.callback;
+    return nullptr;
+}
+
+} // namespace GlobalFunctionsTest
+
+TEST_F(GlobalFunctions, CDPlaysAsTrackMinuteSecondPositions)
+{
+    TestDrive drive;
+    RKSysSetCDAudioDevice(&drive);
+    {
+        FunctionsPlayer player;
+        ContainerScope scope;
+        EXPECT_EQ(RunIn(&scope,
+                        "var c = PlayCDTrack(3, 1, 100, 65); Debug.trace(c + ' ' + c.IsPlaying() + ' ');"
+                        "var d = CreateCDPlayer(); d.Play(2, 2, 80, 0, 30); d.Play(); Debug.trace(d.GetTrackLength() + ' ' +"
+                        "d.GetTrackLength(3) + ' ' + PlayCDTrack()); d.Stop(); Debug.trace(' ' + d.IsPlaying());"),
+                  "[CDAudio] true -1 270 undefined false");
+        const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+            {Tmsf(3, 1, 5), Tmsf(4, 0, 0)}, {Tmsf(2, 0, 0), Tmsf(2, 0, 30)}, {Tmsf(1, 0, 0), Tmsf(2, 0, 0)}};
+        EXPECT_EQ(drive.plays, expected);
+        EXPECT_EQ(player.sounds.GetCDVolume(), 100);
+
+        // "wait" waits, the end of the play resumes the thread; "Wait" does not.
+        RKScriptNativeMethod play = Row("PlayCDTrack");
+        ASSERT_NE(play, nullptr);
+        const RKScriptValue self(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(&scope)));
+        struct Case {
+            RKScriptValue option;
+            bool waits;
+        } cases[] = {{RKScriptValue("wait"), true}, {RKScriptValue::MakeBoolean(true), true}, {RKScriptValue("Wait"), false}};
+        for (const Case& c : cases) {
+            auto* thread = new PLXScriptThread(&scope, nullptr);
+            RKScriptExecutionContext context(thread, nullptr, GlobalCode);
+            std::vector<RKScriptValue> args = {RKScriptValue(3), RKScriptValue(1), c.option};
+            RKScriptStatus status;
+            play(status, &context, args.data(), int32_t(args.size()), self);
+            EXPECT_EQ(thread->IsWaitingForAction(), c.waits);
+            EXPECT_EQ(status.Get(), c.waits ? RKScriptStatusSuspended : RKScriptStatusReturn);
+            RKSysCDAudioPlayDone();
+            PumpMessages();
+            EXPECT_FALSE(thread->IsWaitingForAction()) << "the end of the play resumes it";
+            thread->RKReferenceClass::Release();
+        }
+    }
+    // Without a drive nothing starts, and a waiting call answers at once.
+    RKSysSetCDAudioDevice(nullptr);
+    {
+        FunctionsPlayer player;
+        ContainerScope scope;
+        auto* thread = new PLXScriptThread(&scope, nullptr);
+        RKScriptExecutionContext context(thread, nullptr, GlobalCode);
+        std::vector<RKScriptValue> args = {RKScriptValue(3), RKScriptValue(1), RKScriptValue("wait")};
+        RKScriptStatus status;
+        Row("PlayCDTrack")(status, &context, args.data(), int32_t(args.size()),
+                           RKScriptValue(static_cast<RKScriptObject*>(static_cast<PLXScriptGlobalObject*>(&scope))));
+        EXPECT_FALSE(thread->IsWaitingForAction());
+        EXPECT_EQ(status.Get(), RKScriptStatusReturn);
+        EXPECT_FALSE(context.GetReturnValue().ToBoolean());
+        thread->RKReferenceClass::Release();
+        EXPECT_EQ(RunIn(&scope, "Debug.trace(CreateCDPlayer().GetTrackLength(1));"), "-1");
+    }
 }
