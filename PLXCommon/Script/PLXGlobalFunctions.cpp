@@ -7,6 +7,7 @@
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Player/PLXPlayerLinks.h"
+#include "PLXCommon/Player/PLXPlayerNavigation.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -558,13 +559,13 @@ using namespace PLXGlobalFunctionCalls;
 // Rows without a function yet keep their place, flag and number.
 const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
     {"GotoPage", GotoPage, 0, 529},
-    {"GotoNextPage", GotoRelative<&PLXGlobalFunctions::kNextPage>, 0, 546},
-    {"GotoPreviousPage", GotoRelative<&PLXGlobalFunctions::kPreviousPage>, 0, 547},
-    {"GotoForwardPage", GotoRelative<&PLXGlobalFunctions::kForwardPage>, 0, 530},
-    {"GotoBackwardPage", GotoRelative<&PLXGlobalFunctions::kBackwardPage>, 0, 531},
-    {"GotoRandomPage", GotoRelative<&PLXGlobalFunctions::kRandomPage>, 0, 532},
-    {"GotoNextRandomPage", GotoRelative<&PLXGlobalFunctions::kNextRandomPage>, 0, 533},
-    {"GotoCurrentPage", GotoRelative<&PLXGlobalFunctions::kCurrentPage>, 0, 1138},
+    {"GotoNextPage", GotoRelative<&PLXPlayerNavigation::kNext>, 0, 546},
+    {"GotoPreviousPage", GotoRelative<&PLXPlayerNavigation::kPrevious>, 0, 547},
+    {"GotoForwardPage", GotoRelative<&PLXPlayerNavigation::kForward>, 0, 530},
+    {"GotoBackwardPage", GotoRelative<&PLXPlayerNavigation::kBack>, 0, 531},
+    {"GotoRandomPage", GotoRelative<&PLXPlayerNavigation::kRandom>, 0, 532},
+    {"GotoNextRandomPage", GotoRelative<&PLXPlayerNavigation::kNextRandom>, 0, 533},
+    {"GotoCurrentPage", GotoRelative<&PLXPlayerNavigation::kCurrent>, 0, 1138},
     {"ExitPublication", PlayerRequest<PLXPlayer::kExit>, 0, 534},
     {"ReallyExitPublication", PlayerRequest<PLXPlayer::kQuit>, 0, 535},
     {"GetFirstView", GetFirstView, 1, 443},

@@ -35,14 +35,4 @@ public:
     // A page argument: a page instance's page, else a page name of the
     // calling script's publication; null when none is found.
     static PLXPage* PageArgument(const RKScriptValue& argument, const RKScriptValue& thisValue);
-
-    // Relative page codes, as the player's navigation reads them: the page
-    // after or before the current one, back or forward in the history.
-    static constexpr PLXObjectCode kCurrentPage = PLXObjectCode(0, 0, 7);
-    static constexpr PLXObjectCode kNextPage = PLXObjectCode(0, 0, 8);
-    static constexpr PLXObjectCode kPreviousPage = PLXObjectCode(0, 0, 9);
-    static constexpr PLXObjectCode kBackwardPage = PLXObjectCode(0, 0, 10);
-    static constexpr PLXObjectCode kForwardPage = PLXObjectCode(0, 0, 11);
-    static constexpr PLXObjectCode kRandomPage = PLXObjectCode(0, 0, 15);
-    static constexpr PLXObjectCode kNextRandomPage = PLXObjectCode(0, 0, 16);
 };

@@ -21,6 +21,7 @@
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/tests/PLXTestFunctionScope.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "platform/RKSysDebug.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
@@ -38,16 +39,6 @@ public:
     PLXClockManager clocks;
     PLXTextFileManager textFiles;
     RKSoundManager sounds;
-};
-
-class Scope : public PLXScriptGlobalObject {
-public:
-    Scope() { Initialise(); }
-    ~Scope() override { ClearProperties(); }
-    RKScriptObject* GetPrototype() override { return &m_prototype; }
-
-private:
-    PLXScriptPrototypeObject m_prototype{{PLXGlobalFunctions::GetMethodTable()}};
 };
 
 class Discard : public IRKScriptOutput {
@@ -125,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t calls = 0; p < end && calls < 48; ++calls)
         script += Call(p, end);
     Player player;
-    auto scope = std::make_unique<Scope>();
+    auto scope = std::make_unique<PLXTestFunctionScope>();
     scope->DefineVariable("T", RKScriptValue(""));
     scope->DefineVariable("P", RKScriptValue((folder.Path() + "/").c_str()));
     // An object whose handle names nothing any more.

@@ -18,6 +18,7 @@
 #include "platform/RKSysMci.h"
 #include "platform/RKSysMessage.h"
 #include "script/RKScriptExecutionContext.h"
+#include "PLXCommon/tests/PLXTestFunctionScope.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "script/tests/ScriptRunFixture.h"
@@ -42,18 +43,6 @@ public:
     RKSoundManager sounds;
     int32_t hostMode = 1;
     std::vector<PLXObjectAction*> requests;
-};
-
-// A global scope whose prototype is the global function table alone (this
-// is then no page: requests carry null codes).
-class FunctionScope : public PLXScriptGlobalObject {
-public:
-    FunctionScope() { Initialise(); }
-    ~FunctionScope() override { ClearProperties(); }
-    RKScriptObject* GetPrototype() override { return &m_prototype; }
-
-private:
-    PLXScriptPrototypeObject m_prototype{{PLXGlobalFunctions::GetMethodTable()}};
 };
 
 class GlobalFunctions : public ScriptFixture {
@@ -131,7 +120,7 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
 TEST_F(GlobalFunctions, ClocksThroughTheScript)
 {
     FunctionsPlayer player;
-    FunctionScope scope;
+    PLXTestFunctionScope scope;
     scope.DefineVariable("T", RKScriptValue(""));
     Tick(player, 1000);
     EXPECT_EQ(RunIn(&scope, "var c = CreateClock(\"lap\", \"T\"); Debug.trace(c); c.Start();"), "[ClockObject]");
@@ -166,7 +155,7 @@ TEST_F(GlobalFunctions, ClocksThroughTheScript)
 TEST_F(GlobalFunctions, NavigationAndPlayerRequests)
 {
     FunctionsPlayer player;
-    FunctionScope scope;
+    PLXTestFunctionScope scope;
     EXPECT_EQ(RunIn(&scope,
                     "GotoNextPage(); GotoPreviousPage(); GotoForwardPage(); GotoBackwardPage(); GotoRandomPage(); "
                     "GotoNextRandomPage(); GotoCurrentPage(); ExitPublication(); ReallyExitPublication(); "
@@ -203,7 +192,7 @@ TEST_F(GlobalFunctions, NavigationAndPlayerRequests)
 TEST_F(GlobalFunctions, FileObjectsAgreeWithPythonsCsv)
 {
     FunctionsPlayer player;
-    FunctionScope scope;
+    PLXTestFunctionScope scope;
     RKTestTempDir dir;
     const std::string written = dir.Path() + "/answers.csv";
     scope.DefineVariable("P", RKScriptValue(written.c_str()));
@@ -230,7 +219,7 @@ TEST_F(GlobalFunctions, FileObjectsAgreeWithPythonsCsv)
 TEST_F(GlobalFunctions, VolumesByKindComparedWithCase)
 {
     FunctionsPlayer player;
-    FunctionScope scope;
+    PLXTestFunctionScope scope;
     EXPECT_EQ(RunIn(&scope,
                     "SetVolume(\"Wave\", 40); SetVolume(\"Midi\", 30); SetVolume(\"CD\", 20); SetVolume(\"wave\", 5);"
                     "SetVolume(\"Wave\"); Debug.trace(GetVolume(\"Wave\") + \" \" + GetVolume(\"Midi\") + \" \" + "
@@ -245,7 +234,7 @@ TEST_F(GlobalFunctions, VolumesByKindComparedWithCase)
 TEST_F(GlobalFunctions, PrintingDownloadsAndDisplayModeWithoutTheirPage)
 {
     FunctionsPlayer player;
-    FunctionScope scope;
+    PLXTestFunctionScope scope;
     EXPECT_EQ(RunIn(&scope,
                     "PrintString(\"hello\"); PrintString(\"x\", true, true, false); PrintString(\"\"); PrintString();"
                     "PrintPage(\"nowhere\"); PrintPage();"
