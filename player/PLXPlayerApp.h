@@ -161,6 +161,8 @@ public:
     PLXTextFileManager* GetTextFileManager() override { return m_textFiles.get(); }
     PLXScriptFileManager* GetScriptFileManager() override { return m_scriptFiles.get(); }
     PLXClockManager* GetClockManager() override { return m_clocks.get(); }
+    // The stand-alone player, never a preview inside the authoring tool.
+    int32_t GetHostMode() override { return 1; }
     PLXEmbeddedFontManager* GetEmbeddedFontManager() override { return m_embeddedFonts.get(); }
     PLXJoystickManager* GetJoystickManager() override;
     // The picture cache of the whole run, until the shutdown releases it.

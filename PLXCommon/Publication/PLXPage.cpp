@@ -18,6 +18,7 @@
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Script/PLXGlobalFunctions.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
@@ -1021,7 +1022,8 @@ RKScriptStatus& MouseClick(RKScriptStatus& status, RKScriptExecutionContext* con
 PLXScriptPrototypeObject* MakePrototype()
 {
     return new PLXScriptPrototypeObject(
-        {PLXPage::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+        {PLXPage::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable,
+         PLXGlobalFunctions::GetMethodTable(), nullptr});
 }
 
 } // namespace PLXPageScript

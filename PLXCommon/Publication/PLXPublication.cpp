@@ -1,5 +1,6 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 
+#include "PLXCommon/Script/PLXGlobalFunctions.h"
 #include "PLXCommon/Script/PLXScriptEventHandler.h"
 
 #include <cstring>
@@ -955,7 +956,8 @@ RKScriptStatus& RestoreState(RKScriptStatus& status, RKScriptExecutionContext* c
 PLXScriptPrototypeObject* MakePrototype()
 {
     return new PLXScriptPrototypeObject(
-        {PLXPublication::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+        {PLXPublication::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable,
+         PLXGlobalFunctions::GetMethodTable(), nullptr});
 }
 
 } // namespace PLXPublicationScript
