@@ -8,10 +8,9 @@
 #include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKRect.h"
+#include "vanim/IRKVACell.h"
 #include "vanim/IRKVAObject.h"
 
-class IRKVACell;
-class IRKVACommand;
 class RKFolderFile;
 
 inline constexpr RKGUID IID_IRKVAMovie = RKMakeGUID("{EF46D713-CBD1-4C5C-8C83-66D2313ED436}");

@@ -1,11 +1,11 @@
 #pragma once
 // A bitmap drawn under the full chain; onto a target of another pixel
 // format it draws a copy converted once, kept until a draw in its own format.
+#include "vanim/RKVAClassIds.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurface.h"
 #include "vanim/IRKVADrawables.h"
 #include "vanim/RKVADrawObject.h"
 
-inline constexpr RKGUID CLSID_RKVABitmapObject = RKMakeGUID("{CA554F6E-AAC7-47E0-8AB7-0819FBE76B28}");
 
 class RKVABitmapObject : public RKVADrawObject, public virtual IRKVABitmapObject {
 public:

@@ -1,10 +1,10 @@
 #pragma once
 // A graphics-library image drawn under the full chain.
+#include "vanim/RKVAClassIds.h"
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
 #include "vanim/IRKVADrawables.h"
 #include "vanim/RKVADrawObject.h"
 
-inline constexpr RKGUID CLSID_RKVAImageObject = RKMakeGUID("{3B3B7B6B-6B13-49C9-A300-3D46A7D7747E}");
 
 class RKVAImageObject : public RKVADrawObject, public virtual IRKVAImageObject {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // A run of animated letters: letter render items (newest first) sharing one
 // fill that the colour morphs rewrite before each letter is drawn.
+#include "vanim/RKVAClassIds.h"
 #include <list>
 
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
@@ -8,7 +9,6 @@
 #include "vanim/IRKVADrawables.h"
 #include "vanim/RKVADrawObject.h"
 
-inline constexpr RKGUID CLSID_RKVALetterObject = RKMakeGUID("{248DB233-AE24-4C1B-A5D3-C06078E79C07}");
 
 class RKVALetterObject : public RKVADrawObject, public virtual IRKVALetterObject, public virtual IRKVAFillObject {
 public:

@@ -1,9 +1,9 @@
 #pragma once
+#include "vanim/RKVAClassIds.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "vanim/IRKVAMorphColour.h"
 
-inline constexpr RKGUID CLSID_RKVAMorphColour = RKMakeGUID("{B7FC5001-247F-47A1-BD73-774BEBA96781}");
 
 class RKVAMorphColour : public RKUnknown, public virtual IRKVAMorphColour {
 public:

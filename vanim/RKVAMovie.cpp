@@ -15,10 +15,8 @@ IRKUnknown* RKCreateVAMovie(void*)
     return static_cast<IRKVAMovie*>(new RKVAMovie);
 }
 
-RKVAMovie::RKVAMovie()
-{
-    m_commands.reserve(10000);
-}
+// The command array takes its first 10000 places with the first command.
+RKVAMovie::RKVAMovie() = default;
 
 RKVAMovie::~RKVAMovie()
 {

@@ -3,12 +3,12 @@
 // refer to by index, the array that owns every command, and lazily computed
 // bounds. Built in memory only: the save and load entry points write and
 // read an empty container.
+#include "vanim/RKVAClassIds.h"
 #include <vector>
 
 #include "vanim/IRKVAMovie.h"
 #include "vanim/RKVADrawObject.h"
 
-inline constexpr RKGUID CLSID_RKVAMovie = RKMakeGUID("{7DFA92BB-7F50-4176-B4F1-D78E38D8FC3F}");
 
 // Signature and format version of the movie container ("IV,M").
 inline constexpr uint32_t kRKVAMovieSignature = 0x4D2C5649u;

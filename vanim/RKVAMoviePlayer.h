@@ -4,6 +4,7 @@
 // show commands make the draw list, and the list compared with the previous
 // one gives the changed region handed to the host. Nested movies are played
 // by nested players that this one updates and draws.
+#include "vanim/RKVAClassIds.h"
 #include <vector>
 
 #include "rklib2/RKGfxObject/IRKGfxVectorAnim.h"
@@ -13,7 +14,6 @@
 #include "vanim/RKVADrawList.h"
 #include "vanim/RKVADrawObject.h"
 
-inline constexpr RKGUID CLSID_RKVAMoviePlayer = RKMakeGUID("{94468C91-A6CE-4F88-9544-71373CF75436}");
 
 class RKVAMoviePlayer : public RKVADrawObject, public virtual IRKVAMoviePlayer, public virtual IRKGfxVectorAnimPlayer {
 public:

@@ -1,12 +1,12 @@
 #pragma once
 // One polygon with a pen and a brush, drawn by the shared vector drawer.
+#include "vanim/RKVAClassIds.h"
 #include "rklib2/RKVector/IRKPolygon.h"
 #include "rklib2/RKVector/IRKVectorDraw.h"
 #include "rklib2/RKVector/IRKVectorProperties.h"
 #include "vanim/IRKVADrawables.h"
 #include "vanim/RKVADrawObject.h"
 
-inline constexpr RKGUID CLSID_RKVASubVectorObject = RKMakeGUID("{B384BC49-9BA7-43F2-91C0-91D2A8242591}");
 
 class RKVASubVectorObject : public RKVADrawObject, public virtual IRKVASubVectorObject {
 public:

@@ -2,13 +2,13 @@
 // A movie described in time: timed entries laid out one after another
 // (ComputeTimes) and compiled into show commands frame by frame, with holds
 // and the final stop (Compile); static objects stand in the first frame.
+#include "vanim/RKVAClassIds.h"
 #include <list>
 #include <vector>
 
 #include "vanim/IRKVATimeMovie.h"
 #include "vanim/RKVAMovie.h"
 
-inline constexpr RKGUID CLSID_RKVATimeMovie = RKMakeGUID("{029CA885-29B8-46B2-9327-2507C816D8B1}");
 
 struct RKVATimedEntry {
     RKInterfacePtr<IRKVAObject> object;

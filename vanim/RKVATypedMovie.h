@@ -1,8 +1,8 @@
 #pragma once
+#include "vanim/RKVAClassIds.h"
 #include "vanim/IRKVATypedMovie.h"
 #include "vanim/RKVAMovie.h"
 
-inline constexpr RKGUID CLSID_RKVATypedMovie = RKMakeGUID("{A8CC05CD-9EA5-4C98-BEC4-D05F82AAB77A}");
 
 class RKVATypedMovie : public RKVAMovie, public virtual IRKVATypedMovie {
 public:

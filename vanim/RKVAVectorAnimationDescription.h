@@ -1,10 +1,10 @@
 #pragma once
+#include "vanim/RKVAClassIds.h"
 #include <vector>
 
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "vanim/IRKVADescriptions.h"
 
-inline constexpr RKGUID CLSID_RKVAVectorAnimationDescription = RKMakeGUID("{D0EE3657-FC30-41D2-BF47-4F629B551D5A}");
 
 class RKVAVectorAnimationDescription : public RKUnknown, public virtual IRKVAVectorAnimationDescription {
 public:

@@ -1,11 +1,10 @@
 #pragma once
+#include "vanim/RKVAClassIds.h"
 #include <vector>
 
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "vanim/IRKVADescriptions.h"
 
-inline constexpr RKGUID CLSID_RKVAVectorAnimationGlobalDescription =
-    RKMakeGUID("{2043AF71-D6CA-4E63-90FD-75D991A40113}");
 
 class RKVAVectorAnimationGlobalDescription : public RKUnknown, public virtual IRKVAVectorAnimationGlobalDescription {
 public:

@@ -1,8 +1,8 @@
 #pragma once
+#include "vanim/RKVAClassIds.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include "vanim/IRKVATypedMovie.h"
 
-inline constexpr RKGUID CLSID_RKVAVectorAnimationInstance = RKMakeGUID("{33C1607C-6290-4B29-818C-D406F287391B}");
 
 class RKVAVectorAnimationInstance : public RKUnknown, public virtual IRKVAVectorAnimationInstance {
 public:

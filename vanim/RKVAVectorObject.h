@@ -1,12 +1,12 @@
 #pragma once
 // A library shape: a template vector drawn at a scale with a palette.
+#include "vanim/RKVAClassIds.h"
 #include <vector>
 
 #include "rklib2/RKVector/IRKTemplateVector.h"
 #include "vanim/IRKVADrawables.h"
 #include "vanim/RKVADrawObject.h"
 
-inline constexpr RKGUID CLSID_RKVAVectorObject = RKMakeGUID("{F7589616-C8D4-40E0-B7CB-6D2AFB6D6B11}");
 
 class RKVAVectorObject : public RKVADrawObject, public virtual IRKVAVectorObject {
 public:

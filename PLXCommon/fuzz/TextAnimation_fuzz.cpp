@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The levels alone, as their own records.
     try {
-        PLXTextAnimationStep step;
+        RKVAEntryInfo step;
         PLXTextAnimationReader::ReadAnimationStep(box.File(), step);
     } catch (const RKFileException&) {
     }
