@@ -9,8 +9,9 @@
 
 RKVACell::RKVACell(RKVAMovie* movie) : m_movieRef(static_cast<IRKVAMovie*>(movie)), m_movie(movie)
 {
-    // A movie of no layers still has row 0.
-    const int32_t layers = movie ? std::max<int32_t>(movie->GetLayerCount(), 1) : 1;
+    // A movie of no layers still has row 0; one of very many has the most a
+    // cell keeps (its frames would otherwise hold more rows than commands).
+    const int32_t layers = movie ? std::clamp<int32_t>(movie->GetLayerCount(), 1, kMaxRows) : 1;
     m_rows.resize(size_t(layers));
     m_commands = movie ? movie->GetCommands() : nullptr;
 }

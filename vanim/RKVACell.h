@@ -13,6 +13,7 @@ class RKVAMovie;
 class RKVACell : public RKUnknown, public virtual IRKVACell {
 public:
     static constexpr int32_t kRowStep = 500;
+    static constexpr int32_t kMaxRows = 64;
 
     explicit RKVACell(RKVAMovie* movie);
     ~RKVACell() override;

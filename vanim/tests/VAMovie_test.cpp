@@ -191,6 +191,8 @@ TEST(VACell, RowsLayersControlsAndIteration)
     EXPECT_EQ(rk->GetRowUsed(2), 2);
     m->SetLayerCount(0);
     EXPECT_EQ(dynamic_cast<RKVACell*>(m->AddCell().Get())->GetRowCount(), 1);
+    m->SetLayerCount(0x7FFFFFFF);
+    EXPECT_EQ(dynamic_cast<RKVACell*>(m->AddCell().Get())->GetRowCount(), RKVACell::kMaxRows);
     m->Dispose();
 }
 
