@@ -9,6 +9,7 @@ C++ test replays.
 
 Usage: vanim_model.py OUTPUT_DIR
 """
+import colorsys
 import math
 import os
 import random
@@ -419,6 +420,24 @@ def random_case(rng, number):
     return lines
 
 
+def morph_cases(rng, count):
+    """Lightness morphs: the wanted lightness byte, and the base colour's hue
+    (degrees) and saturation (0..1) from colorsys, which the morph keeps."""
+    lines = []
+    for _ in range(count):
+        r, g, b = rng.randrange(256), rng.randrange(256), rng.randrange(256)
+        colour = r | g << 8 | b << 16
+        lo, hi = f32(rng.uniform(-80, 80)), f32(rng.uniform(-80, 80))
+        ratio = f32(rng.random())
+        lightness = (max(r, g, b) + min(r, g, b)) >> 1
+        v = f32(f32(lo + f32(f32(hi - lo) * ratio)) + float(lightness))
+        wanted = max(0, min(255, trunc32(v)))
+        h, _, sat = colorsys.rgb_to_hls(r / 255.0, g / 255.0, b / 255.0)
+        lines.append('morph %06x %08x %08x %08x %d %.4f %.4f' % (colour, bits(lo), bits(hi), bits(ratio), wanted,
+                                                                h * 360.0, sat))
+    return lines
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -426,6 +445,7 @@ def main():
     lines = []
     for n in range(300):
         lines += random_case(rng, n)
+    lines += morph_cases(rng, 500)
     with open(os.path.join(out, 'cases.txt'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
     return 0

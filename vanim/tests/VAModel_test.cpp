@@ -2,13 +2,19 @@
 // independent model's cells, commands, progress, opacities and frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxUtil/RKGfxDisplayData.h"
+#include "rklib2/RKVector/RKColourScheme.h"
+#include "vanim/RKVALetterObject.h"
+#include "vanim/RKVAMorphColour.h"
 #include "vanim/RKVACell.h"
 #include "vanim/RKVAControlCommand.h"
 #include "vanim/RKVAMoviePlayer.h"
@@ -86,7 +92,7 @@ TEST(VAModel, CompiledCellsAndPlayingMatchTheModel)
     ASSERT_TRUE(in.good());
     std::unique_ptr<Case> c;
     std::string line, name;
-    int cases = 0, updates = 0;
+    int cases = 0, updates = 0, morphs = 0;
     while (std::getline(in, line)) {
         std::istringstream f(line);
         std::string word;
@@ -188,10 +194,41 @@ TEST(VAModel, CompiledCellsAndPlayingMatchTheModel)
             ++updates;
         } else if (word == "end") {
             c.reset();
+        } else if (word == "morph") {
+            std::string colour, from, to, ratio;
+            int lightness;
+            double hue, saturation;
+            f >> colour >> from >> to >> ratio >> lightness >> hue >> saturation;
+            const uint32_t base = uint32_t(std::strtoul(colour.c_str(), nullptr, 16));
+            auto fill = VANew<RKGfxFillColour>();
+            fill->SetColour(base);
+            auto letters = VANew<RKVALetterObject>();
+            letters->SetFill(RKInterfacePtr<IRKGfxFill>(static_cast<IRKGfxFill*>(fill.Get())));
+            auto morph = VANew<RKVAMorphColour>();
+            morph->SetMorph(kRKVAMorphLightness, FloatOf(from), FloatOf(to));
+            ASSERT_TRUE(morph->Attach(RKInterfacePtr<IRKVADrawObject>(letters.Get())));
+            const float r = FloatOf(ratio);
+            morph->Apply(&r);
+            const uint32_t got = fill->GetColour();
+            EXPECT_EQ(int((RKRgbToHsl(got) >> 16) & 0xFF), lightness) << line;
+            // Away from black and white, hue and saturation stay the colour's (colorsys).
+            const double rr = (got & 0xFF) / 255.0, gg = ((got >> 8) & 0xFF) / 255.0, bb = ((got >> 16) & 0xFF) / 255.0;
+            const double mx = std::max({rr, gg, bb}), mn = std::min({rr, gg, bb});
+            if (saturation > 0.3 && lightness > 60 && lightness < 195 && mx > mn) {
+                const double l = (mx + mn) / 2, d = mx - mn;
+                const double s2 = l <= 0.5 ? d / (mx + mn) : d / (2.0 - mx - mn);
+                double h = mx == rr ? (gg - bb) / d : mx == gg ? 2.0 + (bb - rr) / d : 4.0 + (rr - gg) / d;
+                h = std::fmod(h * 60.0 + 360.0, 360.0);
+                const double dh = std::fabs(h - hue);
+                EXPECT_LE(std::min(dh, 360.0 - dh), 4.0) << line;
+                EXPECT_NEAR(s2, saturation, 0.05) << line;
+            }
+            ++morphs;
         }
         if (HasFailure())
             break;
     }
     EXPECT_EQ(cases, 300);
     EXPECT_GT(updates, 1000);
+    EXPECT_EQ(morphs, 500);
 }
