@@ -82,6 +82,19 @@ int32_t FrameCeiling(double value)
     return std::clamp<int32_t>(RKSaturate(value, RKRounding::Ceiling), -1, RKVAMovie::kMaxCells);
 }
 
+// The object itself, then each of its children that draws.
+std::vector<RKInterfacePtr<IRKVADrawObject>> Members(IRKVADrawObject* object)
+{
+    std::vector<RKInterfacePtr<IRKVADrawObject>> out{RKInterfacePtr<IRKVADrawObject>(object)};
+    for (RKVAPosition p = object->GetFirstChildPosition(); p;) {
+        IRKVAObject* child = object->GetNextChild(p);
+        RKInterfacePtr<IRKVADrawObject> member;
+        if (child && child->QueryInterface(IID_IRKVADrawObject, member.GetVoidAddressOf()) && member)
+            out.push_back(member);
+    }
+    return out;
+}
+
 } // namespace RKVATimeMovieLocal
 
 void RKVATimeMovie::ShowMembers(IRKVADrawObject* object, int32_t frame, float progress, const RKVATimedEntry& entry,
@@ -90,15 +103,9 @@ void RKVATimeMovie::ShowMembers(IRKVADrawObject* object, int32_t frame, float pr
     IRKVACell* cell = GetCellAt(frame);
     if (!cell)
         return;
-    IRKGfxDisplayData* start = entry.info.startData.Get();
-    IRKGfxDisplayData* end = entry.info.endData.Get();
-    cell->AddShow(object, progress, start, end, progress, position, 255);
-    for (RKVAPosition p = object->GetFirstChildPosition(); p;) {
-        IRKVAObject* child = object->GetNextChild(p);
-        RKInterfacePtr<IRKVADrawObject> member;
-        if (child && child->QueryInterface(IID_IRKVADrawObject, member.GetVoidAddressOf()) && member)
-            cell->AddShow(member.Get(), progress, start, end, progress, position, 255);
-    }
+    for (const auto& member : RKVATimeMovieLocal::Members(object))
+        cell->AddShow(member.Get(), progress, entry.info.startData.Get(), entry.info.endData.Get(), progress,
+                      position, 255);
 }
 
 void RKVATimeMovie::CompileEntry(RKVATimedEntry& entry, float s, float period)
@@ -149,21 +156,12 @@ void RKVATimeMovie::CompileEntry(RKVATimedEntry& entry, float s, float period)
     // The hold: one command per member, placed in every frame of the range.
     IRKGfxDisplayData* start = entry.info.startData.Get();
     IRKGfxDisplayData* end = entry.info.endData.Get();
-    std::vector<IRKVADrawObject*> members{object.Get()};
-    std::vector<RKInterfacePtr<IRKVADrawObject>> held;
-    for (RKVAPosition p = object->GetFirstChildPosition(); p;) {
-        IRKVAObject* child = object->GetNextChild(p);
-        RKInterfacePtr<IRKVADrawObject> member;
-        if (child && child->QueryInterface(IID_IRKVADrawObject, member.GetVoidAddressOf()) && member) {
-            members.push_back(member.Get());
-            held.push_back(member);
-        }
-    }
     IRKVACell* firstCell = GetCellAt(holdFrom);
     if (!firstCell)
         return;
-    for (IRKVADrawObject* member : members) {
-        IRKVAShowCommand* command = firstCell->AddShow(member, holdValue, start, end, holdValue, position, 255);
+    for (const auto& member : Members(object.Get())) {
+        IRKVAShowCommand* command =
+            firstCell->AddShow(member.Get(), holdValue, start, end, holdValue, position, 255);
         if (!command)
             continue;
         for (int32_t j = holdFrom + 1; j < holdTo; ++j)
@@ -194,13 +192,8 @@ RKInterfacePtr<IRKVAMovie> RKVATimeMovie::Compile(const float* scale)
         RKInterfacePtr<IRKGfxDisplayData> data;
         data.Attach(static_cast<IRKGfxDisplayData*>(new RKGfxDisplayData));
         const RKFloatPoint position = *o->GetPosition();
-        cell->AddShow(object.Get(), 0.0f, data.Get(), nullptr, 0.0f, position, 255);
-        for (RKVAPosition c = object->GetFirstChildPosition(); c;) {
-            IRKVAObject* child = object->GetNextChild(c);
-            RKInterfacePtr<IRKVADrawObject> member;
-            if (child && child->QueryInterface(IID_IRKVADrawObject, member.GetVoidAddressOf()) && member)
-                cell->AddShow(member.Get(), 0.0f, data.Get(), nullptr, 0.0f, position, 255);
-        }
+        for (const auto& member : RKVATimeMovieLocal::Members(object.Get()))
+            cell->AddShow(member.Get(), 0.0f, data.Get(), nullptr, 0.0f, position, 255);
     }
     const float period = 1.0f / float(GetFrameRate());
     for (RKVATimedEntry& entry : m_timedEntries)
