@@ -1,7 +1,14 @@
 // The drawable kinds, colour morph, descriptions and the module's classes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "testsupport/RKTestGraphicsLibraries.h"
+#include "vanim/RKVABitmapObject.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxUtil/RKGfxDisplayData.h"
 #include "rklib2/RKUtil2/RKUtil2Library.h"
@@ -322,4 +329,45 @@ TEST(VALibrary, ThirteenClassesByClassId)
     EXPECT_NE(clone.Get(), instance.Get());
     EXPECT_EQ(clone->GetValue(), 2.5f);
     EXPECT_EQ(clone->GetDescription().Get(), instance->GetDescription().Get());
+}
+
+
+TEST(VAKinds, BitmapConvertsOnceForAnotherFormat)
+{
+    RKTestApp app;
+    RKTestRegisterGraphicsLibraries(app);
+    auto surface = [](int depth) {
+        RKInterfacePtr<RKDIBSurface> s;
+        s.Attach(new RKDIBSurface(nullptr, nullptr));
+        RKGfxPixelFormat f;
+        f.SetDepth(depth, depth == 16);
+        EXPECT_TRUE(s->CreateWithPixelFormat(RKRect(0, 0, 16, 16), f));
+        return s;
+    };
+    auto source = surface(32), same = surface(32), other = surface(16);
+    source->FillRect(RKRect(0, 0, 16, 16), 0x000000FF);
+    auto bitmap = VANew<RKVABitmapObject>();
+    bitmap->SetBitmap(RKInterfacePtr<IRKGfxSurface>(static_cast<IRKGfxSurface*>(source.Get())));
+    RKGfxObjectRect area;
+    bitmap->GetObjectRect(&area);
+    EXPECT_EQ(area.GetRect(), RKFloatRect(0, 0, 16, 16));
+    RKGfxPolygonDrawData data{RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, 16, 16)), 255)};
+    bitmap->Draw(same.Get(), nullptr, nullptr, 0.0f, &data);
+    EXPECT_FALSE(bitmap->HasConvertedCopy());
+    bitmap->Draw(other.Get(), nullptr, nullptr, 0.0f, &data);
+    EXPECT_TRUE(bitmap->HasConvertedCopy());
+    bitmap->Draw(same.Get(), nullptr, nullptr, 0.0f, &data);
+    EXPECT_FALSE(bitmap->HasConvertedCopy());
+    bitmap->Draw(other.Get(), nullptr, nullptr, 0.0f, &data);
+    EXPECT_TRUE(bitmap->HasConvertedCopy());
+    // The copy carries the source's pixels into the other format: red in 5-6-5.
+    RKGfxPixelBuffer* b = other->LockDib(other->GetRect(), 1);
+    uint16_t pixel = 0;
+    std::memcpy(&pixel, b->GetPixelAddress(5, 5), 2);
+    other->UnlockDib();
+    EXPECT_EQ(pixel >> 11, 0x1Fu) << std::hex << pixel;
+    bitmap->SetBitmap(RKInterfacePtr<IRKGfxSurface>());
+    EXPECT_FALSE(bitmap->HasConvertedCopy());
+    for (auto* s : {source.Get(), same.Get(), other.Get()})
+        s->Close();
 }
