@@ -42,6 +42,10 @@ bool RKVAMovie::QueryInterface(RKREFIID iid, void** out)
 
 void RKVAMovie::Dispose()
 {
+    // Movies nested in each other are disposed once.
+    if (m_disposing)
+        return;
+    m_disposing = true;
     for (IRKVACell* c : m_cells)
         if (c)
             c->Dispose();
@@ -53,6 +57,7 @@ void RKVAMovie::Dispose()
             nested.Get() != static_cast<IRKVAMovie*>(this))
             nested->Dispose();
     }
+    m_disposing = false;
 }
 
 RKInterfacePtr<IRKVACell> RKVAMovie::AddCell()

@@ -81,6 +81,7 @@ private:
     bool m_optionFlag = true;
     int32_t m_frameRate = 25;
     int32_t m_layerCount = 1;
+    bool m_disposing = false;
 };
 
 IRKUnknown* RKCreateVAMovie(void* argument);
