@@ -69,6 +69,7 @@
 #include <algorithm>
 #include "rklib2/RKFile2/IRKStreamingFile.h"
 #include "rklib2/RKFile2/RKFileModule.h"
+#include "vanim/RKVALibrary.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKInternetFile.h"
 #include "rklib2/RKUtil2/RKException.h"
@@ -283,13 +284,14 @@ void PLXPlayerApp::RegisterModules()
         return;
     m_modulesRegistered = true;
     // In the start-up's order, after the graphics and drawables libraries
-    // that came with the application. QuickTime and vector-animation movies
-    // have no library in this program: their places beside the joystick and
-    // the files stay empty.
+    // that came with the application. QuickTime has no library in this
+    // program: its place beside the joystick stays empty; the
+    // vector-animation movies come tenth.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
                                     RKGetTextLibraryEntryPoint(), RKGetDSVideoLibraryEntryPoint(),
                                     RKGetTransitionsLibraryEntryPoint(),
-                                    RKGetJoystickLibraryEntryPoint(), RKFileModuleGetter()}) {
+                                    RKGetJoystickLibraryEntryPoint(), RKGetVALibraryEntryPoint(),
+                                    RKFileModuleGetter()}) {
         RegisterLibrary(e);
         e->Release();
     }

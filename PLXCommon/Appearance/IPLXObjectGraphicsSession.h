@@ -13,7 +13,7 @@
 
 class IRKGfxBitmapImage;
 class IRKGfxSession;
-class IRKVAMovieSource;
+class IRKVAMovie;
 class PLXDisplayData;
 class PLXGraphicalAppearance;
 class PLXObjectContext;
@@ -109,7 +109,7 @@ public:
     virtual void CaptureTransitionSource() = 0;
 
     // The animated text movie (the object's content effect).
-    virtual bool StartTextMovie(IRKVAMovieSource* movie) = 0;
+    virtual bool StartTextMovie(IRKVAMovie* movie) = 0;
     // Steps the movie; false, with the movie stopped, once it has no next
     // time.
     virtual bool UpdateTextMovie(uint32_t time, uint32_t& nextTime) = 0;

@@ -43,7 +43,9 @@
 #include "rklib2/RKGfxObject/IRKGfxBitmapImage.h"
 #include "rklib2/RKGfxObject/IRKGfxEffectDrawables.h"
 #include "rklib2/RKGfxObject/IRKGfxVectorAnim.h"
-#include "PLXCommon/Appearance/IRKVATimeMovie.h"
+#include "vanim/IRKVAMovie.h"
+#include "vanim/IRKVAMoviePlayer.h"
+#include "vanim/RKVAClassIds.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillAlphaEffect.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
@@ -1221,7 +1223,7 @@ bool PLXObjectGraphicsSession::DrawToImage(RKInterfacePtr<IRKGfxBitmapImage>& im
 
 // ---- text movie
 
-bool PLXObjectGraphicsSession::StartTextMovie(IRKVAMovieSource* movie)
+bool PLXObjectGraphicsSession::StartTextMovie(IRKVAMovie* movie)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     StopTextMovie();
@@ -1243,11 +1245,9 @@ bool PLXObjectGraphicsSession::StartTextMovie(IRKVAMovieSource* movie)
     drawable->SetDepth(kTextMovieLayer);
     drawable->Show(false);
     m_textMovie = player;
-    if (!player->SetMovie(movie)) {
-        StopTextMovie();
-        return false;
-    }
-    player->Start(RKSysTimeGetTime());
+    // The first update takes its time as the start.
+    player->SetMovie(RKInterfacePtr<IRKVAMovie>(movie));
+    player->Play();
     return true;
 }
 
@@ -1256,8 +1256,8 @@ bool PLXObjectGraphicsSession::UpdateTextMovie(uint32_t time, uint32_t& nextTime
     nextTime = uint32_t(-1);
     if (!m_textMovie)
         return false;
-    nextTime = m_textMovie->Step(time);
-    if (nextTime != uint32_t(-1))
+    m_textMovie->Update(time, &nextTime);
+    if (nextTime != kRKVANothingDue)
         return true;
     StopTextMovie();
     return false;
@@ -1272,6 +1272,7 @@ void PLXObjectGraphicsSession::StopTextMovie()
     if (m_objectContext)
         m_objectContext->RemoveGfxObject(PLXGfxIdTextMovie);
     player->Stop();
+    player->Close();
 }
 
 // ---- transitions

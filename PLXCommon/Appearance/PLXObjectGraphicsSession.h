@@ -105,7 +105,7 @@ public:
     void StopTransition() override;
     bool IsTransitionRunning() override { return m_transition.IsValid(); }
     void CaptureTransitionSource() override;
-    bool StartTextMovie(IRKVAMovieSource* movie) override;
+    bool StartTextMovie(IRKVAMovie* movie) override;
     bool UpdateTextMovie(uint32_t time, uint32_t& nextTime) override;
     void StopTextMovie() override;
     bool IsTextMovieRunning() override { return m_textMovie.IsValid(); }

@@ -1,6 +1,7 @@
 #include "PLXCommon/Appearance/PLXTextAnimationBuilder.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -9,14 +10,15 @@
 #include "rklib2/RKText/IRKPaginatedText.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/IRKTextParagraphItem.h"
-#include "PLXCommon/Appearance/IRKVAVectorAnimationDescription.h"
-#include "PLXCommon/Appearance/IRKVAVectorAnimationGlobalDescription.h"
-#include "PLXCommon/Appearance/IRKVAVectorAnimationInstance.h"
 #include "PLXCommon/Appearance/PLXTextAnimationSource.h"
 #include "PLXCommon/Objects/PLXObject.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKUtil2/RKQueryInterface.h"
+#include "vanim/IRKVADescriptions.h"
+#include "vanim/IRKVATimeMovie.h"
+#include "vanim/IRKVATypedMovie.h"
+#include "vanim/RKVAClassIds.h"
 
 namespace PLXTextAnimationBuilderLocal {
 
@@ -40,8 +42,8 @@ RKInterfacePtr<IRKVATimeMovie> NewMovie(RKApp* app)
     RKInterfacePtr<IRKVATimeMovie> movie;
     if (!app->CreateInstance(CLSID_RKVATimeMovie, IID_IRKVATimeMovie, movie) || !movie)
         throw 0;
-    if (auto m = RKQueryInterface<IRKVAMovie>(movie.Get(), IID_IRKVAMovie))
-        m->SetMode(3);
+    // Paragraph, line and letter layers.
+    movie->SetLayerCount(3);
     return movie;
 }
 
@@ -91,8 +93,8 @@ RKFloatPoint Place(RKApp* app, const Chain& chain, int32_t index, const RKFloatR
     auto object = RKQueryInterface<IRKVAObject>(sub.Get(), IID_IRKVAObject);
     if (!object)
         throw 0;
-    level->AddObject(object.Get());
-    next->BeginGroup(sub.Get());
+    level->AddObject(object);
+    next->BeginGroup(sub);
     const RKFloatPoint at = Centre(bounds);
     object->SetPosition(RKFloatPoint(at.x - parent.x, at.y - parent.y));
     return at;
@@ -100,17 +102,17 @@ RKFloatPoint Place(RKApp* app, const Chain& chain, int32_t index, const RKFloatR
 
 } // namespace PLXTextAnimationBuilderLocal
 
-RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovie(
-    PLXObject* object, IRKVAVectorAnimationInstance* instance, int32_t frameRate, uint8_t converterFlag)
+RKInterfacePtr<IRKVAMovie> PLXTextAnimationBuilder::BuildTextAnimationMovie(PLXObject* object,
+                                                                            IRKVAVectorAnimationInstance* instance,
+                                                                            int32_t frameRate, uint8_t converterFlag)
 {
     using namespace PLXTextAnimationBuilderLocal;
-    RKInterfacePtr<IRKVAMovieSource> out;
+    RKInterfacePtr<IRKVAMovie> out;
     RKApp* app = RKApp::GetCurrent();
     if (!instance || !app)
         return out;
     try {
         RKInterfacePtr<IRKVATimeMovie> movie = NewMovie(app);
-        auto movieSettings = RKQueryInterface<IRKVAMovie>(movie.Get(), IID_IRKVAMovie);
         auto* text = dynamic_cast<PLXTextAnimationSource*>(object);
         const RKFloatRect rect = text ? text->GetAnimationRect() : RKFloatRect();
         const RKFloatPoint c = Centre(rect);
@@ -121,20 +123,19 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
             if (!app->CreateInstance(CLSID_RKTextToMovieConverter, IID_IRKTextToMovieConverter, converter) ||
                 !converter)
                 return out;
-            if (movieSettings)
-                movieSettings->SetFrameRate(frameRate);
+            movie->SetFrameRate(frameRate);
             paginated->Reserved(0);
             const RKGfxTransformChain identity;
             paginated->Prepare(&identity, RKRect(-int32_t(kFar), -int32_t(kFar), int32_t(kFar), int32_t(kFar)), 0);
             paginated->Reserved(0);
 
-            IRKVAVectorAnimationGlobalDescription* global = instance->GetGlobalDescription();
+            RKInterfacePtr<IRKVAVectorAnimationGlobalDescription> global = instance->GetDescription();
             if (!global)
                 return out;
             Chain chain;
             for (int32_t index = 1; index <= 4; ++index) {
                 RKInterfacePtr<IRKVAVectorAnimationDescription> d;
-                global->GetDescription(d, index);
+                global->GetDescription(&d, index);
                 if (!d && index == 4 &&
                     (!app->CreateInstance(CLSID_RKVAVectorAnimationDescription, IID_IRKVAVectorAnimationDescription,
                                           d) ||
@@ -143,7 +144,7 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
                 if (d)
                     chain.Add(index, d.Get());
             }
-            chain.Levels().front().description->BeginGroup(movie.Get());
+            chain.Levels().front().description->BeginGroup(movie);
 
             // Only lines wholly inside the window are animated.
             const float top = paginated->GetScrollPosition().y;
@@ -215,36 +216,39 @@ RKInterfacePtr<IRKVAMovieSource> PLXTextAnimationBuilder::BuildTextAnimationMovi
                         for (auto& letter : item->letters) {
                             if (!letter)
                                 continue;
-                            const RKFloatPoint at = letter->GetPosition();
+                            const RKFloatPoint at = *letter->GetPosition();
                             letter->SetPosition(RKFloatPoint(at.x - p3.x, at.y - p3.y));
-                            letters->AddObject(letter.Get());
+                            letters->AddObject(letter);
                         }
                     }
                 }
             }
 
-            RKVAApplyContext context;
-            context.textRect = centred;
+            // What the display data may measure against: the text and its
+            // page, both centred on the text.
+            RKFloatRect textRect = centred, pageRect;
             RKFloatRect page;
             if (text->GetAnimationPageRect(page))
-                context.pageRect = page.Offset(-c.x, -c.y);
+                pageRect = page.Offset(-c.x, -c.y);
+            RKVAObjectPlacement placement;
+            placement.rects[0] = &textRect;
+            placement.rects[1] = &pageRect;
             for (int32_t index = 4; index >= 1; --index)
                 if (IRKVAVectorAnimationDescription* d = chain.At(index))
-                    d->Apply(context);
+                    d->Apply(&placement);
 
-            const float d = movie->GetDuration();
-            const float t = float(instance->GetDuration());
-            // A movie of no length keeps its own time.
-            const float scale = d > 0.0f ? t / d : 1.0f;
-            if (!movie->CreateMovie(out, scale) || !out)
-                out.Release();
-            else if (auto made = RKQueryInterface<IRKVAMovie>(out.Get(), IID_IRKVAMovie))
-                made->SetMovieFlag(global->GetGlobalFlag());
+            const float total = movie->ComputeTimes();
+            const float wanted = instance->GetValue();
+            // A movie of no length, or a length that is not a number, keeps its own time.
+            float scale = total > 0.0f ? wanted / total : 1.0f;
+            if (!std::isfinite(scale) || scale <= 0.0f)
+                scale = 1.0f;
+            out = movie->Compile(&scale);
+            if (out)
+                out->SetOptionFlag(global->GetFlag());
         }
-        if (movieSettings) {
-            RKRect bounds;
-            movieSettings->SetBounds(centred.GetRect(bounds));
-        }
+        RKRect stage;
+        movie->SetRect(centred.GetRect(stage));
     } catch (...) {
         out.Release();
     }

@@ -6,11 +6,22 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxUtil/RKGfxDisplayData.h"
+#include "vanim/RKVAClassIds.h"
 
 namespace PLXTextAnimationReaderLocal {
 using F = PLXFieldReader;
 uint8_t U8Or(RKFolderFile& f, uint8_t v) { return F::Or<uint8_t>([&] { return F::U8(f); }, v); }
 int32_t I32Or(RKFolderFile& f, int32_t v) { return F::Or<int32_t>([&] { return F::I32(f); }, v); }
+// A float stored in a 32-bit field (durations), taken bit for bit.
+float F32Or(RKFolderFile& f, float v)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    bits = uint32_t(I32Or(f, int32_t(bits)));
+    float out;
+    std::memcpy(&out, &bits, 4);
+    return out;
+}
 void ReadName(RKFolderFile& f, RKString& name)
 {
     try {
@@ -48,11 +59,11 @@ void PLXTextAnimationReader::ReadTextAnimation(RKFolderFile& file,
     // file's error at the first missing one.
     for (int32_t i = 0; i < count; ++i)
         ReadAnimationDescription(file, global.Get(), i);
-    const int32_t duration = I32Or(file, 0);
+    const float duration = F32Or(file, 0.0f);
     if (app && global) {
         RKVAVectorAnimationInstanceArgument argument;
-        argument.global = global.Get();
-        argument.durationMs = duration;
+        argument.description = global.Get();
+        argument.value = duration;
         RKInterfacePtr<IRKVAVectorAnimationInstance> made;
         if (app->CreateInstance(CLSID_RKVAVectorAnimationInstance, IID_IRKVAVectorAnimationInstance, made,
                                 &argument) &&
@@ -61,7 +72,7 @@ void PLXTextAnimationReader::ReadTextAnimation(RKFolderFile& file,
     }
     const uint8_t flag = U8Or(file, 0);
     if (global)
-        global->SetGlobalFlag(flag);
+        global->SetFlag(flag != 0);
 }
 
 void PLXTextAnimationReader::ReadAnimationDescription(RKFolderFile& file, IRKVAVectorAnimationGlobalDescription* global,
@@ -82,7 +93,7 @@ void PLXTextAnimationReader::ReadAnimationDescription(RKFolderFile& file, IRKVAV
         description->SetName(name);
     const int32_t steps = I32Or(file, 0);
     for (int32_t i = 0; i < steps; ++i) {
-        PLXTextAnimationStep step;
+        RKVAEntryInfo step;
         ReadAnimationStep(file, step);
         if (description)
             description->AddStep(step);
@@ -92,20 +103,20 @@ void PLXTextAnimationReader::ReadAnimationDescription(RKFolderFile& file, IRKVAV
     if (!description)
         return;
     description->SetOrder(order);
-    description->SetDescriptionFlag(flag);
+    description->SetLoop(flag != 0);
     if (global)
-        global->SetDescription(description.Get(), index);
+        global->SetDescription(description, index);
 }
 
-void PLXTextAnimationReader::ReadAnimationStep(RKFolderFile& file, PLXTextAnimationStep& step)
+void PLXTextAnimationReader::ReadAnimationStep(RKFolderFile& file, RKVAEntryInfo& step)
 {
     using namespace PLXTextAnimationReaderLocal;
     PLXFolderScope scope(file);
     OpenTag(scope, "CE");
-    ReadDisplayData(file, step.firstDisplay);
-    ReadDisplayData(file, step.secondDisplay);
-    step.stepValue = uint32_t(I32Or(file, 0));
-    step.stepFlags = uint32_t(I32Or(file, 512));
+    ReadDisplayData(file, step.startData);
+    ReadDisplayData(file, step.endData);
+    step.duration = F32Or(file, 0.0f);
+    step.flags = uint32_t(I32Or(file, 512));
 }
 
 void PLXTextAnimationReader::ReadDisplayData(RKFolderFile& file, RKInterfacePtr<IRKGfxDisplayData>& data)

@@ -4,10 +4,10 @@
 // class id.
 #include <cstdint>
 
-#include "PLXCommon/Appearance/IRKVAVectorAnimationDescription.h"
-#include "PLXCommon/Appearance/IRKVAVectorAnimationGlobalDescription.h"
-#include "PLXCommon/Appearance/IRKVAVectorAnimationInstance.h"
+#include "rklib2/RKGfxUtil/IRKGfxDisplayData.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "vanim/IRKVADescriptions.h"
+#include "vanim/IRKVATypedMovie.h"
 
 class RKFolderFile;
 
@@ -19,6 +19,6 @@ public:
     static void ReadTextAnimation(RKFolderFile& file, RKInterfacePtr<IRKVAVectorAnimationInstance>& instance);
     static void ReadAnimationDescription(RKFolderFile& file, IRKVAVectorAnimationGlobalDescription* global,
                                          int32_t index);
-    static void ReadAnimationStep(RKFolderFile& file, PLXTextAnimationStep& step);
+    static void ReadAnimationStep(RKFolderFile& file, RKVAEntryInfo& step);
     static void ReadDisplayData(RKFolderFile& file, RKInterfacePtr<IRKGfxDisplayData>& data);
 };

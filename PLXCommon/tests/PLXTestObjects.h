@@ -194,7 +194,7 @@ public:
     }
     bool IsTransitionRunning() override { return transitionSteps > 0; }
     void CaptureTransitionSource() override {}
-    bool StartTextMovie(IRKVAMovieSource*) override { return false; }
+    bool StartTextMovie(IRKVAMovie*) override { return false; }
     bool UpdateTextMovie(uint32_t, uint32_t&) override { return movieSteps > 0 && --movieSteps > 0; }
     void StopTextMovie() override { movieSteps = 0; }
     bool IsTextMovieRunning() override { return movieSteps > 0; }

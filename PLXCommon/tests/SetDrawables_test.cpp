@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "PLXCommon/Appearance/IRKVATimeMovie.h"
 #include "PLXCommon/Appearance/PLXAlphaElement.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
@@ -32,6 +31,10 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
+#include "rklib2/RKUtil2/RKQueryInterface.h"
+#include "vanim/IRKVAMoviePlayer.h"
+#include "vanim/RKVALibrary.h"
+#include "vanim/RKVAMovie.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillAlphaEffect.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
@@ -66,27 +69,6 @@ public:
 };
 
 // A movie player that finishes after a given number of steps, each 40 ms on.
-class Player : public RKUnknown, public virtual IRKVAMoviePlayer {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (iid == IID_IRKVAMoviePlayer)
-            return Answer(static_cast<IRKVAMoviePlayer*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    bool SetMovie(IRKVAMovieSource* m) override
-    {
-        movie = m;
-        return true;
-    }
-    void Start(uint32_t) override { ++starts; }
-    uint32_t Step(uint32_t time) override { return ++steps >= length ? uint32_t(-1) : time + 40; }
-    void Stop() override { ++stops; }
-    static inline Player* last = nullptr;
-    IRKVAMovieSource* movie = nullptr;
-    int starts = 0, steps = 0, stops = 0, length = 3;
-};
-
 // The drawable that shows the player.
 class MovieView : public RKGfxObject, public virtual IRKGfxVectorAnim {
 public:
@@ -105,17 +87,12 @@ protected:
     void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect&, int32_t) override {}
 };
 
-IRKUnknown* MakePlayer(void*)
-{
-    Player::last = new Player;
-    return static_cast<IRKVAMoviePlayer*>(Player::last);
-}
 IRKUnknown* MakeView(void*)
 {
     return static_cast<IRKGfxObject*>(new MovieView);
 }
 const RKClassTableEntry kMovieClasses[] = {
-    {&CLSID_RKVAMoviePlayer, MakePlayer}, {&CLSID_RKGfxVectorAnim, MakeView}, {nullptr, nullptr}};
+    {&CLSID_RKGfxVectorAnim, MakeView}, {nullptr, nullptr}};
 
 
 class App : public PLXTestApp {
@@ -125,7 +102,6 @@ public:
 };
 
 // A playable movie.
-class Source : public RKUnknown, public virtual IRKVAMovieSource {};
 
 class SetDrawables : public ::testing::Test {
 protected:
@@ -136,7 +112,9 @@ protected:
         RKTestRegisterGraphicsLibraries(app);
         // The last library registered is asked first: the stand-ins win.
         if (recording) {
-            RKInterfacePtr<IRKLibraryEntryPoint> stand, movies;
+            RKInterfacePtr<IRKLibraryEntryPoint> stand, movies, va;
+            va.Attach(RKGetVALibraryEntryPoint());
+            app.RegisterLibrary(va.Get());
             stand.Attach(PLXMakeRecordingDrawables());
             app.RegisterLibrary(stand.Get());
             movies.Attach(new RKLibraryEntryPoint(kMovieClasses, -1));
@@ -534,35 +512,39 @@ TEST_F(SetDrawables, TextMoviePlaysOverTheObjectUntilItEnds)
     auto look = Look(1, 0, {new PLXBackgroundAppearance(PLXBackgroundAppearance::kColour, 0xFF, 0, 0)});
     PLXObjectGraphicsSession* s = Attach({look.get()});
     EXPECT_FALSE(s->StartTextMovie(nullptr));
-    RKInterfacePtr<Source> movie;
-    movie.Attach(new Source);
+    // Three frames at 25 a second, the player stopped in the last.
+    RKInterfacePtr<RKVAMovie> movie;
+    movie.Attach(new RKVAMovie);
+    for (int i = 0; i < 3; ++i)
+        movie->AddCell();
+    movie->GetCellAt(2)->AddStop(nullptr);
     ASSERT_TRUE(s->StartTextMovie(movie.Get()));
-    Player* player = Player::last;
-    ASSERT_NE(player, nullptr);
-    RKInterfacePtr<IRKVAMoviePlayer> keep(player); // read after the session lets it go
-    EXPECT_EQ(player->movie, movie.Get());
-    EXPECT_EQ(player->starts, 1);
     EXPECT_TRUE(s->IsTextMovieRunning());
     // In the object's base look, under its id and layer, shown, tied to the player.
     RKInterfacePtr<IRKGfxObject> d;
     ASSERT_TRUE(s->GetObjectContext()->GetAppearanceContext(0)->FindGfxObject(112, d));
     auto* view = dynamic_cast<MovieView*>(d.Get());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->player, static_cast<IRKUnknown*>(static_cast<IRKVAMoviePlayer*>(player)));
+    auto player = RKQueryInterface<IRKVAMoviePlayer>(view->player, IID_IRKVAMoviePlayer);
+    ASSERT_TRUE(player); // read after the session lets it go
+    EXPECT_EQ(player->GetMovie().Get(), static_cast<IRKVAMovie*>(movie.Get()));
     EXPECT_EQ(view->GetDepth(), 100);
     EXPECT_EQ(view->GetHideCount(), 0);
     struct Step {
         uint32_t time;
         bool running;
         uint32_t next;
-    } steps[] = {{1000, true, 1040}, {1040, true, 1080}, {1080, false, uint32_t(-1)}, {1120, false, uint32_t(-1)}};
+    } steps[] = {{1000, true, 1040}, {1040, true, 1080}, {1080, true, 1080}, {1120, false, uint32_t(-1)},
+                 {1160, false, uint32_t(-1)}};
     for (const Step& st : steps) {
         SCOPED_TRACE(st.time);
         uint32_t next = 0;
         EXPECT_EQ(s->UpdateTextMovie(st.time, next), st.running);
         EXPECT_EQ(next, st.next);
     }
-    EXPECT_EQ(player->stops, 1);
+    // Ended: the player closed, holding nothing.
+    EXPECT_FALSE(player->GetMovie());
+    movie->Dispose();
     EXPECT_FALSE(s->IsTextMovieRunning());
     EXPECT_FALSE(s->GetObjectContext()->GetAppearanceContext(0)->FindGfxObject(112, d));
 }

@@ -1,8 +1,7 @@
-// Animated-text records read from writer-made records into recording
-// vector-animation objects registered by class id.
+// Animated-text records read from writer-made records into the
+// vector-animation module's descriptions and instances.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -10,92 +9,30 @@
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "rklib2/RKFile2/RKFileException.h"
-#include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
-#include "rklib2/RKUtil2/RKUnknown.h"
+#include "vanim/RKVALibrary.h"
+#include "vanim/RKVAVectorAnimationGlobalDescription.h"
 
 namespace {
-
-class Description : public RKUnknown, public virtual IRKVAVectorAnimationDescription {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (iid == IID_IRKVAVectorAnimationDescription)
-            return Answer(static_cast<IRKVAVectorAnimationDescription*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    void SetName(const RKString& n) override { name = n.GetText(); }
-    void AddStep(const PLXTextAnimationStep& s) override { steps.push_back(s); }
-    void SetOrder(int32_t o) override { order = o; }
-    void SetDescriptionFlag(uint8_t f) override { flag = f; }
-    void BeginGroup(IRKVATimeMovie*) override {}
-    void AddObject(IRKVAObject*) override {}
-    void Apply(RKVAApplyContext&) override {}
-    std::string name;
-    std::vector<PLXTextAnimationStep> steps;
-    int32_t order = -1;
-    int flag = -1;
-};
-
-class Global : public RKUnknown, public virtual IRKVAVectorAnimationGlobalDescription {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (iid == IID_IRKVAVectorAnimationGlobalDescription)
-            return Answer(static_cast<IRKVAVectorAnimationGlobalDescription*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    void SetName(const RKString& n) override { name = n.GetText(); }
-    void SetDescription(IRKVAVectorAnimationDescription* d, int32_t i) override
-    {
-        levels[i] = RKInterfacePtr<IRKVAVectorAnimationDescription>(d);
-    }
-    void SetGlobalFlag(uint8_t f) override { flag = f; }
-    void GetDescription(RKInterfacePtr<IRKVAVectorAnimationDescription>& out, int32_t i) override
-    {
-        auto it = levels.find(i);
-        out = it == levels.end() ? RKInterfacePtr<IRKVAVectorAnimationDescription>() : it->second;
-    }
-    uint8_t GetGlobalFlag() override { return uint8_t(flag); }
-    std::string name;
-    std::map<int32_t, RKInterfacePtr<IRKVAVectorAnimationDescription>> levels;
-    int flag = -1;
-};
-
-class Instance : public RKUnknown, public virtual IRKVAVectorAnimationInstance {
-public:
-    explicit Instance(const RKVAVectorAnimationInstanceArgument& a) : global(a.global), duration(a.durationMs) {}
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (iid == IID_IRKVAVectorAnimationInstance)
-            return Answer(static_cast<IRKVAVectorAnimationInstance*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    IRKVAVectorAnimationGlobalDescription* GetGlobalDescription() override { return global.Get(); }
-    int32_t GetDuration() override { return duration; }
-    RKInterfacePtr<IRKVAVectorAnimationGlobalDescription> global;
-    int32_t duration;
-};
-
-IRKUnknown* MakeGlobal(void*) { return static_cast<IRKVAVectorAnimationGlobalDescription*>(new Global); }
-IRKUnknown* MakeDescription(void*) { return static_cast<IRKVAVectorAnimationDescription*>(new Description); }
-IRKUnknown* MakeInstance(void* a)
-{
-    if (!a)
-        return nullptr;
-    return static_cast<IRKVAVectorAnimationInstance*>(
-        new Instance(*static_cast<RKVAVectorAnimationInstanceArgument*>(a)));
-}
-const RKClassTableEntry kTable[] = {{&CLSID_RKVAVectorAnimationGlobalDescription, &MakeGlobal},
-                                    {&CLSID_RKVAVectorAnimationDescription, &MakeDescription},
-                                    {&CLSID_RKVAVectorAnimationInstance, &MakeInstance},
-                                    {nullptr, nullptr}};
 
 class TextAnimationTest : public ::testing::Test {
 protected:
     TextAnimationTest()
     {
-        library.Attach(static_cast<IRKLibraryEntryPoint*>(new RKLibraryEntryPoint(kTable, -1)));
+        library.Attach(RKGetVALibraryEntryPoint());
         app.RegisterLibrary(library.Get());
+    }
+    static RKInterfacePtr<IRKVAVectorAnimationDescription> Level(IRKVAVectorAnimationGlobalDescription* g, int32_t i)
+    {
+        RKInterfacePtr<IRKVAVectorAnimationDescription> d;
+        g->GetDescription(&d, i);
+        return d;
+    }
+    static std::vector<RKVAEntryInfo> Steps(IRKVAVectorAnimationDescription* d)
+    {
+        std::vector<RKVAEntryInfo> out;
+        for (RKVAPosition p = d->GetFirstStepPosition(); p;)
+            out.push_back(*d->GetNextStep(p));
+        return out;
     }
     PLXTestApp app;
     RKInterfacePtr<IRKLibraryEntryPoint> library;
@@ -103,14 +40,14 @@ protected:
 
 TEST_F(TextAnimationTest, ShowAndHideRecordsBecomeAnimations)
 {
-    PLXWrittenFolder f(0x05000050, R"(  vagi name "show" duration 800 flag 1
+    PLXWrittenFolder f(0x05000050, R"(  vagi name "show" duration 0.8 flag 1
     vad present 0
     vad name "letters" order 2 flag 1
       ce value 3
         dd
           prop 0x11 1.5 2
           prop 2 0.5 0
-      ce value 4 flags 16
+      ce value 0.25 flags 16
         dd present 0
         dd
           prop 7 -90.0 1
@@ -122,35 +59,38 @@ TEST_F(TextAnimationTest, ShowAndHideRecordsBecomeAnimations)
     PLXTextAnimationReader::ReadTextAnimation(f.File(), hide);
     EXPECT_TRUE(hide.IsNull());
     ASSERT_TRUE(show.IsValid());
-    EXPECT_EQ(show->GetDuration(), 800);
-    auto* g = dynamic_cast<Global*>(show->GetGlobalDescription());
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->name, "show");
-    EXPECT_EQ(g->flag, 1);
+    // The stored value is the float the instance is made with.
+    EXPECT_EQ(show->GetValue(), 0.8f);
+    RKInterfacePtr<IRKVAVectorAnimationGlobalDescription> g = show->GetDescription();
+    ASSERT_TRUE(g);
+    EXPECT_STREQ(g->GetName()->GetText(), "show");
+    EXPECT_TRUE(g->GetFlag());
     // Level 0 is absent; 1 holds the steps; 2 has none but is stored.
-    ASSERT_EQ(g->levels.size(), 2u);
-    EXPECT_EQ(g->levels.count(0), 0u);
-    auto* d = dynamic_cast<Description*>(g->levels[1].Get());
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->name, "letters");
-    EXPECT_EQ(d->order, 2);
-    EXPECT_EQ(d->flag, 1);
-    ASSERT_EQ(d->steps.size(), 2u);
-    const PLXTextAnimationStep& a = d->steps[0];
-    EXPECT_EQ(a.stepValue, 3u);
-    EXPECT_EQ(a.stepFlags, 512u);
-    ASSERT_TRUE(a.firstDisplay.IsValid());
-    EXPECT_TRUE(a.secondDisplay.IsNull());
-    ASSERT_EQ(a.firstDisplay->GetEntries().size(), 2u);
-    EXPECT_EQ(a.firstDisplay->GetEntries().front().code, 0x11u);
-    EXPECT_FLOAT_EQ(a.firstDisplay->GetEntries().front().value, 1.5f);
-    EXPECT_EQ(a.firstDisplay->GetEntries().front().easing, 2);
-    const PLXTextAnimationStep& b = d->steps[1];
-    EXPECT_EQ(b.stepFlags, 16u);
-    EXPECT_TRUE(b.firstDisplay.IsNull());
-    ASSERT_TRUE(b.secondDisplay.IsValid());
-    EXPECT_FLOAT_EQ(b.secondDisplay->GetEntries().front().value, -90.0f);
-    EXPECT_EQ(dynamic_cast<Description*>(g->levels[2].Get())->steps.size(), 0u);
+    EXPECT_EQ(g->GetCount(), 3);
+    EXPECT_FALSE(Level(g.Get(), 0));
+    auto d = Level(g.Get(), 1);
+    ASSERT_TRUE(d);
+    EXPECT_STREQ(d->GetName()->GetText(), "letters");
+    EXPECT_EQ(d->GetOrder(), 2);
+    EXPECT_TRUE(d->GetLoop());
+    const std::vector<RKVAEntryInfo> steps = Steps(d.Get());
+    ASSERT_EQ(steps.size(), 2u);
+    const RKVAEntryInfo& a = steps[0];
+    EXPECT_EQ(a.duration, 3.0f);
+    EXPECT_EQ(a.flags, 512u);
+    ASSERT_TRUE(a.startData.IsValid());
+    EXPECT_TRUE(a.endData.IsNull());
+    ASSERT_EQ(a.startData->GetEntries().size(), 2u);
+    EXPECT_EQ(a.startData->GetEntries().front().code, 0x11u);
+    EXPECT_FLOAT_EQ(a.startData->GetEntries().front().value, 1.5f);
+    EXPECT_EQ(a.startData->GetEntries().front().easing, 2);
+    const RKVAEntryInfo& b = steps[1];
+    EXPECT_EQ(b.duration, 0.25f);
+    EXPECT_EQ(b.flags, 16u);
+    EXPECT_TRUE(b.startData.IsNull());
+    ASSERT_TRUE(b.endData.IsValid());
+    EXPECT_FLOAT_EQ(b.endData->GetEntries().front().value, -90.0f);
+    EXPECT_EQ(Level(g.Get(), 2)->GetStepCount(), 0);
 }
 
 TEST_F(TextAnimationTest, MissingFieldsAndLyingCounts)
@@ -161,15 +101,17 @@ TEST_F(TextAnimationTest, MissingFieldsAndLyingCounts)
       dd count 2000000000
         prop 1 2.0 0
 )");
-    Global g;
-    PLXTextAnimationReader::ReadAnimationDescription(f.File(), &g, 3);
-    ASSERT_EQ(g.levels.count(3), 1u);
-    auto* d = dynamic_cast<Description*>(g.levels[3].Get());
-    ASSERT_EQ(d->steps.size(), 1u);
-    EXPECT_EQ(d->steps[0].stepValue, 9u);
-    EXPECT_EQ(d->steps[0].stepFlags, 512u);
-    ASSERT_TRUE(d->steps[0].firstDisplay.IsValid());
-    EXPECT_EQ(d->steps[0].firstDisplay->GetEntries().size(), 1u);
+    RKInterfacePtr<RKVAVectorAnimationGlobalDescription> g;
+    g.Attach(new RKVAVectorAnimationGlobalDescription);
+    PLXTextAnimationReader::ReadAnimationDescription(f.File(), g.Get(), 3);
+    auto d = Level(g.Get(), 3);
+    ASSERT_TRUE(d);
+    const std::vector<RKVAEntryInfo> steps = Steps(d.Get());
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].duration, 9.0f);
+    EXPECT_EQ(steps[0].flags, 512u);
+    ASSERT_TRUE(steps[0].startData.IsValid());
+    EXPECT_EQ(steps[0].startData->GetEntries().size(), 1u);
     // A level count beyond the stored levels fails at the first missing one.
     PLXWrittenFolder m(0x05000050, "  vagi count 5\n    vad name \"only\"\n");
     RKInterfacePtr<IRKVAVectorAnimationInstance> show;

@@ -34,6 +34,9 @@
 #include "player/PLXCoverWindow.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "vanim/IRKVAMoviePlayer.h"
+#include "vanim/IRKVATimeMovie.h"
+#include "vanim/RKVAClassIds.h"
 #include "rklib2/RKUtil2/RKRand.h"
 #include "rklib2/RKFile2/IRKCompiledFile.h"
 #include "rklib2/RKFile2/RKCompiledFile.h"
@@ -645,11 +648,13 @@ TEST(PlayerApp, LoadingRegistersTheRestOfTheModulesOnceTheFilesLast)
     const int32_t own = holder.app->GetLibraryCount();
     EXPECT_FALSE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile));
     const std::string demo = RKTestInBuild(RK_DEMO_IN_BUILD);
-    // Drawing, vector, text, video, transitions, joystick and files; a
-    // second run adds none.
+    // Drawing, vector, text, video, transitions, joystick, vector-animation
+    // movies and files; a second run adds none.
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(holder.app->LoadPublication(RKString(demo.c_str())), PLXPlayerApp::kLoaded);
-        EXPECT_EQ(holder.app->GetLibraryCount(), own + 7) << run;
+        EXPECT_EQ(holder.app->GetLibraryCount(), own + 8) << run;
+        EXPECT_TRUE(makes(CLSID_RKVATimeMovie, IID_IRKVATimeMovie)) << run;
+        EXPECT_TRUE(makes(CLSID_RKVAMoviePlayer, IID_IRKVAMoviePlayer)) << run;
         EXPECT_TRUE(makes(CLSID_RKDSVideoStream, IID_IRKVideoStream)) << run;
         EXPECT_FALSE(makes(CLSID_RKReferenceClock, IID_IRKUnknown)) << "a row without its class yet";
         EXPECT_TRUE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile)) << run;

@@ -335,7 +335,7 @@ def vagi_record(w):
     levels = [n for h, n in w.kids if h == "vad"]
     w.value("count", "i32", len(levels))
     w.records("vad")
-    w.value("duration", "i32", 0)
+    w.value("duration", "f32", 0.0)
     w.value("flag", "u8", 0)
 
 
@@ -360,7 +360,7 @@ def ce_record(w):
         w.check()
         child, entry = w.folder.add(b"DD")
         child.write(b"\x00")
-    w.value("value", "i32", 0)
+    w.value("value", "f32", 0.0)
     w.value("flags", "u32", 512)
 
 
