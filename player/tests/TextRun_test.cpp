@@ -1,0 +1,176 @@
+// Text objects on a writer-made page, played headless: an RTF word drawn
+// with the ink box FreeType (through Pillow) gives the same face and size,
+// and a long text scrolled by the line-down action shows its lines moved up
+// by whole line pitches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+
+namespace TextRunTest {
+
+constexpr int32_t kWidth = 320, kHeight = 240;
+
+// A page of one text object, with page events (placed under the page's properties).
+std::string Publication(const std::string& text, const std::string& rect, const std::string& pageEvents = "",
+                        const std::string& textFields = "")
+{
+    return R"(container plain version 0x05000110
+translations
+  text 161 "T"
+publication
+  properties
+    title "T"
+    size 320 240
+    window 0x4E
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "T"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x00FFFFFF
+)" + pageEvents +
+           R"(      textobject 1/4/5
+        properties
+          properties
+            active
+              hotspot
+                graphical rect )" +
+           rect + R"(
+            text
+              content ")" + RKTestDescriptionText(text) +
+           "\"\n" + textFields;
+}
+
+struct InkBox {
+    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+};
+
+// Pixels darker than mid-grey on a white page.
+InkBox FindInk(const std::vector<uint32_t>& rgb, int32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    InkBox box;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint32_t p = rgb[size_t(y) * width + x];
+            const int32_t grey = int32_t((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+            if (grey < 128) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+    return box;
+}
+
+std::vector<uint32_t> LastFrame(const RKTestPlayerResult& run, uint64_t beforeMs)
+{
+    std::vector<uint32_t> rgb;
+    const RKTestPlayerFrame* found = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.timeMs < beforeMs)
+            found = &f;
+    int32_t w = 0, h = 0;
+    if (!found || !RKTestReadPng(found->file, w, h, rgb) || w != kWidth || h != kHeight)
+        rgb.clear();
+    return rgb;
+}
+
+TEST(TextRun, AnRtfWordHasTheInkBoxOfFreeTypesRenderingInItsFaceAndSize)
+{
+    // 18 points at 96 dots per inch are 24 pixels.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    RKTestPlayerOptions options;
+    options.input = "300 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200"), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> frame = LastFrame(run, 1000000);
+    ASSERT_FALSE(frame.empty());
+    const InkBox box = FindInk(frame, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(box.Empty());
+    // Inside the text area: the object's corner plus the four-pixel margins.
+    EXPECT_GE(box.left, 24);
+    EXPECT_LE(box.left, 28);
+    EXPECT_GE(box.top, 24);
+    std::string out;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() +
+                                  "/player/tests/text_oracle.py' 'Liberation Sans' 24 Hello",
+                              out),
+              0);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
+    EXPECT_NEAR(box.right - box.left, w, 1);
+    EXPECT_NEAR(box.bottom - box.top, h, 1);
+}
+
+// The ink bands of a text area, top to bottom: the first row and the width of
+// each line's ink.
+struct InkLine {
+    int32_t top, width;
+};
+
+std::vector<InkLine> InkLines(const std::vector<uint32_t>& rgb, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    std::vector<InkLine> lines;
+    int32_t start = -1;
+    for (int32_t y = y0; y <= y1; ++y) {
+        const bool row = y < y1 && !FindInk(rgb, kWidth, x0, y, x1, y + 1).Empty();
+        if (row && start < 0)
+            start = y;
+        if (!row && start >= 0) {
+            const InkBox box = FindInk(rgb, kWidth, x0, start, x1, y);
+            lines.push_back(InkLine{start, box.right - box.left});
+            start = -1;
+        }
+    }
+    return lines;
+}
+
+TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
+{
+    // Line i holds i letters after its capital, so each line has a width of its own.
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 ";
+    for (int i = 1; i <= 30; ++i)
+        rtf += "L" + std::string(size_t(i % 12 + 1), 'm') + "\\par ";
+    rtf += "}";
+    // A click on the page beside the text asks it for three lines down (parameter 2).
+    const std::string events = R"(        events
+          event 3/0/1 name "click"
+            action 3/1/1 target 1/4/5 action 503 parameter 2
+            trigger 3/14/1
+              data u16 2
+)";
+    RKTestPlayerOptions options;
+    options.input = "1000 click left 310 230\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200", events), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> before = LastFrame(run, 1000), after = LastFrame(run, 1000000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    // Whole lines only: the area's last partly shown line is left out.
+    const std::vector<InkLine> a = InkLines(before, 24, 24, 296, 190), b = InkLines(after, 24, 24, 296, 190);
+    ASSERT_GE(a.size(), size_t(6));
+    ASSERT_GE(b.size(), size_t(3));
+    const int32_t shift = a[3].top - a[0].top;
+    EXPECT_GT(shift, 30);
+    for (size_t i = 0; i + 3 < a.size() && i + 1 < b.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(b[i].width, a[i + 3].width, 1);
+        EXPECT_NEAR(b[i].top, a[i + 3].top - shift, 1);
+    }
+}
+
+} // namespace TextRunTest
