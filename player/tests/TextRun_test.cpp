@@ -173,4 +173,59 @@ TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
     }
 }
 
+std::string FieldPublication()
+{
+    const std::string script = "function t() { wait(1.5); Debug.trace(a + '|' + b + '\\n'); } fork(t);";
+    std::string d = R"(container plain version 0x05000110
+translations
+  text 161 "T"
+publication
+  properties
+    title "T"
+    size 320 240
+    window 0x4E
+    variables
+      var "a" ""
+      var "b" ""
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "T"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x00FFFFFF
+)";
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 \\par}";
+    for (int i = 0; i < 2; ++i) {
+        const std::string top = std::to_string(20 + 60 * i), bottom = std::to_string(50 + 60 * i);
+        d += "      textobject 1/4/" + std::to_string(5 + i) + R"(
+        properties
+          properties
+            active
+              hotspot
+                graphical rect 20 )" + top + " 300 " + bottom + R"(
+            text
+              content ")" + RKTestDescriptionText(rtf) + R"("
+              inputflags 0x95
+              variable ")" + (i == 0 ? "a" : "b") + R"("
+              maxlength 0
+)";
+    }
+    d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+         "\"\n        name \"Logic\"\n";
+    return d;
+}
+
+TEST(TextRun, ANumericFieldTakesDigitsAndOnePointAndTabMovesToTheNextField)
+{
+    RKTestPlayerOptions options;
+    // Flags 0x1 | 0x4 | 0x10 | 0x80: digits, Tab to the next field, stored on every change.
+    options.input = "400 click left 100 35\n600 char 12.5.x\n800 key 9\n900 char 7\n3000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(FieldPublication(), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "12.5|7\n");
+}
+
 } // namespace TextRunTest

@@ -163,6 +163,8 @@ void PLXText::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
     if (engine)
         engine->SetParagraphPaging(m_paragraphMode ? 1 : 0);
     UpdateScrollbar();
+    if (IsInputField())
+        BindVariable();
     m_hasModifyText = FindAppearanceElement(PLXTextDetail::kModifyTextClassId) != nullptr;
 }
 
@@ -176,8 +178,14 @@ void PLXText::Detach(PLXRecursiveObjectContainer* pageInstance)
     if (p)
         for (auto& link : p->links)
             link->events.Detach(this);
+    if (IsInputField()) {
+        StoreToVariable();
+        UnbindVariable();
+    }
+    if (m_hasFocus)
+        MoveFocus(false);
+    HideCaret();
     m_hasFocus = false;
-    m_caretShown = false;
     m_textView = nullptr;
     if (IRKPaginatedText* engine = GetTextEngine()) {
         engine->ClearParagraphs();
@@ -187,20 +195,31 @@ void PLXText::Detach(PLXRecursiveObjectContainer* pageInstance)
     PLXActiveGraphicalObject::Detach(pageInstance);
 }
 
+bool PLXText::TakesFocusWhenShown()
+{
+    PLXTextProperties* p = GetTextProperties();
+    return (IsInputField() && p && (p->inputFlags & kFocusWhenShown)) || IsListBox();
+}
+
 void PLXText::Start()
 {
     PLXActiveGraphicalObject::Start();
+    if (IsShown() && TakesFocusWhenShown())
+        TakeFocus();
 }
 
 void PLXText::Show(int32_t depth)
 {
+    if (TakesFocusWhenShown())
+        TakeFocus();
     PLXActiveGraphicalObject::Show(depth);
 }
 
 void PLXText::Hide(int32_t depth)
 {
-    m_hasFocus = false;
-    m_caretShown = false;
+    if (m_hasFocus)
+        MoveFocus(false);
+    HideCaret();
     PLXActiveGraphicalObject::Hide(depth);
 }
 
@@ -606,6 +625,19 @@ int32_t PLXText::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
         return 0;
     const int32_t code = action->GetActionCode();
     const int32_t value = action->GetParameter();
+    const bool mine = action->GetTarget() == GetObjectCode();
+    if (code == 13 && mine && m_hasFocus) {
+        MoveFocus(false);
+        HideCaret();
+    }
+    if (mine && code >= 2 && code <= 8 && IsActive())
+        if (auto* input = dynamic_cast<PLXGraphicalObjectAction*>(action); input && HasLinks())
+            RouteToLinks(input);
+    if (mine) {
+        const int32_t used = ReceiveInputAction(action);
+        if (used >= 0)
+            return used;
+    }
     switch (code) {
     case 46:
     case 47:
@@ -726,10 +758,4 @@ void PLXText::GetGraphicsSession(RKInterfacePtr<IRKUnknown>& out)
     out.Release();
     if (IPLXObjectGraphicsSession* session = PLXActiveGraphicalObject::GetGraphicsSession())
         out = RKInterfacePtr<IRKUnknown>(static_cast<IRKUnknown*>(session));
-}
-
-bool PLXText::OnKeyDown(int32_t key)
-{
-    (void)key;
-    return false;
 }

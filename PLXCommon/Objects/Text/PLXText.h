@@ -4,6 +4,7 @@
 // acted on and, by its settings, an input field, a list or a narrated text.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PLXCommon/Actions/PLXEventList.h"
@@ -13,6 +14,8 @@
 #include "PLXCommon/RichText/PLXRTFContent.h"
 #include "PLXCommon/RichText/RKRichText.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
+#include "PLXCommon/Script/PLXArrayElementListener.h"
+#include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
@@ -20,7 +23,15 @@ class IRKGfxTextObject;
 class IRKPaginatedText;
 class PLXActionHost;
 
-class PLXText : public PLXActiveGraphicalObject, public RKRichText {
+class PLXGraphicalObjectAction;
+class PLXKeyboardObjectAction;
+class PLXScriptGlobalObject;
+class PLXTrigger;
+
+class PLXText : public PLXActiveGraphicalObject,
+                public RKRichText,
+                public PLXVariableChangedCallback,
+                public PLXArrayElementListener {
 public:
     static constexpr int32_t kTextLayer = 110;
     static constexpr int16_t kTextClassId = 4;
@@ -42,10 +53,19 @@ public:
         PLXHypertextLink(const PLXHypertextLink& other);
         virtual ~PLXHypertextLink() = default;
         virtual PLXHypertextLink* Clone() const { return new PLXHypertextLink(*this); }
+        // One input event; inside: its point is on one of the link's characters.
+        virtual bool HandleMouseEvent(PLXGraphicalObjectAction* action, bool inside, PLXText* owner);
+        void FireTrigger(PLXTrigger* trigger);
+        void ApplyStateStyle(PLXText* owner);
 
         int32_t id = 0;
         int32_t state = 0;
         PLXEventList events;
+        PLXText* text = nullptr;
+
+    private:
+        void Fire(PLXGraphicalObjectAction* action, uint16_t code);
+        void Enter(int32_t s, PLXText* owner);
     };
 
     class PLXTextProperties : public PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties {
@@ -183,6 +203,41 @@ public:
     static void JustificationName(int32_t value, RKString& out);
     static int32_t ParseJustification(const char* name);
 
+    // ---- links ----
+    virtual PLXHypertextLink* CreateHypertextLink();
+    bool HasLinks();
+    // The character position under a page point; on: it lies on a character.
+    int32_t PositionAtPagePoint(const RKPoint& pagePoint, bool* on);
+    void RouteToLinks(PLXGraphicalObjectAction* action);
+    void FireMouseLeaveTrigger(int32_t modifiers) override;
+
+    // ---- input ----
+    void TakeFocus();
+    void MoveFocus(bool next);
+    void UpdateCaret(bool scroll);
+    void HideCaret();
+    void BeginMouseSelection(const RKPoint& point);
+    void ExtendMouseSelection(const RKPoint& point);
+    void EndMouseSelection(const RKPoint& point);
+    bool OnCharacter(int32_t character);
+    void DeleteAtCaret(int32_t key);
+    bool SkipExpressionRun(int32_t& position, bool towardStart);
+    void Cut();
+    void Copy();
+    void Paste();
+    bool CopySelectionToClipboard();
+    bool CopyToClipboard(bool whole);
+    void StoreToVariable();
+    void LoadFromVariable();
+    void VariableChanged(const RKString& name, const RKScriptValue& value) override;
+    void ElementChanged(const RKString& arrayName, const RKString& elementName, const RKScriptValue& value) override;
+    // Whether the field takes the character (the decimal point by the text it holds).
+    static bool Accepts(uint32_t flags, int32_t character, bool textHasPoint);
+    // Case folding of typed and pasted letters.
+    static int32_t Fold(uint32_t flags, int32_t character);
+    // Clipboard text as the field takes it.
+    static std::string FilterPaste(uint32_t flags, const char* text);
+
     // ---- rich-text hooks ----
     void SetDefaultTabWidth(int32_t width) override;
     void OnDisplayChanged() override;
@@ -194,11 +249,23 @@ public:
 
 protected:
     void ResetDisplayState();
+    bool TakesFocusWhenShown();
     // The visible height of the text area in page units.
     float VisibleHeight();
     float ClientHeightInPageUnits();
     void ScrollBarAction(double fraction);
     void SetTextColour(uint32_t colour);
+    int32_t ReceiveInputAction(PLXObjectAction* action);
+    // Text coordinates of a page point.
+    RKFloatPoint TextPoint(const RKPoint& pagePoint);
+    int32_t PositionAt(const RKFloatPoint& point, bool clip, bool* on);
+    void BindVariable();
+    void UnbindVariable();
+    PLXScriptGlobalObject* VariableScope();
+    void MoveCaretByKey(int32_t key, bool shift, bool ctrl);
+    RKString ElementName();
+    bool m_bound = false;
+    PLXScriptGlobalObject* m_boundScope = nullptr;
 
     PLXView* m_textView = nullptr;
     bool m_hasFocus = false;
