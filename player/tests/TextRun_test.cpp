@@ -55,15 +55,16 @@ struct InkBox {
     bool Empty() const { return right < left; }
 };
 
-// Pixels darker than mid-grey on a white page.
-InkBox FindInk(const std::vector<uint32_t>& rgb, int32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+// Pixels darker than the threshold (mid-grey unless given) on a white page.
+InkBox FindInk(const std::vector<uint32_t>& rgb, int32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+               int32_t threshold = 128)
 {
     InkBox box;
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
             const uint32_t p = rgb[size_t(y) * width + x];
             const int32_t grey = int32_t((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
-            if (grey < 128) {
+            if (grey < threshold) {
                 box.left = std::min(box.left, x);
                 box.top = std::min(box.top, y);
                 box.right = std::max(box.right, x + 1);
@@ -171,6 +172,51 @@ TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
         EXPECT_NEAR(b[i].width, a[i + 3].width, 1);
         EXPECT_NEAR(b[i].top, a[i + 3].top - shift, 1);
     }
+}
+
+// Pixels of exactly one colour (0x00RRGGBB) inside a box.
+int32_t CountColour(const std::vector<uint32_t>& rgb, const InkBox& box, uint32_t colour)
+{
+    int32_t n = 0;
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x)
+            n += rgb[size_t(y) * kWidth + x] == colour;
+    return n;
+}
+
+TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
+{
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
+    const std::string link = R"(              link 1
+              linkevents
+                event 3/0/1 name "lclick"
+                  scriptaction 3/48/1 text ")" +
+                             RKTestDescriptionText("Debug.trace('lclick\\n');") + R"("
+                  trigger 3/14/1
+                    data u16 2
+)";
+    // Found from the first frame: the word's ink lies at about (24..90, 26..44).
+    RKTestPlayerOptions options;
+    options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200", "", link), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> normal = LastFrame(run, 500), over = LastFrame(run, 1000);
+    ASSERT_FALSE(normal.empty());
+    ASSERT_FALSE(over.empty());
+    const InkBox box = FindInk(normal, kWidth, 0, 0, kWidth, kHeight, 200);
+    ASSERT_FALSE(box.Empty());
+    ASSERT_LT(box.left, 50);
+    ASSERT_GT(box.right, 50);
+    ASSERT_LT(box.top, 36);
+    ASSERT_GT(box.bottom, 36);
+    // Stored 0x6464C8 and 0x64C864 (0x00BBGGRR): red 200 and green 200.
+    constexpr uint32_t kNormal = 0xC86464, kOver = 0x64C864;
+    EXPECT_GT(CountColour(normal, box, kNormal), 20);
+    EXPECT_EQ(CountColour(normal, box, kOver), 0);
+    EXPECT_GT(CountColour(over, box, kOver), 20);
+    EXPECT_EQ(CountColour(over, box, kNormal), 0);
+    EXPECT_EQ(run.trace, "lclick\n");
 }
 
 std::string FieldPublication()
