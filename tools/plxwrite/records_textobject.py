@@ -183,3 +183,8 @@ rc.CONTENT_RECORDS.append("textobject")
 ro.CHILD_RECORDS.append("textobject")
 rc.FIELD_LISTS["textobject-properties"] = player_text_properties
 rc.FIELD_LISTS["text-part"] = text_part
+# A bare properties record (key 0/0/0) for tests of the record alone: the
+# text properties' block inside it, as in a property set.
+rc.RECORDS["textproperties"] = rc.Rec(lambda w: w.nested("properties", text_properties),
+                                      lambda w: rc.code_key((0, 0, 0), w, 8), head_count=0)
+rc.FIELD_LISTS["textproperties"] = text_properties

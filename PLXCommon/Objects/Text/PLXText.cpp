@@ -322,6 +322,36 @@ void PLXText::SetRect(const RKRect& rect, bool redraw)
         ForgetCaretPoint();
 }
 
+RKPoint PLXText::BorderInset(int32_t style, int32_t width, int32_t radius, int32_t ow, int32_t oh)
+{
+    if (style == PLXBorderAppearance::kNone || style == PLXBorderAppearance::kMask)
+        return RKPoint{0, 0};
+    int32_t w = width;
+    if (w < 0) {
+        const int32_t s = std::min(std::min(ow, oh), 100);
+        w = std::clamp((s - 3) / 2 * (-w) / 100 + 3, 3, 20);
+    }
+    int32_t rx = 0, ry = 0;
+    switch (style) {
+    case PLXBorderAppearance::kPlain:
+    case PLXBorderAppearance::kDouble:
+    case PLXBorderAppearance::kNeon:
+        rx = ry = radius;
+        break;
+    case PLXBorderAppearance::kEllipse:
+        rx = (ow + 1) / 2, ry = (oh + 1) / 2;
+        break;
+    default:
+        break;
+    }
+    const int32_t base = (std::min(ow, oh) - 3) / 2;
+    if (rx < 0)
+        rx = base * (-rx) / 100;
+    if (ry < 0)
+        ry = base * (-ry) / 100;
+    return RKPoint{w + rx - rx * 707 / 1000, w + ry - ry * 707 / 1000};
+}
+
 void PLXText::UpdateTextInset(bool relayout)
 {
     RKRect r = Rect();
@@ -333,34 +363,10 @@ void PLXText::UpdateTextInset(bool relayout)
     if (!border)
         if (auto* button = dynamic_cast<PLXButton*>(GetParent()))
             border = dynamic_cast<PLXBorderAppearance*>(button->FindAppearanceElement(PLXAppearanceElement::kBorder));
-    if (border && border->style != PLXBorderAppearance::kNone && border->style != PLXBorderAppearance::kMask) {
-        const int32_t ow = object.right - object.left, oh = object.bottom - object.top;
-        int32_t w = border->width;
-        if (w < 0) {
-            const int32_t s = std::min(std::min(ow, oh), 100);
-            w = std::clamp((s - 3) / 2 * (-w) / 100 + 3, 3, 20);
-        }
-        r = RKRect(r.left + w, r.top + w, r.right - w, r.bottom - w);
-        int32_t rx = 0, ry = 0;
-        switch (border->style) {
-        case PLXBorderAppearance::kPlain:
-        case PLXBorderAppearance::kDouble:
-        case PLXBorderAppearance::kNeon:
-            rx = ry = border->secondSize;
-            break;
-        case PLXBorderAppearance::kEllipse:
-            rx = (ow + 1) / 2, ry = (oh + 1) / 2;
-            break;
-        default:
-            break;
-        }
-        const int32_t base = (std::min(ow, oh) - 3) / 2;
-        if (rx < 0)
-            rx = base * (-rx) / 100;
-        if (ry < 0)
-            ry = base * (-ry) / 100;
-        const int32_t dx = rx - rx * 707 / 1000, dy = ry - ry * 707 / 1000;
-        r = RKRect(r.left + dx, r.top + dy, r.right - dx, r.bottom - dy);
+    if (border) {
+        const RKPoint in = BorderInset(border->style, border->width, border->secondSize, object.right - object.left,
+                                       object.bottom - object.top);
+        r = RKRect(r.left + in.x, r.top + in.y, r.right - in.x, r.bottom - in.y);
     }
     m_inset = RKPoint{r.left - object.left, r.top - object.top};
     UpdateMargins();

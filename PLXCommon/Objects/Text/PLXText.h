@@ -170,6 +170,9 @@ public:
     void GetClientRect(RKRect& out) override;
     void OnClientRectChanged() override;
     void UpdateTextInset(bool relayout);
+    // The shrink on each side for a border of the style, width and corner
+    // radius (negative: percentages) on an object of that size.
+    static RKPoint BorderInset(int32_t style, int32_t width, int32_t radius, int32_t objectWidth, int32_t objectHeight);
     void UpdateMargins();
     RKPoint GetInset() const { return m_inset; }
 
