@@ -274,4 +274,26 @@ TEST(TextRun, ANumericFieldTakesDigitsAndOnePointAndTabMovesToTheNextField)
     EXPECT_EQ(run.trace, "12.5|7\n");
 }
 
+TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
+{
+    const std::string script = "function t() { wait(1.5); Debug.trace(idx + '|' + txt + '\\n'); } fork(t);";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 one\\par two\\par three\\par}";
+    std::string d = Publication(rtf, "20 20 300 200", "",
+                                "              storeindex 1\n              indexvariable \"idx\"\n"
+                                "              storetext 1\n              textvariable \"txt\"\n"
+                                "              keyboardline 1\n");
+    d.replace(d.find("textobject 1/4/5"), 16, "textobject 1/32/5");
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"idx\" -1\n      var \"txt\" \"\"\n");
+    d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+         "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    // The list takes the focus when shown; Down twice moves the keyboard line to "two".
+    options.input = "500 key 40\n600 key 40\n700 key 13\n3000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "1|two\n");
+}
+
 } // namespace TextRunTest

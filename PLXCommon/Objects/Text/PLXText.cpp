@@ -206,6 +206,8 @@ void PLXText::Start()
     PLXActiveGraphicalObject::Start();
     if (IsShown() && TakesFocusWhenShown())
         TakeFocus();
+    if (IsAttachedToRunView() && IsListBox() && GetTextLength() > 1)
+        SelectListLine(0, !KeyboardLineMode(), false);
 }
 
 void PLXText::Show(int32_t depth)

@@ -241,6 +241,13 @@ public:
     // Clipboard text as the field takes it.
     static std::string FilterPaste(uint32_t flags, const char* text);
 
+    // ---- list ----
+    void SelectListLine(int32_t line, bool highlight, bool force);
+    void SetListFocusLine(int32_t line);
+    int32_t GetSelectedLine() const { return m_selectedLine; }
+    int32_t GetFocusLine() const { return m_focusLine; }
+    int32_t GetListLineCount();
+
     // ---- rich-text hooks ----
     void SetDefaultTabWidth(int32_t width) override;
     void OnDisplayChanged() override;
@@ -267,6 +274,13 @@ protected:
     PLXScriptGlobalObject* VariableScope();
     void MoveCaretByKey(int32_t key, bool shift, bool ctrl);
     RKString ElementName();
+    bool SelectListRange(int32_t line);
+    void HighlightListLine(int32_t line, TextStyle& saved);
+    void RestoreListLine(int32_t line, const TextStyle& saved);
+    int32_t ListLineAt(const RKPoint& pagePoint);
+    bool KeyboardLineMode();
+    int32_t ReceiveListMouse(PLXGraphicalObjectAction* action);
+    bool ListKeyDown(int32_t key);
     bool m_bound = false;
     PLXScriptGlobalObject* m_boundScope = nullptr;
 

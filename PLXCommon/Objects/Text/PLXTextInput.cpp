@@ -249,6 +249,8 @@ int32_t PLXText::ReceiveInputAction(PLXObjectAction* action)
     if (auto* mouse = dynamic_cast<PLXGraphicalObjectAction*>(action)) {
         if (!IsActive() || !(IsInputField() || IsListBox()))
             return -1;
+        if (IsListBox())
+            return ReceiveListMouse(mouse);
         const RKPoint point = mouse->GetPoint();
         switch (code) {
         case 2:
@@ -315,6 +317,8 @@ int32_t PLXText::ReceiveInputAction(PLXObjectAction* action)
 
 bool PLXText::OnKeyDown(int32_t key)
 {
+    if (IsListBox())
+        return ListKeyDown(key);
     if (m_selecting)
         return true;
     PLXTextProperties* p = GetTextProperties();
@@ -525,6 +529,11 @@ bool PLXText::SkipExpressionRun(int32_t& position, bool towardStart)
 
 bool PLXText::OnCharacter(int32_t c)
 {
+    if (IsListBox()) {
+        if (c == 9)
+            MoveFocus(true);
+        return true;
+    }
     if (m_selecting)
         return true;
     PLXTextProperties* p = GetTextProperties();
