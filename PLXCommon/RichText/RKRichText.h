@@ -229,6 +229,11 @@ protected:
     IRKTextItem2* BuildBulletItem(const Run* run);
     void ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const Run* run);
     IRKTextItem2* BuildParagraphItems(const Run*& cursor);
+    // A laid-out engine paragraph of the runs from cursor (moved past it).
+    IRKTextParagraphItem* BuildEngineParagraph(const Run*& cursor);
+    // Rebuilds the engine paragraph holding the position when the runs and
+    // the engine have the same paragraphs; false otherwise.
+    bool UpdateParagraphAt(int32_t position);
     // Text colours share their fills, newest first.
     RKInterfacePtr<IRKGfxFill> CachedTextFill(uint32_t colour);
     static constexpr size_t kFillCacheSize = 10;

@@ -452,8 +452,9 @@ void RKRichText::RebuildLayout()
     const Run* cursor = m_firstRun;
     while (cursor) {
         const Run* first = cursor;
+        (void)first;
         RKInterfacePtr<IRKTextParagraphItem> paragraph;
-        paragraph.Attach(engine->CreateParagraph());
+        paragraph.Attach(BuildEngineParagraph(cursor));
         if (!paragraph)
             break;
         if (previous)
@@ -461,17 +462,6 @@ void RKRichText::RebuildLayout()
         else
             engine->SetFirstParagraph(paragraph.Get());
         previous = paragraph.Get();
-        ApplyParagraphAttributes(paragraph.Get(), first);
-        IRKTextItem2* items = BuildParagraphItems(cursor);
-        RKInterfacePtr<IRKLineItem2> line;
-        line.Attach(engine->CreateLine());
-        if (!line) {
-            if (items)
-                items->Release();
-            break;
-        }
-        paragraph->SetLines(line.Get());
-        engine->LayoutItems(line.Get(), items, nullptr);
     }
     m_layoutValid = true;
     engine->InvalidateHeight();
@@ -482,10 +472,80 @@ void RKRichText::RebuildLayout()
     OnDisplayChanged();
 }
 
+IRKTextParagraphItem* RKRichText::BuildEngineParagraph(const Run*& cursor)
+{
+    IRKPaginatedText* engine = m_engine.Get();
+    const Run* first = cursor;
+    IRKTextParagraphItem* paragraph = engine->CreateParagraph();
+    if (!paragraph)
+        return nullptr;
+    ApplyParagraphAttributes(paragraph, first);
+    IRKTextItem2* items = BuildParagraphItems(cursor);
+    RKInterfacePtr<IRKLineItem2> line;
+    line.Attach(engine->CreateLine());
+    if (!line) {
+        if (items)
+            items->Release();
+        return paragraph;
+    }
+    paragraph->SetLines(line.Get());
+    engine->LayoutItems(line.Get(), items, nullptr);
+    return paragraph;
+}
+
+bool RKRichText::UpdateParagraphAt(int32_t start)
+{
+    IRKPaginatedText* engine = m_engine.Get();
+    // The runs' paragraphs, and the one holding the edit.
+    const int32_t at = std::max(start, 0) / 2;
+    int32_t paragraphs = 0, index = -1, chars = 0;
+    const Run* first = m_firstRun;
+    const Run* found = nullptr;
+    for (const Run* r = m_firstRun; r; r = r->next) {
+        if (index < 0 && at < chars + r->length + (r->next ? 0 : 1))
+            index = paragraphs, found = first;
+        chars += r->length;
+        if (r->length > 0 && r->text[r->length - 1] == u'\n') {
+            ++paragraphs;
+            first = r->next;
+        }
+    }
+    if (paragraphs < 1 || index < 0 || !found)
+        return false;
+    int32_t engineCount = 0;
+    IRKTextParagraphItem* old = nullptr;
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext(), ++engineCount)
+        if (engineCount == index)
+            old = p;
+    if (engineCount != paragraphs || !old)
+        return false;
+    const Run* cursor = found;
+    RKInterfacePtr<IRKTextParagraphItem> made;
+    made.Attach(BuildEngineParagraph(cursor));
+    if (!made)
+        return false;
+    RKInterfacePtr<IRKTextParagraphItem> keep(old);
+    old->InsertAfter(made.Get());
+    old->Unlink();
+    engine->InvalidateHeight();
+    made->RefreshFrom(true);
+    return true;
+}
+
 void RKRichText::UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify)
 {
     if (!m_engine || m_layoutFrozen || (removed == 0 && inserted == 0))
         return;
+    // An edit inside one paragraph rebuilds that paragraph only.
+    const float height = m_engine->GetTextHeight();
+    if (m_layoutValid && m_incrementalLayout && UpdateParagraphAt(start)) {
+        if (m_engine->GetTextHeight() != height)
+            m_engine->UpdateVerticalAlignment();
+        if (notify)
+            OnTextChanged(start, removed, inserted);
+        OnDisplayChanged();
+        return;
+    }
     m_layoutValid = false;
     RebuildLayout();
     if (notify)

@@ -3,11 +3,17 @@
 // the field's character filter, pasted text and the justification names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "PLXCommon/Appearance/PLXBorderAppearance.h"
 #include "PLXCommon/Objects/Text/PLXText.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
+#include "rklib2/RKText/IRKLineItem2.h"
+#include "rklib2/RKText/IRKTextItem2.h"
+#include "rklib2/RKText/IRKTextParagraphItem.h"
+#include "rklib2/RKText/RKPaginatedText.h"
 
 namespace TextObjectTest {
 
@@ -200,6 +206,53 @@ TEST(TextObject, JustificationNames)
     EXPECT_EQ(PLXText::ParseJustification("CENTRE"), 2);
     EXPECT_EQ(PLXText::ParseJustification("center"), 0);
     EXPECT_EQ(PLXText::ParseJustification(nullptr), 0);
+}
+
+} // namespace TextObjectTest
+
+namespace TextObjectTest {
+
+// The engine's paragraphs as the texts of their items.
+std::vector<std::string> EngineTexts(IRKPaginatedText* engine)
+{
+    std::vector<std::string> out;
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext()) {
+        std::string line;
+        for (IRKLineItem2* l = p->GetFirstLine(); l; l = l->GetNextLine())
+            for (IRKTextItem2* item = l->GetFirstItem(); item; item = item->GetNextInLine())
+                line += std::string(item->GetText()) + "|";
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(TextObject, TypingRebuildsOnlyItsParagraphAndEndsAsAFullBuildWould)
+{
+    RKInterfacePtr<RKPaginatedText> engine;
+    engine.Attach(new RKPaginatedText(nullptr));
+    RKRichText text;
+    text.SetTextEngine(engine.Get());
+    const char* start = "one two\nthree four\nfive\n";
+    text.SetCaret(0);
+    text.InsertText(start, int32_t(std::strlen(start)));
+    ASSERT_EQ(EngineTexts(engine.Get()).size(), size_t(4)) << text.GetTextLength();
+    IRKTextParagraphItem* first = engine->GetFirstParagraph();
+    IRKTextParagraphItem* third = first->GetNext()->GetNext();
+    // Into "three four": after "three".
+    text.SetCaret(2 * 13);
+    text.InsertText("x y", 3);
+    EXPECT_EQ(engine->GetFirstParagraph(), first);
+    EXPECT_EQ(engine->GetFirstParagraph()->GetNext()->GetNext(), third);
+    const std::vector<std::string> typed = EngineTexts(engine.Get());
+    ASSERT_EQ(typed.size(), size_t(4));
+    EXPECT_EQ(typed[1], "threex|y|four|");
+    text.InvalidateLayout();
+    text.RebuildLayout();
+    EXPECT_EQ(EngineTexts(engine.Get()), typed);
+    // A new paragraph mark makes the engine's paragraphs again.
+    text.SetCaret(2 * 2);
+    text.InsertText("\n", 1);
+    EXPECT_EQ(EngineTexts(engine.Get()).size(), size_t(5));
 }
 
 } // namespace TextObjectTest
