@@ -15,39 +15,12 @@
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Objects/Text/PLXPlayerText.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXFuzzChoices.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 
 namespace TextObjectFuzz {
 
-class Choices {
-public:
-    Choices(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint32_t Next()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = v << 8 | (m_size ? m_data[(m_at++) % m_size] : 0);
-        return v;
-    }
-    int32_t Coordinate()
-    {
-        const uint32_t v = Next();
-        return (v & 0xF0000000u) == 0xF0000000u ? int32_t(v) : int32_t(v % 500) - 50;
-    }
-    std::string Bytes(size_t most)
-    {
-        std::string out;
-        const size_t n = Next() % (most + 1);
-        for (size_t i = 0; i < n; ++i)
-            out.push_back(char(Next() & 0xFF));
-        return out;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using Choices = PLXFuzzChoices;
 
 void Feed(PLXText& text, Choices& c)
 {
@@ -74,7 +47,7 @@ void Feed(PLXText& text, Choices& c)
             PLXGraphicalObjectAction input;
             input.SetTarget(text.GetObjectCode());
             input.SetActionCode(codes[c.Next() % 11]);
-            input.SetPoint(RKPoint(c.Coordinate(), c.Coordinate()));
+            input.SetPoint(RKPoint(c.Coordinate(-50, 500), c.Coordinate(-50, 500)));
             input.SetModifiers(c.Next() & 7);
             text.ReceiveAction(&input, nullptr);
             break;
@@ -90,7 +63,7 @@ void Feed(PLXText& text, Choices& c)
             break;
         }
         case 6:
-            text.SetRect(RKRect(c.Coordinate(), c.Coordinate(), c.Coordinate(), c.Coordinate()), true);
+            text.SetRect(RKRect(c.Coordinate(-50, 500), c.Coordinate(-50, 500), c.Coordinate(-50, 500), c.Coordinate(-50, 500)), true);
             break;
         case 7: {
             const int32_t a = int32_t(c.Next() % 400) - 20, b = int32_t(c.Next() % 400) - 20;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
@@ -584,46 +585,19 @@ bool PLXText::OnCharacter(int32_t c)
 
 // ---- clipboard
 
-bool PLXText::CopyToClipboard(bool whole)
-{
-    if (!whole)
-        return PLXActiveGraphicalObject::CopyToClipboard();
-    if (!RKSysOpenClipboard(GetView() ? GetView()->GetWindow() : RKSysHWND(0)))
-        return false;
-    RKSysEmptyClipboard();
-    RKString rtf, plain;
-    WriteRTF(rtf, false, false, false);
-    GetPlainText(plain);
-    bool ok = true;
-    auto put = [&ok](uint32_t format, const RKString& text) {
-        const size_t n = std::strlen(text.GetText());
-        RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, n + 1);
-        void* at = block ? RKSysGlobalLock(block) : nullptr;
-        if (!at) {
-            ok = false;
-            return;
-        }
-        std::memcpy(at, text.GetText(), n + 1);
-        RKSysGlobalUnlock(block);
-        RKSysSetClipboardData(format, block);
-    };
-    put(RKSysRegisterClipboardFormat("Rich Text Format"), rtf);
-    put(PLXTextInputDetail::kClipboardText, plain);
-    RKSysCloseClipboard();
-    return ok;
-}
+namespace PLXTextInputDetail {
 
-bool PLXText::CopySelectionToClipboard()
+// The RTF and the plain text on the clipboard, each in a movable block of
+// its length + 1; false when the clipboard does not open or a block is not given.
+bool PutTexts(RKSysHWND owner, const RKString& rtf, const RKString& plain)
 {
-    if (!RKSysOpenClipboard(RKSysHWND(0)))
+    if (!RKSysOpenClipboard(owner))
         return false;
     RKSysEmptyClipboard();
-    RKString rtf, plain;
-    WriteSelectionRTF(rtf, false, false, false, TextStyle::kAllAttributes);
-    GetSelectedPlainText(plain);
     bool ok = true;
-    for (auto [format, text] : {std::pair<uint32_t, const RKString*>{RKSysRegisterClipboardFormat("Rich Text Format"), &rtf},
-                                std::pair<uint32_t, const RKString*>{PLXTextInputDetail::kClipboardText, &plain}}) {
+    const std::pair<uint32_t, const RKString*> texts[] = {{RKSysRegisterClipboardFormat("Rich Text Format"), &rtf},
+                                                          {kClipboardText, &plain}};
+    for (const auto& [format, text] : texts) {
         const size_t n = std::strlen(text->GetText());
         RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, n + 1);
         void* at = block ? RKSysGlobalLock(block) : nullptr;
@@ -637,6 +611,26 @@ bool PLXText::CopySelectionToClipboard()
     }
     RKSysCloseClipboard();
     return ok;
+}
+
+} // namespace PLXTextInputDetail
+
+bool PLXText::CopyToClipboard(bool whole)
+{
+    if (!whole)
+        return PLXActiveGraphicalObject::CopyToClipboard();
+    RKString rtf, plain;
+    WriteRTF(rtf, false, false, false);
+    GetPlainText(plain);
+    return PLXTextInputDetail::PutTexts(GetView() ? GetView()->GetWindow() : RKSysHWND(0), rtf, plain);
+}
+
+bool PLXText::CopySelectionToClipboard()
+{
+    RKString rtf, plain;
+    WriteSelectionRTF(rtf, false, false, false, TextStyle::kAllAttributes);
+    GetSelectedPlainText(plain);
+    return PLXTextInputDetail::PutTexts(RKSysHWND(0), rtf, plain);
 }
 
 void PLXText::Copy()
