@@ -525,10 +525,15 @@ bool RKRichText::UpdateParagraphAt(int32_t start)
     if (!made)
         return false;
     RKInterfacePtr<IRKTextParagraphItem> keep(old);
+    const float height = old->GetOuterHeight();
     old->InsertAfter(made.Get());
     old->Unlink();
-    engine->InvalidateHeight();
-    made->RefreshFrom(true);
+    // The new items are unprepared already; the paragraphs after it only
+    // move when its height changed.
+    if (made->GetOuterHeight() != height) {
+        engine->InvalidateHeight();
+        made->RefreshFrom(false);
+    }
     return true;
 }
 

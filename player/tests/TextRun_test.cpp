@@ -219,6 +219,35 @@ TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
     EXPECT_EQ(run.trace, "lclick\n");
 }
 
+TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
+{
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    // 255 is red in the stored colour order (0x00BBGGRR).
+    const std::string events = R"(        events
+          event 3/0/1 name "click"
+            multivariable 3/118/1 target 1/4/5 action 2502 parameter -1 variable "Colour"
+              each 1/4/5
+            trigger 3/14/1
+              data u16 2
+)";
+    std::string d = Publication(rtf, "20 20 300 200", events);
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Colour\" 255\n");
+    RKTestPlayerOptions options;
+    options.input = "500 click left 310 230\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    const InkBox box = FindInk(before, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_GT(CountColour(before, box, 0x000000), 20);
+    EXPECT_EQ(CountColour(before, box, 0xFF0000), 0);
+    EXPECT_GT(CountColour(after, box, 0xFF0000), 20);
+    EXPECT_EQ(CountColour(after, box, 0x000000), 0);
+}
+
 std::string FieldPublication()
 {
     const std::string script = "function t() { wait(1.5); Debug.trace(a + '|' + b + '\\n'); } fork(t);";

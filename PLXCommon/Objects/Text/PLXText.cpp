@@ -1,12 +1,14 @@
 #include "PLXCommon/Objects/Text/PLXText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <strings.h>
 
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
+#include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
@@ -17,6 +19,8 @@
 #include "PLXCommon/Objects/PLXScrollbar.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "script/RKScriptValue.h"
 #include "platform/RKSysFile.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
@@ -235,7 +239,44 @@ bool PLXText::IsInitiallyVisible(bool withParents)
 
 int32_t PLXText::GetActionDuration(PLXObjectAction* action, int32_t& blocking)
 {
-    return PLXActiveGraphicalObject::GetActionDuration(action, blocking);
+    int32_t duration = PLXActiveGraphicalObject::GetActionDuration(action, blocking);
+    PLXTextProperties* p = GetTextProperties();
+    const int32_t code = action ? action->GetActionCode() : 0;
+    // The letter effect runs with the show or the hide.
+    IRKVAVectorAnimationInstance* effect = !p ? nullptr : code == 12 ? p->showEffect.Get()
+                                                        : code == 13 ? p->hideEffect.Get() : nullptr;
+    if (effect)
+        duration = int32_t(std::clamp<int64_t>(int64_t(duration) + std::max(effect->GetDuration(), 0), 0, INT32_MAX));
+    return duration;
+}
+
+RKFloatRect PLXText::GetAnimationRect()
+{
+    const RKRect& r = Rect();
+    return RKFloatRect(float(r.left), float(r.top), float(r.right), float(r.bottom));
+}
+
+bool PLXText::GetAnimationPageRect(RKFloatRect& rect)
+{
+    auto* owner = dynamic_cast<PLXGraphicalObject*>(GetPage());
+    if (!owner)
+        return false;
+    const RKRect page = owner->Rect();
+    if (page.right <= page.left || page.bottom <= page.top)
+        return false;
+    rect = RKFloatRect(float(page.left), float(page.top), float(page.right), float(page.bottom));
+    return true;
+}
+
+void PLXText::SetTextColour(uint32_t colour)
+{
+    SelectAll();
+    TextStyle style;
+    style.SetColour(colour);
+    SetIncrementalLayout(false);
+    ApplyCharacterStyle(style, false);
+    SetIncrementalLayout(true);
+    ClearSelection();
 }
 
 // ---- drawing
@@ -690,6 +731,36 @@ int32_t PLXText::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
         return 1;
     case 513:
         LineTo(value);
+        return 1;
+    case 2502:
+        if (auto* multi = dynamic_cast<PLXMultiObjectVariableAction*>(action)) {
+            uint32_t colour = uint32_t(value);
+            if (value == PLXMultiObjectVariableAction::kFromVariable) {
+                // A string is a colour's name or digits; anything else its number.
+                PLXScriptGlobalObject* scope = GetScriptScope();
+                RKScriptValue held;
+                const RKString name(multi->GetVariableName().GetText());
+                if (!scope || !scope->HasVariable(name)) {
+                    multi->Complete();
+                    return 1;
+                }
+                scope->GetVariable(name, held);
+                if (held.IsString()) {
+                    RKString text;
+                    held.ToString(text);
+                    uint32_t parsed = 0;
+                    if (!text.ParseColour(parsed)) {
+                        multi->Complete();
+                        return 1;
+                    }
+                    colour = parsed;
+                } else {
+                    colour = uint32_t(held.ToInteger());
+                }
+            }
+            SetTextColour(colour);
+            multi->Complete();
+        }
         return 1;
     case 607:
         if (auto* scroll = dynamic_cast<PLXScrollbarObjectAction*>(action))

@@ -9,6 +9,7 @@
 
 #include "PLXCommon/Actions/PLXEventList.h"
 #include "PLXCommon/Appearance/IRKVAVectorAnimationInstance.h"
+#include "PLXCommon/Appearance/PLXTextAnimationSource.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/RichText/PLXRTFContent.h"
@@ -31,7 +32,8 @@ class PLXTrigger;
 class PLXText : public PLXActiveGraphicalObject,
                 public RKRichText,
                 public PLXVariableChangedCallback,
-                public PLXArrayElementListener {
+                public PLXArrayElementListener,
+                public PLXTextAnimationSource {
 public:
     static constexpr int32_t kTextLayer = 110;
     static constexpr int16_t kTextClassId = 4;
@@ -146,6 +148,7 @@ public:
     virtual void ScrollToShowCharacter(int32_t position);
     virtual PLXHypertextLink* NewHypertextLink() { return new PLXHypertextLink; }
     virtual bool OnKeyDown(int32_t key);
+    using PLXActiveGraphicalObject::OnKeyDown;
     // The current record as the text's properties (null for another class).
     virtual PLXTextProperties* GetTextPropertiesOfContainer();
     virtual PLXTextProperties* GetTextProperties();
@@ -223,6 +226,7 @@ public:
     void ExtendMouseSelection(const RKPoint& point);
     void EndMouseSelection(const RKPoint& point);
     bool OnCharacter(int32_t character);
+    using PLXActiveGraphicalObject::OnCharacter;
     void DeleteAtCaret(int32_t key);
     bool SkipExpressionRun(int32_t& position, bool towardStart);
     void Cut();
@@ -230,6 +234,7 @@ public:
     void Paste();
     bool CopySelectionToClipboard();
     bool CopyToClipboard(bool whole);
+    using PLXActiveGraphicalObject::CopyToClipboard;
     void StoreToVariable();
     void LoadFromVariable();
     void VariableChanged(const RKString& name, const RKScriptValue& value) override;
@@ -240,6 +245,11 @@ public:
     static int32_t Fold(uint32_t flags, int32_t character);
     // Clipboard text as the field takes it.
     static std::string FilterPaste(uint32_t flags, const char* text);
+
+    // ---- letter effects ----
+    IRKPaginatedText* GetPaginatedText() override { return GetTextEngine(); }
+    RKFloatRect GetAnimationRect() override;
+    bool GetAnimationPageRect(RKFloatRect& rect) override;
 
     // ---- list ----
     void SelectListLine(int32_t line, bool highlight, bool force);
