@@ -51,6 +51,7 @@
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/PLXPlayerButton.h"
+#include "PLXCommon/Objects/Text/PLXPlayerText.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
 #include "PLXCommon/Objects/PLXPlayerMovieObject.h"
@@ -147,7 +148,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 1, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 2, "PLXPlayerButton", Construction::Stored, &CreateStored<PLXPlayerButton>},
     {1, 3, "PLXPlayerImage", Construction::Stored, &CreateStored<PLXPlayerImage>},
-    {1, 4, "PLXPlayerText", Construction::Stored, nullptr},
+    {1, 4, "PLXPlayerText", Construction::Stored, &PLXPlayerText::Create},
     {1, 5, "PLXPlayerVideo", Construction::Stored, nullptr},
     {1, 8, "PLXPlayerSlideshow", Construction::Stored, nullptr},
     {1, 10, "PLXPlayerVector", Construction::Stored, &CreateStored<PLXPlayerVector>},
@@ -160,7 +161,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 17, "PLXPlayerBrowser", Construction::Stored, nullptr},
     {1, 18, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},
-    {1, 32, "PLXPlayerText", Construction::Stored, nullptr},
+    {1, 32, "PLXPlayerText", Construction::Stored, &PLXPlayerText::Create},
     {1, 35, "PLXPlayerMovieObject", Construction::Stored, &CreateStored<PLXPlayerMovieObject>},
     {2, 0, "PLXPlayerWaveObject", Construction::Stored, nullptr},
     {2, 1, "PLXPlayerMidiObject", Construction::Stored, nullptr},

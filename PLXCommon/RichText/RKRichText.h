@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 
 class IRKPaginatedText;
+class IRKTextItem2;
+class IRKTextParagraphItem;
 class IRKUnknown;
 class RKString;
 class RKRichTextSelection;
@@ -155,8 +158,15 @@ public:
     int32_t InsertRTF(const char* rtf, bool linkMode, bool convertSpacing, uint32_t mask);
 
     // ---- layout (the engine's paragraphs from the runs) ----
+    // Nothing while the layout is valid or frozen.
     void RebuildLayout();
+    // Every edit rebuilds the engine's paragraphs from the runs.
     void UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify);
+    // The lines filled again after the width changed.
+    void ReflowLayout();
+    // Each item's scale: its size times factor, whole, over its size.
+    void ScaleItems(float factor);
+    void InvalidateLayout() { m_layoutValid = false; }
 
     // ---- caret, selection and navigation (positions checked against the text) ----
     bool GetSelection(int32_t* start, int32_t* end) const;
@@ -213,6 +223,25 @@ protected:
     TextStyle* StyleWithoutOwnLinkIds(const TextStyle* style);
     // Text in its own run with style after (or before) a run kept whole.
     Run* InsertRunBeside(Run* run, bool before, const char16_t* text, int32_t length);
+    // Engine items of a run from offset, of a paragraph's bullet, and a
+    // paragraph's attributes from its first run.
+    IRKTextItem2* BuildTextItem(const Run* run, int32_t offset);
+    IRKTextItem2* BuildBulletItem(const Run* run);
+    void ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const Run* run);
+    IRKTextItem2* BuildParagraphItems(const Run*& cursor);
+    // A laid-out engine paragraph of the runs from cursor (moved past it).
+    IRKTextParagraphItem* BuildEngineParagraph(const Run*& cursor);
+    // Rebuilds the engine paragraph holding the position when the runs and
+    // the engine have the same paragraphs; false otherwise.
+    bool UpdateParagraphAt(int32_t position);
+    // Text colours share their fills, newest first.
+    RKInterfacePtr<IRKGfxFill> CachedTextFill(uint32_t colour);
+    static constexpr size_t kFillCacheSize = 10;
+    struct FillCacheEntry {
+        RKInterfacePtr<IRKGfxFill> fill;
+        uint32_t colour;
+    };
+    std::vector<FillCacheEntry> m_fillCache;
 
     int32_t m_defaultTabWidth = 30;
     int32_t m_verticalAlignment = 0;

@@ -519,21 +519,3 @@ bool RKRichText::SelectLinkRuns(int32_t linkId)
         OnSelectionChanged();
     return found;
 }
-
-void RKRichText::RebuildLayout()
-{
-    if (m_layoutFrozen || !m_engine)
-        return;
-    m_layoutValid = true;
-    OnLayoutRebuilt();
-    OnDisplayChanged();
-}
-
-void RKRichText::UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify)
-{
-    if (!m_engine)
-        return;
-    RebuildLayout();
-    if (notify)
-        OnTextChanged(start, removed, inserted);
-}

@@ -20,40 +20,12 @@
 #include "PLXCommon/Objects/PLXPlayerImage.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXFuzzChoices.h"
 #include "PLXFuzzContainer.h"
 
 namespace KindsFuzz {
 
-// The bytes again, read in turn for the choices of the run.
-class Choices {
-public:
-    Choices(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint32_t Next()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = v << 8 | (m_size ? m_data[(m_at++) % m_size] : 0);
-        return v;
-    }
-    int32_t Coordinate()
-    {
-        const uint32_t v = Next();
-        // Mostly near the page, sometimes anywhere.
-        return (v & 0xF0000000u) == 0xF0000000u ? int32_t(v) : int32_t(v % 700) - 100;
-    }
-    double Fraction()
-    {
-        static const double odd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                     -std::numeric_limits<double>::infinity(), -1.0, 2.0, 1e300};
-        const uint32_t v = Next();
-        return (v & 7) == 7 ? odd[(v >> 3) % 6] : double(v % 1001) / 1000.0;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using Choices = PLXFuzzChoices;
 
 void Feed(PLXActiveGraphicalObject* object, Choices& c)
 {

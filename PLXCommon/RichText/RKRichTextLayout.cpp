@@ -1,0 +1,582 @@
+// The engine's paragraphs, lines and items built from the runs: one engine
+// paragraph per paragraph of runs, one text item per word of a run.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+#include <memory>
+#include <string>
+
+#include "PLXCommon/RichText/RKRichText.h"
+#include "PLXCommon/RichText/RKRichTextBulletInfo.h"
+#include "PLXCommon/RichText/RKRichTextIdList.h"
+#include "PLXCommon/RichText/RKRichTextTabList.h"
+#include "PLXCommon/RichText/RKRichTextTextStyle.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKText/IRKBulletItem.h"
+#include "rklib2/RKText/IRKLineItem2.h"
+#include "rklib2/RKText/IRKPaginatedText.h"
+#include "rklib2/RKText/IRKTextFont.h"
+#include "rklib2/RKText/IRKTextFontFamilyMan.h"
+#include "rklib2/RKText/IRKTextFontMan.h"
+#include "rklib2/RKText/IRKTextItem2.h"
+#include "rklib2/RKText/IRKTextParagraphItem.h"
+#include "rklib2/RKText/IRKVariableItem.h"
+#include "rklib2/RKUtil2/IRKDrawObjectMan.h"
+
+namespace RKRichTextLayoutDetail {
+
+RKInterfacePtr<IRKGfxFill> NewColourFill(uint32_t colour)
+{
+    RKInterfacePtr<IRKGfxFill> fill;
+    RKApp* app = RKApp::GetCurrent();
+    RKInterfacePtr<IRKGfxFillColour> solid;
+    if (!app || !app->CreateInstance(CLSID_RKGfxFillColour, IID_IRKGfxFillColour, solid) || !solid)
+        return fill;
+    if (!solid->QueryInterface(IID_IRKGfxFill, fill.GetVoidAddressOf()))
+        return {};
+    solid->SetColour(colour);
+    return fill;
+}
+
+// The face of the family for the weight and italic flags; face 0 of the
+// default family when the family has none.
+RKInterfacePtr<IRKTextFont> FaceFor(IRKTextFontFamilyMan* family, IRKPaginatedText* engine, bool bold, bool italic)
+{
+    RKInterfacePtr<IRKTextFont> face;
+    int32_t code = (bold ? 7 : 4) | (italic ? 0x10 : 0);
+    auto take = [&face](IRKTextFontFamilyMan* f, int16_t id) {
+        if (!f || id < 0)
+            return false;
+        RKInterfacePtr<IRKDrawObject> object;
+        object.Attach(f->GetObject(id));
+        if (object)
+            object.QueryInto(IID_IRKTextFont, face);
+        return bool(face);
+    };
+    if (family) {
+        int32_t wanted = code;
+        if (take(family, family->SelectBestFont(&wanted, false)))
+            return face;
+    }
+    RKInterfacePtr<IRKTextFontMan> fonts;
+    fonts.Attach(engine->GetFontManager());
+    if (!fonts)
+        return face;
+    RKInterfacePtr<IRKDrawObject> fallback = fonts->GetDefaultFamily();
+    RKInterfacePtr<IRKTextFontFamilyMan> defaultFamily;
+    if (fallback)
+        fallback.QueryInto(IID_IRKTextFontFamilyMan, defaultFamily);
+    if (defaultFamily) {
+        int32_t wanted = code;
+        if (!take(defaultFamily.Get(), defaultFamily->SelectBestFont(&wanted, false)))
+            take(defaultFamily.Get(), 0);
+    }
+    return face;
+}
+
+bool IsSpace(char16_t c)
+{
+    return c == u' ';
+}
+
+} // namespace RKRichTextLayoutDetail
+
+RKInterfacePtr<IRKGfxFill> RKRichText::CachedTextFill(uint32_t colour)
+{
+    for (size_t i = 0; i < m_fillCache.size(); ++i)
+        if (m_fillCache[i].colour == colour)
+            return m_fillCache[i].fill;
+    RKInterfacePtr<IRKGfxFill> fill = RKRichTextLayoutDetail::NewColourFill(colour);
+    if (!fill)
+        return fill;
+    fill->SetOpacityLock(1);
+    if (m_fillCache.size() >= kFillCacheSize)
+        m_fillCache.pop_back();
+    m_fillCache.insert(m_fillCache.begin(), FillCacheEntry{fill, colour});
+    return fill;
+}
+
+IRKTextItem2* RKRichText::BuildTextItem(const Run* run, int32_t offset)
+{
+    using namespace RKRichTextLayoutDetail;
+    IRKPaginatedText* engine = m_engine.Get();
+    if (!engine || !run)
+        return nullptr;
+    // 1. The run's style, or the last of its link styles based on it.
+    TextStyle style;
+    style.Flatten(*run->style);
+    IdList ids;
+    if (GetRunLinkIds(run, ids)) {
+        const TextStyle* link = nullptr;
+        for (int32_t i = 0; i < ids.GetCount(); ++i)
+            if (ids.GetAt(i) > 0)
+                if (const TextStyle* s = GetLinkStyle(ids.GetAt(i)))
+                    link = s;
+        if (link) {
+            TextStyle based(*link);
+            based.SetBasedOn(run->style);
+            style.Reset();
+            style.Flatten(based);
+        }
+    }
+    // 2. The face.
+    bool bold = false, italic = false, outline = false, sub = false, super = false;
+    style.GetBold(bold);
+    style.GetItalic(italic);
+    style.GetOutline(outline);
+    style.GetSubscript(sub);
+    style.GetSuperscript(super);
+    IRKTextFontFamilyMan* family = nullptr;
+    style.GetFont(family);
+    RKInterfacePtr<IRKTextFont> face = FaceFor(family, engine, bold, italic);
+    // 3. Values.
+    float points = 12.0f;
+    if (!style.GetSizeFloat(points) || !(points > 0.0f))
+        points = 12.0f;
+    int32_t underline = 0;
+    style.GetUnderline(underline);
+    // 4. Device-font items are never asked for: every face is an outline face here.
+    const int32_t mode = GetTextDrawingMode();
+    const bool device = false;
+    // 5. The item.
+    IRKTextItem2* item = nullptr;
+    if (run->expression != 0) {
+        IRKVariableItem* variable = engine->CreateVariableItem(nullptr, false, device);
+        if (variable) {
+            variable->SetVariableId(run->expression);
+            variable->QueryInterface(IID_IRKTextItem2, reinterpret_cast<void**>(&item));
+            variable->Release();
+        }
+    } else {
+        item = engine->CreateTextItem(nullptr, false, device);
+    }
+    if (!item)
+        return nullptr;
+    if (mode == 2)
+        item->SetRenderQuality(4);
+    else if (mode == 3)
+        item->SetRenderQuality(1);
+    // 6. Its settings.
+    const float zero = 0.0f;
+    item->SetOffset(&zero, &zero);
+    const int32_t dpi = GetPixelDensityY();
+    item->SetResolution(&dpi);
+    if (face)
+        item->SetFont(face.Get());
+    item->SetPointSize(&points);
+    item->SetBaselineMode(int16_t(super ? 2 : sub ? 1 : 0));
+    const int16_t weight = face ? face->GetWeightCode() : 4;
+    const bool faceItalic = face && (weight & 0x30) != 0;
+    const bool syntheticItalic = italic && !faceItalic;
+    const int32_t w = weight & 0x0F;
+    const bool syntheticBold = bold && (w < 6 || w >= 16);
+    item->SetItalic(&syntheticItalic);
+    item->SetBold(&syntheticBold);
+    item->SetUnderline(underline);
+    item->SetCodePage(int32_t(m_codePage));
+    RKString kerning;
+    style.GetKerning(kerning);
+    if (strcasecmp(kerning.GetText(), "None") == 0)
+        item->SetKerning(false, nullptr);
+    else
+        item->SetKerning(GetExtraLayoutOption(), kerning.IsEmpty() ? nullptr : kerning.GetText());
+    int32_t spacing = 100;
+    style.GetCharacterSpacing(spacing);
+    item->SetTracking(spacing);
+    item->SetOutline(&outline);
+    item->UpdateFont(false);
+    // 7. Colour.
+    uint32_t colour = 0;
+    style.GetColour(colour);
+    if (RKInterfacePtr<IRKGfxFill> fill = CachedTextFill(colour))
+        item->SetTextFill(fill.Get());
+    // 8. Background.
+    uint32_t back = 0;
+    int32_t backTransparency = 255;
+    if (style.GetBackground(back, backTransparency) && backTransparency < 255) {
+        if (RKInterfacePtr<IRKGfxFill> fill = NewColourFill(back)) {
+            fill->SetOpacity(uint8_t(std::clamp(255 - backTransparency, 0, 255)));
+            item->SetBackgroundFill(fill.Get());
+        }
+    }
+    // 9. Shadow.
+    uint32_t shadow = 0;
+    int32_t shadowTransparency = 255;
+    RKPoint shadowOffset{3, 3};
+    if (style.GetShadow(shadow, shadowTransparency, shadowOffset) && shadowTransparency != 255) {
+        if (RKInterfacePtr<IRKGfxFill> fill = NewColourFill(shadow)) {
+            fill->SetOpacityLock(1);
+            fill->SetOpacity(uint8_t(std::clamp(255 - shadowTransparency, 0, 255)));
+            item->SetShadowFill(fill.Get());
+            item->SetShadowOffset(&shadowOffset);
+        }
+    }
+    // 10. Text: masked, or cut into words with their following spaces.
+    const bool finalMark = !run->next && run->length == 1 && run->text[0] == u'\n';
+    const int32_t from = std::clamp(offset, 0, run->length);
+    std::u16string text(run->text + from, run->text + run->length);
+    bool tab = false;
+    if (!text.empty() && text.back() == u'\n')
+        text.pop_back();
+    else if (!text.empty() && text.back() == u'\t')
+        text.pop_back(), tab = true;
+    if (m_editMode == kPassword && !finalMark) {
+        const int32_t n = run->length - from;
+        std::u16string masked(size_t(std::max(n, 0)), m_maskCharacter == u'*' ? u'\u2022' : m_maskCharacter);
+        item->SetTextW(masked.c_str());
+        return item;
+    }
+    size_t start = 0;
+    IRKTextItem2* last = item;
+    bool first = true;
+    do {
+        size_t end = start;
+        while (end < text.size() && !IsSpace(text[end]))
+            ++end;
+        while (end < text.size() && IsSpace(text[end]))
+            ++end;
+        std::u16string piece = text.substr(start, end - start);
+        if (first) {
+            item->SetTextW(piece.c_str());
+            first = false;
+        } else {
+            IRKTextItem2* clone = item->Clone(false);
+            if (!clone)
+                break;
+            clone->SetTextW(piece.c_str());
+            last->InsertAfter(clone);
+            clone->Release();
+            last = clone;
+        }
+        start = end;
+    } while (start < text.size());
+    if (tab)
+        last->SetTab(true);
+    return item;
+}
+
+IRKTextItem2* RKRichText::BuildBulletItem(const Run* run)
+{
+    IRKPaginatedText* engine = m_engine.Get();
+    if (!engine || !run || !run->style)
+        return nullptr;
+    bool on = false;
+    const BulletInfo* info = nullptr;
+    if (!run->style->GetBullet(on) || !on || !run->style->GetBulletInfo(info) || !info)
+        return nullptr;
+    RKInterfacePtr<IRKUnknown> made;
+    switch (info->GetKind()) {
+    case BulletInfo::kCharacter:
+        made.Attach(engine->CreateBullet());
+        break;
+    case BulletInfo::kNumbered: {
+        IRKNumberedBulletItem* numbered = engine->CreateNumberedBullet();
+        if (numbered)
+            numbered->SetNumberStyle(uint32_t(info->GetNumberFormat()), info->GetText().GetText(),
+                                     info->GetTextAfter().GetText());
+        made.Attach(numbered);
+        break;
+    }
+    case BulletInfo::kPicture: {
+        IRKGraphicalBulletItem* picture = engine->CreateGraphicalBullet();
+        if (picture) {
+            LoadEmbeddedImage(picture, info->GetText().GetText());
+            picture->SetShapeColour(info->GetColour());
+        }
+        made.Attach(picture);
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    if (!made)
+        return nullptr;
+    RKInterfacePtr<IRKTextItem2> item;
+    made.QueryInto(IID_IRKTextItem2, item);
+    if (!item)
+        return nullptr;
+    if (RKInterfacePtr<IRKBulletItem> bullet; made.QueryInto(IID_IRKBulletItem, bullet), bullet) {
+        bullet->SetBulletOffset(float(info->GetTextPosition()));
+        bullet->SetBulletWidth(float(info->GetIndent() >= 1 ? info->GetIndent() : m_defaultTabWidth));
+    }
+    if (info->GetKind() != BulletInfo::kPicture) {
+        bool bold = false, italic = false;
+        run->style->GetBold(bold);
+        run->style->GetItalic(italic);
+        RKInterfacePtr<IRKTextFont> face =
+            RKRichTextLayoutDetail::FaceFor(info->GetFont(), engine, bold, italic);
+        if (face)
+            item->SetFont(face.Get());
+        const int32_t dpi = GetPixelDensityY();
+        item->SetResolution(&dpi);
+        float points = float(info->GetSize() / 2);
+        if (points < 1.0f) {
+            int32_t whole = 12;
+            if (!run->style->GetSize(whole) || whole < 1)
+                whole = 12;
+            points = float(whole);
+        }
+        item->SetPointSize(&points);
+        int32_t colour = info->GetColour();
+        if (colour == -1) {
+            uint32_t c = 0;
+            run->style->GetColour(c);
+            colour = int32_t(c);
+        }
+        if (RKInterfacePtr<IRKGfxFill> fill = RKRichTextLayoutDetail::NewColourFill(uint32_t(colour))) {
+            fill->SetOpacityLock(1);
+            item->SetTextFill(fill.Get());
+        }
+        if (info->GetKind() == BulletInfo::kCharacter) {
+            const char text[2] = {info->GetText().IsEmpty() ? char(0xB7) : info->GetText().GetText()[0], 0};
+            item->SetText(text);
+        }
+        item->UpdateFont(false);
+    }
+    return item.Detach();
+}
+
+void RKRichText::ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const Run* run)
+{
+    if (!paragraph || !run || !run->style)
+        return;
+    const TextStyle& s = *run->style;
+    int32_t left = 0, right = 0, first = 0;
+    s.GetLeftIndent(left);
+    s.GetRightIndent(right);
+    s.GetFirstIndent(first);
+    bool bullet = false;
+    s.GetBullet(bullet);
+    if (bullet && first < 0 && left > 0)
+        left = std::max(left + first, 0);
+    paragraph->SetIndents(left, right);
+    if (first < 0)
+        paragraph->SetHangingIndent(-first);
+    else
+        paragraph->SetFirstLineIndent(first);
+    RKInterfacePtr<IRKTextFontMan> fonts;
+    fonts.Attach(m_engine->GetFontManager());
+    auto deviceUnits = [&fonts](int32_t twentieths) {
+        float points = float(twentieths) / 20.0f;
+        return fonts ? fonts->PointsToPixels(&points) : points;
+    };
+    int32_t v = 0;
+    if (s.GetSpaceBefore(v))
+        paragraph->SetSpaceBefore(deviceUnits(v));
+    if (s.GetSpaceAfter(v))
+        paragraph->SetSpaceAfter(deviceUnits(v));
+    if (s.GetAlignment(v))
+        paragraph->SetAlignment(v);
+    bool multiple = false;
+    if (s.GetLineSpacing(v, multiple))
+        paragraph->SetLineSpacing(v, multiple ? 240 : 20, multiple);
+    IRKTextItem2* bulletItem = BuildBulletItem(run);
+    paragraph->SetBullet(bulletItem);
+    if (bulletItem)
+        bulletItem->Release();
+    paragraph->ClearTabs();
+    TabList tabs;
+    if (s.GetTabs(tabs))
+        for (int32_t i = 0; i < tabs.GetCount(); ++i)
+            paragraph->AddTab(float(tabs.GetAt(i).position), tabs.GetAt(i).kind);
+    paragraph->SetDefaultTabWidth(float(m_defaultTabWidth));
+}
+
+// The items of one paragraph from the run at cursor; the cursor moves to the
+// first run of the next paragraph (null after the last).
+IRKTextItem2* RKRichText::BuildParagraphItems(const Run*& cursor)
+{
+    IRKTextItem2* head = nullptr;
+    IRKTextItem2* tail = nullptr;
+    bool firstRun = true;
+    while (cursor) {
+        const Run* r = cursor;
+        cursor = r->next;
+        const bool endsParagraph = r->length > 0 && r->text[r->length - 1] == u'\n';
+        if (r->length == 0)
+            continue;
+        const bool markOnly = r->length == 1 && r->text[0] == u'\n';
+        if (firstRun || !markOnly) {
+            std::unique_ptr<Run, void (*)(Run*)> copy(nullptr, &RKRichText::FreeRun);
+            const Run* source = r;
+            if (IsExpressionRun(r) && r->expression == 0) {
+                if (char* shown = GetRunDisplayText(r)) {
+                    std::u16string wide;
+                    for (const char* p = shown; *p; ++p)
+                        wide.push_back(char16_t(static_cast<unsigned char>(*p)));
+                    delete[] shown;
+                    if (endsParagraph)
+                        wide.push_back(u'\n');
+                    copy.reset(NewRun(r->style, wide.data(), int32_t(wide.size())));
+                    IdList ids;
+                    if (GetRunLinkIds(r, ids))
+                        for (int32_t i = 0; i < ids.GetCount(); ++i)
+                            if (ids.GetAt(i) < 0)
+                                copy->expression = ids.GetAt(i);
+                    source = copy.get();
+                }
+            }
+            IRKTextItem2* chain = BuildTextItem(source, 0);
+            if (chain) {
+                if (!head) {
+                    head = chain;
+                } else {
+                    tail->InsertAfter(chain);
+                    chain->Release();
+                }
+                tail = chain;
+                while (tail->GetNext())
+                    tail = tail->GetNext();
+            }
+        }
+        firstRun = false;
+        if (endsParagraph)
+            break;
+    }
+    return head;
+}
+
+void RKRichText::RebuildLayout()
+{
+    IRKPaginatedText* engine = m_engine.Get();
+    if (m_layoutValid || m_layoutFrozen || !engine)
+        return;
+    engine->Refresh(true);
+    engine->ClearParagraphs();
+    engine->SetUpdateLock(1);
+    IRKTextParagraphItem* previous = nullptr;
+    const Run* cursor = m_firstRun;
+    while (cursor) {
+        const Run* first = cursor;
+        (void)first;
+        RKInterfacePtr<IRKTextParagraphItem> paragraph;
+        paragraph.Attach(BuildEngineParagraph(cursor));
+        if (!paragraph)
+            break;
+        if (previous)
+            previous->InsertAfter(paragraph.Get());
+        else
+            engine->SetFirstParagraph(paragraph.Get());
+        previous = paragraph.Get();
+    }
+    m_layoutValid = true;
+    engine->InvalidateHeight();
+    engine->UpdateVerticalAlignment();
+    engine->SetUpdateLock(0);
+    engine->Refresh(true);
+    OnLayoutRebuilt();
+    OnDisplayChanged();
+}
+
+IRKTextParagraphItem* RKRichText::BuildEngineParagraph(const Run*& cursor)
+{
+    IRKPaginatedText* engine = m_engine.Get();
+    const Run* first = cursor;
+    IRKTextParagraphItem* paragraph = engine->CreateParagraph();
+    if (!paragraph)
+        return nullptr;
+    ApplyParagraphAttributes(paragraph, first);
+    IRKTextItem2* items = BuildParagraphItems(cursor);
+    RKInterfacePtr<IRKLineItem2> line;
+    line.Attach(engine->CreateLine());
+    if (!line) {
+        if (items)
+            items->Release();
+        return paragraph;
+    }
+    paragraph->SetLines(line.Get());
+    engine->LayoutItems(line.Get(), items, nullptr);
+    return paragraph;
+}
+
+bool RKRichText::UpdateParagraphAt(int32_t start)
+{
+    IRKPaginatedText* engine = m_engine.Get();
+    // The runs' paragraphs, and the one holding the edit.
+    const int32_t at = std::max(start, 0) / 2;
+    int32_t paragraphs = 0, index = -1, chars = 0;
+    const Run* first = m_firstRun;
+    const Run* found = nullptr;
+    for (const Run* r = m_firstRun; r; r = r->next) {
+        if (index < 0 && at < chars + r->length + (r->next ? 0 : 1))
+            index = paragraphs, found = first;
+        chars += r->length;
+        if (r->length > 0 && r->text[r->length - 1] == u'\n') {
+            ++paragraphs;
+            first = r->next;
+        }
+    }
+    if (paragraphs < 1 || index < 0 || !found)
+        return false;
+    int32_t engineCount = 0;
+    IRKTextParagraphItem* old = nullptr;
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext(), ++engineCount)
+        if (engineCount == index)
+            old = p;
+    if (engineCount != paragraphs || !old)
+        return false;
+    const Run* cursor = found;
+    RKInterfacePtr<IRKTextParagraphItem> made;
+    made.Attach(BuildEngineParagraph(cursor));
+    if (!made)
+        return false;
+    RKInterfacePtr<IRKTextParagraphItem> keep(old);
+    const float height = old->GetOuterHeight();
+    old->InsertAfter(made.Get());
+    old->Unlink();
+    // The new items are unprepared already; the paragraphs after it only
+    // move when its height changed.
+    if (made->GetOuterHeight() != height) {
+        engine->InvalidateHeight();
+        made->RefreshFrom(false);
+    }
+    return true;
+}
+
+void RKRichText::UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify)
+{
+    if (!m_engine || m_layoutFrozen || (removed == 0 && inserted == 0))
+        return;
+    // An edit inside one paragraph rebuilds that paragraph only.
+    const float height = m_engine->GetTextHeight();
+    if (m_layoutValid && m_incrementalLayout && UpdateParagraphAt(start)) {
+        if (m_engine->GetTextHeight() != height)
+            m_engine->UpdateVerticalAlignment();
+        if (notify)
+            OnTextChanged(start, removed, inserted);
+        OnDisplayChanged();
+        return;
+    }
+    m_layoutValid = false;
+    RebuildLayout();
+    if (notify)
+        OnTextChanged(start, removed, inserted);
+}
+
+void RKRichText::ReflowLayout()
+{
+    if (m_layoutValid || !m_engine)
+        return;
+    RebuildLayout();
+}
+
+void RKRichText::ScaleItems(float factor)
+{
+    IRKPaginatedText* engine = m_engine.Get();
+    if (!engine || !std::isfinite(factor))
+        return;
+    engine->SetUpdateLock(1);
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext())
+        for (IRKLineItem2* line = p->GetFirstLine(); line; line = line->GetNextLine())
+            for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine()) {
+                const float size = item->GetPointSize();
+                if (size > 0.0f)
+                    item->SetScale(std::trunc(size * factor) / size);
+            }
+    engine->SetUpdateLock(0);
+    engine->Refresh(true);
+}

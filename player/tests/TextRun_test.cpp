@@ -1,0 +1,328 @@
+// Text objects on a writer-made page, played headless: an RTF word drawn
+// with the ink box FreeType (through Pillow) gives the same face and size,
+// and a long text scrolled by the line-down action shows its lines moved up
+// by whole line pitches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+
+namespace TextRunTest {
+
+constexpr int32_t kWidth = 320, kHeight = 240;
+
+// A page of one text object, with page events (placed under the page's properties).
+std::string Publication(const std::string& text, const std::string& rect, const std::string& pageEvents = "",
+                        const std::string& textFields = "")
+{
+    return R"(container plain version 0x05000110
+translations
+  text 161 "T"
+publication
+  properties
+    title "T"
+    size 320 240
+    window 0x4E
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "T"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x00FFFFFF
+)" + pageEvents +
+           R"(      textobject 1/4/5
+        properties
+          properties
+            active
+              hotspot
+                graphical rect )" +
+           rect + R"(
+            text
+              content ")" + RKTestDescriptionText(text) +
+           "\"\n" + textFields;
+}
+
+struct InkBox {
+    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+};
+
+// Pixels darker than the threshold (mid-grey unless given) on a white page.
+InkBox FindInk(const std::vector<uint32_t>& rgb, int32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+               int32_t threshold = 128)
+{
+    InkBox box;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint32_t p = rgb[size_t(y) * width + x];
+            const int32_t grey = int32_t((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+            if (grey < threshold) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+    return box;
+}
+
+std::vector<uint32_t> LastFrame(const RKTestPlayerResult& run, uint64_t beforeMs)
+{
+    std::vector<uint32_t> rgb;
+    const RKTestPlayerFrame* found = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.timeMs < beforeMs)
+            found = &f;
+    int32_t w = 0, h = 0;
+    if (!found || !RKTestReadPng(found->file, w, h, rgb) || w != kWidth || h != kHeight)
+        rgb.clear();
+    return rgb;
+}
+
+TEST(TextRun, AnRtfWordHasTheInkBoxOfFreeTypesRenderingInItsFaceAndSize)
+{
+    // 18 points at 96 dots per inch are 24 pixels.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    RKTestPlayerOptions options;
+    options.input = "300 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200"), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> frame = LastFrame(run, 1000000);
+    ASSERT_FALSE(frame.empty());
+    const InkBox box = FindInk(frame, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(box.Empty());
+    // Inside the text area: the object's corner plus the four-pixel margins.
+    EXPECT_GE(box.left, 24);
+    EXPECT_LE(box.left, 28);
+    EXPECT_GE(box.top, 24);
+    std::string out;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() +
+                                  "/player/tests/text_oracle.py' 'Liberation Sans' 24 Hello",
+                              out),
+              0);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
+    EXPECT_NEAR(box.right - box.left, w, 1);
+    EXPECT_NEAR(box.bottom - box.top, h, 1);
+}
+
+// The ink bands of a text area, top to bottom: the first row and the width of
+// each line's ink.
+struct InkLine {
+    int32_t top, width;
+};
+
+std::vector<InkLine> InkLines(const std::vector<uint32_t>& rgb, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    std::vector<InkLine> lines;
+    int32_t start = -1;
+    for (int32_t y = y0; y <= y1; ++y) {
+        const bool row = y < y1 && !FindInk(rgb, kWidth, x0, y, x1, y + 1).Empty();
+        if (row && start < 0)
+            start = y;
+        if (!row && start >= 0) {
+            const InkBox box = FindInk(rgb, kWidth, x0, start, x1, y);
+            lines.push_back(InkLine{start, box.right - box.left});
+            start = -1;
+        }
+    }
+    return lines;
+}
+
+TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
+{
+    // Line i holds i letters after its capital, so each line has a width of its own.
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 ";
+    for (int i = 1; i <= 30; ++i)
+        rtf += "L" + std::string(size_t(i % 12 + 1), 'm') + "\\par ";
+    rtf += "}";
+    // A click on the page beside the text asks it for three lines down (parameter 2).
+    const std::string events = R"(        events
+          event 3/0/1 name "click"
+            action 3/1/1 target 1/4/5 action 503 parameter 2
+            trigger 3/14/1
+              data u16 2
+)";
+    RKTestPlayerOptions options;
+    options.input = "1000 click left 310 230\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200", events), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> before = LastFrame(run, 1000), after = LastFrame(run, 1000000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    // Whole lines only: the area's last partly shown line is left out.
+    const std::vector<InkLine> a = InkLines(before, 24, 24, 296, 190), b = InkLines(after, 24, 24, 296, 190);
+    ASSERT_GE(a.size(), size_t(6));
+    ASSERT_GE(b.size(), size_t(3));
+    const int32_t shift = a[3].top - a[0].top;
+    EXPECT_GT(shift, 30);
+    for (size_t i = 0; i + 3 < a.size() && i + 1 < b.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(b[i].width, a[i + 3].width, 1);
+        EXPECT_NEAR(b[i].top, a[i + 3].top - shift, 1);
+    }
+}
+
+// Pixels of exactly one colour (0x00RRGGBB) inside a box.
+int32_t CountColour(const std::vector<uint32_t>& rgb, const InkBox& box, uint32_t colour)
+{
+    int32_t n = 0;
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x)
+            n += rgb[size_t(y) * kWidth + x] == colour;
+    return n;
+}
+
+TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
+{
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
+    const std::string link = R"(              link 1
+              linkevents
+                event 3/0/1 name "lclick"
+                  scriptaction 3/48/1 text ")" +
+                             RKTestDescriptionText("Debug.trace('lclick\\n');") + R"("
+                  trigger 3/14/1
+                    data u16 2
+)";
+    // Found from the first frame: the word's ink lies at about (24..90, 26..44).
+    RKTestPlayerOptions options;
+    options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200", "", link), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> normal = LastFrame(run, 500), over = LastFrame(run, 1000);
+    ASSERT_FALSE(normal.empty());
+    ASSERT_FALSE(over.empty());
+    const InkBox box = FindInk(normal, kWidth, 0, 0, kWidth, kHeight, 200);
+    ASSERT_FALSE(box.Empty());
+    ASSERT_LT(box.left, 50);
+    ASSERT_GT(box.right, 50);
+    ASSERT_LT(box.top, 36);
+    ASSERT_GT(box.bottom, 36);
+    // Stored 0x6464C8 and 0x64C864 (0x00BBGGRR): red 200 and green 200.
+    constexpr uint32_t kNormal = 0xC86464, kOver = 0x64C864;
+    EXPECT_GT(CountColour(normal, box, kNormal), 20);
+    EXPECT_EQ(CountColour(normal, box, kOver), 0);
+    EXPECT_GT(CountColour(over, box, kOver), 20);
+    EXPECT_EQ(CountColour(over, box, kNormal), 0);
+    EXPECT_EQ(run.trace, "lclick\n");
+}
+
+TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
+{
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    // 255 is red in the stored colour order (0x00BBGGRR).
+    const std::string events = R"(        events
+          event 3/0/1 name "click"
+            multivariable 3/118/1 target 1/4/5 action 2502 parameter -1 variable "Colour"
+              each 1/4/5
+            trigger 3/14/1
+              data u16 2
+)";
+    std::string d = Publication(rtf, "20 20 300 200", events);
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Colour\" 255\n");
+    RKTestPlayerOptions options;
+    options.input = "500 click left 310 230\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    const InkBox box = FindInk(before, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_GT(CountColour(before, box, 0x000000), 20);
+    EXPECT_EQ(CountColour(before, box, 0xFF0000), 0);
+    EXPECT_GT(CountColour(after, box, 0xFF0000), 20);
+    EXPECT_EQ(CountColour(after, box, 0x000000), 0);
+}
+
+std::string FieldPublication()
+{
+    const std::string script = "function t() { wait(1.5); Debug.trace(a + '|' + b + '\\n'); } fork(t);";
+    std::string d = R"(container plain version 0x05000110
+translations
+  text 161 "T"
+publication
+  properties
+    title "T"
+    size 320 240
+    window 0x4E
+    variables
+      var "a" ""
+      var "b" ""
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "T"
+    page 0/4/1 name "First" content 10
+      properties rect 0 0 320 240 name "First" colour 0x00FFFFFF
+)";
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 \\par}";
+    for (int i = 0; i < 2; ++i) {
+        const std::string top = std::to_string(20 + 60 * i), bottom = std::to_string(50 + 60 * i);
+        d += "      textobject 1/4/" + std::to_string(5 + i) + R"(
+        properties
+          properties
+            active
+              hotspot
+                graphical rect 20 )" + top + " 300 " + bottom + R"(
+            text
+              content ")" + RKTestDescriptionText(rtf) + R"("
+              inputflags 0x95
+              variable ")" + (i == 0 ? "a" : "b") + R"("
+              maxlength 0
+)";
+    }
+    d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+         "\"\n        name \"Logic\"\n";
+    return d;
+}
+
+TEST(TextRun, ANumericFieldTakesDigitsAndOnePointAndTabMovesToTheNextField)
+{
+    RKTestPlayerOptions options;
+    // Flags 0x1 | 0x4 | 0x10 | 0x80: digits, Tab to the next field, stored on every change.
+    options.input = "400 click left 100 35\n600 char 12.5.x\n800 key 9\n900 char 7\n3000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(FieldPublication(), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "12.5|7\n");
+}
+
+TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
+{
+    const std::string script = "function t() { wait(1.5); Debug.trace(idx + '|' + txt + '\\n'); } fork(t);";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 one\\par two\\par three\\par}";
+    std::string d = Publication(rtf, "20 20 300 200", "",
+                                "              storeindex 1\n              indexvariable \"idx\"\n"
+                                "              storetext 1\n              textvariable \"txt\"\n"
+                                "              keyboardline 1\n");
+    d.replace(d.find("textobject 1/4/5"), 16, "textobject 1/32/5");
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"idx\" -1\n      var \"txt\" \"\"\n");
+    d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+         "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    // The list takes the focus when shown; Down twice moves the keyboard line to "two".
+    options.input = "500 key 40\n600 key 40\n700 key 13\n3000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "1|two\n");
+}
+
+} // namespace TextRunTest
