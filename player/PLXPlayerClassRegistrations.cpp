@@ -43,6 +43,7 @@
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
+#include "PLXCommon/Actions/PLXVideoObjectAction.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
@@ -52,6 +53,7 @@
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
+#include "PLXCommon/Objects/PLXPlayerVideo.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
@@ -142,7 +144,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 2, "PLXPlayerButton", Construction::Stored, &CreateStored<PLXPlayerButton>},
     {1, 3, "PLXPlayerImage", Construction::Stored, &CreateStored<PLXPlayerImage>},
     {1, 4, "PLXPlayerText", Construction::Stored, nullptr},
-    {1, 5, "PLXPlayerVideo", Construction::Stored, nullptr},
+    {1, 5, "PLXPlayerVideo", Construction::Stored, &CreateStored<PLXPlayerVideo>},
     {1, 8, "PLXPlayerSlideshow", Construction::Stored, nullptr},
     {1, 10, "PLXPlayerVector", Construction::Stored, nullptr},
     {1, 11, "PLXPlayerPath", Construction::Stored, nullptr},
@@ -164,7 +166,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 2, "PLXGraphicalObjectAction", Construction::Stored, &CreateStored<PLXGraphicalObjectAction>},
     {3, 3, "PLXPlayerGotoPageAction", Construction::Stored, &CreateStored<PLXPlayerGotoPageAction>},
     {3, 4, "PLXSoundObjectAction", Construction::Stored, nullptr},
-    {3, 5, "PLXVideoObjectAction", Construction::Stored, nullptr},
+    {3, 5, "PLXVideoObjectAction", Construction::Stored, &CreateStored<PLXVideoObjectAction>},
     {3, 13, "PLXScrollbarObjectAction", Construction::Stored, &CreateStored<PLXScrollbarObjectAction>},
     {3, 14, "PLXMouseTrigger", Construction::Own, &CreateMouseTrigger},
     {3, 15, "PLXKeyboardTrigger", Construction::Own, &CreateKeyboardTrigger},

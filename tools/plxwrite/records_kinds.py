@@ -62,7 +62,47 @@ def scrollbar_properties(w):
     w.nested("active", ro.active_properties)
 
 
+VIDEO_EXTRA_VERSION = 0x5000021
+
+
+def video_properties(w):
+    """The video (1/5): `flags` (scale mode in bits 0-1, 0x04 keep aspect, 0x08 autoplay,
+    0x10 window, 0x20 colour key, 0x80 close on stop, 0x100 rewind at end, 0x200 drawn
+    stream, 0x400 no overlay), `loop`, `keylow`, `silent`, two carried bytes above
+    0x5000021, the `file` identifier, `keyhigh`, a carried word, `online`, `embedded`;
+    then the active level."""
+    w.value("flags", "u16", 0x10)
+    w.value("loop", "i16", 0)
+    w.value("keylow", "i32", -1)
+    w.value("silent", "u8", 0)
+    if w.ctx.version > VIDEO_EXTRA_VERSION:
+        w.value("extra1", "u8", 255)
+        w.value("extra2", "u8", 255)
+    w.nested("file", rc.resid)
+    w.value("keyhigh", "i32", 0)
+    w.value("extraword", "u32", 0x00080008)
+    w.value("online", "u8", 0)
+    w.value("embedded", "u8", 1)
+    w.nested("active", ro.active_properties)
+
+
+def video_action(w):
+    """The video action (3/5): the object-action fields (`action` 320 play, 321 stop,
+    322 seek, 323 stop and rewind), `first` (start or seek position), `second` (end or
+    seek mode) and `events`."""
+    rc.action_fields(w)
+    w.value("first", "i32", -1)
+    w.value("second", "i32", -1)
+    w.value("events", "u8", 1)
+
+
+rc.RECORDS["videoaction"] = rc.Rec(video_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("videoaction")
+rc.FIELD_LISTS["videoaction"] = video_action
+
+
 KINDS = {
+    "video": video_properties,
     "button": button_properties,
     "imageobject": image_properties,  # "image" is the look element
     "frame": frame_properties,

@@ -1,0 +1,854 @@
+#include "PLXCommon/Objects/PLXVideo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "PLXCommon/Actions/PLXVideoObjectAction.h"
+#include "PLXCommon/Appearance/PLXObjectContext.h"
+#include "PLXCommon/Files/PLXCompiledFile.h"
+#include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Files/PLXPublicationFileHandle.h"
+#include "PLXCommon/Objects/PLXScrollbar.h"
+#include "PLXCommon/Video/PLXInternalVideoStream.h"
+#include "PLXCommon/View/IPLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXView.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKDSVideo/IRKDSVideoStream.h"
+#include "rklib2/RKDSVideo/IRKWndVideoPlayer.h"
+#include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKGfxLib2/IRKDXVideoStream.h"
+#include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxLib2/IRKGfxSession.h"
+#include "rklib2/RKGfxLib2/IRKGfxVideoStreamImage.h"
+#include "rklib2/RKGfxLib2/IRKVideoStream.h"
+#include "rklib2/RKGfxObject/IRKGfxImageObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "platform/RKSysBitmapInfo.h"
+#include "rklib2/RKUtil2/RKException.h"
+
+namespace PLXVideoDetail {
+
+// Streams and players asked for by class id that no module of this program
+// registers; a library loaded by name may.
+constexpr RKGUID kQuicktimeStream = RKMakeGUID("{EE810270-5694-4A53-AD4C-07CBE09DB1AB}");
+constexpr RKGUID kFlcStream = RKMakeGUID("{A7D2F715-5DD9-45C0-8966-B8E8E378EF96}");
+
+// Resource type codes the object tells apart.
+enum Type : uint32_t {
+    kAvi = 6, kFlc = 7, kMpeg = 10, kMov = 11, kInternalA = 12, kInternalB = 13, kSwf = 19, kMng = 21, kMp4 = 26,
+    kAsf = 27, kFlv = 28,
+};
+
+uint32_t TypeOf(const PLXResourceIdentifier& id)
+{
+    return id.GetType().GetCode();
+}
+
+// The time of the application's clock.
+uint32_t Now()
+{
+    RKApp* app = RKApp::GetCurrent();
+    return app ? app->GetCurrentTime() : 0;
+}
+
+// Unsigned minimum of due times: -1 is the largest.
+uint32_t Sooner(uint32_t a, uint32_t b)
+{
+    return a < b ? a : b;
+}
+
+} // namespace PLXVideoDetail
+
+void PLXVideo::PLXVideoProperties::Read(RKFolderFile& file)
+{
+    using R = PLXFieldReader;
+    PLXFolderScope scope(file);
+    scope.OpenNext();
+    flags = R::U16(file);
+    loopCount = int16_t(R::U16(file));
+    keyLow = R::I32(file);
+    silent = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    if (file.GetVersion() > kExtraBytesVersion) {
+        extra1 = R::Or([&] { return R::U8(file); }, uint8_t(255));
+        extra2 = R::Or([&] { return R::U8(file); }, uint8_t(255));
+    }
+    this->file.Read(file);
+    keyHigh = R::Or([&] { return R::I32(file); }, int32_t(0));
+    extraWord = R::Or([&] { return R::U32(file); }, uint32_t(0x00080008));
+    online = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    onlineEmbedded = R::Or([&] { return R::U8(file); }, uint8_t(1));
+    PLXActiveGraphicalObjectProperties::Read(file);
+}
+
+void PLXVideo::PLXVideoProperties::CopyFrom(const PLXObjectProperties& other)
+{
+    if (auto* o = dynamic_cast<const PLXVideoProperties*>(&other); o && o != this) {
+        flags = o->flags;
+        loopCount = o->loopCount;
+        keyLow = o->keyLow;
+        silent = o->silent;
+        extra1 = o->extra1;
+        extra2 = o->extra2;
+        file = o->file;
+        keyHigh = o->keyHigh;
+        extraWord = o->extraWord;
+        online = o->online;
+        onlineEmbedded = o->onlineEmbedded;
+    }
+    PLXActiveGraphicalObjectProperties::CopyFrom(other);
+}
+
+PLXVideo::PLXVideo(const PLXObjectCode& code) : PLXActiveGraphicalObject(code) {}
+
+PLXVideo::PLXVideo(const PLXVideo& other) : PLXActiveGraphicalObject(other) {}
+
+PLXVideo::~PLXVideo()
+{
+    SetUpdating(false, 0, 0);
+    m_stream.Release();
+    m_windowPlayer.Release();
+}
+
+PLXVideo::PLXVideoProperties* PLXVideo::GetVideoProperties()
+{
+    return dynamic_cast<PLXVideoProperties*>(GetProperties());
+}
+
+int32_t PLXVideo::ChoosePresentation(const PLXVideoProperties& p)
+{
+    if (p.online)
+        return p.onlineEmbedded ? kWindowPlayer : kDrawnStreamPresentation;
+    if (p.flags & kWindowPresentation)
+        return kWindowPlayer;
+    return (p.flags & kDrawnStream) ? kDrawnStreamPresentation : kOverlayStream;
+}
+
+int32_t PLXVideo::DrawModeFor(uint16_t flags)
+{
+    switch (flags & kScaleMask) {
+    case 0:
+        return IRKGfxImageObject::kTopLeft;
+    case 1:
+        return IRKGfxImageObject::kTiled;
+    case 2:
+        return (flags & kKeepAspect) ? IRKGfxImageObject::kFitted : IRKGfxImageObject::kStretched;
+    default:
+        return IRKGfxImageObject::kCentred;
+    }
+}
+
+void PLXVideo::PlaceInArea(int32_t scaleMode, bool keepAspect, const RKRect& video, const RKRect& area, RKRect& target,
+                           RKRect& inner, int32_t& clipLeft, int32_t& clipTop)
+{
+    const int32_t vw = video.right - video.left, vh = video.bottom - video.top;
+    const int32_t aw = area.right - area.left, ah = area.bottom - area.top;
+    switch (scaleMode & kScaleMask) {
+    case 0:
+        target = RKRect(0, 0, vw, vh);
+        break;
+    case 2:
+        target = RKRect(0, 0, aw, ah);
+        if (keepAspect)
+            target.FitToAspect(vw, vh, true);
+        break;
+    case 3: {
+        const int32_t dx = (aw - vw) / 2, dy = (ah - vh) / 2;
+        target = RKRect(dx, dy, aw - dx, ah - dy);
+        break;
+    }
+    default:
+        target = RKRect(0, 0, 0, 0);
+        break;
+    }
+    inner = RKRect(0, 0, target.right - target.left, target.bottom - target.top);
+    target = RKRect(target.left + area.left, target.top + area.top, target.right + area.left, target.bottom + area.top);
+    clipLeft = std::max(area.left - target.left, 0);
+    clipTop = std::max(area.top - target.top, 0);
+    target = RKRect(std::max(target.left, area.left), std::max(target.top, area.top),
+                    std::min(target.right, area.right), std::min(target.bottom, area.bottom));
+    inner = RKRect(inner.left - clipLeft, inner.top - clipTop, inner.right - clipLeft, inner.bottom - clipTop);
+}
+
+bool PLXVideo::InRunView()
+{
+    PLXView* view = GetView();
+    return view && view->IsRunView();
+}
+
+int32_t PLXVideo::KeyLow() const
+{
+    auto* p = const_cast<PLXVideo*>(this)->GetVideoProperties();
+    return p && (p->flags & kColourKey) ? p->keyLow : -1;
+}
+
+int32_t PLXVideo::KeyHigh() const
+{
+    auto* p = const_cast<PLXVideo*>(this)->GetVideoProperties();
+    return p && (p->flags & kColourKey) ? p->keyHigh : 0;
+}
+
+void PLXVideo::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
+{
+    if (PLXVideoProperties* p = GetVideoProperties())
+        m_presentation = ChoosePresentation(*p);
+    m_startPosition = 0;
+    PLXActiveGraphicalObject::Attach(pageInstance, flag);
+}
+
+void PLXVideo::Detach(PLXRecursiveObjectContainer* pageInstance)
+{
+    Close();
+    PLXActiveGraphicalObject::Detach(pageInstance);
+}
+
+void PLXVideo::OnGraphicsSessionCreated()
+{
+    PLXVideoProperties* p = GetVideoProperties();
+    if (!p)
+        return;
+    if (m_presentation == kWindowPlayer && InRunView()) {
+        // Exclusive full screen has no child windows: the overlay stream shows it.
+        RKInterfacePtr<IPLXPageGraphicsSession> page = GetView()->GetGraphicsSession();
+        if (page && page->GetMode() == 2)
+            m_presentation = kOverlayStream;
+    }
+    if (m_presentation == kWindowPlayer)
+        return;
+    if (!InRunView())
+        Open();
+    else if (!IsInitiallyVisible(false) || (GetDisplayState() == kShown && !(p->flags & kCloseOnStop)))
+        Open();
+}
+
+void PLXVideo::Start()
+{
+    PLXVideoProperties* p = GetVideoProperties();
+    if (p && m_presentation == kWindowPlayer) {
+        m_loopsLeft = 0;
+        if (InRunView() && IsInitiallyVisible(false) && GetDisplayState() == kShown && !(p->flags & kCloseOnStop))
+            Open();
+    }
+    if (p && InRunView() && GetDisplayState() == kShown && (p->flags & kAutoPlay))
+        Play(0, -1, true);
+    PLXActiveGraphicalObject::Start();
+}
+
+void PLXVideo::ShowCompleted()
+{
+    PLXActiveGraphicalObject::ShowCompleted();
+    if (!m_opened)
+        Open();
+    PLXVideoProperties* p = GetVideoProperties();
+    if (p && (p->flags & kAutoPlay) && InRunView() && GetDisplayState() == kShown)
+        Play(0, -1, true);
+}
+
+void PLXVideo::HideWithAction(PLXObjectAction* action)
+{
+    Stop(true, false, true);
+    PLXActiveGraphicalObject::HideWithAction(action);
+}
+
+void PLXVideo::OnHidden()
+{
+    PLXActiveGraphicalObject::OnHidden();
+    if (!InRunView())
+        return;
+    if (m_presentation == kWindowPlayer)
+        Close();
+    else if (m_stream)
+        Seek(kAbsolute, 0);
+}
+
+void PLXVideo::Hide(int32_t depth)
+{
+    Close();
+    PLXActiveGraphicalObject::Hide(depth);
+}
+
+void PLXVideo::SetRect(const RKRect& rect, bool redraw)
+{
+    PLXActiveGraphicalObject::SetRect(rect, redraw);
+    if (m_presentation != kWindowPlayer && m_stream) {
+        RKRect r;
+        GetRect(r);
+        m_stream->SetRect(r);
+    }
+}
+
+bool PLXVideo::MatchesChildClass(const PLXObjectCode& code)
+{
+    if (code.kind == 1 && code.classId == 16 && !dynamic_cast<PLXScrollbar*>(GetParent()))
+        return true;
+    return PLXActiveGraphicalObject::MatchesChildClass(code);
+}
+
+void PLXVideo::BuildGraphics()
+{
+    PLXActiveGraphicalObject::BuildGraphics();
+    IPLXObjectGraphicsSession* session = GetGraphicsSession();
+    if (!session || !m_frameDrawable)
+        return;
+    RKInterfacePtr<IRKGfxObject> drawable;
+    if (m_frameDrawable->QueryInterface(IID_IRKGfxObject, drawable.GetVoidAddressOf()) && drawable) {
+        drawable->Hide();
+        if (PLXObjectContext* context = session->GetObjectContext())
+            context->AddGfxObject(drawable.Get());
+        drawable->Show(true);
+    }
+    if (m_streamImage) {
+        RKInterfacePtr<IRKGfxImage> image;
+        if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()))
+            m_frameDrawable->SetImage(image.Get());
+    }
+}
+
+void PLXVideo::GetContentRect(RKRect& out)
+{
+    GetClientRect(out);
+    RKRect ref;
+    GetRect(ref);
+    if (m_stream)
+        out = RKRect(ref.left, ref.top, ref.left + m_frameRect.right - m_frameRect.left,
+                     ref.top + m_frameRect.bottom - m_frameRect.top);
+}
+
+void PLXVideo::OnClientRectChanged()
+{
+    if (!m_frameDrawable)
+        return;
+    const int32_t mode = m_frameDrawable->GetPlacement();
+    if (mode != IRKGfxImageObject::kTopLeft && mode != IRKGfxImageObject::kCentred)
+        return;
+    // The ratio of the authored to the current size, in floating point: an
+    // enlarged object gives a fraction rather than 0.
+    RKRect page, own;
+    GetPageRect(page);
+    GetRect(own);
+    const int32_t ow = own.right - own.left, oh = own.bottom - own.top;
+    const float rx = ow != 0 ? float(page.right - page.left) / float(ow) : 1.0f;
+    const float ry = oh != 0 ? float(page.bottom - page.top) / float(oh) : 1.0f;
+    m_frameDrawable->SetOffset(RKFloatPoint(float(GetScrollX()) * rx, float(GetScrollY()) * ry));
+}
+
+void PLXVideo::Open()
+{
+    Close();
+    IPLXObjectGraphicsSession* session = GetGraphicsSession();
+    if (!session)
+        return;
+    PLXVideoProperties* p = GetVideoProperties();
+    if (!p || p->file.IsEmpty())
+        return;
+    if (m_presentation != kWindowPlayer) {
+        OpenStreamPresentation();
+        if (m_stream && InRunView()) {
+            m_stream->Seek(0);
+            RKRect dirty(0, 0, -1, -1);
+            uint32_t next = 0xFFFFFFFFu;
+            m_stream->Update(PLXVideoDetail::Now(), dirty, next);
+            InvalidateFrame();
+        }
+    }
+    // The window presentation needs a child window of the run view, which
+    // the layer's run view does not make: nothing is shown.
+    UpdateScrollbars();
+}
+
+void PLXVideo::PrepareFrameDrawable()
+{
+    IPLXObjectGraphicsSession* session = GetGraphicsSession();
+    PLXObjectContext* context = session ? session->GetObjectContext() : nullptr;
+    if (!context)
+        return;
+    RKInterfacePtr<IRKGfxObject> drawable;
+    if (!m_frameDrawable) {
+        if (!context->CreateGfxObject(CLSID_RKGfxImageObject, IID_IRKGfxObject, drawable.GetVoidAddressOf()) ||
+            !drawable)
+            return;
+        drawable->QueryInterface(IID_IRKGfxImageObject, m_frameDrawable.GetVoidAddressOf());
+        drawable->Show(true);
+    } else if (m_frameDrawable->QueryInterface(IID_IRKGfxObject, drawable.GetVoidAddressOf()) && drawable) {
+        drawable->Hide();
+        context->AddGfxObject(drawable.Get());
+        drawable->Show(true);
+    }
+    if (m_frameDrawable)
+        if (PLXVideoProperties* p = GetVideoProperties())
+            m_frameDrawable->SetPlacement(DrawModeFor(p->flags));
+}
+
+void PLXVideo::OpenStreamPresentation()
+{
+    m_stream.Release();
+    PLXVideoProperties* p = GetVideoProperties();
+    if (!p || !GetGraphicsSession())
+        return;
+    m_source = p->file;
+    PrepareFrameDrawable();
+    if (!m_streamImage) {
+        RKApp* app = RKApp::GetCurrent();
+        if (!app || !app->CreateInstance(CLSID_RKGfxVideoStreamImage, IID_IRKGfxVideoStreamImage,
+                                         m_streamImage.GetVoidAddressOf()))
+            return;
+    }
+    if (m_frameDrawable) {
+        RKInterfacePtr<IRKGfxImage> image;
+        if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()))
+            m_frameDrawable->SetImage(image.Get());
+    }
+    OpenStream(m_source);
+}
+
+bool PLXVideo::OpenStream(const PLXResourceIdentifier& identifier)
+{
+    using namespace PLXVideoDetail;
+    PLXVideoProperties* p = GetVideoProperties();
+    if (!p)
+        return false;
+    if (p->online)
+        return OpenFlashStream(identifier);
+    switch (TypeOf(identifier)) {
+    case kFlc:
+        return OpenFlcStream(identifier);
+    case kMov:
+    case kMp4:
+        return OpenQuicktimeStream(identifier);
+    case kAvi:
+    case kMpeg:
+    case kAsf:
+        return OpenDirectShowStream(identifier);
+    case kInternalA:
+    case kInternalB:
+        return OpenInternalStream(identifier);
+    case kSwf:
+    case kFlv:
+        return OpenFlashStream(identifier);
+    default:
+        return false; // mng and every other type open nothing
+    }
+}
+
+void PLXVideo::KeepStream(IRKVideoStream* stream)
+{
+    m_opened = 1;
+    stream->GetFrameInfo(m_frameCount, m_frameTime);
+    if (const RKSysBitmapInfoHeader* f = stream->GetFormat())
+        m_frameRect = RKRect(0, 0, f->biWidth, f->biHeight < 0 ? -f->biHeight : f->biHeight);
+    m_stream = stream;
+}
+
+bool PLXVideo::OpenDirectShowStream(const PLXResourceIdentifier& identifier)
+{
+    RKApp* app = RKApp::GetCurrent();
+    PLXVideoProperties* p = GetVideoProperties();
+    RKInterfacePtr<IRKVideoStream> stream;
+    if (!app || !p || !app->CreateInstance(CLSID_RKDSVideoStream, IID_IRKVideoStream, stream) || !stream)
+        return false;
+    stream->SetCallback(&m_callback);
+    RKInterfacePtr<IRKDSVideoStream> ds;
+    stream->QueryInterface(IID_IRKDSVideoStream, ds.GetVoidAddressOf());
+    stream->SetNoAudio(p->silent != 0);
+    int32_t keyLow = -1;
+    bool overlayAllowed = InRunView();
+    if ((p->flags & kColourKey) && m_presentation == kDrawnStreamPresentation) {
+        keyLow = p->keyLow;
+        overlayAllowed = false;
+    }
+    if (p->flags & kNoOverlay)
+        overlayAllowed = false;
+    RKInterfacePtr<IRKDXVideoStream> dx;
+    if (stream->QueryInterface(IID_IRKDXVideoStream, dx.GetVoidAddressOf()) && dx)
+        dx->SetPreferredMode(m_presentation != kOverlayStream ? 3 : (overlayAllowed ? 0 : 1));
+    if (m_streamImage)
+        m_streamImage->SetStream(stream.Get());
+    IPLXObjectGraphicsSession* session = GetGraphicsSession();
+    RKInterfacePtr<IRKGfxSession> gfx;
+    if (session)
+        session->GetGfxSession(gfx);
+    RKRect rect;
+    GetRect(rect);
+    bool opened = false;
+    try {
+        if (identifier.HasResourceNumber()) {
+            auto handle = std::make_unique<PLXPublicationFileHandle>(identifier.GetPart());
+            if (handle->Open(true) && handle->GetCompiledFile() && ds) {
+                opened = ds->OpenStream(handle->GetCompiledFile(), uint32_t(identifier.GetResourceNumber()),
+                                        gfx.Get(), rect, keyLow, p->keyHigh);
+                if (opened)
+                    m_embeddedHandle = std::move(handle);
+            }
+        } else {
+            RKString name;
+            identifier.ResolveName(name);
+            opened = stream->Open(name.GetText(), gfx.Get(), rect, keyLow, p->keyHigh);
+        }
+    } catch (RKException* e) {
+        delete e;
+        opened = false;
+    }
+    if (!opened)
+        return false;
+    KeepStream(stream.Get());
+    return true;
+}
+
+bool PLXVideo::OpenQuicktimeStream(const PLXResourceIdentifier& identifier)
+{
+    RKApp* app = RKApp::GetCurrent();
+    PLXVideoProperties* p = GetVideoProperties();
+    RKInterfacePtr<IRKVideoStream> stream;
+    if (app && p && app->CreateInstance(PLXVideoDetail::kQuicktimeStream, IID_IRKVideoStream, stream) && stream) {
+        if (m_streamImage)
+            m_streamImage->SetStream(stream.Get());
+        stream->SetNoAudio(p->silent != 0);
+        const bool overlayAllowed = InRunView() && !(p->flags & (kColourKey | kNoOverlay));
+        RKInterfacePtr<IRKDXVideoStream> dx;
+        stream->SetCallback(&m_callback);
+        if (stream->QueryInterface(IID_IRKDXVideoStream, dx.GetVoidAddressOf()) && dx)
+            dx->SetPreferredMode(m_presentation != kOverlayStream ? 3 : (overlayAllowed ? 0 : 1));
+        RKInterfacePtr<IRKGfxSession> gfx;
+        GetGraphicsSession()->GetGfxSession(gfx);
+        RKRect rect;
+        GetRect(rect);
+        RKString name;
+        identifier.ResolveName(name);
+        if (stream->Open(name.GetText(), gfx.Get(), rect, KeyLow(), p->keyHigh)) {
+            KeepStream(stream.Get());
+            return true;
+        }
+    }
+    // Without QuickTime the container is FFmpeg's to read.
+    return OpenDirectShowStream(identifier);
+}
+
+bool PLXVideo::OpenFlcStream(const PLXResourceIdentifier& identifier)
+{
+    RKApp* app = RKApp::GetCurrent();
+    RKInterfacePtr<IRKVideoStream> stream;
+    if (!app || !app->CreateInstance(PLXVideoDetail::kFlcStream, IID_IRKVideoStream, stream) || !stream)
+        return false;
+    if (m_streamImage)
+        m_streamImage->SetStream(stream.Get());
+    RKInterfacePtr<IRKGfxSession> gfx;
+    GetGraphicsSession()->GetGfxSession(gfx);
+    RKString name;
+    identifier.ResolveName(name);
+    if (!stream->Open(name.GetText(), gfx.Get(), RKRect(0, 0, -1, -1), KeyLow(), KeyHigh()))
+        return false;
+    KeepStream(stream.Get());
+    return true;
+}
+
+bool PLXVideo::OpenInternalStream(const PLXResourceIdentifier& identifier)
+{
+    PLXVideoProperties* p = GetVideoProperties();
+    RKInterfacePtr<PLXInternalVideoStream> stream;
+    stream.Attach(new PLXInternalVideoStream(identifier));
+    if (m_streamImage)
+        m_streamImage->SetStream(stream.Get());
+    stream->SetNoAudio(p && p->silent != 0);
+    RKInterfacePtr<IRKGfxSession> gfx;
+    GetGraphicsSession()->GetGfxSession(gfx);
+    if (!stream->Open(nullptr, gfx.Get(), RKRect(0, 0, -1, -1), KeyLow(), KeyHigh()))
+        return false;
+    KeepStream(stream.Get());
+    return true;
+}
+
+bool PLXVideo::OpenFlashStream(const PLXResourceIdentifier& identifier)
+{
+    // The Flash stream has no class here: FLV, swf and online videos open
+    // nothing, quietly.
+    RKApp* app = RKApp::GetCurrent();
+    RKInterfacePtr<IRKVideoStream> stream;
+    if (!app || !app->CreateInstance(CLSID_RKFlashVideoStream, IID_IRKVideoStream, stream) || !stream)
+        return false;
+    PLXVideoProperties* p = GetVideoProperties();
+    if (m_streamImage)
+        m_streamImage->SetStream(stream.Get());
+    RKString name;
+    identifier.ResolveName(name);
+    RKString id;
+    if (p && p->online)
+        name = ConvertOnlineVideoUrl(name, id);
+    RKInterfacePtr<IRKGfxSession> gfx;
+    GetGraphicsSession()->GetGfxSession(gfx);
+    if (!stream->Open(name.GetText(), gfx.Get(), RKRect(0, 0, -1, -1), KeyLow(), KeyHigh()))
+        return false;
+    KeepStream(stream.Get());
+    return true;
+}
+
+RKString PLXVideo::ConvertOnlineVideoUrl(const RKString& url, RKString& videoId)
+{
+    videoId = RKString();
+    const std::string host = OnlineHost();
+    const std::string watch = "http://" + host + "/watch?v=";
+    const std::string secure = "https://" + host + "/watch?v=";
+    const std::string text = url.GetText();
+    std::string id;
+    bool wasSecure = false;
+    if (text.compare(0, watch.size(), watch) == 0) {
+        id = text.substr(watch.size());
+    } else if (text.compare(0, secure.size(), secure) == 0) {
+        id = text.substr(secure.size());
+        wasSecure = true;
+    }
+    if (id.empty())
+        return url;
+    if (size_t amp = id.find('&'); amp != std::string::npos)
+        id.resize(amp);
+    // A secure address stays secure.
+    const std::string scheme = wasSecure ? "https://" : "http://";
+    PLXVideoProperties* p = GetVideoProperties();
+    if (p && p->onlineEmbedded)
+        return RKString((scheme + host + "/v/" + id + "?version=2").c_str());
+    videoId = RKString(id.c_str());
+    return RKString((scheme + host + "/apiplayer?version=2").c_str());
+}
+
+void PLXVideo::Close()
+{
+    if (m_opened) {
+        if (m_playing)
+            Stop(false, false, true);
+        if (m_windowPlayer) {
+            m_windowPlayer->Close();
+            m_windowPlayer.Release();
+            m_opened = 0;
+        } else {
+            if (m_stream) {
+                m_stream->Close();
+                m_stream.Release();
+            }
+            if (m_streamImage) {
+                RKInterfacePtr<IRKGfxImage> image;
+                if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()) && image)
+                    image->Close();
+                m_streamImage.Release();
+            }
+        }
+        m_embeddedHandle.reset();
+        m_opened = 0;
+    }
+}
+
+void PLXVideo::InvalidateFrame()
+{
+    if (m_frameDrawable)
+        m_frameDrawable->OnImageFrame(0);
+}
+
+void PLXVideo::Notify(int32_t code, bool)
+{
+    if (code == 0)
+        SetUpdating(true, 0, 0);
+}
+
+void PLXVideo::Play(int32_t startMs, int32_t endMs, bool event)
+{
+    if (m_playing) {
+        SetUpdating(true, 0, 0);
+        if (startMs == -1 && endMs == -1)
+            return;
+        Stop(true, false, event);
+    }
+    if (!m_opened)
+        Open();
+    PLXVideoProperties* p = GetVideoProperties();
+    if (!m_opened || !p)
+        return;
+    bool started = false;
+    if (m_stream && !m_windowPlayer) {
+        m_loopsLeft = p->loopCount;
+        m_startPosition = startMs;
+        m_endPosition = endMs;
+        if (startMs != -1)
+            m_stream->Seek(startMs);
+        m_stream->Play(PLXVideoDetail::Now());
+        SetUpdating(true, 0, 0);
+        m_playing = 1;
+        if (p->silent) {
+            m_stream->SetAudioLeft(false);
+            m_stream->SetAudioRight(false);
+        }
+        started = true;
+    } else if (m_windowPlayer) {
+        m_loopsLeft = p->loopCount;
+        if (m_windowPlayer->Play(startMs, endMs)) {
+            m_playing = 1;
+            SetUpdating(true, 0, 0);
+            m_startPosition = startMs;
+            m_endPosition = endMs;
+            if (p->silent) {
+                m_windowPlayer->SetAudioLeft(0);
+                m_windowPlayer->SetAudioRight(0);
+            }
+            started = true;
+        }
+    }
+    if (started && event)
+        PostSynchronizationEvent(kStartEvent);
+}
+
+void PLXVideo::Stop(bool keep, bool rewind, bool event)
+{
+    if (!m_opened)
+        return;
+    if (event)
+        PostSynchronizationEndEvent(kStopEvent);
+    if (m_windowPlayer) {
+        if (rewind) {
+            m_windowPlayer->Seek(0, 0);
+            m_windowPlayer->NeedsUpdate();
+        }
+        m_windowPlayer->Stop();
+    }
+    m_playing = 0;
+    if (m_stream) {
+        if (rewind) {
+            m_stream->Seek(0);
+            RKRect dirty(0, 0, -1, -1);
+            uint32_t next = 0xFFFFFFFFu;
+            m_stream->Update(PLXVideoDetail::Now(), dirty, next);
+            InvalidateFrame();
+        }
+        m_stream->Stop();
+    }
+    PLXVideoProperties* p = GetVideoProperties();
+    if ((m_presentation == kWindowPlayer || !keep) && p && (p->flags & kCloseOnStop))
+        Close();
+}
+
+int32_t PLXVideo::SeekTarget(int32_t mode, int32_t ms, int32_t position, int32_t length)
+{
+    int64_t target;
+    switch (mode) {
+    case kAbsolute:
+        target = ms;
+        break;
+    case kRelative:
+        target = int64_t(position) + ms;
+        break;
+    case kFromEnd:
+        target = int64_t(length) + ms;
+        break;
+    default:
+        target = position;
+        break;
+    }
+    if (target < 0)
+        target = 0;
+    if (uint64_t(target) > uint64_t(uint32_t(length)))
+        target = uint32_t(length);
+    return int32_t(target);
+}
+
+void PLXVideo::Seek(int32_t mode, int32_t ms)
+{
+    if (!m_opened)
+        return;
+    if (m_windowPlayer) {
+        m_windowPlayer->Seek(mode, ms);
+        return;
+    }
+    if (!m_stream)
+        return;
+    int32_t pos = 0, len = 0;
+    m_stream->GetTimes(pos, len);
+    m_stream->Seek(SeekTarget(mode, ms, pos, len));
+    if (m_playing)
+        SetUpdating(true, 0, 0);
+    RKRect dirty(0, 0, -1, -1);
+    uint32_t next = 0xFFFFFFFFu;
+    m_stream->Update(PLXVideoDetail::Now(), dirty, next);
+    InvalidateFrame();
+}
+
+int32_t PLXVideo::GetPositionMs()
+{
+    if (m_stream) {
+        int32_t pos = 0, len = 0;
+        m_stream->GetTimes(pos, len);
+        return pos;
+    }
+    return m_windowPlayer ? m_windowPlayer->GetPosition() : -1;
+}
+
+int32_t PLXVideo::GetLengthMs()
+{
+    if (m_stream) {
+        int32_t pos = 0, len = 0;
+        m_stream->GetTimes(pos, len);
+        return len;
+    }
+    return m_windowPlayer ? m_windowPlayer->GetLength() : -1;
+}
+
+bool PLXVideo::UpdateScheduled(uint32_t now, uint32_t& next)
+{
+    uint32_t due = 0xFFFFFFFFu;
+    if (m_stream && m_playing) {
+        bool looped = false;
+        RKRect r(0, 0, -1, -1);
+        due = now;
+        bool playing = m_stream->Update(PLXVideoDetail::Now(), r, due);
+        if (playing && m_endPosition != -1 && uint32_t(GetPositionMs()) >= uint32_t(m_endPosition))
+            playing = false;
+        if (!playing && m_loopsLeft != 0) {
+            if (m_loopsLeft != -1)
+                --m_loopsLeft;
+            m_stream->Seek(m_startPosition == -1 ? 0 : m_startPosition);
+            m_stream->Play(PLXVideoDetail::Now());
+            playing = true;
+            looped = true;
+        }
+        m_playing = playing ? 1 : 0;
+        if (!playing) {
+            PLXVideoProperties* p = GetVideoProperties();
+            Stop(false, p && (p->flags & kRewindAtEnd), true);
+        }
+        if (looped || (r.right > r.left && r.bottom > r.top))
+            InvalidateFrame();
+    } else if (m_windowPlayer) {
+        if (m_windowPlayer->NeedsUpdate())
+            due = now;
+        if (m_windowPlayer->IsFinished())
+            Stop(false, false, true);
+    }
+    next = PLXVideoDetail::Sooner(next, due);
+    uint32_t baseNext = next;
+    PLXActiveGraphicalObject::UpdateScheduled(now, baseNext);
+    next = PLXVideoDetail::Sooner(next, baseNext);
+    return false;
+}
+
+int32_t PLXVideo::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
+{
+    if (!AcceptsInput() || !action || !HasClassCode(action->GetTarget()))
+        return 0;
+    if (auto* video = dynamic_cast<PLXVideoObjectAction*>(action)) {
+        switch (video->GetActionCode()) {
+        case PLXVideoObjectAction::kPlay:
+            Play(video->GetFirstValue(), video->GetSecondValue(), video->GetEventFlag());
+            return 1;
+        case PLXVideoObjectAction::kStop:
+            Stop(false, false, video->GetEventFlag());
+            return 1;
+        case PLXVideoObjectAction::kSeek:
+            Seek(video->GetSecondValue(), video->GetFirstValue());
+            return 1;
+        case PLXVideoObjectAction::kRewind:
+            Stop(false, true, video->GetEventFlag());
+            return 1;
+        default:
+            break;
+        }
+    }
+    return PLXActiveGraphicalObject::ReceiveAction(action, context);
+}
