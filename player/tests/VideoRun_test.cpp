@@ -1,0 +1,141 @@
+// The player run headless on a page with a drawn-stream video fitted into
+// its rectangle, started by the page's starting action list and sought
+// back by a later action: the frames show the pictures ffmpeg decodes from
+// the same clip, in order, back to the sought position after the seek; the
+// page's synchronisation triggers trace the start and stop events.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testsupport/RKTestPlayerRun.h"
+
+namespace {
+
+constexpr int32_t kClipW = 160, kClipH = 120, kClipFrames = 50;
+// The video's rectangle is 200 x 120: the clip keeps its aspect, centred.
+constexpr int32_t kLeft = 20, kTop = 0;
+
+std::string Fixtures()
+{
+    const char* dir = std::getenv("RK_VIDEO_FIXTURES");
+    return dir ? dir : "";
+}
+
+std::string Trace(const char* text)
+{
+    return RKTestDescriptionText(std::string("Debug.trace('") + text + "\\n');");
+}
+
+std::string Description(const std::string& clip)
+{
+    return "container plain version 0x05000110\ntranslations\n  text 161 \"Video\"\n"
+           "publication\n  properties\n    title \"Video\"\n    size 320 240\n    window 0x4E\n"
+           "    behaviour 0x10\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"Video\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+           "        events\n"
+           "          event 3/0/1 name \"go\"\n"
+           "            videoaction 3/5/1 target 1/5/1 action 320 first 0 second -1 events 1\n"
+           "            delay 3/49/1 delay 1000\n"
+           "            videoaction 3/5/2 target 1/5/1 action 322 first 200 second 0\n"
+           "            trigger 3/22/1\n"
+           "          event 3/0/2 name \"started\"\n"
+           "            scriptaction 3/48/1 text \"" + Trace("start") + "\"\n"
+           "            trigger 3/17/1 event 700 source 1/5/1\n"
+           "          event 3/0/3 name \"stopped\"\n"
+           "            scriptaction 3/48/2 text \"" + Trace("stop") + "\"\n"
+           "            trigger 3/17/2 event 701 source 1/5/1\n"
+           "      video 1/5/1\n        properties\n          flags 0x0206\n"
+           "          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type 6\n"
+           "          active\n            hotspot\n              graphical\n                rect 0 0 200 120\n"
+           "              passthrough 0\n"
+           "        name \"Clip\"\n";
+}
+
+// ffmpeg's decode of every frame, 0x00RRGGBB.
+bool ReadDecoded(const std::string& path, std::vector<std::vector<uint32_t>>& frames)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frameBytes = size_t(kClipW * kClipH * 4);
+    if (bytes.empty() || bytes.size() % frameBytes != 0)
+        return false;
+    for (size_t at = 0; at < bytes.size(); at += frameBytes) {
+        std::vector<uint32_t> f(size_t(kClipW * kClipH));
+        for (size_t i = 0; i < f.size(); ++i) {
+            const unsigned char* p = &bytes[at + i * 4];
+            f[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+        frames.push_back(std::move(f));
+    }
+    return true;
+}
+
+// The mean absolute channel difference of the video's area against a decoded frame.
+double Distance(const std::vector<uint32_t>& shot, int32_t width, const std::vector<uint32_t>& decoded)
+{
+    double sum = 0;
+    for (int32_t y = 0; y < kClipH; ++y)
+        for (int32_t x = 0; x < kClipW; ++x) {
+            const uint32_t a = shot[size_t((y + kTop) * width + x + kLeft)], b = decoded[size_t(y * kClipW + x)];
+            for (int s = 0; s < 24; s += 8)
+                sum += std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF));
+        }
+    return sum / (kClipW * kClipH * 3);
+}
+
+} // namespace
+
+TEST(VideoRun, ADrawnStreamPlaysTheClipsFramesAndGoesBackWhenSought)
+{
+    const std::string dir = Fixtures();
+    ASSERT_FALSE(dir.empty()) << "RK_VIDEO_FIXTURES is not set";
+    std::vector<std::vector<uint32_t>> decoded;
+    ASSERT_TRUE(ReadDecoded(dir + "/clip_avi.bgr0", decoded));
+    ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+
+    RKTestPlayerOptions options;
+    options.input = "4000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(dir + "/clip.avi"), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\n");
+    ASSERT_FALSE(run.frames.empty());
+
+    // Each frame shows the picture ffmpeg decodes for its time: the clip's
+    // 40 ms frames from 0, then from the sought 200 ms once the seek at
+    // 1000 ms went back.
+    int32_t previous = -1, shown = 0;
+    bool wentBack = false;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        ASSERT_GE(w, kLeft + kClipW);
+        int32_t best = -1;
+        double bestDistance = 1e9;
+        for (int32_t i = 0; i < kClipFrames; ++i)
+            if (double d = Distance(rgb, w, decoded[size_t(i)]); d < bestDistance)
+                bestDistance = d, best = i;
+        if (f.timeMs > 2800)
+            break; // the clip ended at 1000 + 1800 ms
+        ++shown;
+        EXPECT_LT(bestDistance, 1.0) << f.file << " at " << f.timeMs;
+        if (previous >= 0 && best < previous) {
+            EXPECT_FALSE(wentBack) << "only the seek goes back, at " << f.timeMs;
+            wentBack = true;
+        }
+        const int32_t t = int32_t(f.timeMs);
+        const int32_t expected = wentBack ? 5 + (t - 1000) / 40 : t / 40;
+        EXPECT_EQ(best, expected) << "at " << t;
+        previous = best;
+    }
+    EXPECT_GT(shown, 90);
+    EXPECT_TRUE(wentBack);
+}
