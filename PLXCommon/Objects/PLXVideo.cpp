@@ -1,6 +1,8 @@
 #include "PLXCommon/Objects/PLXVideo.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +13,9 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXPublicationFileHandle.h"
 #include "PLXCommon/Objects/PLXScrollbar.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
+#include "PLXCommon/Script/PLXScriptEventHandler.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Video/PLXInternalVideoStream.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXView.h"
@@ -29,6 +34,7 @@
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "platform/RKSysBitmapInfo.h"
 #include "rklib2/RKUtil2/RKException.h"
+#include "script/RKScriptExecutionContext.h"
 
 namespace PLXVideoDetail {
 
@@ -851,4 +857,203 @@ int32_t PLXVideo::ReceiveAction(PLXObjectAction* action, PLXViewContext* context
         }
     }
     return PLXActiveGraphicalObject::ReceiveAction(action, context);
+}
+
+// ---- script
+
+namespace PLXVideoScript {
+
+PLXVideo* This(const RKScriptValue& thisValue)
+{
+    return dynamic_cast<PLXVideo*>(thisValue.GetObjectChecked());
+}
+
+// Seconds to milliseconds, truncated toward zero; -1 stays -1.
+int32_t Ms(double seconds)
+{
+    if (seconds == -1.0)
+        return -1;
+    const double ms = seconds * 1000.0;
+    if (!(ms > -2147483648.0 && ms < 2147483647.0))
+        return ms > 0 ? 2147483647 : (ms < 0 ? int32_t(-2147483647 - 1) : 0);
+    return int32_t(ms);
+}
+
+double Arg(RKScriptValue* args, int32_t count, int32_t i)
+{
+    return args && i < count && !args[i].IsUndefined() ? args[i].ToNumber() : 0.0;
+}
+
+bool Has(RKScriptValue* args, int32_t count, int32_t i)
+{
+    return args && i < count && !args[i].IsUndefined();
+}
+
+void Return(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptValue& value)
+{
+    if (context)
+        context->SetReturnValue(value);
+    status.Set(RKScriptStatusReturn);
+}
+
+RKScriptStatus& Play(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                     const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXVideo* v = This(thisValue))
+        v->Play(Has(args, count, 0) ? Ms(Arg(args, count, 0)) : -1, Has(args, count, 1) ? Ms(Arg(args, count, 1)) : -1,
+                Has(args, count, 2) ? args[2].ToBoolean() : true);
+    return status;
+}
+
+RKScriptStatus& Stop(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                     const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXVideo* v = This(thisValue))
+        v->Stop(false, Has(args, count, 0) && args[0].ToBoolean(), Has(args, count, 1) ? args[1].ToBoolean() : true);
+    return status;
+}
+
+RKScriptStatus& Go(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                   const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    PLXVideo* v = This(thisValue);
+    if (!v || !Has(args, count, 0))
+        return status;
+    const int32_t ms = Ms(Arg(args, count, 0));
+    if (ms == -1)
+        v->Seek(PLXVideo::kFromEnd, 0);
+    else
+        v->Seek(PLXVideo::kAbsolute, ms);
+    return status;
+}
+
+RKScriptStatus& IsPlaying(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                          const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXVideo* v = This(thisValue))
+        Return(status, context, RKScriptValue::MakeBoolean(v->IsPlaying()));
+    return status;
+}
+
+RKScriptStatus& GetPosition(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                            const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXVideo* v = This(thisValue)) {
+        const int32_t ms = v->GetPositionMs();
+        Return(status, context, RKScriptValue(ms == -1 ? -1.0 : ms / 1000.0));
+    }
+    return status;
+}
+
+RKScriptStatus& GetLength(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                          const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXVideo* v = This(thisValue)) {
+        const int32_t ms = v->GetLengthMs();
+        Return(status, context, RKScriptValue(ms == -1 ? -1.0 : ms / 1000.0));
+    }
+    return status;
+}
+
+RKScriptStatus& GetLengthBytes(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                               const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXVideo* v = This(thisValue))
+        Return(status, context, RKScriptValue(v->GetLengthBytes()));
+    return status;
+}
+
+RKScriptStatus& GetBufferLength(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                                const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXVideo* v = This(thisValue))
+        Return(status, context, RKScriptValue(v->GetBufferLength()));
+    return status;
+}
+
+RKScriptStatus& Seek(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                     const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    PLXVideo* v = This(thisValue);
+    if (v && Has(args, count, 0)) {
+        RKString keyword;
+        args[0].ToString(keyword);
+        v->SeekByKeyword(keyword.GetText(), Arg(args, count, 1));
+    }
+    return status;
+}
+
+} // namespace PLXVideoScript
+
+void PLXVideo::SeekByKeyword(const char* keyword, double seconds)
+{
+    std::string k = keyword ? keyword : "";
+    for (char& c : k)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    const bool held = m_stream || m_windowPlayer;
+    const double ms = seconds * 1000.0;
+    if (k == "forward") {
+        if (!held)
+            return;
+        const double target = double(GetPositionMs()) + ms;
+        if (target < double(GetLengthMs()))
+            Seek(kAbsolute, int32_t(target));
+    } else if (k == "backward") {
+        if (!held)
+            return;
+        const double target = double(GetPositionMs()) - ms;
+        Seek(kAbsolute, target <= 0 ? 0 : int32_t(std::min(target, 2147483647.0)));
+    } else if (k == "to") {
+        const double v = std::fabs(ms);
+        if (held && v > 0)
+            Seek(kAbsolute, int32_t(std::min(v, 2147483647.0)));
+    } else if (k == "start") {
+        Seek(kAbsolute, 0);
+    } else if (k == "end") {
+        Seek(kFromEnd, 0);
+    }
+}
+
+int32_t PLXVideo::GetLengthBytes()
+{
+    if (m_stream)
+        return m_stream->GetLengthBytes();
+    return m_windowPlayer ? m_windowPlayer->GetBytesTotal() : -1;
+}
+
+int32_t PLXVideo::GetBufferLength()
+{
+    if (m_stream)
+        return m_stream->GetBufferLength();
+    return m_windowPlayer ? m_windowPlayer->GetBytesLoaded() : -1;
+}
+
+const PLXScriptMethodEntry PLXVideo::MethodTable[] = {
+    {"Play", PLXVideoScript::Play, 0, 371},
+    {"Stop", PLXVideoScript::Stop, 0, 551},
+    {"Go", PLXVideoScript::Go, 0, 374},
+    {"IsPlaying", PLXVideoScript::IsPlaying, 1, 609},
+    {"GetPosition", PLXVideoScript::GetPosition, 1, 375},
+    {"GetLength", PLXVideoScript::GetLength, 1, 376},
+    {"GetLengthBytes", PLXVideoScript::GetLengthBytes, 1, -1},
+    {"GetBufferLength", PLXVideoScript::GetBufferLength, 1, -1},
+    {"Seek", PLXVideoScript::Seek, 0, 377},
+    {nullptr, nullptr, 0, 0},
+};
+
+PLXScriptPrototypeObject* PLXVideo::CreatePrototype()
+{
+    return new PLXScriptPrototypeObject({MethodTable, PLXActiveGraphicalObject::GetMethodTable(),
+                                         PLXGraphicalObject::MethodTable, PLXObject::MethodTable,
+                                         PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable});
 }

@@ -130,6 +130,13 @@ public:
     // Position and length in milliseconds; -1 without a stream or player.
     int32_t GetPositionMs();
     int32_t GetLengthMs();
+    int32_t GetLengthBytes();
+    int32_t GetBufferLength();
+    // The script's "Seek": forward, backward, to, start, end (any letter case).
+    void SeekByKeyword(const char* keyword, double seconds);
+
+    static const PLXScriptMethodEntry MethodTable[];
+    PLXScriptPrototypeObject* CreatePrototype() override;
 
 
 private:

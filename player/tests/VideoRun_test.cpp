@@ -1,8 +1,9 @@
 // The player run headless on a page with a drawn-stream video fitted into
-// its rectangle, started by the page's starting action list and sought
-// back by a later action: the frames show the pictures ffmpeg decodes from
-// the same clip, in order, back to the sought position after the seek; the
-// page's synchronisation triggers trace the start and stop events.
+// its rectangle, started by the page's starting action list: sought back by
+// a later action, or restarted by a script and looped. The frames show the
+// pictures ffmpeg decodes from the same clip for their times; the page's
+// synchronisation triggers trace the start and stop events, the script what
+// the video's methods answer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,32 +32,38 @@ std::string Trace(const char* text)
     return RKTestDescriptionText(std::string("Debug.trace('") + text + "\\n');");
 }
 
-std::string Description(const std::string& clip)
+// seek: the starting list seeks to 200 ms after 1000 ms.
+std::string Description(const std::string& clip, bool seek, int32_t loops, const std::string& script)
 {
-    return "container plain version 0x05000110\ntranslations\n  text 161 \"Video\"\n"
-           "publication\n  properties\n    title \"Video\"\n    size 320 240\n    window 0x4E\n"
-           "    behaviour 0x10\n"
-           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
-           "      minimum 320 240\n      title \"Video\"\n"
-           "    page 0/4/1 name \"First\" content 10\n"
-           "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
-           "        events\n"
-           "          event 3/0/1 name \"go\"\n"
-           "            videoaction 3/5/1 target 1/5/1 action 320 first 0 second -1 events 1\n"
-           "            delay 3/49/1 delay 1000\n"
-           "            videoaction 3/5/2 target 1/5/1 action 322 first 200 second 0\n"
-           "            trigger 3/22/1\n"
-           "          event 3/0/2 name \"started\"\n"
-           "            scriptaction 3/48/1 text \"" + Trace("start") + "\"\n"
-           "            trigger 3/17/1 event 700 source 1/5/1\n"
-           "          event 3/0/3 name \"stopped\"\n"
-           "            scriptaction 3/48/2 text \"" + Trace("stop") + "\"\n"
-           "            trigger 3/17/2 event 701 source 1/5/1\n"
-           "      video 1/5/1\n        properties\n          flags 0x0206\n"
-           "          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type 6\n"
-           "          active\n            hotspot\n              graphical\n                rect 0 0 200 120\n"
-           "              passthrough 0\n"
-           "        name \"Clip\"\n";
+    std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Video\"\n"
+                    "publication\n  properties\n    title \"Video\"\n    size 320 240\n    window 0x4E\n"
+                    "    behaviour 0x10\n"
+                    "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+                    "      minimum 320 240\n      title \"Video\"\n"
+                    "    page 0/4/1 name \"First\" content 10\n"
+                    "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+                    "        events\n"
+                    "          event 3/0/1 name \"go\"\n"
+                    "            videoaction 3/5/1 target 1/5/1 action 320 first 0 second -1 events 1\n";
+    if (seek)
+        d += "            delay 3/49/1 delay 1000\n"
+             "            videoaction 3/5/2 target 1/5/1 action 322 first 200 second 0\n";
+    d += "            trigger 3/22/1\n"
+         "          event 3/0/2 name \"started\"\n"
+         "            scriptaction 3/48/1 text \"" + Trace("start") + "\"\n"
+         "            trigger 3/17/1 event 700 source 1/5/1\n"
+         "          event 3/0/3 name \"stopped\"\n"
+         "            scriptaction 3/48/2 text \"" + Trace("stop") + "\"\n"
+         "            trigger 3/17/2 event 701 source 1/5/1\n"
+         "      video 1/5/1\n        properties\n          flags 0x0206\n          loop " + std::to_string(loops) +
+         "\n          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type 6\n"
+         "          active\n            hotspot\n              graphical\n                rect 0 0 200 120\n"
+         "              passthrough 0\n"
+         "        name \"Clip\"\n";
+    if (!script.empty())
+        d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+             "\"\n        name \"Logic\"\n";
+    return d;
 }
 
 // ffmpeg's decode of every frame, 0x00RRGGBB.
@@ -91,51 +98,89 @@ double Distance(const std::vector<uint32_t>& shot, int32_t width, const std::vec
     return sum / (kClipW * kClipH * 3);
 }
 
+class VideoRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string dir = Fixtures();
+        ASSERT_FALSE(dir.empty()) << "RK_VIDEO_FIXTURES is not set";
+        clip = dir + "/clip.avi";
+        ASSERT_TRUE(ReadDecoded(dir + "/clip_avi.bgr0", decoded));
+        ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+    }
+    // Each frame up to the end time against the picture expected at its
+    // time; the number of frames compared.
+    template <class Expected>
+    int32_t Compare(const RKTestPlayerResult& run, uint64_t endMs, Expected expected)
+    {
+        int32_t compared = 0;
+        for (const RKTestPlayerFrame& f : run.frames) {
+            if (f.timeMs > endMs)
+                break;
+            int32_t w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            EXPECT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+            if (w < kLeft + kClipW || h < kTop + kClipH)
+                return compared;
+            int32_t best = -1;
+            double bestDistance = 1e9;
+            for (int32_t i = 0; i < kClipFrames; ++i)
+                if (double d = Distance(rgb, w, decoded[size_t(i)]); d < bestDistance)
+                    bestDistance = d, best = i;
+            EXPECT_LT(bestDistance, 1.0) << f.file << " at " << f.timeMs;
+            EXPECT_EQ(best, expected(int32_t(f.timeMs), best)) << "at " << f.timeMs;
+            ++compared;
+        }
+        return compared;
+    }
+    std::string clip;
+    std::vector<std::vector<uint32_t>> decoded;
+};
+
 } // namespace
 
-TEST(VideoRun, ADrawnStreamPlaysTheClipsFramesAndGoesBackWhenSought)
+TEST_F(VideoRun, ADrawnStreamPlaysTheClipsFramesAndGoesBackWhenSought)
 {
-    const std::string dir = Fixtures();
-    ASSERT_FALSE(dir.empty()) << "RK_VIDEO_FIXTURES is not set";
-    std::vector<std::vector<uint32_t>> decoded;
-    ASSERT_TRUE(ReadDecoded(dir + "/clip_avi.bgr0", decoded));
-    ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
-
     RKTestPlayerOptions options;
     options.input = "4000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(dir + "/clip.avi"), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, true, 0, ""), options);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "start\nstop\n");
-    ASSERT_FALSE(run.frames.empty());
-
-    // Each frame shows the picture ffmpeg decodes for its time: the clip's
-    // 40 ms frames from 0, then from the sought 200 ms once the seek at
-    // 1000 ms went back.
-    int32_t previous = -1, shown = 0;
+    // The clip's 40 ms frames from 0, then from the sought 200 ms once the
+    // seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
     bool wentBack = false;
-    for (const RKTestPlayerFrame& f : run.frames) {
-        int32_t w = 0, h = 0;
-        std::vector<uint32_t> rgb;
-        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
-        ASSERT_GE(w, kLeft + kClipW);
-        int32_t best = -1;
-        double bestDistance = 1e9;
-        for (int32_t i = 0; i < kClipFrames; ++i)
-            if (double d = Distance(rgb, w, decoded[size_t(i)]); d < bestDistance)
-                bestDistance = d, best = i;
-        if (f.timeMs > 2800)
-            break; // the clip ended at 1000 + 1800 ms
-        ++shown;
-        EXPECT_LT(bestDistance, 1.0) << f.file << " at " << f.timeMs;
-        if (previous >= 0 && best < previous) {
-            EXPECT_FALSE(wentBack) << "only the seek goes back, at " << f.timeMs;
+    const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
+        if (t == 1000 && best == 5)
             wentBack = true;
-        }
-        const int32_t t = int32_t(f.timeMs);
-        const int32_t expected = wentBack ? 5 + (t - 1000) / 40 : t / 40;
-        EXPECT_EQ(best, expected) << "at " << t;
-        previous = best;
-    }
-    EXPECT_GT(shown, 90);
+        return wentBack ? 5 + (t - 1000) / 40 : t / 40;
+    });
+    EXPECT_GT(compared, 90);
     EXPECT_TRUE(wentBack);
+}
+
+TEST_F(VideoRun, ARestartStopsAndStartsAndTwoLoopsPlayTheRangeThreeTimes)
+{
+    // At 500 ms the script plays again from 0.2 s: a stop and a start; the
+    // two loops then replay from 200 ms, each 1800 ms, and the video stops
+    // for good at 500 + 3 x 1800 ms.
+    const std::string script =
+        "var v = FindChild('Clip');"
+        "function steps() { wait(0.5); v.Play(0.2);"
+        "  Debug.trace('playing ' + v.IsPlaying() + ' ' + v.GetLength() + '\\n');"
+        "  wait(6); Debug.trace('after ' + v.IsPlaying() + ' ' + v.GetPosition() + '\\n'); } fork(steps);";
+    RKTestPlayerOptions options;
+    options.input = "7000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, false, 2, script), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The restart's events run before the script goes on.
+    EXPECT_EQ(run.trace, "start\nstop\nstart\nplaying true 2\nstop\nafter false 2\n");
+    const int32_t compared = Compare(run, 5900, [](int32_t t, int32_t) {
+        if (t < 500)
+            return t / 40;
+        // The pass that loops still shows the last picture.
+        if (t > 500 && (t - 500) % 1800 == 0)
+            return kClipFrames - 1;
+        return 5 + ((t - 500) % 1800) / 40;
+    });
+    EXPECT_GT(compared, 140);
 }
