@@ -5,6 +5,8 @@
 #include <string>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
+#include <climits>
 
 #include "PLXCommon/Actions/PLXVideoObjectAction.h"
 #include "PLXCommon/Appearance/PLXObjectContext.h"
@@ -20,6 +22,8 @@
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKDSVideo/IRKAMovie.h"
 #include "rklib2/RKDSVideo/IRKDSVideoStream.h"
 #include "rklib2/RKDSVideo/IRKWndVideoPlayer.h"
 #include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
@@ -42,6 +46,7 @@ namespace PLXVideoDetail {
 // registers; a library loaded by name may.
 constexpr RKGUID kQuicktimeStream = RKMakeGUID("{EE810270-5694-4A53-AD4C-07CBE09DB1AB}");
 constexpr RKGUID kFlcStream = RKMakeGUID("{A7D2F715-5DD9-45C0-8966-B8E8E378EF96}");
+constexpr RKGUID kQuicktimePlayer = RKMakeGUID("{72F8DE06-CEE0-431C-8C09-1E8795BB7937}");
 
 // Resource type codes the object tells apart.
 enum Type : uint32_t {
@@ -279,7 +284,9 @@ void PLXVideo::Hide(int32_t depth)
 void PLXVideo::SetRect(const RKRect& rect, bool redraw)
 {
     PLXActiveGraphicalObject::SetRect(rect, redraw);
-    if (m_presentation != kWindowPlayer && m_stream) {
+    if (m_presentation == kWindowPlayer) {
+        PositionWindow();
+    } else if (m_stream) {
         RKRect r;
         GetRect(r);
         m_stream->SetRect(r);
@@ -318,13 +325,22 @@ void PLXVideo::GetContentRect(RKRect& out)
     GetClientRect(out);
     RKRect ref;
     GetRect(ref);
-    if (m_stream)
+    if (m_stream) {
         out = RKRect(ref.left, ref.top, ref.left + m_frameRect.right - m_frameRect.left,
                      ref.top + m_frameRect.bottom - m_frameRect.top);
+    } else if (m_windowPlayer) {
+        RKRect video(0, 0, 0, 0);
+        m_windowPlayer->GetRect(&video);
+        out = RKRect(ref.left, ref.top, ref.left + video.right - video.left, ref.top + video.bottom - video.top);
+    }
 }
 
 void PLXVideo::OnClientRectChanged()
 {
+    if (m_windowPlayer) {
+        PositionWindow();
+        return;
+    }
     if (!m_frameDrawable)
         return;
     const int32_t mode = m_frameDrawable->GetPlacement();
@@ -360,8 +376,8 @@ void PLXVideo::Open()
             InvalidateFrame();
         }
     }
-    // The window presentation needs a child window of the run view, which
-    // the layer's run view does not make: nothing is shown.
+    else
+        OpenWindowPresentation(p->file);
     UpdateScrollbars();
 }
 
@@ -626,6 +642,7 @@ void PLXVideo::Close()
         if (m_windowPlayer) {
             m_windowPlayer->Close();
             m_windowPlayer.Release();
+            DestroyChildWindow();
             m_opened = 0;
         } else {
             if (m_stream) {
@@ -824,8 +841,8 @@ bool PLXVideo::UpdateScheduled(uint32_t now, uint32_t& next)
     } else if (m_windowPlayer) {
         if (m_windowPlayer->NeedsUpdate())
             due = now;
-        if (m_windowPlayer->IsFinished())
-            Stop(false, false, true);
+        if (m_windowPlayer && m_windowPlayer->IsFinished())
+            OnPlayerFinished();
     }
     next = PLXVideoDetail::Sooner(next, due);
     uint32_t baseNext = next;
@@ -1056,4 +1073,202 @@ PLXScriptPrototypeObject* PLXVideo::CreatePrototype()
     return new PLXScriptPrototypeObject({MethodTable, PLXActiveGraphicalObject::GetMethodTable(),
                                          PLXGraphicalObject::MethodTable, PLXObject::MethodTable,
                                          PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable});
+}
+
+// ---- window presentation
+
+PLXRunView* PLXVideo::GetRunView()
+{
+    return InRunView() ? dynamic_cast<PLXRunView*>(GetView()) : nullptr;
+}
+
+void PLXVideo::OpenWindowPresentation(const PLXResourceIdentifier& file)
+{
+    using namespace PLXVideoDetail;
+    m_source = file;
+    RKString name;
+    file.ResolveName(name);
+    PLXRunView* view = GetRunView();
+    if (!view)
+        return;
+    RKRect rect;
+    GetRect(rect);
+    m_childWindow = view->CreateChildWindow(rect, this);
+    if (m_childWindow) {
+        RKSysSetWindowLong(m_childWindow, RK_GWL_STYLE, int32_t(RK_WS_CHILD | RK_WS_CLIPSIBLINGS | RK_WS_CLIPCHILDREN));
+        RKSysSetWindowPos(m_childWindow, 0, 0, 0, 0, 0, RK_SWP_NOSIZE | RK_SWP_NOMOVE | RK_SWP_NOZORDER);
+    }
+    RKApp* app = RKApp::GetCurrent();
+    PLXVideoProperties* p = GetVideoProperties();
+    const uint32_t type = TypeOf(file);
+    if (app && p && (type == kSwf || type == kFlv || p->online)) {
+        RKInterfacePtr<IRKWndVideoPlayer> flash;
+        if (app->CreateInstance(CLSID_RKFlashWndPlayer, IID_IRKWndVideoPlayer, flash) && flash) {
+            RKString target = name;
+            RKString id;
+            if (p->online)
+                target = ConvertOnlineVideoUrl(name, id);
+            if (flash->Open(target.GetText(), m_childWindow, rect, true)) {
+                m_windowPlayer = flash;
+                m_opened = 1;
+            }
+        }
+    }
+    if (app && (type == kMov || type == kMp4 || type == kSwf)) {
+        RKInterfacePtr<IRKWndVideoPlayer> quicktime;
+        if (app->CreateInstance(kQuicktimePlayer, IID_IRKWndVideoPlayer, quicktime) && quicktime &&
+            quicktime->Open(name.GetText(), m_childWindow, rect, true)) {
+            m_windowPlayer = quicktime;
+            m_opened = 1;
+        }
+    }
+    if (!m_windowPlayer)
+        OpenDirectShowPlayer(file, name);
+    if (!m_windowPlayer) {
+        DestroyChildWindow();
+        return;
+    }
+    PositionWindow();
+    RKSysShowWindow(m_childWindow, RK_SW_SHOW);
+}
+
+bool PLXVideo::OpenDirectShowPlayer(const PLXResourceIdentifier& file, const RKString& name)
+{
+    RKApp* app = RKApp::GetCurrent();
+    RKInterfacePtr<IRKWndVideoPlayer> player;
+    if (!app || !app->CreateInstance(CLSID_RKAMovie, IID_IRKWndVideoPlayer, player) || !player)
+        return false;
+    RKRect rect;
+    GetRect(rect);
+    bool opened = false;
+    if (file.HasResourceNumber()) {
+        auto handle = std::make_unique<PLXPublicationFileHandle>(file.GetPart());
+        RKInterfacePtr<IRKAMovie> movie;
+        if (handle->Open(true) && handle->GetCompiledFile() &&
+            player->QueryInterface(IID_IRKAMovie, movie.GetVoidAddressOf()) && movie &&
+            movie->OpenStream(handle->GetCompiledFile(), uint32_t(file.GetResourceNumber()), m_childWindow, rect)) {
+            opened = true;
+            m_embeddedHandle = std::move(handle);
+        }
+    } else if (player->Open(name.GetText(), m_childWindow, rect, false)) {
+        opened = true;
+        player->Show(true);
+    }
+    if (!opened)
+        return false;
+    m_opened = 1;
+    m_windowPlayer = player;
+    return true;
+}
+
+void PLXVideo::DestroyChildWindow()
+{
+    if (!m_childWindow)
+        return;
+    if (PLXRunView* view = dynamic_cast<PLXRunView*>(GetView()))
+        view->DestroyChildWindow(m_childWindow);
+    m_childWindow = 0;
+}
+
+void PLXVideo::GetWindowArea(RKRect& area)
+{
+    PLXView* view = GetView();
+    if (view && view->GetViewKind() != 1) {
+        GetPageRect(area);
+        view->ScaleRectToWindow(area);
+    } else {
+        GetRect(area);
+    }
+    SubtractScrollbars(area);
+}
+
+void PLXVideo::ScaleRectForView(RKRect& rect)
+{
+    PLXView* view = GetView();
+    if (!view || view->GetViewKind() == 1)
+        return;
+    RKRect page, own;
+    GetPageRect(page);
+    SubtractScrollbars(page);
+    GetRect(own);
+    SubtractScrollbars(own);
+    const int64_t pw = page.right - page.left, ph = page.bottom - page.top;
+    const int64_t ow = own.right - own.left, oh = own.bottom - own.top;
+    // A page rectangle without a size leaves the rectangle as it is.
+    if (pw == 0 || ph == 0)
+        return;
+    const int64_t pcx = (int64_t(page.left) + page.right) / 2, pcy = (int64_t(page.top) + page.bottom) / 2;
+    const int64_t ocx = (int64_t(own.left) + own.right) / 2, ocy = (int64_t(own.top) + own.bottom) / 2;
+    auto map = [](int64_t v, int64_t from, int64_t to, int64_t num, int64_t den) {
+        return int32_t(std::clamp<int64_t>((v - from) * num / den + to, INT32_MIN, INT32_MAX));
+    };
+    rect = RKRect(map(rect.left, pcx, ocx, ow, pw), map(rect.top, pcy, ocy, oh, ph), map(rect.right, pcx, ocx, ow, pw),
+                  map(rect.bottom, pcy, ocy, oh, ph));
+}
+
+void PLXVideo::PositionWindow()
+{
+    if (m_presentation != kWindowPlayer || !m_windowPlayer || !m_childWindow)
+        return;
+    PLXVideoProperties* p = GetVideoProperties();
+    if (!p)
+        return;
+    RKRect video(0, 0, 0, 0);
+    m_windowPlayer->GetRect(&video);
+    video = RKRect(0, 0, video.right - video.left, video.bottom - video.top);
+    RKRect area;
+    GetWindowArea(area);
+    RKRect target, inner;
+    int32_t clipLeft = 0, clipTop = 0;
+    PlaceInArea(p->flags & kScaleMask, (p->flags & kKeepAspect) != 0, video, area, target, inner, clipLeft, clipTop);
+    ScaleRectForView(target);
+    int32_t sx = 0, sy = 0;
+    if (PLXRunView* view = GetRunView()) {
+        sx = view->GetHorizontalScrollPosition();
+        sy = view->GetVerticalScrollPosition();
+    }
+    RKSysMoveWindow(m_childWindow, target.left - sx, target.top - sy, target.right - target.left,
+                    target.bottom - target.top, true);
+    // The object's scroll position, in window pixels outside a plain view.
+    int64_t scrollX = GetScrollX(), scrollY = GetScrollY();
+    PLXView* view = GetView();
+    if (view && view->GetViewKind() != 1) {
+        RKRect own;
+        GetRect(own);
+        SubtractScrollbars(own);
+        const int64_t ow = own.right - own.left, oh = own.bottom - own.top;
+        scrollX = ow != 0 ? scrollX * (area.right - area.left) / ow : scrollX;
+        scrollY = oh != 0 ? scrollY * (area.bottom - area.top) / oh : scrollY;
+    }
+    // inner came back already moved by the cut; take the scroll first.
+    inner = RKRect(inner.left + clipLeft - int32_t(scrollX), inner.top + clipTop - int32_t(scrollY),
+                   inner.right + clipLeft - int32_t(scrollX), inner.bottom + clipTop - int32_t(scrollY));
+    ScaleRectForView(inner);
+    inner = RKRect(inner.left - clipLeft, inner.top - clipTop, inner.right - clipLeft, inner.bottom - clipTop);
+    m_windowPlayer->SetRect(&inner);
+}
+
+bool PLXVideo::FilterMessage(uint32_t message, uint32_t word, uint32_t data)
+{
+    if (!m_windowPlayer)
+        return false;
+    const bool handled = m_windowPlayer->HandleMessage(message, RKSysWPARAM(word), RKSysLPARAM(data));
+    if (handled && m_windowPlayer && m_windowPlayer->IsFinished())
+        OnPlayerFinished();
+    return handled;
+}
+
+void PLXVideo::OnPlayerFinished()
+{
+    if (m_loopsLeft != 0 && m_opened && m_windowPlayer) {
+        if (m_loopsLeft != -1)
+            --m_loopsLeft;
+        m_windowPlayer->Stop();
+        if (m_startPosition == -1)
+            m_windowPlayer->Seek(0, 0);
+        m_windowPlayer->Play(m_startPosition, m_endPosition);
+        SetUpdating(true, 0, 0);
+        return;
+    }
+    Stop(false, false, true);
 }

@@ -8,6 +8,7 @@
 
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "PLXCommon/View/PLXRunView.h"
 #include "rklib2/RKVideoLib/IRKVideoStreamCallback.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKRect.h"
@@ -18,7 +19,7 @@ class IRKVideoStream;
 class IRKWndVideoPlayer;
 class PLXPublicationFileHandle;
 
-class PLXVideo : public PLXActiveGraphicalObject {
+class PLXVideo : public PLXActiveGraphicalObject, public PLXRunView::ChildWindowCallback {
 public:
     static constexpr int32_t kPrototypeIndex = 10;
     static constexpr uint32_t kExtraBytesVersion = 0x5000021; // above: the two extra bytes
@@ -107,6 +108,17 @@ public:
     static int32_t SeekTarget(int32_t mode, int32_t ms, int32_t position, int32_t length);
     bool UpdateScheduled(uint32_t now, uint32_t& next) override;
 
+    // The window player's child window: its messages go to the player; a
+    // placement the view recorded places the window again.
+    bool FilterMessage(uint32_t message, uint32_t word, uint32_t data) override;
+    void OnPositionRecorded() override { PositionWindow(); }
+    // The window player reached its end: loop or stop.
+    void OnPlayerFinished();
+    // Places the child window and the player's picture inside it.
+    void PositionWindow();
+    RKSysHWND GetChildWindow() const { return m_childWindow; }
+    IRKWndVideoPlayer* GetWindowPlayer() const { return m_windowPlayer.Get(); }
+
     // Told by the stream: code 0 turns the updates on.
     void Notify(int32_t code, bool flag);
 
@@ -162,6 +174,13 @@ private:
     };
 
     void OpenStreamPresentation();
+    void OpenWindowPresentation(const PLXResourceIdentifier& file);
+    bool OpenDirectShowPlayer(const PLXResourceIdentifier& file, const RKString& name);
+    void DestroyChildWindow();
+    PLXRunView* GetRunView();
+    // The object's page rectangle in the view's window, less its scroll bars.
+    void GetWindowArea(RKRect& area);
+    void ScaleRectForView(RKRect& rect);
     void PrepareFrameDrawable();
     bool OpenDirectShowStream(const PLXResourceIdentifier& identifier);
     bool OpenQuicktimeStream(const PLXResourceIdentifier& identifier);
@@ -190,4 +209,5 @@ private:
     int32_t m_presentation = kDrawnStreamPresentation;
     int32_t m_startPosition = 0;
     int32_t m_endPosition = -1;
+    RKSysHWND m_childWindow = 0;
 };

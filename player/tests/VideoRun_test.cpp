@@ -33,7 +33,8 @@ std::string Trace(const char* text)
 }
 
 // seek: the starting list seeks to 200 ms after 1000 ms.
-std::string Description(const std::string& clip, bool seek, int32_t loops, const std::string& script)
+std::string Description(const std::string& clip, bool seek, int32_t loops, const std::string& script,
+                        const std::string& flags = "0x0206", const std::string& rect = "0 0 200 120")
 {
     std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Video\"\n"
                     "publication\n  properties\n    title \"Video\"\n    size 320 240\n    window 0x4E\n"
@@ -55,9 +56,9 @@ std::string Description(const std::string& clip, bool seek, int32_t loops, const
          "          event 3/0/3 name \"stopped\"\n"
          "            scriptaction 3/48/2 text \"" + Trace("stop") + "\"\n"
          "            trigger 3/17/2 event 701 source 1/5/1\n"
-         "      video 1/5/1\n        properties\n          flags 0x0206\n          loop " + std::to_string(loops) +
+         "      video 1/5/1\n        properties\n          flags " + flags + "\n          loop " + std::to_string(loops) +
          "\n          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type 6\n"
-         "          active\n            hotspot\n              graphical\n                rect 0 0 200 120\n"
+         "          active\n            hotspot\n              graphical\n                rect " + rect + "\n"
          "              passthrough 0\n"
          "        name \"Clip\"\n";
     if (!script.empty())
@@ -183,4 +184,48 @@ TEST_F(VideoRun, ARestartStopsAndStartsAndTwoLoopsPlayTheRangeThreeTimes)
         return 5 + ((t - 500) % 1800) / 40;
     });
     EXPECT_GT(compared, 140);
+}
+
+TEST_F(VideoRun, AWindowPresentationCentresALargerClipInItsChildWindow)
+{
+    // Scale mode 3 in a 100 x 80 rectangle at (40, 30): the window covers
+    // the rectangle and shows the clip's middle, cut by 30 and 20 pixels.
+    RKTestPlayerOptions options;
+    options.input = "3000 quit\n";
+    RKTestPlayerResult run =
+        RKTestRunPlayerOnDescription(Description(clip, false, 0, "", "0x0013", "40 30 140 110"), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\n");
+    int32_t compared = 0, previous = -1;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.timeMs > 1900)
+            break;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        int32_t best = -1;
+        double bestDistance = 1e9;
+        for (int32_t i = 0; i < kClipFrames; ++i) {
+            double sum = 0;
+            for (int32_t y = 0; y < 80; ++y)
+                for (int32_t x = 0; x < 100; ++x) {
+                    const uint32_t a = rgb[size_t((y + 30) * w + x + 40)];
+                    const uint32_t b = decoded[size_t(i)][size_t((y + 20) * kClipW + x + 30)];
+                    for (int s = 0; s < 24; s += 8)
+                        sum += std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF));
+                }
+            if (double d = sum / (100 * 80 * 3); d < bestDistance)
+                bestDistance = d, best = i;
+        }
+        if (bestDistance > 1.0)
+            continue; // the window is not up yet
+        EXPECT_GE(best, previous) << "at " << f.timeMs;
+        previous = best;
+        ++compared;
+        // Outside the rectangle the page stays white.
+        EXPECT_EQ(rgb[size_t(29 * w + 39)], 0xFFFFFFu) << f.file;
+        EXPECT_EQ(rgb[size_t(110 * w + 140)], 0xFFFFFFu) << f.file;
+    }
+    EXPECT_GT(compared, 20);
+    EXPECT_GT(previous, 30);
 }
