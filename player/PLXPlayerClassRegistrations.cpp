@@ -14,6 +14,7 @@
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXCustomAction.h"
@@ -49,6 +50,7 @@
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/Objects/PLXPlayerBrowser.h"
 #include "PLXCommon/Objects/PLXPlayerButton.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
@@ -153,7 +155,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 14, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 15, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 16, "PLXPlayerScrollbar", Construction::Stored, &CreateStored<PLXPlayerScrollbar>},
-    {1, 17, "PLXPlayerBrowser", Construction::Stored, nullptr},
+    {1, 17, "PLXPlayerBrowser", Construction::Stored, &CreateStored<PLXPlayerBrowser>},
     {1, 18, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 32, "PLXPlayerText", Construction::Stored, nullptr},
@@ -177,7 +179,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
     {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
     {3, 24, "PLXBookmarkAction", Construction::Stored, nullptr},
-    {3, 25, "PLXBrowserAction", Construction::Stored, nullptr},
+    {3, 25, "PLXBrowserAction", Construction::Stored, &CreateStored<PLXBrowserAction>},
     {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},
     {3, 34, "PLXGraphicalAppearance", Construction::Own, &CreateOwn<PLXGraphicalAppearance>},
     {3, 35, "PLXBackgroundAppearance", Construction::Own, &CreateBackgroundAppearance},

@@ -101,7 +101,47 @@ rc.EVENT_ACTIONS.append("videoaction")
 rc.FIELD_LISTS["videoaction"] = video_action
 
 
+BROWSER_PAGE_TEXT_VERSION = 0x5000034
+
+
+def browser_properties(w):
+    """The browser (1/17), in the set's own record: the graphical level, then `navigate`
+    (at page start), the `page` (a text up to 0x5000034, then an identifier), `askfirst`,
+    `border`, `status`, `requestflag`, `external` (open in the reader's browser) and a
+    `text` nothing reads."""
+    w.nested("graphical", ro.graphical_properties)
+    w.value("navigate", "u8", 1)
+    if w.ctx.version <= BROWSER_PAGE_TEXT_VERSION:
+        w.value("pagetext", "str", b"")
+    else:
+        w.nested("page", rc.resid)
+    w.value("askfirst", "u8", 0)
+    w.value("border", "u8", 1)
+    w.value("status", "u8", 1)
+    w.value("requestflag", "u8", 0)
+    w.value("external", "u8", 1)
+    w.value("text", "str", b"")
+
+
+def browser_action(w):
+    """The browser action (3/25): the object-action fields (`action` 981 navigate, 982 to the
+    variable, 983-989 stop, back, forward, home, poll, print, refresh), before 0x5000019 a
+    command `index` first; then the `address`, a `flag` and the `variable`."""
+    rc.action_fields(w)
+    if w.ctx.version < 0x5000019:
+        w.value("index", "u8", 0)
+    w.value("address", "str", b"")
+    w.value("flag", "u8", 0)
+    w.value("variable", "str", b"")
+
+
+rc.RECORDS["browseraction"] = rc.Rec(browser_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("browseraction")
+rc.FIELD_LISTS["browseraction"] = browser_action
+
+
 KINDS = {
+    "browser": browser_properties,
     "video": video_properties,
     "button": button_properties,
     "imageobject": image_properties,  # "image" is the look element
@@ -112,7 +152,7 @@ KINDS = {
 
 def _kind_object(props_fn):
     def write(w):
-        rc.property_sets(w, props_fn, framed=props_fn is not scrollbar_properties)
+        rc.property_sets(w, props_fn, framed=props_fn not in (scrollbar_properties, browser_properties))
         w.value("name", "str", b"")
         w.records(*ro.CHILD_RECORDS)
     return write
