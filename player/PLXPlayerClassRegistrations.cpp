@@ -15,6 +15,7 @@
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXCustomAction.h"
@@ -54,6 +55,7 @@
 #include "PLXCommon/Objects/PLXPlayerButton.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
+#include "PLXCommon/Objects/PLXPlayerQTVR.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/Objects/PLXPlayerVideo.h"
 #include "PLXCommon/Publication/PLXChapter.h"
@@ -150,7 +152,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 8, "PLXPlayerSlideshow", Construction::Stored, nullptr},
     {1, 10, "PLXPlayerVector", Construction::Stored, nullptr},
     {1, 11, "PLXPlayerPath", Construction::Stored, nullptr},
-    {1, 12, "PLXPlayerQTVR", Construction::Stored, nullptr},
+    {1, 12, "PLXPlayerQTVR", Construction::Stored, &CreateStored<PLXPlayerQTVR>},
     {1, 13, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 14, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 15, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
@@ -216,7 +218,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 70, "PLXGradientAlphaTransitionBlockData", Construction::Own, nullptr},
     {3, 71, "PLXSimple3DTransitionBlockData", Construction::Own, nullptr},
     {3, 72, "PLXShapeTransitionBlockData", Construction::Own, nullptr},
-    {3, 74, "PLXQTVRObjectAction", Construction::Stored, nullptr},
+    {3, 74, "PLXQTVRObjectAction", Construction::Stored, &CreateStored<PLXQTVRObjectAction>},
     {3, 80, "PLXFlareElement", Construction::Own, nullptr},
     {3, 81, "PLXAnimationTurtleAction", Construction::Stored, nullptr},
     {3, 82, "PLXMultiObjectAction", Construction::Stored, &CreateStored<PLXMultiObjectAction>},

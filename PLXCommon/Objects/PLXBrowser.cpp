@@ -302,7 +302,9 @@ void PLXBrowser::Reposition()
     GetRect(r);
     view->ScaleRectToWindow(r);
     view->OffsetRectToWindow(r);
-    RKSysMoveWindow(m_hostWindow, r.left - 1, r.top, r.right - r.left, r.bottom - r.top, true);
+    RKRect moved = r;
+    moved.Offset(-1, 0);
+    RKSysMoveWindow(m_hostWindow, moved.left, moved.top, r.Width(), r.Height(), true);
     // The control's place (under the border, above the status line) waits
     // for a control; the status line is laid out as it would be.
     UpdateStatus();

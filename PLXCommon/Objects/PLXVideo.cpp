@@ -66,6 +66,11 @@ uint32_t Now()
     return app ? app->GetCurrentTime() : 0;
 }
 
+int32_t Sat(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // Unsigned minimum of due times: -1 is the largest.
 uint32_t Sooner(uint32_t a, uint32_t b)
 {
@@ -155,33 +160,47 @@ int32_t PLXVideo::DrawModeFor(uint16_t flags)
 void PLXVideo::PlaceInArea(int32_t scaleMode, bool keepAspect, const RKRect& video, const RKRect& area, RKRect& target,
                            RKRect& inner, int32_t& clipLeft, int32_t& clipTop)
 {
-    const int32_t vw = video.right - video.left, vh = video.bottom - video.top;
-    const int32_t aw = area.right - area.left, ah = area.bottom - area.top;
+    using PLXVideoDetail::Sat;
+    // In 64 bits: damaged rectangles may span the whole 32-bit range.
+    const int64_t vw = video.Width(), vh = video.Height();
+    const int64_t aw = area.Width(), ah = area.Height();
+    int64_t l = 0, t = 0, r = 0, b = 0;
     switch (scaleMode & kScaleMask) {
     case 0:
-        target = RKRect(0, 0, vw, vh);
+        r = vw, b = vh;
         break;
     case 2:
-        target = RKRect(0, 0, aw, ah);
-        if (keepAspect)
-            target.FitToAspect(vw, vh, true);
+        r = aw, b = ah;
+        if (keepAspect) {
+            // The area's size fitted to the video's proportions, centred.
+            const int64_t fitW = vh != 0 ? vw * ah / vh : 0;
+            const int64_t fitH = vw != 0 ? vh * aw / vw : 0;
+            if (fitW < aw) {
+                l = (aw - fitW) >> 1;
+                r = l + fitW;
+            }
+            if (fitH < ah) {
+                t = (ah - fitH) >> 1;
+                b = t + fitH;
+            }
+        }
         break;
     case 3: {
-        const int32_t dx = (aw - vw) / 2, dy = (ah - vh) / 2;
-        target = RKRect(dx, dy, aw - dx, ah - dy);
+        const int64_t dx = (aw - vw) / 2, dy = (ah - vh) / 2;
+        l = dx, t = dy, r = aw - dx, b = ah - dy;
         break;
     }
     default:
-        target = RKRect(0, 0, 0, 0);
         break;
     }
-    inner = RKRect(0, 0, target.right - target.left, target.bottom - target.top);
-    target = RKRect(target.left + area.left, target.top + area.top, target.right + area.left, target.bottom + area.top);
-    clipLeft = std::max(area.left - target.left, 0);
-    clipTop = std::max(area.top - target.top, 0);
-    target = RKRect(std::max(target.left, area.left), std::max(target.top, area.top),
-                    std::min(target.right, area.right), std::min(target.bottom, area.bottom));
-    inner = RKRect(inner.left - clipLeft, inner.top - clipTop, inner.right - clipLeft, inner.bottom - clipTop);
+    inner = RKRect(0, 0, Sat(r - l), Sat(b - t));
+    l += area.left, r += area.left, t += area.top, b += area.top;
+    const int64_t cl = std::max<int64_t>(area.left - l, 0), ct = std::max<int64_t>(area.top - t, 0);
+    clipLeft = Sat(cl);
+    clipTop = Sat(ct);
+    target = RKRect(Sat(std::max<int64_t>(l, area.left)), Sat(std::max<int64_t>(t, area.top)),
+                    Sat(std::min<int64_t>(r, area.right)), Sat(std::min<int64_t>(b, area.bottom)));
+    inner.Offset(-cl, -ct);
 }
 
 bool PLXVideo::InRunView()
@@ -325,13 +344,14 @@ void PLXVideo::GetContentRect(RKRect& out)
     GetClientRect(out);
     RKRect ref;
     GetRect(ref);
+    using PLXVideoDetail::Sat;
     if (m_stream) {
-        out = RKRect(ref.left, ref.top, ref.left + m_frameRect.right - m_frameRect.left,
-                     ref.top + m_frameRect.bottom - m_frameRect.top);
+        out = RKRect(ref.left, ref.top, Sat(int64_t(ref.left) + m_frameRect.Width()),
+                     Sat(int64_t(ref.top) + m_frameRect.Height()));
     } else if (m_windowPlayer) {
         RKRect video(0, 0, 0, 0);
         m_windowPlayer->GetRect(&video);
-        out = RKRect(ref.left, ref.top, ref.left + video.right - video.left, ref.top + video.bottom - video.top);
+        out = RKRect(ref.left, ref.top, Sat(int64_t(ref.left) + video.Width()), Sat(int64_t(ref.top) + video.Height()));
     }
 }
 
@@ -351,9 +371,9 @@ void PLXVideo::OnClientRectChanged()
     RKRect page, own;
     GetPageRect(page);
     GetRect(own);
-    const int32_t ow = own.right - own.left, oh = own.bottom - own.top;
-    const float rx = ow != 0 ? float(page.right - page.left) / float(ow) : 1.0f;
-    const float ry = oh != 0 ? float(page.bottom - page.top) / float(oh) : 1.0f;
+    const int32_t ow = own.Width(), oh = own.Height();
+    const float rx = ow != 0 ? float(page.Width()) / float(ow) : 1.0f;
+    const float ry = oh != 0 ? float(page.Height()) / float(oh) : 1.0f;
     m_frameDrawable->SetOffset(RKFloatPoint(float(GetScrollX()) * rx, float(GetScrollY()) * ry));
 }
 
@@ -506,7 +526,8 @@ bool PLXVideo::OpenDirectShowStream(const PLXResourceIdentifier& identifier)
             }
         } else {
             RKString name;
-            identifier.ResolveName(name);
+            if (!identifier.ResolveName(name))
+                name = identifier.GetName();
             opened = stream->Open(name.GetText(), gfx.Get(), rect, keyLow, p->keyHigh);
         }
     } catch (RKException* e) {
@@ -538,7 +559,8 @@ bool PLXVideo::OpenQuicktimeStream(const PLXResourceIdentifier& identifier)
         RKRect rect;
         GetRect(rect);
         RKString name;
-        identifier.ResolveName(name);
+        if (!identifier.ResolveName(name))
+            name = identifier.GetName();
         if (stream->Open(name.GetText(), gfx.Get(), rect, KeyLow(), p->keyHigh)) {
             KeepStream(stream.Get());
             return true;
@@ -559,7 +581,8 @@ bool PLXVideo::OpenFlcStream(const PLXResourceIdentifier& identifier)
     RKInterfacePtr<IRKGfxSession> gfx;
     GetGraphicsSession()->GetGfxSession(gfx);
     RKString name;
-    identifier.ResolveName(name);
+    if (!identifier.ResolveName(name))
+        name = identifier.GetName();
     if (!stream->Open(name.GetText(), gfx.Get(), RKRect(0, 0, -1, -1), KeyLow(), KeyHigh()))
         return false;
     KeepStream(stream.Get());
@@ -594,7 +617,8 @@ bool PLXVideo::OpenFlashStream(const PLXResourceIdentifier& identifier)
     if (m_streamImage)
         m_streamImage->SetStream(stream.Get());
     RKString name;
-    identifier.ResolveName(name);
+    if (!identifier.ResolveName(name))
+        name = identifier.GetName();
     RKString id;
     if (p && p->online)
         name = ConvertOnlineVideoUrl(name, id);
@@ -1087,7 +1111,8 @@ void PLXVideo::OpenWindowPresentation(const PLXResourceIdentifier& file)
     using namespace PLXVideoDetail;
     m_source = file;
     RKString name;
-    file.ResolveName(name);
+    if (!file.ResolveName(name))
+        name = file.GetName();
     PLXRunView* view = GetRunView();
     if (!view)
         return;
@@ -1192,18 +1217,25 @@ void PLXVideo::ScaleRectForView(RKRect& rect)
     SubtractScrollbars(page);
     GetRect(own);
     SubtractScrollbars(own);
-    const int64_t pw = page.right - page.left, ph = page.bottom - page.top;
-    const int64_t ow = own.right - own.left, oh = own.bottom - own.top;
-    // A page rectangle without a size leaves the rectangle as it is.
-    if (pw == 0 || ph == 0)
+    ScaleAboutCentres(rect, page, own);
+}
+
+void PLXVideo::ScaleAboutCentres(RKRect& rect, const RKRect& from, const RKRect& to)
+{
+    const int64_t fw = from.Width(), fh = from.Height();
+    // A rectangle without a size leaves the rectangle as it is.
+    if (fw == 0 || fh == 0)
         return;
-    const int64_t pcx = (int64_t(page.left) + page.right) / 2, pcy = (int64_t(page.top) + page.bottom) / 2;
-    const int64_t ocx = (int64_t(own.left) + own.right) / 2, ocy = (int64_t(own.top) + own.bottom) / 2;
-    auto map = [](int64_t v, int64_t from, int64_t to, int64_t num, int64_t den) {
-        return int32_t(std::clamp<int64_t>((v - from) * num / den + to, INT32_MIN, INT32_MAX));
+    const int64_t tw = to.Width(), th = to.Height();
+    const int64_t fcx = (int64_t(from.left) + from.right) / 2, fcy = (int64_t(from.top) + from.bottom) / 2;
+    const int64_t tcx = (int64_t(to.left) + to.right) / 2, tcy = (int64_t(to.top) + to.bottom) / 2;
+    // Multiplied first, in 128 bits: both factors may be near 2^32.
+    auto map = [](int64_t v, int64_t centre, int64_t target, int64_t num, int64_t den) {
+        const __int128 m = __int128(v - centre) * num / den + target;
+        return int32_t(std::clamp<__int128>(m, INT32_MIN, INT32_MAX));
     };
-    rect = RKRect(map(rect.left, pcx, ocx, ow, pw), map(rect.top, pcy, ocy, oh, ph), map(rect.right, pcx, ocx, ow, pw),
-                  map(rect.bottom, pcy, ocy, oh, ph));
+    rect = RKRect(map(rect.left, fcx, tcx, tw, fw), map(rect.top, fcy, tcy, th, fh), map(rect.right, fcx, tcx, tw, fw),
+                  map(rect.bottom, fcy, tcy, th, fh));
 }
 
 void PLXVideo::PositionWindow()
@@ -1213,9 +1245,10 @@ void PLXVideo::PositionWindow()
     PLXVideoProperties* p = GetVideoProperties();
     if (!p)
         return;
+    using PLXVideoDetail::Sat;
     RKRect video(0, 0, 0, 0);
     m_windowPlayer->GetRect(&video);
-    video = RKRect(0, 0, video.right - video.left, video.bottom - video.top);
+    video = RKRect(0, 0, video.Width(), video.Height());
     RKRect area;
     GetWindowArea(area);
     RKRect target, inner;
@@ -1227,8 +1260,8 @@ void PLXVideo::PositionWindow()
         sx = view->GetHorizontalScrollPosition();
         sy = view->GetVerticalScrollPosition();
     }
-    RKSysMoveWindow(m_childWindow, target.left - sx, target.top - sy, target.right - target.left,
-                    target.bottom - target.top, true);
+    RKSysMoveWindow(m_childWindow, Sat(int64_t(target.left) - sx), Sat(int64_t(target.top) - sy), target.Width(),
+                    target.Height(), true);
     // The object's scroll position, in window pixels outside a plain view.
     int64_t scrollX = GetScrollX(), scrollY = GetScrollY();
     PLXView* view = GetView();
@@ -1236,15 +1269,14 @@ void PLXVideo::PositionWindow()
         RKRect own;
         GetRect(own);
         SubtractScrollbars(own);
-        const int64_t ow = own.right - own.left, oh = own.bottom - own.top;
-        scrollX = ow != 0 ? scrollX * (area.right - area.left) / ow : scrollX;
-        scrollY = oh != 0 ? scrollY * (area.bottom - area.top) / oh : scrollY;
+        const int64_t ow = own.Width(), oh = own.Height();
+        scrollX = ow != 0 ? scrollX * area.Width() / ow : scrollX;
+        scrollY = oh != 0 ? scrollY * area.Height() / oh : scrollY;
     }
     // inner came back already moved by the cut; take the scroll first.
-    inner = RKRect(inner.left + clipLeft - int32_t(scrollX), inner.top + clipTop - int32_t(scrollY),
-                   inner.right + clipLeft - int32_t(scrollX), inner.bottom + clipTop - int32_t(scrollY));
+    inner.Offset(int64_t(clipLeft) - scrollX, int64_t(clipTop) - scrollY);
     ScaleRectForView(inner);
-    inner = RKRect(inner.left - clipLeft, inner.top - clipTop, inner.right - clipLeft, inner.bottom - clipTop);
+    inner.Offset(-int64_t(clipLeft), -int64_t(clipTop));
     m_windowPlayer->SetRect(&inner);
 }
 

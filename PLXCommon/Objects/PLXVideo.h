@@ -127,6 +127,9 @@ public:
     // window cut to the area with how much was cut at the left and top.
     static void PlaceInArea(int32_t scaleMode, bool keepAspect, const RKRect& video, const RKRect& area,
                             RKRect& target, RKRect& inner, int32_t& clipLeft, int32_t& clipTop);
+    // The rectangle moved so that from's centre is the origin, scaled by to's
+    // size over from's (multiplied first) and moved back by to's centre.
+    static void ScaleAboutCentres(RKRect& rect, const RKRect& from, const RKRect& to);
     // The drawable's placement for the stored scale mode.
     static int32_t DrawModeFor(uint16_t flags);
     // The presentation chosen at attach.

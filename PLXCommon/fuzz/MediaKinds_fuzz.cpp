@@ -1,20 +1,25 @@
 // Fuzz target: folder 0 of the bytes (a container of any version) holds
-// video and browser records; each is read through its player class,
+// video, browser and panorama records; each is read through its player class,
 // attached to a run view's page, and driven by the bytes: plays, stops and
 // seeks with any values and modes, the video actions (old codes among
 // them), the script's seek keywords, updates at any time, rectangles of any
-// size, and the browser's requests with any address or variable; then
+// size, the browser's requests with any address or variable, and the
+// panorama's turns with any value (NaN among them, nothing open); then
 // cloned and detached. Nothing here opens outside programs.
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include <limits>
+
 #include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Actions/PLXVideoObjectAction.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 #include "PLXCommon/Objects/PLXPlayerBrowser.h"
+#include "PLXCommon/Objects/PLXPlayerQTVR.h"
 #include "PLXCommon/Objects/PLXPlayerVideo.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXFuzzContainer.h"
@@ -118,6 +123,23 @@ void FeedBrowser(PLXBrowser* b, Choices& c)
     }
 }
 
+void FeedPanorama(PLXQTVR* q, Choices& c)
+{
+    for (int32_t step = 0; step < 16; ++step) {
+        PLXQTVRObjectAction a;
+        a.SetTarget(q->GetObjectCode());
+        a.SetActionCode(int32_t(339 + c.Next() % 5));
+        const uint32_t v = c.Next();
+        a.SetValue((v & 15) == 0 ? std::numeric_limits<float>::quiet_NaN() : float(int32_t(v)) / 1000.0f);
+        a.SetAbsolute(float(c.Next() & 1));
+        q->ReceiveAction(&a, nullptr);
+        if ((c.Next() & 3) == 0)
+            q->SetRect(RKRect(c.Value(), c.Value(), c.Value(), c.Value()), true);
+        RKRect bounds;
+        q->GetContentBounds(bounds);
+    }
+}
+
 } // namespace MediaKindsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -126,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PLXAppearanceClasses::Register();
         PLXClassRegistry::Register(nullptr, 1, 5, &PLXPlayerVideo::Create);
         PLXClassRegistry::Register(nullptr, 1, 17, &PLXPlayerBrowser::Create);
+        PLXClassRegistry::Register(nullptr, 1, 12, &PLXPlayerQTVR::Create);
         return true;
     }();
     (void)registered;
@@ -157,6 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 MediaKindsFuzz::FeedVideo(video, choices);
             else if (auto* browser = dynamic_cast<PLXBrowser*>(object))
                 MediaKindsFuzz::FeedBrowser(browser, choices);
+            else if (auto* panorama = dynamic_cast<PLXQTVR*>(object))
+                MediaKindsFuzz::FeedPanorama(panorama, choices);
             std::unique_ptr<PLXObject> clone(object->Clone());
             object->Detach(&instance);
         }

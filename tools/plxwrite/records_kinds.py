@@ -140,7 +140,30 @@ rc.EVENT_ACTIONS.append("browseraction")
 rc.FIELD_LISTS["browseraction"] = browser_action
 
 
+def panorama_properties(w):
+    """The panorama (1/12): `flags` (0x04 keep aspect, 0x08 controller option, 0x20 mouse
+    panning, scale mode in bits 6-7), the `file` identifier, then the graphical level."""
+    w.value("flags", "u16", 0x00AC)
+    w.nested("file", rc.resid)
+    w.nested("graphical", ro.graphical_properties)
+
+
+def panorama_action(w):
+    """The panorama action (3/74): the object-action fields (`action` 340 pan, 341 tilt,
+    342 field of view), the `value` (degrees for the angles) and `absolute` (non-zero: set,
+    else add)."""
+    rc.action_fields(w)
+    w.value("value", "f32", 0.0)
+    w.value("absolute", "f32", 0.0)
+
+
+rc.RECORDS["panoramaaction"] = rc.Rec(panorama_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("panoramaaction")
+rc.FIELD_LISTS["panoramaaction"] = panorama_action
+
+
 KINDS = {
+    "panorama": panorama_properties,
     "browser": browser_properties,
     "video": video_properties,
     "button": button_properties,
