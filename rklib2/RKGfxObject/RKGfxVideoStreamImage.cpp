@@ -137,7 +137,17 @@ void RKGfxVideoStreamImage::Close()
         for (IRKGfxImageObject* l : held.Get())
             l->SetImage(nullptr);
     }
+    // A stream that outlives the image must not tell it of frames; a copy's
+    // stream belongs to the image that made the copy.
+    if (m_stream && !m_isCopy)
+        m_stream->SetOwner(nullptr);
     m_stream.Release();
+}
+
+RKGfxVideoStreamImage::~RKGfxVideoStreamImage()
+{
+    if (m_stream && !m_isCopy)
+        m_stream->SetOwner(nullptr);
 }
 
 void RKGfxVideoStreamImage::GetOpaqueRegion(RKGfxRegion& region)

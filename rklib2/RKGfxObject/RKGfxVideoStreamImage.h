@@ -14,7 +14,8 @@
 class RKGfxVideoStreamImage : public RKGfxImageBase, public virtual IRKGfxVideoStreamImage {
 public:
     RKGfxVideoStreamImage() = default;
-    ~RKGfxVideoStreamImage() override = default;
+    // A stream still held is told it has no owner.
+    ~RKGfxVideoStreamImage() override;
 
     bool QueryInterface(RKREFIID iid, void** out) override;
 

@@ -292,8 +292,10 @@ TEST_F(VideoStreamImageTest, DrawsThroughTheStreamAndACopyBlitsItsSurface)
     EXPECT_EQ(stream->calls, (std::vector<std::string>{"owner", "draw 64 chain", "blit 16"}))
         << "a copy never draws through the stream, and not at all without a display surface";
 
-    // Closing the copy lets the clone go and drops the stream.
+    // Closing the copy lets the clone go and drops the stream, whose owner
+    // stays the image that made the copy.
     copy->Close();
+    EXPECT_EQ(stream->owner, static_cast<IRKGfxVideoStreamImage*>(image.Get()));
     EXPECT_FALSE(clone->GetImage());
     EXPECT_EQ(copy->GetStream(), nullptr);
     copy->Draw(nullptr, RKRect(0, 0, 16, 48), chain, request);
@@ -321,6 +323,5 @@ TEST_F(VideoStreamImageTest, CloseDetachesEveryDrawable)
     EXPECT_TRUE(image->GetListeners().empty());
     EXPECT_FALSE(image->HasUsers());
     EXPECT_EQ(image->GetStream(), nullptr);
-    EXPECT_EQ(stream->owner, static_cast<IRKGfxVideoStreamImage*>(image.Get())) << "the owner is not reset";
-    stream->SetOwner(nullptr);
+    EXPECT_EQ(stream->owner, nullptr) << "a stream that outlives the image does not call it";
 }
