@@ -1,5 +1,6 @@
 // The decoded video stream beside FFmpeg's own decode loop with sws_scale
-// into a buffer (H.264 test pattern at three sizes), the frame copy beside
+// into a buffer (H.264 test pattern at three sizes), alone and drawn through
+// the video-stream image that the page's frame drawable shows, the frame copy beside
 // pixman's SRC composite of the same area, and reading a 10 MB folder of a
 // publication through the internal stream beside pread.
 #include <benchmark/benchmark.h>
@@ -28,6 +29,8 @@ extern "C" {
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "rklib2/RKGfxObject/RKGfxVideoStreamImage.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKVideoLib/RKInternalReader.h"
 #include "rklib2/RKVideoLib/RKInternalStream.h"
 
@@ -174,6 +177,54 @@ void BM_UpdateAndDraw(benchmark::State& state)
     s->Close();
 }
 BENCHMARK(BM_UpdateAndDraw)->Args({160, 120})->Args({506, 380})->Args({1600, 1200})->UseManualTime()->Iterations(300);
+
+// Each frame as a drawn-stream video shows it: the stream's update, the
+// image's new-frame notice, and the image drawing the stream into the
+// page's target as the frame drawable asks it to.
+void BM_StreamImageFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const std::string path = Clip(w, h);
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    RKInterfacePtr<RKDSVideoStream> s;
+    s.Attach(new RKDSVideoStream);
+    s->SetPreferredMode(3);
+    s->SetNoAudio(true);
+    RKInterfacePtr<RKGfxVideoStreamImage> image;
+    image.Attach(new RKGfxVideoStreamImage);
+    image->SetStream(s.Get());
+    if (!s->Open(path.c_str(), TheHost().gfx.Get(), RKRect(0, 0, w, h), -1, 0)) {
+        state.SkipWithError("the clip did not open");
+        return;
+    }
+    auto page = Page(w, h);
+    FfmpegLoop theirs(path, w, h);
+    s->Play(RKSysTimeGetTime());
+    RKRect dirty;
+    uint32_t shown = 0;
+    const RKGfxDrawRequest all(RKGfxRegion(RKRect(0, 0, w, h)), 255);
+    const RKGfxTransformChain chain;
+    RKRect frame;
+    image->GetRect(frame);
+    auto ours = [&] {
+        RKSysAdvanceVirtualClock(40);
+        if (!s->Update(RKSysTimeGetTime(), dirty, shown)) {
+            s->Seek(0);
+            s->Play(RKSysTimeGetTime());
+            s->Update(RKSysTimeGetTime(), dirty, shown);
+        }
+        image->OnNewFrame(0);
+        image->Draw(page.Get(), frame, chain, all);
+    };
+    RKBench::Compare(state, ours, [&] { theirs.Next(); }, 1.2);
+    state.counters["pixels"] = double(w) * h;
+    image->Close();
+    s->Close();
+}
+BENCHMARK(BM_StreamImageFrame)->Args({160, 120})->Args({506, 380})->Args({1600, 1200})->UseManualTime()->Iterations(300);
 
 // A ready frame copied at equal depth, beside pixman's SRC composite.
 class FrameCopy : public RKDSVideoStream {

@@ -7,6 +7,8 @@ uint32_t RKSysGetSysColor(int32_t index)
         return 0x00D1B499u;
     case RK_COLOR_INACTIVECAPTION:
         return 0x00DBCDBFu;
+    case RK_COLOR_MENU:
+        return 0x00F0F0F0u;
     case RK_COLOR_WINDOWFRAME:
         return 0x00646464u;
     case RK_COLOR_CAPTIONTEXT:

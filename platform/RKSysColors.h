@@ -5,6 +5,7 @@
 
 inline constexpr int32_t RK_COLOR_ACTIVECAPTION = 2;
 inline constexpr int32_t RK_COLOR_INACTIVECAPTION = 3;
+inline constexpr int32_t RK_COLOR_MENU = 4;
 inline constexpr int32_t RK_COLOR_WINDOWFRAME = 6;
 inline constexpr int32_t RK_COLOR_CAPTIONTEXT = 9;
 inline constexpr int32_t RK_COLOR_APPWORKSPACE = 12;

@@ -128,7 +128,7 @@ public:
     // Application operations.
     void CloseCover(bool now) override;
     void FitMainWindowToScreen() override;
-    bool ConfirmOnce();
+    bool ConfirmOnce() override;
     int32_t QuitPublication(int32_t ignored);
     int32_t Quit() override { return QuitPublication(0); }
     RKString AskPassword() override;

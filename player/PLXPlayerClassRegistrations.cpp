@@ -16,6 +16,8 @@
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXCustomAction.h"
@@ -45,20 +47,24 @@
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
+#include "PLXCommon/Actions/PLXVideoObjectAction.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
+#include "PLXCommon/Objects/PLXPlayerBrowser.h"
 #include "PLXCommon/Objects/PLXPlayerButton.h"
 #include "PLXCommon/Objects/Text/PLXPlayerText.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
 #include "PLXCommon/Objects/PLXPlayerMovieObject.h"
 #include "PLXCommon/Objects/PLXPlayerPath.h"
+#include "PLXCommon/Objects/PLXPlayerQTVR.h"
 #include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
 #include "PLXCommon/Objects/PLXPlayerVector.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
+#include "PLXCommon/Objects/PLXPlayerVideo.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
@@ -149,16 +155,16 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 2, "PLXPlayerButton", Construction::Stored, &CreateStored<PLXPlayerButton>},
     {1, 3, "PLXPlayerImage", Construction::Stored, &CreateStored<PLXPlayerImage>},
     {1, 4, "PLXPlayerText", Construction::Stored, &PLXPlayerText::Create},
-    {1, 5, "PLXPlayerVideo", Construction::Stored, nullptr},
+    {1, 5, "PLXPlayerVideo", Construction::Stored, &CreateStored<PLXPlayerVideo>},
     {1, 8, "PLXPlayerSlideshow", Construction::Stored, nullptr},
     {1, 10, "PLXPlayerVector", Construction::Stored, &CreateStored<PLXPlayerVector>},
     {1, 11, "PLXPlayerPath", Construction::Stored, &CreateStored<PLXPlayerPath>},
-    {1, 12, "PLXPlayerQTVR", Construction::Stored, nullptr},
+    {1, 12, "PLXPlayerQTVR", Construction::Stored, &CreateStored<PLXPlayerQTVR>},
     {1, 13, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 14, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 15, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 16, "PLXPlayerScrollbar", Construction::Stored, &CreateStored<PLXPlayerScrollbar>},
-    {1, 17, "PLXPlayerBrowser", Construction::Stored, nullptr},
+    {1, 17, "PLXPlayerBrowser", Construction::Stored, &CreateStored<PLXPlayerBrowser>},
     {1, 18, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 32, "PLXPlayerText", Construction::Stored, &PLXPlayerText::Create},
@@ -171,7 +177,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 2, "PLXGraphicalObjectAction", Construction::Stored, &CreateStored<PLXGraphicalObjectAction>},
     {3, 3, "PLXPlayerGotoPageAction", Construction::Stored, &CreateStored<PLXPlayerGotoPageAction>},
     {3, 4, "PLXSoundObjectAction", Construction::Stored, nullptr},
-    {3, 5, "PLXVideoObjectAction", Construction::Stored, nullptr},
+    {3, 5, "PLXVideoObjectAction", Construction::Stored, &CreateStored<PLXVideoObjectAction>},
     {3, 13, "PLXScrollbarObjectAction", Construction::Stored, &CreateStored<PLXScrollbarObjectAction>},
     {3, 14, "PLXMouseTrigger", Construction::Own, &CreateMouseTrigger},
     {3, 15, "PLXKeyboardTrigger", Construction::Own, &CreateKeyboardTrigger},
@@ -182,7 +188,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
     {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
     {3, 24, "PLXBookmarkAction", Construction::Stored, nullptr},
-    {3, 25, "PLXBrowserAction", Construction::Stored, nullptr},
+    {3, 25, "PLXBrowserAction", Construction::Stored, &CreateStored<PLXBrowserAction>},
     {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},
     {3, 34, "PLXGraphicalAppearance", Construction::Own, &CreateOwn<PLXGraphicalAppearance>},
     {3, 35, "PLXBackgroundAppearance", Construction::Own, &CreateBackgroundAppearance},
@@ -219,7 +225,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 70, "PLXGradientAlphaTransitionBlockData", Construction::Own, nullptr},
     {3, 71, "PLXSimple3DTransitionBlockData", Construction::Own, nullptr},
     {3, 72, "PLXShapeTransitionBlockData", Construction::Own, nullptr},
-    {3, 74, "PLXQTVRObjectAction", Construction::Stored, nullptr},
+    {3, 74, "PLXQTVRObjectAction", Construction::Stored, &CreateStored<PLXQTVRObjectAction>},
     {3, 80, "PLXFlareElement", Construction::Own, nullptr},
     {3, 81, "PLXAnimationTurtleAction", Construction::Stored, nullptr},
     {3, 82, "PLXMultiObjectAction", Construction::Stored, &CreateStored<PLXMultiObjectAction>},

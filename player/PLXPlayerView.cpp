@@ -251,3 +251,38 @@ bool PLXPlayerView::OnSystemClose()
     action->Release();
     return true;
 }
+
+namespace PLXPlayerViewChildren {
+
+// The run view's record of a child window, which also hands the window's
+// messages to the object's callback.
+class Record : public PLXRunView::ChildWindow, public PLXPlayerViewWindow::ChildCallback {
+public:
+    bool OnMessage(uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam) override
+    {
+        return callback && callback->FilterMessage(message, uint32_t(wParam), uint32_t(lParam));
+    }
+};
+
+} // namespace PLXPlayerViewChildren
+
+RKSysHWND PLXPlayerView::CreateChildWindow(const RKRect& rect, ChildWindowCallback* callback)
+{
+    auto record = std::make_unique<PLXPlayerViewChildren::Record>();
+    record->callback = callback;
+    const RKSysRect r{rect.left, rect.top, rect.right, rect.bottom};
+    record->window = m_window->CreateChildWindow(r, record.get());
+    if (!record->window)
+        return 0;
+    const RKSysHWND window = record->window;
+    AddChildWindow(std::move(record));
+    RecordChildWindowPositions();
+    return window;
+}
+
+bool PLXPlayerView::DestroyChildWindow(RKSysHWND window)
+{
+    const bool found = m_window->DestroyChildWindow(window);
+    RemoveChildWindow(window);
+    return found;
+}

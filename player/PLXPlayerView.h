@@ -37,6 +37,9 @@ public:
     void ReplayInput(uint32_t time, uint32_t& due) override;
     bool ReplayInput() override;
     PLXPlayerViewWindow& GetViewWindow() { return *m_window; }
+    // The view window's child, recorded so that it scrolls with the page.
+    RKSysHWND CreateChildWindow(const RKRect& rect, ChildWindowCallback* callback) override;
+    bool DestroyChildWindow(RKSysHWND window) override;
 
     // The session mode for the publication's graphics setting.
     static int32_t SessionModeFor(uint32_t setting);

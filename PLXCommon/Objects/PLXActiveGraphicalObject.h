@@ -197,13 +197,13 @@ public:
     // With the action's completion (its waiter is told 1 exactly once) and
     // its keep flag (the parameter of a prolonged action).
     void ShowWithAction(PLXObjectAction* action);
-    void HideWithAction(PLXObjectAction* action);
+    virtual void HideWithAction(PLXObjectAction* action);
     void FinishShow();
     virtual void ShowCompleted();
     void CheckShowCompleted();
     bool AreChildrenShown();
     void ShowChildren();
-    void OnHidden();
+    virtual void OnHidden();
     bool IsInitiallyVisible(bool withParents) override;
     // Content effects of the kinds (animated text, for one); none here.
     virtual bool StartContentEffect(bool showing) { (void)showing; return false; }

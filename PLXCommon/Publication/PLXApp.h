@@ -129,6 +129,9 @@ public:
     virtual uint32_t ShowPrintingDialog() { return 0; }
     virtual void ClosePrintingDialog() {}
     virtual void PumpPrintingDialog() {}
+    // Asks the reader once whether to open outside content; later calls
+    // answer yes without asking. Without a reader to ask: no.
+    virtual bool ConfirmOnce() { return false; }
     // A translated text of the publication ("" where there is none).
     virtual RKString GetTranslatedText(int32_t number)
     {

@@ -76,7 +76,7 @@ bool PLXInternalVideoStream::Open(const char*, IRKGfxSession*, const RKRect&, in
     m_reader->GetFrameInfo(m_frameCount, m_frameDurationUs);
     m_currentFrame = 0;
     if (m_owner)
-        m_owner->OnStreamOpened();
+        m_owner->UpdateRect();
     return true;
 }
 

@@ -184,6 +184,20 @@ public:
     // Windows that scroll with the page (-1 keeps a direction).
     void MoveChildWindows(int32_t xScroll, int32_t yScroll);
     void RecordChildWindowPositions();
+    // A child window over the rectangle (client coordinates) whose messages
+    // go to the callback first; 0 where the view has no window to put it in.
+    virtual RKSysHWND CreateChildWindow(const RKRect& rect, ChildWindowCallback* callback)
+    {
+        (void)rect;
+        (void)callback;
+        return 0;
+    }
+    // False when no child window has that handle.
+    virtual bool DestroyChildWindow(RKSysHWND window)
+    {
+        (void)window;
+        return false;
+    }
     // The view owns the record from here on.
     void AddChildWindow(std::unique_ptr<ChildWindow> child);
     void RemoveChildWindow(RKSysHWND window);

@@ -131,7 +131,7 @@ bool RKDSVideoStream::FinishOpen()
     m_redrawWhole = true;
     m_frameReady = false;
     if (m_owner)
-        m_owner->OnStreamOpened();
+        m_owner->UpdateRect();
     return true;
 }
 
@@ -289,7 +289,7 @@ bool RKDSVideoStream::Update(uint32_t now, RKRect& dirty, uint32_t& shownTime)
         UpdateOverlay();
     } else if (m_mode == kSessionOverlay) {
         if (m_overlayImage)
-            m_overlayImage->OnVideoRectChanged(dirty);
+            m_overlayImage->OnNewFrame(0);
         dirty = RKRect(0, 0, -1, -1);
     }
     return running;

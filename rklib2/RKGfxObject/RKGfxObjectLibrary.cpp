@@ -21,16 +21,10 @@
 #include "rklib2/RKGfxObject/RKGfxThemeBackground.h"
 #include "rklib2/RKGfxObject/RKGfxVectorAnim.h"
 #include "rklib2/RKGfxObject/RKGfxVectorImage.h"
+#include "rklib2/RKGfxObject/RKGfxVideoStreamImage.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKGfxObjectLibraryDetail {
-
-// Kinds this build does not have: the request fails here and the
-// application asks the next module.
-IRKUnknown* CreateNothing(void*)
-{
-    return nullptr;
-}
 
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxBackground, RKCreateGfxBackground},
@@ -43,7 +37,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKGfxFlare, RKCreateGfxFlare},
     {&CLSID_RKGfxBitmapImage, RKCreateGfxBitmapImage},
     {&CLSID_RKGfxTextObject, RKCreateGfxTextObject},
-    {&CLSID_RKGfxVideoStreamImage, CreateNothing},
+    {&CLSID_RKGfxVideoStreamImage, RKCreateGfxVideoStreamImage},
     {&CLSID_RKGfxAlphaElement, RKCreateGfxAlphaElement},
     {&CLSID_RKGfxTexture, RKCreateGfxTexture},
     {&CLSID_RKGfxMetaFileImage, RKCreateGfxMetaFileImage},

@@ -50,12 +50,12 @@ void RKDXVideoStream::SetMode(int32_t mode, bool force)
     m_mode = mode;
     for (;;) {
         if (m_owner)
-            m_owner->SetOverlay(m_mode == kOverlay || m_mode == kSessionOverlay);
+            m_owner->SetDirectOutput(m_mode == kOverlay || m_mode == kSessionOverlay);
         if (m_mode == kNone)
             break;
         if (PrepareMode()) {
             if (m_owner)
-                m_owner->OnModeChanged();
+                m_owner->UpdateAxisAlignment();
             break;
         }
         if (m_mode == kOverlay)
@@ -66,7 +66,7 @@ void RKDXVideoStream::SetMode(int32_t mode, bool force)
             m_mode = kNone;
     }
     if (m_owner)
-        m_owner->OnVideoRectChanged(m_displayRect);
+        m_owner->OnNewFrame(0);
 }
 
 void RKDXVideoStream::FreeOverlay()
@@ -204,8 +204,8 @@ bool RKDXVideoStream::EnterSessionOverlay()
     }
     m_inSessionOverlay = true;
     if (CreateOffscreenSurface() && m_owner) {
-        m_owner->SetOverlay(true);
-        m_owner->CreateOverlayImage(m_overlayImage);
+        m_owner->SetDirectOutput(true);
+        m_owner->CreateCopy(m_overlayImage);
         return true;
     }
     m_session->EndColorKey();
@@ -217,7 +217,10 @@ bool RKDXVideoStream::EnterSessionOverlay()
 void RKDXVideoStream::LeaveSessionOverlay()
 {
     if (m_overlayImage) {
-        m_overlayImage->Detach();
+        // The copy lets its floating drawable go when it is closed.
+        RKInterfacePtr<IRKGfxImage> image;
+        if (m_overlayImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()) && image)
+            image->Close();
         m_overlayImage.Release();
     }
     if (m_session && m_inSessionOverlay)
@@ -416,7 +419,7 @@ void RKDXVideoStream::SetOwner(IRKGfxVideoStreamImage* owner)
 {
     RKVideoStream::SetOwner(owner);
     if (owner)
-        owner->SetOverlay(m_mode == kOverlay || m_mode == kSessionOverlay);
+        owner->SetDirectOutput(m_mode == kOverlay || m_mode == kSessionOverlay);
 }
 
 void RKDXVideoStream::Close()

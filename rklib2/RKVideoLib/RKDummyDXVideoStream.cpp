@@ -33,7 +33,7 @@ void RKDummyDXVideoStream::SetSourceSurface(IRKGfxSurface* surface)
     m_frameReady = true;
     SetMode(m_preferredMode, false);
     if (m_owner)
-        m_owner->OnStreamOpened();
+        m_owner->UpdateRect();
 }
 
 bool RKDummyDXVideoStream::PrepareMode()

@@ -62,7 +62,110 @@ def scrollbar_properties(w):
     w.nested("active", ro.active_properties)
 
 
+VIDEO_EXTRA_VERSION = 0x5000021
+
+
+def video_properties(w):
+    """The video (1/5): `flags` (scale mode in bits 0-1, 0x04 keep aspect, 0x08 autoplay,
+    0x10 window, 0x20 colour key, 0x80 close on stop, 0x100 rewind at end, 0x200 drawn
+    stream, 0x400 no overlay), `loop`, `keylow`, `silent`, two carried bytes above
+    0x5000021, the `file` identifier, `keyhigh`, a carried word, `online`, `embedded`;
+    then the active level."""
+    w.value("flags", "u16", 0x10)
+    w.value("loop", "i16", 0)
+    w.value("keylow", "i32", -1)
+    w.value("silent", "u8", 0)
+    if w.ctx.version > VIDEO_EXTRA_VERSION:
+        w.value("extra1", "u8", 255)
+        w.value("extra2", "u8", 255)
+    w.nested("file", rc.resid)
+    w.value("keyhigh", "i32", 0)
+    w.value("extraword", "u32", 0x00080008)
+    w.value("online", "u8", 0)
+    w.value("embedded", "u8", 1)
+    w.nested("active", ro.active_properties)
+
+
+def video_action(w):
+    """The video action (3/5): the object-action fields (`action` 320 play, 321 stop,
+    322 seek, 323 stop and rewind), `first` (start or seek position), `second` (end or
+    seek mode) and `events`."""
+    rc.action_fields(w)
+    w.value("first", "i32", -1)
+    w.value("second", "i32", -1)
+    w.value("events", "u8", 1)
+
+
+rc.RECORDS["videoaction"] = rc.Rec(video_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("videoaction")
+rc.FIELD_LISTS["videoaction"] = video_action
+
+
+BROWSER_PAGE_TEXT_VERSION = 0x5000034
+
+
+def browser_properties(w):
+    """The browser (1/17), in the set's own record: the graphical level, then `navigate`
+    (at page start), the `page` (a text up to 0x5000034, then an identifier), `askfirst`,
+    `border`, `status`, `requestflag`, `external` (open in the reader's browser) and a
+    `text` nothing reads."""
+    w.nested("graphical", ro.graphical_properties)
+    w.value("navigate", "u8", 1)
+    if w.ctx.version <= BROWSER_PAGE_TEXT_VERSION:
+        w.value("pagetext", "str", b"")
+    else:
+        w.nested("page", rc.resid)
+    w.value("askfirst", "u8", 0)
+    w.value("border", "u8", 1)
+    w.value("status", "u8", 1)
+    w.value("requestflag", "u8", 0)
+    w.value("external", "u8", 1)
+    w.value("text", "str", b"")
+
+
+def browser_action(w):
+    """The browser action (3/25): the object-action fields (`action` 981 navigate, 982 to the
+    variable, 983-989 stop, back, forward, home, poll, print, refresh), before 0x5000019 a
+    command `index` first; then the `address`, a `flag` and the `variable`."""
+    rc.action_fields(w)
+    if w.ctx.version < 0x5000019:
+        w.value("index", "u8", 0)
+    w.value("address", "str", b"")
+    w.value("flag", "u8", 0)
+    w.value("variable", "str", b"")
+
+
+rc.RECORDS["browseraction"] = rc.Rec(browser_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("browseraction")
+rc.FIELD_LISTS["browseraction"] = browser_action
+
+
+def panorama_properties(w):
+    """The panorama (1/12): `flags` (0x04 keep aspect, 0x08 controller option, 0x20 mouse
+    panning, scale mode in bits 6-7), the `file` identifier, then the graphical level."""
+    w.value("flags", "u16", 0x00AC)
+    w.nested("file", rc.resid)
+    w.nested("graphical", ro.graphical_properties)
+
+
+def panorama_action(w):
+    """The panorama action (3/74): the object-action fields (`action` 340 pan, 341 tilt,
+    342 field of view), the `value` (degrees for the angles) and `absolute` (non-zero: set,
+    else add)."""
+    rc.action_fields(w)
+    w.value("value", "f32", 0.0)
+    w.value("absolute", "f32", 0.0)
+
+
+rc.RECORDS["panoramaaction"] = rc.Rec(panorama_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("panoramaaction")
+rc.FIELD_LISTS["panoramaaction"] = panorama_action
+
+
 KINDS = {
+    "panorama": panorama_properties,
+    "browser": browser_properties,
+    "video": video_properties,
     "button": button_properties,
     "imageobject": image_properties,  # "image" is the look element
     "frame": frame_properties,
@@ -72,7 +175,7 @@ KINDS = {
 
 def _kind_object(props_fn):
     def write(w):
-        rc.property_sets(w, props_fn, framed=props_fn is not scrollbar_properties)
+        rc.property_sets(w, props_fn, framed=props_fn not in (scrollbar_properties, browser_properties))
         w.value("name", "str", b"")
         w.records(*ro.CHILD_RECORDS)
     return write

@@ -20,6 +20,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "rklib2/RKGfxObject/RKGfxVideoStreamImage.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKVideoLib/RKDXVideoStream.h"
 #include "rklib2/RKVideoLib/RKDummyDXVideoStream.h"
@@ -87,6 +88,21 @@ protected:
     }
 };
 
+// The copy the stream is handed in the session's overlay mode; closing it
+// is how the stream lets it go.
+class RecordingCopy : public RKGfxVideoStreamImage {
+public:
+    explicit RecordingCopy(std::vector<std::string>& calls) : m_calls(calls) {}
+    void Close() override
+    {
+        m_calls.push_back("detach");
+        RKGfxVideoStreamImage::Close();
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
 class RecordingOwner : public RKUnknown, public virtual IRKGfxVideoStreamImage {
 public:
     bool QueryInterface(RKREFIID iid, void** out) override
@@ -95,20 +111,16 @@ public:
             return Answer(static_cast<IRKGfxVideoStreamImage*>(this), out);
         return RKUnknown::QueryInterface(iid, out);
     }
-    bool OnStreamOpened() override
-    {
-        calls.push_back("opened");
-        return true;
-    }
-    void CreateOverlayImage(RKInterfacePtr<IRKGfxVideoStreamImage>& out) override
+    void SetStream(IRKVideoStream*) override {}
+    void UpdateRect() override { calls.push_back("opened"); }
+    void CreateCopy(RKInterfacePtr<IRKGfxVideoStreamImage>& out) override
     {
         calls.push_back("overlay image");
-        out = this;
+        out.Attach(new RecordingCopy(calls));
     }
-    void OnVideoRectChanged(const RKRect&) override { calls.push_back("rect"); }
-    void SetOverlay(bool on) override { calls.push_back(on ? "overlay on" : "overlay off"); }
-    void OnModeChanged() override { calls.push_back("mode"); }
-    void Detach() override { calls.push_back("detach"); }
+    void OnNewFrame(int32_t) override { calls.push_back("rect"); }
+    void SetDirectOutput(bool on) override { calls.push_back(on ? "overlay on" : "overlay off"); }
+    void UpdateAxisAlignment() override { calls.push_back("mode"); }
     std::vector<std::string> calls;
 };
 

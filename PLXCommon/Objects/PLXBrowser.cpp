@@ -1,0 +1,563 @@
+#include "PLXCommon/Objects/PLXBrowser.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"
+#include "PLXCommon/Script/PLXScriptEventHandler.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
+#include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysColors.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysGdiTypes.h"
+#include "platform/RKSysShell.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKUtil2/RKTrace.h"
+#include "script/RKScriptExecutionContext.h"
+
+namespace PLXBrowserDetail {
+
+constexpr int32_t kMenuColour = RK_COLOR_MENU;
+constexpr uint32_t kPaint = 0x000F;
+// The maker's component that hosts the web control; nothing registers it here.
+constexpr RKGUID kHostObject = RKMakeGUID("{FC598BEF-F90F-11D0-BE5A-00403338E4FF}");
+constexpr uint32_t kFlashType = 19;
+
+// The scheme of an address ("" for a path; a one-letter "scheme" is a drive).
+std::string SchemeOf(const char* address)
+{
+    const char* p = address;
+    while (*p && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.'))
+        ++p;
+    if (*p != ':' || p - address < 2 || !std::isalpha(static_cast<unsigned char>(*address)))
+        return std::string();
+    std::string s(address, size_t(p - address));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace PLXBrowserDetail
+
+void PLXBrowser::PLXBrowserProperties::Read(RKFolderFile& file)
+{
+    using R = PLXFieldReader;
+    PLXGraphicalObjectProperties::Read(file);
+    navigateAtStart = R::Or([&] { return R::U8(file); }, uint8_t(1));
+    if (file.GetVersion() <= kPageTextVersion) {
+        RKString name;
+        file.ReadString(name);
+        page.SetFileName(name.GetText(), -1);
+    } else {
+        page.Read(file);
+    }
+    askFirst = R::Or([&] { return R::U8(file); }, uint8_t(0));
+    border = R::Or([&] { return R::U8(file); }, uint8_t(1));
+    statusBar = R::Or([&] { return R::U8(file); }, uint8_t(1));
+    requestFlag = R::Or([&] { return uint32_t(R::U8(file)); }, uint32_t(0));
+    openExternally = R::Or([&] { return R::U8(file); }, uint8_t(1));
+    file.ReadString(text);
+}
+
+void PLXBrowser::PLXBrowserProperties::CopyFrom(const PLXObjectProperties& other)
+{
+    if (auto* o = dynamic_cast<const PLXBrowserProperties*>(&other); o && o != this) {
+        navigateAtStart = o->navigateAtStart;
+        page = o->page;
+        askFirst = o->askFirst;
+        border = o->border;
+        statusBar = o->statusBar;
+        requestFlag = o->requestFlag;
+        openExternally = o->openExternally;
+        text = o->text;
+    }
+    PLXGraphicalObjectProperties::CopyFrom(other);
+}
+
+bool PLXBrowser::BrowserChildWindowCallback::FilterMessage(uint32_t message, uint32_t, uint32_t)
+{
+    if (message != PLXBrowserDetail::kPaint)
+        return false;
+    m_owner.PaintHost();
+    return true;
+}
+
+PLXBrowser::~PLXBrowser()
+{
+    if (m_hostWindow)
+        if (auto* view = dynamic_cast<PLXRunView*>(GetView()))
+            view->DestroyChildWindow(m_hostWindow);
+}
+
+PLXBrowser::PLXBrowserProperties* PLXBrowser::GetBrowserProperties()
+{
+    return dynamic_cast<PLXBrowserProperties*>(GetProperties());
+}
+
+void PLXBrowser::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
+{
+    PLXWindowedGraphicalObject::Attach(pageInstance, flag);
+    PLXView* view = GetView();
+    auto* runView = view && view->IsRunView() ? dynamic_cast<PLXRunView*>(view) : nullptr;
+    if (!runView)
+        return;
+    RKRect rect;
+    GetRect(rect);
+    m_hostWindow = runView->CreateChildWindow(rect, &m_callback);
+    if (m_hostWindow && !m_created)
+        CreateControl();
+}
+
+void PLXBrowser::Detach(PLXRecursiveObjectContainer* pageInstance)
+{
+    if (m_mode == 1)
+        Stop();
+    PLXView* view = GetView();
+    if (auto* runView = view && view->IsRunView() ? dynamic_cast<PLXRunView*>(view) : nullptr) {
+        if (m_hostWindow)
+            runView->DestroyChildWindow(m_hostWindow);
+        m_hostWindow = 0;
+        PLXWindowedGraphicalObject::Detach(pageInstance);
+        m_created = 0;
+        m_createError = false;
+        return;
+    }
+    PLXWindowedGraphicalObject::Detach(pageInstance);
+}
+
+void PLXBrowser::Start()
+{
+    PLXGraphicalObject::Start();
+    PLXView* view = GetView();
+    if (!view || !view->IsRunView())
+        return;
+    if (m_hostWindow && IsShown())
+        RKSysShowWindow(m_hostWindow, RK_SW_SHOWNORMAL);
+    Reposition();
+    PLXBrowserProperties* p = GetBrowserProperties();
+    PLXApp* app = PLXApp::GetCurrent();
+    if (p && p->navigateAtStart && !p->page.IsEmpty() && app) {
+        auto* request = new PLXBrowserAction;
+        request->SetTarget(GetObjectCode());
+        request->SetActionCode(PLXBrowserAction::kNavigate);
+        request->SetViewCode(GetViewCode());
+        request->SetPageCode(GetPageCode());
+        request->SetParameter(int32_t(p->requestFlag));
+        app->QueueRequest(request);
+        m_busy = 1;
+        UpdateStatus();
+        StartPoll();
+    } else {
+        m_busy = 0;
+        UpdateStatus();
+    }
+}
+
+void PLXBrowser::Show(int32_t depth)
+{
+    if (m_hostWindow)
+        RKSysShowWindow(m_hostWindow, RK_SW_SHOWNORMAL);
+    PLXWindowedGraphicalObject::Show(depth);
+    m_painted = 2;
+    UpdateStatus();
+}
+
+void PLXBrowser::Hide(int32_t depth)
+{
+    RKSysRect screen{0, 0, 0, 0};
+    RKSysHWND parent = 0;
+    if (m_hostWindow) {
+        RKSysGetWindowRect(m_hostWindow, screen);
+        parent = RKSysGetParent(m_hostWindow);
+        RKSysShowWindow(m_hostWindow, RK_SW_HIDE);
+    }
+    PLXWindowedGraphicalObject::Hide(depth);
+    if (parent) {
+        RKSysPoint corners[2] = {{screen.left, screen.top}, {screen.right, screen.bottom}};
+        RKSysMapWindowPoints(0, parent, corners, 2);
+        const RKSysRect r{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        RKSysInvalidateRect(parent, &r, true);
+    }
+}
+
+void PLXBrowser::SetRect(const RKRect& rect, bool redraw)
+{
+    PLXWindowedGraphicalObject::SetRect(rect, redraw);
+    if (PLXView* view = GetView(); view && view->IsRunView())
+        Reposition();
+}
+
+bool PLXBrowser::CreateControl()
+{
+    if (!m_hostWindow)
+        return false;
+    // The host object comes from the maker's component by class id; this
+    // system has no embeddable web or Flash control to host.
+    RKInterfacePtr<IRKUnknown> host;
+    RKApp* app = RKApp::GetCurrent();
+    if (!app || !app->CreateInstance(PLXBrowserDetail::kHostObject, IID_IRKUnknown, host) || !host) {
+        ShowCreateError();
+        return false;
+    }
+    PLXBrowserProperties* p = GetBrowserProperties();
+    m_mode = p && p->page.GetType().GetCode() == PLXBrowserDetail::kFlashType ? 1 : 0;
+    // A host object would attach the control through its dispatch members,
+    // none of which any module here answers.
+    ShowCreateError();
+    return false;
+}
+
+void PLXBrowser::ShowCreateError()
+{
+    m_createError = true;
+    if (m_hostWindow)
+        RKSysInvalidateRect(m_hostWindow, nullptr, true);
+}
+
+void PLXBrowser::PaintHost()
+{
+    RKSysPaintStruct ps;
+    RKSysWindowDC* dc = RKSysBeginPaint(m_hostWindow, ps);
+    if (!dc)
+        return;
+    RKSysRect client{0, 0, 0, 0};
+    RKSysGetClientRect(m_hostWindow, client);
+    PLXBrowserProperties* p = GetBrowserProperties();
+    const uint32_t menu = RKSysGetSysColor(PLXBrowserDetail::kMenuColour);
+    if (p && p->border) {
+        dc->FillSolid(client, 0x000000);
+        const RKSysRect inside{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+        dc->FillSolid(inside, menu);
+    } else {
+        dc->FillSolid(client, menu);
+    }
+    if (m_createError)
+        if (RKSysDC* gdi = dc->GetDC()) {
+            PLXApp* app = PLXApp::GetCurrent();
+            const RKString text = app ? app->GetTranslatedText(kCreateErrorText) : RKString("");
+            RKSysRect r = client;
+            gdi->SetBkMode(RKSYS_TRANSPARENT);
+            gdi->SetTextColor(0x000000);
+            gdi->DrawText(text.GetText(), -1, &r, RKSYS_DT_CENTER | RKSYS_DT_VCENTER | RKSYS_DT_SINGLELINE);
+        }
+    m_painted = 2;
+    PaintStatus(dc);
+    RKSysEndPaint(m_hostWindow, ps);
+}
+
+int32_t PLXBrowser::PaintStatus(RKSysWindowDC* dc)
+{
+    PLXBrowserProperties* p = GetBrowserProperties();
+    if (!p || !p->statusBar || !dc)
+        return 0;
+    RKSysDC* gdi = dc->GetDC();
+    if (!gdi)
+        return 0;
+    RKSysTextMetricA metrics{};
+    gdi->GetTextMetrics(&metrics);
+    const int32_t h = metrics.tmHeight;
+    if (m_painted == m_busy)
+        return h;
+    const char* text = m_busy ? "  Connecting....." : "  Idle";
+    RKSysRect client{0, 0, 0, 0};
+    RKSysGetClientRect(m_hostWindow, client);
+    RKSysRect bar{client.left, client.bottom - (h + 2), client.right, client.bottom};
+    dc->FillSolid(bar, RKSysGetSysColor(PLXBrowserDetail::kMenuColour));
+    RKSysRect r{bar.left + 1, bar.top, bar.right, bar.bottom};
+    gdi->SetBkMode(RKSYS_TRANSPARENT);
+    gdi->SetTextColor(0x000000);
+    gdi->DrawText(text, -1, &r, RKSYS_DT_BOTTOM | RKSYS_DT_SINGLELINE);
+    m_painted = m_busy;
+    return h;
+}
+
+int32_t PLXBrowser::UpdateStatus()
+{
+    if (!m_hostWindow)
+        return 0;
+    RKSysWindowDC* dc = RKSysGetDC(m_hostWindow);
+    if (!dc)
+        return 0;
+    const int32_t h = PaintStatus(dc);
+    RKSysReleaseDC(m_hostWindow, dc);
+    return h;
+}
+
+void PLXBrowser::Reposition()
+{
+    PLXView* view = GetView();
+    if (!view || !m_hostWindow)
+        return;
+    RKRect r;
+    GetRect(r);
+    view->ScaleRectToWindow(r);
+    view->OffsetRectToWindow(r);
+    RKRect moved = r;
+    moved.Offset(-1, 0);
+    RKSysMoveWindow(m_hostWindow, moved.left, moved.top, r.Width(), r.Height(), true);
+    // The control's place (under the border, above the status line) waits
+    // for a control; the status line is laid out as it would be.
+    UpdateStatus();
+    m_painted = 2;
+    UpdateStatus();
+}
+
+bool PLXBrowser::IsOpenableAddress(const char* address)
+{
+    // A leading '-' would read as an option of the opener.
+    if (!address || !*address || *address == '-')
+        return false;
+    const std::string scheme = PLXBrowserDetail::SchemeOf(address);
+    return scheme.empty() || scheme == "http" || scheme == "https" || scheme == "file";
+}
+
+RKString PLXBrowser::ResolveAddress(const RKString& text)
+{
+    PLXBrowserProperties* p = GetBrowserProperties();
+    PLXResourceIdentifier id;
+    if (!text.IsEmpty())
+        id.SetFileName(text.GetText(), -1);
+    else if (p)
+        id = p->page;
+    if (id.IsEmpty())
+        return RKString("");
+    PLXVirtualResourceIdentifier source;
+    source.SetNoWatch(true);
+    source.SetName(id);
+    PLXResourceIdentifier resolved;
+    source.Resolve(resolved, GetScriptScope());
+    const RKString& name = resolved.GetName();
+    // An address on the web stays as it is; a name is the file manager's.
+    if (resolved.IsFileName() && !PLXBrowserDetail::SchemeOf(name.GetText()).empty())
+        return name;
+    PLXApp* app = PLXApp::GetCurrent();
+    RKString path;
+    if (app && app->GetFileManager() && app->GetFileManager()->ResolvePath(resolved, path))
+        return path;
+    return name;
+}
+
+void PLXBrowser::Navigate(const PLXBrowserAction* request)
+{
+    RKString address;
+    if (request && request->GetActionCode() == PLXBrowserAction::kNavigateToVariable) {
+        if (PLXScriptGlobalObject* scope = GetScriptScope())
+            if (RKScriptValue* value = scope->FindVariable(request->GetVariableName()))
+                value->ToString(address);
+    } else {
+        address = ResolveAddress(request ? request->GetAddress() : RKString(""));
+    }
+    Navigate(address);
+}
+
+void PLXBrowser::Navigate(const RKString& address)
+{
+    if (address.IsEmpty())
+        return;
+    PLXBrowserProperties* p = GetBrowserProperties();
+    PLXApp* app = PLXApp::GetCurrent();
+    if (p && p->askFirst && !(app && app->ConfirmOnce()))
+        return;
+    if (m_created || CreateControl()) {
+        m_busy = 1;
+        UpdateStatus();
+        StartPoll();
+        return;
+    }
+    if (p && p->openExternally)
+        OpenInDefaultBrowser(address);
+}
+
+void PLXBrowser::OpenInDefaultBrowser(const RKString& address)
+{
+    // Only web and file addresses reach the reader's browser, as one
+    // argument; the system's settings are not touched.
+    if (!IsOpenableAddress(address.GetText())) {
+        RKTRACE("PLXBrowser::OpenInDefaultBrowser : refused %s\n", address.GetText());
+        return;
+    }
+    RKSysShellOpen(address.GetText());
+}
+
+void PLXBrowser::Stop()
+{
+    if (!m_created)
+        return;
+    m_busy = 1;
+    UpdateStatus();
+    StartPoll();
+}
+
+void PLXBrowser::Back()
+{
+    Stop();
+}
+
+void PLXBrowser::Forward()
+{
+    Stop();
+}
+
+void PLXBrowser::Refresh()
+{
+    Stop();
+}
+
+void PLXBrowser::Home()
+{
+    if (!m_created && !CreateControl())
+        return;
+    Stop();
+}
+
+void PLXBrowser::Print(bool)
+{
+    // Printing goes through the control's command target; there is none
+    // without a control.
+}
+
+void PLXBrowser::StartPoll()
+{
+    // One chain at a time: a poll already waiting carries on the chain.
+    PLXApp* app = PLXApp::GetCurrent();
+    if (m_pendingPolls > 0 || !app)
+        return;
+    auto* request = new PLXBrowserAction;
+    request->SetTarget(GetObjectCode());
+    request->SetActionCode(PLXBrowserAction::kPoll);
+    request->SetViewCode(GetViewCode());
+    request->SetPageCode(GetPageCode());
+    ++m_pendingPolls;
+    app->ScheduleDelayed(request, kPollMs);
+}
+
+void PLXBrowser::Poll()
+{
+    if (m_pendingPolls > 0)
+        --m_pendingPolls;
+    // Without a control there is no "Busy" to read: the line goes idle and
+    // the chain ends.
+    if (!m_created) {
+        m_busy = 0;
+        UpdateStatus();
+        return;
+    }
+    StartPoll();
+}
+
+int32_t PLXBrowser::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
+{
+    auto* request = dynamic_cast<PLXBrowserAction*>(action);
+    if (!request || !HasClassCode(request->GetTarget()))
+        return PLXWindowedGraphicalObject::ReceiveAction(action, context);
+    switch (request->GetActionCode()) {
+    case PLXBrowserAction::kNavigate:
+    case PLXBrowserAction::kNavigateToVariable:
+        Navigate(request);
+        return 1;
+    case PLXBrowserAction::kStop:
+        Stop();
+        return 1;
+    case PLXBrowserAction::kBack:
+        Back();
+        return 1;
+    case PLXBrowserAction::kForward:
+        Forward();
+        return 1;
+    case PLXBrowserAction::kHome:
+        Home();
+        return 1;
+    case PLXBrowserAction::kPoll:
+        Poll();
+        return 1;
+    case PLXBrowserAction::kPrint:
+        Print(request->GetParameter() != 0);
+        return 1;
+    case PLXBrowserAction::kRefresh:
+        Refresh();
+        return 1;
+    default:
+        return PLXWindowedGraphicalObject::ReceiveAction(action, context);
+    }
+}
+
+// ---- script
+
+namespace PLXBrowserScript {
+
+PLXBrowser* This(const RKScriptValue& thisValue)
+{
+    return dynamic_cast<PLXBrowser*>(thisValue.GetObjectChecked());
+}
+
+template <void (PLXBrowser::*Method)()>
+RKScriptStatus& Call(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                     const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXBrowser* b = This(thisValue))
+        (b->*Method)();
+    return status;
+}
+
+RKScriptStatus& Navigate(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                         const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    PLXBrowser* b = This(thisValue);
+    if (!b)
+        return status;
+    PLXBrowserAction request;
+    request.SetActionCode(PLXBrowserAction::kNavigate);
+    if (args && count > 0 && !args[0].IsUndefined()) {
+        RKString text;
+        args[0].ToString(text);
+        request.SetAddress(text);
+    }
+    b->Navigate(&request);
+    return status;
+}
+
+RKScriptStatus& Print(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                      const RKScriptValue& thisValue)
+{
+    status.Set(RKScriptStatusNormal);
+    if (PLXBrowser* b = This(thisValue))
+        b->Print(args && count > 0 && !args[0].IsUndefined() && args[0].ToBoolean());
+    return status;
+}
+
+RKScriptStatus& Refresh(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args, int32_t count,
+                        const RKScriptValue& thisValue)
+{
+    return Call<&PLXBrowser::Refresh>(status, context, args, count, thisValue);
+}
+
+} // namespace PLXBrowserScript
+
+const PLXScriptMethodEntry PLXBrowser::MethodTable[] = {
+    {"Stop", PLXBrowserScript::Call<&PLXBrowser::Stop>, 0, 435},
+    {"Home", PLXBrowserScript::Call<&PLXBrowser::Home>, 0, 436},
+    {"Forward", PLXBrowserScript::Call<&PLXBrowser::Forward>, 0, 587},
+    {"Back", PLXBrowserScript::Call<&PLXBrowser::Back>, 0, 438},
+    {"Navigate", PLXBrowserScript::Navigate, 0, 439},
+    {"Print", PLXBrowserScript::Print, 0, 1238},
+    {"Refresh", PLXBrowserScript::Refresh, 0, 1132},
+    {nullptr, nullptr, 0, 0},
+};
+
+PLXScriptPrototypeObject* PLXBrowser::CreatePrototype()
+{
+    return new PLXScriptPrototypeObject({MethodTable, PLXGraphicalObject::MethodTable, PLXObject::MethodTable,
+                                         PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable});
+}

@@ -1,0 +1,231 @@
+// The player run headless on a page with a drawn-stream video fitted into
+// its rectangle, started by the page's starting action list: sought back by
+// a later action, or restarted by a script and looped. The frames show the
+// pictures ffmpeg decodes from the same clip for their times; the page's
+// synchronisation triggers trace the start and stop events, the script what
+// the video's methods answer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testsupport/RKTestPlayerRun.h"
+
+namespace {
+
+constexpr int32_t kClipW = 160, kClipH = 120, kClipFrames = 50;
+// The video's rectangle is 200 x 120: the clip keeps its aspect, centred.
+constexpr int32_t kLeft = 20, kTop = 0;
+
+std::string Fixtures()
+{
+    const char* dir = std::getenv("RK_VIDEO_FIXTURES");
+    return dir ? dir : "";
+}
+
+std::string Trace(const char* text)
+{
+    return RKTestDescriptionText(std::string("Debug.trace('") + text + "\\n');");
+}
+
+// seek: the starting list seeks to 200 ms after 1000 ms.
+std::string Description(const std::string& clip, bool seek, int32_t loops, const std::string& script,
+                        const std::string& flags = "0x0206", const std::string& rect = "0 0 200 120")
+{
+    std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Video\"\n"
+                    "publication\n  properties\n    title \"Video\"\n    size 320 240\n    window 0x4E\n"
+                    "    behaviour 0x10\n"
+                    "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+                    "      minimum 320 240\n      title \"Video\"\n"
+                    "    page 0/4/1 name \"First\" content 10\n"
+                    "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+                    "        events\n"
+                    "          event 3/0/1 name \"go\"\n"
+                    "            videoaction 3/5/1 target 1/5/1 action 320 first 0 second -1 events 1\n";
+    if (seek)
+        d += "            delay 3/49/1 delay 1000\n"
+             "            videoaction 3/5/2 target 1/5/1 action 322 first 200 second 0\n";
+    d += "            trigger 3/22/1\n"
+         "          event 3/0/2 name \"started\"\n"
+         "            scriptaction 3/48/1 text \"" + Trace("start") + "\"\n"
+         "            trigger 3/17/1 event 700 source 1/5/1\n"
+         "          event 3/0/3 name \"stopped\"\n"
+         "            scriptaction 3/48/2 text \"" + Trace("stop") + "\"\n"
+         "            trigger 3/17/2 event 701 source 1/5/1\n"
+         "      video 1/5/1\n        properties\n          flags " + flags + "\n          loop " + std::to_string(loops) +
+         "\n          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type 6\n"
+         "          active\n            hotspot\n              graphical\n                rect " + rect + "\n"
+         "              passthrough 0\n"
+         "        name \"Clip\"\n";
+    if (!script.empty())
+        d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+             "\"\n        name \"Logic\"\n";
+    return d;
+}
+
+// ffmpeg's decode of every frame, 0x00RRGGBB.
+bool ReadDecoded(const std::string& path, std::vector<std::vector<uint32_t>>& frames)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frameBytes = size_t(kClipW * kClipH * 4);
+    if (bytes.empty() || bytes.size() % frameBytes != 0)
+        return false;
+    for (size_t at = 0; at < bytes.size(); at += frameBytes) {
+        std::vector<uint32_t> f(size_t(kClipW * kClipH));
+        for (size_t i = 0; i < f.size(); ++i) {
+            const unsigned char* p = &bytes[at + i * 4];
+            f[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+        frames.push_back(std::move(f));
+    }
+    return true;
+}
+
+// The mean absolute channel difference of the video's area against a decoded frame.
+double Distance(const std::vector<uint32_t>& shot, int32_t width, const std::vector<uint32_t>& decoded)
+{
+    double sum = 0;
+    for (int32_t y = 0; y < kClipH; ++y)
+        for (int32_t x = 0; x < kClipW; ++x) {
+            const uint32_t a = shot[size_t((y + kTop) * width + x + kLeft)], b = decoded[size_t(y * kClipW + x)];
+            for (int s = 0; s < 24; s += 8)
+                sum += std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF));
+        }
+    return sum / (kClipW * kClipH * 3);
+}
+
+class VideoRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string dir = Fixtures();
+        ASSERT_FALSE(dir.empty()) << "RK_VIDEO_FIXTURES is not set";
+        clip = dir + "/clip.avi";
+        ASSERT_TRUE(ReadDecoded(dir + "/clip_avi.bgr0", decoded));
+        ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+    }
+    // Each frame up to the end time against the picture expected at its
+    // time; the number of frames compared.
+    template <class Expected>
+    int32_t Compare(const RKTestPlayerResult& run, uint64_t endMs, Expected expected)
+    {
+        int32_t compared = 0;
+        for (const RKTestPlayerFrame& f : run.frames) {
+            if (f.timeMs > endMs)
+                break;
+            int32_t w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            EXPECT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+            if (w < kLeft + kClipW || h < kTop + kClipH)
+                return compared;
+            int32_t best = -1;
+            double bestDistance = 1e9;
+            for (int32_t i = 0; i < kClipFrames; ++i)
+                if (double d = Distance(rgb, w, decoded[size_t(i)]); d < bestDistance)
+                    bestDistance = d, best = i;
+            EXPECT_LT(bestDistance, 1.0) << f.file << " at " << f.timeMs;
+            EXPECT_EQ(best, expected(int32_t(f.timeMs), best)) << "at " << f.timeMs;
+            ++compared;
+        }
+        return compared;
+    }
+    std::string clip;
+    std::vector<std::vector<uint32_t>> decoded;
+};
+
+} // namespace
+
+TEST_F(VideoRun, ADrawnStreamPlaysTheClipsFramesAndGoesBackWhenSought)
+{
+    RKTestPlayerOptions options;
+    options.input = "4000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, true, 0, ""), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\n");
+    // The clip's 40 ms frames from 0, then from the sought 200 ms once the
+    // seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
+    bool wentBack = false;
+    const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
+        if (t == 1000 && best == 5)
+            wentBack = true;
+        return wentBack ? 5 + (t - 1000) / 40 : t / 40;
+    });
+    EXPECT_GT(compared, 90);
+    EXPECT_TRUE(wentBack);
+}
+
+TEST_F(VideoRun, ARestartStopsAndStartsAndTwoLoopsPlayTheRangeThreeTimes)
+{
+    // At 500 ms the script plays again from 0.2 s: a stop and a start; the
+    // two loops then replay from 200 ms, each 1800 ms, and the video stops
+    // for good at 500 + 3 x 1800 ms.
+    const std::string script =
+        "var v = FindChild('Clip');"
+        "function steps() { wait(0.5); v.Play(0.2);"
+        "  Debug.trace('playing ' + v.IsPlaying() + ' ' + v.GetLength() + '\\n');"
+        "  wait(6); Debug.trace('after ' + v.IsPlaying() + ' ' + v.GetPosition() + '\\n'); } fork(steps);";
+    RKTestPlayerOptions options;
+    options.input = "7000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, false, 2, script), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The restart's events run before the script goes on.
+    EXPECT_EQ(run.trace, "start\nstop\nstart\nplaying true 2\nstop\nafter false 2\n");
+    const int32_t compared = Compare(run, 5900, [](int32_t t, int32_t) {
+        if (t < 500)
+            return t / 40;
+        // The pass that loops still shows the last picture.
+        if (t > 500 && (t - 500) % 1800 == 0)
+            return kClipFrames - 1;
+        return 5 + ((t - 500) % 1800) / 40;
+    });
+    EXPECT_GT(compared, 140);
+}
+
+TEST_F(VideoRun, AWindowPresentationCentresALargerClipInItsChildWindow)
+{
+    // Scale mode 3 in a 100 x 80 rectangle at (40, 30): the window covers
+    // the rectangle and shows the clip's middle, cut by 30 and 20 pixels.
+    RKTestPlayerOptions options;
+    options.input = "3000 quit\n";
+    RKTestPlayerResult run =
+        RKTestRunPlayerOnDescription(Description(clip, false, 0, "", "0x0013", "40 30 140 110"), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\n");
+    int32_t compared = 0, previous = -1;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.timeMs > 1900)
+            break;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        int32_t best = -1;
+        double bestDistance = 1e9;
+        for (int32_t i = 0; i < kClipFrames; ++i) {
+            double sum = 0;
+            for (int32_t y = 0; y < 80; ++y)
+                for (int32_t x = 0; x < 100; ++x) {
+                    const uint32_t a = rgb[size_t((y + 30) * w + x + 40)];
+                    const uint32_t b = decoded[size_t(i)][size_t((y + 20) * kClipW + x + 30)];
+                    for (int s = 0; s < 24; s += 8)
+                        sum += std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF));
+                }
+            if (double d = sum / (100 * 80 * 3); d < bestDistance)
+                bestDistance = d, best = i;
+        }
+        if (bestDistance > 1.0)
+            continue; // the window is not up yet
+        EXPECT_GE(best, previous) << "at " << f.timeMs;
+        previous = best;
+        ++compared;
+        // Outside the rectangle the page stays white.
+        EXPECT_EQ(rgb[size_t(29 * w + 39)], 0xFFFFFFu) << f.file;
+        EXPECT_EQ(rgb[size_t(110 * w + 140)], 0xFFFFFFu) << f.file;
+    }
+    EXPECT_GT(compared, 20);
+    EXPECT_GT(previous, 30);
+}
