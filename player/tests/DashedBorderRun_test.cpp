@@ -12,7 +12,7 @@
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 
-namespace {
+namespace DashedBorderRunParts {
 
 // The model's answer lines for the arguments, or none without python3.
 std::vector<std::string> DashModel(const std::string& arguments)
@@ -69,7 +69,7 @@ publication
            width + " colour 0x00000000 pen 1 " + penBytes + "\n";
 }
 
-} // namespace
+} // namespace DashedBorderRunParts
 
 TEST(DashedBorderRun, DashesFollowThePatternAroundTheCorners)
 {
@@ -83,12 +83,12 @@ TEST(DashedBorderRun, DashesFollowThePatternAroundTheCorners)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dashes);
-        const std::vector<std::string> pen = DashModel(std::string("pen ") + c.width + " " + c.dashes);
+        const std::vector<std::string> pen = DashedBorderRunParts::DashModel(std::string("pen ") + c.width + " " + c.dashes);
         if (pen.size() != 1)
             GTEST_SKIP() << "no python3 model";
         RKTestPlayerOptions options;
         options.input = "500 quit\n";
-        RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(c.width, pen[0]), options);
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(DashedBorderRunParts::Description(c.width, pen[0]), options);
         ASSERT_FALSE(run.timedOut);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_FALSE(run.frames.empty());
@@ -97,7 +97,7 @@ TEST(DashedBorderRun, DashesFollowThePatternAroundTheCorners)
         ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, rgb));
         ASSERT_EQ(w, 320);
         const std::vector<std::string> samples =
-            DashModel(std::string("samples 40 40 280 200 ") + c.width + " " + c.dashes);
+            DashedBorderRunParts::DashModel(std::string("samples 40 40 280 200 ") + c.width + " " + c.dashes);
         ASSERT_GT(samples.size(), 400u);
         int32_t wrong = 0, drawn = 0;
         for (const std::string& s : samples) {

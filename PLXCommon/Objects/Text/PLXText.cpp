@@ -245,8 +245,10 @@ int32_t PLXText::GetActionDuration(PLXObjectAction* action, int32_t& blocking)
     // The letter effect runs with the show or the hide.
     IRKVAVectorAnimationInstance* effect = !p ? nullptr : code == 12 ? p->showEffect.Get()
                                                         : code == 13 ? p->hideEffect.Get() : nullptr;
-    if (effect)
-        duration = int32_t(std::clamp<int64_t>(int64_t(duration) + std::max(effect->GetDuration(), 0), 0, INT32_MAX));
+    // Its value is the movie's length in seconds, as the movie is compiled.
+    const double ms = effect ? double(effect->GetValue()) * 1000.0 : 0.0;
+    if (ms > 0.0 && ms < double(INT32_MAX))
+        duration = int32_t(std::clamp<int64_t>(int64_t(duration) + int64_t(ms), 0, INT32_MAX));
     return duration;
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXEventList.h"
-#include "PLXCommon/Appearance/IRKVAVectorAnimationInstance.h"
 #include "PLXCommon/Appearance/PLXTextAnimationSource.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -19,6 +18,7 @@
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "vanim/IRKVATypedMovie.h"
 
 class IRKGfxTextObject;
 class IRKPaginatedText;
