@@ -34,6 +34,7 @@
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Actions/PLXDatabaseAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
+#include "PLXCommon/Actions/PLXRegistryAction.h"
 #include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
@@ -43,6 +44,7 @@
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
+#include "PLXCommon/Actions/PLXVariableMathAction.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
@@ -231,13 +233,13 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 100, "PLXTextureElement", Construction::Own, nullptr},
     {3, 101, "PLXAlphaElement", Construction::Own, nullptr},
     {3, 102, "PLXFileAction", Construction::Own, nullptr},
-    {3, 103, "PLXRegistryAction", Construction::Own, nullptr},
+    {3, 103, "PLXRegistryAction", Construction::Own, &CreateOwn<PLXRegistryAction>},
     {3, 104, "PLXCustomAction", Construction::Stored, &CreateStored<PLXCustomAction>},
     {3, 105, "PLXCustomTrigger", Construction::Own, &CreateOwn<PLXCustomTrigger>},
     {3, 106, "PLXSubObjectAppearanceElement", Construction::Own, nullptr},
     {3, 107, "PLXScoreAction", Construction::Own, &CreateOwn<PLXScoreAction>},
     {3, 108, "PLXSlideTransitionBlockData", Construction::Own, nullptr},
-    {3, 109, "PLXVariableMathAction", Construction::Own, nullptr},
+    {3, 109, "PLXVariableMathAction", Construction::Own, &CreateOwn<PLXVariableMathAction>},
     {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},
     {3, 111, "PLXFileHandlingAction", Construction::Stored, nullptr},
     {3, 112, "PLXEmailAction", Construction::Stored, nullptr},

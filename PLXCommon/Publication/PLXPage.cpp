@@ -18,6 +18,8 @@
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPageManager.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Script/PLXScriptDataFunctions.h"
+#include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
@@ -1021,7 +1023,8 @@ RKScriptStatus& MouseClick(RKScriptStatus& status, RKScriptExecutionContext* con
 PLXScriptPrototypeObject* MakePrototype()
 {
     return new PLXScriptPrototypeObject(
-        {PLXPage::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+        {PLXPage::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable,
+         PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, nullptr});
 }
 
 } // namespace PLXPageScript

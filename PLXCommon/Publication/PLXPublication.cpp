@@ -19,6 +19,8 @@
 #include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
 #include "rklib2/RKDatabase/RKConnectString.h"
+#include "PLXCommon/Script/PLXScriptDataFunctions.h"
+#include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
@@ -955,7 +957,8 @@ RKScriptStatus& RestoreState(RKScriptStatus& status, RKScriptExecutionContext* c
 PLXScriptPrototypeObject* MakePrototype()
 {
     return new PLXScriptPrototypeObject(
-        {PLXPublication::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable, nullptr});
+        {PLXPublication::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable,
+         PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, nullptr});
 }
 
 } // namespace PLXPublicationScript
