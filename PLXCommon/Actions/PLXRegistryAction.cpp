@@ -64,6 +64,8 @@ int32_t PLXRegistryAction::Execute(PLXActionNotifyCallback*, int32_t)
 {
     auto* instance = m_host ? dynamic_cast<PLXPageInstance*>(m_host->GetPageInstance()) : nullptr;
     PLXPage* page = instance ? instance->GetPage() : nullptr;
+    if (!page) // a page object shows itself
+        page = dynamic_cast<PLXPage*>(instance);
     PLXPublication* publication = page ? page->GetPublication() : nullptr;
     if (!publication)
         return 1;
