@@ -41,6 +41,7 @@
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/Actions/PLXShuffleAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
+#include "PLXCommon/Actions/PLXTextInfoAction.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
@@ -243,7 +244,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},
     {3, 111, "PLXFileHandlingAction", Construction::Stored, nullptr},
     {3, 112, "PLXEmailAction", Construction::Stored, nullptr},
-    {3, 113, "PLXTextInfoAction", Construction::Own, nullptr},
+    {3, 113, "PLXTextInfoAction", Construction::Own, &CreateOwn<PLXTextInfoAction>},
     {3, 114, "PLXClockAction", Construction::Stored, nullptr},
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},
     {3, 116, "PLXClipboardAction", Construction::Own, nullptr},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXRegistryAction.h"
+#include "PLXCommon/Actions/PLXTextInfoAction.h"
 #include "PLXCommon/Actions/PLXVariableMathAction.h"
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
@@ -421,4 +422,50 @@ TEST(DataFunctions, IniRowsAndFileStates)
     EXPECT_EQ(Call(t, "FileExists", {Str((dir / "none.txt").c_str())}).ToInteger(), 0);
     EXPECT_EQ(Call(t, "FileExists").ToInteger(), 0);
     chmod(locked.c_str(), 0644);
+}
+
+TEST(TextInfoAction, CountsWordsAndLinesOfVariables)
+{
+    Publication p;
+    PLXPlayerPage& page = *p.page;
+    const struct {
+        const char* text;
+        int32_t operation;
+        int32_t want;
+    } cases[] = {
+        {"  two  words \n", 1900, 2}, {"", 1900, 0},   {"one\rtwo three", 1900, 2}, {"", 1901, 1},
+        {"a\nb\n", 1901, 3},          {"a\tb\nc", 1900, 3}, {"x", 1999, 0},
+    };
+    for (const auto& c : cases) {
+        page.DefineVariable("src", RKScriptValue(c.text));
+        page.DefineVariable("count", RKScriptValue(-1));
+        PLXTextInfoAction a;
+        a.SetOperation(c.operation);
+        a.SetResult("count");
+        a.SetSourceVariable("src");
+        EXPECT_EQ(a.Execute(nullptr, 0), 2);
+        a.Attach(&page);
+        EXPECT_EQ(a.Execute(nullptr, 0), 1);
+        EXPECT_EQ(page.FindVariable("count")->ToInteger(), c.want) << c.text << " " << c.operation;
+    }
+    // A missing source leaves the result; an object that is no text gives 0.
+    PLXTextInfoAction a;
+    a.SetResult("count");
+    a.SetSourceVariable("missing");
+    a.Attach(&page);
+    a.Execute(nullptr, 0);
+    EXPECT_EQ(page.FindVariable("count")->ToInteger(), 0);
+    page.SetVariable("count", RKScriptValue(9));
+    a.Execute(nullptr, 0);
+    EXPECT_EQ(page.FindVariable("count")->ToInteger(), 9);
+    a.SetTextObject(PLXObjectCode(1, 3, 77));
+    a.Execute(nullptr, 0);
+    EXPECT_EQ(page.FindVariable("count")->ToInteger(), 0);
+    // The result variable is not compared.
+    PLXTextInfoAction b(a);
+    b.SetResult("elsewhere");
+    EXPECT_TRUE(a.Equals(&b));
+    b.SetTextObject(PLXObjectCode(1, 3, 78));
+    EXPECT_FALSE(a.Equals(&b));
+    page.ClearProperties();
 }
