@@ -40,6 +40,7 @@
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/Actions/PLXShuffleAction.h"
+#include "PLXCommon/Actions/PLXSnapshotAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTextInfoAction.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
@@ -256,7 +257,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 125, "PLXReportAction", Construction::Own, nullptr},
     {3, 126, "PLXPublicationUpdateAction", Construction::Own, nullptr},
     {3, 127, "PLXBlurElement", Construction::Own, nullptr},
-    {3, 128, "PLXSnapshotAction", Construction::Own, nullptr},
+    {3, 128, "PLXSnapshotAction", Construction::Own, &CreateOwn<PLXSnapshotAction>},
     {3, 129, "PLXSCORMAction", Construction::Stored, nullptr},
     {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
     {3, 131, "PLXCBTAction", Construction::Stored, nullptr},
