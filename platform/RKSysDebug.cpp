@@ -67,7 +67,9 @@ int RKSysMessageBox(const char* text, const char* caption, uint32_t flags)
     WriteAll(2, line.data(), line.size());
     switch (flags & 0x0F) {
     case RK_MB_YESNO:
-        return RK_IDYES;
+        return (flags & 0x100) ? RK_IDNO : RK_IDYES; // the second button when it is the default
+    case RK_MB_OKCANCEL:
+        return (flags & 0x100) ? RK_IDCANCEL : RK_IDOK;
     default:
         return RK_IDOK;
     }

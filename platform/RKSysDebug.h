@@ -25,7 +25,7 @@ enum : int { RK_IDOK = 1, RK_IDCANCEL = 2, RK_IDYES = 6, RK_IDNO = 7 };
 
 // Shows a message box and returns the button chosen. Until the display layer
 // installs a handler (and always in tests and headless runs) the text goes to
-// standard error as "caption: text" and the answer is the default button.
+// standard error as "caption: text" and the answer is the default button (the second one with flag 0x100).
 int RKSysMessageBox(const char* text, const char* caption, uint32_t flags);
 using RKSysMessageBoxHandler = std::function<int(const char* text, const char* caption, uint32_t flags)>;
 void RKSysSetMessageBoxHandler(RKSysMessageBoxHandler handler);

@@ -24,6 +24,7 @@
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Files/PLXCompiledFile.h"
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXPublicationProperties.h"
@@ -447,8 +448,10 @@ void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RK
     }
     location = RKString(path.c_str(), int32_t(path.size()));
     RKSplitPath split;
-    if (split.Split(location))
+    if (split.Split(location)) {
         m_fileManager->SetPublicationFolder(split.GetFolder());
+        PLXFileAccess::SetPublicationFolder(split.GetFolder());
+    }
 }
 
 int32_t PLXPlayerApp::LoadPublication(const RKString& location)
@@ -605,8 +608,10 @@ void PLXPlayerApp::FindDefaultPublication(RKString& path)
     std::string chosen = PLXPlayerCommandLine::DefaultPublication(PLXPlayerCommandLine::GetProgramPath());
     path = RKString(chosen.c_str(), int32_t(chosen.size()));
     RKSplitPath split;
-    if (split.Split(path))
+    if (split.Split(path)) {
         m_fileManager->SetPublicationFolder(split.GetFolder());
+        PLXFileAccess::SetPublicationFolder(split.GetFolder());
+    }
 }
 
 bool PLXPlayerApp::OpenPublication()

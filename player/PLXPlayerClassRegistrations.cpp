@@ -4,6 +4,7 @@
 
 #include "PLXCommon/Actions/PLXActionDelay.h"
 #include "PLXCommon/Actions/PLXActionGroup.h"
+#include "PLXCommon/Actions/PLXClockAction.h"
 #include "PLXCommon/Actions/PLXAnimationBounceAction.h"
 #include "PLXCommon/Actions/PLXAnimationFadeAction.h"
 #include "PLXCommon/Actions/PLXAnimationMoveAction.h"
@@ -246,7 +247,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 111, "PLXFileHandlingAction", Construction::Stored, nullptr},
     {3, 112, "PLXEmailAction", Construction::Stored, nullptr},
     {3, 113, "PLXTextInfoAction", Construction::Own, &CreateOwn<PLXTextInfoAction>},
-    {3, 114, "PLXClockAction", Construction::Stored, nullptr},
+    {3, 114, "PLXClockAction", Construction::Stored, &CreateStored<PLXClockAction>},
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},
     {3, 116, "PLXClipboardAction", Construction::Own, nullptr},
     {3, 117, "PLXPreloadResourceAction", Construction::Own, nullptr},

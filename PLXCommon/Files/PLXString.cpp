@@ -17,7 +17,19 @@ void PLXString::Read(RKFolderFile& file, RKString& text)
     } catch (const RKFileNonFatalException&) {
         return;
     }
-    const uint32_t length = RKFileBytes::Get32(b);
+    ReadBytes(file, text, RKFileBytes::Get32(b));
+}
+
+void PLXString::ReadRequired(RKFolderFile& file, RKString& text)
+{
+    text.Empty();
+    uint8_t b[4];
+    file.Read(b, 4);
+    ReadBytes(file, text, RKFileBytes::Get32(b));
+}
+
+void PLXString::ReadBytes(RKFolderFile& file, RKString& text, uint32_t length)
+{
     if (length == 0)
         return;
     // Names and short texts: no buffer of their own.

@@ -26,4 +26,10 @@ public:
     static void Read(RKFolderFile& file, RKString& text);
     // As Read, but a text cut short becomes the default.
     static void ReadOrDefault(RKFolderFile& file, RKString& text, const char* defaultText);
+    // As Read, but a missing length passes the non-fatal failure on too
+    // (a field the record must hold).
+    static void ReadRequired(RKFolderFile& file, RKString& text);
+
+private:
+    static void ReadBytes(RKFolderFile& file, RKString& text, uint32_t length);
 };

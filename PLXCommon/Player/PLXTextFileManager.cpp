@@ -1,10 +1,14 @@
 #include "PLXCommon/Player/PLXTextFileManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
@@ -101,15 +105,28 @@ void PLXTextFileManager::Remove(TextFile* file)
     }
 }
 
-FILE* PLXTextFileManager::OpenStream(const char* path, bool read, bool write)
+FILE* PLXTextFileManager::OpenStream(const char* path, bool read, bool write, bool createFolders)
 {
     if (!read && !write)
         return nullptr;
     std::string native;
-    if (!RKSysResolvePath(path, native))
+    if (!write) {
+        if (!RKSysResolvePath(path, native))
+            return nullptr;
+        return std::fopen(native.c_str(), "rb");
+    }
+    // Writing goes only where the reader allows it, to the very file checked.
+    if (!PLXFileAccess::MayWrite(path, 0, &native))
         return nullptr;
-    const char* mode = write ? (read ? "a+b" : "wb") : "rb";
-    return std::fopen(native.c_str(), mode);
+    if (createFolders)
+        RKDirectoryBuilder::CreateFolders(native.c_str());
+    const int fd = PLXFileAccess::OpenNoFollow(native, read ? (O_RDWR | O_CREAT | O_APPEND) : (O_WRONLY | O_CREAT | O_TRUNC));
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = ::fdopen(fd, read ? "a+b" : "wb");
+    if (!stream)
+        ::close(fd);
+    return stream;
 }
 
 PLXTextFileManager::TextFile* PLXTextFileManager::Open(const char* name, bool read, bool write, bool tempFolder)
@@ -140,12 +157,7 @@ PLXTextFileManager::TextFile* PLXTextFileManager::Open(const char* name, bool re
     }
     if (path.IsEmpty())
         return nullptr;
-    if (write) {
-        std::string native;
-        if (RKSysResolvePath(path.GetText(), native))
-            RKDirectoryBuilder::CreateFolders(native.c_str());
-    }
-    FILE* stream = OpenStream(path.GetText(), write ? read : true, write);
+    FILE* stream = OpenStream(path.GetText(), write ? read : true, write, true);
     if (!stream)
         return nullptr;
     auto record = std::make_unique<TextFile>();

@@ -88,7 +88,9 @@ private:
     static std::string Key(const char* password);
     static std::string ReadScrambled(FILE* stream, const std::string& key);
     static bool WriteScrambled(FILE* stream, const char* text, const std::string& key);
-    static FILE* OpenStream(const char* path, bool read, bool write);
+    // Writing opens pass the file-writing check; createFolders makes the
+    // folders on the way once the check allowed the file.
+    static FILE* OpenStream(const char* path, bool read, bool write, bool createFolders = false);
     void Remove(TextFile* file);
 
     PLXFileManager* m_files;

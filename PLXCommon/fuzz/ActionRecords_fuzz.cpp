@@ -1,11 +1,13 @@
 // Fuzz target: the first four bytes are the container version, the fifth
 // chooses the kinds, the rest is the content of folder 0: action records
-// read one after another (object actions and go-to-page actions, by their
-// 4-byte class keys), each then cloned, compared, attached and measured.
+// read one after another (object actions, go-to-page actions and clock
+// actions, by their 4-byte class keys), each then cloned, compared,
+// attached, measured and run.
 #include <memory>
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXClockAction.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXFuzzContainer.h"
 #include "PLXFuzzKinds.h"
@@ -32,9 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PLXFuzzContainer box(bytes.data(), bytes.size());
     if (!box.IsReady())
         return 0;
-    std::vector<PLXObjectAction*> read;
+    std::vector<PLXActionListEntry*> read;
     for (int i = 0; i < 64; ++i) {
-        PLXObjectAction* a = (kinds >> (i % 8)) & 1 ? new PLXPlayerGotoPageAction : new PLXObjectAction;
+        // Two bits a record: 1 go-to-page, 2 clock, else object action.
+        const int choice = (kinds >> ((i % 4) * 2)) & 3;
+        PLXActionListEntry* a = choice == 1   ? static_cast<PLXActionListEntry*>(new PLXPlayerGotoPageAction)
+                                : choice == 2 ? static_cast<PLXActionListEntry*>(new PLXClockAction)
+                                              : static_cast<PLXActionListEntry*>(new PLXObjectAction);
         try {
             a->Read(box.File());
         } catch (const RKFileException&) {
@@ -51,9 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         read[i]->Attach(&host);
         int32_t kind = 0;
         (void)read[i]->GetDuration(nullptr, kind);
+        if (dynamic_cast<PLXClockAction*>(read[i]))
+            (void)read[i]->Execute(nullptr, 0);
+        read[i]->Detach(&host);
         copy->Release();
     }
-    for (PLXObjectAction* a : read)
+    for (PLXActionListEntry* a : read)
         a->Release();
     return 0;
 }

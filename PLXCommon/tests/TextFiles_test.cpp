@@ -9,6 +9,7 @@
 #include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
+#include "platform/RKSysDebug.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptValue.h"
 #include "script/tests/ScriptRunFixture.h"
@@ -300,10 +301,14 @@ TEST_F(TextFiles, TemporaryFolderRuleAndWriteErrors)
     else
         unsetenv("TMPDIR");
 
-    // A full disk is noticed and traced, not taken for success.
+    // A full disk is noticed and traced, not taken for success (the reader
+    // allows the write outside the usual folders).
     std::vector<std::string> traces;
     RKSetTraceCapture([&](const std::string& text) { traces.push_back(text); });
-    ASSERT_TRUE(files.OpenForScript("/dev/full", true, false));
+    RKSysSetMessageBoxHandler([](const char*, const char*, uint32_t) { return int(RK_IDYES); });
+    bool opened = files.OpenForScript("/dev/full", true, false);
+    RKSysSetMessageBoxHandler(nullptr);
+    ASSERT_TRUE(opened);
     files.WriteLine("/dev/full", "no room", false, false, "");
     RKSetTraceCapture({});
     ASSERT_FALSE(traces.empty());

@@ -118,6 +118,20 @@ rc.EVENT_ACTIONS.append("score")
 rc.FIELD_LISTS["score"] = score
 
 
+def clock(w):
+    """The clock action (3/114): `operation` (2000 start, 2001 remove, 2002 pause, 2003 resume),
+    `name` (the clock), `variable` (that shows it) and `format` ("[hh]:[mm]:[ss]" and the like)."""
+    w.value("operation", "u32", 0)
+    w.value("name", "str", b"")
+    w.value("variable", "str", b"")
+    w.value("format", "str", b"")
+
+
+rc.RECORDS["clock"] = rc.Rec(clock, rc.kind3_key)
+rc.EVENT_ACTIONS.append("clock")
+rc.FIELD_LISTS["clock"] = clock
+
+
 def _animation_timing(w):
     """The nested "Action" record: the object-action fields, then the timing of every animation
     kind."""
