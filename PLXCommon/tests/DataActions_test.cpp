@@ -42,7 +42,7 @@ std::string Text(const RKScriptValue& v)
     return std::string(t.GetText(), size_t(t.GetLength()));
 }
 
-std::string Var(PLXScriptGlobalObject& scope, const char* name)
+std::string VarText(PLXScriptGlobalObject& scope, const char* name)
 {
     RKScriptValue* v = scope.FindVariable(name);
     if (v && v->IsUndefined())
@@ -107,9 +107,6 @@ struct TraceLines {
     std::string text;
 };
 
-} // namespace DataActionsTest
-
-using namespace DataActionsTest;
 
 TEST(VariableMathAction, OperationsByTable)
 {
@@ -134,7 +131,7 @@ TEST(VariableMathAction, OperationsByTable)
         a.SetConstant(c.constant);
         a.Attach(&page);
         EXPECT_EQ(a.Execute(nullptr, 0), 1);
-        EXPECT_EQ(Var(page, "t"), c.want) << c.start << " " << c.operation;
+        EXPECT_EQ(VarText(page, "t"), c.want) << c.start << " " << c.operation;
         a.Detach(&page);
     }
     PLXVariableMathAction none;
@@ -144,7 +141,7 @@ TEST(VariableMathAction, OperationsByTable)
     none.SetTarget("ghost");
     none.Attach(&page);
     EXPECT_EQ(none.Execute(nullptr, 0), 1);
-    EXPECT_EQ(Var(page, "ghost"), "<none>");
+    EXPECT_EQ(VarText(page, "ghost"), "<none>");
     page.ClearProperties();
 }
 
@@ -175,17 +172,17 @@ TEST(VariableMathAction, RandomOperandsAndVariableOperands)
         page.SetVariable("n", RKScriptValue(zero));
         page.SetVariable("t", RKScriptValue(55));
         a.Execute(nullptr, 0);
-        EXPECT_EQ(Var(page, "t"), "55") << zero;
+        EXPECT_EQ(VarText(page, "t"), "55") << zero;
     }
     // A missing operand variable changes nothing.
     a.SetOperation(PLXVariableMathAction::kAdd);
     a.SetOperandVariable("missing");
     a.Execute(nullptr, 0);
-    EXPECT_EQ(Var(page, "t"), "55");
+    EXPECT_EQ(VarText(page, "t"), "55");
     a.SetOperandVariable("n");
     page.SetVariable("n", RKScriptValue("4.5"));
     a.Execute(nullptr, 0);
-    EXPECT_EQ(Var(page, "t"), "59.5");
+    EXPECT_EQ(VarText(page, "t"), "59.5");
     page.ClearProperties();
 }
 
@@ -208,8 +205,8 @@ TEST(VariableMathAction, FormatsIntoTheSecondVariable)
         a.SetFormat(c.zero, c.width, c.precision);
         a.Attach(&page);
         a.Execute(nullptr, 0);
-        EXPECT_EQ(Var(page, "out"), c.want);
-        EXPECT_EQ(Var(page, "t"), "3.14159"); // the target keeps its value
+        EXPECT_EQ(VarText(page, "out"), c.want);
+        EXPECT_EQ(VarText(page, "t"), "3.14159"); // the target keeps its value
     }
     // Width and precision past the buffer are held within its 1,024 bytes.
     EXPECT_EQ(PLXVariableMathAction::Format(1.5, true, 2000000000, 5).size(), 1023u);
@@ -222,7 +219,7 @@ TEST(VariableMathAction, FormatsIntoTheSecondVariable)
     k.Attach(&page);
     page.SetVariable("out", RKScriptValue("kept"));
     EXPECT_EQ(k.Execute(nullptr, 0), 1);
-    EXPECT_EQ(Var(page, "out"), "kept");
+    EXPECT_EQ(VarText(page, "out"), "kept");
     // Equal by every stored field; the constant as a number.
     PLXVariableMathAction a, b;
     a.SetConstant(2);
@@ -264,14 +261,14 @@ TEST(RegistryAction, WritesReadsAndDeletesUnderThePublicationsKey)
     r.SetVariableName("back");
     r.Attach(&page);
     r.Execute(nullptr, 0);
-    EXPECT_EQ(Var(page, "back"), "default text");
+    EXPECT_EQ(VarText(page, "back"), "default text");
     // 1,022 characters and their zero are read; one more is not.
     w.SetValueName("Long");
     r.SetValueName("Long");
     w.SetText(std::string(1022, 'x').c_str());
     w.Execute(nullptr, 0);
     r.Execute(nullptr, 0);
-    EXPECT_EQ(Var(page, "back"), std::string(1022, 'x'));
+    EXPECT_EQ(VarText(page, "back"), std::string(1022, 'x'));
     w.SetText(std::string(1023, 'y').c_str());
     w.Execute(nullptr, 0);
     {
@@ -280,11 +277,11 @@ TEST(RegistryAction, WritesReadsAndDeletesUnderThePublicationsKey)
         EXPECT_NE(trace.text.find(std::string("Warning: registration database read failed for key '") + kKey),
                   std::string::npos);
     }
-    EXPECT_EQ(Var(page, "back"), std::string(1022, 'x'));
+    EXPECT_EQ(VarText(page, "back"), std::string(1022, 'x'));
     // A read into a variable no scope has makes none.
     r.SetVariableName("nobody");
     r.Execute(nullptr, 0);
-    EXPECT_EQ(Var(page, "nobody"), "<none>");
+    EXPECT_EQ(VarText(page, "nobody"), "<none>");
     // Delete one value, then everything with the bookmarks.
     PLXRegistryAction d;
     d.SetOperation(PLXRegistryAction::kDeleteValue);
@@ -469,3 +466,5 @@ TEST(TextInfoAction, CountsWordsAndLinesOfVariables)
     EXPECT_FALSE(a.Equals(&b));
     page.ClearProperties();
 }
+
+} // namespace DataActionsTest
