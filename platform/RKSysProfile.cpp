@@ -189,6 +189,12 @@ bool ReadText(const std::string& native, std::string& text, bool& exists)
 
 } // namespace RKSysProfileDetail
 
+std::string RKSysProfileFilePath(const char* file)
+{
+    std::string native;
+    return RKSysProfileDetail::FilePath(file, native) ? native : std::string();
+}
+
 uint32_t RKSysProfileGetString(std::string_view text, const char* section, const char* key, const char* def,
                                char* buffer, uint32_t size)
 {

@@ -32,6 +32,10 @@ uint32_t RKSysGetPrivateProfileSection(const char* section, char* buffer, uint32
 // file cannot be read or written, or section is null.
 bool RKSysWritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 
+// The native path a profile file name reads and writes (a bare name in the
+// Windows folder); "" for no name.
+std::string RKSysProfileFilePath(const char* file);
+
 uint32_t RKSysProfileGetString(std::string_view text, const char* section, const char* key, const char* def,
                                char* buffer, uint32_t size);
 uint32_t RKSysProfileGetSection(std::string_view text, const char* section, char* buffer, uint32_t size);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "PLXCommon/Actions/PLXRegistryAction.h"
 #include "PLXCommon/Actions/PLXTextInfoAction.h"
 #include "PLXCommon/Actions/PLXVariableMathAction.h"
+#include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Publication/PLXPageInstanceCopy.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
@@ -24,6 +28,7 @@
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "platform/RKSysDebug.h"
 #include "platform/RKSysRegistry.h"
 #include "rklib2/RKUtil2/RKRand.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -465,6 +470,134 @@ TEST(TextInfoAction, CountsWordsAndLinesOfVariables)
     b.SetTextObject(PLXObjectCode(1, 3, 78));
     EXPECT_FALSE(a.Equals(&b));
     page.ClearProperties();
+}
+
+// An application whose publication lies in a folder of the test's own.
+class PublicationApp : public PLXTestApp {
+public:
+    PLXPublication* GetPublication() override { return &pub; }
+    PLXPlayerPublication pub;
+};
+
+class FileFunctions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pubFolder = dir.Path() + "/pub";
+        app.pub.SetPath((pubFolder + "/book.plx").c_str());
+        dir.Write("pub/book.plx", "x");
+        PLXFileAccess::SetPublicationFolder((pubFolder + "/").c_str());
+        PLXFileAccess::ForgetAnswers();
+        RKSysSetMessageBoxHandler([this](const char* text, const char*, uint32_t flags) {
+            questions.push_back(std::string(text) + " " + std::to_string(flags & 0x0F));
+            return answers.empty() ? RK_IDNO : [this] {
+                const int a = answers.front();
+                answers.erase(answers.begin());
+                return a;
+            }();
+        });
+    }
+    void TearDown() override
+    {
+        RKSysSetMessageBoxHandler(nullptr);
+        PLXFileAccess::SetPublicationFolder(nullptr);
+        PLXFileAccess::ForgetAnswers();
+    }
+    bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+    RKTestTempDir dir;
+    PublicationApp app;
+    std::string pubFolder;
+    std::vector<std::string> questions;
+    std::vector<int> answers;
+    const PLXScriptMethodEntry* t = PLXScriptDataFunctions::MethodTable;
+};
+
+TEST_F(FileFunctions, DeletePatternsStayInsideThePublicationsFolder)
+{
+    for (const char* name : {"pub/a.tmp", "pub/b.TMP", "pub/keep.txt", "pub/locked.tmp", "pub/sub/c.tmp",
+                             "pub2/d.tmp", "out/e.tmp"})
+        dir.Write(name, "x");
+    chmod((pubFolder + "/locked.tmp").c_str(), 0444);
+    // Without the prefix, and in a folder beside the publication's: nothing.
+    EXPECT_FALSE(Call(t, "DeleteFile", {Str((pubFolder + "/*.tmp").c_str())}).ToBoolean());
+    EXPECT_FALSE(Call(t, "DeleteFile", {Str(("|" + dir.Path() + "/pub2/*.tmp").c_str())}).ToBoolean());
+    EXPECT_FALSE(Call(t, "DeleteFile", {Str(("|" + pubFolder + "/../out/*.tmp").c_str())}).ToBoolean());
+    EXPECT_TRUE(Exists(dir.Path() + "/pub2/d.tmp"));
+    EXPECT_TRUE(Exists(dir.Path() + "/out/e.tmp"));
+    // With it: the matches, read-only files and the publication left alone.
+    EXPECT_TRUE(Call(t, "DeleteFile", {Str("|*.tmp")}).ToBoolean());
+    EXPECT_FALSE(Exists(pubFolder + "/a.tmp"));
+    EXPECT_FALSE(Exists(pubFolder + "/b.TMP"));
+    EXPECT_TRUE(Exists(pubFolder + "/locked.tmp"));
+    EXPECT_TRUE(Exists(pubFolder + "/keep.txt"));
+    EXPECT_TRUE(Exists(pubFolder + "/sub/c.tmp"));
+    EXPECT_FALSE(Call(t, "DeleteFile", {Str("|*.plx")}).ToBoolean());
+    EXPECT_TRUE(Exists(pubFolder + "/book.plx"));
+    EXPECT_TRUE(Call(t, "DeleteFile", {Str("|sub\\*.tmp")}).ToBoolean());
+    EXPECT_FALSE(Exists(pubFolder + "/sub/c.tmp"));
+    chmod((pubFolder + "/locked.tmp").c_str(), 0644);
+}
+
+TEST_F(FileFunctions, DeleteAsksFileByFileOrMovesToTheTrash)
+{
+    for (const char* name : {"pub/1.log", "pub/2.log", "pub/3.log"})
+        dir.Write(name, "x");
+    // Yes, No, then the last file asked with Yes and No only.
+    answers = {RK_IDYES, RK_IDNO, RK_IDYES};
+    EXPECT_TRUE(Call(t, "DeleteFile", {Str("|*.log"), RKScriptValue::MakeBoolean(true)}).ToBoolean());
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_EQ(questions[0].back(), '3');
+    EXPECT_EQ(questions[2].back(), '4');
+    EXPECT_FALSE(Exists(pubFolder + "/1.log"));
+    EXPECT_TRUE(Exists(pubFolder + "/2.log"));
+    EXPECT_FALSE(Exists(pubFolder + "/3.log"));
+    // Cancel ends the list: nothing deleted, false.
+    answers = {RK_IDCANCEL};
+    dir.Write("pub/4.log", "x");
+    EXPECT_FALSE(Call(t, "DeleteFile", {Str("|*.log"), RKScriptValue::MakeBoolean(true)}).ToBoolean());
+    EXPECT_TRUE(Exists(pubFolder + "/2.log"));
+    // To the trash, read back by the desktop's own tool.
+    EXPECT_TRUE(Call(t, "DeleteFile", {Str("|*.log"), RKScriptValue::MakeBoolean(false),
+                                        RKScriptValue::MakeBoolean(true)})
+                    .ToBoolean());
+    EXPECT_FALSE(Exists(pubFolder + "/2.log"));
+    std::string listed;
+    if (FILE* p = popen("trash-list 2>/dev/null", "r")) {
+        char line[1024];
+        while (fgets(line, sizeof line, p))
+            listed += line;
+        pclose(p);
+    }
+    EXPECT_NE(listed.find(pubFolder + "/2.log"), std::string::npos) << listed;
+    EXPECT_NE(listed.find(pubFolder + "/4.log"), std::string::npos) << listed;
+}
+
+TEST_F(FileFunctions, CopyAndIniWritesGoThroughTheWritingCheck)
+{
+    const std::string source = dir.Write("pub/src.txt", "data");
+    // Into a folder path: the source's name, the folder made.
+    EXPECT_TRUE(Call(t, "CopyFile", {Str(source.c_str()), Str((pubFolder + "/new\\folder\\").c_str())}).ToBoolean());
+    EXPECT_TRUE(Exists(pubFolder + "/new/folder/src.txt"));
+    // A bare name lands beside the source.
+    EXPECT_TRUE(Call(t, "CopyFile", {Str(source.c_str()), Str("copy.txt")}).ToBoolean());
+    EXPECT_TRUE(Exists(pubFolder + "/copy.txt"));
+    // Overwrite asked and refused.
+    answers = {RK_IDNO};
+    EXPECT_FALSE(Call(t, "CopyFile", {Str(source.c_str()), Str("copy.txt"), RKScriptValue::MakeBoolean(true)}).ToBoolean());
+    EXPECT_EQ(questions.size(), 1u);
+    // Outside the allowed folders the reader is asked; refused, nothing written.
+    questions.clear();
+    const std::string outside = "/proc/self/../rk-no-such-place/x.txt";
+    EXPECT_FALSE(Call(t, "CopyFile", {Str(source.c_str()), Str(outside.c_str())}).ToBoolean());
+    const std::string ini = pubFolder + "/answers.ini";
+    EXPECT_TRUE(Call(t, "SetINIFileData", {Str(ini.c_str()), Str("Reader"), Str("Score"), RKScriptValue(7)}).ToBoolean());
+    EXPECT_EQ(Text(Call(t, "GetINIFileData", {Str(ini.c_str()), Str("reader"), Str("score")})), "7");
+    EXPECT_FALSE(Call(t, "SetINIFileData", {Str(ini.c_str()), Str("Reader"), Str("Score")}).ToBoolean());
+    // A link as the file is refused.
+    ASSERT_EQ(symlink(source.c_str(), (pubFolder + "/link.ini").c_str()), 0);
+    EXPECT_FALSE(Call(t, "SetINIFileData", {Str((pubFolder + "/link.ini").c_str()), Str("a"), Str("b"), Str("c")}).ToBoolean());
+    EXPECT_EQ(Text(Call(t, "GetINIFileData", {Str(source.c_str()), Str("a"), Str("b")})), "");
 }
 
 } // namespace DataActionsTest
