@@ -2,7 +2,10 @@
 
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXActionScope.h"
+#include <string>
+
 #include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -10,6 +13,7 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
+#include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
 PLXSnapshotAction::PLXSnapshotAction() : PLXActionListEntry(PLXObjectCode(3, 128, 0)) {}
@@ -68,7 +72,10 @@ int32_t PLXSnapshotAction::Execute(PLXActionNotifyCallback*, int32_t)
     } else if (m_command == kSaveImage) {
         RKString name = m_fileName;
         PLXScriptVariableSubstitution::Substitute(name, PLXActionScope::Of(m_host), false);
-        PLXSnapshotList::SaveViewImage(name, view);
+        // An authored name is written only where the file-writing check allows.
+        std::string native;
+        if (PLXFileAccess::MayWrite(name.GetText(), view ? view->GetWindow() : 0, &native))
+            PLXSnapshotList::SaveViewImage(RKString(native.c_str()), view);
     }
     return 1;
 }

@@ -59,6 +59,8 @@ TEST(DataActionsRun, RegistryNumbersCountsIniAndASavedPage)
     const std::string png = dir / "page.png";
     RKTestPlayerOptions options;
     options.input = "500 quit\n";
+    // The saved page lies in the temporary folder, where writing needs no question.
+    options.environment = {"TMPDIR=" + dir.Path()};
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(DataPublication(ini, png), options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
