@@ -32,15 +32,10 @@ constexpr uint32_t kYesNoCancel = 0x0003; // the message box's Yes, No and Cance
 
 std::string Text(const RKScriptValue& value)
 {
-    RKString text;
-    value.ToString(text);
-    return std::string(text.GetText(), size_t(text.GetLength()));
+    return PLXScriptMethodReply::TextOf(value);
 }
 
-RKScriptValue TextValue(const std::string& text)
-{
-    return RKScriptValue(text.c_str(), int32_t(text.size()));
-}
+using PLXScriptMethodReply::TextValue;
 
 std::string Translated(int32_t number)
 {

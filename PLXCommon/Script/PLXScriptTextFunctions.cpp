@@ -19,9 +19,7 @@ constexpr int16_t kReplaceCount = 10000;
 
 std::string Text(const RKScriptValue& value)
 {
-    RKString text;
-    value.ToString(text);
-    return std::string(text.GetText(), size_t(text.GetLength()));
+    return PLXScriptMethodReply::TextOf(value);
 }
 
 RKScriptStatus& Undefined(RKScriptStatus& status, RKScriptExecutionContext* context)
@@ -91,7 +89,7 @@ PLX_TEXT_FUNCTION(GenerateGUID)
     (void)args;
     (void)count;
     const std::string text = PLXScriptTextFunctions::NewGuidText();
-    return Answer(status, context, RKScriptValue(text.c_str(), int32_t(text.size())));
+    return Answer(status, context, PLXScriptMethodReply::TextValue(text));
 }
 
 PLX_TEXT_FUNCTION(StringReplace)
@@ -99,13 +97,13 @@ PLX_TEXT_FUNCTION(StringReplace)
     if (count < 3)
         return Undefined(status, context);
     const std::string result = PLXScriptTextFunctions::Replace(Text(args[0]), Text(args[1]), Text(args[2]));
-    return Answer(status, context, RKScriptValue(result.c_str(), int32_t(result.size())));
+    return Answer(status, context, PLXScriptMethodReply::TextValue(result));
 }
 
 PLX_TEXT_FUNCTION(GetLocale)
 {
     const std::string name = PLXScriptTextFunctions::Locale(count > 0 ? args[0].ToInteger() : 0);
-    return Answer(status, context, RKScriptValue(name.c_str(), int32_t(name.size())));
+    return Answer(status, context, PLXScriptMethodReply::TextValue(name));
 }
 
 #undef PLX_TEXT_FUNCTION
