@@ -119,7 +119,8 @@ uint32_t CopyText(std::string_view text, char* buffer, uint32_t size)
     if (!buffer || size == 0)
         return 0;
     const size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0)
+        std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
     return uint32_t(n);
 }
@@ -138,12 +139,14 @@ uint32_t CopyList(const std::vector<std::string_view>& items, char* buffer, uint
     for (std::string_view item : items) {
         if (at + item.size() + 1 > size - 1) {
             const size_t room = size - 2 - at;
-            std::memcpy(buffer + at, item.data(), room);
+            if (room > 0)
+                std::memcpy(buffer + at, item.data(), room);
             buffer[size - 2] = 0;
             buffer[size - 1] = 0;
             return size - 2;
         }
-        std::memcpy(buffer + at, item.data(), item.size());
+        if (!item.empty())
+            std::memcpy(buffer + at, item.data(), item.size());
         at += item.size();
         buffer[at++] = 0;
     }
