@@ -138,7 +138,8 @@ uint32_t CopyList(const std::vector<std::string_view>& items, char* buffer, uint
     size_t at = 0;
     for (std::string_view item : items) {
         if (at + item.size() + 1 > size - 1) {
-            const size_t room = size - 2 - at;
+            // The list may already fill all but its final zero.
+            const size_t room = at < size - 2 ? size - 2 - at : 0;
             if (room > 0)
                 std::memcpy(buffer + at, item.data(), room);
             buffer[size - 2] = 0;
