@@ -15,7 +15,7 @@ namespace PLXScriptTextFunctionsDetail {
 
 using PLXScriptMethodReply::Answer;
 
-constexpr int16_t kReplaceCount = 10000;
+constexpr int32_t kReplaceCount = 10000;
 
 std::string Text(const RKScriptValue& value)
 {
@@ -132,10 +132,24 @@ int32_t PLXScriptTextFunctions::CountWords(std::string_view text)
 
 std::string PLXScriptTextFunctions::Replace(std::string_view text, std::string_view find, std::string_view with)
 {
-    RKString s(text.data(), int32_t(text.size()));
-    const std::string f(find), w(with);
-    s.Replace(f.c_str(), w.c_str(), PLXScriptTextFunctionsDetail::kReplaceCount);
-    return std::string(s.GetText(), size_t(s.GetLength()));
+    // The first occurrence and up to 10,000 more, each search going on
+    // after the text just put in (the string's own replacement rule), in
+    // one pass.
+    if (text.empty() || find.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (int32_t left = PLXScriptTextFunctionsDetail::kReplaceCount + 1; left > 0; --left) {
+        const size_t at = text.find(find, pos);
+        if (at == std::string_view::npos)
+            break;
+        out.append(text, pos, at - pos);
+        out.append(with);
+        pos = at + find.size();
+    }
+    out.append(text, pos, std::string_view::npos);
+    return out;
 }
 
 std::string PLXScriptTextFunctions::NewGuidText()

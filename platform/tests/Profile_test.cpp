@@ -135,6 +135,13 @@ TEST(Profile, TextFormsTakeAnyBytes)
     const std::string longLine = "[s]\nk=" + std::string(100000, 'z') + "\n";
     char small[16];
     EXPECT_EQ(RKSysProfileGetString(longLine, "s", "k", "", small, sizeof small), 15u);
+    // A first name that fills all but the final zero, then one more: cut there.
+    char exact[10];
+    EXPECT_EQ(RKSysProfileGetString("[abcdefgh]
+[x]
+", nullptr, nullptr, "", exact, sizeof exact), 8u);
+    EXPECT_EQ(exact[8], 0);
+    EXPECT_EQ(exact[9], 0);
     std::string changed;
     ASSERT_TRUE(RKSysProfileWrite("[s]\nk=1\n\n[t]\n", "s", "new", "2", changed));
     EXPECT_EQ(changed, "[s]\r\nk=1\r\nnew=2\r\n\r\n[t]\r\n");
