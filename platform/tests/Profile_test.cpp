@@ -137,9 +137,7 @@ TEST(Profile, TextFormsTakeAnyBytes)
     EXPECT_EQ(RKSysProfileGetString(longLine, "s", "k", "", small, sizeof small), 15u);
     // A first name that fills all but the final zero, then one more: cut there.
     char exact[10];
-    EXPECT_EQ(RKSysProfileGetString("[abcdefgh]
-[x]
-", nullptr, nullptr, "", exact, sizeof exact), 8u);
+    EXPECT_EQ(RKSysProfileGetString("[abcdefgh]\n[x]\n", nullptr, nullptr, "", exact, sizeof exact), 8u);
     EXPECT_EQ(exact[8], 0);
     EXPECT_EQ(exact[9], 0);
     std::string changed;
