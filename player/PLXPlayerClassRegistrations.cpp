@@ -17,6 +17,7 @@
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
+#include "PLXCommon/Actions/PLXClipboardAction.h"
 #include "PLXCommon/Actions/PLXCustomAction.h"
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXDropTrigger.h"
@@ -249,7 +250,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 113, "PLXTextInfoAction", Construction::Own, &CreateOwn<PLXTextInfoAction>},
     {3, 114, "PLXClockAction", Construction::Stored, &CreateStored<PLXClockAction>},
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},
-    {3, 116, "PLXClipboardAction", Construction::Own, nullptr},
+    {3, 116, "PLXClipboardAction", Construction::Own, &CreateOwn<PLXClipboardAction>},
     {3, 117, "PLXPreloadResourceAction", Construction::Own, nullptr},
     {3, 118, "PLXMultiObjectVariableAction", Construction::Stored, &CreateStored<PLXMultiObjectVariableAction>},
     {3, 119, "PLXJoystickTrigger", Construction::Own, &CreateJoystickTrigger},

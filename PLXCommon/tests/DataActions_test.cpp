@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXClipboardAction.h"
 #include "PLXCommon/Actions/PLXRegistryAction.h"
 #include "PLXCommon/Actions/PLXTextInfoAction.h"
 #include "PLXCommon/Actions/PLXVariableMathAction.h"
@@ -28,7 +29,9 @@
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "platform/RKSysClipboard.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysRegistry.h"
 #include "rklib2/RKUtil2/RKRand.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -598,6 +601,55 @@ TEST_F(FileFunctions, CopyAndIniWritesGoThroughTheWritingCheck)
     ASSERT_EQ(symlink(source.c_str(), (pubFolder + "/link.ini").c_str()), 0);
     EXPECT_FALSE(Call(t, "SetINIFileData", {Str((pubFolder + "/link.ini").c_str()), Str("a"), Str("b"), Str("c")}).ToBoolean());
     EXPECT_EQ(Text(Call(t, "GetINIFileData", {Str(source.c_str()), Str("a"), Str("b")})), "");
+}
+
+TEST(ClipboardAction, CopiesAndPastesVariableText)
+{
+    Publication p;
+    PLXPlayerPage& page = *p.page;
+    page.DefineVariable("n", RKScriptValue(3.5));
+    page.DefineVariable("out", RKScriptValue("kept"));
+    PLXClipboardAction copy, paste;
+    copy.SetOperation(PLXClipboardAction::kCopyVariable);
+    copy.SetVariable("n");
+    paste.SetOperation(PLXClipboardAction::kPasteText);
+    paste.SetVariable("out");
+    EXPECT_EQ(copy.Execute(nullptr, 0), 2);
+    copy.Attach(&page);
+    paste.Attach(&page);
+    EXPECT_EQ(copy.Execute(nullptr, 0), 1);
+    EXPECT_EQ(paste.Execute(nullptr, 0), 1);
+    EXPECT_EQ(VarText(page, "out"), "3.5");
+    // Text from elsewhere without a terminator is taken to its block's end;
+    // a clipboard holding only a picture pastes nothing.
+    for (const bool picture : {false, true}) {
+        ASSERT_TRUE(RKSysOpenClipboard(0));
+        RKSysEmptyClipboard();
+        RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, 3);
+        std::memcpy(RKSysGlobalLock(block), "abc", 3);
+        RKSysGlobalUnlock(block);
+        RKSysSetClipboardData(picture ? RK_CF_DIB : RK_CF_TEXT, block);
+        RKSysCloseClipboard();
+        page.SetVariable("out", RKScriptValue("kept"));
+        paste.Execute(nullptr, 0);
+        EXPECT_EQ(VarText(page, "out"), picture ? "kept" : "abc");
+    }
+    // A missing object or variable changes nothing.
+    PLXClipboardAction object;
+    object.SetObject(PLXObjectCode(1, 3, 99), true);
+    object.Attach(&page);
+    EXPECT_EQ(object.Execute(nullptr, 0), 1);
+    // Page pictures all compare equal; variable copies by the name alone.
+    PLXClipboardAction a, b;
+    a.SetOperation(PLXClipboardAction::kCopyPage);
+    b.SetOperation(PLXClipboardAction::kCopyPage);
+    b.SetVariable("ignored");
+    EXPECT_TRUE(a.Equals(&b));
+    PLXClipboardAction c(copy);
+    EXPECT_TRUE(copy.Equals(&c));
+    c.SetVariable("other");
+    EXPECT_FALSE(copy.Equals(&c));
+    page.ClearProperties();
 }
 
 } // namespace DataActionsTest

@@ -1,6 +1,7 @@
 // A page's starting list run headless: it writes and reads the registry
 // through the registry action and the script functions, rounds and formats
 // numbers, counts words, reads an INI file and saves the page as a PNG;
+// copies a variable to the clipboard and pastes it into another;
 // the trace is compared exactly and the PNG with the frame shown then.
 #include <gtest/gtest.h>
 
@@ -26,13 +27,14 @@ std::string DataPublication(const std::string& ini, const std::string& png)
         " WriteRegistryValue('HKEY_CURRENT_USER\\\\System\\\\Run', 'k', 1) + '\\n');"
         "Debug.trace('regread ' + ReadRegistryKey('HKEY_CURRENT_USER\\\\Software\\\\Run', 'k') + '\\n');"
         "Debug.trace('ini ' + GetINIFileData('" + ini + "', 'reader', 'NAME') + '\\n');"
-        "Debug.trace('guid ' + GenerateGUID().length + '\\n');";
+        "Debug.trace('guid ' + GenerateGUID().length + '\\n');"
+        "Debug.trace('pasted ' + pasted + '\\n');";
     return "container plain version 0x05000110\n"
            "translations\n  text 161 \"Run\"\n"
            "publication\n  guid {0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}\n  properties\n    title \"Run\"\n"
            "    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
            "    variables\n      var \"got\" \"none\"\n      var \"n\" 2.5\n      var \"s\" \"\"\n"
-           "      var \"count\" 0\n      var \"sentence\" \"  the quick\\tbrown fox \"\n"
+           "      var \"count\" 0\n      var \"pasted\" \"\"\n      var \"sentence\" \"  the quick\\tbrown fox \"\n"
            "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
            "      minimum 320 240\n      title \"Run\"\n"
            "    page 0/4/1 name \"First\" content 10\n"
@@ -44,6 +46,8 @@ std::string DataPublication(const std::string& ini, const std::string& png)
            "            varmath 3/109/2 target \"n\" operation 1706 kind 1 operand \"s\" zerofill 1 width 8 "
            "precision 2\n"
            "            textinfo 3/113/1 operation 1900 result \"count\" kind 1 source \"sentence\"\n"
+           "            clipboard 3/116/1 operation 2201 variable \"s\"\n"
+           "            clipboard 3/116/2 operation 2203 variable \"pasted\"\n"
            "            scriptaction 3/48/1 text \"" + script(report) + "\"\n"
            "            delay 3/49/1 delay 100\n"
            "            snapshot 3/128/1 command 120 file \"" + RKTestDescriptionText(png) + "\"\n"
@@ -71,7 +75,8 @@ TEST(DataActionsRun, RegistryNumbersCountsIniAndASavedPage)
                          "write true false\n"
                          "regread 42\n"
                          "ini Ann Lee\n"
-                         "guid 36\n");
+                         "guid 36\n"
+                         "pasted 00003.00\n");
     // The action's value lies under the publication's own key.
     RKSysRegCloseStores();
     RKSysHKEY key = 0;
