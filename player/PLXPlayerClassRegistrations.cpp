@@ -20,6 +20,7 @@
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
+#include "PLXCommon/Actions/PLXClipboardAction.h"
 #include "PLXCommon/Actions/PLXCustomAction.h"
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXDropTrigger.h"
@@ -38,15 +39,19 @@
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Actions/PLXDatabaseAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
+#include "PLXCommon/Actions/PLXRegistryAction.h"
 #include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/Actions/PLXShuffleAction.h"
+#include "PLXCommon/Actions/PLXSnapshotAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
+#include "PLXCommon/Actions/PLXTextInfoAction.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
+#include "PLXCommon/Actions/PLXVariableMathAction.h"
 #include "PLXCommon/Actions/PLXVideoObjectAction.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXAppearanceModifierElement.h"
@@ -244,20 +249,20 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 100, "PLXTextureElement", Construction::Own, nullptr},
     {3, 101, "PLXAlphaElement", Construction::Own, nullptr},
     {3, 102, "PLXFileAction", Construction::Own, nullptr},
-    {3, 103, "PLXRegistryAction", Construction::Own, nullptr},
+    {3, 103, "PLXRegistryAction", Construction::Own, &CreateOwn<PLXRegistryAction>},
     {3, 104, "PLXCustomAction", Construction::Stored, &CreateStored<PLXCustomAction>},
     {3, 105, "PLXCustomTrigger", Construction::Own, &CreateOwn<PLXCustomTrigger>},
     {3, 106, "PLXSubObjectAppearanceElement", Construction::Own, nullptr},
     {3, 107, "PLXScoreAction", Construction::Own, &CreateOwn<PLXScoreAction>},
     {3, 108, "PLXSlideTransitionBlockData", Construction::Own, nullptr},
-    {3, 109, "PLXVariableMathAction", Construction::Own, nullptr},
+    {3, 109, "PLXVariableMathAction", Construction::Own, &CreateOwn<PLXVariableMathAction>},
     {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},
     {3, 111, "PLXFileHandlingAction", Construction::Stored, nullptr},
     {3, 112, "PLXEmailAction", Construction::Stored, nullptr},
-    {3, 113, "PLXTextInfoAction", Construction::Own, nullptr},
+    {3, 113, "PLXTextInfoAction", Construction::Own, &CreateOwn<PLXTextInfoAction>},
     {3, 114, "PLXClockAction", Construction::Stored, &CreateStored<PLXClockAction>},
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},
-    {3, 116, "PLXClipboardAction", Construction::Own, nullptr},
+    {3, 116, "PLXClipboardAction", Construction::Own, &CreateOwn<PLXClipboardAction>},
     {3, 117, "PLXPreloadResourceAction", Construction::Own, nullptr},
     {3, 118, "PLXMultiObjectVariableAction", Construction::Stored, &CreateStored<PLXMultiObjectVariableAction>},
     {3, 119, "PLXJoystickTrigger", Construction::Own, &CreateJoystickTrigger},
@@ -266,7 +271,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 125, "PLXReportAction", Construction::Own, nullptr},
     {3, 126, "PLXPublicationUpdateAction", Construction::Own, nullptr},
     {3, 127, "PLXBlurElement", Construction::Own, nullptr},
-    {3, 128, "PLXSnapshotAction", Construction::Own, nullptr},
+    {3, 128, "PLXSnapshotAction", Construction::Own, &CreateOwn<PLXSnapshotAction>},
     {3, 129, "PLXSCORMAction", Construction::Stored, nullptr},
     {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
     {3, 131, "PLXCBTAction", Construction::Stored, nullptr},

@@ -20,6 +20,8 @@
 #include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
 #include "rklib2/RKDatabase/RKConnectString.h"
+#include "PLXCommon/Script/PLXScriptDataFunctions.h"
+#include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"

@@ -10,6 +10,8 @@
 
 #include "rklib2/RKUtil2/RKString.h"
 
+class PLXPageInstance;
+class PLXView;
 class RKTempDirectory;
 
 class PLXSnapshotList {
@@ -29,6 +31,14 @@ public:
     const std::vector<std::pair<uint32_t, RKString>>& GetEntries() const { return m_entries; }
     // The folder ("" until the first snapshot).
     RKString GetFolder() const;
+
+    // The view's picture into the instance's snapshot file, recorded once per
+    // number and path; false when nothing was written.
+    bool TakeSnapshot(PLXPageInstance* instance, PLXView* view);
+    // The view's picture at the page's size as a 24-bit image: ".png" writes a
+    // PNG, ".jpg" and ".jpeg" (any case) a JPEG of quality 90; any other
+    // extension writes nothing. False when nothing was written.
+    static bool SaveViewImage(const RKString& fileName, PLXView* view);
 
 private:
     std::unique_ptr<RKTempDirectory> m_folder;

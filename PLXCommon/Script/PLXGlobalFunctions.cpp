@@ -1,6 +1,7 @@
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
@@ -16,9 +17,11 @@
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXCommon/Script/PLXScriptCDAudioObject.h"
 #include "PLXCommon/Script/PLXScriptClockObject.h"
+#include "PLXCommon/Script/PLXScriptDataFunctions.h"
 #include "PLXCommon/Script/PLXScriptFileObject.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
+#include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/Script/PLXScriptWaiting.h"
 #include "PLXCommon/View/IPLXRunViewManager.h"
@@ -635,9 +638,26 @@ const PLXScriptMethodEntry* PLXGlobalFunctions::GetMethodTable()
 {
     static const std::vector<PLXScriptMethodEntry> table = [] {
         std::vector<PLXScriptMethodEntry> rows;
-        for (const PLXScriptMethodEntry& row : Rows)
-            if (row.callback)
+        // Rows whose functions live with their own kind (text, data and
+        // file functions) take them from those tables, in this table's
+        // place and order.
+        auto outside = [](const char* name) -> const PLXScriptMethodEntry* {
+            for (const PLXScriptMethodEntry* table :
+                 {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable})
+                for (const PLXScriptMethodEntry* e = table; e->name; ++e)
+                    if (std::strcmp(e->name, name) == 0)
+                        return e;
+            return nullptr;
+        };
+        for (const PLXScriptMethodEntry& row : Rows) {
+            if (row.callback) {
                 rows.push_back(row);
+            } else if (const PLXScriptMethodEntry* e = outside(row.name)) {
+                PLXScriptMethodEntry filled = row;
+                filled.callback = e->callback;
+                rows.push_back(filled);
+            }
+        }
         rows.push_back(PLXScriptMethodEntry{nullptr, nullptr, 0, 0});
         return rows;
     }();

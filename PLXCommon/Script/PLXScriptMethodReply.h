@@ -1,5 +1,8 @@
 #pragma once
 // The endings native script methods share: a plain end, a returned value.
+#include <string>
+
+#include "rklib2/RKUtil2/RKString.h"
 #include "script/RKScriptExecutionContext.h"
 #include "script/RKScriptStatus.h"
 #include "script/RKScriptValue.h"
@@ -25,6 +28,19 @@ inline RKScriptValue Null()
     RKScriptValue v;
     v.SetNull();
     return v;
+}
+
+// An argument as the engine converts it to text, bytes as they are.
+inline std::string TextOf(const RKScriptValue& value)
+{
+    RKString text;
+    value.ToString(text);
+    return std::string(text.GetText(), size_t(text.GetLength()));
+}
+
+inline RKScriptValue TextValue(const std::string& text)
+{
+    return RKScriptValue(text.c_str(), int32_t(text.size()));
 }
 
 } // namespace PLXScriptMethodReply

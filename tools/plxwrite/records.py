@@ -1074,3 +1074,4 @@ from . import records_flow  # noqa: E402,F401  (delays, loops, groups, variables
 from . import records_text  # noqa: E402,F401  (text styles)
 from . import records_vector  # noqa: E402,F401  (vectors, polygons, paths, movies)
 from . import records_textobject  # noqa: E402,F401  (text objects)
+from . import records_data  # noqa: E402,F401  (data, file and system actions)

@@ -1,0 +1,73 @@
+// Fuzz target: the first four bytes are the container version, the fifth
+// chooses the kinds, the rest is the content of folder 0: registry,
+// variable math, text info and snapshot records read one after another by
+// their 4-byte class keys, each then cloned, compared, attached and run on
+// a host with no page.
+#include <vector>
+
+#include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXRegistryAction.h"
+#include "PLXCommon/Actions/PLXSnapshotAction.h"
+#include "PLXCommon/Actions/PLXTextInfoAction.h"
+#include "PLXCommon/Actions/PLXVariableMathAction.h"
+#include "PLXFuzzContainer.h"
+
+namespace DataActionRecordsFuzz {
+
+class Host : public PLXActionHost {
+public:
+    PLXRecursiveObjectContainer* GetPageInstance() override { return nullptr; }
+    PLXObjectCode GetHostObjectCode() override { return PLXObjectCode(1, 2, 3); }
+    void FireTrigger(PLXTrigger*) override {}
+};
+
+PLXActionListEntry* Make(int choice)
+{
+    switch (choice) {
+    case 0: return new PLXRegistryAction;
+    case 1: return new PLXVariableMathAction;
+    case 2: return new PLXTextInfoAction;
+    default: return new PLXSnapshotAction;
+    }
+}
+
+} // namespace DataActionRecordsFuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 5)
+        return 0;
+    const uint32_t version =
+        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    const uint8_t kinds = data[4];
+    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapAsFolder(0, version, data + 5, size - 5);
+    PLXFuzzContainer box(bytes.data(), bytes.size());
+    if (!box.IsReady())
+        return 0;
+    std::vector<PLXActionListEntry*> read;
+    for (int i = 0; i < 64; ++i) {
+        PLXActionListEntry* a = DataActionRecordsFuzz::Make((kinds >> ((i % 4) * 2)) & 3);
+        try {
+            a->Read(box.File());
+        } catch (const RKFileException&) {
+            a->Release();
+            break;
+        }
+        read.push_back(a);
+    }
+    DataActionRecordsFuzz::Host host;
+    for (size_t i = 0; i < read.size(); ++i) {
+        PLXActionListEntry* copy = read[i]->Clone();
+        (void)copy->Equals(read[i]);
+        (void)read[i]->Equals(read[(i + 1) % read.size()]);
+        read[i]->Attach(&host);
+        int32_t kind = 0;
+        (void)read[i]->GetDuration(nullptr, kind);
+        (void)read[i]->Execute(nullptr, 0);
+        read[i]->Detach(&host);
+        copy->Release();
+    }
+    for (PLXActionListEntry* a : read)
+        a->Release();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// A page's starting list run headless: it writes and reads the registry
+// through the registry action and the script functions, rounds and formats
+// numbers, counts words, reads an INI file and saves the page as a PNG;
+// copies a variable to the clipboard and pastes it into another;
+// the trace is compared exactly and the PNG with the frame shown then.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysRegistry.h"
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+
+namespace {
+
+std::string DataPublication(const std::string& ini, const std::string& png)
+{
+    const auto script = [](const std::string& text) { return RKTestDescriptionText(text); };
+    const std::string report =
+        "Debug.trace('read ' + got + '\\n');"
+        "Debug.trace('round ' + n + ' format ' + s + '\\n');"
+        "Debug.trace('words ' + count + ' ' + CountWords(sentence) + ' lines ' + CountLines('a\\nb') + '\\n');"
+        "Debug.trace('replace ' + StringReplace('a-b-c', '-', '+') + ' rgb ' + RGB(1, 2, 3) + '\\n');"
+        "Debug.trace('write ' + WriteRegistryValue('HKEY_CURRENT_USER\\\\Software\\\\Run', 'k', 41 + 1) + ' ' +"
+        " WriteRegistryValue('HKEY_CURRENT_USER\\\\System\\\\Run', 'k', 1) + '\\n');"
+        "Debug.trace('regread ' + ReadRegistryKey('HKEY_CURRENT_USER\\\\Software\\\\Run', 'k') + '\\n');"
+        "Debug.trace('ini ' + GetINIFileData('" + ini + "', 'reader', 'NAME') + '\\n');"
+        "Debug.trace('guid ' + GenerateGUID().length + '\\n');"
+        "Debug.trace('pasted ' + pasted + '\\n');";
+    return "container plain version 0x05000110\n"
+           "translations\n  text 161 \"Run\"\n"
+           "publication\n  guid {0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}\n  properties\n    title \"Run\"\n"
+           "    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
+           "    variables\n      var \"got\" \"none\"\n      var \"n\" 2.5\n      var \"s\" \"\"\n"
+           "      var \"count\" 0\n      var \"pasted\" \"\"\n      var \"sentence\" \"  the quick\\tbrown fox \"\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"Run\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00336699\n"
+           "        events\n          event 3/0/1 name \"data\"\n"
+           "            registry 3/103/1 operation 1502 valuename \"Name\" text \"Ann\"\n"
+           "            registry 3/103/2 operation 1503 variable \"got\" valuename \"Name\"\n"
+           "            varmath 3/109/1 target \"n\" operation 1705\n"
+           "            varmath 3/109/2 target \"n\" operation 1706 kind 1 operand \"s\" zerofill 1 width 8 "
+           "precision 2\n"
+           "            textinfo 3/113/1 operation 1900 result \"count\" kind 1 source \"sentence\"\n"
+           "            clipboard 3/116/1 operation 2201 variable \"s\"\n"
+           "            clipboard 3/116/2 operation 2203 variable \"pasted\"\n"
+           "            scriptaction 3/48/1 text \"" + script(report) + "\"\n"
+           "            delay 3/49/1 delay 100\n"
+           "            snapshot 3/128/1 command 120 file \"" + RKTestDescriptionText(png) + "\"\n"
+           "            trigger 3/22/1\n";
+}
+
+} // namespace
+
+TEST(DataActionsRun, RegistryNumbersCountsIniAndASavedPage)
+{
+    RKTestTempDir dir;
+    const std::string ini = dir.Write("reader.ini", "[Reader]\r\nName = Ann Lee\r\n");
+    const std::string png = dir / "page.png";
+    RKTestPlayerOptions options;
+    options.input = "500 quit\n";
+    // The saved page lies in the temporary folder, where writing needs no question.
+    options.environment = {"TMPDIR=" + dir.Path()};
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(DataPublication(ini, png), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "read Ann\n"
+                         "round 3 format 00003.00\n"
+                         "words 4 4 lines 2\n"
+                         "replace a+b+c rgb 197121\n"
+                         "write true false\n"
+                         "regread 42\n"
+                         "ini Ann Lee\n"
+                         "guid 36\n"
+                         "pasted 00003.00\n");
+    // The action's value lies under the publication's own key.
+    RKSysRegCloseStores();
+    RKSysHKEY key = 0;
+    ASSERT_EQ(RKSysRegOpenKey(RK_HKEY_CURRENT_USER,
+                              "Software\\Brenvale\\Quelo Publication Data\\0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9",
+                              &key),
+              RK_ERROR_SUCCESS);
+    char value[16] = {};
+    uint32_t size = sizeof value;
+    EXPECT_EQ(RKSysRegQueryValueEx(key, "Name", nullptr, value, &size), RK_ERROR_SUCCESS);
+    EXPECT_EQ(std::string(value, size), std::string("Ann\0", 4));
+    RKSysRegCloseKey(key);
+    // The saved page equals the last frame, pixel for pixel.
+    ASSERT_FALSE(run.frames.empty());
+    int32_t w = 0, h = 0, fw = 0, fh = 0;
+    std::vector<uint32_t> saved, frame;
+    ASSERT_TRUE(RKTestReadPng(png, w, h, saved));
+    ASSERT_TRUE(RKTestReadPng(run.frames.back().file, fw, fh, frame));
+    EXPECT_EQ(w, fw);
+    EXPECT_EQ(h, fh);
+    EXPECT_EQ(saved, frame);
+    EXPECT_EQ(saved.empty() ? 0u : saved[0], 0x996633u);
+}
