@@ -14,6 +14,7 @@
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXCustomAction.h"
@@ -174,7 +175,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 21, "PLXLaunchAction", Construction::Stored, nullptr},
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
     {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
-    {3, 24, "PLXBookmarkAction", Construction::Stored, nullptr},
+    {3, 24, "PLXBookmarkAction", Construction::Stored, &CreateStored<PLXBookmarkAction>},
     {3, 25, "PLXBrowserAction", Construction::Stored, nullptr},
     {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},
     {3, 34, "PLXGraphicalAppearance", Construction::Own, &CreateOwn<PLXGraphicalAppearance>},

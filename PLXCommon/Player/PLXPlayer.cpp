@@ -441,7 +441,9 @@ PLXActionReceiver* PLXPlayer::FindReceiver(const PLXObjectCode& target, const PL
     if (code == kPrinterCode)
         if (PLXActionReceiver* printer = GetPrinterReceiver())
             return printer;
-    if (code.HasClass(0, 1) && m_publication)
+    // The bookmarks answer through their publication, which hands them the
+    // delivery context.
+    if ((code.HasClass(0, 1) || code == kBookmarksCode) && m_publication)
         return m_publication;
     return m_receivers.Find(code, view, page);
 }

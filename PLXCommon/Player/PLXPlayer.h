@@ -47,6 +47,7 @@ public:
     static constexpr PLXObjectCode kPlayerCode = PLXObjectCode(0, 0, 1);
     static constexpr PLXObjectCode kSoundManagerCode = PLXObjectCode(0, 0, 2);
     static constexpr PLXObjectCode kPrinterCode = PLXObjectCode(0, 0, 12);
+    static constexpr PLXObjectCode kBookmarksCode = PLXObjectCode(0, 0, 14);
     static constexpr PLXObjectCode kBroadcastCode = PLXObjectCode(0, 0, 18);
     // Player action codes.
     enum ActionCode : int32_t {

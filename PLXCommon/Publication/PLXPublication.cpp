@@ -14,6 +14,7 @@
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXBookmarks.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
 #include "PLXCommon/Publication/PLXSnapshotList.h"
@@ -83,13 +84,19 @@ RKString Sub(const RKString& s, int32_t start, int32_t count)
 
 using namespace PLXPublicationWalk;
 
-PLXPublication::PLXPublication(const PLXObjectCode& code) : PLXRecursiveObjectContainer(code)
+PLXPublication::PLXPublication(const PLXObjectCode& code)
+    : PLXRecursiveObjectContainer(code), m_ownBookmarks(std::make_unique<PLXBookmarks>())
 {
+    m_ownBookmarks->SetPublication(this);
+    m_bookmarks = m_ownBookmarks.get();
     PLXActionReceiver::Register();
 }
 
 PLXPublication::~PLXPublication()
 {
+    // Its last save reads the path, the GUID and the properties.
+    m_bookmarks = nullptr;
+    m_ownBookmarks.reset();
     PLXActionReceiver::Unregister();
     SetUpdating(false, 0);
     DeleteChildren();
@@ -118,8 +125,12 @@ bool PLXPublication::IsChapter(PLXRecursiveObjectContainer* child)
 int32_t PLXPublication::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
 {
     // The bookmark actions are the bookmarks' own; without them nothing is handled.
-    (void)context;
-    return m_bookmarks ? m_bookmarks->ReceiveAction(action) : 0;
+    return m_bookmarks ? m_bookmarks->ReceiveAction(action, context) : 0;
+}
+
+void PLXPublication::SetBookmarks(PLXPublicationBookmarks* bookmarks)
+{
+    m_bookmarks = bookmarks ? bookmarks : m_ownBookmarks.get();
 }
 
 PLXPublicationProperties* PLXPublication::GetPublicationProperties()

@@ -240,7 +240,7 @@ TEST(PublicationRun, SystemFolderTexts)
 
 class ListBookmarks : public PLXPublicationBookmarks {
 public:
-    int32_t ReceiveAction(PLXObjectAction*) override { return 0; }
+    int32_t ReceiveAction(PLXObjectAction*, PLXViewContext*) override { return 0; }
     PLXObjectCode GetBookmark(int32_t number) override
     {
         return number >= 1 && number <= int32_t(codes.size()) ? codes[size_t(number) - 1] : PLXObjectCode::Zero();
