@@ -16,6 +16,7 @@
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXBookmarks.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
+#include "PLXCommon/Publication/PLXPublicationStateFile.h"
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
 #include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
@@ -574,7 +575,7 @@ PLXCBTManager* PLXPublication::GetTestManager()
 void PLXPublication::RecordStateSnapshot()
 {
     if (m_stateStore)
-        m_stateStore->RecordSnapshot(this);
+        m_stateStore->TakeSnapshot(this);
 }
 
 void PLXPublication::ResetVariables()
@@ -942,12 +943,15 @@ RKScriptStatus& State(RKScriptStatus& status, RKScriptExecutionContext* context,
     PLXPublicationStateStore* store = pub->GetStateStore(true);
     if (!store || !store->Open(path.GetText(), save))
         return Answer(status, context, result);
+    // A save that could not be put in place answers false; a restore
+    // answers true once the file opened, whatever it held.
+    bool ok = true;
     if (save)
-        store->Write(pub);
+        ok = store->Write(pub);
     else
         store->Read(pub);
-    store->Close();
-    result.SetBoolean(true);
+    ok = store->Close() && ok;
+    result.SetBoolean(ok || !save);
     return Answer(status, context, result);
 }
 
@@ -1005,8 +1009,9 @@ void PLXPublication::SetStateStoreFactory(StateStoreFactory factory)
 
 PLXPublicationStateStore* PLXPublication::GetStateStore(bool create)
 {
-    if (!m_stateStore && create && PLXPublicationScript::g_stateFactory)
-        m_stateStore.reset(PLXPublicationScript::g_stateFactory());
+    if (!m_stateStore && create)
+        m_stateStore.reset(PLXPublicationScript::g_stateFactory ? PLXPublicationScript::g_stateFactory()
+                                                                : new PLXPublicationStateFile);
     return m_stateStore.get();
 }
 

@@ -70,7 +70,8 @@ public:
     // (not owned; null gives back its own).
     void SetBookmarks(PLXPublicationBookmarks* bookmarks);
     PLXPublicationBookmarks* GetBookmarks() const { return m_bookmarks; }
-    // The saved-state file, made by the first state method through the factory.
+    // The saved-state file, made by the first state method (through the
+    // factory when one is set).
     using StateStoreFactory = PLXPublicationStateStore* (*)();
     static void SetStateStoreFactory(StateStoreFactory factory);
     PLXPublicationStateStore* GetStateStore(bool create);

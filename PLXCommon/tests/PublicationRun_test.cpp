@@ -271,10 +271,10 @@ public:
         opened.push_back(std::string(forWriting ? "w " : "r ") + path);
         return std::string(path).find("locked") == std::string::npos;
     }
-    void Write(PLXPublication*) override { ++writes; }
-    void Read(PLXPublication*) override { ++reads; }
-    void Close() override {}
-    void RecordSnapshot(PLXPublication*) override { ++snapshots; }
+    bool Write(PLXPublication*) override { return ++writes > 0; }
+    bool Read(PLXPublication*) override { return ++reads < 0; } // a failed read still answers true
+    bool Close() override { return true; }
+    void TakeSnapshot(PLXPublication*) override { ++snapshots; }
     static MemoryStore* last;
     std::vector<std::string> opened;
     int writes = 0, reads = 0, snapshots = 0;
