@@ -105,11 +105,9 @@ public:
     virtual PLXEmbeddedFontManager* GetEmbeddedFontManager() { return nullptr; }
     virtual PLXJoystickManager* GetJoystickManager() { return nullptr; }
     virtual PLXIdleTimer* GetIdleTimer() { return nullptr; }
-    virtual PLXReportFiles* GetReportFiles(bool create)
-    {
-        (void)create;
-        return nullptr;
-    }
+    // The report files, made on the first request with create set; null
+    // before that.
+    virtual PLXReportFiles* GetReportFiles(bool create);
     virtual bool IsInputIdle();
     virtual void SetBusy(int32_t value);
     int32_t GetBusy() const { return m_busy; }
@@ -212,6 +210,7 @@ private:
     RKUpdateTargetRegistry m_updateRegistry;
     std::unique_ptr<RKScriptStandardObjects> m_standardObjects;
     std::unique_ptr<PLXPrototypeTable> m_prototypes;
+    std::unique_ptr<PLXReportFiles> m_reportFiles;
     std::unique_ptr<PLXDatabaseManager> m_databases;
     std::unique_ptr<PLXTextExpressionManager> m_expressions;
     PLXActionReceiverTable m_receivers;
