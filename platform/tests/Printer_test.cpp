@@ -166,3 +166,87 @@ TEST(Printer, EndedDocumentsWriteTheirPagesAndAbortedOnesNothing)
     EXPECT_TRUE(RKSysPrinter::DeletePrinterDC(dc));
     EXPECT_FALSE(std::ifstream(dir / "000004.png").good());
 }
+
+namespace {
+
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Printer, EachDocumentIsOnePdfWhosePagesPopplerReadsBackExactly)
+{
+    RKTestTempDir dir;
+    ScopedEnv printer("RK_PRINTER", dir.Path().c_str());
+    ScopedEnv paper("RK_PRINTER_PAPER", "120x90@60");
+    RKSysDC* dc = RKSysPrinter::CreateDefaultPrinterDC();
+    ASSERT_NE(dc, nullptr);
+    RKSysDocInfo info;
+    info.lpszDocName = "Report";
+    const std::vector<std::vector<std::pair<RKSysRect, RKSysColorRef>>> pages = {
+        {{{10, 5, 60, 40}, 0x000000FF}, {{50, 30, 110, 85}, 0x00804020}},
+        {{{0, 0, 30, 90}, 0x0000C000}},
+        {}};
+    ASSERT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    for (const auto& rects : pages) {
+        ASSERT_EQ(RKSysPrinter::StartPage(dc), 1);
+        for (const auto& [r, c] : rects)
+            Fill(dc, r, c);
+        ASSERT_EQ(RKSysPrinter::EndPage(dc), 1);
+    }
+    ASSERT_EQ(RKSysPrinter::EndDoc(dc), 1) << RKSysPrinter::GetError(dc);
+    // A document without pages makes no file.
+    ASSERT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    ASSERT_EQ(RKSysPrinter::EndDoc(dc), 1);
+    EXPECT_TRUE(RKSysPrinter::DeletePrinterDC(dc));
+    EXPECT_EQ(ReadText(dir / "documents.txt"), "000001 3 120x90 60 Report\n");
+
+    // The pages in order at the paper's size: 2 by 1.5 inches.
+    const std::string pdf = dir / "000001.pdf";
+    const std::string infoText = RunTool("pdfinfo '" + pdf + "'");
+    EXPECT_NE(infoText.find("Pages:           3\n"), std::string::npos) << infoText;
+    EXPECT_NE(infoText.find("Page size:       144 x 108 pts"), std::string::npos) << infoText;
+    EXPECT_NE(infoText.find("Title:           Report"), std::string::npos) << infoText;
+    // One lossless image a page, equal to pixman's picture of it.
+    ASSERT_EQ(RunTool("pdfimages -png '" + pdf + "' '" + (dir / "image") + "'"), "");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "image-%03zu.png", i);
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> got;
+        ASSERT_TRUE(RKTestReadPng(dir / name, w, h, got)) << name;
+        ASSERT_EQ(w, 120);
+        ASSERT_EQ(h, 90);
+        EXPECT_EQ(got, Expected(w, h, pages[i])) << name;
+    }
+    EXPECT_FALSE(std::ifstream(dir / "image-003.png").good());
+}
+
+TEST(Printer, AShellPrintCopiesTheFileIntoTheFolderAndListsIt)
+{
+    RKTestTempDir dir;
+    const std::string folder = dir / "printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const std::string file = dir.Write("-rf; echo $(id).txt", "hello\n");
+    std::string error;
+    {
+        ScopedEnv printer("RK_PRINTER", nullptr);
+        ScopedEnv display("RK_DISPLAY", "headless");
+        ScopedEnv cups("CUPS_SERVER", nullptr);
+        EXPECT_FALSE(RKSysPrinter::PrintFile(file.c_str(), error)); // no printer: nothing
+    }
+    ScopedEnv printer("RK_PRINTER", folder.c_str());
+    ASSERT_TRUE(RKSysPrinter::PrintFile(file.c_str(), error)) << error;
+    EXPECT_EQ(ReadText(folder + "/000001.txt"), "hello\n");
+    EXPECT_EQ(ReadText(folder + "/documents.txt"), "000001 file -rf; echo $(id).txt\n");
+    EXPECT_FALSE(RKSysPrinter::PrintFile((dir / "missing.txt").c_str(), error));
+}
