@@ -48,24 +48,10 @@ Job* FindJob(const RKSysDC* dc)
     return it == g_printerJobs.end() ? nullptr : it->second.get();
 }
 
-// The pages the folder lists already.
-int ListedPages(const std::string& folder)
+// The lines of a list the folder holds already.
+int ListedLines(const std::string& path)
 {
-    std::FILE* f = std::fopen((folder + "/pages.txt").c_str(), "r");
-    if (!f)
-        return 0;
-    int lines = 0;
-    for (int c; (c = std::fgetc(f)) != EOF;)
-        if (c == '\n')
-            ++lines;
-    std::fclose(f);
-    return lines;
-}
-
-// The documents the folder lists already.
-int ListedDocuments(const std::string& folder)
-{
-    std::FILE* f = std::fopen((folder + "/documents.txt").c_str(), "r");
+    std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f)
         return 0;
     int lines = 0;
@@ -171,7 +157,7 @@ bool Deliver(const std::string& folder, const std::string& destination, const st
 {
     if (!folder.empty()) {
         char name[16];
-        std::snprintf(name, sizeof name, "%06d", ListedDocuments(folder) + 1);
+        std::snprintf(name, sizeof name, "%06d", ListedLines(folder + "/documents.txt") + 1);
         if (!SaveText(folder + "/" + name + extension, bytes, error))
             return false;
         std::FILE* list = std::fopen((folder + "/documents.txt").c_str(), "a");
@@ -361,7 +347,7 @@ int RKSysPrinter::EndDoc(RKSysDC* dc)
     if (job->folder.empty())
         return 1;
     // The folder printer keeps the page rasters too.
-    int number = ListedPages(job->folder);
+    int number = ListedLines(job->folder + "/pages.txt");
     std::FILE* list = pages.empty() ? nullptr : std::fopen((job->folder + "/pages.txt").c_str(), "a");
     if (!pages.empty() && !list) {
         job->error = "printer: cannot append to " + job->folder + "/pages.txt";

@@ -83,13 +83,7 @@ TEST(ReportFiles, NumbersNamesAndModes)
         "/usr/bin/python3 -c \"import sys; k=b'Secret'; t=b'Score: 10\\n\\\"quoted\\\"'; "
         "b=bytes(c ^ k[i % len(k)] for i, c in enumerate(t)); "
         "sys.stdout.buffer.write(b'\\\"' + b.replace(b'\\\"', b'\\\"\\\"') + b'\\\"\\r\\n')\"";
-    std::string expected;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p))
-            expected.append(buffer, n);
-        pclose(p);
-    }
+    const std::string expected = RKTestCommandOutput(command);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Slurp(reports + "/k2.log"), expected);
 }

@@ -33,16 +33,8 @@ public:
 std::string Oracle(const std::string& arguments)
 {
     const char* source = std::getenv("RK_SOURCE_DIR");
-    std::string command = std::string("/usr/bin/python3 ") + (source ? source : ".") +
-                          "/testsupport/state_oracle.py " + arguments + " 2>&1";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
+    return RKTestCommandOutput(std::string("/usr/bin/python3 ") + (source ? source : ".") +
+                               "/testsupport/state_oracle.py " + arguments + " 2>&1");
 }
 
 RKScriptValue Bool(bool b)

@@ -173,14 +173,7 @@ namespace {
 
 std::string RunTool(const std::string& command)
 {
-    std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
+    return RKTestCommandOutput(command + " 2>&1");
 }
 
 } // namespace
