@@ -144,13 +144,13 @@ void PLXPublicationStateFile::TakeSnapshot(PLXPublication* publication)
     if (!publication)
         return;
     PLXStateVariableList own;
+    // The scope's own properties: its variables. The prototype's are its
+    // methods, objects that are never stored.
     PLXScriptGlobalObject* scope = publication;
-    RKScriptObject::PropertyEnumerator* it = scope->CreatePropertyEnumerator();
-    while (const RKString* name = scope->NextProperty(it)) {
-        const RKScriptValue* value = scope->Get(*name);
-        if (value && PLXPublicationStateFileImpl::Stored(*value))
-            own.push_back({*name, *value});
-    }
+    RKScriptPropertyTable& table = scope->GetPropertyTable();
+    for (RKScriptPropertyTable::Entry* e = table.First(); e; e = table.Next(e))
+        if (e->value && PLXPublicationStateFileImpl::Stored(*e->value))
+            own.push_back({e->name, *e->value});
     m_snapshot.push_back(std::move(own));
     std::vector<PLXPage*> pages;
     Pages(publication, pages);
