@@ -400,7 +400,7 @@ bool PLXBookmarks::DecodeValue(const char* data, size_t length, PLXObjectCode& c
     const uint32_t classId = PLXBookmarksImpl::ParseHex(data, length, end + 1, end);
     const uint32_t unique = PLXBookmarksImpl::ParseHex(data, length, end + 1, end);
     code = PLXObjectCode(int16_t(kind), int16_t(classId), int32_t(unique));
-    return !(kind == 0 && classId == 0 && unique == 0);
+    return !(code == PLXObjectCode::Zero());
 }
 
 void PLXBookmarks::ReadRegistry()

@@ -184,6 +184,7 @@ TEST(Bookmarks, RegistryValuesAndKey)
         {"00:04:12345678", true, PLXObjectCode(0, 4, 0x12345678)}, // longer than 10 bytes: read whole
         {"zz:yy:xx", false, PLXObjectCode::Zero()},
         {"00:00:00", false, PLXObjectCode::Zero()},
+        {"10000:10000:0", false, PLXObjectCode::Zero()}, // all zero once cut to the fields
         {"ffffffff:ffffffff:ffffffff", true, PLXObjectCode(-1, -1, -1)},
         {"1:2", true, PLXObjectCode(1, 2, 0)},
     };
