@@ -5,11 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <vector>
 
 #include "platform/RKSysError.h"
+
+namespace RKSysFileImpl {
+std::atomic<RKSysFile::WriteGate> g_writeGate{nullptr};
+}
 
 namespace {
 
@@ -268,6 +273,11 @@ bool RKSysFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
     return true;
 }
 
+void RKSysFile::SetWriteGate(WriteGate gate)
+{
+    RKSysFileImpl::g_writeGate.store(gate, std::memory_order_relaxed);
+}
+
 bool RKSysFile::Write(const void* buffer, uint32_t count, uint32_t* countWritten)
 {
     if (countWritten)
@@ -278,7 +288,11 @@ bool RKSysFile::Write(const void* buffer, uint32_t count, uint32_t* countWritten
         return RKSysFail(EFAULT);
     uint32_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(m_fd, static_cast<const char*>(buffer) + done, count - done);
+        uint32_t step = count - done;
+        if (WriteGate gate = RKSysFileImpl::g_writeGate.load(std::memory_order_relaxed))
+            if (uint32_t allowed = gate(step); allowed && allowed < step)
+                step = allowed;
+        ssize_t n = ::write(m_fd, static_cast<const char*>(buffer) + done, step);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

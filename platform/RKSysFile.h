@@ -64,6 +64,11 @@ public:
     // WriteFile: writes the whole count; an error after some bytes answers
     // true with the count written (a short write), without any false.
     bool Write(const void* buffer, uint32_t count, uint32_t* countWritten);
+    // Tests of crash safety: a function asked before each system write how
+    // many of the pending bytes may go now (0: all); it may end the process
+    // instead. Null by default.
+    using WriteGate = uint32_t (*)(uint32_t pending);
+    static void SetWriteGate(WriteGate gate);
     // SetFilePointerEx: origin RK_FILE_BEGIN, RK_FILE_CURRENT or RK_FILE_END.
     // Positions past the end are allowed, before the start are not (EINVAL).
     bool Seek(int64_t distance, uint32_t origin, int64_t* newPosition = nullptr);

@@ -166,3 +166,13 @@ std::string RKSysGetLibraryError()
 {
     return t_error;
 }
+
+bool RKSysGetModuleFileName(std::string& path)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return false;
+    path.assign(buffer, size_t(n));
+    return true;
+}

@@ -11,6 +11,8 @@ void* RKSysLoadLibrary(const char* path);
 void* RKSysGetProcAddress(void* library, const char* name);
 void RKSysFreeLibrary(void* library);
 std::string RKSysGetLibraryError();
+// The running program's own file (native path); false when unknown.
+bool RKSysGetModuleFileName(std::string& path);
 
 // Modules the layer provides itself in place of system libraries (e.g.
 // "User32"): LoadLibrary finds them by bare name, ".dll" and case ignored,

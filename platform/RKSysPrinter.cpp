@@ -1,11 +1,15 @@
 #include "platform/RKSysPrinter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/RKSysBitmap.h"
@@ -13,11 +17,17 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysFrameWriter.h"
+#include "platform/RKSysPath.h"
+#include "platform/RKSysPdfWriter.h"
+#include "platform/RKSysTempFile.h"
+
+extern char** environ;
 
 namespace RKSysPrinterImpl {
 
 struct Job {
-    std::string folder;
+    std::string folder;      // the folder printer, or
+    std::string destination; // a CUPS queue
     RKSysPrinter::Paper paper;
     RKSysBitmap* page = nullptr; // selected into the context
     RKSysGdiObject* previous = nullptr;
@@ -38,10 +48,10 @@ Job* FindJob(const RKSysDC* dc)
     return it == g_printerJobs.end() ? nullptr : it->second.get();
 }
 
-// The pages the folder lists already.
-int ListedPages(const std::string& folder)
+// The lines of a list the folder holds already.
+int ListedLines(const std::string& path)
 {
-    std::FILE* f = std::fopen((folder + "/pages.txt").c_str(), "r");
+    std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f)
         return 0;
     int lines = 0;
@@ -50,6 +60,130 @@ int ListedPages(const std::string& folder)
             ++lines;
     std::fclose(f);
     return lines;
+}
+
+// Runs a program found on the path with an argument vector (no shell) and
+// waits for it; its standard output goes to output when given. The exit
+// status, or -1 when it could not run.
+int Run(const std::vector<std::string>& args, std::string* output)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipefd[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        if (pipe(pipefd) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return -1;
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+    }
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
+    if (!output)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        close(pipefd[1]);
+        if (spawned == 0) {
+            char buffer[512];
+            for (ssize_t n; (n = read(pipefd[0], buffer, sizeof buffer)) != 0;) {
+                if (n < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    break;
+                }
+                if (output->size() < 65536)
+                    output->append(buffer, size_t(n));
+            }
+        }
+        close(pipefd[0]);
+    }
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The CUPS default destination, asked of lpstat; "" when there is none or
+// no scheduler answers.
+std::string DefaultDestination()
+{
+    std::string text;
+    if (Run({"lpstat", "-d"}, &text) != 0)
+        return std::string();
+    const std::string mark = "system default destination: ";
+    const size_t at = text.find(mark);
+    if (at == std::string::npos)
+        return std::string();
+    std::string name = text.substr(at + mark.size());
+    name = name.substr(0, name.find_first_of("\r\n"));
+    return name;
+}
+
+// Whether a run may reach a CUPS scheduler: a real one, or a headless one
+// that names its server (tests); headless runs otherwise never print.
+bool UsesCups()
+{
+    std::string value;
+    if (RKSysGetEnvironmentVariable("CUPS_SERVER", value) && !value.empty())
+        return true;
+    return !(RKSysGetEnvironmentVariable("RK_DISPLAY", value) && value == "headless");
+}
+
+bool SaveText(const std::string& path, const std::string& bytes, std::string& error)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f)
+        ok = std::fclose(f) == 0 && ok;
+    if (!ok)
+        error = "printer: cannot write " + path;
+    return ok;
+}
+
+// A file into the folder printer (copied, numbered and listed) or to the
+// CUPS queue through lp.
+bool Deliver(const std::string& folder, const std::string& destination, const std::string& bytes,
+             const std::string& extension, const std::string& description, std::string& error)
+{
+    if (!folder.empty()) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d", ListedLines(folder + "/documents.txt") + 1);
+        if (!SaveText(folder + "/" + name + extension, bytes, error))
+            return false;
+        std::FILE* list = std::fopen((folder + "/documents.txt").c_str(), "a");
+        if (!list) {
+            error = "printer: cannot append to " + folder + "/documents.txt";
+            return false;
+        }
+        std::fprintf(list, "%s %s\n", name, description.c_str());
+        std::fclose(list);
+        return true;
+    }
+    RKSysFile file;
+    std::string path;
+    if (!RKSysCreateTempFile(nullptr, "RKP", file, path)) {
+        error = "printer: no temporary file for the print job";
+        return false;
+    }
+    const std::string native = file.GetNativePath();
+    file.Close();
+    bool ok = SaveText(native, bytes, error);
+    if (ok && Run({"lp", "-d", destination, "-s", "--", native}, nullptr) != 0) {
+        error = "printer: lp did not take the job for " + destination;
+        ok = false;
+    }
+    unlink(native.c_str());
+    return ok;
 }
 
 } // namespace RKSysPrinterImpl
@@ -76,13 +210,20 @@ bool RKSysPrinter::GetPaper(Paper& paper)
 
 RKSysDC* RKSysPrinter::CreateDefaultPrinterDC()
 {
-    std::string folder;
+    std::string folder, destination;
     struct stat st;
-    if (!RKSysGetEnvironmentVariable("RK_PRINTER", folder) || folder.empty() || stat(folder.c_str(), &st) != 0 ||
-        !S_ISDIR(st.st_mode))
-        return nullptr;
+    if (RKSysGetEnvironmentVariable("RK_PRINTER", folder) && !folder.empty()) {
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return nullptr;
+    } else {
+        folder.clear();
+        destination = UsesCups() ? DefaultDestination() : std::string();
+        if (destination.empty())
+            return nullptr;
+    }
     auto job = std::make_unique<Job>();
     job->folder = folder;
+    job->destination = destination;
     GetPaper(job->paper);
     job->page = RKSysBitmap::CreateDeviceBitmap(job->paper.width, job->paper.height, 32);
     if (!job->page)
@@ -188,13 +329,30 @@ int RKSysPrinter::EndDoc(RKSysDC* dc)
     job->inPage = false;
     std::vector<std::vector<uint32_t>> pages = std::move(job->pages);
     job->pages.clear();
-    int number = ListedPages(job->folder);
+    if (pages.empty())
+        return 1;
+    // One PDF a document, the pages in order at the paper's size.
+    std::vector<const uint32_t*> rasters;
+    for (const std::vector<uint32_t>& page : pages)
+        rasters.push_back(page.data());
+    const Paper& paper = job->paper;
+    std::string pdf;
+    if (!RKSysPdfWriter::Write(pdf, rasters, paper.width, paper.height, paper.dpi, job->document, job->error))
+        return -1;
+    char description[64];
+    std::snprintf(description, sizeof description, "%d %dx%d %d ", int(pages.size()), paper.width, paper.height,
+                  paper.dpi);
+    if (!Deliver(job->folder, job->destination, pdf, ".pdf", description + job->document, job->error))
+        return -1;
+    if (job->folder.empty())
+        return 1;
+    // The folder printer keeps the page rasters too.
+    int number = ListedLines(job->folder + "/pages.txt");
     std::FILE* list = pages.empty() ? nullptr : std::fopen((job->folder + "/pages.txt").c_str(), "a");
     if (!pages.empty() && !list) {
         job->error = "printer: cannot append to " + job->folder + "/pages.txt";
         return -1;
     }
-    const Paper& paper = job->paper;
     int result = 1;
     for (const std::vector<uint32_t>& page : pages) {
         char name[16];
@@ -221,6 +379,52 @@ int RKSysPrinter::AbortDoc(RKSysDC* dc)
     job->inPage = false;
     job->pages.clear();
     return 1;
+}
+
+bool RKSysPrinter::PrintFile(const char* path, std::string& error)
+{
+    std::string native;
+    if (!path || !RKSysResolvePath(path, native)) {
+        error = "printer: no such file";
+        return false;
+    }
+    std::string folder, destination;
+    struct stat st;
+    if (RKSysGetEnvironmentVariable("RK_PRINTER", folder) && !folder.empty()) {
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = "printer: RK_PRINTER names no folder";
+            return false;
+        }
+    } else {
+        folder.clear();
+        destination = UsesCups() ? DefaultDestination() : std::string();
+        if (destination.empty()) {
+            error = "printer: no printer";
+            return false;
+        }
+        // The queue reads the file itself; no shell sees its name.
+        if (Run({"lp", "-d", destination, "-s", "--", native}, nullptr) != 0) {
+            error = "printer: lp did not take " + native;
+            return false;
+        }
+        return true;
+    }
+    std::FILE* in = std::fopen(native.c_str(), "rb");
+    if (!in) {
+        error = "printer: cannot read " + native;
+        return false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(in);
+    const size_t slash = native.rfind('/');
+    const std::string base = native.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = base.rfind('.');
+    std::lock_guard<std::mutex> hold(g_printerLock);
+    return Deliver(folder, std::string(), bytes, dot == std::string::npos ? std::string() : base.substr(dot),
+                   "file " + base, error);
 }
 
 std::string RKSysPrinter::GetError(const RKSysDC* dc)

@@ -1,10 +1,15 @@
 #pragma once
-// The layer's printer. There is no spooler of the Windows kind here: the
-// default printer is a page store, present when RK_PRINTER names a folder.
-// Each page of a document that ends (EndDoc) is written as
-// FOLDER/NNNNNN.png (RGB; numbered on from the pages the folder already
-// lists) with a line "NNNNNN WIDTHxHEIGHT DPI DOCUMENT" appended to
-// FOLDER/pages.txt; an aborted document writes nothing. The paper is
+// The layer's printer. There is no spooler of the Windows kind here. With
+// RK_PRINTER naming a folder the default printer is a document store: each
+// document that ends (EndDoc) becomes one PDF, FOLDER/NNNNNN.pdf (its pages
+// in order at the paper's size, each page's raster a lossless image),
+// listed as "NNNNNN PAGES WIDTHxHEIGHT DPI DOCUMENT" in FOLDER/documents.txt,
+// and each page is kept as FOLDER/NNNNNN.png (RGB; numbered on from the
+// pages the folder already lists) with a line "NNNNNN WIDTHxHEIGHT DPI
+// DOCUMENT" in FOLDER/pages.txt. Without RK_PRINTER the PDF goes to the CUPS
+// default destination through lp, in a real run or one that names its
+// CUPS_SERVER; with neither there is no printer. An aborted document writes
+// nothing. The paper is
 // RK_PRINTER_PAPER=WxH@DPI in device pixels (default A4 at 150 dpi,
 // 1240x1754@150). A printer context is a memory context of the paper's
 // size that answers the paper's resolution and sizes in GetDeviceCaps.
@@ -47,6 +52,11 @@ public:
     static int EndPage(RKSysDC* dc);
     static int EndDoc(RKSysDC* dc);
     static int AbortDoc(RKSysDC* dc);
+    // ShellExecute's "print": the file goes to the folder printer (copied
+    // as FOLDER/NNNNNN.EXT and listed in documents.txt) or, without one, to
+    // the CUPS default destination through lp (no shell; "--" ends the
+    // options). False, with the reason, when there is no printer.
+    static bool PrintFile(const char* path, std::string& error);
     // Why the last EndDoc of this context failed.
     static std::string GetError(const RKSysDC* dc);
 };

@@ -212,7 +212,7 @@ public:
     // The bookmark dialog over the main view; the list is replaced on OK.
     // Answers true whatever the reader chose.
     bool ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,
-                             const PLXObjectCode& second);
+                             const PLXObjectCode& second) override;
     void RegisterControls();
     bool IsOleReady() const { return m_oleReady; }
     void LoadSearchPlugin();

@@ -16,6 +16,7 @@
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
@@ -192,7 +193,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 21, "PLXLaunchAction", Construction::Stored, nullptr},
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
     {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
-    {3, 24, "PLXBookmarkAction", Construction::Stored, nullptr},
+    {3, 24, "PLXBookmarkAction", Construction::Stored, &CreateStored<PLXBookmarkAction>},
     {3, 25, "PLXBrowserAction", Construction::Stored, &CreateStored<PLXBrowserAction>},
     {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},
     {3, 34, "PLXGraphicalAppearance", Construction::Own, &CreateOwn<PLXGraphicalAppearance>},

@@ -1,5 +1,6 @@
 #include "testsupport/RKTestTempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,18 @@ std::string RKTestBuildDir()
 std::string RKTestInBuild(const std::string& relative)
 {
     return RKTestBuildDir() + "/" + relative;
+}
+
+std::string RKTestCommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
 }
 
 std::string RKTestSourceDir()

@@ -29,3 +29,6 @@ std::string RKTestBuildDir();
 // places relative to the build tree, so that no checkout's own folder is
 // compiled in (the compiler cache then serves every checkout).
 std::string RKTestInBuild(const std::string& relative);
+// What a shell command (a standard tool, an oracle) prints on standard
+// output; "" when it cannot run.
+std::string RKTestCommandOutput(const std::string& command);

@@ -7,6 +7,7 @@
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Database/PLXDatabaseManager.h"
 #include "PLXCommon/Player/PLXPrototypeTable.h"
+#include "PLXCommon/Player/PLXReportFiles.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXTextExpressionManager.h"
 #include "PLXCommon/View/IPLXRunViewManager.h"
@@ -62,6 +63,13 @@ PLXPlayer::PLXPlayer()
     // The shared random-number manager exists from the start.
     RKInterfacePtr<IRKRandomNumberManager> random;
     CreateInstance(CLSID_RKRandomNumberManager, IID_IRKRandomNumberManager, random);
+}
+
+PLXReportFiles* PLXPlayer::GetReportFiles(bool create)
+{
+    if (!m_reportFiles && create)
+        m_reportFiles = std::make_unique<PLXReportFiles>();
+    return m_reportFiles.get();
 }
 
 PLXPlayer::~PLXPlayer()
@@ -441,7 +449,9 @@ PLXActionReceiver* PLXPlayer::FindReceiver(const PLXObjectCode& target, const PL
     if (code == kPrinterCode)
         if (PLXActionReceiver* printer = GetPrinterReceiver())
             return printer;
-    if (code.HasClass(0, 1) && m_publication)
+    // The bookmarks answer through their publication, which hands them the
+    // delivery context.
+    if ((code.HasClass(0, 1) || code == kBookmarksCode) && m_publication)
         return m_publication;
     return m_receivers.Find(code, view, page);
 }

@@ -47,6 +47,7 @@ public:
     static constexpr PLXObjectCode kPlayerCode = PLXObjectCode(0, 0, 1);
     static constexpr PLXObjectCode kSoundManagerCode = PLXObjectCode(0, 0, 2);
     static constexpr PLXObjectCode kPrinterCode = PLXObjectCode(0, 0, 12);
+    static constexpr PLXObjectCode kBookmarksCode = PLXObjectCode(0, 0, 14);
     static constexpr PLXObjectCode kBroadcastCode = PLXObjectCode(0, 0, 18);
     // Player action codes.
     enum ActionCode : int32_t {
@@ -104,11 +105,9 @@ public:
     virtual PLXEmbeddedFontManager* GetEmbeddedFontManager() { return nullptr; }
     virtual PLXJoystickManager* GetJoystickManager() { return nullptr; }
     virtual PLXIdleTimer* GetIdleTimer() { return nullptr; }
-    virtual PLXReportFiles* GetReportFiles(bool create)
-    {
-        (void)create;
-        return nullptr;
-    }
+    // The report files, made on the first request with create set; null
+    // before that.
+    virtual PLXReportFiles* GetReportFiles(bool create);
     virtual bool IsInputIdle();
     virtual void SetBusy(int32_t value);
     int32_t GetBusy() const { return m_busy; }
@@ -211,6 +210,7 @@ private:
     RKUpdateTargetRegistry m_updateRegistry;
     std::unique_ptr<RKScriptStandardObjects> m_standardObjects;
     std::unique_ptr<PLXPrototypeTable> m_prototypes;
+    std::unique_ptr<PLXReportFiles> m_reportFiles;
     std::unique_ptr<PLXDatabaseManager> m_databases;
     std::unique_ptr<PLXTextExpressionManager> m_expressions;
     PLXActionReceiverTable m_receivers;

@@ -1,6 +1,7 @@
 #include "PLXCommon/Printing/PLXPrinter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
@@ -27,16 +28,36 @@ PLXPrinter::~PLXPrinter()
     m_dc = nullptr;
 }
 
+namespace PLXPrinterImpl {
+
+// Device pixels from a real value an action gave (NaN, huge margins or
+// resolutions): NaN counts as 0, the rest saturates at 32 bits.
+int32_t Pixels(double v)
+{
+    if (!(v == v))
+        return 0;
+    return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : int32_t(v);
+}
+
+int32_t Sum(int64_t a, int64_t b)
+{
+    const int64_t s = a + b;
+    return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : int32_t(s);
+}
+
+} // namespace PLXPrinterImpl
+
 RKRect PLXPrinter::PrintableArea(int32_t dpiX, int32_t dpiY, int32_t horzRes, int32_t vertRes, const float margins[4])
 {
     // Single-precision values, multiplied and divided by the double 2.54 in
     // double precision: 2.54f cm at 600 dpi falls just below 600.
     auto pixels = [](int32_t dpi, float margin) { return double(float(dpi)) * double(margin) / 2.54; };
-    const int32_t left = int32_t(pixels(dpiX, margins[0]));
-    const int32_t top = int32_t(pixels(dpiY, margins[1]));
-    const int32_t width = int32_t(double(horzRes) - (pixels(dpiX, margins[2]) + left));
-    const int32_t height = int32_t(double(vertRes) - (pixels(dpiY, margins[3]) + top));
-    return RKRect(left, top, left + width, top + height);
+    using PLXPrinterImpl::Pixels;
+    const int32_t left = Pixels(pixels(dpiX, margins[0]));
+    const int32_t top = Pixels(pixels(dpiY, margins[1]));
+    const int32_t width = Pixels(double(horzRes) - (pixels(dpiX, margins[2]) + left));
+    const int32_t height = Pixels(double(vertRes) - (pixels(dpiY, margins[3]) + top));
+    return RKRect(left, top, PLXPrinterImpl::Sum(left, width), PLXPrinterImpl::Sum(top, height));
 }
 
 int32_t PLXPrinter::Step(int32_t setting, int32_t dpiY)
@@ -58,22 +79,22 @@ RKRect PLXPrinter::Place(uint32_t flags, const RKRect& area, int32_t contentWidt
         if (contentAspect > areaAspect) {
             const int32_t h = int32_t(height * (areaAspect / contentAspect));
             if (flags & kCentre)
-                top += (height - h) / 2;
+                top = PLXPrinterImpl::Sum(top, (int64_t(height) - h) / 2);
             height = h;
         } else {
             const int32_t w = int32_t(width * (contentAspect / areaAspect));
             if (flags & kCentre)
-                left += (width - w) / 2;
+                left = PLXPrinterImpl::Sum(left, (int64_t(width) - w) / 2);
             width = w;
         }
-        return RKRect(left, top, left + width, top + height);
+        return RKRect(left, top, PLXPrinterImpl::Sum(left, width), PLXPrinterImpl::Sum(top, height));
     }
     auto ratio = [](int32_t a, int32_t b) {
         const double lo = std::max(1, std::min(a, b)), hi = std::max(1, std::max(a, b));
         return hi / lo;
     };
-    int32_t w = int32_t(contentWidth * ratio(screenDpiX, dpiX));
-    int32_t h = int32_t(contentHeight * ratio(screenDpiY, dpiY));
+    int32_t w = PLXPrinterImpl::Pixels(contentWidth * ratio(screenDpiX, dpiX));
+    int32_t h = PLXPrinterImpl::Pixels(contentHeight * ratio(screenDpiY, dpiY));
     if (w > width && w > 0) {
         h = int32_t(int64_t(width) * h / w);
         w = width;
@@ -83,10 +104,10 @@ RKRect PLXPrinter::Place(uint32_t flags, const RKRect& area, int32_t contentWidt
         h = height;
     }
     if (flags & kCentre) {
-        left += std::max(0, width / 2 - w / 2);
-        top += std::max(0, height / 2 - h / 2);
+        left = PLXPrinterImpl::Sum(left, std::max(0, width / 2 - w / 2));
+        top = PLXPrinterImpl::Sum(top, std::max(0, height / 2 - h / 2));
     }
-    return RKRect(left, top, left + w, top + h);
+    return RKRect(left, top, PLXPrinterImpl::Sum(left, w), PLXPrinterImpl::Sum(top, h));
 }
 
 bool PLXPrinter::SetUp(uint32_t owner, uint32_t flags)

@@ -6,6 +6,7 @@
 #include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKList.h"
 #include "rklib2/RKUtil2/RKString.h"
 #include "rklib2/RKVector/IRKTemplateVectorManager.h"
 
@@ -117,6 +118,17 @@ public:
     // The password dialog: the entered text, or "" when the reader cancels
     // (and where the application has no dialog).
     virtual RKString AskPassword() { return RKString(""); }
+    // The bookmark dialog on a copy of the reader's bookmarks, with the
+    // current page and the asking action's view code; the copy holds the
+    // edited list afterwards. Answers true (with no dialog, the copy as given).
+    virtual bool ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,
+                                     const PLXObjectCode& view)
+    {
+        (void)bookmarks;
+        (void)current;
+        (void)view;
+        return true;
+    }
     // Closes the cover window (at once with the flag).
     virtual void CloseCover(bool now) { (void)now; }
     // Printing: the print-job flag (the job runs while it is set), the

@@ -15,7 +15,9 @@
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
+#include "PLXCommon/Publication/PLXBookmarks.h"
 #include "PLXCommon/Publication/PLXPublicationBookmarks.h"
+#include "PLXCommon/Publication/PLXPublicationStateFile.h"
 #include "PLXCommon/Publication/PLXPublicationStateStore.h"
 #include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Publication/PLXSystemVariables.h"
@@ -86,13 +88,19 @@ RKString Sub(const RKString& s, int32_t start, int32_t count)
 
 using namespace PLXPublicationWalk;
 
-PLXPublication::PLXPublication(const PLXObjectCode& code) : PLXRecursiveObjectContainer(code)
+PLXPublication::PLXPublication(const PLXObjectCode& code)
+    : PLXRecursiveObjectContainer(code), m_ownBookmarks(std::make_unique<PLXBookmarks>())
 {
+    m_ownBookmarks->SetPublication(this);
+    m_bookmarks = m_ownBookmarks.get();
     PLXActionReceiver::Register();
 }
 
 PLXPublication::~PLXPublication()
 {
+    // Its last save reads the path, the GUID and the properties.
+    m_bookmarks = nullptr;
+    m_ownBookmarks.reset();
     PLXActionReceiver::Unregister();
     SetUpdating(false, 0);
     DeleteChildren();
@@ -121,8 +129,12 @@ bool PLXPublication::IsChapter(PLXRecursiveObjectContainer* child)
 int32_t PLXPublication::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
 {
     // The bookmark actions are the bookmarks' own; without them nothing is handled.
-    (void)context;
-    return m_bookmarks ? m_bookmarks->ReceiveAction(action) : 0;
+    return m_bookmarks ? m_bookmarks->ReceiveAction(action, context) : 0;
+}
+
+void PLXPublication::SetBookmarks(PLXPublicationBookmarks* bookmarks)
+{
+    m_bookmarks = bookmarks ? bookmarks : m_ownBookmarks.get();
 }
 
 PLXPublicationProperties* PLXPublication::GetPublicationProperties()
@@ -566,7 +578,7 @@ PLXCBTManager* PLXPublication::GetTestManager()
 void PLXPublication::RecordStateSnapshot()
 {
     if (m_stateStore)
-        m_stateStore->RecordSnapshot(this);
+        m_stateStore->TakeSnapshot(this);
 }
 
 void PLXPublication::ResetVariables()
@@ -934,12 +946,15 @@ RKScriptStatus& State(RKScriptStatus& status, RKScriptExecutionContext* context,
     PLXPublicationStateStore* store = pub->GetStateStore(true);
     if (!store || !store->Open(path.GetText(), save))
         return Answer(status, context, result);
+    // A save that could not be put in place answers false; a restore
+    // answers true once the file opened, whatever it held.
+    bool ok = true;
     if (save)
-        store->Write(pub);
+        ok = store->Write(pub);
     else
         store->Read(pub);
-    store->Close();
-    result.SetBoolean(true);
+    ok = store->Close() && ok;
+    result.SetBoolean(ok || !save);
     return Answer(status, context, result);
 }
 
@@ -998,8 +1013,9 @@ void PLXPublication::SetStateStoreFactory(StateStoreFactory factory)
 
 PLXPublicationStateStore* PLXPublication::GetStateStore(bool create)
 {
-    if (!m_stateStore && create && PLXPublicationScript::g_stateFactory)
-        m_stateStore.reset(PLXPublicationScript::g_stateFactory());
+    if (!m_stateStore && create)
+        m_stateStore.reset(PLXPublicationScript::g_stateFactory ? PLXPublicationScript::g_stateFactory()
+                                                                : new PLXPublicationStateFile);
     return m_stateStore.get();
 }
 

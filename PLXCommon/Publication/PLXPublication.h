@@ -21,6 +21,7 @@
 #include "rklib2/RKUtil2/RKString.h"
 #include "rklib2/RKUtil2/RKUpdateTarget.h"
 
+class PLXBookmarks;
 class PLXCBTManager;
 class PLXPage;
 class PLXPublicationBookmarks;
@@ -65,10 +66,12 @@ public:
     void SetTimeVariables(uint32_t time, int64_t calendar);
     PLXObjectCodeGenerator& GetObjectCodeGenerator() { return m_codes; }
 
-    // The reader's bookmarks (not owned; none until the player gives them).
-    void SetBookmarks(PLXPublicationBookmarks* bookmarks) { m_bookmarks = bookmarks; }
+    // The reader's bookmarks: the publication's own unless others are set
+    // (not owned; null gives back its own).
+    void SetBookmarks(PLXPublicationBookmarks* bookmarks);
     PLXPublicationBookmarks* GetBookmarks() const { return m_bookmarks; }
-    // The saved-state file, made by the first state method through the factory.
+    // The saved-state file, made by the first state method (through the
+    // factory when one is set).
     using StateStoreFactory = PLXPublicationStateStore* (*)();
     static void SetStateStoreFactory(StateStoreFactory factory);
     PLXPublicationStateStore* GetStateStore(bool create);
@@ -160,6 +163,7 @@ private:
 
     uint32_t m_startTime = 0xFFFFFFFF;
     PLXObjectCodeGenerator m_codes;
+    std::unique_ptr<PLXBookmarks> m_ownBookmarks;
     PLXPublicationBookmarks* m_bookmarks = nullptr;
     std::unique_ptr<PLXPublicationStateStore> m_stateStore;
     std::unique_ptr<PLXSnapshotList> m_snapshots;

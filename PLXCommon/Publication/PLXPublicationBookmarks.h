@@ -6,12 +6,14 @@
 #include "PLXCommon/Objects/PLXObjectCode.h"
 
 class PLXObjectAction;
+class PLXViewContext;
 
 class PLXPublicationBookmarks {
 public:
     virtual ~PLXPublicationBookmarks() = default;
-    // The bookmark actions; 0 for any other action.
-    virtual int32_t ReceiveAction(PLXObjectAction* action) = 0;
+    // The bookmark actions, with the context they were delivered in; 0 for
+    // any other action.
+    virtual int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) = 0;
     // Numbered from 1; the zero code past the end.
     virtual PLXObjectCode GetBookmark(int32_t number) = 0;
     // The first bookmark (the null code when none); the next one from the

@@ -109,7 +109,7 @@ public:
     uint16_t reserved4 = 0;
     PLXString optionTextI;
     uint8_t optionJ = 0;
-    uint32_t bookmarkStorage = 0; // 0 or 1 registry, 2 bookmark file
+    uint32_t bookmarkStorage = 0; // 0 temporary folder, 1 beside the publication, 2 registry
     uint32_t reserved5 = 0;
     int8_t monitor = -1; // -1 the primary screen
     PLXCBTPublicationOptions testOptions;

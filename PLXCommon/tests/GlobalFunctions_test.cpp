@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +11,12 @@
 #include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
 #include "PLXCommon/Script/PLXScriptClockObject.h"
+#include "PLXCommon/Script/PLXScriptDataFunctions.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "platform/RKSysMci.h"
 #include "platform/RKSysMessage.h"
@@ -106,15 +109,30 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     EXPECT_STREQ(PLXGlobalFunctions::Rows[15].name, "CreateClock");
     EXPECT_STREQ(PLXGlobalFunctions::Rows[57].name, "IsPreview");
     EXPECT_STREQ(PLXGlobalFunctions::Rows[70].name, "SetKeyState");
-    size_t filled = 0;
+    // A row joins with its own function or with the one the text and data
+    // functions give it, in the rows' order; the others stay out.
+    auto elsewhere = [](const char* name) {
+        for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable})
+            for (const PLXScriptMethodEntry* e = t; e->name; ++e)
+                if (std::string(e->name) == name)
+                    return true;
+        return false;
+    };
+    std::vector<std::string> expected;
     for (const PLXScriptMethodEntry& row : PLXGlobalFunctions::Rows)
-        filled += row.callback != nullptr;
-    size_t joined = 0;
+        if (row.callback || elsewhere(row.name))
+            expected.push_back(row.name);
+    std::vector<std::string> joined;
     const PLXScriptMethodEntry* table = PLXGlobalFunctions::GetMethodTable();
-    for (; table[joined].name; ++joined)
-        EXPECT_NE(table[joined].callback, nullptr) << table[joined].name;
-    EXPECT_EQ(joined, filled);
-    EXPECT_EQ(table[joined].callback, nullptr);
+    for (; table->name; ++table) {
+        EXPECT_NE(table->callback, nullptr) << table->name;
+        joined.push_back(table->name);
+    }
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(table->callback, nullptr);
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "CountWords"), joined.end());
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "ReadRegistryKey"), joined.end());
+    EXPECT_EQ(std::find(joined.begin(), joined.end(), "LaunchURL"), joined.end()) << "not filled yet";
 }
 
 TEST_F(GlobalFunctions, ClocksThroughTheScript)

@@ -229,10 +229,10 @@ namespace NavigationTest {
 class SnapshotStore : public PLXPublicationStateStore {
 public:
     bool Open(const char*, bool) override { return true; }
-    void Write(PLXPublication*) override {}
-    void Read(PLXPublication*) override {}
-    void Close() override {}
-    void RecordSnapshot(PLXPublication* publication) override { taken.push_back(publication); }
+    bool Write(PLXPublication*) override { return true; }
+    bool Read(PLXPublication*) override { return true; }
+    bool Close() override { return true; }
+    void TakeSnapshot(PLXPublication* publication) override { taken.push_back(publication); }
     std::vector<PLXPublication*> taken;
     static SnapshotStore* last;
 };

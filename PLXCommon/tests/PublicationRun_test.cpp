@@ -240,7 +240,7 @@ TEST(PublicationRun, SystemFolderTexts)
 
 class ListBookmarks : public PLXPublicationBookmarks {
 public:
-    int32_t ReceiveAction(PLXObjectAction*) override { return 0; }
+    int32_t ReceiveAction(PLXObjectAction*, PLXViewContext*) override { return 0; }
     PLXObjectCode GetBookmark(int32_t number) override
     {
         return number >= 1 && number <= int32_t(codes.size()) ? codes[size_t(number) - 1] : PLXObjectCode::Zero();
@@ -271,10 +271,10 @@ public:
         opened.push_back(std::string(forWriting ? "w " : "r ") + path);
         return std::string(path).find("locked") == std::string::npos;
     }
-    void Write(PLXPublication*) override { ++writes; }
-    void Read(PLXPublication*) override { ++reads; }
-    void Close() override {}
-    void RecordSnapshot(PLXPublication*) override { ++snapshots; }
+    bool Write(PLXPublication*) override { return ++writes > 0; }
+    bool Read(PLXPublication*) override { return ++reads < 0; } // a failed read still answers true
+    bool Close() override { return true; }
+    void TakeSnapshot(PLXPublication*) override { ++snapshots; }
     static MemoryStore* last;
     std::vector<std::string> opened;
     int writes = 0, reads = 0, snapshots = 0;

@@ -3,9 +3,11 @@
 // the same rectangles on white paper.
 #include <pixman.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/RKSysBrush.h"
@@ -165,4 +167,140 @@ TEST(Printer, EndedDocumentsWriteTheirPagesAndAbortedOnesNothing)
     EXPECT_FALSE(RKSysPrinter::DeletePrinterDC(other));
     EXPECT_TRUE(RKSysPrinter::DeletePrinterDC(dc));
     EXPECT_FALSE(std::ifstream(dir / "000004.png").good());
+}
+
+namespace {
+
+std::string RunTool(const std::string& command)
+{
+    return RKTestCommandOutput(command + " 2>&1");
+}
+
+} // namespace
+
+TEST(Printer, EachDocumentIsOnePdfWhosePagesPopplerReadsBackExactly)
+{
+    RKTestTempDir dir;
+    ScopedEnv printer("RK_PRINTER", dir.Path().c_str());
+    ScopedEnv paper("RK_PRINTER_PAPER", "120x90@60");
+    RKSysDC* dc = RKSysPrinter::CreateDefaultPrinterDC();
+    ASSERT_NE(dc, nullptr);
+    RKSysDocInfo info;
+    info.lpszDocName = "Report";
+    const std::vector<std::vector<std::pair<RKSysRect, RKSysColorRef>>> pages = {
+        {{{10, 5, 60, 40}, 0x000000FF}, {{50, 30, 110, 85}, 0x00804020}},
+        {{{0, 0, 30, 90}, 0x0000C000}},
+        {}};
+    ASSERT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    for (const auto& rects : pages) {
+        ASSERT_EQ(RKSysPrinter::StartPage(dc), 1);
+        for (const auto& [r, c] : rects)
+            Fill(dc, r, c);
+        ASSERT_EQ(RKSysPrinter::EndPage(dc), 1);
+    }
+    ASSERT_EQ(RKSysPrinter::EndDoc(dc), 1) << RKSysPrinter::GetError(dc);
+    // A document without pages makes no file.
+    ASSERT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    ASSERT_EQ(RKSysPrinter::EndDoc(dc), 1);
+    EXPECT_TRUE(RKSysPrinter::DeletePrinterDC(dc));
+    EXPECT_EQ(ReadText(dir / "documents.txt"), "000001 3 120x90 60 Report\n");
+
+    // The pages in order at the paper's size: 2 by 1.5 inches.
+    const std::string pdf = dir / "000001.pdf";
+    const std::string infoText = RunTool("pdfinfo '" + pdf + "'");
+    EXPECT_NE(infoText.find("Pages:           3\n"), std::string::npos) << infoText;
+    EXPECT_NE(infoText.find("Page size:       144 x 108 pts"), std::string::npos) << infoText;
+    EXPECT_NE(infoText.find("Title:           Report"), std::string::npos) << infoText;
+    // One lossless image a page, equal to pixman's picture of it.
+    ASSERT_EQ(RunTool("pdfimages -png '" + pdf + "' '" + (dir / "image") + "'"), "");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "image-%03zu.png", i);
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> got;
+        ASSERT_TRUE(RKTestReadPng(dir / name, w, h, got)) << name;
+        ASSERT_EQ(w, 120);
+        ASSERT_EQ(h, 90);
+        EXPECT_EQ(got, Expected(w, h, pages[i])) << name;
+    }
+    EXPECT_FALSE(std::ifstream(dir / "image-003.png").good());
+}
+
+TEST(Printer, AShellPrintCopiesTheFileIntoTheFolderAndListsIt)
+{
+    RKTestTempDir dir;
+    const std::string folder = dir / "printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const std::string file = dir.Write("-rf; echo $(id).txt", "hello\n");
+    std::string error;
+    {
+        ScopedEnv printer("RK_PRINTER", nullptr);
+        ScopedEnv display("RK_DISPLAY", "headless");
+        ScopedEnv cups("CUPS_SERVER", nullptr);
+        EXPECT_FALSE(RKSysPrinter::PrintFile(file.c_str(), error)); // no printer: nothing
+    }
+    ScopedEnv printer("RK_PRINTER", folder.c_str());
+    ASSERT_TRUE(RKSysPrinter::PrintFile(file.c_str(), error)) << error;
+    EXPECT_EQ(ReadText(folder + "/000001.txt"), "hello\n");
+    EXPECT_EQ(ReadText(folder + "/documents.txt"), "000001 file -rf; echo $(id).txt\n");
+    EXPECT_FALSE(RKSysPrinter::PrintFile((dir / "missing.txt").c_str(), error));
+}
+
+namespace {
+
+// The captured jobs of the CUPS fixture's queue, once n of them are there.
+bool WaitForJobs(const std::string& folder, int n)
+{
+    // A guard against a scheduler that never delivers, not a measure.
+    for (int i = 0; i < 1200; ++i) {
+        if (std::ifstream(folder + "/job-" + std::to_string(n)).good())
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Printer, CupsTakesTheDocumentAsItIs)
+{
+    const char* fixture = std::getenv("RK_CUPS_FIXTURE");
+    const std::string server = fixture ? ReadText(std::string(fixture) + "/server") : std::string();
+    if (server.empty())
+        GTEST_SKIP() << "no CUPS scheduler could be started";
+    const std::string out = std::string(fixture) + "/out";
+    ScopedEnv printer("RK_PRINTER", nullptr);
+    ScopedEnv display("RK_DISPLAY", "headless");
+    ScopedEnv cups("CUPS_SERVER", server.c_str());
+    ScopedEnv paper("RK_PRINTER_PAPER", "120x90@60");
+    RKSysDC* dc = RKSysPrinter::CreateDefaultPrinterDC();
+    ASSERT_NE(dc, nullptr);
+    RKSysDocInfo info;
+    info.lpszDocName = "To CUPS";
+    const std::vector<std::pair<RKSysRect, RKSysColorRef>> rects = {{{20, 10, 70, 60}, 0x00FF8000}};
+    ASSERT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    ASSERT_EQ(RKSysPrinter::StartPage(dc), 1);
+    for (const auto& [r, c] : rects)
+        Fill(dc, r, c);
+    ASSERT_EQ(RKSysPrinter::EndPage(dc), 1);
+    ASSERT_EQ(RKSysPrinter::EndDoc(dc), 1) << RKSysPrinter::GetError(dc);
+    EXPECT_TRUE(RKSysPrinter::DeletePrinterDC(dc));
+    ASSERT_TRUE(WaitForJobs(out, 1));
+    const std::string job = out + "/job-1";
+    const std::string infoText = RunTool("pdfinfo '" + job + "'");
+    EXPECT_NE(infoText.find("Pages:           1\n"), std::string::npos) << infoText;
+    EXPECT_NE(infoText.find("Page size:       144 x 108 pts"), std::string::npos) << infoText;
+    ASSERT_EQ(RunTool("pdfimages -png '" + job + "' '" + out + "/image'"), "");
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> got;
+    ASSERT_TRUE(RKTestReadPng(out + "/image-000.png", w, h, got));
+    EXPECT_EQ(got, Expected(120, 90, rects));
+
+    // A shell print hands the file itself to the queue, whatever its name.
+    RKTestTempDir dir;
+    const std::string file = dir.Write("-o; $(true)", "plain text\n");
+    std::string error;
+    ASSERT_TRUE(RKSysPrinter::PrintFile(file.c_str(), error)) << error;
+    ASSERT_TRUE(WaitForJobs(out, 2));
+    EXPECT_EQ(ReadText(out + "/job-2"), "plain text\n");
 }

@@ -857,7 +857,7 @@ TEST(PlayerApp, ChapterViewsTakeTheirLayeredSettingsFromTheirFlags)
 // Publication bookmarks that count their saves.
 struct CountedBookmarks : PLXPublicationBookmarks {
     int saves = 0;
-    int32_t ReceiveAction(PLXObjectAction*) override { return 0; }
+    int32_t ReceiveAction(PLXObjectAction*, PLXViewContext*) override { return 0; }
     PLXObjectCode GetBookmark(int32_t) override { return PLXObjectCode::Zero(); }
     PLXObjectCode GetFirst() override { return PLXObjectCode::Zero(); }
     PLXObjectCode GetNext() override { return PLXObjectCode::Zero(); }

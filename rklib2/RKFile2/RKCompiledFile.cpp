@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/RKSysAtomicFile.h"
 #include "platform/RKSysFileInfo.h"
 #include "platform/RKSysPath.h"
 #include "platform/RKSysTempFile.h"
@@ -613,6 +614,8 @@ bool RKCompiledFile::Commit(const char* targetPath, const char* workingPath, RKF
         ok = RKSysMoveFile(temporary.c_str(), target.c_str(), RK_MOVEFILE_REPLACE_EXISTING);
     if (!ok)
         RKSysDeleteFile(temporary.c_str());
+    else
+        RKSysSyncFolderOf(target); // the rename survives a crash too
     return ok;
 }
 

@@ -199,3 +199,22 @@ def database_action(w):
 rc.RECORDS["dbaction"] = rc.Rec(database_action, rc.kind3_key)
 rc.EVENT_ACTIONS.append("dbaction")
 rc.LINE_RECORDS.update({"bind", "keycolumn"})
+
+
+def printer_action(w):
+    """The printer action (3/20): the object-action fields, then `object`
+    (the object printed), `flags`, `file`, `filefolder`, `tempfolder`,
+    `resolution` (0-3), `margins L T R B` in centimetres and `persheet`."""
+    rc.action_fields(w)
+    w.value("object", "code", rc.ZERO)
+    w.value("flags", "u32", 0x01000000)
+    w.value("file", "str", b"")
+    w.value("filefolder", "u8", 0)
+    w.value("tempfolder", "u8", 0)
+    w.value("resolution", "i32", 2)
+    w.value("margins", ("f32", "f32", "f32", "f32"), (2.54, 2.54, 2.54, 2.54))
+    w.value("persheet", "i32", 2)
+
+
+rc.RECORDS["printer"] = rc.Rec(printer_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("printer")
