@@ -39,6 +39,7 @@
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/Actions/PLXShuffleAction.h"
+#include "PLXCommon/Actions/PLXSoundObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
@@ -49,9 +50,12 @@
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/PLXPlayerButton.h"
+#include "PLXCommon/Objects/PLXPlayerCDAudioObject.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
+#include "PLXCommon/Objects/PLXPlayerMidiObject.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
+#include "PLXCommon/Objects/PLXPlayerWaveObject.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
@@ -156,14 +160,14 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},
     {1, 32, "PLXPlayerText", Construction::Stored, nullptr},
     {1, 35, "PLXPlayerMovieObject", Construction::Stored, nullptr},
-    {2, 0, "PLXPlayerWaveObject", Construction::Stored, nullptr},
-    {2, 1, "PLXPlayerMidiObject", Construction::Stored, nullptr},
-    {2, 2, "PLXPlayerCDAudioObject", Construction::Stored, nullptr},
+    {2, 0, "PLXPlayerWaveObject", Construction::Stored, &PLXPlayerWaveObject::Create},
+    {2, 1, "PLXPlayerMidiObject", Construction::Stored, &PLXPlayerMidiObject::Create},
+    {2, 2, "PLXPlayerCDAudioObject", Construction::Stored, &PLXPlayerCDAudioObject::Create},
     {3, 0, "PLXEvent", Construction::Own, &CreateOwn<PLXEvent>},
     {3, 1, "PLXObjectAction", Construction::Stored, &CreateStored<PLXObjectAction>},
     {3, 2, "PLXGraphicalObjectAction", Construction::Stored, &CreateStored<PLXGraphicalObjectAction>},
     {3, 3, "PLXPlayerGotoPageAction", Construction::Stored, &CreateStored<PLXPlayerGotoPageAction>},
-    {3, 4, "PLXSoundObjectAction", Construction::Stored, nullptr},
+    {3, 4, "PLXSoundObjectAction", Construction::Stored, &CreateStored<PLXSoundObjectAction>},
     {3, 5, "PLXVideoObjectAction", Construction::Stored, nullptr},
     {3, 13, "PLXScrollbarObjectAction", Construction::Stored, &CreateStored<PLXScrollbarObjectAction>},
     {3, 14, "PLXMouseTrigger", Construction::Own, &CreateMouseTrigger},
