@@ -55,6 +55,7 @@
 #include "PLXCommon/Objects/PLXPlayerImage.h"
 #include "PLXCommon/Objects/PLXPlayerMidiObject.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
+#include "PLXCommon/Objects/PLXPlayerSequence.h"
 #include "PLXCommon/Objects/PLXPlayerWaveObject.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
@@ -139,7 +140,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {0, 1, "PLXPlayerPublication", Construction::Own, &CreateOwn<PLXPlayerPublication>},
     {0, 2, "PLXPlayerChapter", Construction::Stored, &CreateStored<PLXPlayerChapter>},
     {0, 4, "PLXPlayerPage", Construction::Stored, &CreateStored<PLXPlayerPage>},
-    {0, 12, "PLXPlayerSequence", Construction::Stored, nullptr},
+    {0, 12, "PLXPlayerSequence", Construction::Stored, &PLXPlayerSequence::Create},
     {0, 13, "PLXPlayerScriptDefinitionObject", Construction::Stored, &CreateStored<PLXPlayerScriptDefinitionObject>},
     {0, 14, "PLXPlayerObjectListObject", Construction::Stored, nullptr},
     {1, 1, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},

@@ -49,6 +49,7 @@ void PLXCDAudioObject::Play(PLXObjectAction*, IPLXSoundPlayValues& play, IPLXSou
             TellComplete(callback);
         return;
     }
+    WakeAtEnd(result);
     if (p->fadeIn)
         manager->FadeCDVolume(p->fadeIn, p->volume, m_playNumber, nullptr);
     if (p->fadeOut && result != -1)

@@ -83,6 +83,7 @@ void PLXMidiObject::Play(PLXObjectAction*, IPLXSoundPlayValues& play, IPLXSoundA
             TellComplete(callback);
         return;
     }
+    WakeAtEnd(result);
     if (p->fadeIn)
         manager->FadeMidiVolume(p->fadeIn, p->volume, m_playNumber, nullptr);
     if (p->fadeOut && result != -1)

@@ -3,4 +3,13 @@
 #include "PLXCommon/Objects/PLXCDAudioObject.h"
 #include "PLXCommon/Objects/PLXPlayerKind.h"
 
-using PLXPlayerCDAudioObject = PLXPlayerKind<PLXCDAudioObject, PLXCDAudioObject::PLXCDAudioProperties>;
+class PLXPlayerCDAudioObject : public PLXPlayerKind<PLXCDAudioObject, PLXCDAudioObject::PLXCDAudioProperties> {
+public:
+    using PLXPlayerKind::PLXPlayerKind;
+    PLXPlayerCDAudioObject(const PLXPlayerCDAudioObject& other) = default;
+    PLXObject* Clone() const override { return new PLXPlayerCDAudioObject(*this); }
+    static PLXCodedObject* Create(uint32_t word0, uint32_t word1)
+    {
+        return new PLXPlayerCDAudioObject(PLXObjectCode::FromWords(word0, word1));
+    }
+};

@@ -1,6 +1,7 @@
 #include "PLXCommon/Objects/PLXSoundObject.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
@@ -176,6 +177,13 @@ void PLXSoundObject::Notify(int32_t code, int32_t playNumber)
     request->SetParameter(playNumber);
     app->PostRequest(request);
     request->Release();
+}
+
+void PLXSoundObject::WakeAtEnd(int32_t length)
+{
+    // A block of the mixer and a little more past the end.
+    if (length > 0)
+        m_endWake.SetUpdating(true, length < INT32_MAX - 20 ? length + 20 : length);
 }
 
 void PLXSoundObject::ScheduleFadeOut(int32_t fadeOut, int32_t delay)

@@ -8,6 +8,7 @@
 
 #include "PLXCommon/Objects/PLXObject.h"
 #include "rklib2/RKSndLib2/RKSoundNotifyCallback.h"
+#include "rklib2/RKUtil2/RKUpdateTarget.h"
 
 class IPLXSoundActionValues;
 class IPLXSoundPlayValues;
@@ -90,12 +91,24 @@ protected:
     // Fills the object, view and page codes of a request to this object.
     void Address(PLXObjectAction& request);
     static void TellComplete(PLXActionNotifyCallback* callback);
+    // Wakes the update loop when a sound of the length should have ended,
+    // so that a virtual clock stops there and the end is reported on time.
+    void WakeAtEnd(int32_t length);
     static PLXSoundManager* GetManager();
 
     int32_t m_playNumber = 0;
     PLXActionNotifyCallback* m_pendingNotify = nullptr;
 
 private:
+    struct EndWake : RKUpdateTarget {
+        bool UpdateScheduled(uint32_t, uint32_t& next) override
+        {
+            next = 0xFFFFFFFFu;
+            return true;
+        }
+    };
+
+    EndWake m_endWake;
     // The application that made the object, for reports from sound threads.
     PLXApp* m_app = nullptr;
     // Notify against destruction: the sound manager forgets the callback

@@ -121,6 +121,7 @@ void PLXWaveObject::Play(PLXObjectAction*, IPLXSoundPlayValues& play, IPLXSoundA
         return;
     }
     HoldPendingNotify(candidate);
+    WakeAtEnd(result);
     if (p->fadeIn)
         manager->FadeWaveVolume(p->fadeIn, p->volume, m_playNumber, nullptr, false);
     // The fade-out ends with the sound: result (the played length) less the fade.

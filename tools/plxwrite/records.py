@@ -1072,3 +1072,4 @@ from . import records_timeline  # noqa: E402,F401  (movie timelines, sequence tr
 from . import records_kinds  # noqa: E402,F401  (buttons, images, frames, scroll bars)
 from . import records_flow  # noqa: E402,F401  (delays, loops, groups, variables)
 from . import records_text  # noqa: E402,F401  (text styles)
+from . import records_timed  # noqa: E402,F401  (sequences, sound objects, sound actions)
