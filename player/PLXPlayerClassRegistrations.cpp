@@ -54,6 +54,7 @@
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
 #include "PLXCommon/Objects/PLXPlayerMidiObject.h"
+#include "PLXCommon/Objects/PLXPlayerObjectListObject.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/Objects/PLXPlayerSequence.h"
 #include "PLXCommon/Objects/PLXPlayerWaveObject.h"
@@ -142,7 +143,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {0, 4, "PLXPlayerPage", Construction::Stored, &CreateStored<PLXPlayerPage>},
     {0, 12, "PLXPlayerSequence", Construction::Stored, &PLXPlayerSequence::Create},
     {0, 13, "PLXPlayerScriptDefinitionObject", Construction::Stored, &CreateStored<PLXPlayerScriptDefinitionObject>},
-    {0, 14, "PLXPlayerObjectListObject", Construction::Stored, nullptr},
+    {0, 14, "PLXPlayerObjectListObject", Construction::Stored, &PLXPlayerObjectListObject::Create},
     {1, 1, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 2, "PLXPlayerButton", Construction::Stored, &CreateStored<PLXPlayerButton>},
     {1, 3, "PLXPlayerImage", Construction::Stored, &CreateStored<PLXPlayerImage>},

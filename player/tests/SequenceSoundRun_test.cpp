@@ -45,7 +45,7 @@ std::string Publication(const std::string& wave)
            "            trigger 3/17/2 event 701 source 2/0/5\n"
            "      wave 2/0/5\n        properties\n          wave name \"" + wave + "\" type 5\n"
            "        name \"Narration\"\n"
-           "      sequence 0/12/6\n        properties\n          repeat 0\n          autostart 1\n"
+           "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
            "          track\n            time 500\n            time 500\n"
            "            soundaction 3/4/1 target 2/0/5 action 330 mode 0 wait 1\n"
            "            scriptaction 3/48/4 text \"" + Trace("after") + "\"\n"

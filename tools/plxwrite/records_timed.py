@@ -1,8 +1,10 @@
-"""Timed and sound kinds: the sequence (0/12) with its tracks, the wave,
-MIDI and CD-audio objects (2/0, 2/1, 2/2), and the sound action (3/4)."""
+"""Timed, list and sound kinds: the sequence (0/12) with its tracks, the object
+list (0/14), the wave, MIDI and CD-audio objects (2/0, 2/1, 2/2), and the
+sound action (3/4)."""
 
 from . import records as rc
 from . import records_objects as ro
+from .desc import pack_code
 
 LEGACY_VOLUME_VERSION = 0x5000027
 PLAY_CODES = (200, 330, 350)
@@ -11,7 +13,7 @@ STOP_CODES = (201, 1100, 1101, 1102, 1120, 1121)
 
 def sequence_properties(w):
     """Own fields and the tracks first, in the set's own record, then the object level."""
-    w.value("repeat", "i16", 0)
+    w.value("repeats", "i16", 0)
     w.value("autostart", "u8", 1)
     w.value("objectcode", "code", rc.ZERO)
     w.value("trackcount", "i32", sum(1 for head, _ in w.kids if head == "track"))
@@ -26,7 +28,7 @@ def sound_properties(w):
     w.value("flags", "u8", 0x20)
     w.value("playcount", "i16", 0)
     w.value("start", "i32", 0)
-    w.value("end", "i32", -1)
+    w.value("endpos", "i32", -1)
     w.value("volume", "i16", 100)
     w.value("fadein", "i32", 0)
     w.value("fadeout", "i32", 0)
@@ -44,6 +46,18 @@ def midi_properties(w):
     w.nested("midi", rc.resid)
 
 
+def object_list_properties(w):
+    """The object level, then the listed codes (`listed K/C/U` lines) behind a 32-bit count."""
+    w.nested("object", ro.object_level)
+
+    def one(cur):
+        code = cur.code()
+        cur.done()
+        return pack_code(code, cur.line)
+
+    w.counted_lines("listed", "count", "i32", one)
+
+
 def _object(props_fn, framed=True):
     def write(w):
         rc.property_sets(w, props_fn, framed=framed)
@@ -54,13 +68,13 @@ def _object(props_fn, framed=True):
 
 def sound_action(w):
     """The sound action (3/4): the object-action fields, then by code the play fields (start,
-    end, repeat, mode), the volume fields (volmode, volume, fade, legacy below 0x5000027,
+    endpos, loops, mode), the volume fields (volmode, volume, fade, legacy below 0x5000027,
     channel, device, variable) or the stop fields (fade, legacy, channel, selection); then wait."""
     code = rc.action_fields(w)
     if code in PLAY_CODES:
         w.value("start", "i32", 0)
-        w.value("end", "i32", -1)
-        w.value("repeat", "i16", 0)
+        w.value("endpos", "i32", -1)
+        w.value("loops", "i16", 0)
         w.value("mode", "u8", 0)
     elif code == 300:
         w.value("volmode", "u8", 0)
@@ -83,6 +97,7 @@ KINDS = {
     "wave": (wave_properties, True),
     "midi": (midi_properties, True),
     "cdaudio": (sound_properties, True),
+    "objectlist": (object_list_properties, True),
 }
 
 for _name, (_fn, _framed) in KINDS.items():
@@ -91,6 +106,7 @@ for _name, (_fn, _framed) in KINDS.items():
     ro.CHILD_RECORDS.append(_name)
     rc.FIELD_LISTS[_name + "-properties"] = _fn
 
+rc.LINE_RECORDS.add("listed")
 rc.RECORDS["soundaction"] = rc.Rec(sound_action, rc.kind3_key)
 rc.EVENT_ACTIONS.append("soundaction")
 rc.FIELD_LISTS["soundaction"] = sound_action
