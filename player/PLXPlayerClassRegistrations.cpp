@@ -52,6 +52,7 @@
 #include "PLXCommon/Objects/PLXPlayerButton.h"
 #include "PLXCommon/Objects/PLXPlayerCDAudioObject.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
+#include "PLXCommon/Objects/PLXPlayerFrameSet.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
 #include "PLXCommon/Objects/PLXPlayerMidiObject.h"
 #include "PLXCommon/Objects/PLXPlayerObjectListObject.h"
@@ -158,8 +159,8 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 15, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 16, "PLXPlayerScrollbar", Construction::Stored, &CreateStored<PLXPlayerScrollbar>},
     {1, 17, "PLXPlayerBrowser", Construction::Stored, nullptr},
-    {1, 18, "PLXPlayerFrameSet", Construction::Stored, nullptr},
-    {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},
+    {1, 18, "PLXPlayerFrameSet", Construction::Stored, &PLXPlayerFrameSet::Create},
+    {1, 30, "PLXPlayerFrameSet", Construction::Stored, &PLXPlayerFrameSet::Create},
     {1, 32, "PLXPlayerText", Construction::Stored, nullptr},
     {1, 35, "PLXPlayerMovieObject", Construction::Stored, nullptr},
     {2, 0, "PLXPlayerWaveObject", Construction::Stored, &PLXPlayerWaveObject::Create},

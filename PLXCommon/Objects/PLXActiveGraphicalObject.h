@@ -197,9 +197,9 @@ public:
     // With the action's completion (its waiter is told 1 exactly once) and
     // its keep flag (the parameter of a prolonged action).
     void ShowWithAction(PLXObjectAction* action);
-    void HideWithAction(PLXObjectAction* action);
-    void FinishShow();
-    void ShowCompleted();
+    virtual void HideWithAction(PLXObjectAction* action);
+    virtual void FinishShow();
+    virtual void ShowCompleted();
     void CheckShowCompleted();
     bool AreChildrenShown();
     void ShowChildren();

@@ -1,5 +1,5 @@
 """Timed, list and sound kinds: the sequence (0/12) with its tracks, the object
-list (0/14), the wave, MIDI and CD-audio objects (2/0, 2/1, 2/2), and the
+list (0/14), the frame set (1/18, 1/30), the wave, MIDI and CD-audio objects (2/0, 2/1, 2/2), and the
 sound action (3/4)."""
 
 from . import records as rc
@@ -58,6 +58,19 @@ def object_list_properties(w):
     w.counted_lines("listed", "count", "i32", one)
 
 
+def frameset_properties(w):
+    """The active level (the hot-spot level before 0x5000000), then auto play, repeat count,
+    interval and loop mode (0 stop at the last frame, 1 wrap `repeatcount` times, 2 without end)."""
+    if w.ctx.version < 0x5000000:
+        w.nested("hotspot", ro.hotspot_properties)
+    else:
+        w.nested("active", ro.active_properties)
+    w.value("autoplay", "u8", 0)
+    w.value("repeatcount", "i32", -1)
+    w.value("interval", "i32", 500)
+    w.value("loopmode", "u8", 2)
+
+
 def _object(props_fn, framed=True):
     def write(w):
         rc.property_sets(w, props_fn, framed=framed)
@@ -98,6 +111,7 @@ KINDS = {
     "midi": (midi_properties, True),
     "cdaudio": (sound_properties, True),
     "objectlist": (object_list_properties, True),
+    "frameset": (frameset_properties, True),
 }
 
 for _name, (_fn, _framed) in KINDS.items():
