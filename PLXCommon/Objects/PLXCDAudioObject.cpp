@@ -39,22 +39,15 @@ void PLXCDAudioObject::Play(PLXObjectAction*, IPLXSoundPlayValues& play, IPLXSou
         return;
     }
     const int32_t volume = p->fadeIn ? 0 : p->volume;
-    const int32_t mode = play.GetLoopMode();
-    const int32_t loops = mode == IPLXSoundPlayValues::kCount ? play.GetLoopCount()
-                          : mode == IPLXSoundPlayValues::kForever ? -1 : 0;
-    const int32_t result = manager->PlayCD(&m_playNumber, loops, play.GetPlayStart(), play.GetPlayEnd(), volume, this);
+    const int32_t result =
+        manager->PlayCD(&m_playNumber, LoopsOf(play), play.GetPlayStart(), play.GetPlayEnd(), volume, this);
     if (result == 0) {
         // No drive or no disc: nobody waits for a sound that will not come.
         if (wait)
             TellComplete(callback);
         return;
     }
-    WakeAtEnd(result);
-    if (p->fadeIn)
-        manager->FadeCDVolume(p->fadeIn, p->volume, m_playNumber, nullptr);
-    if (p->fadeOut && result != -1)
-        ScheduleFadeOut(p->fadeOut, result - p->fadeOut);
-    HoldPendingNotify(candidate);
+    Started(result, candidate);
 }
 
 void PLXCDAudioObject::StopSound()

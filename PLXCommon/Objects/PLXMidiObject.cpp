@@ -71,24 +71,16 @@ void PLXMidiObject::Play(PLXObjectAction*, IPLXSoundPlayValues& play, IPLXSoundA
     PLXActionNotifyCallback* candidate = wait ? callback : nullptr;
     if (!wait)
         TellComplete(callback);
-    const int32_t mode = play.GetLoopMode();
-    const int32_t loops = mode == IPLXSoundPlayValues::kCount ? play.GetLoopCount()
-                          : mode == IPLXSoundPlayValues::kForever ? -1 : 0;
     auto* source = new PLXResourceMidiSource(handle);
     const int32_t result =
-        manager->PlayMidi(source, &m_playNumber, loops, play.GetPlayStart(), play.GetPlayEnd(), volume, this);
+        manager->PlayMidi(source, &m_playNumber, LoopsOf(play), play.GetPlayStart(), play.GetPlayEnd(), volume, this);
     source->Release(); // the manager holds its own
     if (result == 0) {
         if (wait)
             TellComplete(callback);
         return;
     }
-    WakeAtEnd(result);
-    if (p->fadeIn)
-        manager->FadeMidiVolume(p->fadeIn, p->volume, m_playNumber, nullptr);
-    if (p->fadeOut && result != -1)
-        ScheduleFadeOut(p->fadeOut, result - p->fadeOut);
-    HoldPendingNotify(candidate);
+    Started(result, candidate);
 }
 
 void PLXMidiObject::StopSound()

@@ -179,6 +179,26 @@ void PLXSoundObject::Notify(int32_t code, int32_t playNumber)
     request->Release();
 }
 
+int32_t PLXSoundObject::LoopsOf(const IPLXSoundPlayValues& play)
+{
+    const int32_t mode = play.GetLoopMode();
+    return mode == IPLXSoundPlayValues::kCount ? play.GetLoopCount() : mode == IPLXSoundPlayValues::kForever ? -1 : 0;
+}
+
+void PLXSoundObject::Started(int32_t result, PLXActionNotifyCallback* candidate)
+{
+    PLXSoundProperties* p = GetSoundProperties();
+    WakeAtEnd(result);
+    HoldPendingNotify(candidate);
+    if (!p)
+        return;
+    if (p->fadeIn)
+        FadeSound(p->fadeIn, p->volume, nullptr);
+    // The fade-out ends with the sound: the played length less the fade.
+    if (p->fadeOut && result != -1)
+        ScheduleFadeOut(p->fadeOut, result - p->fadeOut);
+}
+
 void PLXSoundObject::WakeAtEnd(int32_t length)
 {
     // A block of the mixer and a little more past the end.

@@ -83,6 +83,13 @@ protected:
     void Stop(PLXObjectAction* request, IPLXSoundActionValues& values);
     void SetVolume(IPLXSoundActionValues& values);
     void SoundFinished();
+    // The loop count handed to the sound manager: the count in mode 1, -1
+    // (endless) in mode 2, none in mode 0.
+    static int32_t LoopsOf(const IPLXSoundPlayValues& play);
+    // What follows a sound that started with the result (its length, -1
+    // endless): the wake-up at its end, the stored fade-in, the scheduled
+    // fade-out and the waiting request's callback held.
+    void Started(int32_t result, PLXActionNotifyCallback* candidate);
     // The callback that the candidate becomes once the sound is running.
     void HoldPendingNotify(PLXActionNotifyCallback* callback);
     void DropPendingNotify();

@@ -110,23 +110,14 @@ void PLXWaveObject::Play(PLXObjectAction*, IPLXSoundPlayValues& play, IPLXSoundA
     PLXActionNotifyCallback* candidate = wait ? callback : nullptr;
     if (!wait)
         TellComplete(callback);
-    const int32_t mode = play.GetLoopMode();
-    const int32_t loops = mode == IPLXSoundPlayValues::kCount ? play.GetLoopCount()
-                          : mode == IPLXSoundPlayValues::kForever ? -1 : 0;
     const int32_t result =
-        manager->StartWave(m_playNumber, loops, play.GetPlayStart(), play.GetPlayEnd(), volume, volume);
+        manager->StartWave(m_playNumber, LoopsOf(play), play.GetPlayStart(), play.GetPlayEnd(), volume, volume);
     if (result == 0) {
         if (wait)
             TellComplete(callback);
         return;
     }
-    HoldPendingNotify(candidate);
-    WakeAtEnd(result);
-    if (p->fadeIn)
-        manager->FadeWaveVolume(p->fadeIn, p->volume, m_playNumber, nullptr, false);
-    // The fade-out ends with the sound: result (the played length) less the fade.
-    if (p->fadeOut && result != -1)
-        ScheduleFadeOut(p->fadeOut, result - p->fadeOut);
+    Started(result, candidate);
 }
 
 void PLXWaveObject::StopSound()
