@@ -118,10 +118,16 @@ bool PLXFrameSet::InRunView()
 
 int32_t PLXFrameSet::GetChildCount()
 {
-    int32_t n = 0;
-    while (GetChildAt(n))
-        ++n;
-    return n;
+    return GetNumberChildren();
+}
+
+int32_t PLXFrameSet::CurrentIndex()
+{
+    // The place found last is checked first: neighbours are found at once.
+    if (m_current && m_currentIndex >= 0 && GetChildAt(m_currentIndex) == m_current)
+        return m_currentIndex;
+    m_currentIndex = m_current ? IndexOfChild(m_current) : -1;
+    return m_currentIndex;
 }
 
 PLXTransition* PLXFrameSet::FrameTransition(PLXFrame* frame, int32_t key)
@@ -248,7 +254,7 @@ void PLXFrameSet::Step(bool forward)
     if (!m_current)
         return;
     const int32_t count = GetChildCount();
-    const int32_t at = IndexOfChild(m_current);
+    const int32_t at = CurrentIndex();
     if (at < 0)
         return;
     int32_t next = forward ? at - 1 : at + 1;
@@ -261,8 +267,11 @@ void PLXFrameSet::Step(bool forward)
             return;
         }
     }
-    if (auto* frame = dynamic_cast<PLXFrame*>(GetChildAt(next)))
+    if (auto* frame = dynamic_cast<PLXFrame*>(GetChildAt(next))) {
         SwitchTo(frame, nullptr, nullptr);
+        if (m_current == frame)
+            m_currentIndex = next;
+    }
 }
 
 void PLXFrameSet::Forward()
@@ -281,7 +290,7 @@ void PLXFrameSet::ToRandom()
     if (!m_random || m_random->GetCount() != count) {
         m_random = std::make_unique<PLXRandomOrder>();
         m_random->SetCount(count);
-        m_random->Shuffle(m_current ? IndexOfChild(m_current) : -1);
+        m_random->Shuffle(CurrentIndex());
     }
     SelectPosition(m_random->Next());
 }

@@ -82,6 +82,8 @@ private:
     // The frames from the last child to the first, marked as frames of a set.
     void MarkFrames(bool showFirst);
     bool InRunView();
+    // The current frame's place among the children, or -1.
+    int32_t CurrentIndex();
     static PLXTransition* FrameTransition(PLXFrame* frame, int32_t key);
     static void TellComplete(PLXActionNotifyCallback* notify);
     void HoldPending(PLXActionNotifyCallback* notify);
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<PLXRandomOrder> m_random;
     PLXFrame* m_current = nullptr;
     PLXFrame* m_target = nullptr;
+    int32_t m_currentIndex = -1;
     bool m_playing = false;
     uint32_t m_nextSwitch = 0xFFFFFFFFu;
     int32_t m_repeatsLeft = -1;
