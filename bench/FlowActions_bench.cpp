@@ -17,10 +17,8 @@
 #include "PLXCommon/Actions/PLXEventCondition.h"
 #include "PLXCommon/Actions/PLXEventLoop.h"
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
-#include "PLXCommon/Publication/PLXPageInstance.h"
-#include "PLXCommon/Publication/PLXPageProperties.h"
-#include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "RKBenchCompare.h"
+#include "RKBenchScopePage.h"
 #include "RKBenchSummaryReporter.h"
 #include "platform/RKSysClock.h"
 #include "rklib2/RKApp/RKTestApp.h"
@@ -52,26 +50,7 @@ Runtime& TheRuntime()
     return runtime;
 }
 
-// A page that is its own instance and script scope: the actions' host.
-class BenchPage : public PLXPageInstance, public PLXScriptGlobalObject {
-public:
-    BenchPage() : PLXPageInstance(PLXObjectCode(0, 4, 1), nullptr)
-    {
-        GetPropertySets().CreateDefaultSet();
-        Initialise();
-    }
-    ~BenchPage() override
-    {
-        PLXScriptGlobalObject::ClearProperties();
-        DeleteChildren();
-    }
-    PLXObjectProperties* CreateProperties() override { return new PLXPageProperties; }
-    void RegisterEvents() override {}
-    void UnregisterEvents() override {}
-    void FireTrigger(PLXTrigger*) override {}
-    RKScriptObject* GetScriptObject() override { return static_cast<PLXScriptGlobalObject*>(this); }
-    PLXScriptGlobalObject* GetScope() override { return this; }
-};
+using BenchPage = RKBenchScopePage;
 
 // N assignments and N comparisons, as actions and as Duktape's program.
 struct FlowList {

@@ -47,6 +47,7 @@
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "PLXCommon/Actions/PLXShuffleAction.h"
 #include "PLXCommon/Actions/PLXSnapshotAction.h"
+#include "PLXCommon/Actions/PLXSoundObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTextInfoAction.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
@@ -61,16 +62,22 @@
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/PLXPlayerBrowser.h"
 #include "PLXCommon/Objects/PLXPlayerButton.h"
+#include "PLXCommon/Objects/PLXPlayerCDAudioObject.h"
 #include "PLXCommon/Objects/Text/PLXPlayerText.h"
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
+#include "PLXCommon/Objects/PLXPlayerFrameSet.h"
 #include "PLXCommon/Objects/PLXPlayerImage.h"
+#include "PLXCommon/Objects/PLXPlayerMidiObject.h"
 #include "PLXCommon/Objects/PLXPlayerMovieObject.h"
+#include "PLXCommon/Objects/PLXPlayerObjectListObject.h"
 #include "PLXCommon/Objects/PLXPlayerPath.h"
 #include "PLXCommon/Objects/PLXPlayerQTVR.h"
+#include "PLXCommon/Objects/PLXPlayerScrollbar.h"
+#include "PLXCommon/Objects/PLXPlayerSequence.h"
 #include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
 #include "PLXCommon/Objects/PLXPlayerVector.h"
-#include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/Objects/PLXPlayerVideo.h"
+#include "PLXCommon/Objects/PLXPlayerWaveObject.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Script/PLXScriptDefinitionObject.h"
@@ -154,9 +161,9 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {0, 1, "PLXPlayerPublication", Construction::Own, &CreateOwn<PLXPlayerPublication>},
     {0, 2, "PLXPlayerChapter", Construction::Stored, &CreateStored<PLXPlayerChapter>},
     {0, 4, "PLXPlayerPage", Construction::Stored, &CreateStored<PLXPlayerPage>},
-    {0, 12, "PLXPlayerSequence", Construction::Stored, nullptr},
+    {0, 12, "PLXPlayerSequence", Construction::Stored, &PLXPlayerSequence::Create},
     {0, 13, "PLXPlayerScriptDefinitionObject", Construction::Stored, &CreateStored<PLXPlayerScriptDefinitionObject>},
-    {0, 14, "PLXPlayerObjectListObject", Construction::Stored, nullptr},
+    {0, 14, "PLXPlayerObjectListObject", Construction::Stored, &PLXPlayerObjectListObject::Create},
     {1, 1, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 2, "PLXPlayerButton", Construction::Stored, &CreateStored<PLXPlayerButton>},
     {1, 3, "PLXPlayerImage", Construction::Stored, &CreateStored<PLXPlayerImage>},
@@ -171,18 +178,18 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 15, "PLXPlayerFrame", Construction::Stored, &PLXPlayerFrame::Create},
     {1, 16, "PLXPlayerScrollbar", Construction::Stored, &CreateStored<PLXPlayerScrollbar>},
     {1, 17, "PLXPlayerBrowser", Construction::Stored, &CreateStored<PLXPlayerBrowser>},
-    {1, 18, "PLXPlayerFrameSet", Construction::Stored, nullptr},
-    {1, 30, "PLXPlayerFrameSet", Construction::Stored, nullptr},
+    {1, 18, "PLXPlayerFrameSet", Construction::Stored, &PLXPlayerFrameSet::Create},
+    {1, 30, "PLXPlayerFrameSet", Construction::Stored, &PLXPlayerFrameSet::Create},
     {1, 32, "PLXPlayerText", Construction::Stored, &PLXPlayerText::Create},
     {1, 35, "PLXPlayerMovieObject", Construction::Stored, &CreateStored<PLXPlayerMovieObject>},
-    {2, 0, "PLXPlayerWaveObject", Construction::Stored, nullptr},
-    {2, 1, "PLXPlayerMidiObject", Construction::Stored, nullptr},
-    {2, 2, "PLXPlayerCDAudioObject", Construction::Stored, nullptr},
+    {2, 0, "PLXPlayerWaveObject", Construction::Stored, &PLXPlayerWaveObject::Create},
+    {2, 1, "PLXPlayerMidiObject", Construction::Stored, &PLXPlayerMidiObject::Create},
+    {2, 2, "PLXPlayerCDAudioObject", Construction::Stored, &PLXPlayerCDAudioObject::Create},
     {3, 0, "PLXEvent", Construction::Own, &CreateOwn<PLXEvent>},
     {3, 1, "PLXObjectAction", Construction::Stored, &CreateStored<PLXObjectAction>},
     {3, 2, "PLXGraphicalObjectAction", Construction::Stored, &CreateStored<PLXGraphicalObjectAction>},
     {3, 3, "PLXPlayerGotoPageAction", Construction::Stored, &CreateStored<PLXPlayerGotoPageAction>},
-    {3, 4, "PLXSoundObjectAction", Construction::Stored, nullptr},
+    {3, 4, "PLXSoundObjectAction", Construction::Stored, &CreateStored<PLXSoundObjectAction>},
     {3, 5, "PLXVideoObjectAction", Construction::Stored, &CreateStored<PLXVideoObjectAction>},
     {3, 13, "PLXScrollbarObjectAction", Construction::Stored, &CreateStored<PLXScrollbarObjectAction>},
     {3, 14, "PLXMouseTrigger", Construction::Own, &CreateMouseTrigger},

@@ -93,7 +93,9 @@ bool PLXObjectAction::AskDurationOf(PLXRecursiveObjectContainer* page, const PLX
     auto* target = dynamic_cast<PLXObject*>(shown->FindObjectByCode(code));
     if (!target)
         return false;
-    target->GetActionDuration(this, duration);
+    // The answer is the duration; the kind (1: a duration) goes back in the argument.
+    int32_t kind = 1;
+    duration = target->GetActionDuration(this, kind);
     return true;
 }
 

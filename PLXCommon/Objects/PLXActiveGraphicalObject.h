@@ -198,7 +198,7 @@ public:
     // its keep flag (the parameter of a prolonged action).
     void ShowWithAction(PLXObjectAction* action);
     virtual void HideWithAction(PLXObjectAction* action);
-    void FinishShow();
+    virtual void FinishShow();
     virtual void ShowCompleted();
     void CheckShowCompleted();
     bool AreChildrenShown();

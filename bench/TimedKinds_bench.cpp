@@ -1,0 +1,149 @@
+// Sequences: four tracks firing 1,000, 10,000 and 100,000 timed entries in
+// all, each setting a page variable, beside running the same set-variable
+// actions in a plain loop (goal: at most 1.5, and linear in the entries);
+// frame-set switches among 10, 100 and 1,000 frames (linear). Prints the
+// ratios after the runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/Actions/PLXObjectAction.h"
+#include "PLXCommon/Actions/PLXSetVariableAction.h"
+#include "PLXCommon/Animation/PLXSequenceTrack.h"
+#include "PLXCommon/Objects/PLXPlayerFrame.h"
+#include "PLXCommon/Objects/PLXPlayerFrameSet.h"
+#include "PLXCommon/Objects/PLXPlayerSequence.h"
+#include "PLXCommon/tests/PLXTestObjects.h"
+#include "RKBenchCompare.h"
+#include "RKBenchScopePage.h"
+#include "RKBenchSummaryReporter.h"
+#include "platform/RKSysClock.h"
+#include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
+
+namespace TimedKindsBench {
+
+constexpr double kSequenceGoal = 1.5;
+
+using BenchPage = RKBenchScopePage;
+
+struct Runtime {
+    Runtime() { RKSysUseVirtualClock(true, 1000); }
+    PLXTestTimedApp app;
+};
+
+Runtime& TheRuntime()
+{
+    static Runtime runtime;
+    return runtime;
+}
+
+double& RatioOf(int64_t n)
+{
+    static std::map<int64_t, double> ratios;
+    return ratios[n];
+}
+
+void BM_SequenceBesideALoop(benchmark::State& state)
+{
+    Runtime& rt = TheRuntime();
+    const int n = int(state.range(0));
+    BenchPage page;
+    auto* sequence = new PLXPlayerSequence(PLXObjectCode(0, 12, 2));
+    page.AddChild(sequence, nullptr);
+    sequence->GetKindProperties()->repeatCount = 0;
+    std::vector<PLXSetVariableAction*> plain;
+    for (int t = 0; t < 4; ++t) {
+        auto* track = new PLXSequenceTrack(sequence);
+        for (int k = t; k < n; k += 4) {
+            const std::string v = "v" + std::to_string(k % 64);
+            auto* set = new PLXSetVariableAction;
+            set->SetVariableName(v.c_str());
+            set->SetStoredValue(RKScriptValue(k));
+            track->AddAction(set, k / 4, nullptr, true, false);
+            plain.push_back(set);
+        }
+        track->AttachActions(sequence);
+        sequence->GetKindProperties()->GetTracks().push_back(track);
+    }
+    for (int k = 0; k < 64; ++k)
+        page.DefineVariable(("v" + std::to_string(k)).c_str(), RKScriptValue(0));
+    RKUpdateTargetRegistry* registry = rt.app.GetUpdateTargetRegistry();
+    uint32_t now = 1000;
+    RKBench::Compare(
+        state,
+        [&] {
+            sequence->StartSequence(true);
+            registry->Dispatch(now, false);
+            now += uint32_t(n);
+            registry->Dispatch(now, false); // every entry is due
+            registry->Dispatch(++now, false);
+        },
+        [&] {
+            for (PLXSetVariableAction* a : plain)
+                a->Execute(nullptr, 0);
+        },
+        kSequenceGoal);
+    RatioOf(n) = state.counters["ratio"];
+    for (PLXSetVariableAction* a : plain)
+        a->Release();
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_SequenceBesideALoop)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Complexity(benchmark::oN);
+
+// Forward through every frame of a set of N frames once.
+void BM_FrameSetSwitches(benchmark::State& state)
+{
+    TheRuntime();
+    const int n = int(state.range(0));
+    PLXTestSessionScope sessions;
+    PLXTestRunView view;
+    auto* instance = new PLXTestInstance(&view);
+    auto* set = new PLXPlayerFrameSet(PLXObjectCode(1, 18, 1));
+    instance->AddChild(set, nullptr);
+    PLXRecursiveObjectContainer* after = nullptr;
+    for (int k = 0; k < n; ++k) {
+        auto* frame = new PLXPlayerFrame(PLXObjectCode(1, 1, k + 2));
+        set->AddChild(frame, after);
+        after = frame;
+    }
+    PLXTestShowActiveChildren(instance);
+    for (auto _ : state)
+        for (int k = 0; k < n; ++k)
+            set->Forward();
+    PLXTestHideChildren(instance);
+    delete instance;
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_FrameSetSwitches)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+
+} // namespace TimedKindsBench
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RKBenchSummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int64_t n : {1000, 10000, 100000})
+        std::printf("sequence of 4 tracks, %6lld entries: ours / a loop of the actions %.2f (goal <= %.1f)\n",
+                    static_cast<long long>(n), TimedKindsBench::RatioOf(n), TimedKindsBench::kSequenceGoal);
+    const struct {
+        const char* name;
+        int first;
+    } growth[] = {{"BM_SequenceBesideALoop", 1000}, {"BM_FrameSetSwitches", 10}};
+    for (const auto& g : growth) {
+        const std::string base = std::string(g.name) + "/";
+        if (!reporter.times.count(base + std::to_string(g.first)))
+            continue;
+        const double one = reporter.times[base + std::to_string(g.first)] / g.first;
+        for (int n = g.first; n <= g.first * 100; n *= 10)
+            if (reporter.times.count(base + std::to_string(n)))
+                std::printf("%s %6d: time per item to the smallest run's %.2f (linear: about 1 or below)\n", g.name,
+                            n, reporter.times[base + std::to_string(n)] / n / one);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
