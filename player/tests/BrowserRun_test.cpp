@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t kMenu = 0xF0F0F0;
 
-std::string Description(const std::string& address, const std::string& other)
+std::string BrowserRunDescription(const std::string& address, const std::string& other)
 {
     return "container plain version 0x05000110\ntranslations\n  text 161 \"Browser\"\n"
            "  text 2637 \"NO BROWSER HERE\"\n"
@@ -64,7 +64,7 @@ TEST(BrowserRun, APaneWithoutAControlSaysSoAndHandsThePageToTheReadersBrowser)
     options.environment.push_back("PATH=" + dir.Path() + ":" + (path ? path : "/usr/bin:/bin"));
     // The address holds a space and a quote: it stays one argument.
     const std::string address = "http://127.0.0.1:9/a page.htm?x=1&y='2'";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(address, "ftp://127.0.0.1/x"), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(BrowserRunDescription(address, "ftp://127.0.0.1/x"), options);
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::ifstream in(log);

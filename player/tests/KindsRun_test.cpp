@@ -57,7 +57,7 @@ std::string Image(const std::string& code, const std::string& rect, uint32_t col
            Level(rect, depth + 6, Colour(colour, depth + 6), true);
 }
 
-std::string Description()
+std::string KindsRunDescription()
 {
     const std::string script =
         "var push = FindChild('push'), toggle = FindChild('toggle');"
@@ -100,7 +100,7 @@ std::string Description()
     return d;
 }
 
-const RKTestPlayerFrame* LastFrameBefore(const RKTestPlayerResult& run, uint64_t ms)
+const RKTestPlayerFrame* KindsRunLastFrameBefore(const RKTestPlayerResult& run, uint64_t ms)
 {
     const RKTestPlayerFrame* found = nullptr;
     for (const RKTestPlayerFrame& f : run.frames)
@@ -132,7 +132,7 @@ TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
                     "2300 move 292 130\n2300 down left 292 130\n2350 move 292 239\n2400 up left 292 239\n"
                     "2700 quit\n";
 
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(KindsRunDescription(), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     // Radio indexes count the push and the toggle before them in group 1.
@@ -170,7 +170,7 @@ TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
     };
     for (const Point& p : points) {
         SCOPED_TRACE(p.what);
-        const RKTestPlayerFrame* f = LastFrameBefore(run, p.before);
+        const RKTestPlayerFrame* f = KindsRunLastFrameBefore(run, p.before);
         ASSERT_NE(f, nullptr);
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;

@@ -86,7 +86,7 @@ std::string PageEvents()
 // Three pages in red, green and blue (stored blue-green-red) and, when
 // asked for, a grey one after them with the given extra properties; the
 // publication's properties lines are the test's.
-std::string Publication(const std::string& properties, bool grey = false, const std::string& greyPage = "")
+std::string NavigationRunPublication(const std::string& properties, bool grey = false, const std::string& greyPage = "")
 {
     std::string d = R"(container plain version 0x05000110
 translations
@@ -151,7 +151,7 @@ TEST(NavigationRun, ClicksAndKeysGoNextBackAndForwardThroughTheHistory)
     input += "16000 key 27\n";
     RKTestPlayerOptions options;
     options.input = input;
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication("    behaviour 0x10\n"), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(NavigationRunPublication("    behaviour 0x10\n"), options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
     for (size_t i = 0; i < std::size(steps); ++i)
@@ -172,7 +172,7 @@ TEST(NavigationRun, EscapeLeavesOnlyWithItsOption)
         // Without the option the run ends by the window's close at 5 s.
         options.input = "1000 key 27\n2000 click left 100 100\n5000 quit\n";
         RKTestPlayerResult run =
-            RKTestRunPlayerOnDescription(Publication(std::string("    behaviour ") + c.behaviour + "\n"), options);
+            RKTestRunPlayerOnDescription(NavigationRunPublication(std::string("    behaviour ") + c.behaviour + "\n"), options);
         ASSERT_FALSE(run.timedOut) << c.behaviour;
         EXPECT_EQ(run.status, 0) << c.behaviour << run.err;
         // The click at 2 s shows the next page only when the run goes on.
@@ -200,7 +200,7 @@ TEST(NavigationRun, TheExitPageQuitsAfterItsTime)
         RKTestPlayerOptions options;
         options.input = c.input;
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(
-            Publication(std::string("    behaviour 0x14\n    intro 0/4/9\n    introduration ") + c.time + "\n",
+            NavigationRunPublication(std::string("    behaviour 0x14\n    intro 0/4/9\n    introduration ") + c.time + "\n",
                         true, " delay 40000 target 0/4/1"),
             options);
         ASSERT_FALSE(run.timedOut) << c.time;
@@ -234,7 +234,7 @@ TEST(NavigationRun, IdleTimeOutReachesItsPageOnceAMinute)
         RKTestPlayerOptions options;
         options.input = c.input;
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(
-            Publication("    behaviour 0x11\n    reclimit 60000\n    recend 0/4/9\n", true, " delay 10000 target 0/4/1"),
+            NavigationRunPublication("    behaviour 0x11\n    reclimit 60000\n    recend 0/4/9\n", true, " delay 10000 target 0/4/1"),
             options);
         ASSERT_FALSE(run.timedOut) << c.name;
         EXPECT_EQ(run.status, 0) << c.name << run.err;
@@ -251,7 +251,7 @@ TEST(NavigationRun, ARemotePageIsShownOnlyOnceItsPartArrived)
 {
     // Pages 2 and 3 live in part files of a publication served over HTTP;
     // part 2 (page 3) is cut short every time.
-    std::string d = Publication("    behaviour 0x10\n");
+    std::string d = NavigationRunPublication("    behaviour 0x10\n");
     for (const char* unique : {"2", "3"}) {
         const std::string from = std::string("    page 0/4/") + unique + " name \"P" + unique + "\" content ";
         const size_t at = d.find(from);

@@ -59,7 +59,7 @@ std::string Events()
            script(9, 82, "Debug.trace('restored ' + GetPublication().RestorePublicationState() + ' visits=' + visits + '\\n');");
 }
 
-std::string Description()
+std::string SavedPlaceRunDescription()
 {
     std::string d = "container plain version 0x05000110\n"
                     "translations\n  text 161 \"Place\"\n"
@@ -84,7 +84,7 @@ std::string Description()
 TEST(SavedPlaceRun, BookmarksAndSavedStateCarryOverToTheNextRun)
 {
     RKTestTempDir dir;
-    const std::string pub = RKTestWritePublication(dir, Description(), "place.plx");
+    const std::string pub = RKTestWritePublication(dir, SavedPlaceRunDescription(), "place.plx");
     ASSERT_FALSE(pub.empty());
     RKTestPlayerOptions options;
     options.arguments = {pub};

@@ -22,7 +22,7 @@ struct PageSpec {
 
 // Two pages of 320x240; each may hold a script and a joystick trigger that
 // goes to the other page.
-std::string Description(const PageSpec& first, const PageSpec& second, uint32_t behaviour = 0x10)
+std::string ScriptRunsDescription(const PageSpec& first, const PageSpec& second, uint32_t behaviour = 0x10)
 {
     std::string d = "container plain version 0x05000110\n"
                     "translations\n  text 161 \"Run\"\n"
@@ -68,7 +68,7 @@ TEST(ScriptRuns, WaitsResumeAtTheirTimeAndAForkedFunctionOutlivesItsScript)
         "  Debug.trace('forked again ' + since() + '\\n'); }"
         "fork(later); Debug.trace('started\\n');"
         "wait(0.5); Debug.trace('resumed ' + since() + '\\n');";
-    RKTestPlayerResult run = RunHeadless(Description({script, ""}, {"", ""}), "");
+    RKTestPlayerResult run = RunHeadless(ScriptRunsDescription({script, ""}, {"", ""}), "");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
     // The script ended at 500; its forked function goes on to 1300.
@@ -86,7 +86,7 @@ TEST(ScriptRuns, EscapeHeldDuringABusyLoopLetsTheLoopTakeItsTurn)
                                "n = 0; while (stop == 0) n++; Debug.trace('stopped ' + stop + ' ' + (n > 0) + '\\n');";
     RKTestPlayerOptions options;
     options.input = "50 move 5 5\n50 keydown 27\n100 keyup 27\n200 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description({script, ""}, {"", ""}, 0), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(ScriptRunsDescription({script, ""}, {"", ""}, 0), options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "looping\nstopped 1 true\n");
@@ -123,7 +123,7 @@ TEST(ScriptRuns, JoystickTriggersAndPageEventsFollowTheController)
         {"no controller", {first, "0x840003"}, {second, ""}, "", "First shown\n"},
     };
     for (const auto& c : cases) {
-        RKTestPlayerResult run = RunHeadless(Description(c.first, c.second), c.joystick);
+        RKTestPlayerResult run = RunHeadless(ScriptRunsDescription(c.first, c.second), c.joystick);
         ASSERT_FALSE(run.timedOut) << c.what;
         EXPECT_EQ(run.status, 0) << c.what << run.err;
         EXPECT_EQ(run.trace, c.trace) << c.what;
@@ -141,7 +141,7 @@ TEST(ScriptRuns, TheRepeatSettingFiresWhileHeld)
     } cases[] = {{0x10, "left 1\n"}, {0x8010, "left 10\n"}};
     for (const auto& c : cases) {
         RKTestPlayerResult run =
-            RunHeadless(Description({script, "0x840005"}, {"", ""}, c.behaviour), "1000 axis 0 -32768\n1010 axis 0 0\n");
+            RunHeadless(ScriptRunsDescription({script, "0x840005"}, {"", ""}, c.behaviour), "1000 axis 0 -32768\n1010 axis 0 0\n");
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.trace, c.trace) << c.behaviour;
@@ -386,7 +386,7 @@ TEST(ScriptRuns, TreeMethodsWalkThePublicationAndAnswerItsResources)
         "var r = GetResource('tune'); T(r.folder + '|' + r.file + '|' + r.type + '|' + r.filename);"
         "T(GetResource('notes') + '|' + typeof GetResource('none') + '|' + typeof OpenSound('notes') + '|' +"
         "  typeof PrintFile('notes'));";
-    std::string d = Description({script, ""}, {"", ""});
+    std::string d = ScriptRunsDescription({script, ""}, {"", ""});
     // The chapter's own number, the second page's name with a space, and
     // the first page's resource list.
     d.replace(d.find("chapter 0/2/1"), 13, "chapter 0/2/7");
@@ -412,7 +412,7 @@ TEST(ScriptRuns, AScriptFileIsReadFromThePublicationAndSharedByItsUsers)
     // Two definitions take their functions from one internal script file,
     // a third from a file with a syntax error (which defines nothing); the
     // page's own script then calls what was defined.
-    std::string d = Description({"Debug.trace(twice(21) + '|' + typeof broken + '\\n');", ""}, {"", ""});
+    std::string d = ScriptRunsDescription({"Debug.trace(twice(21) + '|' + typeof broken + '\\n');", ""}, {"", ""});
     std::string users;
     for (const char* n : {"5", "6"})
         users += std::string("      definition 0/13/") + n +

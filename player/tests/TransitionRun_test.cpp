@@ -21,7 +21,7 @@ constexpr uint32_t kSeed = 4242;
 
 // Two pages, red then green; a click goes to the second, whose show
 // transition is BLOCK (written with the writer's transition records).
-std::string Publication(const std::string& block, int32_t curve)
+std::string TransitionRunPublication(const std::string& block, int32_t curve)
 {
     return R"(container plain version 0x05000110
 translations
@@ -322,7 +322,7 @@ Picture CardFromAfar()
 // step's eased time; the run ends on the new page.
 void CheckRun(const std::string& block, int32_t curve, const Picture& picture)
 {
-    auto frames = RunFrames(Publication(block, curve));
+    auto frames = RunFrames(TransitionRunPublication(block, curve));
     ASSERT_FALSE(frames.empty());
     // The click lands at 1000 (down) and 1001 (up); the page changes at once
     // and the transition's clock starts at its first step, on the virtual

@@ -25,7 +25,7 @@ std::string Polygon(const std::string& code, const std::string& name, const std:
     return pad + "polygon " + code + "\n" + pad + "  name \"" + name + "\"\n" + pad + "  frames\n" + frames;
 }
 
-std::string Description()
+std::string VectorRunDescription()
 {
     const std::string script =
         "var path = FindChild('route');"
@@ -93,7 +93,7 @@ std::string Description()
     return d;
 }
 
-const RKTestPlayerFrame* LastFrameBefore(const RKTestPlayerResult& run, uint64_t ms)
+const RKTestPlayerFrame* VectorRunLastFrameBefore(const RKTestPlayerResult& run, uint64_t ms)
 {
     const RKTestPlayerFrame* found = nullptr;
     for (const RKTestPlayerFrame& f : run.frames)
@@ -108,7 +108,7 @@ TEST(VectorRun, ShapesHotspotsPathsAndAMovieOnThePage)
 {
     RKTestPlayerOptions options;
     options.input = "300 click left 175 45\n2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(VectorRunDescription(), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     // The movie shows its first frame as the page starts, before the script.
@@ -134,7 +134,7 @@ TEST(VectorRun, ShapesHotspotsPathsAndAMovieOnThePage)
     };
     for (const Point& p : points) {
         SCOPED_TRACE(p.what);
-        const RKTestPlayerFrame* f = LastFrameBefore(run, p.before);
+        const RKTestPlayerFrame* f = VectorRunLastFrameBefore(run, p.before);
         ASSERT_NE(f, nullptr);
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;

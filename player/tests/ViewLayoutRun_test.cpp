@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Publication(int32_t pageWidth, int32_t pageHeight)
+std::string ViewLayoutRunPublication(int32_t pageWidth, int32_t pageHeight)
 {
     const std::string size = std::to_string(pageWidth) + " " + std::to_string(pageHeight);
     return "container plain version 0x05000110\n"
@@ -48,7 +48,7 @@ TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
         SCOPED_TRACE(std::to_string(c.pageWidth) + "x" + std::to_string(c.pageHeight));
         RKTestPlayerOptions options;
         options.input = "1000 quit\n";
-        RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(c.pageWidth, c.pageHeight), options);
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(ViewLayoutRunPublication(c.pageWidth, c.pageHeight), options);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, 0) << run.err;
         ASSERT_FALSE(run.frames.empty());
@@ -151,7 +151,7 @@ TEST(ViewLayoutRun, TheViewScriptObjectAnswersForItsWindowAndClosesIt)
         " + (s.x - s.wnd_x) + ' ' + (s.y - s.wnd_y) + ' ' + s.bMaximized + ' ' + s.bMinimized + '\\\\n');"
         "Debug.trace((v.GetPage() == this) + '\\\\n');"
         "v.Close(); Debug.trace('closed\\\\n');";
-    const std::string description = Publication(640, 480) + "      definition 0/13/1\n        properties\n          text \"" +
+    const std::string description = ViewLayoutRunPublication(640, 480) + "      definition 0/13/1\n        properties\n          text \"" +
                                     script + "\"\n        name \"Logic\"\n";
     RKTestPlayerOptions options;
     options.input = "5000 key 27\n";
