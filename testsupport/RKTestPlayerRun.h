@@ -43,6 +43,27 @@ struct RKTestPlayerOptions {
 // and quotes escaped, so the publication holds the text as given.
 std::string RKTestDescriptionText(const std::string& text);
 
+// The head of a writer description of a 320 x 240 publication titled "T"
+// with one chapter (0/2/1), up to where its pages follow.
+inline const char* RKTestOneChapterHead()
+{
+    return R"(container plain version 0x05000110
+translations
+  text 161 "T"
+publication
+  properties
+    title "T"
+    size 320 240
+    window 0x4E
+  chapter 0/2/1
+    properties
+      window 320 240
+      pagesize 320 240
+      minimum 320 240
+      title "T"
+)";
+}
+
 // A fresh folder per run, kept until the test program ends.
 RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options);
 // The publication written from a description, then the run on it (its path

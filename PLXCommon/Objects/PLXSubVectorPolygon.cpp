@@ -48,6 +48,21 @@ RKInterfacePtr<T> Make(RKREFCLSID classId, RKREFIID iid)
 
 RKInterfacePtr<IRKPolygon> NewPolygon() { return Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon); }
 
+// A colour fill of the colour, with the translucency when it is given.
+RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, uint16_t translucency, uint16_t unchanged)
+{
+    RKInterfacePtr<IRKGfxFillColour> fill = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    RKInterfacePtr<IRKGfxFill> asFill;
+    if (fill)
+        fill.QueryInto(IID_IRKGfxFill, asFill);
+    if (asFill) {
+        fill->SetColour(uint32_t(colour));
+        if (translucency != unchanged)
+            asFill->SetOpacity(uint8_t(translucency & 0xFF));
+    }
+    return asFill;
+}
+
 RKInterfacePtr<IRKPolylineImporter> SharedImporter()
 {
     RKInterfacePtr<IRKPolylineImporter> out;
@@ -844,18 +859,11 @@ void PLXSubVectorPolygon::SetFillColour(int32_t colour, uint16_t translucency)
     RKInterfacePtr<IRKVectorBrushProperties> brush = props->GetFrameBrush();
     if (!brush)
         brush = Make<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
-    RKInterfacePtr<IRKGfxFillColour> fill = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     if (colour == -1) {
         brush.Release();
-    } else if (brush && fill) {
-        RKInterfacePtr<IRKGfxFill> asFill;
-        fill.QueryInto(IID_IRKGfxFill, asFill);
-        if (asFill) {
-            fill->SetColour(uint32_t(colour));
-            if (translucency != kUnchanged)
-                asFill->SetOpacity(uint8_t(translucency & 0xFF));
-            brush->SetFill(asFill);
-        }
+    } else if (brush) {
+        if (RKInterfacePtr<IRKGfxFill> fill = ColourFill(colour, translucency, kUnchanged))
+            brush->SetFill(fill);
     }
     props->SetFrameBrush(brush);
     RefreshDrawable();
@@ -870,18 +878,11 @@ void PLXSubVectorPolygon::SetLineColour(int32_t colour, uint16_t translucency)
     RKInterfacePtr<IRKVectorPenProperties> pen = props->GetFramePen();
     if (!pen)
         pen = Make<IRKVectorPenProperties>(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties);
-    RKInterfacePtr<IRKGfxFillColour> fill = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     if (colour == -1) {
         pen.Release();
-    } else if (pen && fill) {
-        RKInterfacePtr<IRKGfxFill> asFill;
-        fill.QueryInto(IID_IRKGfxFill, asFill);
-        if (asFill) {
-            fill->SetColour(uint32_t(colour));
-            if (translucency != kUnchanged)
-                asFill->SetOpacity(uint8_t(translucency & 0xFF));
-            pen->SetFill(asFill);
-        }
+    } else if (pen) {
+        if (RKInterfacePtr<IRKGfxFill> fill = ColourFill(colour, translucency, kUnchanged))
+            pen->SetFill(fill);
         RKInterfacePtr<IRKVectorPenProperties2> pen2;
         pen.QueryInto(IID_IRKVectorPenProperties2, pen2);
         if (pen2 && !pen2->GetStyle()) {

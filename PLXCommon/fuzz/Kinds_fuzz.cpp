@@ -22,6 +22,7 @@
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXFuzzChoices.h"
 #include "PLXFuzzContainer.h"
+#include "PLXFuzzObjects.h"
 
 namespace KindsFuzz {
 
@@ -93,30 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     KindsFuzz::Choices choices(data, size);
     PLXTestRunView view;
-    PLXObjectCode code;
-    try {
-        for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(box.File(), code); more;
-             more = PLXObjectCodeWalk::FindNextObjectCode(box.File(), code)) {
-            std::unique_ptr<PLXCodedObject> made(PLXClassRegistry::Instance().Create(code));
-            auto* object = dynamic_cast<PLXActiveGraphicalObject*>(made.get());
-            if (!object)
-                continue;
-            try {
-                object->Read(box.File());
-            } catch (const RKFileNonFatalException&) {
-                continue;
-            }
-            if (!object->IsValid())
-                continue;
-            PLXTestInstance instance(&view);
-            made.release();
-            instance.AddChild(object, nullptr);
-            object->Attach(&instance, 0);
-            KindsFuzz::Walk(object, choices);
-            std::unique_ptr<PLXObject> clone(object->Clone());
-            object->Detach(&instance);
-        }
-    } catch (const RKFileException&) {
-    }
+    PLXFuzzEachObject<PLXActiveGraphicalObject>(box, [&](std::unique_ptr<PLXCodedObject>& made, PLXActiveGraphicalObject* object) {
+        PLXTestInstance instance(&view);
+        made.release();
+        instance.AddChild(object, nullptr);
+        object->Attach(&instance, 0);
+        KindsFuzz::Walk(object, choices);
+        std::unique_ptr<PLXObject> clone(object->Clone());
+        object->Detach(&instance);
+    });
     return 0;
 }

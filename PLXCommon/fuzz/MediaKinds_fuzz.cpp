@@ -23,6 +23,7 @@
 #include "PLXCommon/Objects/PLXPlayerVideo.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXFuzzContainer.h"
+#include "PLXFuzzObjects.h"
 
 namespace MediaKindsFuzz {
 
@@ -157,35 +158,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     MediaKindsFuzz::Choices choices(data, size);
     PLXTestRunView view;
-    PLXObjectCode code;
-    try {
-        for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(box.File(), code); more;
-             more = PLXObjectCodeWalk::FindNextObjectCode(box.File(), code)) {
-            std::unique_ptr<PLXCodedObject> made(PLXClassRegistry::Instance().Create(code));
-            auto* object = dynamic_cast<PLXGraphicalObject*>(made.get());
-            if (!object)
-                continue;
-            try {
-                object->Read(box.File());
-            } catch (const RKFileNonFatalException&) {
-                continue;
-            }
-            if (!object->IsValid())
-                continue;
-            PLXTestInstance instance(&view);
-            made.release();
-            instance.AddChild(object, nullptr);
-            object->Attach(&instance, 0);
-            if (auto* video = dynamic_cast<PLXVideo*>(object))
-                MediaKindsFuzz::FeedVideo(video, choices);
-            else if (auto* browser = dynamic_cast<PLXBrowser*>(object))
-                MediaKindsFuzz::FeedBrowser(browser, choices);
-            else if (auto* panorama = dynamic_cast<PLXQTVR*>(object))
-                MediaKindsFuzz::FeedPanorama(panorama, choices);
-            std::unique_ptr<PLXObject> clone(object->Clone());
-            object->Detach(&instance);
-        }
-    } catch (const RKFileException&) {
-    }
+    PLXFuzzEachObject<PLXGraphicalObject>(box, [&](std::unique_ptr<PLXCodedObject>& made, PLXGraphicalObject* object) {
+        PLXTestInstance instance(&view);
+        made.release();
+        instance.AddChild(object, nullptr);
+        object->Attach(&instance, 0);
+        if (auto* video = dynamic_cast<PLXVideo*>(object))
+            MediaKindsFuzz::FeedVideo(video, choices);
+        else if (auto* browser = dynamic_cast<PLXBrowser*>(object))
+            MediaKindsFuzz::FeedBrowser(browser, choices);
+        else if (auto* panorama = dynamic_cast<PLXQTVR*>(object))
+            MediaKindsFuzz::FeedPanorama(panorama, choices);
+        std::unique_ptr<PLXObject> clone(object->Clone());
+        object->Detach(&instance);
+    });
     return 0;
 }

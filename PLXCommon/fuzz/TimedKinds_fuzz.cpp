@@ -20,6 +20,7 @@
 #include "PLXCommon/Objects/PLXPlayerWaveObject.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXFuzzContainer.h"
+#include "PLXFuzzObjects.h"
 
 namespace TimedKindsFuzz {
 
@@ -122,38 +123,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     app.SetCurrentTime(1000);
     PLXTestSessionScope sessions;
     PLXTestRunView view;
-    PLXObjectCode code;
-    try {
-        for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(box.File(), code); more;
-             more = PLXObjectCodeWalk::FindNextObjectCode(box.File(), code)) {
-            std::unique_ptr<PLXCodedObject> made(PLXClassRegistry::Instance().Create(code));
-            auto* object = dynamic_cast<PLXObject*>(made.get());
-            if (!object)
-                continue;
-            try {
-                object->Read(box.File());
-            } catch (const RKFileNonFatalException&) {
-                continue;
-            }
-            if (!object->IsValid())
-                continue;
-            auto* instance = new PLXTestInstance(&view);
-            made.release();
-            instance->AddChild(object, nullptr);
-            if (dynamic_cast<PLXActiveGraphicalObject*>(object)) {
-                PLXTestShowActiveChildren(instance);
-            } else {
-                object->Attach(instance, 1);
-                object->Start();
-                object->Show(0);
-            }
-            TimedKindsFuzz::Drive(object, choices, app);
-            std::unique_ptr<PLXObject> clone(object->Clone());
-            object->Hide(0);
-            PLXTestHideChildren(instance);
-            delete instance;
+    PLXFuzzEachObject<PLXObject>(box, [&](std::unique_ptr<PLXCodedObject>& made, PLXObject* object) {
+        auto* instance = new PLXTestInstance(&view);
+        made.release();
+        instance->AddChild(object, nullptr);
+        if (dynamic_cast<PLXActiveGraphicalObject*>(object)) {
+            PLXTestShowActiveChildren(instance);
+        } else {
+            object->Attach(instance, 1);
+            object->Start();
+            object->Show(0);
         }
-    } catch (const RKFileException&) {
-    }
+        TimedKindsFuzz::Drive(object, choices, app);
+        std::unique_ptr<PLXObject> clone(object->Clone());
+        object->Hide(0);
+        PLXTestHideChildren(instance);
+        delete instance;
+    });
     return 0;
 }

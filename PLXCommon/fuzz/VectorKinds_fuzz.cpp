@@ -19,6 +19,7 @@
 #include "PLXCommon/Objects/PLXPlayerVector.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXFuzzContainer.h"
+#include "PLXFuzzObjects.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
@@ -185,30 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     VectorKindsFuzz::Choices choices(data, size);
     PLXTestRunView view;
-    PLXObjectCode code;
-    try {
-        for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(box.File(), code); more;
-             more = PLXObjectCodeWalk::FindNextObjectCode(box.File(), code)) {
-            std::unique_ptr<PLXCodedObject> made(PLXClassRegistry::Instance().Create(code));
-            auto* object = dynamic_cast<PLXObject*>(made.get());
-            if (!object)
-                continue;
-            try {
-                object->Read(box.File());
-            } catch (const RKFileNonFatalException&) {
-                continue;
-            }
-            if (!object->IsValid())
-                continue;
-            PLXTestInstance instance(&view);
-            made.release();
-            instance.AddChild(object, nullptr);
-            object->Attach(&instance, 0);
-            VectorKindsFuzz::Walk(object, choices);
-            std::unique_ptr<PLXObject> clone(object->Clone());
-            object->Detach(&instance);
-        }
-    } catch (const RKFileException&) {
-    }
+    PLXFuzzEachObject<PLXObject>(box, [&](std::unique_ptr<PLXCodedObject>& made, PLXObject* object) {
+        PLXTestInstance instance(&view);
+        made.release();
+        instance.AddChild(object, nullptr);
+        object->Attach(&instance, 0);
+        VectorKindsFuzz::Walk(object, choices);
+        std::unique_ptr<PLXObject> clone(object->Clone());
+        object->Detach(&instance);
+    });
     return 0;
 }

@@ -42,21 +42,7 @@ std::vector<std::string> DashModel(const std::string& arguments)
 
 std::string Description(const std::string& width, const std::string& penBytes)
 {
-    return R"(container plain version 0x05000110
-translations
-  text 161 "T"
-publication
-  properties
-    title "T"
-    size 320 240
-    window 0x4E
-  chapter 0/2/1
-    properties
-      window 320 240
-      pagesize 320 240
-      minimum 320 240
-      title "T"
-    page 0/4/1 name "First" content 10
+    return std::string(RKTestOneChapterHead()) + R"(    page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x00FFFFFF
       imageobject 1/3/7
         properties

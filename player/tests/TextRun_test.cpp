@@ -18,24 +18,10 @@ namespace TextRunTest {
 constexpr int32_t kWidth = 320, kHeight = 240;
 
 // A page of one text object, with page events (placed under the page's properties).
-std::string Publication(const std::string& text, const std::string& rect, const std::string& pageEvents = "",
+std::string TextRunPublication(const std::string& text, const std::string& rect, const std::string& pageEvents = "",
                         const std::string& textFields = "")
 {
-    return R"(container plain version 0x05000110
-translations
-  text 161 "T"
-publication
-  properties
-    title "T"
-    size 320 240
-    window 0x4E
-  chapter 0/2/1
-    properties
-      window 320 240
-      pagesize 320 240
-      minimum 320 240
-      title "T"
-    page 0/4/1 name "First" content 10
+    return std::string(RKTestOneChapterHead()) + R"(    page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x00FFFFFF
 )" + pageEvents +
            R"(      textobject 1/4/5
@@ -93,7 +79,7 @@ TEST(TextRun, AnRtfWordHasTheInkBoxOfFreeTypesRenderingInItsFaceAndSize)
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
     RKTestPlayerOptions options;
     options.input = "300 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200"), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200"), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint32_t> frame = LastFrame(run, 1000000);
@@ -155,7 +141,7 @@ TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
 )";
     RKTestPlayerOptions options;
     options.input = "1000 click left 310 230\n2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200", events), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", events), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint32_t> before = LastFrame(run, 1000), after = LastFrame(run, 1000000);
@@ -198,7 +184,7 @@ TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
     // Found from the first frame: the word's ink lies at about (24..90, 26..44).
     RKTestPlayerOptions options;
     options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(rtf, "20 20 300 200", "", link), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", link), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint32_t> normal = LastFrame(run, 500), over = LastFrame(run, 1000);
@@ -230,7 +216,7 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
             trigger 3/14/1
               data u16 2
 )";
-    std::string d = Publication(rtf, "20 20 300 200", events);
+    std::string d = TextRunPublication(rtf, "20 20 300 200", events);
     d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Colour\" 255\n");
     RKTestPlayerOptions options;
     options.input = "500 click left 310 230\n1500 quit\n";
@@ -308,7 +294,7 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
     const std::string script = "function t() { wait(1.5); Debug.trace(idx + '|' + txt + '\\n'); } fork(t);";
     const std::string rtf =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 one\\par two\\par three\\par}";
-    std::string d = Publication(rtf, "20 20 300 200", "",
+    std::string d = TextRunPublication(rtf, "20 20 300 200", "",
                                 "              storeindex 1\n              indexvariable \"idx\"\n"
                                 "              storetext 1\n              textvariable \"txt\"\n"
                                 "              keyboardline 1\n");
