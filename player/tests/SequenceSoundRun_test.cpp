@@ -8,6 +8,7 @@
 #include <string>
 
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace SequenceSoundRunTest {
 
