@@ -250,9 +250,6 @@ void RKScriptJITExecutionContext::Loop()
         m_ip = static_cast<int32_t>(at - steps);
         m_top = top;
     };
-    // The operands of Branch2 and its form on two locals.
-    const RKScriptValue* branchLeft;
-    const RKScriptValue* branchRight;
 #define RK_NEXT() goto* pc->fast.handler
 
     RK_NEXT();
@@ -474,25 +471,33 @@ stepName: {
     goto plain;
 }
 
-branch2Locals:
+branch2: {
+    const Step::Fast& fast = pc->fast;
+    const RKScriptValue* right = OperandValue(*fast.right, fast.rightConstant, fast.rightLocal);
+    const RKScriptValue* left = OperandValue(*fast.left, fast.leftConstant, fast.leftLocal);
+    if (!right || !left || right->GetKind() != RKScriptKindNumber || left->GetKind() != RKScriptKindNumber ||
+        top + 2 > room)
+        goto plain;
+    const bool taken = CompareNumbers(fast.opcode, left->GetNumber(), right->GetNumber()) != fast.negated;
+    // The BranchIf's condition would be the first operand's slot.
+    if (!BreakCountPasses() && !CheckBranchWithCondition(taken, fast.branch, top + 1))
+        return;
+    pc = taken ? fast.target : fast.branch + 1;
+    RK_NEXT();
+}
+
+branch2Locals: {
     // Branch2 of two locals, read straight from the activation while it is
-    // the innermost scope.
+    // the innermost scope (written out: the commonest loop head).
+    const Step::Fast& fast = pc->fast;
     if (!m_quickLocals)
         goto branch2;
-    branchLeft = m_locals[pc->fast.leftLocal];
-    branchRight = m_locals[pc->fast.rightLocal];
-    goto branch2Compare;
-
-branch2:
-    branchRight = OperandValue(*pc->fast.right, pc->fast.rightConstant, pc->fast.rightLocal);
-    branchLeft = OperandValue(*pc->fast.left, pc->fast.leftConstant, pc->fast.leftLocal);
-branch2Compare: {
-    const Step::Fast& fast = pc->fast;
-    if (!branchRight || !branchLeft || branchRight->GetKind() != RKScriptKindNumber ||
-        branchLeft->GetKind() != RKScriptKindNumber || top + 2 > room)
+    const RKScriptValue* left = m_locals[fast.leftLocal];
+    const RKScriptValue* right = m_locals[fast.rightLocal];
+    if (!right || !left || right->GetKind() != RKScriptKindNumber || left->GetKind() != RKScriptKindNumber ||
+        top + 2 > room)
         goto plain;
-    const bool taken = CompareNumbers(fast.opcode, branchLeft->GetNumber(), branchRight->GetNumber()) != fast.negated;
-    // The BranchIf's condition would be the first operand's slot.
+    const bool taken = CompareNumbers(fast.opcode, left->GetNumber(), right->GetNumber()) != fast.negated;
     if (!BreakCountPasses() && !CheckBranchWithCondition(taken, fast.branch, top + 1))
         return;
     pc = taken ? fast.target : fast.branch + 1;
