@@ -43,6 +43,16 @@ struct RKTestPlayerOptions {
 // and quotes escaped, so the publication holds the text as given.
 std::string RKTestDescriptionText(const std::string& text);
 
+// The last frame of the run shown before the time (ms), or none.
+inline const RKTestPlayerFrame* RKTestLastFrameBefore(const RKTestPlayerResult& run, uint64_t ms)
+{
+    const RKTestPlayerFrame* found = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.timeMs < ms)
+            found = &f;
+    return found;
+}
+
 // The head of a writer description of a 320 x 240 publication titled "T"
 // with one chapter (0/2/1), up to where its pages follow.
 inline const char* RKTestOneChapterHead()

@@ -100,15 +100,6 @@ std::string KindsRunDescription()
     return d;
 }
 
-const RKTestPlayerFrame* KindsRunLastFrameBefore(const RKTestPlayerResult& run, uint64_t ms)
-{
-    const RKTestPlayerFrame* found = nullptr;
-    for (const RKTestPlayerFrame& f : run.frames)
-        if (f.timeMs < ms)
-            found = &f;
-    return found;
-}
-
 } // namespace
 
 TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
@@ -170,7 +161,7 @@ TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
     };
     for (const Point& p : points) {
         SCOPED_TRACE(p.what);
-        const RKTestPlayerFrame* f = KindsRunLastFrameBefore(run, p.before);
+        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, p.before);
         ASSERT_NE(f, nullptr);
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;

@@ -93,15 +93,6 @@ std::string VectorRunDescription()
     return d;
 }
 
-const RKTestPlayerFrame* VectorRunLastFrameBefore(const RKTestPlayerResult& run, uint64_t ms)
-{
-    const RKTestPlayerFrame* found = nullptr;
-    for (const RKTestPlayerFrame& f : run.frames)
-        if (f.timeMs < ms)
-            found = &f;
-    return found;
-}
-
 } // namespace
 
 TEST(VectorRun, ShapesHotspotsPathsAndAMovieOnThePage)
@@ -134,7 +125,7 @@ TEST(VectorRun, ShapesHotspotsPathsAndAMovieOnThePage)
     };
     for (const Point& p : points) {
         SCOPED_TRACE(p.what);
-        const RKTestPlayerFrame* f = VectorRunLastFrameBefore(run, p.before);
+        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, p.before);
         ASSERT_NE(f, nullptr);
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;
