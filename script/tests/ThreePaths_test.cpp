@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RKSysClock.h"
 #include "script/RKScriptGlobalObject.h"
 #include "script/RKScriptJITExecutionContext.h"
 #include "script/RKScriptParser.h"
@@ -121,9 +122,18 @@ private:
     std::unique_ptr<RKScriptStandardObjects> m_objects;
 };
 
+// The virtual clock for a run's scope.
+struct VirtualClock {
+    VirtualClock() { RKSysUseVirtualClock(true, 1000); }
+    ~VirtualClock() { RKSysUseVirtualClock(false); }
+    VirtualClock(const VirtualClock&) = delete;
+    VirtualClock& operator=(const VirtualClock&) = delete;
+};
+
 Outcome RunCompiled(const std::string& text, bool plainOnly)
 {
     FreshObjects fresh;
+    VirtualClock clock;
     RKScriptJITExecutionContext::SetPlainStepsOnly(plainOnly);
     Outcome o;
     const uint64_t refusals = RKScriptStackGuard::GetRefusalCount();
@@ -132,8 +142,10 @@ Outcome RunCompiled(const std::string& text, bool plainOnly)
         o.parsed = script.Parsed();
         if (o.parsed) {
             BudgetCompiledSession session(script.Code(), &script.Global(), nullptr, &script.output);
-            for (int i = 0; i < 10000 && !session.Execute(); ++i) {
-            }
+            // Waits pass on the virtual clock, so a loaded machine runs
+            // the same steps.
+            for (int i = 0; i < 10000 && !session.Execute(); ++i)
+                RKSysAdvanceVirtualClock(session.GetRemainingWait() + 1);
             o.out = script.output.out;
             o.errors = script.output.errors;
             o.error = session.numbers.empty() ? 0 : session.numbers.front();
@@ -148,6 +160,7 @@ Outcome RunCompiled(const std::string& text, bool plainOnly)
 Outcome RunTree(const std::string& text)
 {
     FreshObjects fresh;
+    VirtualClock clock;
     Outcome o;
     const uint64_t refusals = RKScriptStackGuard::GetRefusalCount();
     RKScriptParser parser("test");
@@ -166,8 +179,8 @@ Outcome RunTree(const std::string& text)
     CapturingOutput output;
     {
         BudgetTreeSession session(parser.GetStatementList(), &global, &output);
-        for (int i = 0; i < 10000 && !session.Execute(); ++i) {
-        }
+        for (int i = 0; i < 10000 && !session.Execute(); ++i)
+            RKSysAdvanceVirtualClock(session.GetRemainingWait() + 1);
         o.out = output.out;
         o.errors = output.errors;
         o.error = session.numbers.empty() ? 0 : session.numbers.front();
