@@ -30,6 +30,12 @@ rk_xvfb_fail() {
 clipboard_is() {
     [ "$(xclip -o -selection clipboard 2>/dev/null | tr -d '\n')" = "$1" ]
 }
+# Typed text reaches the player through the input method, which may hand
+# it on after a later key: the copy is asked again until it holds the text.
+copy_gives() {
+    xdotool key ctrl+c
+    clipboard_is "$1"
+}
 # The page is up once a click on the field and Ctrl+C give the (empty) field
 # to the clipboard.
 field_copied() {
@@ -42,13 +48,11 @@ rk_xvfb_focus "$window"
 # The field of the first page lies at (40, 280)-(300, 316) of the client area.
 rk_xvfb_until "the empty field on the clipboard" field_copied
 xdotool type --delay 20 123
-xdotool key ctrl+c
-rk_xvfb_until "the field's text on the clipboard" clipboard_is 123
+rk_xvfb_until "the field's text on the clipboard" copy_gives 123
 printf 45 | xclip -i -selection clipboard
 rk_xvfb_until "xclip's text on the clipboard" clipboard_is 45
 xdotool key ctrl+v
-xdotool key ctrl+c
-rk_xvfb_until "the pasted text copied back" clipboard_is 12345
+rk_xvfb_until "the pasted text copied back" copy_gives 12345
 xdotool key Escape 2>/dev/null || true
 rk_xvfb_exit "$pid" "the player to end on Escape"
 [ "$rk_xvfb_status" -eq 0 ] || rk_xvfb_fail "status $rk_xvfb_status after Escape"
