@@ -312,3 +312,29 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
 }
 
 } // namespace TextRunTest
+
+TEST(TextRun, TheCountingFunctionsCountATextObjectsLaidOutLinesAndWords)
+{
+    // Two paragraphs. At 18 points a word of seven w's is about 120 px
+    // wide: one fits a line of the 200 px box, two do not, so there the
+    // first paragraph takes two lines.
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 wwwwwww wwwwwww\\par three}";
+    const std::string script =
+        "function t() { wait(0.5); var o = FindChild('Wide'), n = FindChild('Narrow');"
+        " Debug.trace(CountLines(o) + ' ' + CountWords(o) + ' ' + CountLines(n) + ' ' + CountWords(n) + ' ' +"
+        " CountLines('a\\nb') + ' ' + CountWords(' a  b ') + '\\n'); } fork(t);";
+    std::string d = TextRunTest::TextRunPublication(rtf, "20 20 319 100") + "        name \"Wide\"\n";
+    d += "      textobject 1/4/6\n        properties\n          properties\n            active\n              hotspot\n"
+         "                graphical rect 20 120 220 230\n            text\n              content \"" +
+         RKTestDescriptionText(rtf) + "\"\n        name \"Narrow\"\n";
+    d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+         "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "2 3 3 3 2 2\n");
+}
+

@@ -14,6 +14,7 @@
 #include "PLXCommon/RichText/PLXRTFContent.h"
 #include "PLXCommon/RichText/RKRichText.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
+#include "PLXCommon/Script/IPLXTextCounts.h"
 #include "PLXCommon/Script/PLXArrayElementListener.h"
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "rklib2/RKUtil2/RKFloatRect.h"
@@ -33,7 +34,8 @@ class PLXText : public PLXActiveGraphicalObject,
                 public RKRichText,
                 public PLXVariableChangedCallback,
                 public PLXArrayElementListener,
-                public PLXTextAnimationSource {
+                public PLXTextAnimationSource,
+                public IPLXTextCounts {
 public:
     static constexpr int32_t kTextLayer = 110;
     static constexpr int16_t kTextClassId = 4;
@@ -189,6 +191,9 @@ public:
     void LineTo(int32_t line);
     void SetScrollPosition(const RKFloatPoint& p);
     void UpdateScrollbar();
+    // The counting functions' answers: laid-out lines and words.
+    int32_t GetTextLineCount() override { return GetLineCount(); }
+    int32_t GetTextWordCount() override { return GetWordCount(); }
     int32_t GetLineCount();
 
     // ---- content ----
