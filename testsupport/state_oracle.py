@@ -2,7 +2,7 @@
 containers) and bookmark files (.bmk), for tests.
 
   state_oracle.py state-read FILE          prints the file's content as text
-  state_oracle.py state-write FILE SPEC    writes a state file from SPEC lines:
+  state_oracle.py state-write FILE LINES   writes a state file from the LINES file:
       guid HEX32 / view K/C/U / pub NAME KIND VALUE [ATTR]
       / page K/C/U NAME KIND VALUE [ATTR]   (KIND bool, num or str)
   state_oracle.py bmk-read FILE            prints the codes, one a line
@@ -137,9 +137,9 @@ def block_bytes(variables):
     return out
 
 
-def state_write(path, spec):
+def state_write(path, lines):
     guid, views, pub, pages = b"\0" * 16, [], [], {}
-    for line in open(spec):
+    for line in open(lines):
         f = line.split()
         if not f:
             continue

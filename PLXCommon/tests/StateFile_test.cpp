@@ -108,11 +108,11 @@ TEST(StateFile, ReadsWhatTheIndependentWriterWrote)
     pub.DefineVariable(RKString("done"), Bool(false));
     pub.DefineVariable(RKString("score"), Number(0));
     pub.DefineVariable(RKString("PUBLICATION_TIME"), Number(0));
-    const std::string spec = dir.Path() + "/spec.txt", path = dir.Path() + "/in.state";
-    std::ofstream(spec) << "guid 1032547601020304050607080" "90a0b0c\n"
+    const std::string content = dir.Path() + "/content.txt", path = dir.Path() + "/in.state";
+    std::ofstream(content) << "guid 1032547601020304050607080" "90a0b0c\n"
                            "pub done bool true\npub score num 7.25\npub PUBLICATION_TIME num 120\n"
                            "pub elsewhere str lost\npage 0/4/99 gone num 1\n";
-    ASSERT_EQ(Oracle("state-write " + path + " " + spec), "");
+    ASSERT_EQ(Oracle("state-write " + path + " " + content), "");
     PLXPublicationStateFile file;
     ASSERT_TRUE(file.Open(path.c_str(), false));
     EXPECT_TRUE(file.Read(&pub));
@@ -123,16 +123,16 @@ TEST(StateFile, ReadsWhatTheIndependentWriterWrote)
     EXPECT_EQ(pub.GetStartTime(), 500000u - 120000u);
 
     // Another publication's file changes nothing.
-    std::ofstream(spec) << "guid 00000000000000000000000000000000\npub score num 1\n";
-    ASSERT_EQ(Oracle("state-write " + path + " " + spec), "");
+    std::ofstream(content) << "guid 00000000000000000000000000000000\npub score num 1\n";
+    ASSERT_EQ(Oracle("state-write " + path + " " + content), "");
     ASSERT_TRUE(file.Open(path.c_str(), false));
     EXPECT_FALSE(file.Read(&pub));
     file.Close();
     EXPECT_EQ(pub.Get(RKString("score"))->GetNumber(), 7.25);
 
     // A file cut anywhere opens or not, reads or not, and never crashes.
-    std::ofstream(spec) << "guid 1032547601020304050607080" "90a0b0c\npub score num 3\npub done bool false\n";
-    ASSERT_EQ(Oracle("state-write " + path + " " + spec), "");
+    std::ofstream(content) << "guid 1032547601020304050607080" "90a0b0c\npub score num 3\npub done bool false\n";
+    ASSERT_EQ(Oracle("state-write " + path + " " + content), "");
     const auto size = std::filesystem::file_size(path);
     for (uintmax_t n = 0; n < size; ++n) {
         const std::string cut = dir.Path() + "/cut.state";
