@@ -565,13 +565,7 @@ TEST_F(FileFunctions, DeleteAsksFileByFileOrMovesToTheTrash)
                                         RKScriptValue::MakeBoolean(true)})
                     .ToBoolean());
     EXPECT_FALSE(Exists(pubFolder + "/2.log"));
-    std::string listed;
-    if (FILE* p = popen("trash-list 2>/dev/null", "r")) {
-        char line[1024];
-        while (fgets(line, sizeof line, p))
-            listed += line;
-        pclose(p);
-    }
+    const std::string listed = RKTestCommandOutput("trash-list 2>/dev/null");
     EXPECT_NE(listed.find(pubFolder + "/2.log"), std::string::npos) << listed;
     EXPECT_NE(listed.find(pubFolder + "/4.log"), std::string::npos) << listed;
 }

@@ -16,22 +16,9 @@
 
 namespace ProfileTest {
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
 std::string Oracle(const char* mode, const std::string& file)
 {
-    return Shell("/usr/bin/python3 " + RKTestSourceDir() + "/platform/tests/data/profile_oracle.py " + mode + " '" +
+    return RKTestCommandOutput("/usr/bin/python3 " + RKTestSourceDir() + "/platform/tests/data/profile_oracle.py " + mode + " '" +
                file + "'");
 }
 
@@ -160,7 +147,7 @@ TEST(Guid, NewGuidsAreVersionFourToPythonUuid)
         texts += std::string(" ") + text;
     }
     EXPECT_EQ(seen.size(), 32u);
-    const std::string answer = Shell("/usr/bin/python3 -c 'import sys, uuid\n"
+    const std::string answer = RKTestCommandOutput("/usr/bin/python3 -c 'import sys, uuid\n"
                                    "print(all(uuid.UUID(t).version == 4 and uuid.UUID(t).variant == uuid.RFC_4122"
                                    " for t in sys.argv[1:]))' " + texts);
     EXPECT_EQ(answer, "True\n");
@@ -179,7 +166,7 @@ TEST(LocaleInfo, NamesEqualTheLocaleProgramsAnswers)
     for (const char* locale : {"de_DE.UTF-8", "en_GB.UTF-8", "pt_BR.UTF-8", "ja_JP.UTF-8", "C"}) {
         setenv("LC_ALL", locale, 1);
         for (const auto& k : kinds) {
-            std::string want = Shell(std::string("LC_ALL=") + locale + " locale " + k.keyword);
+            std::string want = RKTestCommandOutput(std::string("LC_ALL=") + locale + " locale " + k.keyword);
             while (!want.empty() && (want.back() == '\n'))
                 want.pop_back();
             char name[10];

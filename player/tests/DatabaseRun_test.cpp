@@ -10,20 +10,9 @@
 #include <string>
 
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
-
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
 
 TEST(DatabaseRun, ScriptObjectsAndActionsReachTheDataSource)
 {
@@ -92,7 +81,7 @@ TEST(DatabaseRun, ScriptObjectsAndActionsReachTheDataSource)
                          "2: O'Neil 70 2 []\n"
                          "3: O'Neil 70 2 []\n");
     // python's sqlite3 reads what the run left.
-    const std::string rows = Capture("/usr/bin/python3 -c \"import sqlite3; c = sqlite3.connect('" + folder +
+    const std::string rows = RKTestCommandOutput("/usr/bin/python3 -c \"import sqlite3; c = sqlite3.connect('" + folder +
                                      "/shop.db'); print(c.execute('select Qty from Stock where Id = 2').fetchall(),"
                                      " c.execute('select * from Log where Who = ?', ('O\\'Neil',)).fetchall())\"");
     EXPECT_EQ(rows, "[(70,)] [(\"O'Neil\", 70)]\n");
