@@ -18,6 +18,7 @@
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
@@ -74,6 +75,7 @@
 #include "PLXCommon/Objects/PLXPlayerQTVR.h"
 #include "PLXCommon/Objects/PLXPlayerScrollbar.h"
 #include "PLXCommon/Objects/PLXPlayerSequence.h"
+#include "PLXCommon/Objects/PLXPlayerSlideshow.h"
 #include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
 #include "PLXCommon/Objects/PLXPlayerVector.h"
 #include "PLXCommon/Objects/PLXPlayerVideo.h"
@@ -169,7 +171,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {1, 3, "PLXPlayerImage", Construction::Stored, &CreateStored<PLXPlayerImage>},
     {1, 4, "PLXPlayerText", Construction::Stored, &PLXPlayerText::Create},
     {1, 5, "PLXPlayerVideo", Construction::Stored, &CreateStored<PLXPlayerVideo>},
-    {1, 8, "PLXPlayerSlideshow", Construction::Stored, nullptr},
+    {1, 8, "PLXPlayerSlideshow", Construction::Stored, &PLXPlayerSlideshow::Create},
     {1, 10, "PLXPlayerVector", Construction::Stored, &CreateStored<PLXPlayerVector>},
     {1, 11, "PLXPlayerPath", Construction::Stored, &CreateStored<PLXPlayerPath>},
     {1, 12, "PLXPlayerQTVR", Construction::Stored, &CreateStored<PLXPlayerQTVR>},
@@ -202,7 +204,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
     {3, 24, "PLXBookmarkAction", Construction::Stored, &CreateStored<PLXBookmarkAction>},
     {3, 25, "PLXBrowserAction", Construction::Stored, &CreateStored<PLXBrowserAction>},
-    {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},
+    {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, &CreateStored<PLXFrameStreamObjectAction>},
     {3, 34, "PLXGraphicalAppearance", Construction::Own, &CreateOwn<PLXGraphicalAppearance>},
     {3, 35, "PLXBackgroundAppearance", Construction::Own, &CreateBackgroundAppearance},
     {3, 36, "PLXBorderAppearance", Construction::Own, nullptr},

@@ -1,10 +1,10 @@
 """Timed, list and sound kinds: the sequence (0/12) with its tracks, the object
-list (0/14), the frame set (1/18, 1/30), the wave, MIDI and CD-audio objects (2/0, 2/1, 2/2), and the
-sound action (3/4)."""
+list (0/14), the frame set (1/18, 1/30), the slideshow (1/8), the wave, MIDI and CD-audio objects
+(2/0, 2/1, 2/2), the sound action (3/4) and the frame-stream action (3/26)."""
 
 from . import records as rc
 from . import records_objects as ro
-from .desc import pack_code
+from .desc import DescError, pack_code, pack_int
 
 LEGACY_VOLUME_VERSION = 0x5000027
 PLAY_CODES = (200, 330, 350)
@@ -71,6 +71,45 @@ def frameset_properties(w):
     w.value("loopmode", "u8", 2)
 
 
+def slideshow_properties(w):
+    """The active level, flags (1 play automatically, 2 random order, 4 from a folder), repeat
+    count, then the `slide DURATION` lines (each with its picture's identifier fields: `slide 1000
+    type 2 name "a.png"`) as the slide count, the durations block and one identifier each; then the
+    image settings and the optional last word. In folder mode the first slide's name is the
+    wildcard path and its duration serves every slide; `count` overrides the slide count."""
+    w.nested("active", ro.active_properties)
+    w.value("flags", "u16", 1)
+    w.value("repeats", "i16", 0)
+    items = [n for h, n in w.kids if h == "slide"]
+    w.consumed.add("slide")
+    slides = []
+    for node in items:
+        sw = rc.Writer(None, node, w.ctx, head_count=1)
+        if not sw.head or sw.head[0].kind != "num":
+            raise DescError(node.line, "slide takes its duration first")
+        slides.append((sw, node))
+    w.value("count", "i16", len(slides))
+    for sw, node in slides:
+        w.write(pack_int("i32", sw.head[0].value, node.line))
+    for sw, node in slides:
+        w.check()
+        child, entry = w.folder.add(b"")
+        entry.line = node.line
+        sw.folder = child
+        rc.run(sw, rc.resid)
+    rc.image_settings(w)
+    w.value("lastword", "i32", 0)
+
+
+def frame_stream_action(w):
+    """The frame-stream action (3/26): the object-action fields (`action` 202 pause, 203
+    continue, 205 next, 206 previous, 207 last, 208 first, 209 show, 210 play from, 360 play
+    from the start, 361 stop), `slide` (from 1) and `events`."""
+    rc.action_fields(w)
+    w.value("slide", "i32", 0)
+    w.value("events", "u8", 1)
+
+
 def _object(props_fn, framed=True):
     def write(w):
         rc.property_sets(w, props_fn, framed=framed)
@@ -112,6 +151,7 @@ KINDS = {
     "cdaudio": (sound_properties, True),
     "objectlist": (object_list_properties, True),
     "frameset": (frameset_properties, True),
+    "slideshow": (slideshow_properties, True),
 }
 
 for _name, (_fn, _framed) in KINDS.items():
@@ -121,6 +161,10 @@ for _name, (_fn, _framed) in KINDS.items():
     rc.FIELD_LISTS[_name + "-properties"] = _fn
 
 rc.LINE_RECORDS.add("listed")
+rc.LINE_RECORDS.add("slide")
 rc.RECORDS["soundaction"] = rc.Rec(sound_action, rc.kind3_key)
 rc.EVENT_ACTIONS.append("soundaction")
 rc.FIELD_LISTS["soundaction"] = sound_action
+rc.RECORDS["framestreamaction"] = rc.Rec(frame_stream_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("framestreamaction")
+rc.FIELD_LISTS["framestreamaction"] = frame_stream_action

@@ -1,0 +1,20 @@
+#include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
+
+#include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
+
+void PLXFrameStreamObjectAction::Read(RKFolderFile& file)
+{
+    using R = PLXFieldReader;
+    PLXFolderScope scope(file);
+    scope.OpenObjectChunk(GetObjectCode(), 4);
+    ReadActionFields(file);
+    m_frame = R::Or([&] { return R::I32(file); }, int32_t(0));
+    m_events = R::Or([&] { return R::U8(file); }, uint8_t(1));
+}
+
+bool PLXFrameStreamObjectAction::Equals(PLXActionListEntry* other)
+{
+    auto* o = dynamic_cast<PLXFrameStreamObjectAction*>(other);
+    return o && PLXObjectAction::Equals(o) && m_frame == o->m_frame && m_events == o->m_events;
+}
