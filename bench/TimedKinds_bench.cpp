@@ -1,11 +1,20 @@
 // Sequences: four tracks firing 1,000, 10,000 and 100,000 timed entries in
 // all, each setting a page variable, beside running the same set-variable
 // actions in a plain loop (goal: at most 1.5, and linear in the entries);
-// frame-set switches among 10, 100 and 1,000 frames (linear). Prints the
+// frame-set switches among 10, 100 and 1,000 frames (linear); a slideshow's
+// folder scan of 10, 100 and 1,000 files beside opendir, readdir and fnmatch
+// choosing the same pictures (goal: at most 1.5, and linear). Prints the
 // ratios after the runs.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fnmatch.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +26,9 @@
 #include "PLXCommon/Objects/PLXPlayerFrame.h"
 #include "PLXCommon/Objects/PLXPlayerFrameSet.h"
 #include "PLXCommon/Objects/PLXPlayerSequence.h"
+#include "PLXCommon/Objects/PLXPlayerSlideshow.h"
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "testsupport/RKTestTempDir.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "RKBenchCompare.h"
 #include "RKBenchScopePage.h"
@@ -27,6 +39,7 @@
 namespace TimedKindsBench {
 
 constexpr double kSequenceGoal = 1.5;
+constexpr double kScanGoal = 1.5;
 
 using BenchPage = RKBenchScopePage;
 
@@ -46,6 +59,74 @@ double& RatioOf(int64_t n)
     static std::map<int64_t, double> ratios;
     return ratios[n];
 }
+
+double& ScanRatioOf(int64_t n)
+{
+    static std::map<int64_t, double> ratios;
+    return ratios[n];
+}
+
+// The peer: the folder's names matching the pattern, picture names only,
+// sorted, each with the folder before it.
+std::vector<std::string> ScanWithLibc(const std::string& folder, const char* pattern)
+{
+    std::vector<std::string> found;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return found;
+    static const char* const kPictures[] = {"bmp", "gif", "tif", "tga", "png", "jpg", "pcx", "pcd", "cgm",
+                                            "wmf", "emf"};
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.' || fnmatch(pattern, e->d_name, FNM_CASEFOLD) != 0)
+            continue;
+        const size_t n = std::strlen(e->d_name);
+        if (n < 3)
+            continue;
+        for (const char* ext : kPictures)
+            if (strcasecmp(e->d_name + n - 3, ext) == 0) {
+                found.push_back(folder + "/" + e->d_name);
+                break;
+            }
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A rescan of a folder of N files, three in four of them pictures.
+void BM_FolderScanBesideLibc(benchmark::State& state)
+{
+    Runtime& rt = TheRuntime();
+    const int n = int(state.range(0));
+    RKTestTempDir dir;
+    static const char* const kKinds[] = {".png", ".JPG", ".gif", ".txt"};
+    for (int k = 0; k < n; ++k)
+        std::ofstream(dir / ("file" + std::to_string(k) + kKinds[k % 4])) << "x";
+    PLXFileManager files;
+    rt.app.SetFileManager(&files);
+    PLXTestSessionScope sessions;
+    PLXTestRunView view;
+    auto* instance = new PLXTestInstance(&view);
+    auto* show = new PLXPlayerSlideshow(PLXObjectCode(1, 8, 1));
+    auto* p = show->GetKindProperties();
+    p->flags = PLXSlideshow::kFromFolder;
+    p->durations = {100};
+    p->images.resize(1);
+    p->images[0].SetFileName((dir / "*.*").c_str(), -1);
+    instance->AddChild(show, nullptr);
+    PLXTestShowActiveChildren(instance);
+    size_t peer = 0;
+    RKBench::Compare(
+        state, [&] { show->UpdateFiles(); }, [&] { peer = ScanWithLibc(dir.Path(), "*").size(); }, kScanGoal);
+    if (peer != show->GetFiles().size())
+        state.SkipWithError("the scans found different files");
+    ScanRatioOf(n) = state.counters["ratio"];
+    PLXTestHideChildren(instance);
+    delete instance;
+    rt.app.SetFileManager(nullptr);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_FolderScanBesideLibc)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Complexity(benchmark::oN);
 
 void BM_SequenceBesideALoop(benchmark::State& state)
 {
@@ -130,10 +211,13 @@ int main(int argc, char** argv)
     for (int64_t n : {1000, 10000, 100000})
         std::printf("sequence of 4 tracks, %6lld entries: ours / a loop of the actions %.2f (goal <= %.1f)\n",
                     static_cast<long long>(n), TimedKindsBench::RatioOf(n), TimedKindsBench::kSequenceGoal);
+    for (int64_t n : {10, 100, 1000})
+        std::printf("folder scan of %4lld files: ours / opendir, readdir and fnmatch %.2f (goal <= %.1f)\n",
+                    static_cast<long long>(n), TimedKindsBench::ScanRatioOf(n), TimedKindsBench::kScanGoal);
     const struct {
         const char* name;
         int first;
-    } growth[] = {{"BM_SequenceBesideALoop", 1000}, {"BM_FrameSetSwitches", 10}};
+    } growth[] = {{"BM_SequenceBesideALoop", 1000}, {"BM_FrameSetSwitches", 10}, {"BM_FolderScanBesideLibc", 10}};
     for (const auto& g : growth) {
         const std::string base = std::string(g.name) + "/";
         if (!reporter.times.count(base + std::to_string(g.first)))

@@ -137,6 +137,18 @@ bool RKSysFileFind::First(RKSysPathArg pattern, RKSysFindData& data, bool withDo
         std::string key = Fold(entry.name);
         if (!MatchFolded(folded, key))
             continue;
+        // Where the listing tells a file from a folder, a search for names
+        // asks nothing more of the file system.
+        if (m_namesOnly && (e->d_type == DT_REG || e->d_type == DT_DIR)) {
+            entry.attributes = e->d_type == DT_DIR ? RK_FILE_ATTRIBUTE_DIRECTORY : RK_FILE_ATTRIBUTE_ARCHIVE;
+            if (raw[0] == '.' && !dot)
+                entry.attributes |= RK_FILE_ATTRIBUTE_HIDDEN;
+            if (dot)
+                dots.push_back(std::move(entry));
+            else
+                found.emplace_back(std::move(key), std::move(entry));
+            continue;
+        }
         std::string path = prefix + std::string(raw);
         RKSysFileInfo info;
         if (RKSysGetNativeFileInfo(path.c_str(), info)) {
@@ -159,12 +171,20 @@ bool RKSysFileFind::First(RKSysPathArg pattern, RKSysFindData& data, bool withDo
     closedir(dir);
 
     std::sort(dots.begin(), dots.end(), [](const RKSysFindData& a, const RKSysFindData& b) { return a.name < b.name; });
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
+    // The places are sorted, not the entries: each entry moves once.
+    std::vector<uint32_t> order(found.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&found](uint32_t x, uint32_t y) {
+        const auto& a = found[x];
+        const auto& b = found[y];
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : a.second.name < b.second.name;
     });
     m_entries = std::move(dots);
-    for (auto& f : found)
-        m_entries.push_back(std::move(f.second));
+    m_entries.reserve(m_entries.size() + found.size());
+    for (uint32_t i : order)
+        m_entries.push_back(std::move(found[i].second));
     if (m_entries.empty())
         return RKSysFail(ENOENT);
     m_next = 0;
@@ -175,7 +195,8 @@ bool RKSysFileFind::Next(RKSysFindData& data)
 {
     if (m_next >= m_entries.size())
         return RKSysFail(ENOENT);
-    data = m_entries[m_next++];
+    // Each entry is handed out once.
+    data = std::move(m_entries[m_next++]);
     return true;
 }
 

@@ -39,10 +39,15 @@ public:
     // The next match; false (ENOENT) when there is none left.
     bool Next(RKSysFindData& data);
     void Close();
+    // Names and kinds only: regular files and folders come with the
+    // archive or directory attribute and no size or times; other entries
+    // (links, unknown kinds) are asked about as usual.
+    void SetNamesOnly(bool namesOnly) { m_namesOnly = namesOnly; }
 
 private:
     std::vector<RKSysFindData> m_entries;
     size_t m_next = 0;
+    bool m_namesOnly = false;
 };
 
 // The matching rule above, for one ANSI name.

@@ -411,13 +411,18 @@ PLXRecursiveObjectContainer* PLXRecursiveObjectContainer::GetChildAt(int32_t ind
     EnsureChildrenLoaded();
     if (index < 0)
         return nullptr;
-    // Walks by index go on from the last child found, so a loop over all
-    // children by index costs one pass, not one per child.
+    // Walks by index go on from the last child found, forwards or back, so
+    // a loop over all children by index in either direction costs one pass,
+    // not one per child.
     Node* n = m_first;
     int32_t i = 0;
     if (m_finger && m_fingerIndex <= index) {
         n = m_finger;
         i = m_fingerIndex;
+    } else if (m_finger && m_fingerIndex - index < index) {
+        n = m_finger;
+        for (i = m_fingerIndex; i > index && n; --i)
+            n = n->previous;
     }
     for (; i < index && n; ++i)
         n = n->next;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
@@ -186,21 +187,28 @@ void PLXSlideshow::ScanFolder()
     if (!split.Split(pattern.GetText()))
         return;
     const RKString folder = split.GetFolder();
+    const int32_t length = folder.GetLength();
+    const bool separated =
+        length > 0 && (folder.GetText()[length - 1] == '/' || folder.GetText()[length - 1] == '\\');
+    std::string path;
     RKSysFileFind find;
+    find.SetNamesOnly(true);
     RKSysFindData data;
     for (bool found = find.First(pattern.GetText(), data); found; found = find.Next(data)) {
         if (data.attributes & RK_FILE_ATTRIBUTE_DIRECTORY)
             continue;
         if (!PLXSlideshowDetail::IsPictureFile(data.name.c_str()))
             continue;
-        RKString path = folder;
         // The folder keeps the separator the pattern used.
-        const int32_t n = path.GetLength();
-        if (n > 0 && (path.GetText()[n - 1] == '/' || path.GetText()[n - 1] == '\\'))
-            path += data.name.c_str();
-        else
-            path.AppendPath(data.name.c_str());
-        m_files.push_back(path);
+        if (separated) {
+            path.assign(folder.GetText(), size_t(folder.GetLength()));
+            path += data.name;
+            m_files.emplace_back(path.c_str());
+        } else {
+            RKString joined = folder;
+            joined.AppendPath(data.name.c_str());
+            m_files.push_back(joined);
+        }
     }
 }
 

@@ -1,12 +1,13 @@
 // Fuzz target: folder 0 of the bytes (a container of any version) holds
-// sequence, object-list, wave, MIDI, CD-audio and frame-set records (frames
-// and sound actions inside them); each is read through its player class,
+// sequence, object-list, wave, MIDI, CD-audio, frame-set and slideshow
+// records (frames, sound and frame-stream actions inside them); each is read through its player class,
 // attached to a run view's page with recording graphics sessions, driven
 // with the requests and operations of its kind chosen by the bytes and with
 // update passes of a moving clock, cloned and detached.
 #include <memory>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXSoundObjectAction.h"
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
@@ -17,6 +18,7 @@
 #include "PLXCommon/Objects/PLXPlayerMidiObject.h"
 #include "PLXCommon/Objects/PLXPlayerObjectListObject.h"
 #include "PLXCommon/Objects/PLXPlayerSequence.h"
+#include "PLXCommon/Objects/PLXPlayerSlideshow.h"
 #include "PLXCommon/Objects/PLXPlayerWaveObject.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXFuzzContainer.h"
@@ -46,6 +48,34 @@ PLXCodedObject* MakeSoundAction(uint32_t word0, uint32_t word1)
     return new PLXSoundObjectAction(PLXObjectCode::FromWords(word0, word1));
 }
 
+PLXCodedObject* MakeFrameStreamAction(uint32_t word0, uint32_t word1)
+{
+    return new PLXFrameStreamObjectAction(PLXObjectCode::FromWords(word0, word1));
+}
+
+// The slideshow's requests and operations; answers whether the object is one.
+bool DriveSlideshow(PLXObject* object, Choices& c)
+{
+    auto* show = dynamic_cast<PLXSlideshow*>(object);
+    if (!show)
+        return false;
+    static const int32_t codes[] = {202, 203, 205, 206, 207, 208, 209, 210, 360, 361, 12, 13};
+    PLXFrameStreamObjectAction request;
+    request.SetActionCode(codes[c.Next() % (sizeof codes / sizeof codes[0])]);
+    request.SetTarget(object->GetObjectCode());
+    request.SetFrameNumber(int32_t(c.Next() % 9) - 3);
+    request.SetEventFlag((c.Next() & 1) != 0);
+    show->ReceiveAction(&request, nullptr);
+    switch (c.Next() % 5) {
+    case 0: show->UpdateFiles(); break;
+    case 1: show->GoToSlide(int32_t(c.Next() % 9) - 3); break;
+    case 2: show->Play(int32_t(c.Next() % 9) - 3, (c.Next() & 1) != 0); break;
+    case 3: show->HideWithAction(nullptr); break;
+    default: break;
+    }
+    return true;
+}
+
 void Drive(PLXObject* object, Choices& c, PLXTestTimedApp& app)
 {
     for (int32_t step = 0; step < 32; ++step) {
@@ -70,6 +100,8 @@ void Drive(PLXObject* object, Choices& c, PLXTestTimedApp& app)
             }
             continue;
         }
+        if (DriveSlideshow(object, c))
+            continue;
         PLXSoundObjectAction request;
         static const int32_t codes[] = {330, 350, 201, 202, 203, 300, 1100, 1101, 1102, 1106, 1107, 1108,
                                         1109, 1110, 1111, 1120, 1121, 1200, 1201, 1203, 2300, 2301, 2302,
@@ -112,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PLXClassRegistry::Register(nullptr, 1, 30, &PLXPlayerFrameSet::Create);
         PLXClassRegistry::Register(nullptr, 1, 1, &PLXPlayerFrame::Create);
         PLXClassRegistry::Register(nullptr, 3, 4, &TimedKindsFuzz::MakeSoundAction);
+        PLXClassRegistry::Register(nullptr, 1, 8, &PLXPlayerSlideshow::Create);
+        PLXClassRegistry::Register(nullptr, 3, 26, &TimedKindsFuzz::MakeFrameStreamAction);
         return true;
     }();
     (void)registered;

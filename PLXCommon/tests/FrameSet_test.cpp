@@ -197,3 +197,30 @@ TEST(FrameSet, ASwitchDuringASteppedHideFinishesItFirst)
     f.set->SwitchTo(dynamic_cast<PLXFrame*>(f.children[0]), &third, nullptr);
     EXPECT_EQ(third.results, std::vector<int32_t>{1});
 }
+
+TEST(FrameSet, AResizeScalesTheFramesAndAMoveCarriesThem)
+{
+    const struct {
+        RKRect design, to;
+        RKRect child; // the first frame's rectangle after the change
+    } cases[] = {
+        {RKRect(0, 0, 100, 100), RKRect(0, 0, 200, 50), RKRect(20, 10, 100, 30)},      // scaled
+        {RKRect(0, 0, 100, 100), RKRect(5, 5, 105, 105), RKRect(15, 25, 55, 65)},      // moved: carried along
+        {RKRect(0, 0, 0, 0), RKRect(0, 0, 200, 50), RKRect(10, 20, 50, 60)},           // no design size: not scaled
+        {RKRect(0, 0, 100, 100), RKRect(0, 0, 2000000000, 100), RKRect(200000000, 20, 1000000000, 60)}, // 64-bit products
+    };
+    for (const auto& c : cases) {
+        Fixture f({F(1), F(2)});
+        f.set->DesignRect() = c.design;
+        for (auto* child : f.children)
+            static_cast<PLXGraphicalObject*>(static_cast<PLXObject*>(child))->DesignRect() = RKRect(10, 20, 50, 60);
+        f.Show();
+        f.set->SetRect(c.to, false);
+        auto* frame = static_cast<PLXGraphicalObject*>(static_cast<PLXObject*>(f.children[0]));
+        const RKRect r = frame->Rect();
+        EXPECT_EQ(r.left, c.child.left) << c.to.right;
+        EXPECT_EQ(r.top, c.child.top) << c.to.right;
+        EXPECT_EQ(r.right, c.child.right) << c.to.right;
+        EXPECT_EQ(r.bottom, c.child.bottom) << c.to.right;
+    }
+}

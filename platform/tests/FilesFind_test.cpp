@@ -110,6 +110,41 @@ TEST(FileFind, ListsOneFolderSortedWithAttributesAndSizes)
     EXPECT_EQ(FindNames("*.TXT"), (Names{"a.txt", "b.TXT"}));
 }
 
+TEST(FileFind, ANamesOnlySearchListsTheSameNamesAndKinds)
+{
+    RKTestTempDir dir;
+    dir.Write("Data/b.TXT", "bb");
+    dir.Write("Data/.hidden", "");
+    dir.Write("Data/Sub/deep.txt", "x");
+    ASSERT_EQ(symlink((dir / "Data/Sub").c_str(), (dir / "Data/link").c_str()), 0);
+    const std::string pattern = dir.Path() + "/Data/*.*";
+    const struct {
+        const char* name;
+        uint32_t attributes;
+    } expected[] = {
+        {".hidden", RK_FILE_ATTRIBUTE_ARCHIVE | RK_FILE_ATTRIBUTE_HIDDEN},
+        {"b.TXT", RK_FILE_ATTRIBUTE_ARCHIVE},
+        {"link", RK_FILE_ATTRIBUTE_DIRECTORY | RK_FILE_ATTRIBUTE_REPARSE_POINT}, // asked about as usual
+        {"Sub", RK_FILE_ATTRIBUTE_DIRECTORY},
+    };
+    RKSysFileFind full, names;
+    names.SetNamesOnly(true);
+    RKSysFindData a, b;
+    bool more = full.First(pattern, a);
+    ASSERT_EQ(names.First(pattern, b), more);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(more);
+        EXPECT_EQ(b.name, e.name);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(b.attributes & e.attributes, e.attributes);
+        EXPECT_EQ(a.attributes & e.attributes, e.attributes);
+        more = full.Next(a);
+        ASSERT_EQ(names.Next(b), more);
+    }
+    EXPECT_FALSE(more);
+}
+
 TEST(FileFind, NothingFoundIsAnErrorNotAnEmptySuccess)
 {
     RKTestTempDir dir;
