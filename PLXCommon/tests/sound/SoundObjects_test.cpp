@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -339,11 +340,21 @@ TEST_F(SoundObjectsTest, PreloadKeepsTheChannelAcrossPlays)
 TEST_F(SoundObjectsTest, ReportsFromOtherThreadsArriveAsRequestsAndADestroyedObjectHearsNothing)
 {
     auto wave = Wave("pcm16s44.wav");
-    std::thread([&] {
+    // The player thread takes the reports while the other thread still posts them.
+    std::atomic<bool> done{false};
+    std::thread notifier([&] {
         for (int32_t code = 0; code < 7; ++code)
             wave->Notify(code, 77);
-    }).join();
-    std::vector<PLXObjectAction*> posted = app.TakeInbox();
+        done = true;
+    });
+    std::vector<PLXObjectAction*> posted;
+    for (bool finished = false; !finished;) {
+        finished = done.load();
+        for (PLXObjectAction* a : app.TakeInbox())
+            posted.push_back(a);
+        std::this_thread::yield();
+    }
+    notifier.join();
     ASSERT_EQ(posted.size(), 6u); // 6 (a fade's end) is no object report
     for (size_t i = 0; i < posted.size(); ++i) {
         EXPECT_EQ(posted[i]->GetActionCode(), 1106 + int32_t(i));
