@@ -14,6 +14,7 @@
 #include "PLXCommon/Actions/PLXAnimationRotateAction.h"
 #include "PLXCommon/Actions/PLXAnimationScaleAction.h"
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
+#include "PLXCommon/Actions/PLXAnimationTurtleAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXBookmarkAction.h"
@@ -240,7 +241,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 72, "PLXShapeTransitionBlockData", Construction::Own, nullptr},
     {3, 74, "PLXQTVRObjectAction", Construction::Stored, &CreateStored<PLXQTVRObjectAction>},
     {3, 80, "PLXFlareElement", Construction::Own, nullptr},
-    {3, 81, "PLXAnimationTurtleAction", Construction::Stored, nullptr},
+    {3, 81, "PLXAnimationTurtleAction", Construction::Stored, &CreateStored<PLXAnimationTurtleAction>},
     {3, 82, "PLXMultiObjectAction", Construction::Stored, &CreateStored<PLXMultiObjectAction>},
     {3, 83, "PLXActionGroup", Construction::Stored, &CreateStored<PLXActionGroup>},
     {3, 84, "PLXActionGroup", Construction::Stored, &CreateStored<PLXActionGroup>},

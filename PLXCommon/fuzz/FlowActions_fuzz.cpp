@@ -14,6 +14,7 @@
 #include "PLXCommon/Actions/PLXAnimationRotateAction.h"
 #include "PLXCommon/Actions/PLXAnimationScaleAction.h"
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
+#include "PLXCommon/Actions/PLXAnimationTurtleAction.h"
 #include "PLXCommon/Actions/PLXActionGroup.h"
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXEventCondition.h"
@@ -80,6 +81,7 @@ void RegisterFlowKinds()
         return new PLXShuffleAction(PLXObjectCode::FromWords(w0, w1));
     });
     PLXClassRegistry::Register(nullptr, 3, 63, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationResetAction; });
+    PLXClassRegistry::Register(nullptr, 3, 81, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationTurtleAction; });
 }
 
 } // namespace FlowActionsFuzz
