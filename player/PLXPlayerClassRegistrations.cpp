@@ -17,6 +17,7 @@
 #include "PLXCommon/Actions/PLXAnimationTurtleAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXCBTAction.h"
 #include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
@@ -283,7 +284,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 128, "PLXSnapshotAction", Construction::Own, &CreateOwn<PLXSnapshotAction>},
     {3, 129, "PLXSCORMAction", Construction::Stored, nullptr},
     {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
-    {3, 131, "PLXCBTAction", Construction::Stored, nullptr},
+    {3, 131, "PLXCBTAction", Construction::Stored, &CreateStored<PLXCBTAction>},
     {3, 132, "PLXCBTTrigger", Construction::Own, &CreateCBTTrigger},
     {6, 2, "PLXPlayerSubVectorPolygon", Construction::Stored, &CreateStored<PLXPlayerSubVectorPolygon>},
 };

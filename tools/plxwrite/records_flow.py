@@ -214,3 +214,18 @@ def multi_variable(w):
 rc.RECORDS["multivariable"] = rc.Rec(multi_variable, rc.kind3_key)
 rc.EVENT_ACTIONS.append("multivariable")
 rc.FIELD_LISTS["multivariable"] = multi_variable
+
+
+def test_action(w):
+    """The test action (3/131): `command` (3001 confirm, 3002 choose an answer, 3003 reset the
+    question, 3004 clear an answer, 3005 reset a topic, 3006 reset the test), `value` (the answer or
+    topic), `question` (0/0/0: the question around the host) and the questions as `each CODE` lines."""
+    w.value("command", "i32", 0)
+    w.value("value", "i32", 1)
+    w.value("question", "code", (0, 0, 0))
+    w.counted_lines("each", "count", "u32", lambda cur: rc.pack_code(cur.code(), cur.line))
+
+
+rc.RECORDS["testaction"] = rc.Rec(test_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("testaction")
+rc.FIELD_LISTS["testaction"] = test_action
