@@ -18,6 +18,7 @@
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXCBTAction.h"
+#include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
@@ -204,7 +205,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
     {3, 24, "PLXBookmarkAction", Construction::Stored, &CreateStored<PLXBookmarkAction>},
     {3, 25, "PLXBrowserAction", Construction::Stored, &CreateStored<PLXBrowserAction>},
-    {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, nullptr},
+    {3, 26, "PLXFrameStreamObjectAction", Construction::Stored, &CreateStored<PLXFrameStreamObjectAction>},
     {3, 34, "PLXGraphicalAppearance", Construction::Own, &CreateOwn<PLXGraphicalAppearance>},
     {3, 35, "PLXBackgroundAppearance", Construction::Own, &CreateBackgroundAppearance},
     {3, 36, "PLXBorderAppearance", Construction::Own, nullptr},

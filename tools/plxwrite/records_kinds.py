@@ -101,6 +101,32 @@ rc.EVENT_ACTIONS.append("videoaction")
 rc.FIELD_LISTS["videoaction"] = video_action
 
 
+def slide_action(w):
+    """The slideshow action (3/26): the object-action fields (`action` 202 pause, 203 resume,
+    205 next, 206 previous, 207 last, 208 first, 209 show, 210 play from, 360 play, 361 stop),
+    `slide` (counted from 1) and `events`."""
+    rc.action_fields(w)
+    w.value("slide", "i32", 0)
+    w.value("events", "u8", 1)
+
+
+rc.RECORDS["slideaction"] = rc.Rec(slide_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("slideaction")
+rc.FIELD_LISTS["slideaction"] = slide_action
+
+
+def bookmark_action(w):
+    """The bookmark action (3/24): the object-action fields (`action` 950 add, 951 edit, 952 next,
+    953 previous, 954 current, 955 remove all) and the `stored` object code."""
+    rc.action_fields(w)
+    w.value("stored", "code", (0, 0, 0))
+
+
+rc.RECORDS["bookmarkaction"] = rc.Rec(bookmark_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("bookmarkaction")
+rc.FIELD_LISTS["bookmarkaction"] = bookmark_action
+
+
 BROWSER_PAGE_TEXT_VERSION = 0x5000034
 
 
