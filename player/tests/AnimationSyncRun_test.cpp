@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "player/tests/PLXTestTimedPage.h"
 #include "testsupport/RKTestPlayerRun.h"
 
 namespace AnimationSyncRunParts {
@@ -17,7 +18,7 @@ std::string Watch(int unique, int event, const char* said)
 {
     return "                    event 3/0/" + std::to_string(unique) + " name \"w" + std::to_string(event) + "\"\n" +
            "                      scriptaction 3/48/" + std::to_string(unique) + " text \"" +
-           RKTestDescriptionText(std::string("Debug.trace('") + said + " ' + (new Date().getTime() - t0) + '\\n');") +
+           PLXTestTraceSince(said) +
            "\"\n" + "                      trigger 3/17/" + std::to_string(unique) + " event " + std::to_string(event) +
            " source 1/3/7\n";
 }
@@ -37,20 +38,10 @@ std::string Description()
                              "                      animation 3/57/1 x 100 y 0\n"
                              "                        common target 1/3/7 action 31 easing 1 duration 400 repeat 1 count 3\n"
                              "                      trigger 3/22/1\n";
-    return "container plain version 0x05000110\ntranslations\n  text 161 \"T\"\n"
-           "publication\n  properties\n    title \"T\"\n    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
-           "    variables\n      var \"t0\" 0\n"
-           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
-           "      minimum 320 240\n      title \"T\"\n"
-           "    page 0/4/1 name \"First\" content 10\n"
-           "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
-           "        events\n"
-           "          event 3/0/1 name \"clock\"\n"
-           "            scriptaction 3/48/1 text \"" + RKTestDescriptionText("t0 = new Date().getTime();") + "\"\n"
-           "            trigger 3/22/1\n"
+    return PLXTestTimedPageHead(
            "          event 3/0/2 name \"halt\"\n"
            "            action 3/110/1 target 1/3/7 action 49\n"
-           "            trigger 3/14/1\n              data u16 2\n" +
+           "            trigger 3/14/1\n              data u16 2\n") +
            Image("1/3/7", "40 100 60 120", "0x000000FF", move) +
            Image("1/3/8", "250 10 270 30", "0x00FF0000", Watch(2, 702, "start") + Watch(3, 704, "repeat") +
                                                              Watch(4, 703, "stopped"));

@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "player/tests/PLXTestTimedPage.h"
 #include "testsupport/RKTestPlayerRun.h"
 
 namespace MoveFadeTextRunParts {
-
-std::string Said(const char* what)
-{
-    return RKTestDescriptionText(std::string("Debug.trace('") + what + " ' + (new Date().getTime() - t0) + '\\n');");
-}
 
 std::string Description()
 {
@@ -25,21 +21,12 @@ std::string Description()
                                "                      event 3/0/1 name \"carry\"\n"
                                "                        animation 3/57/1 x 100 y 0\n"
                                "                          common target 1/4/5 action 31 easing 2 duration 1000\n"
-                               "                        scriptaction 3/48/2 text \"" + Said("moved") + "\"\n"
+                               "                        scriptaction 3/48/2 text \"" + PLXTestTraceSince("moved") + "\"\n"
                                "                        animation 3/61/2 value 0 direction 0\n"
                                "                          common target 1/4/5 action 43 absolute 1 duration 1000\n"
-                               "                        scriptaction 3/48/3 text \"" + Said("faded") + "\"\n"
+                               "                        scriptaction 3/48/3 text \"" + PLXTestTraceSince("faded") + "\"\n"
                                "                        trigger 3/22/1\n";
-    return "container plain version 0x05000110\ntranslations\n  text 161 \"T\"\n"
-           "publication\n  properties\n    title \"T\"\n    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
-           "    variables\n      var \"t0\" 0\n"
-           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
-           "      minimum 320 240\n      title \"T\"\n"
-           "    page 0/4/1 name \"First\" content 10\n"
-           "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
-           "        events\n          event 3/0/1 name \"clock\"\n"
-           "            scriptaction 3/48/1 text \"" + RKTestDescriptionText("t0 = new Date().getTime();") + "\"\n"
-           "            trigger 3/22/1\n"
+    return PLXTestTimedPageHead() +
            "      textobject 1/4/5\n        properties\n          properties\n            active\n"
            "              hotspot\n                graphical rect 20 100 200 140\n" +
            events + "            text\n              content \"" +
