@@ -14,8 +14,11 @@
 #include "PLXCommon/Actions/PLXAnimationRotateAction.h"
 #include "PLXCommon/Actions/PLXAnimationScaleAction.h"
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
+#include "PLXCommon/Actions/PLXAnimationTurtleAction.h"
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Actions/PLXCBTAction.h"
+#include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
@@ -242,7 +245,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 72, "PLXShapeTransitionBlockData", Construction::Own, nullptr},
     {3, 74, "PLXQTVRObjectAction", Construction::Stored, &CreateStored<PLXQTVRObjectAction>},
     {3, 80, "PLXFlareElement", Construction::Own, nullptr},
-    {3, 81, "PLXAnimationTurtleAction", Construction::Stored, nullptr},
+    {3, 81, "PLXAnimationTurtleAction", Construction::Stored, &CreateStored<PLXAnimationTurtleAction>},
     {3, 82, "PLXMultiObjectAction", Construction::Stored, &CreateStored<PLXMultiObjectAction>},
     {3, 83, "PLXActionGroup", Construction::Stored, &CreateStored<PLXActionGroup>},
     {3, 84, "PLXActionGroup", Construction::Stored, &CreateStored<PLXActionGroup>},
@@ -284,7 +287,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 128, "PLXSnapshotAction", Construction::Own, &CreateOwn<PLXSnapshotAction>},
     {3, 129, "PLXSCORMAction", Construction::Stored, nullptr},
     {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
-    {3, 131, "PLXCBTAction", Construction::Stored, nullptr},
+    {3, 131, "PLXCBTAction", Construction::Stored, &CreateStored<PLXCBTAction>},
     {3, 132, "PLXCBTTrigger", Construction::Own, &CreateCBTTrigger},
     {6, 2, "PLXPlayerSubVectorPolygon", Construction::Stored, &CreateStored<PLXPlayerSubVectorPolygon>},
 };

@@ -12,7 +12,7 @@ void PLXBookmarkAction::Read(RKFolderFile& file)
     m_object = R::Or([&] { return R::Code(file); }, PLXObjectCode());
 }
 
-bool PLXBookmarkAction::Equals(PLXActionListEntry* other)
+bool PLXBookmarkAction::IsEqual(PLXActionListEntry* other)
 {
     auto* o = dynamic_cast<PLXBookmarkAction*>(other);
     return o && PLXObjectAction::Equals(o) && m_object == o->m_object;

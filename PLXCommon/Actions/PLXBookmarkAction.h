@@ -16,7 +16,8 @@ public:
 
     // The object-action fields, then the object code (null when missing).
     void Read(RKFolderFile& file) override;
-    bool Equals(PLXActionListEntry* other) override;
+    // Equals stays the object action's; this compares the stored fields too.
+    bool IsEqual(PLXActionListEntry* other);
     PLXActionListEntry* Clone() override { return new PLXBookmarkAction(*this); }
 
     const PLXObjectCode& GetStoredObject() const { return m_object; }

@@ -40,7 +40,7 @@ void PLXBrowserAction::Read(RKFolderFile& file)
     }
 }
 
-bool PLXBrowserAction::Equals(PLXActionListEntry* other)
+bool PLXBrowserAction::IsEqual(PLXActionListEntry* other)
 {
     auto* o = dynamic_cast<PLXBrowserAction*>(other);
     return o && PLXObjectAction::Equals(o) && m_address == o->m_address && m_flag == o->m_flag &&

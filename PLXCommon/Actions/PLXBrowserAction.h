@@ -21,7 +21,8 @@ public:
     PLXBrowserAction(const PLXBrowserAction& other) = default;
 
     void Read(RKFolderFile& file) override;
-    bool Equals(PLXActionListEntry* other) override;
+    // Equals stays the object action's; this compares the stored fields too.
+    bool IsEqual(PLXActionListEntry* other);
     PLXActionListEntry* Clone() override { return new PLXBrowserAction(*this); }
 
     const RKString& GetAddress() const { return m_address; }

@@ -44,13 +44,6 @@ std::string Lower(const RKScriptValue& v)
     return s;
 }
 
-PLXCBTManager* TestManager()
-{
-    PLXApp* app = PLXApp::GetCurrent();
-    PLXPublication* publication = app ? app->GetPublication() : nullptr;
-    return publication ? publication->GetTestManager() : nullptr;
-}
-
 PLXEventCase* BooleanCase(bool value)
 {
     auto* c = new PLXEventCase;
@@ -260,7 +253,7 @@ void PLXEventCondition::GetExpressionValue(RKScriptValue& value)
 
 bool PLXEventCondition::GetQuestionValue()
 {
-    PLXCBTManager* tests = PLXEventConditionDetail::TestManager();
+    PLXCBTManager* tests = PLXCBTManager::ForHost(m_host);
     if (!tests)
         return Negated(false);
     const bool answered = tests->IsQuestionAnswered(m_object);
@@ -300,7 +293,7 @@ bool PLXEventCondition::GetButtonValue()
 
 bool PLXEventCondition::GetTopicValue()
 {
-    PLXCBTManager* tests = PLXEventConditionDetail::TestManager();
+    PLXCBTManager* tests = PLXCBTManager::ForHost(m_host);
     const size_t topics = tests ? tests->GetTopics().size() : 0;
     bool r = false;
     if (m_number < topics) {
@@ -313,7 +306,7 @@ bool PLXEventCondition::GetTopicValue()
 
 bool PLXEventCondition::GetTestValue()
 {
-    PLXCBTManager* tests = PLXEventConditionDetail::TestManager();
+    PLXCBTManager* tests = PLXCBTManager::ForHost(m_host);
     bool r = false;
     if (tests) {
         const bool finished = tests->IsCourseFinished(), failed = tests->IsCourseFailed();

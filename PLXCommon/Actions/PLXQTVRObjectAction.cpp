@@ -16,7 +16,7 @@ void PLXQTVRObjectAction::Read(RKFolderFile& file)
     m_absolute = std::bit_cast<float>(R::Or([&] { return R::U32(file); }, uint32_t(0)));
 }
 
-bool PLXQTVRObjectAction::Equals(PLXActionListEntry* other)
+bool PLXQTVRObjectAction::IsEqual(PLXActionListEntry* other)
 {
     auto* o = dynamic_cast<PLXQTVRObjectAction*>(other);
     // By their bits, so a stored NaN equals itself.

@@ -16,7 +16,8 @@ public:
     PLXQTVRObjectAction(const PLXQTVRObjectAction& other) = default;
 
     void Read(RKFolderFile& file) override;
-    bool Equals(PLXActionListEntry* other) override;
+    // Equals stays the object action's; this compares the stored fields too.
+    bool IsEqual(PLXActionListEntry* other);
     PLXActionListEntry* Clone() override { return new PLXQTVRObjectAction(*this); }
 
     float GetValue() const { return m_value; }

@@ -29,7 +29,7 @@ void PLXVideoObjectAction::Read(RKFolderFile& file)
     }
 }
 
-bool PLXVideoObjectAction::Equals(PLXActionListEntry* other)
+bool PLXVideoObjectAction::IsEqual(PLXActionListEntry* other)
 {
     auto* o = dynamic_cast<PLXVideoObjectAction*>(other);
     return o && PLXObjectAction::Equals(o) && m_first == o->m_first && m_second == o->m_second &&

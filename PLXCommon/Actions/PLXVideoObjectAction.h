@@ -22,7 +22,8 @@ public:
     // The object-action fields, then the two values and the events flag;
     // each missing field keeps its default.
     void Read(RKFolderFile& file) override;
-    bool Equals(PLXActionListEntry* other) override;
+    // Equals stays the object action's; this compares the stored fields too.
+    bool IsEqual(PLXActionListEntry* other);
     PLXActionListEntry* Clone() override { return new PLXVideoObjectAction(*this); }
 
     int32_t GetFirstValue() const { return m_first; }

@@ -1,5 +1,8 @@
 #include "PLXCommon/Animation/PLXAnimationActionCreator.h"
 
+#include <utility>
+#include <vector>
+
 #include "PLXCommon/Actions/PLXAnimationBounceAction.h"
 #include "PLXCommon/Actions/PLXAnimationPathAction.h"
 #include "PLXCommon/Animation/IPLXAnimationPath.h"
@@ -12,6 +15,7 @@
 #include "PLXCommon/Actions/PLXAnimationRotateAction.h"
 #include "PLXCommon/Actions/PLXAnimationScaleAction.h"
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
+#include "PLXCommon/Actions/PLXAnimationTurtleAction.h"
 #include "PLXCommon/Animation/PLXAnimationBounceStruct.h"
 #include "PLXCommon/Animation/PLXAnimationMotionStructX.h"
 #include "PLXCommon/Animation/PLXAnimationMotionStructY.h"
@@ -28,6 +32,7 @@
 #include "PLXCommon/Animation/PLXAnimationShearXStruct.h"
 #include "PLXCommon/Animation/PLXAnimationShearYStruct.h"
 #include "PLXCommon/Animation/PLXAnimationTransparencyStruct.h"
+#include "PLXCommon/Animation/PLXAnimationTurtleStruct.h"
 
 namespace PLXAnimationActionCreatorDetail {
 
@@ -95,6 +100,20 @@ IPLXAnimation* Fade(PLXActiveGraphicalObject* o, PLXAnimationFadeAction& a, cons
     return new PLXAnimationTransparencyStruct(o, int16_t(bits), t);
 }
 
+IPLXAnimation* Turtle(PLXActiveGraphicalObject* o, PLXAnimationTurtleAction& a, PLXActionNotifyCallback* notify)
+{
+    // The turtle keeps its own clock: only the callback goes with it.
+    std::vector<PLXAnimationTurtleStruct::Command> program;
+    program.reserve(a.GetCommands().size());
+    for (const PLXAnimationTurtleAction::Command& c : a.GetCommands()) {
+        int32_t values[7];
+        for (size_t i = 0; i < 7; ++i)
+            values[i] = c.values[i];
+        program.push_back(PLXAnimationTurtleStruct::Command::FromStored(c.code, values));
+    }
+    return new PLXAnimationTurtleStruct(o, std::move(program), notify);
+}
+
 } // namespace PLXAnimationActionCreatorDetail
 
 IPLXAnimation* PLXAnimationActionCreator::Create(PLXActiveGraphicalObject* owner, PLXObjectAction* action,
@@ -106,7 +125,7 @@ IPLXAnimation* PLXAnimationActionCreator::Create(PLXActiveGraphicalObject* owner
     const PLXAnimationTiming t = animated->GetTiming(animated->GetCallback());
     namespace D = PLXAnimationActionCreatorDetail;
     IPLXAnimation* made = nullptr;
-    // One place per kind; the turtle (3/81, 48) has no action record yet.
+    // One place per kind.
     if (auto* rotate = dynamic_cast<PLXAnimationRotateAction*>(animated))
         made = D::Rotate(owner, *rotate, t);
     else if (auto* move = dynamic_cast<PLXAnimationMoveAction*>(animated))
@@ -129,7 +148,9 @@ IPLXAnimation* PLXAnimationActionCreator::Create(PLXActiveGraphicalObject* owner
         auto* along = dynamic_cast<IPLXAnimationPath*>(path);
         made = along ? new PLXAnimationPathStruct(owner, along, follow->GetStart(), follow->GetEnd(), follow->GetTurn(), t)
                      : nullptr;
-    } else if (auto* reset = dynamic_cast<PLXAnimationResetAction*>(animated))
+    } else if (auto* turtle = dynamic_cast<PLXAnimationTurtleAction*>(animated))
+        made = turtle->GetActionCode() == 48 ? D::Turtle(owner, *turtle, animated->GetCallback()) : nullptr;
+    else if (auto* reset = dynamic_cast<PLXAnimationResetAction*>(animated))
         made = reset->GetMask() ? new PLXAnimationResetStruct(owner, uint32_t(reset->GetMask()), t) : nullptr;
     // Nothing made: the waiter hears it was abandoned.
     if (!made)

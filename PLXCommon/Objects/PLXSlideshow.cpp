@@ -639,13 +639,13 @@ int32_t PLXSlideshow::ReceiveAction(PLXObjectAction* action, PLXViewContext* con
     if (!request)
         return PLXActiveGraphicalObject::ReceiveAction(action, context);
     using A = PLXFrameStreamObjectAction;
-    const int64_t slide = int64_t(request->GetFrameNumber()) - 1;
+    const int64_t slide = int64_t(request->GetSlide()) - 1;
     const int32_t index = slide < INT32_MIN ? INT32_MIN : int32_t(slide);
     switch (request->GetActionCode()) {
     case A::kPause:
         Pause();
         return 1;
-    case A::kContinue:
+    case A::kResume:
         Continue();
         return 1;
     case A::kNext:
@@ -660,13 +660,13 @@ int32_t PLXSlideshow::ReceiveAction(PLXObjectAction* action, PLXViewContext* con
     case A::kFirst:
         FirstSlide();
         return 1;
-    case A::kGoTo:
+    case A::kShow:
         GoToSlide(index);
         return 1;
     case A::kPlayFrom:
         Play(index, request->GetEventFlag());
         return 1;
-    case A::kPlayFromStart:
+    case A::kPlay:
         PlayFromStart(request->GetEventFlag());
         return 1;
     case A::kStop:

@@ -11,6 +11,7 @@
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Objects/PLXContainerIterator.h"
 #include "PLXCommon/Objects/PLXObject.h"
+#include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/IPLXAnswerTextInput.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
@@ -144,6 +145,17 @@ PLXCBTManager::Topic& PLXCBTManager::TopicAt(int32_t index)
     if (m_topics.size() <= size_t(index))
         m_topics.resize(size_t(index) + 1);
     return m_topics[size_t(index)];
+}
+
+PLXCBTManager* PLXCBTManager::ForHost(PLXActionHost* host)
+{
+    auto* instance = dynamic_cast<PLXPageInstance*>(host ? host->GetPageInstance() : nullptr);
+    PLXPage* page = instance ? instance->GetPage() : nullptr;
+    PLXPublication* publication = page ? page->GetPublication() : nullptr;
+    if (!publication)
+        if (PLXApp* app = PLXApp::GetCurrent())
+            publication = app->GetPublication();
+    return publication ? publication->GetTestManager() : nullptr;
 }
 
 void PLXCBTManager::Initialise(PLXPublication* publication)

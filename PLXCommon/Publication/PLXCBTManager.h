@@ -19,6 +19,7 @@
 #include "PLXCommon/Publication/PLXCBTPublicationOptions.h"
 #include "rklib2/RKUtil2/RKString.h"
 
+class PLXActionHost;
 class PLXCBTTrigger;
 class PLXPublication;
 class PLXRecursiveObjectContainer;
@@ -80,6 +81,9 @@ public:
     // Takes the test options and every question frame of the publication,
     // sets the course and topic variables and the first scores.
     void Initialise(PLXPublication* publication);
+    // The test of the publication of the host's page (the running
+    // publication's when the page has none), or null.
+    static PLXCBTManager* ForHost(PLXActionHost* host);
     void ClearQuestions();
     Question* FindQuestion(const PLXObjectCode& code);
 

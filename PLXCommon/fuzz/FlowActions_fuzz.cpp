@@ -1,5 +1,5 @@
 // Fuzz target: a whole container; folder 0 holds flow action records
-// (delays, script, set-variable, score and animation actions, loops, groups, conditions with
+// (delays, script, set-variable, score, test and animation actions, loops, groups, conditions with
 // their cases, nested to any depth) read by their 4-byte class keys, each
 // then cloned, compared, attached, measured, executed and detached on a
 // host without a script scope (no script runs, so no input can loop).
@@ -14,8 +14,10 @@
 #include "PLXCommon/Actions/PLXAnimationRotateAction.h"
 #include "PLXCommon/Actions/PLXAnimationScaleAction.h"
 #include "PLXCommon/Actions/PLXAnimationShearAction.h"
+#include "PLXCommon/Actions/PLXAnimationTurtleAction.h"
 #include "PLXCommon/Actions/PLXActionGroup.h"
 #include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXCBTAction.h"
 #include "PLXCommon/Actions/PLXEventCondition.h"
 #include "PLXCommon/Actions/PLXEventLoop.h"
 #include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
@@ -80,6 +82,10 @@ void RegisterFlowKinds()
         return new PLXShuffleAction(PLXObjectCode::FromWords(w0, w1));
     });
     PLXClassRegistry::Register(nullptr, 3, 63, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationResetAction; });
+    PLXClassRegistry::Register(nullptr, 3, 81, [](uint32_t, uint32_t) -> PLXCodedObject* { return new PLXAnimationTurtleAction; });
+    PLXClassRegistry::Register(nullptr, 3, 131, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
+        return new PLXCBTAction(PLXObjectCode::FromWords(w0, w1));
+    });
 }
 
 } // namespace FlowActionsFuzz

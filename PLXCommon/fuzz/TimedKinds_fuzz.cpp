@@ -63,7 +63,7 @@ bool DriveSlideshow(PLXObject* object, Choices& c)
     PLXFrameStreamObjectAction request;
     request.SetActionCode(codes[c.Next() % (sizeof codes / sizeof codes[0])]);
     request.SetTarget(object->GetObjectCode());
-    request.SetFrameNumber(int32_t(c.Next() % 9) - 3);
+    request.SetSlide(int32_t(c.Next() % 9) - 3);
     request.SetEventFlag((c.Next() & 1) != 0);
     show->ReceiveAction(&request, nullptr);
     switch (c.Next() % 5) {

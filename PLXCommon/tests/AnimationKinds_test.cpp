@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +13,9 @@
 
 #include "PLXCommon/Actions/PLXAnimationBounceAction.h"
 #include "PLXCommon/Actions/PLXAnimationPathAction.h"
+#include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXAnimationPerspectiveAction.h"
+#include "PLXCommon/Actions/PLXAnimationTurtleAction.h"
 #include "PLXCommon/Animation/IPLXAnimationPath.h"
 #include "PLXCommon/Animation/PLXAnimationActionCreator.h"
 #include "PLXCommon/Animation/PLXAnimationBounceStruct.h"
@@ -25,6 +28,7 @@
 #include "PLXCommon/Objects/PLXPlayerPath.h"
 #include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
 #include "PLXCommon/tests/PLXTestAnimationHost.h"
+#include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKUtil2/RKRand.h"
@@ -676,4 +680,82 @@ TEST_F(Kinds, PathActionsFollowTheFoundPath)
     Tick(2000);
     EXPECT_EQ(int32_t(Data().GetX()), 100);
     EXPECT_EQ(int32_t(Data().GetY()), 0);
+}
+
+namespace AnimationKindsTest {
+
+// A host that is no graphical object.
+class PlainHost : public PLXActionHost {
+public:
+    PLXRecursiveObjectContainer* GetPageInstance() override { return nullptr; }
+    PLXObjectCode GetHostObjectCode() override { return PLXObjectCode(0, 4, 9); }
+    void FireTrigger(PLXTrigger*) override {}
+};
+
+} // namespace AnimationKindsTest
+
+// A turtle action read from its record: its program in stored order, a
+// count that runs past the record keeping what is there; attached only to a
+// graphical object, which it then always aims at; the standard creator
+// makes the turtle that runs the program.
+TEST_F(Contained, TurtleActionsReadAttachAndRunTheirProgram)
+{
+    PLXWrittenFolder folder(0x05000110, "  animation 3/81/0 count 4\n    common target 1/3/4 action 48\n"
+                                        "    step 3 0 100 0 1000 0xFF 7 9\n    step 9 90\n"
+                                        "    step 3 0 50 0 500\n"
+                                        "  animation 3/81/1 end count\n    common action 48\n");
+    PLXAnimationTurtleAction action;
+    EXPECT_EQ(action.GetActionCode(), 48);
+    action.Read(folder.File());
+    ASSERT_EQ(action.GetCommands().size(), 3u);
+    const PLXAnimationTurtleAction::Command& first = action.GetCommands()[0];
+    EXPECT_EQ(first.code, 3);
+    EXPECT_EQ(first.values, (std::array<int32_t, 7>{0, 100, 0, 1000, 0xFF, 1, 9}));
+    EXPECT_EQ(action.GetCommands()[1].values[0], 90);
+    EXPECT_EQ(action.GetTarget(), PLXObjectCode(1, 3, 4));
+    PLXAnimationTurtleAction empty;
+    empty.Read(folder.File());
+    EXPECT_TRUE(empty.GetCommands().empty());
+
+    // Equal with the same commands; one value apart is not; the flag
+    // compares as a flag.
+    PLXActionListEntry* copy = action.Clone();
+    EXPECT_TRUE(action.Equals(copy));
+    EXPECT_FALSE(action.Equals(&empty));
+    PLXAnimationTurtleAction a, b;
+    a.AddCommand(3, {0, 1, 0, 0, 0, 5, 0});
+    b.AddCommand(3, {0, 1, 0, 0, 0, 1, 0});
+    EXPECT_TRUE(a.Equals(&b));
+    b.AddCommand(3, {0, 1, 0, 0, 0, 1, 0});
+    EXPECT_FALSE(a.Equals(&b));
+    copy->Release();
+
+    AnimationKindsTest::PlainHost plain;
+    EXPECT_EQ(action.Attach(&plain), 0);
+    EXPECT_EQ(action.GetTarget(), PLXObjectCode(1, 3, 4));
+    EXPECT_EQ(action.Attach(object), 1);
+    EXPECT_EQ(action.GetTarget(), object->GetObjectCode());
+
+    // Up 100 over 1 s, a quarter turn at once, then right 50 over 0.5 s.
+    IPLXAnimation* made = PLXAnimationActionCreator::Create(object, &action, nullptr);
+    auto* turtle = dynamic_cast<PLXAnimationTurtleStruct*>(made);
+    ASSERT_NE(turtle, nullptr);
+    EXPECT_EQ(made->GetKindBits(), 0x2013u);
+    Run(turtle);
+    Tick(1500);
+    EXPECT_EQ(Y(), -50);
+    Tick(2000);
+    EXPECT_EQ(Y(), -100);
+    Tick(2001);
+    Tick(2251);
+    EXPECT_EQ(X(), 25);
+    uint32_t now = 2251;
+    while (controller->GetCount() > 0 && now < 3000)
+        Tick(now += 10);
+    EXPECT_EQ(controller->GetCount(), 0);
+    EXPECT_EQ(X(), 50);
+
+    // A turtle action of another code makes nothing.
+    action.SetActionCode(47);
+    EXPECT_EQ(PLXAnimationActionCreator::Create(object, &action, nullptr), nullptr);
 }

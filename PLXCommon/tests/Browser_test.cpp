@@ -84,7 +84,7 @@ TEST(BrowserRecord, ActionReadsItsFieldsAndTheOlderCommandIndex)
         EXPECT_EQ(std::string(action.GetVariableName().GetText()), c.variable);
         EXPECT_EQ(action.GetFlag(), 1);
         std::unique_ptr<PLXActionListEntry> copy(action.Clone());
-        EXPECT_TRUE(action.Equals(copy.get()));
+        EXPECT_TRUE(action.IsEqual(copy.get()));
     }
 }
 

@@ -75,7 +75,7 @@ struct Fixture {
     {
         PLXFrameStreamObjectAction a;
         a.SetActionCode(code);
-        a.SetFrameNumber(slide);
+        a.SetSlide(slide);
         a.SetEventFlag(events);
         EXPECT_EQ(show->ReceiveAction(&a, nullptr), 1) << code;
     }
@@ -162,9 +162,9 @@ TEST(Slideshow, RequestsAndScriptMethods)
     Fixture f({100, 200, 300, 400}, 0, -1);
     f.Start();
     using A = PLXFrameStreamObjectAction;
-    f.Request(A::kGoTo, 1); // frame 1 is slide 0
+    f.Request(A::kShow, 1); // frame 1 is slide 0
     EXPECT_EQ(f.show->GetCurrent(), 0);
-    f.Request(A::kGoTo, 3);
+    f.Request(A::kShow, 3);
     EXPECT_EQ(f.show->GetCurrent(), 2);
     f.Request(A::kPlayFrom, 3, false); // slide 2, no 700
     EXPECT_TRUE(f.show->IsPlaying());
@@ -177,13 +177,13 @@ TEST(Slideshow, RequestsAndScriptMethods)
         int32_t code, slide, current;
     } steps[] = {
         {A::kNext, 0, 3}, {A::kNext, 0, 0}, {A::kPrevious, 0, 3}, {A::kFirst, 0, 0}, {A::kLast, 0, 3},
-        {A::kGoTo, 0, 3}, {A::kGoTo, 5, 3}, {A::kGoTo, 2, 1},
+        {A::kShow, 0, 3}, {A::kShow, 5, 3}, {A::kShow, 2, 1},
     };
     for (const auto& s : steps) {
         f.Request(s.code, s.slide);
         EXPECT_EQ(f.show->GetCurrent(), s.current) << s.code << "/" << s.slide;
     }
-    f.Request(A::kPlayFromStart, 0, true);
+    f.Request(A::kPlay, 0, true);
     EXPECT_EQ(f.show->GetCurrent(), 0);
     EXPECT_EQ(f.Events(), std::vector<int32_t>{700});
 
@@ -428,16 +428,16 @@ TEST(Slideshow, FrameStreamActionFields)
         a.Read(f);
         f.CloseFolder();
         EXPECT_EQ(a.GetActionCode(), c.code);
-        EXPECT_EQ(a.GetFrameNumber(), c.slide);
+        EXPECT_EQ(a.GetSlide(), c.slide);
         EXPECT_EQ(a.GetEventFlag(), c.events);
         std::unique_ptr<PLXActionListEntry, void (*)(PLXActionListEntry*)> clone(
             a.Clone(), [](PLXActionListEntry* e) { e->Release(); });
-        EXPECT_TRUE(a.Equals(clone.get()));
+        EXPECT_TRUE(a.IsEqual(clone.get()));
         PLXFrameStreamObjectAction other(a);
-        other.SetFrameNumber(c.slide + 1);
-        EXPECT_FALSE(a.Equals(&other));
+        other.SetSlide(c.slide + 1);
+        EXPECT_FALSE(a.IsEqual(&other));
     }
     PLXFrameStreamObjectAction fresh;
-    EXPECT_EQ(fresh.GetFrameNumber(), 0);
+    EXPECT_EQ(fresh.GetSlide(), 0);
     EXPECT_TRUE(fresh.GetEventFlag());
 }

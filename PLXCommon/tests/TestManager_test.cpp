@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXCBTAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
+#include "PLXCommon/Actions/PLXEventCondition.h"
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Publication/IPLXAnswerTextInput.h"
 #include "PLXCommon/Publication/PLXCBTManager.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/tests/PLXTestWrittenPages.h"
+#include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "script/RKScriptValue.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -389,3 +392,126 @@ TEST(AnswerExpression, WordsPhrasesAndOperators)
 }
 
 } // namespace
+
+// The test action on the real test: a button inside a question frame
+// chooses an answer of that frame's question; actions name questions of
+// their own, reset one topic or the whole test; the condition reads the
+// same test's questions, topics and course.
+TEST_F(TestManager, TestActionsAndConditionsWorkOnThePublicationsTest)
+{
+    Open(R"(    page 0/4/1 content 10 name "One"
+      question 1/15/5 type 0 topic 0
+        answer 1 0 "A"
+        answer 2 0 "B"
+        answer 3 1 "C"
+      question 1/15/6 type 1 topic 1
+        answer 4 1 "Yes"
+        answer 0 0 "No"
+)",
+         "      topic \"Letters\" 60 1 0\n      topic \"Words\" 50 1 0\n");
+    PLXPage* one = Page(1);
+    auto* frame = Listen(one, new Listener(PLXObjectCode(1, 15, 5)));
+    auto* button = new Listener(PLXObjectCode(1, 2, 9));
+    frame->AddChild(button, nullptr);
+    Listen(one, new Listener(PLXObjectCode(1, 15, 6)), false);
+    auto* outside = Listen(one, new Listener(PLXObjectCode(1, 2, 10)), false);
+    const PLXObjectCode five(1, 15, 5), six(1, 15, 6);
+
+    // No host: done, and nothing changes.
+    PLXCBTAction choose;
+    choose.SetCommand(PLXCBTAction::kSetUserAnswer);
+    choose.SetValue(2);
+    EXPECT_EQ(choose.Execute(nullptr, 0), 1);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(choose.Attach(button), 0);
+    EXPECT_EQ(choose.Execute(nullptr, 0), 1);
+    // Its topic (0) has no other question: passed with it.
+    EXPECT_EQ(heard, (std::vector<Fired>{{0x880001, 5, 2}, {0x880003, 5, 1}, {0x880006, 5, 0}}));
+    EXPECT_TRUE(Manager().IsCorrectAnswerChosen(five));
+    // A copy has no host.
+    PLXActionListEntry* copy = choose.Clone();
+    heard.clear();
+    EXPECT_EQ(copy->Execute(nullptr, 0), 1);
+    EXPECT_TRUE(heard.empty());
+    // The questions are not compared.
+    static_cast<PLXCBTAction*>(copy)->SetQuestion(six);
+    EXPECT_TRUE(choose.Equals(copy));
+    static_cast<PLXCBTAction*>(copy)->SetValue(1);
+    EXPECT_FALSE(choose.Equals(copy));
+    copy->Release();
+    choose.Detach(button);
+
+    // From records: a reset without a list resets its question field; a
+    // list with a count past the record keeps its codes.
+    PLXWrittenFolder folder(0x05000110, "  testaction 3/131/1 command 3003 question 1/15/6\n"
+                                        "  testaction 3/131/2 command 3002 value 0 count 3\n    each 1/15/6\n"
+                                        "  testaction 3/131/3 command 3001\n    each 1/15/6\n"
+                                        "  testaction 3/131/4 command 3005 end command\n");
+    PLXCBTAction reset, pick, confirm, topic;
+    reset.Read(folder.File());
+    pick.Read(folder.File());
+    confirm.Read(folder.File());
+    topic.Read(folder.File());
+    EXPECT_EQ(reset.GetQuestions(), std::vector<PLXObjectCode>{six});
+    EXPECT_EQ(pick.GetQuestions(), std::vector<PLXObjectCode>{six});
+    EXPECT_EQ(topic.GetValue(), 1);
+    EXPECT_TRUE(topic.GetQuestions().empty());
+    for (PLXCBTAction* a : {&pick, &confirm, &topic})
+        a->Attach(outside);
+    pick.Execute(nullptr, 0);
+    confirm.Execute(nullptr, 0);
+    EXPECT_TRUE(Manager().IsTopicFinished(0));
+    EXPECT_TRUE(Manager().IsTopicPassed(1));
+    EXPECT_TRUE(Manager().IsCourseFinished());
+
+    // What the conditions read of the same test.
+    struct Case {
+        int32_t source, mode;
+        uint32_t number;
+        PLXObjectCode question;
+        bool want;
+    } cases[] = {
+        {PLXEventCondition::kQuestion, 0, 0, five, false},  // unanswered
+        {PLXEventCondition::kQuestion, 1, 3, five, true},   // the third answer chosen
+        {PLXEventCondition::kQuestion, 1, 2, five, false},
+        {PLXEventCondition::kQuestion, 2, 0, five, true},   // a correct answer chosen
+        {PLXEventCondition::kQuestion, 3, 0, six, false},
+        {PLXEventCondition::kTopic, 5, 1, five, true},      // topic 1 finished
+        {PLXEventCondition::kTopic, 7, 1, five, false},     // and not failed
+        {PLXEventCondition::kTopic, 6, 2, five, false},     // no topic 2
+        {PLXEventCondition::kTest, 8, 0, five, true},       // the course finished
+        {PLXEventCondition::kTest, 9, 0, five, true},       // and passed
+    };
+    auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            PLXEventCondition q;
+            q.SetSourceKind(c.source);
+            q.SetMode(c.mode);
+            q.SetNumber(c.number);
+            q.SetObjectCodeField(c.question);
+            q.Attach(outside);
+            const bool got = c.source == PLXEventCondition::kQuestion ? q.GetQuestionValue()
+                             : c.source == PLXEventCondition::kTopic  ? q.GetTopicValue()
+                                                                      : q.GetTestValue();
+            EXPECT_EQ(got, c.want) << when << ": source " << c.source << " mode " << c.mode << " " << c.number;
+            q.Detach(outside);
+        }
+    };
+    check("answered");
+
+    // Resetting topic 1 leaves topic 0 finished; resetting the test clears it all.
+    topic.Execute(nullptr, 0);
+    EXPECT_FALSE(Manager().IsTopicFinished(1));
+    EXPECT_TRUE(Manager().IsTopicFinished(0));
+    PLXCBTAction all;
+    all.SetCommand(PLXCBTAction::kResetTest);
+    all.Attach(outside);
+    all.Execute(nullptr, 0);
+    EXPECT_FALSE(Manager().IsTopicFinished(0));
+    EXPECT_FALSE(Manager().IsQuestionAnswered(five));
+    for (Case& c : cases)
+        c.want = c.source == PLXEventCondition::kQuestion && c.mode == 0;
+    check("reset");
+    for (PLXCBTAction* a : {&pick, &confirm, &topic, &all})
+        a->Detach(outside);
+}

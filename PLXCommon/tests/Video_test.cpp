@@ -84,7 +84,7 @@ TEST(VideoRecord, ActionReadsItsValuesAndOldCodes)
         EXPECT_EQ(action.GetSecondValue(), 1);
         EXPECT_FALSE(action.GetEventFlag());
         std::unique_ptr<PLXActionListEntry> copy(action.Clone());
-        EXPECT_TRUE(action.Equals(copy.get()));
+        EXPECT_TRUE(action.IsEqual(copy.get()));
     }
     PLXVideoObjectAction fresh;
     EXPECT_EQ(fresh.GetFirstValue(), -1);

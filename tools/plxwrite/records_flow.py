@@ -165,20 +165,42 @@ _ANIMATION_FIELDS = {
 
 def animation(w):
     """An animation action (3/55 path, 3/56 rotate, 3/57 move, 3/58 shear, 3/59 perspective, 3/60 scale,
-    3/61 fade, 3/62 bounce, 3/63 reset): the nested `common` record ("Action": target, action,
+    3/61 fade, 3/62 bounce, 3/63 reset, 3/81 turtle): the nested `common` record ("Action": target, action,
     view, page, parameter, absolute, easing, duration, speed, repeat, count, endmode, timing,
     notify, reversed), then the kind's own fields (path: path turn start end text; rotate angle flag; move, shear, perspective
-    and scale x y; fade value direction; bounce distance angle; reset mask)."""
+    and scale x y; fade value direction; bounce distance angle; reset mask; turtle: `count` and its
+    `step` lines)."""
     cls = w.head_code()[1] if w.head else 57
     w.nested("common", _animation_timing, key=b"Action")
     for name, kind, default in _ANIMATION_FIELDS.get(cls, []):
         w.value(name, kind, default)
+    if cls == 81:
+        _turtle_program(w)
+
+
+def _turtle_program(w):
+    """The turtle's program: its `count`, then the `step` lines (one command each)."""
+    w.counted_lines("step", "count", "u32", _turtle_command)
+
+
+def _turtle_command(cur):
+    """One turtle command: `step CODE ANGLE FIRST SECOND DURATION PEN FLAG UNUSED`, the values in
+    the order the turtle takes them; values left off are 0."""
+    code = cur.num("the command code")
+    values = []
+    while cur.more() and len(values) < 7:
+        values.append(cur.num("a command value"))
+    cur.done()
+    values += [0] * (7 - len(values))
+    return struct.pack("<8i", code, *values)
 
 
 rc.RECORDS["animation"] = rc.Rec(animation, rc.kind3_key)
 rc.EVENT_ACTIONS.append("animation")
 rc.FIELD_LISTS["animation"] = animation
 rc.FIELD_LISTS["animation-timing"] = _animation_timing
+rc.FIELD_LISTS["animation-turtle"] = _turtle_program
+rc.LINE_RECORDS.add("step")
 
 
 def multi_variable(w):
@@ -192,3 +214,18 @@ def multi_variable(w):
 rc.RECORDS["multivariable"] = rc.Rec(multi_variable, rc.kind3_key)
 rc.EVENT_ACTIONS.append("multivariable")
 rc.FIELD_LISTS["multivariable"] = multi_variable
+
+
+def test_action(w):
+    """The test action (3/131): `command` (3001 confirm, 3002 choose an answer, 3003 reset the
+    question, 3004 clear an answer, 3005 reset a topic, 3006 reset the test), `value` (the answer or
+    topic), `question` (0/0/0: the question around the host) and the questions as `each CODE` lines."""
+    w.value("command", "i32", 0)
+    w.value("value", "i32", 1)
+    w.value("question", "code", (0, 0, 0))
+    w.counted_lines("each", "count", "u32", lambda cur: rc.pack_code(cur.code(), cur.line))
+
+
+rc.RECORDS["testaction"] = rc.Rec(test_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("testaction")
+rc.FIELD_LISTS["testaction"] = test_action

@@ -101,6 +101,18 @@ rc.EVENT_ACTIONS.append("videoaction")
 rc.FIELD_LISTS["videoaction"] = video_action
 
 
+def bookmark_action(w):
+    """The bookmark action (3/24): the object-action fields (`action` 950 add, 951 edit, 952 next,
+    953 previous, 954 current, 955 remove all) and the `stored` object code."""
+    rc.action_fields(w)
+    w.value("stored", "code", (0, 0, 0))
+
+
+rc.RECORDS["bookmarkaction"] = rc.Rec(bookmark_action, rc.kind3_key)
+rc.EVENT_ACTIONS.append("bookmarkaction")
+rc.FIELD_LISTS["bookmarkaction"] = bookmark_action
+
+
 BROWSER_PAGE_TEXT_VERSION = 0x5000034
 
 

@@ -1,0 +1,89 @@
+// A coloured text object carried by animation actions, played headless: a
+// move that eases in (curve 2) takes it right, then a fade runs its second
+// and the list goes on. The ink in each frame of the move lies where the
+// curve's own formula puts it; the list's script actions trace when each
+// action ended.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "player/tests/PLXTestTimedPage.h"
+#include "testsupport/RKTestPlayerRun.h"
+
+namespace MoveFadeTextRunParts {
+
+std::string Description()
+{
+    const std::string events = "                  object\n                    events\n"
+                               "                      event 3/0/1 name \"carry\"\n"
+                               "                        animation 3/57/1 x 100 y 0\n"
+                               "                          common target 1/4/5 action 31 easing 2 duration 1000\n"
+                               "                        scriptaction 3/48/2 text \"" + PLXTestTraceSince("moved") + "\"\n"
+                               "                        animation 3/61/2 value 0 direction 0\n"
+                               "                          common target 1/4/5 action 43 absolute 1 duration 1000\n"
+                               "                        scriptaction 3/48/3 text \"" + PLXTestTraceSince("faded") + "\"\n"
+                               "                        trigger 3/22/1\n";
+    return PLXTestTimedPageHead() +
+           "      textobject 1/4/5\n        properties\n          properties\n            active\n"
+           "              hotspot\n                graphical rect 20 100 200 140\n" +
+           events + "            text\n              content \"" +
+           RKTestDescriptionText("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}"
+                                 "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs36\\cf1 MOVE\\par}") +
+           "\"\n";
+}
+
+struct Ink {
+    int32_t left = -1;
+    int32_t darkest = 255; // the lowest grey of the ink (red is 85)
+};
+
+// The text's ink: pixels off the white page, on the object's rows.
+Ink FindInk(const std::string& file)
+{
+    Ink ink;
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    if (!RKTestReadPng(file, w, h, rgb) || h < 140)
+        return ink;
+    for (int32_t y = 100; y < 140; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t p = rgb[size_t(y) * size_t(w) + size_t(x)];
+            const int32_t grey = int32_t((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+            ink.darkest = std::min(ink.darkest, grey);
+            if (grey < 128 && (ink.left < 0 || x < ink.left))
+                ink.left = x;
+        }
+    return ink;
+}
+
+} // namespace MoveFadeTextRunParts
+
+TEST(MoveFadeTextRun, TheTextEasesRightAndTheListWaitsForTheMoveAndTheFade)
+{
+    namespace P = MoveFadeTextRunParts;
+    RKTestPlayerOptions options;
+    options.input = "2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(P::Description(), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    const int32_t start = P::FindInk(run.frames.front().file).left;
+    ASSERT_GT(start, 0);
+    EXPECT_EQ(run.trace, "moved 1000\nfaded 2000\n");
+    int moving = 0;
+    int32_t last = start;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        const P::Ink ink = P::FindInk(f.file);
+        // Curve 2: 100 × (t / 1000)², truncated; at rest from the end on.
+        const double x = std::min(double(f.timeMs) / 1000.0, 1.0);
+        EXPECT_NEAR(ink.left - start, int32_t(100.0 * x * x), 1.0) << f.file << " at " << f.timeMs;
+        EXPECT_LE(ink.darkest, 100) << "red ink";
+        moving += f.timeMs <= 1000;
+        last = ink.left;
+    }
+    EXPECT_GT(moving, 50);
+    EXPECT_EQ(last - start, 100);
+}
