@@ -271,12 +271,12 @@ void PLXPublicationStateFile::ReadBlock(RKFolderFile& file, PLXScriptGlobalObjec
 {
     using namespace PLXPublicationStateFileImpl;
     try {
-        const uint32_t count = Read32(file);
+        const uint32_t count = PLXPublicationStateFileImpl::Read32(file);
         for (uint32_t i = 0; i < count; ++i) {
             RKString name;
             file.ReadString(name);
-            const uint32_t attributes = Read32(file);
-            const uint32_t kind = Read32(file);
+            const uint32_t attributes = PLXPublicationStateFileImpl::Read32(file);
+            const uint32_t kind = PLXPublicationStateFileImpl::Read32(file);
             RKScriptValue value;
             if (kind == RKScriptKindBoolean) {
                 uint8_t b = 0;
@@ -324,7 +324,7 @@ bool PLXPublicationStateFile::Read(PLXPublication* publication)
             return false;
 
         c.OpenFolder("Views", 5, false, false, true);
-        uint32_t count = Read32(c);
+        uint32_t count = PLXPublicationStateFileImpl::Read32(c);
         PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
         PLXApp* app = PLXApp::GetCurrent();
         if (IPLXRunViewManager* views = player ? player->GetRunViewManager() : nullptr)

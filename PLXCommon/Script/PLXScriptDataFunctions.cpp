@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "PLXCommon/Actions/PLXFileHandlingAction.h"
 #include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXApp.h"
@@ -222,12 +223,12 @@ PLX_DATA_FUNCTION(DeleteFile)
         if (confirm) {
             RKSplitPath split;
             split.Split(natives[i].c_str());
-            RKString message;
             const std::string format = Translated(3321);
             const std::string name = std::string(split.fileName) + split.extension;
-            message.Format(format.empty() ? "%s" : format.c_str(), name.c_str());
+            const std::string message =
+                PLXFileHandlingAction::FormatWithPath(format.empty() ? "%s" : format.c_str(), name);
             const bool more = natives.size() - i > 2;
-            const int answer = RKSysMessageBox(message.GetText(), Translated(161).c_str(),
+            const int answer = RKSysMessageBox(message.c_str(), Translated(161).c_str(),
                                                (more ? kYesNoCancel : RK_MB_YESNO) | RK_MB_ICONQUESTION);
             if (answer == RK_IDCANCEL)
                 break;
@@ -251,10 +252,10 @@ PLX_DATA_FUNCTION(CopyFile)
     if (!MayWrite(destination, native))
         return Answer(status, context, RKScriptValue::MakeBoolean(false));
     if (confirm && RKSysFileExists(native.c_str())) {
-        RKString message;
         const std::string format = Translated(3326);
-        message.Format(format.empty() ? "%s" : format.c_str(), destination.c_str());
-        if (RKSysMessageBox(message.GetText(), Translated(161).c_str(), RK_MB_YESNO | RK_MB_ICONWARNING) != RK_IDYES)
+        const std::string message =
+            PLXFileHandlingAction::FormatWithPath(format.empty() ? "%s" : format.c_str(), destination);
+        if (RKSysMessageBox(message.c_str(), Translated(161).c_str(), RK_MB_YESNO | RK_MB_ICONWARNING) != RK_IDYES)
             return Answer(status, context, RKScriptValue::MakeBoolean(false));
     }
     RKDirectoryBuilder::CreateFolders(native.c_str());
