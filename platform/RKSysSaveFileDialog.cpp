@@ -103,7 +103,9 @@ bool Accept(RKSysHWND dialog, SaveState& state)
         return false;
     std::string path = name;
     if (!IsAbsolute(name))
-        path = std::string(state.folder).append("/").append(name);
+        path = state.folder.empty() || state.folder.back() == '/' || state.folder.back() == '\\'
+                   ? state.folder + name
+                   : std::string(state.folder).append("/").append(name);
     const char* title = state.open ? "Open" : "Save As";
     if (path.size() + 1 > state.ofn->nMaxFile) {
         RKSysMessageBox("The file name is too long.", title, RK_MB_OK | RK_MB_ICONWARNING);
