@@ -9,6 +9,7 @@
 #include "PLXCommon/Actions/PLXFileHandlingAction.h"
 #include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Player/PLXReportFiles.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "platform/RKSysDebug.h"
@@ -262,6 +263,60 @@ PLX_DATA_FUNCTION(CopyFile)
     return Answer(status, context, RKScriptValue::MakeBoolean(PLXScriptDataFunctions::CopyOver(source, native)));
 }
 
+int32_t ReportNumber(const RKScriptValue* args, int32_t count, int32_t at, int32_t lowest)
+{
+    const int32_t number = count > at ? args[at].ToInteger() : 0;
+    return number < lowest ? lowest : number > 4 ? 4 : number;
+}
+
+PLXReportFiles* Reports(bool create)
+{
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    return player ? player->GetReportFiles(create) : nullptr;
+}
+
+PLX_DATA_FUNCTION(ReportSetFilename)
+{
+    const std::string name = count > 0 ? Text(args[0]) : std::string();
+    const bool append = count > 1 ? args[1].ToBoolean() : true;
+    const int32_t number = ReportNumber(args, count, 2, 0);
+    PLXReportFiles* reports = name.empty() ? nullptr : Reports(true);
+    if (!reports)
+        return Answer(status, context, RKScriptValue::MakeBoolean(false));
+    // The file is opened at the path the writing check allowed.
+    const RKString built = PLXReportFiles::BuildName(name.c_str());
+    std::string native;
+    if (built.GetLength() == 0 || !MayWrite(built.GetText(), native)) {
+        reports->Close(number);
+        return Answer(status, context, RKScriptValue::MakeBoolean(false));
+    }
+    return Answer(status, context, RKScriptValue::MakeBoolean(reports->SetFile(number, native.c_str(), append, nullptr)));
+}
+
+PLX_DATA_FUNCTION(ReportGetFilename)
+{
+    RKString name;
+    if (PLXReportFiles* reports = Reports(false))
+        reports->GetFilename(ReportNumber(args, count, 0, 0), name);
+    return Answer(status, context, TextValue(std::string(name.GetText(), size_t(name.GetLength()))));
+}
+
+PLX_DATA_FUNCTION(ReportWriteString)
+{
+    const std::string text = count > 0 ? Text(args[0]) : std::string();
+    PLXReportFiles* reports = Reports(false);
+    if (reports && !text.empty())
+        reports->WriteString(ReportNumber(args, count, 1, 0), text.c_str());
+    return Answer(status, context, RKScriptValue());
+}
+
+PLX_DATA_FUNCTION(ReportClose)
+{
+    if (PLXReportFiles* reports = Reports(false))
+        reports->Close(ReportNumber(args, count, 0, -1));
+    return Answer(status, context, RKScriptValue());
+}
+
 #undef PLX_DATA_FUNCTION
 
 } // namespace PLXScriptDataFunctionsDetail
@@ -412,5 +467,9 @@ const PLXScriptMethodEntry PLXScriptDataFunctions::MethodTable[] = {
     {"DeleteFile", PLXScriptDataFunctionsDetail::DeleteFile, 0, 1140},
     {"FileExists", PLXScriptDataFunctionsDetail::FileExists, 1, 1254},
     {"CopyFile", PLXScriptDataFunctionsDetail::CopyFile, 1, 1248},
+    {"ReportSetFilename", PLXScriptDataFunctionsDetail::ReportSetFilename, 0, 1317},
+    {"ReportGetFilename", PLXScriptDataFunctionsDetail::ReportGetFilename, 0, 1319},
+    {"ReportWriteString", PLXScriptDataFunctionsDetail::ReportWriteString, 0, 1320},
+    {"ReportClose", PLXScriptDataFunctionsDetail::ReportClose, 0, 1321},
     {nullptr, nullptr, 0, 0},
 };

@@ -21,10 +21,12 @@
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
+#include "PLXCommon/Script/PLXScriptDataFunctions.h"
 #include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "platform/RKSysDebug.h"
 #include "rklib2/RKUtil2/RKTrace.h"
+#include "script/RKScriptExecutionContext.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace FileActionsTest {
@@ -396,6 +398,50 @@ TEST_F(FileActions, PreloadReadsResourcesThroughAndTracesMissingOnes)
     other.AddResource(sound);
     EXPECT_TRUE(preload.Equals(&other));
     player.files = nullptr;
+}
+
+RKScriptValue CallReportRow(const char* name, std::vector<RKScriptValue> args)
+{
+    RKScriptExecutionContext context(static_cast<RKScriptSession*>(nullptr), nullptr, GlobalCode);
+    for (const PLXScriptMethodEntry* e = PLXScriptDataFunctions::MethodTable; e->name; ++e)
+        if (std::string(e->name) == name) {
+            RKScriptStatus status;
+            e->callback(status, &context, args.data(), int32_t(args.size()), RKScriptValue());
+            return status.Is(RKScriptStatusReturn) ? RKScriptValue(context.GetReturnValue()) : RKScriptValue();
+        }
+    ADD_FAILURE() << name;
+    return RKScriptValue();
+}
+
+TEST_F(FileActions, ReportRowsOpenWriteNameAndCloseClampedNumbers)
+{
+    const auto str = [](const std::string& t) { return RKScriptValue(t.c_str()); };
+    // Nothing is made before a name is set.
+    CallReportRow("ReportWriteString", {str("lost")});
+    EXPECT_EQ(player.GetReportFiles(false), nullptr);
+    EXPECT_FALSE(CallReportRow("ReportSetFilename", {str("")}).ToBoolean());
+    // The number is held within 0..4; the extension becomes ".log".
+    EXPECT_TRUE(CallReportRow("ReportSetFilename", {str(dir / "results.txt"), RKScriptValue::MakeBoolean(false),
+                                                    RKScriptValue(9)})
+                    .ToBoolean());
+    RKString name;
+    CallReportRow("ReportGetFilename", {RKScriptValue(4)}).ToString(name);
+    EXPECT_EQ(std::string(name.GetText()), dir / "results.log");
+    CallReportRow("ReportGetFilename", {}).ToString(name);
+    EXPECT_EQ(std::string(name.GetText()), "");
+    CallReportRow("ReportWriteString", {str("one\ntwo"), RKScriptValue(4)});
+    CallReportRow("ReportWriteString", {str(""), RKScriptValue(4)});
+    // The same file under another number is refused.
+    EXPECT_FALSE(CallReportRow("ReportSetFilename", {str(dir / "results.log")}).ToBoolean());
+    // -7 is held at -1: every file closes.
+    CallReportRow("ReportClose", {RKScriptValue(-7)});
+    EXPECT_FALSE(player.GetReportFiles(false)->IsOpen(4));
+    EXPECT_EQ(Slurp(dir / "results.log"), "one\r\ntwo");
+    // Appending is the default.
+    EXPECT_TRUE(CallReportRow("ReportSetFilename", {str(dir / "results")}).ToBoolean());
+    CallReportRow("ReportWriteString", {str("!")});
+    CallReportRow("ReportClose", {});
+    EXPECT_EQ(Slurp(dir / "results.log"), "one\r\ntwo!");
 }
 
 } // namespace FileActionsTest

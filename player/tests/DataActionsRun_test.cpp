@@ -119,7 +119,11 @@ std::string FilePublication(const std::string& dir)
     const std::string csv = text(dir + "/out.csv");
     const std::string report = "Debug.trace('line ' + line + '\\n');"
                                "Debug.trace('saved ' + saved + '\\n');"
-                               "Debug.trace('cancelled ' + (again === null) + '\\n');";
+                               "Debug.trace('cancelled ' + (again === null) + '\\n');"
+                               "Debug.trace('opened ' + ReportSetFilename('" + dir + "/script.txt', false, 3) + '\\n');"
+                               "ReportWriteString('first\\nsecond\\n', 3);"
+                               "Debug.trace('named ' + ReportGetFilename(3) + '\\n');"
+                               "ReportClose(-7);";
     return "container plain version 0x05000110\n"
            "publication\n  properties\n    title \"Files\"\n"
            "    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
@@ -160,7 +164,10 @@ TEST(DataActionsRun, FilesReportsAndASaveDialogAnsweredByKeys)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "line name,Ann\n"
                          "saved " + dir.Path() + "/notes.txt\n"
-                         "cancelled true\n");
+                         "cancelled true\n"
+                         "opened true\n"
+                         "named " + dir.Path() + "/script.log\n");
+    EXPECT_EQ(DataRunFileText(dir / "script.log"), "first\r\nsecond\r\n");
     EXPECT_EQ(DataRunFileText(dir / "out.csv"), "name,Ann\r\nscore,7");
     EXPECT_EQ(DataRunFileText(dir / "copy/out.csv"), "name,Ann\r\nscore,7");
     EXPECT_EQ(DataRunFileText(dir / "run-Ann.log"), "reader Ann scored 7\r\ndone\r\n");
