@@ -1,5 +1,6 @@
 #include "PLXCommon/Script/PLXScriptDataFunctions.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysFileFind.h"
+#include "platform/RKSysLibrary.h"
+#include "platform/RKSysVersion.h"
 #include "platform/RKSysTrash.h"
 #include "rklib2/RKUtil2/RKDirectoryBuilder.h"
 #include "rklib2/RKUtil2/RKSplitPath.h"
@@ -263,6 +266,40 @@ PLX_DATA_FUNCTION(CopyFile)
     return Answer(status, context, RKScriptValue::MakeBoolean(PLXScriptDataFunctions::CopyOver(source, native)));
 }
 
+PLX_DATA_FUNCTION(GetFileVersion)
+{
+    if (count < 1 || !HostAllows())
+        return Answer(status, context, TextValue(""));
+    const std::string path = Text(args[0]);
+    RKSysRegisterVersionLibrary();
+    void* library = RKSysLoadLibrary("Version");
+    auto* query = library ? reinterpret_cast<RKSysVerQueryValueProc>(RKSysGetProcAddress(library, "VerQueryValueA"))
+                          : nullptr;
+    auto* read = library ? reinterpret_cast<RKSysGetFileVersionInfoProc>(RKSysGetProcAddress(library, "GetFileVersionInfoA"))
+                         : nullptr;
+    auto* size = library ? reinterpret_cast<RKSysGetFileVersionInfoSizeProc>(
+                               RKSysGetProcAddress(library, "GetFileVersionInfoSizeA"))
+                         : nullptr;
+    std::string version;
+    uint32_t handle = 0;
+    const uint32_t length = query && read && size ? size(path.c_str(), &handle) : 0;
+    std::vector<uint8_t> block(length);
+    void* value = nullptr;
+    uint32_t valueLength = 0;
+    if (length && read(path.c_str(), handle, length, block.data()) &&
+        query(block.data(), "\\VarFileInfo\\Translation", &value, &valueLength) && valueLength >= 4) {
+        const auto* pair = static_cast<const uint8_t*>(value);
+        char name[64];
+        std::snprintf(name, sizeof name, "\\StringFileInfo\\%04x%04x\\FileVersion", unsigned(pair[0] | pair[1] << 8),
+                      unsigned(pair[2] | pair[3] << 8));
+        if (query(block.data(), name, &value, &valueLength) && value)
+            version = static_cast<const char*>(value);
+    }
+    if (library)
+        RKSysFreeLibrary(library);
+    return Answer(status, context, TextValue(version));
+}
+
 int32_t ReportNumber(const RKScriptValue* args, int32_t count, int32_t at, int32_t lowest)
 {
     const int32_t number = count > at ? args[at].ToInteger() : 0;
@@ -467,6 +504,7 @@ const PLXScriptMethodEntry PLXScriptDataFunctions::MethodTable[] = {
     {"DeleteFile", PLXScriptDataFunctionsDetail::DeleteFile, 0, 1140},
     {"FileExists", PLXScriptDataFunctionsDetail::FileExists, 1, 1254},
     {"CopyFile", PLXScriptDataFunctionsDetail::CopyFile, 1, 1248},
+    {"GetFileVersion", PLXScriptDataFunctionsDetail::GetFileVersion, 1, 0},
     {"ReportSetFilename", PLXScriptDataFunctionsDetail::ReportSetFilename, 0, 1317},
     {"ReportGetFilename", PLXScriptDataFunctionsDetail::ReportGetFilename, 0, 1319},
     {"ReportWriteString", PLXScriptDataFunctionsDetail::ReportWriteString, 0, 1320},

@@ -28,6 +28,7 @@
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptExecutionContext.h"
 #include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestVersionFile.h"
 
 namespace FileActionsTest {
 
@@ -442,6 +443,23 @@ TEST_F(FileActions, ReportRowsOpenWriteNameAndCloseClampedNumbers)
     CallReportRow("ReportWriteString", {str("!")});
     CallReportRow("ReportClose", {});
     EXPECT_EQ(Slurp(dir / "results.log"), "one\r\ntwo!");
+}
+
+TEST_F(FileActions, FileVersionRowReadsTheFirstTranslationsText)
+{
+    const std::string english = RKTestMakeVersionLibrary(dir, "en", "1.2.3.4 beta");
+    const std::string german = RKTestMakeVersionLibrary(dir, "de", "5.0 (Deutsch)", 0x407, 1252);
+    ASSERT_FALSE(english.empty() || german.empty()) << "windres and the MinGW linker make the fixtures";
+    const auto version = [](const std::string& path) {
+        RKString text;
+        CallReportRow("GetFileVersion", {RKScriptValue(path.c_str())}).ToString(text);
+        return std::string(text.GetText());
+    };
+    EXPECT_EQ(version(english), "1.2.3.4 beta");
+    EXPECT_EQ(version(german), "5.0 (Deutsch)");
+    EXPECT_EQ(version(dir.Write("plain.dll", "not a program")), "");
+    EXPECT_EQ(version(dir / "missing.dll"), "");
+    EXPECT_EQ(version(""), "");
 }
 
 } // namespace FileActionsTest
