@@ -182,17 +182,17 @@ bool Run(RKSysOpenFileNameA& ofn, bool open)
     state.pattern.assign(1, '*');
     uint32_t shown = 1;
     if (ofn.lpstrFilter && *ofn.lpstrFilter) {
-        const char* pair = ofn.lpstrFilter;
-        for (uint32_t i = 1; i < ofn.nFilterIndex; ++i) {
-            const char* next = pair + std::strlen(pair) + 1;
-            if (!*next)
+        std::vector<const char*> pairs;
+        for (const char* at = ofn.lpstrFilter; *at;) {
+            const char* pattern = at + std::strlen(at) + 1;
+            pairs.push_back(at);
+            if (!*pattern)
                 break;
-            next += std::strlen(next) + 1;
-            if (!*next)
-                break;
-            pair = next;
-            shown = i + 1;
+            at = pattern + std::strlen(pattern) + 1;
         }
+        if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= pairs.size())
+            shown = ofn.nFilterIndex;
+        const char* pair = pairs[shown - 1];
         state.description = pair;
         const char* pattern = pair + state.description.size() + 1;
         if (*pattern)

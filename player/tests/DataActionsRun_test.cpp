@@ -120,6 +120,7 @@ std::string FilePublication(const std::string& dir)
     const std::string report = "Debug.trace('line ' + line + '\\n');"
                                "Debug.trace('saved ' + saved + '\\n');"
                                "Debug.trace('cancelled ' + (again === null) + '\\n');"
+                               "Debug.trace('folder ' + folder + '\\n');"
                                "Debug.trace('opened ' + ReportSetFilename('" + dir + "/script.txt', false, 3) + '\\n');"
                                "ReportWriteString('first\\nsecond\\n', 3);"
                                "Debug.trace('named ' + ReportGetFilename(3) + '\\n');"
@@ -129,6 +130,7 @@ std::string FilePublication(const std::string& dir)
            "    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
            "    variables\n      var \"who\" \"Ann\"\n      var \"score\" 7\n      var \"line\" \"\"\n"
            "      var \"saved\" \"" + text(dir + "/start") + "\"\n      var \"again\" \"x\"\n"
+           "      var \"folder\" \"" + text(dir) + "\"\n"
            "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
            "      minimum 320 240\n      title \"Files\"\n"
            "    page 0/4/1 name \"First\" content 10\n"
@@ -144,6 +146,7 @@ std::string FilePublication(const std::string& dir)
            "            report 3/125/4 command 2602 number 1\n"
            "            filehandling 3/111/1 operation 1803 first \"Text|*.txt|\" variable \"saved\"\n"
            "            filehandling 3/111/2 operation 1800 first \"All|*.*|\" variable \"again\"\n"
+           "            filehandling 3/111/4 operation 1804 first \"Pick <who>\" variable \"folder\"\n"
            "            filehandling 3/111/3 operation 1801 first \"" + csv + "\" destination \"" +
            text(dir + "/copy/") + "\"\n"
            "            scriptaction 3/48/1 text \"" + text(report) + "\"\n"
@@ -156,8 +159,9 @@ TEST(DataActionsRun, FilesReportsAndASaveDialogAnsweredByKeys)
 {
     RKTestTempDir dir;
     RKTestPlayerOptions options;
-    // The save dialog gets a name and Return; the open dialog Escape.
-    options.input = "200 char notes\n300 key 13\n500 key 27\n900 quit\n";
+    // The save dialog gets a name and Return; the open dialog Escape; the
+    // folder dialog Return on the folder it starts in.
+    options.input = "200 char notes\n300 key 13\n500 key 27\n700 key 13\n900 quit\n";
     options.environment = {"TMPDIR=" + dir.Path()};
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FilePublication(dir.Path()), options);
     ASSERT_FALSE(run.timedOut);
@@ -165,6 +169,7 @@ TEST(DataActionsRun, FilesReportsAndASaveDialogAnsweredByKeys)
     EXPECT_EQ(run.trace, "line name,Ann\n"
                          "saved " + dir.Path() + "/notes.txt\n"
                          "cancelled true\n"
+                         "folder " + dir.Path() + "\\\n"
                          "opened true\n"
                          "named " + dir.Path() + "/script.log\n");
     EXPECT_EQ(DataRunFileText(dir / "script.log"), "first\r\nsecond\r\n");
