@@ -21,6 +21,7 @@
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
+#include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Script/PLXScriptDataFunctions.h"
 #include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
@@ -460,6 +461,26 @@ TEST_F(FileActions, FileVersionRowReadsTheFirstTranslationsText)
     EXPECT_EQ(version(dir.Write("plain.dll", "not a program")), "");
     EXPECT_EQ(version(dir / "missing.dll"), "");
     EXPECT_EQ(version(""), "");
+}
+
+class BusyPlayer : public PLXTestPlayer {
+public:
+    void SetBusy(int32_t value) override
+    {
+        values.push_back(value);
+        PLXTestPlayer::SetBusy(value);
+    }
+    std::vector<int32_t> values;
+};
+
+TEST(SnapshotWaitCursor, PicturesAreWrittenUnderTheWaitCursor)
+{
+    BusyPlayer player;
+    player.SetBusy(3);
+    player.values.clear();
+    EXPECT_FALSE(PLXSnapshotList::SaveViewImage(RKString("x.png"), nullptr));
+    // Busy while writing, then the earlier value again.
+    EXPECT_EQ(player.values, (std::vector<int32_t>{1, 3}));
 }
 
 } // namespace FileActionsTest
