@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -176,4 +177,27 @@ TEST(DataActionsRun, FilesReportsAndASaveDialogAnsweredByKeys)
     EXPECT_EQ(DataRunFileText(dir / "out.csv"), "name,Ann\r\nscore,7");
     EXPECT_EQ(DataRunFileText(dir / "copy/out.csv"), "name,Ann\r\nscore,7");
     EXPECT_EQ(DataRunFileText(dir / "run-Ann.log"), "reader Ann scored 7\r\ndone\r\n");
+}
+
+TEST(DataActionsRun, TheDemosLastPageSavesItsPictureWhereTheSaveDialogSays)
+{
+    std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
+    std::stringstream description;
+    description << in.rdbuf();
+    RKTestTempDir dir;
+    RKTestPlayerOptions options;
+    // Left arrow to the last page, S once its transition is over, a name and Return.
+    options.input = "300 key 0x25\n1500 key 0x53\n1700 char " + dir.Path() + "/shot\n1800 key 13\n2500 quit\n";
+    options.environment = {"TMPDIR=" + dir.Path()};
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(description.str(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    int32_t w = 0, h = 0, fw = 0, fh = 0;
+    std::vector<uint32_t> saved, frame;
+    ASSERT_TRUE(RKTestReadPng(dir / "shot.png", w, h, saved)) << run.err;
+    ASSERT_TRUE(RKTestReadPng(run.frames.back().file, fw, fh, frame));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(saved, frame);
 }
