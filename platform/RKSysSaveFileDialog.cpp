@@ -21,35 +21,27 @@ namespace RKSysSaveFileDialogImpl {
 
 char g_layerModule;
 
-const RKSysDialogTemplate kSaveTemplate = {
-    "Save As",
-    RK_WS_POPUP | RK_WS_CAPTION | RK_WS_SYSMENU | RK_DS_MODALFRAME | RK_DS_CENTER | RK_DS_SETFONT,
-    0, 0, 260, 170, "MS Sans Serif", 8,
-    {
-        {RK_SAVE_FILE_LIST, "SysListView32", "", RK_WS_VISIBLE | RK_WS_BORDER | RK_LVS_REPORT | RK_LVS_NOSORTHEADER,
-         7, 7, 246, 110},
-        {-1, "Static", "File name:", RK_SS_LEFT | RK_WS_VISIBLE, 7, 124, 50, 10},
-        {RK_SAVE_NAME_FIELD, "Edit", "", RK_WS_VISIBLE | RK_WS_TABSTOP, 60, 122, 193, 13},
-        {RK_SAVE_FILTER_TEXT, "Static", "", RK_SS_LEFT | RK_WS_VISIBLE, 7, 140, 246, 10},
-        {RK_IDOK, "Button", "&Save", RK_BS_DEFPUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 146, 152, 50, 14},
-        {RK_IDCANCEL, "Button", "Cancel", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 203, 152, 50, 14},
-    },
-};
+// The save and open dialogs differ in their title and button only.
+RKSysDialogTemplate FileTemplate(const char* title, const char* button)
+{
+    return {
+        title,
+        RK_WS_POPUP | RK_WS_CAPTION | RK_WS_SYSMENU | RK_DS_MODALFRAME | RK_DS_CENTER | RK_DS_SETFONT,
+        0, 0, 260, 170, "MS Sans Serif", 8,
+        {
+            {RK_SAVE_FILE_LIST, "SysListView32", "", RK_WS_VISIBLE | RK_WS_BORDER | RK_LVS_REPORT | RK_LVS_NOSORTHEADER,
+             7, 7, 246, 110},
+            {-1, "Static", "File name:", RK_SS_LEFT | RK_WS_VISIBLE, 7, 124, 50, 10},
+            {RK_SAVE_NAME_FIELD, "Edit", "", RK_WS_VISIBLE | RK_WS_TABSTOP, 60, 122, 193, 13},
+            {RK_SAVE_FILTER_TEXT, "Static", "", RK_SS_LEFT | RK_WS_VISIBLE, 7, 140, 246, 10},
+            {RK_IDOK, "Button", button, RK_BS_DEFPUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 146, 152, 50, 14},
+            {RK_IDCANCEL, "Button", "Cancel", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 203, 152, 50, 14},
+        },
+    };
+}
 
-const RKSysDialogTemplate kOpenTemplate = {
-    "Open",
-    RK_WS_POPUP | RK_WS_CAPTION | RK_WS_SYSMENU | RK_DS_MODALFRAME | RK_DS_CENTER | RK_DS_SETFONT,
-    0, 0, 260, 170, "MS Sans Serif", 8,
-    {
-        {RK_SAVE_FILE_LIST, "SysListView32", "", RK_WS_VISIBLE | RK_WS_BORDER | RK_LVS_REPORT | RK_LVS_NOSORTHEADER,
-         7, 7, 246, 110},
-        {-1, "Static", "File name:", RK_SS_LEFT | RK_WS_VISIBLE, 7, 124, 50, 10},
-        {RK_SAVE_NAME_FIELD, "Edit", "", RK_WS_VISIBLE | RK_WS_TABSTOP, 60, 122, 193, 13},
-        {RK_SAVE_FILTER_TEXT, "Static", "", RK_SS_LEFT | RK_WS_VISIBLE, 7, 140, 246, 10},
-        {RK_IDOK, "Button", "&Open", RK_BS_DEFPUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 146, 152, 50, 14},
-        {RK_IDCANCEL, "Button", "Cancel", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 203, 152, 50, 14},
-    },
-};
+const RKSysDialogTemplate kSaveTemplate = FileTemplate("Save As", "&Save");
+const RKSysDialogTemplate kOpenTemplate = FileTemplate("Open", "&Open");
 
 struct SaveState {
     RKSysOpenFileNameA* ofn = nullptr;
