@@ -6,8 +6,10 @@
 #include <string>
 
 #include "platform/RKSysCodePage.h"
+#include "platform/RKSysDibPng.h"
 #include "platform/RKSysDisplayBackend.h"
 #include "platform/RKSysThread.h"
+#include "platform/RKSysX11.h"
 
 namespace RKSysClipboardImpl {
 
@@ -83,6 +85,7 @@ bool RKSysEmptyClipboard()
         RKSysGlobalFree(block);
     g_clipData.clear();
     RKSysGetDisplayBackend().SetClipboardText("");
+    RKSysX11WithdrawClipboardImage();
     return true;
 }
 
@@ -101,6 +104,16 @@ RKSysHGLOBAL RKSysSetClipboardData(uint32_t format, RKSysHGLOBAL block)
         std::string utf8 = RKSysAnsiToUtf8(std::string_view(p, length));
         RKSysGlobalUnlock(block);
         RKSysGetDisplayBackend().SetClipboardText(utf8);
+    }
+    if (format == RK_CF_DIB) {
+        // Other programs get the picture as image/png where the display is
+        // X11's; elsewhere it stays in the process.
+        const auto* p = static_cast<const uint8_t*>(RKSysGlobalLock(block));
+        std::string png;
+        if (p && RKSysDibToPng(p, size, png))
+            RKSysX11OfferClipboardImage(std::move(png));
+        if (p)
+            RKSysGlobalUnlock(block);
     }
     if (g_clipData.count(format) && g_clipData[format] != block)
         ClipDrop(format);

@@ -2,7 +2,9 @@
 // The clipboard: named formats holding global memory blocks. CF_TEXT is the
 // system's text clipboard (through the display backend, so other programs
 // see it; their text arrives in the ANSI code page, characters it lacks as
-// "?"); every other format stays in the process. One thread opens it at a
+// "?"); CF_DIB goes to other programs as image/png under X11 (the layer's
+// selection owner), and stays in the process on other displays; every
+// other format stays in the process. One thread opens it at a
 // time; placed blocks belong to the clipboard.
 #include <cstdint>
 

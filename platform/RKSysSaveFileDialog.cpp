@@ -21,26 +21,37 @@ namespace RKSysSaveFileDialogImpl {
 
 char g_layerModule;
 
-const RKSysDialogTemplate kSaveTemplate = {
-    "Save As",
-    RK_WS_POPUP | RK_WS_CAPTION | RK_WS_SYSMENU | RK_DS_MODALFRAME | RK_DS_CENTER | RK_DS_SETFONT,
-    0, 0, 260, 170, "MS Sans Serif", 8,
-    {
-        {RK_SAVE_FILE_LIST, "SysListView32", "", RK_WS_VISIBLE | RK_WS_BORDER | RK_LVS_REPORT | RK_LVS_NOSORTHEADER,
-         7, 7, 246, 110},
-        {-1, "Static", "File name:", RK_SS_LEFT | RK_WS_VISIBLE, 7, 124, 50, 10},
-        {RK_SAVE_NAME_FIELD, "Edit", "", RK_WS_VISIBLE | RK_WS_TABSTOP, 60, 122, 193, 13},
-        {RK_SAVE_FILTER_TEXT, "Static", "", RK_SS_LEFT | RK_WS_VISIBLE, 7, 140, 246, 10},
-        {RK_IDOK, "Button", "&Save", RK_BS_DEFPUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 146, 152, 50, 14},
-        {RK_IDCANCEL, "Button", "Cancel", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 203, 152, 50, 14},
-    },
-};
+// The save and open dialogs differ in their title and button only.
+RKSysDialogTemplate FileTemplate(const char* title, const char* button)
+{
+    return {
+        title,
+        RK_WS_POPUP | RK_WS_CAPTION | RK_WS_SYSMENU | RK_DS_MODALFRAME | RK_DS_CENTER | RK_DS_SETFONT,
+        0, 0, 260, 170, "MS Sans Serif", 8,
+        {
+            {RK_SAVE_FILE_LIST, "SysListView32", "", RK_WS_VISIBLE | RK_WS_BORDER | RK_LVS_REPORT | RK_LVS_NOSORTHEADER,
+             7, 7, 246, 110},
+            {-1, "Static", "File name:", RK_SS_LEFT | RK_WS_VISIBLE, 7, 124, 50, 10},
+            {RK_SAVE_NAME_FIELD, "Edit", "", RK_WS_VISIBLE | RK_WS_TABSTOP, 60, 122, 193, 13},
+            {RK_SAVE_FILTER_TEXT, "Static", "", RK_SS_LEFT | RK_WS_VISIBLE, 7, 140, 246, 10},
+            {RK_IDOK, "Button", button, RK_BS_DEFPUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 146, 152, 50, 14},
+            {RK_IDCANCEL, "Button", "Cancel", RK_BS_PUSHBUTTON | RK_WS_VISIBLE | RK_WS_TABSTOP, 203, 152, 50, 14},
+        },
+    };
+}
+
+const RKSysDialogTemplate kSaveTemplate = FileTemplate("Save As", "&Save");
+const RKSysDialogTemplate kOpenTemplate = FileTemplate("Open", "&Open");
 
 struct SaveState {
     RKSysOpenFileNameA* ofn = nullptr;
     std::string folder; // ANSI, "/" separators
     std::string pattern;
     std::string description;
+    bool open = false;
+    // A suggested name is selected as a whole: the first typed character
+    // replaces it.
+    bool selected = false;
 };
 SaveState* g_state = nullptr; // the dialog is modal: one at a time
 
@@ -84,12 +95,20 @@ bool Accept(RKSysHWND dialog, SaveState& state)
         return false;
     std::string path = name;
     if (!IsAbsolute(name))
-        path = std::string(state.folder).append("/").append(name);
+        path = state.folder.empty() || state.folder.back() == '/' || state.folder.back() == '\\'
+                   ? state.folder + name
+                   : std::string(state.folder).append("/").append(name);
+    const char* title = state.open ? "Open" : "Save As";
     if (path.size() + 1 > state.ofn->nMaxFile) {
-        RKSysMessageBox("The file name is too long.", "Save As", RK_MB_OK | RK_MB_ICONWARNING);
+        RKSysMessageBox("The file name is too long.", title, RK_MB_OK | RK_MB_ICONWARNING);
         return false;
     }
-    if ((state.ofn->flags & RK_OFN_OVERWRITEPROMPT) && RKSysFileExists(path)) {
+    if (state.open && (state.ofn->flags & RK_OFN_FILEMUSTEXIST) && !RKSysFileExists(path)) {
+        std::string message = std::string(name).append("\nFile not found.\nCheck the file name and try again.");
+        RKSysMessageBox(message.c_str(), title, RK_MB_OK | RK_MB_ICONWARNING);
+        return false;
+    }
+    if (!state.open && (state.ofn->flags & RK_OFN_OVERWRITEPROMPT) && RKSysFileExists(path)) {
         std::string question = std::string(name).append(" already exists.\nDo you want to replace it?");
         if (RKSysMessageBox(question.c_str(), "Confirm Save As", RK_MB_YESNO | RK_MB_ICONWARNING) != RK_IDYES)
             return false;
@@ -106,10 +125,15 @@ RKSysLRESULT SaveDialogProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM 
     switch (m) {
     case RK_WM_INITDIALOG:
         FillList(h, *state);
-        if (state->ofn->lpstrFile && state->ofn->lpstrFile[0])
+        if (state->ofn->lpstrFile && state->ofn->lpstrFile[0]) {
             RKSysSetWindowText(RKSysGetDlgItem(h, RK_SAVE_NAME_FIELD), state->ofn->lpstrFile);
+            state->selected = true;
+        }
         return 1;
     case RK_WM_CHAR:
+        if (state->selected && w >= 0x20)
+            RKSysSetWindowText(RKSysGetDlgItem(h, RK_SAVE_NAME_FIELD), "");
+        state->selected = false;
         RKSysSendMessage(RKSysGetDlgItem(h, RK_SAVE_NAME_FIELD), RK_WM_CHAR, w, l);
         return 1;
     case RK_WM_COMMAND:
@@ -130,23 +154,39 @@ RKSysLRESULT SaveDialogProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM 
 
 } // namespace RKSysSaveFileDialogImpl
 
-bool RKSysGetSaveFileName(RKSysOpenFileNameA& ofn)
+namespace RKSysSaveFileDialogImpl {
+
+bool Run(RKSysOpenFileNameA& ofn, bool open)
 {
-    using namespace RKSysSaveFileDialogImpl;
     if (!ofn.lpstrFile || ofn.nMaxFile == 0 || g_state)
         return false;
-    RKSysRegisterDialogTemplate(&g_layerModule, 1, &kSaveTemplate);
+    const int32_t id = open ? 2 : 1;
+    RKSysRegisterDialogTemplate(&g_layerModule, id, open ? &kOpenTemplate : &kSaveTemplate);
     SaveState state;
     state.ofn = &ofn;
+    state.open = open;
     if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir)
         state.folder = ofn.lpstrInitialDir;
     else if (!RKSysGetCurrentDirectory(state.folder))
         state.folder.assign(1, '.');
-    // The first filter: its description, then its pattern.
+    // The chosen filter pair (the first when the index is past the list):
+    // its description, then its pattern.
     state.pattern.assign(1, '*');
+    uint32_t shown = 1;
     if (ofn.lpstrFilter && *ofn.lpstrFilter) {
-        state.description = ofn.lpstrFilter;
-        const char* pattern = ofn.lpstrFilter + state.description.size() + 1;
+        std::vector<const char*> pairs;
+        for (const char* at = ofn.lpstrFilter; *at;) {
+            const char* pattern = at + std::strlen(at) + 1;
+            pairs.push_back(at);
+            if (!*pattern)
+                break;
+            at = pattern + std::strlen(pattern) + 1;
+        }
+        if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= pairs.size())
+            shown = ofn.nFilterIndex;
+        const char* pair = pairs[shown - 1];
+        state.description = pair;
+        const char* pattern = pair + state.description.size() + 1;
         if (*pattern)
             state.pattern = pattern;
         if (size_t semicolon = state.pattern.find(';'); semicolon != std::string::npos)
@@ -155,7 +195,22 @@ bool RKSysGetSaveFileName(RKSysOpenFileNameA& ofn)
             state.pattern.assign(1, '*');
     }
     g_state = &state;
-    intptr_t result = RKSysDialogBoxParam(&g_layerModule, 1, ofn.hwndOwner, SaveDialogProc, 0);
+    intptr_t result = RKSysDialogBoxParam(&g_layerModule, id, ofn.hwndOwner, SaveDialogProc, 0);
     g_state = nullptr;
-    return result == RK_IDOK;
+    if (result != RK_IDOK)
+        return false;
+    ofn.nFilterIndex = shown;
+    return true;
+}
+
+} // namespace RKSysSaveFileDialogImpl
+
+bool RKSysGetSaveFileName(RKSysOpenFileNameA& ofn)
+{
+    return RKSysSaveFileDialogImpl::Run(ofn, false);
+}
+
+bool RKSysGetOpenFileName(RKSysOpenFileNameA& ofn)
+{
+    return RKSysSaveFileDialogImpl::Run(ofn, true);
 }

@@ -6,3 +6,13 @@
 struct _XDisplay;
 
 _XDisplay* RKSysX11Display();
+
+#include <string>
+
+// The CLIPBOARD selection offered to other programs as image/png (and the
+// TARGETS list), served from a thread of its own with its own connection
+// to the same server. False when there is no X11 display (headless, or
+// another video driver): the picture then stays in the process. The offer
+// ends when another program takes the selection or on Withdraw.
+bool RKSysX11OfferClipboardImage(std::string png);
+void RKSysX11WithdrawClipboardImage();

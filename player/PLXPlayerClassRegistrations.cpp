@@ -45,6 +45,7 @@
 #include "PLXCommon/Actions/PLXDatabaseAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Actions/PLXRegistryAction.h"
+#include "PLXCommon/Actions/PLXReportAction.h"
 #include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
@@ -54,6 +55,9 @@
 #include "PLXCommon/Actions/PLXSoundObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
 #include "PLXCommon/Actions/PLXTextInfoAction.h"
+#include "PLXCommon/Actions/PLXFileAction.h"
+#include "PLXCommon/Actions/PLXFileHandlingAction.h"
+#include "PLXCommon/Actions/PLXPreloadResourceAction.h"
 #include "PLXCommon/Actions/PLXTickerTrigger.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
 #include "PLXCommon/Actions/PLXVariableChangedTrigger.h"
@@ -261,7 +265,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 99, "PLXScrollAngleTransitionBlockData", Construction::Own, nullptr},
     {3, 100, "PLXTextureElement", Construction::Own, nullptr},
     {3, 101, "PLXAlphaElement", Construction::Own, nullptr},
-    {3, 102, "PLXFileAction", Construction::Own, nullptr},
+    {3, 102, "PLXFileAction", Construction::Own, &CreateOwn<PLXFileAction>},
     {3, 103, "PLXRegistryAction", Construction::Own, &CreateOwn<PLXRegistryAction>},
     {3, 104, "PLXCustomAction", Construction::Stored, &CreateStored<PLXCustomAction>},
     {3, 105, "PLXCustomTrigger", Construction::Own, &CreateOwn<PLXCustomTrigger>},
@@ -270,18 +274,18 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 108, "PLXSlideTransitionBlockData", Construction::Own, nullptr},
     {3, 109, "PLXVariableMathAction", Construction::Own, &CreateOwn<PLXVariableMathAction>},
     {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},
-    {3, 111, "PLXFileHandlingAction", Construction::Stored, nullptr},
+    {3, 111, "PLXFileHandlingAction", Construction::Stored, &CreateStored<PLXFileHandlingAction>},
     {3, 112, "PLXEmailAction", Construction::Stored, nullptr},
     {3, 113, "PLXTextInfoAction", Construction::Own, &CreateOwn<PLXTextInfoAction>},
     {3, 114, "PLXClockAction", Construction::Stored, &CreateStored<PLXClockAction>},
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},
     {3, 116, "PLXClipboardAction", Construction::Own, &CreateOwn<PLXClipboardAction>},
-    {3, 117, "PLXPreloadResourceAction", Construction::Own, nullptr},
+    {3, 117, "PLXPreloadResourceAction", Construction::Own, &CreateOwn<PLXPreloadResourceAction>},
     {3, 118, "PLXMultiObjectVariableAction", Construction::Stored, &CreateStored<PLXMultiObjectVariableAction>},
     {3, 119, "PLXJoystickTrigger", Construction::Own, &CreateJoystickTrigger},
     {3, 120, "PLXPageCurlTransitionBlockData", Construction::Own, nullptr},
     {3, 124, "PLXModifyTextAppearanceElement", Construction::Own, nullptr},
-    {3, 125, "PLXReportAction", Construction::Own, nullptr},
+    {3, 125, "PLXReportAction", Construction::Own, &CreateOwn<PLXReportAction>},
     {3, 126, "PLXPublicationUpdateAction", Construction::Own, nullptr},
     {3, 127, "PLXBlurElement", Construction::Own, nullptr},
     {3, 128, "PLXSnapshotAction", Construction::Own, &CreateOwn<PLXSnapshotAction>},

@@ -59,6 +59,11 @@ bool PasteText(RKSysHWND owner, std::string& text)
 
 } // namespace PLXClipboardActionDetail
 
+bool PLXClipboardAction::ReadClipboardText(RKSysHWND owner, std::string& text)
+{
+    return PLXClipboardActionDetail::PasteText(owner, text);
+}
+
 PLXClipboardAction::PLXClipboardAction() : PLXActionListEntry(PLXObjectCode(3, 116, 0)) {}
 
 PLXClipboardAction::PLXClipboardAction(const PLXObjectCode& code)

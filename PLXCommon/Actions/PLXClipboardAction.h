@@ -2,9 +2,12 @@
 // Copies an object, a variable's text or a picture of the page to the
 // clipboard, or pastes the clipboard's text into a variable. Finishes at
 // once. Class code 3/116.
+#include <string>
+
 #include "PLXCommon/Actions/PLXActionListEntry.h"
 #include "PLXCommon/Files/PLXStringField.h"
 #include "PLXCommon/Objects/PLXObjectCode.h"
+#include "platform/RKSysWindowDefs.h"
 
 class PLXClipboardAction : public PLXActionListEntry {
 public:
@@ -24,6 +27,10 @@ public:
     void RemapObjectCodes(PLXObjectCodeRemap&) override {}
     // 2 without a host; otherwise 1.
     int32_t Execute(PLXActionNotifyCallback* callback, int32_t flag) override;
+
+    // The clipboard's text as 2203 pastes it: up to its first zero byte or
+    // the end of its block; false without text.
+    static bool ReadClipboardText(RKSysHWND owner, std::string& text);
 
     void SetOperation(int32_t operation) { m_operation = operation; }
     void SetVariable(const char* name) { m_variable = name; }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXView.h"
@@ -96,8 +97,37 @@ RKString PLXSnapshotList::GetFolder() const
     return m_folder && m_folder->IsValid() ? RKString(m_folder->GetPath()) : RKString("");
 }
 
+namespace PLXSnapshotListWait {
+
+// The player's wait cursor while a picture is written; the earlier busy
+// value comes back afterwards (snapshots nest in SaveViewImage).
+class WaitCursor {
+public:
+    WaitCursor() : m_player(PLXPlayer::GetCurrentPlayer())
+    {
+        if (m_player) {
+            m_saved = m_player->GetBusy();
+            m_player->SetBusy(1);
+        }
+    }
+    ~WaitCursor()
+    {
+        if (m_player)
+            m_player->SetBusy(m_saved);
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    PLXPlayer* m_player;
+    int32_t m_saved = 0;
+};
+
+} // namespace PLXSnapshotListWait
+
 bool PLXSnapshotList::TakeSnapshot(PLXPageInstance* instance, PLXView* view)
 {
+    PLXSnapshotListWait::WaitCursor wait;
     if (!instance)
         return false;
     const uint32_t number = uint32_t(instance->GetObjectCode().uniqueNumber);
@@ -110,6 +140,7 @@ bool PLXSnapshotList::TakeSnapshot(PLXPageInstance* instance, PLXView* view)
 
 bool PLXSnapshotList::SaveViewImage(const RKString& fileName, PLXView* view)
 {
+    PLXSnapshotListWait::WaitCursor wait;
     if (!view)
         return false;
     if (!view->GetGraphicsSession())

@@ -1,17 +1,22 @@
 #include "PLXCommon/Script/PLXScriptDataFunctions.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
 
 #include <vector>
 
+#include "PLXCommon/Actions/PLXFileHandlingAction.h"
 #include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Player/PLXReportFiles.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysFileFind.h"
+#include "platform/RKSysLibrary.h"
+#include "platform/RKSysVersion.h"
 #include "platform/RKSysTrash.h"
 #include "rklib2/RKUtil2/RKDirectoryBuilder.h"
 #include "rklib2/RKUtil2/RKSplitPath.h"
@@ -222,12 +227,12 @@ PLX_DATA_FUNCTION(DeleteFile)
         if (confirm) {
             RKSplitPath split;
             split.Split(natives[i].c_str());
-            RKString message;
             const std::string format = Translated(3321);
             const std::string name = std::string(split.fileName) + split.extension;
-            message.Format(format.empty() ? "%s" : format.c_str(), name.c_str());
+            const std::string message =
+                PLXFileHandlingAction::FormatWithPath(format.empty() ? "%s" : format.c_str(), name);
             const bool more = natives.size() - i > 2;
-            const int answer = RKSysMessageBox(message.GetText(), Translated(161).c_str(),
+            const int answer = RKSysMessageBox(message.c_str(), Translated(161).c_str(),
                                                (more ? kYesNoCancel : RK_MB_YESNO) | RK_MB_ICONQUESTION);
             if (answer == RK_IDCANCEL)
                 break;
@@ -251,14 +256,102 @@ PLX_DATA_FUNCTION(CopyFile)
     if (!MayWrite(destination, native))
         return Answer(status, context, RKScriptValue::MakeBoolean(false));
     if (confirm && RKSysFileExists(native.c_str())) {
-        RKString message;
         const std::string format = Translated(3326);
-        message.Format(format.empty() ? "%s" : format.c_str(), destination.c_str());
-        if (RKSysMessageBox(message.GetText(), Translated(161).c_str(), RK_MB_YESNO | RK_MB_ICONWARNING) != RK_IDYES)
+        const std::string message =
+            PLXFileHandlingAction::FormatWithPath(format.empty() ? "%s" : format.c_str(), destination);
+        if (RKSysMessageBox(message.c_str(), Translated(161).c_str(), RK_MB_YESNO | RK_MB_ICONWARNING) != RK_IDYES)
             return Answer(status, context, RKScriptValue::MakeBoolean(false));
     }
     RKDirectoryBuilder::CreateFolders(native.c_str());
     return Answer(status, context, RKScriptValue::MakeBoolean(PLXScriptDataFunctions::CopyOver(source, native)));
+}
+
+PLX_DATA_FUNCTION(GetFileVersion)
+{
+    if (count < 1 || !HostAllows())
+        return Answer(status, context, TextValue(""));
+    const std::string path = Text(args[0]);
+    RKSysRegisterVersionLibrary();
+    void* library = RKSysLoadLibrary("Version");
+    auto* query = library ? reinterpret_cast<RKSysVerQueryValueProc>(RKSysGetProcAddress(library, "VerQueryValueA"))
+                          : nullptr;
+    auto* read = library ? reinterpret_cast<RKSysGetFileVersionInfoProc>(RKSysGetProcAddress(library, "GetFileVersionInfoA"))
+                         : nullptr;
+    auto* size = library ? reinterpret_cast<RKSysGetFileVersionInfoSizeProc>(
+                               RKSysGetProcAddress(library, "GetFileVersionInfoSizeA"))
+                         : nullptr;
+    std::string version;
+    uint32_t handle = 0;
+    const uint32_t length = query && read && size ? size(path.c_str(), &handle) : 0;
+    std::vector<uint8_t> block(length);
+    void* value = nullptr;
+    uint32_t valueLength = 0;
+    if (length && read(path.c_str(), handle, length, block.data()) &&
+        query(block.data(), "\\VarFileInfo\\Translation", &value, &valueLength) && valueLength >= 4) {
+        const auto* pair = static_cast<const uint8_t*>(value);
+        char name[64];
+        std::snprintf(name, sizeof name, "\\StringFileInfo\\%04x%04x\\FileVersion", unsigned(pair[0] | pair[1] << 8),
+                      unsigned(pair[2] | pair[3] << 8));
+        if (query(block.data(), name, &value, &valueLength) && value)
+            version = static_cast<const char*>(value);
+    }
+    if (library)
+        RKSysFreeLibrary(library);
+    return Answer(status, context, TextValue(version));
+}
+
+int32_t ReportNumber(const RKScriptValue* args, int32_t count, int32_t at, int32_t lowest)
+{
+    const int32_t number = count > at ? args[at].ToInteger() : 0;
+    return number < lowest ? lowest : number > 4 ? 4 : number;
+}
+
+PLXReportFiles* Reports(bool create)
+{
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    return player ? player->GetReportFiles(create) : nullptr;
+}
+
+PLX_DATA_FUNCTION(ReportSetFilename)
+{
+    const std::string name = count > 0 ? Text(args[0]) : std::string();
+    const bool append = count > 1 ? args[1].ToBoolean() : true;
+    const int32_t number = ReportNumber(args, count, 2, 0);
+    PLXReportFiles* reports = name.empty() ? nullptr : Reports(true);
+    if (!reports)
+        return Answer(status, context, RKScriptValue::MakeBoolean(false));
+    // The file is opened at the path the writing check allowed.
+    const RKString built = PLXReportFiles::BuildName(name.c_str());
+    std::string native;
+    if (built.GetLength() == 0 || !MayWrite(built.GetText(), native)) {
+        reports->Close(number);
+        return Answer(status, context, RKScriptValue::MakeBoolean(false));
+    }
+    return Answer(status, context, RKScriptValue::MakeBoolean(reports->SetFile(number, native.c_str(), append, nullptr)));
+}
+
+PLX_DATA_FUNCTION(ReportGetFilename)
+{
+    RKString name;
+    if (PLXReportFiles* reports = Reports(false))
+        reports->GetFilename(ReportNumber(args, count, 0, 0), name);
+    return Answer(status, context, TextValue(std::string(name.GetText(), size_t(name.GetLength()))));
+}
+
+PLX_DATA_FUNCTION(ReportWriteString)
+{
+    const std::string text = count > 0 ? Text(args[0]) : std::string();
+    PLXReportFiles* reports = Reports(false);
+    if (reports && !text.empty())
+        reports->WriteString(ReportNumber(args, count, 1, 0), text.c_str());
+    return Answer(status, context, RKScriptValue());
+}
+
+PLX_DATA_FUNCTION(ReportClose)
+{
+    if (PLXReportFiles* reports = Reports(false))
+        reports->Close(ReportNumber(args, count, 0, -1));
+    return Answer(status, context, RKScriptValue());
 }
 
 #undef PLX_DATA_FUNCTION
@@ -411,5 +504,10 @@ const PLXScriptMethodEntry PLXScriptDataFunctions::MethodTable[] = {
     {"DeleteFile", PLXScriptDataFunctionsDetail::DeleteFile, 0, 1140},
     {"FileExists", PLXScriptDataFunctionsDetail::FileExists, 1, 1254},
     {"CopyFile", PLXScriptDataFunctionsDetail::CopyFile, 1, 1248},
+    {"GetFileVersion", PLXScriptDataFunctionsDetail::GetFileVersion, 1, 0},
+    {"ReportSetFilename", PLXScriptDataFunctionsDetail::ReportSetFilename, 0, 1317},
+    {"ReportGetFilename", PLXScriptDataFunctionsDetail::ReportGetFilename, 0, 1319},
+    {"ReportWriteString", PLXScriptDataFunctionsDetail::ReportWriteString, 0, 1320},
+    {"ReportClose", PLXScriptDataFunctionsDetail::ReportClose, 0, 1321},
     {nullptr, nullptr, 0, 0},
 };

@@ -10,7 +10,10 @@ namespace PLXScriptVariableSubstitutionParts {
 
 class Expander {
 public:
-    Expander(PLXScriptGlobalObject* scope, bool nested) : m_scope(scope), m_nested(nested) {}
+    Expander(PLXScriptGlobalObject* scope, bool nested, bool fileName = false)
+        : m_scope(scope), m_nested(nested), m_fileName(fileName)
+    {
+    }
 
     void Expand(const std::string& text, std::string& out)
     {
@@ -48,6 +51,10 @@ private:
         m_scope->GetVariable(key, value);
         RKString text;
         value.ToString(text);
+        if (m_fileName) {
+            Append(out, PLXScriptVariableSubstitution::StripFolders(text.GetText()));
+            return;
+        }
         if (!m_nested) {
             Append(out, text.GetText());
             return;
@@ -62,6 +69,7 @@ private:
 
     PLXScriptGlobalObject* m_scope;
     bool m_nested;
+    bool m_fileName;
     std::vector<std::string> m_open;
 };
 
@@ -72,4 +80,24 @@ void PLXScriptVariableSubstitution::Substitute(RKString& text, PLXScriptGlobalOb
     std::string out;
     PLXScriptVariableSubstitutionParts::Expander(scope, nested).Expand(text.GetText(), out);
     text = out.c_str();
+}
+
+void PLXScriptVariableSubstitution::SubstituteFileName(RKString& text, PLXScriptGlobalObject* scope)
+{
+    std::string out;
+    PLXScriptVariableSubstitutionParts::Expander(scope, false, true).Expand(text.GetText(), out);
+    text = out.c_str();
+}
+
+std::string PLXScriptVariableSubstitution::StripFolders(const std::string& value)
+{
+    size_t from = 0;
+    if (value.size() >= 2 && value[1] == ':' &&
+        ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z')))
+        from = 2;
+    std::string out;
+    for (size_t i = from; i < value.size(); ++i)
+        if (value[i] != '\\' && value[i] != '/' && value[i] != ':')
+            out.push_back(value[i]);
+    return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "<name>" placeholders in a text replaced by script variables.
 #include <cstddef>
+#include <string>
 
 #include "rklib2/RKUtil2/RKString.h"
 
@@ -17,4 +18,10 @@ public:
     // removed. With nested, inserted text is searched again, except for the
     // variables being expanded (a value holding its own name ends the cycle).
     static void Substitute(RKString& text, PLXScriptGlobalObject* scope, bool nested);
+    // As Substitute without nesting, each value losing a leading drive
+    // ("C:") and every backslash, slash and colon: a file name built from the reader's
+    // text stays one name in the folder the author wrote.
+    static void SubstituteFileName(RKString& text, PLXScriptGlobalObject* scope);
+    // A value with those characters removed.
+    static std::string StripFolders(const std::string& value);
 };

@@ -1,11 +1,17 @@
 // Fuzz target: the first four bytes are the container version, the fifth
 // chooses the kinds, the rest is the content of folder 0: registry,
-// variable math, text info and snapshot records read one after another by
-// their 4-byte class keys, each then cloned, compared, attached and run on
-// a host with no page.
+// variable math, text info and snapshot records (the first four of each
+// eight), then file, file handling, preload and report records, read one
+// after another by their 4-byte class keys, each then cloned, compared,
+// attached and run on a host with no page. The file and file handling
+// actions are not run: their paths come from the input.
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXFileAction.h"
+#include "PLXCommon/Actions/PLXFileHandlingAction.h"
+#include "PLXCommon/Actions/PLXPreloadResourceAction.h"
+#include "PLXCommon/Actions/PLXReportAction.h"
 #include "PLXCommon/Actions/PLXRegistryAction.h"
 #include "PLXCommon/Actions/PLXSnapshotAction.h"
 #include "PLXCommon/Actions/PLXTextInfoAction.h"
@@ -27,7 +33,11 @@ PLXActionListEntry* Make(int choice)
     case 0: return new PLXRegistryAction;
     case 1: return new PLXVariableMathAction;
     case 2: return new PLXTextInfoAction;
-    default: return new PLXSnapshotAction;
+    case 3: return new PLXSnapshotAction;
+    case 4: return new PLXFileAction;
+    case 5: return new PLXFileHandlingAction;
+    case 6: return new PLXPreloadResourceAction;
+    default: return new PLXReportAction;
     }
 }
 
@@ -46,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::vector<PLXActionListEntry*> read;
     for (int i = 0; i < 64; ++i) {
-        PLXActionListEntry* a = DataActionRecordsFuzz::Make((kinds >> ((i % 4) * 2)) & 3);
+        PLXActionListEntry* a = DataActionRecordsFuzz::Make(((kinds >> ((i % 4) * 2)) & 3) | ((i / 4) & 1) << 2);
         try {
             a->Read(box.File());
         } catch (const RKFileException&) {
@@ -63,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         read[i]->Attach(&host);
         int32_t kind = 0;
         (void)read[i]->GetDuration(nullptr, kind);
-        (void)read[i]->Execute(nullptr, 0);
+        if (!dynamic_cast<PLXFileAction*>(read[i]) && !dynamic_cast<PLXFileHandlingAction*>(read[i]))
+            (void)read[i]->Execute(nullptr, 0);
         read[i]->Detach(&host);
         copy->Release();
     }

@@ -15,6 +15,7 @@
 #include "platform/RKSysWindowDC.h"
 #include "platform/RKSysListView.h"
 #include "platform/RKSysMessageBoxWindow.h"
+#include "platform/RKSysFolderDialog.h"
 #include "platform/RKSysSaveFileDialog.h"
 #include "platform/RKSysODBCDialogs.h"
 #include "testsupport/RKTestTempDir.h"
@@ -281,6 +282,82 @@ TEST_F(Dialogs, SaveFileDialogNamesFilesAndAsksBeforeReplacing)
     Type(nullptr, {RK_VK_ESCAPE});
     EXPECT_FALSE(RKSysGetSaveFileName(ofn));
     EXPECT_STREQ(name, "keep");
+    RKSysSetMessageBoxHandler(nullptr);
+}
+
+TEST_F(Dialogs, OpenDialogShowsTheChosenFilterAndWantsAnExistingFile)
+{
+    RKSysMessageBoxWindow::Install();
+    RKTestTempDir folder;
+    folder.Write("notes.txt", "x");
+    const char filter[] = "Logs\0*.log\0Texts\0*.txt;*.text\0";
+    char name[260] = "suggested.txt";
+    RKSysOpenFileNameA ofn;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = sizeof name;
+    ofn.lpstrInitialDir = folder.Path().c_str();
+    ofn.flags = RK_OFN_FILEMUSTEXIST;
+    ofn.nFilterIndex = 2;
+    // The typed name replaces the suggested one; a missing file is refused
+    // with a message (Return closes it), then an existing one is taken.
+    Type("gone.txt", {RK_VK_RETURN, RK_VK_RETURN});
+    Type(nullptr, {RK_VK_BACK, RK_VK_BACK, RK_VK_BACK, RK_VK_BACK, RK_VK_BACK, RK_VK_BACK, RK_VK_BACK, RK_VK_BACK});
+    Type("notes.txt", {RK_VK_RETURN});
+    ASSERT_TRUE(RKSysGetOpenFileName(ofn));
+    EXPECT_EQ(std::string(name), folder.Path() + "/notes.txt");
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+    // An index past the list shows the first filter.
+    ofn.nFilterIndex = 9;
+    Type(nullptr, {RK_VK_RETURN});
+    ASSERT_TRUE(RKSysGetOpenFileName(ofn));
+    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    Type(nullptr, {RK_VK_ESCAPE});
+    EXPECT_FALSE(RKSysGetOpenFileName(ofn));
+    RKSysSetMessageBoxHandler(nullptr);
+}
+
+namespace {
+
+int32_t SelectFolder(RKSysHWND dialog, uint32_t message, RKSysLPARAM, RKSysLPARAM data)
+{
+    if (message == RK_BFFM_INITIALIZED)
+        RKSysSendMessage(dialog, RK_BFFM_SETSELECTIONA, 1, data);
+    return 0;
+}
+
+std::string ChosenFolder(const RKSysBrowseInfoA& info)
+{
+    RKSysItemIdList* item = RKSysSHBrowseForFolder(info);
+    char path[260] = {};
+    const bool has = RKSysSHGetPathFromIDList(item, path);
+    RKSysCoTaskMemFree(item);
+    return item ? (has ? std::string(path) : "<no path>") : "<cancelled>";
+}
+
+} // namespace
+
+TEST_F(Dialogs, FolderDialogStartsWhereTheCallbackSaysAndTakesExistingFolders)
+{
+    RKSysMessageBoxWindow::Install();
+    RKTestTempDir folder;
+    folder.Write("sub/x.txt", "x");
+    const std::string start = folder.Path();
+    RKSysBrowseInfoA info;
+    info.lpszTitle = "Where?";
+    info.ulFlags = RK_BIF_RETURNONLYFSDIRS | RK_BIF_RETURNFSANCESTORS;
+    info.lpfn = SelectFolder;
+    info.lParam = reinterpret_cast<RKSysLPARAM>(start.c_str());
+    // Return takes the selected start.
+    Type(nullptr, {RK_VK_RETURN});
+    EXPECT_EQ(ChosenFolder(info), start);
+    // Typing replaces it; a folder that does not exist is refused.
+    Type((start + "/none").c_str(), {RK_VK_RETURN, RK_VK_RETURN});
+    Type(nullptr, {RK_VK_BACK, RK_VK_BACK, RK_VK_BACK, RK_VK_BACK});
+    Type("sub", {RK_VK_RETURN});
+    EXPECT_EQ(ChosenFolder(info), start + "/sub");
+    Type(nullptr, {RK_VK_ESCAPE});
+    EXPECT_EQ(ChosenFolder(info), "<cancelled>");
     RKSysSetMessageBoxHandler(nullptr);
 }
 

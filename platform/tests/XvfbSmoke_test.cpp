@@ -6,17 +6,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/RKSysClipboard.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDirectDraw.h"
 #include "platform/RKSysDisplayBackend.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestXvfb.h"
 
 namespace {
@@ -260,3 +264,53 @@ TEST(XvfbSmoke, FullScreenWhileHiddenCoversTheScreenWhenShown)
 }
 
 } // namespace
+
+TEST(XvfbSmoke, ClipboardPictureReachesOtherProgramsAsPng)
+{
+    if (!std::getenv("RK_XVFB_FBDIR"))
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    // A 3x2 bottom-up 24-bit bitmap: rows padded to four bytes.
+    const uint32_t pixels[2][3] = {{0x102030, 0x405060, 0x708090}, {0xFF0000, 0x00FF00, 0x0000FF}}; // top row first
+    const size_t stride = 12;
+    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, 40 + stride * 2);
+    auto* p = static_cast<uint8_t*>(RKSysGlobalLock(block));
+    std::memset(p, 0, 40 + stride * 2);
+    const auto put32 = [](uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); };
+    put32(p, 40), put32(p + 4, 3), put32(p + 8, 2), p[12] = 1, p[14] = 24;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint8_t* px = p + 40 + size_t(1 - y) * stride + size_t(x) * 3;
+            px[0] = uint8_t(pixels[y][x]), px[1] = uint8_t(pixels[y][x] >> 8), px[2] = uint8_t(pixels[y][x] >> 16);
+        }
+    RKSysGlobalUnlock(block);
+    ASSERT_TRUE(RKSysOpenClipboard(0));
+    RKSysEmptyClipboard();
+    ASSERT_NE(RKSysSetClipboardData(RK_CF_DIB, block), nullptr);
+    RKSysCloseClipboard();
+    RKTestTempDir dir;
+    const std::string file = dir / "clip.png";
+    // The owner's thread takes the selection: asked until it answers.
+    const auto offered = [] {
+        // Bounded: another owner on this thread (SDL's text) cannot answer while it waits here.
+        const std::string targets = RKTestCommandOutput("timeout 2 xclip -o -selection clipboard -t TARGETS 2>/dev/null");
+        return targets.find("image/png") != std::string::npos;
+    };
+    bool seen = false;
+    for (int i = 0; i < 500 && !(seen = offered()); ++i)
+        SDL_Delay(10);
+    ASSERT_TRUE(seen);
+    RKTestCommandOutput("timeout 10 xclip -o -selection clipboard -t image/png > '" + file + "'");
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    ASSERT_TRUE(RKTestReadPng(file, w, h, rgb));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(rgb, (std::vector<uint32_t>{0x102030, 0x405060, 0x708090, 0xFF0000, 0x00FF00, 0x0000FF}));
+    // Emptied, the picture is no longer offered.
+    ASSERT_TRUE(RKSysOpenClipboard(0));
+    RKSysEmptyClipboard();
+    RKSysCloseClipboard();
+    for (int i = 0; i < 500 && (seen = offered()); ++i)
+        SDL_Delay(10);
+    EXPECT_FALSE(seen);
+}

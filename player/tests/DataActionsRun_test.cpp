@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,4 +102,102 @@ TEST(DataActionsRun, RegistryNumbersCountsIniAndASavedPage)
     EXPECT_EQ(h, fh);
     EXPECT_EQ(saved, frame);
     EXPECT_EQ(saved.empty() ? 0u : saved[0], 0x996633u);
+}
+
+namespace {
+
+std::string DataRunFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return in ? bytes.str() : "<none>";
+}
+
+std::string FilePublication(const std::string& dir)
+{
+    const auto text = [](const std::string& t) { return RKTestDescriptionText(t); };
+    const std::string csv = text(dir + "/out.csv");
+    const std::string report = "Debug.trace('line ' + line + '\\n');"
+                               "Debug.trace('saved ' + saved + '\\n');"
+                               "Debug.trace('cancelled ' + (again === null) + '\\n');"
+                               "Debug.trace('folder ' + folder + '\\n');"
+                               "Debug.trace('opened ' + ReportSetFilename('" + dir + "/script.txt', false, 3) + '\\n');"
+                               "ReportWriteString('first\\nsecond\\n', 3);"
+                               "Debug.trace('named ' + ReportGetFilename(3) + '\\n');"
+                               "ReportClose(-7);";
+    return "container plain version 0x05000110\n"
+           "publication\n  properties\n    title \"Files\"\n"
+           "    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
+           "    variables\n      var \"who\" \"Ann\"\n      var \"score\" 7\n      var \"line\" \"\"\n"
+           "      var \"saved\" \"" + text(dir + "/start") + "\"\n      var \"again\" \"x\"\n"
+           "      var \"folder\" \"" + text(dir) + "\"\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"Files\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00336699\n"
+           "        events\n          event 3/0/1 name \"files\"\n"
+           "            fileaction 3/102/1 operation 1509 file \"" + csv + "\" text \"name,<who>\"\n"
+           "            fileaction 3/102/2 operation 1509 mode 2 newline 1 file \"" + csv + "\" text \"score,<score>\"\n"
+           "            fileaction 3/102/3 operation 1510 file \"" + csv + "\"\n"
+           "            fileaction 3/102/4 operation 1505 variable \"line\" file \"" + csv + "\"\n"
+           "            report 3/125/1 command 2600 text \"" + text(dir + "/run-<who>") + "\" number 1\n"
+           "            report 3/125/2 command 2601 text \"reader <who> scored <score>\" number 1\n"
+           "            report 3/125/3 command 2601 text \"done\\n\" number 1\n"
+           "            report 3/125/4 command 2602 number 1\n"
+           "            filehandling 3/111/1 operation 1803 first \"Text|*.txt|\" variable \"saved\"\n"
+           "            filehandling 3/111/2 operation 1800 first \"All|*.*|\" variable \"again\"\n"
+           "            filehandling 3/111/4 operation 1804 first \"Pick <who>\" variable \"folder\"\n"
+           "            filehandling 3/111/3 operation 1801 first \"" + csv + "\" destination \"" +
+           text(dir + "/copy/") + "\"\n"
+           "            scriptaction 3/48/1 text \"" + text(report) + "\"\n"
+           "            trigger 3/22/1\n";
+}
+
+} // namespace
+
+TEST(DataActionsRun, FilesReportsAndASaveDialogAnsweredByKeys)
+{
+    RKTestTempDir dir;
+    RKTestPlayerOptions options;
+    // The save dialog gets a name and Return; the open dialog Escape; the
+    // folder dialog Return on the folder it starts in.
+    options.input = "200 char notes\n300 key 13\n500 key 27\n700 key 13\n900 quit\n";
+    options.environment = {"TMPDIR=" + dir.Path()};
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(FilePublication(dir.Path()), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "line name,Ann\n"
+                         "saved " + dir.Path() + "/notes.txt\n"
+                         "cancelled true\n"
+                         "folder " + dir.Path() + "\\\n"
+                         "opened true\n"
+                         "named " + dir.Path() + "/script.log\n");
+    EXPECT_EQ(DataRunFileText(dir / "script.log"), "first\r\nsecond\r\n");
+    EXPECT_EQ(DataRunFileText(dir / "out.csv"), "name,Ann\r\nscore,7");
+    EXPECT_EQ(DataRunFileText(dir / "copy/out.csv"), "name,Ann\r\nscore,7");
+    EXPECT_EQ(DataRunFileText(dir / "run-Ann.log"), "reader Ann scored 7\r\ndone\r\n");
+}
+
+TEST(DataActionsRun, TheDemosLastPageSavesItsPictureWhereTheSaveDialogSays)
+{
+    std::ifstream in(std::string(std::getenv("RK_SOURCE_DIR")) + "/tools/demo/demo.plxd");
+    std::stringstream description;
+    description << in.rdbuf();
+    RKTestTempDir dir;
+    RKTestPlayerOptions options;
+    // Left arrow to the last page, S once its transition is over, a name and Return.
+    options.input = "300 key 0x25\n1500 key 0x53\n1700 char " + dir.Path() + "/shot\n1800 key 13\n2500 quit\n";
+    options.environment = {"TMPDIR=" + dir.Path()};
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(description.str(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    int32_t w = 0, h = 0, fw = 0, fh = 0;
+    std::vector<uint32_t> saved, frame;
+    ASSERT_TRUE(RKTestReadPng(dir / "shot.png", w, h, saved)) << run.err;
+    ASSERT_TRUE(RKTestReadPng(run.frames.back().file, fw, fh, frame));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(saved, frame);
 }
