@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
@@ -38,12 +39,11 @@ struct Format<3> {
     static constexpr uint32_t kMasks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
     static uint32_t Load(const uint8_t* p)
     {
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
     }
-    static void Store(uint8_t* p, uint32_t v)
-    {
-        p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
-    }
+    static void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 };
 
 // 65536 / n, with 65535 for 0 and 1.
@@ -95,14 +95,23 @@ inline uint32_t Composite(uint32_t s, uint32_t d, uint32_t a, uint32_t c, uint32
 template <int Depth>
 inline uint32_t Shade(uint32_t v, RKPageCurlShade shade)
 {
-    const int64_t a = shade >> 24;
+    const uint32_t a = shade >> 24;
     const bool white = (shade & 0xFFFFFF) != 0;
-    uint32_t out = 0;
-    for (uint32_t m : Format<Depth>::kMasks) {
-        const int64_t c = v & m, k = white ? m : 0;
-        out |= uint32_t((c * 256 + a * (k - c)) >> 8) & m;
+    if constexpr (Depth >= 2) {
+        // Red and blue together, then green: (c x (256 - a) + a x k) >> 8
+        // per channel, no product reaching the next channel.
+        const uint32_t keep = 256 - a;
+        const uint32_t rb = ((v & 0xFF00FF) * keep + (white ? a * 0xFF00FF : 0)) >> 8;
+        const uint32_t g = ((v & 0x00FF00) * keep + (white ? a * 0x00FF00 : 0)) >> 8;
+        return (rb & 0xFF00FF) | (g & 0x00FF00);
+    } else {
+        uint32_t out = 0;
+        for (uint32_t m : Format<Depth>::kMasks) {
+            const int64_t c = v & m, k = white ? m : 0;
+            out |= uint32_t((c * 256 + int64_t(a) * (k - c)) >> 8) & m;
+        }
+        return out;
     }
-    return out;
 }
 
 // One picture pixel over one target pixel.
@@ -152,6 +161,12 @@ int32_t Copy(int32_t pictureX, int32_t pictureY, int32_t targetX, int32_t target
     constexpr int kBytes = Format<Depth>::kBytes;
     const uint8_t* s = c.picture->GetPixelAddress(pictureX, pictureY);
     uint8_t* d = c.target->GetPixelAddress(targetX, targetY);
+    if constexpr (!Translucent && !PictureAlpha && !TargetAlpha) {
+        // Every pixel is written as it is read.
+        if (count > 0)
+            std::memmove(d, s, size_t(count) * kBytes);
+        return 0;
+    }
     const uint8_t* sa = PictureAlpha ? c.pictureAlpha->GetPixelAddress(pictureX, pictureY) : nullptr;
     uint8_t* da = TargetAlpha ? c.targetAlpha->GetPixelAddress(targetX, targetY) : nullptr;
     for (int32_t k = 0; k < count; ++k) {
@@ -166,6 +181,7 @@ template <int Depth, bool Translucent, bool PictureAlpha, bool TargetAlpha, bool
 int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t targetX, int32_t targetY,
              const RKPageCurlSpanContext& c, int32_t first, int32_t count, int32_t byteStep)
 {
+    constexpr int kBytes = Format<Depth>::kBytes;
     const int32_t step = byteStep < 0 ? -1 : 1;
     const int32_t end = first + count;
     if (first < 0 || end > map.count || size_t(end) > map.xOffsets.size() || size_t(end) > map.yOffsets.size() ||
@@ -175,15 +191,27 @@ int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t tar
     ptrdiff_t d = 0, da = 0;
     uint8_t* target = c.target->GetPixelAddress(targetX, targetY);
     uint8_t* targetAlpha = TargetAlpha ? c.targetAlpha->GetPixelAddress(targetX, targetY) : nullptr;
+    const RKRect& clamp = c.clamp;
+    const uint8_t* corner = c.picture->GetPixelAddress(clamp.left, clamp.top);
+    const uint8_t* cornerAlpha = PictureAlpha ? c.pictureAlpha->GetPixelAddress(clamp.left, clamp.top) : nullptr;
+    const ptrdiff_t pitch = c.picture->GetPitch(), alphaPitch = PictureAlpha ? c.pictureAlpha->GetPitch() : 0;
+    const int32_t* xs = map.xOffsets.data();
+    const int32_t* ys = map.yOffsets.data();
+    const RKPageCurlShade* shades = Shaded ? map.shades.data() : nullptr;
+    const int32_t left = clamp.left, top = clamp.top;
+    const uint32_t width = uint32_t(clamp.Width()), height = uint32_t(clamp.Height());
+    const uint8_t opacity = c.opacity;
     for (int32_t p = first; p < end; ++p, d += byteStep, da += step) {
-        const int32_t x = baseX + p + map.xOffsets[size_t(p)], y = baseY + map.yOffsets[size_t(p)];
-        if (!Inside(c.clamp, x, y)) {
+        // Unsigned compares test both edges at once.
+        const uint32_t x = uint32_t(baseX + p + xs[p] - left), y = uint32_t(baseY + ys[p] - top);
+        if (x >= width || y >= height) {
             ++skipped;
             continue;
         }
         Put<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(
-            c.picture->GetPixelAddress(x, y), PictureAlpha ? c.pictureAlpha->GetPixelAddress(x, y) : nullptr,
-            target + d, TargetAlpha ? targetAlpha + da : nullptr, c.opacity, Shaded ? map.shades[size_t(p)] : 0);
+            corner + ptrdiff_t(y) * pitch + ptrdiff_t(x) * kBytes,
+            PictureAlpha ? cornerAlpha + ptrdiff_t(y) * alphaPitch + x : nullptr, target + d,
+            TargetAlpha ? targetAlpha + da : nullptr, opacity, Shaded ? shades[p] : 0);
     }
     return skipped;
 }

@@ -2,6 +2,9 @@
 // values, the clamps and the counts), the block's geometry, timing and the
 // settings it bounds, and whole main passes against the independent model
 // at angles on both sides of the fold.
+#include <pixman.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -454,4 +457,132 @@ TEST_F(PageCurlBlock, PassesKeepToTheRegionAndSwapPicturesForKind4)
         EXPECT_EQ(Text(target.Get(), area), Text(kind == 4 ? other.Get() : picture.Get(), area)) << kind;
         s->End();
     }
+}
+
+// Each of the 160 routines over a row of mixed pixels, alphas and shades
+// equals the model's scalar pixel rule: the copy spans directly, the curl
+// through a map of no offsets, the flap along a walk to the right.
+TEST(PageCurlSpans, EveryRoutineFollowsThePixelRule)
+{
+    using namespace PageCurlTest;
+    const RKPageCurlSpanTables& t = RKGetPageCurlSpanTables();
+    constexpr int32_t n = 12;
+    constexpr int32_t kDepths[4] = {15, 16, 24, 32};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::vector<std::string> commands, got;
+    for (int32_t table = 0; table < 5; ++table)
+        for (int32_t index = 0; index < 32; ++index) {
+            const int32_t depth = kDepths[index % 4];
+            const bool pictureAlpha = (index / 4) & 1, targetAlpha = (index / 8) & 1, translucent = index / 16;
+            const bool shaded = table == 2 || table == 4;
+            const uint32_t mask = depth == 32 ? 0xFFFFFFFFu : depth == 24 ? 0xFFFFFFu : 0xFFFFu;
+            Pixels p(depth, n, 1), d(depth, n, 1), pa(8, n, 1), da(8, n, 1);
+            std::vector<RKPageCurlShade> shades;
+            for (int32_t x = 0; x < n; ++x) {
+                p.Set(x, 0, next() & mask);
+                d.Set(x, 0, next() & mask);
+                const uint32_t pictureAlphas[4] = {0, 255, 128, next() & 0xFF};
+                const uint32_t targetAlphas[4] = {255, 0, 128, next() & 0xFF};
+                pa.Set(x, 0, pictureAlphas[x % 4]);
+                da.Set(x, 0, targetAlphas[(x / 4 + x) % 4]);
+                shades.push_back(uint32_t(next() % 65) << 24 | (next() & 1 ? 0xFFFFFF : 0));
+            }
+            const uint8_t opacity = translucent ? uint8_t(100 + index) : 255;
+            char head[64];
+            std::snprintf(head, sizeof head, "rule %d %d %d %d %d %d", depth, int(translucent), int(pictureAlpha),
+                          int(targetAlpha), int(shaded), int(opacity));
+            std::string command = head;
+            for (int32_t x = 0; x < n; ++x) {
+                char item[64];
+                std::snprintf(item, sizeof item, " %x:%x:%x:%x:%x", p.Get(x, 0), pictureAlpha ? pa.Get(x, 0) : 0,
+                              d.Get(x, 0), targetAlpha ? da.Get(x, 0) : 0, shaded ? shades[size_t(x)] : 0);
+                command += item;
+            }
+            commands.push_back(command);
+            auto c = Context(p, d, pictureAlpha ? &pa : nullptr, targetAlpha ? &da : nullptr, opacity);
+            const int32_t bytes = depth == 15 ? 2 : depth / 8;
+            if (table == 0) {
+                EXPECT_EQ(t.copy[index](0, 0, 0, 0, n, c), 0);
+            } else if (table <= 2) {
+                RKPageCurlMap map;
+                map.xOffsets.assign(n, 0);
+                map.yOffsets.assign(n, 0);
+                map.shades = shades;
+                map.count = n;
+                EXPECT_EQ((table == 1 ? t.plainCurl : t.shadedCurl)[index](map, 0, 0, 0, 0, c, 0, n, bytes), 0);
+            } else {
+                RKPageCurlWalk walk = StraightWalk(n, 1, 0, 0);
+                walk.shades = shades;
+                EXPECT_EQ((table == 3 ? t.plainFlap : t.shadedFlap)[index](walk, 0, 0, 0, 0, c, n, bytes), n);
+            }
+            std::string answer;
+            for (int32_t x = 0; x < n; ++x) {
+                char item[32];
+                std::snprintf(item, sizeof item, "%s%x:%x", x ? " " : "", d.Get(x, 0), targetAlpha ? da.Get(x, 0) : 0);
+                answer += item;
+            }
+            got.push_back(answer);
+        }
+    const auto expected = RunPageCurlModel(commands);
+    ASSERT_EQ(expected.size(), commands.size());
+    for (size_t i = 0; i < commands.size(); ++i)
+        EXPECT_EQ(got[i], expected[i]) << "table " << i / 32 << " entry " << i % 32;
+}
+
+// The flat part at a session opacity is pixman's OVER through a constant
+// mask of that opacity at every depth: within one step of a 5- or 6-bit
+// channel, two of an 8-bit one (the rule weighs by 1/256 and truncates,
+// pixman by 1/255 and rounds).
+TEST(PageCurlSpans, TranslucentCopiesMatchPixmanOver)
+{
+    using namespace PageCurlTest;
+    const RKPageCurlSpanTables& t = RKGetPageCurlSpanTables();
+    const struct {
+        int32_t depth;
+        pixman_format_code_t format;
+        uint32_t masks[3];
+    } formats[] = {{15, PIXMAN_x1r5g5b5, {0x7C00, 0x03E0, 0x001F}},
+                   {16, PIXMAN_r5g6b5, {0xF800, 0x07E0, 0x001F}},
+                   {24, PIXMAN_r8g8b8, {0xFF0000, 0x00FF00, 0x0000FF}},
+                   {32, PIXMAN_x8r8g8b8, {0xFF0000, 0x00FF00, 0x0000FF}}};
+    constexpr int32_t n = 256;
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const auto& f : formats)
+        for (uint8_t opacity : {uint8_t(64), uint8_t(128), uint8_t(200)}) {
+            Pixels p(f.depth, n, 1), d(f.depth, n, 1);
+            for (int32_t x = 0; x < n; ++x) {
+                p.Set(x, 0, next() & (f.masks[0] | f.masks[1] | f.masks[2]));
+                d.Set(x, 0, next() & (f.masks[0] | f.masks[1] | f.masks[2]));
+            }
+            Pixels peer = d;
+            peer.buffer.bits = peer.memory.data();
+            auto c = Context(p, d, nullptr, nullptr, opacity);
+            t.copy[RKPageCurlSpanIndex(true, false, false, f.depth)](0, 0, 0, 0, n, c);
+            pixman_image_t* source = pixman_image_create_bits(f.format, n, 1, reinterpret_cast<uint32_t*>(p.memory.data()),
+                                                              p.buffer.pitch);
+            pixman_image_t* target = pixman_image_create_bits(
+                f.format, n, 1, reinterpret_cast<uint32_t*>(peer.memory.data()), peer.buffer.pitch);
+            pixman_color_t grey = {0, 0, 0, uint16_t(opacity * 257)};
+            pixman_image_t* mask = pixman_image_create_solid_fill(&grey);
+            pixman_image_composite32(PIXMAN_OP_OVER, source, mask, target, 0, 0, 0, 0, 0, 0, n, 1);
+            pixman_image_unref(source);
+            pixman_image_unref(target);
+            pixman_image_unref(mask);
+            int32_t worst = 0;
+            for (int32_t x = 0; x < n; ++x)
+                for (uint32_t m : f.masks) {
+                    const int32_t unit = int32_t(m & (~m + 1));
+                    const int32_t ours = int32_t(d.Get(x, 0) & m) / unit, theirs = int32_t(peer.Get(x, 0) & m) / unit;
+                    worst = std::max(worst, std::abs(ours - theirs));
+                }
+            EXPECT_LE(worst, f.depth >= 24 ? 2 : 1) << f.depth << " bits, opacity " << int(opacity);
+        }
 }

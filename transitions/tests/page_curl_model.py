@@ -9,6 +9,9 @@ Reads commands on stdin, one a line, and prints one answer line each:
          pass of a block over (0, 0, W, H) on a target filled with
          BACKGROUND. The picture is opaque, without alpha planes; its pixel
          (x, y) is picture(x, y) below.
+  rule DEPTH TRANSLUCENT PICTUREALPHA TARGETALPHA SHADED OPACITY S:SA:D:DA:SHADE ...
+      -> "D:DA ..." (hex): each picture pixel S (alpha SA) written over
+         target pixel D (alpha DA) by the pixel rule of that routine.
 """
 import math
 import struct
@@ -152,6 +155,48 @@ def curl(w, h, angle, fraction, shading, progress, background):
     return "/".join(" ".join("%x" % v for v in line) for line in out)
 
 
+MASKS = {15: (0x7C00, 0x03E0, 0x001F), 16: (0xF800, 0x07E0, 0x001F),
+         24: (0xFF0000, 0x00FF00, 0x0000FF), 32: (0xFF0000, 0x00FF00, 0x0000FF)}
+
+
+def reciprocal(n):
+    return 65535 if n < 2 else 65536 // n
+
+
+def blend(masks, s, d, a):
+    return sum(((((s & m) * 256 + (255 - a) * ((d & m) - (s & m))) >> 8) & m) for m in masks)
+
+
+def rule(depth, translucent, picture_alpha, target_alpha, shaded, opacity, s, sa, d, da, sh):
+    masks = MASKS[depth]
+    if not translucent:
+        a = sa if picture_alpha else 255
+    else:
+        a = (opacity * sa) >> 8 if picture_alpha else opacity
+    if not target_alpha:
+        out = s if a == 255 else blend(masks, s, d, a)
+        if shaded:
+            strength, white = sh >> 24, (sh & 0xFFFFFF) != 0
+            out = sum(((((out & m) * 256 + strength * ((m if white else 0) - (out & m))) >> 8) & m) for m in masks)
+        return out, da
+    if da == 0 or a == 255:
+        return s, a
+    if da == 255:
+        return blend(masks, s, d, a), 255
+    n = a + (((255 - a) * da + 255) >> 8)
+    out = 0
+    for i, m in enumerate(masks):
+        total = (s & m) * a + (255 - a) * (((d & m) * da) >> 8)
+        if n == 255:
+            v = total >> 8
+        elif i == 0:
+            v = (total >> 16) * reciprocal(n)
+        else:
+            v = (total * reciprocal(n)) >> 16
+        out |= v & m
+    return out, n
+
+
 def main():
     for line in sys.stdin:
         words = line.split()
@@ -161,6 +206,14 @@ def main():
             w, h = int(words[1]), int(words[2])
             angle, fraction = f(float(words[3])), f(float(words[4]))
             print(curl(w, h, angle, fraction, words[5] == "1", f(float(words[6])), int(words[7], 16)))
+        elif words[0] == "rule":
+            flags = [int(v) for v in words[1:7]]
+            answers = []
+            for item in words[7:]:
+                s, sa, d, da, sh = (int(v, 16) for v in item.split(":"))
+                out, alpha = rule(flags[0], flags[1], flags[2], flags[3], flags[4], flags[5], s, sa, d, da, sh)
+                answers.append("%x:%x" % (out, alpha))
+            print(" ".join(answers))
         else:
             print("?")
 
