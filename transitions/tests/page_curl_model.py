@@ -4,11 +4,11 @@ description: the fold line, the two halves of the cylinder and the walk of
 the folded-back flap, in single precision, with the shading.
 
 Reads commands on stdin, one a line, and prints one answer line each:
-  curl W H ANGLE FRACTION SHADING PROGRESS BACKGROUND
+  curl W H ANGLE FRACTION SHADING PROGRESS BACKGROUND [COLOUR]
       -> the 32-bit target pixels, hex, rows joined by "/", after the main
          pass of a block over (0, 0, W, H) on a target filled with
          BACKGROUND. The picture is opaque, without alpha planes; its pixel
-         (x, y) is picture(x, y) below.
+         (x, y) is picture(x, y) below, or COLOUR all over.
   rule DEPTH TRANSLUCENT PICTUREALPHA TARGETALPHA SHADED OPACITY S:SA:D:DA:SHADE ...
       -> "D:DA ..." (hex): each picture pixel S (alpha SA) written over
          target pixel D (alpha DA) by the pixel rule of that routine.
@@ -45,7 +45,7 @@ def clamp_ratio(v):
     return max(-1.0, min(1.0, v))
 
 
-def curl(w, h, angle, fraction, shading, progress, background):
+def curl(w, h, angle, fraction, shading, progress, background, picture=picture):
     c, s, t = f(math.cos(angle)), f(math.sin(angle)), f(math.tan(angle))
     r = f(w * fraction)
     e = f(r / f(abs(c)))
@@ -205,7 +205,9 @@ def main():
         if words[0] == "curl":
             w, h = int(words[1]), int(words[2])
             angle, fraction = f(float(words[3])), f(float(words[4]))
-            print(curl(w, h, angle, fraction, words[5] == "1", f(float(words[6])), int(words[7], 16)))
+            colour = int(words[8], 16) if len(words) > 8 else None
+            look = (lambda x, y: colour) if colour is not None else picture
+            print(curl(w, h, angle, fraction, words[5] == "1", f(float(words[6])), int(words[7], 16), look))
         elif words[0] == "rule":
             flags = [int(v) for v in words[1:7]]
             answers = []
