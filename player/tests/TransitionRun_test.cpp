@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -685,4 +686,55 @@ TEST(TransitionRun, APageCurlRollsTheOldPageAwayOffTheNextOne)
     EXPECT_GE(partial, 5) << "too few frames show the change under way";
     for (uint32_t p : frames.back().rgb)
         ASSERT_EQ(p, kNew) << "the last frame is not the new page";
+}
+
+// A gradient-mask reveal through a grey ramp picture beside the
+// publication, dark on the left, light on the right: darker greys go
+// first, so each frame shows the new page on whole columns from the left
+// edge, the edge moving right as the run goes on.
+TEST(TransitionRun, AGradientMaskRevealsTheDarkestColumnsFirst)
+{
+    RKTestTempDir dir;
+    const std::string ramp = dir.Path() + "/ramp.png";
+    const std::string script = dir.Write("ramp.py", R"(import struct, sys, zlib
+w, h = 320, 240
+raw = b"".join(b"\0" + bytes(x * 255 // (w - 1) for x in range(w)) for _ in range(h))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+)");
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + ramp).c_str()), 0);
+    std::string description = TransitionRunPublication(R"(            maskblock
+              mask type 2 name "ramp.png" part -2
+              times 0 1000
+)",
+                                                       1);
+    description.insert(description.find("publication\n"), "beside \"ramp.png\" file \"" + ramp + "\"\n");
+    auto frames = RunFrames(description);
+    ASSERT_FALSE(frames.empty());
+    int32_t last = 0, partial = 0;
+    for (const Frame& f : frames) {
+        if (f.time < 1001)
+            continue;
+        // The first column of the old page: every column before it is new,
+        // every one from it old, on every row.
+        int32_t edge = kW;
+        for (int32_t x = 0; x < kW; ++x)
+            if (f.rgb[size_t(x)] != kNew) {
+                edge = x;
+                break;
+            }
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                wrong += f.rgb[size_t(y * kW + x)] != (x < edge ? kNew : kOld);
+        EXPECT_EQ(wrong, 0) << "frame at " << f.time << ", edge " << edge;
+        EXPECT_GE(edge, last) << "frame at " << f.time;
+        last = edge;
+        partial += edge > 0 && edge < kW;
+    }
+    EXPECT_GE(partial, 5) << "too few frames show the change under way";
+    EXPECT_EQ(last, kW) << "the last frame is not the new page";
 }
