@@ -13,7 +13,9 @@
 // the same ramp, without and with the threshold pass; a 3D card frame
 // against pixman drawing through the same projective transform; a whole
 // jigsaw run of 10, 100 and 1,000 pieces over areas 1, 10 and 100 times as
-// large: time per piece and per pixel.
+// large: time per piece and per pixel. A page-curl frame half way (both
+// passes, shaded) against pixman SRC of the old picture and OVER of the new
+// one over the same area.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -30,6 +32,7 @@
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKJigsawTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKPageCurlTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
@@ -241,6 +244,24 @@ void BM_DissolveFrame(benchmark::State& state)
     pixman_image_unref(a8);
 }
 BENCHMARK(BM_DissolveFrame)->Arg(32)->Arg(16)->UseManualTime();
+
+void BM_PageCurlFrame(benchmark::State& state)
+{
+    const int32_t depth = int32_t(state.range(0));
+    Picture old(W, H, depth, 0xC08000), fresh(W, H, depth, 0x0080C0), target(W, H, depth, 0);
+    Placed placed(CLSID_RKPageCurlTransitionBlock, RKRect());
+    placed.block->Update(500);
+    const RKGfxRegion whole(RKRect(0, 0, W, H));
+    Compare(
+        state,
+        [&] { BothPasses(placed, old, fresh, target, whole); },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, old.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
+            pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, W, H);
+        },
+        1.5);
+}
+BENCHMARK(BM_PageCurlFrame)->Arg(32)->Arg(16)->UseManualTime();
 
 // A blind frame (both passes) with 10, 100 and 1,000 slats over areas 1,
 // 10 and 100 times 102x77: the time should follow the area, not the slats.

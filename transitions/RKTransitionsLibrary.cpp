@@ -16,6 +16,8 @@
 #include "transitions/RKPixelTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKJigsawTransitionBlock.h"
 #include "transitions/RKJigsawTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKPageCurlTransitionBlock.h"
+#include "transitions/RKPageCurlTransitionBlock.h"
 #include "transitions/RKRevealTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKScrollAngleTransitionBlock.h"
 #include "transitions/RKScrollAngleTransitionBlock.h"
@@ -30,8 +32,7 @@
 
 namespace RKTransitionsLibraryLocal {
 
-// In the module's stored order; the effects not built here have no row yet,
-// so their ids create nothing and their data gives way.
+// In the module's stored order.
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKTransitionSession, RKCreateTransitionSession},
     {&CLSID_RKBlockTransitionBlock, RKCreateBlockTransitionBlock},
@@ -46,6 +47,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKJigsawTransitionBlock, RKCreateJigsawTransitionBlock},
     {&CLSID_RKSlideTransitionBlock, RKCreateSlideTransitionBlock},
     {&CLSID_RKScrollAngleTransitionBlock, RKCreateScrollAngleTransitionBlock},
+    {&CLSID_RKPageCurlTransitionBlock, RKCreatePageCurlTransitionBlock},
     {nullptr, nullptr},
 };
 

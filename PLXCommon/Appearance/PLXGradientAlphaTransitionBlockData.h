@@ -23,8 +23,8 @@ public:
     bool HasPositiveMaskOption() const { return maskOption > 0; }
 
     // Loads the mask picture named by the identifier with the flag byte of
-    // the image request and hands over its surface; installed by the image
-    // layer.
+    // the image request and hands over its surface. Without one installed
+    // (tests install their own) the image manager loads it.
     using MaskResolver = std::function<bool(const PLXResourceIdentifier& mask, uint8_t requestFlag,
                                             RKInterfacePtr<IRKGfxSurface>& surface)>;
     static void SetMaskResolver(MaskResolver resolver);

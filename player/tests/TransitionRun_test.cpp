@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
 #include "transitions/tests/TransitionModelRunner.h"
 
 namespace {
@@ -606,4 +608,133 @@ TEST(TransitionRun, APageHideShrinksItsObjectsBackIntoTheRevealsStart)
     CheckHide(1);
     // Slow start: the backward reveal on the squared clock.
     CheckHide(2);
+}
+
+namespace {
+
+std::vector<std::string> TransitionRunCurlModel(const std::vector<std::string>& commands)
+{
+    RKTestTempDir dir;
+    const std::string in = dir.Path() + "/in.txt";
+    if (FILE* f = std::fopen(in.c_str(), "w")) {
+        for (const std::string& c : commands)
+            std::fprintf(f, "%s\n", c.c_str());
+        std::fclose(f);
+    }
+    const std::string text = RKTestCommandOutput("/usr/bin/python3 " + RKTestSourceDir() +
+                                                 "/transitions/tests/page_curl_model.py < " + in);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// A page show curls the old page up and away off the new one (the session
+// shows pages with the pictures swapped and the run backwards): each step's
+// frame equals the model's main pass of the red page, shaded, over the
+// green one at the block's progress for the step's eased time.
+TEST(TransitionRun, APageCurlRollsTheOldPageAwayOffTheNextOne)
+{
+    auto frames = RunFrames(TransitionRunPublication("            curlblock\n", 1));
+    ASSERT_FALSE(frames.empty());
+    std::vector<size_t> checked;
+    std::vector<std::string> ease;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const bool lastOfStep = i + 1 == frames.size() || frames[i + 1].time != frames[i].time;
+        if (frames[i].time >= 1001 && lastOfStep && frames[i].time <= 2001) {
+            checked.push_back(i);
+            ease.push_back("ease 1 1000 " + std::to_string(frames[i].time - 1001));
+        }
+    }
+    ASSERT_GE(checked.size(), 10u);
+    const std::vector<std::string> eased = RunTransitionModel(ease);
+    ASSERT_EQ(eased.size(), ease.size());
+    // The writer's defaults: a fifth of the width, 45 degrees.
+    const float angle = 45.0f * 0.017453292f;
+    std::vector<std::string> commands;
+    for (const std::string& e : eased) {
+        const uint32_t t = uint32_t(std::stoi(e));
+        const float progress = float(uint32_t(1000) - t) / float(1000);
+        char command[128];
+        std::snprintf(command, sizeof command, "curl %d %d %.9g 0.2 1 %.9g %x %x", kW, kH, double(angle),
+                       double(progress), kNew, kOld);
+        commands.push_back(command);
+    }
+    const std::vector<std::string> expected = TransitionRunCurlModel(commands);
+    ASSERT_EQ(expected.size(), commands.size());
+    int32_t partial = 0;
+    for (size_t k = 0; k < checked.size(); ++k) {
+        const Frame& f = frames[checked[k]];
+        std::string got;
+        char word[16];
+        for (int32_t y = 0; y < kH; ++y) {
+            if (y)
+                got += "/";
+            for (int32_t x = 0; x < kW; ++x) {
+                std::snprintf(word, sizeof word, x ? " %x" : "%x", f.rgb[size_t(y * kW + x)]);
+                got += word;
+            }
+        }
+        EXPECT_EQ(got == expected[k], true) << "frame at " << f.time << ": " << commands[k];
+        partial += got.find("ff00") != std::string::npos && got.find("ff0000") != std::string::npos;
+    }
+    EXPECT_GE(partial, 5) << "too few frames show the change under way";
+    for (uint32_t p : frames.back().rgb)
+        ASSERT_EQ(p, kNew) << "the last frame is not the new page";
+}
+
+// A gradient-mask reveal through a grey ramp picture beside the
+// publication, dark on the left, light on the right: darker greys go
+// first, so each frame shows the new page on whole columns from the left
+// edge, the edge moving right as the run goes on.
+TEST(TransitionRun, AGradientMaskRevealsTheDarkestColumnsFirst)
+{
+    RKTestTempDir dir;
+    const std::string ramp = dir.Path() + "/ramp.png";
+    const std::string script = dir.Write("ramp.py", R"(import struct, sys, zlib
+w, h = 320, 240
+raw = b"".join(b"\0" + bytes(x * 255 // (w - 1) for x in range(w)) for _ in range(h))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+)");
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + ramp).c_str()), 0);
+    std::string description = TransitionRunPublication(R"(            maskblock
+              mask type 2 name "ramp.png" part -2
+              times 0 1000
+)",
+                                                       1);
+    description.insert(description.find("publication\n"), "beside \"ramp.png\" file \"" + ramp + "\"\n");
+    auto frames = RunFrames(description);
+    ASSERT_FALSE(frames.empty());
+    int32_t last = 0, partial = 0;
+    for (const Frame& f : frames) {
+        if (f.time < 1001)
+            continue;
+        // The first column of the old page: every column before it is new,
+        // every one from it old, on every row.
+        int32_t edge = kW;
+        for (int32_t x = 0; x < kW; ++x)
+            if (f.rgb[size_t(x)] != kNew) {
+                edge = x;
+                break;
+            }
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                wrong += f.rgb[size_t(y * kW + x)] != (x < edge ? kNew : kOld);
+        EXPECT_EQ(wrong, 0) << "frame at " << f.time << ", edge " << edge;
+        EXPECT_GE(edge, last) << "frame at " << f.time;
+        last = edge;
+        partial += edge > 0 && edge < kW;
+    }
+    EXPECT_GE(partial, 5) << "too few frames show the change under way";
+    EXPECT_EQ(last, kW) << "the last frame is not the new page";
 }

@@ -77,9 +77,10 @@ TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
 namespace {
 
 // A click goes from the red page, which has a hide transition, to the green
-// one, which has a show transition. Both are page curls, whose blocks this
-// player cannot make yet: a session without blocks ends at once, so the green page is on
-// screen within the click's pass.
+// one, which has a show transition. Both are page curls. A page hide only
+// hides the page's objects, so the red page curls up and away over itself;
+// the show curls the red page away off the green one beneath. Either way
+// the curling page's cylinder and flap are shaded.
 const char* kTransitions = R"(container plain version 0x05000110
 translations
   text 161 "T"
@@ -111,28 +112,53 @@ publication
             curlblock
 )";
 
-TEST(ViewLayoutRun, PageTransitionsWhoseBlocksCannotBeMadeShowTheNextPageAtOnce)
+TEST(ViewLayoutRun, PageCurlsRollTheOldPageAwayAndTheNewOneIn)
 {
     RKTestPlayerOptions options;
-    options.input = "1000 click left 100 100\n2000 quit\n";
+    options.input = "1000 click left 100 100\n4000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(kTransitions, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
-    uint32_t before = 0, after = 0;
+    // A shade of red: lighter or darker, the other channels following.
+    auto shadedRed = [](uint32_t v) {
+        const int r = int(v >> 16 & 0xFF), g = int(v >> 8 & 0xFF), b = int(v & 0xFF);
+        return r > g + 64 && r > b + 64 && v != 0xFF0000;
+    };
+    uint32_t before = 0, last = 0;
     uint64_t arrived = 0;
+    bool curledOverRed = false, curledOverGreen = false;
     for (const RKTestPlayerFrame& f : run.frames) {
-        uint32_t rgb = 0;
-        ASSERT_TRUE(RKTestReadPngPixel(f.file, 160, 120, rgb));
-        if (f.timeMs < 1000)
-            before = rgb;
-        else if (after != 0x00FF00) {
-            after = rgb;
-            arrived = f.timeMs;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        ASSERT_EQ(w * h, 320 * 240);
+        const uint32_t centre = rgb[size_t(120 * w + 160)];
+        if (f.timeMs < 1000) {
+            before = centre;
+            continue;
         }
+        bool red = false, green = false, shaded = false, other = false;
+        for (uint32_t v : rgb) {
+            red = red || v == 0xFF0000;
+            green = green || v == 0x00FF00;
+            const bool s = shadedRed(v);
+            shaded = shaded || s;
+            other = other || (v != 0xFF0000 && v != 0x00FF00 && !s);
+        }
+        EXPECT_FALSE(other) << f.timeMs;
+        curledOverRed = curledOverRed || (red && shaded && !green);
+        curledOverGreen = curledOverGreen || (red && shaded && green);
+        if (centre == 0x00FF00 && last != 0x00FF00)
+            arrived = f.timeMs;
+        last = centre;
     }
     EXPECT_EQ(before, 0xFF0000u);
-    EXPECT_EQ(after, 0x00FF00u);
-    EXPECT_LE(arrived, 1002u); // the click's down and up, 1 ms apart
+    EXPECT_EQ(last, 0x00FF00u);
+    EXPECT_TRUE(curledOverRed);
+    EXPECT_TRUE(curledOverGreen);
+    // Two curls one after the other: the centre turns green well after the
+    // click.
+    EXPECT_GT(arrived, 1500u);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "rklib2/RKGfxLib2/IRKBlindTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKGradientMaskRevealTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKJigsawTransitionBlock.h"
+#include "rklib2/RKGfxLib2/IRKPageCurlTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKShapeTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKBlockTransitionBlock.h"
 #include "rklib2/RKGfxLib2/IRKPixelTransitionBlock.h"
@@ -131,7 +132,7 @@ RKRect SmallRect(Bytes& in)
 RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
 {
     RKInterfacePtr<IRKTransitionBlock> block;
-    const uint8_t kind = in.U8() % 14;
+    const uint8_t kind = in.U8() % 15;
     static const RKGUID* const kClasses[] = {&CLSID_RKRevealTransitionBlock,
                                              &CLSID_RKScrollTransitionBlock,
                                              &CLSID_RKZoomTransitionBlock,
@@ -145,7 +146,8 @@ RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
                                              &CLSID_RKGradientMaskRevealTransitionBlock,
                                              &CLSID_RKShapeTransitionBlock,
                                              &CLSID_RK3DTransitionBlock,
-                                             &CLSID_RKJigsawTransitionBlock};
+                                             &CLSID_RKJigsawTransitionBlock,
+                                             &CLSID_RKPageCurlTransitionBlock};
     if (kClasses[kind]) {
         if (!App().CreateInstance(*kClasses[kind], IID_IRKTransitionBlock, block))
             std::abort(); // every class of the table makes its block
@@ -257,6 +259,14 @@ RKInterfacePtr<IRKTransitionBlock> MakeBlock(Bytes& in)
             jigsaw->SetGrid(in.U8() % 40, in.U8() % 40);
         const int32_t order = int32_t(int8_t(in.U8()));
         jigsaw->SetOrder(&order);
+    }
+    RKInterfacePtr<IRKPageCurlTransitionBlock> curl;
+    if (block->QueryInterface(IID_IRKPageCurlTransitionBlock, curl.GetVoidAddressOf())) {
+        // Any radius and angle: tiny, huge, negative, a quarter turn.
+        const uint8_t set = in.U8();
+        curl->SetRadius(in.Float(), set & 1);
+        curl->SetAngle(in.Float());
+        curl->SetShading(set & 2);
     }
     return block;
 }
