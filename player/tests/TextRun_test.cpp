@@ -338,3 +338,183 @@ TEST(TextRun, TheCountingFunctionsCountATextObjectsLaidOutLinesAndWords)
     EXPECT_EQ(run.trace, "2 3 3 3 2 2\n");
 }
 
+
+namespace TextRunScriptTest {
+
+// A page with the text under the name "T" and a definition running the script.
+std::string ScriptedTextPublication(const std::string& rtf, std::string script)
+{
+    // The description holds one line per string.
+    std::replace(script.begin(), script.end(), '\n', ' ');
+    return TextRunTest::TextRunPublication(rtf, "20 20 300 200") + "        name \"T\"\n" +
+           "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+           "\"\n        name \"Logic\"\n";
+}
+
+const char* const kTwoParagraphs =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 Hello World\\par Second ABC line\\par}";
+
+} // namespace TextRunScriptTest
+
+TEST(TextRun, TheTextScriptMethodsSelectSearchMeasureAndStyle)
+{
+    // "Hello World\nSecond ABC line\n": 28 characters, "Second" from 12,
+    // "ABC" at 19; the answers below follow from those indexes alone.
+    const std::string script = R"(
+function j(x) { var s = ''; for (var k in x) s += k + '=' + x[k] + ';'; return s; }
+function t() {
+  wait(0.5);
+  var o = FindChild('T');
+  var out = '';
+  out += o.GetTextLength() + ' ' + o.GetParagraphCount() + ' ' + o.GetLineCount() + ' ' + o.GetWordCount() + '\n';
+  o.SetSelection(2, 5); var s = o.GetSelection(); out += s.start + ',' + s.end + ' ' + o.GetSelectionText() + '\n';
+  o.SetSelection(-1); s = o.GetSelection(); out += s.start + ',' + s.end + ' [' + o.GetSelectionText() + ']' + '\n';
+  o.SetSelection(-5, 3); s = o.GetSelection(); out += s.start + ',' + s.end + '\n';
+  o.SetSelection(1073741824, 2); s = o.GetSelection(); out += s.start + ',' + s.end + '\n';
+  out += o.FindText('abc', 0, false) + ' ' + o.FindText('abc') + ' ' + o.FindText('o', 5) + ' ' + o.FindText('H', -5) +
+    ' ' + o.FindText('e', 28) + '\n';
+  o.SetSelection(12, 27); out += o.FindTextInSelection('n') + ' ' + o.FindTextInSelection('n', 5) + ' ' +
+    o.FindTextInSelection('Hello') + '\n';
+  out += o.ParagraphIndex(1) + ' ' + o.ParagraphLength(1) + ' ' + o.ParagraphIndex(5) + ' ' + o.ParagraphIndex() + ' ' +
+    o.LineIndex(1) + ' ' + o.LineLength(0) + ' ' + o.LineLength(1) + ' ' + o.LineLength(7) + ' ' +
+    o.LineFromChar(13) + ' ' + o.LineFromChar(3) + ' ' + o.LineFromChar(99) + '\n';
+  var r = o.PointFromChar(7); out += o.CharFromPoint(r.x + 1, r.y + r.height / 2) + ' ' + (r.width > 0) + ' ' + (r.height > 0) + '\n';
+  out += j(o.GetParagraphPosition(9)) + '\n';
+  var q = o.GetParagraphPosition(1);
+  var q0 = o.GetParagraphPosition(0);
+  out += (q.top >= q0.bottom - 1) + ' ' + (q0.left >= 20) + ' ' + (q0.top >= 20) + '\n';
+  o.SetSelection(0, 5);
+  var c = new Object(); c.bold = 1; c.fontaspect = 150; c.colour = 'FF8000'; c.fontsize = 20;
+  c.backgroundcolour = 'transparent'; c.shadowcolour = '102030'; o.SetSelectionStyle(c);
+  var st = o.GetSelectionStyle();
+  out += st.bold + ' ' + st.fontaspect + ' ' + st.colour + ' ' + st.fontsize + ' ' + st.fontname + ' ' +
+    st.backgroundcolour + ' ' + st.shadowcolour + ' ' + st.italic + '\n';
+  c = new Object(); c.colour = '12'; o.SetSelectionStyle(c); out += o.GetSelectionStyle().colour + '\n';
+  o.SetSelection(0, 12); out += o.GetSelectionStyle().bold + '\n';
+  o.SetSelection(0, 5);
+  var g = new Object(); g.type = 'Character'; g.character = 0xB7; g.colour = '0000FF';
+  var a = new Object(); a.linespacing = '=12pt'; a.hangingindent = 20; a.justification = 'CENTRE'; a.bullet = g;
+  o.SetSelectionParagraphStyle(a);
+  var ps = o.GetSelectionParagraphStyle();
+  out += ps.linespacing + ' ' + ps.hangingindent + ' ' + ps.firstlineindent + ' ' + ps.justification + ' ' +
+    ps.bullet.type + ' ' + ps.bullet.character + ' ' + ps.bullet.colour + '\n';
+  a = new Object(); a.linespacing = 'x1.5'; a.firstlineindent = 7; a.hangingindent = 30; o.SetSelectionParagraphStyle(a); ps = o.GetSelectionParagraphStyle();
+  out += ps.linespacing + ' ' + ps.firstlineindent + ' ' + ps.hangingindent + '\n';
+  g = new Object(); g.type = 'NoBullet';
+  a = new Object(); a.linespacing = 'x2'; a.spacingbefore = 6.9; a.spacingafter = -3; a.bullet = g;
+  o.SetSelectionParagraphStyle(a);
+  ps = o.GetSelectionParagraphStyle(); out += ps.linespacing + ' ' + ps.spacingbefore + ' ' + ps.spacingafter + ' ' + ps.bullet.type + '\n';
+  a = new Object(); a.linespacing = '13pt'; o.SetSelectionParagraphStyle(a); out += o.GetSelectionParagraphStyle().linespacing + '\n';
+  a = new Object(); a.linespacing = '=12.5pt'; o.SetSelectionParagraphStyle(a); out += o.GetSelectionParagraphStyle().linespacing + '\n';
+  a = new Object(); a.linespacing = 'x1.25'; o.SetSelectionParagraphStyle(a); out += o.GetSelectionParagraphStyle().linespacing + '\n';
+  a = new Object(); a.linespacing = 'wide'; o.SetSelectionParagraphStyle(a); out += o.GetSelectionParagraphStyle().linespacing + '\n';
+  var b = o.GetTextBlock(0); out += b.text + '|' + b.style.bold + '|' + b.style.colour + '|' + b.paragraphstyle.justification + '\n';
+  b = o.GetTextBlock(-4); out += b.text + '\n';
+  b = o.GetTextBlock(6); out += b.text.length + '|' + b.style.bold + '\n';
+  out += o.GetTextBlock(500) + '\n';
+  o.SetSelection(0, 5); o.ReplaceSelection('Howdy'); out += o.FindText('Howdy') + ' ' + o.GetTextLength() + '\n';
+  o.RestoreOriginalText(); out += o.FindText('Howdy') + ' ' + o.FindText('Hello') + '\n';
+  o.SetColour(255, 0, 300); s = o.GetSelection(); out += o.GetSelectionStyle().colour + ' ' + s.start + ',' + s.end + '\n';
+  o.SetColour('#00ff00'); out += o.GetSelectionStyle().colour + '\n';
+  o.SetColour('nonsense'); out += o.GetSelectionStyle().colour + '\n';
+  o.SetColour(0x0000FF); out += o.GetSelectionStyle().colour + '\n';
+  o.SetListBoxSelection(1); o.ClearInputFocus(true);
+  out += o.IsAutonarratePlaying() + ' ' + o.GetNumberHypertext() + ' ' + o.GetFirstHypertext() + '\n';
+  Debug.trace(out);
+}
+fork(t);
+)";
+    RKTestPlayerOptions options;
+    options.input = "1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+        TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "27 2 2 5\n"
+                         "2,5 llo\n"
+                         "27,27 []\n"
+                         "0,3\n"
+                         "0,2\n"
+                         "19 -1 7 0 -1\n"
+                         "16 25 -1\n"
+                         "12 16 -1 0 12 12 16 -1 1 0 -1\n"
+                         "7 true true\n"
+                         "top=20;left=20;bottom=20;right=20;\n"
+                         "true true true\n"
+                         "1 150 FF8000 20 Liberation Sans transparent 102030 0\n"
+                         "120000\n"
+                         "undefined\n"
+                         "=12pt 20 undefined Centre Character -73 0000FF\n"
+                         "x1.500000 7 undefined\n"
+                         "x2 6 -3 NoBullet\n"
+                         "13pt\n"
+                         "=12.500000pt\n"
+                         "x1.25\n"
+                         "x1.25\n"
+                         "Hello|1|120000|Centre\n"
+                         "Hello\n"
+                         "7|0\n"
+                         "null\n"
+                         "0 27\n"
+                         "-1 0\n"
+                         "FF002C 0,27\n"
+                         "00FF00\n"
+                         "00FF00\n"
+                         "FF0000\n"
+                         "false 0 null\n");
+}
+
+TEST(TextRun, ScriptMadeLinksRunTheirHandlersAndTheScrollMethodMovesTheText)
+{
+    // "World" (characters 6 to 10) gets a script text, "Second" (12 to 17)
+    // a function; the clicks land on them (16 px Liberation Sans from x 24).
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 Hello World\\par Second ABC line\\par ";
+    for (int i = 0; i < 20; ++i)
+        rtf += "Line " + std::to_string(i) + "\\par ";
+    rtf += "}";
+    const std::string script = R"(
+function second() { Debug.trace('function handler\n'); }
+function t() {
+  wait(0.5);
+  var o = FindChild('T');
+  var out = '';
+  o.SetSelection(6, 11);
+  var h = o.CreateHypertext("Debug.trace('script text handler\\n');");
+  o.SetSelection(12, 18);
+  var f = o.CreateHypertext(second);
+  o.SetSelection(0, 1);
+  var n = o.CreateHypertext(7);
+  out += o.GetNumberHypertext() + ' ' + h.GetText() + ' ' + h + ' ' + o.GetFirstHypertext().GetText() + ' ' +
+    o.GetNextHypertext(o.GetFirstHypertext()).GetText() + ' ' + o.GetNextHypertext(h) + ' ' + o.GetNextHypertext(5) +
+    ' ' + f.GetText() + '\n';
+  Debug.trace(out);
+  wait(1);
+  o.RemoveAllHypertext();
+  out = o.GetNumberHypertext() + ' ' + o.GetFirstHypertext() + '\n';
+  var y0 = o.PointFromChar(0).y;
+  var pitch = o.PointFromChar(o.LineIndex(3)).y - y0;
+  o.Scroll('LineDown', 3);
+  out += (o.PointFromChar(0).y - (y0 - pitch)) + ' ';
+  o.Scroll('Start');
+  out += (o.PointFromChar(0).y - y0) + ' ';
+  o.Scroll('ToShowLine', 999);
+  var last = o.PointFromChar(o.GetTextLength() - 1);
+  out += (last.y + last.height <= 200) + ' ' + (o.PointFromChar(0).y < y0) + ' ' + (pitch > 10) + ' ';
+  o.Scroll('Spin', 4);
+  out += (o.PointFromChar(0).y < y0) + '\n';
+  Debug.trace(out);
+}
+fork(t);
+)";
+    RKTestPlayerOptions options;
+    options.input = "1000 click left 86 32\n1200 click left 50 52\n1300 click left 150 52\n2500 quit\n";
+    RKTestPlayerResult run =
+        RKTestRunPlayerOnDescription(TextRunScriptTest::ScriptedTextPublication(rtf, script), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "3 World [Object Hypertext] H Second null null Second\n"
+                         "script text handler\n"
+                         "function handler\n"
+                         "0 null\n"
+                         "0 0 true true true true\n");
+}
