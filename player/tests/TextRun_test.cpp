@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -517,4 +518,65 @@ fork(t);
                          "function handler\n"
                          "0 null\n"
                          "0 0 true true true true\n");
+}
+
+TEST(TextRun, ANarratedTextHighlightsEachCueUntilItsTimeWhileItsWavePlays)
+{
+    // Cues 1, 2 and 3 mark the three words; each keeps the narration colour
+    // (stored 0x6464FF, 0x00BBGGRR) from the step before it until its own
+    // time after the wave's start: 500, 1000 and 1500 ms.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
+                            "{\\id1 One} {\\id2 Two} {\\id3 Three}\\par}";
+    const char* folder = std::getenv("RK_SOUND_FIXTURES");
+    const std::string wave = std::string(folder ? folder : ".") + "/pcm16s44.wav";
+    const std::string script =
+        "function t() { var o = FindChild('T'); var out = ''; wait(0.3); out += o.IsAutonarratePlaying() + ' ';"
+        " wait(1.5); out += o.IsAutonarratePlaying() + ' '; wait(0.7); o.PlayAutonarrate();"
+        " out += o.IsAutonarratePlaying() + ' '; o.StopAutonarrate(); out += o.IsAutonarratePlaying() + '\\n';"
+        " Debug.trace(out); } fork(t);";
+    std::string d = TextRunScriptTest::ScriptedTextPublication(rtf, script);
+    d.replace(d.find("              content "), 0,
+              "              richflags 5\n              narrationsound 2/0/5\n              cue 1 500\n"
+              "              cue 2 1000\n              cue 3 1500\n");
+    d += "      wave 2/0/5\n        properties\n          wave name \"" + RKTestDescriptionText(wave) +
+         "\" type 5\n        name \"Narration\"\n";
+    RKTestPlayerOptions options;
+    options.input = "3000 quit\n";
+    options.captureAudio = true;
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "true false true false\n") << run.err;
+    // The words' boxes from the ink of a frame without a highlight.
+    std::vector<uint32_t> plain = TextRunTest::LastFrame(run, 2400);
+    ASSERT_FALSE(plain.empty());
+    std::vector<TextRunTest::InkBox> words;
+    int32_t gap = 0;
+    for (int32_t x = 0; x < TextRunTest::kWidth; ++x) {
+        const TextRunTest::InkBox column =
+            TextRunTest::FindInk(plain, TextRunTest::kWidth, x, 0, x + 1, TextRunTest::kHeight);
+        if (column.Empty()) {
+            ++gap;
+            continue;
+        }
+        if (words.empty() || gap > 4)
+            words.push_back(column);
+        TextRunTest::InkBox& w = words.back();
+        w.left = std::min(w.left, column.left), w.right = std::max(w.right, column.right);
+        w.top = std::min(w.top, column.top), w.bottom = std::max(w.bottom, column.bottom);
+        gap = 0;
+    }
+    ASSERT_EQ(words.size(), size_t(3));
+    constexpr uint32_t kNarration = 0xFF6464;
+    const uint64_t samples[] = {400, 900, 1400, 1900};
+    for (int32_t s = 0; s < 4; ++s) {
+        SCOPED_TRACE(samples[s]);
+        std::vector<uint32_t> frame = TextRunTest::LastFrame(run, samples[s]);
+        ASSERT_FALSE(frame.empty());
+        for (int32_t w = 0; w < 3; ++w)
+            if (w == s)
+                EXPECT_GT(TextRunTest::CountColour(frame, words[size_t(w)], kNarration), 20) << w;
+            else
+                EXPECT_EQ(TextRunTest::CountColour(frame, words[size_t(w)], kNarration), 0) << w;
+    }
 }
