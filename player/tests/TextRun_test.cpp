@@ -580,3 +580,48 @@ TEST(TextRun, ANarratedTextHighlightsEachCueUntilItsTimeWhileItsWavePlays)
                 EXPECT_EQ(TextRunTest::CountColour(frame, words[size_t(w)], kNarration), 0) << w;
     }
 }
+
+TEST(TextRun, TheWheelOverAFieldAndTheLineDownActionScrollByWholeLines)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 ";
+    for (int i = 1; i <= 30; ++i)
+        rtf += "L" + std::string(size_t(i % 12 + 1), 'm') + "\\par ";
+    rtf += "}";
+    // A click beside the text asks it for three lines down (action 503, parameter 2).
+    const std::string events = R"(        events
+          event 3/0/1 name "click"
+            action 3/1/1 target 1/4/5 action 503 parameter 2
+            trigger 3/14/1
+              data u16 2
+)";
+    // A multi-line field: one notch of the wheel towards the reader is three lines down.
+    std::string d = TextRunTest::TextRunPublication(rtf, "20 20 300 200", events,
+                                                    "              inputflags 0x41\n              maxlength 0\n");
+    RKTestPlayerOptions options;
+    options.input = "600 wheel -1 150 100\n1200 click left 310 230\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> start = TextRunTest::LastFrame(run, 600), wheeled = TextRunTest::LastFrame(run, 1200),
+                                acted = TextRunTest::LastFrame(run, 1000000);
+    ASSERT_FALSE(start.empty());
+    ASSERT_FALSE(wheeled.empty());
+    ASSERT_FALSE(acted.empty());
+    const std::vector<TextRunTest::InkLine> a = TextRunTest::InkLines(start, 24, 24, 296, 190),
+                                            b = TextRunTest::InkLines(wheeled, 24, 24, 296, 190),
+                                            c = TextRunTest::InkLines(acted, 24, 24, 296, 190);
+    ASSERT_GE(a.size(), size_t(7));
+    ASSERT_GE(b.size(), size_t(3));
+    ASSERT_GE(c.size(), size_t(3));
+    const int32_t pitch3 = a[3].top - a[0].top;
+    // Line i + 3 of the first frame is line i after the wheel; line i + 6 after the action too.
+    for (size_t i = 0; i + 3 < a.size() && i + 1 < b.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(b[i].width, a[i + 3].width, 1);
+        EXPECT_NEAR(b[i].top, a[i + 3].top - pitch3, 1);
+    }
+    for (size_t i = 0; i + 6 < a.size() && i + 1 < c.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(c[i].width, a[i + 6].width, 1);
+    }
+}
