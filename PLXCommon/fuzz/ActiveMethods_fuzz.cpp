@@ -16,7 +16,7 @@
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
-#include "PLXFuzzScriptSweep.h"
+#include "script/tests/ScriptSweep.h"
 #include "script/IRKScriptOutput.h"
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptStandardObjects.h"
@@ -45,11 +45,6 @@ public:
     void Write(const char*, const char*) override {}
     void Clear(const char*) override {}
 };
-
-void Sweep(RKScriptStandardObjects& set)
-{
-    PLXFuzzSweepScriptObjects(set);
-}
 
 class Animation : public IPLXAnimation {
 public:
@@ -164,7 +159,7 @@ void RunOnce(const std::string& script)
     page->ClearProperties();
     delete instance;
     delete page;
-    Sweep(*standard);
+    SweepScriptObjects(*standard);
     standard->Release();
     app.standardObjects = nullptr;
 }

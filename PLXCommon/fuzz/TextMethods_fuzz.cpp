@@ -12,12 +12,12 @@
 #include "PLXCommon/Objects/Text/PLXPlayerText.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXFuzzChoices.h"
-#include "PLXFuzzScriptSweep.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "script/RKScriptRuntimeException.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/RKScriptStatus.h"
 #include "script/RKScriptValue.h"
+#include "script/tests/ScriptSweep.h"
 
 namespace TextMethodsFuzz {
 
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     standard->CreateObjects();
     standard->InitialiseAll();
     TextMethodsFuzz::Run(data, size);
-    PLXFuzzSweepScriptObjects(*standard);
+    SweepScriptObjects(*standard);
     standard->Release();
     app.standardObjects = nullptr;
     return 0;

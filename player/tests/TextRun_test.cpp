@@ -126,23 +126,40 @@ std::vector<InkLine> InkLines(const std::vector<uint32_t>& rgb, int32_t x0, int3
     return lines;
 }
 
-TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
+// Thirty lines; line i holds i letters after its capital, so each line has a width of its own.
+std::string LongLines()
 {
-    // Line i holds i letters after its capital, so each line has a width of its own.
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 ";
     for (int i = 1; i <= 30; ++i)
         rtf += "L" + std::string(size_t(i % 12 + 1), 'm') + "\\par ";
-    rtf += "}";
-    // A click on the page beside the text asks it for three lines down (parameter 2).
-    const std::string events = R"(        events
+    return rtf + "}";
+}
+
+// A click on the page beside the text asks it for three lines down (action 503, parameter 2).
+const char* const kClickForLinesDown = R"(        events
           event 3/0/1 name "click"
             action 3/1/1 target 1/4/5 action 503 parameter 2
             trigger 3/14/1
               data u16 2
 )";
+
+// Line i + k of the lines before is line i of the lines after, moved up by shift.
+void ExpectLinesMovedUp(const std::vector<InkLine>& before, const std::vector<InkLine>& after, size_t k,
+                        int32_t shift)
+{
+    for (size_t i = 0; i + k < before.size() && i + 1 < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(after[i].width, before[i + k].width, 1);
+        EXPECT_NEAR(after[i].top, before[i + k].top - shift, 1);
+    }
+}
+
+TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
+{
     RKTestPlayerOptions options;
     options.input = "1000 click left 310 230\n2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", events), options);
+    RKTestPlayerResult run =
+        RKTestRunPlayerOnDescription(TextRunPublication(LongLines(), "20 20 300 200", kClickForLinesDown), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint32_t> before = LastFrame(run, 1000), after = LastFrame(run, 1000000);
@@ -154,11 +171,7 @@ TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
     ASSERT_GE(b.size(), size_t(3));
     const int32_t shift = a[3].top - a[0].top;
     EXPECT_GT(shift, 30);
-    for (size_t i = 0; i + 3 < a.size() && i + 1 < b.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(b[i].width, a[i + 3].width, 1);
-        EXPECT_NEAR(b[i].top, a[i + 3].top - shift, 1);
-    }
+    ExpectLinesMovedUp(a, b, 3, shift);
 }
 
 // Pixels of exactly one colour (0x00RRGGBB) inside a box.
@@ -583,19 +596,9 @@ TEST(TextRun, ANarratedTextHighlightsEachCueUntilItsTimeWhileItsWavePlays)
 
 TEST(TextRun, TheWheelOverAFieldAndTheLineDownActionScrollByWholeLines)
 {
-    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 ";
-    for (int i = 1; i <= 30; ++i)
-        rtf += "L" + std::string(size_t(i % 12 + 1), 'm') + "\\par ";
-    rtf += "}";
-    // A click beside the text asks it for three lines down (action 503, parameter 2).
-    const std::string events = R"(        events
-          event 3/0/1 name "click"
-            action 3/1/1 target 1/4/5 action 503 parameter 2
-            trigger 3/14/1
-              data u16 2
-)";
     // A multi-line field: one notch of the wheel towards the reader is three lines down.
-    std::string d = TextRunTest::TextRunPublication(rtf, "20 20 300 200", events,
+    std::string d = TextRunTest::TextRunPublication(TextRunTest::LongLines(), "20 20 300 200",
+                                                    TextRunTest::kClickForLinesDown,
                                                     "              inputflags 0x41\n              maxlength 0\n");
     RKTestPlayerOptions options;
     options.input = "600 wheel -1 150 100\n1200 click left 310 230\n2000 quit\n";
@@ -613,15 +616,7 @@ TEST(TextRun, TheWheelOverAFieldAndTheLineDownActionScrollByWholeLines)
     ASSERT_GE(a.size(), size_t(7));
     ASSERT_GE(b.size(), size_t(3));
     ASSERT_GE(c.size(), size_t(3));
-    const int32_t pitch3 = a[3].top - a[0].top;
-    // Line i + 3 of the first frame is line i after the wheel; line i + 6 after the action too.
-    for (size_t i = 0; i + 3 < a.size() && i + 1 < b.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(b[i].width, a[i + 3].width, 1);
-        EXPECT_NEAR(b[i].top, a[i + 3].top - pitch3, 1);
-    }
-    for (size_t i = 0; i + 6 < a.size() && i + 1 < c.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(c[i].width, a[i + 6].width, 1);
-    }
+    // Three lines by the wheel, three more by the action.
+    TextRunTest::ExpectLinesMovedUp(a, b, 3, a[3].top - a[0].top);
+    TextRunTest::ExpectLinesMovedUp(a, c, 6, a[6].top - a[0].top);
 }

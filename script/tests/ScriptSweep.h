@@ -1,9 +1,15 @@
 #pragma once
-// Ends the script objects a fuzz run left alive, apart from the standard ones.
+// The end of the script objects a test or fuzz run left alive.
+#include <functional>
+
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptStandardObjects.h"
 
-inline void PLXFuzzSweepScriptObjects(RKScriptStandardObjects& set)
+// Ends every script object still alive apart from the standard objects
+// (reference cycles a script made, such as an object holding itself) and
+// those keep answers true for: objects something else owns and deletes
+// itself, which must survive the sweep.
+inline void SweepScriptObjects(RKScriptStandardObjects& set, const std::function<bool(RKScriptObject*)>& keep = nullptr)
 {
     RKScriptObjectTable* table = set.GetObjectTable();
     if (!table)
@@ -16,17 +22,17 @@ inline void PLXFuzzSweepScriptObjects(RKScriptStandardObjects& set)
         set.GetStringConstructor(),   set.GetStringPrototype(),   set.GetMathObject(),
         set.GetDebugObject(),
     };
-    auto isStandard = [&](RKScriptObject* object) {
+    auto isKept = [&](RKScriptObject* object) {
         for (RKScriptObject* s : standard)
             if (s == object)
                 return true;
-        return false;
+        return keep && keep(object);
     };
-    const RKScriptHandle end = table->GetNextHandle();
+    RKScriptHandle end = table->GetNextHandle();
     for (RKScriptHandle h = 1; h < end; ++h)
-        if (RKScriptObject* object = table->FromHandle(h); object && !isStandard(object))
+        if (RKScriptObject* object = table->FromHandle(h); object && !isKept(object))
             object->ClearProperties();
     for (RKScriptHandle h = 1; h < end; ++h)
-        if (RKScriptObject* object = table->FromHandle(h); object && !isStandard(object))
+        if (RKScriptObject* object = table->FromHandle(h); object && !isKept(object))
             delete object;
 }
