@@ -28,6 +28,7 @@
 #include "rklib2/RKText/IRKPaginatedText.h"
 #include "rklib2/RKText/IRKTextParagraphItem.h"
 #include "script/RKScriptExecutionContext.h"
+#include "script/RKScriptObject.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/RKScriptValue.h"
 
@@ -766,7 +767,11 @@ RKScriptStatus& CreateHypertext(RKScriptStatus& status, RKScriptExecutionContext
         if (!link)
             return status;
         if (count >= 1 && args[0].IsObject()) {
-            link->RegisterHandler(5, args[0].GetObjectChecked());
+            // Only a function handles the click: another object (the text or
+            // the link itself) held by the link would outlive its owner.
+            RKScriptObject* handler = args[0].GetObjectChecked();
+            if (RKScriptObjectIsFunction(handler))
+                link->RegisterHandler(5, handler);
         } else if (count >= 1 && args[0].IsString()) {
             auto* event = new PLXEvent;
             PLXTriggerList* triggers = event->CreateTriggerList();
