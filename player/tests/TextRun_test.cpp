@@ -620,3 +620,29 @@ TEST(TextRun, TheWheelOverAFieldAndTheLineDownActionScrollByWholeLines)
     TextRunTest::ExpectLinesMovedUp(a, b, 3, a[3].top - a[0].top);
     TextRunTest::ExpectLinesMovedUp(a, c, 6, a[6].top - a[0].top);
 }
+
+TEST(TextRun, AParagraphStyleSetByScriptMovesTheDrawnParagraph)
+{
+    const std::string script =
+        "function t() { wait(0.3); var o = FindChild('T'); var a = new Object(); a.leftindent = 40;"
+        " o.SelectParagraph(1); o.SetSelectionParagraphStyle(a); o.SetSelection(0);"
+        " Debug.trace(o.PointFromChar(12).x - o.PointFromChar(0).x + '\\n'); } fork(t);";
+    RKTestPlayerOptions options;
+    options.input = "1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+        TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "40\n");
+    const std::vector<uint32_t> before = TextRunTest::LastFrame(run, 300), after = TextRunTest::LastFrame(run, 1000000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    // The second line's ink (below the first line's) moves right by the indent.
+    const TextRunTest::InkBox first = TextRunTest::FindInk(before, TextRunTest::kWidth, 20, 20, 300, 44);
+    const TextRunTest::InkBox second0 = TextRunTest::FindInk(before, TextRunTest::kWidth, 20, 46, 300, 70);
+    const TextRunTest::InkBox second1 = TextRunTest::FindInk(after, TextRunTest::kWidth, 20, 46, 300, 70);
+    ASSERT_FALSE(first.Empty());
+    ASSERT_FALSE(second0.Empty());
+    ASSERT_FALSE(second1.Empty());
+    EXPECT_NEAR(second1.left - second0.left, 40, 1);
+}
