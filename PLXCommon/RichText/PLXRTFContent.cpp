@@ -30,6 +30,16 @@ void PLXRTFContent::Apply(RKRichText& document, bool prepare)
     if (m_text.IsEmpty() || loaded)
         return;
     document.LoadRTF(m_text.GetText(), convertSpacing != 0);
+    m_firstConversion = convertSpacing;
     loaded = convertSpacing;
     convertSpacing = 0;
+}
+
+void PLXRTFContent::Reload(RKRichText& document)
+{
+    if (m_text.IsEmpty())
+        return;
+    if (!loaded)
+        return Apply(document, true);
+    document.LoadRTF(m_text.GetText(), m_firstConversion != 0);
 }

@@ -18,10 +18,14 @@ public:
     void Store(RKRichText& document, bool force);
     // Fills the document from the text when it is not loaded yet.
     void Apply(RKRichText& document, bool prepare);
+    // Fills the document from the text again, loaded or not, converting
+    // spacing as the first fill did.
+    void Reload(RKRichText& document);
 
     uint8_t loaded = 1;
     uint8_t convertSpacing = 0;
 
 private:
     RKString m_text;
+    uint8_t m_firstConversion = 0;
 };

@@ -16,6 +16,7 @@
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "script/tests/ScriptSweep.h"
 #include "script/IRKScriptOutput.h"
 #include "script/RKScriptObjectTable.h"
 #include "script/RKScriptStandardObjects.h"
@@ -44,35 +45,6 @@ public:
     void Write(const char*, const char*) override {}
     void Clear(const char*) override {}
 };
-
-// Ends the script objects a run left alive, apart from the standard ones.
-void Sweep(RKScriptStandardObjects& set)
-{
-    RKScriptObjectTable* table = set.GetObjectTable();
-    if (!table)
-        return;
-    RKScriptObject* const standard[] = {
-        set.GetArrayConstructor(),    set.GetArrayPrototype(),    set.GetBooleanConstructor(),
-        set.GetBooleanPrototype(),    set.GetDateConstructor(),   set.GetDatePrototype(),
-        set.GetFunctionConstructor(), set.GetFunctionPrototype(), set.GetNumberConstructor(),
-        set.GetNumberPrototype(),     set.GetObjectConstructor(), set.GetObjectPrototype(),
-        set.GetStringConstructor(),   set.GetStringPrototype(),   set.GetMathObject(),
-        set.GetDebugObject(),
-    };
-    auto isStandard = [&](RKScriptObject* object) {
-        for (RKScriptObject* s : standard)
-            if (s == object)
-                return true;
-        return false;
-    };
-    const RKScriptHandle end = table->GetNextHandle();
-    for (RKScriptHandle h = 1; h < end; ++h)
-        if (RKScriptObject* object = table->FromHandle(h); object && !isStandard(object))
-            object->ClearProperties();
-    for (RKScriptHandle h = 1; h < end; ++h)
-        if (RKScriptObject* object = table->FromHandle(h); object && !isStandard(object))
-            delete object;
-}
 
 class Animation : public IPLXAnimation {
 public:
@@ -187,7 +159,7 @@ void RunOnce(const std::string& script)
     page->ClearProperties();
     delete instance;
     delete page;
-    Sweep(*standard);
+    SweepScriptObjects(*standard);
     standard->Release();
     app.standardObjects = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,23 +126,40 @@ std::vector<InkLine> InkLines(const std::vector<uint32_t>& rgb, int32_t x0, int3
     return lines;
 }
 
-TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
+// Thirty lines; line i holds i letters after its capital, so each line has a width of its own.
+std::string LongLines()
 {
-    // Line i holds i letters after its capital, so each line has a width of its own.
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 ";
     for (int i = 1; i <= 30; ++i)
         rtf += "L" + std::string(size_t(i % 12 + 1), 'm') + "\\par ";
-    rtf += "}";
-    // A click on the page beside the text asks it for three lines down (parameter 2).
-    const std::string events = R"(        events
+    return rtf + "}";
+}
+
+// A click on the page beside the text asks it for three lines down (action 503, parameter 2).
+const char* const kClickForLinesDown = R"(        events
           event 3/0/1 name "click"
             action 3/1/1 target 1/4/5 action 503 parameter 2
             trigger 3/14/1
               data u16 2
 )";
+
+// Line i + k of the lines before is line i of the lines after, moved up by shift.
+void ExpectLinesMovedUp(const std::vector<InkLine>& before, const std::vector<InkLine>& after, size_t k,
+                        int32_t shift)
+{
+    for (size_t i = 0; i + k < before.size() && i + 1 < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(after[i].width, before[i + k].width, 1);
+        EXPECT_NEAR(after[i].top, before[i + k].top - shift, 1);
+    }
+}
+
+TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
+{
     RKTestPlayerOptions options;
     options.input = "1000 click left 310 230\n2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", events), options);
+    RKTestPlayerResult run =
+        RKTestRunPlayerOnDescription(TextRunPublication(LongLines(), "20 20 300 200", kClickForLinesDown), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint32_t> before = LastFrame(run, 1000), after = LastFrame(run, 1000000);
@@ -153,11 +171,7 @@ TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
     ASSERT_GE(b.size(), size_t(3));
     const int32_t shift = a[3].top - a[0].top;
     EXPECT_GT(shift, 30);
-    for (size_t i = 0; i + 3 < a.size() && i + 1 < b.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(b[i].width, a[i + 3].width, 1);
-        EXPECT_NEAR(b[i].top, a[i + 3].top - shift, 1);
-    }
+    ExpectLinesMovedUp(a, b, 3, shift);
 }
 
 // Pixels of exactly one colour (0x00RRGGBB) inside a box.
@@ -338,3 +352,297 @@ TEST(TextRun, TheCountingFunctionsCountATextObjectsLaidOutLinesAndWords)
     EXPECT_EQ(run.trace, "2 3 3 3 2 2\n");
 }
 
+
+namespace TextRunScriptTest {
+
+// A page with the text under the name "T" and a definition running the script.
+std::string ScriptedTextPublication(const std::string& rtf, std::string script)
+{
+    // The description holds one line per string.
+    std::replace(script.begin(), script.end(), '\n', ' ');
+    return TextRunTest::TextRunPublication(rtf, "20 20 300 200") + "        name \"T\"\n" +
+           "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+           "\"\n        name \"Logic\"\n";
+}
+
+const char* const kTwoParagraphs =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 Hello World\\par Second ABC line\\par}";
+
+} // namespace TextRunScriptTest
+
+TEST(TextRun, TheTextScriptMethodsSelectSearchMeasureAndStyle)
+{
+    // "Hello World\nSecond ABC line\n": 28 characters, "Second" from 12,
+    // "ABC" at 19; the answers below follow from those indexes alone.
+    const std::string script = R"(
+function j(x) { var s = ''; for (var k in x) s += k + '=' + x[k] + ';'; return s; }
+function t() {
+  wait(0.5);
+  var o = FindChild('T');
+  var out = '';
+  out += o.GetTextLength() + ' ' + o.GetParagraphCount() + ' ' + o.GetLineCount() + ' ' + o.GetWordCount() + '\n';
+  o.SetSelection(2, 5); var s = o.GetSelection(); out += s.start + ',' + s.end + ' ' + o.GetSelectionText() + '\n';
+  o.SetSelection(-1); s = o.GetSelection(); out += s.start + ',' + s.end + ' [' + o.GetSelectionText() + ']' + '\n';
+  o.SetSelection(-5, 3); s = o.GetSelection(); out += s.start + ',' + s.end + '\n';
+  o.SetSelection(1073741824, 2); s = o.GetSelection(); out += s.start + ',' + s.end + '\n';
+  out += o.FindText('abc', 0, false) + ' ' + o.FindText('abc') + ' ' + o.FindText('o', 5) + ' ' + o.FindText('H', -5) +
+    ' ' + o.FindText('e', 28) + '\n';
+  o.SetSelection(12, 27); out += o.FindTextInSelection('n') + ' ' + o.FindTextInSelection('n', 5) + ' ' +
+    o.FindTextInSelection('Hello') + '\n';
+  out += o.ParagraphIndex(1) + ' ' + o.ParagraphLength(1) + ' ' + o.ParagraphIndex(5) + ' ' + o.ParagraphIndex() + ' ' +
+    o.LineIndex(1) + ' ' + o.LineLength(0) + ' ' + o.LineLength(1) + ' ' + o.LineLength(7) + ' ' +
+    o.LineFromChar(13) + ' ' + o.LineFromChar(3) + ' ' + o.LineFromChar(99) + '\n';
+  var r = o.PointFromChar(7); out += o.CharFromPoint(r.x + 1, r.y + r.height / 2) + ' ' + (r.width > 0) + ' ' + (r.height > 0) + '\n';
+  out += j(o.GetParagraphPosition(9)) + '\n';
+  var q = o.GetParagraphPosition(1);
+  var q0 = o.GetParagraphPosition(0);
+  out += (q.top >= q0.bottom - 1) + ' ' + (q0.left >= 20) + ' ' + (q0.top >= 20) + '\n';
+  o.SetSelection(0, 5);
+  var c = new Object(); c.bold = 1; c.fontaspect = 150; c.colour = 'FF8000'; c.fontsize = 20;
+  c.backgroundcolour = 'transparent'; c.shadowcolour = '102030'; o.SetSelectionStyle(c);
+  var st = o.GetSelectionStyle();
+  out += st.bold + ' ' + st.fontaspect + ' ' + st.colour + ' ' + st.fontsize + ' ' + st.fontname + ' ' +
+    st.backgroundcolour + ' ' + st.shadowcolour + ' ' + st.italic + '\n';
+  c = new Object(); c.colour = '12'; o.SetSelectionStyle(c); out += o.GetSelectionStyle().colour + '\n';
+  o.SetSelection(0, 12); out += o.GetSelectionStyle().bold + '\n';
+  o.SetSelection(0, 5);
+  var g = new Object(); g.type = 'Character'; g.character = 0xB7; g.colour = '0000FF';
+  var a = new Object(); a.linespacing = '=12pt'; a.hangingindent = 20; a.justification = 'CENTRE'; a.bullet = g;
+  o.SetSelectionParagraphStyle(a);
+  var ps = o.GetSelectionParagraphStyle();
+  out += ps.linespacing + ' ' + ps.hangingindent + ' ' + ps.firstlineindent + ' ' + ps.justification + ' ' +
+    ps.bullet.type + ' ' + ps.bullet.character + ' ' + ps.bullet.colour + '\n';
+  a = new Object(); a.linespacing = 'x1.5'; a.firstlineindent = 7; a.hangingindent = 30; o.SetSelectionParagraphStyle(a); ps = o.GetSelectionParagraphStyle();
+  out += ps.linespacing + ' ' + ps.firstlineindent + ' ' + ps.hangingindent + '\n';
+  g = new Object(); g.type = 'NoBullet';
+  a = new Object(); a.linespacing = 'x2'; a.spacingbefore = 6.9; a.spacingafter = -3; a.bullet = g;
+  o.SetSelectionParagraphStyle(a);
+  ps = o.GetSelectionParagraphStyle(); out += ps.linespacing + ' ' + ps.spacingbefore + ' ' + ps.spacingafter + ' ' + ps.bullet.type + '\n';
+  a = new Object(); a.linespacing = '13pt'; o.SetSelectionParagraphStyle(a); out += o.GetSelectionParagraphStyle().linespacing + '\n';
+  a = new Object(); a.linespacing = '=12.5pt'; o.SetSelectionParagraphStyle(a); out += o.GetSelectionParagraphStyle().linespacing + '\n';
+  a = new Object(); a.linespacing = 'x1.25'; o.SetSelectionParagraphStyle(a); out += o.GetSelectionParagraphStyle().linespacing + '\n';
+  a = new Object(); a.linespacing = 'wide'; o.SetSelectionParagraphStyle(a); out += o.GetSelectionParagraphStyle().linespacing + '\n';
+  var b = o.GetTextBlock(0); out += b.text + '|' + b.style.bold + '|' + b.style.colour + '|' + b.paragraphstyle.justification + '\n';
+  b = o.GetTextBlock(-4); out += b.text + '\n';
+  b = o.GetTextBlock(6); out += b.text.length + '|' + b.style.bold + '\n';
+  out += o.GetTextBlock(500) + '\n';
+  o.SetSelection(0, 5); o.ReplaceSelection('Howdy'); out += o.FindText('Howdy') + ' ' + o.GetTextLength() + '\n';
+  o.RestoreOriginalText(); out += o.FindText('Howdy') + ' ' + o.FindText('Hello') + '\n';
+  o.SetColour(255, 0, 300); s = o.GetSelection(); out += o.GetSelectionStyle().colour + ' ' + s.start + ',' + s.end + '\n';
+  o.SetColour('#00ff00'); out += o.GetSelectionStyle().colour + '\n';
+  o.SetColour('nonsense'); out += o.GetSelectionStyle().colour + '\n';
+  o.SetColour(0x0000FF); out += o.GetSelectionStyle().colour + '\n';
+  o.SetListBoxSelection(1); o.ClearInputFocus(true);
+  out += o.IsAutonarratePlaying() + ' ' + o.GetNumberHypertext() + ' ' + o.GetFirstHypertext() + '\n';
+  Debug.trace(out);
+}
+fork(t);
+)";
+    RKTestPlayerOptions options;
+    options.input = "1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+        TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "27 2 2 5\n"
+                         "2,5 llo\n"
+                         "27,27 []\n"
+                         "0,3\n"
+                         "0,2\n"
+                         "19 -1 7 0 -1\n"
+                         "16 25 -1\n"
+                         "12 16 -1 0 12 12 16 -1 1 0 -1\n"
+                         "7 true true\n"
+                         "top=20;left=20;bottom=20;right=20;\n"
+                         "true true true\n"
+                         "1 150 FF8000 20 Liberation Sans transparent 102030 0\n"
+                         "120000\n"
+                         "undefined\n"
+                         "=12pt 20 undefined Centre Character -73 0000FF\n"
+                         "x1.500000 7 undefined\n"
+                         "x2 6 -3 NoBullet\n"
+                         "13pt\n"
+                         "=12.500000pt\n"
+                         "x1.25\n"
+                         "x1.25\n"
+                         "Hello|1|120000|Centre\n"
+                         "Hello\n"
+                         "7|0\n"
+                         "null\n"
+                         "0 27\n"
+                         "-1 0\n"
+                         "FF002C 0,27\n"
+                         "00FF00\n"
+                         "00FF00\n"
+                         "FF0000\n"
+                         "false 0 null\n");
+}
+
+TEST(TextRun, ScriptMadeLinksRunTheirHandlersAndTheScrollMethodMovesTheText)
+{
+    // "World" (characters 6 to 10) gets a script text, "Second" (12 to 17)
+    // a function; the clicks land on them (16 px Liberation Sans from x 24).
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 Hello World\\par Second ABC line\\par ";
+    for (int i = 0; i < 20; ++i)
+        rtf += "Line " + std::to_string(i) + "\\par ";
+    rtf += "}";
+    const std::string script = R"(
+function second() { Debug.trace('function handler\n'); }
+function t() {
+  wait(0.5);
+  var o = FindChild('T');
+  var out = '';
+  o.SetSelection(6, 11);
+  var h = o.CreateHypertext("Debug.trace('script text handler\\n');");
+  o.SetSelection(12, 18);
+  var f = o.CreateHypertext(second);
+  o.SetSelection(0, 1);
+  var n = o.CreateHypertext(7);
+  out += o.GetNumberHypertext() + ' ' + h.GetText() + ' ' + h + ' ' + o.GetFirstHypertext().GetText() + ' ' +
+    o.GetNextHypertext(o.GetFirstHypertext()).GetText() + ' ' + o.GetNextHypertext(h) + ' ' + o.GetNextHypertext(5) +
+    ' ' + f.GetText() + '\n';
+  Debug.trace(out);
+  wait(1);
+  o.RemoveAllHypertext();
+  out = o.GetNumberHypertext() + ' ' + o.GetFirstHypertext() + '\n';
+  var y0 = o.PointFromChar(0).y;
+  var pitch = o.PointFromChar(o.LineIndex(3)).y - y0;
+  o.Scroll('LineDown', 3);
+  out += (o.PointFromChar(0).y - (y0 - pitch)) + ' ';
+  o.Scroll('Start');
+  out += (o.PointFromChar(0).y - y0) + ' ';
+  o.Scroll('ToShowLine', 999);
+  var last = o.PointFromChar(o.GetTextLength() - 1);
+  out += (last.y + last.height <= 200) + ' ' + (o.PointFromChar(0).y < y0) + ' ' + (pitch > 10) + ' ';
+  o.Scroll('Spin', 4);
+  out += (o.PointFromChar(0).y < y0) + '\n';
+  Debug.trace(out);
+}
+fork(t);
+)";
+    RKTestPlayerOptions options;
+    options.input = "1000 click left 86 32\n1200 click left 50 52\n1300 click left 150 52\n2500 quit\n";
+    RKTestPlayerResult run =
+        RKTestRunPlayerOnDescription(TextRunScriptTest::ScriptedTextPublication(rtf, script), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "3 World [Object Hypertext] H Second null null Second\n"
+                         "script text handler\n"
+                         "function handler\n"
+                         "0 null\n"
+                         "0 0 true true true true\n");
+}
+
+TEST(TextRun, ANarratedTextHighlightsEachCueUntilItsTimeWhileItsWavePlays)
+{
+    // Cues 1, 2 and 3 mark the three words; each keeps the narration colour
+    // (stored 0x6464FF, 0x00BBGGRR) from the step before it until its own
+    // time after the wave's start: 500, 1000 and 1500 ms.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
+                            "{\\id1 One} {\\id2 Two} {\\id3 Three}\\par}";
+    const char* folder = std::getenv("RK_SOUND_FIXTURES");
+    const std::string wave = std::string(folder ? folder : ".") + "/pcm16s44.wav";
+    const std::string script =
+        "function t() { var o = FindChild('T'); var out = ''; wait(0.3); out += o.IsAutonarratePlaying() + ' ';"
+        " wait(1.5); out += o.IsAutonarratePlaying() + ' '; wait(0.7); o.PlayAutonarrate();"
+        " out += o.IsAutonarratePlaying() + ' '; o.StopAutonarrate(); out += o.IsAutonarratePlaying() + '\\n';"
+        " Debug.trace(out); } fork(t);";
+    std::string d = TextRunScriptTest::ScriptedTextPublication(rtf, script);
+    d.replace(d.find("              content "), 0,
+              "              richflags 5\n              narrationsound 2/0/5\n              cue 1 500\n"
+              "              cue 2 1000\n              cue 3 1500\n");
+    d += "      wave 2/0/5\n        properties\n          wave name \"" + RKTestDescriptionText(wave) +
+         "\" type 5\n        name \"Narration\"\n";
+    RKTestPlayerOptions options;
+    options.input = "3000 quit\n";
+    options.captureAudio = true;
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "true false true false\n") << run.err;
+    // The words' boxes from the ink of a frame without a highlight.
+    std::vector<uint32_t> plain = TextRunTest::LastFrame(run, 2400);
+    ASSERT_FALSE(plain.empty());
+    std::vector<TextRunTest::InkBox> words;
+    int32_t gap = 0;
+    for (int32_t x = 0; x < TextRunTest::kWidth; ++x) {
+        const TextRunTest::InkBox column =
+            TextRunTest::FindInk(plain, TextRunTest::kWidth, x, 0, x + 1, TextRunTest::kHeight);
+        if (column.Empty()) {
+            ++gap;
+            continue;
+        }
+        if (words.empty() || gap > 4)
+            words.push_back(column);
+        TextRunTest::InkBox& w = words.back();
+        w.left = std::min(w.left, column.left), w.right = std::max(w.right, column.right);
+        w.top = std::min(w.top, column.top), w.bottom = std::max(w.bottom, column.bottom);
+        gap = 0;
+    }
+    ASSERT_EQ(words.size(), size_t(3));
+    constexpr uint32_t kNarration = 0xFF6464;
+    const uint64_t samples[] = {400, 900, 1400, 1900};
+    for (int32_t s = 0; s < 4; ++s) {
+        SCOPED_TRACE(samples[s]);
+        std::vector<uint32_t> frame = TextRunTest::LastFrame(run, samples[s]);
+        ASSERT_FALSE(frame.empty());
+        for (int32_t w = 0; w < 3; ++w)
+            if (w == s)
+                EXPECT_GT(TextRunTest::CountColour(frame, words[size_t(w)], kNarration), 20) << w;
+            else
+                EXPECT_EQ(TextRunTest::CountColour(frame, words[size_t(w)], kNarration), 0) << w;
+    }
+}
+
+TEST(TextRun, TheWheelOverAFieldAndTheLineDownActionScrollByWholeLines)
+{
+    // A multi-line field: one notch of the wheel towards the reader is three lines down.
+    std::string d = TextRunTest::TextRunPublication(TextRunTest::LongLines(), "20 20 300 200",
+                                                    TextRunTest::kClickForLinesDown,
+                                                    "              inputflags 0x41\n              maxlength 0\n");
+    RKTestPlayerOptions options;
+    options.input = "600 wheel -1 150 100\n1200 click left 310 230\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> start = TextRunTest::LastFrame(run, 600), wheeled = TextRunTest::LastFrame(run, 1200),
+                                acted = TextRunTest::LastFrame(run, 1000000);
+    ASSERT_FALSE(start.empty());
+    ASSERT_FALSE(wheeled.empty());
+    ASSERT_FALSE(acted.empty());
+    const std::vector<TextRunTest::InkLine> a = TextRunTest::InkLines(start, 24, 24, 296, 190),
+                                            b = TextRunTest::InkLines(wheeled, 24, 24, 296, 190),
+                                            c = TextRunTest::InkLines(acted, 24, 24, 296, 190);
+    ASSERT_GE(a.size(), size_t(7));
+    ASSERT_GE(b.size(), size_t(3));
+    ASSERT_GE(c.size(), size_t(3));
+    // Three lines by the wheel, three more by the action.
+    TextRunTest::ExpectLinesMovedUp(a, b, 3, a[3].top - a[0].top);
+    TextRunTest::ExpectLinesMovedUp(a, c, 6, a[6].top - a[0].top);
+}
+
+TEST(TextRun, AParagraphStyleSetByScriptMovesTheDrawnParagraph)
+{
+    const std::string script =
+        "function t() { wait(0.3); var o = FindChild('T'); var a = new Object(); a.leftindent = 40;"
+        " o.SelectParagraph(1); o.SetSelectionParagraphStyle(a); o.SetSelection(0);"
+        " Debug.trace(o.PointFromChar(12).x - o.PointFromChar(0).x + '\\n'); } fork(t);";
+    RKTestPlayerOptions options;
+    options.input = "1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+        TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "40\n");
+    const std::vector<uint32_t> before = TextRunTest::LastFrame(run, 300), after = TextRunTest::LastFrame(run, 1000000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    // The second line's ink (below the first line's) moves right by the indent.
+    const TextRunTest::InkBox first = TextRunTest::FindInk(before, TextRunTest::kWidth, 20, 20, 300, 44);
+    const TextRunTest::InkBox second0 = TextRunTest::FindInk(before, TextRunTest::kWidth, 20, 46, 300, 70);
+    const TextRunTest::InkBox second1 = TextRunTest::FindInk(after, TextRunTest::kWidth, 20, 46, 300, 70);
+    ASSERT_FALSE(first.Empty());
+    ASSERT_FALSE(second0.Empty());
+    ASSERT_FALSE(second1.Empty());
+    EXPECT_NEAR(second1.left - second0.left, 40, 1);
+}

@@ -2,13 +2,17 @@
 // the link's triggers fired into its own event list, its state shown by the
 // style of that state.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "PLXCommon/Actions/PLXActionList.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
 #include "PLXCommon/Actions/PLXMouseTrigger.h"
 #include "PLXCommon/Objects/Text/PLXText.h"
+#include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/RichText/RKRichTextIdList.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
+#include "platform/RKSysCodePage.h"
 #include "rklib2/RKText/IRKPaginatedText.h"
 
 namespace PLXHypertextLinkDetail {
@@ -81,24 +85,35 @@ bool PLXText::PLXHypertextLink::HandleMouseEvent(PLXGraphicalObjectAction* actio
 {
     text = owner;
     const int32_t code = action ? action->GetActionCode() : 0;
+    const RKPoint at = action ? action->GetPoint() : RKPoint{0, 0};
+    const auto scriptEvent = [&](int32_t n) { FireMouseEvent(n, PLXScriptEventPoint{at.x, at.y}); };
     switch (code) {
     case 2:
+        if (inside)
+            scriptEvent(3);
         if (inside && state != 1) {
             Fire(action, 1);
             Enter(3, owner);
         }
         break;
     case 3:
+        if (inside)
+            scriptEvent(4);
         if (state == 3) {
             Fire(action, 2);
+            scriptEvent(5);
             Enter(2, owner);
         }
         break;
     case 4:
-        if (inside)
+        if (inside) {
             Fire(action, 3);
+            scriptEvent(6);
+        }
         break;
     case 5:
+        if (inside)
+            scriptEvent(7);
         if (inside && state != 1) {
             Fire(action, 4);
             Enter(3, owner);
@@ -107,20 +122,25 @@ bool PLXText::PLXHypertextLink::HandleMouseEvent(PLXGraphicalObjectAction* actio
     case 6:
         if (state == 3) {
             Fire(action, 5);
+            scriptEvent(9);
             Enter(2, owner);
         }
         break;
     case 7:
-        if (inside)
+        if (inside) {
             Fire(action, 6);
+            scriptEvent(10);
+        }
         break;
     case 8:
         if (state == 0 && inside) {
             Fire(action, 7);
+            scriptEvent(1);
             Enter(2, owner);
             owner->m_overLink = true;
         } else if (state != 0 && state != 1 && !inside) {
             Fire(action, 8);
+            scriptEvent(2);
             Enter(0, owner);
             owner->m_overLink = false;
         }
@@ -131,6 +151,33 @@ bool PLXText::PLXHypertextLink::HandleMouseEvent(PLXGraphicalObjectAction* actio
         break;
     }
     return true;
+}
+
+RKString PLXText::PLXHypertextLink::GetLinkText() const
+{
+    std::u16string wide;
+    if (text) {
+        const Run* run = text->FindLinkRun(id, nullptr);
+        IdList ids;
+        while (run && text->GetRunLinkIds(run, ids) && ids.Contains(id)) {
+            wide.append(run->text, size_t(run->length));
+            run = run->next;
+            ids = IdList();
+        }
+    }
+    const std::string narrow = RKSysUtf16ToAnsi(wide);
+    return RKString(narrow.data(), int32_t(narrow.size()));
+}
+
+RKScriptObject* PLXText::PLXHypertextLink::GetPrototype()
+{
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    return player ? player->GetPrototype(kPrototypeIndex, this) : nullptr;
+}
+
+PLXScriptGlobalObject* PLXText::PLXHypertextLink::GetScope()
+{
+    return text ? text->GetScope() : nullptr;
 }
 
 bool PLXText::HasLinks()
@@ -183,12 +230,30 @@ void PLXText::RouteToLinks(PLXGraphicalObjectAction* action)
         if (on && position >= 0)
             if (const Run* run = FindRun(position, nullptr))
                 GetRunLinkIds(run, ids);
-        for (auto& link : p->links)
-            link->HandleMouseEvent(action, on && ids.Contains(link->id), this);
+        DispatchToLinks(action, &ids);
     } else if (m_overLink) {
-        for (auto& link : p->links)
-            link->HandleMouseEvent(action, false, this);
+        DispatchToLinks(action, nullptr);
     }
+}
+
+void PLXText::DispatchToLinks(PLXGraphicalObjectAction* action, const IdList* inside)
+{
+    PLXTextProperties* p = GetTextProperties();
+    if (!p)
+        return;
+    // Handlers may add or remove links: walk a copy, skipping those gone.
+    std::vector<PLXHypertextLink*> links;
+    for (auto& link : p->links)
+        links.push_back(link.get());
+    ++m_linkDispatch;
+    for (PLXHypertextLink* link : links) {
+        const bool present = std::any_of(p->links.begin(), p->links.end(),
+                                         [link](const std::unique_ptr<PLXHypertextLink>& l) { return l.get() == link; });
+        if (present)
+            link->HandleMouseEvent(action, inside && inside->Contains(link->id), this);
+    }
+    if (--m_linkDispatch == 0)
+        m_removedLinks.clear();
 }
 
 void PLXText::FireMouseLeaveTrigger(int32_t modifiers)
@@ -199,8 +264,8 @@ void PLXText::FireMouseLeaveTrigger(int32_t modifiers)
             auto* move = new PLXGraphicalObjectAction;
             move->SetActionCode(8);
             move->SetModifiers(uint32_t(modifiers));
-            for (auto& link : p->links)
-                link->HandleMouseEvent(move, false, this);
+            (void)p;
+            DispatchToLinks(move, nullptr);
             move->Release();
         }
     PLXActiveGraphicalObject::FireMouseLeaveTrigger(modifiers);

@@ -169,6 +169,8 @@ void PLXText::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
     UpdateScrollbar();
     if (IsInputField())
         BindVariable();
+    if (IsAttachedToRunView() && flag && p && (p->richTextFlags & kNarrateOnStart))
+        PlayNarration();
     m_hasModifyText = FindAppearanceElement(PLXTextDetail::kModifyTextClassId) != nullptr;
 }
 
@@ -218,6 +220,8 @@ void PLXText::Show(int32_t depth)
 {
     if (TakesFocusWhenShown())
         TakeFocus();
+    if (IsAttachedToRunView() && GetTextProperties() && (GetTextProperties()->richTextFlags & kNarrateOnStart))
+        PlayNarration();
     PLXActiveGraphicalObject::Show(depth);
 }
 
@@ -226,6 +230,8 @@ void PLXText::Hide(int32_t depth)
     if (m_hasFocus)
         MoveFocus(false);
     HideCaret();
+    if (m_narrating)
+        StopNarration();
     PLXActiveGraphicalObject::Hide(depth);
 }
 
@@ -674,6 +680,8 @@ int32_t PLXText::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
 {
     if (!action)
         return 0;
+    if (ReceiveNarrationAction(action))
+        return 1;
     const int32_t code = action->GetActionCode();
     const int32_t value = action->GetParameter();
     const bool mine = action->GetTarget() == GetObjectCode();

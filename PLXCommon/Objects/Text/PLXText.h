@@ -16,6 +16,7 @@
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
 #include "PLXCommon/Script/IPLXTextCounts.h"
 #include "PLXCommon/Script/PLXArrayElementListener.h"
+#include "PLXCommon/Script/PLXScriptObject.h"
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
@@ -50,9 +51,11 @@ public:
                               kExternalVersion = 0x5000008;
 
     // A hypertext link: its id (the run marker), its state (0 normal, 1,
-    // 2 over, 3 visited) and its event list.
-    class PLXHypertextLink {
+    // 2 over, 3 visited) and its event list. Scripts see it as an object
+    // whose mouse events they may handle.
+    class PLXHypertextLink : public PLXScriptObject {
     public:
+        static constexpr int32_t kPrototypeIndex = 9;
         PLXHypertextLink() = default;
         PLXHypertextLink(const PLXHypertextLink& other);
         virtual ~PLXHypertextLink() = default;
@@ -61,6 +64,13 @@ public:
         virtual bool HandleMouseEvent(PLXGraphicalObjectAction* action, bool inside, PLXText* owner);
         void FireTrigger(PLXTrigger* trigger);
         void ApplyStateStyle(PLXText* owner);
+        // The text of the link's first passage, in narrow characters.
+        RKString GetLinkText() const;
+
+        RKScriptObject* GetPrototype() override;
+        PLXScriptPrototypeObject* CreatePrototype() override;
+        PLXScriptGlobalObject* GetScope() override;
+        static const PLXScriptMethodEntry MethodTable[];
 
         int32_t id = 0;
         int32_t state = 0;
@@ -220,6 +230,8 @@ public:
     // The character position under a page point; on: it lies on a character.
     int32_t PositionAtPagePoint(const RKPoint& pagePoint, bool* on);
     void RouteToLinks(PLXGraphicalObjectAction* action);
+    // inside: the link ids under the point (null: the point is on none).
+    void DispatchToLinks(PLXGraphicalObjectAction* action, const IdList* inside);
     void FireMouseLeaveTrigger(int32_t modifiers) override;
 
     // ---- input ----
@@ -318,4 +330,41 @@ protected:
     uint8_t m_relayoutPending = 0;
     uint8_t m_hasModifyText = 0;
     bool m_paragraphMode = false;
+
+public:
+    // ---- script ----
+    static constexpr int32_t kPrototypeIndex = 8;
+    PLXScriptPrototypeObject* CreatePrototype() override;
+    int32_t GetPrototypeIndex() const override { return kPrototypeIndex; }
+    static const PLXScriptMethodEntry MethodTable[];
+    // Measurement in the engine's coordinates (the object's top-left at 0, 0).
+    int32_t PositionFromCoordinates(float x, float y);
+    void GetCharacterRect(RKFloatRect* out, int32_t position, bool fullHeight, bool withWidth);
+    int32_t LineFromPosition(int32_t position);
+    void GetParagraphRect(int32_t n, RKFloatRect* out);
+    // The character index of a laid-out line's first character and the
+    // line's character count (its paragraph's newline counted on its last
+    // line); false when there is no such line.
+    bool GetLineRange(int32_t line, int32_t* first, int32_t* count);
+    // Shows the first character of a laid-out line (the text's end beyond the last).
+    void ScrollToShowLine(int32_t line);
+    // Every link goes; the link ids stay on the runs.
+    void RemoveAllHypertextLinks();
+
+    // ---- narration ----
+    void PlayNarration();
+    void StopNarration();
+    bool IsNarrating() const { return m_narrating; }
+    // One narration step (action 510): the next cue highlighted, or the end.
+    void StepNarration();
+    // Actions 370, 371 and 510 for this object, and the narration sound's
+    // start and end; true when the action is used up.
+    bool ReceiveNarrationAction(PLXObjectAction* action);
+
+protected:
+    void QueueNarrationSound(int32_t code);
+    void RefreshNarrationRange();
+    // Links removed while their handlers run are kept until the handling ends.
+    int32_t m_linkDispatch = 0;
+    std::vector<std::unique_ptr<PLXHypertextLink>> m_removedLinks;
 };

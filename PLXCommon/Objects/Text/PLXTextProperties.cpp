@@ -18,7 +18,8 @@ int32_t EffectMode(uint8_t stored)
 
 } // namespace PLXTextPropertiesDetail
 
-PLXText::PLXHypertextLink::PLXHypertextLink(const PLXHypertextLink& other) : id(other.id), state(other.state)
+PLXText::PLXHypertextLink::PLXHypertextLink(const PLXHypertextLink& other)
+    : PLXScriptObject(), id(other.id), state(other.state), text(other.text)
 {
     events.CopyFrom(other.events);
 }
