@@ -139,7 +139,12 @@ void PLXPlayerApp::ShowPrintDialog()
 
 void PLXPlayerApp::ClosePrintDialog()
 {
+    const bool shown = m_printDialog != nullptr;
     m_printDialog.reset();
+    // The reader's keys go back to the page the dialog took them from.
+    PLXRunView* main = m_runViewManager ? m_runViewManager->GetMainView() : nullptr;
+    if (shown && main && !RKSysGetFocus())
+        RKSysSetFocus(main->GetWindow());
 }
 
 bool PLXPlayerApp::ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,

@@ -27,6 +27,7 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestPlayerRun.h"
@@ -469,4 +470,53 @@ TEST_F(Printer, AnAttachedActionPrintsThroughThePlayersPrinterNewestFirst)
     PLXObjectAction plain;
     EXPECT_EQ(printer.ReceiveAction(&plain, nullptr), 0);
     player.printer = nullptr;
+}
+
+TEST(PrinterRules, BitmapPlaceAndBandEdges)
+{
+    // 800 x 600 at 96 dpi on 600 dpi paper: 5000 x 3750 before the paper;
+    // on A4 at 600 dpi (4960 x 7016) narrowed to the width, centred.
+    EXPECT_EQ(PLXPrinter::BitmapPlace(800, 600, 96, 96, 600, 600, 6000, 6000), RKRect(500, 1125, 5500, 4875));
+    EXPECT_EQ(PLXPrinter::BitmapPlace(800, 600, 96, 96, 600, 600, 4960, 7016), RKRect(0, 1648, 4960, 5368));
+    EXPECT_EQ(PLXPrinter::BitmapPlace(100, 50, 96, 96, 192, 192, 400, 300), RKRect(100, 100, 300, 200));
+    // Then the height: 100 x 100 on a strip 1000 x 50.
+    EXPECT_EQ(PLXPrinter::BitmapPlace(100, 100, 96, 96, 96, 96, 1000, 50), RKRect(475, 0, 525, 50));
+    // Three rows onto ten pixels: edges at 0, 3 (3.33 + 0.5), 7 (6.67 + 0.5), 10.
+    const int32_t edges[] = {0, 3, 7, 10};
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(PLXPrinter::BandEdge(k, 3, 10), edges[k]) << k;
+    // More rows than pixels: some bands are empty, the last ends at the height.
+    EXPECT_EQ(PLXPrinter::BandEdge(1, 4, 2), 1);
+    EXPECT_EQ(PLXPrinter::BandEdge(2, 4, 2), 1);
+    EXPECT_EQ(PLXPrinter::BandEdge(4, 4, 2), 2);
+}
+
+TEST_F(Printer, ThePagesPictureIsStretchedOntoThePaperInBands)
+{
+    RKTestTempDir dir;
+    PrinterEnv folder("RK_PRINTER", dir.Path().c_str());
+    PrinterEnv paper("RK_PRINTER_PAPER", "400x300@192");
+    PLXPrinter printer(&player);
+    printer.RenderView(view.get());
+    ASSERT_NE(printer.GetBitmap(), nullptr);
+    // The picture holds the page as the screen shows it, background too.
+    const RKSysBitmapInfo* info = printer.GetBitmap()->GetBitmapInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->bmiHeader.biWidth, 100);
+    EXPECT_EQ(std::abs(info->bmiHeader.biHeight), 50);
+    EXPECT_EQ(info->bmiHeader.biBitCount, 24);
+    const auto* bits = static_cast<const uint8_t*>(printer.GetBitmap()->GetBits());
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[0] | bits[1] << 8 | bits[2] << 16, int(0x00996633)) << "stored as blue, green, red";
+    player.SetPrinting();
+    ASSERT_TRUE(printer.SetUp(window, PLXPrinter::kPage));
+    ASSERT_TRUE(printer.PrintJob());
+    EXPECT_FALSE(player.printing);
+    EXPECT_EQ(printer.GetBitmap(), nullptr);
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> got;
+    ASSERT_TRUE(RKTestReadPng(dir / "000001.png", w, h, got));
+    // 96 dpi doubled at 192: 200 x 100, centred on the paper.
+    EXPECT_TRUE(got == Expected(w, h, RKRect(100, 100, 300, 200), kColour)) << Inked(got, w);
+    EXPECT_EQ(ReadText(dir / "documents.txt").substr(0, 20), "000001 1 400x300 192");
 }
