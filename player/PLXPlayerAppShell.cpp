@@ -304,3 +304,25 @@ void PLXPlayerApp::UnloadPlugins()
     m_searcherFilter = nullptr;
     m_dictionaryLoaded = false;
 }
+
+bool PLXPlayerApp::DeferCloseWhilePrinting(uint32_t window)
+{
+    if (!m_printer || !m_printer->IsBusy() || !window)
+        return false;
+    if (std::find(m_closesAfterPrinting.begin(), m_closesAfterPrinting.end(), window) == m_closesAfterPrinting.end())
+        m_closesAfterPrinting.push_back(window);
+    return true;
+}
+
+void PLXPlayerApp::OnPrintJobEnded()
+{
+    std::vector<uint32_t> windows;
+    windows.swap(m_closesAfterPrinting);
+    for (uint32_t window : windows)
+        if (RKSysIsWindow(window))
+            RKSysPostMessage(window, RK_WM_CLOSE, 0, 0);
+    if (m_quitAfterPrinting) {
+        m_quitAfterPrinting = false;
+        QuitPublication(0);
+    }
+}

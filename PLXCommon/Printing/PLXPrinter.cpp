@@ -763,6 +763,9 @@ void PLXPrinter::ProcessRequest()
             printer.m_page = nullptr;
             printer.m_resolutionView = nullptr;
             action->Release();
+            // Closes that waited for the job go on now.
+            if (printer.m_app)
+                printer.m_app->OnPrintJobEnded();
         }
     } done{*this, action};
 

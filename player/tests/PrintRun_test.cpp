@@ -230,3 +230,46 @@ TEST(PrintRun, PicturesPagesNotShownTextAndTheDialogReachThePaper)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintRun, LeavingDuringAJobLeavesAfterIt)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string description =
+        "container plain version 0x05000110\n"
+        "translations\n  text 161 \"Print\"\n  text 2632 \"Printed page\"\n"
+        "publication\n  properties\n    title \"Close\"\n    size 320 240\n    window 0x4E\n"
+        "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+        "      minimum 320 240\n      title \"Close\"\n"
+        "    page 0/4/1 name \"P1\" content 10\n"
+        "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+        "        events\n"
+        "          event 3/0/1 name \"print\"\n"
+        "            printer 3/20/1 target 0/0/12 action 900 flags 0x81000000 resolution 0\n"
+        "            trigger 3/15/1 key 66 modifiers 0xFFFF event 0x800401\n"
+        "        background type 1 colours 0x0000A0FF 0\n"
+        // The publication is left while the print dialog waits.
+        "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
+        "          track\n            time 700\n"
+        "            scriptaction 3/48/4 text \"ExitPublication();\"\n"
+        "        name \"Timing\"\n";
+    const std::string pub = RKTestWritePublication(dir, description, "close.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@192"};
+    // The reader prints after the publication was left: it ends after the job.
+    options.input = "500 key 66\n900 key 13\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(printed + "/documents.txt"), "000001 1 640x480 192 Close\n");
+    uint32_t rgb = 0;
+    ASSERT_TRUE(RKTestReadPngPixel(printed + "/000001.png", 320, 240, rgb));
+    EXPECT_EQ(rgb, 0xFFA000u);
+}
+
+} // namespace
