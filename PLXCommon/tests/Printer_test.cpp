@@ -26,6 +26,7 @@
 #include "PLXTestSupport.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysPrinter.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -519,4 +520,29 @@ TEST_F(Printer, ThePagesPictureIsStretchedOntoThePaperInBands)
     // 96 dpi doubled at 192: 200 x 100, centred on the paper.
     EXPECT_TRUE(got == Expected(w, h, RKRect(100, 100, 300, 200), kColour)) << Inked(got, w);
     EXPECT_EQ(ReadText(dir / "documents.txt").substr(0, 20), "000001 1 400x300 192");
+}
+
+TEST_F(Printer, LandscapeTurnsTheDefaultPrintersPaper)
+{
+    RKTestTempDir dir;
+    PrinterEnv folder("RK_PRINTER", dir.Path().c_str());
+    PrinterEnv paper("RK_PRINTER_PAPER", "300x400@96");
+    PLXPrinter printer(&player);
+    for (bool landscape : {false, true}) {
+        ASSERT_TRUE(printer.SetUp(window, PLXPrinter::kPage | (landscape ? PLXPrinter::kLandscape : 0u)));
+        RKSysDC* dc = printer.GetPrinterDC();
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(dc->GetDeviceCaps(RKSYS_HORZRES), landscape ? 400 : 300) << landscape;
+        EXPECT_EQ(dc->GetDeviceCaps(RKSYS_VERTRES), landscape ? 300 : 400) << landscape;
+        printer.CleanUpJob();
+    }
+    // Turned again inside a document: refused, the paper kept.
+    RKSysDC* dc = RKSysPrinter::CreateDefaultPrinterDC();
+    ASSERT_NE(dc, nullptr);
+    RKSysDocInfo info;
+    ASSERT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    EXPECT_FALSE(RKSysPrinter::SetOrientation(dc, true));
+    EXPECT_EQ(dc->GetDeviceCaps(RKSYS_HORZRES), 300);
+    RKSysPrinter::AbortDoc(dc);
+    RKSysPrinter::DeletePrinterDC(dc);
 }

@@ -273,3 +273,61 @@ TEST(PrintRun, LeavingDuringAJobLeavesAfterIt)
 }
 
 } // namespace
+
+namespace {
+
+// Rich text from a file beside the publication (RTF read as text, plain
+// text as it is) and from a script variable holding a number.
+TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    {
+        std::ofstream rtf(dir.Path() + "/note.rtf");
+        rtf << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich {\\b bold} words\\par Second paragraph}";
+        std::ofstream plain(dir.Path() + "/plain.txt");
+        plain << "Plain file words";
+    }
+    auto printer = [](int n, int key, const std::string& fields) {
+        return "          event 3/0/" + std::to_string(n) + " name \"k" + std::to_string(n) + "\"\n" +
+               "            printer 3/20/" + std::to_string(n) + " target 0/0/12 action 900 " + fields + "\n" +
+               "            trigger 3/15/" + std::to_string(n) + " key " + std::to_string(key) +
+               " modifiers 0xFFFF event 0x800401\n";
+    };
+    const std::string description =
+        "container plain version 0x05000110\n"
+        "translations\n  text 161 \"Print\"\n  text 2632 \"Rich\"\n"
+        "publication\n  properties\n    title \"Rich\"\n    size 320 240\n    window 0x4E\n"
+        "    variables\n      var \"answer\" 42\n"
+        "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+        "      minimum 320 240\n      title \"Rich\"\n"
+        "    page 0/4/1 name \"P1\" content 10\n"
+        "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+        "        events\n" +
+        printer(1, 82, "flags 0x10100000 file \"note.rtf\"") + printer(2, 80, "flags 0x10100000 file \"plain.txt\"") +
+        printer(3, 86, "flags 0x08100000 file \"answer\"") +
+        // Unknown variables and missing files print nothing.
+        printer(4, 85, "flags 0x08100000 file \"nothing\"") + printer(5, 77, "flags 0x10100000 file \"missing.rtf\"");
+    const std::string pub = RKTestWritePublication(dir, description, "rich.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x877@150"};
+    options.input = "500 key 82\n600 key 80\n700 key 86\n800 key 85\n900 key 77\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(printed + "/documents.txt"),
+              "000001 1 1240x877 150 Rich\n000002 1 1240x877 150 Rich\n000003 1 1240x877 150 Rich\n");
+    const char* expected[] = {"Rich bold words\nSecond paragraph", "Plain file words", "42"};
+    for (int n = 0; n < 3; ++n) {
+        std::string text;
+        ASSERT_EQ(RKTestRunOracle(run, "pdftotext '" + printed + "/00000" + std::to_string(n + 1) + ".pdf' -", text), 0);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\f'))
+            text.pop_back();
+        EXPECT_EQ(text, expected[n]) << n;
+    }
+}
+
+} // namespace
