@@ -729,30 +729,51 @@ bool PLXCBTManager::NextAnswerToken(RKString& expression, RKString& token)
 
 bool PLXCBTManager::MatchAnswerExpression(const RKString& text, const RKString& expression)
 {
+    return MatchAnswerExpression(text, expression, 0);
+}
+
+bool PLXCBTManager::EnclosedInBrackets(const char* e, int32_t n)
+{
+    if (n < 2 || e[0] != '(' || e[n - 1] != ')')
+        return false;
+    // "(a) or (b)": the first bracket closes before the end.
+    int32_t depth = 0;
+    for (int32_t i = 0; i < n - 1; ++i) {
+        if (e[i] == '(')
+            ++depth;
+        else if (e[i] == ')' && --depth == 0)
+            return false;
+    }
+    return true;
+}
+
+bool PLXCBTManager::MatchAnswerExpression(const RKString& text, const RKString& expression, int32_t depth)
+{
     const int32_t n = expression.GetLength();
-    if (n == 0)
+    // An expression nested deeper than any author writes matches nothing.
+    if (n == 0 || depth > kMaxAnswerDepth)
         return false;
     const char* e = expression.GetText();
-    if (e[0] == '(' && e[n - 1] == ')')
-        return MatchAnswerExpression(text, Part(expression, 1, n - 2));
+    if (EnclosedInBrackets(e, n))
+        return MatchAnswerExpression(text, Part(expression, 1, n - 2), depth + 1);
     RKString rest = expression;
     RKString term;
     RKString token;
     while (NextAnswerToken(rest, token)) {
         RKString lower = token.ToLowerCopy();
         if (lower == RKString("not"))
-            return !MatchAnswerExpression(text, rest);
+            return !MatchAnswerExpression(text, rest, depth + 1);
         if (lower == RKString("and"))
-            return MatchAnswerExpression(text, term) && MatchAnswerExpression(text, rest);
+            return MatchAnswerExpression(text, term, depth + 1) && MatchAnswerExpression(text, rest, depth + 1);
         if (lower == RKString("or"))
-            return MatchAnswerExpression(text, term) || MatchAnswerExpression(text, rest);
+            return MatchAnswerExpression(text, term, depth + 1) || MatchAnswerExpression(text, rest, depth + 1);
         if (!term.IsEmpty()) {
             RKString next = token;
             if (!rest.IsEmpty()) {
                 next += " ";
                 next += rest;
             }
-            return MatchAnswerExpression(text, term) || MatchAnswerExpression(text, next);
+            return MatchAnswerExpression(text, term, depth + 1) || MatchAnswerExpression(text, next, depth + 1);
         }
         term = token;
     }

@@ -374,6 +374,11 @@ TEST(AnswerExpression, WordsPhrasesAndOperators)
         {"(red or blue) and car", "blue bike", false},
         {"\"big cat\"", "a big cat", true},
         {"\"big cat\"", "a big black cat", false},
+        // Only a bracket pair that holds the whole expression is taken off.
+        {"(cat) or (dog)", "a dog", true},
+        {"(cat) or (dog)", "a cow", false},
+        {"(cat) and (dog)", "dog and cat", true},
+        {"((cat) or (dog))", "a cat", true},
         {"", "anything", false},
     };
     for (const Case& c : cases)
@@ -389,3 +394,21 @@ TEST(AnswerExpression, WordsPhrasesAndOperators)
 }
 
 } // namespace
+
+TEST(AnswerExpression, DeepBracketsAndLongListsEndWithinTheirBound)
+{
+    auto nested = [](int depth, const std::string& inner) {
+        return std::string(size_t(depth), '(') + inner + std::string(size_t(depth), ')');
+    };
+    EXPECT_TRUE(PLXCBTManager::MatchAnswerExpression(RKString("a cat"), RKString(nested(100, "cat").c_str())));
+    // Deeper than any author writes: no match, and no exhausted stack.
+    EXPECT_FALSE(PLXCBTManager::MatchAnswerExpression(RKString("a cat"), RKString(nested(200000, "cat").c_str())));
+    EXPECT_FALSE(PLXCBTManager::MatchAnswerExpression(RKString("not"), RKString(std::string(300000, '!').c_str())));
+    std::string list, huge;
+    for (int i = 0; i < 200; ++i)
+        list += "w" + std::to_string(i) + " ";
+    EXPECT_TRUE(PLXCBTManager::MatchAnswerExpression(RKString("a cat"), RKString((list + "cat").c_str())));
+    for (int i = 0; i < 50000; ++i)
+        huge += "not ";
+    EXPECT_FALSE(PLXCBTManager::MatchAnswerExpression(RKString("cat"), RKString((huge + "cat").c_str())));
+}
