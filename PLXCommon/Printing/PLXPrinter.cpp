@@ -759,6 +759,11 @@ void PLXPrinter::ProcessRequest()
         PLXPrinterAction* action;
         ~Done()
         {
+            // The private view lets go of its page before the page is forgotten.
+            try {
+                printer.ReleaseRenderView();
+            } catch (...) {
+            }
             printer.m_busy = false;
             printer.m_page = nullptr;
             printer.m_resolutionView = nullptr;
