@@ -1,8 +1,6 @@
 // The layer's own print dialog: a modal window of the destinations, the
 // page choice and the orientation, answered by keys or clicks.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "platform/RKSysGdiObject.h"
 #include "platform/RKSysKeyState.h"
 #include "platform/RKSysMessage.h"
+#include "platform/RKSysModalLoop.h"
 #include "platform/RKSysPrinter.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
@@ -176,40 +175,13 @@ bool RKSysPrinter::PrintDialog(uint32_t owner, DialogChoice& choice, RKSysDC*& d
     const int32_t w = frame.right - frame.left, h = frame.bottom - frame.top;
     const int32_t x = (RKSysGetScreenWidth() - w) / 2, y = (RKSysGetScreenHeight() - h) / 2;
     const RKSysHWND top = owner ? RKSysGetTopLevel(owner) : 0;
-    const bool ownerWasEnabled = top && RKSysIsWindowEnabled(top);
-    // The keys go back where they went before the dialog.
-    const RKSysHWND focus = RKSysGetFocus();
     const RKSysHWND hwnd =
         RKSysCreateWindowEx(RK_WS_EX_DLGMODALFRAME | RK_WS_EX_TOPMOST, "RKSysPrintDialog", "Print", style, x, y, w, h, top, 0);
     if (!hwnd)
         return false;
     g_pdBoxes.emplace_back(hwnd, &box);
-    if (ownerWasEnabled)
-        RKSysEnableWindow(top, false);
-    RKSysShowWindow(hwnd, RK_SW_SHOW);
-    RKSysSetFocus(hwnd);
-    RKSysMSG msg;
-    bool quit = false;
-    int32_t exitCode = 0;
-    while (!box.answer && RKSysIsWindow(hwnd)) {
-        if (RKSysGetMessage(msg, 0, 0, 0) <= 0) {
-            quit = true;
-            exitCode = int32_t(msg.wParam);
-            break;
-        }
-        RKSysTranslateMessage(msg);
-        RKSysDispatchMessage(msg);
-    }
+    RKSysRunModalLoop(hwnd, top, [&box] { return box.answer != 0; });
     std::erase_if(g_pdBoxes, [hwnd](const auto& e) { return e.first == hwnd; });
-    if (ownerWasEnabled && RKSysIsWindow(top))
-        RKSysEnableWindow(top, true);
-    RKSysDestroyWindow(hwnd);
-    if (top && RKSysIsWindow(top))
-        RKSysSetActiveWindow(top);
-    if (focus && RKSysIsWindow(focus))
-        RKSysSetFocus(focus);
-    if (quit)
-        RKSysPostQuitMessage(exitCode);
     if (box.answer != RK_IDOK)
         return false;
     dc = CreatePrinterDC(choice.destinations[choice.chosen]);

@@ -367,9 +367,7 @@ bool PLXPrinter::PrintJob()
     if (m_printAll)
         return PrintAllPages();
     if (!StillPrinting()) {
-        RKSysPrinter::AbortDoc(m_dc);
-        CleanUpJob();
-        return false;
+        return AbortJob();
     }
     RKSysDocInfo info;
     info.lpszDocName = m_documentName.GetText();
@@ -379,9 +377,7 @@ bool PLXPrinter::PrintJob()
         return false;
     }
     if (!StillPrinting()) {
-        RKSysPrinter::AbortDoc(m_dc);
-        CleanUpJob();
-        return false;
+        return AbortJob();
     }
     const bool ended = RKSysPrinter::EndDoc(m_dc) > 0;
     if (m_app)
@@ -412,9 +408,7 @@ bool PLXPrinter::PrintAllPages()
     bool more = publication->FindPage(publication->GetFirstPageCode(true), page) && page;
     while (more) {
         if (!StillPrinting()) {
-            RKSysPrinter::AbortDoc(m_dc);
-            CleanUpJob();
-            return false;
+            return AbortJob();
         }
         // A page on screen draws from its view: moving it would take its
         // handlers and scripts from the screen.
@@ -447,9 +441,7 @@ bool PLXPrinter::PrintAllPages()
         m_app->ClearPrinting();
         return ended;
     }
-    RKSysPrinter::AbortDoc(m_dc);
-    CleanUpJob();
-    return false;
+    return AbortJob();
 }
 
 bool PLXPrinter::PrintBitmapPage()
@@ -459,9 +451,7 @@ bool PLXPrinter::PrintBitmapPage()
         return false;
     }
     if (!StillPrinting()) {
-        RKSysPrinter::AbortDoc(m_dc);
-        CleanUpJob();
-        return false;
+        return AbortJob();
     }
     // The screen resolution of the view the picture is of (the layer's
     // screen: 96 dots per inch without one).
@@ -486,14 +476,10 @@ bool PLXPrinter::PrintBitmapPage()
                               place.Width(), place.Height(), RKSYS_SRCCOPY);
     }
     if (!ok) {
-        RKSysPrinter::AbortDoc(m_dc);
-        CleanUpJob();
-        return false;
+        return AbortJob();
     }
     if (!StillPrinting()) {
-        RKSysPrinter::AbortDoc(m_dc);
-        CleanUpJob();
-        return false;
+        return AbortJob();
     }
     if (RKSysPrinter::EndPage(m_dc) <= 0) {
         CleanUpJob();
@@ -909,14 +895,10 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view, PLXPage* pag
             return false;
         }
         if (RKSysPrinter::StartPage(m_dc) <= 0) {
-            RKSysPrinter::AbortDoc(m_dc);
-            CleanUpJob();
-            return false;
+            return AbortJob();
         }
         if (!StillPrinting()) {
-            RKSysPrinter::AbortDoc(m_dc);
-            CleanUpJob();
-            return false;
+            return AbortJob();
         }
         const int32_t dpiX = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSX), dpiY = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSY);
         const RKRect area = PrintableArea(dpiX, dpiY, m_dc->GetDeviceCaps(RKSYS_HORZRES),
@@ -942,9 +924,7 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view, PLXPage* pag
                 session->PrintPage(m_dc, place, step);
         }
         if (!StillPrinting()) {
-            RKSysPrinter::AbortDoc(m_dc);
-            CleanUpJob();
-            return false;
+            return AbortJob();
         }
         const bool ended = RKSysPrinter::EndPage(m_dc) > 0 && RKSysPrinter::EndDoc(m_dc) > 0;
         if (!ended)
@@ -954,8 +934,14 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view, PLXPage* pag
     } catch (...) {
         // A failing page prints nothing; the dialog and the flag go too.
         if (m_dc)
-            RKSysPrinter::AbortDoc(m_dc);
-        CleanUpJob();
-        return false;
+            return AbortJob();
     }
+}
+
+bool PLXPrinter::AbortJob()
+{
+    if (m_dc)
+        RKSysPrinter::AbortDoc(m_dc);
+    CleanUpJob();
+    return false;
 }

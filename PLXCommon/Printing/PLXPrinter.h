@@ -134,6 +134,8 @@ public:
 private:
     // Pumps the dialog; true while the job may go on.
     bool StillPrinting();
+    // The document aborted and the job cleaned up; false.
+    bool AbortJob();
     void SetDocumentName(bool withTitle);
     // Draws the session's page (or one object) into a new picture.
     void RenderInto(PLXView* view, const PLXObjectCode* object);

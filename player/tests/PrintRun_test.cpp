@@ -25,6 +25,28 @@ std::string Slurp(const std::string& path)
     return s.str();
 }
 
+// A publication of one chapter of 320 x 240 pages, up to its first page's
+// properties (a white window around the pages).
+std::string Heading(const std::string& title, const std::string& documentName, const std::string& variables = "")
+{
+    return "container plain version 0x05000110\n"
+           "translations\n  text 161 \"Print\"\n  text 2632 \"" +
+           documentName + "\"\npublication\n  properties\n    title \"" + title +
+           "\"\n    size 320 240\n    window 0x4E\n" + variables +
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"" +
+           title + "\"\n";
+}
+
+// A page event whose key sends a printer action with the fields given.
+std::string PrinterEvent(int n, int key, const std::string& fields)
+{
+    return "          event 3/0/" + std::to_string(n) + " name \"k" + std::to_string(n) + "\"\n" +
+           "            printer 3/20/" + std::to_string(n) + " target 0/0/12 action 900 " + fields + "\n" +
+           "            trigger 3/15/" + std::to_string(n) + " key " + std::to_string(key) +
+           " modifiers 0xFFFF event 0x800401\n";
+}
+
 TEST(PrintRun, APrinterActionPrintsThePageAsOnePdf)
 {
     RKTestTempDir dir;
@@ -98,17 +120,8 @@ std::vector<std::string> Lines(const std::string& text)
 // dialog, and the page to a saved PDF through the dialog.
 std::string JobsDescription()
 {
-    auto printer = [](int n, int key, const std::string& fields) {
-        return "          event 3/0/" + std::to_string(n) + " name \"k" + std::to_string(n) + "\"\n" +
-               "            printer 3/20/" + std::to_string(n) + " target 0/0/12 action 900 " + fields + "\n" +
-               "            trigger 3/15/" + std::to_string(n) + " key " + std::to_string(key) +
-               " modifiers 0xFFFF event 0x800401\n";
-    };
-    std::string d = "container plain version 0x05000110\n"
-                    "translations\n  text 161 \"Print\"\n  text 2632 \"Printed text\"\n"
-                    "publication\n  properties\n    title \"Jobs\"\n    size 320 240\n    window 0x4E\n"
-                    "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
-                    "      minimum 320 240\n      title \"Jobs\"\n";
+    const auto printer = PrinterEvent;
+    std::string d = Heading("Jobs", "Printed text");
     const char* colours[] = {"0x0000A0FF", "0x0000C000", "0x00C04000"};
     for (int n = 1; n <= 3; ++n) {
         const std::string name = "P" + std::to_string(n);
@@ -239,17 +252,11 @@ TEST(PrintRun, LeavingDuringAJobLeavesAfterIt)
     const std::string printed = dir.Path() + "/printed";
     ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
     const std::string description =
-        "container plain version 0x05000110\n"
-        "translations\n  text 161 \"Print\"\n  text 2632 \"Printed page\"\n"
-        "publication\n  properties\n    title \"Close\"\n    size 320 240\n    window 0x4E\n"
-        "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
-        "      minimum 320 240\n      title \"Close\"\n"
+        Heading("Close", "Printed page") +
         "    page 0/4/1 name \"P1\" content 10\n"
         "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
-        "        events\n"
-        "          event 3/0/1 name \"print\"\n"
-        "            printer 3/20/1 target 0/0/12 action 900 flags 0x81000000 resolution 0\n"
-        "            trigger 3/15/1 key 66 modifiers 0xFFFF event 0x800401\n"
+        "        events\n" +
+        PrinterEvent(1, 66, "flags 0x81000000 resolution 0") +
         "        background type 1 colours 0x0000A0FF 0\n"
         // The publication is left while the print dialog waits.
         "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
@@ -289,19 +296,9 @@ TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
         std::ofstream plain(dir.Path() + "/plain.txt");
         plain << "Plain file words";
     }
-    auto printer = [](int n, int key, const std::string& fields) {
-        return "          event 3/0/" + std::to_string(n) + " name \"k" + std::to_string(n) + "\"\n" +
-               "            printer 3/20/" + std::to_string(n) + " target 0/0/12 action 900 " + fields + "\n" +
-               "            trigger 3/15/" + std::to_string(n) + " key " + std::to_string(key) +
-               " modifiers 0xFFFF event 0x800401\n";
-    };
+    const auto printer = PrinterEvent;
     const std::string description =
-        "container plain version 0x05000110\n"
-        "translations\n  text 161 \"Print\"\n  text 2632 \"Rich\"\n"
-        "publication\n  properties\n    title \"Rich\"\n    size 320 240\n    window 0x4E\n"
-        "    variables\n      var \"answer\" 42\n"
-        "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
-        "      minimum 320 240\n      title \"Rich\"\n"
+        Heading("Rich", "Rich", "    variables\n      var \"answer\" 42\n") +
         "    page 0/4/1 name \"P1\" content 10\n"
         "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
         "        events\n" +
