@@ -15,11 +15,13 @@
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/RichText/RKRichText.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRenderView.h"
 #include "PLXCommon/View/PLXView.h"
+#include "imaging/RKPngReader.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysFont.h"
@@ -31,6 +33,7 @@
 #include "platform/RKSysWindowDC.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKUtil2/RKSplitPath.h"
 #include "script/RKScriptValue.h"
@@ -813,7 +816,7 @@ void PLXPrinter::ProcessRequest()
             m_resolutionView = view;
             RenderObject(view, request.target);
         } else if (flags & kSnapshots) {
-            // Snapshot sheets have no print path here: nothing is printed.
+            PrintSnapshots(*action);
             return;
         } else {
             PLXPublication* publication = m_app ? m_app->GetPublication() : nullptr;
@@ -944,4 +947,122 @@ bool PLXPrinter::AbortJob()
         RKSysPrinter::AbortDoc(m_dc);
     CleanUpJob();
     return false;
+}
+
+std::vector<RKRect> PLXPrinter::SnapshotCells(const RKRect& area, int32_t perSheet, int32_t gapX, int32_t gapY)
+{
+    std::vector<RKRect> cells;
+    const int32_t l = area.left, t = area.top, w = area.Width(), h = area.Height();
+    if (perSheet == 1) {
+        cells.push_back(area);
+    } else if (perSheet == 2) {
+        if (w > h) {
+            const int32_t cw = (w - gapX) / 2;
+            cells.push_back(RKRect(l, t, l + cw, t + h));
+            cells.push_back(RKRect(l + cw + gapX, t, l + 2 * cw + gapX, t + h));
+        } else {
+            const int32_t ch = (h - gapY) / 2;
+            cells.push_back(RKRect(l, t, l + w, t + ch));
+            cells.push_back(RKRect(l, t + ch + gapY, l + w, t + 2 * ch + gapY));
+        }
+    } else {
+        const int32_t cw = (w - gapX) / 2, ch = (h - gapY) / 2;
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t column = 0; column < 2; ++column) {
+                const int32_t x = l + column * (cw + gapX), y = t + row * (ch + gapY);
+                cells.push_back(RKRect(x, y, x + cw, y + ch));
+            }
+    }
+    return cells;
+}
+
+RKRect PLXPrinter::FitInCell(const RKRect& cell, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || cell.Width() <= 0 || cell.Height() <= 0)
+        return RKRect(cell.left, cell.top, cell.left, cell.top);
+    // Keeping the picture's proportions, centred along the spare direction.
+    if (int64_t(width) * cell.Height() > int64_t(height) * cell.Width()) {
+        const int32_t h = int32_t(int64_t(cell.Width()) * height / width);
+        const int32_t top = cell.top + (cell.Height() - h) / 2;
+        return RKRect(cell.left, top, cell.right, top + h);
+    }
+    const int32_t w = int32_t(int64_t(cell.Height()) * width / height);
+    const int32_t left = cell.left + (cell.Width() - w) / 2;
+    return RKRect(left, cell.top, left + w, cell.bottom);
+}
+
+bool PLXPrinter::PrintSnapshots(const PLXPrinterAction& action)
+{
+    auto* instance = action.GetHost() ? dynamic_cast<PLXPageInstance*>(action.GetHost()->GetPageInstance()) : nullptr;
+    PLXPage* page = instance ? instance->GetPage() : nullptr;
+    PLXPublication* publication = page ? page->GetPublication() : nullptr;
+    PLXSnapshotList* store = publication ? publication->GetSnapshotList() : nullptr;
+    if (!m_app || !store || store->GetEntries().empty())
+        return false;
+    m_app->SetPrinting();
+    if (!SetUp(instance->GetView() ? instance->GetView()->GetWindow() : 0, action.GetFlags()))
+        return false;
+    try {
+        RKSysDocInfo info;
+        info.lpszDocName = m_documentName.GetText();
+        info.fwType = RKSYS_DI_APPBANDING;
+        if (RKSysPrinter::StartDoc(m_dc, &info) <= 0) {
+            CleanUpJob();
+            return false;
+        }
+        const int32_t dpiX = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSX), dpiY = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSY);
+        const float* margins = action.GetMargins();
+        const RKRect area = PrintableArea(dpiX, dpiY, m_dc->GetDeviceCaps(RKSYS_HORZRES),
+                                          m_dc->GetDeviceCaps(RKSYS_VERTRES), margins);
+        const RKRect gaps = PrintableArea(dpiX, dpiY, 0, 0, margins);
+        int32_t perSheet = action.GetPagesPerSheet();
+        if (perSheet != 1 && perSheet != 2)
+            perSheet = 4;
+        const std::vector<RKRect> cells = SnapshotCells(area, perSheet, gaps.left, gaps.top);
+        size_t cell = 0;
+        bool pageOpen = false;
+        for (const auto& entry : store->GetEntries()) {
+            std::string native;
+            RKPngReader reader;
+            RKPackedDIB* dib = RKSysResolvePath(entry.second.GetText(), native) && reader.Load(native.c_str(), nullptr)
+                                   ? reader.GetBitmap()
+                                   : nullptr;
+            if (dib && dib->GetBitmapInfo() && dib->GetBits()) {
+                if (!pageOpen) {
+                    if (RKSysPrinter::StartPage(m_dc) <= 0) {
+                        CleanUpJob();
+                        return false;
+                    }
+                    pageOpen = true;
+                }
+                if (!StillPrinting())
+                    return AbortJob();
+                const int32_t w = dib->GetWidth(), h = std::abs(dib->GetBitmapInfoHeader()->biHeight);
+                const RKRect r = FitInCell(cells[cell], w, h);
+                if (!r.IsEmpty())
+                    m_dc->StretchDIBits(r.left, r.top, r.Width(), r.Height(), 0, 0, w, h, dib->GetBits(),
+                                        dib->GetBitmapInfo(), RKSYS_DIB_RGB_COLORS, RKSYS_SRCCOPY, dib->GetBitsSize());
+            }
+            // An image that does not load leaves its cell empty.
+            if (!StillPrinting())
+                return AbortJob();
+            if (++cell == cells.size()) {
+                if (pageOpen && RKSysPrinter::EndPage(m_dc) <= 0)
+                    return AbortJob();
+                pageOpen = false;
+                cell = 0;
+            }
+        }
+        if (pageOpen && RKSysPrinter::EndPage(m_dc) <= 0)
+            return AbortJob();
+        const bool ended = RKSysPrinter::EndDoc(m_dc) > 0;
+        m_app->ClosePrintingDialog();
+        if (!ended)
+            CleanUpJob();
+        ReleasePrinter();
+        return ended;
+    } catch (...) {
+        ReleasePrinter();
+        return false;
+    }
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PLXCommon/Objects/PLXActionReceiver.h"
 #include "PLXCommon/Objects/PLXObjectCode.h"
@@ -95,6 +96,13 @@ public:
     // Rich text from a file, a script variable or the action itself, after
     // a successful set-up; always closes the dialog and clears the flag.
     bool PrintRichText(const PLXPrinterAction& action);
+    // The publication's snapshot images, one, two or four a sheet; false
+    // without any or when the job does not end.
+    bool PrintSnapshots(const PLXPrinterAction& action);
+    // The cells of a sheet for one, two or four images (gaps between).
+    static std::vector<RKRect> SnapshotCells(const RKRect& area, int32_t perSheet, int32_t gapX, int32_t gapY);
+    // A picture fitted into a cell, centred along the spare direction.
+    static RKRect FitInCell(const RKRect& cell, int32_t width, int32_t height);
     // The action's file: in the temporary folder, beside the publication (its
     // name alone), or as named when it has a folder of its own.
     bool ResolvePrintFile(const PLXPrinterAction& action, RKString& path) const;

@@ -546,3 +546,20 @@ TEST_F(Printer, LandscapeTurnsTheDefaultPrintersPaper)
     RKSysPrinter::AbortDoc(dc);
     RKSysPrinter::DeletePrinterDC(dc);
 }
+
+TEST(PrinterRules, SnapshotCellsAndTheirPictures)
+{
+    using P = PLXPrinter;
+    const RKRect wide(10, 20, 610, 420), high(0, 0, 400, 600);
+    EXPECT_EQ(P::SnapshotCells(wide, 1, 5, 5), std::vector<RKRect>{wide});
+    // Two: side by side on a wide area, one above the other on a high one.
+    EXPECT_EQ(P::SnapshotCells(wide, 2, 10, 6), (std::vector<RKRect>{RKRect(10, 20, 305, 420), RKRect(315, 20, 610, 420)}));
+    EXPECT_EQ(P::SnapshotCells(high, 2, 10, 6), (std::vector<RKRect>{RKRect(0, 0, 400, 297), RKRect(0, 303, 400, 600)}));
+    EXPECT_EQ(P::SnapshotCells(high, 4, 10, 6),
+              (std::vector<RKRect>{RKRect(0, 0, 195, 297), RKRect(205, 0, 400, 297), RKRect(0, 303, 195, 600),
+                                   RKRect(205, 303, 400, 600)}));
+    // Fitted keeping proportions, centred along the spare direction.
+    EXPECT_EQ(P::FitInCell(RKRect(0, 0, 300, 300), 200, 100), RKRect(0, 75, 300, 225));
+    EXPECT_EQ(P::FitInCell(RKRect(0, 0, 300, 300), 100, 200), RKRect(75, 0, 225, 300));
+    EXPECT_TRUE(P::FitInCell(RKRect(0, 0, 300, 300), 0, 200).IsEmpty());
+}

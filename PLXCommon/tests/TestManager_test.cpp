@@ -400,15 +400,21 @@ TEST(AnswerExpression, DeepBracketsAndLongListsEndWithinTheirBound)
     auto nested = [](int depth, const std::string& inner) {
         return std::string(size_t(depth), '(') + inner + std::string(size_t(depth), ')');
     };
-    EXPECT_TRUE(PLXCBTManager::MatchAnswerExpression(RKString("a cat"), RKString(nested(100, "cat").c_str())));
-    // Deeper than any author writes: no match, and no exhausted stack.
-    EXPECT_FALSE(PLXCBTManager::MatchAnswerExpression(RKString("a cat"), RKString(nested(200000, "cat").c_str())));
-    EXPECT_FALSE(PLXCBTManager::MatchAnswerExpression(RKString("not"), RKString(std::string(300000, '!').c_str())));
-    std::string list, huge;
+    auto match = [](const char* text, const std::string& expression) {
+        return PLXCBTManager::MatchAnswerExpression(RKString(text), RKString(expression.c_str()));
+    };
+    EXPECT_TRUE(match("a cat", nested(100, "cat")));
+    // Deeper or longer than any author writes: no match (whatever the
+    // operators around the cut), and no exhausted stack or quadratic time.
+    EXPECT_FALSE(match("a cat", nested(300, "cat")));
+    EXPECT_FALSE(match("a cat", nested(200000, "cat")));
+    EXPECT_FALSE(match("not", std::string(300000, '!')));
+    std::string list, nots;
     for (int i = 0; i < 200; ++i)
         list += "w" + std::to_string(i) + " ";
-    EXPECT_TRUE(PLXCBTManager::MatchAnswerExpression(RKString("a cat"), RKString((list + "cat").c_str())));
-    for (int i = 0; i < 50000; ++i)
-        huge += "not ";
-    EXPECT_FALSE(PLXCBTManager::MatchAnswerExpression(RKString("cat"), RKString((huge + "cat").c_str())));
+    EXPECT_TRUE(match("a cat", list + "cat"));
+    for (int i = 0; i < 200; ++i)
+        nots += "not ";
+    EXPECT_TRUE(match("cat", nots + "cat"));
+    EXPECT_FALSE(match("cat", nots + nots + "cat"));
 }

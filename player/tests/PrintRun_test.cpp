@@ -328,3 +328,56 @@ TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
 }
 
 } // namespace
+
+namespace {
+
+// Three pages put in the snapshot store, printed two to a sheet: ImageMagick
+// draws the sheets expected and counts the pixels that differ.
+TEST(PrintRun, SnapshotsPrintTwoToASheet)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const char* colours[] = {"0x0000A0FF", "0x0000C000", "0x00C04000"};
+    std::string description = Heading("Snapshots", "Sheets");
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = "P" + std::to_string(n);
+        description += "    page 0/4/" + std::to_string(n) + " name \"" + name + "\" content " +
+                       std::to_string(9 + n) + "\n      properties rect 0 0 320 240 name \"" + name +
+                       "\" colour 0x00FFFFFF\n        events\n"
+                       "          event 3/0/1 name \"snap\"\n            snapshot 3/128/1 command 119\n"
+                       "            trigger 3/15/1 key 83 modifiers 0xFFFF event 0x800401\n"
+                       "          event 3/0/2 name \"next\"\n"
+                       "            goto 3/3/2 target 0/0/1 action 101 second 0/0/5 destination 0/0/8\n"
+                       "            trigger 3/15/2 key 78 modifiers 0xFFFF event 0x800401\n" +
+                       PrinterEvent(3, 80, "flags 0x00010000 margins 0 0 0 0 persheet 2") +
+                       "        background type 1 colours " + colours[n - 1] + " 0\n";
+    }
+    const std::string pub = RKTestWritePublication(dir, description, "snap.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@96"};
+    options.input = "500 key 83\n600 key 78\n900 key 83\n1000 key 78\n1300 key 83\n1500 key 80\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Slurp(printed + "/documents.txt"), "000001 2 640x480 96 Snapshots\n");
+    // Cells side by side (the paper is wider than high), each picture at the
+    // cell's width and centred down it; the last sheet's second cell empty.
+    const std::string sheets[] = {
+        "-fill '#FFA000' -draw 'rectangle 0,120 319,359' -fill '#00C000' -draw 'rectangle 320,120 639,359'",
+        "-fill '#0040C0' -draw 'rectangle 0,120 319,359'"};
+    for (int n = 0; n < 2; ++n) {
+        const std::string expected = printed + "/expected" + std::to_string(n) + ".png";
+        std::string out;
+        ASSERT_EQ(RKTestRunOracle(run, "convert -size 640x480 xc:white " + sheets[n] + " '" + expected + "'", out), 0);
+        const std::string sheet = printed + "/00000" + std::to_string(n + 1) + ".png";
+        // compare prints the count of differing pixels on its error stream.
+        ASSERT_EQ(RKTestRunOracle(run, "compare -metric AE '" + sheet + "' '" + expected + "' null: 2>&1", out), 0)
+            << out;
+        EXPECT_EQ(out, "0") << n;
+    }
+}
+
+} // namespace
