@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Printing/PLXPrinter.h"
@@ -25,6 +26,7 @@
 #include "PLXTestPlayer.h"
 #include "PLXTestSupport.h"
 #include "platform/RKSysClock.h"
+#include "platform/RKSysDC.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysPrinter.h"
 #include "platform/RKSysWindow.h"
@@ -94,6 +96,7 @@ public:
         return number == PLXPrinter::kDocumentText ? RKString("Page print") : RKString("");
     }
 
+    void QueueRequest(PLXObjectAction* action) override { queued.emplace_back(action); }
     PLXActionReceiver* GetPrinterReceiver() override { return printer; }
     PLXActionReceiver* FindReceiver(const PLXObjectCode& target, const PLXObjectCode& view,
                                     const PLXObjectCode& page) override
@@ -109,6 +112,7 @@ public:
     PLXPrinter* printer = nullptr;
     PLXView* shownView = nullptr;
     std::function<void()> onPump;
+    std::vector<std::unique_ptr<PLXObjectAction>> queued;
 };
 
 // The list an action runs for: no page instance of its own here.
@@ -562,4 +566,35 @@ TEST(PrinterRules, SnapshotCellsAndTheirPictures)
     EXPECT_EQ(P::FitInCell(RKRect(0, 0, 300, 300), 200, 100), RKRect(0, 75, 300, 225));
     EXPECT_EQ(P::FitInCell(RKRect(0, 0, 300, 300), 100, 200), RKRect(75, 0, 225, 300));
     EXPECT_TRUE(P::FitInCell(RKRect(0, 0, 300, 300), 0, 200).IsEmpty());
+}
+
+TEST_F(Printer, ABrowserObjectIsAskedToPrintItself)
+{
+    RKTestTempDir dir;
+    PrinterEnv folder("RK_PRINTER", dir.Path().c_str());
+    PLXPrinter printer(&player);
+    player.shownView = view.get();
+    for (uint32_t dialog : {0u, PLXPrinter::kShowPrintDialog}) {
+        PLXPrinterAction action;
+        action.SetTarget(PLXObjectCode(0, 0, 12));
+        action.SetActionCode(900);
+        action.SetViewCode(view->GetObjectCode());
+        action.SetPageCode(PLXObjectCode(0, 4, 1));
+        action.SetFlags(PLXPrinter::kObject | dialog);
+        action.SetPrintedObject(PLXObjectCode(1, 17, 9));
+        EXPECT_EQ(printer.ReceiveAction(&action, nullptr), 1);
+    }
+    ASSERT_EQ(player.queued.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        auto* print = dynamic_cast<PLXBrowserAction*>(player.queued[i].get());
+        ASSERT_NE(print, nullptr);
+        EXPECT_EQ(print->GetObjectCode(), PLXObjectCode(3, 25, 0));
+        EXPECT_EQ(print->GetActionCode(), PLXBrowserAction::kPrint);
+        EXPECT_EQ(print->GetTarget(), PLXObjectCode(1, 17, 9));
+        EXPECT_EQ(print->GetViewCode(), view->GetObjectCode());
+        EXPECT_EQ(print->GetPageCode(), PLXObjectCode(0, 4, 1));
+        EXPECT_EQ(print->GetParameter(), int32_t(i));
+    }
+    // Nothing reached the paper.
+    EXPECT_FALSE(std::ifstream(dir / "documents.txt").good());
 }
