@@ -322,8 +322,7 @@ bool PLXPrinter::SetUp(uint32_t owner, uint32_t flags, PLXPage* page)
     }
     // The print dialog when the flags ask for it (the last matching row of
     // the dialog flags wins), else the default printer without asking.
-    const bool dialog = (flags & (kShowPrintDialog | kSelection)) != 0 &&
-                        !((flags & kShowPrintDialog) && (flags & kShowPrinting) && !(flags & kSelection));
+    const bool dialog = (flags & (kShowPrintDialog | kSelection)) != 0;
     bool selection = true;
     if (dialog) {
         RKSysPrinter::DialogChoice choice;

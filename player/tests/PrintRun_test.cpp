@@ -136,7 +136,7 @@ std::string JobsDescription()
         d += "        events\n" + printer(1, 66, "flags 0x01000000 resolution 0 margins 0 0 0 0") +
              printer(2, 71, "object 0/4/3 flags 0 resolution 0") +
              printer(3, 113, "flags 0x21000000 resolution 0") +
-             printer(4, 114, "flags 0x81600000 resolution 3 margins 0 0 0 0") +
+             printer(4, 114, "flags 0xC1600000 resolution 3 margins 0 0 0 0") +
              "          event 3/0/5 name \"text\"\n"
              "            scriptaction 3/48/5 text \"" +
              RKTestDescriptionText("PrintString('Printed words from the script, long enough to wrap onto a second "
