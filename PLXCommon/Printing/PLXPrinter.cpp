@@ -311,6 +311,8 @@ bool PLXPrinter::SetUp(uint32_t owner, uint32_t flags, PLXPage* page)
     m_printAll = false;
     m_owner = owner;
     if (page) {
+        if (page != m_page)
+            ReleaseRenderView();
         m_page = page;
         if (!m_renderView)
             CreateRenderView();
@@ -420,6 +422,8 @@ bool PLXPrinter::PrintAllPages()
             m_resolutionView = shown;
             RenderView(shown);
         } else {
+            // The last page's view lets go of it first.
+            ReleaseRenderView();
             m_page = page;
             m_resolutionView = nullptr;
             CreateRenderView();
@@ -867,6 +871,7 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view, PLXPage* pag
         return false;
     if (!view) {
         // A page not on screen draws from the private view.
+        ReleaseRenderView();
         m_page = page;
         CreateRenderView();
         view = m_renderView.get();

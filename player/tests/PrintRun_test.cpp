@@ -141,7 +141,10 @@ std::string JobsDescription()
              "            scriptaction 3/48/5 text \"" +
              RKTestDescriptionText("PrintString('Printed words from the script, long enough to wrap onto a second "
                                    "line of the paper');") +
-             "\"\n            trigger 3/15/5 key 84 modifiers 0xFFFF event 0x800401\n";
+             "\"\n            trigger 3/15/5 key 84 modifiers 0xFFFF event 0x800401\n"
+             "          event 3/0/6 name \"next\"\n"
+             "            goto 3/3/6 target 0/0/1 action 101 second 0/0/5 destination 0/0/8\n"
+             "            trigger 3/15/6 key 78 modifiers 0xFFFF event 0x800401\n";
         d += background +
              // A blue frame on the first page.
              "      frame 1/1/20\n        properties\n          active\n            hotspot\n"
@@ -166,7 +169,7 @@ TEST(PrintRun, PicturesPagesNotShownTextAndTheDialogReachThePaper)
     // next destination, "Save as PDF"; F2, then "All pages" in the dialog (A);
     // B again.
     options.input = "500 key 66\n700 key 71\n900 key 84\n1100 key 114\n1300 key 40\n1400 key 13\n"
-                    "1600 key 113\n1800 key 65\n1900 key 13\n2100 key 66\n2500 quit\n";
+                    "1600 key 113\n1800 key 65\n1900 key 13\n2100 key 66\n2300 key 78\n2700 quit\n";
     RKTestPlayerResult run = RKTestRunPlayer(options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -235,6 +238,13 @@ TEST(PrintRun, PicturesPagesNotShownTextAndTheDialogReachThePaper)
         ASSERT_TRUE(RKTestReadPngPixel(printed + name, 320, 240, rgb)) << name;
         EXPECT_EQ(rgb, colours[n]) << name;
     }
+
+    // Page 2, printed from the printer's own view, shows on screen afterwards.
+    const RKTestPlayerFrame* last = FrameBefore(run, 2700);
+    ASSERT_NE(last, nullptr);
+    uint32_t shownColour = 0;
+    ASSERT_TRUE(RKTestReadPngPixel(last->file, 160, 120, shownColour));
+    EXPECT_EQ(shownColour, 0x00C000u);
 
     // Saved as a PDF named after the publication, not in the folder printer.
     std::string info;
