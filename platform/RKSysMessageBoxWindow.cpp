@@ -8,6 +8,7 @@
 #include "platform/RKSysGdiObject.h"
 #include "platform/RKSysKeyState.h"
 #include "platform/RKSysMessage.h"
+#include "platform/RKSysModalLoop.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
@@ -190,38 +191,13 @@ int RKSysMessageBoxWindow::Show(RKSysHWND owner, const char* text, const char* c
     int32_t w = frame.right - frame.left, h = frame.bottom - frame.top;
     int32_t x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
     RKSysHWND top = owner ? RKSysGetTopLevel(owner) : 0;
-    bool ownerWasEnabled = top && RKSysIsWindowEnabled(top);
     RKSysHWND hwnd = RKSysCreateWindowEx(RK_WS_EX_DLGMODALFRAME | RK_WS_EX_TOPMOST, "RKSysMessageBox", caption ? caption : "Error",
                                          style, x, y, w, h, top, 0);
     if (!hwnd)
         return 0;
     g_mbBoxes.emplace_back(hwnd, &box);
-    if (ownerWasEnabled)
-        RKSysEnableWindow(top, false);
-    RKSysShowWindow(hwnd, RK_SW_SHOW);
-    RKSysSetFocus(hwnd);
-    RKSysMSG msg;
-    bool quit = false;
-    int32_t exitCode = 0;
-    // The box's own loop: other windows keep their timers and paint.
-    while (!box.answer && RKSysIsWindow(hwnd)) {
-        int32_t got = RKSysGetMessage(msg, 0, 0, 0);
-        if (got <= 0) {
-            quit = true;
-            exitCode = static_cast<int32_t>(msg.wParam);
-            break;
-        }
-        RKSysTranslateMessage(msg);
-        RKSysDispatchMessage(msg);
-    }
+    RKSysRunModalLoop(hwnd, top, [&box] { return box.answer != 0; });
     std::erase_if(g_mbBoxes, [hwnd](const auto& e) { return e.first == hwnd; });
-    if (ownerWasEnabled && RKSysIsWindow(top))
-        RKSysEnableWindow(top, true);
-    RKSysDestroyWindow(hwnd);
-    if (top && RKSysIsWindow(top))
-        RKSysSetActiveWindow(top);
-    if (quit)
-        RKSysPostQuitMessage(exitCode);
     return box.answer ? box.answer : MbCancelAnswer(box);
 }
 

@@ -27,13 +27,16 @@ namespace RKSysPrinterImpl {
 
 struct Job {
     std::string folder;      // the folder printer, or
-    std::string destination; // a CUPS queue
+    std::string destination; // a CUPS queue, or
+    std::string saveFolder;  // the folder a saved PDF goes to
     RKSysPrinter::Paper paper;
     RKSysBitmap* page = nullptr; // selected into the context
     RKSysGdiObject* previous = nullptr;
     bool inDocument = false, inPage = false;
     std::string document;
     std::vector<std::vector<uint32_t>> pages; // finished pages, top row first
+    std::vector<RKSysPdfWriter::Text> pageText;           // the open page's text lines
+    std::vector<std::vector<RKSysPdfWriter::Text>> texts; // each finished page's
     std::string error;
     int jobNumber = 0;
 };
@@ -186,6 +189,64 @@ bool Deliver(const std::string& folder, const std::string& destination, const st
     return ok;
 }
 
+
+// A document saved as a PDF file of its name in the folder, never over a
+// file that is there already.
+bool SaveDocument(const std::string& folder, const std::string& document, const std::string& bytes,
+                  std::string& error)
+{
+    std::string base;
+    for (char c : document)
+        base += (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    if (base.empty() || base == "." || base == "..")
+        base = "document";
+    for (int n = 1; n < 1000; ++n) {
+        const std::string path =
+            folder + "/" + base + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".pdf";
+        std::FILE* f = std::fopen(path.c_str(), "wbx");
+        if (!f) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (std::fclose(f) == 0 && ok)
+            return true;
+        unlink(path.c_str());
+        break;
+    }
+    error = "printer: cannot save the document in " + folder;
+    return false;
+}
+
+RKSysDC* MakeContext(const std::string& folder, const std::string& destination, const std::string& saveFolder)
+{
+    auto job = std::make_unique<Job>();
+    job->folder = folder;
+    job->destination = destination;
+    job->saveFolder = saveFolder;
+    RKSysPrinter::GetPaper(job->paper);
+    job->page = RKSysBitmap::CreateDeviceBitmap(job->paper.width, job->paper.height, 32);
+    if (!job->page)
+        return nullptr;
+    RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
+    if (!dc) {
+        RKSysGdiObject::DeleteObject(job->page);
+        return nullptr;
+    }
+    job->previous = dc->SelectObject(job->page);
+    dc->SetResolution(job->paper.dpi, job->paper.dpi);
+    std::lock_guard<std::mutex> hold(g_printerLock);
+    g_printerJobs[dc] = std::move(job);
+    return dc;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 } // namespace RKSysPrinterImpl
 
 using namespace RKSysPrinterImpl;
@@ -210,34 +271,77 @@ bool RKSysPrinter::GetPaper(Paper& paper)
 
 RKSysDC* RKSysPrinter::CreateDefaultPrinterDC()
 {
-    std::string folder, destination;
-    struct stat st;
-    if (RKSysGetEnvironmentVariable("RK_PRINTER", folder) && !folder.empty()) {
-        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return nullptr;
-    } else {
-        folder.clear();
-        destination = UsesCups() ? DefaultDestination() : std::string();
-        if (destination.empty())
-            return nullptr;
+    std::string folder;
+    if (RKSysGetEnvironmentVariable("RK_PRINTER", folder) && !folder.empty())
+        return IsFolder(folder) ? MakeContext(folder, std::string(), std::string()) : nullptr;
+    const std::string destination = UsesCups() ? DefaultDestination() : std::string();
+    return destination.empty() ? nullptr : MakeContext(std::string(), destination, std::string());
+}
+
+std::vector<std::string> RKSysPrinter::ListDestinations()
+{
+    std::vector<std::string> list;
+    std::string folder;
+    if (RKSysGetEnvironmentVariable("RK_PRINTER", folder) && IsFolder(folder))
+        list.push_back("folder:" + folder);
+    if (UsesCups()) {
+        const std::string preferred = DefaultDestination();
+        if (!preferred.empty())
+            list.push_back("cups:" + preferred);
+        std::string text;
+        if (Run({"lpstat", "-e"}, &text) == 0) {
+            size_t at = 0;
+            while (at < text.size()) {
+                size_t end = text.find('\n', at);
+                if (end == std::string::npos)
+                    end = text.size();
+                std::string name = text.substr(at, end - at);
+                while (!name.empty() && (name.back() == '\r' || name.back() == ' '))
+                    name.pop_back();
+                if (!name.empty() && name != preferred && list.size() < 64)
+                    list.push_back("cups:" + name);
+                at = end + 1;
+            }
+        }
     }
-    auto job = std::make_unique<Job>();
-    job->folder = folder;
-    job->destination = destination;
-    GetPaper(job->paper);
-    job->page = RKSysBitmap::CreateDeviceBitmap(job->paper.width, job->paper.height, 32);
-    if (!job->page)
-        return nullptr;
-    RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
-    if (!dc) {
-        RKSysGdiObject::DeleteObject(job->page);
-        return nullptr;
+    list.push_back(kSaveAsPdf);
+    return list;
+}
+
+RKSysDC* RKSysPrinter::CreatePrinterDC(const std::string& destination)
+{
+    if (destination.rfind("folder:", 0) == 0) {
+        const std::string folder = destination.substr(7);
+        return IsFolder(folder) ? MakeContext(folder, std::string(), std::string()) : nullptr;
     }
-    job->previous = dc->SelectObject(job->page);
-    dc->SetResolution(job->paper.dpi, job->paper.dpi);
+    if (destination.rfind("cups:", 0) == 0)
+        return destination.size() > 5 ? MakeContext(std::string(), destination.substr(5), std::string()) : nullptr;
+    if (destination == kSaveAsPdf) {
+        std::string folder;
+        if (!RKSysGetEnvironmentVariable("RK_PRINTER_SAVE", folder) || folder.empty())
+            folder = ".";
+        return IsFolder(folder) ? MakeContext(std::string(), std::string(), folder) : nullptr;
+    }
+    return nullptr;
+}
+
+bool RKSysPrinter::SetOrientation(RKSysDC* dc, bool landscape)
+{
     std::lock_guard<std::mutex> hold(g_printerLock);
-    RKSysPrinterImpl::g_printerJobs[dc] = std::move(job);
-    return dc;
+    Job* job = FindJob(dc);
+    if (!job || job->inDocument)
+        return false;
+    Paper& paper = job->paper;
+    if ((paper.width > paper.height) == landscape || paper.width == paper.height)
+        return true;
+    RKSysBitmap* turned = RKSysBitmap::CreateDeviceBitmap(paper.height, paper.width, 32);
+    if (!turned)
+        return false;
+    dc->SelectObject(turned);
+    RKSysGdiObject::DeleteObject(job->page);
+    job->page = turned;
+    std::swap(paper.width, paper.height);
+    return true;
 }
 
 bool RKSysPrinter::IsPrinterDC(const RKSysDC* dc)
@@ -275,6 +379,7 @@ int RKSysPrinter::StartDoc(RKSysDC* dc, const RKSysDocInfo* info)
     job->inPage = false;
     job->pages.clear();
     job->error.clear();
+    job->texts.clear();
     job->document = info && info->lpszDocName ? RKSysAnsiToUtf8(info->lpszDocName) : std::string();
     for (char& c : job->document)
         if (c == '\n' || c == '\r')
@@ -292,6 +397,7 @@ int RKSysPrinter::StartPage(RKSysDC* dc)
         if (!job || !job->inDocument || job->inPage)
             return -1;
         job->inPage = true;
+        job->pageText.clear();
     }
     RKSysBitmap* page = job->page;
     for (int32_t y = 0; y < page->GetHeight(); ++y) {
@@ -316,6 +422,8 @@ int RKSysPrinter::EndPage(RKSysDC* dc)
         std::copy(row, row + w, pixels.begin() + ptrdiff_t(y) * w);
     }
     job->pages.push_back(std::move(pixels));
+    job->texts.push_back(std::move(job->pageText));
+    job->pageText.clear();
     return 1;
 }
 
@@ -329,6 +437,8 @@ int RKSysPrinter::EndDoc(RKSysDC* dc)
     job->inPage = false;
     std::vector<std::vector<uint32_t>> pages = std::move(job->pages);
     job->pages.clear();
+    std::vector<std::vector<RKSysPdfWriter::Text>> texts = std::move(job->texts);
+    job->texts.clear();
     if (pages.empty())
         return 1;
     // One PDF a document, the pages in order at the paper's size.
@@ -337,11 +447,13 @@ int RKSysPrinter::EndDoc(RKSysDC* dc)
         rasters.push_back(page.data());
     const Paper& paper = job->paper;
     std::string pdf;
-    if (!RKSysPdfWriter::Write(pdf, rasters, paper.width, paper.height, paper.dpi, job->document, job->error))
+    if (!RKSysPdfWriter::Write(pdf, rasters, paper.width, paper.height, paper.dpi, job->document, job->error, &texts))
         return -1;
     char description[64];
     std::snprintf(description, sizeof description, "%d %dx%d %d ", int(pages.size()), paper.width, paper.height,
                   paper.dpi);
+    if (!job->saveFolder.empty())
+        return SaveDocument(job->saveFolder, job->document, pdf, job->error) ? 1 : -1;
     if (!Deliver(job->folder, job->destination, pdf, ".pdf", description + job->document, job->error))
         return -1;
     if (job->folder.empty())
@@ -378,7 +490,23 @@ int RKSysPrinter::AbortDoc(RKSysDC* dc)
     job->inDocument = false;
     job->inPage = false;
     job->pages.clear();
+    job->texts.clear();
     return 1;
+}
+
+bool RKSysPrinter::AddText(RKSysDC* dc, int32_t x, int32_t baseline, int32_t size, const char* text, int count)
+{
+    std::lock_guard<std::mutex> hold(g_printerLock);
+    Job* job = FindJob(dc);
+    if (!job || !job->inPage || !text || count < 0)
+        return false;
+    RKSysPdfWriter::Text line;
+    line.x = x;
+    line.baseline = baseline;
+    line.size = size;
+    line.utf8 = RKSysAnsiToUtf8(std::string(text, size_t(count)).c_str());
+    job->pageText.push_back(std::move(line));
+    return true;
 }
 
 bool RKSysPrinter::PrintFile(const char* path, std::string& error)

@@ -15,6 +15,7 @@
 // size that answers the paper's resolution and sizes in GetDeviceCaps.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class RKSysDC;
 
@@ -40,6 +41,34 @@ public:
     // context, or null when no printer is set up (RK_PRINTER unset or not a
     // folder). Deleted with DeletePrinterDC.
     static RKSysDC* CreateDefaultPrinterDC();
+    // What the print dialog offers and what the reader chose.
+    struct DialogChoice {
+        // In: the choice preset; out: the reader's.
+        bool landscape = false;
+        // "Selection" or "All pages" offered (else the selection alone).
+        bool offerSelection = false;
+        bool selection = true;
+        // The destinations offered: the folder printer (RK_PRINTER), each
+        // CUPS destination, and "Save as PDF" (the document as a file in
+        // RK_PRINTER_SAVE, else the current folder); out: the one chosen.
+        std::vector<std::string> destinations;
+        size_t chosen = 0;
+    };
+    static inline const char* const kSaveAsPdf = "Save as PDF";
+    // The destinations the dialog lists, the default one first.
+    static std::vector<std::string> ListDestinations();
+    // The layer's own print dialog, a modal window answered by keys as the
+    // system's are (Up and Down move the destination, A all pages, S the
+    // selection, L landscape, P portrait, Return prints, Escape cancels),
+    // so headless runs answer it with scripted keys. The chosen printer's
+    // context in dc; false when the reader cancels or nothing can print.
+    static bool PrintDialog(uint32_t owner, DialogChoice& choice, RKSysDC*& dc);
+    // The context of a destination the dialog listed; null when it cannot
+    // print.
+    static RKSysDC* CreatePrinterDC(const std::string& destination);
+    // The paper turned (landscape) or upright; false outside a document's
+    // reach (a context that is no printer's, or one inside a document).
+    static bool SetOrientation(RKSysDC* dc, bool landscape);
     static bool IsPrinterDC(const RKSysDC* dc);
     static bool DeletePrinterDC(RKSysDC* dc);
     // The spooler's calls. StartDoc answers a job number above 0, the
@@ -52,6 +81,10 @@ public:
     static int EndPage(RKSysDC* dc);
     static int EndDoc(RKSysDC* dc);
     static int AbortDoc(RKSysDC* dc);
+    // A line of ANSI text the open page printed (its left end on the
+    // baseline, its size, in device pixels): the PDF carries it as text
+    // under the page's picture. False outside a page.
+    static bool AddText(RKSysDC* dc, int32_t x, int32_t baseline, int32_t size, const char* text, int count);
     // ShellExecute's "print": the file goes to the folder printer (copied
     // as FOLDER/NNNNNN.EXT and listed in documents.txt) or, without one, to
     // the CUPS default destination through lp (no shell; "--" ends the

@@ -729,6 +729,11 @@ int32_t PLXPlayerApp::QuitPublication(int32_t)
 {
     if (m_exitPasswordAsked)
         return 0;
+    // The job holds the pages it prints: the quit follows its end.
+    if (m_printer && m_printer->IsBusy()) {
+        m_quitAfterPrinting = true;
+        return 1;
+    }
     SetClosing(true);
     if (!GetCursorFlag()) {
         SetCursorFlag(true);

@@ -207,6 +207,8 @@ public:
     bool IsPrinting() override { return GetStateFlag() != 0; }
     uint32_t ShowPrintingDialog() override;
     void ClosePrintingDialog() override { ClosePrintDialog(); }
+    bool DeferCloseWhilePrinting(uint32_t window) override;
+    void OnPrintJobEnded() override;
     void PumpPrintingDialog() override;
     RKString GetTranslatedText(int32_t number) override;
     // The bookmark dialog over the main view; the list is replaced on OK.
@@ -302,6 +304,8 @@ private:
     std::unique_ptr<RKDownloadProgressDialog> m_downloadDialog;
     std::unique_ptr<PLXPrinterDlg> m_printDialog;
     std::unique_ptr<PLXPrinter> m_printer;
+    std::vector<uint32_t> m_closesAfterPrinting; // windows whose close waits for the job
+    bool m_quitAfterPrinting = false;
     std::unique_ptr<PLXShellImageSource> m_shellPictures;
     bool m_remotePublication = false;
     bool m_oleReady = false;

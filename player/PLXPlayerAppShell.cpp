@@ -139,7 +139,12 @@ void PLXPlayerApp::ShowPrintDialog()
 
 void PLXPlayerApp::ClosePrintDialog()
 {
+    const bool shown = m_printDialog != nullptr;
     m_printDialog.reset();
+    // The reader's keys go back to the page the dialog took them from.
+    PLXRunView* main = m_runViewManager ? m_runViewManager->GetMainView() : nullptr;
+    if (shown && main && !RKSysGetFocus())
+        RKSysSetFocus(main->GetWindow());
 }
 
 bool PLXPlayerApp::ShowBookmarksDialog(RKList<PLXObjectCode>& bookmarks, const PLXObjectCode& current,
@@ -298,4 +303,26 @@ void PLXPlayerApp::UnloadPlugins()
     m_searchLibrary = nullptr;
     m_searcherFilter = nullptr;
     m_dictionaryLoaded = false;
+}
+
+bool PLXPlayerApp::DeferCloseWhilePrinting(uint32_t window)
+{
+    if (!m_printer || !m_printer->IsBusy() || !window)
+        return false;
+    if (std::find(m_closesAfterPrinting.begin(), m_closesAfterPrinting.end(), window) == m_closesAfterPrinting.end())
+        m_closesAfterPrinting.push_back(window);
+    return true;
+}
+
+void PLXPlayerApp::OnPrintJobEnded()
+{
+    std::vector<uint32_t> windows;
+    windows.swap(m_closesAfterPrinting);
+    for (uint32_t window : windows)
+        if (RKSysIsWindow(window))
+            RKSysPostMessage(window, RK_WM_CLOSE, 0, 0);
+    if (m_quitAfterPrinting) {
+        m_quitAfterPrinting = false;
+        QuitPublication(0);
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
 #include "player/PLXPlayerPaneLayout.h"
+#include "PLXCommon/Publication/PLXApp.h"
 #include "rklib2/RKApp/RKApp.h"
 
 namespace PLXPlayerOuterWindowImpl {
@@ -125,6 +126,9 @@ RKSysLRESULT PLXPlayerOuterWindow::Handle(uint32_t message, RKSysWPARAM wParam, 
         }
         return 0;
     case RK_WM_CLOSE:
+        // A print job holds the pages of the windows inside: it ends first.
+        if (auto* app = dynamic_cast<PLXApp*>(RKApp::GetCurrent()); app && app->DeferCloseWhilePrinting(m_window))
+            return 0;
         RKSysPostQuitMessage(0);
         return RKSysDefWindowProc(m_window, message, wParam, lParam);
     case RK_WM_MOVE:

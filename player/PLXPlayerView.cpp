@@ -213,6 +213,9 @@ void PLXPlayerView::DeliverRecorded(uint32_t message, uint32_t wParam, uint32_t 
 
 bool PLXPlayerView::OnClose()
 {
+    // A print job holds this view's page: the close follows its end.
+    if (PLXPlayer* player = PLXPlayer::GetCurrentPlayer(); player && player->DeferCloseWhilePrinting(GetWindow()))
+        return true;
     if (m_manager)
         m_manager->CloseView(this);
     return true;

@@ -2,19 +2,41 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Publication/PLXSnapshotList.h"
+#include "PLXCommon/RichText/RKRichText.h"
+#include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
+#include "PLXCommon/View/PLXRenderView.h"
 #include "PLXCommon/View/PLXView.h"
+#include "imaging/RKPngReader.h"
 #include "platform/RKSysDC.h"
+#include "platform/RKSysDebug.h"
+#include "platform/RKSysFont.h"
+#include "platform/RKSysGdiObject.h"
+#include "platform/RKSysPath.h"
 #include "platform/RKSysPrinter.h"
+#include "platform/RKSysTempFile.h"
 #include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDC.h"
+#include "rklib2/RKGfxUtil/RKPackedDIB.h"
+#include "rklib2/RKText/RKPaginatedText.h"
+#include "rklib2/RKUtil2/RKSplitPath.h"
+#include "script/RKScriptValue.h"
 
 PLXPrinter::PLXPrinter(PLXApp* app) : PLXActionReceiver(PLXObjectCode(0, 0, 12)), m_app(app) {}
 
@@ -23,6 +45,8 @@ PLXPrinter::~PLXPrinter()
     for (PLXPrinterAction* queued : m_queue)
         queued->Release();
     m_queue.clear();
+    ReleaseRenderView();
+    ReleaseBitmap();
     if (m_dc)
         RKSysPrinter::DeletePrinterDC(m_dc);
     m_dc = nullptr;
@@ -45,6 +69,98 @@ int32_t Sum(int64_t a, int64_t b)
     return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : int32_t(s);
 }
 
+
+// The text a job prints: RTF read by the rich-text model, else the bytes as
+// plain text (ANSI).
+std::string TextOf(const std::string& bytes)
+{
+    if (bytes.empty())
+        return bytes;
+    RKInterfacePtr<RKPaginatedText> engine;
+    engine.Attach(new RKPaginatedText(nullptr));
+    RKRichText document;
+    document.SetTextEngine(engine.Get());
+    if (document.LoadRTF(bytes.c_str(), false) <= 0)
+        return bytes;
+    RKString plain;
+    document.GetPlainText(plain);
+    std::string text(plain.GetText(), size_t(plain.GetLength()));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// A file's bytes (at most 16 MB: a job of more pages than a reader prints).
+std::string LoadText(const RKString& path)
+{
+    std::string native;
+    if (!RKSysResolvePath(path.GetText(), native))
+        return std::string();
+    std::FILE* f = std::fopen(native.c_str(), "rb");
+    if (!f)
+        return std::string();
+    std::string bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < (16u << 20);)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    return TextOf(bytes);
+}
+
+// Lines of the text that fit the width in the context's font: paragraphs
+// at line breaks, words kept whole unless one alone is too wide.
+std::vector<std::string> WrapLines(const RKSysDC& dc, const std::string& text, int32_t width)
+{
+    std::vector<std::string> lines;
+    auto fits = [&](const std::string& s) {
+        RKSysSize size{0, 0};
+        dc.GetTextExtentPoint32(s.data(), int(s.size()), &size);
+        return size.cx <= width;
+    };
+    std::string paragraph;
+    auto flush = [&] {
+        std::string line;
+        size_t at = 0;
+        while (at <= paragraph.size()) {
+            size_t end = paragraph.find(' ', at);
+            if (end == std::string::npos)
+                end = paragraph.size();
+            std::string word = paragraph.substr(at, end - at);
+            std::string joined = line.empty() ? word : line + " " + word;
+            if (fits(joined)) {
+                line = joined;
+            } else {
+                if (!line.empty())
+                    lines.push_back(line);
+                // A word wider than the line is cut where it must be.
+                while (!word.empty() && !fits(word)) {
+                    size_t n = word.size() - 1;
+                    while (n > 1 && !fits(word.substr(0, n)))
+                        --n;
+                    lines.push_back(word.substr(0, n));
+                    word.erase(0, n);
+                }
+                line = word;
+            }
+            at = end + 1;
+        }
+        lines.push_back(line);
+        paragraph.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            flush();
+        } else {
+            paragraph += c == '\t' ? ' ' : c;
+        }
+    }
+    if (!paragraph.empty())
+        flush();
+    return lines;
+}
 } // namespace PLXPrinterImpl
 
 RKRect PLXPrinter::PrintableArea(int32_t dpiX, int32_t dpiY, int32_t horzRes, int32_t vertRes, const float margins[4])
@@ -110,34 +226,404 @@ RKRect PLXPrinter::Place(uint32_t flags, const RKRect& area, int32_t contentWidt
     return RKRect(left, top, PLXPrinterImpl::Sum(left, w), PLXPrinterImpl::Sum(top, h));
 }
 
-bool PLXPrinter::SetUp(uint32_t owner, uint32_t flags)
+RKRect PLXPrinter::BitmapPlace(int32_t width, int32_t height, int32_t screenX, int32_t screenY, int32_t dpiX,
+                               int32_t dpiY, int32_t horzRes, int32_t vertRes)
 {
+    // A real quotient: 800 pixels at 96 dpi on 600 dpi paper are 5000.
+    auto ratio = [](int32_t a, int32_t b) {
+        const double lo = std::max(1, std::min(a, b)), hi = std::max(1, std::max(a, b));
+        return hi / lo;
+    };
+    using PLXPrinterImpl::Pixels;
+    int64_t w = Pixels(double(width) * ratio(screenX, dpiX));
+    int64_t h = Pixels(double(height) * ratio(screenY, dpiY));
+    if (w > horzRes && w > 0) {
+        h = int64_t(horzRes) * h / w;
+        w = horzRes;
+    }
+    if (h > vertRes && h > 0) {
+        w = int64_t(vertRes) * w / h;
+        h = vertRes;
+    }
+    const int32_t x = std::max<int32_t>(0, horzRes / 2 - int32_t(w / 2));
+    const int32_t y = std::max<int32_t>(0, vertRes / 2 - int32_t(h / 2));
+    return RKRect(x, y, PLXPrinterImpl::Sum(x, w), PLXPrinterImpl::Sum(y, h));
+}
+
+int32_t PLXPrinter::BandEdge(int32_t k, int32_t rows, int32_t height)
+{
+    if (k <= 0 || rows <= 0)
+        return 0;
+    const float per = float(height) / float(rows);
+    const float edge = float(k) * per + 0.5f;
+    if (!(edge == edge) || edge >= float(height))
+        return height;
+    return std::min(height, int32_t(edge));
+}
+
+bool PLXPrinter::StretchBands(RKSysDC* dc, const void* bits, RKSysBitmapInfo* header, int32_t x, int32_t y,
+                              int32_t width, int32_t height, uint32_t rop)
+{
+    if (!dc || !bits || !header)
+        return false;
+    RKSysBitmapInfoHeader& h = header->bmiHeader;
+    const int32_t rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (h.biWidth <= 0 || rows <= 0 || h.biBitCount == 0)
+        return false;
+    const size_t stride = ((size_t(h.biWidth) * h.biBitCount + 7) / 8 + 3) & ~size_t(3);
+    const bool bottomUp = h.biHeight > 0;
+    const uint32_t savedSize = h.biSizeImage;
+    const int32_t savedHeight = h.biHeight;
+    // One stored row at a time.
+    h.biSizeImage = 0;
+    h.biHeight = 1;
+    bool ok = true;
+    for (int32_t i = 0; i < rows && ok; ++i) {
+        const int32_t top = BandEdge(i, rows, height), bottom = BandEdge(i + 1, rows, height);
+        if (bottom <= top)
+            continue;
+        const size_t stored = bottomUp ? size_t(rows - 1 - i) : size_t(i);
+        const auto* row = static_cast<const uint8_t*>(bits) + stored * stride;
+        ok = dc->StretchDIBits(x, y + top, width, bottom - top, 0, 0, h.biWidth, 1, row, header,
+                               RKSYS_DIB_RGB_COLORS, rop, stride) > 0;
+    }
+    h.biSizeImage = savedSize;
+    h.biHeight = savedHeight;
+    return ok;
+}
+
+void PLXPrinter::SetDocumentName(bool withTitle)
+{
+    m_documentName = m_app ? m_app->GetTranslatedText(kDocumentText) : RKString("");
+    if (!withTitle || !m_app)
+        return;
+    if (PLXPublication* publication = m_app->GetPublication()) {
+        RKString title;
+        bool caption = false;
+        publication->GetTitle(title, caption);
+        if (!title.IsEmpty())
+            m_documentName = title;
+    }
+}
+
+bool PLXPrinter::SetUp(uint32_t owner, uint32_t flags, PLXPage* page)
+{
+    m_printAll = false;
     m_owner = owner;
+    if (page) {
+        if (page != m_page)
+            ReleaseRenderView();
+        m_page = page;
+        if (!m_renderView)
+            CreateRenderView();
+        RenderPageInstance();
+    }
     if (m_dc) {
         RKSysPrinter::DeletePrinterDC(m_dc);
         m_dc = nullptr;
     }
-    // No print dialog: the default printer, whichever way the flags ask.
-    m_dc = RKSysPrinter::CreateDefaultPrinterDC();
+    // The print dialog when the flags ask for it (the last matching row of
+    // the dialog flags wins), else the default printer without asking.
+    const bool dialog = (flags & (kShowPrintDialog | kSelection)) != 0;
+    bool selection = true;
+    if (dialog) {
+        RKSysPrinter::DialogChoice choice;
+        choice.landscape = (flags & kLandscape) != 0;
+        choice.offerSelection = (flags & kSelection) != 0;
+        if (!RKSysPrinter::PrintDialog(owner, choice, m_dc)) {
+            CleanUpJob();
+            return false;
+        }
+        selection = choice.selection;
+    } else {
+        m_dc = RKSysPrinter::CreateDefaultPrinterDC();
+        if (m_dc && (flags & kLandscape))
+            RKSysPrinter::SetOrientation(m_dc, true);
+    }
     if (!m_dc) {
         CleanUpJob();
         return false;
     }
     if (!(m_dc->GetDeviceCaps(RKSYS_RASTERCAPS) & RKSYS_RC_STRETCHDIB)) {
         ReleasePrinter();
+        if (m_app)
+            RKSysMessageBox(m_app->GetTranslatedText(kNoStretchText).GetText(),
+                            m_app->GetTranslatedText(kNoStretchCaption).GetText(), RK_MB_OK);
         return false;
     }
-    const uint32_t dialog = m_app ? m_app->ShowPrintingDialog() : 0;
-    if (dialog && (flags & (kShowPrinting | kSelection))) {
+    if ((flags & kSelection) && !selection)
+        m_printAll = true;
+    const uint32_t shown = m_app ? m_app->ShowPrintingDialog() : 0;
+    if (shown && (flags & (kShowPrinting | kSelection))) {
         // Its right and bottom edges meet the middle of the screen.
         RKSysRect r{0, 0, 0, 0};
-        RKSysGetWindowRect(dialog, r);
+        RKSysGetWindowRect(shown, r);
         const int32_t x = int32_t(float(RKSysGetSystemMetrics(RK_SM_CXSCREEN)) / 2.0f - float(r.right - r.left));
         const int32_t y = int32_t(float(RKSysGetSystemMetrics(RK_SM_CYSCREEN)) / 2.0f - float(r.bottom - r.top));
-        RKSysSetWindowPos(dialog, 0, x, y, 0, 0, RK_SWP_NOSIZE | RK_SWP_NOZORDER | RK_SWP_NOREDRAW);
-        RKSysShowWindow(dialog, RK_SW_SHOW);
+        RKSysSetWindowPos(shown, 0, x, y, 0, 0, RK_SWP_NOSIZE | RK_SWP_NOZORDER | RK_SWP_NOREDRAW);
+        RKSysShowWindow(shown, RK_SW_SHOW);
     }
     return true;
+}
+
+bool PLXPrinter::PrintJob()
+{
+    if (m_printAll)
+        return PrintAllPages();
+    if (!StillPrinting()) {
+        return AbortJob();
+    }
+    RKSysDocInfo info;
+    info.lpszDocName = m_documentName.GetText();
+    info.fwType = RKSYS_DI_APPBANDING;
+    if (RKSysPrinter::StartDoc(m_dc, &info) <= 0 || !PrintBitmapPage()) {
+        CleanUpJob();
+        return false;
+    }
+    if (!StillPrinting()) {
+        return AbortJob();
+    }
+    const bool ended = RKSysPrinter::EndDoc(m_dc) > 0;
+    if (m_app)
+        m_app->ClosePrintingDialog();
+    ReleaseRenderView();
+    ReleaseBitmap();
+    if (m_app)
+        m_app->ClearPrinting();
+    return ended;
+}
+
+bool PLXPrinter::PrintAllPages()
+{
+    PLXPublication* publication = m_app ? m_app->GetPublication() : nullptr;
+    if (!publication || !m_dc) {
+        CleanUpJob();
+        return false;
+    }
+    RKSysDocInfo info;
+    info.lpszDocName = m_documentName.GetText();
+    info.fwType = RKSYS_DI_APPBANDING;
+    if (RKSysPrinter::StartDoc(m_dc, &info) <= 0) {
+        CleanUpJob();
+        return false;
+    }
+    // Every page of the tree in order, chapters descended into.
+    PLXPage* page = nullptr;
+    bool more = publication->FindPage(publication->GetFirstPageCode(true), page) && page;
+    while (more) {
+        if (!StillPrinting()) {
+            return AbortJob();
+        }
+        // A page on screen draws from its view: moving it would take its
+        // handlers and scripts from the screen.
+        if (PLXView* shown = page->GetView()) {
+            ReleaseRenderView();
+            m_page = nullptr;
+            m_resolutionView = shown;
+            RenderView(shown);
+        } else {
+            // The last page's view lets go of it first.
+            ReleaseRenderView();
+            m_page = page;
+            m_resolutionView = nullptr;
+            CreateRenderView();
+            RenderPageInstance();
+        }
+        if (!PrintBitmapPage()) {
+            CleanUpJob();
+            return false;
+        }
+        if (!m_app->IsPrinting())
+            break;
+        PLXPage* next = nullptr;
+        more = publication->FindNextPage(page->GetObjectCode(), next, true) && next && next != page;
+        page = next;
+    }
+    if (m_app->IsPrinting()) {
+        const bool ended = RKSysPrinter::EndDoc(m_dc) > 0;
+        m_app->ClosePrintingDialog();
+        ReleaseRenderView();
+        ReleaseBitmap();
+        m_app->ClearPrinting();
+        return ended;
+    }
+    return AbortJob();
+}
+
+bool PLXPrinter::PrintBitmapPage()
+{
+    if (!m_dc || RKSysPrinter::StartPage(m_dc) <= 0) {
+        CleanUpJob();
+        return false;
+    }
+    if (!StillPrinting()) {
+        return AbortJob();
+    }
+    // The screen resolution of the view the picture is of (the layer's
+    // screen: 96 dots per inch without one).
+    int32_t screenX = 96, screenY = 96;
+    const RKSysHWND window = m_resolutionView ? m_resolutionView->GetWindow()
+                             : m_renderView   ? m_renderView->GetWindow()
+                                              : 0;
+    if (RKSysWindowDC* screen = window ? RKSysGetDC(window) : nullptr) {
+        if (RKSysDC* dc = screen->GetDC()) {
+            screenX = dc->GetDeviceCaps(RKSYS_LOGPIXELSX);
+            screenY = dc->GetDeviceCaps(RKSYS_LOGPIXELSY);
+        }
+        RKSysReleaseDC(window, screen);
+    }
+    bool ok = true;
+    if (m_bitmap && m_bitmap->GetBitmapInfo() && m_bitmap->GetBits()) {
+        const RKRect place = BitmapPlace(m_bitmapRect.Width(), m_bitmapRect.Height(), screenX, screenY,
+                                         m_dc->GetDeviceCaps(RKSYS_LOGPIXELSX), m_dc->GetDeviceCaps(RKSYS_LOGPIXELSY),
+                                         m_dc->GetDeviceCaps(RKSYS_HORZRES), m_dc->GetDeviceCaps(RKSYS_VERTRES));
+        if (!place.IsEmpty())
+            ok = StretchBands(m_dc, m_bitmap->GetBits(), m_bitmap->GetBitmapInfo(), place.left, place.top,
+                              place.Width(), place.Height(), RKSYS_SRCCOPY);
+    }
+    if (!ok) {
+        return AbortJob();
+    }
+    if (!StillPrinting()) {
+        return AbortJob();
+    }
+    if (RKSysPrinter::EndPage(m_dc) <= 0) {
+        CleanUpJob();
+        return false;
+    }
+    return true;
+}
+
+void PLXPrinter::CreateRenderView()
+{
+    ReleaseRenderView();
+    m_renderView = std::make_unique<PLXRenderView>(24, 1);
+    // A copy of the page when it shows elsewhere: the screen keeps its own.
+    if (m_page && !m_page->AttachView(m_renderView.get(), true)) {
+        m_renderView.reset();
+        return;
+    }
+    m_renderView->RefreshPage();
+    m_renderView->ProcessPendingUpdates();
+}
+
+void PLXPrinter::ReleaseRenderView()
+{
+    if (!m_renderView)
+        return;
+    if (m_page && m_renderView->GetPageInstance())
+        m_page->DetachView(m_renderView.get());
+    m_renderView.reset();
+}
+
+void PLXPrinter::ReleaseBitmap()
+{
+    try {
+        m_bitmap.Release();
+    } catch (...) {
+    }
+    m_bitmapRect = RKRect(0, 0, 0, 0);
+}
+
+void PLXPrinter::RenderInto(PLXView* view, const PLXObjectCode* code)
+{
+    RKInterfacePtr<IPLXPageGraphicsSession> session = view ? view->GetGraphicsSession() : nullptr;
+    if (!session)
+        return;
+    IPLXObjectGraphicsSession* object = nullptr;
+    RKRect rect(0, 0, 0, 0);
+    if (code) {
+        PLXPageInstance* instance = view->GetPageInstance();
+        auto* found = instance ? dynamic_cast<PLXActiveGraphicalObject*>(instance->FindObjectByCode(*code, true))
+                               : nullptr;
+        object = found ? found->GetGraphicsSession() : nullptr;
+        if (!object)
+            return;
+        object->GetGfxBounds(rect);
+        rect = RKRect(0, 0, rect.Width(), rect.Height());
+    } else {
+        const RKPoint size = session->GetPageSize();
+        rect = RKRect(0, 0, size.x, size.y);
+    }
+    ReleaseBitmap();
+    if (rect.IsEmpty())
+        return;
+    RKInterfacePtr<RKDIBSurface> bitmap;
+    bitmap.Attach(new RKDIBSurface(nullptr, session->GetGfxSession().Get()));
+    if (!bitmap->CreateWithDepth(rect, 24))
+        return;
+    bitmap->FillRect(rect, 0x00FFFFFF);
+    // Drawn as a print at one device pixel a page pixel: the page's
+    // background under its objects.
+    RKGfxDC* target = bitmap->GetDC(false);
+    if (RKSysDC* dc = target ? target->GetHDC() : nullptr) {
+        if (object)
+            session->PrintObject(dc, rect, 1, object, 0x00FFFFFF);
+        else
+            session->PrintPage(dc, rect, 1);
+    }
+    bitmap->ReleaseDC();
+    m_bitmap = bitmap;
+    m_bitmapRect = rect;
+}
+
+void PLXPrinter::RenderPageInstance()
+{
+    if (m_renderView)
+        RenderInto(m_renderView.get(), nullptr);
+}
+
+void PLXPrinter::RenderView(PLXView* view) { RenderInto(view, nullptr); }
+
+void PLXPrinter::RenderObject(PLXView* view, const PLXObjectCode& code) { RenderInto(view, &code); }
+
+bool PLXPrinter::PrintText(const std::string& text)
+{
+    if (!m_dc || text.empty())
+        return false;
+    const int32_t dpiX = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSX), dpiY = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSY);
+    const int32_t pageW = m_dc->GetDeviceCaps(RKSYS_HORZRES), pageH = m_dc->GetDeviceCaps(RKSYS_VERTRES);
+    if (dpiX <= 0 || dpiY <= 0)
+        return false;
+    // The printer reports no physical offsets: 200 device pixels, times 1.1.
+    const int32_t left = int32_t(200 * 1.1), top = int32_t(200 * 1.1);
+    const RKRect area(left, top, pageW - left, pageH - top);
+    if (area.IsEmpty())
+        return false;
+    // Ten points at the paper's resolution.
+    RKSysFont* font = RKSysFont::CreateFont(-(10 * dpiY + 36) / 72, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    if (!font)
+        return false;
+    RKSysGdiObject* previous = m_dc->SelectObject(font);
+    m_dc->SetBkMode(RKSYS_TRANSPARENT);
+    m_dc->SetTextColor(0x00000000u);
+    RKSysTextMetricA metrics{};
+    m_dc->GetTextMetrics(&metrics);
+    const int32_t lineHeight = std::max(1, metrics.tmHeight + metrics.tmExternalLeading);
+    const std::vector<std::string> lines = PLXPrinterImpl::WrapLines(*m_dc, text, area.Width());
+    bool ok = true;
+    size_t next = 0;
+    while (ok && next < lines.size()) {
+        if (RKSysPrinter::StartPage(m_dc) <= 0) {
+            ok = false;
+            break;
+        }
+        const size_t first = next;
+        for (int32_t y = area.top; next < lines.size() && y + lineHeight <= area.bottom; y += lineHeight, ++next) {
+            const std::string& line = lines[next];
+            m_dc->TextOut(area.left, y, line.data(), int(line.size()));
+            RKSysPrinter::AddText(m_dc, area.left, y + metrics.tmAscent, metrics.tmHeight - metrics.tmInternalLeading,
+                                  line.data(), int(line.size()));
+        }
+        // A page too small for one line makes no progress.
+        if (next == first)
+            ok = false;
+        if (RKSysPrinter::EndPage(m_dc) <= 0)
+            ok = false;
+    }
+    m_dc->SelectObject(previous);
+    RKSysGdiObject::DeleteObject(font);
+    return ok;
 }
 
 void PLXPrinter::ReleasePrinter()
@@ -147,6 +633,7 @@ void PLXPrinter::ReleasePrinter()
     m_dc = nullptr;
     if (m_app)
         m_app->ClearPrinting();
+    ReleaseRenderView();
 }
 
 void PLXPrinter::CleanUpJob()
@@ -154,6 +641,10 @@ void PLXPrinter::CleanUpJob()
     if (m_app)
         m_app->ClosePrintingDialog();
     ReleasePrinter();
+    ReleaseRenderView();
+    ReleaseBitmap();
+    if (m_app)
+        m_app->ClearPrinting();
 }
 
 bool PLXPrinter::StillPrinting()
@@ -180,6 +671,74 @@ int32_t PLXPrinter::ReceiveAction(PLXObjectAction* action, PLXViewContext* conte
     return 1;
 }
 
+bool PLXPrinter::ResolvePrintFile(const PLXPrinterAction& action, RKString& path) const
+{
+    RKString name = action.GetFileName();
+    RKString base;
+    if (action.UsesTemporaryFolder()) {
+        base = RKString(RKSysGetTempPath().c_str());
+    } else {
+        RKSplitPath split;
+        if (action.UsesFileFolder() && split.Split(name.GetText()))
+            name = RKString((std::string(split.fileName) + split.extension).c_str());
+        RKSplitPath folder;
+        if (PLXPublication* publication = m_app ? m_app->GetPublication() : nullptr)
+            if (folder.Split(publication->GetPath().GetText()))
+                base = folder.GetFolder();
+    }
+    RKSplitPath own;
+    own.Split(name.GetText());
+    if (!own.GetFolder().IsEmpty() || base.IsEmpty()) {
+        path = name;
+    } else {
+        path = base;
+        path.AppendPath(name.GetText());
+    }
+    return true;
+}
+
+bool PLXPrinter::PrintRichText(const PLXPrinterAction& action)
+{
+    const uint32_t flags = action.GetFlags();
+    std::string text;
+    if (flags & kRichFile) {
+        RKString path;
+        ResolvePrintFile(action, path);
+        text = PLXPrinterImpl::LoadText(path);
+    } else if (flags & kRichVariable) {
+        auto* instance = action.GetHost() ? dynamic_cast<PLXPageInstance*>(action.GetHost()->GetPageInstance())
+                                          : nullptr;
+        PLXScriptGlobalObject* scope = instance ? instance->GetScriptGlobalObject() : nullptr;
+        if (scope && scope->FindVariable(action.GetFileName())) {
+            RKScriptValue value;
+            scope->GetVariable(action.GetFileName(), value);
+            RKString s;
+            value.ToString(s);
+            text = PLXPrinterImpl::TextOf(std::string(s.GetText(), size_t(s.GetLength())));
+        }
+    } else {
+        const RKString& s = action.GetFileName();
+        text = PLXPrinterImpl::TextOf(std::string(s.GetText(), size_t(s.GetLength())));
+    }
+    bool printed = false;
+    // Nothing to print starts no document.
+    if (!text.empty() && m_dc) {
+        RKSysDocInfo info;
+        info.lpszDocName = m_documentName.GetText();
+        info.fwType = RKSYS_DI_APPBANDING;
+        if (RKSysPrinter::StartDoc(m_dc, &info) > 0) {
+            printed = PrintText(text) && RKSysPrinter::EndDoc(m_dc) > 0;
+            if (!printed)
+                RKSysPrinter::AbortDoc(m_dc);
+        }
+    }
+    if (m_app) {
+        m_app->ClosePrintingDialog();
+        m_app->ClearPrinting();
+    }
+    return printed;
+}
+
 void PLXPrinter::ProcessRequest()
 {
     if (m_queue.empty())
@@ -192,8 +751,18 @@ void PLXPrinter::ProcessRequest()
         PLXPrinterAction* action;
         ~Done()
         {
+            // The private view lets go of its page before the page is forgotten.
+            try {
+                printer.ReleaseRenderView();
+            } catch (...) {
+            }
             printer.m_busy = false;
+            printer.m_page = nullptr;
+            printer.m_resolutionView = nullptr;
             action->Release();
+            // Closes that waited for the job go on now.
+            if (printer.m_app)
+                printer.m_app->OnPrintJobEnded();
         }
     } done{*this, action};
 
@@ -212,36 +781,105 @@ void PLXPrinter::ProcessRequest()
     request.resolution = action->GetResolution();
     for (int i = 0; i < 4; ++i)
         request.margins[i] = action->GetMargins()[i];
-    // Rich text, shell printing, snapshots, browser objects and pages
-    // that are not shown have no print path here: nothing is printed.
-    constexpr uint32_t kOtherKinds = 0x10000000u | 0x08000000u | 0x00800000u | 0x04000000u | 0x00010000u;
-    if (flags & kOtherKinds)
-        return;
-    if (flags & kPage) {
-        request.flags &= ~kObject;
-        DirectPrint(request, view);
-    } else if ((flags & kObject) && request.target.classId != 17) {
-        DirectPrint(request, view);
+    const bool direct = request.resolution != 0 || (flags & kFit);
+    SetDocumentName(false);
+    PLXPage* page = nullptr;
+    if (!(flags & (kRichFile | kRichVariable | kText | kShell))) {
+        SetDocumentName(true);
+        if (flags & kPage) {
+            request.flags &= ~kObject;
+            if (direct) {
+                DirectPrint(request, view);
+                return;
+            }
+            if (!view)
+                return;
+            m_resolutionView = view;
+            RenderView(view);
+        } else if (flags & kObject) {
+            if (request.target.classId == kBrowserClass) {
+                // A web browser prints itself, with its own dialog.
+                if (m_app) {
+                    auto* print = new PLXBrowserAction;
+                    print->SetTarget(request.target);
+                    print->SetViewCode(action->GetViewCode());
+                    print->SetPageCode(action->GetPageCode());
+                    print->SetActionCode(PLXBrowserAction::kPrint);
+                    print->SetParameter((flags & kShowPrintDialog) ? 1 : 0);
+                    m_app->QueueRequest(print);
+                }
+                return;
+            }
+            if (direct) {
+                DirectPrint(request, view);
+                return;
+            }
+            if (!view)
+                return;
+            m_resolutionView = view;
+            RenderObject(view, request.target);
+        } else if (flags & kSnapshots) {
+            PrintSnapshots(*action);
+            return;
+        } else {
+            PLXPublication* publication = m_app ? m_app->GetPublication() : nullptr;
+            if (!publication || !publication->FindPage(request.target, page) || !page)
+                return;
+            if (PLXView* shown = page->GetView()) {
+                // On screen: printed from its view, as the shown page is.
+                page = nullptr;
+                request.flags = (request.flags | kPage) & ~kObject;
+                if (direct) {
+                    DirectPrint(request, shown);
+                    return;
+                }
+                m_resolutionView = shown;
+                RenderView(shown);
+            } else if (direct) {
+                DirectPrint(request, nullptr, page);
+                return;
+            }
+        }
+    }
+    const uint32_t owner = view ? view->GetWindow() : 0;
+    if (flags & kShell) {
+        RKString path;
+        ResolvePrintFile(*action, path);
+        std::string error;
+        RKSysPrinter::PrintFile(path.GetText(), error);
+    } else if (flags & (kRichFile | kRichVariable | kText)) {
+        if (m_app)
+            m_app->SetPrinting();
+        if (SetUp(owner, flags, page))
+            PrintRichText(*action);
+    } else {
+        if (m_app)
+            m_app->SetPrinting();
+        if (SetUp(owner, flags, page))
+            PrintJob();
     }
     ReleasePrinter();
+    ReleaseBitmap();
 }
-
-bool PLXPrinter::DirectPrint(const Request& request, PLXView* view)
+bool PLXPrinter::DirectPrint(const Request& request, PLXView* view, PLXPage* page)
 {
-    if (!m_app || !view)
+    if (!m_app || (!view && !page))
         return false;
-
-    m_documentName = m_app->GetTranslatedText(kDocumentText);
-    if (PLXPublication* publication = m_app->GetPublication()) {
-        RKString title;
-        bool caption = false;
-        publication->GetTitle(title, caption);
-        if (!title.IsEmpty())
-            m_documentName = title;
-    }
+    SetDocumentName(true);
     m_app->SetPrinting();
-    if (!SetUp(view->GetWindow(), request.flags))
+    if (!SetUp(view ? view->GetWindow() : 0, request.flags))
         return false;
+    if (!view) {
+        // A page not on screen draws from the private view.
+        ReleaseRenderView();
+        m_page = page;
+        CreateRenderView();
+        view = m_renderView.get();
+        if (!view) {
+            CleanUpJob();
+            return false;
+        }
+    }
     try {
         RKInterfacePtr<IPLXPageGraphicsSession> session = view->GetGraphicsSession();
         if (!session) {
@@ -264,14 +902,10 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view)
             return false;
         }
         if (RKSysPrinter::StartPage(m_dc) <= 0) {
-            RKSysPrinter::AbortDoc(m_dc);
-            CleanUpJob();
-            return false;
+            return AbortJob();
         }
         if (!StillPrinting()) {
-            RKSysPrinter::AbortDoc(m_dc);
-            CleanUpJob();
-            return false;
+            return AbortJob();
         }
         const int32_t dpiX = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSX), dpiY = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSY);
         const RKRect area = PrintableArea(dpiX, dpiY, m_dc->GetDeviceCaps(RKSYS_HORZRES),
@@ -297,9 +931,7 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view)
                 session->PrintPage(m_dc, place, step);
         }
         if (!StillPrinting()) {
-            RKSysPrinter::AbortDoc(m_dc);
-            CleanUpJob();
-            return false;
+            return AbortJob();
         }
         const bool ended = RKSysPrinter::EndPage(m_dc) > 0 && RKSysPrinter::EndDoc(m_dc) > 0;
         if (!ended)
@@ -309,8 +941,132 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view)
     } catch (...) {
         // A failing page prints nothing; the dialog and the flag go too.
         if (m_dc)
-            RKSysPrinter::AbortDoc(m_dc);
-        CleanUpJob();
+            return AbortJob();
+    }
+}
+
+bool PLXPrinter::AbortJob()
+{
+    if (m_dc)
+        RKSysPrinter::AbortDoc(m_dc);
+    CleanUpJob();
+    return false;
+}
+
+std::vector<RKRect> PLXPrinter::SnapshotCells(const RKRect& area, int32_t perSheet, int32_t gapX, int32_t gapY)
+{
+    std::vector<RKRect> cells;
+    const int32_t l = area.left, t = area.top, w = area.Width(), h = area.Height();
+    if (perSheet == 1) {
+        cells.push_back(area);
+    } else if (perSheet == 2) {
+        if (w > h) {
+            const int32_t cw = (w - gapX) / 2;
+            cells.push_back(RKRect(l, t, l + cw, t + h));
+            cells.push_back(RKRect(l + cw + gapX, t, l + 2 * cw + gapX, t + h));
+        } else {
+            const int32_t ch = (h - gapY) / 2;
+            cells.push_back(RKRect(l, t, l + w, t + ch));
+            cells.push_back(RKRect(l, t + ch + gapY, l + w, t + 2 * ch + gapY));
+        }
+    } else {
+        const int32_t cw = (w - gapX) / 2, ch = (h - gapY) / 2;
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t column = 0; column < 2; ++column) {
+                const int32_t x = l + column * (cw + gapX), y = t + row * (ch + gapY);
+                cells.push_back(RKRect(x, y, x + cw, y + ch));
+            }
+    }
+    return cells;
+}
+
+RKRect PLXPrinter::FitInCell(const RKRect& cell, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || cell.Width() <= 0 || cell.Height() <= 0)
+        return RKRect(cell.left, cell.top, cell.left, cell.top);
+    // Keeping the picture's proportions, centred along the spare direction.
+    if (int64_t(width) * cell.Height() > int64_t(height) * cell.Width()) {
+        const int32_t h = int32_t(int64_t(cell.Width()) * height / width);
+        const int32_t top = cell.top + (cell.Height() - h) / 2;
+        return RKRect(cell.left, top, cell.right, top + h);
+    }
+    const int32_t w = int32_t(int64_t(cell.Height()) * width / height);
+    const int32_t left = cell.left + (cell.Width() - w) / 2;
+    return RKRect(left, cell.top, left + w, cell.bottom);
+}
+
+bool PLXPrinter::PrintSnapshots(const PLXPrinterAction& action)
+{
+    auto* instance = action.GetHost() ? dynamic_cast<PLXPageInstance*>(action.GetHost()->GetPageInstance()) : nullptr;
+    PLXPage* page = instance ? instance->GetPage() : nullptr;
+    PLXPublication* publication = page ? page->GetPublication() : nullptr;
+    PLXSnapshotList* store = publication ? publication->GetSnapshotList() : nullptr;
+    if (!m_app || !store || store->GetEntries().empty())
+        return false;
+    m_app->SetPrinting();
+    if (!SetUp(instance->GetView() ? instance->GetView()->GetWindow() : 0, action.GetFlags()))
+        return false;
+    try {
+        RKSysDocInfo info;
+        info.lpszDocName = m_documentName.GetText();
+        info.fwType = RKSYS_DI_APPBANDING;
+        if (RKSysPrinter::StartDoc(m_dc, &info) <= 0) {
+            CleanUpJob();
+            return false;
+        }
+        const int32_t dpiX = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSX), dpiY = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSY);
+        const float* margins = action.GetMargins();
+        const RKRect area = PrintableArea(dpiX, dpiY, m_dc->GetDeviceCaps(RKSYS_HORZRES),
+                                          m_dc->GetDeviceCaps(RKSYS_VERTRES), margins);
+        const RKRect gaps = PrintableArea(dpiX, dpiY, 0, 0, margins);
+        int32_t perSheet = action.GetPagesPerSheet();
+        if (perSheet != 1 && perSheet != 2)
+            perSheet = 4;
+        const std::vector<RKRect> cells = SnapshotCells(area, perSheet, gaps.left, gaps.top);
+        size_t cell = 0;
+        bool pageOpen = false;
+        for (const auto& entry : store->GetEntries()) {
+            std::string native;
+            RKPngReader reader;
+            RKPackedDIB* dib = RKSysResolvePath(entry.second.GetText(), native) && reader.Load(native.c_str(), nullptr)
+                                   ? reader.GetBitmap()
+                                   : nullptr;
+            if (dib && dib->GetBitmapInfo() && dib->GetBits()) {
+                if (!pageOpen) {
+                    if (RKSysPrinter::StartPage(m_dc) <= 0) {
+                        CleanUpJob();
+                        return false;
+                    }
+                    pageOpen = true;
+                }
+                if (!StillPrinting())
+                    return AbortJob();
+                const int32_t w = dib->GetWidth(), h = std::abs(dib->GetBitmapInfoHeader()->biHeight);
+                const RKRect r = FitInCell(cells[cell], w, h);
+                if (!r.IsEmpty())
+                    m_dc->StretchDIBits(r.left, r.top, r.Width(), r.Height(), 0, 0, w, h, dib->GetBits(),
+                                        dib->GetBitmapInfo(), RKSYS_DIB_RGB_COLORS, RKSYS_SRCCOPY, dib->GetBitsSize());
+            }
+            // An image that does not load leaves its cell empty.
+            if (!StillPrinting())
+                return AbortJob();
+            if (++cell == cells.size()) {
+                if (pageOpen && RKSysPrinter::EndPage(m_dc) <= 0)
+                    return AbortJob();
+                pageOpen = false;
+                cell = 0;
+            }
+        }
+        if (pageOpen && RKSysPrinter::EndPage(m_dc) <= 0)
+            return AbortJob();
+        const bool ended = RKSysPrinter::EndDoc(m_dc) > 0;
+        m_app->ClosePrintingDialog();
+        if (!ended)
+            CleanUpJob();
+        ReleasePrinter();
+        return ended;
+    } catch (...) {
+        ReleasePrinter();
         return false;
     }
 }

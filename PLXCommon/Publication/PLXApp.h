@@ -141,6 +141,11 @@ public:
     virtual uint32_t ShowPrintingDialog() { return 0; }
     virtual void ClosePrintingDialog() {}
     virtual void PumpPrintingDialog() {}
+    // A window closed while a print job runs waits for the job's end (the
+    // job holds the pages and views it prints): true when its close was put
+    // off, to be sent again once the printer tells the job ended.
+    virtual bool DeferCloseWhilePrinting(uint32_t window) { (void)window; return false; }
+    virtual void OnPrintJobEnded() {}
     // Asks the reader once whether to open outside content; later calls
     // answer yes without asking. Without a reader to ask: no.
     virtual bool ConfirmOnce() { return false; }

@@ -741,30 +741,62 @@ bool PLXCBTManager::NextAnswerToken(RKString& expression, RKString& token)
 
 bool PLXCBTManager::MatchAnswerExpression(const RKString& text, const RKString& expression)
 {
+    // Past the bounds no part of the answer is judged: nothing matches.
+    if (expression.GetLength() > kMaxAnswerLength)
+        return false;
+    bool exceeded = false;
+    const bool match = MatchAnswerExpression(text, expression, 0, exceeded);
+    return match && !exceeded;
+}
+
+bool PLXCBTManager::EnclosedInBrackets(const char* e, int32_t n)
+{
+    if (n < 2 || e[0] != '(' || e[n - 1] != ')')
+        return false;
+    // "(a) or (b)": the first bracket closes before the end.
+    int32_t depth = 0;
+    for (int32_t i = 0; i < n - 1; ++i) {
+        if (e[i] == '(')
+            ++depth;
+        else if (e[i] == ')' && --depth == 0)
+            return false;
+    }
+    return true;
+}
+
+bool PLXCBTManager::MatchAnswerExpression(const RKString& text, const RKString& expression, int32_t depth,
+                                          bool& exceeded)
+{
     const int32_t n = expression.GetLength();
-    if (n == 0)
+    // An expression nested deeper than any author writes matches nothing.
+    if (depth > kMaxAnswerDepth)
+        exceeded = true;
+    if (n == 0 || exceeded)
         return false;
     const char* e = expression.GetText();
-    if (e[0] == '(' && e[n - 1] == ')')
-        return MatchAnswerExpression(text, Part(expression, 1, n - 2));
+    if (EnclosedInBrackets(e, n))
+        return MatchAnswerExpression(text, Part(expression, 1, n - 2), depth + 1, exceeded);
     RKString rest = expression;
     RKString term;
     RKString token;
     while (NextAnswerToken(rest, token)) {
         RKString lower = token.ToLowerCopy();
         if (lower == RKString("not"))
-            return !MatchAnswerExpression(text, rest);
+            return !MatchAnswerExpression(text, rest, depth + 1, exceeded);
         if (lower == RKString("and"))
-            return MatchAnswerExpression(text, term) && MatchAnswerExpression(text, rest);
+            return MatchAnswerExpression(text, term, depth + 1, exceeded) &&
+                   MatchAnswerExpression(text, rest, depth + 1, exceeded);
         if (lower == RKString("or"))
-            return MatchAnswerExpression(text, term) || MatchAnswerExpression(text, rest);
+            return MatchAnswerExpression(text, term, depth + 1, exceeded) ||
+                   MatchAnswerExpression(text, rest, depth + 1, exceeded);
         if (!term.IsEmpty()) {
             RKString next = token;
             if (!rest.IsEmpty()) {
                 next += " ";
                 next += rest;
             }
-            return MatchAnswerExpression(text, term) || MatchAnswerExpression(text, next);
+            return MatchAnswerExpression(text, term, depth + 1, exceeded) ||
+                   MatchAnswerExpression(text, next, depth + 1, exceeded);
         }
         term = token;
     }

@@ -120,6 +120,9 @@ public:
     static bool MatchAnswerExpression(const RKString& text, const RKString& expression);
     // The next token of the expression, which keeps the rest; false when empty.
     static bool NextAnswerToken(RKString& expression, RKString& token);
+    // Brackets, operators and terms nest no deeper than this, in an
+    // expression no longer than this; past either nothing matches.
+    static constexpr int32_t kMaxAnswerDepth = 256, kMaxAnswerLength = 1024;
     static const char* GetTypeName(int32_t type);
 
     const PLXCBTPublicationOptions& GetOptions() const { return m_options; }
@@ -129,6 +132,10 @@ public:
     bool IsCourseFailed() const { return m_courseFailed; }
 
 private:
+    static bool MatchAnswerExpression(const RKString& text, const RKString& expression, int32_t depth,
+                                      bool& exceeded);
+    // Whether one bracket pair holds the whole expression.
+    static bool EnclosedInBrackets(const char* e, int32_t n);
     struct CodeHash {
         size_t operator()(const PLXObjectCode& c) const
         {

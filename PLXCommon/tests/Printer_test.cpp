@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PLXCommon/Actions/PLXActionHost.h"
+#include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
 #include "PLXCommon/Printing/PLXPrinter.h"
@@ -25,8 +26,11 @@
 #include "PLXTestPlayer.h"
 #include "PLXTestSupport.h"
 #include "platform/RKSysClock.h"
+#include "platform/RKSysDC.h"
 #include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysPrinter.h"
 #include "platform/RKSysWindow.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestPlayerRun.h"
@@ -92,6 +96,7 @@ public:
         return number == PLXPrinter::kDocumentText ? RKString("Page print") : RKString("");
     }
 
+    void QueueRequest(PLXObjectAction* action) override { queued.emplace_back(action); }
     PLXActionReceiver* GetPrinterReceiver() override { return printer; }
     PLXActionReceiver* FindReceiver(const PLXObjectCode& target, const PLXObjectCode& view,
                                     const PLXObjectCode& page) override
@@ -107,6 +112,7 @@ public:
     PLXPrinter* printer = nullptr;
     PLXView* shownView = nullptr;
     std::function<void()> onPump;
+    std::vector<std::unique_ptr<PLXObjectAction>> queued;
 };
 
 // The list an action runs for: no page instance of its own here.
@@ -469,4 +475,126 @@ TEST_F(Printer, AnAttachedActionPrintsThroughThePlayersPrinterNewestFirst)
     PLXObjectAction plain;
     EXPECT_EQ(printer.ReceiveAction(&plain, nullptr), 0);
     player.printer = nullptr;
+}
+
+TEST(PrinterRules, BitmapPlaceAndBandEdges)
+{
+    // 800 x 600 at 96 dpi on 600 dpi paper: 5000 x 3750 before the paper;
+    // on A4 at 600 dpi (4960 x 7016) narrowed to the width, centred.
+    EXPECT_EQ(PLXPrinter::BitmapPlace(800, 600, 96, 96, 600, 600, 6000, 6000), RKRect(500, 1125, 5500, 4875));
+    EXPECT_EQ(PLXPrinter::BitmapPlace(800, 600, 96, 96, 600, 600, 4960, 7016), RKRect(0, 1648, 4960, 5368));
+    EXPECT_EQ(PLXPrinter::BitmapPlace(100, 50, 96, 96, 192, 192, 400, 300), RKRect(100, 100, 300, 200));
+    // Then the height: 100 x 100 on a strip 1000 x 50.
+    EXPECT_EQ(PLXPrinter::BitmapPlace(100, 100, 96, 96, 96, 96, 1000, 50), RKRect(475, 0, 525, 50));
+    // Three rows onto ten pixels: edges at 0, 3 (3.33 + 0.5), 7 (6.67 + 0.5), 10.
+    const int32_t edges[] = {0, 3, 7, 10};
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(PLXPrinter::BandEdge(k, 3, 10), edges[k]) << k;
+    // More rows than pixels: some bands are empty, the last ends at the height.
+    EXPECT_EQ(PLXPrinter::BandEdge(1, 4, 2), 1);
+    EXPECT_EQ(PLXPrinter::BandEdge(2, 4, 2), 1);
+    EXPECT_EQ(PLXPrinter::BandEdge(4, 4, 2), 2);
+}
+
+TEST_F(Printer, ThePagesPictureIsStretchedOntoThePaperInBands)
+{
+    RKTestTempDir dir;
+    PrinterEnv folder("RK_PRINTER", dir.Path().c_str());
+    PrinterEnv paper("RK_PRINTER_PAPER", "400x300@192");
+    PLXPrinter printer(&player);
+    printer.RenderView(view.get());
+    ASSERT_NE(printer.GetBitmap(), nullptr);
+    // The picture holds the page as the screen shows it, background too.
+    const RKSysBitmapInfo* info = printer.GetBitmap()->GetBitmapInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->bmiHeader.biWidth, 100);
+    EXPECT_EQ(std::abs(info->bmiHeader.biHeight), 50);
+    EXPECT_EQ(info->bmiHeader.biBitCount, 24);
+    const auto* bits = static_cast<const uint8_t*>(printer.GetBitmap()->GetBits());
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[0] | bits[1] << 8 | bits[2] << 16, int(0x00996633)) << "stored as blue, green, red";
+    player.SetPrinting();
+    ASSERT_TRUE(printer.SetUp(window, PLXPrinter::kPage));
+    ASSERT_TRUE(printer.PrintJob());
+    EXPECT_FALSE(player.printing);
+    EXPECT_EQ(printer.GetBitmap(), nullptr);
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> got;
+    ASSERT_TRUE(RKTestReadPng(dir / "000001.png", w, h, got));
+    // 96 dpi doubled at 192: 200 x 100, centred on the paper.
+    EXPECT_TRUE(got == Expected(w, h, RKRect(100, 100, 300, 200), kColour)) << Inked(got, w);
+    EXPECT_EQ(ReadText(dir / "documents.txt").substr(0, 20), "000001 1 400x300 192");
+}
+
+TEST_F(Printer, LandscapeTurnsTheDefaultPrintersPaper)
+{
+    RKTestTempDir dir;
+    PrinterEnv folder("RK_PRINTER", dir.Path().c_str());
+    PrinterEnv paper("RK_PRINTER_PAPER", "300x400@96");
+    PLXPrinter printer(&player);
+    for (bool landscape : {false, true}) {
+        ASSERT_TRUE(printer.SetUp(window, PLXPrinter::kPage | (landscape ? PLXPrinter::kLandscape : 0u)));
+        RKSysDC* dc = printer.GetPrinterDC();
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(dc->GetDeviceCaps(RKSYS_HORZRES), landscape ? 400 : 300) << landscape;
+        EXPECT_EQ(dc->GetDeviceCaps(RKSYS_VERTRES), landscape ? 300 : 400) << landscape;
+        printer.CleanUpJob();
+    }
+    // Turned again inside a document: refused, the paper kept.
+    RKSysDC* dc = RKSysPrinter::CreateDefaultPrinterDC();
+    ASSERT_NE(dc, nullptr);
+    RKSysDocInfo info;
+    ASSERT_GT(RKSysPrinter::StartDoc(dc, &info), 0);
+    EXPECT_FALSE(RKSysPrinter::SetOrientation(dc, true));
+    EXPECT_EQ(dc->GetDeviceCaps(RKSYS_HORZRES), 300);
+    RKSysPrinter::AbortDoc(dc);
+    RKSysPrinter::DeletePrinterDC(dc);
+}
+
+TEST(PrinterRules, SnapshotCellsAndTheirPictures)
+{
+    using P = PLXPrinter;
+    const RKRect wide(10, 20, 610, 420), high(0, 0, 400, 600);
+    EXPECT_EQ(P::SnapshotCells(wide, 1, 5, 5), std::vector<RKRect>{wide});
+    // Two: side by side on a wide area, one above the other on a high one.
+    EXPECT_EQ(P::SnapshotCells(wide, 2, 10, 6), (std::vector<RKRect>{RKRect(10, 20, 305, 420), RKRect(315, 20, 610, 420)}));
+    EXPECT_EQ(P::SnapshotCells(high, 2, 10, 6), (std::vector<RKRect>{RKRect(0, 0, 400, 297), RKRect(0, 303, 400, 600)}));
+    EXPECT_EQ(P::SnapshotCells(high, 4, 10, 6),
+              (std::vector<RKRect>{RKRect(0, 0, 195, 297), RKRect(205, 0, 400, 297), RKRect(0, 303, 195, 600),
+                                   RKRect(205, 303, 400, 600)}));
+    // Fitted keeping proportions, centred along the spare direction.
+    EXPECT_EQ(P::FitInCell(RKRect(0, 0, 300, 300), 200, 100), RKRect(0, 75, 300, 225));
+    EXPECT_EQ(P::FitInCell(RKRect(0, 0, 300, 300), 100, 200), RKRect(75, 0, 225, 300));
+    EXPECT_TRUE(P::FitInCell(RKRect(0, 0, 300, 300), 0, 200).IsEmpty());
+}
+
+TEST_F(Printer, ABrowserObjectIsAskedToPrintItself)
+{
+    RKTestTempDir dir;
+    PrinterEnv folder("RK_PRINTER", dir.Path().c_str());
+    PLXPrinter printer(&player);
+    player.shownView = view.get();
+    for (uint32_t dialog : {0u, PLXPrinter::kShowPrintDialog}) {
+        PLXPrinterAction action;
+        action.SetTarget(PLXObjectCode(0, 0, 12));
+        action.SetActionCode(900);
+        action.SetViewCode(view->GetObjectCode());
+        action.SetPageCode(PLXObjectCode(0, 4, 1));
+        action.SetFlags(PLXPrinter::kObject | dialog);
+        action.SetPrintedObject(PLXObjectCode(1, 17, 9));
+        EXPECT_EQ(printer.ReceiveAction(&action, nullptr), 1);
+    }
+    ASSERT_EQ(player.queued.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        auto* print = dynamic_cast<PLXBrowserAction*>(player.queued[i].get());
+        ASSERT_NE(print, nullptr);
+        EXPECT_EQ(print->GetObjectCode(), PLXObjectCode(3, 25, 0));
+        EXPECT_EQ(print->GetActionCode(), PLXBrowserAction::kPrint);
+        EXPECT_EQ(print->GetTarget(), PLXObjectCode(1, 17, 9));
+        EXPECT_EQ(print->GetViewCode(), view->GetObjectCode());
+        EXPECT_EQ(print->GetPageCode(), PLXObjectCode(0, 4, 1));
+        EXPECT_EQ(print->GetParameter(), int32_t(i));
+    }
+    // Nothing reached the paper.
+    EXPECT_FALSE(std::ifstream(dir / "documents.txt").good());
 }

@@ -377,6 +377,11 @@ TEST(AnswerExpression, WordsPhrasesAndOperators)
         {"(red or blue) and car", "blue bike", false},
         {"\"big cat\"", "a big cat", true},
         {"\"big cat\"", "a big black cat", false},
+        // Only a bracket pair that holds the whole expression is taken off.
+        {"(cat) or (dog)", "a dog", true},
+        {"(cat) or (dog)", "a cow", false},
+        {"(cat) and (dog)", "dog and cat", true},
+        {"((cat) or (dog))", "a cat", true},
         {"", "anything", false},
     };
     for (const Case& c : cases)
@@ -514,4 +519,28 @@ TEST_F(TestManager, TestActionsAndConditionsWorkOnThePublicationsTest)
     check("reset");
     for (PLXCBTAction* a : {&pick, &confirm, &topic, &all})
         a->Detach(outside);
+}
+
+TEST(AnswerExpression, DeepBracketsAndLongListsEndWithinTheirBound)
+{
+    auto nested = [](int depth, const std::string& inner) {
+        return std::string(size_t(depth), '(') + inner + std::string(size_t(depth), ')');
+    };
+    auto match = [](const char* text, const std::string& expression) {
+        return PLXCBTManager::MatchAnswerExpression(RKString(text), RKString(expression.c_str()));
+    };
+    EXPECT_TRUE(match("a cat", nested(100, "cat")));
+    // Deeper or longer than any author writes: no match (whatever the
+    // operators around the cut), and no exhausted stack or quadratic time.
+    EXPECT_FALSE(match("a cat", nested(300, "cat")));
+    EXPECT_FALSE(match("a cat", nested(200000, "cat")));
+    EXPECT_FALSE(match("not", std::string(300000, '!')));
+    std::string list, nots;
+    for (int i = 0; i < 200; ++i)
+        list += "w" + std::to_string(i) + " ";
+    EXPECT_TRUE(match("a cat", list + "cat"));
+    for (int i = 0; i < 200; ++i)
+        nots += "not ";
+    EXPECT_TRUE(match("cat", nots + "cat"));
+    EXPECT_FALSE(match("cat", nots + nots + "cat"));
 }

@@ -3,6 +3,8 @@
 // exactly as the printer's own page picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,6 +23,28 @@ std::string Slurp(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A publication of one chapter of 320 x 240 pages, up to its first page's
+// properties (a white window around the pages).
+std::string Heading(const std::string& title, const std::string& documentName, const std::string& variables = "")
+{
+    return "container plain version 0x05000110\n"
+           "translations\n  text 161 \"Print\"\n  text 2632 \"" +
+           documentName + "\"\npublication\n  properties\n    title \"" + title +
+           "\"\n    size 320 240\n    window 0x4E\n" + variables +
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"" +
+           title + "\"\n";
+}
+
+// A page event whose key sends a printer action with the fields given.
+std::string PrinterEvent(int n, int key, const std::string& fields)
+{
+    return "          event 3/0/" + std::to_string(n) + " name \"k" + std::to_string(n) + "\"\n" +
+           "            printer 3/20/" + std::to_string(n) + " target 0/0/12 action 900 " + fields + "\n" +
+           "            trigger 3/15/" + std::to_string(n) + " key " + std::to_string(key) +
+           " modifiers 0xFFFF event 0x800401\n";
 }
 
 TEST(PrintRun, APrinterActionPrintsThePageAsOnePdf)
@@ -66,6 +90,304 @@ TEST(PrintRun, APrinterActionPrintsThePageAsOnePdf)
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
     EXPECT_EQ(image, page);
+}
+
+} // namespace
+
+namespace {
+
+// The last frame of the main window before a virtual time.
+const RKTestPlayerFrame* FrameBefore(const RKTestPlayerResult& run, uint64_t timeMs)
+{
+    const RKTestPlayerFrame* found = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.timeMs < timeMs && f.width == 320 && f.height == 240)
+            found = &f;
+    return found;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Three pages of their own colours; keys print the shown page as a picture,
+// page 3 (not shown) as one, a script's text, every page through the print
+// dialog, and the page to a saved PDF through the dialog.
+std::string JobsDescription()
+{
+    const auto printer = PrinterEvent;
+    std::string d = Heading("Jobs", "Printed text");
+    const char* colours[] = {"0x0000A0FF", "0x0000C000", "0x00C04000"};
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = "P" + std::to_string(n);
+        d += "    page 0/4/" + std::to_string(n) + " name \"" + name + "\" content " + std::to_string(9 + n) + "\n";
+        // The page's own background, and the window colour (white) around it.
+        d += "      properties rect 0 0 320 240 name \"" + name + "\" colour 0x00FFFFFF\n";
+        const std::string background = std::string("        background type 1 colours ") + colours[n - 1] + " 0\n";
+        if (n != 1) {
+            d += background;
+            continue;
+        }
+        d += "        events\n" + printer(1, 66, "flags 0x01000000 resolution 0 margins 0 0 0 0") +
+             printer(2, 71, "object 0/4/3 flags 0 resolution 0") +
+             printer(3, 113, "flags 0x21000000 resolution 0") +
+             printer(4, 114, "flags 0xC1600000 resolution 3 margins 0 0 0 0") +
+             "          event 3/0/5 name \"text\"\n"
+             "            scriptaction 3/48/5 text \"" +
+             RKTestDescriptionText("PrintString('Printed words from the script, long enough to wrap onto a second "
+                                   "line of the paper');") +
+             "\"\n            trigger 3/15/5 key 84 modifiers 0xFFFF event 0x800401\n"
+             "          event 3/0/6 name \"next\"\n"
+             "            goto 3/3/6 target 0/0/1 action 101 second 0/0/5 destination 0/0/8\n"
+             "            trigger 3/15/6 key 78 modifiers 0xFFFF event 0x800401\n";
+        d += background +
+             // A blue frame on the first page.
+             "      frame 1/1/20\n        properties\n          active\n            hotspot\n"
+             "              graphical\n                rect 40 30 120 90\n              passthrough 0\n"
+             "            appearance id 1 parent 0\n              background type 1 colours 0x00FF0000 0\n"
+             "        name \"blue\"\n";
+    }
+    return d;
+}
+
+TEST(PrintRun, PicturesPagesNotShownTextAndTheDialogReachThePaper)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed", saved = dir.Path() + "/saved";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "' '" + saved + "'").c_str()), 0);
+    const std::string pub = RKTestWritePublication(dir, JobsDescription(), "jobs.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@192", "RK_PRINTER_SAVE=" + saved};
+    // B: the picture; G: page 3; T: the script's text; F3, then the dialog's
+    // next destination, "Save as PDF"; F2, then "All pages" in the dialog (A);
+    // B again.
+    options.input = "500 key 66\n700 key 71\n900 key 84\n1100 key 114\n1300 key 40\n1400 key 13\n"
+                    "1600 key 113\n1800 key 65\n1900 key 13\n2100 key 66\n2300 key 78\n2700 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    const std::vector<std::string> documents = Lines(Slurp(printed + "/documents.txt"));
+    ASSERT_EQ(documents.size(), 5u) << Slurp(printed + "/documents.txt");
+    EXPECT_EQ(documents[0], "000001 1 640x480 192 Jobs");
+    EXPECT_EQ(documents[1], "000002 1 640x480 192 Jobs");
+    ASSERT_EQ(documents[2].substr(0, 7), "000003 ");
+    EXPECT_NE(documents[2].find(" 640x480 192 Printed text"), std::string::npos) << documents[2];
+    EXPECT_EQ(documents[3], "000004 3 640x480 192 Jobs");
+    // The page's keys still work after the jobs and their dialogs.
+    EXPECT_EQ(documents[4], "000005 1 640x480 192 Jobs");
+
+    // The shown page at 96 dpi on 192 dpi paper: each screen pixel two by
+    // two device pixels, filling the paper, the page's colour included.
+    const RKTestPlayerFrame* frame = FrameBefore(run, 500);
+    ASSERT_NE(frame, nullptr);
+    int32_t fw = 0, fh = 0, w = 0, h = 0;
+    std::vector<uint32_t> screen, paper;
+    ASSERT_TRUE(RKTestReadPng(frame->file, fw, fh, screen));
+    ASSERT_TRUE(RKTestReadPng(printed + "/000001.png", w, h, paper));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    size_t wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            wrong += paper[size_t(y) * size_t(w) + size_t(x)] != screen[size_t(y / 2) * size_t(fw) + size_t(x / 2)];
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(paper[size_t(240) * size_t(w) + 320], 0xFFA000u);
+    EXPECT_EQ(paper[size_t(120) * size_t(w) + 160], 0x0000FFu);
+
+    // Page 3 was never shown: drawn in the printer's own view, its colour
+    // fills the paper; the screen still shows page 1.
+    std::vector<uint32_t> third;
+    ASSERT_TRUE(RKTestReadPng(printed + "/000002.png", w, h, third));
+    EXPECT_EQ(std::count(third.begin(), third.end(), 0x0040C0u), std::ptrdiff_t(640 * 480));
+
+    // The text: poppler reads the words back, and the page shows ink.
+    std::string text;
+    ASSERT_EQ(RKTestRunOracle(run, "pdftotext -layout '" + printed + "/000003.pdf' -", text), 0);
+    std::string words;
+    for (char c : text) {
+        if (c == '\n' || c == '\f')
+            c = ' ';
+        if (!(c == ' ' && (words.empty() || words.back() == ' ')))
+            words += c;
+    }
+    // As many pages as the lines took, each one ended by a form feed.
+    EXPECT_EQ(std::to_string(std::count(text.begin(), text.end(), '\f')), documents[2].substr(7, documents[2].find(' ', 7) - 7));
+    EXPECT_NE(words.find("Printed words from the script,"), std::string::npos) << text;
+    EXPECT_NE(words.find("of the paper"), std::string::npos) << text;
+    EXPECT_GE(Lines(text).size(), 2u) << text;
+    std::vector<uint32_t> inked;
+    ASSERT_TRUE(RKTestReadPng(printed + "/000003.png", w, h, inked));
+    EXPECT_EQ(w, 640);
+    EXPECT_GT(std::count(inked.begin(), inked.end(), 0u), 100);
+
+    // All pages: the three colours in order, one a sheet.
+    const std::vector<std::string> sheets = Lines(Slurp(printed + "/pages.txt"));
+    const uint32_t colours[] = {0xFFA000u, 0x00C000u, 0x0040C0u};
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_GE(sheets.size(), 4u);
+        const std::string name = "/" + sheets[sheets.size() - 4 + size_t(n)].substr(0, 6) + ".png";
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(printed + name, 320, 240, rgb)) << name;
+        EXPECT_EQ(rgb, colours[n]) << name;
+    }
+
+    // Page 2, printed from the printer's own view, shows on screen afterwards.
+    const RKTestPlayerFrame* last = FrameBefore(run, 2700);
+    ASSERT_NE(last, nullptr);
+    uint32_t shownColour = 0;
+    ASSERT_TRUE(RKTestReadPngPixel(last->file, 160, 120, shownColour));
+    EXPECT_EQ(shownColour, 0x00C000u);
+
+    // Saved as a PDF named after the publication, not in the folder printer.
+    std::string info;
+    ASSERT_EQ(RKTestRunOracle(run, "pdfinfo '" + saved + "/Jobs.pdf'", info), 0) << run.err;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintRun, LeavingDuringAJobLeavesAfterIt)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string description =
+        Heading("Close", "Printed page") +
+        "    page 0/4/1 name \"P1\" content 10\n"
+        "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+        "        events\n" +
+        PrinterEvent(1, 66, "flags 0x81000000 resolution 0") +
+        "        background type 1 colours 0x0000A0FF 0\n"
+        // The publication is left while the print dialog waits.
+        "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
+        "          track\n            time 700\n"
+        "            scriptaction 3/48/4 text \"ExitPublication();\"\n"
+        "        name \"Timing\"\n";
+    const std::string pub = RKTestWritePublication(dir, description, "close.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@192"};
+    // The reader prints after the publication was left: it ends after the job.
+    options.input = "500 key 66\n900 key 13\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(printed + "/documents.txt"), "000001 1 640x480 192 Close\n");
+    uint32_t rgb = 0;
+    ASSERT_TRUE(RKTestReadPngPixel(printed + "/000001.png", 320, 240, rgb));
+    EXPECT_EQ(rgb, 0xFFA000u);
+}
+
+} // namespace
+
+namespace {
+
+// Rich text from a file beside the publication (RTF read as text, plain
+// text as it is) and from a script variable holding a number.
+TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    {
+        std::ofstream rtf(dir.Path() + "/note.rtf");
+        rtf << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich {\\b bold} words\\par Second paragraph}";
+        std::ofstream plain(dir.Path() + "/plain.txt");
+        plain << "Plain file words";
+    }
+    const auto printer = PrinterEvent;
+    const std::string description =
+        Heading("Rich", "Rich", "    variables\n      var \"answer\" 42\n") +
+        "    page 0/4/1 name \"P1\" content 10\n"
+        "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+        "        events\n" +
+        printer(1, 82, "flags 0x10100000 file \"note.rtf\"") + printer(2, 80, "flags 0x10100000 file \"plain.txt\"") +
+        printer(3, 86, "flags 0x08100000 file \"answer\"") +
+        // Unknown variables and missing files print nothing.
+        printer(4, 85, "flags 0x08100000 file \"nothing\"") + printer(5, 77, "flags 0x10100000 file \"missing.rtf\"");
+    const std::string pub = RKTestWritePublication(dir, description, "rich.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x877@150"};
+    options.input = "500 key 82\n600 key 80\n700 key 86\n800 key 85\n900 key 77\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(printed + "/documents.txt"),
+              "000001 1 1240x877 150 Rich\n000002 1 1240x877 150 Rich\n000003 1 1240x877 150 Rich\n");
+    const char* expected[] = {"Rich bold words\nSecond paragraph", "Plain file words", "42"};
+    for (int n = 0; n < 3; ++n) {
+        std::string text;
+        ASSERT_EQ(RKTestRunOracle(run, "pdftotext '" + printed + "/00000" + std::to_string(n + 1) + ".pdf' -", text), 0);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\f'))
+            text.pop_back();
+        EXPECT_EQ(text, expected[n]) << n;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Three pages put in the snapshot store, printed two to a sheet: ImageMagick
+// draws the sheets expected and counts the pixels that differ.
+TEST(PrintRun, SnapshotsPrintTwoToASheet)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const char* colours[] = {"0x0000A0FF", "0x0000C000", "0x00C04000"};
+    std::string description = Heading("Snapshots", "Sheets");
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = "P" + std::to_string(n);
+        description += "    page 0/4/" + std::to_string(n) + " name \"" + name + "\" content " +
+                       std::to_string(9 + n) + "\n      properties rect 0 0 320 240 name \"" + name +
+                       "\" colour 0x00FFFFFF\n        events\n"
+                       "          event 3/0/1 name \"snap\"\n            snapshot 3/128/1 command 119\n"
+                       "            trigger 3/15/1 key 83 modifiers 0xFFFF event 0x800401\n"
+                       "          event 3/0/2 name \"next\"\n"
+                       "            goto 3/3/2 target 0/0/1 action 101 second 0/0/5 destination 0/0/8\n"
+                       "            trigger 3/15/2 key 78 modifiers 0xFFFF event 0x800401\n" +
+                       PrinterEvent(3, 80, "flags 0x00010000 margins 0 0 0 0 persheet 2") +
+                       "        background type 1 colours " + colours[n - 1] + " 0\n";
+    }
+    const std::string pub = RKTestWritePublication(dir, description, "snap.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@96"};
+    options.input = "500 key 83\n600 key 78\n900 key 83\n1000 key 78\n1300 key 83\n1500 key 80\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Slurp(printed + "/documents.txt"), "000001 2 640x480 96 Snapshots\n");
+    // Cells side by side (the paper is wider than high), each picture at the
+    // cell's width and centred down it; the last sheet's second cell empty.
+    const std::string sheets[] = {
+        "-fill '#FFA000' -draw 'rectangle 0,120 319,359' -fill '#00C000' -draw 'rectangle 320,120 639,359'",
+        "-fill '#0040C0' -draw 'rectangle 0,120 319,359'"};
+    for (int n = 0; n < 2; ++n) {
+        const std::string expected = printed + "/expected" + std::to_string(n) + ".png";
+        std::string out;
+        ASSERT_EQ(RKTestRunOracle(run, "convert -size 640x480 xc:white " + sheets[n] + " '" + expected + "'", out), 0);
+        const std::string sheet = printed + "/00000" + std::to_string(n + 1) + ".png";
+        // compare prints the count of differing pixels on its error stream.
+        ASSERT_EQ(RKTestRunOracle(run, "compare -metric AE '" + sheet + "' '" + expected + "' null: 2>&1", out), 0)
+            << out;
+        EXPECT_EQ(out, "0") << n;
+    }
 }
 
 } // namespace

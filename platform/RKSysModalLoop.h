@@ -1,0 +1,12 @@
+#pragma once
+// The loop of the layer's own modal windows (message box, print dialog).
+#include <functional>
+
+#include "platform/RKSysWindowDefs.h"
+
+// Shows the window and runs its loop with its top-level owner (0: none)
+// disabled, dispatching every message until done() answers true or the
+// window is gone; then enables and activates the owner, destroys the window
+// and gives the keys back to the window that had them. A quit that comes
+// meanwhile ends the loop and is posted again: true then.
+bool RKSysRunModalLoop(RKSysHWND window, RKSysHWND top, const std::function<bool()>& done);
