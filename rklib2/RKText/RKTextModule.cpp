@@ -10,23 +10,17 @@
 #include "rklib2/RKText/RKTextKern.h"
 #include "rklib2/RKText/RKTextItem2.h"
 #include "rklib2/RKText/RKTextStyle2.h"
+#include "rklib2/RKText/RKTextToMovieConverter.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKTextModuleDetail {
-
-// Kinds this build does not have yet: the request fails here and the
-// application asks the next module.
-IRKUnknown* CreateNothing(void*)
-{
-    return nullptr;
-}
 
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKTextFontMan, RKTextFontMan::Create},
     {&CLSID_RKPaginatedText, RKPaginatedText::Create},
     {&CLSID_RKReferencedData, RKReferencedData::Create},
     {&CLSID_RKTextItem2, RKTextItem2::Create},
-    {&CLSID_RKTextToMovieConverter, CreateNothing},
+    {&CLSID_RKTextToMovieConverter, RKTextToMovieConverter::Create},
     {&CLSID_RKLetterRenderItem, RKLetterRenderItem::Create},
     {&CLSID_RKTextStyle2, RKTextStyle2::Create},
     {&CLSID_RKTextKern, RKCreateTextKern},
