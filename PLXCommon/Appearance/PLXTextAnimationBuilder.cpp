@@ -17,6 +17,7 @@
 #include "rklib2/RKUtil2/RKQueryInterface.h"
 #include "rklib2/RKVector/IRKPolygon.h"
 #include "vanim/IRKVADescriptions.h"
+#include "vanim/RKTextToMovieConverter.h"
 #include "vanim/IRKVATimeMovie.h"
 #include "vanim/IRKVATypedMovie.h"
 #include "vanim/RKVAClassIds.h"

@@ -30,6 +30,3 @@ public:
 protected:
     ~IRKTextToMovieConverter() = default;
 };
-
-// Releases the list's references and empties it.
-void RKReleaseDrawObjectList(RKList<IRKVADrawObject*>& list);

@@ -10,17 +10,26 @@
 #include "rklib2/RKText/RKTextKern.h"
 #include "rklib2/RKText/RKTextItem2.h"
 #include "rklib2/RKText/RKTextStyle2.h"
-#include "rklib2/RKText/RKTextToMovieConverter.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKTextModuleDetail {
+
+// The converter makes movie objects, a module above this one: that module
+// gives its maker, and until it does the request goes on to the next module.
+std::atomic<RKCreatorFunction> g_movieConverterMaker{nullptr};
+
+IRKUnknown* CreateTextToMovieConverter(void* argument)
+{
+    const RKCreatorFunction maker = g_movieConverterMaker.load();
+    return maker ? maker(argument) : nullptr;
+}
 
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKTextFontMan, RKTextFontMan::Create},
     {&CLSID_RKPaginatedText, RKPaginatedText::Create},
     {&CLSID_RKReferencedData, RKReferencedData::Create},
     {&CLSID_RKTextItem2, RKTextItem2::Create},
-    {&CLSID_RKTextToMovieConverter, RKTextToMovieConverter::Create},
+    {&CLSID_RKTextToMovieConverter, CreateTextToMovieConverter},
     {&CLSID_RKLetterRenderItem, RKLetterRenderItem::Create},
     {&CLSID_RKTextStyle2, RKTextStyle2::Create},
     {&CLSID_RKTextKern, RKCreateTextKern},
@@ -39,4 +48,9 @@ IRKLibraryEntryPoint* RKTextModule::GetEntryPoint()
 const RKClassTableEntry* RKTextModule::GetClassTable()
 {
     return RKTextModuleDetail::kClassTable;
+}
+
+void RKTextModule::SetMovieConverterMaker(RKCreatorFunction maker)
+{
+    RKTextModuleDetail::g_movieConverterMaker.store(maker);
 }

@@ -12,6 +12,7 @@
 #include "rklib2/RKText/IRKLetterRenderItem.h"
 #include "rklib2/RKText/IRKTextStyle2.h"
 #include "rklib2/RKText/IRKTextToMovieConverter.h"
+#include "vanim/RKTextToMovieConverter.h"
 #include "rklib2/RKText/RKBulletItem.h"
 #include "rklib2/RKText/RKTextModule.h"
 #include "rklib2/RKText/tests/TextItemTestSupport.h"

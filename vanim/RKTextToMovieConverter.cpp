@@ -1,4 +1,4 @@
-#include "rklib2/RKText/RKTextToMovieConverter.h"
+#include "vanim/RKTextToMovieConverter.h"
 
 #include <cmath>
 
