@@ -338,3 +338,53 @@ TEST(TextRun, TheCountingFunctionsCountATextObjectsLaidOutLinesAndWords)
     EXPECT_EQ(run.trace, "2 3 3 3 2 2\n");
 }
 
+
+namespace TextRunTest {
+
+TEST(TextRun, ALetterShowEffectHidesTheTextWhileItPlaysAndLeavesItInPlace)
+{
+    // The page opens with the text's show effect: for a second its letters
+    // come from 100 px to the right of their places (held at both ends); the
+    // text itself is drawn once the effect is over.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    const std::string effects = R"(              effects
+                vagi name "in" duration 1.0
+                  vad present 0
+                  vad present 0
+                  vad present 0
+                  vad present 0
+                  vad name "letters"
+                    ce value 1.0 flags 0x0800
+                      dd
+                        prop 8 100.0 0
+                      dd present 0
+                vagi present 0
+)";
+    RKTestPlayerOptions options;
+    options.input = "2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> after = LastFrame(run, 1000000);
+    ASSERT_FALSE(after.empty());
+    const InkBox done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(done.Empty());
+    EXPECT_GE(done.left, 24);
+    EXPECT_LE(done.left, 28);
+    // While the effect plays nothing is drawn at the word's place.
+    int32_t playing = 0;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.timeMs < 100 || f.timeMs > 900)
+            continue;
+        std::vector<uint32_t> rgb;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb));
+        SCOPED_TRACE(f.timeMs);
+        const InkBox box = FindInk(rgb, w, 0, 0, w, h);
+        EXPECT_TRUE(box.Empty() || box.left > done.left + 5);
+        ++playing;
+    }
+    EXPECT_GT(playing, 3);
+}
+
+} // namespace TextRunTest

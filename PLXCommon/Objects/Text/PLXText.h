@@ -318,4 +318,21 @@ protected:
     uint8_t m_relayoutPending = 0;
     uint8_t m_hasModifyText = 0;
     bool m_paragraphMode = false;
+
+    // ---- letter effects ----
+public:
+    void ShowWithAction(PLXObjectAction* action) override;
+    void HideWithAction(PLXObjectAction* action) override;
+    // The show or hide effect's movie, built once from the laid-out text,
+    // played in the graphics session while the text drawable is hidden.
+    bool StartContentEffect(bool showing) override;
+    void EndContentEffect(bool showing) override;
+
+private:
+    void HideTextDrawable();
+    // Undoes every hide of the text drawable still outstanding.
+    void RestoreTextDrawable();
+    RKInterfacePtr<IRKVAMovie> m_showEffectMovie;
+    RKInterfacePtr<IRKVAMovie> m_hideEffectMovie;
+    int32_t m_textDrawableHides = 0;
 };
