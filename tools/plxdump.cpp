@@ -79,8 +79,9 @@ constexpr int kMaxDepth = 256;
 // 16-character text codes.
 constexpr uint32_t kKeyLengths[] = {4, 8, 16};
 // Named records whose names are no code length ("Action", "Frames",
-// "Animation_Path"), tried only when none of the usual lengths fits.
-constexpr uint32_t kNameKeyLengths[] = {6, 14};
+// "Animation_Path", and the animated text's "VAD", "CE" and "DD"), tried
+// only when none of the usual lengths fits.
+constexpr uint32_t kNameKeyLengths[] = {6, 14, 3, 2};
 // How far a key length is tried out: enough entries to tell, not so far
 // that a look ahead costs a long decompression.
 constexpr int kProbeEntries = 64;

@@ -332,7 +332,20 @@ private:
     void HideTextDrawable();
     // Undoes every hide of the text drawable still outstanding.
     void RestoreTextDrawable();
-    RKInterfacePtr<IRKVAMovie> m_showEffectMovie;
-    RKInterfacePtr<IRKVAMovie> m_hideEffectMovie;
+    // A built effect movie, disposed with the text: its cells hold it, so
+    // releasing it alone would keep it for ever. A copied text builds its own.
+    struct EffectMovie {
+        EffectMovie() = default;
+        EffectMovie(const EffectMovie&) {}
+        EffectMovie& operator=(const EffectMovie&) = delete;
+        ~EffectMovie()
+        {
+            if (movie)
+                movie->Dispose();
+        }
+        RKInterfacePtr<IRKVAMovie> movie;
+    };
+    EffectMovie m_showEffectMovie;
+    EffectMovie m_hideEffectMovie;
     int32_t m_textDrawableHides = 0;
 };

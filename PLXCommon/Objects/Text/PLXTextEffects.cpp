@@ -43,7 +43,7 @@ bool PLXText::StartContentEffect(bool showing)
     bool started = false;
     if (p && session && !IsInMovie()) {
         IRKVAVectorAnimationInstance* effect = showing ? p->showEffect.Get() : p->hideEffect.Get();
-        RKInterfacePtr<IRKVAMovie>& movie = showing ? m_showEffectMovie : m_hideEffectMovie;
+        RKInterfacePtr<IRKVAMovie>& movie = showing ? m_showEffectMovie.movie : m_hideEffectMovie.movie;
         if (effect && !movie)
             movie = PLXTextAnimationBuilder::BuildTextAnimationMovie(this, effect, kEffectFrameRate,
                                                                      kWithBackgrounds);
