@@ -81,6 +81,9 @@ constexpr uint32_t kKeyLengths[] = {4, 8, 16};
 // Named records whose names are no code length ("Action", "Frames",
 // "Animation_Path"), tried only when none of the usual lengths fits.
 constexpr uint32_t kNameKeyLengths[] = {6, 14};
+// The animated text's records under names shorter than a tag: taken first
+// when an entry starts with one, as a short entry fits a longer key too.
+constexpr const char* kShortNames[] = {"VAD", "CE", "DD"};
 // How far a key length is tried out: enough entries to tell, not so far
 // that a look ahead costs a long decompression.
 constexpr int kProbeEntries = 64;
@@ -115,6 +118,13 @@ uint32_t KeyLength(RKFileFolderRead& folder, const Entry& e, uint32_t forced)
         if (e.length < forced)
             throw RKFileCorruptFileException("an entry is shorter than its key");
         return forced;
+    }
+    for (const char* name : kShortNames) {
+        const uint32_t k = uint32_t(std::strlen(name));
+        uint8_t head[4] = {};
+        if (e.length >= k && folder.ReadAt(e.offset, head, k) == k && std::memcmp(head, name, k) == 0 &&
+            ReadsAsEntries(folder, e.offset + k, e.length - k))
+            return k;
     }
     for (uint32_t k : kKeyLengths)
         if (e.length >= k && ReadsAsEntries(folder, e.offset + k, e.length - k))

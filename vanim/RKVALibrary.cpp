@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "rklib2/RKText/RKTextModule.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "vanim/RKVABitmapObject.h"
 #include "vanim/RKVAImageObject.h"
@@ -14,6 +15,7 @@
 #include "vanim/RKVAVectorAnimationDescription.h"
 #include "vanim/RKVAVectorAnimationGlobalDescription.h"
 #include "vanim/RKVAVectorAnimationInstance.h"
+#include "vanim/RKTextToMovieConverter.h"
 #include "vanim/RKVAVectorObject.h"
 
 namespace RKVALibraryLocal {
@@ -46,5 +48,6 @@ const RKClassTableEntry* RKGetVALibraryClassTable()
 
 IRKLibraryEntryPoint* RKGetVALibraryEntryPoint()
 {
+    RKTextModule::SetMovieConverterMaker(RKTextToMovieConverter::Create);
     return RKGetModuleEntryPoint(RKVALibraryLocal::g_entryPoint, RKVALibraryLocal::kClassTable);
 }

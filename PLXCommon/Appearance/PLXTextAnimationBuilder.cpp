@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "PLXCommon/Appearance/IRKTextToMovieConverter.h"
 #include "rklib2/RKText/IRKLineItem2.h"
+#include "rklib2/RKText/IRKTextToMovieConverter.h"
 #include "rklib2/RKText/IRKPaginatedText.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/IRKTextParagraphItem.h"
@@ -15,7 +15,9 @@
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKUtil2/RKQueryInterface.h"
+#include "rklib2/RKVector/IRKPolygon.h"
 #include "vanim/IRKVADescriptions.h"
+#include "vanim/RKTextToMovieConverter.h"
 #include "vanim/IRKVATimeMovie.h"
 #include "vanim/IRKVATypedMovie.h"
 #include "vanim/RKVAClassIds.h"
@@ -27,8 +29,12 @@ constexpr float kFar = 1073741823.0f;
 
 struct Node {
     std::vector<std::unique_ptr<Node>> children;
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    ~Node() { RKReleaseDrawObjectList(letters); }
     RKFloatRect bounds;
-    std::vector<RKInterfacePtr<IRKVAObject>> letters;
+    RKList<IRKVADrawObject*> letters;
     IRKTextItem2* bullet = nullptr;
 };
 
@@ -187,12 +193,17 @@ RKInterfacePtr<IRKVAMovie> PLXTextAnimationBuilder::BuildTextAnimationMovie(PLXO
                     if (!inLines)
                         continue;
                     auto line = std::make_unique<Node>();
-                    for (IRKTextItem2* i = l->GetFirstItem(); i; i = i->GetNextInLine()) {
-                        auto item = std::make_unique<Node>();
-                        converter->Convert(i, paragraph->bullet, item->letters, item->bounds, nullptr, 1,
+                    // One group a word; the converter moves on through the
+                    // word's runs and takes the bullet with the first word.
+                    const RKInterfacePtr<IRKPolygon> noTemplate;
+                    for (IRKTextItem2* i = l->GetFirstItem(); i;) {
+                        auto word = std::make_unique<Node>();
+                        converter->Convert(&i, &paragraph->bullet, word->letters, word->bounds, noTemplate, 1,
                                            converterFlag);
-                        line->bounds.Union(item->bounds, true);
-                        line->children.push_back(std::move(item));
+                        line->bounds.Union(word->bounds, true);
+                        line->children.push_back(std::move(word));
+                        if (i)
+                            i = i->GetNextInLine();
                     }
                     paragraph->bounds.Union(line->bounds, true);
                     paragraph->children.push_back(std::move(line));
@@ -213,12 +224,13 @@ RKInterfacePtr<IRKVAMovie> PLXTextAnimationBuilder::BuildTextAnimationMovie(PLXO
                     const RKFloatPoint p2 = Place(app, chain, 2, line->bounds, p1);
                     for (auto& item : line->children) {
                         const RKFloatPoint p3 = Place(app, chain, 3, item->bounds, p2);
-                        for (auto& letter : item->letters) {
+                        for (auto pos = item->letters.GetHeadPosition(); pos;) {
+                            IRKVADrawObject* letter = item->letters.GetNext(pos);
                             if (!letter)
                                 continue;
                             const RKFloatPoint at = *letter->GetPosition();
                             letter->SetPosition(RKFloatPoint(at.x - p3.x, at.y - p3.y));
-                            letters->AddObject(letter);
+                            letters->AddObject(RKInterfacePtr<IRKVAObject>(letter));
                         }
                     }
                 }

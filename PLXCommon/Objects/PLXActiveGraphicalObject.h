@@ -196,7 +196,7 @@ public:
     void Hide(int32_t depth) override;
     // With the action's completion (its waiter is told 1 exactly once) and
     // its keep flag (the parameter of a prolonged action).
-    void ShowWithAction(PLXObjectAction* action);
+    virtual void ShowWithAction(PLXObjectAction* action);
     virtual void HideWithAction(PLXObjectAction* action);
     virtual void FinishShow();
     virtual void ShowCompleted();

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "PLXCommon/Appearance/IRKTextToMovieConverter.h"
 #include "PLXCommon/Appearance/PLXTextAnimationBuilder.h"
 #include "PLXCommon/Appearance/PLXTextAnimationSource.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "rklib2/RKText/IRKTextToMovieConverter.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKTextItem2.h"
@@ -117,20 +117,21 @@ public:
             return Answer(static_cast<IRKTextToMovieConverter*>(this), out);
         return RKUnknown::QueryInterface(iid, out);
     }
-    bool Convert(IRKTextItem2* item, IRKTextItem2*, std::vector<RKInterfacePtr<IRKVAObject>>& letters,
-                 RKFloatRect& bounds, const RKFloatRect* clip, int32_t mode, uint8_t flag) override
+    // Each run is a word of its own here: the item pointer stays on it.
+    void Convert(IRKTextItem2** item, IRKTextItem2** bullet, RKList<IRKVADrawObject*>& letters,
+                 RKFloatRect& bounds, const RKInterfacePtr<IRKPolygon>& templatePolygon, int32_t extra,
+                 uint8_t flag) override
     {
-        EXPECT_EQ(clip, nullptr);
-        EXPECT_EQ(mode, 1);
+        EXPECT_FALSE(templatePolygon);
+        EXPECT_EQ(extra, 1);
         EXPECT_EQ(flag, 7);
+        if (bullet)
+            *bullet = nullptr;
         bounds = RKFloatRect();
-        for (auto& [name, at] : g_letters[item]) {
-            RKInterfacePtr<IRKVAObject> l;
-            l.Attach(static_cast<IRKVAObject*>(new Letter(name, at)));
-            letters.push_back(l);
+        for (auto& [name, at] : g_letters[*item]) {
+            letters.AddTail(static_cast<IRKVADrawObject*>(new Letter(name, at)));
             bounds.Union(RKFloatRect(at.x, at.y, at.x + 2, at.y + 4), true);
         }
-        return true;
     }
 };
 

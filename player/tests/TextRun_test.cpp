@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -646,3 +648,124 @@ TEST(TextRun, AParagraphStyleSetByScriptMovesTheDrawnParagraph)
     ASSERT_FALSE(second1.Empty());
     EXPECT_NEAR(second1.left - second0.left, 40, 1);
 }
+
+namespace TextRunTest {
+
+// Columns of a frame's text line that hold ink, as runs [from, to).
+std::vector<std::pair<int32_t, int32_t>> InkRuns(const std::vector<uint32_t>& rgb, int32_t width, int32_t y0,
+                                                 int32_t y1)
+{
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    int32_t start = -1;
+    for (int32_t x = 0; x <= width; ++x) {
+        const bool ink = x < width && !FindInk(rgb, width, x, y0, x + 1, y1).Empty();
+        if (ink && start < 0)
+            start = x;
+        if (!ink && start >= 0) {
+            runs.push_back({start, x});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheText)
+{
+    // The page opens with the text's show effect: one letter after another
+    // comes from 100 px to the right of its place, a fifth of a second
+    // each, held at its place afterwards; the text itself is drawn once the
+    // effect is over.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    const std::string effects = R"(              effects
+                vagi name "in" duration 1.0
+                  vad present 0
+                  vad present 0
+                  vad present 0
+                  vad present 0
+                  vad name "letters"
+                    ce value 1.0 flags 0x0800
+                      dd
+                        prop 8 100.0 0
+                      dd
+                        prop 8 0.0 0
+                vagi present 0
+)";
+    RKTestPlayerOptions options;
+    options.input = "2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> after = LastFrame(run, 1000000);
+    ASSERT_FALSE(after.empty());
+    const InkBox done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(done.Empty());
+    EXPECT_GE(done.left, 24);
+    EXPECT_LE(done.left, 28);
+    // The letters' places: H, e, l, l, o stand apart.
+    const auto places = InkRuns(after, kWidth, done.top, done.bottom);
+    ASSERT_EQ(places.size(), 5u);
+
+    std::string model;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() +
+                                  "/player/tests/text_effect_oracle.py' 5 1.0 1.0 25",
+                              model),
+              0);
+    std::vector<std::vector<float>> cells;
+    std::istringstream lines(model);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        int32_t j = 0;
+        in >> j;
+        std::vector<float> p(5, -1.0f);
+        for (float& v : p)
+            in >> v;
+        cells.push_back(p);
+    }
+    ASSERT_GT(cells.size(), 25u);
+
+    // Each frame of the effect (the movie starts with the page, at 25 frames
+    // a second) shows each letter the cell moves, at 100 (1 - progress) px
+    // right of its place, and nothing else of the text.
+    // Of frames written at one virtual time, the last is what was shown.
+    int32_t compared = 0;
+    for (size_t n = 0; n < run.frames.size(); ++n) {
+        const RKTestPlayerFrame& f = run.frames[n];
+        const size_t j = size_t(f.timeMs * 25 / 1000);
+        if (f.timeMs >= 1000 || j >= cells.size() ||
+            (n + 1 < run.frames.size() && run.frames[n + 1].timeMs == f.timeMs))
+            continue;
+        std::vector<uint32_t> rgb;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb));
+        ASSERT_EQ(w, kWidth);
+        SCOPED_TRACE(f.timeMs);
+        std::vector<bool> expected(size_t(kWidth), false);
+        for (size_t i = 0; i < 5; ++i) {
+            if (cells[j][i] < 0.0f)
+                continue;
+            const int32_t shift = int32_t(std::lround(100.0 * (1.0 - cells[j][i])));
+            for (int32_t x = places[i].first + shift; x < places[i].second + shift; ++x)
+                if (x >= 0 && x < 300) // the object's right edge clips
+                    expected[size_t(x)] = true;
+        }
+        std::vector<std::pair<int32_t, int32_t>> want;
+        for (int32_t x = 0, start = -1; x <= kWidth; ++x) {
+            const bool on = x < kWidth && expected[size_t(x)];
+            if (on && start < 0)
+                start = x;
+            if (!on && start >= 0)
+                want.push_back({start, x}), start = -1;
+        }
+        const auto got = InkRuns(rgb, kWidth, done.top - 2, done.bottom + 2);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].first, want[k].first, 1) << k;
+            EXPECT_NEAR(got[k].second, want[k].second, 1) << k;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+}
+
+} // namespace TextRunTest

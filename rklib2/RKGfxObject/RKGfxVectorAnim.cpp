@@ -82,6 +82,10 @@ void RKGfxVectorAnim::InvalidateRegion(const RKGfxRegion& region)
     IRKGfxDrawContextHost* host = GetHost();
     if (!host || !GetSizeSource())
         return;
+    // The frame's drawn area moved: the host takes the bounds again, or it
+    // would keep drawing only where the movie was first.
+    if (!region.IsEmpty())
+        MarkChanged(RKGfxChangeBounds);
     RKGfxRegion copy(region);
     RKMatrix4x4 m;
     if (FrameMapping(m))

@@ -94,6 +94,9 @@ public:
     float GetPictureScale() const { return m_pictureScale; }
     const RKFloatPoint& GetPosition() const { return m_position; }
     const RKRect& GetPictureRect() const { return m_pictureRect; }
+    IRKGfxImage* GetPicture() const { return m_picture.Get(); }
+    IRKTemplateVector* GetShape() const { return m_shape.Get(); }
+    int32_t GetShapeColour() const { return m_shapeColour; }
 
 private:
     void PlaceAfterPrepare(float penX, float penY);

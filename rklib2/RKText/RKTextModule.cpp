@@ -14,11 +14,14 @@
 
 namespace RKTextModuleDetail {
 
-// Kinds this build does not have yet: the request fails here and the
-// application asks the next module.
-IRKUnknown* CreateNothing(void*)
+// The converter makes movie objects, a module above this one: that module
+// gives its maker, and until it does the request goes on to the next module.
+std::atomic<RKCreatorFunction> g_movieConverterMaker{nullptr};
+
+IRKUnknown* CreateTextToMovieConverter(void* argument)
 {
-    return nullptr;
+    const RKCreatorFunction maker = g_movieConverterMaker.load();
+    return maker ? maker(argument) : nullptr;
 }
 
 const RKClassTableEntry kClassTable[] = {
@@ -26,7 +29,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKPaginatedText, RKPaginatedText::Create},
     {&CLSID_RKReferencedData, RKReferencedData::Create},
     {&CLSID_RKTextItem2, RKTextItem2::Create},
-    {&CLSID_RKTextToMovieConverter, CreateNothing},
+    {&CLSID_RKTextToMovieConverter, CreateTextToMovieConverter},
     {&CLSID_RKLetterRenderItem, RKLetterRenderItem::Create},
     {&CLSID_RKTextStyle2, RKTextStyle2::Create},
     {&CLSID_RKTextKern, RKCreateTextKern},
@@ -45,4 +48,9 @@ IRKLibraryEntryPoint* RKTextModule::GetEntryPoint()
 const RKClassTableEntry* RKTextModule::GetClassTable()
 {
     return RKTextModuleDetail::kClassTable;
+}
+
+void RKTextModule::SetMovieConverterMaker(RKCreatorFunction maker)
+{
+    RKTextModuleDetail::g_movieConverterMaker.store(maker);
 }

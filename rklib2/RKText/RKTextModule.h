@@ -20,4 +20,6 @@ public:
     static IRKLibraryEntryPoint* GetEntryPoint();
     // The class table: eight pairs in their stored order, then the null pair.
     static const RKClassTableEntry* GetClassTable();
+    // What makes the text-to-movie converter, given by the movie module.
+    static void SetMovieConverterMaker(RKCreatorFunction maker);
 };

@@ -367,4 +367,34 @@ protected:
     // Links removed while their handlers run are kept until the handling ends.
     int32_t m_linkDispatch = 0;
     std::vector<std::unique_ptr<PLXHypertextLink>> m_removedLinks;
+
+    // ---- letter effects ----
+public:
+    void ShowWithAction(PLXObjectAction* action) override;
+    void HideWithAction(PLXObjectAction* action) override;
+    // The show or hide effect's movie, built once from the laid-out text,
+    // played in the graphics session while the text drawable is hidden.
+    bool StartContentEffect(bool showing) override;
+    void EndContentEffect(bool showing) override;
+
+private:
+    void HideTextDrawable();
+    // Undoes every hide of the text drawable still outstanding.
+    void RestoreTextDrawable();
+    // A built effect movie, disposed with the text: its cells hold it, so
+    // releasing it alone would keep it for ever. A copied text builds its own.
+    struct EffectMovie {
+        EffectMovie() = default;
+        EffectMovie(const EffectMovie&) {}
+        EffectMovie& operator=(const EffectMovie&) = delete;
+        ~EffectMovie()
+        {
+            if (movie)
+                movie->Dispose();
+        }
+        RKInterfacePtr<IRKVAMovie> movie;
+    };
+    EffectMovie m_showEffectMovie;
+    EffectMovie m_hideEffectMovie;
+    int32_t m_textDrawableHides = 0;
 };

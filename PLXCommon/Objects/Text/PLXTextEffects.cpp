@@ -1,0 +1,92 @@
+// The text object's letter show and hide effects: a movie of the laid-out
+// letters, built once per effect, played by the graphics session while the
+// text drawable itself is hidden.
+#include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
+#include "PLXCommon/Appearance/PLXObjectContext.h"
+#include "PLXCommon/Appearance/PLXTextAnimationBuilder.h"
+#include "PLXCommon/Objects/Text/PLXText.h"
+#include "vanim/IRKVAMovie.h"
+
+namespace PLXTextEffectsLocal {
+
+// The effect movies' frame rate.
+constexpr int32_t kEffectFrameRate = 25;
+// Letters keep their runs' background boxes.
+constexpr uint8_t kWithBackgrounds = 0;
+
+} // namespace PLXTextEffectsLocal
+
+void PLXText::HideTextDrawable()
+{
+    IPLXObjectGraphicsSession* session = GetGraphicsSession();
+    PLXObjectContext* context = session ? session->GetObjectContext() : nullptr;
+    if (!context)
+        return;
+    context->HideGfxObject(kTextLayer);
+    ++m_textDrawableHides;
+}
+
+void PLXText::RestoreTextDrawable()
+{
+    IPLXObjectGraphicsSession* session = GetGraphicsSession();
+    PLXObjectContext* context = session ? session->GetObjectContext() : nullptr;
+    for (; m_textDrawableHides > 0; --m_textDrawableHides)
+        if (context)
+            context->ShowGfxObject(kTextLayer);
+}
+
+bool PLXText::StartContentEffect(bool showing)
+{
+    using namespace PLXTextEffectsLocal;
+    PLXTextProperties* p = GetTextProperties();
+    IPLXObjectGraphicsSession* session = GetGraphicsSession();
+    bool started = false;
+    if (p && session && !IsInMovie()) {
+        IRKVAVectorAnimationInstance* effect = showing ? p->showEffect.Get() : p->hideEffect.Get();
+        RKInterfacePtr<IRKVAMovie>& movie = showing ? m_showEffectMovie.movie : m_hideEffectMovie.movie;
+        if (effect && !movie)
+            movie = PLXTextAnimationBuilder::BuildTextAnimationMovie(this, effect, kEffectFrameRate,
+                                                                     kWithBackgrounds);
+        if (movie) {
+            // Twice, as the show does before an effect; undone together.
+            if (!showing) {
+                HideTextDrawable();
+                HideTextDrawable();
+            }
+            started = session->StartTextMovie(movie.Get());
+        }
+    }
+    // Without an effect the text is not left hidden by the show.
+    if (!started)
+        RestoreTextDrawable();
+    return started;
+}
+
+void PLXText::EndContentEffect(bool showing)
+{
+    (void)showing;
+    RestoreTextDrawable();
+}
+
+void PLXText::ShowWithAction(PLXObjectAction* action)
+{
+    PLXTextProperties* p = GetTextProperties();
+    if (p && p->showEffect && GetDisplayState() == kHidden && GetGraphicsSession()) {
+        HideTextDrawable();
+        HideTextDrawable();
+    }
+    PLXActiveGraphicalObject::ShowWithAction(action);
+    // A show that is over without an effect (outside the run view, say)
+    // shows the text; one still running (a transition first) keeps it hidden
+    // until its effect ends.
+    if (GetDisplayState() != kShowing)
+        RestoreTextDrawable();
+}
+
+void PLXText::HideWithAction(PLXObjectAction* action)
+{
+    PLXActiveGraphicalObject::HideWithAction(action);
+    // A show effect cut short by the hide leaves no hidden text behind.
+    if (GetDisplayState() != kHiding)
+        RestoreTextDrawable();
+}
