@@ -251,6 +251,7 @@ IPLXScriptSound* PLXScriptSoundObjectWrapper::Create(const IPLXScriptSound::Requ
 
 void PLXScriptSoundObjectWrapper::ReleaseAll()
 {
+    // The sounds first: a sound's held completion may end its wrapper.
     std::vector<PLXScriptSoundObjectWrapper*> live(PLXScriptSoundCalls::Live().begin(),
                                                    PLXScriptSoundCalls::Live().end());
     for (PLXScriptSoundObjectWrapper* w : live)
@@ -260,6 +261,10 @@ void PLXScriptSoundObjectWrapper::ReleaseAll()
         w->SetWaitingCallback(nullptr);
         w->Release();
     }
+    // What scripts still hold ends with the application: values naming a
+    // wrapper read as no object afterwards.
+    while (!PLXScriptSoundCalls::Live().empty())
+        delete *PLXScriptSoundCalls::Live().begin();
 }
 
 void PLXScriptSoundObjectWrapper::FinalRelease()
