@@ -1,7 +1,7 @@
 // The drawing methods of frames, run by a script thread on a page shown in
 // the run view on the headless host: the points, codes, pen and brush of the
-// drawing the frame makes; the question methods on frames that are no
-// question frames.
+// drawing the frame makes, and its pixels; the question methods on frames
+// that are no question frames.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,6 +23,7 @@
 #include "rklib2/RKVector/IRKVectorProperties.h"
 #include "testsupport/RKTestViewHost.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
+#include "draw/RKDrawLibrary.h"
 
 namespace FrameScriptTest {
 
@@ -41,9 +42,11 @@ protected:
         PLXTestViewRun::SetUp();
         if (HasFatalFailure())
             return;
-        IRKLibraryEntryPoint* vectors = RKGetVectorLibraryEntryPoint();
-        player.RegisterLibrary(vectors);
-        vectors->Release();
+        // The shapes and the drawer of vector shapes, as the player has them.
+        for (IRKLibraryEntryPoint* e : {RKGetVectorLibraryEntryPoint(), RKGetDrawLibraryEntryPoint()}) {
+            player.RegisterLibrary(e);
+            e->Release();
+        }
         FillWindowWithPage();
         // A white frame at (20, 20)-(220, 120): its centre is (120, 70).
         frame = Load(1, "20 20 220 120");
@@ -205,6 +208,16 @@ TEST_F(FrameScript, PenAndBrushFollowTheColourAndStyleForms)
     Run("f.SetLineColour(-1); f.SetFillColour(-1);");
     EXPECT_FALSE(d->GetPen());
     EXPECT_FALSE(d->GetBrush());
+}
+
+TEST_F(FrameScript, ADrawingIsShownWithTheFrame)
+{
+    EXPECT_EQ(host->GetPixel(60, 50), 0xFFFFFFu);
+    Run("f.SetFillColour(0, 0, 255); f.SetLineColour(-1); f.DrawRectangle(40, 40, 40, 20);");
+    host->Run(100);
+    EXPECT_EQ(host->GetPixel(60, 50), 0x0000FFu) << "blue (the host reads RGB)";
+    EXPECT_EQ(host->GetPixel(90, 50), 0xFFFFFFu);
+    EXPECT_EQ(host->GetPixel(60, 65), 0xFFFFFFu);
 }
 
 TEST_F(FrameScript, QuestionMethodsNeedAQuestionTheTestManagerKnows)
