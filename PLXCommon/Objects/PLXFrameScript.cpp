@@ -344,56 +344,45 @@ RKScriptStatus& DrawBuilt(RKScriptStatus& status, RKScriptExecutionContext*, RKS
     return Nothing(status);
 }
 
-RKScriptStatus& AddPoint(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
-                         const RKScriptValue& thisValue)
+// Contour 0 of the frame's drawing (made first when asked), or none.
+RKInterfacePtr<IRKContour> FirstContour(PLXFrame& frame, bool create, RKInterfacePtr<IRKGfxPolygon>& drawing)
 {
-    PLXFrame* frame = FrameOf(thisValue);
-    double x = 0, y = 0;
-    if (!frame || !args || count < 2 || !PointAt(args, count, 1, x, y))
-        return Nothing(status);
-    RKInterfacePtr<IRKGfxPolygon> drawing = PLXFrameScript::GetDrawing(*frame, true);
-    if (!drawing)
-        return Nothing(status);
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    RKInterfacePtr<IRKContour> contour = ContourZero(polygon);
-    if (!contour)
-        return Nothing(status);
-    const Mapping map(*frame);
-    const int32_t index = args[0].ToInteger();
-    const int32_t points = contour->GetPointCount();
-    if (index == -1 || index == points)
-        contour->AddPoint(map.X(x), map.Y(y), RK_POINT_LINE);
-    else if (index >= 0 && index < points)
-        contour->InsertPoint(contour->GetPointId(index), map.X(x), map.Y(y), RK_POINT_LINE);
-    else
-        return Nothing(status);
-    Changed(drawing);
-    return Nothing(status);
+    drawing = PLXFrameScript::GetDrawing(frame, create);
+    RKInterfacePtr<IRKPolygon> polygon = drawing ? drawing->GetPolygon() : RKInterfacePtr<IRKPolygon>();
+    return polygon ? ContourZero(polygon) : RKInterfacePtr<IRKContour>();
 }
 
-RKScriptStatus& MovePoint(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+// AddPoint and MovePoint: an index, then a point.
+template <bool Add>
+RKScriptStatus& EditPoint(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                           const RKScriptValue& thisValue)
 {
     PLXFrame* frame = FrameOf(thisValue);
     double x = 0, y = 0;
     if (!frame || !args || count < 2 || !PointAt(args, count, 1, x, y))
         return Nothing(status);
-    RKInterfacePtr<IRKGfxPolygon> drawing = PLXFrameScript::GetDrawing(*frame, false);
-    RKInterfacePtr<IRKPolygon> polygon = drawing ? drawing->GetPolygon() : RKInterfacePtr<IRKPolygon>();
-    RKInterfacePtr<IRKContour> contour = polygon ? ContourZero(polygon) : RKInterfacePtr<IRKContour>();
+    RKInterfacePtr<IRKGfxPolygon> drawing;
+    RKInterfacePtr<IRKContour> contour = FirstContour(*frame, Add, drawing);
     if (!contour)
-        return Nothing(status);
-    const int32_t points = contour->GetPointCount();
-    int32_t index = args[0].ToInteger();
-    if (index == -1)
-        index = points - 1;
-    if (uint32_t(index) >= uint32_t(points))
         return Nothing(status);
     const Mapping map(*frame);
     const float px = map.X(x), py = map.Y(y);
-    contour->SetPoint(contour->GetPointId(index), &px, &py, nullptr);
+    const int32_t points = contour->GetPointCount();
+    int32_t index = args[0].ToInteger();
+    if (Add) {
+        if (index == -1 || index == points)
+            contour->AddPoint(px, py, RK_POINT_LINE);
+        else if (index >= 0 && index < points)
+            contour->InsertPoint(contour->GetPointId(index), px, py, RK_POINT_LINE);
+        else
+            return Nothing(status);
+    } else {
+        if (index == -1)
+            index = points - 1;
+        if (uint32_t(index) >= uint32_t(points))
+            return Nothing(status);
+        contour->SetPoint(contour->GetPointId(index), &px, &py, nullptr);
+    }
     Changed(drawing);
     return Nothing(status);
 }
@@ -404,9 +393,8 @@ RKScriptStatus& RemovePoint(RKScriptStatus& status, RKScriptExecutionContext*, R
     PLXFrame* frame = FrameOf(thisValue);
     if (!frame)
         return Nothing(status);
-    RKInterfacePtr<IRKGfxPolygon> drawing = PLXFrameScript::GetDrawing(*frame, false);
-    RKInterfacePtr<IRKPolygon> polygon = drawing ? drawing->GetPolygon() : RKInterfacePtr<IRKPolygon>();
-    RKInterfacePtr<IRKContour> contour = polygon ? ContourZero(polygon) : RKInterfacePtr<IRKContour>();
+    RKInterfacePtr<IRKGfxPolygon> drawing;
+    RKInterfacePtr<IRKContour> contour = FirstContour(*frame, false, drawing);
     if (!contour)
         return Nothing(status);
     int32_t index = count >= 1 && args ? args[0].ToInteger() : -1;
@@ -428,15 +416,27 @@ void ColourArguments(const RKScriptValue* args, int32_t count, int32_t& colour, 
     alpha = translucency == PLXSubVectorPolygon::kUnchanged ? -1 : int32_t(translucency);
 }
 
-RKScriptStatus& SetLineColour(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
-                              const RKScriptValue& thisValue)
+// The drawing a colour method changes, with its colour and alpha; none
+// without a frame or an argument.
+RKInterfacePtr<IRKGfxPolygon> ColourDrawing(const RKScriptValue& thisValue, const RKScriptValue* args, int32_t count,
+                                            int32_t& colour, int32_t& alpha)
 {
     PLXFrame* frame = nullptr;
     RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 1, true, frame);
+    colour = 0;
+    alpha = -1;
+    if (drawing)
+        ColourArguments(args, count, colour, alpha);
+    return drawing;
+}
+
+RKScriptStatus& SetLineColour(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                              const RKScriptValue& thisValue)
+{
+    int32_t colour = 0, alpha = -1;
+    RKInterfacePtr<IRKGfxPolygon> drawing = ColourDrawing(thisValue, args, count, colour, alpha);
     if (!drawing)
         return Nothing(status);
-    int32_t colour = 0, alpha = -1;
-    ColourArguments(args, count, colour, alpha);
     RKInterfacePtr<IRKVectorPenProperties> pen = drawing->GetPen();
     if (!pen)
         pen = NewPen();
@@ -458,12 +458,10 @@ RKScriptStatus& SetLineColour(RKScriptStatus& status, RKScriptExecutionContext*,
 RKScriptStatus& SetFillColour(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                               const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 1, true, frame);
+    int32_t colour = 0, alpha = -1;
+    RKInterfacePtr<IRKGfxPolygon> drawing = ColourDrawing(thisValue, args, count, colour, alpha);
     if (!drawing)
         return Nothing(status);
-    int32_t colour = 0, alpha = -1;
-    ColourArguments(args, count, colour, alpha);
     RKInterfacePtr<IRKVectorBrushProperties> brush = drawing->GetBrush();
     if (!brush)
         brush = Make<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
@@ -591,7 +589,7 @@ RKScriptStatus& Drive(RKScriptStatus& status, RKScriptExecutionContext*, RKScrip
 } // namespace PLXFrameScriptCalls
 
 const PLXScriptMethodEntry PLXFrameScript::MethodTable[] = {
-    {"AddPoint", PLXFrameScriptCalls::AddPoint, 0, 1348},
+    {"AddPoint", PLXFrameScriptCalls::EditPoint<true>, 0, 1348},
     {"ClearDraw", PLXFrameScriptCalls::ClearDraw, 0, 1347},
     {"DrawEllipse", PLXFrameScriptCalls::DrawEllipse, 0, 1346},
     {"DrawLine", PLXFrameScriptCalls::DrawLine, 0, 1345},
@@ -599,7 +597,7 @@ const PLXScriptMethodEntry PLXFrameScript::MethodTable[] = {
     {"DrawRegPoly", PLXFrameScriptCalls::DrawBuilt<false>, 0, 1343},
     {"DrawRoundRectangle", PLXFrameScriptCalls::DrawRoundRectangle, 0, 1342},
     {"DrawStar", PLXFrameScriptCalls::DrawBuilt<true>, 0, 1341},
-    {"MovePoint", PLXFrameScriptCalls::MovePoint, 0, 1340},
+    {"MovePoint", PLXFrameScriptCalls::EditPoint<false>, 0, 1340},
     {"RemovePoint", PLXFrameScriptCalls::RemovePoint, 0, 1339},
     {"SetFillColour", PLXFrameScriptCalls::SetFillColour, 0, 1338},
     {"SetLineColour", PLXFrameScriptCalls::SetLineColour, 0, 1337},
