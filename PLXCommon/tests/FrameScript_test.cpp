@@ -146,9 +146,11 @@ TEST_F(FrameScript, LinesRectanglesAndPointsAreKeptAboutTheFrameCentre)
     Run("f.DrawRectangle(100, 60, 40, 20);");
     ASSERT_EQ(Points().size(), 2u);
     EXPECT_EQ(Points()[1], (std::vector<FrameScriptTest::Point>{{-20, -10, 16}, {20, -10, 20}, {20, 10, 20}, {-20, 10, 20}}));
-    // Points edit the first contour: appended at -1 and at the count,
-    // inserted inside, moved, and removed except the first.
-    Run("f.AddPoint(-1, 125, 76); f.AddPoint(3, 120, 70); f.AddPoint(1, 0, 0); f.AddPoint(9, 1, 1);"
+    // Points edit contour 0, which contour numbers given out one after
+    // another make the last contour: here the only one. They are appended
+    // at -1 and at the count, inserted inside, moved, and removed except
+    // the first.
+    Run("f.ClearDraw(); f.DrawLine(10, 20, 30, 0); f.AddPoint(-1, 125, 76); f.AddPoint(3, 120, 70); f.AddPoint(1, 0, 0); f.AddPoint(9, 1, 1);"
         "f.MovePoint(-1, 121, 71); f.MovePoint(7, 0, 0);");
     EXPECT_EQ(Points()[0], (std::vector<FrameScriptTest::Point>{
                                {-110, -50, 17}, {-120, -70, 20}, {-90, -70, 20}, {5, 6, 20}, {1, 1, 20}}));
