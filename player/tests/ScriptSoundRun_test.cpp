@@ -1,8 +1,9 @@
 // A script opens a sox-made wave by name and plays it through its sound
 // object, headless. One run plays a part of it and waits for the end, then
-// moves the start with SetPosition and Seek; another fades the playing
-// sound to half volume. Traces are compared exactly and the mixes against
-// the file itself by a Python oracle.
+// moves the start with SetPosition and Seek; others fade the playing sound
+// to half volume, by the sound's own SetVolume and by the global one.
+// Traces are compared exactly and the mixes against the file itself by a
+// Python oracle.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -90,6 +91,19 @@ TEST(ScriptSoundRun, SetVolumeWithASecondArgumentFadesThePlayingSound)
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "undefined\nvolume 50\n");
+    ASSERT_FALSE(run.audio.empty());
+    std::string report;
+    EXPECT_EQ(ScriptSoundRunTest::Oracle(run, "ramp 1500 2000", report), 0) << report;
+}
+
+TEST(ScriptSoundRun, TheGlobalSetVolumeFadesEveryWave)
+{
+    const std::string first = "s = OpenSound('" + ScriptSoundRunTest::SoundFixture("pcm16s44.wav") +
+                              "'); s.Play(1, 100); SetVolume('Wave', 50, 1.5);";
+    RKTestPlayerResult run = ScriptSoundRunTest::Run(first, "Debug.trace('wave ' + GetVolume('Wave') + '\\n');");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "wave 50\n");
     ASSERT_FALSE(run.audio.empty());
     std::string report;
     EXPECT_EQ(ScriptSoundRunTest::Oracle(run, "ramp 1500 2000", report), 0) << report;

@@ -5,7 +5,8 @@ standard wave module.
   ramp FADE_MS LENGTH_MS: the file from its start faded from full volume
     to half: the RMS of 50 ms windows never rises during the fade, has fallen
     to 40-56 % of the first window's when the fade has ended (half volume is
-    -6.93 dB in the player's volume law, a gain of 0.45), and stays there.
+    a gain of 0.45 by a channel's decibel law, -6.93 dB, and 0.5 by a linear
+    one), and stays there.
 """
 import math
 import struct
