@@ -31,6 +31,8 @@
 #include "PLXCommon/Publication/PLXRootPublication.h"
 #include "PLXCommon/Publication/PLXTextExpressionManager.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
+#include "PLXCommon/Script/PLXScriptSoundObjectWrapper.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysDebug.h"
@@ -139,6 +141,8 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     PLXImageManager::SetKindConstructor(PLXImageKind::MetaFile, &PLXMetaFileImage::Create);
     PLXImageManager::SetKindConstructor(PLXImageKind::Icon, &PLXIconImage::Create);
     PLXImageManager::SetKindConstructor(PLXImageKind::Vector, &PLXVectorImage::Create);
+    // The sounds scripts open by name.
+    PLXContainerScriptMethods::SetSoundFactory(&PLXScriptSoundObjectWrapper::Create);
     if (!PLXShellPictures::GetSource()) {
         m_shellPictures = std::make_unique<PLXShellImageSource>();
         PLXShellPictures::SetSource(m_shellPictures.get());
@@ -177,6 +181,9 @@ PLXPlayerApp::~PLXPlayerApp()
         PLXRemoveKioskKeyboardHook();
         RKSysGrabKeyboard(0, false);
     }
+    // The scripts' sounds go while the sound manager is there to stop them.
+    PLXContainerScriptMethods::SetSoundFactory(nullptr);
+    PLXScriptSoundObjectWrapper::ReleaseAll();
     DeleteSoundManager();
     DeleteServiceManagers();
     m_publication.reset();

@@ -25,9 +25,10 @@ public:
     PLXActionNotifyCallback* GetCallback() const { return m_callback; }
     // The target calls this when the effect has ended: tells 1, once.
     void Complete();
-
-private:
+    // Holds the callback (a reference) for a request handed straight to
+    // its target instead of through Execute.
     void SetCallback(PLXActionNotifyCallback* callback);
 
+private:
     PLXActionNotifyCallback* m_callback = nullptr;
 };

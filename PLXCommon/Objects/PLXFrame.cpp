@@ -9,6 +9,9 @@
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/IPLXFrameSet.h"
+#include "PLXCommon/Objects/PLXFrameScript.h"
+#include "PLXCommon/Player/PLXContainerScriptMethods.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Objects/PLXScrollbar.h"
 #include "PLXCommon/Publication/PLXCBTManager.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -162,6 +165,20 @@ void PLXFrame::Start()
         }
     }
     PLXObject::Start();
+}
+
+PLXScriptPrototypeObject* PLXFrame::CreatePrototype()
+{
+    return new PLXScriptPrototypeObject({PLXFrameScript::MethodTable, PLXActiveGraphicalObject::GetMethodTable(),
+                                         PLXGraphicalObject::MethodTable, PLXObject::MethodTable,
+                                         PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable});
+}
+
+void PLXFrame::BuildGraphics()
+{
+    PLXActiveGraphicalObject::BuildGraphics();
+    // A drawing made before the frame was shown joins its new graphics.
+    PLXFrameScript::ShowDrawing(*this);
 }
 
 void PLXFrame::Show(int32_t depth)

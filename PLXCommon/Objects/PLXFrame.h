@@ -55,6 +55,8 @@ public:
     void GetContentRect(RKRect& out) override;
     void OnClientRectChanged() override;
     int32_t GetPrototypeIndex() const override { return kPrototypeIndex; }
+    PLXScriptPrototypeObject* CreatePrototype() override;
+    void BuildGraphics() override;
 
     // Frame sets mark their frames.
     bool IsInFrameSet() const { return m_inFrameSet; }

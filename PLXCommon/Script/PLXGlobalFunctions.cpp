@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
@@ -89,6 +90,25 @@ RKScriptStatus& PlayerRequest(RKScriptStatus& status, RKScriptExecutionContext*,
     action->SetTarget(PLXPlayer::kPlayerCode);
     action->SetActionCode(Code);
     PLXGlobalFunctions::SetCallerCodes(*action, thisValue);
+    QueueForPlayer(action);
+    return Nothing(status);
+}
+
+// To the publication's bookmark list, from the calling page's view; a
+// call from no page has no publication to ask.
+template <int32_t Code>
+RKScriptStatus& BookmarkRequest(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
+                                const RKScriptValue& thisValue)
+{
+    PLXPage* page = PLXGlobalFunctions::CallingPage(thisValue);
+    PLXPublication* publication = page ? page->GetPublication() : nullptr;
+    if (!publication)
+        return Nothing(status);
+    auto* action = new PLXBookmarkAction;
+    action->SetTarget(publication->GetObjectCode());
+    action->SetActionCode(Code);
+    PLXGlobalFunctions::SetCallerCodes(*action, thisValue);
+    action->SetStoredObject(action->GetPageCode());
     QueueForPlayer(action);
     return Nothing(status);
 }
@@ -585,10 +605,10 @@ const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
     {"StopSound", StopSound, 0, 396},
     {"PrintPage", PrintPage, 0, 584},
     {"PrintString", PrintString, 0, 40},
-    {"SetBookmark", nullptr, 0, 539},
-    {"ClearBookmark", nullptr, 0, 540},
-    {"GotoBookmark", nullptr, 0, 424},
-    {"ShowBookmarkDialog", nullptr, 0, 541},
+    {"SetBookmark", BookmarkRequest<PLXBookmarkAction::kAdd>, 0, 539},
+    {"ClearBookmark", BookmarkRequest<PLXBookmarkAction::kRemoveAll>, 0, 540},
+    {"GotoBookmark", BookmarkRequest<PLXBookmarkAction::kCurrent>, 0, 424},
+    {"ShowBookmarkDialog", BookmarkRequest<PLXBookmarkAction::kEdit>, 0, 541},
     {"LaunchSearch", LaunchSearch, 0, 612},
     {"OpenSearch", nullptr, 0, 602},
     {"LaunchFile", nullptr, 0, 613},

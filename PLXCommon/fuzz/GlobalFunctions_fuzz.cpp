@@ -1,5 +1,5 @@
 // Fuzz target: the bytes choose calls of the global functions and of the
-// clock, file and CD objects' methods, with arguments from numbers of every
+// clock, file, CD and sound objects' and a frame's methods, with arguments from numbers of every
 // size (seconds whose milliseconds overflow, NaN, negative counts), texts,
 // flags, missing arguments and objects that are gone; a script of those
 // calls runs on a global scope of the player's functions. Files are made
@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "PLXCommon/Files/PLXFileAccess.h"
+#include "PLXCommon/Objects/PLXFrameScript.h"
+#include "PLXCommon/Objects/PLXPlayerFrame.h"
+#include "PLXCommon/Publication/PLXPlayerPublication.h"
+#include "PLXCommon/Script/PLXScriptSoundObjectWrapper.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
 #include "PLXCommon/Player/PLXClockManager.h"
 #include "PLXCommon/Player/PLXTextFileManager.h"
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
@@ -51,7 +56,7 @@ const char* const kLiterals[] = {
     "0", "-1", "1", "3", "0.5", "1e308", "-1e308", "0 / 0", "1 / 0", "2147484", "-2147484", "2147483648",
     "-5", "'Wave'", "'Midi'", "'CD'", "'wave'", "'wait'", "'Wait'", "true", "false", "null", "undefined",
     "'lap'", "'T'", "'[hh]:[mm]:[ss].[ff]'", "P + 'a.txt'", "P + 'b.csv'", "P + 'sub/c.txt'", "'Question'",
-    "c", "f", "d", "dead", "new Object()", "'a,\"b\"\\n'", "''", "4294967296", "1e-300",
+    "c", "f", "d", "s", "fr", "dead", "new Object()", "'forward'", "'Backward'", "'end'", "'#FF0000'", "'a,\"b\"\\n'", "''", "4294967296", "1e-300",
 };
 
 std::string Argument(const uint8_t*& p, const uint8_t* end)
@@ -81,6 +86,10 @@ std::string Call(const uint8_t*& p, const uint8_t* end)
         names.push_back(std::string("f.") + e->name);
     for (const PLXScriptMethodEntry* e = PLXScriptCDAudioObject::MethodTable; e->name; ++e)
         names.push_back(std::string("d.") + e->name);
+    for (const PLXScriptMethodEntry* e = PLXScriptSoundObjectWrapper::MethodTable; e->name; ++e)
+        names.push_back(std::string("s.") + e->name);
+    for (const PLXScriptMethodEntry* e = PLXFrameScript::MethodTable; e->name; ++e)
+        names.push_back(std::string("fr.") + e->name);
     names.push_back("dead.Start");
     names.push_back("dead.ReadLine");
     const size_t pick = *p++ % names.size();
@@ -116,6 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t calls = 0; p < end && calls < 48; ++calls)
         script += Call(p, end);
     Player player;
+    // The frame's drawing is made of the vector library's shapes.
+    IRKLibraryEntryPoint* shapes = RKGetVectorLibraryEntryPoint();
+    player.RegisterLibrary(shapes);
+    shapes->Release();
     auto scope = std::make_unique<PLXTestFunctionScope>();
     scope->DefineVariable("T", RKScriptValue(""));
     scope->DefineVariable("P", RKScriptValue((folder.Path() + "/").c_str()));
@@ -124,6 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scope->DefineVariable("dead", RKScriptValue(static_cast<RKScriptObject*>(gone)));
     gone->ClearProperties();
     delete gone;
+    // A sound object on a wave of the run's folder, and a plain frame.
+    PLXPlayerPublication publication;
+    PLXResourceIdentifier wave;
+    wave.SetFileName((folder.Path() + "/none.wav").c_str(), -1);
+    auto* sound = new PLXScriptSoundObjectWrapper();
+    sound->CreateWave(&publication, wave, -1, false);
+    RKScriptValue soundValue(static_cast<RKScriptObject*>(sound));
+    scope->DefineVariable("s", soundValue);
+    auto* frame = new PLXPlayerFrame(PLXObjectCode(1, 15, 1));
+    scope->DefineVariable("fr", RKScriptValue(static_cast<RKScriptObject*>(frame)));
     {
         PLXScriptParser parser("Script");
         RKString report;
@@ -135,6 +158,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
+    scope.reset();
+    soundValue = RKScriptValue();
+    // As at the application's end.
+    PLXScriptSoundObjectWrapper::ReleaseAll();
+    delete frame;
     // The clocks run on past the wrap of the millisecond clock.
     for (uint32_t t : {1u, 100u, 3725500u, 0x7FFFFFFFu, 0xFFFFFFF0u, 50u}) {
         player.SetCurrentTime(t);

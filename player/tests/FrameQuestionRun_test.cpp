@@ -1,0 +1,47 @@
+// The question methods of a question frame, headless: a page's script
+// chooses, takes back, confirms and resets answers of a multiple-choice
+// question through its frame and traces the test manager's answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testsupport/RKTestPlayerRun.h"
+
+TEST(FrameQuestionRun, AQuestionFrameDrivesItsQuestion)
+{
+    const std::string script =
+        "var q = FindChild('Quiz'), f = FindChild('Plain');"
+        "function S(n) { Debug.trace(n + ': ' + q.GetQuestionValue() + ' of ' + q.GetQuestionPossible() + ' ' +"
+        " q.GetQuestionCorrect() + ' ' + q.GetQuestionIncorrect() + '\\n'); }"
+        "S('start'); q.SetUserAnswer(1); q.SetUserAnswer(2); q.ResetUserAnswer(2); q.SetUserAnswer(3);"
+        "q.ConfirmQuestion(); S('right');"
+        "q.ResetQuestion(); S('reset');"
+        "q.SetUserAnswer(2); q.ConfirmQuestion(); S('wrong');"
+        "f.SetUserAnswer(1); Debug.trace('plain ' + typeof f.GetQuestionCorrect() + '\\n');";
+    std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Quiz\"\n"
+                    "publication\n  properties\n    title \"Quiz\"\n    size 320 240\n    window 0x4E\n"
+                    "    tests course \"Rivers\" administrator \"Ann\" email \"ann@example.org\"\n"
+                    "      topic \"Rivers\" 50 0 0\n"
+                    "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+                    "      minimum 320 240\n      title \"Quiz\"\n"
+                    "    page 0/4/1 name \"First\" content 10\n"
+                    "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+                    "      question 1/15/2 type 2 topic 0\n"
+                    "        answer 5 1 \"Rhine\"\n        answer -2 0 \"Seine\"\n        answer 3 1 \"Elbe\"\n";
+    for (const char* frame : {"1/15/2", "1/1/3"}) {
+        const bool quiz = std::string(frame) == "1/15/2";
+        d += std::string("      frame ") + frame + "\n        properties\n          active\n"
+             "            hotspot\n              graphical\n                rect " +
+             (quiz ? "10 10 150 100" : "160 10 300 100") + "\n" + (quiz ? "            data u8 1 u32 2 u32 0\n" : "") +
+             "        name \"" + (quiz ? "Quiz" : "Plain") + "\"\n";
+    }
+    d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+         "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start: 0 of 8 false false\nright: 8 of 8 true false\nreset: 0 of 8 false false\n"
+                         "wrong: -2 of 8 false true\nplain undefined\n");
+}
