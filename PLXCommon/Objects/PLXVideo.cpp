@@ -45,7 +45,6 @@ namespace PLXVideoDetail {
 // Streams and players asked for by class id that no module of this program
 // registers; a library loaded by name may.
 constexpr RKGUID kQuicktimeStream = RKMakeGUID("{EE810270-5694-4A53-AD4C-07CBE09DB1AB}");
-constexpr RKGUID kFlcStream = RKMakeGUID("{A7D2F715-5DD9-45C0-8966-B8E8E378EF96}");
 constexpr RKGUID kQuicktimePlayer = RKMakeGUID("{72F8DE06-CEE0-431C-8C09-1E8795BB7937}");
 
 // Resource type codes the object tells apart.
@@ -574,7 +573,7 @@ bool PLXVideo::OpenFlcStream(const PLXResourceIdentifier& identifier)
 {
     RKApp* app = RKApp::GetCurrent();
     RKInterfacePtr<IRKVideoStream> stream;
-    if (!app || !app->CreateInstance(PLXVideoDetail::kFlcStream, IID_IRKVideoStream, stream) || !stream)
+    if (!app || !app->CreateInstance(CLSID_RKFlcVideoStream, IID_IRKVideoStream, stream) || !stream)
         return false;
     if (m_streamImage)
         m_streamImage->SetStream(stream.Get());

@@ -34,7 +34,8 @@ std::string Trace(const char* text)
 
 // seek: the starting list seeks to 200 ms after 1000 ms.
 std::string Description(const std::string& clip, bool seek, int32_t loops, const std::string& script,
-                        const std::string& flags = "0x0206", const std::string& rect = "0 0 200 120")
+                        const std::string& flags = "0x0206", const std::string& rect = "0 0 200 120",
+                        int32_t type = 6)
 {
     std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Video\"\n"
                     "publication\n  properties\n    title \"Video\"\n    size 320 240\n    window 0x4E\n"
@@ -57,7 +58,8 @@ std::string Description(const std::string& clip, bool seek, int32_t loops, const
          "            scriptaction 3/48/2 text \"" + Trace("stop") + "\"\n"
          "            trigger 3/17/2 event 701 source 1/5/1\n"
          "      video 1/5/1\n        properties\n          flags " + flags + "\n          loop " + std::to_string(loops) +
-         "\n          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type 6\n"
+         "\n          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type " +
+         std::to_string(type) + "\n"
          "          active\n            hotspot\n              graphical\n                rect " + rect + "\n"
          "              passthrough 0\n"
          "        name \"Clip\"\n";
@@ -125,7 +127,7 @@ protected:
                 return compared;
             int32_t best = -1;
             double bestDistance = 1e9;
-            for (int32_t i = 0; i < kClipFrames; ++i)
+            for (int32_t i = 0; i < int32_t(decoded.size()); ++i)
                 if (double d = Distance(rgb, w, decoded[size_t(i)]); d < bestDistance)
                     bestDistance = d, best = i;
             EXPECT_LT(bestDistance, 1.0) << f.file << " at " << f.timeMs;
@@ -228,4 +230,32 @@ TEST_F(VideoRun, AWindowPresentationCentresALargerClipInItsChildWindow)
     }
     EXPECT_GT(compared, 20);
     EXPECT_GT(previous, 30);
+}
+
+TEST_F(VideoRun, FlcAndFliAnimationsPlayThroughTheAnimationStream)
+{
+    // Both kinds are type 7; an FLC's frames last 40 ms, these FLI ones
+    // five 1/70 s ticks. Scale mode 2 fits them as it fits the clip.
+    const struct {
+        const char* clip;
+        int32_t frames;
+        double frameMs;
+    } cases[] = {{"clip.flc", 25, 40}, {"clip.fli", 14, 1000.0 / 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        std::string base = c.clip;
+        base[base.find('.')] = '_';
+        decoded.clear();
+        ASSERT_TRUE(ReadDecoded(Fixtures() + "/" + base + ".bgr0", decoded));
+        ASSERT_EQ(int32_t(decoded.size()), c.frames);
+        RKTestPlayerOptions options;
+        options.input = "2000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+            Description(Fixtures() + "/" + c.clip, false, 0, "", "0x0206", "0 0 200 120", 7), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "start\nstop\n");
+        const int32_t compared = Compare(run, uint64_t(c.frames * c.frameMs) - 1,
+                                         [&](int32_t t, int32_t) { return int32_t(t / c.frameMs); });
+        EXPECT_GT(compared, c.frames * c.frameMs / 20);
+    }
 }
