@@ -124,6 +124,8 @@ PLXVideo::PLXVideo(const PLXVideo& other) : PLXActiveGraphicalObject(other) {}
 PLXVideo::~PLXVideo()
 {
     SetUpdating(false, 0, 0);
+    UnregisterWindowMoves();
+    m_sourceName.DetachOwner(this);
     m_stream.Release();
     m_windowPlayer.Release();
 }
@@ -382,9 +384,11 @@ void PLXVideo::Open()
     IPLXObjectGraphicsSession* session = GetGraphicsSession();
     if (!session)
         return;
+    RegisterWindowMoves();
     PLXVideoProperties* p = GetVideoProperties();
     if (!p || p->file.IsEmpty())
         return;
+    ResolveSource(p->file);
     if (m_presentation != kWindowPlayer) {
         OpenStreamPresentation();
         if (m_stream && InRunView()) {
@@ -396,8 +400,55 @@ void PLXVideo::Open()
         }
     }
     else
-        OpenWindowPresentation(p->file);
+        OpenWindowPresentation(m_source);
     UpdateScrollbars();
+}
+
+void PLXVideo::ResolveSource(const PLXResourceIdentifier& file)
+{
+    m_sourceName.SetName(file);
+    // Only a name with variables in it is resolved: resolving makes a file
+    // name of any other, which would lose a stored resource number or an
+    // internal sequence's type.
+    const std::string name = file.GetName().GetText();
+    if (name.find('<') != std::string::npos && name.find('>') != std::string::npos)
+        m_sourceName.Resolve(m_source);
+    else
+        m_source = file;
+}
+
+void PLXVideo::OnResourceIdentifierChanged(PLXVirtualResourceIdentifier* identifier)
+{
+    if (identifier != &m_sourceName || !m_opened)
+        return;
+    const bool wasPlaying = m_playing != 0;
+    const int32_t start = m_startPosition, end = m_endPosition;
+    Close();
+    Open();
+    if (wasPlaying)
+        Play(start, end, true);
+}
+
+void PLXVideo::RegisterWindowMoves()
+{
+    UnregisterWindowMoves();
+    if (IPLXObjectGraphicsSession* session = GetGraphicsSession())
+        session->GetGfxSession(m_moveSession);
+    if (m_moveSession)
+        m_moveSession->AddWindowPositionNotify(&m_moveNotify);
+}
+
+void PLXVideo::UnregisterWindowMoves()
+{
+    if (m_moveSession)
+        m_moveSession->RemoveWindowPositionNotify(&m_moveNotify);
+    m_moveSession.Release();
+}
+
+void PLXVideo::OnWindowMoved()
+{
+    if (m_presentation == kOverlayStream && m_frameDrawable)
+        InvalidateFrame();
 }
 
 void PLXVideo::PrepareFrameDrawable()
@@ -429,7 +480,6 @@ void PLXVideo::OpenStreamPresentation()
     PLXVideoProperties* p = GetVideoProperties();
     if (!p || !GetGraphicsSession())
         return;
-    m_source = p->file;
     PrepareFrameDrawable();
     if (!m_streamImage) {
         RKApp* app = RKApp::GetCurrent();
@@ -682,6 +732,8 @@ void PLXVideo::Close()
         m_embeddedHandle.reset();
         m_opened = 0;
     }
+    UnregisterWindowMoves();
+    m_sourceName.DropWatches();
 }
 
 void PLXVideo::InvalidateFrame()
@@ -1108,7 +1160,8 @@ PLXRunView* PLXVideo::GetRunView()
 void PLXVideo::OpenWindowPresentation(const PLXResourceIdentifier& file)
 {
     using namespace PLXVideoDetail;
-    m_source = file;
+    if (&file != &m_source)
+        m_source = file;
     RKString name;
     if (!file.ResolveName(name))
         name = file.GetName();

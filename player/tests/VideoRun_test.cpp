@@ -6,6 +6,7 @@
 // the video's methods answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -258,4 +259,73 @@ TEST_F(VideoRun, FlcAndFliAnimationsPlayThroughTheAnimationStream)
                                          [&](int32_t t, int32_t) { return int32_t(t / c.frameMs); });
         EXPECT_GT(compared, c.frames * c.frameMs / 20);
     }
+}
+
+TEST_F(VideoRun, AChangedVariableInTheFileNameReopensTheVideoAndPlaysOn)
+{
+    // The file name is a script variable's value. At 600 ms the script
+    // points it at the FLC animation: the playing clip stops, the
+    // animation opens and plays from its start.
+    std::vector<std::vector<uint32_t>> clipFrames = decoded, animationFrames;
+    ASSERT_TRUE(ReadDecoded(Fixtures() + "/clip_flc.bgr0", animationFrames));
+    const std::string script = "var clipName = '" + clip + "';"
+                               "function steps() { wait(0.6); clipName = '" + Fixtures() + "/clip.flc'; } fork(steps);";
+    RKTestPlayerOptions options;
+    options.input = "2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description("<clipName>", false, 0, script), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\nstart\nstop\n");
+    int32_t before = 0, after = 0;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.timeMs >= 1600)
+            break;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        const int32_t t = int32_t(f.timeMs);
+        if (t == 0)
+            continue; // the variable is there once the page's script ran, after the page started
+        if (t < 600) {
+            EXPECT_LT(Distance(rgb, w, clipFrames[size_t(t / 40)]), 1.0) << "at " << t;
+            ++before;
+        } else {
+            EXPECT_LT(Distance(rgb, w, animationFrames[size_t((t - 600) / 40)]), 1.0) << "at " << t;
+            ++after;
+        }
+    }
+    EXPECT_GT(before, 10);
+    EXPECT_GT(after, 20);
+}
+
+TEST_F(VideoRun, AnOverlayPresentationShowsTheClipOverThePage)
+{
+    // Neither the drawn-stream nor the window bit: presentation 1, the
+    // stream on the display's overlay. The headless display refuses the
+    // overlay's placement, so after the 250 ms grace the stream falls to
+    // the session's overlay, which the page is composed with; the page
+    // shows the overlay key colour until then.
+    RKTestPlayerOptions options;
+    options.input = "2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, false, 0, "", "0x0006"), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\n");
+    int32_t compared = 0;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.timeMs >= 2000)
+            continue;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        if (f.timeMs < 250) {
+            EXPECT_EQ(rgb[size_t(60 * w + 100)], 0x080008u) << "at " << f.timeMs;
+            continue;
+        }
+        if (f.timeMs >= 300) {
+            EXPECT_LT(Distance(rgb, w, decoded[size_t(f.timeMs / 40)]), 1.0) << "at " << f.timeMs;
+            ++compared;
+        }
+        // Beside the fitted clip the page stays white.
+        EXPECT_EQ(rgb[size_t(60 * w + 10)], 0xFFFFFFu) << "at " << f.timeMs;
+    }
+    EXPECT_GT(compared, 40);
 }
