@@ -329,3 +329,63 @@ TEST_F(VideoRun, AnOverlayPresentationShowsTheClipOverThePage)
     }
     EXPECT_GT(compared, 40);
 }
+
+#ifdef RK_VIDEO_DEMO_IN_BUILD
+TEST(VideoDemo, TheStoredClipPlaysWithThePageAndLoops)
+{
+    // The clip stored inside the demo lasts 2 s: the page two seconds on
+    // shows the picture of two seconds before, give or take the frame the
+    // restart waited for; a second apart the pictures differ.
+    RKTestPlayerOptions options;
+    options.arguments = {RKTestInBuild(RK_VIDEO_DEMO_IN_BUILD)};
+    options.input = "4600 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct Shot {
+        uint64_t timeMs;
+        std::vector<uint32_t> rgb;
+        int32_t width;
+    };
+    std::vector<Shot> shots;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        Shot s{f.timeMs, {}, 0};
+        int32_t h = 0;
+        ASSERT_TRUE(RKTestReadPng(f.file, s.width, h, s.rgb)) << f.file;
+        ASSERT_GE(h, 210);
+        shots.push_back(std::move(s));
+    }
+    // The video's rectangle (40, 30)-(280, 210).
+    auto difference = [](const Shot& a, const Shot& b) {
+        double sum = 0;
+        for (int32_t y = 30; y < 210; ++y)
+            for (int32_t x = 40; x < 280; ++x) {
+                const uint32_t p = a.rgb[size_t(y * a.width + x)], q = b.rgb[size_t(y * b.width + x)];
+                for (int s = 0; s < 24; s += 8)
+                    sum += std::abs(int32_t((p >> s) & 0xFF) - int32_t((q >> s) & 0xFF));
+            }
+        return sum / (240 * 180 * 3);
+    };
+    auto at = [&](uint64_t t) -> const Shot* {
+        const Shot* last = nullptr;
+        for (const Shot& s : shots)
+            if (s.timeMs <= t)
+                last = &s;
+        return last;
+    };
+    int32_t compared = 0;
+    for (uint64_t t = 300; t + 2000 < 4500; t += 250) {
+        const Shot* later = at(t + 2000);
+        ASSERT_NE(later, nullptr);
+        double best = 1e9;
+        for (uint64_t u = t - 80; u <= t + 80; u += 40)
+            if (const Shot* s = at(u))
+                best = std::min(best, difference(*s, *later));
+        EXPECT_LT(best, 0.5) << "at " << t;
+        ++compared;
+    }
+    EXPECT_GT(compared, 6);
+    ASSERT_NE(at(300), nullptr);
+    ASSERT_NE(at(1300), nullptr);
+    EXPECT_GT(difference(*at(300), *at(1300)), 1.0);
+}
+#endif
