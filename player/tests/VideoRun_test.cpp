@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestPlayerRun.h"
 
 namespace {
@@ -389,3 +390,37 @@ TEST(VideoDemo, TheStoredClipPlaysWithThePageAndLoops)
     EXPECT_GT(difference(*at(300), *at(1300)), 1.0);
 }
 #endif
+
+TEST_F(VideoRun, AFlashVideoByWebAddressShowsNothingAndFetchesNothing)
+{
+    // An FLV served on loopback, named by its address. Only the Flash
+    // stream and player read FLV, and this program has neither: drawn or
+    // in a window, the video opens nothing, sends no start or stop event,
+    // asks the server for nothing, and the page's lists go on.
+    std::ifstream in(Fixtures() + "/clip.flv", std::ios::binary);
+    RKTestHttpServer::Response flv;
+    flv.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_GT(flv.body.size(), 1000u);
+    RKTestHttpServer server;
+    server.Serve("/clip.flv", flv);
+    const std::string script =
+        "var v = FindChild('Clip');"
+        "function steps() { wait(0.5); Debug.trace('after ' + v.IsPlaying() + ' ' + v.GetLength() + '\\n'); }"
+        "fork(steps);";
+    for (const char* flags : {"0x0206", "0x0013"}) {
+        SCOPED_TRACE(flags);
+        RKTestPlayerOptions options;
+        options.input = "1500 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+            Description(server.Url("/clip.flv"), false, 0, script, flags, "40 30 200 150", 28), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "after false -1\n");
+        ASSERT_FALSE(run.frames.empty());
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, rgb));
+        for (const auto& [x, y] : {std::pair{41, 31}, std::pair{120, 90}, std::pair{199, 149}})
+            EXPECT_EQ(rgb[size_t(y * w + x)], 0xFFFFFFu) << x << "," << y;
+    }
+    EXPECT_EQ(server.RequestCount("/clip.flv"), 0);
+}

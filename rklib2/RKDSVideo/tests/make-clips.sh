@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out="${RK_VIDEO_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=clips-v2
+stamp=clips-v4
 [[ -f $stamp ]] && exit 0
 
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
@@ -22,6 +22,8 @@ ff "${src[@]}" -c:v mpeg1video -q:v 3 -c:a mp2 -f mpeg clip.mpg
 ff "${src[@]}" -c:v wmv2 -q:v 3 -c:a wmav2 clip.asf
 ff "${src[@]}" -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac clip.mp4
 ff -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v mpeg4 -q:v 3 silent.avi
+# A Flash video, which only the Flash player reads.
+ff -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v flv1 -q:v 3 clip.flv
 
 "${RK_PYTHON3:-/usr/bin/python3}" "$here/make-flic.py" clip.flc 160 120 25 40
 "${RK_PYTHON3:-/usr/bin/python3}" "$here/make-flic.py" clip.fli 160 120 14 5
