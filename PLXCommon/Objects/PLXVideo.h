@@ -167,11 +167,12 @@ public:
 
 
 private:
-    // The stream's callback; its references do not count, the object lives
-    // as long as its owner keeps it.
-    class StreamCallback : public virtual IRKVideoStreamCallback {
+    // A callback whose references do not count: it lives as long as the
+    // object, which its owner keeps.
+    template <class Interface>
+    class UncountedCallback : public virtual Interface {
     public:
-        explicit StreamCallback(PLXVideo& video) : m_video(video) {}
+        explicit UncountedCallback(PLXVideo& video) : m_video(video) {}
         bool QueryInterface(RKREFIID, void** out) override
         {
             if (out)
@@ -182,10 +183,15 @@ private:
         int32_t Release() override { return 1; }
         int32_t GetReferenceTag() override { return 0; }
         void SetReferenceTag(int32_t) override {}
-        void Notify(int32_t value, bool flag) override { m_video.Notify(value, flag); }
 
-    private:
+    protected:
         PLXVideo& m_video;
+    };
+    // The stream's callback.
+    class StreamCallback : public UncountedCallback<IRKVideoStreamCallback> {
+    public:
+        using UncountedCallback::UncountedCallback;
+        void Notify(int32_t value, bool flag) override { m_video.Notify(value, flag); }
     };
 
     void OpenStreamPresentation();
@@ -208,25 +214,11 @@ private:
     int32_t KeyLow() const;
     int32_t KeyHigh() const;
 
-    // Registered with the graphics session while open; like the stream's
-    // callback, its references do not count.
-    class WindowMoveNotify : public virtual IRKGfxWindowPositionChangeNotify {
+    // Registered with the graphics session while open.
+    class WindowMoveNotify : public UncountedCallback<IRKGfxWindowPositionChangeNotify> {
     public:
-        explicit WindowMoveNotify(PLXVideo& video) : m_video(video) {}
-        bool QueryInterface(RKREFIID, void** out) override
-        {
-            if (out)
-                *out = nullptr;
-            return false;
-        }
-        int32_t AddRef() override { return 1; }
-        int32_t Release() override { return 1; }
-        int32_t GetReferenceTag() override { return 0; }
-        void SetReferenceTag(int32_t) override {}
+        using UncountedCallback::UncountedCallback;
         void OnWindowPositionChanged(const RKPoint&, bool) override { m_video.OnWindowMoved(); }
-
-    private:
-        PLXVideo& m_video;
     };
     void RegisterWindowMoves();
     void UnregisterWindowMoves();
