@@ -464,7 +464,10 @@ void PLXVideo::PrepareFrameDrawable()
             return;
         drawable->QueryInterface(IID_IRKGfxImageObject, m_frameDrawable.GetVoidAddressOf());
         drawable->Show(true);
-    } else if (m_frameDrawable->QueryInterface(IID_IRKGfxObject, drawable.GetVoidAddressOf()) && drawable) {
+    } else if (m_frameDrawable->QueryInterface(IID_IRKGfxObject, drawable.GetVoidAddressOf()) && drawable &&
+               !context->HoldsGfxObject(drawable.Get())) {
+        // Added again only to graphics rebuilt without it: a second entry
+        // would keep it past the context.
         drawable->Hide();
         context->AddGfxObject(drawable.Get());
         drawable->Show(true);
@@ -492,7 +495,20 @@ void PLXVideo::OpenStreamPresentation()
         if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()))
             m_frameDrawable->SetImage(image.Get());
     }
-    OpenStream(m_source);
+    // A failed open leaves nothing held but the drawable, which survives
+    // as it survives a close.
+    if (!OpenStream(m_source))
+        ReleaseStreamImage();
+}
+
+void PLXVideo::ReleaseStreamImage()
+{
+    if (!m_streamImage)
+        return;
+    RKInterfacePtr<IRKGfxImage> image;
+    if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()) && image)
+        image->Close();
+    m_streamImage.Release();
 }
 
 bool PLXVideo::OpenStream(const PLXResourceIdentifier& identifier)
@@ -722,12 +738,7 @@ void PLXVideo::Close()
                 m_stream->Close();
                 m_stream.Release();
             }
-            if (m_streamImage) {
-                RKInterfacePtr<IRKGfxImage> image;
-                if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()) && image)
-                    image->Close();
-                m_streamImage.Release();
-            }
+            ReleaseStreamImage();
         }
         m_embeddedHandle.reset();
         m_opened = 0;

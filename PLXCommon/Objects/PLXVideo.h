@@ -195,6 +195,8 @@ private:
     };
 
     void OpenStreamPresentation();
+    // Detaches the stream image from its users and its stream and lets it go.
+    void ReleaseStreamImage();
     void OpenWindowPresentation(const PLXResourceIdentifier& file);
     bool OpenDirectShowPlayer(const PLXResourceIdentifier& file, const RKString& name);
     void DestroyChildWindow();

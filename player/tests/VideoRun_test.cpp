@@ -71,6 +71,20 @@ std::string Description(const std::string& clip, bool seek, int32_t loops, const
     return d;
 }
 
+// The same publication with the clip stored inside it as resource 50, which
+// the video names by number.
+std::string Stored(std::string d, const std::string& clip)
+{
+    const std::string translations = "translations\n  text 161 \"Video\"\n";
+    const std::string named = "name \"" + RKTestDescriptionText(clip) + "\"\n";
+    const size_t at = d.find(translations), name = d.find(named);
+    if (at == std::string::npos || name == std::string::npos)
+        return std::string();
+    d.replace(name, named.size(), "number 50\n            part 0\n");
+    d.insert(at + translations.size(), "resource 50 file \"" + RKTestDescriptionText(clip) + "\"\n");
+    return d;
+}
+
 // ffmpeg's decode of every frame, 0x00RRGGBB.
 bool ReadDecoded(const std::string& path, std::vector<std::vector<uint32_t>>& frames)
 {
@@ -146,21 +160,27 @@ protected:
 
 TEST_F(VideoRun, ADrawnStreamPlaysTheClipsFramesAndGoesBackWhenSought)
 {
-    RKTestPlayerOptions options;
-    options.input = "4000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, true, 0, ""), options);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.trace, "start\nstop\n");
-    // The clip's 40 ms frames from 0, then from the sought 200 ms once the
-    // seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
-    bool wentBack = false;
-    const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
-        if (t == 1000 && best == 5)
-            wentBack = true;
-        return wentBack ? 5 + (t - 1000) / 40 : t / 40;
-    });
-    EXPECT_GT(compared, 90);
-    EXPECT_TRUE(wentBack);
+    // The clip as a file beside the publication, and stored inside it.
+    const std::string beside = Description(clip, true, 0, "");
+    for (const std::string& description : {beside, Stored(beside, clip)}) {
+        SCOPED_TRACE(description.find("resource 50") == std::string::npos ? "beside" : "stored");
+        ASSERT_FALSE(description.empty());
+        RKTestPlayerOptions options;
+        options.input = "4000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "start\nstop\n");
+        // The clip's 40 ms frames from 0, then from the sought 200 ms once
+        // the seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
+        bool wentBack = false;
+        const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
+            if (t == 1000 && best == 5)
+                wentBack = true;
+            return wentBack ? 5 + (t - 1000) / 40 : t / 40;
+        });
+        EXPECT_GT(compared, 90);
+        EXPECT_TRUE(wentBack);
+    }
 }
 
 TEST_F(VideoRun, ARestartStopsAndStartsAndTwoLoopsPlayTheRangeThreeTimes)
