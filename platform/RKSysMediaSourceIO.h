@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavformat/avio.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 }
 
@@ -82,7 +83,14 @@ inline bool RKSysOpenMediaInput(AVFormatContext*& format, AVIOContext*& io, RKSy
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     const AVInputFormat* forced = hint ? av_find_input_format(hint) : nullptr;
-    if (avformat_open_input(&format, source ? nullptr : path.c_str(), forced, nullptr) < 0) {
+    // A name comes from the publication: it opens a local file and nothing
+    // else, so no web address, network protocol or nested reader is
+    // reached through it (and a file it names opens files only).
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&format, source ? nullptr : path.c_str(), forced, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         format = nullptr; // freed by the failed open
         return false;
     }

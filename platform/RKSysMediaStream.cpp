@@ -139,6 +139,31 @@ struct Demuxer {
     }
 };
 
+// Containers that store no duration (FLC and FLI among them): the end of
+// the video's last packet, read by a demuxer of its own (its reader keeps
+// its own position), or 0 when the packets say no time or do not end.
+int64_t ScanVideoDuration(const std::string& path, RKSysMediaSource* source, const char* format)
+{
+    constexpr int kMaxPackets = 1 << 20;
+    Demuxer scan;
+    if (!scan.OpenInput(path, source, format && *format ? format : nullptr))
+        return 0;
+    const int index = av_find_best_stream(scan.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return 0;
+    const AVStream* v = scan.format->streams[index];
+    const int64_t first = v->start_time != AV_NOPTS_VALUE ? v->start_time : 0;
+    int64_t end = AV_NOPTS_VALUE;
+    for (int n = 0; n < kMaxPackets; ++n) {
+        if (av_read_frame(scan.format, scan.packet) < 0)
+            return end == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(0, ToUnits(end - first, v->time_base));
+        if (scan.packet->stream_index == index && scan.packet->pts != AV_NOPTS_VALUE)
+            end = std::max(end, scan.packet->pts + std::max<int64_t>(scan.packet->duration, 0));
+        av_packet_unref(scan.packet);
+    }
+    return 0;
+}
+
 AVPixelFormat PictureFormat(const RKSysMediaPicture& p)
 {
     if (p.fourCC == RKSYS_FOURCC_YUY2)
@@ -266,6 +291,7 @@ struct RKSysMediaStream::State {
     std::string formatName;
     int64_t timePerFrame = 0;
     int64_t duration = 0;
+    std::string path; // of a file; empty for a source
     // The frame taken into the sample and the one decoded ahead of it.
     int64_t sampleStart = -1, sampleEnd = -1;
     bool haveNext = false;
@@ -374,6 +400,7 @@ bool RKSysMediaStream::OpenFile(const char* path, Audio audio)
     auto state = std::make_unique<State>();
     if (!state->video.OpenInput(native, nullptr, nullptr) || !state->video.OpenDecoder(AVMEDIA_TYPE_VIDEO))
         return false;
+    state->path = native;
     m_state = std::move(state);
     State& s = *m_state;
     s.formatName = s.video.format->iformat ? s.video.format->iformat->name : "";
@@ -424,6 +451,8 @@ bool RKSysMediaStream::OpenSource(RKSysMediaSource* source, Audio audio, bool tr
         s.duration = ToUnits(v->duration, v->time_base);
     else if (s.video.format->duration != AV_NOPTS_VALUE && s.video.format->duration > 0)
         s.duration = s.video.format->duration * 10;
+    else
+        s.duration = ScanVideoDuration(s.path, s.path.empty() ? source : nullptr, s.formatName.c_str());
     if (s.sound) {
         RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
         if (mixer.Start()) {

@@ -293,12 +293,13 @@ void PLXPlayerApp::RegisterModules()
     // In the start-up's order, after the graphics and drawables libraries
     // that came with the application. QuickTime has no library in this
     // program: its place beside the joystick stays empty; the
-    // vector-animation movies come tenth.
+    // vector-animation movies come tenth. The FLC animation stream, a
+    // library module loaded by name elsewhere, comes before the files.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
                                     RKGetTextLibraryEntryPoint(), RKGetDSVideoLibraryEntryPoint(),
                                     RKGetTransitionsLibraryEntryPoint(),
                                     RKGetJoystickLibraryEntryPoint(), RKGetVALibraryEntryPoint(),
-                                    RKFileModuleGetter()}) {
+                                    RKGetFlcVideoLibraryEntryPoint(), RKFileModuleGetter()}) {
         RegisterLibrary(e);
         e->Release();
     }

@@ -64,6 +64,8 @@ public:
     int32_t SelectAppearanceContext(int32_t index);
     int32_t GetCurrentIndex() const { return m_current; }
     bool AddGfxObject(IRKGfxObject* drawable);
+    // Whether the drawable is one of this context's.
+    bool HoldsGfxObject(IRKGfxObject* drawable) const { return m_shows.count(drawable) != 0; }
     bool CreateGfxObject(RKREFCLSID classId, RKREFIID iid, void** out);
     void RemoveGfxObject(int32_t id);
     void OffsetGfxObject(const RKFloatPoint& point, int32_t id);

@@ -45,7 +45,6 @@ namespace PLXVideoDetail {
 // Streams and players asked for by class id that no module of this program
 // registers; a library loaded by name may.
 constexpr RKGUID kQuicktimeStream = RKMakeGUID("{EE810270-5694-4A53-AD4C-07CBE09DB1AB}");
-constexpr RKGUID kFlcStream = RKMakeGUID("{A7D2F715-5DD9-45C0-8966-B8E8E378EF96}");
 constexpr RKGUID kQuicktimePlayer = RKMakeGUID("{72F8DE06-CEE0-431C-8C09-1E8795BB7937}");
 
 // Resource type codes the object tells apart.
@@ -125,6 +124,8 @@ PLXVideo::PLXVideo(const PLXVideo& other) : PLXActiveGraphicalObject(other) {}
 PLXVideo::~PLXVideo()
 {
     SetUpdating(false, 0, 0);
+    UnregisterWindowMoves();
+    m_sourceName.DetachOwner(this);
     m_stream.Release();
     m_windowPlayer.Release();
 }
@@ -383,9 +384,11 @@ void PLXVideo::Open()
     IPLXObjectGraphicsSession* session = GetGraphicsSession();
     if (!session)
         return;
+    RegisterWindowMoves();
     PLXVideoProperties* p = GetVideoProperties();
     if (!p || p->file.IsEmpty())
         return;
+    ResolveSource(p->file);
     if (m_presentation != kWindowPlayer) {
         OpenStreamPresentation();
         if (m_stream && InRunView()) {
@@ -397,8 +400,55 @@ void PLXVideo::Open()
         }
     }
     else
-        OpenWindowPresentation(p->file);
+        OpenWindowPresentation(m_source);
     UpdateScrollbars();
+}
+
+void PLXVideo::ResolveSource(const PLXResourceIdentifier& file)
+{
+    m_sourceName.SetName(file);
+    // Only a name with variables in it is resolved: resolving makes a file
+    // name of any other, which would lose a stored resource number or an
+    // internal sequence's type.
+    const std::string name = file.GetName().GetText();
+    if (name.find('<') != std::string::npos && name.find('>') != std::string::npos)
+        m_sourceName.Resolve(m_source);
+    else
+        m_source = file;
+}
+
+void PLXVideo::OnResourceIdentifierChanged(PLXVirtualResourceIdentifier* identifier)
+{
+    if (identifier != &m_sourceName || !m_opened)
+        return;
+    const bool wasPlaying = m_playing != 0;
+    const int32_t start = m_startPosition, end = m_endPosition;
+    Close();
+    Open();
+    if (wasPlaying)
+        Play(start, end, true);
+}
+
+void PLXVideo::RegisterWindowMoves()
+{
+    UnregisterWindowMoves();
+    if (IPLXObjectGraphicsSession* session = GetGraphicsSession())
+        session->GetGfxSession(m_moveSession);
+    if (m_moveSession)
+        m_moveSession->AddWindowPositionNotify(&m_moveNotify);
+}
+
+void PLXVideo::UnregisterWindowMoves()
+{
+    if (m_moveSession)
+        m_moveSession->RemoveWindowPositionNotify(&m_moveNotify);
+    m_moveSession.Release();
+}
+
+void PLXVideo::OnWindowMoved()
+{
+    if (m_presentation == kOverlayStream && m_frameDrawable)
+        InvalidateFrame();
 }
 
 void PLXVideo::PrepareFrameDrawable()
@@ -414,7 +464,10 @@ void PLXVideo::PrepareFrameDrawable()
             return;
         drawable->QueryInterface(IID_IRKGfxImageObject, m_frameDrawable.GetVoidAddressOf());
         drawable->Show(true);
-    } else if (m_frameDrawable->QueryInterface(IID_IRKGfxObject, drawable.GetVoidAddressOf()) && drawable) {
+    } else if (m_frameDrawable->QueryInterface(IID_IRKGfxObject, drawable.GetVoidAddressOf()) && drawable &&
+               !context->HoldsGfxObject(drawable.Get())) {
+        // Added again only to graphics rebuilt without it: a second entry
+        // would keep it past the context.
         drawable->Hide();
         context->AddGfxObject(drawable.Get());
         drawable->Show(true);
@@ -430,7 +483,6 @@ void PLXVideo::OpenStreamPresentation()
     PLXVideoProperties* p = GetVideoProperties();
     if (!p || !GetGraphicsSession())
         return;
-    m_source = p->file;
     PrepareFrameDrawable();
     if (!m_streamImage) {
         RKApp* app = RKApp::GetCurrent();
@@ -443,7 +495,20 @@ void PLXVideo::OpenStreamPresentation()
         if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()))
             m_frameDrawable->SetImage(image.Get());
     }
-    OpenStream(m_source);
+    // A failed open leaves nothing held but the drawable, which survives
+    // as it survives a close.
+    if (!OpenStream(m_source))
+        ReleaseStreamImage();
+}
+
+void PLXVideo::ReleaseStreamImage()
+{
+    if (!m_streamImage)
+        return;
+    RKInterfacePtr<IRKGfxImage> image;
+    if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()) && image)
+        image->Close();
+    m_streamImage.Release();
 }
 
 bool PLXVideo::OpenStream(const PLXResourceIdentifier& identifier)
@@ -574,7 +639,7 @@ bool PLXVideo::OpenFlcStream(const PLXResourceIdentifier& identifier)
 {
     RKApp* app = RKApp::GetCurrent();
     RKInterfacePtr<IRKVideoStream> stream;
-    if (!app || !app->CreateInstance(PLXVideoDetail::kFlcStream, IID_IRKVideoStream, stream) || !stream)
+    if (!app || !app->CreateInstance(CLSID_RKFlcVideoStream, IID_IRKVideoStream, stream) || !stream)
         return false;
     if (m_streamImage)
         m_streamImage->SetStream(stream.Get());
@@ -673,16 +738,13 @@ void PLXVideo::Close()
                 m_stream->Close();
                 m_stream.Release();
             }
-            if (m_streamImage) {
-                RKInterfacePtr<IRKGfxImage> image;
-                if (m_streamImage->QueryInterface(IID_IRKGfxImage, image.GetVoidAddressOf()) && image)
-                    image->Close();
-                m_streamImage.Release();
-            }
+            ReleaseStreamImage();
         }
         m_embeddedHandle.reset();
         m_opened = 0;
     }
+    UnregisterWindowMoves();
+    m_sourceName.DropWatches();
 }
 
 void PLXVideo::InvalidateFrame()
@@ -1109,7 +1171,8 @@ PLXRunView* PLXVideo::GetRunView()
 void PLXVideo::OpenWindowPresentation(const PLXResourceIdentifier& file)
 {
     using namespace PLXVideoDetail;
-    m_source = file;
+    if (&file != &m_source)
+        m_source = file;
     RKString name;
     if (!file.ResolveName(name))
         name = file.GetName();

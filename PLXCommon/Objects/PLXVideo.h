@@ -8,18 +8,24 @@
 
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"
+#include "PLXCommon/Resources/PLXVirtualResourceIdentifierCallback.h"
 #include "PLXCommon/View/PLXRunView.h"
+#include "rklib2/RKGfxLib2/IRKGfxWindowPositionChangeNotify.h"
 #include "rklib2/RKVideoLib/IRKVideoStreamCallback.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKUtil2/RKRect.h"
 
 class IRKGfxImageObject;
+class IRKGfxSession;
 class IRKGfxVideoStreamImage;
 class IRKVideoStream;
 class IRKWndVideoPlayer;
 class PLXPublicationFileHandle;
 
-class PLXVideo : public PLXActiveGraphicalObject, public PLXRunView::ChildWindowCallback {
+class PLXVideo : public PLXActiveGraphicalObject,
+                 public PLXRunView::ChildWindowCallback,
+                 public PLXVirtualResourceIdentifierCallback {
 public:
     static constexpr int32_t kPrototypeIndex = 10;
     static constexpr uint32_t kExtraBytesVersion = 0x5000021; // above: the two extra bytes
@@ -121,6 +127,12 @@ public:
 
     // Told by the stream: code 0 turns the updates on.
     void Notify(int32_t code, bool flag);
+    // The session's window moved: an overlay follows it.
+    void OnWindowMoved();
+    // A variable in the file name changed: the video reopens, and plays on
+    // when it was playing.
+    void OnResourceIdentifierChanged(PLXVirtualResourceIdentifier* identifier) override;
+    PLXScriptGlobalObject* GetScope() override { return PLXActiveGraphicalObject::GetScope(); }
 
     // The window player's place for a scale mode: target (relative to the
     // area's origin) and inner (the picture inside the window), then the
@@ -155,11 +167,12 @@ public:
 
 
 private:
-    // The stream's callback; its references do not count, the object lives
-    // as long as its owner keeps it.
-    class StreamCallback : public virtual IRKVideoStreamCallback {
+    // A callback whose references do not count: it lives as long as the
+    // object, which its owner keeps.
+    template <class Interface>
+    class UncountedCallback : public virtual Interface {
     public:
-        explicit StreamCallback(PLXVideo& video) : m_video(video) {}
+        explicit UncountedCallback(PLXVideo& video) : m_video(video) {}
         bool QueryInterface(RKREFIID, void** out) override
         {
             if (out)
@@ -170,13 +183,20 @@ private:
         int32_t Release() override { return 1; }
         int32_t GetReferenceTag() override { return 0; }
         void SetReferenceTag(int32_t) override {}
-        void Notify(int32_t value, bool flag) override { m_video.Notify(value, flag); }
 
-    private:
+    protected:
         PLXVideo& m_video;
+    };
+    // The stream's callback.
+    class StreamCallback : public UncountedCallback<IRKVideoStreamCallback> {
+    public:
+        using UncountedCallback::UncountedCallback;
+        void Notify(int32_t value, bool flag) override { m_video.Notify(value, flag); }
     };
 
     void OpenStreamPresentation();
+    // Detaches the stream image from its users and its stream and lets it go.
+    void ReleaseStreamImage();
     void OpenWindowPresentation(const PLXResourceIdentifier& file);
     bool OpenDirectShowPlayer(const PLXResourceIdentifier& file, const RKString& name);
     void DestroyChildWindow();
@@ -196,7 +216,21 @@ private:
     int32_t KeyLow() const;
     int32_t KeyHigh() const;
 
+    // Registered with the graphics session while open.
+    class WindowMoveNotify : public UncountedCallback<IRKGfxWindowPositionChangeNotify> {
+    public:
+        using UncountedCallback::UncountedCallback;
+        void OnWindowPositionChanged(const RKPoint&, bool) override { m_video.OnWindowMoved(); }
+    };
+    void RegisterWindowMoves();
+    void UnregisterWindowMoves();
+    // The source identifier resolved from the stored file name.
+    void ResolveSource(const PLXResourceIdentifier& file);
+
     StreamCallback m_callback{*this};
+    WindowMoveNotify m_moveNotify{*this};
+    RKInterfacePtr<IRKGfxSession> m_moveSession;
+    PLXVirtualResourceIdentifier m_sourceName{this};
     RKInterfacePtr<IRKVideoStream> m_stream;
     RKInterfacePtr<IRKGfxVideoStreamImage> m_streamImage;
     RKInterfacePtr<IRKGfxImageObject> m_frameDrawable;

@@ -649,13 +649,14 @@ TEST(PlayerApp, LoadingRegistersTheRestOfTheModulesOnceTheFilesLast)
     EXPECT_FALSE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile));
     const std::string demo = RKTestInBuild(RK_DEMO_IN_BUILD);
     // Drawing, vector, text, video, transitions, joystick, vector-animation
-    // movies and files; a second run adds none.
+    // movies, FLC animations and files; a second run adds none.
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(holder.app->LoadPublication(RKString(demo.c_str())), PLXPlayerApp::kLoaded);
-        EXPECT_EQ(holder.app->GetLibraryCount(), own + 8) << run;
+        EXPECT_EQ(holder.app->GetLibraryCount(), own + 9) << run;
         EXPECT_TRUE(makes(CLSID_RKVATimeMovie, IID_IRKVATimeMovie)) << run;
         EXPECT_TRUE(makes(CLSID_RKVAMoviePlayer, IID_IRKVAMoviePlayer)) << run;
         EXPECT_TRUE(makes(CLSID_RKDSVideoStream, IID_IRKVideoStream)) << run;
+        EXPECT_TRUE(makes(CLSID_RKFlcVideoStream, IID_IRKVideoStream)) << run;
         EXPECT_FALSE(makes(CLSID_RKReferenceClock, IID_IRKUnknown)) << "a row without its class yet";
         EXPECT_TRUE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile)) << run;
         EXPECT_TRUE(makes(CLSID_RKJoystick, IID_IRKJoystick)) << run;

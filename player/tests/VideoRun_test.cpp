@@ -6,6 +6,7 @@
 // the video's methods answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestPlayerRun.h"
 
 namespace {
@@ -34,7 +36,8 @@ std::string Trace(const char* text)
 
 // seek: the starting list seeks to 200 ms after 1000 ms.
 std::string Description(const std::string& clip, bool seek, int32_t loops, const std::string& script,
-                        const std::string& flags = "0x0206", const std::string& rect = "0 0 200 120")
+                        const std::string& flags = "0x0206", const std::string& rect = "0 0 200 120",
+                        int32_t type = 6)
 {
     std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Video\"\n"
                     "publication\n  properties\n    title \"Video\"\n    size 320 240\n    window 0x4E\n"
@@ -57,13 +60,28 @@ std::string Description(const std::string& clip, bool seek, int32_t loops, const
          "            scriptaction 3/48/2 text \"" + Trace("stop") + "\"\n"
          "            trigger 3/17/2 event 701 source 1/5/1\n"
          "      video 1/5/1\n        properties\n          flags " + flags + "\n          loop " + std::to_string(loops) +
-         "\n          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type 6\n"
+         "\n          file\n            name \"" + RKTestDescriptionText(clip) + "\"\n            type " +
+         std::to_string(type) + "\n"
          "          active\n            hotspot\n              graphical\n                rect " + rect + "\n"
          "              passthrough 0\n"
          "        name \"Clip\"\n";
     if (!script.empty())
         d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
              "\"\n        name \"Logic\"\n";
+    return d;
+}
+
+// The same publication with the clip stored inside it as resource 50, which
+// the video names by number.
+std::string Stored(std::string d, const std::string& clip)
+{
+    const std::string translations = "translations\n  text 161 \"Video\"\n";
+    const std::string named = "name \"" + RKTestDescriptionText(clip) + "\"\n";
+    const size_t at = d.find(translations), name = d.find(named);
+    if (at == std::string::npos || name == std::string::npos)
+        return std::string();
+    d.replace(name, named.size(), "number 50\n            part 0\n");
+    d.insert(at + translations.size(), "resource 50 file \"" + RKTestDescriptionText(clip) + "\"\n");
     return d;
 }
 
@@ -125,7 +143,7 @@ protected:
                 return compared;
             int32_t best = -1;
             double bestDistance = 1e9;
-            for (int32_t i = 0; i < kClipFrames; ++i)
+            for (int32_t i = 0; i < int32_t(decoded.size()); ++i)
                 if (double d = Distance(rgb, w, decoded[size_t(i)]); d < bestDistance)
                     bestDistance = d, best = i;
             EXPECT_LT(bestDistance, 1.0) << f.file << " at " << f.timeMs;
@@ -142,21 +160,27 @@ protected:
 
 TEST_F(VideoRun, ADrawnStreamPlaysTheClipsFramesAndGoesBackWhenSought)
 {
-    RKTestPlayerOptions options;
-    options.input = "4000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, true, 0, ""), options);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.trace, "start\nstop\n");
-    // The clip's 40 ms frames from 0, then from the sought 200 ms once the
-    // seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
-    bool wentBack = false;
-    const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
-        if (t == 1000 && best == 5)
-            wentBack = true;
-        return wentBack ? 5 + (t - 1000) / 40 : t / 40;
-    });
-    EXPECT_GT(compared, 90);
-    EXPECT_TRUE(wentBack);
+    // The clip as a file beside the publication, and stored inside it.
+    const std::string beside = Description(clip, true, 0, "");
+    for (const std::string& description : {beside, Stored(beside, clip)}) {
+        SCOPED_TRACE(description.find("resource 50") == std::string::npos ? "beside" : "stored");
+        ASSERT_FALSE(description.empty());
+        RKTestPlayerOptions options;
+        options.input = "4000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "start\nstop\n");
+        // The clip's 40 ms frames from 0, then from the sought 200 ms once
+        // the seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
+        bool wentBack = false;
+        const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
+            if (t == 1000 && best == 5)
+                wentBack = true;
+            return wentBack ? 5 + (t - 1000) / 40 : t / 40;
+        });
+        EXPECT_GT(compared, 90);
+        EXPECT_TRUE(wentBack);
+    }
 }
 
 TEST_F(VideoRun, ARestartStopsAndStartsAndTwoLoopsPlayTheRangeThreeTimes)
@@ -228,4 +252,195 @@ TEST_F(VideoRun, AWindowPresentationCentresALargerClipInItsChildWindow)
     }
     EXPECT_GT(compared, 20);
     EXPECT_GT(previous, 30);
+}
+
+TEST_F(VideoRun, FlcAndFliAnimationsPlayThroughTheAnimationStream)
+{
+    // Both kinds are type 7; an FLC's frames last 40 ms, these FLI ones
+    // five 1/70 s ticks. Scale mode 2 fits them as it fits the clip.
+    const struct {
+        const char* clip;
+        int32_t frames;
+        double frameMs;
+    } cases[] = {{"clip.flc", 25, 40}, {"clip.fli", 14, 1000.0 / 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        std::string base = c.clip;
+        base[base.find('.')] = '_';
+        decoded.clear();
+        ASSERT_TRUE(ReadDecoded(Fixtures() + "/" + base + ".bgr0", decoded));
+        ASSERT_EQ(int32_t(decoded.size()), c.frames);
+        RKTestPlayerOptions options;
+        options.input = "2000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+            Description(Fixtures() + "/" + c.clip, false, 0, "", "0x0206", "0 0 200 120", 7), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "start\nstop\n");
+        const int32_t compared = Compare(run, uint64_t(c.frames * c.frameMs) - 1,
+                                         [&](int32_t t, int32_t) { return int32_t(t / c.frameMs); });
+        EXPECT_GT(compared, c.frames * c.frameMs / 20);
+    }
+}
+
+TEST_F(VideoRun, AChangedVariableInTheFileNameReopensTheVideoAndPlaysOn)
+{
+    // The file name is a script variable's value. At 600 ms the script
+    // points it at the FLC animation: the playing clip stops, the
+    // animation opens and plays from its start.
+    std::vector<std::vector<uint32_t>> clipFrames = decoded, animationFrames;
+    ASSERT_TRUE(ReadDecoded(Fixtures() + "/clip_flc.bgr0", animationFrames));
+    const std::string script = "var clipName = '" + clip + "';"
+                               "function steps() { wait(0.6); clipName = '" + Fixtures() + "/clip.flc'; } fork(steps);";
+    RKTestPlayerOptions options;
+    options.input = "2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description("<clipName>", false, 0, script), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\nstart\nstop\n");
+    int32_t before = 0, after = 0;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.timeMs >= 1600)
+            break;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        const int32_t t = int32_t(f.timeMs);
+        if (t == 0)
+            continue; // the variable is there once the page's script ran, after the page started
+        if (t < 600) {
+            EXPECT_LT(Distance(rgb, w, clipFrames[size_t(t / 40)]), 1.0) << "at " << t;
+            ++before;
+        } else {
+            EXPECT_LT(Distance(rgb, w, animationFrames[size_t((t - 600) / 40)]), 1.0) << "at " << t;
+            ++after;
+        }
+    }
+    EXPECT_GT(before, 10);
+    EXPECT_GT(after, 20);
+}
+
+TEST_F(VideoRun, AnOverlayPresentationShowsTheClipOverThePage)
+{
+    // Neither the drawn-stream nor the window bit: presentation 1, the
+    // stream on the display's overlay. The headless display refuses the
+    // overlay's placement, so after the 250 ms grace the stream falls to
+    // the session's overlay, which the page is composed with; the page
+    // shows the overlay key colour until then.
+    RKTestPlayerOptions options;
+    options.input = "2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, false, 0, "", "0x0006"), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\n");
+    int32_t compared = 0;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.timeMs >= 2000)
+            continue;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        if (f.timeMs < 250) {
+            EXPECT_EQ(rgb[size_t(60 * w + 100)], 0x080008u) << "at " << f.timeMs;
+            continue;
+        }
+        if (f.timeMs >= 300) {
+            EXPECT_LT(Distance(rgb, w, decoded[size_t(f.timeMs / 40)]), 1.0) << "at " << f.timeMs;
+            ++compared;
+        }
+        // Beside the fitted clip the page stays white.
+        EXPECT_EQ(rgb[size_t(60 * w + 10)], 0xFFFFFFu) << "at " << f.timeMs;
+    }
+    EXPECT_GT(compared, 40);
+}
+
+#ifdef RK_VIDEO_DEMO_IN_BUILD
+TEST(VideoDemo, TheStoredClipPlaysWithThePageAndLoops)
+{
+    // The clip stored inside the demo lasts 2 s: the page two seconds on
+    // shows the picture of two seconds before, give or take the frame the
+    // restart waited for; a second apart the pictures differ.
+    RKTestPlayerOptions options;
+    options.arguments = {RKTestInBuild(RK_VIDEO_DEMO_IN_BUILD)};
+    options.input = "4600 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct Shot {
+        uint64_t timeMs;
+        std::vector<uint32_t> rgb;
+        int32_t width;
+    };
+    std::vector<Shot> shots;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        Shot s{f.timeMs, {}, 0};
+        int32_t h = 0;
+        ASSERT_TRUE(RKTestReadPng(f.file, s.width, h, s.rgb)) << f.file;
+        ASSERT_GE(h, 210);
+        shots.push_back(std::move(s));
+    }
+    // The video's rectangle (40, 30)-(280, 210).
+    auto difference = [](const Shot& a, const Shot& b) {
+        double sum = 0;
+        for (int32_t y = 30; y < 210; ++y)
+            for (int32_t x = 40; x < 280; ++x) {
+                const uint32_t p = a.rgb[size_t(y * a.width + x)], q = b.rgb[size_t(y * b.width + x)];
+                for (int s = 0; s < 24; s += 8)
+                    sum += std::abs(int32_t((p >> s) & 0xFF) - int32_t((q >> s) & 0xFF));
+            }
+        return sum / (240 * 180 * 3);
+    };
+    auto at = [&](uint64_t t) -> const Shot* {
+        const Shot* last = nullptr;
+        for (const Shot& s : shots)
+            if (s.timeMs <= t)
+                last = &s;
+        return last;
+    };
+    int32_t compared = 0;
+    for (uint64_t t = 300; t + 2000 < 4500; t += 250) {
+        const Shot* later = at(t + 2000);
+        ASSERT_NE(later, nullptr);
+        double best = 1e9;
+        for (uint64_t u = t - 80; u <= t + 80; u += 40)
+            if (const Shot* s = at(u))
+                best = std::min(best, difference(*s, *later));
+        EXPECT_LT(best, 0.5) << "at " << t;
+        ++compared;
+    }
+    EXPECT_GT(compared, 6);
+    ASSERT_NE(at(300), nullptr);
+    ASSERT_NE(at(1300), nullptr);
+    EXPECT_GT(difference(*at(300), *at(1300)), 1.0);
+}
+#endif
+
+TEST_F(VideoRun, AFlashVideoByWebAddressShowsNothingAndFetchesNothing)
+{
+    // An FLV served on loopback, named by its address. Only the Flash
+    // stream and player read FLV, and this program has neither: drawn or
+    // in a window, the video opens nothing, sends no start or stop event,
+    // asks the server for nothing, and the page's lists go on.
+    std::ifstream in(Fixtures() + "/clip.flv", std::ios::binary);
+    RKTestHttpServer::Response flv;
+    flv.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_GT(flv.body.size(), 1000u);
+    RKTestHttpServer server;
+    server.Serve("/clip.flv", flv);
+    const std::string script =
+        "var v = FindChild('Clip');"
+        "function steps() { wait(0.5); Debug.trace('after ' + v.IsPlaying() + ' ' + v.GetLength() + '\\n'); }"
+        "fork(steps);";
+    for (const char* flags : {"0x0206", "0x0013"}) {
+        SCOPED_TRACE(flags);
+        RKTestPlayerOptions options;
+        options.input = "1500 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+            Description(server.Url("/clip.flv"), false, 0, script, flags, "40 30 200 150", 28), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "after false -1\n");
+        ASSERT_FALSE(run.frames.empty());
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, rgb));
+        for (const auto& [x, y] : {std::pair{41, 31}, std::pair{120, 90}, std::pair{199, 149}})
+            EXPECT_EQ(rgb[size_t(y * w + x)], 0xFFFFFFu) << x << "," << y;
+    }
+    EXPECT_EQ(server.RequestCount("/clip.flv"), 0);
 }

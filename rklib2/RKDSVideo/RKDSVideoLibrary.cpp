@@ -35,6 +35,13 @@ const RKClassTableEntry kClassTable[] = {
 
 std::atomic<RKLibraryEntryPoint*> g_entryPoint{nullptr};
 
+const RKClassTableEntry kFlcClassTable[] = {
+    {&CLSID_RKFlcVideoStream, RKCreateDSVideoStream},
+    {nullptr, nullptr},
+};
+
+std::atomic<RKLibraryEntryPoint*> g_flcEntryPoint{nullptr};
+
 } // namespace RKDSVideoLibraryLocal
 
 const RKClassTableEntry* RKGetDSVideoLibraryClassTable()
@@ -45,4 +52,14 @@ const RKClassTableEntry* RKGetDSVideoLibraryClassTable()
 IRKLibraryEntryPoint* RKGetDSVideoLibraryEntryPoint()
 {
     return RKGetModuleEntryPoint(RKDSVideoLibraryLocal::g_entryPoint, RKDSVideoLibraryLocal::kClassTable);
+}
+
+const RKClassTableEntry* RKGetFlcVideoLibraryClassTable()
+{
+    return RKDSVideoLibraryLocal::kFlcClassTable;
+}
+
+IRKLibraryEntryPoint* RKGetFlcVideoLibraryEntryPoint()
+{
+    return RKGetModuleEntryPoint(RKDSVideoLibraryLocal::g_flcEntryPoint, RKDSVideoLibraryLocal::kFlcClassTable);
 }

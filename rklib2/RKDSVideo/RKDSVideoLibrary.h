@@ -10,6 +10,13 @@ inline constexpr RKGUID CLSID_RKDSVideoExportStream = RKMakeGUID("{B437E81B-FE69
 inline constexpr RKGUID CLSID_RKAMovie = RKMakeGUID("{D7008D3C-4F18-4252-8950-03F04C5A45E3}");
 inline constexpr RKGUID CLSID_RKFlashVideoStream = RKMakeGUID("{28F6736F-E6BB-4D47-AC66-AF40708399F1}");
 inline constexpr RKGUID CLSID_RKFlashWndPlayer = RKMakeGUID("{ED74BD8C-BA1A-4B87-8392-12FD1E1BB3B8}");
+// The FLC/FLI animation stream, which the video object asks for by this id.
+inline constexpr RKGUID CLSID_RKFlcVideoStream = RKMakeGUID("{A7D2F715-5DD9-45C0-8966-B8E8E378EF96}");
 
 const RKClassTableEntry* RKGetDSVideoLibraryClassTable();
 IRKLibraryEntryPoint* RKGetDSVideoLibraryEntryPoint();
+
+// A module of its own, beside the nine-row one, whose single class reads
+// FLC and FLI animations through the same FFmpeg stream.
+const RKClassTableEntry* RKGetFlcVideoLibraryClassTable();
+IRKLibraryEntryPoint* RKGetFlcVideoLibraryEntryPoint();

@@ -16,8 +16,10 @@
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
 #include "rklib2/RKDSVideo/RKAMovie.h"
+#include "rklib2/RKDSVideo/RKDSVideoStream.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
 #include "rklib2/RKVideoLib/tests/VideoTestContainer.h"
+#include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestXvfb.h"
 
@@ -227,6 +229,30 @@ TEST_F(AMovieTest, MoviesInsideAPublicationAndFilesThatDoNotRender)
     EXPECT_EQ(host.movie->GetMediaType()->subtype, RKMediaSubtypeWave) << "every subtype was tried";
     EXPECT_FALSE(host.movie->OpenStream(file.Get(), 7, host.window, RKRect(0, 0, kW, kH))) << "no such folder";
     EXPECT_FALSE(host.movie->Open("/no/such.avi", host.window, RKRect(), false));
+}
+
+TEST_F(AMovieTest, NamesOpenLocalFilesOnlyNeverAnAddressOrAnotherProtocol)
+{
+    // The clip served on loopback: neither the movie nor the stream fetches
+    // it, nor reaches it through FFmpeg's nesting protocols.
+    RKTestHttpServer server;
+    RKTestHttpServer::Response clip;
+    const auto bytes = VideoFixtureBytes("clip.avi");
+    clip.body.assign(bytes.begin(), bytes.end());
+    server.Serve("/clip.avi", clip);
+    const std::string local = VideoFixture("clip.avi");
+    const std::string names[] = {server.Url("/clip.avi"), "tcp://127.0.0.1:" + std::to_string(server.Port()),
+                                 "concat:" + local + "|" + local, "subfile,,start,0,end,0,,:" + local,
+                                 "file:" + local + "?x"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(host.movie->Open(name.c_str(), host.window, RKRect(0, 0, kW, kH), false));
+        RKDSVideoStream stream;
+        EXPECT_FALSE(static_cast<IRKVideoStream&>(stream).Open(name.c_str(), nullptr, RKRect(0, 0, kW, kH), -1, 0));
+    }
+    EXPECT_EQ(server.RequestCount("/clip.avi"), 0);
+    // A local file by its plain name still opens.
+    EXPECT_TRUE(host.movie->Open(local.c_str(), host.window, RKRect(0, 0, kW, kH), false));
 }
 
 } // namespace

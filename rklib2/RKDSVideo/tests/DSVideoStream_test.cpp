@@ -64,11 +64,13 @@ TEST_F(DSVideoStreamTest, ClosedStreamAnswers)
 
 TEST_F(DSVideoStreamTest, ClipsPlayInStreamOrderAsFfmpegDecodesThem)
 {
-    for (const char* clip : {"clip.avi", "clip.mpg", "clip.asf", "clip.mp4", "silent.avi"}) {
+    // The animations store no duration: their length is their last frame's end.
+    for (const char* clip : {"clip.avi", "clip.mpg", "clip.asf", "clip.mp4", "silent.avi", "clip.flc", "clip.fli"}) {
         SCOPED_TRACE(clip);
         std::string base = clip;
         base[base.find('.')] = '_';
         const VideoProbe probe = VideoFixtureProbe(base);
+        const double frameMs = base.ends_with("_fli") ? 1000.0 / 14 : 40;
         const auto frames = VideoFixtureBytes(base + ".bgr0");
         ASSERT_EQ(frames.size(), size_t(probe.frames) * kW * kH * 4);
         auto s = Make();
@@ -81,7 +83,7 @@ TEST_F(DSVideoStreamTest, ClipsPlayInStreamOrderAsFfmpegDecodesThem)
         EXPECT_EQ(h->biBitCount, 32);
         int32_t count = 0, unit = 0;
         s->GetFrameInfo(count, unit);
-        EXPECT_EQ(unit, 40000);
+        EXPECT_NEAR(unit, frameMs * 1000, 1);
         EXPECT_NEAR(count, probe.frames, 1);
         int32_t position = -1, length = 0;
         s->GetTimes(position, length);
@@ -94,7 +96,7 @@ TEST_F(DSVideoStreamTest, ClipsPlayInStreamOrderAsFfmpegDecodesThem)
         RKRect dirty;
         uint32_t shownTime = 0;
         for (int32_t k = 0; k < probe.frames + 10; ++k) {
-            RKSysAdvanceVirtualClockTo(uint64_t(start) + uint64_t(k) * 40 + 1);
+            RKSysAdvanceVirtualClockTo(uint64_t(start) + uint64_t(k * frameMs) + 1);
             if (!s->Update(RKSysTimeGetTime(), dirty, shownTime))
                 break;
             EXPECT_EQ(shownTime, RKSysTimeGetTime());
