@@ -610,30 +610,6 @@ TEST(TransitionRun, APageHideShrinksItsObjectsBackIntoTheRevealsStart)
     CheckHide(2);
 }
 
-namespace {
-
-std::vector<std::string> TransitionRunCurlModel(const std::vector<std::string>& commands)
-{
-    RKTestTempDir dir;
-    const std::string in = dir.Path() + "/in.txt";
-    if (FILE* f = std::fopen(in.c_str(), "w")) {
-        for (const std::string& c : commands)
-            std::fprintf(f, "%s\n", c.c_str());
-        std::fclose(f);
-    }
-    const std::string text = RKTestCommandOutput("/usr/bin/python3 " + RKTestSourceDir() +
-                                                 "/transitions/tests/page_curl_model.py < " + in);
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
-} // namespace
-
 // A page show curls the old page up and away off the new one (the session
 // shows pages with the pictures swapped and the run backwards): each step's
 // frame equals the model's main pass of the red page, shaded, over the
@@ -665,7 +641,7 @@ TEST(TransitionRun, APageCurlRollsTheOldPageAwayOffTheNextOne)
                        double(progress), kNew, kOld);
         commands.push_back(command);
     }
-    const std::vector<std::string> expected = TransitionRunCurlModel(commands);
+    const std::vector<std::string> expected = RunTransitionModelScript("page_curl_model.py", commands);
     ASSERT_EQ(expected.size(), commands.size());
     int32_t partial = 0;
     for (size_t k = 0; k < checked.size(); ++k) {

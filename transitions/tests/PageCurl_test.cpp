@@ -16,9 +16,9 @@
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
-#include "testsupport/RKTestTempDir.h"
 #include "transitions/RKPageCurlTransitionBlock.h"
 #include "transitions/RKPageCurlWarpSpans.h"
+#include "transitions/tests/TransitionModelRunner.h"
 #include "transitions/tests/TransitionTreeTest.h"
 
 namespace PageCurlTest {
@@ -269,25 +269,7 @@ protected:
 
 std::vector<std::string> RunPageCurlModel(const std::vector<std::string>& commands)
 {
-    RKTestTempDir dir;
-    const std::string in = dir.Path() + "/in.txt";
-    if (FILE* f = std::fopen(in.c_str(), "w")) {
-        for (const std::string& c : commands)
-            std::fprintf(f, "%s\n", c.c_str());
-        std::fclose(f);
-    }
-    const std::string text = RKTestCommandOutput("/usr/bin/python3 " + RKTestSourceDir() +
-                                                 "/transitions/tests/page_curl_model.py < " + in);
-    std::vector<std::string> answers;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find('\n', at);
-        answers.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
-    return answers;
+    return RunTransitionModelScript("page_curl_model.py", commands);
 }
 
 } // namespace PageCurlTest

@@ -9,8 +9,10 @@
 
 #include "testsupport/RKTestTempDir.h"
 
-// Answers of the model for the command lines, one line each.
-inline std::vector<std::string> RunTransitionModel(const std::vector<std::string>& commands)
+// Answers of one of the transitions' Python models (a file of
+// transitions/tests) for the command lines, one line each.
+inline std::vector<std::string> RunTransitionModelScript(const std::string& script,
+                                                         const std::vector<std::string>& commands)
 {
     std::vector<std::string> answers;
     const char* source = std::getenv("RK_SOURCE_DIR");
@@ -24,7 +26,7 @@ inline std::vector<std::string> RunTransitionModel(const std::vector<std::string
         std::fclose(f);
     }
     const std::string command =
-        "/usr/bin/python3 " + std::string(source) + "/transitions/tests/transition_model.py < " + in + " > " + out;
+        "/usr/bin/python3 " + std::string(source) + "/transitions/tests/" + script + " < " + in + " > " + out;
     if (std::system(command.c_str()) != 0)
         return answers;
     if (FILE* f = std::fopen(out.c_str(), "r")) {
@@ -41,4 +43,10 @@ inline std::vector<std::string> RunTransitionModel(const std::vector<std::string
         std::fclose(f);
     }
     return answers;
+}
+
+// Answers of the model of the clock, ramps, orders and masks.
+inline std::vector<std::string> RunTransitionModel(const std::vector<std::string>& commands)
+{
+    return RunTransitionModelScript("transition_model.py", commands);
 }
