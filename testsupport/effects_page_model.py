@@ -8,6 +8,7 @@ with an alpha plane, its look elements act on that layer from the deepest
 
 OBJECTS below is the page the end-to-end test writes (keep the two alike);
 with `over` the last object shows its over look. OUT is the expected frame.
+The relief's height map is relief.png beside PAGE.png, as big as its box.
 The element models follow the written rules of each element: the opaque and
 translucent destination-over blends, the five soft kernels with their
 four-lane pre-scaled weights (used where four neighbouring windows fit the
@@ -45,11 +46,12 @@ OBJECTS = [
     ((20, 100, 80, 140), 0x0000FFFF, [("blur", dict(h=5, v=3, passes=2))]),
     ((120, 100, 180, 140), 0x000000FF, [("alpha", dict(kind=2, start=0, end=255))]),
     ((220, 100, 280, 140), 0x00FF00FF, [("alpha", dict(kind=4, start=40, end=230))]),
+    ((220, 170, 280, 210), 0x00808080, [("texture", dict(depth=15))]),
     ((120, 170, 180, 210), 0x00808000, []),
 ]
 OVER = [("flare", dict(colour=0x0000FF80, size=3, transparency=0, softness=1)),
         ("shadow", dict(soft=True, colour=0x00000000, distance=4, direction=2, transparency=20, softness=5))]
-DEPTH = {"blur": 75, "alpha": 60, "flare": 50, "shadow": 40}
+DEPTH = {"texture": 90, "blur": 75, "alpha": 60, "flare": 50, "shadow": 40}
 
 
 def f32(x):
@@ -265,7 +267,16 @@ def alpha(layer, box, p):
     layer.a[T:B, L:Rt] = (layer.a[T:B, L:Rt] * m) // 255
 
 
-def frame(page, over):
+def relief(layer, box, p, heights):
+    """The bump map's four-lane 32-bit form: k = trunc(strength x 128), each
+    colour byte moves by ((t k) >> 7) - k for the height t under it."""
+    L, T, Rt, B = box
+    k = int(p["depth"] * 0.1 * 128)
+    d = ((heights.astype(np.int64) * k) >> 7) - k
+    layer.c[T:B, L:Rt] = np.clip(layer.c[T:B, L:Rt] + d[..., None], 0, 255)
+
+
+def frame(page, over, heights):
     out = page.astype(np.int64)
     for number, (box, colour, elements) in enumerate(OBJECTS):
         if over and number == len(OBJECTS) - 1:
@@ -283,6 +294,8 @@ def frame(page, over):
                 flare(layer, p, target)
             elif name == "blur":
                 blur(layer, p, target)
+            elif name == "texture":
+                relief(layer, box, p, heights)
             else:
                 alpha(layer, box, p)
         a = layer.a[..., None]
@@ -292,7 +305,8 @@ def frame(page, over):
 
 def main():
     page = np.asarray(Image.open(sys.argv[1]).convert("RGB"))
-    Image.fromarray(frame(page, len(sys.argv) > 3 and sys.argv[3] == "over")).save(sys.argv[2])
+    heights = np.asarray(Image.open(os.path.join(os.path.dirname(sys.argv[1]), "relief.png")).convert("L"))
+    Image.fromarray(frame(page, len(sys.argv) > 3 and sys.argv[3] == "over", heights)).save(sys.argv[2])
 
 
 if __name__ == "__main__":

@@ -92,8 +92,8 @@ namespace {
 
 // One object per look element over a patterned page; the last is a button
 // whose over look adds a soft shadow and a flare. effects_page_model.py
-// holds the same page.
-std::string EffectsPageDescription(const std::string& page)
+// holds the same page. The relief's height map is as big as its box.
+std::string EffectsPageDescription(const std::string& page, const std::string& relief)
 {
     struct Object {
         const char* rect;
@@ -108,10 +108,13 @@ std::string EffectsPageDescription(const std::string& page)
         {"20 100 80 140", "0x0000FFFF", "blur amounts 5 3 passes 2"},
         {"120 100 180 140", "0x000000FF", "alpha kind 2 levels 0 255"},
         {"220 100 280 140", "0x00FF00FF", "alpha kind 4 levels 40 230"},
+        {"220 170 280 210", "0x00808080",
+         "texture imageflag 0 depth 15\n                image type 2 name \"relief.png\" part -2"},
     };
     std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Effects\"\n"
                     "beside \"page.png\" file \"" +
-                    RKTestDescriptionText(page) +
+                    RKTestDescriptionText(page) + "\"\nbeside \"relief.png\" file \"" +
+                    RKTestDescriptionText(relief) +
                     "\"\npublication\n  properties\n    title \"Effects\"\n    size 320 240\n    window 0x4E\n"
                     "    behaviour 0x10\n  chapter 0/2/1\n    properties\n      window 320 240\n"
                     "      pagesize 320 240\n      minimum 320 240\n      title \"Effects\"\n"
@@ -165,10 +168,15 @@ TEST(EffectsRun, EachLookElementEqualsItsModelOverAPatternedPage)
     ASSERT_EQ(std::system(("convert -size 320x240 pattern:checkerboard -fill '#3060c0' -draw 'rectangle 0,0 40,240' "
                            "PNG24:" + page).c_str()),
               0);
+    // Heights rising from 0 at the left to 255 at the right.
+    const std::string relief = dir / "relief.png";
+    ASSERT_EQ(std::system(("convert -size 40x60 gradient:white-black -rotate 90 -depth 8 -define png:color-type=0 " +
+                           relief).c_str()),
+              0);
     RKTestPlayerOptions options;
     // The move over the button shows its over look.
     options.input = "300 move 150 190\n900 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(EffectsPageDescription(page), options);
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(EffectsPageDescription(page, relief), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     const RKTestPlayerFrame* up = RKTestLastFrameBefore(run, 300);
@@ -192,7 +200,7 @@ TEST(EffectsRun, EachLookElementEqualsItsModelOverAPatternedPage)
         } areas[] = {{"hard shadow", 6, 6, 94, 74},     {"soft shadow", 106, 6, 194, 74},
                      {"flare", 206, 6, 294, 74},        {"blur", 6, 86, 94, 154},
                      {"horizontal mask", 106, 86, 194, 154}, {"radial mask", 206, 86, 294, 154},
-                     {"button", 106, 156, 194, 226}};
+                     {"button", 106, 156, 194, 226},    {"relief", 206, 156, 294, 224}};
         for (const auto& a : areas) {
             const Difference d = Compare(frame, want, w, a.l, a.t, a.r, a.b);
             EXPECT_LE(d.worst, 2) << a.what << (over ? " (over look)" : "") << " at " << d.x << ", " << d.y;
@@ -206,5 +214,7 @@ TEST(EffectsRun, EachLookElementEqualsItsModelOverAPatternedPage)
     ASSERT_TRUE(RKTestReadPng(up->file, w, h, first));
     ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, last));
     EXPECT_EQ(first[size_t(50 * w + 83)] & 0xFFFFFF, 0x000080u);
+    EXPECT_EQ(first[size_t(190 * w + 220)] & 0xFFFFFF, 0u);
+    EXPECT_EQ(first[size_t(190 * w + 279)] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_NE(first[size_t(212 * w + 150)], last[size_t(212 * w + 150)]);
 }
