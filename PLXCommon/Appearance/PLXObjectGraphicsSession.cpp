@@ -378,7 +378,9 @@ RKInterfacePtr<IRKGfxFill> SolidFill(uint32_t colour)
 }
 
 // The picture of a resource through the publication's image cache, or empty.
-RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifier, IPLXPageGraphicsSession* page)
+// Any kind of picture (bitmap, icon, cursor, metafile): the image drawable
+// draws each through its image interface.
+RKInterfacePtr<IRKGfxImage> Picture(const PLXResourceIdentifier& identifier, IPLXPageGraphicsSession* page)
 {
     PLXApp* app = PLXApp::GetCurrent();
     PLXImageManager* images = app ? app->GetImageManager() : nullptr;
@@ -387,8 +389,7 @@ RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifie
     RKInterfacePtr<IRKGfxSession> session;
     if (page)
         session = page->GetGfxSession();
-    RKInterfacePtr<IRKGfxImage> image = images->GetImage(identifier, PLXImageRequest(), session.Get());
-    return RKQueryInterface<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+    return images->GetImage(identifier, PLXImageRequest(), session.Get());
 }
 
 } // namespace PLXObjectGraphicsSessionLocal
@@ -491,7 +492,9 @@ void PLXObjectGraphicsSession::ApplyTexture(const Set& set)
         return;
     const float strength = e->GetSignedDepth();
     texture->SetStrength(strength);
-    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get())) {
+    // A relief's height map is a bitmap.
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture =
+            RKQueryInterface<IRKGfxBitmapImage>(Picture(e->image, m_page.Get()).Get(), IID_IRKGfxBitmapImage)) {
         auto image = RKQueryInterface<IRKGfxImage>(picture.Get(), IID_IRKGfxImage);
         auto resource = RKQueryInterface<IRKGfxGreyscaleTextureResource>(texture.Get(),
                                                                           IID_IRKGfxGreyscaleTextureResource);
@@ -589,11 +592,8 @@ void PLXObjectGraphicsSession::ApplyImage(Set& set)
         return;
     PLXResourceIdentifier resolved;
     set.identifier.Resolve(resolved);
-    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(resolved, m_page.Get())) {
-        RKInterfacePtr<IRKGfxImage> any;
-        picture.QueryInto(IID_IRKGfxImage, any);
-        image->SetImage(any.Get());
-    }
+    if (RKInterfacePtr<IRKGfxImage> picture = Picture(resolved, m_page.Get()))
+        image->SetImage(picture.Get());
     Layer(image.Get(), kImageLayer);
 }
 
