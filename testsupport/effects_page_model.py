@@ -17,24 +17,18 @@ the running-sum box blur in premultiplied colour, and the generated masks
 of alpha_gradients.py."""
 import math
 import os
-import struct
 import subprocess
 import sys
 
 import numpy as np
 from PIL import Image
 
+# The five soft kernels and the float rounding come from the shadow
+# kernels' own model.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "shadowmodel"))
+from shadowmodel import KERNELS, R, f32  # noqa: E402
+
 W, H = 320, 240
-R = [65535, 65535] + [65536 // a for a in range(2, 256)]
-KERNELS = {
-    1: (3, [0, 3, 0, 3, 10, 3, 0, 3, 0]),
-    2: (3, [1, 3, 1, 3, 5, 3, 1, 3, 1]),
-    3: (5, [0, 1, 3, 1, 0, 1, 3, 5, 3, 1, 3, 5, 15, 5, 3, 1, 3, 5, 3, 1, 0, 1, 3, 1, 0]),
-    4: (5, [1, 3, 5, 3, 1, 3, 5, 7, 5, 3, 5, 7, 9, 7, 5, 3, 5, 7, 5, 3, 1, 3, 5, 3, 1]),
-    5: (7, [0, 5, 10, 15, 10, 5, 0, 5, 10, 15, 20, 15, 10, 5, 10, 15, 20, 25, 20, 15, 10,
-            15, 20, 25, 30, 25, 20, 15, 10, 15, 20, 25, 20, 15, 10, 5, 10, 15, 20, 15, 10, 5,
-            0, 5, 10, 15, 10, 5, 0]),
-}
 
 # (box L T R B, colour 0x00BBGGRR, elements); the over look's extra elements
 # follow in OVER.
@@ -52,10 +46,6 @@ OBJECTS = [
 OVER = [("flare", dict(colour=0x0000FF80, size=3, transparency=0, softness=1)),
         ("shadow", dict(soft=True, colour=0x00000000, distance=4, direction=2, transparency=20, softness=5))]
 DEPTH = {"texture": 90, "blur": 75, "alpha": 60, "flare": 50, "shadow": 40}
-
-
-def f32(x):
-    return struct.unpack('f', struct.pack('f', x))[0]
 
 
 def rgb(colour):
