@@ -16,6 +16,7 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsOwner.h"
 #include "PLXCommon/Appearance/PLXShadowElement.h"
 #include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXTransparencyElement.h"
@@ -436,8 +437,13 @@ void PLXObjectGraphicsSession::ApplyBorder(const Set& set, float factor)
     border->SetBorder(e->style, e->flag, width, ScaledSize(float(e->secondSize), factor), e->colour, e->secondColour,
                       e->bevelAlpha, 0, uint32_t(e->edges));
     border->SetPen(RKQueryInterface<IRKVectorPenProperties>(e->pen.Get(), IID_IRKVectorPenProperties).Get());
-    // A custom shape comes from the template vectors, which this build has
-    // none of: the border keeps its other settings.
+    // The mask style's own outline, found as the page's border finds it; a
+    // shape that does not load leaves the border's other settings.
+    if (e->style == PLXBorderAppearance::kMask && !e->shapeName.IsEmpty()) {
+        RKInterfacePtr<IRKGfxImage> shape = Picture(PLXPageGraphicsSession::BorderShapeName(e->shapeName), m_page.Get());
+        if (auto vector = RKQueryInterface<IRKGfxVectorImage>(shape.Get(), IID_IRKGfxVectorImage))
+            border->SetVectorImage(vector.Get());
+    }
     Layer(border.Get(), kBorderLayer);
 }
 
