@@ -33,7 +33,8 @@ namespace RKSysIconDetail {
 constexpr int32_t kDefaultIconSide = 32;
 
 // Draws image scaled (nearest) into width x height at (x, y), blended by alpha.
-void Blend(RKSysDC* dc, int32_t x, int32_t y, const RKSysCursorImage& image, int32_t width, int32_t height)
+void Blend(RKSysDC* dc, int32_t x, int32_t y, const RKSysCursorImage& image, int32_t width, int32_t height,
+           bool coverage = false)
 {
     // Only the part inside the clip box is walked.
     int64_t firstRow = 0, lastRow = height, firstColumn = 0, lastColumn = width;
@@ -53,6 +54,8 @@ void Blend(RKSysDC* dc, int32_t x, int32_t y, const RKSysCursorImage& image, int
             if (a == 0)
                 continue;
             uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+            if (coverage) // the plane's grey
+                r = g = b = 255;
             if (a < 255) {
                 const RKSysColorRef under = dc->GetPixel(x + column, y + row);
                 if (under == RKSYS_CLR_INVALID)
@@ -67,7 +70,32 @@ void Blend(RKSysDC* dc, int32_t x, int32_t y, const RKSysCursorImage& image, int
     }
 }
 
+// DrawIconEx's size rules, then the image's colours (or its coverage, as
+// white) blended by its alpha.
+bool DrawStep(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t width, int32_t height, uint32_t step,
+              uint32_t flags, bool coverage)
+{
+    std::shared_ptr<const RKSysCursor> cursor = RKSysGetCursorData(icon);
+    if (!dc || !cursor || !(flags & RKSYS_DI_IMAGE) || step >= cursor->animation.frames.size())
+        return false;
+    const RKSysCursorImage& image = cursor->animation.frames[step];
+    if (image.width <= 0 || image.height <= 0 || width < 0 || height < 0)
+        return false;
+    if (width == 0)
+        width = (flags & RKSYS_DI_DEFAULTSIZE) ? kDefaultIconSide : image.width;
+    if (height == 0)
+        height = (flags & RKSYS_DI_DEFAULTSIZE) ? kDefaultIconSide : image.height;
+    Blend(dc, x, y, image, width, height, coverage);
+    return true;
+}
+
 } // namespace RKSysIconDetail
+
+bool RKSysDrawIconCoverage(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t width, int32_t height,
+                           uint32_t step, uint32_t flags)
+{
+    return RKSysIconDetail::DrawStep(dc, x, y, icon, width, height, step, flags, true);
+}
 
 bool RKSysDrawIcon(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t side)
 {
@@ -108,16 +136,5 @@ bool RKSysGetIconInfo(RKSysHICON icon, RKSysIconInfo* info)
 bool RKSysDrawIconEx(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t width, int32_t height,
                      uint32_t step, const void*, uint32_t flags)
 {
-    std::shared_ptr<const RKSysCursor> cursor = RKSysGetCursorData(icon);
-    if (!dc || !cursor || !(flags & RKSYS_DI_IMAGE) || step >= cursor->animation.frames.size())
-        return false;
-    const RKSysCursorImage& image = cursor->animation.frames[step];
-    if (image.width <= 0 || image.height <= 0 || width < 0 || height < 0)
-        return false;
-    if (width == 0)
-        width = (flags & RKSYS_DI_DEFAULTSIZE) ? RKSysIconDetail::kDefaultIconSide : image.width;
-    if (height == 0)
-        height = (flags & RKSYS_DI_DEFAULTSIZE) ? RKSysIconDetail::kDefaultIconSide : image.height;
-    RKSysIconDetail::Blend(dc, x, y, image, width, height);
-    return true;
+    return RKSysIconDetail::DrawStep(dc, x, y, icon, width, height, step, flags, false);
 }

@@ -46,3 +46,8 @@ bool RKSysGetIconInfo(RKSysHICON icon, RKSysIconInfo* info);
 // unknown icon, a step it has not, or no image flag.
 bool RKSysDrawIconEx(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t width, int32_t height,
                      uint32_t step, const void* brush, uint32_t flags);
+// The coverage of what RKSysDrawIconEx draws with the same arguments, laid
+// over a grey (alpha-plane) context: each covered pixel v becomes
+// a + v (255 - a) / 255 for the image's alpha a, white where it is opaque.
+bool RKSysDrawIconCoverage(RKSysDC* dc, int32_t x, int32_t y, RKSysHICON icon, int32_t width, int32_t height,
+                           uint32_t step, uint32_t flags);

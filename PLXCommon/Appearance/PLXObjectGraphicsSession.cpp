@@ -16,6 +16,7 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsOwner.h"
 #include "PLXCommon/Appearance/PLXShadowElement.h"
 #include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionBlockData.h"
 #include "PLXCommon/Appearance/PLXTransparencyElement.h"
@@ -378,7 +379,9 @@ RKInterfacePtr<IRKGfxFill> SolidFill(uint32_t colour)
 }
 
 // The picture of a resource through the publication's image cache, or empty.
-RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifier, IPLXPageGraphicsSession* page)
+// Any kind of picture (bitmap, icon, cursor, metafile): the image drawable
+// draws each through its image interface.
+RKInterfacePtr<IRKGfxImage> Picture(const PLXResourceIdentifier& identifier, IPLXPageGraphicsSession* page)
 {
     PLXApp* app = PLXApp::GetCurrent();
     PLXImageManager* images = app ? app->GetImageManager() : nullptr;
@@ -387,8 +390,7 @@ RKInterfacePtr<IRKGfxBitmapImage> Picture(const PLXResourceIdentifier& identifie
     RKInterfacePtr<IRKGfxSession> session;
     if (page)
         session = page->GetGfxSession();
-    RKInterfacePtr<IRKGfxImage> image = images->GetImage(identifier, PLXImageRequest(), session.Get());
-    return RKQueryInterface<IRKGfxBitmapImage>(image.Get(), IID_IRKGfxBitmapImage);
+    return images->GetImage(identifier, PLXImageRequest(), session.Get());
 }
 
 } // namespace PLXObjectGraphicsSessionLocal
@@ -435,8 +437,13 @@ void PLXObjectGraphicsSession::ApplyBorder(const Set& set, float factor)
     border->SetBorder(e->style, e->flag, width, ScaledSize(float(e->secondSize), factor), e->colour, e->secondColour,
                       e->bevelAlpha, 0, uint32_t(e->edges));
     border->SetPen(RKQueryInterface<IRKVectorPenProperties>(e->pen.Get(), IID_IRKVectorPenProperties).Get());
-    // A custom shape comes from the template vectors, which this build has
-    // none of: the border keeps its other settings.
+    // The mask style's own outline, found as the page's border finds it; a
+    // shape that does not load leaves the border's other settings.
+    if (e->style == PLXBorderAppearance::kMask && !e->shapeName.IsEmpty()) {
+        RKInterfacePtr<IRKGfxImage> shape = Picture(PLXPageGraphicsSession::BorderShapeName(e->shapeName), m_page.Get());
+        if (auto vector = RKQueryInterface<IRKGfxVectorImage>(shape.Get(), IID_IRKGfxVectorImage))
+            border->SetVectorImage(vector.Get());
+    }
     Layer(border.Get(), kBorderLayer);
 }
 
@@ -491,7 +498,9 @@ void PLXObjectGraphicsSession::ApplyTexture(const Set& set)
         return;
     const float strength = e->GetSignedDepth();
     texture->SetStrength(strength);
-    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(e->image, m_page.Get())) {
+    // A relief's height map is a bitmap.
+    if (RKInterfacePtr<IRKGfxBitmapImage> picture =
+            RKQueryInterface<IRKGfxBitmapImage>(Picture(e->image, m_page.Get()).Get(), IID_IRKGfxBitmapImage)) {
         auto image = RKQueryInterface<IRKGfxImage>(picture.Get(), IID_IRKGfxImage);
         auto resource = RKQueryInterface<IRKGfxGreyscaleTextureResource>(texture.Get(),
                                                                           IID_IRKGfxGreyscaleTextureResource);
@@ -589,11 +598,8 @@ void PLXObjectGraphicsSession::ApplyImage(Set& set)
         return;
     PLXResourceIdentifier resolved;
     set.identifier.Resolve(resolved);
-    if (RKInterfacePtr<IRKGfxBitmapImage> picture = Picture(resolved, m_page.Get())) {
-        RKInterfacePtr<IRKGfxImage> any;
-        picture.QueryInto(IID_IRKGfxImage, any);
-        image->SetImage(any.Get());
-    }
+    if (RKInterfacePtr<IRKGfxImage> picture = Picture(resolved, m_page.Get()))
+        image->SetImage(picture.Get());
     Layer(image.Get(), kImageLayer);
 }
 

@@ -16,6 +16,7 @@
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxObject/RKGfxVectorImage.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
@@ -94,7 +95,7 @@ public:
     }
     void SetPen(IRKVectorPenProperties* p) override { pen = p; }
     bool IsShaped() override { return needsDirect; }
-    void SetVectorImage(IRKGfxVectorImage*) override {}
+    void SetVectorImage(IRKGfxVectorImage* v) override { vector = v; }
     void GetShape(std::vector<RKVectorImageElement>**, RKVectorImageElement**, RKFloatRect) override {}
     void SetFill(IRKGfxFill* f) override { fill = f; }
     void SetVideoSource(IRKVideoStream*, bool tile, bool) override { flag = tile ? 1 : 0; }
@@ -122,6 +123,7 @@ public:
     std::string made;
     IRKGfxGetObjectSize* sizeSource = nullptr;
     IRKGfxBitmapImage* picture = nullptr;
+    IRKGfxVectorImage* vector = nullptr; // the border's outline picture
     int32_t style = -1, alpha = -1, softness = -1, passes = -1;
     uint8_t flag = 9;
     float x = -1, y = -1, relief = 99;
@@ -174,6 +176,23 @@ public:
     void AttachDrawable(IRKGfxImage*) override {}
     void Reload() override {}
 };
+
+// A vector picture kind: a real vector image with no elements.
+class PLXRecordingVectorKind : public PLXGfxImage {
+public:
+    bool Load() override { return true; }
+    void CreateDrawable(RKInterfacePtr<IRKGfxImage>& out) override
+    {
+        out.Attach(static_cast<IRKGfxImage*>(new RKGfxVectorImage));
+    }
+    void AttachDrawable(IRKGfxImage*) override {}
+    void Reload() override {}
+};
+
+inline PLXGfxImage* PLXMakeRecordingVector(const PLXImageKindArguments&)
+{
+    return new PLXRecordingVectorKind;
+}
 
 // The image manager's constructor for the recording picture kind.
 inline PLXGfxImage* PLXMakeRecordingPicture(const PLXImageKindArguments&)

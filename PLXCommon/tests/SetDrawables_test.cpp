@@ -628,4 +628,48 @@ TEST_F(SetDrawables, VariableBoundImageFollowsItsVariable)
     app.images.Release();
 }
 
+TEST_F(SetDrawables, TheMaskStyleTakesItsOutlineFromTheImageCache)
+{
+    app.images.Attach(new PLXImageManager);
+    PLXImageKindConstructor before = PLXImageManager::SetKindConstructor(PLXImageKind::Vector, &PLXMakeRecordingVector);
+    struct {
+        int32_t style;
+        const char* shape;
+        uint32_t type;
+        bool outlined;
+    } cases[] = {
+        {PLXBorderAppearance::kMask, "outline.plv", 20, true},
+        {PLXBorderAppearance::kMask, "", 20, false},        // no shape named
+        {PLXBorderAppearance::kMask, "notes.txt", 1, false}, // no vector picture
+        {PLXBorderAppearance::kDouble, "outline.plv", 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        auto* border = new PLXBorderAppearance;
+        border->style = c.style, border->width = 2;
+        if (*c.shape) {
+            border->shapeName.SetFileName(c.shape, -1);
+            border->shapeName.SetType(PLXResourceType(c.type));
+        }
+        auto look = Look(1, 0, {border});
+        Attach({look.get()});
+        ASSERT_NE(Recorded(101), nullptr);
+        EXPECT_EQ(Recorded(101)->style, c.style);
+        if (c.outlined) {
+            PLXResourceIdentifier id = border->shapeName;
+            RKInterfacePtr<IRKGfxImage> cached = app.images->GetImage(id, PLXImageRequest(), page->GetGfxSession().Get());
+            RKInterfacePtr<IRKGfxVectorImage> vector;
+            cached.QueryInto(IID_IRKGfxVectorImage, vector);
+            ASSERT_TRUE(vector);
+            EXPECT_EQ(Recorded(101)->vector, vector.Get());
+        } else {
+            EXPECT_EQ(Recorded(101)->vector, nullptr);
+        }
+        Session()->Detach();
+        session.Release();
+    }
+    PLXImageManager::SetKindConstructor(PLXImageKind::Vector, before);
+    app.images.Release();
+}
+
 } // namespace SetDrawablesTest

@@ -134,13 +134,15 @@ void RKGfxIconImage::Draw(IRKGfxDrawTarget* target, const RKRect& source, const 
     RKPoint origin;
     dc->GetOrigin(origin);
     r.Offset(-origin.x, -origin.y);
-    bool drawn;
-    if (m_scaleX != 1.0f || m_scaleY != 1.0f)
-        drawn = RKSysDrawIconEx(dc->GetHDC(), r.left, r.top, icon, r.Width(), r.Height(), GetStep(), nullptr,
-                                RKSYS_DI_NORMAL);
-    else // at the system size, still showing the animation's frame
-        drawn = RKSysDrawIconEx(dc->GetHDC(), r.left, r.top, icon, 0, 0, GetStep(), nullptr,
-                                RKSYS_DI_NORMAL | RKSYS_DI_DEFAULTSIZE);
+    // At the system size unscaled, still showing the animation's frame.
+    const bool scaled = m_scaleX != 1.0f || m_scaleY != 1.0f;
+    const int32_t w = scaled ? r.Width() : 0, h = scaled ? r.Height() : 0;
+    const uint32_t flags = scaled ? RKSYS_DI_NORMAL : RKSYS_DI_NORMAL | RKSYS_DI_DEFAULTSIZE;
+    const bool drawn = RKSysDrawIconEx(dc->GetHDC(), r.left, r.top, icon, w, h, GetStep(), nullptr, flags);
+    // A target with an alpha plane learns where the picture now covers it.
+    if (drawn)
+        if (RKSysDC* mask = dc->GetMaskHDC())
+            RKSysDrawIconCoverage(mask, r.left, r.top, icon, w, h, GetStep(), flags);
     dc->ClearClip();
     target->ReleaseDC();
     if (!drawn) {

@@ -1,0 +1,67 @@
+// Icon and cursor pictures on page objects, played headless: an icon made
+// by icotool from a Pillow picture, under a plain border, and an animated
+// cursor's first frame, equal to the picture Pillow's decodes of the same
+// files give.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+
+TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
+{
+    RKTestTempDir dir;
+    const std::string source = RKTestSourceDir();
+    ASSERT_EQ(std::system((std::string(RK_EFFECTS_PYTHON3) + " " + source +
+                           "/rklib2/RKGfxObject/tests/icon_fixture.py " + dir.Path())
+                              .c_str()),
+              0);
+    const std::string ico = dir / "quadrants.ico", ani = dir / "three.ani";
+    const std::string d =
+        "container plain version 0x05000110\ntranslations\n  text 161 \"T\"\nbeside \"q.ico\" file \"" +
+        RKTestDescriptionText(ico) + "\"\nbeside \"t.ani\" file \"" + RKTestDescriptionText(ani) +
+        "\"\npublication\n  properties\n    title \"T\"\n    size 320 240\n    window 0x4E\n"
+        "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+        "      minimum 320 240\n      title \"T\"\n"
+        "    page 0/4/1 name \"First\" content 10\n"
+        "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+        "      imageobject 1/3/1\n        properties\n          active\n            hotspot\n"
+        "              graphical\n                rect 20 20 68 68\n"
+        "            appearance id 1 parent 0\n"
+        "              border style 1 width 4 colour 0x00000000\n"
+        "              image placement 0\n                image type 25 name \"q.ico\" part -2\n"
+        "      imageobject 1/3/2\n        properties\n          active\n            hotspot\n"
+        "              graphical\n                rect 120 20 184 84\n"
+        "            appearance id 1 parent 0\n"
+        "              image placement 0\n                image type 24 name \"t.ani\" part -2\n";
+    RKTestPlayerOptions options;
+    options.input = "300 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    const std::string want = dir / "want.png";
+    ASSERT_EQ(std::system((std::string(RK_EFFECTS_PYTHON3) + " " + source +
+                           "/player/tests/bordered_pictures_model.py " + ico + " " + ani + " " + want)
+                              .c_str()),
+              0);
+    int32_t w = 0, h = 0, ww = 0, wh = 0;
+    std::vector<uint32_t> frame, expected;
+    ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, frame));
+    ASSERT_TRUE(RKTestReadPng(want, ww, wh, expected));
+    ASSERT_EQ(w, ww);
+    ASSERT_EQ(h, wh);
+    int32_t differing = 0, firstX = -1, firstY = -1;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (frame[size_t(y * w + x)] != expected[size_t(y * w + x)] && differing++ == 0)
+                firstX = x, firstY = y;
+    EXPECT_EQ(differing, 0) << "first at " << firstX << ", " << firstY;
+    // The icon is there: its red quadrant inside the border, and the
+    // cursor's red first frame.
+    EXPECT_EQ(frame[size_t(30 * w + 30)], 0xFF0000u);
+    EXPECT_EQ(frame[size_t(30 * w + 130)], 0xFF0000u);
+}
