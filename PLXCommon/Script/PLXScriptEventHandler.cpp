@@ -1,6 +1,7 @@
 #include "PLXCommon/Script/PLXScriptEventHandler.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "PLXCommon/Script/PLXScriptCallFunction.h"
@@ -112,8 +113,7 @@ int32_t PLXScriptEventHandler::RegisterHandler(int32_t eventId, RKScriptObject* 
     if (!m_handlers)
         m_handlers = new std::list<Entry>;
     const int32_t number = m_nextNumber++;
-    function->AddRef();
-    m_handlers->push_back({number, eventId, function});
+    m_handlers->push_back({number, eventId, RKScriptValue(function)});
     return number;
 }
 
@@ -123,9 +123,10 @@ bool PLXScriptEventHandler::UnregisterHandler(int32_t number)
         return false;
     for (auto it = m_handlers->begin(); it != m_handlers->end(); ++it) {
         if (it->number == number) {
-            RKScriptObject* function = it->function;
+            // Out of the list before the reference goes: its release may end
+            // objects whose ends reach this list.
+            RKScriptValue function(std::move(it->function));
             m_handlers->erase(it);
-            function->Release();
             return true;
         }
     }
@@ -138,8 +139,6 @@ void PLXScriptEventHandler::RemoveAllHandlers()
         return;
     std::list<Entry> gone;
     gone.swap(*m_handlers);
-    for (Entry& e : gone)
-        e.function->Release();
 }
 
 void PLXScriptEventHandler::FireEvent(int32_t eventId, RKScriptValue* arguments, int32_t count,
@@ -152,23 +151,12 @@ void PLXScriptEventHandler::FireEvent(int32_t eventId, RKScriptValue* arguments,
     PLXScriptGlobalObject* scope = GetScope();
     // A snapshot of the handlers of the event, each kept alive for the walk,
     // so handlers that unregister themselves or others skip no one.
-    std::vector<std::pair<int32_t, RKScriptObject*>> snapshot;
-    for (const Entry& e : *m_handlers) {
-        if (e.eventId == eventId) {
-            e.function->AddRef();
+    std::vector<std::pair<int32_t, RKScriptValue>> snapshot;
+    for (const Entry& e : *m_handlers)
+        if (e.eventId == eventId)
             snapshot.emplace_back(e.number, e.function);
-        }
-    }
-    struct ReleaseAll {
-        std::vector<std::pair<int32_t, RKScriptObject*>>& list;
-        ~ReleaseAll()
-        {
-            for (auto& [number, function] : list)
-                function->Release();
-        }
-    } release{snapshot};
     RKScriptObject* self = GetScriptObject();
-    for (auto& [number, function] : snapshot) {
+    for (auto& [number, handler] : snapshot) {
         // One unregistered by an earlier handler of this firing is not called.
         bool registered = false;
         if (m_handlers)
@@ -177,7 +165,9 @@ void PLXScriptEventHandler::FireEvent(int32_t eventId, RKScriptValue* arguments,
                     registered = true;
                     break;
                 }
-        if (!registered)
+        // A handler ended by its owner since its registration is skipped.
+        RKScriptObject* function = handler.GetObject();
+        if (!registered || !function)
             continue;
         RKScriptValue value;
         PLXScriptCallFunction(function, arguments, count, self, scope, value);

@@ -7,11 +7,11 @@
 
 #include "PLXCommon/Script/PLXScriptMethodEntry.h"
 #include "rklib2/RKUtil2/RKString.h"
+#include "script/RKScriptValue.h"
 
 class PLXScriptGlobalObject;
 class PLXScriptPrototypeObject;
 class RKScriptObject;
-class RKScriptValue;
 
 struct PLXScriptEventPoint {
     int32_t x;
@@ -23,7 +23,10 @@ public:
     struct Entry {
         int32_t number;
         int32_t eventId;
-        RKScriptObject* function; // one reference held
+        // Held by handle with one reference, as values hold objects: a
+        // handler that its own owner ends (a child, a page object, this
+        // object itself) reads as gone instead of freed memory.
+        RKScriptValue function;
     };
 
     PLXScriptEventHandler() = default;

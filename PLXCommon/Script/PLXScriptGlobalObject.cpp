@@ -62,6 +62,9 @@ PLXScriptGlobalObject::PLXScriptGlobalObject()
 
 PLXScriptGlobalObject::~PLXScriptGlobalObject()
 {
+    // Handlers first, while this is still the whole object: one may be the
+    // scope itself.
+    RemoveAllHandlers();
     ReleaseThreads();
     m_listeners.Clear();
     m_changed.Clear();

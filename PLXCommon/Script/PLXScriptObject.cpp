@@ -9,7 +9,12 @@ PLXScriptObject::PLXScriptObject() : RKScriptBuiltInObject(true)
 
 PLXScriptObject::~PLXScriptObject()
 {
+    // Handlers and properties that name this object (itself, or a handler
+    // or value that holds it) go while its final release still does
+    // nothing: dropped by the base's destructor, their last reference would
+    // end it a second time.
     RemoveAllHandlers();
+    RKScriptBuiltInObject::ClearProperties();
     Release();
 }
 

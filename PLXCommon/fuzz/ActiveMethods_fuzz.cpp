@@ -23,22 +23,7 @@
 
 namespace ActiveMethodsFuzz {
 
-class Scripted : public PLXTestActive {
-public:
-    Scripted(uint32_t unique, PLXScriptGlobalObject* scope) : PLXTestActive(unique), m_scope(scope) {}
-    ~Scripted() override { delete m_prototype; }
-    PLXScriptGlobalObject* GetScope() override { return m_scope; }
-    RKScriptObject* GetPrototype() override
-    {
-        if (!m_prototype)
-            m_prototype = CreatePrototype();
-        return m_prototype;
-    }
-
-private:
-    PLXScriptGlobalObject* m_scope;
-    PLXScriptPrototypeObject* m_prototype = nullptr;
-};
+using Scripted = PLXTestScriptedActive;
 
 class Discard : public IRKScriptOutput {
 public:

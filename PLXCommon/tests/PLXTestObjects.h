@@ -16,6 +16,7 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsSessionFactory.h"
 #include "PLXCommon/Objects/IPLXObjectViewServices.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/View/PLXView.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
@@ -37,6 +38,25 @@ public:
     // Every trigger value fired into the event list, in order.
     void FireTrigger(PLXTrigger* probe) override;
     std::vector<std::string>* log = nullptr;
+};
+
+// A test active object that scripts of a given scope reach, with a
+// prototype of its own built from its class's method tables.
+class PLXTestScriptedActive : public PLXTestActive {
+public:
+    PLXTestScriptedActive(uint32_t unique, PLXScriptGlobalObject* scope) : PLXTestActive(unique), m_scope(scope) {}
+    ~PLXTestScriptedActive() override { delete m_prototype; }
+    PLXScriptGlobalObject* GetScope() override { return m_scope; }
+    RKScriptObject* GetPrototype() override
+    {
+        if (!m_prototype)
+            m_prototype = CreatePrototype();
+        return m_prototype;
+    }
+
+private:
+    PLXScriptGlobalObject* m_scope;
+    PLXScriptPrototypeObject* m_prototype = nullptr;
 };
 
 // Stands for the page instance the objects attach to.

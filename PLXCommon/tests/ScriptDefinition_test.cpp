@@ -312,3 +312,14 @@ TEST_F(ScriptDefinition, WriterMadeRecordsReadBack)
         EXPECT_STREQ(d.GetName().GetText(), "Logic");
     }
 }
+
+// The page script's top-level globals, a declaration list among them, are
+// the page's: a function it forks sees them.
+TEST_F(ScriptDefinition, AForkedPageFunctionSeesThePageScriptsGlobals)
+{
+    Definition* d = AddDefinition(page.get(), "var g = 'G', h = 'H'; k = 'K';\nfunction f() { seen = g + h + k; }\nfork(f);");
+    page->OnShow(&runView);
+    d->Start();
+    EXPECT_EQ(RunOnPage("", "seen"), "GHK") << output.errors << page->output.errors;
+    page->OnHide(&runView);
+}

@@ -21,6 +21,7 @@
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
+#include "script/RKScriptStandardObjectInstance.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace ScriptThreadTest {
@@ -416,4 +417,40 @@ TEST_F(ScriptThread, ARunOfTenSecondsWithoutSuspendingIsReportedOnce)
         page->GetMethodTable().FindOrAdd("ShowObject") = ShowObject;
         page->GetMethodTable().FindOrAdd("Tick") = Tick;
     }
+}
+
+// A forked function runs in the forking scope: it sees the page's globals
+// declared at the top level (one by one or in a list), the publication's
+// through the page, and they still hold after a wait; a function forked
+// from another function or with a this object sees the same.
+TEST_F(ScriptThread, ForkedFunctionsSeeTheTopLevelGlobals)
+{
+    auto* publication = new PLXScriptGlobalObject;
+    publication->Initialise();
+    publication->DefineVariable("pubvar", RKScriptValue("P"));
+    page->SetParentScope(publication);
+    EXPECT_TRUE(Start("var g = 'G', h = 'H'; k = 'K';"
+                      "function f() { seen = g + h + k + pubvar; }"
+                      "function start() { fork(f); } start();"));
+    EXPECT_EQ(Var("seen"), "GHKP") << output.errors;
+    EXPECT_EQ(publication->FindVariable("seen"), nullptr);
+    EXPECT_TRUE(Start("var g2 = 'G', h2; function f2() { wait(0.1); late = g2 + typeof h2 + pubvar; } fork(f2);"));
+    EXPECT_EQ(Var("late"), "<none>");
+    PassAt(200);
+    EXPECT_EQ(Var("late"), "GundefinedP") << output.errors;
+    {
+        PLXScriptParser& parser = Parse("var g3 = 'G', h3 = 'H'; function f3() { mine = this.tag + g3 + h3; } fork(f3, this);");
+        auto* o = new RKScriptStandardObjectInstance;
+        RKScriptValue keep(o);
+        o->Put("tag", RKScriptValue("T"));
+        auto* thread = new PLXScriptThread(&parser, page, o);
+        thread->SetOutput(&output);
+        EXPECT_TRUE(thread->Execute());
+        thread->RKReferenceClass::Release();
+        EXPECT_EQ(Var("mine"), "TGH") << output.errors;
+    }
+    page->ClearProperties();
+    page->SetParentScope(nullptr);
+    publication->ClearProperties();
+    delete publication;
 }

@@ -273,12 +273,12 @@ TEST(ScriptParser, RecoveryReplacesTheFailedStatement)
     EXPECT_NE(nullptr, dynamic_cast<RKScriptIdentifier*>(good.GetStatementList()->GetAt(2)));
 }
 
-// A statement the grammar cannot take (an operand missing, an array literal,
+// A statement the grammar cannot take (an operand missing, an array or object literal,
 // which the language lacks) becomes an empty statement; the parse succeeds,
 // the error is counted, and no text is reported for it.
 TEST(ScriptParser, AFailedStatementIsSilentlyEmpty)
 {
-    const char* texts[] = {"return 1 +;", "[1, o.M()].join();", "a; var x = 1 +; b;"};
+    const char* texts[] = {"return 1 +;", "[1, o.M()].join();", "a; var x = 1 +; b;", "x = {a: 1};"};
     for (const char* text : texts) {
         ParserTestRecordingParser parser;
         RKString report;

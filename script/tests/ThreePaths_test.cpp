@@ -389,3 +389,45 @@ TEST_F(ThreePaths, GeneratedProgramsAgree)
 }
 
 } // namespace ThreePathsTest
+
+namespace ThreePathsTest {
+
+// A declaration list declares and initialises every name, in order, on all
+// three paths; a later name sees an earlier one's value.
+TEST_F(ThreePaths, DeclarationListsDeclareEveryName)
+{
+    const struct {
+        const char* text;
+        const char* out;
+    } cases[] = {
+        {"var a = 1, b = 2; Debug.trace(a + ',' + b);", "1,2"},
+        {"var a, b = 'x', c; Debug.trace(typeof a + typeof b + typeof c + b);", "undefinedstringundefinedx"},
+        {"var a = 3, b = a * 2, c = b + a; Debug.trace(a + b + c);", "18"},
+        {"function f() { var x = 1, y = 2; return x + y; } Debug.trace(f());", "3"},
+        {"var y = 5; function g() { var x = 1, y = 2; return y; } Debug.trace(g() + ',' + y);", "2,5"},
+        {"var t = 0; for (var i = 0, j = 3; i < j; i++) t += i; Debug.trace(t + ',' + j);", "3,3"},
+        {"var a = 1, b = (a, 7); Debug.trace(b);", "7"},
+        {"var f = new Function('var a = 1, b = 2; return a + b;'); Debug.trace(f())", "3"},
+        {"eval('var a = 1, b = 2;'); Debug.trace(a + b)", "3"},
+        {"function f() { b = 3; c = 4; var a, b, c = 1; } f(); Debug.trace(typeof b + typeof c)", "undefinedundefined"},
+        {"function f() { b = 3; if (1) { var a = 1, b = 2; } } f(); Debug.trace(typeof b)", "undefined"},
+        {"function f() { while (true) { var a = 1, b = 2; break; } b = 9; } f(); Debug.trace(typeof b)", "undefined"},
+        {"function f() { for (var i = 0, n = 2; i < n; i++) {} n = 7; } f(); Debug.trace(typeof n)", "undefined"},
+        {"var x = 1, y = 2; var a = x, b = y; Debug.trace(a + ',' + b);", "1,2"},
+        {"var x = 1, y = 2\nvar a = x, b = y\nDebug.trace(a + ',' + b)", "1,2"},
+        {"function h() { var p = 4, q = 5\n return p + q } Debug.trace(h())", "9"},
+        {"function k(n) { var a = n, b = n + 1; var c = a, d = b; return c + '/' + d; } Debug.trace(k(1))", "1/2"},
+        {"var o = new Object(); o.v = 2; var a = o.v, b = o; Debug.trace(a + typeof b)", "2object"},
+        {"var a = 'p', b = a + 'q', c; Debug.trace(a + b + c)", "ppqundefined"},
+    };
+    int compared = 0, treeCompared = 0, treeWanted = 0;
+    for (const auto& c : cases) {
+        treeWanted += TreeDifference(c.text) ? 0 : 1;
+        Check(c.text, c.text, compared, treeCompared);
+        EXPECT_EQ(RunCompiled(c.text, false).Text(), c.out) << c.text;
+        EXPECT_EQ(RunTree(c.text).Text(), c.out) << c.text;
+    }
+    EXPECT_EQ(treeCompared, treeWanted);
+}
+
+} // namespace ThreePathsTest
