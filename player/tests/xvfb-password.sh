@@ -18,14 +18,8 @@ grep -q 'password "open"' "$work/locked.plxd" || { echo "demo description change
 PYTHONPATH="$source/tools" PYTHONDONTWRITEBYTECODE=1 "$python" -m plxwrite "$work/locked.plxd" -o "$work/locked.plx"
 RK_DISPLAY=sdl "$player" "$work/locked.plx" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
-rk_xvfb_fail() {
-    echo "$1" >&2
-    kill -0 "$pid" 2>/dev/null && echo "the player still runs" >&2 || echo "the player has ended" >&2
-    cat "$work/err.txt" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
-}
 . "$source/testsupport/xvfb/xvfb-wait.sh"
+rk_xvfb_watch "$pid" "$work/err.txt"
 dialog=$(rk_xvfb_window '^Password$')
 rk_xvfb_focus "$dialog"
 xdotool type --delay 20 open

@@ -12,13 +12,8 @@ rm -rf "$work"
 mkdir -p "$work"
 RK_DISPLAY=sdl "$player" "$pictures" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
-rk_xvfb_fail() {
-    echo "$1" >&2
-    cat "$work/err.txt" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
-}
 . "$(dirname "$0")/../../testsupport/xvfb/xvfb-wait.sh"
+rk_xvfb_watch "$pid" "$work/err.txt"
 window=$(rk_xvfb_window '^Pictures$')
 # The PNG's opaque blue rectangle at (20, 15), the page colour past the
 # picture at (200, 200), and a half-covered pixel of its circle between.

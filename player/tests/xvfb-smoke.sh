@@ -12,13 +12,8 @@ rm -rf "$work"
 mkdir -p "$work"
 RK_DISPLAY=sdl "$player" "$demo" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
-rk_xvfb_fail() {
-    echo "$1" >&2
-    cat "$work/err.txt" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
-}
 . "$(dirname "$0")/../../testsupport/xvfb/xvfb-wait.sh"
+rk_xvfb_watch "$pid" "$work/err.txt"
 window=$(rk_xvfb_window '^Demo$')
 # The pages come round again on their delays: the first page's colour shows
 # once the window is painted, and again later.

@@ -19,14 +19,8 @@ grep -q 'name "Start" colour 0x00C08000$' "$work/still.plxd" || { echo "demo des
 PYTHONPATH="$source/tools" PYTHONDONTWRITEBYTECODE=1 "$python" -m plxwrite "$work/still.plxd" -o "$work/still.plx"
 RK_DISPLAY=sdl "$player" "$work/still.plx" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
-rk_xvfb_fail() {
-    echo "$1" >&2
-    kill -0 "$pid" 2>/dev/null && echo "the player still runs" >&2 || echo "the player has ended" >&2
-    cat "$work/err.txt" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
-}
 . "$source/testsupport/xvfb/xvfb-wait.sh"
+rk_xvfb_watch "$pid" "$work/err.txt"
 clipboard_is() {
     [ "$(xclip -o -selection clipboard 2>/dev/null | tr -d '\n')" = "$1" ]
 }

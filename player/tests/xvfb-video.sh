@@ -18,14 +18,8 @@ sed "s|@CLIP@|$clips/clip.avi|" "$source/player/tests/xvfb-video.plxd" >"$work/v
 PYTHONPATH="$source/tools" PYTHONDONTWRITEBYTECODE=1 "$python" -m plxwrite "$work/video.plxd" -o "$work/video.plx"
 RK_DISPLAY=sdl "$player" "$work/video.plx" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
-rk_xvfb_fail() {
-    echo "$1" >&2
-    kill -0 "$pid" 2>/dev/null && echo "the player still runs" >&2 || echo "the player has ended" >&2
-    cat "$work/err.txt" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
-}
 . "$source/testsupport/xvfb/xvfb-wait.sh"
+rk_xvfb_watch "$pid" "$work/err.txt"
 window=$(rk_xvfb_window '^Video$')
 # The object's rectangle starts at (40, 30) of the client area; the clip is
 # 160 x 120, the same size, so scale mode 3 shows it whole and unscaled.

@@ -12,6 +12,9 @@
 #   rk_xvfb_until WHAT CMD…  runs CMD until it succeeds
 #   rk_xvfb_exit PID WHAT    waits for the process to end; its status in
 #                            rk_xvfb_status
+#   rk_xvfb_watch PID ERRORS a failed wait then says whether the player PID
+#                            still runs, shows what it wrote to the file
+#                            ERRORS and stops it
 rk_xvfb_bound=${RK_XVFB_BOUND:-60}
 
 if ! command -v rk_xvfb_fail >/dev/null 2>&1; then
@@ -80,4 +83,16 @@ rk_xvfb_exit() {
 
 rk_xvfb_gone() {
     ! kill -0 "$1" 2>/dev/null
+}
+
+rk_xvfb_watch() {
+    _rk_player=$1
+    _rk_errors=$2
+    rk_xvfb_fail() {
+        echo "$1" >&2
+        kill -0 "$_rk_player" 2>/dev/null && echo "the player still runs" >&2 || echo "the player has ended" >&2
+        cat "$_rk_errors" >&2
+        kill "$_rk_player" 2>/dev/null || true
+        exit 1
+    }
 }
