@@ -25,14 +25,19 @@ std::string Frame(const char* code, uint32_t colour, const std::string& transiti
            "                passthrough 0\n" + transitions + look;
 }
 
-std::string Publication()
+// A frame's stepped reveal from the left: its show (0) or hide (1) transition.
+std::string Reveal(int key, int duration)
 {
-    const std::string hide = "              transitions\n                transition 1\n"
-                             "                  duration 400\n                  blocking 0\n"
-                             "                  revealblock\n                    startrect 0 0 0 1000\n"
-                             "                    times 0 1000\n";
-    const std::string script = "var fs = FindChild('fs');"
-                               "function steps() { wait(2.0); fs.ToFrame(0); wait(0.5); fs.Backward(); } fork(steps);";
+    return "              transitions\n                transition " + std::to_string(key) + "\n" +
+           "                  duration " + std::to_string(duration) + "\n                  blocking 0\n" +
+           "                  revealblock\n                    startrect 0 0 0 1000\n" +
+           "                    times 0 1000\n";
+}
+
+// The publication up to the set's frames: its page, white, and the set's
+// own fields (setFields, then the loop mode).
+std::string Head(const std::string& setFields)
+{
     return "container plain version 0x05000110\n"
            "translations\n  text 161 \"FS\"\n"
            "publication\n  properties\n    title \"FS\"\n    size 160 120\n    window 0x4E\n    behaviour 0x10\n"
@@ -41,16 +46,42 @@ std::string Publication()
            "    page 0/4/1 name \"First\" content 10\n"
            "      properties rect 0 0 160 120 name \"First\" colour 0x00FFFFFF\n"
            "      frameset 1/18/7\n        properties\n          active\n            hotspot\n"
-           "              graphical\n                rect 20 20 100 80\n              passthrough 0\n"
-           "          loopmode 2\n" +
-           Frame("1/1/8", 0x000000FF) + Frame("1/1/9", 0x0000FF00) + Frame("1/1/10", 0x00FF0000, hide) +
+           "              graphical\n                rect 20 20 100 80\n              passthrough 0\n" +
+           setFields + "          loopmode 2\n";
+}
+
+// The page's script.
+std::string Logic(const std::string& script)
+{
+    return "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+           "\"\n        name \"Logic\"\n";
+}
+
+std::string Publication()
+{
+    const std::string hide = Reveal(1, 400);
+    const std::string script = "var fs = FindChild('fs');"
+                               "function steps() { wait(2.0); fs.ToFrame(0); wait(0.5); fs.Backward(); } fork(steps);";
+    return Head("") + Frame("1/1/8", 0x000000FF) + Frame("1/1/9", 0x0000FF00) + Frame("1/1/10", 0x00FF0000, hide) +
            "        name \"fs\"\n"
            "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
            "          track\n            time 1000\n"
            "            action 3/1/1 target 1/18/7 action 2300\n"
-           "        name \"Timing\"\n"
-           "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
-           "\"\n        name \"Logic\"\n";
+           "        name \"Timing\"\n" +
+           Logic(script);
+}
+
+// Two frames that each come in through a stepped reveal from the left,
+// switched every 600 ms by the set's autoplay or by a script.
+std::string AutoplayPublication(bool scripted)
+{
+    const std::string script = "var fs = FindChild('fs');"
+                               "function steps() { for (var i = 0; i < 4; i++) { wait(0.6); fs.Forward(); }"
+                               " Debug.trace('switched\\n'); } fork(steps);";
+    const std::string show = Reveal(0, 300);
+    return Head(scripted ? "" : "          autoplay 1\n          interval 600\n") +
+           Frame("1/1/8", 0x000000FF, show) + Frame("1/1/9", 0x0000FF00, show) + "        name \"fs\"\n" +
+           (scripted ? Logic(script) : "");
 }
 
 } // namespace FrameSetRunTest
@@ -101,36 +132,6 @@ TEST(FrameSetRun, TheFirstFrameIsTheLastChildAndSwitchesFollowTheirTransitions)
     EXPECT_GT(partial, 5);
 }
 
-namespace FrameSetRunTest {
-
-// Two frames that each come in through a stepped reveal from the left,
-// switched every 600 ms by the set's autoplay or by a script.
-std::string AutoplayPublication(bool scripted)
-{
-    const std::string script = "var fs = FindChild('fs');"
-                               "function steps() { for (var i = 0; i < 4; i++) { wait(0.6); fs.Forward(); }"
-                               " Debug.trace('switched\\n'); } fork(steps);";
-    const std::string show = "              transitions\n                transition 0\n"
-                             "                  duration 300\n                  blocking 0\n"
-                             "                  revealblock\n                    startrect 0 0 0 1000\n"
-                             "                    times 0 1000\n";
-    return "container plain version 0x05000110\n"
-           "translations\n  text 161 \"FS\"\n"
-           "publication\n  properties\n    title \"FS\"\n    size 160 120\n    window 0x4E\n    behaviour 0x10\n"
-           "  chapter 0/2/1\n    properties\n      window 160 120\n      pagesize 160 120\n"
-           "      minimum 160 120\n      title \"FS\"\n"
-           "    page 0/4/1 name \"First\" content 10\n"
-           "      properties rect 0 0 160 120 name \"First\" colour 0x00FFFFFF\n"
-           "      frameset 1/18/7\n        properties\n          active\n            hotspot\n"
-           "              graphical\n                rect 20 20 100 80\n              passthrough 0\n" +
-           std::string(scripted ? "" : "          autoplay 1\n          interval 600\n") + "          loopmode 2\n" +
-           Frame("1/1/8", 0x000000FF, show) + Frame("1/1/9", 0x0000FF00, show) + "        name \"fs\"\n" +
-           (scripted ? "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
-                           "\"\n        name \"Logic\"\n"
-                     : "");
-}
-
-} // namespace FrameSetRunTest
 
 TEST(FrameSetRun, SwitchesGoOnThroughEveryNonBlockingShowTransition)
 {
