@@ -31,6 +31,8 @@ public:
     virtual void DispatchUpdateTargets(uint32_t now) = 0;
     virtual void UpdateTextExpressions() = 0;
     virtual void ProcessPendingRequests() = 0;
+    // Requests queued and not yet processed.
+    virtual bool HasPendingRequests() { return false; }
     // Unload the oldest idle page, idle notifications, memory budget,
     // image cache step.
     virtual void DoIdleWork() = 0;

@@ -1,7 +1,8 @@
 // Fade actions run headless on a white page: an image faded to nothing, a
 // text object faded part of the way, and an image faded by an amount. Each
 // frame shows each object's colour over the page at the opacity the fade's
-// linear course gives at the frame's time, within a level or two.
+// linear course gives at the frame's time, within a level or two; on a page
+// that comes in through a transition the fades start when it has played.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,11 +46,14 @@ std::string Events(const Fade& f, const std::string& pad)
            " easing 1 duration " + std::to_string(f.duration) + "\n" + pad + "      trigger 3/22/1\n";
 }
 
-std::string Description()
+std::string Description(bool pageTransition)
 {
     std::string d = std::string(RKTestOneChapterHead()) +
                     "    page 0/4/1 name \"First\" content 10\n"
                     "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n";
+    if (pageTransition)
+        d += "        transitions\n          transition 0\n            duration 800\n            curve 1\n"
+             "            revealblock\n              startrect 0 0 0 1000\n              times 0 1000\n";
     for (const Fade& f : kFades) {
         char colour[16];
         std::snprintf(colour, sizeof colour, "0x%08X", f.colour);
@@ -88,42 +92,54 @@ double Blend(int32_t c, int32_t transparency)
 TEST(FadeRun, EachFrameShowsTheObjectsAtTheFadesOpacity)
 {
     namespace P = FadeRunParts;
-    RKTestPlayerOptions options;
-    options.input = "1300 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(P::Description(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_FALSE(run.frames.empty());
-    std::vector<int> midway(std::size(P::kFades), 0);
-    for (const RKTestPlayerFrame& f : run.frames) {
-        int32_t w = 0, h = 0;
-        std::vector<uint32_t> rgb;
-        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
-        ASSERT_EQ(w, 320);
-        for (size_t i = 0; i < std::size(P::kFades); ++i) {
-            const P::Fade& fade = P::kFades[i];
-            SCOPED_TRACE(std::string(fade.code) + " in " + f.file + " at " + std::to_string(f.timeMs));
-            const uint32_t p = rgb[size_t(fade.y) * size_t(w) + size_t(fade.x)];
-            // The frame shows the fade as its last step left it: up to a few
-            // ms before the frame's time.
-            const int32_t late = P::TransparencyAt(fade, int64_t(f.timeMs));
-            const int32_t early = P::TransparencyAt(fade, int64_t(f.timeMs) - 6);
-            const int32_t channels[3] = {int32_t(fade.colour & 0xFF), int32_t(fade.colour >> 8 & 0xFF),
-                                         int32_t(fade.colour >> 16 & 0xFF)};
-            const int32_t shown[3] = {int32_t(p >> 16 & 0xFF), int32_t(p >> 8 & 0xFF), int32_t(p & 0xFF)};
-            for (int c = 0; c < 3; ++c) {
-                const double a = P::Blend(channels[c], early), b = P::Blend(channels[c], late);
-                EXPECT_GE(shown[c], std::min(a, b) - 2.5) << "channel " << c;
-                EXPECT_LE(shown[c], std::max(a, b) + 2.5) << "channel " << c;
+    const struct {
+        bool pageTransition;
+        // When the fades start: at once, or once the page's 800 ms reveal
+        // has played and the page has started.
+        int64_t earliest, latest;
+    } runs[] = {{false, 0, 0}, {true, 800, 860}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.pageTransition ? "after the page's transition" : "on a plain page");
+        RKTestPlayerOptions options;
+        options.input = "2300 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(P::Description(r.pageTransition), options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.frames.empty());
+        std::vector<int> midway(std::size(P::kFades), 0);
+        for (const RKTestPlayerFrame& f : run.frames) {
+            if (int64_t(f.timeMs) < r.latest)
+                continue; // the page's transition
+            int32_t w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+            ASSERT_EQ(w, 320);
+            for (size_t i = 0; i < std::size(P::kFades); ++i) {
+                const P::Fade& fade = P::kFades[i];
+                SCOPED_TRACE(std::string(fade.code) + " in " + f.file + " at " + std::to_string(f.timeMs));
+                const uint32_t p = rgb[size_t(fade.y) * size_t(w) + size_t(fade.x)];
+                // The frame shows the fade as its last step left it: up to a
+                // few ms before the frame's time.
+                const int32_t late = P::TransparencyAt(fade, int64_t(f.timeMs) - r.earliest);
+                const int32_t early = P::TransparencyAt(fade, int64_t(f.timeMs) - r.latest - 6);
+                const int32_t channels[3] = {int32_t(fade.colour & 0xFF), int32_t(fade.colour >> 8 & 0xFF),
+                                             int32_t(fade.colour >> 16 & 0xFF)};
+                const int32_t shown[3] = {int32_t(p >> 16 & 0xFF), int32_t(p >> 8 & 0xFF), int32_t(p & 0xFF)};
+                for (int c = 0; c < 3; ++c) {
+                    const double a = P::Blend(channels[c], early), b = P::Blend(channels[c], late);
+                    EXPECT_GE(shown[c], std::min(a, b) - 2.5) << "channel " << c;
+                    EXPECT_LE(shown[c], std::max(a, b) + 2.5) << "channel " << c;
+                }
+                midway[i] += std::abs(late) > std::abs(fade.change) / 4 && std::abs(late) < std::abs(fade.change) * 3 / 4;
             }
-            midway[i] += std::abs(late) > std::abs(fade.change) / 4 && std::abs(late) < std::abs(fade.change) * 3 / 4;
         }
+        // Many frames of each fade's course, not only its ends.
+        for (size_t i = 0; i < midway.size(); ++i)
+            EXPECT_GT(midway[i], 10) << P::kFades[i].code;
+        // The last frame shows every fade at its end: the checks above held
+        // the levels they end at too.
+        for (const P::Fade& fade : P::kFades)
+            EXPECT_EQ(P::TransparencyAt(fade, int64_t(run.frames.back().timeMs) - r.earliest), fade.change)
+                << fade.code;
     }
-    // Many frames of each fade's course, not only its ends.
-    for (size_t i = 0; i < midway.size(); ++i)
-        EXPECT_GT(midway[i], 10) << P::kFades[i].code;
-    // The last frame shows every fade at its end: the checks above held the
-    // levels they end at too.
-    for (const P::Fade& fade : P::kFades)
-        EXPECT_EQ(P::TransparencyAt(fade, int64_t(run.frames.back().timeMs)), fade.change) << fade.code;
 }
