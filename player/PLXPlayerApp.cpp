@@ -118,6 +118,7 @@ public:
             expressions->UpdateExpressions();
     }
     void ProcessPendingRequests() override { m_app.ProcessPendingRequests(); }
+    bool HasPendingRequests() override { return m_app.HasRequestsToProcess(); }
     void DoIdleWork() override { m_app.DoIdleWork(); }
     void UpdateViews() override { m_app.UpdateViews(); }
     bool HandleEscapeKey() override { return m_app.HandleEscapeKey(); }

@@ -31,6 +31,9 @@ public:
     virtual void DispatchUpdateTargets(uint32_t now) = 0;
     virtual void UpdateTextExpressions() = 0;
     virtual void ProcessPendingRequests() = 0;
+    // Requests queued that the pass's end would process (none while a
+    // drain of them runs: a loop inside it would not wait at all).
+    virtual bool HasPendingRequests() { return false; }
     // Unload the oldest idle page, idle notifications, memory budget,
     // image cache step.
     virtual void DoIdleWork() = 0;

@@ -47,6 +47,9 @@ bool PLXPlayerMessageLoop::TimedPass(uint32_t now)
         if (IsLater(due, check))
             due = check;
     }
+    // Requests queued on this thread are drained at the pass's end, now.
+    if (m_host.HasPendingRequests())
+        due = now;
     RKSysMSG peek{};
     const bool queued = RKSysPeekMessage(peek, 0, 0, 0, RK_PM_NOREMOVE);
     if (!queued && !IsLater(due, now) && RKSysIsVirtualClock()) {
@@ -103,6 +106,11 @@ bool PLXPlayerMessageLoop::IdlePass(uint32_t now)
         got = RKSysPeekMessage(peek, 0, 0, 0, RK_PM_NOREMOVE);
         if (!got) {
             m_host.DoIdleWork();
+            // Requests queued on this thread (a page's start fires its
+            // objects' events after the last drain) post no message that
+            // would end the wait: the pass ends and drains them.
+            if (m_host.HasPendingRequests())
+                break;
             if (m_host.HasTimedActions() || m_host.IsInactivityTimerActive()) {
                 if (RKSysMsgWaitForMultipleObjects(0, nullptr, false, kIdlePollMs, RK_QS_ALLEVENTS) == RK_WAIT_OBJECT_0)
                     got = true;

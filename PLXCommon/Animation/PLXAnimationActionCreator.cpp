@@ -1,5 +1,7 @@
 #include "PLXCommon/Animation/PLXAnimationActionCreator.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -91,13 +93,11 @@ IPLXAnimation* Perspective(PLXActiveGraphicalObject* o, PLXAnimationPerspectiveA
 
 IPLXAnimation* Fade(PLXActiveGraphicalObject* o, PLXAnimationFadeAction& a, const PLXAnimationTiming& t)
 {
-    // The level's magnitude, with the sign bit turning the fade down when
-    // the direction flag is clear.
-    int32_t level = a.GetValue() < 0 ? -a.GetValue() : a.GetValue();
-    if (level > 0x7FFF)
-        level = 0x7FFF;
-    const uint16_t bits = uint16_t(level) | (a.GetDirection() ? 0 : 0x8000);
-    return new PLXAnimationTransparencyStruct(o, int16_t(bits), t);
+    // The action keeps its level in thousandths of a transparency level; its
+    // direction byte runs the fade up when set. Passed apart, a level of 0
+    // keeps its direction.
+    const int64_t level = std::min<int64_t>(std::abs(int64_t(a.GetValue())) / 1000, 0x7FFF);
+    return new PLXAnimationTransparencyStruct(o, int32_t(level), a.GetDirection() ? 1 : -1, t);
 }
 
 IPLXAnimation* Turtle(PLXActiveGraphicalObject* o, PLXAnimationTurtleAction& a, PLXActionNotifyCallback* notify)

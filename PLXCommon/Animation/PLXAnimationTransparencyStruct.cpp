@@ -12,6 +12,13 @@ PLXAnimationTransparencyStruct::PLXAnimationTransparencyStruct(PLXActiveGraphica
     m_own.SetTransparency(0);
 }
 
+PLXAnimationTransparencyStruct::PLXAnimationTransparencyStruct(PLXActiveGraphicalObject* owner, int32_t level,
+                                                               int32_t direction, const PLXAnimationTiming& timing)
+    : PLXAnimationBase(owner, timing), m_level(level), m_direction(direction < 0 ? -1 : 1)
+{
+    m_own.SetTransparency(0);
+}
+
 void PLXAnimationTransparencyStruct::Write(int64_t value)
 {
     m_own.SetTransparency(int32_t(std::clamp<int64_t>(value, 0, 255)));

@@ -9,6 +9,9 @@ public:
     // direction down. Absolute: the transparency goes to 255 - level;
     // relative: it changes by 255 - level.
     PLXAnimationTransparencyStruct(PLXActiveGraphicalObject* owner, int16_t value, const PLXAnimationTiming& timing);
+    // A fade action's level and direction (+1 or -1) as they stand.
+    PLXAnimationTransparencyStruct(PLXActiveGraphicalObject* owner, int32_t level, int32_t direction,
+                                   const PLXAnimationTiming& timing);
     PLXAnimationBase* Clone() const override { return new PLXAnimationTransparencyStruct(*this); }
     uint32_t GetKindBits() const override { return 0x800; }
     void Start() override;

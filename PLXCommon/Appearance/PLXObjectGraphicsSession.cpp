@@ -1463,7 +1463,12 @@ void PLXObjectGraphicsSession::CaptureTransitionSource()
     if (!buffered)
         group->SetMode(mode == 0 ? 2 : 3);
     group->RenderBuffer();
-    owner->GetSurfaceCopy(m_source);
+    // The group's own buffer is redrawn with the new content and closed with
+    // the source when the transition ends: the source is a copy of it.
+    RKInterfacePtr<IRKGfxSurface> buffer;
+    owner->GetSurfaceCopy(buffer);
+    if (buffer)
+        buffer->Clone(m_source);
     if (!buffered)
         group->SetMode(mode);
 }

@@ -285,6 +285,12 @@ int32_t PLXPlayer::GetQueuedCount()
     return m_queued.load();
 }
 
+bool PLXPlayer::HasRequestsToProcess()
+{
+    RKCriticalSectionLock lock(m_lock);
+    return m_queued.load() > 0 && !PLXPlayerImpl::g_draining;
+}
+
 void PLXPlayer::ProcessPendingRequests()
 {
     using PLXPlayerImpl::g_draining;

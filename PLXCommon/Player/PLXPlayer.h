@@ -124,6 +124,8 @@ public:
     int32_t DeliverObjectAction(PLXObjectAction* action);
     PLXRecursiveObjectContainer* FindObject(const PLXObjectCode& code);
     int32_t GetQueuedCount();
+    // Requests queued that a drain would take now: none while one runs.
+    bool HasRequestsToProcess();
     PLXDelayedActionQueue& GetDelayedActions() { return m_delayed; }
     uint32_t GetPlayerThreadId() const { return m_threadId; }
 

@@ -2,7 +2,8 @@
 // forward at 1 s through the shown frame's stepped hide transition, a
 // script goes to frame 0 and then backward past the end, wrapping. The
 // frames drawn show the frames' colours where the switches put them, as
-// libpng decodes them.
+// libpng decodes them. Two frames revealed by stepped show transitions
+// switch on, by autoplay or by a script, through every transition.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,14 +25,19 @@ std::string Frame(const char* code, uint32_t colour, const std::string& transiti
            "                passthrough 0\n" + transitions + look;
 }
 
-std::string Publication()
+// A frame's stepped reveal from the left: its show (0) or hide (1) transition.
+std::string Reveal(int key, int duration)
 {
-    const std::string hide = "              transitions\n                transition 1\n"
-                             "                  duration 400\n                  blocking 0\n"
-                             "                  revealblock\n                    startrect 0 0 0 1000\n"
-                             "                    times 0 1000\n";
-    const std::string script = "var fs = FindChild('fs');"
-                               "function steps() { wait(2.0); fs.ToFrame(0); wait(0.5); fs.Backward(); } fork(steps);";
+    return "              transitions\n                transition " + std::to_string(key) + "\n" +
+           "                  duration " + std::to_string(duration) + "\n                  blocking 0\n" +
+           "                  revealblock\n                    startrect 0 0 0 1000\n" +
+           "                    times 0 1000\n";
+}
+
+// The publication up to the set's frames: its page, white, and the set's
+// own fields (setFields, then the loop mode).
+std::string Head(const std::string& setFields)
+{
     return "container plain version 0x05000110\n"
            "translations\n  text 161 \"FS\"\n"
            "publication\n  properties\n    title \"FS\"\n    size 160 120\n    window 0x4E\n    behaviour 0x10\n"
@@ -40,16 +46,42 @@ std::string Publication()
            "    page 0/4/1 name \"First\" content 10\n"
            "      properties rect 0 0 160 120 name \"First\" colour 0x00FFFFFF\n"
            "      frameset 1/18/7\n        properties\n          active\n            hotspot\n"
-           "              graphical\n                rect 20 20 100 80\n              passthrough 0\n"
-           "          loopmode 2\n" +
-           Frame("1/1/8", 0x000000FF) + Frame("1/1/9", 0x0000FF00) + Frame("1/1/10", 0x00FF0000, hide) +
+           "              graphical\n                rect 20 20 100 80\n              passthrough 0\n" +
+           setFields + "          loopmode 2\n";
+}
+
+// The page's script.
+std::string Logic(const std::string& script)
+{
+    return "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+           "\"\n        name \"Logic\"\n";
+}
+
+std::string Publication()
+{
+    const std::string hide = Reveal(1, 400);
+    const std::string script = "var fs = FindChild('fs');"
+                               "function steps() { wait(2.0); fs.ToFrame(0); wait(0.5); fs.Backward(); } fork(steps);";
+    return Head("") + Frame("1/1/8", 0x000000FF) + Frame("1/1/9", 0x0000FF00) + Frame("1/1/10", 0x00FF0000, hide) +
            "        name \"fs\"\n"
            "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
            "          track\n            time 1000\n"
            "            action 3/1/1 target 1/18/7 action 2300\n"
-           "        name \"Timing\"\n"
-           "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
-           "\"\n        name \"Logic\"\n";
+           "        name \"Timing\"\n" +
+           Logic(script);
+}
+
+// Two frames that each come in through a stepped reveal from the left,
+// switched every 600 ms by the set's autoplay or by a script.
+std::string AutoplayPublication(bool scripted)
+{
+    const std::string script = "var fs = FindChild('fs');"
+                               "function steps() { for (var i = 0; i < 4; i++) { wait(0.6); fs.Forward(); }"
+                               " Debug.trace('switched\\n'); } fork(steps);";
+    const std::string show = Reveal(0, 300);
+    return Head(scripted ? "" : "          autoplay 1\n          interval 600\n") +
+           Frame("1/1/8", 0x000000FF, show) + Frame("1/1/9", 0x0000FF00, show) + "        name \"fs\"\n" +
+           (scripted ? Logic(script) : "");
 }
 
 } // namespace FrameSetRunTest
@@ -98,4 +130,52 @@ TEST(FrameSetRun, TheFirstFrameIsTheLastChildAndSwitchesFollowTheirTransitions)
         partial += blue && white;
     }
     EXPECT_GT(partial, 5);
+}
+
+
+TEST(FrameSetRun, SwitchesGoOnThroughEveryNonBlockingShowTransition)
+{
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted" : "autoplay");
+        RKTestPlayerOptions options;
+        options.input = "3300 quit\n";
+        RKTestPlayerResult run =
+            RKTestRunPlayerOnDescription(FrameSetRunTest::AutoplayPublication(scripted), options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        // The script's thread outlives every switch it starts.
+        EXPECT_EQ(run.trace, scripted ? "switched\n" : "");
+        // Green (the last child) first, then a switch every 600 ms, each
+        // revealed from the left over 300 ms: the new frame's colour on the left
+        // of the set and the old one's on the right while it runs, the new one
+        // alone once it is over.
+        constexpr uint32_t red = 0xFF0000, green = 0x00FF00;
+        for (int n = 0; n <= 4; ++n) {
+            const uint64_t start = 600u * uint64_t(n);
+            const uint32_t was = n % 2 ? green : red, now = n % 2 ? red : green;
+            int partial = 0;
+            const RKTestPlayerFrame* rest = nullptr;
+            for (const RKTestPlayerFrame& f : run.frames) {
+                if (f.timeMs <= start + 300 && f.timeMs >= start + 50 && n > 0) {
+                    uint32_t left = 0, right = 0;
+                    ASSERT_TRUE(RKTestReadPngPixel(f.file, 22, 50, left)) << f.file;
+                    ASSERT_TRUE(RKTestReadPngPixel(f.file, 97, 50, right)) << f.file;
+                    partial += left == now && right == was;
+                }
+                if (f.timeMs < start + 590)
+                    rest = &f;
+            }
+            if (n > 0)
+                EXPECT_GT(partial, 5) << "switch " << n << " at " << start;
+            ASSERT_NE(rest, nullptr);
+            for (const int x : {22, 60, 97}) {
+                uint32_t rgb = 0;
+                ASSERT_TRUE(RKTestReadPngPixel(rest->file, x, 50, rgb)) << rest->file;
+                EXPECT_EQ(rgb, now) << "after switch " << n << " at x " << x << " (" << rest->file << ")";
+            }
+            uint32_t outside = 0;
+            ASSERT_TRUE(RKTestReadPngPixel(rest->file, 5, 5, outside));
+            EXPECT_EQ(outside, 0xFFFFFFu);
+        }
+    }
 }

@@ -32,6 +32,7 @@ struct LoopHost : PLXPlayerLoopHost {
     int idleWork = 0, checks = 0, pending = 0, views = 0, escapes = 0, expressions = 0;
     std::vector<uint32_t> dispatchTimes;
     uint32_t current = 0;
+    int queued = 0; // requests queued on the loop's thread
 
     void SetCurrentTime(uint32_t now) override { current = now; }
     void CloseCoverWhenDue(uint32_t) override {}
@@ -44,7 +45,12 @@ struct LoopHost : PLXPlayerLoopHost {
     void CheckInactivity() override { ++checks; }
     void DispatchUpdateTargets(uint32_t now) override { dispatchTimes.push_back(now); }
     void UpdateTextExpressions() override { ++expressions; }
-    void ProcessPendingRequests() override { ++pending; }
+    void ProcessPendingRequests() override
+    {
+        ++pending;
+        queued = 0;
+    }
+    bool HasPendingRequests() override { return queued > 0; }
     void DoIdleWork() override { ++idleWork; }
     void UpdateViews() override { ++views; }
     bool HandleEscapeKey() override
@@ -212,3 +218,21 @@ TEST_F(MessageLoopTest, AlwaysDueWorkStillLetsTheVirtualClockRun)
 }
 
 } // namespace
+
+TEST_F(MessageLoopTest, RequestsQueuedOnTheLoopsThreadAreProcessedWithoutWaiting)
+{
+    // Nothing posts a message for them: in idle mode and in timed mode with
+    // nothing due, the pass ends at once and processes them.
+    for (const bool targets : {false, true}) {
+        SCOPED_TRACE(targets ? "timed" : "idle");
+        host = LoopHost();
+        host.targets = targets;
+        host.queued = 1;
+        const uint32_t start = RKSysTimeGetTime();
+        PLXPlayerMessageLoop loop(host);
+        ASSERT_TRUE(loop.RunPass());
+        EXPECT_EQ(host.pending, 1);
+        EXPECT_EQ(host.queued, 0);
+        EXPECT_EQ(RKSysTimeGetTime(), start);
+    }
+}

@@ -1,8 +1,9 @@
 // A coloured text object carried by animation actions, played headless: a
-// move that eases in (curve 2) takes it right, then a fade runs its second
-// and the list goes on. The ink in each frame of the move lies where the
-// curve's own formula puts it; the list's script actions trace when each
-// action ended.
+// move that eases in (curve 2) takes it right, then a fade to nothing runs
+// its second and the list goes on. The ink in each frame of the move lies
+// where the curve's own formula puts it; during the fade the ink only
+// lightens, and after it none is left; the list's script actions trace
+// when each action ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,17 +74,29 @@ TEST(MoveFadeTextRun, TheTextEasesRightAndTheListWaitsForTheMoveAndTheFade)
     const int32_t start = P::FindInk(run.frames.front().file).left;
     ASSERT_GT(start, 0);
     EXPECT_EQ(run.trace, "moved 1000\nfaded 2000\n");
-    int moving = 0;
-    int32_t last = start;
+    int moving = 0, fading = 0;
+    int32_t lightest = 0;
     for (const RKTestPlayerFrame& f : run.frames) {
         const P::Ink ink = P::FindInk(f.file);
-        // Curve 2: 100 × (t / 1000)², truncated; at rest from the end on.
-        const double x = std::min(double(f.timeMs) / 1000.0, 1.0);
-        EXPECT_NEAR(ink.left - start, int32_t(100.0 * x * x), 1.0) << f.file << " at " << f.timeMs;
-        EXPECT_LE(ink.darkest, 100) << "red ink";
-        moving += f.timeMs <= 1000;
-        last = ink.left;
+        if (f.timeMs <= 1000) {
+            // Curve 2: 100 × (t / 1000)², truncated; the red ink whole.
+            const double x = double(f.timeMs) / 1000.0;
+            EXPECT_NEAR(ink.left - start, int32_t(100.0 * x * x), 1.0) << f.file << " at " << f.timeMs;
+            EXPECT_LE(ink.darkest, 100) << "red ink at " << f.timeMs;
+            ++moving;
+        } else if (f.timeMs < 2000) {
+            // The fade: the text at rest where the move ended, its darkest
+            // ink never darkening again.
+            if (ink.left >= 0)
+                EXPECT_EQ(ink.left - start, 100) << f.file << " at " << f.timeMs;
+            EXPECT_GE(ink.darkest, lightest - 1) << f.file << " at " << f.timeMs;
+            lightest = std::max(lightest, ink.darkest);
+            ++fading;
+        } else {
+            EXPECT_GE(ink.darkest, 250) << "ink left after the fade, at " << f.timeMs;
+        }
     }
+    EXPECT_GT(fading, 20);
+    EXPECT_GT(lightest, 200);
     EXPECT_GT(moving, 50);
-    EXPECT_EQ(last - start, 100);
 }
