@@ -89,6 +89,7 @@ PLXObjectGraphicsSession::~PLXObjectGraphicsSession()
     if (m_zoomRegistered && m_page)
         m_page->RemoveZoomChangeNotify(this);
     StopTransition();
+    DropTransitionSource();
     DropDisplayBlur();
     if (m_objectContext)
         m_objectContext->Close();
@@ -747,6 +748,8 @@ void PLXObjectGraphicsSession::Detach()
         m_zoomRegistered = false;
     }
     StopTransition();
+    // A source captured for a transition that never started.
+    DropTransitionSource();
     StopTextMovie();
     for (PLXObjectGraphicsSession* c : std::vector<PLXObjectGraphicsSession*>(m_children))
         c->Detach();
@@ -1356,7 +1359,7 @@ void PLXObjectGraphicsSession::RunTransition(PLXTransition* transition, int32_t 
             break;
     }
     session->End();
-    m_source.Release();
+    DropTransitionSource();
 }
 
 void PLXObjectGraphicsSession::StartTransition(PLXTransition* transition, int32_t kind, const RKRect* rect)
@@ -1443,15 +1446,20 @@ void PLXObjectGraphicsSession::StopTransition()
         m_page->EndTransition();
     m_direct = false;
     m_finishPending = false;
-    if (m_source) {
-        m_source->Close();
-        m_source.Release();
-    }
+    DropTransitionSource();
+}
+
+void PLXObjectGraphicsSession::DropTransitionSource()
+{
+    // The source is this session's own copy: closing it lets go of what its
+    // pixels hold in the graphics session.
+    if (RKInterfacePtr<IRKGfxSurface> source = std::move(m_source))
+        source->Close();
 }
 
 void PLXObjectGraphicsSession::CaptureTransitionSource()
 {
-    m_source.Release();
+    DropTransitionSource();
     if (!m_objectContext)
         return;
     RKInterfacePtr<IRKGfxDrawContextGroup> group = m_objectContext->GetDrawContextGroup();

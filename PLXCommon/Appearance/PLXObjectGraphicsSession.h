@@ -134,6 +134,8 @@ public:
     int32_t GetLastTransitionFrames() const { return m_lastFrames; }
 
 private:
+    // Closes and drops the captured transition source.
+    void DropTransitionSource();
     void BuildSets();
     // Forgets every set, its identifier detached first.
     void DropSets();
