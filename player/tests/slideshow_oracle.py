@@ -29,8 +29,8 @@ def main(argv):
     pictures = {k: Image.open(p).convert("RGB") for k, p in (("a", argv[2]), ("b", argv[3]))}
     left, top = int(argv[4]), int(argv[5])
     failures = 0
-    for spec in argv[6:]:
-        at, kind = spec.split(":")
+    for item in argv[6:]:
+        at, kind = item.split(":")
         at = int(at)
         shown = [p for t, p in frames if t <= at]
         if not shown:
