@@ -8,16 +8,31 @@ A shape is a polyline block of one polygon:
       contour closed|open X Y [c X Y c X Y X Y] ...   # `c` marks a control point
 
 `pold` (a path's last child line) takes the same fields for the path's block.
+
+A whole block, in place of those fields (under `keyframe`, as a path's `pold`,
+or at the top as `pold N`, internal resource N holding the block):
+
+    pold version 258 [offset X Y]
+      pen WIDTH COLOUR [join J] [mitre M] [translucency T]   # the pen table
+      fill COLOUR [translucency T]                           # the fill table
+      shape PEN FILL [origin X Y]                            # a record; -1: none
+        contour closed|open ...
+        edits V V ...                                        # one a point
+      trailer                                                # blocks replacing the tables
+        fill COLOUR [opacity O] | fill none
+        pen WIDTH [colour C] [opacity O] [join J] [mitre M] [dashes A B ...] [offset O] | pen none
 """
 
 import struct
 
+from . import build as bd
 from . import records as rc
 from . import records_objects as ro
 from . import vector as vec
 from .desc import Cursor, DescError, pack_int
 
 ADJUST_VERSION = 0x5000040
+DASHED = 0x04
 BLOCK_VERSION = 257
 
 
@@ -80,11 +95,122 @@ def shape_block(w):
     return vec.pold_block([record], pens, fills, version=BLOCK_VERSION)
 
 
+def _is_none(cur):
+    t = cur.peek()
+    if t is not None and t.kind == "word" and t.value == "none":
+        cur.next()
+        cur.done()
+        return True
+    return False
+
+
+def _options(cur, names, pairs=()):
+    """Trailing `NAME VALUE` options of a line (`NAME X Y` for pairs,
+    `dashes A B ...`), each at most once."""
+    out = {}
+    while cur.more():
+        name = cur.word("an option")
+        if (name not in names and name not in pairs) or name in out:
+            raise DescError(cur.line, "%s: not an option here, or given twice" % name)
+        if name == "dashes":
+            vals = []
+            while cur.more() and cur.peek().kind in ("num", "float"):
+                vals.append(float(cur.next().value))
+            if not vals:
+                raise DescError(cur.line, "dashes need a length")
+            out[name] = vals
+        elif name in pairs:
+            out[name] = (float(_real(cur, name)), float(_real(cur, name)))
+        else:
+            out[name] = _real(cur, name)
+    return out
+
+
+def _trailer_fill(cur):
+    if _is_none(cur):
+        return vec.EMPTY_FILL
+    colour = int(cur.num("the colour"))
+    o = _options(cur, ("opacity",))
+    return vec.colour_fill_block(colour, int(o.get("opacity", 255)))
+
+
+def _trailer_pen(cur):
+    if _is_none(cur):
+        return vec.EMPTY_PEN
+    width = float(_real(cur, "the width"))
+    o = _options(cur, ("colour", "opacity", "join", "mitre", "dashes", "offset"))
+    fill = vec.colour_fill_block(int(o.get("colour", 0)), int(o.get("opacity", 255)))
+    style = None
+    if "dashes" in o:
+        style = vec.style_block(kind=DASHED, dashes=o["dashes"], offset=float(o.get("offset", 0.0)))
+    return vec.pen_block(width, float(o.get("mitre", 0.0)), int(o.get("join", 2)), fill=fill, style=style)
+
+
+def _shape(node):
+    c = Cursor(node.tokens, node.line, 1)
+    pen, fill = int(c.num("the pen index")), int(c.num("the fill index"))
+    origin = _options(c, (), ("origin",)).get("origin", (0.0, 0.0))
+    contours, edits = [], []
+    for line in node.children:
+        lc = Cursor(line.tokens, line.line, 1)
+        if line.head == "contour":
+            contours.append(_contour(lc))
+        elif line.head == "edits":
+            while lc.more():
+                edits.append(int(lc.num("an edit value")))
+        else:
+            raise DescError(line.line, "%s does not belong in a shape" % line.head)
+    return vec.pack_polygon(contours, pen, fill, (int(round(origin[0] * 65536)), int(round(origin[1] * 65536))),
+                            edits=[edits] if edits else None)
+
+
+def full_block(tokens, children, line):
+    """A whole polyline block (see the module's text)."""
+    o = _options(Cursor(tokens, line), ("version",), ("offset",))
+    pens, fills, records = [], [], []
+    trailer_fills = trailer_pens = None
+    for kid in children:
+        c = Cursor(kid.tokens, kid.line, 1)
+        if kid.head == "pen":
+            width, colour = int(c.num("the width")), int(c.num("the colour"))
+            p = _options(c, ("join", "mitre", "translucency"))
+            pens.append(vec.pold_pen(width, colour, int(p.get("join", 2)), int(p.get("mitre", 0)),
+                                     int(p.get("translucency", 0))))
+        elif kid.head == "fill":
+            colour = int(c.num("the colour"))
+            fills.append((colour, int(_options(c, ("translucency",)).get("translucency", 0))))
+        elif kid.head == "shape":
+            records.append(_shape(kid))
+        elif kid.head == "trailer":
+            c.done()
+            trailer_fills, trailer_pens = [], []
+            for item in kid.children:
+                ic = Cursor(item.tokens, item.line, 1)
+                if item.head == "fill":
+                    trailer_fills.append(_trailer_fill(ic))
+                elif item.head == "pen":
+                    trailer_pens.append(_trailer_pen(ic))
+                else:
+                    raise DescError(item.line, "%s does not belong in a trailer" % item.head)
+        else:
+            raise DescError(kid.line, "%s does not belong in a polyline block" % kid.head)
+    offset = o.get("offset", (0, 0))
+    return vec.pold_block(records, pens, fills, version=int(o.get("version", 258)),
+                          offset=(int(offset[0]), int(offset[1])), trailer_fills=trailer_fills,
+                          trailer_pens=trailer_pens)
+
+
+def _is_full(node):
+    return any(k.head == "shape" for k in node.children) or any(
+        t.kind == "word" and t.value == "version" for t in node.tokens[1:])
+
+
 def keyframe(w):
     """One keyframe folder: its number, then the block."""
     number = int(Cursor(w.head, w.line).num("the frame number")) if w.head else 0
     w.write(pack_int("i32", number, w.line))
-    w.write(shape_block(w))
+    g = w.get("pold")
+    w.write(full_block(g.tokens, g.children, g.line) if g is not None else shape_block(w))
 
 
 def frames(w):
@@ -150,6 +276,13 @@ def path_object(w):
     rc.property_sets(w, path_properties, framed=False)
     w.value("name", "str", b"")
     w.records(*ro.CHILD_RECORDS)
+    for node in [n for h, n in w.kids if h == "pold" and _is_full(n)]:
+        w.kids.remove(("pold", node))
+        w.check()
+        data = full_block(node.tokens[1:], node.children, node.line)
+        child, entry = w.folder.add(b"Pold")
+        entry.line = node.line
+        child.write(pack_int("u32", len(data), node.line) + data)
     w.records("pold")
 
 
@@ -185,6 +318,15 @@ def _pold_key(w):
     return b"Pold"
 
 
+def _top_pold(node, target, ctx, pub):
+    """An internal resource holding a whole polyline block (a template)."""
+    cur = Cursor(node.tokens, node.line, 1)
+    number = cur.num("the resource number")
+    top = bd.new_top(target, number, node.line)
+    top.folder.write(full_block(node.tokens[2:], node.children, node.line))
+
+
+rc.TOP_RECORDS["pold"] = _top_pold
 rc.RECORDS["keyframe"] = rc.Rec(keyframe, _keyless, head_count=1)
 rc.RECORDS["frames"] = rc.Rec(frames, _frames_key, head_count=0)
 rc.RECORDS["pold"] = rc.Rec(pold, _pold_key, head_count=0)

@@ -138,3 +138,61 @@ class PolylineBlockTest(unittest.TestCase):
         data = vector.plv_file(b"POLD-block", version=3)
         self.assertIn(b"plxc", data[:32])
         self.assertTrue(data.endswith(b"POLD-block"))
+
+
+class FullBlockDescriptionTest(unittest.TestCase):
+    """The description's whole polyline block gives the Python API's bytes."""
+
+    STAR = [(0.0, -10.0, CLOSED), (3.0, -3.0, LINE), (10.0, 0.0, LINE), (3.0, 3.0, LINE), (0.0, 10.0, LINE)]
+
+    def block_text(self, indent):
+        pad = " " * indent
+        return (pad + "pold version 258 offset 3 -4\n" + pad + "  pen 2 0x000080 join 1 mitre 4 translucency 5\n" +
+                pad + "  fill 0x00FF00 translucency 7\n" + pad + "  fill 0x0000FF\n" +
+                pad + "  shape 0 1 origin 1.5 -2\n" + pad + "    contour closed 0 -10 3 -3 10 0 3 3 0 10\n" +
+                pad + "    edits 1 0 0 1 0\n" + pad + "  shape -1 0\n" + pad + "    contour open 0 0 c 5 5 10 0\n" +
+                pad + "  trailer\n" + pad + "    fill 0x112233 opacity 200\n" + pad + "    fill none\n" +
+                pad + "    pen 3 colour 0x445566 join 3 mitre 2 dashes 6 -3 offset 1\n")
+
+    def expected(self):
+        star = vector.pack_polygon([self.STAR], 0, 1, (int(1.5 * 65536), -2 * 65536), edits=[[1, 0, 0, 1, 0]])
+        curve = vector.pack_polygon([[(0.0, 0.0, OPEN), (5.0, 5.0, CONTROL), (10.0, 0.0, LINE)]], -1, 0)
+        pen = vector.pen_block(3.0, 2.0, 3, fill=vector.colour_fill_block(0x445566),
+                               style=vector.style_block(kind=0x04, dashes=(6.0, -3.0), offset=1.0))
+        return vector.pold_block([star, curve], [vector.pold_pen(2, 0x80, join=1, mitre=4, translucency=5)],
+                                 [(0x00FF00, 7), (0x0000FF, 0)], version=258, offset=(3, -4),
+                                 trailer_fills=[vector.colour_fill_block(0x112233, 200), vector.EMPTY_FILL],
+                                 trailer_pens=[pen])
+
+    def test_a_resource_keyframe_and_path_hold_the_same_block(self):
+        from plxwrite.build import build
+        want = self.expected()
+        box = build("container plain version 0x05000110\n" + self.block_text(0).replace("pold ", "pold 7 ", 1)).parts[0]
+        self.assertEqual(bytes(box.folder(7).folder.data), want)
+
+        def find(folder, key):
+            for e in folder.entries:
+                if e.key == key:
+                    return e.folder
+                if e.folder is not None:
+                    got = find(e.folder, key)
+                    if got is not None:
+                        return got
+            return None
+
+        text = ("container plain version 0x05000110\npublication\n  chapter 0/2/1\n    page 0/4/1 name \"P\" content 10\n"
+                "      polygon 6/2/2\n        frames\n          keyframe 4\n" + self.block_text(12) +
+                "      path 1/11/3\n" + self.block_text(8))
+        top = build(text).parts[0].folder(10).folder
+        frames = find(top, b"Frames")
+        self.assertEqual(bytes(frames.data), struct.pack("<I", 1))
+        self.assertEqual(bytes(frames.entries[0].folder.data), struct.pack("<i", 4) + want)
+        self.assertEqual(bytes(find(top, b"Pold").data), struct.pack("<I", len(want)) + want)
+
+    def test_errors_name_the_line(self):
+        from plxwrite.build import build
+        from plxwrite.desc import DescError
+        for bad in ("pold 1 version 258\n  shape 0\n", "pold 1 version 258\n  pen 2 0 dashes 1\n",
+                    "pold 1 version 258\n  trailer\n    pen 2 dashes\n", "pold 1 version 258\n  circle 1\n"):
+            with self.assertRaises(DescError, msg=bad):
+                build("container plain version 0x05000110\n" + bad)
