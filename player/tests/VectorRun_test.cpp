@@ -3,14 +3,28 @@
 // an animation path and a movie moving a keyframed vector: the frames show
 // the shapes where their arithmetic puts them, the trace what the path's
 // and the polygon's script methods answer and the movie's frame events.
+// A second page, every frame against cairo: outlined boxes, a dash-stroked
+// star from a whole polyline block, a vector drawn from a template resource
+// and a movie's square moving over ten frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
+
+// Anti-aliased edges may differ from cairo's by this much; no more than
+// kFarPixels pixels of a frame by more (the dashed star's first and last
+// dashes meet in a join where cairo ends them flat).
+constexpr int32_t kEdgeTolerance = 96;
+constexpr int32_t kFarPixels = 8;
 
 std::string Active(const std::string& rect, int depth, const std::string& events = "")
 {
@@ -131,4 +145,114 @@ TEST(VectorRun, ShapesHotspotsPathsAndAMovieOnThePage)
         ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;
         EXPECT_EQ(rgb, p.rgb) << std::hex << rgb << " in " << f->file;
     }
+}
+
+namespace {
+
+std::string FramesRunDescription()
+{
+    std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Frames\"\n";
+    // A two-shape template, its shapes placed from its top-left corner.
+    d += "pold 30 version 258\n  fill 0x00C000\n  fill 0xFF0000\n"
+         "  shape -1 0\n    contour closed 0 0 60 0 60 40 0 40\n"
+         "  shape -1 1\n    contour closed 10 30 30 5 50 30\n";
+    d += "publication\n  properties\n    title \"Frames\"\n    size 320 240\n    window 0x4E\n"
+         "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+         "      minimum 320 240\n      title \"Frames\"\n"
+         "    page 0/4/1 name \"First\" content 10\n"
+         "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n";
+    d += "      vectorobject 1/10/1\n        properties\n" + Active("19 19 121 71", 10) +
+         "          bounds -51 -26 51 26\n        name \"boxes\"\n" +
+         Polygon("6/2/2", "left",
+                 "            keyframe 0 pen 2 0x000000 fill 0x0000FF\n"
+                 "              contour closed -50 -25 0 -25 0 25 -50 25\n",
+                 8) +
+         Polygon("6/2/3", "right",
+                 "            keyframe 0 pen 2 0x000000 fill 0x00FF0000\n"
+                 "              contour closed 0 -25 50 -25 50 25 0 25\n",
+                 8);
+    // A star filled and stroked by the trailer's dashed pen.
+    d += "      vectorobject 1/10/4\n        properties\n" + Active("150 20 210 80", 10) +
+         "          bounds -30 -30 30 30\n        name \"star\"\n" +
+         Polygon("6/2/5", "points",
+                 "            keyframe 0\n              pold version 258\n                pen 1 0\n"
+                 "                fill 0\n                shape 0 0\n"
+                 "                  contour closed 0 -25 5.88 -8.09 23.78 -7.73 9.51 3.09 14.69 20.23 0 10"
+                 " -14.69 20.23 -9.51 3.09 -23.78 -7.73 -5.88 -8.09\n"
+                 "                trailer\n                  fill 0x00FFFF\n"
+                 "                  pen 3 colour 0x800000 join 2 dashes 6 -3\n",
+                 8);
+    // A vector whose two polygons take the template's shapes.
+    d += "      vectorobject 1/10/6\n        properties\n          template number 30 name \"t.plv\" part 0\n" +
+         Active("230 20 290 60", 10) + "          bounds -30 -20 30 20\n        name \"templated\"\n" +
+         Polygon("6/2/7", "a", "            keyframe 0\n              contour closed 0 0 1 0 1 1\n", 8) +
+         Polygon("6/2/8", "b", "            keyframe 0\n              contour closed 0 0 1 0 1 1\n", 8);
+    // A movie at 10 frames a second moving a square 100 to the right over
+    // frames 0 to 10.
+    d += "      movie 1/35/9\n        properties\n" + Active("0 100 320 240", 10) +
+         "          rate 10\n          timeline\n            instance code 1/10/10\n"
+         "              placement kind 0 frame 0\n                display x 20 y 30 flags 0x60\n"
+         "              placement kind 0 frame 10\n                display x 120 y 30 flags 0x60\n"
+         "          loop 0\n        name \"movie\"\n"
+         "        vectorobject 1/10/10\n          properties\n" +
+         Active("0 0 20 20", 12) + "            bounds -10 -10 10 10\n          name \"mover\"\n" +
+         Polygon("6/2/11", "square", "              keyframe 0 fill 0x00008000\n"
+                                     "                contour closed -10 -10 10 -10 10 10 -10 10\n",
+                 10);
+    return d;
+}
+
+} // namespace
+
+// Every frame of the run against cairo's drawing of the same shapes at the
+// movie's frame for that time: the outlines, the dashes and the template's
+// shapes within anti-aliasing, the moving square exactly where it goes.
+TEST(VectorRun, FramesEqualCairoDrawingsOfTheSameShapes)
+{
+    RKTestPlayerOptions options;
+    options.input = "1300 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(FramesRunDescription(), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string args;
+    for (int f = 0; f <= 10; ++f)
+        args += " " + std::to_string(f);
+    std::string printed;
+    ASSERT_EQ(RKTestRunOracle(run, std::string(RK_VECTOR_MODEL_PYTHON3) + " " + RKTestSourceDir() +
+                                       "/player/tests/vector_frames_model.py " + run.folder + args,
+                              printed),
+              0)
+        << printed;
+    std::set<int> seen;
+    for (const RKTestPlayerFrame& frame : run.frames) {
+        const int f = int(std::min<uint64_t>(frame.timeMs / 100, 10));
+        seen.insert(f);
+        SCOPED_TRACE(frame.file + " at " + std::to_string(frame.timeMs) + " ms");
+        int32_t w = 0, h = 0, ww = 0, wh = 0;
+        std::vector<uint32_t> got, want;
+        ASSERT_TRUE(RKTestReadPng(frame.file, w, h, got));
+        ASSERT_TRUE(RKTestReadPng(run.folder + "/want-" + std::to_string(f) + ".png", ww, wh, want));
+        ASSERT_EQ(w, ww);
+        ASSERT_EQ(h, wh);
+        int32_t far = 0, firstX = -1, firstY = -1;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t a = got[size_t(y * w + x)], b = want[size_t(y * w + x)];
+                int32_t d = 0;
+                for (int s = 0; s < 24; s += 8)
+                    d = std::max(d, std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF)));
+                if (d > kEdgeTolerance && far++ == 0)
+                    firstX = x, firstY = y;
+            }
+        EXPECT_LE(far, kFarPixels) << "first at " << firstX << ", " << firstY;
+        // The square's centre lies at x 20 + 10 f on the movie, y 130.
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(frame.file, 20 + 10 * f, 130, rgb));
+        EXPECT_EQ(rgb, 0x008000u);
+        ASSERT_TRUE(RKTestReadPngPixel(frame.file, 20 + 10 * f - 11, 130, rgb));
+        EXPECT_EQ(rgb, 0xFFFFFFu);
+        ASSERT_TRUE(RKTestReadPngPixel(frame.file, 20 + 10 * f + 10, 130, rgb));
+        EXPECT_EQ(rgb, 0xFFFFFFu);
+    }
+    EXPECT_EQ(seen.size(), 11u) << "the movie's frames 0 to 10 are all shown";
 }
