@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
@@ -17,6 +18,8 @@
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKVector/IRKPolygonExporter.h"
+#include "rklib2/RKVector/IRKPolylineImporter.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "script/RKScriptValue.h"
@@ -471,4 +474,62 @@ TEST_F(VectorKinds, PathShapeAfterTheChildrenGoesToThePolygonsCentred)
     ASSERT_NO_THROW(own.Read(plain.File()));
     own.BuildLengthTable();
     EXPECT_EQ(own.GetTotalLength(), 50);
+}
+
+// A packed record of a polyline file into the current frame: its shape, the
+// tables' pen and fill by index, its origin as the offset; a record naming
+// an entry outside the tables, or cut short, changes nothing.
+TEST_F(VectorKinds, ImportFrameTakesARecordIntoTheCurrentFrame)
+{
+    RKInterfacePtr<IRKPolygonExporter> exporter;
+    ASSERT_TRUE(player.CreateInstance(CLSID_RKPolygonExporter, IID_IRKPolygonExporter, exporter));
+    const uint8_t* record = exporter->ExportPolygon(Square(0, 0, 20, 10), 0, 1, RKPoint(5 * 65536, -7 * 65536));
+    ASSERT_NE(record, nullptr);
+    const uint32_t size = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
+                          uint32_t(record[3]) << 24;
+    const std::vector<uint8_t> bytes(record, record + size);
+    exporter->ReleaseRecords();
+
+    RKPolylinePens pens(1);
+    player.CreateInstance(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties2, pens[0]);
+    pens[0]->SetWidth(3.0f);
+    RKPolylineFills fills;
+    for (uint32_t colour : {0x0000FFu, 0x00FF00u}) {
+        RKInterfacePtr<IRKGfxFill> f;
+        Brush(colour)->GetFill().QueryInto(IID_IRKGfxFill, f);
+        fills.push_back(f);
+    }
+
+    auto p = Polygon();
+    Key(*p, 0, Square(0, 0, 1, 1), 1.0f, 0x000000, RKFloatPoint(0, 0));
+    Key(*p, 8, Square(0, 0, 2, 2), 1.0f, 0x000000, RKFloatPoint(0, 0));
+    p->SetFrame(8);
+    p->ImportFrame(bytes.data(), size, pens, fills, 258);
+    Props* props = p->GetSubVectorPolygonProperties();
+    props->SetCurrentFrame(8);
+    const RKFloatRect b = Bounds(props->GetFramePolygon());
+    EXPECT_FLOAT_EQ(b.right - b.left, 20.0f);
+    EXPECT_FLOAT_EQ(b.bottom - b.top, 10.0f);
+    EXPECT_EQ(FillColour(props->GetFrameBrush()), 0x00FF00u);
+    ASSERT_TRUE(props->GetFramePen());
+    EXPECT_FLOAT_EQ(props->GetFramePen()->GetWidth(), 3.0f);
+    EXPECT_FLOAT_EQ(props->GetStoredOffset().x, 5.0f);
+    EXPECT_FLOAT_EQ(props->GetStoredOffset().y, -7.0f);
+    EXPECT_FLOAT_EQ(p->GetOffset().x, 5.0f);
+    // Frame 0 kept its own shape.
+    props->SetCurrentFrame(0);
+    EXPECT_FLOAT_EQ(Bounds(props->GetFramePolygon()).right, 1.0f);
+
+    // A fill index past the table, and a record cut short: frame 8 stays.
+    std::vector<uint8_t> outside = bytes;
+    outside[6] = 2; // the second value (the fill index), low byte
+    auto q = Polygon();
+    Key(*q, 0, Square(0, 0, 2, 2), 1.0f, 0x000000, RKFloatPoint(0, 0));
+    q->SetFrame(0);
+    q->ImportFrame(outside.data(), size, pens, fills, 258);
+    q->ImportFrame(bytes.data(), size - 1, pens, fills, 258);
+    Props* qp = q->GetSubVectorPolygonProperties();
+    qp->SetCurrentFrame(0);
+    EXPECT_FLOAT_EQ(Bounds(qp->GetFramePolygon()).right, 2.0f);
+    EXPECT_EQ(FillColour(qp->GetFrameBrush()), 0x000000u);
 }
