@@ -702,6 +702,8 @@ void PLXPlayerApp::DoIdleWork()
         images->TrimOne();
 }
 
+PLXPlayerLoopHost& PLXPlayerApp::GetLoopHost() { return *m_loopHost; }
+
 void PLXPlayerApp::RunMessageLoop()
 {
     PLXPlayerMessageLoop loop(*m_loopHost);

@@ -100,6 +100,8 @@ public:
     void ShowCover(int32_t ignored);
     void DetectDisplay();
     void RunMessageLoop();
+    // What the message loop runs on (benchmarks run its passes one by one).
+    PLXPlayerLoopHost& GetLoopHost();
     // What the loop does while no message waits.
     void DoIdleWork();
     bool HandleEscapeKey();
