@@ -473,6 +473,11 @@ void PLXSubVectorPolygon::SetFrame(int32_t f)
         m_currentFrame = f;
         SetOffset(GetOffsetAtFrame(f));
         m_transformValid = false;
+        if (m_drawable && m_shownPolygon && GetPolygon().Get() == m_shownPolygon.Get() &&
+            GetPen().Get() == m_shownPen.Get() && GetBrush().Get() == m_shownBrush.Get()) {
+            UpdateTransform();
+            return;
+        }
     }
     RefreshDrawable();
 }
@@ -700,6 +705,7 @@ void PLXSubVectorPolygon::Recalculate()
         rec.offset.x += c.x;
         rec.offset.y += c.y;
         m_cachedFrame = -1;
+        m_shownPolygon.Release();
     }
     SetOffset(props->GetStoredOffset());
     UpdateTransform();
@@ -711,6 +717,7 @@ void PLXSubVectorPolygon::BakeOffset()
     if (!props)
         return;
     const RKFloatPoint o = GetOffset();
+    m_shownPolygon.Release();
     props->SetStoredOffset(RKFloatPoint());
     if (RKInterfacePtr<IRKPolygon> p = props->GetFramePolygon()) {
         RKPolygonPosition pos = p->GetHeadPosition();
@@ -740,6 +747,7 @@ void PLXSubVectorPolygon::MoveOtherFrames(const RKFloatPoint& d)
 void PLXSubVectorPolygon::SetPolygon(int32_t n, IRKTemplateVector* vector)
 {
     m_cachedFrame = -1;
+    m_shownPolygon.Release();
     PLXSubVectorPolygonObjectProperties* props = GetSubVectorPolygonProperties();
     if (!props)
         return;
@@ -785,6 +793,7 @@ void PLXSubVectorPolygon::ImportFrame(const uint8_t* record, uint32_t available,
     const RKFloatPoint* origin = importer->GetOrigin();
     props->SetStoredOffset(origin ? *origin : RKFloatPoint());
     m_cachedFrame = -1;
+    m_shownPolygon.Release();
     SetOffset(props->GetStoredOffset());
     RefreshDrawable();
 }
@@ -802,6 +811,7 @@ void PLXSubVectorPolygon::SetFrameData(const RKInterfacePtr<IRKPolygon>& polygon
     props->SetFramePen(pen);
     props->SetStoredOffset(offset);
     m_cachedFrame = -1;
+    m_shownPolygon.Release();
 }
 
 // ---- drawing
@@ -836,6 +846,9 @@ void PLXSubVectorPolygon::RefreshDrawable()
         m_drawable->SetPen(pen.Get());
         m_drawable->SetBrush(brush.Get());
         m_drawable->UpdateArea(false);
+        m_shownPolygon = polygon;
+        m_shownPen = pen;
+        m_shownBrush = brush;
     }
     UpdateTransform();
 }

@@ -166,4 +166,9 @@ private:
     int32_t m_currentFrame = 0;
     RKInterfacePtr<IRKPolygon> m_cachedPolygon;
     int32_t m_cachedFrame = -1;
+    // What the drawable was last given: a frame move that leaves all three
+    // the same (a shape without keyframes in a playing movie) draws nothing new.
+    RKInterfacePtr<IRKPolygon> m_shownPolygon;
+    RKInterfacePtr<IRKVectorPenProperties> m_shownPen;
+    RKInterfacePtr<IRKVectorBrushProperties> m_shownBrush;
 };
