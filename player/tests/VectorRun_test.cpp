@@ -5,7 +5,7 @@
 // and the polygon's script methods answer and the movie's frame events.
 // A second page, every frame against cairo: outlined boxes, a dash-stroked
 // star from a whole polyline block, a vector drawn from a template resource
-// and a movie's square moving over ten frames.
+// and a movie's square moving over ten frames; clicks on drawn pixels only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +31,22 @@ std::string Active(const std::string& rect, int depth, const std::string& events
     const std::string pad(size_t(depth), ' ');
     return pad + "active\n" + pad + "  hotspot\n" + pad + "    graphical\n" + events + pad + "      rect " + rect +
            "\n" + pad + "    passthrough 0\n";
+}
+
+// The events of an object whose click traces a line; its clicks count only
+// on its drawn pixels.
+std::string Clicked(int depth, int unique, const std::string& line)
+{
+    const std::string pad(size_t(depth), ' ');
+    const std::string u = std::to_string(unique);
+    return pad + "object\n" + pad + "  events\n" + pad + "    event 3/0/" + u + " name \"click\"\n" + pad +
+           "      scriptaction 3/48/" + u + " text \"" + RKTestDescriptionText("Debug.trace('" + line + "\\n');") +
+           "\"\n" + pad + "      trigger 3/14/" + u + " event 2\n";
+}
+
+std::string OnDrawnPixels(const std::string& active, int depth)
+{
+    return active + std::string(size_t(depth) + 2, ' ') + "hitpixels 1\n";
 }
 
 std::string Polygon(const std::string& code, const std::string& name, const std::string& frames, int depth)
@@ -172,7 +188,8 @@ std::string FramesRunDescription()
                  "              contour closed 0 -25 50 -25 50 25 0 25\n",
                  8);
     // A star filled and stroked by the trailer's dashed pen.
-    d += "      vectorobject 1/10/4\n        properties\n" + Active("150 20 210 80", 10) +
+    d += "      vectorobject 1/10/4\n        properties\n" +
+         OnDrawnPixels(Active("150 20 210 80", 10, Clicked(16, 1, "star clicked")), 10) +
          "          bounds -30 -30 30 30\n        name \"star\"\n" +
          Polygon("6/2/5", "points",
                  "            keyframe 0\n              pold version 258\n                pen 1 0\n"
@@ -187,6 +204,13 @@ std::string FramesRunDescription()
          Active("230 20 290 60", 10) + "          bounds -30 -20 30 20\n        name \"templated\"\n" +
          Polygon("6/2/7", "a", "            keyframe 0\n              contour closed 0 0 1 0 1 1\n", 8) +
          Polygon("6/2/8", "b", "            keyframe 0\n              contour closed 0 0 1 0 1 1\n", 8);
+    // An outline without a fill: its inside takes no click, its line does.
+    d += "      vectorobject 1/10/12\n        properties\n" +
+         OnDrawnPixels(Active("243 63 297 97", 10, Clicked(16, 2, "outline clicked")), 10) +
+         "          bounds -27 -17 27 17\n        name \"outline\"\n" +
+         Polygon("6/2/13", "frame", "            keyframe 0 pen 3 0x000000\n"
+                                   "              contour closed -25 -15 25 -15 25 15 -25 15\n",
+                 8);
     // A movie at 10 frames a second moving a square 100 to the right over
     // frames 0 to 10.
     d += "      movie 1/35/9\n        properties\n" + Active("0 100 320 240", 10) +
@@ -210,10 +234,12 @@ std::string FramesRunDescription()
 TEST(VectorRun, FramesEqualCairoDrawingsOfTheSameShapes)
 {
     RKTestPlayerOptions options;
-    options.input = "1300 quit\n";
+    // Clicks inside the filled star, inside the outline and on its line.
+    options.input = "200 click left 180 50\n400 click left 270 80\n600 click left 245 80\n1300 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FramesRunDescription(), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "star clicked\noutline clicked\n");
     std::string args;
     for (int f = 0; f <= 10; ++f)
         args += " " + std::to_string(f);

@@ -3,7 +3,8 @@ movie frame must show.
 
 vector_frames_model.py OUT F... writes OUT/want-F.png (320 x 240) for each
 movie frame F: a vector of two outlined boxes, a dash-stroked star, a
-vector drawn from a two-shape template and the movie's square at frame F.
+vector drawn from a two-shape template, an outline without a fill and the
+movie's square at frame F.
 Coordinates are stored in 24.8 fixed point, so they are drawn as stored.
 """
 import math
@@ -62,6 +63,8 @@ def page(frame):
     # The template's shapes from its top-left corner: rect 230 20 290 60.
     shape(ctx, [(0, 0), (60, 0), (60, 40), (0, 40)], 230, 20, 0x00C000)
     shape(ctx, [(10, 30), (30, 5), (50, 30)], 230, 20, 0xFF0000)
+    # An outline without a fill: rect 243 63 297 97, its centre at (270, 80).
+    shape(ctx, [(-25, -15), (25, -15), (25, 15), (-25, 15)], 270, 80, None, (3, 0))
     # The movie (rect 0 100 320 240): its square's centre at x 20 + 10 f, y 30.
     ctx.save()
     ctx.rectangle(0, 100, 320, 140)
