@@ -55,6 +55,41 @@ std::string Polygon(const std::string& code, const std::string& name, const std:
     return pad + "polygon " + code + "\n" + pad + "  name \"" + name + "\"\n" + pad + "  frames\n" + frames;
 }
 
+// A vector (1/10/1) of two boxes, red on the left half and blue on the
+// right, both outlined 2 wide in black, 102 x 52 with the outlines.
+std::string Boxes(const std::string& rect, const std::string& name)
+{
+    return "      vectorobject 1/10/1\n        properties\n" + Active(rect, 10) +
+           "          bounds -51 -26 51 26\n        name \"" + name + "\"\n" +
+           Polygon("6/2/2", "left",
+                   "            keyframe 0 pen 2 0x000000 fill 0x0000FF\n"
+                   "              contour closed -50 -25 0 -25 0 25 -50 25\n",
+                   8) +
+           Polygon("6/2/3", "right",
+                   "            keyframe 0 pen 2 0x000000 fill 0x00FF0000\n"
+                   "              contour closed 0 -25 50 -25 50 25 0 25\n",
+                   8);
+}
+
+// A movie (1/35/unique, rect 0 100 320 240) at 10 frames a second moving a
+// green 20 x 20 square (vector unique + 1) from (x, y) to (x + 100, y) of
+// the movie over frames 0 to 10, played once.
+std::string SquareMovie(int unique, int x, int y, const std::string& events)
+{
+    const std::string vector = std::to_string(unique + 1);
+    return "      movie 1/35/" + std::to_string(unique) + "\n        properties\n" + Active("0 100 320 240", 10, events) +
+           "          rate 10\n          timeline\n            instance code 1/10/" + vector + "\n"
+           "              placement kind 0 frame 0\n                display x " + std::to_string(x) + " y " +
+           std::to_string(y) + " flags 0x60\n              placement kind 0 frame 10\n                display x " +
+           std::to_string(x + 100) + " y " + std::to_string(y) + " flags 0x60\n          loop 0\n        name \"movie\"\n"
+           "        vectorobject 1/10/" + vector + "\n          properties\n" + Active("0 0 20 20", 12) +
+           "            bounds -10 -10 10 10\n          name \"mover\"\n" +
+           Polygon("6/2/" + std::to_string(unique + 2), "square",
+                   "              keyframe 0 fill 0x00008000\n"
+                   "                contour closed -10 -10 10 -10 10 10 -10 10\n",
+                   10);
+}
+
 std::string VectorRunDescription()
 {
     const std::string script =
@@ -86,16 +121,7 @@ std::string VectorRunDescription()
                     "    page 0/4/1 name \"First\" content 10\n"
                     "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n";
     // Red on the left half, blue on the right, both outlined in black.
-    d += "      vectorobject 1/10/1\n        properties\n" + Active("20 20 120 70", 10) +
-         "          bounds -51 -26 51 26\n        name \"shapes\"\n" +
-         Polygon("6/2/2", "left",
-                 "            keyframe 0 pen 2 0x000000 fill 0x0000FF\n"
-                 "              contour closed -50 -25 0 -25 0 25 -50 25\n",
-                 8) +
-         Polygon("6/2/3", "right",
-                 "            keyframe 0 pen 2 0x000000 fill 0x00FF0000\n"
-                 "              contour closed 0 -25 50 -25 50 25 0 25\n",
-                 8);
+    d += Boxes("20 20 120 70", "shapes");
     // A hotspot: drawn fully transparent, clicked all the same.
     d += "      vectorobject 1/10/4\n        properties\n" + Active("150 20 200 70", 10, clicked) +
          "          bounds -25 -25 25 25\n          hotspot 1\n        name \"hot\"\n" +
@@ -108,16 +134,7 @@ std::string VectorRunDescription()
          Polygon("6/2/7", "line", "            keyframe 0\n              contour open -100 0 100 0\n", 8);
     // A movie at 10 frames a second moving a square from x 0 to x 100 over
     // frames 0 to 10 of its timeline.
-    d += "      movie 1/35/8\n        properties\n" + Active("0 100 320 240", 10, frameEvent) +
-         "          rate 10\n          timeline\n            instance code 1/10/9\n"
-         "              placement kind 0 frame 0\n                display x 0 y 0 flags 0x60\n"
-         "              placement kind 0 frame 10\n                display x 100 y 0 flags 0x60\n"
-         "          loop 0\n        name \"movie\"\n"
-         "        vectorobject 1/10/9\n          properties\n" +
-         Active("0 0 20 20", 12) + "            bounds -10 -10 10 10\n          name \"mover\"\n" +
-         Polygon("6/2/10", "square", "              keyframe 0 fill 0x00008000\n"
-                                     "                contour closed -10 -10 10 -10 10 10 -10 10\n",
-                 10);
+    d += SquareMovie(8, 0, 0, frameEvent);
     d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
          "\"\n        name \"Logic\"\n";
     return d;
@@ -177,16 +194,7 @@ std::string FramesRunDescription()
          "      minimum 320 240\n      title \"Frames\"\n"
          "    page 0/4/1 name \"First\" content 10\n"
          "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n";
-    d += "      vectorobject 1/10/1\n        properties\n" + Active("19 19 121 71", 10) +
-         "          bounds -51 -26 51 26\n        name \"boxes\"\n" +
-         Polygon("6/2/2", "left",
-                 "            keyframe 0 pen 2 0x000000 fill 0x0000FF\n"
-                 "              contour closed -50 -25 0 -25 0 25 -50 25\n",
-                 8) +
-         Polygon("6/2/3", "right",
-                 "            keyframe 0 pen 2 0x000000 fill 0x00FF0000\n"
-                 "              contour closed 0 -25 50 -25 50 25 0 25\n",
-                 8);
+    d += Boxes("19 19 121 71", "boxes");
     // A star filled and stroked by the trailer's dashed pen.
     d += "      vectorobject 1/10/4\n        properties\n" +
          OnDrawnPixels(Active("150 20 210 80", 10, Clicked(16, 1, "star clicked")), 10) +
@@ -213,16 +221,7 @@ std::string FramesRunDescription()
                  8);
     // A movie at 10 frames a second moving a square 100 to the right over
     // frames 0 to 10.
-    d += "      movie 1/35/9\n        properties\n" + Active("0 100 320 240", 10) +
-         "          rate 10\n          timeline\n            instance code 1/10/10\n"
-         "              placement kind 0 frame 0\n                display x 20 y 30 flags 0x60\n"
-         "              placement kind 0 frame 10\n                display x 120 y 30 flags 0x60\n"
-         "          loop 0\n        name \"movie\"\n"
-         "        vectorobject 1/10/10\n          properties\n" +
-         Active("0 0 20 20", 12) + "            bounds -10 -10 10 10\n          name \"mover\"\n" +
-         Polygon("6/2/11", "square", "              keyframe 0 fill 0x00008000\n"
-                                     "                contour closed -10 -10 10 -10 10 10 -10 10\n",
-                 10);
+    d += SquareMovie(9, 20, 30, "");
     return d;
 }
 

@@ -146,20 +146,26 @@ def _trailer_pen(cur):
     return vec.pen_block(width, float(o.get("mitre", 0.0)), int(o.get("join", 2)), fill=fill, style=style)
 
 
+def _each_line(nodes, where, **handlers):
+    """Each line to the handler of its head, given a cursor after the head."""
+    for node in nodes:
+        handler = handlers.get(node.head)
+        if handler is None:
+            raise DescError(node.line, "%s does not belong in %s" % (node.head, where))
+        handler(Cursor(node.tokens, node.line, 1))
+
+
 def _shape(node):
     c = Cursor(node.tokens, node.line, 1)
     pen, fill = int(c.num("the pen index")), int(c.num("the fill index"))
     origin = _options(c, (), ("origin",)).get("origin", (0.0, 0.0))
     contours, edits = [], []
-    for line in node.children:
-        lc = Cursor(line.tokens, line.line, 1)
-        if line.head == "contour":
-            contours.append(_contour(lc))
-        elif line.head == "edits":
-            while lc.more():
-                edits.append(int(lc.num("an edit value")))
-        else:
-            raise DescError(line.line, "%s does not belong in a shape" % line.head)
+
+    def edit_values(lc):
+        while lc.more():
+            edits.append(int(lc.num("an edit value")))
+
+    _each_line(node.children, "a shape", contour=lambda lc: contours.append(_contour(lc)), edits=edit_values)
     return vec.pack_polygon(contours, pen, fill, (int(round(origin[0] * 65536)), int(round(origin[1] * 65536))),
                             edits=[edits] if edits else None)
 
@@ -184,14 +190,8 @@ def full_block(tokens, children, line):
         elif kid.head == "trailer":
             c.done()
             trailer_fills, trailer_pens = [], []
-            for item in kid.children:
-                ic = Cursor(item.tokens, item.line, 1)
-                if item.head == "fill":
-                    trailer_fills.append(_trailer_fill(ic))
-                elif item.head == "pen":
-                    trailer_pens.append(_trailer_pen(ic))
-                else:
-                    raise DescError(item.line, "%s does not belong in a trailer" % item.head)
+            _each_line(kid.children, "a trailer", fill=lambda ic: trailer_fills.append(_trailer_fill(ic)),
+                       pen=lambda ic: trailer_pens.append(_trailer_pen(ic)))
         else:
             raise DescError(kid.line, "%s does not belong in a polyline block" % kid.head)
     offset = o.get("offset", (0, 0))
