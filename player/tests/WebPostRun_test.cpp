@@ -1,0 +1,55 @@
+// A page posts variables to a loopback server as a form and takes the
+// answer's pairs back into variables; the trace and the request the server
+// saw are compared exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testsupport/RKTestHttpServer.h"
+#include "testsupport/RKTestPlayerRun.h"
+
+namespace WebPostRunTest {
+
+std::string Publication(const std::string& address)
+{
+    return "container plain version 0x05000110\n"
+           "translations\n  text 161 \"Post\"\n"
+           "publication\n  properties\n    title \"Post\"\n    size 320 240\n    window 0x4E\n"
+           "    variables\n      var \"x\" 1\n      var \"y\" \"two words\"\n      var \"okay\" \"\"\n"
+           "      var \"message\" \"unchanged\"\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"Post\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00336699\n"
+           "        events\n          event 3/0/1 name \"post\"\n"
+           "            webpost 3/93/1 address \"" + address + "\" sendmode 2 receivemode 2\n"
+           "              send \"a\" \"x\"\n              send \"b\" \"y\"\n"
+           "              receive \"ok\" \"okay\"\n              receive \"msg\" \"message\"\n"
+           "            scriptaction 3/48/1 text \"Debug.trace('ok ' + okay + ' msg ' + message + '\\\\n');\"\n"
+           "            trigger 3/22/1\n";
+}
+
+} // namespace WebPostRunTest
+
+TEST(WebPostRun, APagePostsItsVariablesAndTakesTheAnswersPairs)
+{
+    RKTestHttpServer server;
+    RKTestHttpServer::Response answer;
+    answer.body = "ok=1&msg=hello%20there";
+    server.Serve("/form.asp", answer);
+    // Written without a scheme: the action puts "http://" in front.
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port()) + "/form.asp";
+    RKTestPlayerOptions options;
+    options.input = "500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(WebPostRunTest::Publication(address), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "ok 1 msg hello there\n") << run.err;
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, "/form.asp");
+    EXPECT_EQ(requests[0].body, "a=1&b=two+words");
+    EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].headers.at("user-agent"), "Quelo Publication");
+}
