@@ -53,3 +53,53 @@ TEST(WebPostRun, APagePostsItsVariablesAndTakesTheAnswersPairs)
     EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].headers.at("user-agent"), "Quelo Publication");
 }
+
+namespace WebPostRunTest {
+
+std::string ScriptPublication(const std::string& base)
+{
+    const std::string script = "var o = new Object(); o.a = 1; o.b = 'x y'; o.inner = new Object();"
+                               "var r = InternetPostData('" + base + "/pairs', o, true);"
+                               "Debug.trace('ok ' + r.ok + ' msg ' + r.msg + '\\\\n');"
+                               "var t = InternetGetData('" + base + "/text');"
+                               "Debug.trace('got ' + t + '\\\\n');"
+                               "Debug.trace('none ' + InternetPostData('" + base + "/text') + '\\\\n');";
+    return "container plain version 0x05000110\n"
+           "translations\n  text 161 \"Post\"\n"
+           "publication\n  properties\n    title \"Post\"\n    size 320 240\n    window 0x4E\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"Post\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00336699\n"
+           "        events\n          event 3/0/1 name \"post\"\n"
+           "            scriptaction 3/48/1 text \"" + script + "\"\n"
+           "            trigger 3/22/1\n";
+}
+
+} // namespace WebPostRunTest
+
+TEST(WebPostRun, AScriptWaitsForTheAnswerAsAnObjectOrAsText)
+{
+    RKTestHttpServer server;
+    RKTestHttpServer::Response pairs;
+    pairs.body = "ok=1&msg=hello%20there";
+    server.Serve("/pairs", pairs);
+    RKTestHttpServer::Response text;
+    text.body = "plain%20answer";
+    server.Serve("/text", text);
+    RKTestPlayerOptions options;
+    options.input = "500 quit\n";
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(WebPostRunTest::ScriptPublication(base), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // One argument is too few for a post: nothing is sent, nothing answered.
+    EXPECT_EQ(run.trace, "ok 1 msg hello there\ngot plain answer\nnone undefined\n") << run.err;
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    // The object's own values, unencoded; an object value left out.
+    EXPECT_EQ(requests[0].body, "a=1&b=x y");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].target, "/text");
+    EXPECT_EQ(requests[1].body, "");
+}
