@@ -1,12 +1,16 @@
-// A page posts variables to a loopback server as a form and takes the
-// answer's pairs back into variables; the trace and the request the server
-// saw are compared exactly.
+// Pages and scripts post to loopback servers (plain, and HTTPS with a
+// certificate made at test time) and take the answers back; the traces and
+// the requests the server saw are compared exactly.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace WebPostRunTest {
 
@@ -102,4 +106,102 @@ TEST(WebPostRun, AScriptWaitsForTheAnswerAsAnObjectOrAsText)
     EXPECT_EQ(requests[1].method, "POST");
     EXPECT_EQ(requests[1].target, "/text");
     EXPECT_EQ(requests[1].body, "");
+}
+
+namespace WebPostRunTest {
+
+// The loopback HTTPS server of the tests, with a certificate made here;
+// it runs until its input is closed.
+class HttpsServer {
+public:
+    explicit HttpsServer(const std::string& dir)
+    {
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + dir + "/key.pem' -out '" + dir +
+                                 "/cert.pem' -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
+                                 ">/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0)
+            return;
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        const std::string script = RKTestSourceDir() + "/testsupport/https_server.py";
+        const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execl("/usr/bin/python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_input = in[1];
+        char line[32] = {};
+        size_t got = 0;
+        while (got + 1 < sizeof line) {
+            const ssize_t n = read(out[0], line + got, 1);
+            if (n <= 0 || line[got] == '\n')
+                break;
+            ++got;
+        }
+        close(out[0]);
+        m_port = std::atoi(line);
+        m_cert = cert;
+    }
+    ~HttpsServer()
+    {
+        if (m_input >= 0)
+            close(m_input);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+    int Port() const { return m_port; }
+    const std::string& Certificate() const { return m_cert; }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_port = 0;
+    std::string m_cert;
+};
+
+std::string SecurePublication(int port)
+{
+    return "container plain version 0x05000110\n"
+           "translations\n  text 161 \"Post\"\n"
+           "publication\n  properties\n    title \"Post\"\n    size 320 240\n    window 0x4E\n"
+           "    variables\n      var \"x\" 1\n      var \"s\" \"none\"\n      var \"g\" \"none\"\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"Post\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00336699\n"
+           "        events\n          event 3/0/1 name \"post\"\n"
+           "            webpost 3/93/1 address \"https://127.0.0.1:" + std::to_string(port) +
+           "/s\" sendmode 2 receivemode 2\n"
+           "              send \"a\" \"x\"\n              receive \"secure\" \"s\"\n              receive \"got\" \"g\"\n"
+           "            scriptaction 3/48/1 text \"Debug.trace(s + ' ' + g + '\\\\n');\"\n"
+           "            trigger 3/22/1\n";
+}
+
+} // namespace WebPostRunTest
+
+TEST(WebPostRun, SecurePostsTrustOnlyTheAuthoritiesGiven)
+{
+    RKTestTempDir dir;
+    WebPostRunTest::HttpsServer server(dir.Path());
+    ASSERT_GT(server.Port(), 0);
+    const std::string description = WebPostRunTest::SecurePublication(server.Port());
+    // Its certificate is its own: refused, the variables keep their values.
+    RKTestPlayerOptions options;
+    options.input = "500 quit\n";
+    RKTestPlayerResult refused = RKTestRunPlayerOnDescription(description, options);
+    ASSERT_FALSE(refused.timedOut);
+    EXPECT_EQ(refused.trace, "none none\n") << refused.err;
+    // Named as an authority, the same server is trusted.
+    options.environment = {"RK_CA_FILE=" + server.Certificate()};
+    RKTestPlayerResult trusted = RKTestRunPlayerOnDescription(description, options);
+    ASSERT_FALSE(trusted.timedOut);
+    EXPECT_EQ(trusted.trace, "yes a=1\n") << trusted.err;
 }
