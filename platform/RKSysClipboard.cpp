@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/RKSysCodePage.h"
@@ -19,6 +20,10 @@ std::map<std::string, uint32_t> g_clipNames;
 uint32_t g_clipOpenThread = 0;
 uint32_t g_clipNextFormat = 0xC000;
 constexpr size_t kClipMaxText = 16u << 20;
+// What other programs are offered under X11: the text and the picture
+// together, as the process placed them since the clipboard was emptied.
+std::optional<std::string> g_offerText;
+std::string g_offerPng;
 
 bool ClipOpenedHere()
 {
@@ -34,11 +39,18 @@ void ClipDrop(uint32_t format)
     g_clipData.erase(it);
 }
 
+// The system's text: the process's own while it holds the selection,
+// without asking the server.
+bool ClipSystemTextUtf8(std::string& utf8)
+{
+    return RKSysX11OwnClipboardText(utf8) || RKSysGetDisplayBackend().GetClipboardText(utf8);
+}
+
 // The system's text as a block of ANSI text with its terminating zero.
 RKSysHGLOBAL ClipSystemText()
 {
     std::string utf8;
-    if (!RKSysGetDisplayBackend().GetClipboardText(utf8) || utf8.empty() || utf8.size() > kClipMaxText)
+    if (!ClipSystemTextUtf8(utf8) || utf8.empty() || utf8.size() > kClipMaxText)
         return nullptr;
     std::string ansi = RKSysUtf8ToAnsi(utf8);
     RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, ansi.size() + 1);
@@ -84,8 +96,12 @@ bool RKSysEmptyClipboard()
     for (auto& [format, block] : g_clipData)
         RKSysGlobalFree(block);
     g_clipData.clear();
-    RKSysGetDisplayBackend().SetClipboardText("");
-    RKSysX11WithdrawClipboardImage();
+    g_offerText.reset();
+    g_offerPng.clear();
+    // Under X11 the selection is taken with nothing in it, as an emptied
+    // clipboard is; elsewhere the display's text is cleared.
+    if (!RKSysX11OfferClipboard(std::nullopt, std::string()))
+        RKSysGetDisplayBackend().SetClipboardText("");
     return true;
 }
 
@@ -103,15 +119,19 @@ RKSysHGLOBAL RKSysSetClipboardData(uint32_t format, RKSysHGLOBAL block)
         size_t length = strnlen(p, size);
         std::string utf8 = RKSysAnsiToUtf8(std::string_view(p, length));
         RKSysGlobalUnlock(block);
-        RKSysGetDisplayBackend().SetClipboardText(utf8);
+        g_offerText = utf8;
+        if (!RKSysX11OfferClipboard(g_offerText, g_offerPng))
+            RKSysGetDisplayBackend().SetClipboardText(utf8);
     }
     if (format == RK_CF_DIB) {
         // Other programs get the picture as image/png where the display is
         // X11's; elsewhere it stays in the process.
         const auto* p = static_cast<const uint8_t*>(RKSysGlobalLock(block));
         std::string png;
-        if (p && RKSysDibToPng(p, size, png))
-            RKSysX11OfferClipboardImage(std::move(png));
+        if (p && RKSysDibToPng(p, size, png)) {
+            g_offerPng = std::move(png);
+            RKSysX11OfferClipboard(g_offerText, g_offerPng);
+        }
         if (p)
             RKSysGlobalUnlock(block);
     }
@@ -142,7 +162,7 @@ bool RKSysIsClipboardFormatAvailable(uint32_t format)
     std::lock_guard<std::mutex> guard(g_clipLock);
     if (format == RK_CF_TEXT) {
         std::string utf8;
-        if (RKSysGetDisplayBackend().GetClipboardText(utf8) && !utf8.empty())
+        if (ClipSystemTextUtf8(utf8) && !utf8.empty())
             return true;
     }
     return g_clipData.count(format) != 0;

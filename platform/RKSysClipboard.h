@@ -1,11 +1,12 @@
 #pragma once
 // The clipboard: named formats holding global memory blocks. CF_TEXT is the
-// system's text clipboard (through the display backend, so other programs
-// see it; their text arrives in the ANSI code page, characters it lacks as
-// "?"); CF_DIB goes to other programs as image/png under X11 (the layer's
-// selection owner), and stays in the process on other displays; every
-// other format stays in the process. One thread opens it at a
-// time; placed blocks belong to the clipboard.
+// system's text clipboard, so other programs see it; their text arrives in
+// the ANSI code page, characters it lacks as "?". CF_DIB goes to other
+// programs as image/png. Under X11 the layer's one selection owner offers
+// the text and the picture together; on other displays the text goes
+// through the display backend and the picture stays in the process. Every
+// other format stays in the process. One thread opens it at a time; placed
+// blocks belong to the clipboard.
 #include <cstdint>
 
 #include "platform/RKSysGlobalMemory.h"

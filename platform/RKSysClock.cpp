@@ -77,6 +77,25 @@ bool RKSysIsVirtualClock()
     return g_virtual.load();
 }
 
+namespace RKSysClockHold {
+std::atomic<int32_t> g_holds{0};
+}
+
+void RKSysHoldVirtualClock()
+{
+    ++RKSysClockHold::g_holds;
+}
+
+void RKSysReleaseVirtualClock()
+{
+    --RKSysClockHold::g_holds;
+}
+
+bool RKSysIsVirtualClockHeld()
+{
+    return RKSysClockHold::g_holds.load() > 0;
+}
+
 void RKSysSetVirtualSleeps(bool on)
 {
     g_virtualSleeps.store(on);

@@ -19,6 +19,12 @@ bool RKSysIsVirtualClock();
 // switched on plus the virtual milliseconds advanced since. False when it is
 // off.
 bool RKSysGetVirtualSystemTime(int64_t& milliseconds);
+// Work another thread does in real time (a web request) holds the virtual
+// clock: while any hold lasts, waits do not move it but wait for real, so a
+// headless run's time does not run ahead of the work. Holds count.
+void RKSysHoldVirtualClock();
+void RKSysReleaseVirtualClock();
+bool RKSysIsVirtualClockHeld();
 // Moves the virtual clock forward to a 64-bit time (never backwards).
 void RKSysAdvanceVirtualClockTo(uint64_t time);
 // Headless runs: sleeps on the virtual clock move it by their length instead

@@ -2085,15 +2085,36 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
     int32_t colFrom = std::max(dstRect.left, 0), colTo = std::min(dstRect.right, dst->GetWidth());
     if (colFrom >= colTo)
         return true;
-    std::vector<int32_t> colMap(static_cast<size_t>(colTo - colFrom));
-    for (int32_t x = colFrom; x < colTo; ++x) {
-        int64_t i = static_cast<int64_t>(x) - dx;
-        int64_t c = ((2 * i + 1) * sw) / (2 * static_cast<int64_t>(dw));
-        if (mirrorX)
-            c = sw - 1 - c;
-        c += sx;
-        colMap[static_cast<size_t>(x - colFrom)] = (c < sx0 || c >= sx1) ? -1 : static_cast<int32_t>(c);
+    // Bands of one picture stretched row by row ask for the same columns
+    // each time: the thread keeps the last map.
+    struct ColumnMap {
+        int64_t key[9] = {};
+        std::vector<int32_t> map;
+    };
+    thread_local ColumnMap columns;
+    const int64_t key[9] = {dx, dw, sx, sw, mirrorX, colFrom, colTo, sx0, sx1};
+    if (columns.map.size() != static_cast<size_t>(colTo - colFrom) || !std::equal(key, key + 9, columns.key)) {
+        std::copy(key, key + 9, columns.key);
+        columns.map.resize(static_cast<size_t>(colTo - colFrom));
+        // Column x takes source column ((2i + 1) sw) / (2 dw), i = x - dx,
+        // stepped by its quotient and remainder rather than divided.
+        const int64_t den = 2 * static_cast<int64_t>(dw), step = 2 * static_cast<int64_t>(sw);
+        const int64_t first = (2 * (static_cast<int64_t>(colFrom) - dx) + 1) * sw;
+        const int64_t stepQ = step / den, stepR = step % den;
+        int64_t q = first / den, r = first % den;
+        for (int32_t x = colFrom; x < colTo; ++x) {
+            int64_t c = mirrorX ? sw - 1 - q : q;
+            c += sx;
+            columns.map[static_cast<size_t>(x - colFrom)] = (c < sx0 || c >= sx1) ? -1 : static_cast<int32_t>(c);
+            q += stepQ;
+            r += stepR;
+            if (r >= den) {
+                r -= den;
+                ++q;
+            }
+        }
     }
+    const std::vector<int32_t>& colMap = columns.map;
     auto col = [&](int32_t x) { return colMap[static_cast<size_t>(x - colFrom)]; };
     int bpp = dst->GetBitCount();
     for (const RKSysRect& c0 : ClipRects()) {
@@ -2152,7 +2173,35 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
             // decoded picture's way to the screen.
             if (index == 0xCC && bpp == 32 && (conv == 1 || (conv == 3 && rgbTo32))) {
                 auto* d32 = reinterpret_cast<uint32_t*>(drow);
+                // A stretched row repeated copies the row just made.
+                if (ry == lastRy && y == lastY + 1 && a == lastA && e == lastE) {
+                    DcCopyRow(drow + 4 * static_cast<size_t>(a), dst->Row(lastY) + 4 * static_cast<size_t>(a),
+                              4 * static_cast<size_t>(e - a));
+                    lastY = y;
+                    continue;
+                }
+                lastRy = ry;
+                lastY = y;
+                lastA = a;
+                lastE = e;
                 const int srcBits = src->GetBitCount();
+                if (conv == 3) {
+                    // Four bytes read at once, but never past the row's last pixel.
+                    const int32_t* map = colMap.data() + (a - colFrom);
+                    const int32_t lastColumn = srcW - 1;
+                    const uint32_t keep = mask & 0xFFFFFFu;
+                    for (int32_t x = a; x < e; ++x) {
+                        const int32_t sc = *map++;
+                        const uint8_t* p = srow + 3 * static_cast<size_t>(sc);
+                        uint32_t raw;
+                        if (sc < lastColumn)
+                            std::memcpy(&raw, p, 4);
+                        else
+                            raw = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                        d32[x] = raw & keep;
+                    }
+                    continue;
+                }
                 for (int32_t x = a; x < e; ++x) {
                     const int32_t sc = col(x);
                     if (sc < 0)

@@ -142,6 +142,9 @@ bool RKSysEvent::Wait(uint32_t milliseconds)
         // headless run never sits out a time-out for real. A thread about to
         // signal gets a real moment first, and a polling loop does not spin.
         const uint64_t deadline = RKSysGetTickCount64() + milliseconds;
+        // A held clock does not move: the wait goes on for real meanwhile.
+        while (RKSysIsVirtualClockHeld() && !ready())
+            m_cond.wait_for(lock, std::chrono::milliseconds(2));
         if (!m_cond.wait_for(lock, std::chrono::milliseconds(1), ready)) {
             // Not under the event's lock: moving the clock may render sound,
             // and the mixer signals events as it renders.

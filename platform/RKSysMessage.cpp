@@ -61,6 +61,10 @@ void MsgWaitStep(RKSysMessageQueue& q, uint64_t now, uint64_t deadline, uint32_t
         next = std::min(next, q.GetNextTimerDue());
     next = std::min(next, backend.GetNextEventTime());
     if (RKSysIsVirtualClock()) {
+        if (RKSysIsVirtualClockHeld()) {
+            q.WaitReal(2);
+            return;
+        }
         if (next != UINT64_MAX && next > now) {
             RKSysAdvanceVirtualClockTo(next);
             return;

@@ -38,29 +38,75 @@ _XDisplay* RKSysX11Display()
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace RKSysX11Detail {
 
-// The owner of the CLIPBOARD selection while the process offers a picture.
+// Errors on the owner's own connection (a requestor window gone in the
+// middle of a transfer) are its to ignore; others go where they went.
+std::atomic<Display*> g_ownerDisplay{nullptr};
+XErrorHandler g_previousErrors = nullptr;
+
+int OwnerErrors(Display* display, XErrorEvent* error)
+{
+    if (display == g_ownerDisplay.load())
+        return 0;
+    return g_previousErrors ? g_previousErrors(display, error) : 0;
+}
+
+// Latin-1 for the STRING target; characters beyond it become '?'.
+std::string Utf8ToLatin1(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = uint8_t(utf8[i]);
+        uint32_t code = c;
+        size_t length = 1;
+        if (c >= 0xF0)
+            length = 4;
+        else if (c >= 0xE0)
+            length = 3;
+        else if (c >= 0xC0)
+            length = 2;
+        if (length > 1) {
+            code = c & (0x3F >> (length - 1));
+            for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
+                code = code << 6 | (uint8_t(utf8[i + k]) & 0x3F);
+        }
+        out.push_back(code < 0x100 && !(c >= 0x80 && c < 0xC0) ? char(code) : '?');
+        i += length;
+    }
+    return out;
+}
+
+// The owner of the CLIPBOARD selection while the process offers text, a
+// picture or both. Values larger than one chunk go in pieces (INCR).
 class SelectionOwner {
 public:
+    static constexpr size_t kChunk = 256u << 10;
+    static constexpr auto kStale = std::chrono::seconds(10);
+
     ~SelectionOwner() { Stop(); }
 
-    bool Offer(std::string png)
+    bool Offer(std::optional<std::string> text, std::string png)
     {
         if (!Start())
             return false;
         std::unique_lock<std::mutex> guard(m_lock);
-        m_png = std::move(png);
+        m_text = text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
+        m_png = png.empty() ? nullptr : std::make_shared<const std::string>(std::move(png));
         m_claim = true;
         const uint64_t claim = ++m_claimsAsked;
         Wake();
         // The selection is ours before the caller goes on, so that a program
-        // it starts next finds the picture.
+        // it starts next finds what was offered.
         m_claimed.wait(guard, [&] { return m_claimsDone >= claim || m_stop; });
         return true;
     }
@@ -70,12 +116,31 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_running)
             return;
-        m_png.clear();
+        m_text.reset();
+        m_png.reset();
         m_release = true;
         Wake();
     }
 
+    bool OwnText(std::string& utf8)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_running || !m_text)
+            return false;
+        utf8 = *m_text;
+        return true;
+    }
+
 private:
+    struct Transfer {
+        Window requestor;
+        Atom property;
+        Atom type;
+        std::shared_ptr<const std::string> data;
+        size_t offset = 0;
+        std::chrono::steady_clock::time_point last;
+    };
+
     bool Start()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -91,10 +156,18 @@ private:
             m_display = nullptr;
             return false;
         }
+        g_ownerDisplay = m_display;
+        XErrorHandler previous = XSetErrorHandler(&OwnerErrors);
+        if (previous != &OwnerErrors)
+            g_previousErrors = previous;
         m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
         m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
         m_targets = XInternAtom(m_display, "TARGETS", False);
         m_pngType = XInternAtom(m_display, "image/png", False);
+        m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        m_textPlain = XInternAtom(m_display, "text/plain;charset=utf-8", False);
+        m_textAtom = XInternAtom(m_display, "TEXT", False);
+        m_incr = XInternAtom(m_display, "INCR", False);
         XFlush(m_display);
         m_running = true;
         m_thread = std::thread([this] { Run(); });
@@ -129,8 +202,11 @@ private:
     {
         pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         for (;;) {
+            fds[0].revents = fds[1].revents = 0;
+            // Transfers in pieces are looked at each second so a requestor
+            // that stopped reading does not hold its piece for ever.
             if (XPending(m_display) == 0)
-                poll(fds, 2, -1);
+                poll(fds, 2, m_transfers.empty() ? -1 : 1000);
             if (fds[1].revents & POLLIN) {
                 char buffer[64];
                 (void)!read(m_wake[0], buffer, sizeof buffer);
@@ -153,11 +229,15 @@ private:
                 XNextEvent(m_display, &event);
                 if (event.type == SelectionRequest)
                     Answer(event.xselectionrequest);
+                else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete)
+                    Continue(event.xproperty.window, event.xproperty.atom);
                 else if (event.type == SelectionClear) {
                     std::lock_guard<std::mutex> guard(m_lock);
-                    m_png.clear(); // another program's clipboard now
+                    m_text.reset(); // another program's clipboard now
+                    m_png.reset();
                 }
             }
+            DropStale();
             XFlush(m_display);
         }
     }
@@ -174,30 +254,101 @@ private:
         reply.property = None;
         // Old clients name no property: the target is the property then.
         const Atom property = request.property != None ? request.property : request.target;
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (request.selection == m_clipboard && !m_png.empty()) {
+        std::shared_ptr<const std::string> text, png;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            text = m_text;
+            png = m_png;
+        }
+        if (request.selection == m_clipboard && (text || png)) {
             if (request.target == m_targets) {
-                const Atom targets[2] = {m_targets, m_pngType};
+                std::vector<Atom> targets{m_targets};
+                if (text)
+                    targets.insert(targets.end(), {m_utf8, m_textPlain, XA_STRING, m_textAtom});
+                if (png)
+                    targets.push_back(m_pngType);
                 XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(targets), 2);
+                                reinterpret_cast<const unsigned char*>(targets.data()), int(targets.size()));
                 reply.property = property;
-            } else if (request.target == m_pngType && PropertyFits(m_png.size())) {
-                XChangeProperty(m_display, request.requestor, property, m_pngType, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(m_png.data()), int(m_png.size()));
-                reply.property = property;
+            } else if (png && request.target == m_pngType) {
+                reply.property = Send(request.requestor, property, m_pngType, png);
+            } else if (text && (request.target == m_utf8 || request.target == m_textPlain ||
+                                request.target == m_textAtom)) {
+                const Atom type = request.target == m_textAtom ? m_utf8 : request.target;
+                reply.property = Send(request.requestor, property, type, text);
+            } else if (text && request.target == XA_STRING) {
+                reply.property =
+                    Send(request.requestor, property, XA_STRING, std::make_shared<const std::string>(Utf8ToLatin1(*text)));
             }
         }
         XSendEvent(m_display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     }
 
-    // One request carries the property; larger pictures are refused rather
-    // than sent in pieces.
-    bool PropertyFits(size_t bytes) const
+    // The value in one property when it fits a chunk; otherwise the INCR
+    // announcement, the pieces following as the requestor deletes each.
+    Atom Send(Window requestor, Atom property, Atom type, std::shared_ptr<const std::string> data)
+    {
+        if (data->size() <= Chunk()) {
+            XChangeProperty(m_display, requestor, property, type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(data->data()), int(data->size()));
+            return property;
+        }
+        for (const Transfer& t : m_transfers)
+            if (t.requestor == requestor && t.property == property)
+                return None; // one transfer per property at a time
+        XSelectInput(m_display, requestor, PropertyChangeMask);
+        const long size = long(data->size());
+        XChangeProperty(m_display, requestor, property, m_incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        m_transfers.push_back({requestor, property, type, std::move(data), 0, std::chrono::steady_clock::now()});
+        return property;
+    }
+
+    void Continue(Window requestor, Atom property)
+    {
+        for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
+            if (it->requestor != requestor || it->property != property)
+                continue;
+            const size_t count = std::min(Chunk(), it->data->size() - it->offset);
+            XChangeProperty(m_display, requestor, property, it->type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(it->data->data() + it->offset), int(count));
+            it->offset += count;
+            it->last = std::chrono::steady_clock::now();
+            if (count == 0) // the empty piece ends it
+                Finish(it);
+            return;
+        }
+    }
+
+    void DropStale()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = m_transfers.begin(); it != m_transfers.end();) {
+            if (now - it->last > kStale)
+                it = Finish(it);
+            else
+                ++it;
+        }
+    }
+
+    std::vector<Transfer>::iterator Finish(std::vector<Transfer>::iterator it)
+    {
+        const Window requestor = it->requestor;
+        it = m_transfers.erase(it);
+        bool shared = false;
+        for (const Transfer& t : m_transfers)
+            shared = shared || t.requestor == requestor;
+        if (!shared)
+            XSelectInput(m_display, requestor, NoEventMask);
+        return it;
+    }
+
+    size_t Chunk() const
     {
         long words = XExtendedMaxRequestSize(m_display);
         if (words == 0)
             words = XMaxRequestSize(m_display);
-        return bytes + 64 < size_t(words) * 4;
+        return std::min(kChunk, size_t(words) * 4 - 64);
     }
 
     std::mutex m_lock;
@@ -206,9 +357,10 @@ private:
     bool m_running = false, m_stop = false, m_claim = false, m_release = false;
     Display* m_display = nullptr;
     Window m_window = 0;
-    Atom m_clipboard = 0, m_targets = 0, m_pngType = 0;
+    Atom m_clipboard = 0, m_targets = 0, m_pngType = 0, m_utf8 = 0, m_textPlain = 0, m_textAtom = 0, m_incr = 0;
     int m_wake[2] = {-1, -1};
-    std::string m_png;
+    std::shared_ptr<const std::string> m_text, m_png;
+    std::vector<Transfer> m_transfers; // the owner thread's own
     std::thread m_thread;
 };
 
@@ -220,12 +372,17 @@ SelectionOwner& Owner()
 
 } // namespace RKSysX11Detail
 
-bool RKSysX11OfferClipboardImage(std::string png)
+bool RKSysX11OfferClipboard(std::optional<std::string> utf8Text, std::string png)
 {
-    return RKSysX11Detail::Owner().Offer(std::move(png));
+    return RKSysX11Detail::Owner().Offer(std::move(utf8Text), std::move(png));
 }
 
-void RKSysX11WithdrawClipboardImage()
+void RKSysX11WithdrawClipboard()
 {
     RKSysX11Detail::Owner().Withdraw();
+}
+
+bool RKSysX11OwnClipboardText(std::string& utf8)
+{
+    return RKSysX11Detail::Owner().OwnText(utf8);
 }

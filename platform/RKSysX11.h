@@ -7,12 +7,17 @@ struct _XDisplay;
 
 _XDisplay* RKSysX11Display();
 
+#include <optional>
 #include <string>
 
-// The CLIPBOARD selection offered to other programs as image/png (and the
-// TARGETS list), served from a thread of its own with its own connection
-// to the same server. False when there is no X11 display (headless, or
-// another video driver): the picture then stays in the process. The offer
-// ends when another program takes the selection or on Withdraw.
-bool RKSysX11OfferClipboardImage(std::string png);
-void RKSysX11WithdrawClipboardImage();
+// The CLIPBOARD selection offered to other programs: text (UTF8_STRING,
+// text/plain;charset=utf-8, STRING in Latin-1, TEXT) and a picture
+// (image/png), together, with the TARGETS list; values over a chunk go in
+// pieces (INCR). Served from a thread of its own with its own connection to
+// the same server. False when there is no X11 display (headless, or another
+// video driver). The offer ends when another program takes the selection or
+// on Withdraw.
+bool RKSysX11OfferClipboard(std::optional<std::string> utf8Text, std::string png);
+void RKSysX11WithdrawClipboard();
+// The text this process offers while the selection is still its own.
+bool RKSysX11OwnClipboardText(std::string& utf8);

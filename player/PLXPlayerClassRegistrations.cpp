@@ -46,6 +46,7 @@
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Actions/PLXRegistryAction.h"
 #include "PLXCommon/Actions/PLXReportAction.h"
+#include "PLXCommon/Actions/PLXWebPostAction.h"
 #include "PLXCommon/Actions/PLXScoreAction.h"
 #include "PLXCommon/Actions/PLXScriptAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
@@ -257,7 +258,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 86, "PLXSetVariableAction", Construction::Own, &CreateOwn<PLXSetVariableAction>},
     {3, 91, "PLXCollisionTrigger", Construction::Own, &CreateCollisionTrigger},
     {3, 92, "PLXDatabaseAction", Construction::Stored, &CreateStored<PLXDatabaseAction>},
-    {3, 93, "PLXWebPostAction", Construction::Stored, nullptr},
+    {3, 93, "PLXWebPostAction", Construction::Stored, &CreateStored<PLXWebPostAction>},
     {3, 95, "PLXBlindTransitionBlockData", Construction::Own, nullptr},
     {3, 96, "PLXBlockTransitionBlockData", Construction::Own, nullptr},
     {3, 97, "PLXJigsawTransitionBlockData", Construction::Own, nullptr},

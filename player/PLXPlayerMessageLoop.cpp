@@ -57,7 +57,11 @@ bool PLXPlayerMessageLoop::TimedPass(uint32_t now)
         // waits, and a pass that waits for nothing would find it still.
         m_stillPasses = m_stillAt == now ? m_stillPasses + 1 : 1;
         m_stillAt = now;
-        if (m_stillPasses >= kStillPasses) {
+        if (m_stillPasses >= kStillPasses && RKSysIsVirtualClockHeld()) {
+            // Work on another thread holds the clock: wait for it for real.
+            RKSysMsgWaitForMultipleObjects(0, nullptr, false, 1, RK_QS_ALLINPUT);
+            m_stillPasses = 0;
+        } else if (m_stillPasses >= kStillPasses) {
             RKSysAdvanceVirtualClock(1);
             now = RKSysTimeGetTime();
             m_host.SetCurrentTime(now);

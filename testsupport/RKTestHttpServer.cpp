@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -158,6 +160,42 @@ void RKTestHttpServer::Handle(int client)
     size_t sp2 = sp1 == std::string::npos ? sp1 : request.find(' ', sp1 + 1);
     if (sp2 != std::string::npos)
         path = request.substr(sp1 + 1, sp2 - sp1 - 1);
+    Recorded recorded;
+    recorded.method = sp1 == std::string::npos ? std::string() : request.substr(0, sp1);
+    recorded.target = path;
+    const size_t headEnd = request.find("\r\n\r\n");
+    size_t line = request.find("\r\n");
+    while (headEnd != std::string::npos && line != std::string::npos && line < headEnd) {
+        const size_t next = request.find("\r\n", line + 2);
+        const std::string text = request.substr(line + 2, next - line - 2);
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos) {
+            std::string name = text.substr(0, colon);
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            const size_t start = text.find_first_not_of(' ', colon + 1);
+            recorded.headers[name] = start == std::string::npos ? std::string() : text.substr(start);
+        }
+        line = next;
+    }
+    if (headEnd != std::string::npos) {
+        recorded.body = request.substr(headEnd + 4);
+        const auto length = recorded.headers.find("content-length");
+        const size_t wanted = length == recorded.headers.end() ? 0 : size_t(std::strtoull(length->second.c_str(), nullptr, 10));
+        while (recorded.body.size() < wanted && recorded.body.size() < (64u << 20)) {
+            ssize_t n = ::recv(client, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            recorded.body.append(buf, size_t(n));
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_routes.count(path) && path.find('?') != std::string::npos)
+            path.erase(path.find('?'));
+        m_recorded.push_back(recorded);
+        m_recordedCond.notify_all();
+    }
 
     Response r;
     bool known = false;
@@ -220,4 +258,16 @@ void RKTestHttpServer::Handle(int client)
     }
     ::shutdown(client, SHUT_RDWR);
     ::close(client);
+}
+
+std::vector<RKTestHttpServer::Recorded> RKTestHttpServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recorded;
+}
+
+bool RKTestHttpServer::WaitForRequests(size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_recordedCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_recorded.size() >= count; });
 }

@@ -28,6 +28,15 @@ public:
         bool sendLength = true;      // Content-Length header
     };
 
+    // A request as it arrived: method, target (path and query), header
+    // lines with their names in lower case, and the body.
+    struct Recorded {
+        std::string method;
+        std::string target;
+        std::map<std::string, std::string> headers;
+        std::string body;
+    };
+
     // Listens on an ephemeral port of 127.0.0.1 at once.
     RKTestHttpServer();
     // Lets every held response go, closes every connection and joins the threads.
@@ -44,6 +53,10 @@ public:
     void Release(const std::string& path);
     // Waits (up to the time-out) until a response of the path is held.
     bool WaitUntilHeld(const std::string& path, int timeoutMs = 5000);
+    // Every request answered so far, in order of arrival. A route is found
+    // by the whole target first, then by its path without the query.
+    std::vector<Recorded> Requests() const;
+    bool WaitForRequests(size_t count, int timeoutMs = 10000) const;
 
 private:
     void AcceptLoop();
@@ -62,4 +75,6 @@ private:
     std::map<std::string, int> m_held;
     std::vector<std::thread> m_workers;
     std::vector<int> m_clients;
+    std::vector<Recorded> m_recorded;
+    mutable std::condition_variable m_recordedCond;
 };

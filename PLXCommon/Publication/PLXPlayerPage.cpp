@@ -79,11 +79,11 @@ private:
 
 } // namespace PLXPlayerPageRead
 
-using namespace PLXPlayerPageRead;
+// Qualified, not a file-wide using: in unity batches that leaks into neighbours.
 
 void PLXPlayerPage::SetDefaultPool(PLXCompiledFilePool* pool)
 {
-    g_defaultPool = pool;
+    PLXPlayerPageRead::g_defaultPool = pool;
 }
 
 PLXPlayerPage::PLXPlayerPage(const PLXObjectCode& code) : PLXPage(code)
@@ -102,16 +102,16 @@ PLXCompiledFilePool* PLXPlayerPage::Pool() const
     if (PLXApp* app = PLXApp::GetCurrent())
         if (PLXCompiledFilePool* pool = app->GetCompiledFile())
             return pool;
-    return g_defaultPool;
+    return PLXPlayerPageRead::g_defaultPool;
 }
 
 void PLXPlayerPage::Read(RKFolderFile& file)
 {
     PLXFolderScope scope(file);
     scope.OpenObjectChunk(GetObjectCode(), 8, false, true);
-    m_contentFolder = Read32(file);
-    m_filePart = int32_t(Read32(file));
-    m_lastFolder = Read32(file);
+    m_contentFolder = PLXPlayerPageRead::Read32(file);
+    m_filePart = int32_t(PLXPlayerPageRead::Read32(file));
+    m_lastFolder = PLXPlayerPageRead::Read32(file);
 
     auto* props = dynamic_cast<PLXPageProperties*>(PLXRecursiveObjectContainer::GetProperties());
     if (!props) {
@@ -120,7 +120,7 @@ void PLXPlayerPage::Read(RKFolderFile& file)
     }
     uint8_t master = 0;
     file.Read(&master, 1);
-    PLXObjectCode masterCode = ReadCode(file);
+    PLXObjectCode masterCode = PLXPlayerPageRead::ReadCode(file);
     if (props) {
         props->masterPage = master != 0;
         props->masterCode = masterCode;
@@ -143,7 +143,7 @@ void PLXPlayerPage::Read(RKFolderFile& file)
     GetObjectIndex().Read(file);
 
     uint32_t inputs = 0;
-    Optional(inputs, 0u, file);
+    PLXPlayerPageRead::Optional(inputs, 0u, file);
     // Each record is five 32-bit fields; a count the record cannot hold is cut
     // to the records that can be there (each field may be missing on its own).
     const uint32_t left = PLXRecordBytes::Left(file);
@@ -153,22 +153,22 @@ void PLXPlayerPage::Read(RKFolderFile& file)
         inputs = kMaxRecordedInputs;
     for (uint32_t i = 0; i < inputs; ++i) {
         RecordedInput r;
-        Optional(r.message, 0u, file);
-        Optional(r.wParam, 0u, file);
-        Optional(r.lParam, 0u, file);
-        Optional(r.delay, 0u, file);
-        Optional(r.visit, -1, file);
+        PLXPlayerPageRead::Optional(r.message, 0u, file);
+        PLXPlayerPageRead::Optional(r.wParam, 0u, file);
+        PLXPlayerPageRead::Optional(r.lParam, 0u, file);
+        PLXPlayerPageRead::Optional(r.delay, 0u, file);
+        PLXPlayerPageRead::Optional(r.visit, -1, file);
         AddRecordedInput(r);
     }
 
     uint32_t questions = 0;
-    Optional(questions, 0u, file);
+    PLXPlayerPageRead::Optional(questions, 0u, file);
     if (questions > kMaxQuestions || !PLXRecordBytes::CanHold(file, questions, 8))
         throw RKFileNonFatalException("question count larger than its record");
     m_questions.clear();
     for (uint32_t i = 0; i < questions; ++i) {
         Question q;
-        q.code = ReadCode(file);
+        q.code = PLXPlayerPageRead::ReadCode(file);
         q.options = std::make_unique<PLXCBTOwnerOptions>();
         q.options->Read(file);
         m_questions.push_back(std::move(q));
@@ -177,7 +177,7 @@ void PLXPlayerPage::Read(RKFolderFile& file)
 
 bool PLXPlayerPage::LoadContent(PLXCompiledFilePool* pool)
 {
-    PartHandle handle(pool ? pool : Pool(), m_filePart, true);
+    PLXPlayerPageRead::PartHandle handle(pool ? pool : Pool(), m_filePart, true);
     if (!handle.Get())
         return false;
     ReadContent(handle.Get()->GetFile());
@@ -258,19 +258,19 @@ void PLXPlayerPage::ReleaseLoadReference()
 
 bool PLXPlayerPage::IsContentAvailable()
 {
-    PartHandle handle(Pool(), m_filePart, false);
+    PLXPlayerPageRead::PartHandle handle(Pool(), m_filePart, false);
     return handle.Get() && handle.Get()->IsFolderAvailable(m_contentFolder);
 }
 
 bool PLXPlayerPage::IsDownloaded()
 {
-    PartHandle handle(Pool(), m_filePart, true);
+    PLXPlayerPageRead::PartHandle handle(Pool(), m_filePart, true);
     return handle.Get() && handle.Get()->IsFolderAvailable(m_lastFolder);
 }
 
 int32_t PLXPlayerPage::GetDownloadPosition(bool& done)
 {
-    PartHandle handle(Pool(), m_filePart, false);
+    PLXPlayerPageRead::PartHandle handle(Pool(), m_filePart, false);
     if (!handle.Get()) {
         // A part that no longer opens (its download failed) has nothing
         // more coming.
@@ -282,7 +282,7 @@ int32_t PLXPlayerPage::GetDownloadPosition(bool& done)
 
 uint32_t PLXPlayerPage::GetDownloadTotal()
 {
-    PartHandle handle(Pool(), m_filePart, false);
+    PLXPlayerPageRead::PartHandle handle(Pool(), m_filePart, false);
     return handle.Get() ? handle.Get()->GetFolderEnd(m_lastFolder) : 0;
 }
 

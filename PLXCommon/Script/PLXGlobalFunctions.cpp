@@ -23,6 +23,7 @@
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
+#include "PLXCommon/Script/PLXScriptWebFunctions.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/Script/PLXScriptWaiting.h"
 #include "PLXCommon/View/IPLXRunViewManager.h"
@@ -663,7 +664,7 @@ const PLXScriptMethodEntry* PLXGlobalFunctions::GetMethodTable()
         // place and order.
         auto outside = [](const char* name) -> const PLXScriptMethodEntry* {
             for (const PLXScriptMethodEntry* table :
-                 {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable})
+                 {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable})
                 for (const PLXScriptMethodEntry* e = table; e->name; ++e)
                     if (std::strcmp(e->name, name) == 0)
                         return e;

@@ -17,6 +17,7 @@
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
+#include "PLXCommon/Script/PLXScriptWebFunctions.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "platform/RKSysMci.h"
 #include "platform/RKSysMessage.h"
@@ -112,7 +113,7 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     // A row joins with its own function or with the one the text and data
     // functions give it, in the rows' order; the others stay out.
     auto elsewhere = [](const char* name) {
-        for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable})
+        for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable})
             for (const PLXScriptMethodEntry* e = t; e->name; ++e)
                 if (std::string(e->name) == name)
                     return true;

@@ -1,6 +1,7 @@
 // Device contexts: stores, memory contexts, objects, shapes, blits, clipping.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -685,3 +686,81 @@ TEST(RKSysDCMemory, PaletteIndexColoursAndAnimation)
     s.dc->SelectPalette(old, false);
     RKSysGdiObject::DeleteObject(pal);
 }
+
+namespace {
+
+// A 24-bit top-down picture in a buffer of exactly its size, so a read past
+// its last pixel is seen by the sanitizer.
+struct Picture24 {
+    int w, h;
+    std::vector<uint8_t> bytes;
+    RKSysBitmapInfo info{};
+    Picture24(int width, int height, uint32_t seed) : w(width), h(height)
+    {
+        const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+        bytes.resize(stride * size_t(h));
+        for (auto& b : bytes)
+            b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        info.bmiHeader = {40, w, -h, 1, 24, RKSYS_BI_RGB, 0, 0, 0, 0, 0};
+    }
+    uint32_t At(int x, int y) const
+    {
+        const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+        const uint8_t* p = &bytes[size_t(y) * stride + size_t(x) * 3];
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
+};
+
+// Nearest sampling at pixel centres, written out plainly: destination
+// column i of width dw takes source column ((2i + 1) sw) / (2 dw), counted
+// from the far end when the two extents' signs differ.
+int64_t NearestColumn(int64_t i, int64_t dw, int64_t sw)
+{
+    const int64_t c = ((2 * i + 1) * std::abs(sw)) / (2 * std::abs(dw));
+    return (dw < 0) != (sw < 0) ? std::abs(sw) - 1 - c : c;
+}
+
+TEST(RKSysDCBlit, StretchedPictureRowsMatchNearestSampling)
+{
+    struct Case {
+        int x, y, dw, dh, sx, sy, sw, sh;
+    };
+    // Enlarged and reduced, mirrored either way, partly outside the target,
+    // and one after another so no column map is reused wrongly.
+    const Case cases[] = {
+        {0, 0, 64, 40, 0, 0, 19, 13},   {-7, 3, 70, 30, 2, 1, 17, 9},   {5, -4, 33, 50, 0, 0, 19, 13},
+        {60, 0, -61, 40, 0, 0, 19, 13}, {0, 39, 64, -40, 3, 2, 16, 11}, {2, 2, 9, 7, 0, 0, 19, 13},
+        {0, 0, 64, 40, 18, 0, -19, 13}, {10, 5, 40, 1, 0, 12, 19, 1},   {10, 6, 40, 1, 0, 11, 19, 1},
+        // Reductions whose stepped remainder lands exactly on a carry, and
+        // two rows that differ only in where the source starts.
+        {1, 1, 3, 2, 0, 0, 4, 3},       {0, 0, 12, 8, 0, 0, 16, 12},    {10, 5, 40, 1, 0, 12, 16, 1},
+        {10, 6, 40, 1, 3, 11, 16, 1},   {0, 9, 40, 1, -2, 4, 30, 1},    {0, 10, 40, 1, -5, 4, 30, 1},
+    };
+    const Picture24 picture(19, 13, 7);
+    for (const Case& c : cases) {
+        Store s(64, 40, 0x123456);
+        ASSERT_GT(s.dc->StretchDIBits(c.x, c.y, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh, picture.bytes.data(), &picture.info,
+                                      RKSYS_DIB_RGB_COLORS, RKSYS_SRCCOPY, picture.bytes.size()),
+                  0);
+        const int left = c.dw < 0 ? c.x + c.dw : c.x, top = c.dh < 0 ? c.y + c.dh : c.y;
+        int wrong = 0;
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                uint32_t want = 0x123456;
+                const int i = x - left, j = y - top;
+                if (i >= 0 && i < std::abs(c.dw) && j >= 0 && j < std::abs(c.dh)) {
+                    const int64_t col = c.sw < 0 ? c.sx + c.sw + 1 + NearestColumn(i, c.dw, c.sw)
+                                                 : c.sx + NearestColumn(i, c.dw, c.sw);
+                    const int64_t row = c.sh < 0 ? c.sy + c.sh + 1 + NearestColumn(j, c.dh, c.sh)
+                                                 : c.sy + NearestColumn(j, c.dh, c.sh);
+                    if (col >= 0 && col < picture.w && row >= 0 && row < picture.h)
+                        want = picture.At(int(col), int(row));
+                }
+                wrong += s.at(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0) << c.x << " " << c.y << " " << c.dw << " " << c.dh << " " << c.sx << " " << c.sy << " "
+                            << c.sw << " " << c.sh;
+    }
+}
+
+} // namespace

@@ -265,52 +265,118 @@ TEST(XvfbSmoke, FullScreenWhileHiddenCoversTheScreenWhenShown)
 
 } // namespace
 
-TEST(XvfbSmoke, ClipboardPictureReachesOtherProgramsAsPng)
+namespace XvfbClipboard {
+
+// A bottom-up 24-bit bitmap block of the pixels (top row first).
+RKSysHGLOBAL DibBlock(int32_t w, int32_t h, const std::vector<uint32_t>& pixels)
+{
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, 40 + stride * size_t(h));
+    auto* p = static_cast<uint8_t*>(RKSysGlobalLock(block));
+    std::memset(p, 0, 40 + stride * size_t(h));
+    const auto put32 = [](uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); };
+    put32(p, 40), put32(p + 4, uint32_t(w)), put32(p + 8, uint32_t(h)), p[12] = 1, p[14] = 24;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t c = pixels[size_t(y) * size_t(w) + size_t(x)];
+            uint8_t* px = p + 40 + size_t(h - 1 - y) * stride + size_t(x) * 3;
+            px[0] = uint8_t(c), px[1] = uint8_t(c >> 8), px[2] = uint8_t(c >> 16);
+        }
+    RKSysGlobalUnlock(block);
+    return block;
+}
+
+RKSysHGLOBAL TextBlock(const std::string& ansi)
+{
+    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, ansi.size() + 1);
+    std::memcpy(RKSysGlobalLock(block), ansi.c_str(), ansi.size() + 1);
+    RKSysGlobalUnlock(block);
+    return block;
+}
+
+std::string Targets()
+{
+    // Bounded, in case the owner cannot answer.
+    return RKTestCommandOutput("timeout 2 xclip -o -selection clipboard -t TARGETS 2>/dev/null");
+}
+
+// The owner's thread takes the selection: asked until the targets agree.
+bool TargetsUntil(bool wanted, const char* target)
+{
+    bool seen = false;
+    for (int i = 0; i < 500; ++i) {
+        if ((seen = Targets().find(target) != std::string::npos) == wanted)
+            return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
+std::vector<uint32_t> PngPixels(const std::string& target, const std::string& file, int32_t& w, int32_t& h)
+{
+    RKTestCommandOutput("timeout 20 xclip -o -selection clipboard -t " + target + " > '" + file + "'");
+    std::vector<uint32_t> rgb;
+    w = h = 0;
+    if (!RKTestReadPng(file, w, h, rgb))
+        rgb.clear();
+    return rgb;
+}
+
+} // namespace XvfbClipboard
+
+TEST(XvfbSmoke, ClipboardTextAndPictureReachOtherProgramsTogether)
 {
     if (!std::getenv("RK_XVFB_FBDIR"))
         GTEST_SKIP() << "runs only on the smoke-test Xvfb";
-    // A 3x2 bottom-up 24-bit bitmap: rows padded to four bytes.
-    const uint32_t pixels[2][3] = {{0x102030, 0x405060, 0x708090}, {0xFF0000, 0x00FF00, 0x0000FF}}; // top row first
-    const size_t stride = 12;
-    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, 40 + stride * 2);
-    auto* p = static_cast<uint8_t*>(RKSysGlobalLock(block));
-    std::memset(p, 0, 40 + stride * 2);
-    const auto put32 = [](uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); };
-    put32(p, 40), put32(p + 4, 3), put32(p + 8, 2), p[12] = 1, p[14] = 24;
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) {
-            uint8_t* px = p + 40 + size_t(1 - y) * stride + size_t(x) * 3;
-            px[0] = uint8_t(pixels[y][x]), px[1] = uint8_t(pixels[y][x] >> 8), px[2] = uint8_t(pixels[y][x] >> 16);
-        }
-    RKSysGlobalUnlock(block);
+    namespace C = XvfbClipboard;
+    const std::vector<uint32_t> small{0x102030, 0x405060, 0x708090, 0xFF0000, 0x00FF00, 0x0000FF};
     ASSERT_TRUE(RKSysOpenClipboard(0));
     RKSysEmptyClipboard();
-    ASSERT_NE(RKSysSetClipboardData(RK_CF_DIB, block), nullptr);
+    ASSERT_NE(RKSysSetClipboardData(RK_CF_TEXT, C::TextBlock("Gr\xFC\xDF" "e 45")), nullptr);
+    ASSERT_NE(RKSysSetClipboardData(RK_CF_DIB, C::DibBlock(3, 2, small)), nullptr);
     RKSysCloseClipboard();
+    ASSERT_TRUE(C::TargetsUntil(true, "image/png"));
+    const std::string targets = C::Targets();
+    EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos) << targets;
+    EXPECT_NE(targets.find("STRING"), std::string::npos) << targets;
+    // The text is the one placed, in UTF-8 and in Latin-1.
+    EXPECT_EQ(RKTestCommandOutput("timeout 5 xclip -o -selection clipboard -t UTF8_STRING"), "Gr\xC3\xBC\xC3\x9F" "e 45");
+    EXPECT_EQ(RKTestCommandOutput("timeout 5 xclip -o -selection clipboard -t STRING"), "Gr\xFC\xDF" "e 45");
     RKTestTempDir dir;
-    const std::string file = dir / "clip.png";
-    // The owner's thread takes the selection: asked until it answers.
-    const auto offered = [] {
-        // Bounded: another owner on this thread (SDL's text) cannot answer while it waits here.
-        const std::string targets = RKTestCommandOutput("timeout 2 xclip -o -selection clipboard -t TARGETS 2>/dev/null");
-        return targets.find("image/png") != std::string::npos;
-    };
-    bool seen = false;
-    for (int i = 0; i < 500 && !(seen = offered()); ++i)
-        SDL_Delay(10);
-    ASSERT_TRUE(seen);
-    RKTestCommandOutput("timeout 10 xclip -o -selection clipboard -t image/png > '" + file + "'");
     int32_t w = 0, h = 0;
-    std::vector<uint32_t> rgb;
-    ASSERT_TRUE(RKTestReadPng(file, w, h, rgb));
+    EXPECT_EQ(C::PngPixels("image/png", dir / "small.png", w, h), small);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
-    EXPECT_EQ(rgb, (std::vector<uint32_t>{0x102030, 0x405060, 0x708090, 0xFF0000, 0x00FF00, 0x0000FF}));
-    // Emptied, the picture is no longer offered.
+    // The process reads its own text back without asking the server.
+    ASSERT_TRUE(RKSysOpenClipboard(0));
+    const char* own = static_cast<const char*>(RKSysGlobalLock(RKSysGetClipboardData(RK_CF_TEXT)));
+    ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own, "Gr\xFC\xDF" "e 45");
+    RKSysCloseClipboard();
+
+    // A picture larger than one piece goes in pieces, whole and in order.
+    const int32_t big = 640;
+    std::vector<uint32_t> noise(size_t(big) * big);
+    uint32_t state = 12345;
+    for (auto& c : noise)
+        c = (state = state * 1664525u + 1013904223u) >> 8;
+    ASSERT_TRUE(RKSysOpenClipboard(0));
+    RKSysEmptyClipboard();
+    ASSERT_NE(RKSysSetClipboardData(RK_CF_DIB, C::DibBlock(big, big, noise)), nullptr);
+    RKSysCloseClipboard();
+    ASSERT_TRUE(C::TargetsUntil(true, "image/png"));
+    EXPECT_EQ(C::Targets().find("UTF8_STRING"), std::string::npos);
+    const std::string file = dir / "big.png";
+    const std::vector<uint32_t> got = C::PngPixels("image/png", file, w, h);
+    EXPECT_GT(std::ifstream(file, std::ios::binary | std::ios::ate).tellg(), 4 * 256 * 1024);
+    EXPECT_EQ(w, big);
+    EXPECT_EQ(h, big);
+    EXPECT_TRUE(got == noise);
+
+    // Emptied, nothing is offered.
     ASSERT_TRUE(RKSysOpenClipboard(0));
     RKSysEmptyClipboard();
     RKSysCloseClipboard();
-    for (int i = 0; i < 500 && (seen = offered()); ++i)
-        SDL_Delay(10);
-    EXPECT_FALSE(seen);
+    EXPECT_TRUE(C::TargetsUntil(false, "image/png"));
+    EXPECT_EQ(RKTestCommandOutput("timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null"), "");
 }

@@ -293,6 +293,36 @@ TEST(PrintRun, LeavingDuringAJobLeavesAfterIt)
 
 namespace {
 
+// The window closed (not the publication left) while the print dialog
+// waits: the close follows the job, which the run's end cancels, and the
+// player ends cleanly instead of pulling the page from under the dialog.
+TEST(PrintRun, ClosingTheWindowDuringAJobClosesAfterIt)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string description = Heading("Shut", "Printed page") +
+                                    "    page 0/4/1 name \"P1\" content 10\n"
+                                    "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+                                    "        events\n" +
+                                    PrinterEvent(1, 66, "flags 0x81000000 resolution 0") +
+                                    "        background type 1 colours 0x0000A0FF 0\n";
+    const std::string pub = RKTestWritePublication(dir, description, "shut.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@192"};
+    options.input = "500 key 66\n700 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(printed + "/documents.txt"), "");
+}
+
+} // namespace
+
+namespace {
+
 // Rich text from a file beside the publication (RTF read as text, plain
 // text as it is) and from a script variable holding a number.
 TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/RKSysFileInfo.h"
+#include "platform/RKSysInternet.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -196,18 +197,11 @@ bool RKIEInternetFile::Transfer()
         return false;
     }
     curl_easy_setopt(easy, CURLOPT_URL, m_path.GetText());
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     // A publication's URLs name web and FTP resources (and local files);
-    // redirects only ever lead to web resources.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,file");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // redirects only ever lead to web resources. A transfer that stalls is
+    // tried again.
+    RKSysCurlSetUp(easy, "http,https,ftp,ftps,file");
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A transfer that stalls for a minute has failed (and is tried again).
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RKIEInternetFile::OnData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);

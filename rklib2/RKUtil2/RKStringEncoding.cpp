@@ -82,18 +82,21 @@ void RKString::URLEncode(const char* source)
             *this = source;
         return;
     }
-    std::string out;
-    out.reserve(n + grow);
+    // Written straight into a buffer of the final size: "%%%02X" by table.
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out(n + grow, '\0');
+    char* o = out.data();
     for (size_t i = 0; i < n; ++i) {
-        char c = src[i];
+        const char c = src[i];
         if (c == ' ') {
-            out += '+';
+            *o++ = '+';
         } else if (IsFormSafeChar(c)) {
-            out += c;
+            *o++ = c;
         } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-            out += hex;
+            const auto b = static_cast<unsigned char>(c);
+            *o++ = '%';
+            *o++ = kHex[b >> 4];
+            *o++ = kHex[b & 15];
         }
     }
     *this = out.c_str();

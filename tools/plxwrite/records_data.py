@@ -121,3 +121,44 @@ for _name, _fn in (("registry", registry), ("varmath", variable_math), ("fileact
     rc.EVENT_ACTIONS.append(_name)
     rc.FIELD_LISTS[_name] = _fn
 rc.LINE_RECORDS.add("resource")
+
+
+def _pairs(w, head, mode):
+    """The list lines `HEAD "field" "variable"` of a send or receive list: mode 1 writes the one
+    variable, mode 2 the count and the pairs, other modes nothing."""
+    from .desc import DescError, pack_int, pack_str
+    items = [n for h, n in w.kids if h == head]
+    w.consumed.add(head)
+    pairs = []
+    for node in items:
+        lw = rc.Writer(None, node, w.ctx, head_count=2)
+        if len(lw.head) != 2 or any(t.kind != "str" for t in lw.head):
+            raise DescError(node.line, "%s takes a field name and a variable name" % head)
+        pairs.append((lw.head[0].value, lw.head[1].value))
+    if mode == 1:
+        w.check()
+        w.write(pack_str(pairs[0][1] if pairs else b""))
+    elif mode == 2:
+        w.check()
+        w.write(pack_int("u32", len(pairs), w.line))
+        for field, variable in pairs:
+            w.write(pack_str(field) + pack_str(variable))
+
+
+def web_post(w):
+    """The web post action (3/93): `address`, `sendmode` (0 nothing, 1 "data=" and the one
+    variable, 2 the pairs, 3 the first field name as it stands) with `send "field" "variable"`
+    lines, `receivemode` (0 ignored, 1 into the one variable, 2 the answer's pairs, 3 and 4 to a
+    waiting script) with `receive "field" "variable"` lines, then `secure`."""
+    w.value("address", "str", b"")
+    send = w.value("sendmode", "i32", 0)
+    _pairs(w, "send", send)
+    receive = w.value("receivemode", "i32", 0)
+    _pairs(w, "receive", receive)
+    w.value("secure", "u8", 0)
+
+
+rc.RECORDS["webpost"] = rc.Rec(web_post, rc.kind3_key)
+rc.EVENT_ACTIONS.append("webpost")
+rc.FIELD_LISTS["webpost"] = web_post
+rc.LINE_RECORDS.update({"send", "receive"})
