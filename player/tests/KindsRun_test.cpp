@@ -317,3 +317,69 @@ TEST(KindsRun, TheCaptionIsRestyledByTheLookAndMovesWithThePictureWhilePressed)
     EXPECT_EQ(out.red, 0);
     EXPECT_EQ(out.picture.left, rest.picture.left);
 }
+
+namespace KindsRunPicture {
+
+// An image object 100 x 80 at (20, 20) whose look is a picture 240 high,
+// red to row 60 and blue below, with a vertical scroll bar at its right.
+std::string PictureDescription(const std::string& picture)
+{
+    std::string head = RKTestOneChapterHead();
+    head.replace(head.find("publication\n"), 0, "beside \"p.png\" file \"" + RKTestDescriptionText(picture) + "\"\n");
+    return head +
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+           "      imageobject 1/3/1\n        properties\n          active\n" +
+           Level("20 20 120 100", 12,
+                 "            appearance id 1 parent 0\n              image placement 0\n"
+                 "                image type 2 name \"p.png\" part -2\n") +
+           "        scrollbar 1/16/9\n          properties\n            back 1/2/10\n            forward 1/2/11\n"
+           "            thumb 1/3/12\n            active\n" +
+           Level("84 0 100 80", 14, Colour(0x00C0C0C0, 14), false, "", true) +
+           "          button 1/2/10\n            properties\n              active\n" +
+           Level("0 0 16 16", 16, Colour(0x00808080, 16), true) +
+           "          button 1/2/11\n            properties\n              active\n" +
+           Level("0 64 16 80", 16, Colour(0x00808080, 16), true) + Image("1/3/12", "0 16 16 30", 0x00404040, 10);
+}
+
+} // namespace KindsRunPicture
+
+TEST(KindsRun, AnImageScrollsItsPictureByThePicturesSize)
+{
+    RKTestTempDir dir;
+    const std::string picture = dir / "p.png";
+    const std::string make = "convert -size 100x240 xc:'#FF0000' -fill '#0000FF' -draw 'rectangle 0,60 99,239' "
+                             "-depth 8 'PNG24:" + picture + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    RKTestPlayerOptions options;
+    // The forward arrow clicked, then the thumb dragged to the track's end.
+    options.input = "300 move 112 92\n300 click left 112 92\n"
+                    "600 move 112 40\n600 down left 112 40\n650 move 112 239\n700 up left 112 239\n1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(KindsRunPicture::PictureDescription(picture), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct Point {
+        uint64_t before;
+        int32_t x, y;
+        uint32_t rgb;
+        const char* what;
+    } points[] = {
+        {280, 60, 79, 0xFF0000, "at rest: row 59 red"},
+        {280, 60, 80, 0x0000FF, "row 60 blue"},
+        {280, 60, 99, 0x0000FF, "the object's last row shows row 79"},
+        // The picture's 160 rows beyond the object scroll 3.2 a line.
+        {580, 60, 76, 0xFF0000, "a line on: row 59 three rows up"},
+        {580, 60, 78, 0x0000FF, "row 60 above where it was"},
+        {980, 60, 20, 0x0000FF, "at the end: the first row shows row 160"},
+        {980, 60, 99, 0x0000FF, "and the last row the picture's last"},
+        {980, 60, 101, 0xFFFFFF, "the page below the object"},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, p.before);
+        ASSERT_NE(f, nullptr);
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;
+        EXPECT_EQ(rgb, p.rgb) << std::hex << rgb << " in " << f->file;
+    }
+}
