@@ -115,6 +115,18 @@ protected:
     }
     void Show() { ShowPageWithLook(); }
     void Play(const std::string& lines, uint32_t ms = 100) { PlayInput(lines, ms); }
+    // The set holding frame 1/1/5, red, in its top-left quarter, shown.
+    PLXFrame* ShowFrameOf(RecordingFrameSet* set)
+    {
+        const std::string lines =
+            Indent("active 1/99/1\n  properties\n" + Indent(Level("0 0 100 100", 0x00FFFFFF, false), 4) +
+                       "  frame 1/1/5\n    properties\n      active\n" +
+                       Indent(Level("0 0 50 50", 0x000000FF, false), 8),
+                   2);
+        Load(lines, set);
+        Show();
+        return dynamic_cast<PLXFrame*>(Find(set, 1, 5));
+    }
     PLXGraphicalObject* Find(PLXObject* in, int16_t classId, uint32_t unique)
     {
         return dynamic_cast<PLXGraphicalObject*>(in->FindChildByCode(PLXObjectCode(1, classId, unique), true));
@@ -189,14 +201,8 @@ TEST_F(Frames, ARunViewResizeScalesTheChildrenByWholeNumbers)
 
 TEST_F(Frames, FramesOfAFrameSetHandShowActionsToIt)
 {
-    const std::string lines =
-        Indent("active 1/99/1\n  properties\n" + Indent(Level("0 0 100 100", 0x00FFFFFF, false), 4) +
-                   "  frame 1/1/5\n    properties\n      active\n" + Indent(Level("0 0 50 50", 0x000000FF, false), 8),
-               2);
     auto* set = new RecordingFrameSet(1);
-    Load(lines, set);
-    Show();
-    auto* frame = dynamic_cast<PLXFrame*>(Find(set, 1, 5));
+    PLXFrame* frame = ShowFrameOf(set);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->IsInFrameSet()); // attaching clears it
     frame->SetInFrameSet(true);
@@ -237,14 +243,8 @@ TEST_F(Frames, FramesOfAFrameSetHandShowActionsToIt)
 
 TEST_F(Frames, AFrameOfAFrameSetShowsOnlyAsItsCurrentFrame)
 {
-    const std::string lines =
-        Indent("active 1/99/1\n  properties\n" + Indent(Level("0 0 100 100", 0x00FFFFFF, false), 4) +
-                   "  frame 1/1/5\n    properties\n      active\n" + Indent(Level("0 0 50 50", 0x000000FF, false), 8),
-               2);
     auto* set = new RecordingFrameSet(1);
-    Load(lines, set);
-    Show();
-    auto* frame = dynamic_cast<PLXFrame*>(Find(set, 1, 5));
+    PLXFrame* frame = ShowFrameOf(set);
     ASSERT_NE(frame, nullptr);
     frame->SetInFrameSet(true);
     frame->Hide(0);

@@ -97,9 +97,10 @@ protected:
         PLXTestViewRun::SetUp();
         FillWindowWithPage();
     }
-    void Load(bool autorepeat)
+    // The parent read from the lines onto the page.
+    void ReadParent(const std::string& lines)
     {
-        PLXWrittenFolder folder(0x05000110, Description(0x05000110, autorepeat));
+        PLXWrittenFolder folder(0x05000110, lines);
         parent = new Parent(1);
         page.AddChild(parent, nullptr);
         try {
@@ -107,6 +108,10 @@ protected:
         } catch (const RKFileNonFatalException&) {
             ADD_FAILURE() << "the parent did not read";
         }
+    }
+    void Load(bool autorepeat)
+    {
+        ReadParent(Description(0x05000110, autorepeat));
         bar = dynamic_cast<PLXScrollbar*>(parent->FindChildByCode(PLXObjectCode(1, 16, 2), true));
         thumb = dynamic_cast<PLXGraphicalObject*>(parent->FindChildByCode(PLXObjectCode(1, 99, 5), true));
         ASSERT_NE(bar, nullptr);
@@ -235,14 +240,7 @@ TEST_F(Scrollbars, TwoBarsMeetAtTheCornerAndSitAtTheirLayers)
     d += Indent("scrollbar 1/16/6\n  properties\n    vertical 0\n" +
                     Indent(Active("0 184 184 200", 0x00808080), 4),
                 4);
-    PLXWrittenFolder folder(0x05000110, d);
-    parent = new Parent(1);
-    page.AddChild(parent, nullptr);
-    try {
-        parent->Read(folder.File());
-    } catch (const RKFileNonFatalException&) {
-        ADD_FAILURE() << "the parent did not read";
-    }
+    ReadParent(d);
     auto* vertical = dynamic_cast<PLXScrollbar*>(parent->FindChildByCode(PLXObjectCode(1, 16, 2), true));
     auto* horizontal = dynamic_cast<PLXScrollbar*>(parent->FindChildByCode(PLXObjectCode(1, 16, 6), true));
     ASSERT_TRUE(vertical && horizontal);

@@ -61,6 +61,27 @@ std::string Image(const std::string& code, const std::string& rect, uint32_t col
            Level(rect, depth + 6, Colour(colour, depth + 6), true);
 }
 
+// A pixel of the last frame shown before a time, as 0x00RRGGBB.
+struct KindsPoint {
+    uint64_t before;
+    int32_t x, y;
+    uint32_t rgb;
+    const char* what;
+};
+
+template <size_t N>
+void ExpectPoints(const RKTestPlayerResult& run, const KindsPoint (&points)[N])
+{
+    for (const KindsPoint& p : points) {
+        SCOPED_TRACE(p.what);
+        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, p.before);
+        ASSERT_NE(f, nullptr);
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;
+        EXPECT_EQ(rgb, p.rgb) << std::hex << rgb << " in " << f->file;
+    }
+}
+
 std::string KindsRunDescription()
 {
     const std::string script =
@@ -140,12 +161,7 @@ TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
                          "7: 00 001 tv=false id=4 name=r3\n"
                          "8: 00 001 tv=false id=4 name=r3\n");
 
-    struct Point {
-        uint64_t before;
-        int32_t x, y;
-        uint32_t rgb;
-        const char* what;
-    } points[] = {
+    const KindsPoint points[] = {
         {280, 40, 25, 0x00FF00, "the push up, the pointer over it"},
         {480, 40, 25, 0xFFFF00, "the push held: down and over"},
         {680, 40, 25, 0xFF0000, "dragged off: up"},
@@ -163,14 +179,7 @@ TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
         {2680, 200, 195, 0xFF00FF, "down to its end"},
         {2680, 292, 175, 0x404040, "the thumb at the track's end"},
     };
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what);
-        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, p.before);
-        ASSERT_NE(f, nullptr);
-        uint32_t rgb = 0;
-        ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;
-        EXPECT_EQ(rgb, p.rgb) << std::hex << rgb << " in " << f->file;
-    }
+    ExpectPoints(run, points);
 }
 
 namespace KindsRunCaption {
@@ -358,12 +367,7 @@ TEST(KindsRun, AnImageScrollsItsPictureByThePicturesSize)
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(KindsRunPicture::PictureDescription(picture), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
-    struct Point {
-        uint64_t before;
-        int32_t x, y;
-        uint32_t rgb;
-        const char* what;
-    } points[] = {
+    const KindsPoint points[] = {
         {280, 60, 79, 0xFF0000, "at rest: row 59 red"},
         {280, 60, 80, 0x0000FF, "row 60 blue"},
         {280, 60, 99, 0x0000FF, "the object's last row shows row 79"},
@@ -374,12 +378,5 @@ TEST(KindsRun, AnImageScrollsItsPictureByThePicturesSize)
         {980, 60, 99, 0x0000FF, "and the last row the picture's last"},
         {980, 60, 101, 0xFFFFFF, "the page below the object"},
     };
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what);
-        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, p.before);
-        ASSERT_NE(f, nullptr);
-        uint32_t rgb = 0;
-        ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;
-        EXPECT_EQ(rgb, p.rgb) << std::hex << rgb << " in " << f->file;
-    }
+    ExpectPoints(run, points);
 }

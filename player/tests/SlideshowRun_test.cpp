@@ -72,6 +72,18 @@ std::string Publication(const std::string& a, const std::string& b, bool blockin
            "\"\n        name \"Logic\"\n";
 }
 
+// The two slides, made by ImageMagick: a PNG and a JPEG of 80 x 60.
+bool MakePictures(const std::string& a, const std::string& b)
+{
+    for (const std::string& command : {"convert -size 80x60 gradient:red-blue '" + a + "'",
+                                       "convert -size 80x60 gradient:yellow-green -quality 95 '" + b + "'"})
+        if (std::system(command.c_str()) != 0) {
+            ADD_FAILURE() << command;
+            return false;
+        }
+    return true;
+}
+
 // The run's frames as the oracle's list file.
 std::string FrameList(const RKTestPlayerResult& run, const RKTestTempDir& dir)
 {
@@ -88,9 +100,7 @@ TEST(SlideshowRun, SlidesChangeStopAndPlayAgainAsTheirPicturesDecode)
 {
     RKTestTempDir dir;
     const std::string a = dir / "a.png", b = dir / "b.jpg";
-    for (const std::string& command : {"convert -size 80x60 gradient:red-blue '" + a + "'",
-                                       "convert -size 80x60 gradient:yellow-green -quality 95 '" + b + "'"})
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(SlideshowRunTest::MakePictures(a, b));
     RKTestPlayerOptions options;
     options.input = "2900 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(SlideshowRunTest::Publication(a, b), options);
@@ -122,9 +132,7 @@ TEST(SlideshowRun, ASteppedRevealUncoversTheNextPictureFrameByFrameWithoutHoldin
 {
     RKTestTempDir dir;
     const std::string a = dir / "a.png", b = dir / "b.jpg";
-    for (const std::string& command : {"convert -size 80x60 gradient:red-blue '" + a + "'",
-                                       "convert -size 80x60 gradient:yellow-green -quality 95 '" + b + "'"})
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(SlideshowRunTest::MakePictures(a, b));
     RKTestPlayerOptions options;
     options.input = "2900 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(SlideshowRunTest::Publication(a, b, false), options);
