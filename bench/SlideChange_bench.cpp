@@ -27,6 +27,7 @@
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchReadFile.h"
 #include "bench/RKBenchSummaryReporter.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
@@ -166,19 +167,6 @@ private:
     RKInterfacePtr<IRKGfxSession> m_gfx;
 };
 
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return out;
-}
-
 void BM_SlideChange(benchmark::State& state)
 {
     const bool jpeg = state.range(0) == 1;
@@ -209,7 +197,7 @@ void BM_SlideChange(benchmark::State& state)
     RKBench::Compare(
         state, [&] { ok = stage.Change(files[ours++ & 1]) && ok; },
         [&] {
-            const std::vector<uint8_t> file = ReadAll(files[theirs++ & 1]);
+            const std::vector<uint8_t> file = RKBench::ReadWholeFile(files[theirs++ & 1]);
             if (jpeg) {
                 tjDecompress2(handle, file.data(), file.size(), reinterpret_cast<uint8_t*>(pixels.data()), kW, 0, kH,
                               TJPF_BGRA, 0);
