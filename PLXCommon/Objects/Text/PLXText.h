@@ -28,6 +28,7 @@ class PLXActionHost;
 
 class PLXGraphicalObjectAction;
 class PLXKeyboardObjectAction;
+class PLXModifyTextAppearanceElement;
 class PLXScriptGlobalObject;
 class PLXTrigger;
 
@@ -360,6 +361,18 @@ public:
     // Actions 370, 371 and 510 for this object, and the narration sound's
     // start and end; true when the action is used up.
     bool ReceiveNarrationAction(PLXObjectAction* action);
+
+    // ---- as a button's caption ----
+    // At least one timed range (a narration cue) in the properties.
+    bool HasTimedRanges();
+    // The button's timed-highlight actions 370, 371 and 510, whoever they
+    // name as target; 1 when used.
+    int32_t ReceiveCaptionAction(PLXObjectAction* action);
+    // Back to the text stored in the properties.
+    void ResetCaptionText();
+    // The whole text in the element's style, its text in place of the
+    // text's own when it has one; laid out again.
+    void ApplyCaptionStyle(const PLXModifyTextAppearanceElement& element);
 
 protected:
     void QueueNarrationSound(int32_t code);
