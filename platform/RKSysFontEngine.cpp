@@ -228,6 +228,12 @@ struct RKSysFontEngine::Font {
 struct RKSysFontEngine::Shape {
     std::vector<double> x, y;
     std::vector<uint8_t> types;
+    // The font's own outline, its points scaled to pixels (y down) with
+    // their tags and contour ends: rasterised as it stands, so that implied
+    // on-curve points fall where FreeType's own rendering puts them.
+    std::vector<double> ox, oy;
+    std::vector<char> tags;
+    std::vector<short> ends;
     double advanceX = 0, advanceY = 0;
 };
 
@@ -781,12 +787,14 @@ struct SpanTarget {
     const uint8_t* gamma;
     bool antialias;
     int32_t rows;
+    // Where the rasterised outline's pixel (0, 0) lies in target pixels (y up).
+    int32_t shiftX, shiftY;
 };
 
 void WriteSpans(int y, int count, const FT_Span* spans, void* user)
 {
     auto* t = static_cast<SpanTarget*>(user);
-    const int32_t row = -y - 1;
+    const int32_t row = -(y + t->shiftY) - 1;
     if (row < 0 || row >= t->rows)
         return;
     const RKSysFontTarget& target = *t->target;
@@ -798,7 +806,7 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
             c = c >= 128 ? 255 : 0;
         if (c == 0)
             continue;
-        uint8_t* p = line + spans[i].x;
+        uint8_t* p = line + (spans[i].x + t->shiftX);
         for (int k = 0; k < spans[i].len; ++k, ++p)
             *p = target.flag ? std::min<uint8_t>(*p, static_cast<uint8_t>(255 - c)) : std::max(*p, c);
     }
@@ -817,15 +825,32 @@ bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet&
     out->x.clear();
     out->y.clear();
     out->types.clear();
+    out->ox.clear();
+    out->oy.clear();
+    out->tags.clear();
+    out->ends.clear();
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
+        FT_Outline& outline = slot->outline;
+        if (outline.n_points > kMaxOutlinePoints)
+            return false;
+        const double scale = m_scaleFactor;
+        out->ox.reserve(size_t(outline.n_points));
+        out->oy.reserve(size_t(outline.n_points));
+        for (short i = 0; i < outline.n_points; ++i) {
+            const double fx = static_cast<double>(outline.points[i].x);
+            const double fy = -static_cast<double>(outline.points[i].y);
+            out->ox.push_back(scale * (m.m00 * fx + m.m01 * fy));
+            out->oy.push_back(scale * (m.m10 * fx + m.m11 * fy));
+            out->tags.push_back(static_cast<char>(FT_CURVE_TAG(outline.tags[i])));
+        }
+        out->ends.assign(outline.contours, outline.contours + outline.n_contours);
         // The decomposer makes implied on-curve points as integer midpoints;
         // doubled coordinates keep them exact.
-        FT_Outline& outline = slot->outline;
         for (short i = 0; i < outline.n_points; ++i) {
             outline.points[i].x *= 2;
             outline.points[i].y *= 2;
         }
-        Decomposer d{&m, m_scaleFactor * 0.5, &out->x, &out->y, &out->types};
+        Decomposer d{&m, scale * 0.5, &out->x, &out->y, &out->types};
         FT_Outline_Funcs funcs{};
         funcs.move_to = &Decomposer::MoveTo;
         funcs.line_to = &Decomposer::LineTo;
@@ -854,24 +879,23 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     const int32_t cy1 = std::min<int32_t>(rows, int32_t{t.y} + t.height16);
     if (cx0 >= cx1 || cy0 >= cy1)
         return;
-    const size_t n = shape.x.size();
-    std::vector<FT_Vector> points(n);
-    std::vector<char> tags(n);
-    std::vector<short> ends;
-    for (size_t i = 0; i < n; ++i) {
-        const double px = shape.x[i] + originX, py = shape.y[i] + originY;
-        if (!(std::fabs(px) < kMaxPixel && std::fabs(py) < kMaxPixel))
-            return;
-        points[i].x = std::lround(px * 64.0);
-        points[i].y = -std::lround(py * 64.0);
-        const uint8_t type = shape.types[i];
-        tags[i] = type == kCubic ? FT_CURVE_TAG_CUBIC : type == kQuadratic ? FT_CURVE_TAG_CONIC : FT_CURVE_TAG_ON;
-        if (type == kMoveTo && i > 0)
-            ends.push_back(static_cast<short>(i - 1));
-    }
-    ends.push_back(static_cast<short>(n - 1));
-    if (n > 32767)
+    const size_t n = shape.ox.size();
+    if (n == 0 || n > 32767 || shape.ends.empty())
         return;
+    if (!(std::fabs(originX) < kMaxPixel && std::fabs(originY) < kMaxPixel))
+        return;
+    // As FreeType places a scaled glyph: its points rounded to 1/64 pixel
+    // about the glyph's origin, then moved by the origin in 1/64 pixels.
+    const long baseX = std::lround(originX * 64.0), baseY = std::lround(originY * 64.0);
+    std::vector<FT_Vector> points(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!(std::fabs(shape.ox[i]) < kMaxPixel && std::fabs(shape.oy[i]) < kMaxPixel))
+            return;
+        points[i].x = std::lround(shape.ox[i] * 64.0) + baseX;
+        points[i].y = -(std::lround(shape.oy[i] * 64.0) + baseY);
+    }
+    std::vector<char> tags(shape.tags);
+    std::vector<short> ends(shape.ends);
     FT_Outline outline{};
     outline.n_points = static_cast<short>(n);
     outline.n_contours = static_cast<short>(ends.size());
@@ -879,20 +903,29 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     outline.tags = tags.data();
     outline.contours = ends.data();
     outline.flags = FT_OUTLINE_NONE;
+    if (FT_Outline_Check(&outline) != 0)
+        return;
     if (weight != 0) {
         const FT_Pos strength = std::lround(std::abs(weight) * 64.0 / 100.0);
         FT_Outline_EmboldenXY(&outline, strength, strength);
     }
-    SpanTarget spanTarget{&t, m_gammaTable, antialias, rows};
+    // The rasteriser's rounding is not the same at every place: the outline
+    // is moved so that its box starts at pixel (0, 0), where FreeType
+    // renders a glyph into its bitmap, and the spans are moved back.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    const int32_t shiftX = static_cast<int32_t>(box.xMin >> 6), shiftY = static_cast<int32_t>(box.yMin >> 6);
+    FT_Outline_Translate(&outline, -FT_Pos{shiftX} * 64, -FT_Pos{shiftY} * 64);
+    SpanTarget spanTarget{&t, m_gammaTable, antialias, rows, shiftX, shiftY};
     FT_Raster_Params params{};
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     params.gray_spans = &WriteSpans;
     params.user = &spanTarget;
-    params.clip_box.xMin = cx0;
-    params.clip_box.xMax = cx1;
-    params.clip_box.yMin = -cy1;
-    params.clip_box.yMax = -cy0;
+    params.clip_box.xMin = cx0 - shiftX;
+    params.clip_box.xMax = cx1 - shiftX;
+    params.clip_box.yMin = -cy1 - shiftY;
+    params.clip_box.yMax = -cy0 - shiftY;
     FT_Outline_Render(static_cast<FT_Library>(m_library), &outline, &params);
 }
 
@@ -1145,3 +1178,4 @@ void RKSysFontEngine::SetScaleFactor(double factor)
                 set->shapes.clear();
     m_scaleFactor = factor;
 }
+
