@@ -782,6 +782,12 @@ struct Decomposer {
     }
 };
 
+// To 1/64 pixel, half away from zero (as FT_MulFix rounds).
+inline long RoundTo64th(double value)
+{
+    return value < 0 ? -static_cast<long>(-value * 64.0 + 0.5) : static_cast<long>(value * 64.0 + 0.5);
+}
+
 struct SpanTarget {
     const RKSysFontTarget* target;
     const uint8_t* gamma;
@@ -814,7 +820,7 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
 
 } // namespace
 
-bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet& set, Shape* out)
+bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet& set, Shape* out, bool decompose)
 {
     const FT_UInt index = FT_Get_Char_Index(font.face, code);
     if (index == 0 || FT_Load_Glyph(font.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP |
@@ -844,22 +850,24 @@ bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet&
             out->tags.push_back(static_cast<char>(FT_CURVE_TAG(outline.tags[i])));
         }
         out->ends.assign(outline.contours, outline.contours + outline.n_contours);
-        // The decomposer makes implied on-curve points as integer midpoints;
-        // doubled coordinates keep them exact.
-        for (short i = 0; i < outline.n_points; ++i) {
-            outline.points[i].x *= 2;
-            outline.points[i].y *= 2;
+        if (decompose) {
+            // The decomposer makes implied on-curve points as integer midpoints;
+            // doubled coordinates keep them exact.
+            for (short i = 0; i < outline.n_points; ++i) {
+                outline.points[i].x *= 2;
+                outline.points[i].y *= 2;
+            }
+            Decomposer d{&m, scale * 0.5, &out->x, &out->y, &out->types};
+            FT_Outline_Funcs funcs{};
+            funcs.move_to = &Decomposer::MoveTo;
+            funcs.line_to = &Decomposer::LineTo;
+            funcs.conic_to = &Decomposer::ConicTo;
+            funcs.cubic_to = &Decomposer::CubicTo;
+            if (FT_Outline_Decompose(&slot->outline, &funcs, &d) != 0 || d.overflow)
+                return false;
+            if (!out->x.empty())
+                d.CloseContour();
         }
-        Decomposer d{&m, scale * 0.5, &out->x, &out->y, &out->types};
-        FT_Outline_Funcs funcs{};
-        funcs.move_to = &Decomposer::MoveTo;
-        funcs.line_to = &Decomposer::LineTo;
-        funcs.conic_to = &Decomposer::ConicTo;
-        funcs.cubic_to = &Decomposer::CubicTo;
-        if (FT_Outline_Decompose(&slot->outline, &funcs, &d) != 0 || d.overflow)
-            return false;
-        if (!out->x.empty())
-            d.CloseContour();
     }
     const double adv = static_cast<double>(slot->metrics.horiAdvance);
     out->advanceX = m_scaleFactor * m.m00 * adv;
@@ -871,7 +879,7 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
                                   int16_t weight)
 {
     const RKSysFontTarget& t = m_target;
-    if (!t.bits || t.bitsPerPixel != 8 || t.pitch <= 0 || t.height == 0 || shape.x.empty())
+    if (!t.bits || t.bitsPerPixel != 8 || t.pitch <= 0 || t.height == 0 || shape.ox.empty())
         return;
     const int32_t rows = std::abs(t.height);
     const int32_t cx0 = std::max<int32_t>(0, t.x), cy0 = std::max<int32_t>(0, t.y);
@@ -886,16 +894,26 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
         return;
     // As FreeType places a scaled glyph: its points rounded to 1/64 pixel
     // about the glyph's origin, then moved by the origin in 1/64 pixels.
-    const long baseX = std::lround(originX * 64.0), baseY = std::lround(originY * 64.0);
-    std::vector<FT_Vector> points(n);
+    const long baseX = RoundTo64th(originX), baseY = RoundTo64th(originY);
+    // Scratch room kept between glyphs; emboldening may move the points.
+    thread_local std::vector<FT_Vector> points;
+    thread_local std::vector<char> tags;
+    thread_local std::vector<short> ends;
+    points.resize(n);
+    FT_Pos minX = 0, minY = 0;
     for (size_t i = 0; i < n; ++i) {
         if (!(std::fabs(shape.ox[i]) < kMaxPixel && std::fabs(shape.oy[i]) < kMaxPixel))
             return;
-        points[i].x = std::lround(shape.ox[i] * 64.0) + baseX;
-        points[i].y = -(std::lround(shape.oy[i] * 64.0) + baseY);
+        const FT_Pos px = RoundTo64th(shape.ox[i]) + baseX, py = -(RoundTo64th(shape.oy[i]) + baseY);
+        points[i].x = px;
+        points[i].y = py;
+        if (i == 0 || px < minX)
+            minX = px;
+        if (i == 0 || py < minY)
+            minY = py;
     }
-    std::vector<char> tags(shape.tags);
-    std::vector<short> ends(shape.ends);
+    tags.assign(shape.tags.begin(), shape.tags.end());
+    ends.assign(shape.ends.begin(), shape.ends.end());
     FT_Outline outline{};
     outline.n_points = static_cast<short>(n);
     outline.n_contours = static_cast<short>(ends.size());
@@ -908,14 +926,19 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     if (weight != 0) {
         const FT_Pos strength = std::lround(std::abs(weight) * 64.0 / 100.0);
         FT_Outline_EmboldenXY(&outline, strength, strength);
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        minX = box.xMin;
+        minY = box.yMin;
     }
     // The rasteriser's rounding is not the same at every place: the outline
     // is moved so that its box starts at pixel (0, 0), where FreeType
     // renders a glyph into its bitmap, and the spans are moved back.
-    FT_BBox box;
-    FT_Outline_Get_CBox(&outline, &box);
-    const int32_t shiftX = static_cast<int32_t>(box.xMin >> 6), shiftY = static_cast<int32_t>(box.yMin >> 6);
-    FT_Outline_Translate(&outline, -FT_Pos{shiftX} * 64, -FT_Pos{shiftY} * 64);
+    const int32_t shiftX = static_cast<int32_t>(minX >> 6), shiftY = static_cast<int32_t>(minY >> 6);
+    for (FT_Vector& point : points) {
+        point.x -= FT_Pos{shiftX} * 64;
+        point.y -= FT_Pos{shiftY} * 64;
+    }
     SpanTarget spanTarget{&t, m_gammaTable, antialias, rows, shiftX, shiftY};
     FT_Raster_Params params{};
     params.source = &outline;
@@ -982,15 +1005,16 @@ int32_t RKSysFontEngine::DrawText(int32_t x, int32_t y, int32_t extra, std::u16s
     if (!font)
         return -1;
     double penX = x, penY = y, total = 0;
-    Shape shape;
+    Shape fresh;
     for (char32_t code : Codes(text)) {
         double ox = penX, oy = penY;
         if (m_outputFlag) {
             ox = std::nearbyint(ox);
             oy = std::nearbyint(oy);
         }
-        if (code != 0x20 && LoadOutline(*font, code, *set, &shape))
-            RenderShape(shape, ox, oy, true, set->weight);
+        if (code != 0x20)
+            if (const Shape* shape = FindShape(*font, *set, code, &fresh))
+                RenderShape(*shape, ox, oy, true, set->weight);
         double dx = 0, dy = 0;
         Advance(*set, code, extra, &dx, &dy);
         penX += dx;
@@ -1008,10 +1032,11 @@ float RKSysFontEngine::DrawTextFloat(float x, float y, std::u16string_view text,
     if (!font || !std::isfinite(x) || !std::isfinite(y))
         return -1.0f;
     double penX = x, penY = y, total = 0;
-    Shape shape;
+    Shape fresh;
     for (char32_t code : Codes(text)) {
-        if (code != 0x20 && LoadOutline(*font, code, *set, &shape))
-            RenderShape(shape, penX, penY, quality != 0, set->weight);
+        if (code != 0x20)
+            if (const Shape* shape = FindShape(*font, *set, code, &fresh))
+                RenderShape(*shape, penX, penY, quality != 0, set->weight);
         double dx = 0, dy = 0;
         Advance(*set, code, 0, &dx, &dy);
         penX += dx;
@@ -1021,29 +1046,31 @@ float RKSysFontEngine::DrawTextFloat(float x, float y, std::u16string_view text,
     return static_cast<float>(total);
 }
 
+const RKSysFontEngine::Shape* RKSysFontEngine::FindShape(Font& font, AttributeSet& set, uint32_t code, Shape* fresh)
+{
+    const bool cache = m_rotation == 0.0;
+    if (cache)
+        if (auto it = set.shapes.find(code); it != set.shapes.end())
+            return &it->second;
+    if (!LoadOutline(font, code, set, fresh))
+        return nullptr;
+    if (!cache)
+        return fresh;
+    if (set.shapes.size() >= kMaxCachedShapes)
+        set.shapes.clear();
+    return &set.shapes.emplace(code, std::move(*fresh)).first->second;
+}
+
 bool RKSysFontEngine::DrawGlyph(float x, float y, uint32_t code, uint8_t quality)
 {
     AttributeSet* set = FindSet(m_currentAttributes);
     Font* font = set ? FindFont(set->font) : nullptr;
     if (!font || !std::isfinite(x) || !std::isfinite(y))
         return false;
-    const bool cache = m_rotation == 0.0;
-    const Shape* shape = nullptr;
     Shape fresh;
-    if (cache)
-        if (auto it = set->shapes.find(code); it != set->shapes.end())
-            shape = &it->second;
-    if (!shape) {
-        if (!LoadOutline(*font, code, *set, &fresh))
-            return false;
-        if (cache) {
-            if (set->shapes.size() >= kMaxCachedShapes)
-                set->shapes.clear();
-            shape = &set->shapes.emplace(code, std::move(fresh)).first->second;
-        } else {
-            shape = &fresh;
-        }
-    }
+    const Shape* shape = FindShape(*font, *set, code, &fresh);
+    if (!shape)
+        return false;
     RenderShape(*shape, x, y, quality != 0, set->weight);
     return true;
 }
@@ -1063,8 +1090,8 @@ int32_t RKSysFontEngine::MeasureText(uint8_t flag, int32_t extra, std::u16string
     for (char32_t code : Codes(text)) {
         if (flag & 1) {
             if (LoadOutline(*font, code, *set, &shape))
-                for (size_t i = 0; i < shape.x.size(); ++i) {
-                    const double px = shape.x[i] + penX, py = shape.y[i] + penY;
+                for (size_t i = 0; i < shape.ox.size(); ++i) {
+                    const double px = shape.ox[i] + penX, py = shape.oy[i] + penY;
                     if (!any) {
                         minX = maxX = px;
                         minY = maxY = py;
@@ -1141,7 +1168,7 @@ int32_t RKSysFontEngine::GetGlyphOutline(uint32_t code, int32_t capacity, double
     if (!m_outlineShape)
         m_outlineShape = std::make_unique<Shape>();
     Shape& shape = *m_outlineShape;
-    if (!LoadOutline(*font, code, *set, &shape))
+    if (!LoadOutline(*font, code, *set, &shape, true))
         return 0;
     const int32_t n = static_cast<int32_t>(shape.x.size());
     if (n == 0)

@@ -51,6 +51,24 @@ CASES = [
 ]
 
 
+def pixel_scales(run):
+    """The run's (size, horizontal scale) in pixels per font unit. A new
+    transform starts at 12 points and keeps that size (not 12000 * 0.001 in
+    single precision) when a run of 12 points asks for it."""
+    f32 = model.f32
+    size, h, _, _ = model.scales(run)
+    upem = TTFont(run.font)["head"].unitsPerEm
+    per_point = f32(run.dpi / (upem * 72.0))
+    target = f32(f32(run.points * run.scale) * 1000.0)
+    if run.baseline_mode != 0:
+        target = f32(target * f32(0.66))
+    start = f32(per_point * 12.0)
+    if per_point and f32(f32(start / per_point) * 1000.0) == target:
+        size = start
+        h = f32(size * f32(run.width_scale))
+    return size, h
+
+
 def glyph_ink_top(font_path, text, size):
     font = TTFont(font_path)
     cmap = font.getBestCmap()
@@ -98,12 +116,7 @@ def render(case):
     name, path, points, dpi, pen_x, pen_y, style, offset, thickness, text = case
     run = model.Run(font=path, points=points, dpi=dpi, text=text)
     result = model.measure(run)
-    size, h, _, _ = model.scales(run)
-    if points == 12.0:
-        # A new run's transform starts at 12 points and keeps that size
-        # (not 12000 * 0.001 in single precision) when asked for 12 again.
-        upem = TTFont(path)["head"].unitsPerEm
-        size = h = model.f32(model.f32(dpi / (upem * 72.0)) * 12.0)
+    size, h = pixel_scales(run)
     ink_top = glyph_ink_top(path, text, size)
     fx = pen_x - math.floor(pen_x)
     fy = pen_y - math.floor(pen_y - ink_top)
