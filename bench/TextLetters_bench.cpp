@@ -14,11 +14,10 @@
 
 #include "RKBenchCompare.h"
 #include "RKBenchDrawLibraries.h"
+#include "RKBenchSession.h"
 #include "draw/RKDraw.h"
-#include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
-#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
 #include "rklib2/RKText/IRKTextTransform.h"
 #include "rklib2/RKText/RKLetterRenderItem.h"
 #include "rklib2/RKText/RKTextFont.h"
@@ -29,20 +28,6 @@ namespace TextLettersBench {
 const char* const kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 constexpr int kLetters = 1000;
 constexpr float kPoints = 24.0f; // 32 px at 96 dpi
-
-class Session : public RKUnknown, public virtual IRKGfxSession {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxSession))
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& format) override { format.SetDepth(32, false); }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-};
 
 struct World {
     World()
@@ -56,7 +41,7 @@ struct World {
         loaded = font->LoadFromFile(kSans, &option);
         style.Attach(new RKTextStyle2);
         style->SetValues(font.Get(), kPoints, 1.0f, 0, 0, 0, 0, 96, 1, nullptr);
-        session.Attach(new Session);
+        session.Attach(new BenchSession);
         target.Attach(new RKDIBSurface(nullptr, session.Get()));
         target->CreateWithDepth(RKRect(0, 0, 1024, 768), 32);
         ink.Attach(new RKGfxFillColour);
@@ -129,7 +114,7 @@ struct World {
     RKInterfacePtr<RKDraw> draw;
     RKInterfacePtr<RKTextFont> font;
     RKInterfacePtr<RKTextStyle2> style;
-    RKInterfacePtr<Session> session;
+    RKInterfacePtr<BenchSession> session;
     RKInterfacePtr<RKDIBSurface> target;
     RKInterfacePtr<RKGfxFillColour> ink;
     std::vector<RKInterfacePtr<RKLetterRenderItem>> letters;
