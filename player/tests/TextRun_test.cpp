@@ -250,6 +250,56 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
     EXPECT_EQ(CountColour(after, box, 0x000000), 0);
 }
 
+// The ink box of a text as the oracle renders it in the test's face at 24 pixels.
+void OracleBox(const RKTestPlayerResult& run, const std::string& text, int32_t& w, int32_t& h)
+{
+    std::string out;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() +
+                                  "/player/tests/text_oracle.py' 'Liberation Sans' 24 '" + text + "'",
+                              out),
+              0);
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
+}
+
+TEST(TextRun, AnExpressionRunShowsItsValueAndFollowsItsVariables)
+{
+    // The run's own text is the expression; its marker -1 makes it expression 1.
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id-1 <Score * 2>}\\par}";
+    const std::string events = R"(        events
+          event 3/0/1 name "click"
+            scriptaction 3/48/1 text "Score = 500;"
+            trigger 3/14/1
+              data u16 2
+)";
+    std::string d = TextRunPublication(rtf, "20 20 300 200", events);
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Score\" 21\n");
+    RKTestPlayerOptions options;
+    options.input = "500 click left 310 230\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    const struct {
+        const std::vector<uint32_t>& frame;
+        const char* shown;
+    } cases[] = {{before, "42"}, {after, "1000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const InkBox box = FindInk(c.frame, kWidth, 0, 0, kWidth, kHeight);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_GE(box.left, 24);
+        EXPECT_LE(box.left, 28);
+        int32_t w = 0, h = 0;
+        OracleBox(run, c.shown, w, h);
+        EXPECT_NEAR(box.right - box.left, w, 1);
+        EXPECT_NEAR(box.bottom - box.top, h, 1);
+    }
+}
+
 std::string FieldPublication()
 {
     const std::string script = "function t() { wait(1.5); Debug.trace(a + '|' + b + '\\n'); } fork(t);";

@@ -17,9 +17,11 @@
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Objects/PLXButton.h"
 #include "PLXCommon/Objects/PLXScrollbar.h"
+#include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/View/PLXView.h"
 #include "script/RKScriptValue.h"
 #include "platform/RKSysFile.h"
 #include "rklib2/RKApp/RKApp.h"
@@ -68,6 +70,7 @@ PLXText::PLXText(const PLXText& other)
 
 PLXText::~PLXText()
 {
+    UnregisterExpressions();
     OnContentChanged();
 }
 
@@ -163,6 +166,7 @@ void PLXText::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
         LoadExternalText();
     if (GetEditMode() == kPassword && IsAttachedToRunView())
         SetMaskText(false);
+    RegisterExpressions();
     m_paragraphMode = p && (p->richTextFlags & kParagraphMode) && IsAttachedToRunView();
     if (engine)
         engine->SetParagraphPaging(m_paragraphMode ? 1 : 0);
@@ -171,6 +175,16 @@ void PLXText::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
         BindVariable();
     if (IsAttachedToRunView() && flag && p && (p->richTextFlags & kNarrateOnStart))
         PlayNarration();
+    // Values shown at once where no later pass of the main loop shows them:
+    // a page drawn off screen, and letter effects built from the laid-out text.
+    PLXView* view = GetView();
+    const bool offScreen = view && view->GetViewKind() == PLXView::kRenderView && ViewShowsExpressions();
+    if (offScreen || (IsAttachedToRunView() && p && p->HasLetterEffects())) {
+        if (PLXApp* app = PLXApp::GetCurrent())
+            if (PLXTextExpressionManager* manager = app->GetTextExpressionManager())
+                manager->UpdateExpressions();
+        UpdateExpressionText();
+    }
     m_hasModifyText = FindAppearanceElement(PLXTextDetail::kModifyTextClassId) != nullptr;
 }
 
@@ -198,6 +212,8 @@ void PLXText::Detach(PLXRecursiveObjectContainer* pageInstance)
         InvalidateLayout();
     }
     OnContentChanged();
+    UnregisterExpressions();
+    ReleaseEffectMovies();
     PLXActiveGraphicalObject::Detach(pageInstance);
 }
 
