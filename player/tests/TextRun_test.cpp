@@ -377,6 +377,33 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
     EXPECT_EQ(run.trace, "1|two\n");
 }
 
+TEST(TextRun, TheVariableChangedActionReloadsTheFieldBoundToItsVariable)
+{
+    // Without flag 0x80 typing is not stored, so only the action brings the
+    // variable's text back into the field.
+    const std::string script = "function t() { var o = FindChild('Field'); wait(0.9); var typed = o.GetTextBlock(0).text;"
+                               " wait(0.8); Debug.trace(typed + '|' + o.GetTextBlock(0).text + '|' + a); } fork(t);";
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 \\par}";
+    const std::string events = R"(        events
+          event 3/0/1 name "reload"
+            multivariable 3/118/1 target 1/4/5 action 803 parameter 0 variable "a"
+              each 1/4/5
+            trigger 3/14/1
+              data u16 2
+)";
+    std::string d = TextRunPublication(rtf, "20 20 300 50", events,
+                                       "              inputflags 0x0F\n              variable \"a\"\n");
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"a\" \"Ann\"\n");
+    d += "        name \"Field\"\n      definition 0/13/20\n        properties\n          text \"" +
+         RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "400 click left 200 35\n600 char xyz\n1200 click left 310 230\n2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "Annxyz|Ann|Ann");
+}
+
 } // namespace TextRunTest
 
 TEST(TextRun, TheCountingFunctionsCountATextObjectsLaidOutLinesAndWords)

@@ -11,6 +11,7 @@
 #include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
+#include "PLXCommon/Actions/PLXVariableChangedAction.h"
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXBorderAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
@@ -788,6 +789,21 @@ int32_t PLXText::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
             multi->Complete();
         }
         return 1;
+    case PLXVariableChangedAction::kActionCode: {
+        // Authored as a multi-object variable action naming the variable.
+        const char* name = nullptr;
+        auto* multi = dynamic_cast<PLXMultiObjectVariableAction*>(action);
+        if (auto* changed = dynamic_cast<PLXVariableChangedAction*>(action))
+            name = changed->GetVariableName().GetText();
+        else if (multi)
+            name = multi->GetVariableName().GetText();
+        PLXTextProperties* p = GetTextProperties();
+        if (name && p && IsInputField() && p->arrayIndex == -1 && std::strcmp(p->variableName.GetText(), name) == 0)
+            LoadFromVariable();
+        if (multi)
+            multi->Complete();
+        return 1;
+    }
     case 607:
         if (auto* scroll = dynamic_cast<PLXScrollbarObjectAction*>(action))
             ScrollBarAction(scroll->GetPositionFraction());
