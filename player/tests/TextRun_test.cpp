@@ -377,6 +377,39 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
     EXPECT_EQ(run.trace, "1|two\n");
 }
 
+TEST(TextRun, TheOverLooksModifyTextElementRestylesAndReplacesTheText)
+{
+    // Look 1 turns into look 2 while the mouse is over the text; look 2
+    // colours the whole text red (stored 0x0000FF, 0x00BBGGRR) and replaces it.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Plain\\par}";
+    std::string d = TextRunPublication(rtf, "20 20 300 200");
+    const std::string looks = "              appearance id 1 parent 0\n                modifier\n                  pair 1 2\n"
+                              "              appearance id 2 parent 1\n"
+                              "                modifytext mask 0x80 colour 0x0000FF text \"Over\"\n";
+    d.insert(d.find("            text\n"), looks);
+    RKTestPlayerOptions options;
+    options.input = "500 move 100 100\n1000 move 310 230\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const struct {
+        uint64_t beforeMs;
+        const char* shown;
+        uint32_t colour;
+    } cases[] = {{500, "Plain", 0x000000}, {1000, "Over", 0xFF0000}, {1000000, "Plain", 0x000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::vector<uint32_t> frame = LastFrame(run, c.beforeMs);
+        ASSERT_FALSE(frame.empty());
+        const InkBox box = FindInk(frame, kWidth, 0, 0, kWidth, kHeight, 200);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_GT(CountColour(frame, box, c.colour), 20);
+        int32_t w = 0, h = 0;
+        OracleBox(run, c.shown, w, h);
+        EXPECT_NEAR(box.right - box.left, w, 1);
+    }
+}
+
 TEST(TextRun, TheVariableChangedActionReloadsTheFieldBoundToItsVariable)
 {
     // Without flag 0x80 typing is not stored, so only the action brings the

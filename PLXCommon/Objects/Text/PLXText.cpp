@@ -15,6 +15,7 @@
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXBorderAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Appearance/PLXModifyTextAppearanceElement.h"
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Objects/PLXButton.h"
 #include "PLXCommon/Objects/PLXScrollbar.h"
@@ -186,7 +187,32 @@ void PLXText::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
                 manager->UpdateExpressions();
         UpdateExpressionText();
     }
-    m_hasModifyText = FindAppearanceElement(PLXTextDetail::kModifyTextClassId) != nullptr;
+    m_hasModifyText = 0;
+    if (PLXActiveGraphicalObjectProperties* active = GetActiveProperties())
+        for (PLXGraphicalAppearance* look : active->GetAppearances())
+            if (look && look->FindElement(PLXTextDetail::kModifyTextClassId))
+                m_hasModifyText = 1;
+}
+
+void PLXText::ApplyAppearance(int32_t id)
+{
+    const int32_t before = GetCurrentAppearance();
+    PLXActiveGraphicalObject::ApplyAppearance(id);
+    PLXTextProperties* p = GetTextProperties();
+    if (!m_hasModifyText || !p || GetCurrentAppearance() == before)
+        return;
+    p->content.Reload(*this);
+    auto* element =
+        dynamic_cast<PLXModifyTextAppearanceElement*>(FindAppearanceElement(PLXTextDetail::kModifyTextClassId));
+    if (element) {
+        SelectAll();
+        ApplyCharacterStyle(element->textStyle, false);
+        if (!element->text.IsEmpty())
+            ReplaceSelectionAnsi(element->text.GetText(), int32_t(std::strlen(element->text.GetText())));
+        ClearSelection();
+    }
+    UpdateScrollbar();
+    OnDisplayChanged();
 }
 
 void PLXText::Detach(PLXRecursiveObjectContainer* pageInstance)

@@ -178,6 +178,9 @@ public:
     void Show(int32_t depth) override;
     void Hide(int32_t depth) override;
     void BuildGraphics() override;
+    // A look with a modify-text element restyles (and may replace) the
+    // stored text; other looks show it as stored.
+    void ApplyAppearance(int32_t id) override;
     bool IsInitiallyVisible(bool withParents) override;
     int32_t GetActionDuration(PLXObjectAction* action, int32_t& blocking) override;
     int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
