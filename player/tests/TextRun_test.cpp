@@ -410,6 +410,48 @@ TEST(TextRun, TheOverLooksModifyTextElementRestylesAndReplacesTheText)
     }
 }
 
+TEST(TextRun, ALinkUnderTheMouseKeepsTheTextsOwnOverLookAndClickTrigger)
+{
+    // The link handles the mouse first; the text's own states and triggers
+    // follow as for any object: look 2 (a yellow background, stored
+    // 0x0000FFFF) while the mouse is over it, and its own click event.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
+    const auto trace = [](const char* text) {
+        return "scriptaction 3/48/1 text \"" + RKTestDescriptionText(std::string("Debug.trace('") + text + "\\n');") +
+               "\"\n";
+    };
+    const std::string link = "              link 1\n              linkevents\n                event 3/0/1 name \"lclick\"\n"
+                             "                  " + trace("link click") +
+                             "                  trigger 3/14/1\n                    data u16 2\n";
+    std::string d = TextRunPublication(rtf, "20 20 300 200", "", link);
+    const std::string own = "graphical\n                  object\n                    events\n"
+                            "                      event 3/0/1 name \"tclick\"\n                        " +
+                            trace("text click") +
+                            "                        trigger 3/14/1\n                          data u16 2\n"
+                            "                  rect 20 20 300 200\n"
+                            "              appearance id 1 parent 0\n                modifier\n                  pair 1 2\n"
+                            "              appearance id 2 parent 1\n"
+                            "                background type 1 colours 0x0000FFFF 0\n";
+    d.replace(d.find("graphical rect 20 20 300 200\n"), 29, own);
+    RKTestPlayerOptions options;
+    options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> away = LastFrame(run, 500), over = LastFrame(run, 1000);
+    ASSERT_FALSE(away.empty());
+    ASSERT_FALSE(over.empty());
+    const InkBox word = FindInk(away, kWidth, 0, 0, kWidth, kHeight, 200);
+    ASSERT_FALSE(word.Empty());
+    // A corner of the text away from the word: the look's background.
+    const InkBox corner{250, 150, 290, 190};
+    EXPECT_EQ(CountColour(away, corner, 0xFFFF00), 0);
+    EXPECT_EQ(CountColour(over, corner, 0xFFFF00), 40 * 40);
+    // The link's over colour (stored 0x64C864) on the word as well.
+    EXPECT_GT(CountColour(over, word, 0x64C864), 20);
+    EXPECT_EQ(run.trace, "link click\ntext click\n");
+}
+
 TEST(TextRun, TheVariableChangedActionReloadsTheFieldBoundToItsVariable)
 {
     // Without flag 0x80 typing is not stored, so only the action brings the

@@ -21,6 +21,7 @@
 #include "PLXCommon/Objects/PLXScrollbar.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
+#include "PLXCommon/RichText/RKRichTextIdList.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/PLXView.h"
@@ -732,6 +733,17 @@ int32_t PLXText::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
         MoveFocus(false);
         HideCaret();
     }
+    // With links, the over cursor shows over a link; elsewhere the
+    // object's own cursor rules hold.
+    if (mine && code == 22 && HasLinks())
+        if (auto* input = dynamic_cast<PLXGraphicalObjectAction*>(action); input && HitTestPoint(input->GetPoint())) {
+            IdList ids;
+            if (LinkIdsAt(input->GetPoint(), ids))
+                ShowOverCursor();
+            else
+                PLXActiveGraphicalObject::ReceiveAction(action, context);
+            return 1;
+        }
     if (mine && code >= 2 && code <= 8 && IsActive())
         if (auto* input = dynamic_cast<PLXGraphicalObjectAction*>(action); input && HasLinks())
             RouteToLinks(input);

@@ -236,6 +236,8 @@ public:
     // The character position under a page point; on: it lies on a character.
     int32_t PositionAtPagePoint(const RKPoint& pagePoint, bool* on);
     void RouteToLinks(PLXGraphicalObjectAction* action);
+    // The ids on the character under a page point; true when one names a link.
+    bool LinkIdsAt(const RKPoint& pagePoint, IdList& ids);
     // inside: the link ids under the point (null: the point is on none).
     void DispatchToLinks(PLXGraphicalObjectAction* action, const IdList* inside);
     void FireMouseLeaveTrigger(int32_t modifiers) override;
