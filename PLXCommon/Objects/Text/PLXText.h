@@ -291,6 +291,7 @@ public:
     bool GetExtraLayoutOption() override;
     void OnContentChanged() override;
     void GetGraphicsSession(RKInterfacePtr<IRKUnknown>& out) override;
+    void LoadEmbeddedImage(void* imageSink, const char* name) override;
 
 protected:
     void ResetDisplayState();
