@@ -221,6 +221,18 @@ TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
     EXPECT_EQ(run.trace, "lclick\n");
 }
 
+// A page whose click beside the text runs the events, the publication
+// holding one variable (a "var" line's name and value), played to the click
+// at 500 ms and on to 1500 ms.
+RKTestPlayerResult RunClickedTextPage(const std::string& rtf, const std::string& events, const std::string& variable)
+{
+    std::string d = TextRunPublication(rtf, "20 20 300 200", events);
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var " + variable + "\n");
+    RKTestPlayerOptions options;
+    options.input = "500 click left 310 230\n1500 quit\n";
+    return RKTestRunPlayerOnDescription(d, options);
+}
+
 TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
 {
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
@@ -232,11 +244,7 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
             trigger 3/14/1
               data u16 2
 )";
-    std::string d = TextRunPublication(rtf, "20 20 300 200", events);
-    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Colour\" 255\n");
-    RKTestPlayerOptions options;
-    options.input = "500 click left 310 230\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    RKTestPlayerResult run = RunClickedTextPage(rtf, events, "\"Colour\" 255");
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
@@ -273,11 +281,7 @@ TEST(TextRun, AnExpressionRunShowsItsValueAndFollowsItsVariables)
             trigger 3/14/1
               data u16 2
 )";
-    std::string d = TextRunPublication(rtf, "20 20 300 200", events);
-    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Score\" 21\n");
-    RKTestPlayerOptions options;
-    options.input = "500 click left 310 230\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    RKTestPlayerResult run = RunClickedTextPage(rtf, events, "\"Score\" 21");
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
