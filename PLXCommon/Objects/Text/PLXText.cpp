@@ -182,7 +182,7 @@ void PLXText::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
     // a page drawn off screen, and letter effects built from the laid-out text.
     PLXView* view = GetView();
     const bool offScreen = view && view->GetViewKind() == PLXView::kRenderView && ViewShowsExpressions();
-    if (offScreen || (IsAttachedToRunView() && p && p->HasLetterEffects())) {
+    if (!m_expressionIds.empty() && (offScreen || (IsAttachedToRunView() && p && p->HasLetterEffects()))) {
         if (PLXApp* app = PLXApp::GetCurrent())
             if (PLXTextExpressionManager* manager = app->GetTextExpressionManager())
                 manager->UpdateExpressions();
@@ -241,7 +241,6 @@ void PLXText::Detach(PLXRecursiveObjectContainer* pageInstance)
     }
     OnContentChanged();
     UnregisterExpressions();
-    ReleaseEffectMovies();
     PLXActiveGraphicalObject::Detach(pageInstance);
 }
 

@@ -124,5 +124,8 @@ void PLXText::UpdateExpressionText()
     OnDisplayChanged();
     if (IsListBox())
         SelectListLine(m_selectedLine, true, true);
-    ReleaseEffectMovies();
+    // Effects built from the old values are built again; a text without
+    // expressions keeps its effects (the session may be playing them).
+    if (!m_expressionIds.empty())
+        ReleaseEffectMovies();
 }
