@@ -160,7 +160,7 @@ public:
     // ---- layout (the engine's paragraphs from the runs) ----
     // Nothing while the layout is valid or frozen.
     void RebuildLayout();
-    // Every edit rebuilds the engine's paragraphs from the runs.
+    // An edit rebuilds the engine paragraphs it touched, the rest kept.
     void UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify);
     // The lines filled again after the width changed.
     void ReflowLayout();
@@ -231,9 +231,10 @@ protected:
     IRKTextItem2* BuildParagraphItems(const Run*& cursor);
     // A laid-out engine paragraph of the runs from cursor (moved past it).
     IRKTextParagraphItem* BuildEngineParagraph(const Run*& cursor);
-    // Rebuilds the engine paragraph holding the position when the runs and
-    // the engine have the same paragraphs; false otherwise.
-    bool UpdateParagraphAt(int32_t position);
+    // Replaces the engine paragraphs that an edit at position touched
+    // (inserted characters there) with ones built from the runs; false when
+    // the engine's paragraphs cannot match the runs'.
+    bool UpdateParagraphsAt(int32_t position, int32_t inserted);
     // Text colours share their fills, newest first.
     RKInterfacePtr<IRKGfxFill> CachedTextFill(uint32_t colour);
     static constexpr size_t kFillCacheSize = 10;
