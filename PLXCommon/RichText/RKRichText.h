@@ -10,6 +10,7 @@
 
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 
 class IRKPaginatedText;
@@ -202,12 +203,38 @@ public:
     bool GetParagraphRange(int32_t n, int32_t* start, int32_t* end) const;
     void SelectParagraph(int32_t n);
 
+    // ---- on the laid-out text (layout coordinates) ----
+    // The position under a point; the text's last trailing edge when none.
+    int32_t PositionFromCoordinates(float x, float y) const;
+    int32_t PositionFromPoint(RKFloatPoint point) const { return PositionFromCoordinates(point.x, point.y); }
+    // In exact mode: onText when an item is under the point, result the engine's hit answer.
+    int32_t HitTestPoint(int32_t x, int32_t y, bool* onText, int32_t* result) const;
+    int32_t SetAnchorAtPoint(int32_t x, int32_t y);
+    int32_t ExtendSelectionToPoint(int32_t x, int32_t y);
+    void GetCharacterRect(RKFloatRect* out, int32_t position, bool fullHeight, bool withWidth) const;
+    float GetLayoutHeight();
+    void GetLayoutOrigin(RKFloatPoint* out) const;
+    bool LineStart(int32_t* position) const;
+    bool LineEnd(int32_t* position) const;
+    bool MoveLineUp(int32_t* position);
+    bool MoveLineDown(int32_t* position);
+    // The remembered caret point moved by offset: the position under it.
+    int32_t MoveByOffset(RKFloatPoint offset);
+    int32_t GetLineCount() const;
+    // -1: the caret's line; -1 for a position beyond the text.
+    int32_t LineFromPosition(int32_t position) const;
+    void GetParagraphRect(int32_t n, RKFloatRect* out) const;
+
     // The caret point remembered for vertical movement.
     bool HasRememberedCaretPoint() const { return m_hasCaretPoint; }
     void ForgetCaretPoint() { m_hasCaretPoint = false; }
 
 protected:
     friend class RKRichTextRTFReader;
+    // The remembered caret point, taken from the character at position
+    // (its middle or its bottom) when there is none.
+    RKFloatPoint RememberedCaretPoint(int32_t position, bool middle);
+    bool MoveLine(int32_t* position, bool up);
     RKRichTextSelection Selection() const;
     static Run* NewRun(TextStyle* style, const char16_t* text, int32_t length);
     static void FreeRun(Run* run);

@@ -1,7 +1,8 @@
 // The engine's paragraphs, lines and items built from the runs: the items of
 // words, tabs and masks, paragraph attributes, shared colour fills, device
 // items, incremental updates that keep the paragraphs they do not touch,
-// re-filled lines and rescaled items.
+// re-filled lines and rescaled items; lines, points, rectangles and vertical
+// moves on the laid-out text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,9 @@
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKText/IRKLineItem2.h"
+#include "rklib2/RKUtil2/RKFloatRect.h"
+#include "rklib2/RKUtil2/RKPoint.h"
+#include "rklib2/RKUtil2/RKRect.h"
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/IRKTextParagraphItem.h"
 #include "rklib2/RKText/RKGDITextItem.h"
@@ -287,6 +291,129 @@ TEST(RichTextLayout, ScaledItemsTakeWholeSizes)
     IRKTextItem2* z = zero.engine->GetFirstParagraph()->GetFirstLine()->GetFirstItem();
     EXPECT_FLOAT_EQ(z->GetPointSize(), 12.0f);
     EXPECT_FLOAT_EQ(z->GetScale(), 2.0f);
+}
+
+// The character counts of every engine line, in order.
+std::vector<int32_t> LineCounts(IRKPaginatedText* engine)
+{
+    std::vector<int32_t> out;
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext())
+        for (IRKLineItem2* l = p->GetFirstLine(); l; l = l->GetNextLine())
+            out.push_back(l->GetCharacterCount());
+    return out;
+}
+
+TEST(RichTextLayout, LinesOfTheLaidOutText)
+{
+    LayoutDoc d;
+    const float narrow = 90.0f;
+    d.engine->SetWrapWidth(&narrow);
+    d.Load("{\\rtf1 one two three four five six\\par seven}");
+    const std::vector<int32_t> counts = LineCounts(d.engine.Get());
+    ASSERT_GE(counts.size(), size_t(3));
+    EXPECT_EQ(d.text.GetLineCount(), int32_t(counts.size()));
+    // Each line's start and end from any position inside it; its line index.
+    int64_t chars = 0;
+    const int32_t firstParagraphLines = d.engine->GetFirstParagraph()->GetLineCount();
+    for (size_t k = 0; k < counts.size(); ++k) {
+        SCOPED_TRACE(k);
+        const int32_t start = int32_t(2 * chars), last = int32_t(2 * (chars + counts[k]) - 1);
+        for (int32_t inside : {start, start + 3, last - 2}) {
+            int32_t p = inside;
+            ASSERT_TRUE(d.text.LineStart(&p));
+            EXPECT_EQ(p, start);
+            p = inside;
+            ASSERT_TRUE(d.text.LineEnd(&p));
+            EXPECT_EQ(p, last);
+            EXPECT_EQ(d.text.LineFromPosition(inside + 1), int32_t(k));
+        }
+        chars += counts[k];
+        if (int32_t(k) + 1 == firstParagraphLines)
+            ++chars; // the paragraph's newline belongs to no line
+    }
+    EXPECT_EQ(d.text.LineFromPosition(2 * d.text.GetTextLength() + 4), -1);
+    // A point below the text is on its last line; an empty text has one line.
+    EXPECT_EQ(d.text.LineFromPosition(d.text.PositionFromCoordinates(5.0f, 5000.0f)), int32_t(counts.size()) - 1);
+    LayoutDoc empty;
+    empty.Load("{\\rtf1 }");
+    EXPECT_EQ(empty.text.GetLineCount(), 1);
+    EXPECT_EQ(empty.text.PositionFromCoordinates(5.0f, 5000.0f), 0);
+}
+
+TEST(RichTextLayout, PointsPositionsAndRectangles)
+{
+    LayoutDoc d;
+    d.engine->SetFrameRect(RKRect(0, 0, 400, 300));
+    d.Load("{\\rtf1 abcdef\\par ghijkl}");
+    RKFloatRect a, aWide, d3;
+    d.text.GetCharacterRect(&a, 0, false, false);
+    d.text.GetCharacterRect(&aWide, 0, false, true);
+    d.text.GetCharacterRect(&d3, 6, false, false);
+    EXPECT_EQ(a.left, a.right);
+    EXPECT_GT(aWide.right, aWide.left);
+    EXPECT_GT(d3.left, a.left);
+    // The point inside a character's box gives that character's edge.
+    const float middle = (a.top + a.bottom) * 0.5f;
+    EXPECT_EQ(d.text.PositionFromCoordinates(d3.left + 1.0f, middle) / 2, 3);
+    bool onText = false;
+    int32_t result = 0;
+    EXPECT_EQ(d.text.HitTestPoint(int32_t(d3.left + 1.0f), int32_t(middle), &onText, &result) / 2, 3);
+    EXPECT_TRUE(onText);
+    // Anchor and extension by points, which forget the remembered caret point.
+    int32_t p = 0;
+    ASSERT_TRUE(d.text.MoveLineDown(&p));
+    EXPECT_TRUE(d.text.HasRememberedCaretPoint());
+    EXPECT_EQ(d.text.SetAnchorAtPoint(int32_t(a.left), int32_t(middle)), 0);
+    EXPECT_FALSE(d.text.HasRememberedCaretPoint());
+    const int32_t end = d.text.ExtendSelectionToPoint(int32_t(d3.left + 1.0f), int32_t(middle));
+    int32_t s = -1, e = -1;
+    ASSERT_TRUE(d.text.GetSelection(&s, &e));
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, end - (end % 2 == 0 ? 1 : 0));
+    // The paragraphs' boxes: the second lies below the first.
+    RKFloatRect first, second;
+    d.text.GetParagraphRect(0, &first);
+    d.text.GetParagraphRect(1, &second);
+    EXPECT_GT(first.right, first.left);
+    EXPECT_GE(second.top, first.bottom - 0.5f);
+    RKFloatRect untouched(1, 2, 3, 4);
+    d.text.GetParagraphRect(9, &untouched);
+    EXPECT_EQ(untouched.left, 1.0f);
+    // The height, rebuilt first when the layout is not valid.
+    const float height = d.text.GetLayoutHeight();
+    EXPECT_GT(height, 0.0f);
+    d.text.InvalidateLayout();
+    EXPECT_EQ(d.text.GetLayoutHeight(), height);
+    EXPECT_TRUE(d.text.IsLayoutValid());
+}
+
+TEST(RichTextLayout, VerticalMovesKeepTheHorizontalPlace)
+{
+    LayoutDoc d;
+    d.Load("{\\rtf1 abcdefghij\\par ab\\par abcdefghij}");
+    const int32_t start = 2 * 8; // before the ninth character of the first line
+    int32_t p = start;
+    ASSERT_TRUE(d.text.MoveLineDown(&p));
+    // The short line: at or after its last character.
+    EXPECT_GE(p, 2 * 11 + 3);
+    EXPECT_LE(p, 2 * 13);
+    ASSERT_TRUE(d.text.MoveLineDown(&p));
+    EXPECT_EQ(p / 2, 14 + 8);
+    EXPECT_FALSE(d.text.MoveLineDown(&p));
+    ASSERT_TRUE(d.text.MoveLineUp(&p));
+    ASSERT_TRUE(d.text.MoveLineUp(&p));
+    EXPECT_EQ(p / 2, 8);
+    EXPECT_FALSE(d.text.MoveLineUp(&p));
+    // An offset of one line's height from the caret lands on the next line.
+    d.text.ForgetCaretPoint();
+    d.text.SetCaret(start);
+    RKFloatRect r;
+    d.text.GetCharacterRect(&r, start, false, false);
+    float top = 0, lineHeight = 0;
+    ASSERT_TRUE(d.engine->GetLineExtent(0, &top, &lineHeight));
+    const int32_t below = d.text.MoveByOffset(RKFloatPoint{0.0f, -0.5f * lineHeight - (r.bottom - r.top) * 0.5f});
+    EXPECT_EQ(below / 2, 8);
+    EXPECT_TRUE(d.text.HasRememberedCaretPoint());
 }
 
 } // namespace RichTextLayoutTest
