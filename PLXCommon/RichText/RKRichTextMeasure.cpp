@@ -137,13 +137,18 @@ void RKRichText::GetLayoutOrigin(RKFloatPoint* out) const
     *out = RKFloatPoint{float(frame.left), float(frame.top)};
 }
 
+// The engine item at the position (and its start), when it is on a line.
+static IRKTextItem2* MeasureItemOnLine(IRKPaginatedText* engine, const int32_t* p, int32_t* start)
+{
+    IRKTextItem2* item = engine && p ? engine->FindItemAtPosition(*p, start) : nullptr;
+    return item && item->GetLine() ? item : nullptr;
+}
+
 bool RKRichText::LineStart(int32_t* p) const
 {
-    if (!m_engine || !p)
-        return false;
     int32_t start = 0;
-    IRKTextItem2* item = m_engine->FindItemAtPosition(*p, &start);
-    if (!item || !item->GetLine())
+    IRKTextItem2* item = MeasureItemOnLine(m_engine.Get(), p, &start);
+    if (!item)
         return false;
     int64_t at = start;
     for (IRKTextItem2* before = item->GetPreviousInLine(); before; before = before->GetPreviousInLine())
@@ -154,11 +159,9 @@ bool RKRichText::LineStart(int32_t* p) const
 
 bool RKRichText::LineEnd(int32_t* p) const
 {
-    if (!m_engine || !p)
-        return false;
     int32_t start = 0;
-    IRKTextItem2* item = m_engine->FindItemAtPosition(*p, &start);
-    if (!item || !item->GetLine())
+    IRKTextItem2* item = MeasureItemOnLine(m_engine.Get(), p, &start);
+    if (!item)
         return false;
     int64_t at = int64_t(start) - 1;
     for (IRKTextItem2* i = item; i; i = i->GetNextInLine())
@@ -183,10 +186,8 @@ RKFloatPoint RKRichText::RememberedCaretPoint(int32_t position, bool middle)
 
 bool RKRichText::MoveLine(int32_t* p, bool up)
 {
-    if (!m_engine || !p)
-        return false;
     int32_t start = 0;
-    IRKTextItem2* item = m_engine->FindItemAtPosition(*p, &start);
+    IRKTextItem2* item = MeasureItemOnLine(m_engine.Get(), p, &start);
     IRKLineItem2* line = item ? item->GetLine() : nullptr;
     if (!line)
         return false;
