@@ -411,14 +411,17 @@ TEST_F(Kinds, PathPlacesTheObjectAlongItsPathAndWraps)
         int32_t from, to;
         int16_t absolute;
         float distanceAtHalf;
-        int32_t x, y; // offsets at half
+        int32_t x, y;       // offsets at half
+        int32_t endX, endY; // and where the pass left the object
     } cases[] = {
-        // From where the object is: the path's start at the object.
-        {"relative", 0, 100000, 0, 50.0f, 50, 0},
-        {"past the end", 80000, 120000, 0, 0.0f, 0, 0},
+        // From where the object is: the path's start at the object; a pass
+        // over the whole path rests at its end.
+        {"relative", 0, 100000, 0, 50.0f, 50, 0, 100, 0},
+        {"past the end", 80000, 140000, 0, 10.0f, 10, 0, 40, 0},
+        {"before the start", 20000, -20000, 0, 0.0f, 0, 0, 80, 0},
         // The object's centre (50, 50) onto the path's origin (300, 400).
-        {"on the path", 0, 20000, 1, 10.0f, 300 - 50 + 20, 400 - 50 + 20},
-        {"the path's own place", 0, 40000, 2, 20.0f, 30, 20},
+        {"on the path", 0, 20000, 1, 10.0f, 300 - 50 + 20, 400 - 50 + 20, 300 - 50 + 30, 400 - 50 + 20},
+        {"the path's own place", 0, 40000, 2, 20.0f, 30, 20, 50, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,6 +439,8 @@ TEST_F(Kinds, PathPlacesTheObjectAlongItsPathAndWraps)
         EXPECT_EQ(int32_t(Data().GetY()), c.y);
         Tick(2000);
         EXPECT_EQ(controller->GetCount(), 0);
+        EXPECT_EQ(int32_t(Data().GetX()), c.endX);
+        EXPECT_EQ(int32_t(Data().GetY()), c.endY);
     }
 }
 
