@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import easingmodel  # noqa: E402
+import pathmodel  # noqa: E402
 
 
 def f32(v):
@@ -313,49 +314,17 @@ def turtle(case, steps, interval):
     return out
 
 
-# ---- path (float32 through struct, as the path table and the kind keep it)
+# ---- path (the path model's table; float32 through struct, as the kind keeps it)
 
 WHOLE = 100000
 PATH_TURN = f32(6.283185)
 
 
 def path_table(points):
-    """Cumulative lengths and points of an open polyline of whole-unit pieces;
-    a piece that adds no length adds no entry."""
-    lengths, xs, ys = [0.0], [f32(points[0][0])], [f32(points[0][1])]
-    total = 0.0
-    for (ax, ay), (bx, by) in zip(points, points[1:]):
-        dx, dy = f32(bx - ax), f32(by - ay)
-        total = f32(total + f32(math.sqrt(f32(f32(dx * dx) + f32(dy * dy)))))
-        if total != lengths[-1]:
-            lengths.append(total)
-            xs.append(f32(bx))
-            ys.append(f32(by))
-    return lengths, xs, ys
-
-
-def path_point(table, d):
-    """The whole-number point at distance d and the direction there."""
-    lengths, xs, ys = table
-    if len(lengths) == 1:
-        return int(f32(xs[0] + 0.5)), int(f32(ys[0] + 0.5)), 0.0
-    hi = 1
-    while hi < len(lengths) - 1 and d > lengths[hi]:
-        hi += 1
-    lo = hi - 1
-    vx, vy = f32(xs[hi] - xs[lo]), f32(ys[hi] - ys[lo])
-    if vx == 0.0:
-        angle = -math.pi / 2 if vy <= 0.0 else math.pi / 2
-    elif vy == 0.0:
-        angle = math.pi if vx <= 0.0 else 0.0
-    else:
-        angle = math.atan2(vy, vx)
-    span = f32(lengths[hi] - lengths[lo])
-    if span != 0.0:
-        t = f32(f32(d - lengths[lo]) / span)
-        vx, vy = f32(vx * t), f32(vy * t)
-    qx, qy = f32(xs[lo] + vx), f32(ys[lo] + vy)
-    return int(f32(qx + 0.5)), int(f32(qy + 0.5)), angle
+    """The path model's table of an open polyline (whole-unit pieces)."""
+    table = pathmodel.Table()
+    table.add_contour([(f32(x), f32(y), pathmodel.LINE) for x, y in points], (0.0, 0.0))
+    return table
 
 
 def into_path(pos):
@@ -371,15 +340,15 @@ def path(case, steps, interval):
     pass machine: (time, x, y, angle) after the start and after each step."""
     points, start, end, curve, duration, passes, end_mode, reversed_start = case
     table = path_table(points)
-    length = table[0][-1]
-    x0, y0, _ = path_point(table, 0.0)
+    length = table.lengths[-1]
+    x0, y0, _ = table.position(0.0, True)
     st = {"start": start, "end": end, "dir": 1 if end >= start else -1, "range": abs(end - start),
           "left": passes, "reversed": False, "pass_start": 0, "overshoot": 0, "running": True,
           "x": 0, "y": 0, "angle": 0.0}
 
     def place(pos):
         d = f32(pos * float(length) / WHOLE)
-        px, py, a = path_point(table, d)
+        px, py, a = table.position(d, True)
         st["x"], st["y"] = sat16(f32(-x0 + px)), sat16(f32(-y0 + py))
         st["angle"] = math.fmod(f32(a), PATH_TURN) % PATH_TURN
 

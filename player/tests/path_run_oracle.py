@@ -19,14 +19,14 @@ def main():
     curve, duration, start, end = v[:4]
     points = [(v[i], v[i + 1]) for i in range(4, len(v) - 1, 2)]
     table = animation_oracle.path_table(points)
-    length = table[0][-1]
-    x0, y0, _ = animation_oracle.path_point(table, 0.0)
+    length = table.lengths[-1]
+    x0, y0, _ = table.position(0.0, True)
     span, way = abs(end - start), 1 if end >= start else -1
     for ms in range(duration + 1):
         moved = easingmodel.curve(curve, ms, duration, span, 0) if ms < duration else span
         pos = animation_oracle.into_path(start + way * moved)
         d = animation_oracle.f32(pos * float(length) / animation_oracle.WHOLE)
-        x, y, angle = animation_oracle.path_point(table, d)
+        x, y, angle = table.position(d, True)
         upright = abs(abs(angle) - math.pi / 2) < 1e-9
         print("%d %d %d %d" % (ms, x - x0, y - y0, 1 if upright else 0))
 
