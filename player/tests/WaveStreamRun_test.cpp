@@ -122,3 +122,59 @@ TEST(WaveStreamRun, APartPlaysWholeAndItsPositionFollowsThePlay)
             << report;
     }
 }
+
+namespace WaveStreamRunTest {
+
+// The 10 s file stored in the publication plays from the page's start; a
+// click's sound action, aimed at the player's sound manager, fades the wave
+// channels over 500 ms and stops them, and a script traces when the action
+// list goes on.
+std::string FadePublication(const std::string& stopFields)
+{
+    const std::string start = "t0 = new Date().getTime();";
+    const std::string after = "Debug.trace('faded ' + Math.floor(" + Elapsed() + " / 10) + '\\n');";
+    return Head("") +
+           "        events\n"
+           "          event 3/0/1 name \"start\"\n"
+           "            scriptaction 3/48/1 text \"" + RKTestDescriptionText(start) + "\"\n"
+           "            soundaction 3/4/1 target 2/0/5 action 330 mode 0 wait 0\n"
+           "            trigger 3/22/1\n"
+           "          event 3/0/2 name \"click\"\n"
+           "            soundaction 3/4/2 target 0/0/2 action 1100 fade 500 " + stopFields + " wait 1\n"
+           "            scriptaction 3/48/2 text \"" + RKTestDescriptionText(after) + "\"\n"
+           "            trigger 3/14/1\n"
+           "              data u16 2\n"
+           "      wave 2/0/5\n        properties\n          wave number 9 type 5\n"
+           "        name \"Narration\"\n"
+           "resource 9 file \"" + SoundFixture(kLongWave) + "\"\n";
+}
+
+} // namespace WaveStreamRunTest
+
+TEST(WaveStreamRun, AStopActionFadesTheStoredWaveLinearlyAndThenSilencesIt)
+{
+    struct Case {
+        const char* fields;
+        const char* trace;
+    };
+    // Every channel: the list goes on at once. The wave's own channel (the
+    // first free one, 8): when its fade has ended.
+    for (const Case c : {Case{"selection 0", "faded 200\n"}, Case{"selection 2 channel 8", "faded 250\n"}}) {
+        SCOPED_TRACE(c.fields);
+        RKTestPlayerOptions options;
+        options.input = "2000 click left 50 50\n4000 quit\n";
+        options.captureAudio = true;
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(WaveStreamRunTest::FadePublication(c.fields), options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, c.trace);
+        ASSERT_FALSE(run.audio.empty());
+        std::string report;
+        EXPECT_EQ(WaveStreamRunTest::Oracle(run, "wave_fade_oracle.py",
+                                            "'" + WaveStreamRunTest::SoundFixture(WaveStreamRunTest::kLongWave) +
+                                                "' 2001 500",
+                                            report),
+                  0)
+            << report;
+    }
+}
