@@ -178,3 +178,45 @@ TEST(WaveStreamRun, AStopActionFadesTheStoredWaveLinearlyAndThenSilencesIt)
             << report;
     }
 }
+
+namespace WaveStreamRunTest {
+
+// A MIDI object over resource 21 plays from the page's start.
+std::string MidiPublication(const std::string& resourceLine)
+{
+    return Head("") +
+           "        events\n"
+           "          event 3/0/1 name \"start\"\n"
+           "            soundaction 3/4/1 target 2/1/7 action 330 mode 0 wait 0\n"
+           "            trigger 3/22/1\n"
+           "      midi 2/1/7\n        properties\n          midi number 21 type 8\n"
+           "        name \"Tune\"\n" + resourceLine + "\n";
+}
+
+} // namespace WaveStreamRunTest
+
+TEST(WaveStreamRun, AnRmidWrappedMidiResourceSoundsAsThePlainFileDoes)
+{
+    const std::string file = WaveStreamRunTest::SoundFixture("smf0.mid");
+    std::vector<std::string> mixes;
+    for (const char* how : {"rmid", "file"}) {
+        SCOPED_TRACE(how);
+        RKTestPlayerOptions options;
+        options.input = "5000 quit\n";
+        options.captureAudio = true;
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+            WaveStreamRunTest::MidiPublication(std::string("resource 21 ") + how + " \"" + file + "\""), options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.audio.empty());
+        mixes.push_back(run.audio);
+        if (mixes.size() == 2) {
+            // The same notes at the same times: the two mixes match, and the
+            // tune lasts as long as the file says (3.75 s, and its release).
+            std::string report;
+            EXPECT_EQ(WaveStreamRunTest::Oracle(run, "wave_fade_oracle.py", "same '" + mixes[0] + "' 3750", report),
+                      0)
+                << report;
+        }
+    }
+}

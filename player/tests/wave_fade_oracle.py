@@ -2,12 +2,16 @@
 out and stopped, against the file (read with the standard wave module) and a
 model of the fade.
   MIX FILE FADE_START_MS FADE_MS
+  MIX same OTHER LENGTH_MS
 Before the fade the mix is the file from its onset, sample for sample (to
 one step). During it, the RMS of each 10 ms window over the file's own RMS
 there is the gain of a volume falling linearly from 100 to 0 over FADE_MS,
 through the channel's law (1000 ln(v / 100) hundredths of a decibel),
 allowing the fade's 10 ms steps and a mixer block of lag either way. After
 it the mix is silent.
+"same": two runs' mixes of one sound agree to one step wherever both have
+sound, start within a mixer block of each other, and sound for LENGTH_MS
+(to 100 ms, a release after the last note allowed) before falling silent.
 """
 import math
 import struct
@@ -41,7 +45,35 @@ def volume_at(ms, fade_ms):
     return 100 * (1 - min(max(ms, 0), fade_ms) / fade_ms)
 
 
+def sounding(mix):
+    loud = [i for i in range(len(mix) // 2) if mix[2 * i] or mix[2 * i + 1]]
+    return (loud[0], loud[-1]) if loud else None
+
+
+def same(mix, other, length_ms):
+    a, b = sounding(mix), sounding(other)
+    if not a or not b:
+        return ["no sound in a mix"]
+    errors = []
+    if abs(a[0] - b[0]) > RATE // 100:
+        errors.append("the sounds start at %d and %d ms" % (a[0] * 1000 // RATE, b[0] * 1000 // RATE))
+    shift = b[0] - a[0]
+    worst = max(abs(mix[2 * i + k] - other[2 * (i + shift) + k])
+                for i in range(a[0], min(a[1], b[1] - shift)) for k in (0, 1))
+    if worst > 1:
+        errors.append("the mixes differ by %d" % worst)
+    heard = (a[1] - a[0]) * 1000 // RATE
+    if not length_ms - 100 <= heard <= length_ms + 1000:
+        errors.append("the sound lasts %d ms" % heard)
+    return errors
+
+
 def main():
+    if sys.argv[2] == "same":
+        errors = same(read(sys.argv[1]), read(sys.argv[3]), int(sys.argv[4]))
+        if errors:
+            print("\n".join(errors))
+        return 1 if errors else 0
     mix, source = read(sys.argv[1]), read(sys.argv[2])
     fade_start, fade_ms = int(sys.argv[3]), int(sys.argv[4])
     errors = []
