@@ -136,3 +136,18 @@ void RKAudioCaptureFilter::Empty()
 {
     m_blocks.clear();
 }
+
+bool RKAudioCaptureFilter::QueryInterface(RKREFIID iid, void** out)
+{
+    if (out && IsEqualGUID(iid, IID_IRKAudioCaptureFilter)) {
+        AddRef();
+        *out = static_cast<IRKUnknown*>(this);
+        return true;
+    }
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+IRKUnknown* RKCreateAudioCaptureFilter(void*)
+{
+    return static_cast<IRKUnknown*>(new RKAudioCaptureFilter);
+}

@@ -32,6 +32,8 @@ public:
 
     RKAudioCaptureFilter();
     ~RKAudioCaptureFilter() override;
+    // IID_IRKAudioCaptureFilter gives the filter's IRKUnknown part (cast to the class).
+    bool QueryInterface(RKREFIID iid, void** out) override;
 
     // The renderer's side (the media layer's threads).
     int32_t CheckMediaType(const RKGUID& formatType, const uint8_t* format, uint32_t formatSize);
@@ -62,3 +64,6 @@ private:
     IRKCaptureOutputTarget* m_target = nullptr;
     std::unique_ptr<RKWaveConverter> m_converter;
 };
+
+// The module's creator for the filter's class id.
+IRKUnknown* RKCreateAudioCaptureFilter(void*);
