@@ -59,7 +59,8 @@ private:
     RKSysWaveFormatEx m_format{};
     bool m_formatKnown = false;
     std::deque<std::vector<uint8_t>> m_blocks;
-    std::unique_ptr<uint8_t[]> m_lastRead;
+    // What the last read handed out, kept until the next.
+    std::vector<uint8_t> m_lastRead;
     int32_t m_levelLeft = 100, m_levelRight = 100;
     IRKCaptureOutputTarget* m_target = nullptr;
     std::unique_ptr<RKWaveConverter> m_converter;
