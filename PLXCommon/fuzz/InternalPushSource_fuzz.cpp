@@ -13,6 +13,7 @@
 #include "PLXFuzzApp.h"
 #include "platform/RKSysAudioStream.h"
 #include "rklib2/RKSndLib2/RKDSWaveSource.h"
+#include "rklib2/RKSndLib2/fuzz/RKPushSourceFuzzPull.h"
 #include "rklib2/RKVideoLib/RKInternalReader.h"
 #include "rklib2/RKVideoLib/RKInternalStream.h"
 
@@ -29,39 +30,6 @@ protected:
 private:
     RKSysMediaSource* m_reader;
 };
-
-void InternalPushFuzzPull(RKSysMediaSource* reader, int32_t seekMs)
-{
-    auto* source = new InternalPushFuzzSource(reader);
-    if (source->Open()) {
-        const RKSysWaveFormatEx* f = source->GetFormat();
-        if (!f || f->nBlockAlign == 0 || f->wBitsPerSample != 16)
-            std::abort();
-        uint32_t position = 0;
-        // A bounded read: at most 40 blocks (2.5 MB of sound).
-        for (int i = 0; i < 40; ++i) {
-            const uint8_t* block = nullptr;
-            uint32_t want = 70000;
-            const int32_t id = source->GetData(position, block, want);
-            if (id < 0)
-                break;
-            if (id >= RKDSWaveSource::kBlocks || want == 0 || want > RKDSWaveSource::kBlockSize || !block)
-                std::abort();
-            volatile uint8_t touch = block[want - 1];
-            (void)touch;
-            source->ReleaseData(id);
-            position += want;
-        }
-        source->Seek(seekMs);
-        const uint8_t* block = nullptr;
-        uint32_t want = 1000;
-        const int32_t id = source->GetData(source->GetTotalDecoded(), block, want);
-        if (id >= 0)
-            source->ReleaseData(id);
-        source->Close();
-    }
-    source->Release();
-}
 
 } // namespace
 
@@ -97,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     opened = false;
                 }
             }
-            if (opened)
-                InternalPushFuzzPull(&reader, int32_t(data[0]) * 40);
+            if (opened) {
+                auto* source = new InternalPushFuzzSource(&reader);
+                RKPushSourceFuzzPull(source, int32_t(data[0]) * 40);
+                source->Release();
+            }
         }
         pool.Release(handle, 0);
         handle->Release();

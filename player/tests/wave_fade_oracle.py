@@ -14,25 +14,11 @@ sound, start within a mixer block of each other, and sound for LENGTH_MS
 (to 100 ms, a release after the last note allowed) before falling silent.
 """
 import math
-import struct
 import sys
-import wave
 
-RATE = 44100
+from script_sound_oracle import RATE, onset_of, read, rms
+
 SLACK_MS = 30
-
-
-def read(path):
-    with wave.open(path, "rb") as f:
-        if f.getnchannels() != 2 or f.getsampwidth() != 2 or f.getframerate() != RATE:
-            raise SystemExit("unexpected format of " + path)
-        data = f.readframes(f.getnframes())
-    return struct.unpack("<%dh" % (len(data) // 2), data)
-
-
-def rms(samples, first, count):
-    part = samples[2 * first:2 * (first + count)]
-    return math.sqrt(sum(s * s for s in part) / max(len(part), 1))
 
 
 def gain(volume):
@@ -77,7 +63,7 @@ def main():
     mix, source = read(sys.argv[1]), read(sys.argv[2])
     fade_start, fade_ms = int(sys.argv[3]), int(sys.argv[4])
     errors = []
-    onset = next((i for i in range(len(mix) // 2) if mix[2 * i] or mix[2 * i + 1]), None)
+    onset = onset_of(mix)
     if onset is None:
         raise SystemExit("no sound in the mix")
     if onset * 1000 // RATE > 100:
