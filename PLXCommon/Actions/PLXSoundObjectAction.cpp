@@ -170,6 +170,16 @@ int32_t PLXSoundObjectAction::Execute(PLXActionNotifyCallback* callback, int32_t
     return PLXProlongedObjectAction::Execute(callback, flag);
 }
 
+void PLXSoundObjectAction::NotifyPart::AddRef()
+{
+    owner->AddRef();
+}
+
+void PLXSoundObjectAction::NotifyPart::Release()
+{
+    owner->Release();
+}
+
 void PLXSoundObjectAction::NotifyPart::OnSoundEvent(int32_t code, int32_t)
 {
     if (code == RK_SOUND_FADE_ENDED)

@@ -84,6 +84,10 @@ private:
     struct NotifyPart : RKSoundNotifyCallback {
         PLXSoundObjectAction* owner = nullptr;
         void OnSoundEvent(int32_t code, int32_t playNumber) override;
+        // The action's own count: a fade holding the part holds the action,
+        // whose list waits on it, after the request queue has let it go.
+        void AddRef() override;
+        void Release() override;
     };
     static bool IsStopCode(int32_t code);
     void CopyFieldsOf(const PLXSoundObjectAction& other);

@@ -87,8 +87,8 @@ void RKAudioCaptureFilter::ReadData(void*, const uint8_t** data, uint32_t* count
     for (;;) {
         GetLock().Enter();
         uint64_t queued = 0;
-        for (const auto& b : m_blocks)
-            queued += b.size();
+        for (auto b = m_blocks.begin(); b != m_blocks.end() && queued < wanted; ++b)
+            queued += b->size();
         if (queued >= wanted || !IsActive())
             break; // the lock is held on
         // Reset under the lock: a sample that arrives now signals after it.
@@ -96,24 +96,32 @@ void RKAudioCaptureFilter::ReadData(void*, const uint8_t** data, uint32_t* count
         GetLock().Leave();
         Wait();
     }
-    // Not cleared first: every byte handed out is copied in.
-    m_lastRead.reset(new uint8_t[wanted ? wanted : 1]);
     uint32_t delivered = 0;
-    while (delivered < wanted && !m_blocks.empty()) {
-        std::vector<uint8_t>& head = m_blocks.front();
-        const uint32_t take = uint32_t(std::min<size_t>(head.size(), wanted - delivered));
-        std::memcpy(m_lastRead.get() + delivered, head.data(), take);
-        delivered += take;
-        if (take == head.size())
-            m_blocks.pop_front();
-        else
-            head.erase(head.begin(), head.begin() + take);
+    if (!m_blocks.empty() && wanted && m_blocks.front().size() == wanted) {
+        // Just the first block asked for: handed out as it is, not copied.
+        m_lastRead = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        delivered = wanted;
+    } else {
+        // Not cleared first: every byte handed out is copied in.
+        if (m_lastRead.size() < std::max<uint32_t>(wanted, 1))
+            m_lastRead.resize(std::max<uint32_t>(wanted, 1));
+        while (delivered < wanted && !m_blocks.empty()) {
+            std::vector<uint8_t>& head = m_blocks.front();
+            const uint32_t take = uint32_t(std::min<size_t>(head.size(), wanted - delivered));
+            std::memcpy(m_lastRead.data() + delivered, head.data(), take);
+            delivered += take;
+            if (take == head.size())
+                m_blocks.pop_front();
+            else
+                head.erase(head.begin(), head.begin() + take);
+        }
     }
     GetLock().Leave();
     if (count)
         *count = delivered;
     if (data)
-        *data = m_lastRead.get();
+        *data = m_lastRead.data();
     if (format)
         *format = &m_format;
 }
@@ -135,4 +143,19 @@ size_t RKAudioCaptureFilter::GetQueuedBlockCount()
 void RKAudioCaptureFilter::Empty()
 {
     m_blocks.clear();
+}
+
+bool RKAudioCaptureFilter::QueryInterface(RKREFIID iid, void** out)
+{
+    if (out && IsEqualGUID(iid, IID_IRKAudioCaptureFilter)) {
+        AddRef();
+        *out = static_cast<IRKUnknown*>(this);
+        return true;
+    }
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+IRKUnknown* RKCreateAudioCaptureFilter(void*)
+{
+    return static_cast<IRKUnknown*>(new RKAudioCaptureFilter);
 }

@@ -32,6 +32,8 @@ public:
 
     RKAudioCaptureFilter();
     ~RKAudioCaptureFilter() override;
+    // IID_IRKAudioCaptureFilter gives the filter's IRKUnknown part (cast to the class).
+    bool QueryInterface(RKREFIID iid, void** out) override;
 
     // The renderer's side (the media layer's threads).
     int32_t CheckMediaType(const RKGUID& formatType, const uint8_t* format, uint32_t formatSize);
@@ -57,8 +59,12 @@ private:
     RKSysWaveFormatEx m_format{};
     bool m_formatKnown = false;
     std::deque<std::vector<uint8_t>> m_blocks;
-    std::unique_ptr<uint8_t[]> m_lastRead;
+    // What the last read handed out, kept until the next.
+    std::vector<uint8_t> m_lastRead;
     int32_t m_levelLeft = 100, m_levelRight = 100;
     IRKCaptureOutputTarget* m_target = nullptr;
     std::unique_ptr<RKWaveConverter> m_converter;
 };
+
+// The module's creator for the filter's class id.
+IRKUnknown* RKCreateAudioCaptureFilter(void*);

@@ -7,10 +7,11 @@
 
 #include "rklib2/RKDSVideo/RKBlocking.h"
 #include "rklib2/RKUtil2/RKCriticalSection.h"
+#include "rklib2/RKUtil2/RKUnknown.h"
 
 class IRKReferenceClock;
 
-class RKCaptureFilter : public RKBlocking {
+class RKCaptureFilter : public RKBlocking, public RKUnknown {
 public:
     RKCaptureFilter() = default;
     ~RKCaptureFilter() override;

@@ -7,6 +7,7 @@
 #include "platform/RKSysEvent.h"
 #include "platform/RKSysMediaStream.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
 #include "rklib2/RKDSVideo/RKReferenceClock.h"
 #include "rklib2/RKGfxLib2/IRKDIBSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurface.h"
@@ -47,10 +48,40 @@ bool RKDSVideoExportStream::QueryInterface(RKREFIID iid, void** out)
     return RKVideoStream::QueryInterface(iid, out);
 }
 
-RKDSVideoExportStream::RKDSVideoExportStream(RKApp* app) : m_app(app), m_clock(new RKReferenceClock)
+namespace RKDSVideoExportStreamLocal {
+
+// The part the application makes by class id; one of the module's own when
+// the application has no such class (a caller that did not load the module).
+template <class T>
+T* MadeByClassId(RKApp* app, RKREFCLSID classId, RKREFIID iid, IRKUnknown* (*creator)(void*))
 {
-    m_video.SetApp(app);
-    m_video.SetCallbacks(&RKDSVideoExportStream::OnBlock, nullptr, this);
+    void* made = nullptr;
+    if (!(app && app->CreateInstance(classId, iid, &made) && made)) {
+        IRKUnknown* own = creator(nullptr);
+        if (!own || !own->QueryInterface(iid, &made))
+            made = nullptr;
+        if (own)
+            own->Release();
+    }
+    // The class's interface id answers the object's IRKUnknown part.
+    T* answer = made ? dynamic_cast<T*>(static_cast<IRKUnknown*>(made)) : nullptr;
+    if (made && !answer)
+        static_cast<IRKUnknown*>(made)->Release();
+    return answer;
+}
+
+} // namespace RKDSVideoExportStreamLocal
+
+RKDSVideoExportStream::RKDSVideoExportStream(RKApp* app) : m_app(app)
+{
+    using namespace RKDSVideoExportStreamLocal;
+    m_video = MadeByClassId<RKVideoCaptureFilter>(app, CLSID_RKVideoCaptureFilter, IID_IRKVideoCaptureFilter,
+                                                  RKCreateVideoCaptureFilter);
+    m_audio = MadeByClassId<RKAudioCaptureFilter>(app, CLSID_RKAudioCaptureFilter, IID_IRKAudioCaptureFilter,
+                                                  RKCreateAudioCaptureFilter);
+    m_clock = MadeByClassId<RKReferenceClock>(app, CLSID_RKReferenceClock, IID_IRKReferenceClock, RKCreateReferenceClock);
+    m_video->SetApp(app);
+    m_video->SetCallbacks(&RKDSVideoExportStream::OnBlock, nullptr, this);
 }
 
 RKDSVideoExportStream::~RKDSVideoExportStream()
@@ -58,10 +89,12 @@ RKDSVideoExportStream::~RKDSVideoExportStream()
     StopLoops();
     m_videoSource.reset();
     m_audioSource.reset();
-    m_video.Stop();
-    m_audio.Stop();
-    m_video.SetClock(nullptr);
-    m_audio.SetClock(nullptr);
+    m_video->Stop();
+    m_audio->Stop();
+    m_video->SetClock(nullptr);
+    m_audio->SetClock(nullptr);
+    m_video->Release();
+    m_audio->Release();
     m_clock->Release();
 }
 
@@ -88,7 +121,7 @@ bool RKDSVideoExportStream::Open(const char* file, IRKGfxSession*, const RKRect&
         ExportPut16(format, 60, 1);
         ExportPut16(format, 62, 24);
         ExportPut32(format, 68, ExportRowBytes(video->GetWidth()) * uint32_t(video->GetHeight()));
-        if (m_video.CheckMediaType(RKFormatVideoInfo, format.data(), uint32_t(format.size())) == 0)
+        if (m_video->CheckMediaType(RKFormatVideoInfo, format.data(), uint32_t(format.size())) == 0)
             m_videoSource = std::move(video);
     }
     auto audio = std::make_unique<RKSysAudioStream>();
@@ -101,11 +134,11 @@ bool RKDSVideoExportStream::Open(const char* file, IRKGfxSession*, const RKRect&
         ExportPut32(format, 8, wave.nAvgBytesPerSec);
         ExportPut16(format, 12, wave.nBlockAlign);
         ExportPut16(format, 14, wave.wBitsPerSample);
-        if (m_audio.CheckMediaType(RKFormatWaveFormatEx, format.data(), 18) == 0)
+        if (m_audio->CheckMediaType(RKFormatWaveFormatEx, format.data(), 18) == 0)
             m_audioSource = std::move(audio);
     }
-    m_audio.SetClock(m_clock);
-    m_video.SetClock(m_clock);
+    m_audio->SetClock(m_clock);
+    m_video->SetClock(m_clock);
     m_frameReady = false;
     return true; // a file that gave nothing shows as an inactive picture renderer
 }
@@ -146,10 +179,10 @@ void RKDSVideoExportStream::VideoLoop()
         end -= m_segment;
         if (!WaitForClock(start, m_videoDue))
             return;
-        m_video.DoRenderSample(bits.data(), uint32_t(bits.size()), start, end);
+        m_video->DoRenderSample(bits.data(), uint32_t(bits.size()), start, end);
     }
     if (!m_quit)
-        m_video.EndOfStream();
+        m_video->EndOfStream();
 }
 
 void RKDSVideoExportStream::AudioLoop()
@@ -171,11 +204,11 @@ void RKDSVideoExportStream::AudioLoop()
         const int64_t start = int64_t(m_audioBytes * 10000000u / wave.nAvgBytesPerSec);
         if (!WaitForClock(start, m_audioDue))
             return;
-        m_audio.DoRenderSample(block.data(), produced);
+        m_audio->DoRenderSample(block.data(), produced);
         m_audioBytes += produced;
     }
     if (!m_quit)
-        m_audio.EndOfStream();
+        m_audio->EndOfStream();
 }
 
 void RKDSVideoExportStream::StartLoops()
@@ -203,26 +236,26 @@ void RKDSVideoExportStream::StopLoops()
 void RKDSVideoExportStream::Play(uint32_t startMs)
 {
     StopLoops();
-    m_video.Stop();
-    m_audio.Stop();
-    m_video.SetTimeOffset(int32_t(startMs));
-    m_audio.SetTimeOffset(int32_t(startMs));
+    m_video->Stop();
+    m_audio->Stop();
+    m_video->SetTimeOffset(int32_t(startMs));
+    m_audio->SetTimeOffset(int32_t(startMs));
     m_clock->SetTimeAt(startMs);
     m_runBase = int64_t(startMs) * 10000;
     StartLoops();
     m_running = true;
     // Without a picture nothing will come: a reader must not wait for one.
     if (!m_videoSource)
-        m_video.EndOfStream();
+        m_video->EndOfStream();
     if (!m_audioSource)
-        m_audio.EndOfStream();
+        m_audio->EndOfStream();
 }
 
 void RKDSVideoExportStream::Stop()
 {
     StopLoops();
-    m_audio.Stop();
-    m_video.Stop();
+    m_audio->Stop();
+    m_video->Stop();
     m_clock->Reset();
     m_running = false;
 }
@@ -248,7 +281,7 @@ int32_t RKDSVideoExportStream::Seek(int32_t ms)
         m_audioBytes = 0;
     }
     m_segment = to;
-    m_video.Interrupt();
+    m_video->Interrupt();
     return 0;
 }
 
@@ -258,9 +291,9 @@ bool RKDSVideoExportStream::Update(uint32_t time, RKRect& dirty, uint32_t& shown
     m_clock->SetTime(time);
     m_clock->AllowUntil(time + 1000);
     shownTime = time;
-    if (!m_video.IsActive())
+    if (!m_video->IsActive())
         return false;
-    dirty = *m_video.GetFrameRect();
+    dirty = *m_video->GetFrameRect();
     m_frameReady = true;
     return true;
 }
@@ -278,18 +311,18 @@ void RKDSVideoExportStream::Draw(IRKGfxDrawTarget* target, const RKRect& rect, c
 {
     RKInterfacePtr<IRKDIBSurface> frame;
     const int32_t now = int32_t(m_currentTime.load());
-    m_video.GetFrame(frame, &now, true);
+    m_video->GetFrame(frame, &now, true);
     if (!frame)
         return;
     RKInterfacePtr<IRKGfxSurface> surface;
     if (!frame.QueryInto(IID_IRKGfxSurface, surface) || !surface)
         return;
-    m_video.Lock();
+    m_video->Lock();
     try {
         BlitFrame(surface.Get(), target, rect, transform, state);
     } catch (...) {
-        m_video.Unlock();
+        m_video->Unlock();
         throw;
     }
-    m_video.Unlock();
+    m_video->Unlock();
 }

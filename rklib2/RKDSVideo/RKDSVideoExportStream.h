@@ -43,7 +43,7 @@ public:
     int32_t ReservedQueryA() override { return 1; }
     int32_t ReservedQueryB() override { return 0; }
     void GetFrameInfo(int32_t&, int32_t&) override {}
-    const RKSysBitmapInfoHeader* GetFormat() override { return m_video.GetHeader(); }
+    const RKSysBitmapInfoHeader* GetFormat() override { return m_video->GetHeader(); }
     bool Update(uint32_t time, RKRect& dirty, uint32_t& shownTime) override;
     bool GoToFrame(int32_t, int32_t&, RKRect&) override { return false; }
     void GetTimes(int32_t& position, int32_t& length) override;
@@ -51,11 +51,11 @@ public:
               const RKGfxDrawRequest& state) override;
     bool ReservedQueryC() override { return true; }
     void SetNoAudio(bool noAudio) override { m_noAudio = noAudio; }
-    void SetAudioLeft(bool level) override { m_audio.SetLevelLeft(level); }
-    void SetAudioRight(bool level) override { m_audio.SetLevelRight(level); }
+    void SetAudioLeft(bool level) override { m_audio->SetLevelLeft(level); }
+    void SetAudioRight(bool level) override { m_audio->SetLevelRight(level); }
 
-    RKAudioCaptureFilter* GetAudioFilter() { return &m_audio; }
-    RKVideoCaptureFilter* GetVideoFilter() { return &m_video; }
+    RKAudioCaptureFilter* GetAudioFilter() { return m_audio; }
+    RKVideoCaptureFilter* GetVideoFilter() { return m_video; }
     RKReferenceClock* GetClock() const { return m_clock; }
     bool IsRunning() const { return m_running; }
 
@@ -69,9 +69,10 @@ private:
     static void OnBlock(void* stream);
 
     RKApp* m_app;
-    RKReferenceClock* m_clock;
-    RKVideoCaptureFilter m_video;
-    RKAudioCaptureFilter m_audio;
+    // Made by class id through the application, each with one count.
+    RKVideoCaptureFilter* m_video = nullptr;
+    RKAudioCaptureFilter* m_audio = nullptr;
+    RKReferenceClock* m_clock = nullptr;
     std::unique_ptr<RKSysMediaStream> m_videoSource;
     std::unique_ptr<RKSysAudioStream> m_audioSource;
     std::thread m_videoThread, m_audioThread;

@@ -4,8 +4,11 @@
 
 #include "rklib2/RKDSVideo/IRKDSVideoStream.h"
 #include "rklib2/RKDSVideo/RKAMovie.h"
+#include "rklib2/RKDSVideo/RKAudioCaptureFilter.h"
 #include "rklib2/RKDSVideo/RKDSVideoExportStream.h"
 #include "rklib2/RKDSVideo/RKDSVideoStream.h"
+#include "rklib2/RKDSVideo/RKReferenceClock.h"
+#include "rklib2/RKDSVideo/RKVideoCaptureFilter.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKVideoLib/IRKDummyDXVideoStream.h"
 #include "rklib2/RKVideoLib/RKDummyDXVideoStream.h"
@@ -22,9 +25,9 @@ IRKUnknown* CreateNone(void*)
 // In the module's stored order.
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKDSVideoStream, RKCreateDSVideoStream},
-    {&CLSID_RKReferenceClock, CreateNone},
-    {&CLSID_RKAudioCaptureFilter, CreateNone},
-    {&CLSID_RKVideoCaptureFilter, CreateNone},
+    {&CLSID_RKReferenceClock, RKCreateReferenceClock},
+    {&CLSID_RKAudioCaptureFilter, RKCreateAudioCaptureFilter},
+    {&CLSID_RKVideoCaptureFilter, RKCreateVideoCaptureFilter},
     {&CLSID_RKDSVideoExportStream, RKCreateDSVideoExportStream},
     {&CLSID_RKAMovie, RKCreateAMovie},
     {&CLSID_RKDummyDXVideoStream, RKCreateDummyDXVideoStream},

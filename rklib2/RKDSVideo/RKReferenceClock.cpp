@@ -90,3 +90,18 @@ int32_t RKReferenceClock::Unadvise(uintptr_t cookie)
     m_advises.remove_if([cookie](const Advise& a) { return a.cookie == cookie; });
     return kOk;
 }
+
+bool RKReferenceClock::QueryInterface(RKREFIID iid, void** out)
+{
+    if (out && IsEqualGUID(iid, IID_IRKReferenceClock)) {
+        AddRef();
+        *out = static_cast<IRKUnknown*>(this);
+        return true;
+    }
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+IRKUnknown* RKCreateReferenceClock(void*)
+{
+    return static_cast<IRKUnknown*>(new RKReferenceClock);
+}

@@ -11,17 +11,19 @@
 
 #include "rklib2/RKDSVideo/IRKReferenceClock.h"
 #include "rklib2/RKUtil2/RKGUID.h"
-#include "rklib2/RKUtil2/RKReferenceClass.h"
+#include "rklib2/RKUtil2/RKUnknown.h"
 
 class RKSysEvent;
 
 inline constexpr RKGUID IID_IRKReferenceClock = RKMakeGUID("{0ADF17AB-4F0C-433C-A7E3-ADB9468A370F}");
 
-class RKReferenceClock : public IRKReferenceClock, public RKReferenceClass {
+class RKReferenceClock : public IRKReferenceClock, public RKUnknown {
 public:
     static constexpr int32_t kOk = 0;
 
     RKReferenceClock() = default;
+    // IID_IRKReferenceClock gives the clock's IRKUnknown part (cast to the class).
+    bool QueryInterface(RKREFIID iid, void** out) override;
 
     // The driver's side.
     void SetTime(uint32_t milliseconds);
@@ -58,3 +60,6 @@ private:
     std::vector<const std::atomic<bool>*> m_waiters;
     uintptr_t m_nextCookie = 1;
 };
+
+// The module's creator for the clock's class id.
+IRKUnknown* RKCreateReferenceClock(void*);

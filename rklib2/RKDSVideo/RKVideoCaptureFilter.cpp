@@ -165,3 +165,18 @@ void RKVideoCaptureFilter::Empty()
 {
     m_frames.clear();
 }
+
+bool RKVideoCaptureFilter::QueryInterface(RKREFIID iid, void** out)
+{
+    if (out && IsEqualGUID(iid, IID_IRKVideoCaptureFilter)) {
+        AddRef();
+        *out = static_cast<IRKUnknown*>(this);
+        return true;
+    }
+    return RKUnknown::QueryInterface(iid, out);
+}
+
+IRKUnknown* RKCreateVideoCaptureFilter(void*)
+{
+    return static_cast<IRKUnknown*>(new RKVideoCaptureFilter);
+}

@@ -24,6 +24,8 @@ public:
 
     RKVideoCaptureFilter();
     ~RKVideoCaptureFilter() override;
+    // IID_IRKVideoCaptureFilter gives the filter's IRKUnknown part (cast to the class).
+    bool QueryInterface(RKREFIID iid, void** out) override;
 
     // The renderer's side: the format block as the media type holds it; a
     // sample with its times in 100-ns units.
@@ -57,3 +59,6 @@ private:
     std::deque<Frame> m_frames;
     RKInterfacePtr<IRKDIBSurface> m_current;
 };
+
+// The module's creator for the filter's class id.
+IRKUnknown* RKCreateVideoCaptureFilter(void*);

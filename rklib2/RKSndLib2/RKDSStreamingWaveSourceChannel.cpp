@@ -267,9 +267,15 @@ void RKDSStreamingWaveSourceChannel::Refill()
         m_playedQuarter = (m_playedQuarter + 1) % 4;
         ++m_quartersPlayed;
     }
-    uint64_t reached = uint32_t(cursor);
-    const uint64_t previous = m_reached;
-    while (reached < previous)
+    RaiseReached(uint32_t(cursor));
+}
+
+void RKDSStreamingWaveSourceChannel::RaiseReached(uint32_t cursor)
+{
+    // The cursor raised by whole buffers to no less than before: the thread
+    // sees it at least once a quarter, so no lap goes uncounted.
+    uint64_t reached = cursor;
+    while (reached < m_reached)
         reached += m_bufferSize;
     m_reached = reached;
 }
@@ -383,8 +389,18 @@ int32_t RKDSStreamingWaveSourceChannel::GetDuration()
 int32_t RKDSStreamingWaveSourceChannel::GetPosition()
 {
     m_event.Set();
+    RKCriticalSectionLock lock(m_lock);
     const RKSysWaveFormatEx* out = m_outputFormat.Get();
-    return out ? RKSoundBytesToMs(m_reached, out->nAvgBytesPerSec) : 0;
+    if (!out)
+        return 0;
+    // The thread raises the position only at its wake-ups, a quarter of the
+    // buffer (up to a second) apart: the cursor gives where the play is now.
+    if (m_playing && m_buffer && m_bufferSize) {
+        const int32_t cursor = m_buffer->GetPlayPosition();
+        if (cursor >= 0)
+            RaiseReached(uint32_t(cursor));
+    }
+    return RKSoundBytesToMs(m_reached, out->nAvgBytesPerSec);
 }
 
 void RKDSStreamingWaveSourceChannel::CloseResources(bool wasOpen)

@@ -45,6 +45,7 @@ private:
     uint32_t FillQuarter(uint32_t quarter);
     bool RangeUsedUp() const;
     void Refill();
+    void RaiseReached(uint32_t cursor);
     void CheckEnd();
     void ThreadMain(RKApp* app);
     void ReportFinished();

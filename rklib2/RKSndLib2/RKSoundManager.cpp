@@ -401,8 +401,9 @@ void RKSoundManager::ReleaseChannel(int32_t index)
         record->channel->SetManager(nullptr);
         record->channel->Release();
     }
-    if (record->fadeNotify)
-        record->fadeNotify->Release();
+    // A fade cut short by the release has ended too: whoever waits on it
+    // (a stop action's list) goes on.
+    EndFadeNotify(record->fadeNotify);
     delete record;
 }
 

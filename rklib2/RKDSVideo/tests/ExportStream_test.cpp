@@ -8,6 +8,7 @@
 
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKDSVideo/RKDSVideoExportStream.h"
+#include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
 #include "rklib2/RKDSVideo/RKReferenceClock.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
 #include "rklib2/RKGfxLib2/IRKDIBSurface.h"
@@ -19,9 +20,11 @@ class ExportStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
-        app.RegisterLibrary(entry);
-        entry->Release();
+        // The surfaces, and the stream's filters and clock, by class id.
+        for (IRKLibraryEntryPoint* entry : {RKGetGfxLibraryEntryPoint(), RKGetDSVideoLibraryEntryPoint()}) {
+            app.RegisterLibrary(entry);
+            entry->Release();
+        }
     }
     RKTestApp app;
 };

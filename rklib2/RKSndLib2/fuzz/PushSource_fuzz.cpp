@@ -11,6 +11,7 @@
 #include "platform/RKSysAudioDecoder.h"
 #include "platform/RKSysMediaSource.h"
 #include "rklib2/RKSndLib2/RKDSWaveSource.h"
+#include "rklib2/RKSndLib2/fuzz/RKPushSourceFuzzPull.h"
 
 namespace {
 
@@ -56,33 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t seekMs = int32_t(data[0]) * 40;
     PushFuzzBytes bytes(data + 1, size - 1);
     auto* source = new PushFuzzSource(&bytes);
-    if (source->Open()) {
-        const RKSysWaveFormatEx* f = source->GetFormat();
-        if (!f || f->nBlockAlign == 0 || f->wBitsPerSample != 16)
-            std::abort();
-        uint32_t position = 0;
-        // A bounded read: at most 40 blocks (2.5 MB of sound).
-        for (int i = 0; i < 40; ++i) {
-            const uint8_t* block = nullptr;
-            uint32_t want = 70000;
-            const int32_t id = source->GetData(position, block, want);
-            if (id < 0)
-                break;
-            if (id >= RKDSWaveSource::kBlocks || want == 0 || want > RKDSWaveSource::kBlockSize || !block)
-                std::abort();
-            volatile uint8_t touch = block[want - 1];
-            (void)touch;
-            source->ReleaseData(id);
-            position += want;
-        }
-        source->Seek(seekMs);
-        const uint8_t* block = nullptr;
-        uint32_t want = 1000;
-        const int32_t id = source->GetData(source->GetTotalDecoded(), block, want);
-        if (id >= 0)
-            source->ReleaseData(id);
-        source->Close();
-    }
+    RKPushSourceFuzzPull(source, seekMs);
     source->Release();
 
     RKSysAudioDecoder decoder;

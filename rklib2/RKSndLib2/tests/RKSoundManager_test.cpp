@@ -219,6 +219,12 @@ TEST_F(RKSoundManagerTest, FadesRunOnTheApplicationClock)
     EXPECT_EQ(m_manager->GetWaveVolume(play, false), 50);
     EXPECT_EQ(m_manager->GetWaveVolume(number, true), 50);
     EXPECT_EQ(m_manager->GetMasterWaveVolume(), 100);
+    // A channel released in the middle of its fade: the fade has ended for
+    // whoever waits on it.
+    Recorder cut;
+    EXPECT_TRUE(m_manager->FadeWaveVolume(1000, 0, play, &cut, false));
+    m_manager->ReleaseWave(play);
+    EXPECT_EQ(cut.Events(), (EventList{{RK_SOUND_FADE_ENDED, 0}}));
     m_manager->ReleaseAllChannels();
 }
 
