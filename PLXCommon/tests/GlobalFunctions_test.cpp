@@ -16,6 +16,7 @@
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/Script/PLXScriptDLLObject.h"
 #include "PLXCommon/Script/PLXScriptInputFunctions.h"
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptWebFunctions.h"
@@ -115,7 +116,7 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     // functions give it, in the rows' order; the others stay out.
     auto elsewhere = [](const char* name) {
         for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable,
-                  PLXScriptInputFunctions::MethodTable})
+                  PLXScriptInputFunctions::MethodTable, PLXScriptDLLObject::GlobalTable})
             for (const PLXScriptMethodEntry* e = t; e->name; ++e)
                 if (std::string(e->name) == name)
                     return true;
