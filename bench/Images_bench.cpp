@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchReadFile.h"
 #include "bench/RKBenchSession.h"
 #include "PLXCommon/fuzz/PLXFuzzApp.h"
 #include "imaging/RKPngReader.h"
@@ -196,19 +197,6 @@ std::string WriteFile(const std::vector<uint8_t>& bytes, const char* extension)
     return path;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return out;
-}
-
 // One load of the file into a new image, its surface asked for by the screen.
 bool External(const std::string& path, BenchSession* session)
 {
@@ -246,7 +234,7 @@ void BM_FileToScreen(benchmark::State& state)
         state, [&] { ok = External(path, session.Get()) && ok; },
         [&] {
             // The peers read the file too.
-            const std::vector<uint8_t> file = ReadFile(path);
+            const std::vector<uint8_t> file = RKBench::ReadWholeFile(path);
             if (jpeg) {
                 tjDecompress2(handle, file.data(), file.size(), pixels.data(), side, 0, side, TJPF_BGRA, 0);
             } else {

@@ -228,6 +228,12 @@ struct RKSysFontEngine::Font {
 struct RKSysFontEngine::Shape {
     std::vector<double> x, y;
     std::vector<uint8_t> types;
+    // The font's own outline, its points scaled to pixels (y down) with
+    // their tags and contour ends: rasterised as it stands, so that implied
+    // on-curve points fall where FreeType's own rendering puts them.
+    std::vector<double> ox, oy;
+    std::vector<char> tags;
+    std::vector<short> ends;
     double advanceX = 0, advanceY = 0;
 };
 
@@ -776,17 +782,25 @@ struct Decomposer {
     }
 };
 
+// To 1/64 pixel, half away from zero (as FT_MulFix rounds).
+inline long RoundTo64th(double value)
+{
+    return value < 0 ? -static_cast<long>(-value * 64.0 + 0.5) : static_cast<long>(value * 64.0 + 0.5);
+}
+
 struct SpanTarget {
     const RKSysFontTarget* target;
     const uint8_t* gamma;
     bool antialias;
     int32_t rows;
+    // Where the rasterised outline's pixel (0, 0) lies in target pixels (y up).
+    int32_t shiftX, shiftY;
 };
 
 void WriteSpans(int y, int count, const FT_Span* spans, void* user)
 {
     auto* t = static_cast<SpanTarget*>(user);
-    const int32_t row = -y - 1;
+    const int32_t row = -(y + t->shiftY) - 1;
     if (row < 0 || row >= t->rows)
         return;
     const RKSysFontTarget& target = *t->target;
@@ -798,7 +812,7 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
             c = c >= 128 ? 255 : 0;
         if (c == 0)
             continue;
-        uint8_t* p = line + spans[i].x;
+        uint8_t* p = line + (spans[i].x + t->shiftX);
         for (int k = 0; k < spans[i].len; ++k, ++p)
             *p = target.flag ? std::min<uint8_t>(*p, static_cast<uint8_t>(255 - c)) : std::max(*p, c);
     }
@@ -806,7 +820,7 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
 
 } // namespace
 
-bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet& set, Shape* out)
+bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet& set, Shape* out, bool decompose)
 {
     const FT_UInt index = FT_Get_Char_Index(font.face, code);
     if (index == 0 || FT_Load_Glyph(font.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP |
@@ -817,24 +831,43 @@ bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet&
     out->x.clear();
     out->y.clear();
     out->types.clear();
+    out->ox.clear();
+    out->oy.clear();
+    out->tags.clear();
+    out->ends.clear();
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
-        // The decomposer makes implied on-curve points as integer midpoints;
-        // doubled coordinates keep them exact.
         FT_Outline& outline = slot->outline;
-        for (short i = 0; i < outline.n_points; ++i) {
-            outline.points[i].x *= 2;
-            outline.points[i].y *= 2;
-        }
-        Decomposer d{&m, m_scaleFactor * 0.5, &out->x, &out->y, &out->types};
-        FT_Outline_Funcs funcs{};
-        funcs.move_to = &Decomposer::MoveTo;
-        funcs.line_to = &Decomposer::LineTo;
-        funcs.conic_to = &Decomposer::ConicTo;
-        funcs.cubic_to = &Decomposer::CubicTo;
-        if (FT_Outline_Decompose(&slot->outline, &funcs, &d) != 0 || d.overflow)
+        if (outline.n_points > kMaxOutlinePoints)
             return false;
-        if (!out->x.empty())
-            d.CloseContour();
+        const double scale = m_scaleFactor;
+        out->ox.reserve(size_t(outline.n_points));
+        out->oy.reserve(size_t(outline.n_points));
+        for (short i = 0; i < outline.n_points; ++i) {
+            const double fx = static_cast<double>(outline.points[i].x);
+            const double fy = -static_cast<double>(outline.points[i].y);
+            out->ox.push_back(scale * (m.m00 * fx + m.m01 * fy));
+            out->oy.push_back(scale * (m.m10 * fx + m.m11 * fy));
+            out->tags.push_back(static_cast<char>(FT_CURVE_TAG(outline.tags[i])));
+        }
+        out->ends.assign(outline.contours, outline.contours + outline.n_contours);
+        if (decompose) {
+            // The decomposer makes implied on-curve points as integer midpoints;
+            // doubled coordinates keep them exact.
+            for (short i = 0; i < outline.n_points; ++i) {
+                outline.points[i].x *= 2;
+                outline.points[i].y *= 2;
+            }
+            Decomposer d{&m, scale * 0.5, &out->x, &out->y, &out->types};
+            FT_Outline_Funcs funcs{};
+            funcs.move_to = &Decomposer::MoveTo;
+            funcs.line_to = &Decomposer::LineTo;
+            funcs.conic_to = &Decomposer::ConicTo;
+            funcs.cubic_to = &Decomposer::CubicTo;
+            if (FT_Outline_Decompose(&slot->outline, &funcs, &d) != 0 || d.overflow)
+                return false;
+            if (!out->x.empty())
+                d.CloseContour();
+        }
     }
     const double adv = static_cast<double>(slot->metrics.horiAdvance);
     out->advanceX = m_scaleFactor * m.m00 * adv;
@@ -846,7 +879,7 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
                                   int16_t weight)
 {
     const RKSysFontTarget& t = m_target;
-    if (!t.bits || t.bitsPerPixel != 8 || t.pitch <= 0 || t.height == 0 || shape.x.empty())
+    if (!t.bits || t.bitsPerPixel != 8 || t.pitch <= 0 || t.height == 0 || shape.ox.empty())
         return;
     const int32_t rows = std::abs(t.height);
     const int32_t cx0 = std::max<int32_t>(0, t.x), cy0 = std::max<int32_t>(0, t.y);
@@ -854,24 +887,33 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     const int32_t cy1 = std::min<int32_t>(rows, int32_t{t.y} + t.height16);
     if (cx0 >= cx1 || cy0 >= cy1)
         return;
-    const size_t n = shape.x.size();
-    std::vector<FT_Vector> points(n);
-    std::vector<char> tags(n);
-    std::vector<short> ends;
-    for (size_t i = 0; i < n; ++i) {
-        const double px = shape.x[i] + originX, py = shape.y[i] + originY;
-        if (!(std::fabs(px) < kMaxPixel && std::fabs(py) < kMaxPixel))
-            return;
-        points[i].x = std::lround(px * 64.0);
-        points[i].y = -std::lround(py * 64.0);
-        const uint8_t type = shape.types[i];
-        tags[i] = type == kCubic ? FT_CURVE_TAG_CUBIC : type == kQuadratic ? FT_CURVE_TAG_CONIC : FT_CURVE_TAG_ON;
-        if (type == kMoveTo && i > 0)
-            ends.push_back(static_cast<short>(i - 1));
-    }
-    ends.push_back(static_cast<short>(n - 1));
-    if (n > 32767)
+    const size_t n = shape.ox.size();
+    if (n == 0 || n > 32767 || shape.ends.empty())
         return;
+    if (!(std::fabs(originX) < kMaxPixel && std::fabs(originY) < kMaxPixel))
+        return;
+    // As FreeType places a scaled glyph: its points rounded to 1/64 pixel
+    // about the glyph's origin, then moved by the origin in 1/64 pixels.
+    const long baseX = RoundTo64th(originX), baseY = RoundTo64th(originY);
+    // Scratch room kept between glyphs; emboldening may move the points.
+    thread_local std::vector<FT_Vector> points;
+    thread_local std::vector<char> tags;
+    thread_local std::vector<short> ends;
+    points.resize(n);
+    FT_Pos minX = 0, minY = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!(std::fabs(shape.ox[i]) < kMaxPixel && std::fabs(shape.oy[i]) < kMaxPixel))
+            return;
+        const FT_Pos px = RoundTo64th(shape.ox[i]) + baseX, py = -(RoundTo64th(shape.oy[i]) + baseY);
+        points[i].x = px;
+        points[i].y = py;
+        if (i == 0 || px < minX)
+            minX = px;
+        if (i == 0 || py < minY)
+            minY = py;
+    }
+    tags.assign(shape.tags.begin(), shape.tags.end());
+    ends.assign(shape.ends.begin(), shape.ends.end());
     FT_Outline outline{};
     outline.n_points = static_cast<short>(n);
     outline.n_contours = static_cast<short>(ends.size());
@@ -879,20 +921,34 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     outline.tags = tags.data();
     outline.contours = ends.data();
     outline.flags = FT_OUTLINE_NONE;
+    if (FT_Outline_Check(&outline) != 0)
+        return;
     if (weight != 0) {
         const FT_Pos strength = std::lround(std::abs(weight) * 64.0 / 100.0);
         FT_Outline_EmboldenXY(&outline, strength, strength);
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        minX = box.xMin;
+        minY = box.yMin;
     }
-    SpanTarget spanTarget{&t, m_gammaTable, antialias, rows};
+    // The rasteriser's rounding is not the same at every place: the outline
+    // is moved so that its box starts at pixel (0, 0), where FreeType
+    // renders a glyph into its bitmap, and the spans are moved back.
+    const int32_t shiftX = static_cast<int32_t>(minX >> 6), shiftY = static_cast<int32_t>(minY >> 6);
+    for (FT_Vector& point : points) {
+        point.x -= FT_Pos{shiftX} * 64;
+        point.y -= FT_Pos{shiftY} * 64;
+    }
+    SpanTarget spanTarget{&t, m_gammaTable, antialias, rows, shiftX, shiftY};
     FT_Raster_Params params{};
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     params.gray_spans = &WriteSpans;
     params.user = &spanTarget;
-    params.clip_box.xMin = cx0;
-    params.clip_box.xMax = cx1;
-    params.clip_box.yMin = -cy1;
-    params.clip_box.yMax = -cy0;
+    params.clip_box.xMin = cx0 - shiftX;
+    params.clip_box.xMax = cx1 - shiftX;
+    params.clip_box.yMin = -cy1 - shiftY;
+    params.clip_box.yMax = -cy0 - shiftY;
     FT_Outline_Render(static_cast<FT_Library>(m_library), &outline, &params);
 }
 
@@ -949,15 +1005,16 @@ int32_t RKSysFontEngine::DrawText(int32_t x, int32_t y, int32_t extra, std::u16s
     if (!font)
         return -1;
     double penX = x, penY = y, total = 0;
-    Shape shape;
+    Shape fresh;
     for (char32_t code : Codes(text)) {
         double ox = penX, oy = penY;
         if (m_outputFlag) {
             ox = std::nearbyint(ox);
             oy = std::nearbyint(oy);
         }
-        if (code != 0x20 && LoadOutline(*font, code, *set, &shape))
-            RenderShape(shape, ox, oy, true, set->weight);
+        if (code != 0x20)
+            if (const Shape* shape = FindShape(*font, *set, code, &fresh))
+                RenderShape(*shape, ox, oy, true, set->weight);
         double dx = 0, dy = 0;
         Advance(*set, code, extra, &dx, &dy);
         penX += dx;
@@ -975,10 +1032,11 @@ float RKSysFontEngine::DrawTextFloat(float x, float y, std::u16string_view text,
     if (!font || !std::isfinite(x) || !std::isfinite(y))
         return -1.0f;
     double penX = x, penY = y, total = 0;
-    Shape shape;
+    Shape fresh;
     for (char32_t code : Codes(text)) {
-        if (code != 0x20 && LoadOutline(*font, code, *set, &shape))
-            RenderShape(shape, penX, penY, quality != 0, set->weight);
+        if (code != 0x20)
+            if (const Shape* shape = FindShape(*font, *set, code, &fresh))
+                RenderShape(*shape, penX, penY, quality != 0, set->weight);
         double dx = 0, dy = 0;
         Advance(*set, code, 0, &dx, &dy);
         penX += dx;
@@ -988,29 +1046,31 @@ float RKSysFontEngine::DrawTextFloat(float x, float y, std::u16string_view text,
     return static_cast<float>(total);
 }
 
+const RKSysFontEngine::Shape* RKSysFontEngine::FindShape(Font& font, AttributeSet& set, uint32_t code, Shape* fresh)
+{
+    const bool cache = m_rotation == 0.0;
+    if (cache)
+        if (auto it = set.shapes.find(code); it != set.shapes.end())
+            return &it->second;
+    if (!LoadOutline(font, code, set, fresh))
+        return nullptr;
+    if (!cache)
+        return fresh;
+    if (set.shapes.size() >= kMaxCachedShapes)
+        set.shapes.clear();
+    return &set.shapes.emplace(code, std::move(*fresh)).first->second;
+}
+
 bool RKSysFontEngine::DrawGlyph(float x, float y, uint32_t code, uint8_t quality)
 {
     AttributeSet* set = FindSet(m_currentAttributes);
     Font* font = set ? FindFont(set->font) : nullptr;
     if (!font || !std::isfinite(x) || !std::isfinite(y))
         return false;
-    const bool cache = m_rotation == 0.0;
-    const Shape* shape = nullptr;
     Shape fresh;
-    if (cache)
-        if (auto it = set->shapes.find(code); it != set->shapes.end())
-            shape = &it->second;
-    if (!shape) {
-        if (!LoadOutline(*font, code, *set, &fresh))
-            return false;
-        if (cache) {
-            if (set->shapes.size() >= kMaxCachedShapes)
-                set->shapes.clear();
-            shape = &set->shapes.emplace(code, std::move(fresh)).first->second;
-        } else {
-            shape = &fresh;
-        }
-    }
+    const Shape* shape = FindShape(*font, *set, code, &fresh);
+    if (!shape)
+        return false;
     RenderShape(*shape, x, y, quality != 0, set->weight);
     return true;
 }
@@ -1030,8 +1090,8 @@ int32_t RKSysFontEngine::MeasureText(uint8_t flag, int32_t extra, std::u16string
     for (char32_t code : Codes(text)) {
         if (flag & 1) {
             if (LoadOutline(*font, code, *set, &shape))
-                for (size_t i = 0; i < shape.x.size(); ++i) {
-                    const double px = shape.x[i] + penX, py = shape.y[i] + penY;
+                for (size_t i = 0; i < shape.ox.size(); ++i) {
+                    const double px = shape.ox[i] + penX, py = shape.oy[i] + penY;
                     if (!any) {
                         minX = maxX = px;
                         minY = maxY = py;
@@ -1108,7 +1168,7 @@ int32_t RKSysFontEngine::GetGlyphOutline(uint32_t code, int32_t capacity, double
     if (!m_outlineShape)
         m_outlineShape = std::make_unique<Shape>();
     Shape& shape = *m_outlineShape;
-    if (!LoadOutline(*font, code, *set, &shape))
+    if (!LoadOutline(*font, code, *set, &shape, true))
         return 0;
     const int32_t n = static_cast<int32_t>(shape.x.size());
     if (n == 0)
@@ -1145,3 +1205,4 @@ void RKSysFontEngine::SetScaleFactor(double factor)
                 set->shapes.clear();
     m_scaleFactor = factor;
 }
+

@@ -220,7 +220,12 @@ private:
     int16_t InsertFont(std::unique_ptr<Font> font);
     std::unique_ptr<Font> OpenFace(int16_t format, const char* path, std::shared_ptr<std::vector<uint8_t>> bytes,
                                    int16_t option) const;
-    bool LoadOutline(Font& font, uint32_t code, const AttributeSet& set, Shape* out);
+    // The outline as the font holds it; decompose also gives it as lines and
+    // curves (x, y, types), which only outline questions need.
+    bool LoadOutline(Font& font, uint32_t code, const AttributeSet& set, Shape* out, bool decompose = false);
+    // The glyph's outline from the attribute set's cache (kept at rotation
+    // 0), else loaded into fresh; null without one.
+    const Shape* FindShape(Font& font, AttributeSet& set, uint32_t code, Shape* fresh);
     void RenderShape(const Shape& shape, double originX, double originY, bool antialias, int16_t weight);
     RKSysFontMatrix Effective(const AttributeSet& set) const;
     void Advance(const AttributeSet& set, uint32_t code, int32_t extra, double* dx, double* dy);

@@ -415,6 +415,39 @@ def write_document(out, doc):
             out.write("run\t%s\t%r\t%s\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab)))
 
 
+def carets(doc):
+    """Caret rectangles (position in half characters, left, top, bottom) of
+    the characters of text runs on lines that are not justified: the
+    character's x from the line's start, the bottom the run's descent below
+    the baseline, the height nine tenths of the run's ascent and descent."""
+    placed = []
+    layout(doc, placed)
+    out = []
+    counter = 0
+    for k, (line, baseline, x, top, sa, sd, para_index) in enumerate(placed):
+        para = doc["paras"][para_index]
+        last_of_para = k + 1 == len(placed) or placed[k + 1][6] != para_index
+        code = para["alignment"]
+        plain = code <= 2 or (code > 3 and last_of_para)
+        pen = f32(x)
+        start = counter
+        for item in line.items:
+            m = item.metrics()
+            if plain and item.chars:
+                result = measure(Run(font=item.font, points=item.points, dpi=96, text=item.chars))
+                bottom = f32(baseline - m["descent"])
+                height = f32(f32(m["ascent"] - m["descent"]) * f32(0.9))
+                for c in range(len(item.chars)):
+                    left = pen if c == 0 else f32(pen + f32(m["h"] * result.positions[c - 1]))
+                    out.append((2 * (start + c), left, f32(bottom - height), bottom))
+            start += item.count()
+            pen = f32(pen + m["width"])
+        counter += line.count
+        if last_of_para:
+            counter += 1  # the paragraph's end
+    return out
+
+
 def main():
     path, seed, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     fonts = sys.argv[4:]
@@ -426,6 +459,8 @@ def main():
             write_document(out, doc)
             for line in result:
                 out.write("line\t%d\t%d\t%r\t%r\t%r\t%r\t%r\n" % line)
+            for caret in carets(doc):
+                out.write("caret\t%d\t%r\t%r\t%r\n" % caret)
             out.write("end\n")
 
 

@@ -30,16 +30,43 @@ def _round(value):
     # Half away from zero, as C's lround.
     return int(math.floor(abs(value) + 0.5)) * (1 if value >= 0 else -1)
 
+SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+SERIF = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"
+SERIF_BOLD = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf"
+MONO = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
 CASES = [
     # name, font, points, dpi, pen x, pen y, underline style, offset, thickness, text
-    ("plain", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 12.0, 96, 10.0, 30.0, 0, 0, 0,
-     "Hamburgefonstiv"),
-    ("half", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 24.0, 96, 10.5, 30.0, 0, 0, 0,
-     "Wavy text, 42!"),
-    ("quarter", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 18.0, 96, 3.25, 40.0, 0, 0, 0, "Quarter px"),
-    ("underlined", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 24.0, 96, 7.75, 30.0, 1,
-     3.0, 2.0, "Under line"),
+    ("plain", SANS, 12.0, 96, 10.0, 30.0, 0, 0, 0, "Hamburgefonstiv"),
+    ("half", SANS, 24.0, 96, 10.5, 30.0, 0, 0, 0, "Wavy text, 42!"),
+    ("quarter", DEJAVU, 18.0, 96, 3.25, 40.0, 0, 0, 0, "Quarter px"),
+    ("underlined", SERIF, 24.0, 96, 7.75, 30.0, 1, 3.0, 2.0, "Under line"),
+    # Sizes whose scale is no power of two, at offsets off the 1/64 grid.
+    ("serif9", SERIF, 9.0, 96, 2.3, 20.0, 0, 0, 0, "Quick brown fox jumps"),
+    ("mono13", MONO, 13.0, 72, 5.6875, 25.4, 0, 0, 0, "jumps{}[]()@"),
+    ("dejavu17", DEJAVU, 17.0, 96, 0.83, 33.37, 0, 0, 0, "Sphinx & Co. g%"),
+    ("bold30", SERIF_BOLD, 30.0, 96, 11.1, 44.9, 0, 0, 0, "Ag W&Q"),
+    ("sans10", SANS, 10.5, 120, 4.4, 19.6, 0, 0, 0, "0123456789 $@#"),
 ]
+
+
+def pixel_scales(run):
+    """The run's (size, horizontal scale) in pixels per font unit. A new
+    transform starts at 12 points and keeps that size (not 12000 * 0.001 in
+    single precision) when a run of 12 points asks for it."""
+    f32 = model.f32
+    size, h, _, _ = model.scales(run)
+    upem = TTFont(run.font)["head"].unitsPerEm
+    per_point = f32(run.dpi / (upem * 72.0))
+    target = f32(f32(run.points * run.scale) * 1000.0)
+    if run.baseline_mode != 0:
+        target = f32(target * f32(0.66))
+    start = f32(per_point * 12.0)
+    if per_point and f32(f32(start / per_point) * 1000.0) == target:
+        size = start
+        h = f32(size * f32(run.width_scale))
+    return size, h
 
 
 def glyph_ink_top(font_path, text, size):
@@ -61,19 +88,20 @@ def glyph_ink_top(font_path, text, size):
 
 def draw_glyph(face, ch, size, gx, gy, canvas):
     """The character's coverage, its origin at (gx, gy), into the canvas
-    (rows of values): unscaled outline points, scaled and moved to the glyph
-    origin in 1/64 pixels with y up (rounded to nearest), then rasterised;
-    where glyphs overlap the larger coverage stays, as in a run's mask."""
+    (rows of values), placed as FreeType places a scaled glyph: unscaled
+    outline points scaled to 1/64 pixels about the glyph origin (y up,
+    rounded half away from zero, as FT_MulFix rounds), moved by the origin
+    in 1/64 pixels, then rendered by FreeType; where glyphs overlap the
+    larger coverage stays, as in a run's mask."""
     height, width = len(canvas), len(canvas[0])
     face.load_char(ch, freetype.FT_LOAD_NO_SCALE | freetype.FT_LOAD_NO_HINTING | freetype.FT_LOAD_NO_BITMAP)
     ox, oy = math.floor(gx), math.floor(gy)
+    dx, dy = _round(gx * 64.0) - 64 * ox, _round(gy * 64.0) - 64 * oy
     raw = face.glyph.outline._FT_Outline
     for k in range(raw.n_points):
         point = raw.points[k]
-        x = point.x * size + (gx - ox)
-        y = -point.y * size + (gy - oy)
-        point.x = _round(x * 64.0)
-        point.y = -_round(y * 64.0)
+        point.x = _round(point.x * size * 64.0) + dx
+        point.y = -(_round(-point.y * size * 64.0) + dy)
     face.glyph.render(freetype.FT_RENDER_MODE_NORMAL)
     bitmap = face.glyph.bitmap
     left, top = face.glyph.bitmap_left, face.glyph.bitmap_top
@@ -88,7 +116,7 @@ def render(case):
     name, path, points, dpi, pen_x, pen_y, style, offset, thickness, text = case
     run = model.Run(font=path, points=points, dpi=dpi, text=text)
     result = model.measure(run)
-    size, h, _, _ = model.scales(run)
+    size, h = pixel_scales(run)
     ink_top = glyph_ink_top(path, text, size)
     fx = pen_x - math.floor(pen_x)
     fy = pen_y - math.floor(pen_y - ink_top)

@@ -12,7 +12,7 @@
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXSnapshotList.h"
-#include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
+#include "PLXCommon/Publication/PLXTextExpressionManager.h"
 #include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
@@ -71,7 +71,7 @@ int32_t PLXSnapshotAction::Execute(PLXActionNotifyCallback*, int32_t)
             store->TakeSnapshot(instance, view);
     } else if (m_command == kSaveImage) {
         RKString name = m_fileName;
-        PLXScriptVariableSubstitution::Substitute(name, PLXActionScope::Of(m_host), false);
+        PLXTextExpressionManager::ResolveText(name, PLXActionScope::Of(m_host), PLXActionScope::ThisOf(m_host));
         // An authored name is written only where the file-writing check allows.
         std::string native;
         if (PLXFileAccess::MayWrite(name.GetText(), view ? view->GetWindow() : 0, &native))

@@ -84,6 +84,7 @@ public:
     void SetQualityMode(int32_t mode);
     int32_t GetQualityMode() const { return m_qualityMode; }
     void SetModeFlag(bool on);
+    bool GetModeFlag() const { return m_modeFlag; }
     IRKGfxObjectSize* GetInnerSize() const { return m_innerSize.Get(); }
     PLXObjectGraphicsSession* GetOwner() const { return m_owner; }
     const RKFloatPoint& GetCentre() const { return m_centre; }

@@ -14,7 +14,8 @@
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
-#include "PLXCommon/Objects/IPLXButtonCaption.h"
+#include "PLXCommon/Appearance/PLXModifyTextAppearanceElement.h"
+#include "PLXCommon/Objects/Text/PLXText.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Script/PLXScriptEventHandler.h"
@@ -137,10 +138,10 @@ RKString PLXButton::GroupNameName(int32_t group)
     return RKString(name);
 }
 
-IPLXButtonCaption* PLXButton::FindTextChild()
+PLXText* PLXButton::FindTextChild()
 {
     for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
-        if (auto* caption = dynamic_cast<IPLXButtonCaption*>(c))
+        if (auto* caption = dynamic_cast<PLXText*>(c))
             return caption;
     return nullptr;
 }
@@ -149,8 +150,8 @@ int32_t PLXButton::ReceiveAction(PLXObjectAction* action, PLXViewContext* contex
 {
     const int32_t code = action ? action->GetActionCode() : 0;
     if (code == 370 || code == 371 || code == 510)
-        if (IPLXButtonCaption* caption = FindTextChild(); caption && caption->HasTimedRanges())
-            return caption->ReceiveCaptionAction(action, context);
+        if (PLXText* caption = FindTextChild(); caption && caption->HasTimedRanges())
+            return caption->ReceiveCaptionAction(action);
     return PLXActiveGraphicalObject::ReceiveAction(action, context);
 }
 
@@ -467,12 +468,13 @@ bool PLXButton::ContainsPoint(const RKPoint& pagePoint)
 void PLXButton::ApplyAppearance(int32_t id)
 {
     PLXActiveGraphicalObject::ApplyAppearance(id);
-    IPLXButtonCaption* caption = FindTextChild();
+    PLXText* caption = FindTextChild();
     if (!caption)
         return;
     caption->ResetCaptionText();
-    if (PLXAppearanceElement* element = FindAppearanceElement(PLXAppearanceElement::kModifyText))
-        caption->ApplyCaptionStyle(element);
+    if (auto* element =
+            dynamic_cast<PLXModifyTextAppearanceElement*>(FindAppearanceElement(PLXAppearanceElement::kModifyText)))
+        caption->ApplyCaptionStyle(*element);
 }
 
 void PLXButton::ApplyAppearanceModifiers()
@@ -516,8 +518,8 @@ void PLXButton::ApplyPressedOffset()
     const RKFloatPoint offset{float(d), float(d)};
     if (PLXObjectContext* context = session->GetObjectContext())
         context->OffsetGfxObject(offset, kPictureDrawable);
-    if (IPLXButtonCaption* caption = FindTextChild())
-        if (IPLXObjectGraphicsSession* cs = caption->GetCaptionSession())
+    if (PLXText* caption = FindTextChild())
+        if (IPLXObjectGraphicsSession* cs = caption->GetGraphicsSession())
             if (PLXObjectContext* context = cs->GetObjectContext())
                 context->OffsetGfxObject(offset, kCaptionDrawable);
 }
@@ -613,8 +615,7 @@ RKScriptStatus& GetTextObject(RKScriptStatus& status, RKScriptExecutionContext* 
     PLXButton* b = This(thisValue);
     if (!b)
         return status;
-    IPLXButtonCaption* caption = b->FindTextChild();
-    RKScriptObject* object = caption ? caption->GetCaptionScriptObject() : nullptr;
+    RKScriptObject* object = b->FindTextChild();
     if (context)
         context->SetReturnValue(object ? RKScriptValue(object) : RKScriptValue(RKScriptKindNull));
     status.Set(RKScriptStatusReturn);

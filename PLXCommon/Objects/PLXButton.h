@@ -12,7 +12,7 @@
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "rklib2/RKUtil2/RKString.h"
 
-class IPLXButtonCaption;
+class PLXText;
 
 class PLXButton : public PLXActiveGraphicalObject, public PLXVariableChangedCallback {
 public:
@@ -92,7 +92,7 @@ public:
     bool IsDown() const { return m_state == kDown; }
     uint16_t GetState() const { return m_state; }
     int32_t GetRadioIndex() const { return m_radioIndex; }
-    IPLXButtonCaption* FindTextChild();
+    PLXText* FindTextChild();
     // Relative to the rectangle's top-left corner; indicator may be null.
     void GetLayoutRects(RKRect& textArea, const RKRect& rect, RKRect* indicator);
     void GetTextRect(RKRect& textArea, RKRect* indicator) { GetLayoutRects(textArea, Rect(), indicator); }

@@ -1,6 +1,7 @@
 #include "PLXCommon/Publication/PLXTextExpressionManager.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
@@ -8,14 +9,27 @@
 #include "PLXCommon/Script/PLXScriptIdentifierListExtractor.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
 #include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKUtil2/RKException.h"
 
 namespace PLXTextExpressionManagerImpl {
 
-// The script object an expression runs for: a button's when the text sits
-// in a button, else the text's own.
-RKScriptObject* ScriptObjectFor(PLXObject* object)
+// A bare name: a placeholder of a variable the scope does not have, left out
+// as it always was rather than reported as an undefined name.
+bool IsBareName(const std::string& text)
+{
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    for (char c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'))
+            return false;
+    return true;
+}
+
+} // namespace PLXTextExpressionManagerImpl
+
+RKScriptObject* PLXTextExpressionManager::ScriptObjectFor(PLXObject* object)
 {
     if (!object)
         return nullptr;
@@ -26,7 +40,48 @@ RKScriptObject* ScriptObjectFor(PLXObject* object)
     return dynamic_cast<RKScriptObject*>(object);
 }
 
-} // namespace PLXTextExpressionManagerImpl
+bool PLXTextExpressionManager::Evaluate(PLXScriptParser* parser, PLXScriptGlobalObject* scope, RKScriptObject* object,
+                                        RKScriptValue& out)
+{
+    if (!parser)
+        return false;
+    PLXScriptSession session(parser, scope, object, 1);
+    return session.Evaluate(out);
+}
+
+std::string PLXTextExpressionManager::ValueText(const RKScriptValue& value, bool withoutLineFeeds)
+{
+    RKString text;
+    value.ToString(text);
+    std::string shown(text.GetText());
+    if (withoutLineFeeds)
+        shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    return shown;
+}
+
+void PLXTextExpressionManager::ResolveText(RKString& text, PLXScriptGlobalObject* scope, RKScriptObject* object)
+{
+    using namespace PLXTextExpressionManagerImpl;
+    PLXScriptVariableSubstitution::Substitute(
+        text, scope, false, [&](const std::string& expression, std::string& shown) {
+            if (IsBareName(expression))
+                return false;
+            PLXScriptParser parser("Text Expr");
+            RKString report;
+            RKScriptValue value;
+            try {
+                if (!parser.Parse(expression.c_str(), report, -1) || !Evaluate(&parser, scope, object, value))
+                    return false;
+            } catch (RKException* x) {
+                delete x;
+                return false;
+            } catch (...) {
+                return false;
+            }
+            shown = ValueText(value, false);
+            return true;
+        });
+}
 
 PLXTextExpressionManager::Entry::~Entry()
 {
@@ -120,7 +175,6 @@ void PLXTextExpressionManager::RemoveExpressions(PLXTextExpressionOwner* owner)
 
 bool PLXTextExpressionManager::UpdateExpressions()
 {
-    using namespace PLXTextExpressionManagerImpl;
     std::vector<PLXTextExpressionOwner*> refresh;
     // By index: an evaluation may add or remove entries.
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -129,11 +183,9 @@ bool PLXTextExpressionManager::UpdateExpressions()
             continue;
         e->changed = 0;
         try {
-            PLXScriptGlobalObject* scope = ScopeOf(e->owner);
             PLXObject* object = e->owner ? e->owner->GetExpressionObject() : nullptr;
-            PLXScriptSession session(e->parser.get(), scope, ScriptObjectFor(object), 1);
             RKScriptValue result;
-            if (!session.Evaluate(result)) {
+            if (!Evaluate(e->parser.get(), ScopeOf(e->owner), ScriptObjectFor(object), result)) {
                 e->failed = 1;
                 continue;
             }

@@ -6,6 +6,7 @@
 // refreshed once.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
@@ -15,6 +16,7 @@
 class PLXObject;
 class PLXScriptGlobalObject;
 class PLXScriptParser;
+class RKScriptObject;
 
 // What the manager asks of a text object that shows expressions.
 class PLXTextExpressionOwner {
@@ -66,6 +68,21 @@ public:
 
     // The one undefined value shared for the process's life.
     static const RKScriptValue& UndefinedValue();
+
+    // One restricted evaluation, as every shown expression is evaluated;
+    // false on a failed run (errors thrown by the engine pass through).
+    static bool Evaluate(PLXScriptParser* parser, PLXScriptGlobalObject* scope, RKScriptObject* object,
+                         RKScriptValue& out);
+    // A value as a text shows it; in a list its line feeds are dropped.
+    static std::string ValueText(const RKScriptValue& value, bool withoutLineFeeds);
+    // A name or other text with its "<...>" parts filled in: a variable's
+    // value, else the value of the expression between the brackets
+    // (evaluated once, as shown expressions are); a name of no variable and
+    // an expression that fails leave nothing.
+    static void ResolveText(RKString& text, PLXScriptGlobalObject* scope, RKScriptObject* object);
+    // The script object an expression of the object runs for: a button's
+    // when the object sits in a button, else the object's own.
+    static RKScriptObject* ScriptObjectFor(PLXObject* object);
 
 private:
     // The owner's scope: its view's page instance's global object.

@@ -10,8 +10,9 @@ namespace PLXScriptVariableSubstitutionParts {
 
 class Expander {
 public:
-    Expander(PLXScriptGlobalObject* scope, bool nested, bool fileName = false)
-        : m_scope(scope), m_nested(nested), m_fileName(fileName)
+    Expander(PLXScriptGlobalObject* scope, bool nested, bool fileName = false,
+             const PLXScriptVariableSubstitution::Fallback* other = nullptr)
+        : m_scope(scope), m_nested(nested), m_fileName(fileName), m_other(other)
     {
     }
 
@@ -45,8 +46,12 @@ private:
     void Insert(const std::string& name, std::string& out)
     {
         const RKString key(name.c_str());
-        if (!m_scope || name.empty() || !m_scope->HasVariable(key))
+        if (!m_scope || name.empty() || !m_scope->HasVariable(key)) {
+            std::string shown;
+            if (m_other && !name.empty() && (*m_other)(name, shown))
+                Append(out, shown);
             return;
+        }
         RKScriptValue value;
         m_scope->GetVariable(key, value);
         RKString text;
@@ -70,6 +75,7 @@ private:
     PLXScriptGlobalObject* m_scope;
     bool m_nested;
     bool m_fileName;
+    const PLXScriptVariableSubstitution::Fallback* m_other;
     std::vector<std::string> m_open;
 };
 
@@ -79,6 +85,14 @@ void PLXScriptVariableSubstitution::Substitute(RKString& text, PLXScriptGlobalOb
 {
     std::string out;
     PLXScriptVariableSubstitutionParts::Expander(scope, nested).Expand(text.GetText(), out);
+    text = out.c_str();
+}
+
+void PLXScriptVariableSubstitution::Substitute(RKString& text, PLXScriptGlobalObject* scope, bool nested,
+                                               const Fallback& other)
+{
+    std::string out;
+    PLXScriptVariableSubstitutionParts::Expander(scope, nested, false, &other).Expand(text.GetText(), out);
     text = out.c_str();
 }
 

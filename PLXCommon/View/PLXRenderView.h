@@ -18,7 +18,8 @@ public:
     static constexpr int32_t kClassNotRegistered = 1;
     static constexpr int32_t kWindowNotCreated = 2;
 
-    // flag: 1 when printing, 0 for the clipboard; kept, read by nothing.
+    // flag: 1 when printing, 0 for the clipboard; text objects in the view
+    // show their expressions only with it set.
     PLXRenderView(int32_t pixelDepth, uint8_t flag);
     ~PLXRenderView() override;
 

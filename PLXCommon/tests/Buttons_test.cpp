@@ -17,10 +17,10 @@
 #include "PLXCommon/Appearance/PLXAppearanceElement.h"
 #include "PLXCommon/Appearance/PLXButtonAppearanceElement.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
-#include "PLXCommon/Objects/IPLXButtonCaption.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "script/RKScriptExecutionContext.h"
 #include "PLXCommon/Objects/PLXPlayerButton.h"
+#include "PLXCommon/Objects/Text/PLXPlayerText.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
@@ -393,72 +393,36 @@ TEST_F(Buttons, StoredFieldsReadWithTheirDefaultsWhenMissingOrOld)
     }
 }
 
-namespace ButtonsTest {
-
-// Stands for the text object that captions a button: notes what it is
-// asked through the caption interface.
-class RecordingCaption : public PLXTestActive, public IPLXButtonCaption {
-public:
-    explicit RecordingCaption(uint32_t unique) : PLXTestActive(PLXObjectCode(1, 4, unique)) {}
-    bool HasTimedRanges() override { return timed; }
-    int32_t ReceiveCaptionAction(PLXObjectAction* action, PLXViewContext*) override
-    {
-        log.push_back("action " + std::to_string(action->GetActionCode()));
-        return 7;
-    }
-    void ResetCaptionText() override { log.push_back("reset"); }
-    void ApplyCaptionStyle(PLXAppearanceElement* element) override
-    {
-        log.push_back("style " + std::to_string(element->GetObjectCode().classId));
-    }
-    RKScriptObject* GetCaptionScriptObject() override { return this; }
-    IPLXObjectGraphicsSession* GetCaptionSession() override { return GetGraphicsSession(); }
-    bool timed = false;
-    std::vector<std::string> log;
-};
-
-class ModifyText : public PLXAppearanceElement {
-public:
-    ModifyText() : PLXAppearanceElement(kModifyText) {}
-    PLXAppearanceElement* Clone() const override { return new ModifyText(*this); }
-};
-
-} // namespace ButtonsTest
-
-TEST_F(Buttons, TheFirstTextChildTakesTheTimedActionsAndIsRestyledWithTheLook)
+TEST_F(Buttons, TheFirstTextChildTakesTheTimedActionsAndScriptsReachIt)
 {
     PLXPlayerButton button(PLXObjectCode(1, 2, 1));
-    auto* caption = new RecordingCaption(2);
+    auto* caption = new PLXPlayerText(PLXObjectCode(1, 4, 2));
     button.AddChild(new PLXTestActive(3), nullptr);
     button.AddChild(caption, nullptr);
-    ASSERT_EQ(button.FindTextChild(), static_cast<IPLXButtonCaption*>(caption));
-    PLXButton::PLXButtonProperties* p = button.GetButtonProperties();
-    p->AddAppearance(new PLXGraphicalAppearance(1, 0));
-    auto* over = new PLXGraphicalAppearance(2, 0);
-    over->AddElement(new ModifyText);
-    p->AddAppearance(over);
+    button.AddChild(new PLXPlayerText(PLXObjectCode(1, 4, 4)), nullptr);
+    ASSERT_EQ(button.FindTextChild(), static_cast<PLXText*>(caption));
+    PLXText::PLXTextProperties* text = caption->GetTextProperties();
+    ASSERT_NE(text, nullptr);
 
-    // The text's timed-highlight actions go to it only while it has ranges.
+    // The text's timed-highlight actions go to it only while it has a
+    // timed range, whatever object they name.
     PLXObjectAction action;
-    for (int32_t code : {370, 371, 510}) {
-        action.SetActionCode(code);
-        caption->timed = false;
-        EXPECT_NE(button.ReceiveAction(&action, nullptr), 7);
-        caption->timed = true;
-        EXPECT_EQ(button.ReceiveAction(&action, nullptr), 7);
-    }
+    action.SetTarget(button.GetObjectCode());
+    action.SetActionCode(370);
+    button.ReceiveAction(&action, nullptr);
+    EXPECT_FALSE(caption->IsNarrating());
+    text->cueIds = {5};
+    text->cueTimes = {100};
+    EXPECT_EQ(button.ReceiveAction(&action, nullptr), 1);
+    EXPECT_TRUE(caption->IsNarrating());
+    action.SetActionCode(371);
+    EXPECT_EQ(button.ReceiveAction(&action, nullptr), 1);
+    EXPECT_FALSE(caption->IsNarrating());
     action.SetActionCode(12);
-    EXPECT_NE(button.ReceiveAction(&action, nullptr), 7);
-    EXPECT_EQ(caption->log, (std::vector<std::string>{"action 370", "action 371", "action 510"}));
+    button.ReceiveAction(&action, nullptr);
+    EXPECT_FALSE(caption->IsNarrating());
 
-    // Every look applied resets the text; one with a modify-text element
-    // restyles it.
-    caption->log.clear();
-    button.ApplyAppearance(2);
-    button.ApplyAppearance(1);
-    EXPECT_EQ(caption->log, (std::vector<std::string>{"reset", "style 124", "reset"}));
-
-    // Scripts reach it with "GetTextObject".
+    // Scripts reach it with "GetTextObject"; without a text child, null.
     const PLXScriptMethodEntry* get = nullptr;
     for (const PLXScriptMethodEntry* e = PLXButton::MethodTable; e->name; ++e)
         if (std::string(e->name) == "GetTextObject")
@@ -466,10 +430,12 @@ TEST_F(Buttons, TheFirstTextChildTakesTheTimedActionsAndIsRestyledWithTheLook)
     ASSERT_NE(get, nullptr);
     EXPECT_EQ(get->methodNumber, 1331);
     RKScriptExecutionContext context(static_cast<RKScriptSession*>(nullptr), nullptr, GlobalCode);
-    RKScriptValue self(static_cast<RKScriptObject*>(&button));
     RKScriptStatus status;
-    get->callback(status, &context, nullptr, 0, self);
+    get->callback(status, &context, nullptr, 0, RKScriptValue(static_cast<RKScriptObject*>(&button)));
     EXPECT_EQ(context.GetReturnValue().GetObject(), static_cast<RKScriptObject*>(caption));
+    PLXPlayerButton bare(PLXObjectCode(1, 2, 9));
+    get->callback(status, &context, nullptr, 0, RKScriptValue(static_cast<RKScriptObject*>(&bare)));
+    EXPECT_EQ(context.GetReturnValue().GetKind(), RKScriptKindNull);
 }
 
 TEST_F(Buttons, AFlatFaceMovesThePressedPictureByItsBorderWidthOver141)

@@ -13,6 +13,8 @@
 
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
+#include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
+#include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 #include "PLXCommon/Objects/IPLXFrameSet.h"
@@ -113,6 +115,18 @@ protected:
     }
     void Show() { ShowPageWithLook(); }
     void Play(const std::string& lines, uint32_t ms = 100) { PlayInput(lines, ms); }
+    // The set holding frame 1/1/5, red, in its top-left quarter, shown.
+    PLXFrame* ShowFrameOf(RecordingFrameSet* set)
+    {
+        const std::string lines =
+            Indent("active 1/99/1\n  properties\n" + Indent(Level("0 0 100 100", 0x00FFFFFF, false), 4) +
+                       "  frame 1/1/5\n    properties\n      active\n" +
+                       Indent(Level("0 0 50 50", 0x000000FF, false), 8),
+                   2);
+        Load(lines, set);
+        Show();
+        return dynamic_cast<PLXFrame*>(Find(set, 1, 5));
+    }
     PLXGraphicalObject* Find(PLXObject* in, int16_t classId, uint32_t unique)
     {
         return dynamic_cast<PLXGraphicalObject*>(in->FindChildByCode(PLXObjectCode(1, classId, unique), true));
@@ -187,14 +201,8 @@ TEST_F(Frames, ARunViewResizeScalesTheChildrenByWholeNumbers)
 
 TEST_F(Frames, FramesOfAFrameSetHandShowActionsToIt)
 {
-    const std::string lines =
-        Indent("active 1/99/1\n  properties\n" + Indent(Level("0 0 100 100", 0x00FFFFFF, false), 4) +
-                   "  frame 1/1/5\n    properties\n      active\n" + Indent(Level("0 0 50 50", 0x000000FF, false), 8),
-               2);
     auto* set = new RecordingFrameSet(1);
-    Load(lines, set);
-    Show();
-    auto* frame = dynamic_cast<PLXFrame*>(Find(set, 1, 5));
+    PLXFrame* frame = ShowFrameOf(set);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->IsInFrameSet()); // attaching clears it
     frame->SetInFrameSet(true);
@@ -231,6 +239,51 @@ TEST_F(Frames, FramesOfAFrameSetHandShowActionsToIt)
         if (a.rfind("switch", 0) == 0)
             switched.push_back(a);
     EXPECT_EQ(switched, (std::vector<std::string>{"switch 5", "switch 5 notified", "switch 5 transition"}));
+}
+
+TEST_F(Frames, AFrameOfAFrameSetShowsOnlyAsItsCurrentFrame)
+{
+    auto* set = new RecordingFrameSet(1);
+    PLXFrame* frame = ShowFrameOf(set);
+    ASSERT_NE(frame, nullptr);
+    frame->SetInFrameSet(true);
+    frame->Hide(0);
+    EXPECT_EQ(frame->GetDisplayState(), PLXGraphicalObject::kHidden);
+    // Started while another frame is current, it stays hidden.
+    frame->Start();
+    EXPECT_EQ(frame->GetDisplayState(), PLXGraphicalObject::kHidden);
+    set->current = frame;
+    frame->Start();
+    EXPECT_NE(frame->GetDisplayState(), PLXGraphicalObject::kHidden);
+    host->Run(2);
+    EXPECT_EQ(host->GetPixel(25, 25), 0xFF0000u);
+    // Its set hides and shows it at once, without the object's transitions.
+    frame->Hide(0);
+    EXPECT_EQ(frame->GetDisplayState(), PLXGraphicalObject::kHidden);
+    host->Run(2);
+    EXPECT_EQ(host->GetPixel(25, 25), 0xFFFFFFu);
+    frame->Show(0);
+    EXPECT_EQ(frame->GetDisplayState(), PLXGraphicalObject::kShowing);
+    host->Run(2);
+    EXPECT_EQ(host->GetPixel(25, 25), 0xFF0000u);
+}
+
+TEST_F(Frames, AClass14FrameDrawsWithoutTheModeFlag)
+{
+    for (int16_t classId : {int16_t(1), int16_t(14)}) {
+        SCOPED_TRACE(classId);
+        const std::string lines =
+            Indent("frame 1/" + std::to_string(classId) + "/" + std::to_string(20 + classId) +
+                       "\n  properties\n    active\n" + Indent(Level("0 0 50 50", 0x000000FF, false), 6),
+                   2);
+        auto* frame = new PLXPlayerFrame(PLXObjectCode(1, classId, uint32_t(20 + classId)));
+        Load(lines, frame);
+        Show();
+        IPLXObjectGraphicsSession* session = frame->GetGraphicsSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_NE(session->GetObjectContext(), nullptr);
+        EXPECT_EQ(session->GetObjectContext()->GetModeFlag(), classId != 14);
+    }
 }
 
 TEST(FrameChildren, NoFrameTakesAClass14FrameAndFramesInScrollBarsTakeLess)

@@ -28,6 +28,9 @@
 
 class PLXTestPlayer : public PLXPlayer {
 public:
+    // Released while this is still the application whose sound manager
+    // the released sound requests ask for.
+    ~PLXTestPlayer() override { ReleasePostedRequests(); }
     RKSysInstance GetResourceInstance() override { return nullptr; }
     RKSoundManager* GetSoundManager() override { return nullptr; }
     PLXCompiledFilePool* GetCompiledFile() override { return pool; }

@@ -155,12 +155,13 @@ protected:
     std::map<std::string, RKInterfacePtr<RKTextFont>> faces;
 };
 
-// How far a frame may stand from the model's: the glyphs' edges differ by
-// a few levels between FreeType's rasterising of the scaled outline and the
-// drawing module's (which rounds its decomposed points itself). The runs'
-// own masks keep within 16 levels, with at most a fifth of the inked
-// pixels more than one level off; a frame adds one level of rounding in
-// the blend. Pixels the model leaves unpainted must stay the paper's.
+// How far a frame may stand from the model's: glyphs are FreeType's own
+// rendering at the run's position, but the model's positions agree with the
+// engine's to 1e-3 px only (runs of one font share a transform whose size
+// keeps the single-precision form it was last given), and an origin that
+// close to a 1/64-pixel rounding edge moves its glyph by 1/64 px: up to four
+// levels on its edges, one more in the blend. Pixels the model leaves
+// unpainted must stay the paper's.
 struct PageTextComparison {
     int32_t worst = 0, off = 0, inked = 0, strayed = 0;
     double ours = 0, theirs = 0;
@@ -257,7 +258,7 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
         const uint32_t paper =
             ((page.paper & 255) << 16) | (page.paper & 0xFF00) | ((page.paper >> 16) & 255);
         const PageTextComparison c = PageTextCompare(got, expected, w, paper);
-        if (c.off * 5 > c.inked || c.worst > 17 || c.strayed) {
+        if (c.off * 50 > c.inked || c.worst > 5 || c.strayed) {
             const std::string out = std::string(::testing::TempDir()) + "/PageText-" + name + ".png";
             host.WritePng(out);
             ADD_FAILURE() << "frame written to " << out;
@@ -265,8 +266,8 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
         RecordProperty(std::string(name) + "_off", std::to_string(c.off) + " of " + std::to_string(c.inked) +
                                                        ", worst " + std::to_string(c.worst));
         EXPECT_EQ(c.strayed, 0);
-        EXPECT_LE(c.worst, 17);
-        EXPECT_LE(c.off * 5, c.inked) << c.off << " pixels off of " << c.inked;
+        EXPECT_LE(c.worst, 5);
+        EXPECT_LE(c.off * 50, c.inked) << c.off << " pixels off of " << c.inked;
         EXPECT_NEAR(c.ours, c.theirs, c.theirs * 0.01);
         EXPECT_GT(c.inked, 1000);
     }

@@ -97,9 +97,10 @@ protected:
         PLXTestViewRun::SetUp();
         FillWindowWithPage();
     }
-    void Load(bool autorepeat)
+    // The parent read from the lines onto the page.
+    void ReadParent(const std::string& lines)
     {
-        PLXWrittenFolder folder(0x05000110, Description(0x05000110, autorepeat));
+        PLXWrittenFolder folder(0x05000110, lines);
         parent = new Parent(1);
         page.AddChild(parent, nullptr);
         try {
@@ -107,6 +108,10 @@ protected:
         } catch (const RKFileNonFatalException&) {
             ADD_FAILURE() << "the parent did not read";
         }
+    }
+    void Load(bool autorepeat)
+    {
+        ReadParent(Description(0x05000110, autorepeat));
         bar = dynamic_cast<PLXScrollbar*>(parent->FindChildByCode(PLXObjectCode(1, 16, 2), true));
         thumb = dynamic_cast<PLXGraphicalObject*>(parent->FindChildByCode(PLXObjectCode(1, 99, 5), true));
         ASSERT_NE(bar, nullptr);
@@ -223,6 +228,39 @@ TEST_F(Scrollbars, AHeldArrowRepeatsAt400ThenAtTheKeyboardSpeed)
     }
     // The repeats' queued actions arrive on the pass after them.
     EXPECT_EQ(times, (std::vector<uint32_t>{0, 401, 501, 601}));
+}
+
+TEST_F(Scrollbars, TwoBarsMeetAtTheCornerAndSitAtTheirLayers)
+{
+    // A horizontal bar along the bottom, under the vertical one's end, and
+    // the vertical bar lowered by its layer 5.
+    std::string d = Description(0x05000110, false);
+    d.replace(d.find("184 0 200 200"), 13, "184 0 200 184");
+    d.replace(d.find("      button 1/2/3"), 0, "          layer 5\n");
+    d += Indent("scrollbar 1/16/6\n  properties\n    vertical 0\n" +
+                    Indent(Active("0 184 184 200", 0x00808080), 4),
+                4);
+    ReadParent(d);
+    auto* vertical = dynamic_cast<PLXScrollbar*>(parent->FindChildByCode(PLXObjectCode(1, 16, 2), true));
+    auto* horizontal = dynamic_cast<PLXScrollbar*>(parent->FindChildByCode(PLXObjectCode(1, 16, 6), true));
+    ASSERT_TRUE(vertical && horizontal);
+    host->ShowPage(&page);
+    host->Run(1);
+    ASSERT_NE(vertical->GetGraphicsSession(), nullptr);
+    ASSERT_NE(horizontal->GetGraphicsSession(), nullptr);
+    EXPECT_EQ(vertical->GetGraphicsSession()->GetLayer(), PLXScrollbar::kSessionLayer - 5);
+    EXPECT_EQ(horizontal->GetGraphicsSession()->GetLayer(), PLXScrollbar::kSessionLayer);
+
+    // A wider vertical bar shortens the horizontal one to its left edge.
+    vertical->SetRect(RKRect(276, 50, 300, 234), false);
+    EXPECT_EQ(horizontal->Rect(), RKRect(100, 234, 276, 250));
+    // The parent resized: each bar keeps its thickness along its edge, the
+    // vertical one short of the horizontal one.
+    parent->SetRect(RKRect(100, 50, 400, 300), false);
+    EXPECT_EQ(vertical->Rect(), RKRect(376, 50, 400, 284));
+    EXPECT_EQ(horizontal->Rect().top, 284);
+    EXPECT_EQ(horizontal->Rect().bottom, 300);
+    EXPECT_EQ(horizontal->Rect().right, 376);
 }
 
 TEST(ScrollbarLayout, ArrowsShareAShortBarAndRepeatIntervalsFollowTheSpeed)

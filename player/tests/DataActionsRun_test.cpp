@@ -201,3 +201,35 @@ TEST(DataActionsRun, TheDemosLastPageSavesItsPictureWhereTheSaveDialogSays)
     EXPECT_EQ(h, 480);
     EXPECT_EQ(saved, frame);
 }
+
+TEST(DataActionsRun, ASavedPagesNameTakesItsVariablesAndTextExpressions)
+{
+    RKTestTempDir dir;
+    // A variable, an expression, a name of no variable and an expression
+    // that does not parse: the last two leave nothing.
+    const std::string name = dir / "shot-<who>-<score * 2 + 1><nobody><(>.png";
+    const std::string d =
+        "container plain version 0x05000110\n"
+        "publication\n  properties\n    title \"Shot\"\n    size 320 240\n    window 0x4E\n    behaviour 0x10\n"
+        "    variables\n      var \"who\" \"Ann\"\n      var \"score\" 7\n"
+        "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+        "      minimum 320 240\n      title \"Shot\"\n"
+        "    page 0/4/1 name \"First\" content 10\n"
+        "      properties rect 0 0 320 240 name \"First\" colour 0x00336699\n"
+        "        events\n          event 3/0/1 name \"shot\"\n"
+        "            delay 3/49/1 delay 100\n"
+        "            snapshot 3/128/1 command 120 file \"" + RKTestDescriptionText(name) + "\"\n"
+        "            trigger 3/22/1\n";
+    RKTestPlayerOptions options;
+    options.input = "500 quit\n";
+    options.environment = {"TMPDIR=" + dir.Path()};
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> saved;
+    ASSERT_TRUE(RKTestReadPng(dir / "shot-Ann-15.png", w, h, saved));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    EXPECT_EQ(saved.empty() ? 0u : saved[0], 0x996633u);
+}

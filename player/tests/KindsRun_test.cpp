@@ -7,11 +7,15 @@
 // the layout puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
 
@@ -55,6 +59,27 @@ std::string Image(const std::string& code, const std::string& rect, uint32_t col
     const std::string pad(size_t(depth), ' ');
     return pad + "imageobject " + code + "\n" + pad + "  properties\n" + pad + "    active\n" +
            Level(rect, depth + 6, Colour(colour, depth + 6), true);
+}
+
+// A pixel of the last frame shown before a time, as 0x00RRGGBB.
+struct KindsPoint {
+    uint64_t before;
+    int32_t x, y;
+    uint32_t rgb;
+    const char* what;
+};
+
+template <size_t N>
+void ExpectPoints(const RKTestPlayerResult& run, const KindsPoint (&points)[N])
+{
+    for (const KindsPoint& p : points) {
+        SCOPED_TRACE(p.what);
+        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, p.before);
+        ASSERT_NE(f, nullptr);
+        uint32_t rgb = 0;
+        ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;
+        EXPECT_EQ(rgb, p.rgb) << std::hex << rgb << " in " << f->file;
+    }
 }
 
 std::string KindsRunDescription()
@@ -136,12 +161,7 @@ TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
                          "7: 00 001 tv=false id=4 name=r3\n"
                          "8: 00 001 tv=false id=4 name=r3\n");
 
-    struct Point {
-        uint64_t before;
-        int32_t x, y;
-        uint32_t rgb;
-        const char* what;
-    } points[] = {
+    const KindsPoint points[] = {
         {280, 40, 25, 0x00FF00, "the push up, the pointer over it"},
         {480, 40, 25, 0xFFFF00, "the push held: down and over"},
         {680, 40, 25, 0xFF0000, "dragged off: up"},
@@ -159,12 +179,204 @@ TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
         {2680, 200, 195, 0xFF00FF, "down to its end"},
         {2680, 292, 175, 0x404040, "the thumb at the track's end"},
     };
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what);
-        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, p.before);
-        ASSERT_NE(f, nullptr);
-        uint32_t rgb = 0;
-        ASSERT_TRUE(RKTestReadPngPixel(f->file, p.x, p.y, rgb)) << f->file;
-        EXPECT_EQ(rgb, p.rgb) << std::hex << rgb << " in " << f->file;
+    ExpectPoints(run, points);
+}
+
+namespace KindsRunCaption {
+
+// A push button with a picture at its corner and a text child: look 2
+// restyles the caption red and gives it another word; looks 5 and 6 have a
+// flat face 6 wide, which moves the picture and the caption by
+// trunc(6 / 1.41 + 0.5). The face's white border covers the button's outer
+// 6 pixels, the moved picture's first 2 among them.
+std::string CaptionDescription(const std::string& picture)
+{
+    const std::string image = "              image placement 0\n                image type 2 name \"g.png\" part -2\n";
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Go\\par}";
+    std::string head = RKTestOneChapterHead();
+    head.replace(head.find("publication\n"), 0, "beside \"g.png\" file \"" + RKTestDescriptionText(picture) + "\"\n");
+    return head +
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+           "      button 1/2/1\n        properties\n          kind 0\n          active\n" +
+           Level("40 40 280 200", 12,
+                 "            appearance id 1 parent 0\n" + image +
+                     "            appearance id 2 parent 0\n" + image +
+                     "              modifytext mask 0x80 colour 0x000000FF text \"Over\"\n"
+                     "            appearance id 5 parent 0\n" + image +
+                     "              face edgeflag 0 face 0x00FFFFFF secondcolour 0x00FFFFFF edgecolour 0x00FFFFFF"
+                     " width 6 kind 0\n"
+                     "            appearance id 6 parent 5\n") +
+           "        name \"b\"\n"
+           "        textobject 1/4/2\n          properties\n            properties\n              active\n"
+           "                hotspot\n                  graphical rect 0 0 240 160\n"
+           "              text\n                content \"" + RKTestDescriptionText(rtf) + "\"\n";
+}
+
+struct Box {
+    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    void Add(int32_t x, int32_t y)
+    {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
     }
+    bool Empty() const { return right < left; }
+};
+
+// The frame's ink (dark or red pixels), the red among it, and the picture's green.
+struct Seen {
+    Box ink, picture;
+    int32_t red = 0, black = 0;
+};
+
+Seen Look(const std::string& file)
+{
+    Seen s;
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    if (!RKTestReadPng(file, w, h, rgb))
+        return s;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t p = rgb[size_t(y) * size_t(w) + size_t(x)];
+            const int32_t r = int32_t(p >> 16 & 0xFF), g = int32_t(p >> 8 & 0xFF), b = int32_t(p & 0xFF);
+            if (p == 0x00A000) {
+                s.picture.Add(x, y);
+                continue;
+            }
+            if ((r + g + b) / 3 >= 128)
+                continue;
+            s.ink.Add(x, y);
+            if (r > 160 && g < 60 && b < 60)
+                ++s.red;
+            if (r < 60 && g < 60 && b < 60)
+                ++s.black;
+        }
+    return s;
+}
+
+} // namespace KindsRunCaption
+
+TEST(KindsRun, TheCaptionIsRestyledByTheLookAndMovesWithThePictureWhilePressed)
+{
+    using namespace KindsRunCaption;
+    RKTestTempDir dir;
+    const std::string picture = dir / "g.png";
+    const std::string make = "convert -size 20x16 xc:'#00A000' -depth 8 'PNG24:" + picture + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    RKTestPlayerOptions options;
+    options.input = "300 move 160 150\n500 down left 160 150\n700 up left 160 150\n900 move 300 220\n1100 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(CaptionDescription(picture), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    auto width = [&](const char* word) {
+        std::string out;
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(RKTestRunOracle(run,
+                                  "/usr/bin/python3 '" + RKTestSourceDir() +
+                                      "/player/tests/text_oracle.py' 'Liberation Sans' 24 " + word,
+                                  out),
+                  0);
+        EXPECT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
+        return w;
+    };
+    const int32_t go = width("Go"), over = width("Over");
+    const uint64_t at[] = {280, 480, 680, 880, 1080};
+    Seen seen[5];
+    for (size_t i = 0; i < 5; ++i) {
+        const RKTestPlayerFrame* f = RKTestLastFrameBefore(run, at[i]);
+        ASSERT_NE(f, nullptr);
+        seen[i] = Look(f->file);
+        ASSERT_FALSE(seen[i].ink.Empty()) << f->file;
+        ASSERT_FALSE(seen[i].picture.Empty()) << f->file;
+    }
+    const Seen &rest = seen[0], &hover = seen[1], &down = seen[2], &up = seen[3], &out = seen[4];
+    // At rest: "Go" in black inside the button's text area.
+    EXPECT_NEAR(rest.ink.right - rest.ink.left, go, 1);
+    EXPECT_EQ(rest.red, 0);
+    EXPECT_GT(rest.black, 0);
+    EXPECT_GE(rest.ink.left, 40);
+    EXPECT_GE(rest.ink.top, 40);
+    EXPECT_EQ(rest.picture.left, 40);
+    EXPECT_EQ(rest.picture.top, 40);
+    EXPECT_EQ(rest.picture.right - rest.picture.left, 20);
+    EXPECT_EQ(rest.picture.bottom - rest.picture.top, 16);
+    // Over: the look's word in red, where the caption starts.
+    for (const Seen* s : {&hover, &up}) {
+        EXPECT_NEAR(s->ink.right - s->ink.left, over, 1);
+        EXPECT_GT(s->red, 0);
+        EXPECT_EQ(s->black, 0);
+        EXPECT_EQ(s->ink.left, rest.ink.left);
+        EXPECT_EQ(s->picture.left, rest.picture.left);
+        EXPECT_EQ(s->picture.top, rest.picture.top);
+    }
+    // Held: the caption's own text again, it and the picture 4 down and right.
+    EXPECT_EQ(down.red, 0);
+    EXPECT_EQ(down.ink.left, rest.ink.left + 4);
+    EXPECT_EQ(down.ink.top, rest.ink.top + 4);
+    EXPECT_EQ(down.ink.right, rest.ink.right + 4);
+    EXPECT_EQ(down.picture.left, 46);
+    EXPECT_EQ(down.picture.top, 46);
+    EXPECT_EQ(down.picture.right, rest.picture.right + 4);
+    EXPECT_EQ(down.picture.bottom, rest.picture.bottom + 4);
+    // Left: as at rest.
+    EXPECT_EQ(out.ink.left, rest.ink.left);
+    EXPECT_EQ(out.ink.right, rest.ink.right);
+    EXPECT_EQ(out.red, 0);
+    EXPECT_EQ(out.picture.left, rest.picture.left);
+}
+
+namespace KindsRunPicture {
+
+// An image object 100 x 80 at (20, 20) whose look is a picture 240 high,
+// red to row 60 and blue below, with a vertical scroll bar at its right.
+std::string PictureDescription(const std::string& picture)
+{
+    std::string head = RKTestOneChapterHead();
+    head.replace(head.find("publication\n"), 0, "beside \"p.png\" file \"" + RKTestDescriptionText(picture) + "\"\n");
+    return head +
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+           "      imageobject 1/3/1\n        properties\n          active\n" +
+           Level("20 20 120 100", 12,
+                 "            appearance id 1 parent 0\n              image placement 0\n"
+                 "                image type 2 name \"p.png\" part -2\n") +
+           "        scrollbar 1/16/9\n          properties\n            back 1/2/10\n            forward 1/2/11\n"
+           "            thumb 1/3/12\n            active\n" +
+           Level("84 0 100 80", 14, Colour(0x00C0C0C0, 14), false, "", true) +
+           "          button 1/2/10\n            properties\n              active\n" +
+           Level("0 0 16 16", 16, Colour(0x00808080, 16), true) +
+           "          button 1/2/11\n            properties\n              active\n" +
+           Level("0 64 16 80", 16, Colour(0x00808080, 16), true) + Image("1/3/12", "0 16 16 30", 0x00404040, 10);
+}
+
+} // namespace KindsRunPicture
+
+TEST(KindsRun, AnImageScrollsItsPictureByThePicturesSize)
+{
+    RKTestTempDir dir;
+    const std::string picture = dir / "p.png";
+    const std::string make = "convert -size 100x240 xc:'#FF0000' -fill '#0000FF' -draw 'rectangle 0,60 99,239' "
+                             "-depth 8 'PNG24:" + picture + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    RKTestPlayerOptions options;
+    // The forward arrow clicked, then the thumb dragged to the track's end.
+    options.input = "300 move 112 92\n300 click left 112 92\n"
+                    "600 move 112 40\n600 down left 112 40\n650 move 112 239\n700 up left 112 239\n1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(KindsRunPicture::PictureDescription(picture), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const KindsPoint points[] = {
+        {280, 60, 79, 0xFF0000, "at rest: row 59 red"},
+        {280, 60, 80, 0x0000FF, "row 60 blue"},
+        {280, 60, 99, 0x0000FF, "the object's last row shows row 79"},
+        // The picture's 160 rows beyond the object scroll 3.2 a line.
+        {580, 60, 76, 0xFF0000, "a line on: row 59 three rows up"},
+        {580, 60, 78, 0x0000FF, "row 60 above where it was"},
+        {980, 60, 20, 0x0000FF, "at the end: the first row shows row 160"},
+        {980, 60, 99, 0x0000FF, "and the last row the picture's last"},
+        {980, 60, 101, 0xFFFFFF, "the page below the object"},
+    };
+    ExpectPoints(run, points);
 }

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
@@ -21,7 +24,7 @@ std::string Trace(const std::string& what)
     return "Debug.trace(" + what + " + ' ' + Math.floor((new Date().getTime() - t0) / 100) + '\\n');";
 }
 
-std::string Publication(const std::string& a, const std::string& b)
+std::string Publication(const std::string& a, const std::string& b, bool blocking = true)
 {
     const std::string script =
         "var ss = FindChild('ss');"
@@ -52,7 +55,7 @@ std::string Publication(const std::string& a, const std::string& b)
            "      slideshow 1/8/7\n        properties\n          active\n            hotspot\n"
            "              graphical\n                rect 20 20 100 80\n              passthrough 0\n"
            "            transitions\n              transition 11\n                duration 400\n"
-           "                blocking 1\n                revealblock\n                  startrect 0 0 0 1000\n"
+           "                blocking " + std::string(blocking ? "1" : "0") + "\n                revealblock\n                  startrect 0 0 0 1000\n"
            "                  times 0 1000\n"
            "          flags 1\n          repeats 0\n"
            "          slide 630 type 2 name \"" + a + "\"\n"
@@ -69,15 +72,35 @@ std::string Publication(const std::string& a, const std::string& b)
            "\"\n        name \"Logic\"\n";
 }
 
+// The two slides, made by ImageMagick: a PNG and a JPEG of 80 x 60.
+bool MakePictures(const std::string& a, const std::string& b)
+{
+    for (const std::string& command : {"convert -size 80x60 gradient:red-blue '" + a + "'",
+                                       "convert -size 80x60 gradient:yellow-green -quality 95 '" + b + "'"})
+        if (std::system(command.c_str()) != 0) {
+            ADD_FAILURE() << command;
+            return false;
+        }
+    return true;
+}
+
+// The run's frames as the oracle's list file.
+std::string FrameList(const RKTestPlayerResult& run, const RKTestTempDir& dir)
+{
+    const std::string list = dir / "frames.txt";
+    std::ofstream out(list);
+    for (const RKTestPlayerFrame& f : run.frames)
+        out << f.timeMs << " " << f.file << "\n";
+    return list;
+}
+
 } // namespace SlideshowRunTest
 
 TEST(SlideshowRun, SlidesChangeStopAndPlayAgainAsTheirPicturesDecode)
 {
     RKTestTempDir dir;
     const std::string a = dir / "a.png", b = dir / "b.jpg";
-    for (const std::string& command : {"convert -size 80x60 gradient:red-blue '" + a + "'",
-                                       "convert -size 80x60 gradient:yellow-green -quality 95 '" + b + "'"})
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(SlideshowRunTest::MakePictures(a, b));
     RKTestPlayerOptions options;
     options.input = "2900 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(SlideshowRunTest::Publication(a, b), options);
@@ -87,12 +110,7 @@ TEST(SlideshowRun, SlidesChangeStopAndPlayAgainAsTheirPicturesDecode)
     // play from slide 1 at 1.5 s posts nothing; the stop at 2.05 s posts 701;
     // the move to the last slide returns when its 400 ms reveal has played.
     EXPECT_EQ(run.trace, "began\nslide 0 of 2 true 4\nended 12\nafter 1 false 14\nended 20\nmoved 1 26\n");
-    const std::string list = dir / "frames.txt";
-    {
-        std::ofstream out(list);
-        for (const RKTestPlayerFrame& f : run.frames)
-            out << f.timeMs << " " << f.file << "\n";
-    }
+    const std::string list = SlideshowRunTest::FrameList(run, dir);
     const std::string command = "/usr/bin/python3 '" + RKTestSourceDir() + "/player/tests/slideshow_oracle.py' '" +
                                 list + "' '" + a + "' '" + b + "' 20 20 300:a 1100:b 1450:b 1900:a 2400:mixed 2800:b";
     std::string report;
@@ -108,4 +126,52 @@ TEST(SlideshowRun, SlidesChangeStopAndPlayAgainAsTheirPicturesDecode)
         mixed += RKTestRunOracle(run, one, out) == 0;
     }
     EXPECT_GT(mixed, 3);
+}
+
+TEST(SlideshowRun, ASteppedRevealUncoversTheNextPictureFrameByFrameWithoutHoldingTheScript)
+{
+    RKTestTempDir dir;
+    const std::string a = dir / "a.png", b = dir / "b.jpg";
+    ASSERT_TRUE(SlideshowRunTest::MakePictures(a, b));
+    RKTestPlayerOptions options;
+    options.input = "2900 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(SlideshowRunTest::Publication(a, b, false), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // As the blocking run, but the move to the last slide returns at once.
+    EXPECT_EQ(run.trace, "began\nslide 0 of 2 true 4\nended 12\nafter 1 false 14\nended 20\nmoved 1 22\n");
+    const std::string list = SlideshowRunTest::FrameList(run, dir);
+    const std::string oracle = "/usr/bin/python3 '" + RKTestSourceDir() + "/player/tests/slideshow_oracle.py' '" +
+                               list + "' '" + a + "' '" + b + "' 20 20";
+    std::string report;
+    EXPECT_EQ(RKTestRunOracle(run, oracle + " 300:a 1100:b 1450:b 1900:a 2800:b", report), 0) << report;
+    // Each reveal (the change at 630 ms, the move at 2200 ms) is drawn over
+    // many frames, each uncovering the second picture up to a column
+    // further right, at the 400 ms pace of its 80 columns (frames sampled
+    // every 40 ms).
+    for (auto [from, to] : {std::pair<uint64_t, uint64_t>{630, 1030}, std::pair<uint64_t, uint64_t>{2200, 2600}}) {
+        SCOPED_TRACE(from);
+        std::string items;
+        uint64_t next = from + 10;
+        for (const RKTestPlayerFrame& f : run.frames)
+            if (f.timeMs >= next && f.timeMs < to - 10) {
+                items += " " + std::to_string(f.timeMs) + ":split";
+                next = f.timeMs + 40;
+            }
+        std::string out;
+        EXPECT_EQ(RKTestRunOracle(run, oracle + items, out), 0) << out;
+        std::vector<std::pair<int, int>> columns;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            int t = 0, c = 0;
+            if (std::sscanf(line.c_str(), "split %d %d", &t, &c) == 2)
+                columns.emplace_back(t, c);
+        }
+        ASSERT_GE(columns.size(), size_t(8));
+        for (size_t i = 1; i < columns.size(); ++i) {
+            EXPECT_GT(columns[i].second, columns[i - 1].second);
+            const double expected = double(columns[i].first - columns[0].first) * 80.0 / 400.0;
+            EXPECT_NEAR(columns[i].second - columns[0].second, expected, 1.0) << columns[i].first;
+        }
+    }
 }

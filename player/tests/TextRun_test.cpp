@@ -221,6 +221,18 @@ TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
     EXPECT_EQ(run.trace, "lclick\n");
 }
 
+// A page whose click beside the text runs the events, the publication
+// holding one variable (a "var" line's name and value), played to the click
+// at 500 ms and on to 1500 ms.
+RKTestPlayerResult RunClickedTextPage(const std::string& rtf, const std::string& events, const std::string& variable)
+{
+    std::string d = TextRunPublication(rtf, "20 20 300 200", events);
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var " + variable + "\n");
+    RKTestPlayerOptions options;
+    options.input = "500 click left 310 230\n1500 quit\n";
+    return RKTestRunPlayerOnDescription(d, options);
+}
+
 TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
 {
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
@@ -232,11 +244,7 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
             trigger 3/14/1
               data u16 2
 )";
-    std::string d = TextRunPublication(rtf, "20 20 300 200", events);
-    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Colour\" 255\n");
-    RKTestPlayerOptions options;
-    options.input = "500 click left 310 230\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    RKTestPlayerResult run = RunClickedTextPage(rtf, events, "\"Colour\" 255");
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
@@ -248,6 +256,52 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
     EXPECT_EQ(CountColour(before, box, 0xFF0000), 0);
     EXPECT_GT(CountColour(after, box, 0xFF0000), 20);
     EXPECT_EQ(CountColour(after, box, 0x000000), 0);
+}
+
+// The ink box of a text as the oracle renders it in the test's face at 24 pixels.
+void OracleBox(const RKTestPlayerResult& run, const std::string& text, int32_t& w, int32_t& h)
+{
+    std::string out;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() +
+                                  "/player/tests/text_oracle.py' 'Liberation Sans' 24 '" + text + "'",
+                              out),
+              0);
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
+}
+
+TEST(TextRun, AnExpressionRunShowsItsValueAndFollowsItsVariables)
+{
+    // The run's own text is the expression; its marker -1 makes it expression 1.
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id-1 <Score * 2>}\\par}";
+    const std::string events = R"(        events
+          event 3/0/1 name "click"
+            scriptaction 3/48/1 text "Score = 500;"
+            trigger 3/14/1
+              data u16 2
+)";
+    RKTestPlayerResult run = RunClickedTextPage(rtf, events, "\"Score\" 21");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    const struct {
+        const std::vector<uint32_t>& frame;
+        const char* shown;
+    } cases[] = {{before, "42"}, {after, "1000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const InkBox box = FindInk(c.frame, kWidth, 0, 0, kWidth, kHeight);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_GE(box.left, 24);
+        EXPECT_LE(box.left, 28);
+        int32_t w = 0, h = 0;
+        OracleBox(run, c.shown, w, h);
+        EXPECT_NEAR(box.right - box.left, w, 1);
+        EXPECT_NEAR(box.bottom - box.top, h, 1);
+    }
 }
 
 std::string FieldPublication()
@@ -325,6 +379,108 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "1|two\n");
+}
+
+TEST(TextRun, TheOverLooksModifyTextElementRestylesAndReplacesTheText)
+{
+    // Look 1 turns into look 2 while the mouse is over the text; look 2
+    // colours the whole text red (stored 0x0000FF, 0x00BBGGRR) and replaces it.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Plain\\par}";
+    std::string d = TextRunPublication(rtf, "20 20 300 200");
+    const std::string looks = "              appearance id 1 parent 0\n                modifier\n                  pair 1 2\n"
+                              "              appearance id 2 parent 1\n"
+                              "                modifytext mask 0x80 colour 0x0000FF text \"Over\"\n";
+    d.insert(d.find("            text\n"), looks);
+    RKTestPlayerOptions options;
+    options.input = "500 move 100 100\n1000 move 310 230\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const struct {
+        uint64_t beforeMs;
+        const char* shown;
+        uint32_t colour;
+    } cases[] = {{500, "Plain", 0x000000}, {1000, "Over", 0xFF0000}, {1000000, "Plain", 0x000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::vector<uint32_t> frame = LastFrame(run, c.beforeMs);
+        ASSERT_FALSE(frame.empty());
+        const InkBox box = FindInk(frame, kWidth, 0, 0, kWidth, kHeight, 200);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_GT(CountColour(frame, box, c.colour), 20);
+        int32_t w = 0, h = 0;
+        OracleBox(run, c.shown, w, h);
+        EXPECT_NEAR(box.right - box.left, w, 1);
+    }
+}
+
+TEST(TextRun, ALinkUnderTheMouseKeepsTheTextsOwnOverLookAndClickTrigger)
+{
+    // The link handles the mouse first; the text's own states and triggers
+    // follow as for any object: look 2 (a yellow background, stored
+    // 0x0000FFFF) while the mouse is over it, and its own click event.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
+    const auto trace = [](const char* text) {
+        return "scriptaction 3/48/1 text \"" + RKTestDescriptionText(std::string("Debug.trace('") + text + "\\n');") +
+               "\"\n";
+    };
+    const std::string link = "              link 1\n              linkevents\n                event 3/0/1 name \"lclick\"\n"
+                             "                  " + trace("link click") +
+                             "                  trigger 3/14/1\n                    data u16 2\n";
+    std::string d = TextRunPublication(rtf, "20 20 300 200", "", link);
+    const std::string own = "graphical\n                  object\n                    events\n"
+                            "                      event 3/0/1 name \"tclick\"\n                        " +
+                            trace("text click") +
+                            "                        trigger 3/14/1\n                          data u16 2\n"
+                            "                  rect 20 20 300 200\n"
+                            "              appearance id 1 parent 0\n                modifier\n                  pair 1 2\n"
+                            "              appearance id 2 parent 1\n"
+                            "                background type 1 colours 0x0000FFFF 0\n";
+    d.replace(d.find("graphical rect 20 20 300 200\n"), 29, own);
+    RKTestPlayerOptions options;
+    options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> away = LastFrame(run, 500), over = LastFrame(run, 1000);
+    ASSERT_FALSE(away.empty());
+    ASSERT_FALSE(over.empty());
+    const InkBox word = FindInk(away, kWidth, 0, 0, kWidth, kHeight, 200);
+    ASSERT_FALSE(word.Empty());
+    // A corner of the text away from the word: the look's background.
+    const InkBox corner{250, 150, 290, 190};
+    EXPECT_EQ(CountColour(away, corner, 0xFFFF00), 0);
+    EXPECT_EQ(CountColour(over, corner, 0xFFFF00), 40 * 40);
+    // The link's over colour (stored 0x64C864) on the word as well.
+    EXPECT_GT(CountColour(over, word, 0x64C864), 20);
+    EXPECT_EQ(run.trace, "link click\ntext click\n");
+}
+
+TEST(TextRun, TheVariableChangedActionReloadsTheFieldBoundToItsVariable)
+{
+    // Without flag 0x80 typing is not stored, so only the action brings the
+    // variable's text back into the field.
+    const std::string script = "function t() { var o = FindChild('Field'); wait(0.9); var typed = o.GetTextBlock(0).text;"
+                               " wait(0.8); Debug.trace(typed + '|' + o.GetTextBlock(0).text + '|' + a); } fork(t);";
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 \\par}";
+    const std::string events = R"(        events
+          event 3/0/1 name "reload"
+            multivariable 3/118/1 target 1/4/5 action 803 parameter 0 variable "a"
+              each 1/4/5
+            trigger 3/14/1
+              data u16 2
+)";
+    std::string d = TextRunPublication(rtf, "20 20 300 50", events,
+                                       "              inputflags 0x0F\n              variable \"a\"\n");
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"a\" \"Ann\"\n");
+    d += "        name \"Field\"\n      definition 0/13/20\n        properties\n          text \"" +
+         RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "400 click left 200 35\n600 char xyz\n1200 click left 310 230\n2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "Annxyz|Ann|Ann");
 }
 
 } // namespace TextRunTest

@@ -2,8 +2,11 @@
 
 Each argument after the first is TIME:KIND, where KIND names the picture (a
 or b) that must fill the slideshow's rectangle in the last frame shown at or
-before TIME, or "mixed" for a frame during a stepped change that must show
-both pictures side by side. The page outside the rectangle must stay white.
+before TIME, or "mixed" for a frame during a change that must show both
+pictures side by side, or "split" for a frame of a left-to-right reveal: the
+second picture in the same first columns of every row, the first picture
+after them (its column is printed as "split TIME COLUMN"). The page outside
+the rectangle must stay white.
 Usage: slideshow_oracle.py FRAMES_LIST A_PICTURE B_PICTURE LEFT TOP TIME:KIND...
 FRAMES_LIST holds one "time path" line per frame.
 """
@@ -56,7 +59,21 @@ def main(argv):
                     continue
                 if frame.getpixel((x, y)) != (255, 255, 255):
                     outside += 1
-        if kind == "mixed":
+        if kind == "split":
+            columns = set()
+            for y in range(h):
+                row = [frame.getpixel((left + x, top + y)) for x in range(w)]
+                c = 0
+                while c < w and close(row[c], pictures["b"].getpixel((c, y))):
+                    c += 1
+                if all(close(row[x], pictures["a"].getpixel((x, y))) for x in range(c, w)):
+                    columns.add(c)
+                else:
+                    columns.add(-1)
+            ok = len(columns) == 1 and 0 < min(columns) < w and outside == 0
+            if ok:
+                print("split %d %d" % (at, min(columns)))
+        elif kind == "mixed":
             ok = counts["a"] > 0 and counts["b"] > 0 and outside == 0
         else:
             ok = counts[kind] == w * h and outside == 0

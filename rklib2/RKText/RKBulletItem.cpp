@@ -350,7 +350,12 @@ void RKGraphicalBulletItem::PrepareTransformed(float* penX, float penY, const RK
 {
     const float pen = *penX;
     RKBulletItem::PrepareTransformed(penX, penY, chain, clip, crop, backgroundExtent, partial);
-    PlaceAfterPrepare(pen, penY);
+    // The picture is drawn in page units, as the line's items are placed: a
+    // chain that only moves adds its move.
+    RKFloatPoint shift(0.0f, 0.0f);
+    if (chain && chain->GetKindFlags() <= 1)
+        chain->GetTranslation(shift);
+    PlaceAfterPrepare(pen + shift.x, penY + shift.y);
 }
 
 void RKGraphicalBulletItem::DrawText(IRKGfxDrawTarget* target, IRKPolygon* polygon, int32_t, const RKRect& clip)

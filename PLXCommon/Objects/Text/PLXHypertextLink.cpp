@@ -224,16 +224,24 @@ void PLXText::RouteToLinks(PLXGraphicalObjectAction* action)
         return;
     const RKPoint point = action->GetPoint();
     if (HitTestPoint(point)) {
-        bool on = false;
-        const int32_t position = PositionAtPagePoint(point, &on);
         IdList ids;
-        if (on && position >= 0)
-            if (const Run* run = FindRun(position, nullptr))
-                GetRunLinkIds(run, ids);
+        LinkIdsAt(point, ids);
         DispatchToLinks(action, &ids);
     } else if (m_overLink) {
         DispatchToLinks(action, nullptr);
     }
+}
+
+bool PLXText::LinkIdsAt(const RKPoint& pagePoint, IdList& ids)
+{
+    bool on = false;
+    const int32_t position = PositionAtPagePoint(pagePoint, &on);
+    if (on && position >= 0)
+        if (const Run* run = FindRun(position, nullptr))
+            GetRunLinkIds(run, ids);
+    PLXTextProperties* p = GetTextProperties();
+    return p && std::any_of(p->links.begin(), p->links.end(),
+                            [&ids](const std::unique_ptr<PLXHypertextLink>& l) { return ids.Contains(l->id); });
 }
 
 void PLXText::DispatchToLinks(PLXGraphicalObjectAction* action, const IdList* inside)

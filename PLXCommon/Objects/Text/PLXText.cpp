@@ -11,15 +11,20 @@
 #include "PLXCommon/Actions/PLXMultiObjectVariableAction.h"
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXScrollbarObjectAction.h"
+#include "PLXCommon/Actions/PLXVariableChangedAction.h"
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXBorderAppearance.h"
 #include "PLXCommon/Appearance/PLXGraphicalAppearance.h"
+#include "PLXCommon/Appearance/PLXModifyTextAppearanceElement.h"
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Objects/PLXButton.h"
 #include "PLXCommon/Objects/PLXScrollbar.h"
+#include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
+#include "PLXCommon/RichText/RKRichTextIdList.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
+#include "PLXCommon/View/PLXView.h"
 #include "script/RKScriptValue.h"
 #include "platform/RKSysFile.h"
 #include "rklib2/RKApp/RKApp.h"
@@ -68,6 +73,7 @@ PLXText::PLXText(const PLXText& other)
 
 PLXText::~PLXText()
 {
+    UnregisterExpressions();
     OnContentChanged();
 }
 
@@ -163,6 +169,7 @@ void PLXText::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
         LoadExternalText();
     if (GetEditMode() == kPassword && IsAttachedToRunView())
         SetMaskText(false);
+    RegisterExpressions();
     m_paragraphMode = p && (p->richTextFlags & kParagraphMode) && IsAttachedToRunView();
     if (engine)
         engine->SetParagraphPaging(m_paragraphMode ? 1 : 0);
@@ -171,7 +178,42 @@ void PLXText::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
         BindVariable();
     if (IsAttachedToRunView() && flag && p && (p->richTextFlags & kNarrateOnStart))
         PlayNarration();
-    m_hasModifyText = FindAppearanceElement(PLXTextDetail::kModifyTextClassId) != nullptr;
+    // Values shown at once where no later pass of the main loop shows them:
+    // a page drawn off screen, and letter effects built from the laid-out text.
+    PLXView* view = GetView();
+    const bool offScreen = view && view->GetViewKind() == PLXView::kRenderView && ViewShowsExpressions();
+    if (!m_expressionIds.empty() && (offScreen || (IsAttachedToRunView() && p && p->HasLetterEffects()))) {
+        if (PLXApp* app = PLXApp::GetCurrent())
+            if (PLXTextExpressionManager* manager = app->GetTextExpressionManager())
+                manager->UpdateExpressions();
+        UpdateExpressionText();
+    }
+    m_hasModifyText = 0;
+    if (PLXActiveGraphicalObjectProperties* active = GetActiveProperties())
+        for (PLXGraphicalAppearance* look : active->GetAppearances())
+            if (look && look->FindElement(PLXTextDetail::kModifyTextClassId))
+                m_hasModifyText = 1;
+}
+
+void PLXText::ApplyAppearance(int32_t id)
+{
+    const int32_t before = GetCurrentAppearance();
+    PLXActiveGraphicalObject::ApplyAppearance(id);
+    PLXTextProperties* p = GetTextProperties();
+    if (!m_hasModifyText || !p || GetCurrentAppearance() == before)
+        return;
+    p->content.Reload(*this);
+    auto* element =
+        dynamic_cast<PLXModifyTextAppearanceElement*>(FindAppearanceElement(PLXTextDetail::kModifyTextClassId));
+    if (element) {
+        SelectAll();
+        ApplyCharacterStyle(element->textStyle, false);
+        if (!element->text.IsEmpty())
+            ReplaceSelectionAnsi(element->text.GetText(), int32_t(std::strlen(element->text.GetText())));
+        ClearSelection();
+    }
+    UpdateScrollbar();
+    OnDisplayChanged();
 }
 
 void PLXText::Detach(PLXRecursiveObjectContainer* pageInstance)
@@ -198,6 +240,7 @@ void PLXText::Detach(PLXRecursiveObjectContainer* pageInstance)
         InvalidateLayout();
     }
     OnContentChanged();
+    UnregisterExpressions();
     PLXActiveGraphicalObject::Detach(pageInstance);
 }
 
@@ -689,6 +732,17 @@ int32_t PLXText::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
         MoveFocus(false);
         HideCaret();
     }
+    // With links, the over cursor shows over a link; elsewhere the
+    // object's own cursor rules hold.
+    if (mine && code == 22 && HasLinks())
+        if (auto* input = dynamic_cast<PLXGraphicalObjectAction*>(action); input && HitTestPoint(input->GetPoint())) {
+            IdList ids;
+            if (LinkIdsAt(input->GetPoint(), ids))
+                ShowOverCursor();
+            else
+                PLXActiveGraphicalObject::ReceiveAction(action, context);
+            return 1;
+        }
     if (mine && code >= 2 && code <= 8 && IsActive())
         if (auto* input = dynamic_cast<PLXGraphicalObjectAction*>(action); input && HasLinks())
             RouteToLinks(input);
@@ -772,6 +826,21 @@ int32_t PLXText::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
             multi->Complete();
         }
         return 1;
+    case PLXVariableChangedAction::kActionCode: {
+        // Authored as a multi-object variable action naming the variable.
+        const char* name = nullptr;
+        auto* multi = dynamic_cast<PLXMultiObjectVariableAction*>(action);
+        if (auto* changed = dynamic_cast<PLXVariableChangedAction*>(action))
+            name = changed->GetVariableName().GetText();
+        else if (multi)
+            name = multi->GetVariableName().GetText();
+        PLXTextProperties* p = GetTextProperties();
+        if (name && p && IsInputField() && p->arrayIndex == -1 && std::strcmp(p->variableName.GetText(), name) == 0)
+            LoadFromVariable();
+        if (multi)
+            multi->Complete();
+        return 1;
+    }
     case 607:
         if (auto* scroll = dynamic_cast<PLXScrollbarObjectAction*>(action))
             ScrollBarAction(scroll->GetPositionFraction());

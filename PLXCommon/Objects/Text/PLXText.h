@@ -3,6 +3,7 @@
 // text, laid out and drawn by the text drawable at layer 110, scrolled,
 // acted on and, by its settings, an input field, a list or a narrated text.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "PLXCommon/Actions/PLXEventList.h"
 #include "PLXCommon/Appearance/PLXTextAnimationSource.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Publication/PLXTextExpressionManager.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/RichText/PLXRTFContent.h"
 #include "PLXCommon/RichText/RKRichText.h"
@@ -28,6 +30,7 @@ class PLXActionHost;
 
 class PLXGraphicalObjectAction;
 class PLXKeyboardObjectAction;
+class PLXModifyTextAppearanceElement;
 class PLXScriptGlobalObject;
 class PLXTrigger;
 
@@ -36,7 +39,8 @@ class PLXText : public PLXActiveGraphicalObject,
                 public PLXVariableChangedCallback,
                 public PLXArrayElementListener,
                 public PLXTextAnimationSource,
-                public IPLXTextCounts {
+                public IPLXTextCounts,
+                public PLXTextExpressionOwner {
 public:
     static constexpr int32_t kTextLayer = 110;
     static constexpr int16_t kTextClassId = 4;
@@ -175,6 +179,9 @@ public:
     void Show(int32_t depth) override;
     void Hide(int32_t depth) override;
     void BuildGraphics() override;
+    // A look with a modify-text element restyles (and may replace) the
+    // stored text; other looks show it as stored.
+    void ApplyAppearance(int32_t id) override;
     bool IsInitiallyVisible(bool withParents) override;
     int32_t GetActionDuration(PLXObjectAction* action, int32_t& blocking) override;
     int32_t ReceiveAction(PLXObjectAction* action, PLXViewContext* context) override;
@@ -230,6 +237,8 @@ public:
     // The character position under a page point; on: it lies on a character.
     int32_t PositionAtPagePoint(const RKPoint& pagePoint, bool* on);
     void RouteToLinks(PLXGraphicalObjectAction* action);
+    // The ids on the character under a page point; true when one names a link.
+    bool LinkIdsAt(const RKPoint& pagePoint, IdList& ids);
     // inside: the link ids under the point (null: the point is on none).
     void DispatchToLinks(PLXGraphicalObjectAction* action, const IdList* inside);
     void FireMouseLeaveTrigger(int32_t modifiers) override;
@@ -283,6 +292,7 @@ public:
     bool GetExtraLayoutOption() override;
     void OnContentChanged() override;
     void GetGraphicsSession(RKInterfacePtr<IRKUnknown>& out) override;
+    void LoadEmbeddedImage(void* imageSink, const char* name) override;
 
 protected:
     void ResetDisplayState();
@@ -326,7 +336,8 @@ protected:
     RKRichText::TextStyle m_selectedLineStyle;
     int32_t m_focusLine = -1;
     RKRichText::TextStyle m_focusLineStyle;
-    std::vector<uint32_t> m_expressionIds;
+    // Expression number to the manager's id.
+    std::map<int32_t, int32_t> m_expressionIds;
     uint8_t m_relayoutPending = 0;
     uint8_t m_hasModifyText = 0;
     bool m_paragraphMode = false;
@@ -351,6 +362,18 @@ public:
     // Every link goes; the link ids stay on the runs.
     void RemoveAllHypertextLinks();
 
+    // ---- expressions shown in the text ----
+    void RegisterExpressions();
+    void UnregisterExpressions();
+    // The shown values laid out again after the manager re-evaluated them.
+    void UpdateExpressionText();
+    char* GetRunDisplayText(const Run* run) override;
+    PLXObject* GetExpressionObject() override { return this; }
+    void RefreshExpressionValues() override { UpdateExpressionText(); }
+    // Whether the view evaluates expressions: the run view, or a view of kind 2
+    // (a render view only when it asks for them).
+    bool ViewShowsExpressions();
+
     // ---- narration ----
     void PlayNarration();
     void StopNarration();
@@ -360,6 +383,18 @@ public:
     // Actions 370, 371 and 510 for this object, and the narration sound's
     // start and end; true when the action is used up.
     bool ReceiveNarrationAction(PLXObjectAction* action);
+
+    // ---- as a button's caption ----
+    // At least one timed range (a narration cue) in the properties.
+    bool HasTimedRanges();
+    // The button's timed-highlight actions 370, 371 and 510, whoever they
+    // name as target; 1 when used.
+    int32_t ReceiveCaptionAction(PLXObjectAction* action);
+    // Back to the text stored in the properties.
+    void ResetCaptionText();
+    // The whole text in the element's style, its text in place of the
+    // text's own when it has one; laid out again.
+    void ApplyCaptionStyle(const PLXModifyTextAppearanceElement& element);
 
 protected:
     void QueueNarrationSound(int32_t code);
@@ -376,6 +411,9 @@ public:
     // played in the graphics session while the text drawable is hidden.
     bool StartContentEffect(bool showing) override;
     void EndContentEffect(bool showing) override;
+
+    // Built movies go, so that the next effect shows the current text.
+    void ReleaseEffectMovies();
 
 private:
     void HideTextDrawable();

@@ -62,6 +62,18 @@ bool PLXText::StartContentEffect(bool showing)
     return started;
 }
 
+void PLXText::ReleaseEffectMovies()
+{
+    // A movie still playing keeps its cells until its effect ends.
+    if (GetDisplayState() == kShowing || GetDisplayState() == kHiding)
+        return;
+    for (EffectMovie* kept : {&m_showEffectMovie, &m_hideEffectMovie})
+        if (kept->movie) {
+            kept->movie->Dispose();
+            kept->movie = nullptr;
+        }
+}
+
 void PLXText::EndContentEffect(bool showing)
 {
     (void)showing;

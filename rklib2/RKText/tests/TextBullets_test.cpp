@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/RKBulletItem.h"
 #include "rklib2/RKText/tests/TextLayoutTestSupport.h"
@@ -302,6 +303,18 @@ TEST_F(TextBullets, PictureFitsTheFirstLine)
         EXPECT_FLOAT_EQ(pen, 4.0f + float(c.box));
         EXPECT_NEAR(bullet->GetPosition().x, 104.0f, 1e-4);
         EXPECT_NEAR(bullet->GetPosition().y, 50.0f + baseline - c.raise, 1e-4);
+        // Through a chain that only moves, as the text drawable passes it,
+        // the picture moves with the line's items.
+        RKGfxTransform move;
+        move.TranslateMatrix(160.0f, 110.0f, 0.0f);
+        RKGfxTransformChain moved;
+        move.GetChain(moved);
+        pen = 4.0f;
+        bullet->PrepareTransformed(&pen, baseline, &moved, RKRect(0, 0, 400, 300), RKFloatRect(), 0.0f, 0);
+        EXPECT_NEAR(bullet->GetPosition().x, 264.0f, 1e-4);
+        EXPECT_NEAR(bullet->GetPosition().y, 160.0f + baseline - c.raise, 1e-4);
+        pen = 4.0f;
+        bullet->Prepare(&pen, baseline, RKRect(0, 0, 400, 300), RKFloatRect(), nullptr, 0.0f, 0);
         // Drawn scaled, then moved to the position.
         auto surface = Make(RKRect(0, 0, 400, 300), 32);
         bullet->DrawText(static_cast<IRKGfxDrawTarget*>(surface.Get()), nullptr, 0, RKRect(0, 0, 400, 300));

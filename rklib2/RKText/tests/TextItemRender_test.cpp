@@ -285,20 +285,15 @@ TEST(TextItemRenderOracle, MasksMatchFreeTypeAndCairo)
                 theirsTotal += theirs;
                 inked += theirs > 0;
             }
-        // Edge pixels differ by a few levels between FreeType's own
-        // rasterising of the scaled outline and the drawing module's (which
-        // rounds its decomposed points itself); the ink in total and its
-        // place agree.
-        EXPECT_LE(off * 5, inked) << off << " pixels off; worst at " << worstAt.x << "," << worstAt.y << ": "
-                                   << worstOurs << " against " << worstTheirs;
-        EXPECT_LE(worst, 16);
+        EXPECT_LE(worst, 1) << off << " of " << inked << " pixels off; worst at " << worstAt.x << "," << worstAt.y
+                            << ": " << worstOurs << " against " << worstTheirs;
         EXPECT_NEAR(oursTotal, theirsTotal, theirsTotal * 0.005);
         EXPECT_GT(inked, 100);
         fakeLine.SetItems(nullptr);
         run->SetLine(nullptr);
         ++checked;
     }
-    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(checked, 9);
 }
 
 // GDI runs' metrics against OS/2 and hhea by Windows' rules, and their

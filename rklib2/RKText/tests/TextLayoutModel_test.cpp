@@ -1,7 +1,8 @@
 // Random documents laid out by the engine against the independent layout
 // model (testsupport/text_layout_model.py, run by a fixture): every line's
 // first character and count, top, baseline, spaced extents and alignment
-// offset.
+// offset, and the caret rectangle of every character on lines that are not
+// justified.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,11 @@
 #include "rklib2/RKText/tests/TextLayoutTestSupport.h"
 
 namespace {
+
+struct ExpectedCaret {
+    int32_t position;
+    float left, top, bottom;
+};
 
 struct ExpectedLine {
     int32_t first, count;
@@ -44,6 +50,8 @@ TEST_F(TextLayoutModel, RandomDocumentsMatchTheModel)
     int32_t documents = 0;
     int32_t lines = 0;
     std::vector<ExpectedLine> expected;
+    std::vector<ExpectedCaret> carets;
+    int32_t caretsChecked = 0;
     TextLayoutCaseBuilder builder(fonts.Get(), [this](const std::string& path) { return Font(path); });
     while (std::getline(in, text)) {
         auto f = LayoutCaseFields(text);
@@ -51,10 +59,13 @@ TEST_F(TextLayoutModel, RandomDocumentsMatchTheModel)
             if (f[0] == "doc") {
                 document = builder.document;
                 expected.clear();
+                carets.clear();
             }
         } else if (f[0] == "line") {
             expected.push_back({std::stoi(f[1]), std::stoi(f[2]), std::stof(f[3]), std::stof(f[4]), std::stof(f[5]),
                                 std::stof(f[6]), std::stof(f[7])});
+        } else if (f[0] == "caret") {
+            carets.push_back({std::stoi(f[1]), std::stof(f[2]), std::stof(f[3]), std::stof(f[4])});
         } else if (f[0] == "end") {
             builder.Flush();
             ++documents;
@@ -90,8 +101,20 @@ TEST_F(TextLayoutModel, RandomDocumentsMatchTheModel)
                 EXPECT_NEAR(g.offset, e.offset, 1e-3);
             }
             lines += int32_t(got.size());
+            // Caret rectangles of characters on lines that are not justified.
+            for (const ExpectedCaret& e : carets) {
+                RKFloatRect r;
+                document->GetCaretRect(e.position, &r, false, false);
+                SCOPED_TRACE("document " + std::to_string(documents) + " caret " + std::to_string(e.position));
+                ASSERT_NEAR(r.left, e.left, 1e-3);
+                ASSERT_NEAR(r.right, e.left, 1e-3);
+                ASSERT_NEAR(r.top, e.top, 1e-3);
+                ASSERT_NEAR(r.bottom, e.bottom, 1e-3);
+                ++caretsChecked;
+            }
         }
     }
     EXPECT_GT(documents, 0);
     EXPECT_GT(lines, documents);
+    EXPECT_GT(caretsChecked, documents);
 }

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
@@ -183,4 +189,124 @@ TEST_F(TextLetters, GlyphOfTheTestFaceTurnsAboutItsMiddle)
     EXPECT_NEAR(twice.amount, 4 * upright.amount, 0.03 * 4 * upright.amount);
     EXPECT_NEAR(twice.cx, 60.0, 0.6);
     EXPECT_NEAR(twice.cy - 40.0, 2 * (upright.cy - 50.25), 1.0);
+}
+
+namespace {
+
+// To 1/64 pixel, half away from zero, as FreeType's own scaling rounds.
+long LetterTo64th(double v)
+{
+    return v < 0 ? -long(-v * 64.0 + 0.5) : long(v * 64.0 + 0.5);
+}
+
+} // namespace
+
+// Letter masks against FreeType's own rendering of the glyph under the
+// letter's matrix: the outline scaled and turned about the glyph origin,
+// which lies where the centring puts it (the translation less the matrix
+// applied to the glyph box's centre), rendered as FT_Render_Glyph renders a
+// glyph (its box's corner at pixel 0) and placed in the mask's pixels.
+TEST_F(TextLetters, MasksEqualFreeTypeUnderTheLettersMatrix)
+{
+    const char* path = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+    auto draw = TextTestDraw();
+    auto font = LoadTextTestFont(draw.Get(), path);
+    ASSERT_TRUE(font);
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path, 0, &face), 0);
+    const float points = 36.0f;
+    RKInterfacePtr<RKTextStyle2> style;
+    style.Attach(new RKTextStyle2);
+    style->SetValues(font.Get(), points, 1.0f, 0, 0, 0, 0, 96, 1, nullptr);
+    // Pixels per font unit, in single precision as the size is kept.
+    const float s = points * (96.0f / (float(face->units_per_EM) * 72.0f));
+    struct Case {
+        char16_t code;
+        double angle;
+        float scale, tx, ty;
+    };
+    const Case cases[] = {
+        {u'R', 0.3, 1.0f, 100.37f, 60.81f}, {u'g', 2.2, 1.5f, 40.5f, 33.25f}, {u'&', -0.9, 0.75f, 70.1f, 90.9f},
+        {u'W', 3.0, 1.0f, 20.0f, 20.0f},    {u'a', 0.05, 2.0f, 50.6f, 50.2f}, {u'Q', -2.6, 1.25f, 7.9f, 300.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, char(c.code)) + " at " + std::to_string(c.angle));
+        RKLetterRenderItem letter;
+        const int16_t code = int16_t(c.code);
+        letter.SetLetter(&code, RKInterfacePtr<IRKTextStyle2>(style.Get()));
+        RKMatrix4x4 m;
+        const float cs = c.scale * float(std::cos(c.angle)), sn = c.scale * float(std::sin(c.angle));
+        m[0] = cs;
+        m[1] = -sn;
+        m[4] = sn;
+        m[5] = cs;
+        m[3] = c.tx;
+        m[7] = c.ty;
+        letter.Draw(nullptr, &m, nullptr, RKInterfacePtr<IRKPolygon>());
+        IRKAlphaSurface* mask = letter.GetMask();
+        ASSERT_NE(mask, nullptr);
+        const RKRect rect = mask->GetRect();
+        ASSERT_GT(rect.Width(), 0);
+        const RKPoint origin = letter.GetPaintOrigin();
+
+        ASSERT_EQ(FT_Load_Char(face, c.code, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
+        FT_Outline& outline = face->glyph->outline;
+        FT_BBox units;
+        FT_Outline_Get_CBox(&outline, &units);
+        // The glyph box: its ink across, the font's box up and down, two
+        // pixels of pen around.
+        const float left = float(units.xMin) * s - 2.0f, right = float(units.xMax) * s + 2.0f;
+        const float top = -float(face->bbox.yMax) * s - 2.0f, bottom = -float(face->bbox.yMin) * s + 2.0f;
+        const float cx = (left + right) * 0.5f, cy = (top + bottom) * 0.5f;
+        // The glyph origin in the mask's pixels.
+        const double gx = double(c.tx) - (double(m[0]) * cx + double(m[1]) * cy) - origin.x;
+        const double gy = double(c.ty) - (double(m[4]) * cx + double(m[5]) * cy) - origin.y;
+        const double a = double(m[0] * s), b = double(m[1] * s), d = double(m[4] * s), e = double(m[5] * s);
+        const long ox = LetterTo64th(gx), oy = LetterTo64th(gy);
+        for (short i = 0; i < outline.n_points; ++i) {
+            const double fx = double(outline.points[i].x), fy = -double(outline.points[i].y);
+            const long x = LetterTo64th(a * fx + b * fy) + ox, y = LetterTo64th(d * fx + e * fy) + oy;
+            outline.points[i].x = x;
+            outline.points[i].y = -y;
+        }
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        const long bx = box.xMin >> 6, by = box.yMin >> 6;
+        FT_Outline_Translate(&outline, -bx * 64, -by * 64);
+        const int bw = int(((box.xMax + 63) >> 6) - bx), bh = int(((box.yMax + 63) >> 6) - by);
+        std::vector<uint8_t> pixels(size_t(bw) * size_t(bh));
+        FT_Bitmap bitmap{};
+        bitmap.rows = unsigned(bh);
+        bitmap.width = unsigned(bw);
+        bitmap.pitch = bw;
+        bitmap.buffer = pixels.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        ASSERT_EQ(FT_Outline_Get_Bitmap(library, &outline, &bitmap), 0);
+        // Bitmap row r is mask row -(by + bh) + r (y up against y down).
+        int worst = 0, inked = 0;
+        double ours = 0, theirs = 0;
+        for (int32_t y = rect.top; y < rect.bottom; ++y)
+            for (int32_t x = rect.left; x < rect.right; ++x) {
+                const long col = x - bx, row = y + by + bh;
+                const int want = col >= 0 && col < bw && row >= 0 && row < bh ? pixels[size_t(row * bw + col)] : 0;
+                const int got = 255 - mask->GetAlphaAt(RKPoint(x, y));
+                worst = std::max(worst, std::abs(got - want));
+                inked += want > 0;
+                ours += got;
+                theirs += want;
+            }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(inked, 50);
+        // All of FreeType's ink lies inside the mask.
+        double all = 0;
+        for (uint8_t v : pixels)
+            all += v;
+        EXPECT_NEAR(theirs, all, 0.5);
+        EXPECT_NEAR(ours, theirs, 0.01 * theirs);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
