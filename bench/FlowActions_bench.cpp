@@ -80,13 +80,16 @@ struct FlowList {
             test->Release();
         }
         page.DefineVariable("a", RKScriptValue(3));
+        page.OnShow(&view);
         list->Attach(&page);
     }
     ~FlowList()
     {
         list->Detach(&page);
+        page.OnHide(&view);
         list->Release();
     }
+    RKBenchRunView view;
     BenchPage page;
     PLXActionList* list;
     std::string duktape;

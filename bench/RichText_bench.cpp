@@ -1,8 +1,8 @@
 // Rich text in and out beside Pango: reading RTF of 1, 10 and 100 styled
 // 1 KB paragraphs beside pango_layout_set_markup with extents of the same
 // text, writing it back, and a typed character at any paragraph count
-// beside Pango laying the whole text out again. Our side builds no engine
-// layout yet, so its ratios cover the run model only.
+// beside Pango laying the whole text out again. Both sides lay the text out
+// at 600 pixels in the system's fonts; ours through the engine document.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,7 +12,10 @@
 #include "PLXCommon/RichText/RKRichText.h"
 #include "PLXCommon/RichText/RKRichTextSelection.h"
 #include "RKBenchCompare.h"
+#include "RKBenchDrawLibraries.h"
+#include "draw/RKDraw.h"
 #include "rklib2/RKText/RKPaginatedText.h"
+#include "rklib2/RKText/RKTextFontMan.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 namespace {
@@ -76,12 +79,33 @@ void PangoLayoutOf(const std::string& markup)
     g_object_unref(layout);
 }
 
+// The system's fonts, loaded once, and the application that makes the fills.
+RKTextFontMan* RichTextBenchFonts()
+{
+    static struct Fonts {
+        RKInterfacePtr<RKDraw> draw;
+        RKInterfacePtr<RKTextFontMan> fonts;
+        Fonts()
+        {
+            RKBench::DrawLibraries();
+            draw.Attach(new RKDraw);
+            const int32_t value = 650000;
+            draw->Open(&value, nullptr);
+            fonts.Attach(new RKTextFontMan(static_cast<IRKDrawText*>(draw.Get())));
+            fonts->AddSystemFonts();
+        }
+    } world;
+    return world.fonts.Get();
+}
+
 struct RichTextBenchDoc {
     RKInterfacePtr<RKPaginatedText> engine;
     RKRichText text;
     RichTextBenchDoc()
     {
-        engine.Attach(new RKPaginatedText(nullptr));
+        engine.Attach(new RKPaginatedText(RichTextBenchFonts()));
+        const float width = 600.0f;
+        engine->SetWrapWidth(&width);
         text.SetTextEngine(engine.Get());
     }
 };

@@ -1,16 +1,25 @@
-"""An independent model of the bounce and turtle animations, stepped at
-fixed intervals: writes random cases and the offsets (and headings) each
+"""An independent model of the bounce, turtle and path animations, stepped
+at fixed intervals: writes random cases and the offsets (and headings) each
 step must give, one case a block, for the animation kinds' test to replay.
 
     animation_oracle.py OUT_FILE [CASES]
 
 Bounce: doubles, as the kind keeps them. Turtle: float32 after every
-operation (struct), as the kind keeps its positions and heading."""
+operation (struct), as the kind keeps its positions and heading. Path: a
+turning path from where the object is, through the pass machine (passes,
+end modes, a reversed start), on the easing model's curves, with the path
+table's float32 lengths and whole-number points; half as many cases as
+CASES, after the others."""
 
 import math
+import os
 import random
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import easingmodel  # noqa: E402
+import pathmodel  # noqa: E402
 
 
 def f32(v):
@@ -305,11 +314,136 @@ def turtle(case, steps, interval):
     return out
 
 
+# ---- path (the path model's table; float32 through struct, as the kind keeps it)
+
+WHOLE = 100000
+PATH_TURN = f32(6.283185)
+
+
+def path_table(points):
+    """The path model's table of an open polyline (whole-unit pieces)."""
+    table = pathmodel.Table()
+    table.add_contour([(f32(x), f32(y), pathmodel.LINE) for x, y in points], (0.0, 0.0))
+    return table
+
+
+def into_path(pos):
+    # Both ends belong to the path; only a place past one wraps round.
+    if pos > WHOLE:
+        r = pos % WHOLE
+        return WHOLE if r == 0 else r
+    return pos % WHOLE if pos < 0 else pos
+
+
+def path(case, steps, interval):
+    """A path animation from where the object is (absolute 0) through the
+    pass machine: (time, x, y, angle) after the start and after each step."""
+    points, start, end, curve, duration, passes, end_mode, reversed_start = case
+    table = path_table(points)
+    length = table.lengths[-1]
+    x0, y0, _ = table.position(0.0, True)
+    st = {"start": start, "end": end, "dir": 1 if end >= start else -1, "range": abs(end - start),
+          "left": passes, "reversed": False, "pass_start": 0, "overshoot": 0, "running": True,
+          "x": 0, "y": 0, "angle": 0.0}
+
+    def place(pos):
+        d = f32(pos * float(length) / WHOLE)
+        px, py, a = table.position(d, True)
+        st["x"], st["y"] = sat16(f32(-x0 + px)), sat16(f32(-y0 + py))
+        st["angle"] = math.fmod(f32(a), PATH_TURN) % PATH_TURN
+
+    def turn():
+        st["dir"] = -st["dir"]
+        st["start"], st["end"] = st["end"], st["start"]
+
+    def restart(now):
+        st["pass_start"] = now - st["overshoot"]
+        st["overshoot"] = 0
+
+    def base_begin_pass(now):
+        st["reversed"] = False
+        if st["left"] == 0:
+            st["running"] = False
+            return
+        restart(now)
+        if st["left"] > 0:
+            st["left"] -= 1
+
+    def kind_begin_pass(now):
+        if st["reversed"]:
+            turn()
+        else:
+            place(into_path(st["start"]))
+        base_begin_pass(now)
+
+    def kind_begin_return(now):
+        turn()
+        st["reversed"] = True
+        restart(now)
+
+    def pass_end(now):
+        if end_mode == 0:
+            base_begin_pass(now)
+        elif end_mode == 1:
+            if not st["reversed"]:
+                kind_begin_return(now)
+            elif st["left"] != 0 or reversed_start:
+                kind_begin_pass(now)
+            else:
+                base_begin_pass(now)
+        else:
+            kind_begin_pass(now)
+
+    if reversed_start:
+        kind_begin_return(0)
+    else:
+        kind_begin_pass(0)
+    out = [(0, st["x"], st["y"], st["angle"])]
+    now = 0
+    for _ in range(steps):
+        if not st["running"]:
+            break
+        now += interval
+        elapsed = now - st["pass_start"]
+        moved = st["range"] if elapsed >= duration else easingmodel.curve(curve, max(elapsed, 0), duration,
+                                                                         st["range"], 0)
+        place(into_path(st["start"] + st["dir"] * moved))
+        if elapsed >= duration:
+            st["overshoot"] = max(0, now - (st["pass_start"] + duration))
+            pass_end(now)
+        out.append((now, st["x"], st["y"], st["angle"]))
+    return out
+
+
+def path_cases(n):
+    rnd = random.Random(20261220)
+    lines = []
+    for _ in range(n):
+        points = [(rnd.randint(-200, 200), rnd.randint(-200, 200)) for _ in range(rnd.randint(2, 5))]
+        if rnd.random() < 0.3:
+            points.insert(1, points[0])  # a piece of no length
+        start = rnd.choice([0, 0, rnd.randint(-150000, 250000)])
+        end = rnd.choice([100000, rnd.randint(-150000, 250000)])
+        curve = rnd.randint(1, 14)
+        duration = rnd.choice([1, 100, 250, 700, 1500])
+        passes = rnd.choice([1, 2, 3])
+        end_mode = rnd.choice([0, 1, 2])
+        reversed_start = rnd.random() < 0.25
+        interval = rnd.choice([10, 16, 33, 50, 97])
+        out = path((points, start, end, curve, duration, passes, end_mode, reversed_start), 300, interval)
+        lines.append("path %d %d %d %d %d %d %d %d %d %s" %
+                     (start, end, curve, duration, passes, end_mode, 1 if reversed_start else 0, interval,
+                      len(out), " ".join("%d %d" % p for p in points)))
+        for now, x, y, a in out:
+            lines.append("%d %d %d %.6f" % (now, x, y, a))
+    return lines
+
+
 CODES = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 29, 30, 32, 33, 34, 35]
 
 
 def main():
-    path = sys.argv[1]
+    out_path = sys.argv[1]
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 40
     rnd = random.Random(20261219)
     lines = []
@@ -341,7 +475,8 @@ def main():
                 lines.append("%d %d %d %d %d" % c)
             for now, xy, ang in out:
                 lines.append("%d %s %s" % (now, "%d %d" % xy if xy else "- -", "%.6f" % ang if ang is not None else "-"))
-    with open(path, "w") as f:
+    lines += path_cases(n // 2)
+    with open(out_path, "w") as f:
         f.write("\n".join(lines) + "\n")
 
 

@@ -11,7 +11,8 @@
 
 PLXScriptGlobalObject* PLXActionScope::Of(PLXActionHost* host)
 {
-    auto* instance = dynamic_cast<PLXPageInstance*>(host ? host->GetPageInstance() : nullptr);
+    PLXRecursiveObjectContainer* node = host ? host->GetPageInstance() : nullptr;
+    PLXPageInstance* instance = node ? node->AsPageInstance() : nullptr;
     return instance ? instance->GetScriptGlobalObject() : nullptr;
 }
 
@@ -45,9 +46,11 @@ std::unique_ptr<PLXScriptParser> PLXActionScope::Parse(const char* sourceName, c
     return nullptr;
 }
 
-bool PLXActionScope::Evaluate(PLXScriptParser* parser, PLXActionHost* host, RKScriptValue& result)
+bool PLXActionScope::Evaluate(PLXScriptParser* parser, PLXActionHost* host, RKScriptValue& result,
+                              PLXScriptGlobalObject* scope)
 {
-    PLXScriptGlobalObject* scope = Of(host);
+    if (!scope)
+        scope = Of(host);
     if (!parser || !scope)
         return false;
     PLXScriptSession session(parser, scope, ThisOf(host), 0);

@@ -23,6 +23,8 @@ public:
     static std::unique_ptr<PLXScriptParser> Parse(const char* sourceName, const RKString& text, bool expression,
                                                   PLXScriptGlobalObject* scope);
     // The expression's value in a session of the scope with the host as
-    // this; false (result untouched by a failed run's half) on an error.
-    static bool Evaluate(PLXScriptParser* parser, PLXActionHost* host, RKScriptValue& result);
+    // this; false (result untouched by a failed run's half) on an error. A
+    // caller that already holds the host's scope passes it.
+    static bool Evaluate(PLXScriptParser* parser, PLXActionHost* host, RKScriptValue& result,
+                         PLXScriptGlobalObject* scope = nullptr);
 };

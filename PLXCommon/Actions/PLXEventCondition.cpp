@@ -188,15 +188,16 @@ void PLXEventCondition::RemapObjectCodes(PLXObjectCodeRemap& remap)
 bool PLXEventCondition::GetVariableValue()
 {
     PLXScriptGlobalObject* scope = PLXActionScope::Of(m_host);
+    // A name no scope holds leaves the value undefined.
     RKScriptValue v;
-    if (scope && scope->HasVariable(m_textA))
+    if (scope)
         scope->GetVariable(m_textA, v);
     RKScriptValue o(m_textB.GetText(), m_textB.GetLength());
     if (m_operandKind == 1) {
         o.ConvertToNumber();
     } else if (m_operandKind == 2) {
         o = RKScriptValue("");
-        if (scope && scope->HasVariable(m_textB))
+        if (scope)
             scope->GetVariable(m_textB, o);
     }
     bool r;

@@ -109,7 +109,7 @@ bool PLXSetVariableAction::MakeValue(PLXScriptGlobalObject* scope, RKScriptValue
             m_parser = PLXActionScope::Parse("Set Variable Action", m_text, true, scope);
         if (!m_parser)
             return false;
-        PLXActionScope::Evaluate(m_parser.get(), m_host, value);
+        PLXActionScope::Evaluate(m_parser.get(), m_host, value, scope);
         return true;
     }
     value = m_value;

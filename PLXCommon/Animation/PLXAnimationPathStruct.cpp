@@ -14,10 +14,16 @@
 namespace PLXAnimationPathStructDetail {
 constexpr float kPathTurn = 6.283185f;
 
+// Into 0..kWhole, both ends included: a pass to the whole path's end rests
+// at its end, and only a position past either end wraps round.
 int64_t IntoPath(int64_t position)
 {
     const int64_t w = PLXAnimationPathStruct::kWhole;
-    return ((position % w) + w) % w;
+    if (position > w) {
+        const int64_t r = position % w;
+        return r == 0 ? w : r;
+    }
+    return position < 0 ? ((position % w) + w) % w : position;
 }
 } // namespace PLXAnimationPathStructDetail
 

@@ -17,6 +17,7 @@
 #include "rklib2/RKUtil2/RKString.h"
 
 class PLXPage;
+class PLXPageInstance;
 class PLXView;
 class RKFolderFile;
 
@@ -71,6 +72,8 @@ public:
     virtual bool IsPageInstance() const { return false; }
     // The node as a page, or null: a cheap stand-in for a cast.
     virtual PLXPage* AsPageObject() { return nullptr; }
+    // The node as a page instance (pages included), or null, likewise.
+    virtual PLXPageInstance* AsPageInstance() { return nullptr; }
     // For a page instance, the page it shows; for a page, the page its
     // properties name as base page; null otherwise.
     virtual PLXRecursiveObjectContainer* GetInstancePage() { return nullptr; }

@@ -69,7 +69,7 @@ PLXPageInstance::~PLXPageInstance()
 
 PLXPage* PLXPageInstance::GetPage() const
 {
-    return dynamic_cast<PLXPage*>(m_page);
+    return m_page ? m_page->AsPageObject() : nullptr;
 }
 
 PLXRecursiveObjectContainer* PLXPageInstance::GetInstancePage()

@@ -39,6 +39,7 @@ public:
     ~PLXPageInstance() override;
 
     bool IsPageInstance() const override { return true; }
+    PLXPageInstance* AsPageInstance() override { return this; }
     virtual void OnShow(PLXView* view);
     virtual void OnHide(PLXView* view);
     // Copies scale their objects to a rectangle of their own; the page

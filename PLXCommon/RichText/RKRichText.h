@@ -10,6 +10,7 @@
 
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKPoint.h"
 
 class IRKPaginatedText;
@@ -160,7 +161,7 @@ public:
     // ---- layout (the engine's paragraphs from the runs) ----
     // Nothing while the layout is valid or frozen.
     void RebuildLayout();
-    // Every edit rebuilds the engine's paragraphs from the runs.
+    // An edit rebuilds the engine paragraphs it touched, the rest kept.
     void UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify);
     // The lines filled again after the width changed.
     void ReflowLayout();
@@ -202,12 +203,38 @@ public:
     bool GetParagraphRange(int32_t n, int32_t* start, int32_t* end) const;
     void SelectParagraph(int32_t n);
 
+    // ---- on the laid-out text (layout coordinates) ----
+    // The position under a point; the text's last trailing edge when none.
+    int32_t PositionFromCoordinates(float x, float y) const;
+    int32_t PositionFromPoint(RKFloatPoint point) const { return PositionFromCoordinates(point.x, point.y); }
+    // In exact mode: onText when an item is under the point, result the engine's hit answer.
+    int32_t HitTestPoint(int32_t x, int32_t y, bool* onText, int32_t* result) const;
+    int32_t SetAnchorAtPoint(int32_t x, int32_t y);
+    int32_t ExtendSelectionToPoint(int32_t x, int32_t y);
+    void GetCharacterRect(RKFloatRect* out, int32_t position, bool fullHeight, bool withWidth) const;
+    float GetLayoutHeight();
+    void GetLayoutOrigin(RKFloatPoint* out) const;
+    bool LineStart(int32_t* position) const;
+    bool LineEnd(int32_t* position) const;
+    bool MoveLineUp(int32_t* position);
+    bool MoveLineDown(int32_t* position);
+    // The remembered caret point moved by offset: the position under it.
+    int32_t MoveByOffset(RKFloatPoint offset);
+    int32_t GetLineCount() const;
+    // -1: the caret's line; -1 for a position beyond the text.
+    int32_t LineFromPosition(int32_t position) const;
+    void GetParagraphRect(int32_t n, RKFloatRect* out) const;
+
     // The caret point remembered for vertical movement.
     bool HasRememberedCaretPoint() const { return m_hasCaretPoint; }
     void ForgetCaretPoint() { m_hasCaretPoint = false; }
 
 protected:
     friend class RKRichTextRTFReader;
+    // The remembered caret point, taken from the character at position
+    // (its middle or its bottom) when there is none.
+    RKFloatPoint RememberedCaretPoint(int32_t position, bool middle);
+    bool MoveLine(int32_t* position, bool up);
     RKRichTextSelection Selection() const;
     static Run* NewRun(TextStyle* style, const char16_t* text, int32_t length);
     static void FreeRun(Run* run);
@@ -231,9 +258,10 @@ protected:
     IRKTextItem2* BuildParagraphItems(const Run*& cursor);
     // A laid-out engine paragraph of the runs from cursor (moved past it).
     IRKTextParagraphItem* BuildEngineParagraph(const Run*& cursor);
-    // Rebuilds the engine paragraph holding the position when the runs and
-    // the engine have the same paragraphs; false otherwise.
-    bool UpdateParagraphAt(int32_t position);
+    // Replaces the engine paragraphs that an edit at position touched
+    // (inserted characters there) with ones built from the runs; false when
+    // the engine's paragraphs cannot match the runs'.
+    bool UpdateParagraphsAt(int32_t position, int32_t inserted);
     // Text colours share their fills, newest first.
     RKInterfacePtr<IRKGfxFill> CachedTextFill(uint32_t colour);
     static constexpr size_t kFillCacheSize = 10;

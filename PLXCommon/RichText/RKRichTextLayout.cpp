@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PLXCommon/RichText/RKRichText.h"
 #include "PLXCommon/RichText/RKRichTextBulletInfo.h"
@@ -78,6 +79,8 @@ RKInterfacePtr<IRKTextFont> FaceFor(IRKTextFontFamilyMan* family, IRKPaginatedTe
     return face;
 }
 
+constexpr int16_t kTrueTypeFaceFormat = 3;
+
 bool IsSpace(char16_t c)
 {
     return c == u' ';
@@ -139,9 +142,10 @@ IRKTextItem2* RKRichText::BuildTextItem(const Run* run, int32_t offset)
         points = 12.0f;
     int32_t underline = 0;
     style.GetUnderline(underline);
-    // 4. Device-font items are never asked for: every face is an outline face here.
+    // 4. Device-font items, for TrueType faces only (an absent face keeps the choice).
     const int32_t mode = GetTextDrawingMode();
-    const bool device = false;
+    const bool device = (mode == 0 || (mode == 1 && points < 14.0f && !outline)) &&
+                        (!face || face->GetFormat() == kTrueTypeFaceFormat);
     // 5. The item.
     IRKTextItem2* item = nullptr;
     if (run->expression != 0) {
@@ -493,75 +497,156 @@ IRKTextParagraphItem* RKRichText::BuildEngineParagraph(const Run*& cursor)
     return paragraph;
 }
 
-bool RKRichText::UpdateParagraphAt(int32_t start)
+bool RKRichText::UpdateParagraphsAt(int32_t start, int32_t inserted)
 {
     IRKPaginatedText* engine = m_engine.Get();
-    // The runs' paragraphs, and the one holding the edit.
-    const int32_t at = std::max(start, 0) / 2;
-    int32_t paragraphs = 0, index = -1, chars = 0;
-    const Run* first = m_firstRun;
-    const Run* found = nullptr;
+    // The runs' paragraphs by display length: first the one holding the
+    // edit's start, then the one holding the end of what it inserted.
+    const int64_t from = std::max(start, 0) / 2;
+    const int64_t to = from + std::max(inserted, 0);
+    std::vector<const Run*> firsts{m_firstRun};
+    int64_t chars = 0;
+    int32_t first = -1, last = -1;
     for (const Run* r = m_firstRun; r; r = r->next) {
-        if (index < 0 && at < chars + r->length + (r->next ? 0 : 1))
-            index = paragraphs, found = first;
-        chars += r->length;
-        if (r->length > 0 && r->text[r->length - 1] == u'\n') {
-            ++paragraphs;
-            first = r->next;
-        }
+        const int64_t end = chars + GetDisplayLength(r) + (r->next ? 0 : 1);
+        const int32_t index = int32_t(firsts.size()) - 1;
+        if (first < 0 && from < end)
+            first = index;
+        if (last < 0 && to < end)
+            last = index;
+        chars = end;
+        if (EndsWith(r, u'\n') && r->next)
+            firsts.push_back(r->next);
     }
-    if (paragraphs < 1 || index < 0 || !found)
+    const int32_t paragraphs = int32_t(firsts.size());
+    if (first < 0)
+        first = paragraphs - 1;
+    if (last < 0)
+        last = paragraphs - 1;
+    // The paragraphs after the edit are the engine's last ones unchanged;
+    // those before it its first ones.
+    std::vector<IRKTextParagraphItem*> old;
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext())
+        old.push_back(p);
+    const int32_t oldLast = int32_t(old.size()) - paragraphs + last;
+    if (oldLast < first || oldLast >= int32_t(old.size()))
         return false;
-    int32_t engineCount = 0;
-    IRKTextParagraphItem* old = nullptr;
-    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext(), ++engineCount)
-        if (engineCount == index)
-            old = p;
-    if (engineCount != paragraphs || !old)
+    float height = 0.0f;
+    for (int32_t k = first; k <= oldLast; ++k)
+        height += old[size_t(k)]->GetOuterHeight();
+    // Built as a full build builds them: with the engine's updates suspended.
+    std::vector<RKInterfacePtr<IRKTextParagraphItem>> made;
+    const Run* cursor = firsts[size_t(first)];
+    const uint8_t locked = engine->IsUpdateLocked();
+    engine->SetUpdateLock(1);
+    for (int32_t k = first; k <= last && cursor; ++k) {
+        RKInterfacePtr<IRKTextParagraphItem> paragraph;
+        paragraph.Attach(BuildEngineParagraph(cursor));
+        if (!paragraph)
+            break;
+        made.push_back(paragraph);
+    }
+    engine->SetUpdateLock(locked);
+    if (int32_t(made.size()) != last - first + 1)
         return false;
-    const Run* cursor = found;
-    RKInterfacePtr<IRKTextParagraphItem> made;
-    made.Attach(BuildEngineParagraph(cursor));
-    if (!made)
-        return false;
-    RKInterfacePtr<IRKTextParagraphItem> keep(old);
-    const float height = old->GetOuterHeight();
-    old->InsertAfter(made.Get());
-    old->Unlink();
-    // The new items are unprepared already; the paragraphs after it only
-    // move when its height changed.
-    if (made->GetOuterHeight() != height) {
+    IRKTextParagraphItem* previous = old[size_t(oldLast)];
+    float madeHeight = 0.0f;
+    for (auto& p : made) {
+        previous->InsertAfter(p.Get());
+        previous = p.Get();
+        madeHeight += p->GetOuterHeight();
+    }
+    for (int32_t k = first; k <= oldLast; ++k) {
+        RKInterfacePtr<IRKTextParagraphItem> keep(old[size_t(k)]);
+        keep->Unlink();
+    }
+    // The paragraphs after the new ones only move when the height changed.
+    if (madeHeight != height || made.size() != size_t(oldLast - first + 1)) {
         engine->InvalidateHeight();
-        made->RefreshFrom(false);
+        made.front()->RefreshFrom(false);
     }
     return true;
 }
 
 void RKRichText::UpdateLayout(int32_t start, int32_t removed, int32_t inserted, bool notify)
 {
-    if (!m_engine || m_layoutFrozen || (removed == 0 && inserted == 0))
+    IRKPaginatedText* engine = m_engine.Get();
+    if (!engine || m_layoutFrozen || (removed == 0 && inserted == 0))
         return;
-    // An edit inside one paragraph rebuilds that paragraph only.
-    const float height = m_engine->GetTextHeight();
-    if (m_layoutValid && m_incrementalLayout && UpdateParagraphAt(start)) {
-        if (m_engine->GetTextHeight() != height)
-            m_engine->UpdateVerticalAlignment();
-        if (notify)
-            OnTextChanged(start, removed, inserted);
-        OnDisplayChanged();
+    if (!m_firstRun) {
+        engine->ClearParagraphs();
         return;
     }
-    m_layoutValid = false;
-    RebuildLayout();
+    auto rebuild = [&] {
+        m_layoutValid = false;
+        engine->Refresh(true);
+        RebuildLayout();
+        if (notify)
+            OnTextChanged(0, 0, GetTextLength());
+    };
+    if (!engine->GetFirstParagraph()) {
+        if (inserted != 0)
+            rebuild();
+        return;
+    }
+    // Off, or an engine that no longer reflects the runs: all of it again.
+    if (!m_incrementalLayout || !m_layoutValid) {
+        rebuild();
+        return;
+    }
+    const float height = engine->GetTextHeight();
+    if (!UpdateParagraphsAt(start, inserted)) {
+        rebuild();
+        return;
+    }
     if (notify)
         OnTextChanged(start, removed, inserted);
+    if (engine->GetTextHeight() != height)
+        engine->UpdateVerticalAlignment();
+    OnDisplayChanged();
+    m_layoutValid = true;
 }
 
 void RKRichText::ReflowLayout()
 {
-    if (m_layoutValid || !m_engine)
+    IRKPaginatedText* engine = m_engine.Get();
+    if (m_layoutValid || !engine)
         return;
-    RebuildLayout();
+    engine->SetUpdateLock(1);
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext()) {
+        IRKLineItem2* first = p->GetFirstLine();
+        if (!first)
+            continue;
+        // Every line's items into one chain (ours to hand back), the lines
+        // emptied and all but the first removed.
+        IRKTextItem2* chain = nullptr;
+        IRKTextItem2* tail = nullptr;
+        for (IRKLineItem2* line = first; line; line = line->GetNextLine()) {
+            IRKTextItem2* items = line->GetFirstItem();
+            if (!items)
+                continue;
+            items->AddRef();
+            line->SetItems(nullptr);
+            if (!chain) {
+                chain = items;
+            } else {
+                tail->InsertAfter(items);
+                items->Release();
+            }
+            for (tail = items; tail->GetNext(); tail = tail->GetNext()) {
+            }
+        }
+        while (IRKLineItem2* extra = first->GetNextLine())
+            extra->Remove();
+        engine->LayoutItems(first, chain, nullptr);
+    }
+    engine->SetUpdateLock(0);
+    engine->InvalidateHeight();
+    if (IRKTextParagraphItem* p = engine->GetFirstParagraph())
+        p->RefreshFrom(true);
+    OnDisplayChanged();
+    engine->UpdateVerticalAlignment();
+    m_layoutValid = true;
 }
 
 void RKRichText::ScaleItems(float factor)

@@ -4,20 +4,126 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
+#include "PLXCommon/Publication/PLXApp.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXImageRequest.h"
+#include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/RichText/RKRichText.h"
 #include "PLXCommon/RichText/RKRichTextBulletInfo.h"
 #include "PLXCommon/RichText/RKRichTextSelection.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
+#include "platform/RKSysBitmapInfo.h"
 #include "platform/RKSysCodePage.h"
+#include "platform/RKSysGdiTypes.h"
+#include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxLib2/IRKGfxSession.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/IRKPaginatedText.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 namespace {
 
 using RichStyle = RKRichText::TextStyle;
+
+// The graphics session a document's pictures are loaded through: the one
+// its owner gives (an object's session, or a graphics session itself).
+RKInterfacePtr<IRKGfxSession> RichTextPictureSession(RKRichText& text)
+{
+    RKInterfacePtr<IRKUnknown> owner;
+    text.GetGraphicsSession(owner);
+    RKInterfacePtr<IRKGfxSession> gfx;
+    if (!owner)
+        return gfx;
+    if (owner.QueryInto(IID_IRKGfxSession, gfx) && gfx)
+        return gfx;
+    RKInterfacePtr<IPLXObjectGraphicsSession> session;
+    if (owner.QueryInto(IID_IPLXObjectGraphicsSession, session) && session)
+        session->GetGfxSession(gfx);
+    return gfx;
+}
+
+void RichTextHexBytes(const uint8_t* bytes, size_t count, std::string& out)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out.reserve(out.size() + 2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(digits[bytes[i] >> 4]);
+        out.push_back(digits[bytes[i] & 15]);
+    }
+}
+
+// The picture drawn into a 32-bit bitmap, as hexadecimal: its header (the
+// bytes its size field gives and four more, zero where the header has none)
+// and then its pixels. False when the picture cannot be had.
+bool RichTextRenderPicture(const RKString& name, IRKGfxSession* gfx, int32_t& width, int32_t& height,
+                           std::string& hex)
+{
+    PLXApp* app = PLXApp::GetCurrent();
+    PLXImageManager* images = app ? app->GetImageManager() : nullptr;
+    if (!images || !gfx || name.IsEmpty())
+        return false;
+    PLXResourceIdentifier id;
+    id.SetFileName(name.GetText(), -1);
+    RKInterfacePtr<IRKGfxImage> image = images->GetImage(id, PLXImageRequest(), gfx);
+    if (!image)
+        return false;
+    // Held and loaded for the drawing, let go after it.
+    image->AddUser();
+    const bool loaded = image->Load();
+    struct Release {
+        IRKGfxImage* image;
+        bool loaded;
+        ~Release()
+        {
+            if (loaded)
+                image->Unload();
+            image->RemoveUser();
+        }
+    } release{image.Get(), loaded};
+    RKRect rect;
+    image->GetRect(rect);
+    const int32_t w = rect.Width(), h = rect.Height();
+    if (!loaded || w <= 0 || h <= 0)
+        return false;
+    RKInterfacePtr<RKDIBSurface> bitmap;
+    bitmap.Attach(new RKDIBSurface(nullptr, gfx));
+    const RKRect whole(0, 0, w, h);
+    if (!bitmap->CreateWithDepth(whole, 32)) {
+        bitmap->Close();
+        return false;
+    }
+    image->Draw(bitmap.Get(), rect, RKGfxTransformChain(), RKGfxDrawRequest(RKGfxRegion(whole), 255));
+    const RKSysBitmapInfo* info = bitmap->GetBitmapInfo();
+    const uint8_t* bits = static_cast<const uint8_t*>(bitmap->GetBits());
+    if (!info || !bits) {
+        bitmap->Close();
+        return false;
+    }
+    // The header copy is zero-filled past what the header holds, and the
+    // pixel count is taken in 64 bits and bounded by the bitmap's rows.
+    const size_t headerSize = std::min<size_t>(info->bmiHeader.biSize, sizeof(RKSysBitmapInfoHeader));
+    std::vector<uint8_t> header(headerSize + 4, 0);
+    std::memcpy(header.data(), &info->bmiHeader, headerSize);
+    const int64_t pixels = std::abs(int64_t(info->bmiHeader.biWidth) * int64_t(info->bmiHeader.biHeight) *
+                                    int64_t(info->bmiHeader.biBitCount)) / 8;
+    const int64_t held = int64_t(bitmap->GetBytesPerRow()) * int64_t(bitmap->GetRowCount());
+    hex.clear();
+    RichTextHexBytes(header.data(), header.size(), hex);
+    RichTextHexBytes(bits, size_t(std::clamp<int64_t>(pixels, 0, held)), hex);
+    width = w;
+    height = h;
+    bitmap->Close();
+    return true;
+}
 
 class RichTextRTFOut {
 public:
@@ -181,6 +287,9 @@ public:
             RunColours(*r->style, true);
         for (int32_t i = 0; i < m_text.GetNamedStyleCount(); ++i)
             SheetColours(*m_text.GetNamedStyle(i));
+        // Pictures are loaded through the owner's graphics session; without
+        // one they have no size and no bitmap.
+        const RKInterfacePtr<IRKGfxSession> gfx = RichTextPictureSession(m_text);
         for (RKRichText::Run* r = m_text.GetFirstRun(); r; r = r->next) {
             bool on = false;
             const RKRichText::BulletInfo* bullet = nullptr;
@@ -191,10 +300,13 @@ public:
             bool known = false;
             for (const Picture& p : m_pictures)
                 known = known || p.name == bullet->GetText();
-            // Rendering needs the owner's graphics session; without one the
-            // entry has no size and no bitmap.
-            if (!known)
-                m_pictures.push_back({bullet->GetText(), 0, 0, {}});
+            if (known)
+                continue;
+            // A picture that cannot be had keeps no size and no bitmap.
+            Picture picture{bullet->GetText(), 0, 0, {}};
+            if (!RichTextRenderPicture(picture.name, gfx.Get(), picture.width, picture.height, picture.hex))
+                picture = Picture{bullet->GetText(), 0, 0, {}};
+            m_pictures.push_back(picture);
         }
     }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "PLXCommon/Animation/PLXAnimationPerspectiveVStruct.h"
 #include "PLXCommon/Animation/PLXAnimationStandardCreators.h"
 #include "PLXCommon/Animation/PLXAnimationTurtleStruct.h"
+#include "PLXCommon/Objects/PLXPathTable.h"
 #include "PLXCommon/Objects/PLXPlayerPath.h"
 #include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
 #include "PLXCommon/tests/PLXTestAnimationHost.h"
@@ -411,14 +413,17 @@ TEST_F(Kinds, PathPlacesTheObjectAlongItsPathAndWraps)
         int32_t from, to;
         int16_t absolute;
         float distanceAtHalf;
-        int32_t x, y; // offsets at half
+        int32_t x, y;       // offsets at half
+        int32_t endX, endY; // and where the pass left the object
     } cases[] = {
-        // From where the object is: the path's start at the object.
-        {"relative", 0, 100000, 0, 50.0f, 50, 0},
-        {"past the end", 80000, 120000, 0, 0.0f, 0, 0},
+        // From where the object is: the path's start at the object; a pass
+        // over the whole path rests at its end.
+        {"relative", 0, 100000, 0, 50.0f, 50, 0, 100, 0},
+        {"past the end", 80000, 140000, 0, 10.0f, 10, 0, 40, 0},
+        {"before the start", 20000, -20000, 0, 0.0f, 0, 0, 80, 0},
         // The object's centre (50, 50) onto the path's origin (300, 400).
-        {"on the path", 0, 20000, 1, 10.0f, 300 - 50 + 20, 400 - 50 + 20},
-        {"the path's own place", 0, 40000, 2, 20.0f, 30, 20},
+        {"on the path", 0, 20000, 1, 10.0f, 300 - 50 + 20, 400 - 50 + 20, 300 - 50 + 30, 400 - 50 + 20},
+        {"the path's own place", 0, 40000, 2, 20.0f, 30, 20, 50, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,6 +441,8 @@ TEST_F(Kinds, PathPlacesTheObjectAlongItsPathAndWraps)
         EXPECT_EQ(int32_t(Data().GetY()), c.y);
         Tick(2000);
         EXPECT_EQ(controller->GetCount(), 0);
+        EXPECT_EQ(int32_t(Data().GetX()), c.endX);
+        EXPECT_EQ(int32_t(Data().GetY()), c.endY);
     }
 }
 
@@ -506,9 +513,71 @@ struct OracleScene {
     std::unique_ptr<PLXAnimationController> controller;
 };
 
+// An open polyline measured by the path table the path objects use.
+class TablePath : public IPLXAnimationPath {
+public:
+    explicit TablePath(const std::vector<RKFloatPoint>& points)
+    {
+        std::vector<float> xs, ys;
+        for (const RKFloatPoint& p : points)
+            xs.push_back(p.x), ys.push_back(p.y);
+        const std::vector<uint8_t> types(points.size(), 0);
+        table.AddContour(xs.data(), ys.data(), types.data(), int32_t(points.size()), RKFloatPoint(0, 0), nullptr);
+    }
+    float GetLength() override { return table.GetTotal(); }
+    void PointAtDistance(float distance, RKFloatPoint& point, float& angle) override
+    {
+        point = RKFloatPoint(0, 0);
+        angle = float(table.GetPositionAtLength(distance, true, point));
+    }
+    RKFloatPoint GetOrigin() override { return RKFloatPoint(0, 0); }
+    PLXPathTable table;
+};
+
+// A turning path animation from where the object is, stepped as the model
+// steps it: offsets within 1, directions within a thousandth of a radian.
+void ReplayPathCase(std::ifstream& in)
+{
+    int32_t start, end, curve, duration, passes, endMode, reversed, interval, steps, count;
+    in >> start >> end >> curve >> duration >> passes >> endMode >> reversed >> interval >> steps;
+    std::string rest;
+    std::getline(in, rest);
+    std::istringstream corners(rest);
+    std::vector<RKFloatPoint> points;
+    for (float x, y; corners >> x >> y;)
+        points.push_back(RKFloatPoint(x, y));
+    count = int32_t(points.size());
+    ASSERT_GE(count, 2);
+    TablePath way(points);
+    OracleScene scene(400, 400, RKRect(100, 100, 140, 140));
+    PLXAnimationTiming timing = PLXTestAnimationHost::Timing(uint32_t(duration), int16_t(passes), int16_t(endMode));
+    timing.easingId = curve;
+    timing.startReversed = reversed != 0;
+    scene.Run(new PLXAnimationPathStruct(scene.object, &way, start, end, true, timing));
+    int32_t at = 0;
+    for (int32_t k = 0; k < steps; ++k) {
+        int32_t x, y;
+        double angle;
+        in >> at >> x >> y >> angle;
+        if (k > 0)
+            scene.Tick(uint32_t(at));
+        ASSERT_TRUE(scene.Data());
+        EXPECT_NEAR(scene.Data()->GetX(), x, 1) << "at " << at;
+        EXPECT_NEAR(scene.Data()->GetY(), y, 1) << "at " << at;
+        const double off = std::fabs(double(scene.Data()->GetAngle()) - angle);
+        EXPECT_LT(std::min(off, 6.283185 - off), 1e-3) << "at " << at;
+    }
+    // The model stopped before its last step: so did the animation, which
+    // the controller drops at its next update.
+    if (steps < 301) {
+        scene.Tick(uint32_t(at + interval));
+        EXPECT_EQ(scene.controller->GetCount(), 0);
+    }
+}
+
 } // namespace AnimationKindsTest
 
-TEST(AnimationOracle, BounceAndTurtleFollowTheModelStepByStep)
+TEST(AnimationOracle, BounceTurtleAndPathFollowTheModelStepByStep)
 {
     const char* path = std::getenv("RK_ANIMATION_ORACLE");
     if (!path)
@@ -520,6 +589,10 @@ TEST(AnimationOracle, BounceAndTurtleFollowTheModelStepByStep)
     while (in >> kind) {
         ++cases;
         SCOPED_TRACE(kind + " case " + std::to_string(cases));
+        if (kind == "path") {
+            AnimationKindsTest::ReplayPathCase(in);
+            continue;
+        }
         int32_t w, h, l, t, r, b;
         in >> w >> h >> l >> t >> r >> b;
         AnimationKindsTest::OracleScene scene(w, h, RKRect(l, t, r, b));

@@ -1,6 +1,7 @@
 // The rich-text run model: the worked edits, styles at a caret and over
 // expression runs, edit modes and links, the invariants after every edit,
-// and seeded random edits against the per-character model in testsupport/.
+// and seeded random edits against the per-character model in testsupport/,
+// each edit's layout update checked against a full build.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "PLXCommon/RichText/RKRichTextBulletInfo.h"
 #include "PLXCommon/RichText/RKRichTextSelection.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
+#include "PLXCommon/tests/RKTestEngineDescription.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 
 namespace {
@@ -22,9 +24,12 @@ using TextRun = RKRichText::Run;
 
 class RichTextDoc {
 public:
-    RichTextDoc()
+    // With fonts, the lines wrap at width.
+    explicit RichTextDoc(IRKTextFontMan* fonts = nullptr, float width = 0.0f)
     {
-        engine.Attach(new RKPaginatedText(nullptr));
+        engine.Attach(new RKPaginatedText(fonts));
+        if (fonts)
+            engine->SetWrapWidth(&width);
         text.SetTextEngine(engine.Get());
     }
     RKRichTextSelection Sel() { return RKRichTextSelection(engine.Get()); }
@@ -291,6 +296,7 @@ TEST(RichTextRunModel, SeededEditsAgreeWithThePerCharacterModel)
         GTEST_SKIP() << "RK_RICHTEXT_MODEL is not set (run through CTest)";
     std::ifstream in(path);
     ASSERT_TRUE(in.good());
+    RKTestEngineDescription::TextWorld world;
     std::unique_ptr<RichTextDoc> doc;
     std::string line, ops;
     int steps = 0, seed = 0;
@@ -302,7 +308,7 @@ TEST(RichTextRunModel, SeededEditsAgreeWithThePerCharacterModel)
             ops += line.substr(0, 40) + "; ";
         if (op == "seed") {
             f >> seed;
-            doc = std::make_unique<RichTextDoc>();
+            doc = std::make_unique<RichTextDoc>(world.fonts.Get(), 90.0f);
             continue;
         }
         ASSERT_TRUE(doc);
@@ -368,6 +374,11 @@ TEST(RichTextRunModel, SeededEditsAgreeWithThePerCharacterModel)
             ASSERT_EQ(gotAligns, aligns);
             ASSERT_EQ(gotSel, sel);
             doc->CheckInvariants();
+            // The engine after the edit's update holds what a full build makes.
+            const std::string updated = RKTestEngineDescription::Describe(doc->engine.Get());
+            doc->text.InvalidateLayout();
+            doc->text.RebuildLayout();
+            ASSERT_EQ(updated, RKTestEngineDescription::Describe(doc->engine.Get())) << doc->Runs();
             if (::testing::Test::HasFailure())
                 return;
             ++steps;

@@ -124,6 +124,18 @@ TEST(TextObject, StoredFieldsAtTheirGates)
         EXPECT_EQ(p.answerIndex, -1);
     }
     {
+        SCOPED_TRACE("a picture count beyond the entries stored");
+        Properties p;
+        ReadProperties(0x05000110,
+                       "        picturecount 2000000000\n        picture \"dot\" \"dot.bmp\"\n"
+                       "        drawingmode 3\n",
+                       p);
+        ASSERT_EQ(p.pictures.size(), size_t(1));
+        EXPECT_STREQ(p.pictures[0].name.GetText(), "dot");
+        EXPECT_STREQ(p.pictures[0].resource.GetName().GetText(), "dot.bmp");
+        EXPECT_EQ(p.drawingMode, 3); // the fields after the entries are kept
+    }
+    {
         SCOPED_TRACE("before the list fields");
         Properties p;
         ReadProperties(0x05000030, "        drawingmode 3\n", p);

@@ -1,9 +1,10 @@
 // Animation kinds made from actions, played headless on a page object: a
 // turtle program drawing a square with a repeat, then turning half a right
 // angle and going on; a bounce off the page's walls four times that travels
-// back at the end. The centre of the object in every frame lies on the way
-// the independent model of the kind takes, in the model's order, and ends
-// where the model ends.
+// back at the end; a bar following an L-shaped path and turning with it.
+// The centre of the object in every frame lies on the way the independent
+// model of the kind takes, in the model's order, and ends where the model
+// ends; the bar's place and turn at each frame's time are the path model's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,24 +37,32 @@ std::string Description(const std::string& action)
            "\n            appearance id 1 parent 0\n              background type 1 colours 0x000000FF 0\n";
 }
 
-// The centre of the red pixels of a frame, or false when there are none.
-bool RedCentre(const std::string& file, double& x, double& y)
+// The bounds of the red pixels of a frame (right and bottom outside), or
+// false when there are none.
+bool RedBox(const std::string& file, int32_t& l, int32_t& t, int32_t& r, int32_t& b)
 {
     int32_t w = 0, h = 0;
     std::vector<uint32_t> rgb;
     if (!RKTestReadPng(file, w, h, rgb))
         return false;
-    int32_t l = w, t = h, r = -1, b = -1;
+    l = w, t = h, r = -1, b = -1;
     for (int32_t j = 0; j < h; ++j)
         for (int32_t i = 0; i < w; ++i)
             if (rgb[size_t(j) * size_t(w) + size_t(i)] == 0xFF0000) {
-                l = std::min(l, i), r = std::max(r, i);
-                t = std::min(t, j), b = std::max(b, j);
+                l = std::min(l, i), r = std::max(r, i + 1);
+                t = std::min(t, j), b = std::max(b, j + 1);
             }
-    if (r < 0)
+    return r >= 0;
+}
+
+// The centre of the red pixels of a frame, or false when there are none.
+bool RedCentre(const std::string& file, double& x, double& y)
+{
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    if (!RedBox(file, l, t, r, b))
         return false;
-    x = (l + r + 1) / 2.0;
-    y = (t + b + 1) / 2.0;
+    x = (l + r) / 2.0;
+    y = (t + b) / 2.0;
     return true;
 }
 
@@ -134,4 +143,62 @@ TEST(AnimationKindsRun, ABounceHitsFourWallsAndTravelsBackAsTheModelDoes)
     const std::string action = "                      animation 3/62/1 distance 10 angle 60\n"
                                "                        common target 1/3/7 action 44 repeat 1 count 4 endmode 1\n";
     AnimationKindsRunParts::FollowsTheModel(action, "bounce 10 60 4 1", 6000);
+}
+
+TEST(AnimationKindsRun, ABarFollowsAnLShapedPathAndTurnsWithItAsTheModelDoes)
+{
+    namespace P = AnimationKindsRunParts;
+    const char* source = std::getenv("RK_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "RK_SOURCE_DIR is not set";
+    // Right 120, then down 80; the whole path over 2000 ms on curve 3 (easing out).
+    const std::string corners = "-60 -40 60 -40 60 40";
+    const std::string action = "                      animation 3/55/1 path 1/11/6 turn 1\n"
+                               "                        common target 1/3/7 action 23 easing 3 duration 2000\n";
+    std::string d = P::Description(action);
+    // The bar is 30 wide and 10 high; the path draws nothing.
+    d.replace(d.find("rect 150 150 170 170"), 20, "rect 100 80 130 90");
+    d += "      path 1/11/6\n        properties\n          graphical\n            rect 40 40 160 120\n"
+         "        name \"way\"\n        polygon 6/2/7\n          name \"line\"\n          frames\n"
+         "            keyframe 0\n              contour open " + corners + "\n";
+    RKTestPlayerOptions options;
+    options.input = "2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::string text;
+    ASSERT_EQ(RKTestRunOracle(run, "/usr/bin/python3 " + std::string(source) +
+                                       "/player/tests/path_run_oracle.py 3 2000 0 100000 " + corners,
+                              text),
+              0)
+        << text;
+    struct Place {
+        int32_t x, y;
+        bool upright;
+    };
+    std::vector<Place> model;
+    std::istringstream lines(text);
+    for (int32_t ms, x, y, upright; lines >> ms >> x >> y >> upright;)
+        model.push_back({x, y, upright != 0});
+    ASSERT_EQ(model.size(), 2001u);
+
+    int32_t seen = 0, upright = 0;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        int32_t l = 0, t = 0, r = 0, b = 0;
+        ASSERT_TRUE(P::RedBox(f.file, l, t, r, b)) << f.file;
+        const Place& m = model[std::min<size_t>(f.timeMs, model.size() - 1)];
+        // Turned a right angle on the way down: 10 wide and 30 high.
+        EXPECT_NEAR(r - l, m.upright ? 10 : 30, 1) << f.file << " at " << f.timeMs;
+        EXPECT_NEAR(b - t, m.upright ? 30 : 10, 1) << f.file << " at " << f.timeMs;
+        EXPECT_NEAR((l + r) / 2.0 - 115.0, m.x, 1.0) << f.file << " at " << f.timeMs;
+        EXPECT_NEAR((t + b) / 2.0 - 85.0, m.y, 1.0) << f.file << " at " << f.timeMs;
+        ++seen;
+        upright += m.upright;
+    }
+    EXPECT_GT(seen, 40);
+    EXPECT_GT(upright, 10);
+    // At rest at the path's end.
+    EXPECT_EQ(model.back().x, 119);
+    EXPECT_EQ(model.back().y, 79);
 }

@@ -2,10 +2,15 @@
 // that starts with the page and repeats, watched by another object whose
 // triggers on the start (702), each repeat (704) and the stop (703) trace
 // what they saw; a click on the page stops the move with a stop action,
-// after which the object stays where it was.
+// after which the object stays where it was. A perspective tilt started by
+// a click, stored to start reversed, still starts forward: its triggers and
+// the action after it come at the times of a model of the pass machine, and
+// the tilted object is drawn as authored (nothing draws a perspective).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,4 +93,58 @@ TEST(AnimationSyncRun, TriggersHearTheStartTheRepeatsAndTheStop)
     }
     EXPECT_GT(lastTime, 900u);
     EXPECT_LT(last, 300);
+}
+
+TEST(AnimationSyncRun, APerspectiveTiltNeverStartsReversedAndTravelsBackAsThePassModelSays)
+{
+    namespace P = AnimationSyncRunParts;
+    const char* source = std::getenv("RK_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "RK_SOURCE_DIR is not set";
+    // Two passes of 300 ms, each travelling back, stored to start reversed.
+    const std::string tilt = "                    event 3/0/1 name \"tilt\"\n"
+                             "                      animation 3/59/1 x 600 y -400\n"
+                             "                        common target 1/3/7 action 37 duration 300 repeat 1 count 2"
+                             " endmode 1 reversed 1\n"
+                             "                      scriptaction 3/48/5 text \"" +
+                             PLXTestTraceSince("tilted") +
+                             "\"\n"
+                             "                      trigger 3/14/1\n                        data u16 2\n";
+    const std::string d = PLXTestTimedPageHead() + P::Image("1/3/7", "40 100 60 120", "0x000000FF", tilt) +
+                          P::Image("1/3/8", "250 10 270 30", "0x00FF0000",
+                                   P::Watch(2, 702, "start") + P::Watch(3, 704, "repeat") +
+                                       P::Watch(4, 703, "stopped"));
+    RKTestPlayerOptions options;
+    options.input = "200 click left 50 110\n2500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The click is the button going up at 201; the kind ignores the stored
+    // reversal, so the model starts forward.
+    std::string expected;
+    ASSERT_EQ(RKTestRunOracle(run, "/usr/bin/python3 " + std::string(source) +
+                                       "/player/tests/pass_events_oracle.py tilted 201 300 2 1 0",
+                              expected),
+              0)
+        << expected;
+    EXPECT_EQ(run.trace, expected);
+    // Every frame shows the square at its authored corners (the perspective
+    // values change nothing drawn, so the tilt presents no frame of its own).
+    ASSERT_FALSE(run.frames.empty());
+    for (const RKTestPlayerFrame& f : run.frames) {
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        int32_t l = w, t = h, r = -1, b = -1;
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i)
+                if (rgb[size_t(j) * size_t(w) + size_t(i)] == 0xFF0000) {
+                    l = std::min(l, i), r = std::max(r, i + 1);
+                    t = std::min(t, j), b = std::max(b, j + 1);
+                }
+        EXPECT_EQ(l, 40) << f.file << " at " << f.timeMs;
+        EXPECT_EQ(t, 100) << f.file << " at " << f.timeMs;
+        EXPECT_EQ(r, 60) << f.file << " at " << f.timeMs;
+        EXPECT_EQ(b, 120) << f.file << " at " << f.timeMs;
+    }
 }

@@ -586,16 +586,6 @@ void PLXText::LineTo(int32_t line)
     UpdateScrollbar();
 }
 
-int32_t PLXText::GetLineCount()
-{
-    IRKPaginatedText* engine = GetTextEngine();
-    int32_t lines = 0;
-    if (engine)
-        for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext())
-            lines += p->GetLineCount();
-    return std::max(lines, 1);
-}
-
 void PLXText::SetScrollPosition(const RKFloatPoint& p)
 {
     const auto whole = [](float v) { return std::isfinite(v) ? int32_t(std::clamp(v, -2e9f, 2e9f)) : 0; };

@@ -189,6 +189,8 @@ public:
     // ---- geometry ----
     void SetRect(const RKRect& rect, bool redraw) override;
     using PLXActiveGraphicalObject::SetRect;
+    // The object's hit test by page point; the text's own is RKRichText::HitTestPoint.
+    using PLXActiveGraphicalObject::HitTestPoint;
     void GetClientRect(RKRect& out) override;
     void OnClientRectChanged() override;
     void UpdateTextInset(bool relayout);
@@ -211,7 +213,6 @@ public:
     // The counting functions' answers: laid-out lines and words.
     int32_t GetTextLineCount() override { return GetLineCount(); }
     int32_t GetTextWordCount() override { return GetWordCount(); }
-    int32_t GetLineCount();
 
     // ---- content ----
     void LoadContent();
@@ -348,11 +349,6 @@ public:
     PLXScriptPrototypeObject* CreatePrototype() override;
     int32_t GetPrototypeIndex() const override { return kPrototypeIndex; }
     static const PLXScriptMethodEntry MethodTable[];
-    // Measurement in the engine's coordinates (the object's top-left at 0, 0).
-    int32_t PositionFromCoordinates(float x, float y);
-    void GetCharacterRect(RKFloatRect* out, int32_t position, bool fullHeight, bool withWidth);
-    int32_t LineFromPosition(int32_t position);
-    void GetParagraphRect(int32_t n, RKFloatRect* out);
     // The character index of a laid-out line's first character and the
     // line's character count (its paragraph's newline counted on its last
     // line); false when there is no such line.

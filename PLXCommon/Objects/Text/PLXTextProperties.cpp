@@ -207,10 +207,15 @@ void PLXText::PLXTextProperties::ReadTextPart(RKFolderFile& file)
         for (int32_t i = 0; i < m; ++i) {
             Picture picture;
             try {
+                // No record where an entry's picture should be: the count
+                // lies, and the entries end here (the fields after them are
+                // left for their own readers) instead of looping on to it.
                 picture.resource.Read(file);
+                if (picture.resource.IsEmpty())
+                    break;
                 file.ReadString(picture.name);
-            } catch (const RKFileNonFatalException&) {
-                break;
+            } catch (const RKFileException&) {
+                break; // a record that is not there, or damaged
             }
             pictures.push_back(std::move(picture));
         }

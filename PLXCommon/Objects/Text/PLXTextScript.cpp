@@ -1002,58 +1002,6 @@ PLXScriptPrototypeObject* PLXText::PLXHypertextLink::CreatePrototype()
 
 // ---- measurement through the engine
 
-int32_t PLXText::PositionFromCoordinates(float x, float y)
-{
-    IRKPaginatedText* engine = GetTextEngine();
-    if (!engine)
-        return 0;
-    int32_t position = -1, second = -1;
-    RKTextHitTest hit;
-    hit.x = x;
-    hit.y = y;
-    hit.position = &position;
-    hit.second = &second;
-    engine->HitTest(&hit);
-    if (position < 0) {
-        const int64_t n = GetTextLength();
-        return n > 0 ? PLXTextScriptCalls::Clamp32(2 * n - 1) : 0;
-    }
-    return position;
-}
-
-void PLXText::GetCharacterRect(RKFloatRect* out, int32_t position, bool fullHeight, bool withWidth)
-{
-    IRKPaginatedText* engine = GetTextEngine();
-    if (!out)
-        return;
-    if (!engine) {
-        *out = RKFloatRect();
-        return;
-    }
-    engine->GetCaretRect(position, out, fullHeight, withWidth);
-}
-
-int32_t PLXText::LineFromPosition(int32_t position)
-{
-    IRKPaginatedText* engine = GetTextEngine();
-    if (!engine || (position == -1 && !GetCaret(&position)))
-        return -1;
-    int64_t r = -1;
-    int32_t line = 0;
-    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext()) {
-        for (IRKLineItem2* l = p->GetFirstLine(); l; l = l->GetNextLine()) {
-            r += 2 * int64_t(l->GetCharacterCount());
-            if (r >= position)
-                return line;
-            ++line;
-        }
-        r += 2;
-        if (r >= position)
-            return std::max(line - 1, 0);
-    }
-    return -1;
-}
-
 bool PLXText::GetLineRange(int32_t line, int32_t* first, int32_t* count)
 {
     IRKPaginatedText* engine = GetTextEngine();
@@ -1097,33 +1045,6 @@ void PLXText::ScrollToShowLine(int32_t line)
     }
     // The count takes in the final paragraph mark: its leading edge is the text's end.
     ScrollToShowCharacter(PLXTextScriptCalls::Clamp32(2 * std::min<int64_t>(chars, GetTextLength())));
-}
-
-void PLXText::GetParagraphRect(int32_t n, RKFloatRect* out)
-{
-    if (!out)
-        return;
-    std::u16string text;
-    GetPlainText(text);
-    if (text == u"\n") {
-        *out = RKFloatRect();
-        return;
-    }
-    int32_t paragraph = 0;
-    bool first = true;
-    for (size_t i = 0; i < text.size() && paragraph <= n; ++i) {
-        if (paragraph == n) {
-            RKFloatRect r;
-            GetCharacterRect(&r, PLXTextScriptCalls::Clamp32(2 * int64_t(i)), true, false);
-            if (first)
-                *out = r;
-            else
-                out->Union(r);
-            first = false;
-        }
-        if (text[i] == u'\n')
-            ++paragraph;
-    }
 }
 
 void PLXText::RemoveAllHypertextLinks()
