@@ -1,4 +1,5 @@
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysLibrary.h"
 
 #include <unistd.h>
 
@@ -79,4 +80,19 @@ void RKSysSetMessageBoxHandler(RKSysMessageBoxHandler handler)
 {
     std::lock_guard<std::mutex> lock(g_boxLock);
     BoxHandler() = std::move(handler);
+}
+
+int RKSysMessageBoxA(uint32_t, const char* text, const char* caption, uint32_t flags)
+{
+    return RKSysMessageBox(text ? text : "", caption ? caption : "", flags);
+}
+
+void RKSysRegisterMessageBoxLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RKSysRegisterBuiltinLibrary("User32", "MessageBoxA",
+                                    reinterpret_cast<void*>(static_cast<RKSysMessageBoxAProc>(RKSysMessageBoxA)));
+        RKSysRegisterBuiltinSignature("User32", "MessageBoxA", "slong(hwnd,string,string,ulong)");
+    });
 }

@@ -27,5 +27,11 @@ enum : int { RK_IDOK = 1, RK_IDCANCEL = 2, RK_IDYES = 6, RK_IDNO = 7 };
 // installs a handler (and always in tests and headless runs) the text goes to
 // standard error as "caption: text" and the answer is the default button (the second one with flag 0x100).
 int RKSysMessageBox(const char* text, const char* caption, uint32_t flags);
+// The "User32" entry point of the same box: the owner is the window the box
+// is modal to (the layer's box takes the active window itself).
+int RKSysMessageBoxA(uint32_t owner, const char* text, const char* caption, uint32_t flags);
+using RKSysMessageBoxAProc = int (*)(uint32_t owner, const char* text, const char* caption, uint32_t flags);
+// Registers it in "User32" with its declared kinds (once).
+void RKSysRegisterMessageBoxLibrary();
 using RKSysMessageBoxHandler = std::function<int(const char* text, const char* caption, uint32_t flags)>;
 void RKSysSetMessageBoxHandler(RKSysMessageBoxHandler handler);

@@ -1,5 +1,6 @@
 #include "platform/RKSysLibrary.h"
 
+#include "platform/RKSysDebug.h"
 #include "platform/RKSysDirectSound.h"
 
 #include "platform/RKSysDirectDraw.h"
@@ -45,6 +46,7 @@ namespace RKSysLibraryBuiltin {
 struct Module {
     std::string name; // lower case, without ".dll"
     std::map<std::string, void*> symbols;
+    std::map<std::string, std::string> signatures;
 };
 std::mutex g_lock;
 std::list<Module> g_modules; // stable addresses: a module's address is its handle
@@ -82,7 +84,7 @@ void RKSysRegisterBuiltinLibrary(const char* module, const char* symbol, void* a
             return;
         }
     }
-    g_modules.push_back(Module{key, {{symbol, address}}});
+    g_modules.push_back(Module{key, {{symbol, address}}, {}});
 }
 
 void* RKSysLoadLibrary(const char* path)
@@ -90,6 +92,7 @@ void* RKSysLoadLibrary(const char* path)
     // The display device is one of the built-in modules.
     RKSysRegisterDirectDraw();
     RKSysRegisterDirectSound();
+    RKSysRegisterMessageBoxLibrary();
     t_error.clear();
     if (!path || !*path) {
         t_error = "no library name";
@@ -175,4 +178,50 @@ bool RKSysGetModuleFileName(std::string& path)
         return false;
     path.assign(buffer, size_t(n));
     return true;
+}
+
+void RKSysRegisterBuiltinSignature(const char* module, const char* symbol, const char* signature)
+{
+    using namespace RKSysLibraryBuiltin;
+    if (!module || !symbol || !signature)
+        return;
+    std::lock_guard<std::mutex> guard(g_lock);
+    const std::string key = Key(module);
+    for (auto& m : g_modules)
+        if (m.name == key) {
+            m.signatures[symbol] = signature;
+            return;
+        }
+    Module m{key, {}, {}};
+    m.signatures[symbol] = signature;
+    g_modules.push_back(std::move(m));
+}
+
+std::string RKSysGetBuiltinSignature(void* library, const char* symbol)
+{
+    using namespace RKSysLibraryBuiltin;
+    if (!library || !symbol)
+        return std::string();
+    std::lock_guard<std::mutex> guard(g_lock);
+    Module* m = Find(library);
+    if (!m)
+        return std::string();
+    const auto it = m->signatures.find(symbol);
+    return it == m->signatures.end() ? std::string() : it->second;
+}
+
+bool RKSysIsBuiltinLibrary(const char* name)
+{
+    using namespace RKSysLibraryBuiltin;
+    if (!name)
+        return false;
+    RKSysRegisterDirectDraw();
+    RKSysRegisterDirectSound();
+    RKSysRegisterMessageBoxLibrary();
+    std::lock_guard<std::mutex> guard(g_lock);
+    const std::string key = Key(name);
+    for (auto& m : g_modules)
+        if (m.name == key)
+            return true;
+    return false;
 }

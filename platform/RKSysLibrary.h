@@ -18,3 +18,11 @@ bool RKSysGetModuleFileName(std::string& path);
 // "User32"): LoadLibrary finds them by bare name, ".dll" and case ignored,
 // before any file; GetProcAddress answers the registered entry points.
 void RKSysRegisterBuiltinLibrary(const char* module, const char* symbol, void* address);
+// The argument kinds a built-in entry point takes, for callers that name
+// them at run time: "RESULT(ARG,ARG...)" with the kinds "slong", "ulong",
+// "float", "string", "hwnd" and "void" (a result only). Empty when none is
+// declared (or the library is not built in).
+void RKSysRegisterBuiltinSignature(const char* module, const char* symbol, const char* signature);
+std::string RKSysGetBuiltinSignature(void* library, const char* symbol);
+// True for the name of one of the layer's own modules.
+bool RKSysIsBuiltinLibrary(const char* name);

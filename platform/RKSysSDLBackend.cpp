@@ -269,6 +269,7 @@ void RKSysSDLBackend::Handle(const SDL_Event& e)
         SDL_Keymod mods = SDL_GetModState();
         RKSysSetKeyToggle(RK_VK_CAPITAL, (mods & KMOD_CAPS) != 0);
         RKSysSetKeyToggle(RK_VK_NUMLOCK, (mods & KMOD_NUM) != 0);
+        RKSysSetKeyToggle(RK_VK_SCROLL, (mods & KMOD_SCROLL) != 0);
         int32_t vk = RKSysInput::VirtualKeyFromScancode(e.key.keysym.scancode, &sided);
         RKSysInput::Key(vk, e.type == SDL_KEYDOWN, sided, e.key.repeat != 0);
         break;

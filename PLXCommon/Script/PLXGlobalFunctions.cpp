@@ -22,6 +22,8 @@
 #include "PLXCommon/Script/PLXScriptFileObject.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
+#include "PLXCommon/Script/PLXScriptDLLObject.h"
+#include "PLXCommon/Script/PLXScriptInputFunctions.h"
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptWebFunctions.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
@@ -664,7 +666,8 @@ const PLXScriptMethodEntry* PLXGlobalFunctions::GetMethodTable()
         // place and order.
         auto outside = [](const char* name) -> const PLXScriptMethodEntry* {
             for (const PLXScriptMethodEntry* table :
-                 {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable})
+                 {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable,
+                  PLXScriptInputFunctions::MethodTable, PLXScriptDLLObject::GlobalTable})
                 for (const PLXScriptMethodEntry* e = table; e->name; ++e)
                     if (std::strcmp(e->name, name) == 0)
                         return e;

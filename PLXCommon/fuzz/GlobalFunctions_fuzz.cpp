@@ -76,8 +76,11 @@ std::string Argument(const uint8_t*& p, const uint8_t* end)
 std::string Call(const uint8_t*& p, const uint8_t* end)
 {
     std::vector<std::string> names;
+    // Not the ones that reach outside the process: web requests would go to
+    // whatever host a literal names.
     for (const PLXScriptMethodEntry* e = PLXGlobalFunctions::GetMethodTable(); e->name; ++e)
-        if (std::string(e->name) != "ExitPublication")
+        if (std::string(e->name) != "ExitPublication" && std::string(e->name) != "InternetPostData" &&
+            std::string(e->name) != "InternetGetData")
             names.push_back(e->name);
     const size_t globals = names.size();
     for (const PLXScriptMethodEntry* e = PLXScriptClockObject::MethodTable; e->name; ++e)

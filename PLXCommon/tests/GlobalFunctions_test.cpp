@@ -16,6 +16,8 @@
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/Script/PLXScriptDLLObject.h"
+#include "PLXCommon/Script/PLXScriptInputFunctions.h"
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptWebFunctions.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
@@ -113,7 +115,8 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     // A row joins with its own function or with the one the text and data
     // functions give it, in the rows' order; the others stay out.
     auto elsewhere = [](const char* name) {
-        for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable})
+        for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable,
+                  PLXScriptInputFunctions::MethodTable, PLXScriptDLLObject::GlobalTable})
             for (const PLXScriptMethodEntry* e = t; e->name; ++e)
                 if (std::string(e->name) == name)
                     return true;

@@ -107,7 +107,8 @@ struct Fixture {
 
 } // namespace SlideshowTest
 
-using SlideshowTest::Fixture;
+// An alias, not a using: in unity batches a using leaks into neighbours.
+using SlideshowFixture = SlideshowTest::Fixture;
 
 TEST(Slideshow, PassesRepeatsAndTheEndEvent)
 {
@@ -122,7 +123,7 @@ TEST(Slideshow, PassesRepeatsAndTheEndEvent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.repeat);
-        Fixture f({100, 100, 100}, PLXSlideshow::kAutoPlay, c.repeat);
+        SlideshowFixture f({100, 100, 100}, PLXSlideshow::kAutoPlay, c.repeat);
         f.Start();
         EXPECT_TRUE(f.show->IsPlaying());
         EXPECT_EQ(f.Events(), std::vector<int32_t>{700});
@@ -135,7 +136,7 @@ TEST(Slideshow, PassesRepeatsAndTheEndEvent)
 TEST(Slideshow, ZeroTimesNoSlidesAndNoAutomaticStart)
 {
     // A slide of no time stands 200 ms however it was reached.
-    Fixture f({0, 0});
+    SlideshowFixture f({0, 0});
     f.Start();
     EXPECT_FALSE(f.show->IsPlaying()); // flag 1 is off
     f.show->Play(0, false);
@@ -145,7 +146,7 @@ TEST(Slideshow, ZeroTimesNoSlidesAndNoAutomaticStart)
 
     // Without slides nothing starts by itself, and a play stops at the first change.
     for (int32_t repeat : {0, -1}) {
-        Fixture empty({}, PLXSlideshow::kAutoPlay, repeat);
+        SlideshowFixture empty({}, PLXSlideshow::kAutoPlay, repeat);
         empty.Start();
         EXPECT_FALSE(empty.show->IsPlaying());
         empty.show->Play(3, true);
@@ -159,7 +160,7 @@ TEST(Slideshow, ZeroTimesNoSlidesAndNoAutomaticStart)
 
 TEST(Slideshow, RequestsAndScriptMethods)
 {
-    Fixture f({100, 200, 300, 400}, 0, -1);
+    SlideshowFixture f({100, 200, 300, 400}, 0, -1);
     f.Start();
     using A = PLXFrameStreamObjectAction;
     f.Request(A::kShow, 1); // frame 1 is slide 0
@@ -222,7 +223,7 @@ TEST(Slideshow, RequestsAndScriptMethods)
 
 TEST(Slideshow, PauseAndContinueStartTheSlidesFullTimeAgain)
 {
-    Fixture f({300, 300});
+    SlideshowFixture f({300, 300});
     f.Start();
     f.show->Play(0, true);
     EXPECT_EQ(f.Events(), std::vector<int32_t>{700});
@@ -240,7 +241,7 @@ TEST(Slideshow, PauseAndContinueStartTheSlidesFullTimeAgain)
 TEST(Slideshow, RandomPassesShowEverySlideOncePerPass)
 {
     for (int run = 0; run < 8; ++run) {
-        Fixture f({100, 100, 100, 100, 100}, PLXSlideshow::kAutoPlay | PLXSlideshow::kRandomOrder, 1);
+        SlideshowFixture f({100, 100, 100, 100, 100}, PLXSlideshow::kAutoPlay | PLXSlideshow::kRandomOrder, 1);
         f.Start();
         ASSERT_TRUE(f.show->IsPlaying());
         std::vector<uint32_t> times;
@@ -260,7 +261,7 @@ TEST(Slideshow, RandomPassesShowEverySlideOncePerPass)
 
 TEST(Slideshow, SlideTransitionsByTheirKind)
 {
-    Fixture f({100, 100, 100}, 0, -1);
+    SlideshowFixture f({100, 100, 100}, 0, -1);
     auto* info = new PLXTransitionsInfo();
     auto add = [&](int32_t key, int32_t duration, uint8_t blocking) {
         auto* t = new PLXTransition();
@@ -309,7 +310,7 @@ TEST(Slideshow, AFolderGivesItsPictureFilesInOrderWithTheFolderPrefixed)
     }
     dir.Write("c.txt", "text");
     dir.Write("d.wav", "RIFF");
-    Fixture f({250}, PLXSlideshow::kFromFolder);
+    SlideshowFixture f({250}, PLXSlideshow::kFromFolder);
     f.show->GetKindProperties()->images[0].SetFileName((dir / "*.*").c_str(), -1);
     f.Start();
     ASSERT_EQ(f.show->GetCount(), 2);
