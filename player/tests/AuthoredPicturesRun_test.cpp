@@ -4,7 +4,8 @@
 // stored in a part file; a palette PNG with a transparency chunk, a grey
 // JPEG stretched, an RLE8 BMP tiled with a palette index keyed out, and a
 // JPEG with a colour keyed out within a tolerance. An oracle rebuilds each
-// page from Pillow's decode (JPEG: djpeg's) placed as the page says.
+// page from Pillow's decode (JPEG: djpeg's) placed as the page says; the last
+// page shows two of the pictures in the image looks of image objects.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,19 +22,31 @@ std::string Script()
     return RKTestSourceDir() + "/player/tests/authored_pictures.py";
 }
 
-// A page showing one picture, the right arrow going to the next page.
+constexpr int kPages = 6;
+
+// A page showing one picture (none when settings is empty) and the given
+// objects, the right arrow going to the next page.
 std::string Page(int number, const char* name, const char* colour, const std::string& settings,
-                 const std::string& image)
+                 const std::string& image, const std::string& objects = "")
 {
-    const std::string n = std::to_string(number), next = std::to_string(number % 5 + 1);
+    const std::string n = std::to_string(number), next = std::to_string(number % kPages + 1);
     return "    page 0/4/" + n + " name \"" + name + "\" content " + std::to_string(9 + number) + "\n" +
            "      properties rect 0 0 320 240 name \"" + name + "\" colour " + colour + "\n" +
-           "        image " + settings + "\n" +
-           "          image " + image + "\n" +
+           (settings.empty() ? "" : "        image " + settings + "\n          image " + image + "\n") +
            "        events\n"
            "          event 3/0/1 name \"next\"\n"
            "            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/" + next + "\n" +
-           "            trigger 3/15/1 key 0x27 modifiers 0xFFFF event 0x800401\n";
+           "            trigger 3/15/1 key 0x27 modifiers 0xFFFF event 0x800401\n" +
+           objects;
+}
+
+// An image object whose look shows a picture.
+std::string ImageObject(const char* code, const char* rect, const std::string& settings, const std::string& image)
+{
+    return std::string("      imageobject ") + code + "\n        properties\n          active\n            hotspot\n" +
+           "              graphical\n                rect " + rect + "\n" +
+           "            appearance id 1 parent 0\n" +
+           "              image " + settings + "\n                image " + image + "\n";
 }
 
 std::string Publication(int keyIndex, const std::string& keyColour)
@@ -64,6 +77,10 @@ publication
     d += Page(4, "Photo", "0x00402040", "placement 0 mode 1 colour " + keyColour + " tolerance 24",
               R"(type 2 name "PHOTO.jpg" part -2)");
     d += Page(5, "Stored", "0x00808000", "placement 3", "type 12 number 41 part 1");
+    d += Page(6, "Objects", "0x00FFFFFF", "", "",
+              ImageObject("1/3/1", "10 10 110 90", "placement 0", R"(type 2 name "<folder>\\Sub\\palette.png" part -2)") +
+                  ImageObject("1/3/2", "150 100 310 230", "placement 2 mode 2 index " + std::to_string(keyIndex),
+                              R"(type 2 name "PICTURES\\keyed.bmp" part -2)"));
     return d;
 }
 
@@ -84,12 +101,12 @@ TEST(AuthoredPicturesRun, EveryPageShowsItsPictureFoundByItsAuthoredNameAndPlace
     RKTestPlayerOptions options;
     options.arguments = {publication};
     options.environment = {"RK_DRIVE_D=" + folder + "/drive-d"};
-    options.input = "500 key 0x27\n1000 key 0x27\n1500 key 0x27\n2000 key 0x27\n2500 quit\n";
+    options.input = "500 key 0x27\n1000 key 0x27\n1500 key 0x27\n2000 key 0x27\n2500 key 0x27\n3000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayer(options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string command = "/usr/bin/python3 '" + Script() + "' check '" + run.folder + "/frames' '" + folder +
-                                "' 0 500 1000 1500 2000";
+                                "' 0 500 1000 1500 2000 2500";
     std::string text;
     EXPECT_EQ(RKTestRunOracle(run, command, text), 0) << text;
 }

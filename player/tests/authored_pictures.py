@@ -92,9 +92,8 @@ def djpeg(path):
     return image
 
 
-def palette_page(folder):
+def palette_page(folder, bg=colour(PALETTE_PAGE)):
     # At the top-left, each entry's alpha from tRNS blended over the page.
-    bg = colour(PALETTE_PAGE)
     src = Image.open(os.path.join(folder, "pictures", "sub", "palette.png")).convert("RGBA")
     out = Image.new("RGB", (W, H), bg)
     px = out.load()
@@ -110,9 +109,8 @@ def grey_page(folder):
     return djpeg(os.path.join(folder, "drive-d", "media", "grey.jpg")).resize((W, H), Image.NEAREST), 0
 
 
-def keyed_page(folder):
+def keyed_page(folder, bg=colour(KEYED_PAGE)):
     # Tiled from the top-left; the keyed index shows the page.
-    bg = colour(KEYED_PAGE)
     bmp = Image.open(os.path.join(folder, "pictures", "keyed.bmp"))
     index = bmp.getpixel((20, 15))
     rgb = bmp.convert("RGB")
@@ -156,8 +154,22 @@ def stored_page(folder):
     return out, 0
 
 
+def objects_page(folder):
+    # Two image objects' looks on a white page: the palette PNG at the first
+    # one's top-left, the BMP tiled over the second from its top-left with
+    # the keyed index showing the page.
+    bg = (255, 255, 255)
+    out, _ = palette_page(folder, bg)
+    out = out.crop((0, 0, W - 10, H - 10))
+    page = Image.new("RGB", (W, H), bg)
+    page.paste(out, (10, 10))
+    keyed, _ = keyed_page(folder, bg)
+    page.paste(keyed.crop((0, 0, 160, 130)), (150, 100))
+    return page, 1
+
+
 PAGES = [("Palette", palette_page), ("Grey", grey_page), ("Keyed", keyed_page), ("Photo", photo_page),
-         ("Stored", stored_page)]
+         ("Stored", stored_page), ("Objects", objects_page)]
 
 
 def differences(got, expected, tolerance):
