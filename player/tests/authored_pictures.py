@@ -25,16 +25,14 @@ import sys
 
 from PIL import Image, ImageDraw
 
-W, H = 320, 240
+import pictures_oracle
+from pictures_oracle import H, W, colour
+
 TOLERANCE = 24
 
 # Page colours as stored (0x00BBGGRR).
 PALETTE_PAGE, GREY_PAGE, KEYED_PAGE, PHOTO_PAGE, STORED_PAGE = (0x00604020, 0x00102030, 0x00206000, 0x00402040,
                                                                 0x00808000)
-
-
-def colour(colorref):
-    return (colorref & 255, (colorref >> 8) & 255, (colorref >> 16) & 255)
 
 
 def run(args, **kw):
@@ -172,50 +170,12 @@ PAGES = [("Palette", palette_page), ("Grey", grey_page), ("Keyed", keyed_page), 
          ("Stored", stored_page), ("Objects", objects_page)]
 
 
-def differences(got, expected, tolerance):
-    g, e = got.load(), expected.load()
-    count, first = 0, None
-    for y in range(H):
-        for x in range(W):
-            a, b = g[x, y], e[x, y]
-            if max(abs(p - q) for p, q in zip(a, b)) <= tolerance:
-                continue
-            count += 1
-            if first is None:
-                first = (x, y, a, b)
-    return count, first
-
-
-def check(frames_dir, folder, times):
-    frames = []
-    with open(os.path.join(frames_dir, "frames.txt")) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2:
-                frames.append((int(parts[1]), parts[0]))
-    failed = False
-    for i, (name, make_page) in enumerate(PAGES[:len(times)]):
-        until = times[i + 1] if i + 1 < len(times) else None
-        shown = [n for t, n in frames if t >= times[i] and (until is None or t < until)]
-        if not shown:
-            print("%s: no frame" % name)
-            failed = True
-            continue
-        got = Image.open(os.path.join(frames_dir, shown[-1] + ".png")).convert("RGB")
-        expected, tolerance = make_page(folder)
-        count, first = differences(got, expected, tolerance)
-        print("%s (frame %s): %d pixels differ%s" % (name, shown[-1], count,
-                                                     "" if first is None else ", first at %d,%d: %s, not %s" % first))
-        failed = failed or count > 0
-    return 1 if failed else 0
-
-
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "make":
         make(sys.argv[2])
         return 0
     if len(sys.argv) > 4 and sys.argv[1] == "check":
-        return check(sys.argv[2], sys.argv[3], [int(t) for t in sys.argv[4:]])
+        return pictures_oracle.check(sys.argv[2], sys.argv[3], [int(t) for t in sys.argv[4:]], PAGES)
     print(__doc__, file=sys.stderr)
     return 2
 
