@@ -2170,7 +2170,24 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
             }
             // Copies of pictures to a 32-bit blue-first surface (a table for
             // indexes, plain colour from 24 bits) go by rows: this is every
-            // decoded picture's way to the screen.
+            // decoded picture's way to the screen. At their own size the
+            // source columns run on without a gap.
+            if (index == 0xCC && bpp == 32 && oneToOne &&
+                ((conv == 3 && rgbTo32) || (conv == 1 && src->GetBitCount() == 8 && lut.size() == 256))) {
+                uint32_t* d32 = reinterpret_cast<uint32_t*>(drow) + a;
+                const int32_t n = e - a;
+                if (conv == 3) {
+                    const uint8_t* q = srow + 3 * static_cast<size_t>(col(a));
+                    for (int32_t i = 0; i < n; ++i, q += 3)
+                        d32[i] = (uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16) & mask;
+                } else {
+                    const uint8_t* q = srow + col(a);
+                    const uint32_t* table = lut.data();
+                    for (int32_t i = 0; i < n; ++i)
+                        d32[i] = table[q[i]] & mask;
+                }
+                continue;
+            }
             if (index == 0xCC && bpp == 32 && (conv == 1 || (conv == 3 && rgbTo32))) {
                 auto* d32 = reinterpret_cast<uint32_t*>(drow);
                 // A stretched row repeated copies the row just made.

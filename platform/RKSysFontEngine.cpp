@@ -166,6 +166,7 @@ FT_Face OpenMemoryFace(FT_Library library, const void* data, size_t size)
 using namespace RKSysFontEngineDetail;
 
 struct RKSysFontEngine::NameFace {
+    std::string path; // as asked for
     std::string native;
     int64_t size = -1;
     int64_t modifiedNs = -1;
@@ -180,15 +181,22 @@ struct RKSysFontEngine::NameFace {
 template <class Use>
 bool RKSysFontEngine::WithNameFace(const char* path, Use use) const
 {
-    std::string native;
-    if (!m_library || !path || !*path || !RKSysResolvePath(path, native))
+    if (!m_library || !path || !*path)
         return false;
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0)
-        return false;
-    const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     std::lock_guard<std::mutex> guard(m_nameLock);
     NameFace* kept = m_nameFace.get();
+    // A font's names are read one after another: the path asked for last
+    // time resolves as it did while its file is still there, so only the
+    // file is looked at again.
+    std::string native;
+    struct stat st {};
+    if (kept && kept->path == path && ::stat(kept->native.c_str(), &st) == 0) {
+        native = kept->native;
+    } else {
+        if (!RKSysResolvePath(path, native) || ::stat(native.c_str(), &st) != 0)
+            return false;
+    }
+    const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     // The same file unchanged since it was opened: its face answers again.
     if (!kept || kept->native != native || kept->size != int64_t(st.st_size) || kept->modifiedNs != modified) {
         m_nameFace.reset();
@@ -197,6 +205,7 @@ bool RKSysFontEngine::WithNameFace(const char* path, Use use) const
             opened->face = nullptr;
             return false;
         }
+        opened->path = path;
         opened->native = native;
         opened->size = int64_t(st.st_size);
         opened->modifiedNs = modified;

@@ -382,7 +382,8 @@ RKInterfacePtr<IRKGfxFill> SolidFill(uint32_t colour)
 // The picture of a resource through the publication's image cache, or empty.
 // Any kind of picture (bitmap, icon, cursor, metafile): the image drawable
 // draws each through its image interface.
-RKInterfacePtr<IRKGfxImage> Picture(const PLXResourceIdentifier& identifier, IPLXPageGraphicsSession* page)
+RKInterfacePtr<IRKGfxImage> Picture(const PLXResourceIdentifier& identifier, IPLXPageGraphicsSession* page,
+                                    const PLXImageRequest& request = PLXImageRequest())
 {
     PLXApp* app = PLXApp::GetCurrent();
     PLXImageManager* images = app ? app->GetImageManager() : nullptr;
@@ -391,7 +392,7 @@ RKInterfacePtr<IRKGfxImage> Picture(const PLXResourceIdentifier& identifier, IPL
     RKInterfacePtr<IRKGfxSession> session;
     if (page)
         session = page->GetGfxSession();
-    return images->GetImage(identifier, PLXImageRequest(), session.Get());
+    return images->GetImage(identifier, request, session.Get());
 }
 
 } // namespace PLXObjectGraphicsSessionLocal
@@ -599,8 +600,14 @@ void PLXObjectGraphicsSession::ApplyImage(Set& set)
         return;
     PLXResourceIdentifier resolved;
     set.identifier.Resolve(resolved);
-    if (RKInterfacePtr<IRKGfxImage> picture = Picture(resolved, m_page.Get()))
+    // The look's own settings: its transparent colour or index and
+    // tolerance fetch the picture, its placement places it.
+    const PLXImageRequest request = PLXImageRequest::FromSettings(e->request, uint32_t(e->requestLastWord));
+    if (RKInterfacePtr<IRKGfxImage> picture = Picture(resolved, m_page.Get(), request))
         image->SetImage(picture.Get());
+    const int32_t placement = PLXPageGraphicsSession::PlacementForRequest(request);
+    if (placement >= 0)
+        image->SetPlacement(placement);
     Layer(image.Get(), kImageLayer);
 }
 

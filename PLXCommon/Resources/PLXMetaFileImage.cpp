@@ -1,5 +1,9 @@
 #include "PLXCommon/Resources/PLXMetaFileImage.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXResourceManager.h"
@@ -17,6 +21,13 @@ int32_t I16(const uint8_t* p)
 uint32_t U32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A header's extent: bounds from outside data may lie anywhere in 32 bits.
+int32_t Extent(int32_t low, int32_t high)
+{
+    const int64_t d = int64_t(high) - int64_t(low);
+    return int32_t(std::clamp<int64_t>(d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace PLXMetaFileImageParts
@@ -90,8 +101,8 @@ bool PLXMetaFileImage::LoadFrom(const uint8_t* data, size_t size)
         m_metaFile = handle;
         RKSysEnhMetaHeader header{};
         if (handle && RKSysGetEnhMetaFileHeader(handle, 100, &header) >= 24) {
-            m_width = header.rclBounds.right - header.rclBounds.left;
-            m_height = header.rclBounds.bottom - header.rclBounds.top;
+            m_width = Extent(header.rclBounds.left, header.rclBounds.right);
+            m_height = Extent(header.rclBounds.top, header.rclBounds.bottom);
         }
     }
     return m_metaFile != nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,22 @@ TEST_F(MetaFileImages, SizesFromTheirHeaders)
         EXPECT_EQ(enhanced, c.enhanced ? 1 : 0);
     }
     EXPECT_EQ(RKSysGetMetaFileHandleCount(), before); // every handle deleted with its image
+}
+
+TEST_F(MetaFileImages, HeaderBoundsFarApartGiveTheLargestSize)
+{
+    // The enhanced header's bounds (left, top, right, bottom at byte 8)
+    // from opposite ends of 32 bits: the size saturates, never wraps.
+    std::vector<uint8_t> emf = RKTestReadBytes(RKTestImagePath("box.emf"));
+    ASSERT_GT(emf.size(), 24u);
+    const int32_t bounds[4] = {std::numeric_limits<int32_t>::min() + 10, 5, 209, std::numeric_limits<int32_t>::max()};
+    std::memcpy(emf.data() + 8, bounds, sizeof bounds);
+    RKInterfacePtr<PLXMetaFileImage> image;
+    image.Attach(new PLXMetaFileImage(PLXResourceIdentifier(), true));
+    ASSERT_TRUE(image->LoadFrom(emf.data(), emf.size()));
+    RKRect r;
+    image->GetBounds(r);
+    EXPECT_EQ(r, RKRect(0, 0, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() - 5));
 }
 
 TEST_F(MetaFileImages, DamagedDataGivesNoHandle)

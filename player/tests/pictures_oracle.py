@@ -100,9 +100,10 @@ def differences(got, expected, tolerance):
     return count, first
 
 
-def main():
-    frames_dir, pictures = sys.argv[1], sys.argv[2]
-    times = [int(t) for t in sys.argv[3:]]
+def check(frames_dir, pictures, times, pages):
+    """Compares the last frame shown from each page's time on until the next
+    one's with that page's make(pictures) -> (image, tolerance); answers 1 on
+    any difference."""
     frames = []
     with open(os.path.join(frames_dir, "frames.txt")) as f:
         for line in f:
@@ -110,7 +111,7 @@ def main():
             if len(parts) >= 2:
                 frames.append((int(parts[1]), parts[0]))
     failed = False
-    for i, (name, make) in enumerate(PAGES[:len(times)]):
+    for i, (name, make) in enumerate(pages[:len(times)]):
         until = times[i + 1] if i + 1 < len(times) else None
         shown = [n for t, n in frames if t >= times[i] and (until is None or t < until)]
         if not shown:
@@ -124,6 +125,10 @@ def main():
                                                      "" if first is None else ", first at %d,%d: %s, not %s" % first))
         failed = failed or count > 0
     return 1 if failed else 0
+
+
+def main():
+    return check(sys.argv[1], sys.argv[2], [int(t) for t in sys.argv[3:]], PAGES)
 
 
 if __name__ == "__main__":
