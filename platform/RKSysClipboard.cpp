@@ -20,6 +20,7 @@ std::map<std::string, uint32_t> g_clipNames;
 uint32_t g_clipOpenThread = 0;
 uint32_t g_clipNextFormat = 0xC000;
 constexpr size_t kClipMaxText = 16u << 20;
+constexpr int32_t kClipReadMs = 10000;
 // What other programs are offered under X11: the text and the picture
 // together, as the process placed them since the clipboard was emptied.
 std::optional<std::string> g_offerText;
@@ -43,7 +44,14 @@ void ClipDrop(uint32_t format)
 // without asking the server.
 bool ClipSystemTextUtf8(std::string& utf8)
 {
-    return RKSysX11OwnClipboardText(utf8) || RKSysGetDisplayBackend().GetClipboardText(utf8);
+    if (RKSysX11OwnClipboardText(utf8))
+        return true;
+    // Another program's text under X11 is asked for on the layer's own
+    // connection, which waits for a slow owner (the display's own reading
+    // gives up after a second and then empties the clipboard).
+    if (RKSysX11Display())
+        return RKSysX11ReadClipboardText(utf8, kClipReadMs);
+    return RKSysGetDisplayBackend().GetClipboardText(utf8);
 }
 
 // The system's text as a block of ANSI text with its terminating zero.

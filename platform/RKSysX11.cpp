@@ -122,6 +122,29 @@ public:
         Wake();
     }
 
+    // Another program's text, asked for on the owner's own connection: an
+    // answer may take seconds on a busy machine, and nothing else waits.
+    // False when no program answers with text.
+    bool Read(std::string& utf8, int32_t timeoutMs)
+    {
+        if (!Start())
+            return false;
+        std::unique_lock<std::mutex> guard(m_lock);
+        const uint64_t ask = ++m_readsAsked;
+        m_readWanted = true;
+        Wake();
+        if (!m_readDone.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return m_readsAnswered >= ask || m_stop; }) ||
+            m_readsAnswered < ask) {
+            m_readPending = false; // a late answer is dropped
+            return false;
+        }
+        if (!m_readOk)
+            return false;
+        utf8 = m_readText;
+        return true;
+    }
+
     bool OwnText(std::string& utf8)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -168,6 +191,7 @@ private:
         m_textPlain = XInternAtom(m_display, "text/plain;charset=utf-8", False);
         m_textAtom = XInternAtom(m_display, "TEXT", False);
         m_incr = XInternAtom(m_display, "INCR", False);
+        m_readProperty = XInternAtom(m_display, "RK_CLIPBOARD_READ", False);
         XFlush(m_display);
         m_running = true;
         m_thread = std::thread([this] { Run(); });
@@ -223,6 +247,13 @@ private:
                 } else if (m_release && XGetSelectionOwner(m_display, m_clipboard) == m_window)
                     XSetSelectionOwner(m_display, m_clipboard, None, CurrentTime);
                 m_claim = m_release = false;
+                if (m_readWanted) {
+                    m_readWanted = false;
+                    m_readPending = true;
+                    m_readAsk = m_readsAsked;
+                    XDeleteProperty(m_display, m_window, m_readProperty);
+                    XConvertSelection(m_display, m_clipboard, m_utf8, m_readProperty, m_window, CurrentTime);
+                }
             }
             while (XPending(m_display) > 0) {
                 XEvent event;
@@ -231,6 +262,8 @@ private:
                     Answer(event.xselectionrequest);
                 else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete)
                     Continue(event.xproperty.window, event.xproperty.atom);
+                else if (event.type == SelectionNotify && event.xselection.requestor == m_window)
+                    TakeRead(event.xselection);
                 else if (event.type == SelectionClear) {
                     std::lock_guard<std::mutex> guard(m_lock);
                     m_text.reset(); // another program's clipboard now
@@ -240,6 +273,36 @@ private:
             DropStale();
             XFlush(m_display);
         }
+    }
+
+    void TakeRead(const XSelectionEvent& reply)
+    {
+        std::string text;
+        bool ok = false;
+        if (reply.property != None) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, m_window, m_readProperty, 0, long(kMaxRead / 4), True, AnyPropertyType,
+                                   &type, &format, &items, &after, &data) == Success &&
+                data) {
+                // Text in one piece; a value sent in pieces is not taken.
+                if (type != m_incr && format == 8) {
+                    text.assign(reinterpret_cast<const char*>(data), items);
+                    ok = true;
+                }
+                XFree(data);
+            }
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_readPending)
+            return;
+        m_readPending = false;
+        m_readOk = ok;
+        m_readText = std::move(text);
+        m_readsAnswered = m_readAsk;
+        m_readDone.notify_all();
     }
 
     void Answer(const XSelectionRequestEvent& request)
@@ -351,8 +414,15 @@ private:
         return std::min(kChunk, size_t(words) * 4 - 64);
     }
 
+    static constexpr size_t kMaxRead = 16u << 20;
+
     std::mutex m_lock;
     std::condition_variable m_claimed;
+    std::condition_variable m_readDone;
+    uint64_t m_readsAsked = 0, m_readsAnswered = 0, m_readAsk = 0;
+    bool m_readWanted = false, m_readPending = false, m_readOk = false;
+    std::string m_readText;
+    Atom m_readProperty = 0;
     uint64_t m_claimsAsked = 0, m_claimsDone = 0;
     bool m_running = false, m_stop = false, m_claim = false, m_release = false;
     Display* m_display = nullptr;
@@ -380,6 +450,11 @@ bool RKSysX11OfferClipboard(std::optional<std::string> utf8Text, std::string png
 void RKSysX11WithdrawClipboard()
 {
     RKSysX11Detail::Owner().Withdraw();
+}
+
+bool RKSysX11ReadClipboardText(std::string& utf8, int32_t timeoutMs)
+{
+    return RKSysX11Detail::Owner().Read(utf8, timeoutMs);
 }
 
 bool RKSysX11OwnClipboardText(std::string& utf8)

@@ -7,6 +7,7 @@ struct _XDisplay;
 
 _XDisplay* RKSysX11Display();
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,3 +22,7 @@ bool RKSysX11OfferClipboard(std::optional<std::string> utf8Text, std::string png
 void RKSysX11WithdrawClipboard();
 // The text this process offers while the selection is still its own.
 bool RKSysX11OwnClipboardText(std::string& utf8);
+// The text another program holds on the CLIPBOARD selection (UTF-8),
+// waited for up to the time-out; false without an X11 display, an owner
+// or an answer in text.
+bool RKSysX11ReadClipboardText(std::string& utf8, int32_t timeoutMs);
