@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/RKTestHttpServer.h"
@@ -321,34 +322,40 @@ TEST_F(VideoRun, AChangedVariableInTheFileNameReopensTheVideoAndPlaysOn)
 TEST_F(VideoRun, AnOverlayPresentationShowsTheClipOverThePage)
 {
     // Neither the drawn-stream nor the window bit: presentation 1, the
-    // stream on the display's overlay. The headless display refuses the
-    // overlay's placement, so after the 250 ms grace the stream falls to
-    // the session's overlay, which the page is composed with; the page
-    // shows the overlay key colour until then.
+    // stream on the display's overlay, placed in screen coordinates over
+    // the window and shown where the page holds the key colour. Had the
+    // overlay been refused, the page would show the key for the 250 ms
+    // grace before the session's overlay took over; a destination a pixel
+    // too large would stretch the clip past the key painted for it.
     RKTestPlayerOptions options;
     options.input = "2500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, false, 0, "", "0x0006"), options);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "start\nstop\n");
-    int32_t compared = 0;
+    // The clip's 40 ms frames from the first, every one the new picture
+    // (the overlay flips only when a frame was decoded), as the overlay's
+    // YUY2 holds them.
+    decoded.clear();
+    ASSERT_TRUE(ReadDecoded(Fixtures() + "/clip_avi_yuyv.bgr0", decoded));
+    ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+    // The first capture is the screen the moment the overlay is shown,
+    // before the page's first pass has painted the key under it.
+    RKTestPlayerResult shown = run;
+    ASSERT_FALSE(shown.frames.empty());
+    shown.frames.erase(shown.frames.begin());
+    const int32_t compared = Compare(shown, 1960, [](int32_t t, int32_t) { return t / 40; });
+    EXPECT_GT(compared, 45);
+    int32_t white = 0;
     for (const RKTestPlayerFrame& f : run.frames) {
-        if (f.timeMs >= 2000)
-            continue;
         int32_t w = 0, h = 0;
         std::vector<uint32_t> rgb;
         ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
-        if (f.timeMs < 250) {
-            EXPECT_EQ(rgb[size_t(60 * w + 100)], 0x080008u) << "at " << f.timeMs;
-            continue;
-        }
-        if (f.timeMs >= 300) {
-            EXPECT_LT(Distance(rgb, w, decoded[size_t(f.timeMs / 40)]), 1.0) << "at " << f.timeMs;
-            ++compared;
-        }
-        // Beside the fitted clip the page stays white.
-        EXPECT_EQ(rgb[size_t(60 * w + 10)], 0xFFFFFFu) << "at " << f.timeMs;
+        // Beside the fitted clip, and under it, the page stays white.
+        for (const auto& [x, y] : {std::pair{kLeft - 1, 60}, std::pair{kLeft + kClipW, 60}, std::pair{100, kClipH}})
+            EXPECT_EQ(rgb[size_t(y * w + x)], 0xFFFFFFu) << "at " << f.timeMs << " (" << x << ", " << y << ")";
+        ++white;
     }
-    EXPECT_GT(compared, 40);
+    EXPECT_GT(white, 45);
 }
 
 #ifdef RK_VIDEO_DEMO_IN_BUILD

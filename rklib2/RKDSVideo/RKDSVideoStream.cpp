@@ -285,8 +285,12 @@ bool RKDSVideoStream::Update(uint32_t now, RKRect& dirty, uint32_t& shownTime)
     }
     m_frameReady = true;
     if (m_mode == kOverlay) {
+        // Only a new picture is flipped to: the back buffer of the pair
+        // still holds the one before, which a flip would bring back.
+        const bool newPicture = dirty.right >= dirty.left;
         dirty = RKRect(0, 0, -1, -1);
-        UpdateOverlay();
+        if (newPicture)
+            UpdateOverlay();
     } else if (m_mode == kSessionOverlay) {
         if (m_overlayImage)
             m_overlayImage->OnNewFrame(0);

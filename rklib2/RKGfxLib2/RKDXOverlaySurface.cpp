@@ -202,9 +202,14 @@ int32_t RKDXOverlaySurface::UpdateOverlay()
     if (!destSurface || !destSurface->QueryInterface(IID_IRKDXSurface, destination.GetVoidAddressOf()))
         return RKSYS_E_FAIL;
     RKSysDDSurface* dest = destination->GetDirectDrawSurface();
-    RKRect bounds = destSurface->GetRect();
     if (m_destination.IsUnset() || !dest)
         return RKSYS_E_FAIL;
+    // The destination is in screen coordinates, so it is clipped to the
+    // display the primary covers, not to the window-sized surface over it.
+    RKSysDDSurfaceDesc destDesc;
+    if (dest->GetSurfaceDesc(&destDesc) != RKSYS_DD_OK)
+        return RKSYS_E_FAIL;
+    const RKRect bounds(0, 0, int32_t(destDesc.width), int32_t(destDesc.height));
     if (m_session)
         m_clientOrigin = m_session->GetClientOrigin();
     RKRect dst = m_destination + m_clientOrigin;
@@ -234,10 +239,8 @@ int32_t RKDXOverlaySurface::UpdateOverlay()
     RKSysDDOverlayFx fx;
     uint32_t flags = m_show ? RKSYS_DDOVER_SHOW : RKSYS_DDOVER_HIDE;
     if (m_overlayKey != -1) {
-        RKSysDDSurfaceDesc desc;
-        dest->GetSurfaceDesc(&desc);
         RKGfxPixelFormat format;
-        format.SetFromDDPixelFormat(desc.pixelFormat);
+        format.SetFromDDPixelFormat(destDesc.pixelFormat);
         uint32_t pixel = format.ColourToPixel(static_cast<uint32_t>(m_overlayKey));
         fx.ckDestColorkey = RKSysDDColorKey{pixel, pixel};
         flags |= RKSYS_DDOVER_KEYDESTOVERRIDE;

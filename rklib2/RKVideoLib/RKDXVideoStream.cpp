@@ -13,6 +13,7 @@
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 
@@ -232,9 +233,20 @@ RKRect RKDXVideoStream::ScreenRect(const RKRect& rect, const RKGfxTransformChain
 {
     if (!transform)
         return rect;
-    RKGfxRegion region(rect);
-    region.Transform(*transform, true);
-    return region.GetBounds();
+    // The corners are edges here, not pixel positions: an area's bounds of
+    // points would add a pixel on the right and at the bottom, and the
+    // overlay would be stretched past the key painted for it.
+    float xy[8] = {float(rect.left),  float(rect.top),    float(rect.right), float(rect.top),
+                   float(rect.right), float(rect.bottom), float(rect.left),  float(rect.bottom)};
+    transform->TransformPoints(xy, 4);
+    RKFloatRect edges(xy[0], xy[1], xy[0], xy[1]);
+    for (int32_t i = 1; i < 4; ++i) {
+        edges.left = std::min(edges.left, xy[2 * i]);
+        edges.right = std::max(edges.right, xy[2 * i]);
+        edges.top = std::min(edges.top, xy[2 * i + 1]);
+        edges.bottom = std::max(edges.bottom, xy[2 * i + 1]);
+    }
+    return RKGfxObjectRect::EnclosingRect(edges);
 }
 
 void RKDXVideoStream::MoveOrigin(bool forward)

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out="${RK_VIDEO_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=clips-v4
+stamp=clips-v5
 [[ -f $stamp ]] && exit 0
 
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
@@ -43,4 +43,8 @@ for clip in clip.avi clip.mpg clip.asf clip.mp4 silent.avi clip.flc clip.fli; do
   fi
   echo "$frames $duration" > "$base.probe"
 done
+# What a YUY2 overlay shows of the AVI clip: ffmpeg's decode packed as
+# YUY2, and that turned back into BGRX rows by ffmpeg.
+ff -i clip.avi -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt yuyv422 clip_avi.yuyv
+ff -f rawvideo -pix_fmt yuyv422 -s 160x120 -i clip_avi.yuyv -f rawvideo -pix_fmt bgr0 clip_avi_yuyv.bgr0
 touch "$stamp"

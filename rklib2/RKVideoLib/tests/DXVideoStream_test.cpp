@@ -4,6 +4,7 @@
 // stream on top of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKGfxObject/RKGfxVideoStreamImage.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKVideoLib/RKDXVideoStream.h"
 #include "rklib2/RKVideoLib/RKDummyDXVideoStream.h"
 
@@ -277,6 +280,51 @@ TEST_F(DXVideoStreamTest, OverlayKeyIsPaintedClippedToTheRegion)
         EXPECT_EQ(At(page.Get(), 20, 20), 0x00FFFFFFu) << "in the clip, outside the video";
         EXPECT_EQ(At(page.Get(), 40, 30), c.filled ? key : 0x00FFFFFFu) << "the corner";
         EXPECT_EQ(At(page.Get(), 39, 30), 0x00FFFFFFu);
+    }
+}
+
+TEST_F(DXVideoStreamTest, TheOverlayGoesToTheTransformedRectangleOnTheScreen)
+{
+    // The rectangle's corners carried through the page's transform, as
+    // edges: a translation with a scale adds no pixel. The destination is
+    // in screen coordinates and is cut only at the display's edges, not at
+    // the window's (640 x 480 here, on a 1024 x 768 display).
+    stream->SetPreferredMode(0);
+    ASSERT_TRUE(stream->Open("v", gfx.Get(), RKRect(0, 0, 160, 120), -1, 0));
+    ASSERT_EQ(stream->GetMode(), 0);
+    RKRect dirty;
+    uint32_t next = 0;
+    stream->Update(0, dirty, next);
+    auto* overlay = dynamic_cast<RKDXOverlaySurface*>(stream->GetOverlaySurface());
+    ASSERT_NE(overlay, nullptr);
+    struct {
+        float scale, dx, dy;
+        RKRect screen, source;
+    } cases[] = {
+        {1.0f, 20.0f, 0.0f, RKRect(20, 0, 180, 120), RKRect(0, 0, 160, 120)},
+        {2.0f, 10.0f, 5.0f, RKRect(10, 5, 330, 245), RKRect(0, 0, 160, 120)},
+        {0.5f, 0.25f, 0.0f, RKRect(0, 0, 81, 60), RKRect(0, 0, 160, 120)},
+        {1.0f, 600.0f, 0.0f, RKRect(600, 0, 760, 120), RKRect(0, 0, 160, 120)},
+        {1.0f, 900.0f, 700.0f, RKRect(900, 700, 1060, 820), RKRect(0, 0, 124, 68)},
+    };
+    const RKGfxDrawRequest all(RKGfxRegion(RKRect(0, 0, 320, 240)), 255);
+    for (const auto& c : cases) {
+        RKGfxTransform t;
+        t.Scale(c.scale, c.scale, 1.0f);
+        t.Offset(c.dx, c.dy, 0.0f);
+        RKGfxTransformChain chain;
+        t.FillChain(chain);
+        auto page = Page(0x00FFFFFF);
+        stream->Draw(page.Get(), RKRect(0, 0, 160, 120), &chain, all);
+        SCOPED_TRACE(c.dx);
+        EXPECT_EQ(stream->GetOverlayRect(), c.screen);
+        EXPECT_FALSE(stream->IsTroublePending()) << "the display took the overlay";
+        const RKPoint origin = gfx->GetClientOrigin();
+        RKRect onScreen = c.screen + origin;
+        onScreen.right = std::min(onScreen.right, 1024);
+        onScreen.bottom = std::min(onScreen.bottom, 768);
+        EXPECT_EQ(overlay->GetLastDestination(), onScreen);
+        EXPECT_EQ(overlay->GetLastSource(), c.source);
     }
 }
 
