@@ -40,15 +40,14 @@ void ClipDrop(uint32_t format)
     g_clipData.erase(it);
 }
 
-// The system's text: the process's own while it holds the selection,
-// without asking the server.
+// The system's text.
 bool ClipSystemTextUtf8(std::string& utf8)
 {
-    if (RKSysX11OwnClipboardText(utf8))
-        return true;
-    // Another program's text under X11 is asked for on the layer's own
-    // connection, which waits for a slow owner (the display's own reading
-    // gives up after a second and then empties the clipboard).
+    // Under X11 the text is asked of the selection's owner, whoever that is
+    // now (the server knows; the process's own record may be a moment old),
+    // on the layer's own connection, which waits for a slow owner: the
+    // display's own reading gives up after a second and then empties the
+    // clipboard.
     if (RKSysX11Display())
         return RKSysX11ReadClipboardText(utf8, kClipReadMs);
     return RKSysGetDisplayBackend().GetClipboardText(utf8);

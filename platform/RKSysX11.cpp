@@ -122,9 +122,10 @@ public:
         Wake();
     }
 
-    // Another program's text, asked for on the owner's own connection: an
-    // answer may take seconds on a busy machine, and nothing else waits.
-    // False when no program answers with text.
+    // The selection owner's text, asked for on the owner's own connection
+    // (when the owner is this process, its own thread answers): an answer
+    // may take seconds on a busy machine. False when no owner answers with
+    // text.
     bool Read(std::string& utf8, int32_t timeoutMs)
     {
         if (!Start())
@@ -142,15 +143,6 @@ public:
         if (!m_readOk)
             return false;
         utf8 = m_readText;
-        return true;
-    }
-
-    bool OwnText(std::string& utf8)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_running || !m_text)
-            return false;
-        utf8 = *m_text;
         return true;
     }
 
@@ -455,9 +447,4 @@ void RKSysX11WithdrawClipboard()
 bool RKSysX11ReadClipboardText(std::string& utf8, int32_t timeoutMs)
 {
     return RKSysX11Detail::Owner().Read(utf8, timeoutMs);
-}
-
-bool RKSysX11OwnClipboardText(std::string& utf8)
-{
-    return RKSysX11Detail::Owner().OwnText(utf8);
 }

@@ -20,9 +20,8 @@ _XDisplay* RKSysX11Display();
 // on Withdraw.
 bool RKSysX11OfferClipboard(std::optional<std::string> utf8Text, std::string png);
 void RKSysX11WithdrawClipboard();
-// The text this process offers while the selection is still its own.
-bool RKSysX11OwnClipboardText(std::string& utf8);
-// The text another program holds on the CLIPBOARD selection (UTF-8),
+// The text the CLIPBOARD selection's owner holds (UTF-8; this process's own
+// when it is the owner),
 // waited for up to the time-out; false without an X11 display, an owner
 // or an answer in text.
 bool RKSysX11ReadClipboardText(std::string& utf8, int32_t timeoutMs);

@@ -27,6 +27,7 @@
 #include "PLXCommon/Publication/PLXPublicationRegistryKey.h"
 #include "PLXCommon/Script/PLXScriptDataFunctions.h"
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
+#include "PLXCommon/tests/PLXTestCallRow.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "platform/RKSysClipboard.h"
@@ -90,15 +91,7 @@ std::string RegistryText(RKSysHKEY root, const std::string& key, const char* nam
 // Runs a row of a function table.
 RKScriptValue Call(const PLXScriptMethodEntry* table, const char* name, std::vector<RKScriptValue> args = {})
 {
-    RKScriptExecutionContext context(static_cast<RKScriptSession*>(nullptr), nullptr, GlobalCode);
-    for (const PLXScriptMethodEntry* e = table; e->name; ++e)
-        if (std::string(e->name) == name) {
-            RKScriptStatus status;
-            e->callback(status, &context, args.data(), int32_t(args.size()), RKScriptValue());
-            return status.Is(RKScriptStatusReturn) ? RKScriptValue(context.GetReturnValue()) : RKScriptValue();
-        }
-    ADD_FAILURE() << name;
-    return RKScriptValue();
+    return PLXTestCallRow(table, name, std::move(args));
 }
 
 RKScriptValue Str(const char* text)

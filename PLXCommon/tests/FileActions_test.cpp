@@ -23,6 +23,7 @@
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/Script/PLXScriptDataFunctions.h"
+#include "PLXCommon/tests/PLXTestCallRow.h"
 #include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "platform/RKSysDebug.h"
@@ -404,15 +405,7 @@ TEST_F(FileActions, PreloadReadsResourcesThroughAndTracesMissingOnes)
 
 RKScriptValue CallReportRow(const char* name, std::vector<RKScriptValue> args)
 {
-    RKScriptExecutionContext context(static_cast<RKScriptSession*>(nullptr), nullptr, GlobalCode);
-    for (const PLXScriptMethodEntry* e = PLXScriptDataFunctions::MethodTable; e->name; ++e)
-        if (std::string(e->name) == name) {
-            RKScriptStatus status;
-            e->callback(status, &context, args.data(), int32_t(args.size()), RKScriptValue());
-            return status.Is(RKScriptStatusReturn) ? RKScriptValue(context.GetReturnValue()) : RKScriptValue();
-        }
-    ADD_FAILURE() << name;
-    return RKScriptValue();
+    return PLXTestCallRow(PLXScriptDataFunctions::MethodTable, name, std::move(args));
 }
 
 TEST_F(FileActions, ReportRowsOpenWriteNameAndCloseClampedNumbers)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PLXCommon/Script/PLXScriptInputFunctions.h"
+#include "PLXCommon/tests/PLXTestCallRow.h"
 #include "platform/RKSysClipboard.h"
 #include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysKeyState.h"
@@ -20,15 +21,7 @@ namespace InputFunctionsTest {
 
 RKScriptValue Call(const char* name, std::vector<RKScriptValue> args = {})
 {
-    RKScriptExecutionContext context(static_cast<RKScriptSession*>(nullptr), nullptr, GlobalCode);
-    for (const PLXScriptMethodEntry* e = PLXScriptInputFunctions::MethodTable; e->name; ++e)
-        if (std::string(e->name) == name) {
-            RKScriptStatus status;
-            e->callback(status, &context, args.data(), int32_t(args.size()), RKScriptValue());
-            return status.Is(RKScriptStatusReturn) ? RKScriptValue(context.GetReturnValue()) : RKScriptValue();
-        }
-    ADD_FAILURE() << name;
-    return RKScriptValue();
+    return PLXTestCallRow(PLXScriptInputFunctions::MethodTable, name, std::move(args));
 }
 
 } // namespace InputFunctionsTest

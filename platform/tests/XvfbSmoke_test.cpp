@@ -347,7 +347,7 @@ TEST(XvfbSmoke, ClipboardTextAndPictureReachOtherProgramsTogether)
     EXPECT_EQ(C::PngPixels("image/png", dir / "small.png", w, h), small);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
-    // The process reads its own text back without asking the server.
+    // The process reads its own text back through the server.
     ASSERT_TRUE(RKSysOpenClipboard(0));
     const char* own = static_cast<const char*>(RKSysGlobalLock(RKSysGetClipboardData(RK_CF_TEXT)));
     ASSERT_NE(own, nullptr);

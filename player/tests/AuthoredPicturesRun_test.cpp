@@ -8,12 +8,20 @@
 // page shows two of the pictures in the image looks of image objects.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
+#include "testsupport/RKTestXvfb.h"
 
 namespace AuthoredPicturesRunTest {
 
@@ -84,19 +92,27 @@ publication
     return d;
 }
 
+// The pictures made under the folder, and the publication naming them.
+std::string MakePublication(RKTestTempDir& dir)
+{
+    const std::string folder = dir.Path();
+    FILE* pipe = popen(("/usr/bin/python3 '" + Script() + "' make '" + folder + "'").c_str(), "r");
+    if (!pipe)
+        return std::string();
+    int index = -1, r = -1, g = -1, b = -1;
+    const int read = std::fscanf(pipe, "%d %d %d %d", &index, &r, &g, &b);
+    if (pclose(pipe) != 0 || read != 4)
+        return std::string();
+    char key[16];
+    std::snprintf(key, sizeof key, "0x%06X", unsigned(b << 16 | g << 8 | r));
+    return RKTestWritePublication(dir, Publication(index, key));
+}
+
 TEST(AuthoredPicturesRun, EveryPageShowsItsPictureFoundByItsAuthoredNameAndPlaced)
 {
     RKTestTempDir dir;
     const std::string folder = dir.Path();
-    FILE* pipe = popen(("/usr/bin/python3 '" + Script() + "' make '" + folder + "'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    int index = -1, r = -1, g = -1, b = -1;
-    const int read = std::fscanf(pipe, "%d %d %d %d", &index, &r, &g, &b);
-    ASSERT_EQ(pclose(pipe), 0);
-    ASSERT_EQ(read, 4);
-    char key[16];
-    std::snprintf(key, sizeof key, "0x%06X", unsigned(b << 16 | g << 8 | r));
-    const std::string publication = RKTestWritePublication(dir, Publication(index, key));
+    const std::string publication = MakePublication(dir);
     ASSERT_FALSE(publication.empty());
     RKTestPlayerOptions options;
     options.arguments = {publication};
@@ -109,6 +125,59 @@ TEST(AuthoredPicturesRun, EveryPageShowsItsPictureFoundByItsAuthoredNameAndPlace
                                 "' 0 500 1000 1500 2000 2500";
     std::string text;
     EXPECT_EQ(RKTestRunOracle(run, command, text), 0) << text;
+}
+
+// The same publication in a real SDL window on the test Xvfb: each page's
+// window picture (ImageMagick's import) equals the page's model before the
+// right arrow is sent on. Every wait is on a condition, bounded.
+TEST(AuthoredPicturesXvfb, EveryPageShowsInARealWindow)
+{
+    if (!std::getenv("RK_XVFB_FBDIR"))
+        GTEST_SKIP() << "runs only on the test Xvfb";
+    RKTestTempDir dir;
+    const std::string folder = dir.Path();
+    const std::string publication = MakePublication(dir);
+    ASSERT_FALSE(publication.empty());
+    const std::string player = std::string(std::getenv("RK_BINARY_DIR") ? std::getenv("RK_BINARY_DIR") : ".") +
+                               "/player/player";
+    const std::string drive = "RK_DRIVE_D=" + folder + "/drive-d";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("RK_DISPLAY", "sdl", 1);
+        putenv(const_cast<char*>(drive.c_str()));
+        execl(player.c_str(), player.c_str(), publication.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const auto until = [](auto done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RKTestXvfbBoundMs());
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    };
+    std::string window;
+    EXPECT_TRUE(until([&] {
+        window = RKTestCommandOutput("xdotool search --name '^T$' 2>/dev/null | head -1");
+        while (!window.empty() && (window.back() == '\n' || window.back() == ' '))
+            window.pop_back();
+        return !window.empty();
+    }));
+    const std::string shot = folder + "/shot.png";
+    std::string last;
+    for (int page = 0; page < kPages && !window.empty(); ++page) {
+        const std::string compare = "import -window " + window + " '" + shot + "' 2>/dev/null && /usr/bin/python3 '" +
+                                    Script() + "' window " + std::to_string(page) + " '" + shot + "' '" + folder +
+                                    "' && echo shown";
+        EXPECT_TRUE(until([&] { return (last = RKTestCommandOutput(compare)).find("shown") != std::string::npos; }))
+            << "page " << page << ": " << last;
+        RKTestCommandOutput("xdotool key --window " + window + " Right");
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 } // namespace AuthoredPicturesRunTest

@@ -47,6 +47,16 @@ std::string PrinterEvent(int n, int key, const std::string& fields)
            " modifiers 0xFFFF event 0x800401\n";
 }
 
+// One orange page whose key B prints it after the print dialog.
+std::string DialogJobPage(const std::string& title)
+{
+    return Heading(title, "Printed page") +
+           "    page 0/4/1 name \"P1\" content 10\n"
+           "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+           "        events\n" +
+           PrinterEvent(1, 66, "flags 0x81000000 resolution 0") + "        background type 1 colours 0x0000A0FF 0\n";
+}
+
 TEST(PrintRun, APrinterActionPrintsThePageAsOnePdf)
 {
     RKTestTempDir dir;
@@ -262,12 +272,7 @@ TEST(PrintRun, LeavingDuringAJobLeavesAfterIt)
     const std::string printed = dir.Path() + "/printed";
     ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
     const std::string description =
-        Heading("Close", "Printed page") +
-        "    page 0/4/1 name \"P1\" content 10\n"
-        "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
-        "        events\n" +
-        PrinterEvent(1, 66, "flags 0x81000000 resolution 0") +
-        "        background type 1 colours 0x0000A0FF 0\n"
+        DialogJobPage("Close") +
         // The publication is left while the print dialog waits.
         "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
         "          track\n            time 700\n"
@@ -301,12 +306,7 @@ TEST(PrintRun, ClosingTheWindowDuringAJobClosesAfterIt)
     RKTestTempDir dir;
     const std::string printed = dir.Path() + "/printed";
     ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
-    const std::string description = Heading("Shut", "Printed page") +
-                                    "    page 0/4/1 name \"P1\" content 10\n"
-                                    "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
-                                    "        events\n" +
-                                    PrinterEvent(1, 66, "flags 0x81000000 resolution 0") +
-                                    "        background type 1 colours 0x0000A0FF 0\n";
+    const std::string description = DialogJobPage("Shut");
     const std::string pub = RKTestWritePublication(dir, description, "shut.plx");
     ASSERT_FALSE(pub.empty());
     RKTestPlayerOptions options;

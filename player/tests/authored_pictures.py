@@ -12,6 +12,9 @@ Usage:
       the next page's time) with the page rebuilt from Pillow's decode
       (JPEG: djpeg's) placed as the page says; prints the differences of
       each page and exits 1 on any.
+  authored_pictures.py window N SHOT DIR
+      Compares a real window's picture SHOT (its top-left 320 x 240
+      pixels) with page N's (from 0); exits 1 on any difference.
 
 Files under DIR (names differ in letter case from the publication's):
   pictures/sub/palette.png  palette PNG with a tRNS chunk (three alphas)
@@ -174,6 +177,18 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "make":
         make(sys.argv[2])
         return 0
+    if len(sys.argv) == 5 and sys.argv[1] == "window":
+        # A real window's picture of page N (from 0) against the page's
+        # model: its first 320 x 240 pixels.
+        name, page = PAGES[int(sys.argv[2])]
+        expected, tolerance = page(sys.argv[4])
+        shot = Image.open(sys.argv[3]).convert("RGB")
+        if shot.size[0] < W or shot.size[1] < H:
+            print("%s: a shot of %dx%d" % (name, shot.size[0], shot.size[1]))
+            return 1
+        count, first = pictures_oracle.differences(shot.crop((0, 0, W, H)), expected, tolerance)
+        print("%s: %d pixels differ%s" % (name, count, "" if first is None else ", first at %d,%d: %s, not %s" % first))
+        return 1 if count else 0
     if len(sys.argv) > 4 and sys.argv[1] == "check":
         return pictures_oracle.check(sys.argv[2], sys.argv[3], [int(t) for t in sys.argv[4:]], PAGES)
     print(__doc__, file=sys.stderr)
