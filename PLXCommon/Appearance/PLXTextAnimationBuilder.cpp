@@ -81,6 +81,13 @@ public:
         return nullptr;
     }
     const std::vector<Level>& Levels() const { return m_levels; }
+    // The descriptions live with the publication's effect: whatever way the
+    // build ends, no group of it stays in them.
+    ~Chain()
+    {
+        for (const Level& l : m_levels)
+            l.description->DropGroups();
+    }
 
 private:
     std::vector<Level> m_levels;
