@@ -831,4 +831,56 @@ TEST(TextRun, ALetterHideEffectMovesEachLetterAwayAsTheMovieModelSaysThenHidesTh
     EXPECT_TRUE(FindInk(after, kWidth, 0, 0, kWidth, kHeight).Empty());
 }
 
+TEST(TextRun, ATextWithShowAndHideModesAppearsAndGoesAtOnceWithoutItsEffects)
+{
+    // Both effects are given, but the modes show the whole text from the
+    // first frame and hide it at 400 ms, with no letter moving.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    std::string effects = "              showmode 0\n              hidemode 0\n              effects\n";
+    for (const char* from_to : {"100.0 0\n                      dd\n                        prop 8 0.0 0\n",
+                                "0.0 0\n                      dd\n                        prop 8 100.0 0\n"})
+        effects += std::string(R"(                vagi duration 1.0
+                  vad present 0
+                  vad present 0
+                  vad present 0
+                  vad present 0
+                  vad name "letters"
+                    ce value 1.0 flags 0x0800
+                      dd
+                        prop 8 )") + from_to;
+    RKTestPlayerOptions options;
+    options.input = "1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+        TextRunPublication(rtf, "20 20 300 200 hidedelay 400 timedhide 1", "", effects), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> shown = LastFrame(run, 400);
+    ASSERT_FALSE(shown.empty());
+    const InkBox text = FindInk(shown, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_GE(text.left, 24);
+    EXPECT_LE(text.left, 28);
+    EXPECT_EQ(InkRuns(shown, kWidth, text.top, text.bottom).size(), 5u);
+    // Of frames written at one virtual time, the last is what was shown.
+    int32_t before = 0, after = 0;
+    for (size_t n = 0; n < run.frames.size(); ++n) {
+        const RKTestPlayerFrame& f = run.frames[n];
+        if (n + 1 < run.frames.size() && run.frames[n + 1].timeMs == f.timeMs)
+            continue;
+        std::vector<uint32_t> rgb;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb));
+        SCOPED_TRACE(f.timeMs);
+        if (f.timeMs < 400) {
+            EXPECT_EQ(rgb, shown);
+            ++before;
+        } else {
+            EXPECT_TRUE(FindInk(rgb, kWidth, 0, 0, kWidth, kHeight).Empty());
+            ++after;
+        }
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, 0);
+}
+
 } // namespace TextRunTest
