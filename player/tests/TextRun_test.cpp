@@ -669,6 +669,26 @@ std::vector<std::pair<int32_t, int32_t>> InkRuns(const std::vector<uint32_t>& rg
     return runs;
 }
 
+// A letter effect record: each letter, one after another, moves from x
+// offset FROM to TO over its step, held before and after.
+std::string LetterEffect(const char* from, const char* to)
+{
+    return std::string(R"(                vagi duration 1.0
+                  vad present 0
+                  vad present 0
+                  vad present 0
+                  vad present 0
+                  vad name "letters"
+                    ce value 1.0 flags 0x0800
+                      dd
+                        prop 8 )") +
+           from + R"( 0
+                      dd
+                        prop 8 )" + to + " 0\n";
+}
+
+const char* const kNoEffect = "                vagi present 0\n";
+
 // The effect's cells from the independent movie model: per cell, each
 // letter's progress (-1: not in the cell).
 std::vector<std::vector<float>> EffectCells(const RKTestPlayerResult& run, size_t letters)
@@ -753,20 +773,7 @@ TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheTex
     // each, held at its place afterwards; the text itself is drawn once the
     // effect is over.
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
-    const std::string effects = R"(              effects
-                vagi name "in" duration 1.0
-                  vad present 0
-                  vad present 0
-                  vad present 0
-                  vad present 0
-                  vad name "letters"
-                    ce value 1.0 flags 0x0800
-                      dd
-                        prop 8 100.0 0
-                      dd
-                        prop 8 0.0 0
-                vagi present 0
-)";
+    const std::string effects = "              effects\n" + LetterEffect("100.0", "0.0") + kNoEffect;
     RKTestPlayerOptions options;
     options.input = "2000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
@@ -795,20 +802,7 @@ TEST(TextRun, ALetterHideEffectMovesEachLetterAwayAsTheMovieModelSaysThenHidesTh
     // to the right, a fifth of a second each, held there; then nothing of
     // the text is left.
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
-    const std::string effects = R"(              effects
-                vagi present 0
-                vagi name "out" duration 1.0
-                  vad present 0
-                  vad present 0
-                  vad present 0
-                  vad present 0
-                  vad name "letters"
-                    ce value 1.0 flags 0x0800
-                      dd
-                        prop 8 0.0 0
-                      dd
-                        prop 8 100.0 0
-)";
+    const std::string effects = "              effects\n" + std::string(kNoEffect) + LetterEffect("0.0", "100.0");
     RKTestPlayerOptions options;
     options.input = "2000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(
@@ -836,18 +830,8 @@ TEST(TextRun, ATextWithShowAndHideModesAppearsAndGoesAtOnceWithoutItsEffects)
     // Both effects are given, but the modes show the whole text from the
     // first frame and hide it at 400 ms, with no letter moving.
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
-    std::string effects = "              showmode 0\n              hidemode 0\n              effects\n";
-    for (const char* from_to : {"100.0 0\n                      dd\n                        prop 8 0.0 0\n",
-                                "0.0 0\n                      dd\n                        prop 8 100.0 0\n"})
-        effects += std::string(R"(                vagi duration 1.0
-                  vad present 0
-                  vad present 0
-                  vad present 0
-                  vad present 0
-                  vad name "letters"
-                    ce value 1.0 flags 0x0800
-                      dd
-                        prop 8 )") + from_to;
+    const std::string effects = "              showmode 0\n              hidemode 0\n              effects\n" +
+                                LetterEffect("100.0", "0.0") + LetterEffect("0.0", "100.0");
     RKTestPlayerOptions options;
     options.input = "1000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(
