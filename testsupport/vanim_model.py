@@ -296,7 +296,8 @@ class Player:
 
     def build(self):
         cell = self.cell(self.current)
-        self.list = [] if cell is None else [c for row in cell for c in row if c[0] == 'S']
+        # Shows from the last layer to the first: higher layers lie behind.
+        self.list = [] if cell is None else [c for row in reversed(cell) for c in row if c[0] == 'S']
 
     def update(self, now):
         nxt = NOTHING_DUE

@@ -38,6 +38,9 @@ public:
     virtual int32_t GetOrder() = 0;
     virtual void SetLoop(bool loop) = 0;
     virtual bool GetLoop() = 0;
+    // Drops the groups begun and not applied: a builder that gives up
+    // before Apply leaves nothing for the next build to find.
+    virtual void DropGroups() = 0;
 
 protected:
     ~IRKVAVectorAnimationDescription() = default;

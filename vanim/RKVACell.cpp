@@ -133,9 +133,14 @@ void RKVACell::AddControl(int32_t kind, int32_t frame, int32_t origin, IRKVAObje
 void RKVACell::Run(IRKVAMoviePlayer* player, bool controls)
 {
     // A command may dispose of the movie (a player closed from within), so
-    // the rows are looked up anew at every step.
-    for (size_t r = 0; r < m_rows.size(); ++r)
-        for (int32_t i = 0; r < m_rows.size() && i < m_rows[r].used; ++i) {
+    // the rows are looked up anew at every step. Shows run from the last
+    // layer to the first: a higher layer lies further back, so a letter's
+    // background box (layer 2) goes under its underline (1) and the letter (0).
+    for (size_t k = 0; k < m_rows.size(); ++k)
+        for (int32_t i = 0; k < m_rows.size(); ++i) {
+            const size_t r = controls ? k : m_rows.size() - 1 - k;
+            if (i >= m_rows[r].used)
+                break;
             IRKVACommand* c = m_rows[r].block[size_t(i)];
             if (c->IsControl() == controls)
                 c->Execute(player);

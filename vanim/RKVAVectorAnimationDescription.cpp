@@ -136,6 +136,5 @@ void RKVAVectorAnimationDescription::Apply(RKVAObjectPlacement* placement)
     }
     if (placement)
         placement->position = nullptr, placement->rect = nullptr;
-    m_groups.clear();
-    m_current = nullptr;
+    DropGroups();
 }

@@ -32,6 +32,11 @@ public:
     int32_t GetOrder() override { return m_order; }
     void SetLoop(bool loop) override { m_loop = loop; }
     bool GetLoop() override { return m_loop; }
+    void DropGroups() override
+    {
+        m_groups.clear();
+        m_current = nullptr;
+    }
 
     int32_t GetGroupCount() const { return int32_t(m_groups.size()); }
 

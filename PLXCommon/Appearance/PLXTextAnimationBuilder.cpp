@@ -81,9 +81,36 @@ public:
         return nullptr;
     }
     const std::vector<Level>& Levels() const { return m_levels; }
+    // The descriptions live with the publication's effect: whatever way the
+    // build ends, no group of it stays in them.
+    ~Chain()
+    {
+        for (const Level& l : m_levels)
+            l.description->DropGroups();
+    }
 
 private:
     std::vector<Level> m_levels;
+};
+
+// Runs keep what they were last prepared under: the text drawable's chain
+// once the text has been drawn. Unprepared, they are placed anew, here
+// about the text's centre and later again under the drawable's chain.
+void UnprepareRuns(IRKPaginatedText* text)
+{
+    for (IRKTextParagraphItem* p = text->GetFirstParagraph(); p; p = p->GetNext()) {
+        if (p->HasBullet())
+            if (IRKTextItem2* bullet = p->GetBullet())
+                bullet->InvalidatePrepared();
+        for (IRKLineItem2* l = p->GetFirstLine(); l; l = l->GetNextLine())
+            for (IRKTextItem2* i = l->GetFirstItem(); i; i = i->GetNextInLine())
+                i->InvalidatePrepared();
+    }
+}
+
+struct RunsUnpreparedAtExit {
+    IRKPaginatedText* text;
+    ~RunsUnpreparedAtExit() { UnprepareRuns(text); }
 };
 
 // A sub-movie for one object of a level: added to the level, the next level
@@ -130,6 +157,8 @@ RKInterfacePtr<IRKVAMovie> PLXTextAnimationBuilder::BuildTextAnimationMovie(PLXO
                 !converter)
                 return out;
             movie->SetFrameRate(frameRate);
+            UnprepareRuns(paginated);
+            const RunsUnpreparedAtExit unprepareAtExit{paginated};
             paginated->Reserved(0);
             const RKGfxTransformChain identity;
             paginated->Prepare(&identity, RKRect(-int32_t(kFar), -int32_t(kFar), int32_t(kFar), int32_t(kFar)), 0);

@@ -390,3 +390,29 @@ TEST_F(Builder, NoInstanceOrNoTextGivesNoMovie)
 }
 
 } // namespace TextAnimationBuilderTest
+
+namespace TextAnimationBuilderTest {
+
+TEST_F(Builder, ABuildThatGivesUpLeavesNoGroupsInTheDescriptions)
+{
+    // No line wholly in view: no movie, again and again; then one in view
+    // animates its own letters only.
+    Describe({1, 4});
+    object.text.Build(3, 2);
+    object.rect = RKFloatRect(0, 0, 100, 5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Build(&object));
+        EXPECT_EQ(Level(1)->GetGroupCount(), 0);
+        EXPECT_EQ(Level(4)->GetGroupCount(), 0);
+    }
+    object.rect = RKFloatRect(0, 0, 100, 25);
+    RKInterfacePtr<IRKVAMovie> movie = Build(&object);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(Level(1)->GetGroupCount(), 0);
+    EXPECT_EQ(Level(4)->GetGroupCount(), 0);
+    const std::vector<IRKVAObject*> paragraphs = Objects(movie.Get());
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_EQ(Names(AsMovie(paragraphs[0])), (std::vector<std::string>{"p0l0i0c0", "p0l0i0c1", "p0l1i0c0", "p0l1i0c1"}));
+}
+
+} // namespace TextAnimationBuilderTest

@@ -825,15 +825,11 @@ std::vector<std::pair<int32_t, int32_t>> InkRuns(const std::vector<uint32_t>& rg
     return runs;
 }
 
-TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheText)
+// A letter effect record: each letter, one after another, moves from x
+// offset FROM to TO over its step, held before and after.
+std::string LetterEffect(const char* from, const char* to)
 {
-    // The page opens with the text's show effect: one letter after another
-    // comes from 100 px to the right of its place, a fifth of a second
-    // each, held at its place afterwards; the text itself is drawn once the
-    // effect is over.
-    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
-    const std::string effects = R"(              effects
-                vagi name "in" duration 1.0
+    return std::string(R"(                vagi duration 1.0
                   vad present 0
                   vad present 0
                   vad present 0
@@ -841,11 +837,99 @@ TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheTex
                   vad name "letters"
                     ce value 1.0 flags 0x0800
                       dd
-                        prop 8 100.0 0
+                        prop 8 )") +
+           from + R"( 0
                       dd
-                        prop 8 0.0 0
-                vagi present 0
-)";
+                        prop 8 )" + to + " 0\n";
+}
+
+const char* const kNoEffect = "                vagi present 0\n";
+
+// The effect's cells from the independent movie model: per cell, each
+// letter's progress (-1: not in the cell).
+std::vector<std::vector<float>> EffectCells(const RKTestPlayerResult& run, size_t letters)
+{
+    std::string model;
+    EXPECT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() + "/player/tests/text_effect_oracle.py' " +
+                                  std::to_string(letters) + " 1.0 1.0 25",
+                              model),
+              0);
+    std::vector<std::vector<float>> cells;
+    std::istringstream lines(model);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        int32_t j = 0;
+        in >> j;
+        std::vector<float> p(letters, -1.0f);
+        for (float& v : p)
+            in >> v;
+        cells.push_back(p);
+    }
+    return cells;
+}
+
+// Each frame of an effect that starts at the given time (at 25 frames a
+// second) shows each letter the cell moves, shifted by the given function of
+// its progress from its place, and nothing else of the text. Of frames
+// written at one virtual time, the last is what was shown. Answers how many
+// frames were compared.
+template <class Shift>
+int32_t CompareEffectFrames(const RKTestPlayerResult& run, const std::vector<std::pair<int32_t, int32_t>>& places,
+                            const std::vector<std::vector<float>>& cells, uint32_t startMs, const InkBox& line,
+                            Shift shiftOf)
+{
+    int32_t compared = 0;
+    for (size_t n = 0; n < run.frames.size(); ++n) {
+        const RKTestPlayerFrame& f = run.frames[n];
+        if (f.timeMs < startMs || f.timeMs >= startMs + 1000 ||
+            (n + 1 < run.frames.size() && run.frames[n + 1].timeMs == f.timeMs))
+            continue;
+        const size_t j = size_t((f.timeMs - startMs) * 25 / 1000);
+        if (j >= cells.size())
+            continue;
+        std::vector<uint32_t> rgb;
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(RKTestReadPng(f.file, w, h, rgb));
+        if (w != kWidth)
+            return compared;
+        SCOPED_TRACE(f.timeMs);
+        std::vector<bool> expected(size_t(kWidth), false);
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (cells[j][i] < 0.0f)
+                continue;
+            const int32_t shift = int32_t(std::lround(shiftOf(cells[j][i])));
+            for (int32_t x = places[i].first + shift; x < places[i].second + shift; ++x)
+                if (x >= 0 && x < 300) // the object's right edge clips
+                    expected[size_t(x)] = true;
+        }
+        std::vector<std::pair<int32_t, int32_t>> want;
+        for (int32_t x = 0, start = -1; x <= kWidth; ++x) {
+            const bool on = x < kWidth && expected[size_t(x)];
+            if (on && start < 0)
+                start = x;
+            if (!on && start >= 0)
+                want.push_back({start, x}), start = -1;
+        }
+        const auto got = InkRuns(rgb, kWidth, line.top - 2, line.bottom + 2);
+        EXPECT_EQ(got.size(), want.size());
+        for (size_t k = 0; k < got.size() && k < want.size(); ++k) {
+            EXPECT_NEAR(got[k].first, want[k].first, 1) << k;
+            EXPECT_NEAR(got[k].second, want[k].second, 1) << k;
+        }
+        ++compared;
+    }
+    return compared;
+}
+
+TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheText)
+{
+    // The page opens with the text's show effect: one letter after another
+    // comes from 100 px to the right of its place, a fifth of a second
+    // each, held at its place afterwards; the text itself is drawn once the
+    // effect is over.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    const std::string effects = "              effects\n" + LetterEffect("100.0", "0.0") + kNoEffect;
     RKTestPlayerOptions options;
     options.input = "2000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
@@ -861,67 +945,82 @@ TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheTex
     const auto places = InkRuns(after, kWidth, done.top, done.bottom);
     ASSERT_EQ(places.size(), 5u);
 
-    std::string model;
-    ASSERT_EQ(RKTestRunOracle(run,
-                              "/usr/bin/python3 '" + RKTestSourceDir() +
-                                  "/player/tests/text_effect_oracle.py' 5 1.0 1.0 25",
-                              model),
-              0);
-    std::vector<std::vector<float>> cells;
-    std::istringstream lines(model);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream in(line);
-        int32_t j = 0;
-        in >> j;
-        std::vector<float> p(5, -1.0f);
-        for (float& v : p)
-            in >> v;
-        cells.push_back(p);
-    }
+    const std::vector<std::vector<float>> cells = EffectCells(run, 5);
     ASSERT_GT(cells.size(), 25u);
+    // The movie starts with the page; each letter comes in from 100 px right.
+    EXPECT_GT(CompareEffectFrames(run, places, cells, 0, done, [](float p) { return 100.0 * (1.0 - p); }), 20);
+}
 
-    // Each frame of the effect (the movie starts with the page, at 25 frames
-    // a second) shows each letter the cell moves, at 100 (1 - progress) px
-    // right of its place, and nothing else of the text.
+TEST(TextRun, ALetterHideEffectMovesEachLetterAwayAsTheMovieModelSaysThenHidesTheText)
+{
+    // The text is shown from the start and hides itself after 400 ms with
+    // its hide effect: one letter after another leaves its place for 100 px
+    // to the right, a fifth of a second each, held there; then nothing of
+    // the text is left.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    const std::string effects = "              effects\n" + std::string(kNoEffect) + LetterEffect("0.0", "100.0");
+    RKTestPlayerOptions options;
+    options.input = "2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+        TextRunPublication(rtf, "20 20 300 200 hidedelay 400", "", effects), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> before = LastFrame(run, 400);
+    ASSERT_FALSE(before.empty());
+    const InkBox text = FindInk(before, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(text.Empty());
+    const auto places = InkRuns(before, kWidth, text.top, text.bottom);
+    ASSERT_EQ(places.size(), 5u);
+
+    const std::vector<std::vector<float>> cells = EffectCells(run, 5);
+    ASSERT_GT(cells.size(), 25u);
+    EXPECT_GT(CompareEffectFrames(run, places, cells, 400, text, [](float p) { return 100.0 * p; }), 20);
+    // Once the effect is over the text is hidden.
+    const std::vector<uint32_t> after = LastFrame(run, 1000000);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(FindInk(after, kWidth, 0, 0, kWidth, kHeight).Empty());
+}
+
+TEST(TextRun, ATextWithShowAndHideModesAppearsAndGoesAtOnceWithoutItsEffects)
+{
+    // Both effects are given, but the modes show the whole text from the
+    // first frame and hide it at 400 ms, with no letter moving.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    const std::string effects = "              showmode 0\n              hidemode 0\n              effects\n" +
+                                LetterEffect("100.0", "0.0") + LetterEffect("0.0", "100.0");
+    RKTestPlayerOptions options;
+    options.input = "1000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+        TextRunPublication(rtf, "20 20 300 200 hidedelay 400 timedhide 1", "", effects), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> shown = LastFrame(run, 400);
+    ASSERT_FALSE(shown.empty());
+    const InkBox text = FindInk(shown, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_GE(text.left, 24);
+    EXPECT_LE(text.left, 28);
+    EXPECT_EQ(InkRuns(shown, kWidth, text.top, text.bottom).size(), 5u);
     // Of frames written at one virtual time, the last is what was shown.
-    int32_t compared = 0;
+    int32_t before = 0, after = 0;
     for (size_t n = 0; n < run.frames.size(); ++n) {
         const RKTestPlayerFrame& f = run.frames[n];
-        const size_t j = size_t(f.timeMs * 25 / 1000);
-        if (f.timeMs >= 1000 || j >= cells.size() ||
-            (n + 1 < run.frames.size() && run.frames[n + 1].timeMs == f.timeMs))
+        if (n + 1 < run.frames.size() && run.frames[n + 1].timeMs == f.timeMs)
             continue;
         std::vector<uint32_t> rgb;
         int32_t w = 0, h = 0;
         ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb));
-        ASSERT_EQ(w, kWidth);
         SCOPED_TRACE(f.timeMs);
-        std::vector<bool> expected(size_t(kWidth), false);
-        for (size_t i = 0; i < 5; ++i) {
-            if (cells[j][i] < 0.0f)
-                continue;
-            const int32_t shift = int32_t(std::lround(100.0 * (1.0 - cells[j][i])));
-            for (int32_t x = places[i].first + shift; x < places[i].second + shift; ++x)
-                if (x >= 0 && x < 300) // the object's right edge clips
-                    expected[size_t(x)] = true;
+        if (f.timeMs < 400) {
+            EXPECT_EQ(rgb, shown);
+            ++before;
+        } else {
+            EXPECT_TRUE(FindInk(rgb, kWidth, 0, 0, kWidth, kHeight).Empty());
+            ++after;
         }
-        std::vector<std::pair<int32_t, int32_t>> want;
-        for (int32_t x = 0, start = -1; x <= kWidth; ++x) {
-            const bool on = x < kWidth && expected[size_t(x)];
-            if (on && start < 0)
-                start = x;
-            if (!on && start >= 0)
-                want.push_back({start, x}), start = -1;
-        }
-        const auto got = InkRuns(rgb, kWidth, done.top - 2, done.bottom + 2);
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_NEAR(got[k].first, want[k].first, 1) << k;
-            EXPECT_NEAR(got[k].second, want[k].second, 1) << k;
-        }
-        ++compared;
     }
-    EXPECT_GT(compared, 20);
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, 0);
 }
 
 } // namespace TextRunTest

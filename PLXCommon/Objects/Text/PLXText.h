@@ -403,6 +403,9 @@ protected:
 public:
     void ShowWithAction(PLXObjectAction* action) override;
     void HideWithAction(PLXObjectAction* action) override;
+    // The show of a text with a show mode: focus and narration, then the
+    // children and the completion as after a show without transition.
+    void ShowAtOnce();
     // The show or hide effect's movie, built once from the laid-out text,
     // played in the graphics session while the text drawable is hidden.
     bool StartContentEffect(bool showing) override;

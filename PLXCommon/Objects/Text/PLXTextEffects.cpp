@@ -4,6 +4,7 @@
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Appearance/PLXTextAnimationBuilder.h"
+#include "PLXCommon/Objects/PLXAnimationFactory.h"
 #include "PLXCommon/Objects/Text/PLXText.h"
 #include "vanim/IRKVAMovie.h"
 
@@ -15,6 +16,21 @@ constexpr int32_t kEffectFrameRate = 25;
 constexpr uint8_t kWithBackgrounds = 0;
 
 } // namespace PLXTextEffectsLocal
+
+void PLXText::ShowAtOnce()
+{
+    // What the text's own show does first, then the immediate show.
+    if (TakesFocusWhenShown())
+        TakeFocus();
+    PLXTextProperties* p = GetTextProperties();
+    // The text's own show may have started it already.
+    if (p && (p->richTextFlags & kNarrateOnStart) && !m_narrating)
+        PlayNarration();
+    RestoreTextDrawable();
+    if (IPLXObjectGraphicsSession* session = GetGraphicsSession())
+        session->Show();
+    FinishShow();
+}
 
 void PLXText::HideTextDrawable()
 {
@@ -83,6 +99,17 @@ void PLXText::EndContentEffect(bool showing)
 void PLXText::ShowWithAction(PLXObjectAction* action)
 {
     PLXTextProperties* p = GetTextProperties();
+    // A text with a show mode appears at once in the run view: no
+    // transition and no letter effect.
+    if (p && p->showMode != -1 && IsAttachedToRunView() && GetDisplayState() == kHidden) {
+        SetPendingHide(nullptr);
+        if (IPLXAnimationController* controller = GetAnimationController(false))
+            controller->EndAnimations(0xFFFFFFFFu);
+        PLXGraphicalObject::Show(0);
+        TakePendingCompletion(action);
+        ShowAtOnce();
+        return;
+    }
     if (p && p->showEffect && GetDisplayState() == kHidden && GetGraphicsSession()) {
         HideTextDrawable();
         HideTextDrawable();
@@ -97,6 +124,17 @@ void PLXText::ShowWithAction(PLXObjectAction* action)
 
 void PLXText::HideWithAction(PLXObjectAction* action)
 {
+    PLXTextProperties* p = GetTextProperties();
+    // Likewise a hide mode hides the shown text at once.
+    if (p && p->hideMode != -1 && IsAttachedToRunView() && GetDisplayState() == kShown) {
+        if (IPLXAnimationController* controller = GetAnimationController(false))
+            controller->EndAnimations(0xFFFFFFFFu);
+        SetPendingHide(nullptr);
+        TakePendingCompletion(action);
+        RestoreTextDrawable();
+        OnHidden();
+        return;
+    }
     PLXActiveGraphicalObject::HideWithAction(action);
     // A show effect cut short by the hide leaves no hidden text behind.
     if (GetDisplayState() != kHiding)
