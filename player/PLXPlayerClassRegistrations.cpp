@@ -21,6 +21,7 @@
 #include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Actions/PLXLaunchAction.h"
 #include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
@@ -206,7 +207,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 16, "PLXDropTrigger", Construction::Own, &CreateDropTrigger},
     {3, 17, "PLXSynchronizationTrigger", Construction::Own, &CreateSynchronizationTrigger},
     {3, 20, "PLXPrinterAction", Construction::Stored, &CreateStored<PLXPrinterAction>},
-    {3, 21, "PLXLaunchAction", Construction::Stored, nullptr},
+    {3, 21, "PLXLaunchAction", Construction::Stored, &CreateStored<PLXLaunchAction>},
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
     {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
     {3, 24, "PLXBookmarkAction", Construction::Stored, &CreateStored<PLXBookmarkAction>},

@@ -9,9 +9,11 @@
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Player/PLXClockManager.h"
 #include "PLXCommon/Player/PLXTextFileManager.h"
+#include "PLXCommon/Actions/PLXLaunchAction.h"
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
 #include "PLXCommon/Script/PLXScriptClockObject.h"
 #include "PLXCommon/Script/PLXScriptDataFunctions.h"
+#include "PLXCommon/Script/PLXScriptLaunchFunctions.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
@@ -112,7 +114,8 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     // A row joins with its own function or with the one the text and data
     // functions give it, in the rows' order; the others stay out.
     auto elsewhere = [](const char* name) {
-        for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable})
+        for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable,
+                                              PLXScriptLaunchFunctions::MethodTable})
             for (const PLXScriptMethodEntry* e = t; e->name; ++e)
                 if (std::string(e->name) == name)
                     return true;
@@ -132,7 +135,8 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     EXPECT_EQ(table->callback, nullptr);
     EXPECT_NE(std::find(joined.begin(), joined.end(), "CountWords"), joined.end());
     EXPECT_NE(std::find(joined.begin(), joined.end(), "ReadRegistryKey"), joined.end());
-    EXPECT_EQ(std::find(joined.begin(), joined.end(), "LaunchURL"), joined.end()) << "not filled yet";
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "LaunchURL"), joined.end());
+    EXPECT_EQ(std::find(joined.begin(), joined.end(), "SendEmail"), joined.end()) << "not filled yet";
 }
 
 TEST_F(GlobalFunctions, ClocksThroughTheScript)
@@ -205,6 +209,36 @@ TEST_F(GlobalFunctions, NavigationAndPlayerRequests)
               "0truetruefalse");
     player.hostMode = 0;
     EXPECT_EQ(RunIn(&scope, "Debug.trace(IsPreview());"), "true");
+}
+
+TEST_F(GlobalFunctions, LaunchFunctionsHandThePlayerLaunchActions)
+{
+    FunctionsPlayer player;
+    PLXTestFunctionScope scope;
+    EXPECT_EQ(RunIn(&scope,
+                    "LaunchURL(\"www.x.com\"); LaunchURL(\"a@b.org\", \"_self\"); LaunchFile(\"tool\", \"-a \\\"b c\\\"\"); "
+                    "LaunchFile(\"notes.txt\"); LaunchFile(); LaunchURL();"),
+              "");
+    const struct {
+        int32_t code;
+        const char* link;
+        const char* frame;
+        const char* parameters;
+    } expected[] = {{107, "http://www.x.com", "_blank", ""},
+                    {107, "mailto:a@b.org", "_self", ""},
+                    {1000, "tool", "_blank", "-a \"b c\""},
+                    {1000, "notes.txt", "_blank", ""}};
+    ASSERT_EQ(player.requests.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        auto* l = dynamic_cast<PLXLaunchAction*>(player.requests[i]);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->GetTarget(), PLXPlayer::kPlayerCode);
+        EXPECT_EQ(l->GetActionCode(), expected[i].code);
+        EXPECT_STREQ(l->GetLinkText().GetText(), expected[i].link);
+        EXPECT_STREQ(l->GetFrameTarget().GetText(), expected[i].frame);
+        EXPECT_STREQ(l->GetParameterText().GetText(), expected[i].parameters);
+        EXPECT_FALSE(l->IsEmbeddedProgram());
+    }
 }
 
 TEST_F(GlobalFunctions, FileObjectsAgreeWithPythonsCsv)
