@@ -18,3 +18,6 @@ bool RKSysGetModuleFileName(std::string& path);
 // "User32"): LoadLibrary finds them by bare name, ".dll" and case ignored,
 // before any file; GetProcAddress answers the registered entry points.
 void RKSysRegisterBuiltinLibrary(const char* module, const char* symbol, void* address);
+// A built-in module that is there only while the service behind it is:
+// LoadLibrary asks available() each time and fails when it answers false.
+void RKSysSetBuiltinLibraryCondition(const char* module, bool (*available)());
