@@ -21,6 +21,7 @@
 #include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Actions/PLXEmailAction.h"
 #include "PLXCommon/Actions/PLXLaunchAction.h"
 #include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
@@ -276,7 +277,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 109, "PLXVariableMathAction", Construction::Own, &CreateOwn<PLXVariableMathAction>},
     {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},
     {3, 111, "PLXFileHandlingAction", Construction::Stored, &CreateStored<PLXFileHandlingAction>},
-    {3, 112, "PLXEmailAction", Construction::Stored, nullptr},
+    {3, 112, "PLXEmailAction", Construction::Stored, &CreateStored<PLXEmailAction>},
     {3, 113, "PLXTextInfoAction", Construction::Own, &CreateOwn<PLXTextInfoAction>},
     {3, 114, "PLXClockAction", Construction::Stored, &CreateStored<PLXClockAction>},
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -136,7 +140,7 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     EXPECT_NE(std::find(joined.begin(), joined.end(), "CountWords"), joined.end());
     EXPECT_NE(std::find(joined.begin(), joined.end(), "ReadRegistryKey"), joined.end());
     EXPECT_NE(std::find(joined.begin(), joined.end(), "LaunchURL"), joined.end());
-    EXPECT_EQ(std::find(joined.begin(), joined.end(), "SendEmail"), joined.end()) << "not filled yet";
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "SendEmail"), joined.end());
 }
 
 TEST_F(GlobalFunctions, ClocksThroughTheScript)
@@ -239,6 +243,25 @@ TEST_F(GlobalFunctions, LaunchFunctionsHandThePlayerLaunchActions)
         EXPECT_STREQ(l->GetParameterText().GetText(), expected[i].parameters);
         EXPECT_FALSE(l->IsEmbeddedProgram());
     }
+}
+
+TEST_F(GlobalFunctions, SendEmailOpensTheComposerWithEachAddress)
+{
+    RKTestTempDir dir;
+    const std::string log = dir / "composer.log";
+    const std::string p = dir.Write("bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log + "'\n");
+    chmod(p.c_str(), 0700);
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.Path() + "/bin:" + saved).c_str(), 1);
+    FunctionsPlayer player;
+    PLXTestFunctionScope scope;
+    EXPECT_EQ(RunIn(&scope, "Debug.trace(SendEmail('a@x.org,b@x.org', 'c@x.org', '', 'Hi', 'Text', '', false, "
+                            "false)); Debug.trace(SendEmail() === undefined);"),
+              "0true");
+    std::ifstream in(log, std::ios::binary);
+    const std::string argv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(argv, "9\n--utf8\n--cc\nc@x.org\n--subject\nHi\n--body\nText\na@x.org\nb@x.org\n");
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_F(GlobalFunctions, FileObjectsAgreeWithPythonsCsv)

@@ -1,5 +1,5 @@
 // Launch actions run headless: a mail address and a script's web name
-// reach the desktop's opener completed, and a program starts with its parameters only after the reader
+// reach the desktop's opener completed, a script's message the composer, and a program starts with its parameters only after the reader
 // says Yes in the box that names it. The fake opener and program on PATH
 // write their arguments; those are compared exactly.
 #include <gtest/gtest.h>
@@ -59,7 +59,8 @@ std::string LaunchPublication(const std::string& bin)
            "            launch 3/21/1 target 0/0/1 action 1000 address \"tool\" folder \"" + text(bin + "/") +
            "\" parameters \"" + text("one \"two three\" ;$(x)") + "\"\n"
            "            launch 3/21/2 target 0/0/1 action 107 address \"someone@example.com\"\n"
-           "            scriptaction 3/48/1 text \"" + text("LaunchURL('www.x.com'); LaunchURL('javascript:x()');") + "\"\n"
+           "            scriptaction 3/48/1 text \"" + text("LaunchURL('www.x.com'); LaunchURL('javascript:x()'); "
+                                                   "Debug.trace('mail ' + SendEmail('ann@x.org', '', 'boss@x.org', 'Hi', 'Body') + '\\n');") + "\"\n"
            "            trigger 3/22/1\n";
 }
 
@@ -78,6 +79,7 @@ TEST(LaunchRun, AProgramRunsOnlyAfterYesAndAWebNameOpensCompleted)
         RKTestTempDir dir;
         ArgvRecorder(dir, "bin/tool", dir / "tool.log", false);
         ArgvRecorder(dir, "path/xdg-open", dir / "opener.log", true);
+        ArgvRecorder(dir, "path/xdg-email", dir / "composer.log", true);
         RKTestPlayerOptions options;
         options.input = std::string(c.keys) + "1000 quit\n";
         const char* path = std::getenv("PATH");
@@ -88,6 +90,8 @@ TEST(LaunchRun, AProgramRunsOnlyAfterYesAndAWebNameOpensCompleted)
         // The opener has ended before the player goes on, so its log is
         // whole; the script link never reaches it.
         EXPECT_EQ(FileText(dir / "opener.log"), "1\nmailto:someone@example.com\n1\nhttp://www.x.com\n");
+        EXPECT_EQ(run.trace, "mail 0\n");
+        EXPECT_EQ(FileText(dir / "composer.log"), "8\n--utf8\n--bcc\nboss@x.org\n--subject\nHi\n--body\nBody\nann@x.org\n");
         if (c.runs) {
             EXPECT_EQ(WaitFor(dir / "tool.log"), "3\none\ntwo three\n;$(x)\n") << run.err;
         } else {

@@ -1,4 +1,4 @@
-"""Actions that reach outside the publication: the launch action (3/21)."""
+"""Actions that reach outside the publication: the launch action (3/21) and the e-mail action (3/112)."""
 from . import records as rc
 
 LAUNCH_LAYOUT_VERSION = 0x5000024  # target window and second flag; before it unused fields and a location
@@ -50,6 +50,25 @@ def launch(w):
         rc.run(rw, rc.resid)
 
 
+def email(w):
+    """The e-mail action (3/112): `subject`, `text`, one `recipient "TEXT"` line per recipient
+    ("cc: a@b.org"), one `attachment "NAME"` line per attached file, `flags` (1 logon, 8 the
+    mail program's dialog)."""
+    w.value("subject", "str", b"")
+    w.value("text", "str", b"")
+    for field in ("recipient", "attachment"):
+        def one(cur):
+            raw = rc.pack_str(cur.string("a text"))
+            cur.done()
+            return raw
+        w.counted_lines(field, field + "count", "u32", one)
+    w.value("flags", "u32", 9)
+
+
+rc.RECORDS["email"] = rc.Rec(email, rc.kind3_key)
+rc.EVENT_ACTIONS.append("email")
+rc.FIELD_LISTS["email"] = email
+rc.LINE_RECORDS.update(("recipient", "attachment"))
 rc.RECORDS["launch"] = rc.Rec(launch, rc.kind3_key)
 rc.EVENT_ACTIONS.append("launch")
 rc.FIELD_LISTS["launch"] = launch
