@@ -76,7 +76,7 @@ struct TopmostLowered {
 
 PLXEmailAction::PLXEmailAction() : PLXActionListEntry(PLXObjectCode(3, 112, 0)) {}
 
-PLXEmailAction::PLXEmailAction(const PLXObjectCode& code) : PLXActionListEntry(PLXObjectCode(code.kind, code.classId, 0))
+PLXEmailAction::PLXEmailAction(const PLXObjectCode& code) : PLXActionListEntry(code)
 {
 }
 

@@ -20,6 +20,7 @@ public:
     static constexpr int32_t kNoRecipients = 25;
 
     PLXEmailAction();
+    // A stored object keeps its whole code.
     explicit PLXEmailAction(const PLXObjectCode& code);
     // A copy has no host.
     PLXEmailAction(const PLXEmailAction& other);
