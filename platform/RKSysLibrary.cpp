@@ -1,4 +1,5 @@
 #include "platform/RKSysLibrary.h"
+#include "platform/RKSysMail.h"
 
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysDirectSound.h"
@@ -47,6 +48,7 @@ struct Module {
     std::string name; // lower case, without ".dll"
     std::map<std::string, void*> symbols;
     std::map<std::string, std::string> signatures;
+    bool (*available)() = nullptr; // asked on each load; null: always there
 };
 std::mutex g_lock;
 std::list<Module> g_modules; // stable addresses: a module's address is its handle
@@ -87,12 +89,30 @@ void RKSysRegisterBuiltinLibrary(const char* module, const char* symbol, void* a
     g_modules.push_back(Module{key, {{symbol, address}}, {}});
 }
 
+void RKSysSetBuiltinLibraryCondition(const char* module, bool (*available)())
+{
+    using namespace RKSysLibraryBuiltin;
+    if (!module)
+        return;
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::string key = Key(module);
+    for (auto& m : g_modules)
+        if (m.name == key) {
+            m.available = available;
+            return;
+        }
+    Module m{key, {}};
+    m.available = available;
+    g_modules.push_back(std::move(m));
+}
+
 void* RKSysLoadLibrary(const char* path)
 {
     // The display device is one of the built-in modules.
     RKSysRegisterDirectDraw();
     RKSysRegisterDirectSound();
     RKSysRegisterMessageBoxLibrary();
+    RKSysRegisterMail();
     t_error.clear();
     if (!path || !*path) {
         t_error = "no library name";
@@ -103,8 +123,13 @@ void* RKSysLoadLibrary(const char* path)
         std::lock_guard<std::mutex> guard(g_lock);
         std::string key = Key(path);
         for (auto& m : g_modules)
-            if (m.name == key)
+            if (m.name == key) {
+                if (m.available && !m.available()) {
+                    t_error = "the service behind " + key + " is not installed";
+                    return nullptr;
+                }
                 return &m;
+            }
     }
     std::string native;
     std::string_view name(path);

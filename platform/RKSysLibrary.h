@@ -26,3 +26,6 @@ void RKSysRegisterBuiltinSignature(const char* module, const char* symbol, const
 std::string RKSysGetBuiltinSignature(void* library, const char* symbol);
 // True for the name of one of the layer's own modules.
 bool RKSysIsBuiltinLibrary(const char* name);
+// A built-in module that is there only while the service behind it is:
+// LoadLibrary asks available() each time and fails when it answers false.
+void RKSysSetBuiltinLibraryCondition(const char* module, bool (*available)());

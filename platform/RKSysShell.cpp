@@ -142,9 +142,22 @@ bool OpenWithOpener(const std::string& argument, const std::string& folder)
 
 } // namespace RKSysShellSpawn
 
-bool RKSysShellOpen(const char* target)
+bool RKSysIsOpenableLink(const char* target)
 {
     if (!target || !*target)
+        return false;
+    if (!RKSysShellSpawn::HasScheme(target))
+        return true;
+    const size_t length = std::strcspn(target, ":");
+    for (const char* scheme : {"http", "https", "ftp", "mailto", "file"})
+        if (std::strlen(scheme) == length && strncasecmp(target, scheme, length) == 0)
+            return true;
+    return false;
+}
+
+bool RKSysShellOpen(const char* target)
+{
+    if (!RKSysIsOpenableLink(target))
         return false;
     std::string argument = target;
     if (!RKSysShellSpawn::HasScheme(target)) {

@@ -9,7 +9,11 @@
 // xdg-open with the target (ANSI text; a local path is turned into the
 // native one first). True when the opener was started and, if it ended
 // within a few seconds, ended with status 0.
+// Only local paths and http, https, ftp, mailto and file links are handed
+// on; any other scheme (javascript:, smb:, a desktop's own) answers false.
 bool RKSysShellOpen(const char* target);
+// Whether RKSysShellOpen hands the target on (by its scheme, any case).
+bool RKSysIsOpenableLink(const char* target);
 // Starts a native program (ANSI path, Windows path rules) with the
 // parameters split by the Windows command-line rules, in the given working
 // folder (empty: the current one). Windows programs (".exe", ".com", ".bat",

@@ -21,6 +21,8 @@
 #include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXBookmarkAction.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Actions/PLXEmailAction.h"
+#include "PLXCommon/Actions/PLXLaunchAction.h"
 #include "PLXCommon/Actions/PLXFrameStreamObjectAction.h"
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
@@ -207,7 +209,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 16, "PLXDropTrigger", Construction::Own, &CreateDropTrigger},
     {3, 17, "PLXSynchronizationTrigger", Construction::Own, &CreateSynchronizationTrigger},
     {3, 20, "PLXPrinterAction", Construction::Stored, &CreateStored<PLXPrinterAction>},
-    {3, 21, "PLXLaunchAction", Construction::Stored, nullptr},
+    {3, 21, "PLXLaunchAction", Construction::Stored, &CreateStored<PLXLaunchAction>},
     {3, 22, "PLXAutoStartTrigger", Construction::Own, &CreateAutoStartTrigger},
     {3, 23, "PLXEventCondition", Construction::Own, &CreateOwn<PLXEventCondition>},
     {3, 24, "PLXBookmarkAction", Construction::Stored, &CreateStored<PLXBookmarkAction>},
@@ -276,7 +278,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 109, "PLXVariableMathAction", Construction::Own, &CreateOwn<PLXVariableMathAction>},
     {3, 110, "PLXAnimationStopAction", Construction::Stored, &CreateStored<PLXAnimationStopAction>},
     {3, 111, "PLXFileHandlingAction", Construction::Stored, &CreateStored<PLXFileHandlingAction>},
-    {3, 112, "PLXEmailAction", Construction::Stored, nullptr},
+    {3, 112, "PLXEmailAction", Construction::Stored, &CreateStored<PLXEmailAction>},
     {3, 113, "PLXTextInfoAction", Construction::Own, &CreateOwn<PLXTextInfoAction>},
     {3, 114, "PLXClockAction", Construction::Stored, &CreateStored<PLXClockAction>},
     {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},

@@ -288,6 +288,20 @@ bool PLXFileManager::ExtractResourceAs(const PLXResourceIdentifier& identifier, 
     return true;
 }
 
+bool PLXFileManager::ExtractResourceInto(const PLXResourceIdentifier& identifier, const char* folder,
+                                         const char* name, RKString& out)
+{
+    if (!folder || !*folder || !name || !*name)
+        return false;
+    const std::string target = std::string(folder) + "/" + name;
+    if (!CopyResource(identifier, target.c_str())) {
+        unlink(target.c_str());
+        return false;
+    }
+    out = target.c_str();
+    return true;
+}
+
 bool PLXFileManager::NamedTarget(const char* folderPath, const char* name, std::string& target)
 {
     // Only the last part of the name: "..\\x" or "/etc/x" stays in the folder.

@@ -44,6 +44,10 @@ public:
     // folder. Only the name's last part counts: whatever the publication
     // writes, the file stays inside that folder.
     bool ExtractResourceAs(const PLXResourceIdentifier& identifier, RKString& out, const char* name);
+    // A fresh copy of the resource as folder/name (the name a plain one, the
+    // folder the caller's own); not cached.
+    bool ExtractResourceInto(const PLXResourceIdentifier& identifier, const char* folder, const char* name,
+                             RKString& out);
 
     // "%" and two hexadecimal digits become that byte (a non-digit counts as
     // 0); a "%" without two characters after it stays as it is, and a zero

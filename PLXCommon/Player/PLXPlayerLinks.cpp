@@ -1,6 +1,7 @@
 #include "PLXCommon/Player/PLXPlayerLinks.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -13,6 +14,9 @@
 #include "PLXCommon/View/IPLXRunViewManager.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "platform/RKSysCursor.h"
+#include "platform/RKSysDebug.h"
+#include "platform/RKSysMessageBoxWindow.h"
+#include "platform/RKSysWindow.h"
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysShell.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -122,6 +126,13 @@ int32_t PLXPlayerLinks::OpenScriptLink(PLXPlayer& player, const char* text)
     return mode;
 }
 
+bool PLXPlayerLinks::IsPlainFileName(const RKString& name)
+{
+    const std::string n = name.GetText();
+    return !n.empty() && n.find_first_of("/\\") == std::string::npos && n.find("..") == std::string::npos &&
+           n.find(':') == std::string::npos && n != ".";
+}
+
 bool PLXPlayerLinks::ResolveProgramPath(PLXPlayer& player, const IPLXLaunchAction& action, RKString& path,
                                         RKString& folder)
 {
@@ -130,19 +141,34 @@ bool PLXPlayerLinks::ResolveProgramPath(PLXPlayer& player, const IPLXLaunchActio
         if (!files)
             return false;
         std::string name = PLXPlayerLinksText::FileNamePart(action.GetLinkText().GetText());
-        if (name.empty())
+        if (!IsPlainFileName(name.c_str()))
             name = PLXPlayerLinksText::FileNamePart(action.GetProgramResource().GetName().GetText());
+        if (!IsPlainFileName(name.c_str()))
+            return false;
+        // Companion names come from the publication: one that could land
+        // outside the program's folder refuses the whole launch.
+        for (const IPLXLaunchAction::EmbeddedFile& f : action.GetEmbeddedFiles())
+            if (!IsPlainFileName(f.name) || f.name == RKString(name.c_str()))
+                return false;
+        const char* privateFolder = files->GetPrivateFolder();
+        if (!privateFolder || !*privateFolder)
+            return false;
+        // A folder of its own per launch, so no earlier file is reused.
+        std::string made = std::string(privateFolder) + "/launchXXXXXX";
+        if (!mkdtemp(made.data()))
+            return false;
         RKString extracted;
-        if (!files->ExtractResourceAs(action.GetProgramResource(), extracted, name.c_str()))
+        if (!files->ExtractResourceInto(action.GetProgramResource(), made.c_str(), name.c_str(), extracted))
             return false;
         // A native program carried inside the publication must be runnable.
         chmod(extracted.GetText(), 0700);
         for (const IPLXLaunchAction::EmbeddedFile& f : action.GetEmbeddedFiles()) {
             RKString other;
-            files->ExtractResourceAs(f.resource, other, f.name.GetText());
+            if (!files->ExtractResourceInto(f.resource, made.c_str(), f.name.GetText(), other))
+                return false;
         }
         path = extracted;
-        folder = PLXPlayerLinksText::FolderPart(extracted.GetText()).c_str();
+        folder = made.c_str();
         player.SetProgramPath(path.GetText());
         return true;
     }
@@ -158,6 +184,30 @@ bool PLXPlayerLinks::ResolveProgramPath(PLXPlayer& player, const IPLXLaunchActio
     return true;
 }
 
+bool PLXPlayerLinks::ReaderAgrees(PLXPlayer& player, const RKString& path, const RKString& parameters)
+{
+    std::string question = "This publication wants to start\n\n";
+    question += path.GetText();
+    if (parameters.IsEmpty())
+        question += "\n\nwithout parameters.";
+    else
+        question += std::string("\n\nwith the parameters\n\n") + parameters.GetText();
+    question += "\n\nStart it?";
+    // No is the default, so a stray Return starts nothing.
+    const uint32_t flags = RK_MB_YESNO | RK_MB_ICONQUESTION | RKSysMessageBoxWindow::MB_DEFBUTTON2;
+    RKSysHWND owner = 0;
+    if (IPLXRunViewManager* views = player.GetRunViewManager())
+        for (int32_t i = 0; i < views->GetViewCount() && !owner; ++i)
+            if (PLXView* view = views->GetViewAt(i))
+                owner = view->GetWindow();
+    // Over the publication's window the box is the layer's own, which
+    // scripted keys answer in headless runs.
+    const int answer = owner && RKSysIsWindow(owner)
+                           ? RKSysMessageBoxWindow::Show(owner, question.c_str(), kAskCaption, flags)
+                           : RKSysMessageBox(question.c_str(), kAskCaption, flags);
+    return answer == RK_IDYES;
+}
+
 bool PLXPlayerLinks::RunProgram(PLXPlayer& player, PLXObjectAction* action)
 {
     auto* launch = dynamic_cast<IPLXLaunchAction*>(action);
@@ -168,7 +218,8 @@ bool PLXPlayerLinks::RunProgram(PLXPlayer& player, PLXObjectAction* action)
     if (ResolveProgramPath(player, *launch, path, folder)) {
         const RKString parameters = ResolveText(player, launch->GetParameterText());
         // The child gets its own working folder; ours stays where it is.
-        ok = RKSysRunProgram(path.GetText(), parameters.GetText(), folder.GetText());
+        if (ReaderAgrees(player, path, parameters))
+            ok = RKSysRunProgram(path.GetText(), parameters.GetText(), folder.GetText());
         if (ok && launch->GetQuitAfterLaunch()) {
             auto* quit = new PLXObjectAction(PLXObjectCode(3, 1, 0));
             quit->SetTarget(PLXObjectCode(0, 0, 1));

@@ -26,6 +26,11 @@ public:
     static bool OpenLink(PLXPlayer& player, PLXObjectAction* action);
     static int32_t OpenScriptLink(PLXPlayer& player, const char* text);
     static bool RunProgram(PLXPlayer& player, PLXObjectAction* action);
+    // The box that names the program and its parameters; true for Yes.
+    static constexpr const char* kAskCaption = "Start a program";
+    static bool ReaderAgrees(PLXPlayer& player, const RKString& path, const RKString& parameters);
+    // A name that stays inside its folder: no separators, no "..", no drive.
+    static bool IsPlainFileName(const RKString& name);
     // The program's path (also remembered as the player's program path), or
     // false; folder gets the folder the program runs in.
     static bool ResolveProgramPath(PLXPlayer& player, const IPLXLaunchAction& action, RKString& path,

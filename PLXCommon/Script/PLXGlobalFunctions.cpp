@@ -19,6 +19,7 @@
 #include "PLXCommon/Script/PLXScriptCDAudioObject.h"
 #include "PLXCommon/Script/PLXScriptClockObject.h"
 #include "PLXCommon/Script/PLXScriptDataFunctions.h"
+#include "PLXCommon/Script/PLXScriptLaunchFunctions.h"
 #include "PLXCommon/Script/PLXScriptFileObject.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
@@ -667,7 +668,7 @@ const PLXScriptMethodEntry* PLXGlobalFunctions::GetMethodTable()
         auto outside = [](const char* name) -> const PLXScriptMethodEntry* {
             for (const PLXScriptMethodEntry* table :
                  {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable,
-                  PLXScriptInputFunctions::MethodTable, PLXScriptDLLObject::GlobalTable})
+                  PLXScriptInputFunctions::MethodTable, PLXScriptDLLObject::GlobalTable, PLXScriptLaunchFunctions::MethodTable})
                 for (const PLXScriptMethodEntry* e = table; e->name; ++e)
                     if (std::strcmp(e->name, name) == 0)
                         return e;

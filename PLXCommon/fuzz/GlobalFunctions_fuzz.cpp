@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,10 +78,12 @@ std::string Call(const uint8_t*& p, const uint8_t* end)
 {
     std::vector<std::string> names;
     // Not the ones that reach outside the process: web requests would go to
-    // whatever host a literal names.
+    // whatever host a literal names, links and mail to the desktop's opener
+    // and composer.
+    static const std::set<std::string> outside = {"ExitPublication", "InternetPostData", "InternetGetData",
+                                                  "LaunchURL",       "LaunchFile",       "SendEmail"};
     for (const PLXScriptMethodEntry* e = PLXGlobalFunctions::GetMethodTable(); e->name; ++e)
-        if (std::string(e->name) != "ExitPublication" && std::string(e->name) != "InternetPostData" &&
-            std::string(e->name) != "InternetGetData")
+        if (!outside.count(e->name))
             names.push_back(e->name);
     const size_t globals = names.size();
     for (const PLXScriptMethodEntry* e = PLXScriptClockObject::MethodTable; e->name; ++e)

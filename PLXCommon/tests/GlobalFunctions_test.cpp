@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,9 +13,11 @@
 #include "PLXCommon/Actions/PLXPrinterAction.h"
 #include "PLXCommon/Player/PLXClockManager.h"
 #include "PLXCommon/Player/PLXTextFileManager.h"
+#include "PLXCommon/Actions/PLXLaunchAction.h"
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
 #include "PLXCommon/Script/PLXScriptClockObject.h"
 #include "PLXCommon/Script/PLXScriptDataFunctions.h"
+#include "PLXCommon/Script/PLXScriptLaunchFunctions.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
@@ -116,7 +122,7 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     // functions give it, in the rows' order; the others stay out.
     auto elsewhere = [](const char* name) {
         for (const PLXScriptMethodEntry* t : {PLXScriptTextFunctions::MethodTable, PLXScriptDataFunctions::MethodTable, PLXScriptWebFunctions::MethodTable,
-                  PLXScriptInputFunctions::MethodTable, PLXScriptDLLObject::GlobalTable})
+                  PLXScriptInputFunctions::MethodTable, PLXScriptDLLObject::GlobalTable, PLXScriptLaunchFunctions::MethodTable})
             for (const PLXScriptMethodEntry* e = t; e->name; ++e)
                 if (std::string(e->name) == name)
                     return true;
@@ -136,7 +142,8 @@ TEST(GlobalFunctionTable, SeventyOneRowsInOrderAndOnlyFilledOnesJoined)
     EXPECT_EQ(table->callback, nullptr);
     EXPECT_NE(std::find(joined.begin(), joined.end(), "CountWords"), joined.end());
     EXPECT_NE(std::find(joined.begin(), joined.end(), "ReadRegistryKey"), joined.end());
-    EXPECT_EQ(std::find(joined.begin(), joined.end(), "LaunchURL"), joined.end()) << "not filled yet";
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "LaunchURL"), joined.end());
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "SendEmail"), joined.end());
 }
 
 TEST_F(GlobalFunctions, ClocksThroughTheScript)
@@ -209,6 +216,55 @@ TEST_F(GlobalFunctions, NavigationAndPlayerRequests)
               "0truetruefalse");
     player.hostMode = 0;
     EXPECT_EQ(RunIn(&scope, "Debug.trace(IsPreview());"), "true");
+}
+
+TEST_F(GlobalFunctions, LaunchFunctionsHandThePlayerLaunchActions)
+{
+    FunctionsPlayer player;
+    PLXTestFunctionScope scope;
+    EXPECT_EQ(RunIn(&scope,
+                    "LaunchURL(\"www.x.com\"); LaunchURL(\"a@b.org\", \"_self\"); LaunchFile(\"tool\", \"-a \\\"b c\\\"\"); "
+                    "LaunchFile(\"notes.txt\"); LaunchFile(); LaunchURL();"),
+              "");
+    const struct {
+        int32_t code;
+        const char* link;
+        const char* frame;
+        const char* parameters;
+    } expected[] = {{107, "http://www.x.com", "_blank", ""},
+                    {107, "mailto:a@b.org", "_self", ""},
+                    {1000, "tool", "_blank", "-a \"b c\""},
+                    {1000, "notes.txt", "_blank", ""}};
+    ASSERT_EQ(player.requests.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        auto* l = dynamic_cast<PLXLaunchAction*>(player.requests[i]);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->GetTarget(), PLXPlayer::kPlayerCode);
+        EXPECT_EQ(l->GetActionCode(), expected[i].code);
+        EXPECT_STREQ(l->GetLinkText().GetText(), expected[i].link);
+        EXPECT_STREQ(l->GetFrameTarget().GetText(), expected[i].frame);
+        EXPECT_STREQ(l->GetParameterText().GetText(), expected[i].parameters);
+        EXPECT_FALSE(l->IsEmbeddedProgram());
+    }
+}
+
+TEST_F(GlobalFunctions, SendEmailOpensTheComposerWithEachAddress)
+{
+    RKTestTempDir dir;
+    const std::string log = dir / "composer.log";
+    const std::string p = dir.Write("bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log + "'\n");
+    chmod(p.c_str(), 0700);
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.Path() + "/bin:" + saved).c_str(), 1);
+    FunctionsPlayer player;
+    PLXTestFunctionScope scope;
+    EXPECT_EQ(RunIn(&scope, "Debug.trace(SendEmail('a@x.org,b@x.org', 'c@x.org', '', 'Hi', 'Text', '', false, "
+                            "false)); Debug.trace(SendEmail() === undefined);"),
+              "0true");
+    std::ifstream in(log, std::ios::binary);
+    const std::string argv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(argv, "9\n--utf8\n--cc\nc@x.org\n--subject\nHi\n--body\nText\na@x.org\nb@x.org\n");
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_F(GlobalFunctions, FileObjectsAgreeWithPythonsCsv)

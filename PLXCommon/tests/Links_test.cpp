@@ -18,6 +18,7 @@
 #include "PLXServicesPlayer.h"
 #include "PLXTestPlayer.h"
 #include "platform/RKSysCursor.h"
+#include "platform/RKSysDebug.h"
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysShell.h"
 #include "script/RKScriptValue.h"
@@ -100,6 +101,22 @@ public:
     std::string log, saved;
 };
 
+// Answers the layer's message boxes while it lives and keeps what they asked.
+class Asker {
+public:
+    explicit Asker(int answer)
+    {
+        RKSysSetMessageBoxHandler([this, answer](const char* text, const char* caption, uint32_t flags) {
+            questions.push_back(std::string(caption) + "|" + text);
+            lastFlags = flags;
+            return answer;
+        });
+    }
+    ~Asker() { RKSysSetMessageBoxHandler(nullptr); }
+    std::vector<std::string> questions;
+    uint32_t lastFlags = 0;
+};
+
 } // namespace LinksTest
 
 using namespace LinksTest;
@@ -160,6 +177,35 @@ TEST(Links, OpenLinkHandsTheTargetAsOneArgument)
     EXPECT_FALSE(player.OpenLink(nullptr));
 }
 
+TEST(Links, OnlyWebMailAndFileLinksReachTheOpener)
+{
+    Opener opener;
+    PLXServicesPlayer player;
+    player.files.SetPublicationFolder((opener.dir.Path() + "/").c_str());
+    const struct {
+        const char* link;
+        bool opened;
+    } cases[] = {
+        {"http://a.example/x", true}, {"HTTPS://a.example/x", true}, {"ftp://ftp.example.org/f", true},
+        {"mailto:a@b.org", true},     {"file:///tmp/a.txt", true},    {"javascript:alert(1)", false},
+        {"smb://host/share", false},  {"vbscript:x", false},          {"data:text/html,x", false},
+        {"httpx://a.example", false}, {"https-x://a.example", false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        Launch l;
+        l.link = c.link;
+        EXPECT_EQ(player.OpenLink(&l), c.opened) << c.link;
+        EXPECT_EQ(RKSysIsOpenableLink(c.link), c.opened) << c.link;
+        if (c.opened) {
+            expected.push_back("1");
+            // A file link is resolved to its path on the way.
+            expected.push_back(std::string(c.link).rfind("file://", 0) == 0 ? c.link + 7 : c.link);
+        }
+    }
+    EXPECT_EQ(opener.Calls(), expected);
+}
+
 TEST(Links, CommandLineSplitting)
 {
     struct Case {
@@ -213,7 +259,20 @@ TEST(Links, ProgramsRunInTheirOwnFolderWithSplitParameters)
     run.link = "tool";
     run.parameters = "one \"two three\" four\\\"five";
     run.quit = true;
+    {
+        // Refused in the box: nothing starts and nothing quits.
+        Asker no(RK_IDNO);
+        EXPECT_FALSE(player.RunProgram(&run));
+        ASSERT_EQ(no.questions.size(), 1u);
+        EXPECT_TRUE(player.posted.empty());
+        EXPECT_EQ(ReadLog(log), "");
+    }
+    Asker yes(RK_IDYES);
     ASSERT_TRUE(player.RunProgram(&run));
+    EXPECT_EQ(yes.questions, std::vector<std::string>{"Start a program|This publication wants to start\n\n" + dir.Path() +
+                                                      "/bin/tool\n\nwith the parameters\n\none \"two three\" four\\\"five"
+                                                      "\n\nStart it?"});
+    EXPECT_EQ(yes.lastFlags, uint32_t(RK_MB_YESNO | RK_MB_ICONQUESTION | 0x100));
     EXPECT_EQ(waitForLog(4), dir.Path() + "/pub\none\ntwo three\nfour\"five\n");
     EXPECT_EQ(player.posted, std::vector<int32_t>{103});
     EXPECT_TRUE(player.GetProgramPath().IsEmpty());
@@ -234,7 +293,7 @@ TEST(Links, ProgramsRunInTheirOwnFolderWithSplitParameters)
     EXPECT_TRUE(player.posted.empty());
 }
 
-TEST(Links, EmbeddedProgramsRunFromThePrivateFolder)
+TEST(Links, EmbeddedProgramsRunFromAFolderOfTheirOwn)
 {
     RKTestTempDir dir;
     const std::string log = dir / "embedded.log";
@@ -251,19 +310,38 @@ TEST(Links, EmbeddedProgramsRunFromThePrivateFolder)
     player.pool = &pool;
     Launch run;
     run.embedded = true;
-    run.link = "..\\..\\tool.sh";
+    run.link = "..\\..\\tool.sh"; // only its last part names the program
     run.program.SetResource(50, 0);
     IPLXLaunchAction::EmbeddedFile data;
-    data.name = "../data.txt";
+    data.name = "data.txt";
     data.resource.SetResource(51, 0);
     run.files.push_back(data);
+    Asker yes(RK_IDYES);
     ASSERT_TRUE(player.RunProgram(&run));
     std::string text;
     for (int i = 0; i < 300 && std::count(text.begin(), text.end(), '\n') < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         text = ReadLog(log);
     }
-    EXPECT_EQ(text, std::string(player.files.GetPrivateFolder()) + "\npayload\n");
+    const std::string folder = text.substr(0, text.find('\n'));
+    const std::string launches = std::string(player.files.GetPrivateFolder()) + "/launch";
+    EXPECT_EQ(folder.compare(0, launches.size(), launches), 0) << folder;
+    EXPECT_EQ(folder.size(), launches.size() + 6);
+    EXPECT_EQ(text, folder + "\npayload\n");
+    ASSERT_EQ(yes.questions.size(), 1u);
+    EXPECT_NE(yes.questions[0].find(folder + "/tool.sh\n\nwithout parameters."), std::string::npos) << yes.questions[0];
+
+    // Companion names that could leave the folder refuse the launch before it is asked.
+    for (const char* name : {"../data.txt", "sub/data.txt", "sub\\data.txt", "/tmp/data.txt", "C:data.txt", "..", "",
+                             "tool.sh"}) {
+        Launch bad = run;
+        bad.files[0].name = name;
+        EXPECT_FALSE(player.RunProgram(&bad)) << name;
+    }
+    Launch unnamed = run;
+    unnamed.link = "..";
+    EXPECT_FALSE(player.RunProgram(&unnamed));
+    EXPECT_EQ(yes.questions.size(), 1u);
     player.pool = nullptr;
 }
 
@@ -381,6 +459,7 @@ TEST(Links, TheCursorFlagReachesEveryRunView)
 TEST(Links, DocumentsGivenAsProgramsOpenThroughTheOpener)
 {
     Opener opener;
+    Asker yes(RK_IDYES);
     opener.dir.Write("pub/docs/Read me; now.txt", "text");
     opener.dir.Write("pub/docs/fail.txt", "text");
     opener.dir.Write("pub/setup.bat", "@echo off");
@@ -439,11 +518,10 @@ TEST(Links, ScriptLinksAreQueuedOnlyForAHostingPage)
     EXPECT_EQ(made[0]->GetTarget(), PLXPlayer::kPlayerCode);
     EXPECT_EQ(made[0]->GetActionCode(), 107);
     EXPECT_EQ(player.GetQueuedCount(), 1);
-    // The next drain opens it.
-    EXPECT_TRUE(opener.Calls().empty());
+    // The next drain hands it on; the desktop's opener never runs script.
     player.ProcessPendingRequests();
     EXPECT_EQ(player.GetQueuedCount(), 0);
-    EXPECT_EQ(opener.Calls(), (std::vector<std::string>{"1", "javascript:go(1)"}));
+    EXPECT_TRUE(opener.Calls().empty());
 
     // Without a launch action class nothing is queued.
     MadeLaunches::refuse = true;

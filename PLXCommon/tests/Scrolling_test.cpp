@@ -68,13 +68,13 @@ public:
     int32_t changes = 0;
 };
 
-struct Fixture {
+struct ScrollingFixture {
     PLXTestTimedApp app;
     PLXTestSessionScope sessions;
     PLXTestRunView view;
     PLXTestInstance* instance = new PLXTestInstance(&view);
 
-    ~Fixture()
+    ~ScrollingFixture()
     {
         PLXTestHideChildren(instance);
         delete instance;
@@ -149,7 +149,7 @@ using namespace ScrollingTest;
 
 TEST(Scrolling, BarFractionsAreHeldToTheirRangeAndResetOnAttach)
 {
-    Fixture f;
+    ScrollingFixture f;
     auto* bar = f.Add<TestBar>(RKRect(0, 0, 16, 100), nullptr, 1u, true, nullptr);
     // A new bar has no place yet.
     EXPECT_EQ(bar->Rect(), RKRect(0, 0, -1, -1));
@@ -198,7 +198,7 @@ TEST(Scrolling, TheThumbFollowsBothFractionsAlongTheTrackBetweenTheArrows)
         {true, true, false, 0.1, 0.5, 16, 34},  {false, true, true, 0.5, 0.5, 20, 30},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ScrollingFixture f;
         const RKRect along = c.vertical ? RKRect(0, 0, 16, 50) : RKRect(0, 0, 50, 16);
         auto* bar = f.Add<TestBar>(along, nullptr, 1u, c.vertical, nullptr);
         auto* thumb = f.Add<PLXTestActive>(c.vertical ? RKRect(0, 0, 16, 20) : RKRect(0, 0, 20, 16), bar, 2u);
@@ -224,7 +224,7 @@ TEST(Scrolling, TheThumbFollowsBothFractionsAlongTheTrackBetweenTheArrows)
 
 TEST(Scrolling, OnlyVisibleButtonsCountAsArrowsAndNoThumbMovesNothing)
 {
-    Fixture f;
+    ScrollingFixture f;
     auto* bar = f.Add<TestBar>(RKRect(0, 0, 16, 50), nullptr, 1u, true, nullptr);
     auto* thumb = f.Add<PLXTestActive>(RKRect(0, 0, 16, 20), bar, 2u);
     // Hidden at start, and of another kind: neither shortens the track.
@@ -252,7 +252,7 @@ TEST(Scrolling, OnlyVisibleButtonsCountAsArrowsAndNoThumbMovesNothing)
 
 TEST(Scrolling, ClientAreaLeavesOutTheFirstBarOfEachOrientation)
 {
-    Fixture f;
+    ScrollingFixture f;
     auto* bare = f.Add<PLXTestActive>(RKRect(5, 5, 25, 35), nullptr, 9u);
     auto* pane = f.Add<PLXTestActive>(RKRect(10, 10, 210, 110), nullptr, 1u);
     f.Add<PLXTestActive>(RKRect(0, 0, 50, 50), pane, 2u);
@@ -318,7 +318,7 @@ TEST(Scrolling, ThumbsFollowTheOffsetsVerticalFirstWithinTheRange)
         {40, 50, 3, 7, 30, 30, 1.0, 0.0, 1.0, 0.0, 3, 7, 1},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ScrollingFixture f;
         TestBar *v, *h;
         std::vector<std::string> log;
         auto* pane = f.Pane(&v, &h, &log);
@@ -345,7 +345,7 @@ TEST(Scrolling, ThumbsFollowTheOffsetsVerticalFirstWithinTheRange)
 // before any resize.
 TEST(Scrolling, MakingTheSessionsSetsTheBarsFromTheContent)
 {
-    Fixture f;
+    ScrollingFixture f;
     TestBar *v, *h;
     f.Pane(&v, &h);
     f.Show();
@@ -356,7 +356,7 @@ TEST(Scrolling, MakingTheSessionsSetsTheBarsFromTheContent)
 
 TEST(Scrolling, OffsetsWithoutABarAreLeftAloneAndResizingKeepsThemInRange)
 {
-    Fixture f;
+    ScrollingFixture f;
     auto* bare = f.Add<ContentActive>(RKRect(0, 0, 100, 100), nullptr, 9u);
     TestBar* v;
     auto* pane = f.Pane(&v, nullptr);
@@ -400,7 +400,7 @@ TEST(Scrolling, LineAndPageStepsInBothDirectionsAndOrientations)
         {601, true, 50, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ScrollingFixture f;
         TestBar *v, *h;
         auto* pane = f.Pane(&v, &h);
         f.Attach(f.instance);
@@ -437,7 +437,7 @@ TEST(Scrolling, ScrollingToAFractionLeavesTheThumbAndHoldsTheFraction)
         {true, 80, 0.5, 0},     {true, 50, 0.5, 0},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ScrollingFixture f;
         TestBar *v, *h;
         auto* pane = f.Pane(&v, &h);
         f.Attach(f.instance);
@@ -457,7 +457,7 @@ TEST(Scrolling, ScrollingToAFractionLeavesTheThumbAndHoldsTheFraction)
 
 TEST(Scrolling, ScrollCodesNeedTheScrollActionAndWorkWithoutBars)
 {
-    Fixture f;
+    ScrollingFixture f;
     auto* pane = f.Add<ContentActive>(RKRect(0, 0, 100, 100), nullptr, 1u);
     f.Attach(f.instance);
     // A plain object action with a scroll code is not a scroll.
@@ -486,7 +486,7 @@ TEST(Scrolling, ScrollCodesNeedTheScrollActionAndWorkWithoutBars)
 
 TEST(Scrolling, TheWheelScrollsByALineOnlyOverAnObjectWithAVerticalBar)
 {
-    Fixture f;
+    ScrollingFixture f;
     TestBar* v;
     auto* pane = f.Pane(&v, nullptr);
     auto* bare = f.Add<ContentActive>(RKRect(200, 10, 300, 110), nullptr, 9u);
@@ -579,7 +579,7 @@ TEST(Scrolling, StoredScrollActionReadsItsFieldsAndKeepsThemInCopies)
     EXPECT_FALSE(a.Equals(c));
     copy->Release();
     // The delivered copy scrolls: its fraction reaches the pane.
-    Fixture f;
+    ScrollingFixture f;
     auto* pane = f.Pane(nullptr, nullptr);
     f.Attach(f.instance);
     a.SetTarget(pane->GetObjectCode());
