@@ -16,17 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PLXFuzzContainer box(bytes.data(), bytes.size());
     if (!box.IsReady())
         return 0;
-    std::vector<PLXLaunchAction*> read;
-    for (int i = 0; i < 64; ++i) {
-        auto* a = new PLXLaunchAction;
-        try {
-            a->Read(box.File());
-        } catch (const RKFileException&) {
-            a->Release();
-            break;
-        }
-        read.push_back(a);
-    }
+    std::vector<PLXLaunchAction*> read = box.ReadAll<PLXLaunchAction>(64);
     for (size_t i = 0; i < read.size(); ++i) {
         PLXActionListEntry* copy = read[i]->Clone();
         if (!read[i]->IsEqual(copy))

@@ -66,6 +66,26 @@ public:
     bool IsReady() const { return m_ready; }
     RKCompiledFile& File() { return *m_container.Get(); }
 
+    // Records of one kind read one after another, up to the most asked for
+    // or the first that does not read (that one released); each with the
+    // reference of its creation.
+    template <class T>
+    std::vector<T*> ReadAll(int most)
+    {
+        std::vector<T*> read;
+        for (int i = 0; m_ready && i < most; ++i) {
+            auto* a = new T;
+            try {
+                a->Read(File());
+            } catch (const RKFileException&) {
+                a->Release();
+                break;
+            }
+            read.push_back(a);
+        }
+        return read;
+    }
+
 private:
     RKInterfacePtr<TestMemoryFile> m_file;
     RKInterfacePtr<RKCompiledFile> m_container;

@@ -19,17 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t recordBytes = std::min<size_t>(size - 6, size_t(data[4]) | size_t(data[5]) << 8);
     std::vector<uint8_t> bytes = PLXFuzzContainer::WrapAsFolder(0, version, data + 6, recordBytes);
     PLXFuzzContainer box(bytes.data(), bytes.size());
-    std::vector<PLXWebPostAction*> read;
-    for (int i = 0; box.IsReady() && i < 16; ++i) {
-        auto* a = new PLXWebPostAction;
-        try {
-            a->Read(box.File());
-        } catch (const RKFileException&) {
-            a->Release();
-            break;
-        }
-        read.push_back(a);
-    }
+    std::vector<PLXWebPostAction*> read = box.ReadAll<PLXWebPostAction>(16);
     for (size_t i = 0; i < read.size(); ++i) {
         PLXActionListEntry* copy = read[i]->Clone();
         (void)copy->Equals(read[i]);
