@@ -1076,3 +1076,4 @@ from . import records_vector  # noqa: E402,F401  (vectors, polygons, paths, movi
 from . import records_textobject  # noqa: E402,F401  (text objects)
 from . import records_data  # noqa: E402,F401  (data, file and system actions)
 from . import records_timed  # noqa: E402,F401  (sequences, sound objects, sound actions)
+from . import records_lms  # noqa: E402,F401  (object-list show and learning-management actions)
