@@ -28,6 +28,8 @@
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXClipboardAction.h"
+#include "PLXCommon/Actions/PLXPowerpointShowAction.h"
+#include "PLXCommon/Actions/PLXSCORMAction.h"
 #include "PLXCommon/Actions/PLXCustomAction.h"
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
 #include "PLXCommon/Actions/PLXDropTrigger.h"
@@ -281,7 +283,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 112, "PLXEmailAction", Construction::Stored, &CreateStored<PLXEmailAction>},
     {3, 113, "PLXTextInfoAction", Construction::Own, &CreateOwn<PLXTextInfoAction>},
     {3, 114, "PLXClockAction", Construction::Stored, &CreateStored<PLXClockAction>},
-    {3, 115, "PLXPowerpointShowAction", Construction::Own, nullptr},
+    {3, 115, "PLXPowerpointShowAction", Construction::Own, &CreateOwn<PLXPowerpointShowAction>},
     {3, 116, "PLXClipboardAction", Construction::Own, &CreateOwn<PLXClipboardAction>},
     {3, 117, "PLXPreloadResourceAction", Construction::Own, &CreateOwn<PLXPreloadResourceAction>},
     {3, 118, "PLXMultiObjectVariableAction", Construction::Stored, &CreateStored<PLXMultiObjectVariableAction>},
@@ -292,7 +294,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 126, "PLXPublicationUpdateAction", Construction::Own, nullptr},
     {3, 127, "PLXBlurElement", Construction::Own, nullptr},
     {3, 128, "PLXSnapshotAction", Construction::Own, &CreateOwn<PLXSnapshotAction>},
-    {3, 129, "PLXSCORMAction", Construction::Stored, nullptr},
+    {3, 129, "PLXSCORMAction", Construction::Stored, &CreateStored<PLXSCORMAction>},
     {3, 130, "PLXShuffleAction", Construction::Stored, &CreateStored<PLXShuffleAction>},
     {3, 131, "PLXCBTAction", Construction::Stored, &CreateStored<PLXCBTAction>},
     {3, 132, "PLXCBTTrigger", Construction::Own, &CreateCBTTrigger},

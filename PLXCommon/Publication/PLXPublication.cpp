@@ -1,6 +1,7 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
+#include "PLXCommon/Script/PLXScriptLMSFunctions.h"
 #include "PLXCommon/Script/PLXScriptEventHandler.h"
 
 #include <cstring>
@@ -974,7 +975,7 @@ PLXScriptPrototypeObject* MakePrototype()
 {
     return new PLXScriptPrototypeObject(
         {PLXPublication::MethodTable, PLXContainerScriptMethods::MethodTable, PLXScriptEventHandler::MethodTable,
-         PLXGlobalFunctions::GetMethodTable(), nullptr});
+         PLXGlobalFunctions::GetMethodTable(), PLXScriptLMSFunctions::MethodTable, nullptr});
 }
 
 } // namespace PLXPublicationScript

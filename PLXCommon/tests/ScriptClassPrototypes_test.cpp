@@ -17,6 +17,7 @@
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
 #include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Script/PLXScriptLMSFunctions.h"
 #include "PLXCommon/Script/PLXScriptEventHandler.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
@@ -73,6 +74,10 @@ TEST_F(ScriptClassPrototypes, EachClassJoinsItsTablesMostDerivedFirst)
         {"publication", &publication, "RegisterEventHandler", handlers},
         {"publication", &publication, "UnregisterEventHandler", handlers},
         {"publication", &publication, "TriggerComponentEvent", handlers},
+        // The learning-management rows: the publication's only.
+        {"publication", &publication, "LMSStart", PLXScriptLMSFunctions::MethodTable},
+        {"publication", &publication, "LMSGetValue", PLXScriptLMSFunctions::MethodTable},
+        {"page", &page, "LMSSetValue", nullptr},
         // The page's own walking rows win over the container's.
         {"page", &page, "GetParent", PLXPage::MethodTable},
         {"page", &page, "FindDescendant", PLXPage::MethodTable},

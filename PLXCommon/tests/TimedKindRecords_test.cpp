@@ -3,10 +3,14 @@
 // object list's operations and script methods.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Actions/PLXObjectCodeRemap.h"
+#include "PLXCommon/Actions/PLXPowerpointShowAction.h"
+#include "PLXCommon/Actions/PLXSCORMAction.h"
 #include "PLXCommon/Actions/PLXSoundObjectAction.h"
 #include "PLXCommon/Animation/PLXSequenceTrack.h"
 #include "PLXCommon/Objects/PLXPlayerCDAudioObject.h"
@@ -293,6 +297,95 @@ TEST(TimedKindRecords, SoundActionFieldsByCodeAndVersion)
     s1.SetActionCode(201);
     s2.SetActionCode(201);
     EXPECT_FALSE(s1.Equals(&s2));
+}
+
+TEST(TimedKindRecords, ObjectListShowRecordsCopiesAndRemaps)
+{
+    const struct {
+        const char* line;
+        PLXObjectCode list, page;
+        bool same; // as the new action
+    } cases[] = {
+        {"", PLXObjectCode(0, 0, 0), PLXObjectCode(0, 0, 8), true},
+        {"operation 2100 list 0/14/8 page 0/4/2 random 1", PLXObjectCode(0, 14, 8), PLXObjectCode(0, 4, 2), false},
+        // Without the flag the page is not stored and stays (0, 0, 8).
+        {"operation 2101 list 0/14/8 gotopage 0 random 0", PLXObjectCode(0, 14, 8), PLXObjectCode(0, 0, 8), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        PLXTestWrittenFile made(Container(std::string("  entry \"ACT_\"\n    objectlistshow 3/115/0 ") + c.line + "\n"));
+        ASSERT_TRUE(made.IsReady());
+        RKCompiledFile& f = made.File();
+        f.OpenFolder("ACT_", 4, false, false, true);
+        PLXPowerpointShowAction a;
+        a.SetObjectList(PLXObjectCode(9, 9, 9));
+        a.Read(f);
+        f.CloseFolder();
+        EXPECT_EQ(a.GetObjectList(), c.list);
+        EXPECT_EQ(a.GetPage(), c.page);
+        PLXPowerpointShowAction fresh;
+        EXPECT_EQ(a.Equals(&fresh), c.same);
+        std::unique_ptr<PLXActionListEntry, void (*)(PLXActionListEntry*)> clone(a.Clone(),
+                                                                                 [](PLXActionListEntry* e) { e->Release(); });
+        EXPECT_TRUE(a.Equals(clone.get()));
+        // Copying a page remaps both codes; the copy then differs.
+        PLXObjectCodeRemap remap;
+        remap.AddPair(PLXObjectCode(0, 14, 8), PLXObjectCode(0, 14, 30));
+        remap.AddPair(PLXObjectCode(0, 4, 2), PLXObjectCode(0, 4, 31));
+        clone->RemapObjectCodes(remap);
+        auto* moved = dynamic_cast<PLXPowerpointShowAction*>(clone.get());
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->GetObjectList(), c.list == PLXObjectCode(0, 14, 8) ? PLXObjectCode(0, 14, 30) : c.list);
+        EXPECT_EQ(moved->GetPage(), c.page == PLXObjectCode(0, 4, 2) ? PLXObjectCode(0, 4, 31) : c.page);
+        EXPECT_EQ(a.Equals(moved), c.list != PLXObjectCode(0, 14, 8));
+    }
+    // Each stored field takes part in the comparison.
+    PLXPowerpointShowAction base, other;
+    const std::vector<std::function<void(PLXPowerpointShowAction&)>> changes = {
+        [](PLXPowerpointShowAction& x) { x.SetOperation(2101); },
+        [](PLXPowerpointShowAction& x) { x.SetObjectList(PLXObjectCode(0, 14, 1)); },
+        [](PLXPowerpointShowAction& x) { x.SetGotoPage(false, PLXObjectCode(0, 0, 8)); },
+        [](PLXPowerpointShowAction& x) { x.SetGotoPage(true, PLXObjectCode(0, 0, 9)); },
+        [](PLXPowerpointShowAction& x) { x.SetRandom(true); },
+    };
+    for (const auto& change : changes) {
+        PLXPowerpointShowAction changed;
+        change(changed);
+        EXPECT_FALSE(base.Equals(&changed));
+    }
+    EXPECT_TRUE(base.Equals(&other));
+}
+
+TEST(TimedKindRecords, SCORMRecordsAllFieldsRequired)
+{
+    PLXTestWrittenFile made(Container("  entry \"ACT_\"\n    scorm 3/129/0 command 2904 spare 5 element \"cmi.core.score.raw\" "
+                                      "variable \"v\" value 80 source 2\n"
+                                      "  entry \"NEW_\"\n    scorm 3/129/0\n"
+                                      "  entry \"CUT_\"\n    scorm 3/129/0 command 2901 end spare\n"));
+    ASSERT_TRUE(made.IsReady());
+    RKCompiledFile& f = made.File();
+    f.OpenFolder("ACT_", 4, false, false, true);
+    PLXSCORMAction a;
+    a.Read(f);
+    f.CloseFolder();
+    EXPECT_EQ(a.GetCommand(), 2904);
+    EXPECT_EQ(a.GetSpare(), 5);
+    EXPECT_STREQ(a.GetElement().GetText(), "cmi.core.score.raw");
+    EXPECT_STREQ(a.GetVariable().GetText(), "v");
+    EXPECT_EQ(a.GetValue().ToInteger(), 80);
+    EXPECT_EQ(a.GetValueSource(), 2);
+    f.OpenFolder("NEW_", 4, false, false, true);
+    PLXSCORMAction b;
+    b.Read(f);
+    f.CloseFolder();
+    EXPECT_EQ(b.GetCommand(), 1400);
+    EXPECT_STREQ(b.GetElement().GetText(), "cmi.core.score");
+    EXPECT_TRUE(b.GetValue().IsUndefined());
+    // A record that ends early is an error, not a default.
+    f.OpenFolder("CUT_", 4, false, false, true);
+    PLXSCORMAction c;
+    EXPECT_THROW(c.Read(f), RKFileException);
+    f.CloseFolder();
 }
 
 } // namespace TimedKindRecordsTest
