@@ -160,7 +160,7 @@ TEST(SCORM, HostedCallsGoOneAtATimeThroughTheHandshake)
 
 namespace SCORMActionTest {
 
-std::string Text(const RKScriptValue& v)
+std::string ValueText(const RKScriptValue& v)
 {
     if (v.IsUndefined())
         return "undefined";
@@ -175,7 +175,7 @@ public:
     using PLXSCORMManager::PLXSCORMManager;
     void Enqueue(const PLXSCORMRequest& r) override
     {
-        log.push_back(std::to_string(r.kind) + " " + r.element.GetText() + " " + Text(r.value) + " " +
+        log.push_back(std::to_string(r.kind) + " " + r.element.GetText() + " " + ValueText(r.value) + " " +
                       r.text.GetText() + (r.callback ? " cb" : " -"));
         PLXSCORMManager::Enqueue(r);
     }
@@ -326,7 +326,7 @@ TEST(SCORMAction, CopiesKeepEveryFieldButNoWaiterAndAllCompareEqual)
     EXPECT_EQ(copy->GetCommand(), 2904);
     EXPECT_STREQ(copy->GetElement().GetText(), "cmi.suspend_data");
     EXPECT_STREQ(copy->GetVariable().GetText(), "v");
-    EXPECT_EQ(Text(copy->GetValue()), "abc");
+    EXPECT_EQ(ValueText(copy->GetValue()), "abc");
     EXPECT_EQ(copy->GetValueSource(), 1);
     copy->Completed(); // the copy holds no waiter
     EXPECT_TRUE(w.heard.empty());
