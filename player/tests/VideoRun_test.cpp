@@ -17,6 +17,7 @@
 
 #include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
 
