@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/RKSysCodePage.h"
 #include "platform/RKSysDisplayBackend.h"
 
 namespace RKSysX11Detail {
@@ -64,24 +65,13 @@ int OwnerErrors(Display* display, XErrorEvent* error)
 // Latin-1 for the STRING target; characters beyond it become '?'.
 std::string Utf8ToLatin1(const std::string& utf8)
 {
+    const std::u16string wide = RKSysUtf8ToUtf16(utf8);
     std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = uint8_t(utf8[i]);
-        uint32_t code = c;
-        size_t length = 1;
-        if (c >= 0xF0)
-            length = 4;
-        else if (c >= 0xE0)
-            length = 3;
-        else if (c >= 0xC0)
-            length = 2;
-        if (length > 1) {
-            code = c & (0x3F >> (length - 1));
-            for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
-                code = code << 6 | (uint8_t(utf8[i + k]) & 0x3F);
-        }
-        out.push_back(code < 0x100 && !(c >= 0x80 && c < 0xC0) ? char(code) : '?');
-        i += length;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        out.push_back(c < 0x100 ? char(c) : '?');
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size())
+            ++i; // one character of two code units
     }
     return out;
 }

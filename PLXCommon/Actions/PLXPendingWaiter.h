@@ -22,6 +22,7 @@ public:
         m_callback = callback;
     }
     bool IsHeld() const { return m_callback != nullptr; }
+    PLXActionNotifyCallback* Get() const { return m_callback; }
     // Tells the held waiter the result and lets it go; nothing when none.
     void Tell(int32_t result)
     {

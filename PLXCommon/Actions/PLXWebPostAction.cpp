@@ -141,7 +141,6 @@ void PLXWebPostAction::Detach(PLXActionHost* host)
 void PLXWebPostAction::Cancel()
 {
     SetUpdating(false, 0);
-    m_waiter = nullptr;
     m_pending.Tell(PLXActionNotifyCallback::kAbandoned);
     if (m_post) {
         // The post goes on by itself; its answer is dropped with it.
@@ -218,7 +217,6 @@ int32_t PLXWebPostAction::Execute(PLXActionNotifyCallback* callback, int32_t)
     m_playerThread = RKSysGetCurrentThreadId();
     AddRef(); // lives until the completion
     m_pending.Set(callback);
-    m_waiter = callback;
     SetUpdating(true, PLXWebPostActionImpl::kPollMs);
     post->Start(address.GetText(), body.GetText(), this, 1, IsSecure() ? 1 : 0);
     return 0;
@@ -256,7 +254,7 @@ void PLXWebPostAction::ApplyAnswer(const RKString& answer)
 {
     using namespace PLXWebPostActionImpl;
     PLXScriptGlobalObject* scope = PLXActionScope::Of(m_host);
-    auto* thread = dynamic_cast<PLXScriptThread*>(m_waiter);
+    auto* thread = dynamic_cast<PLXScriptThread*>(m_pending.Get());
     const auto pairs = [&](const std::function<void(const RKString&, const RKString&)>& take) { ForEachPair(answer, take); };
     try {
         switch (m_receiveMode) {
@@ -305,7 +303,6 @@ bool PLXWebPostAction::UpdateScheduled(uint32_t time, uint32_t& next)
     m_post->RemoveCallback(this);
     m_post->Release();
     m_post = nullptr;
-    m_waiter = nullptr;
     m_pending.Tell(PLXActionNotifyCallback::kCompleted);
     Release(); // may delete this action: nothing follows
     return true;

@@ -83,6 +83,5 @@ private:
     PLXActionHost* m_host = nullptr;
     PLXWebPost* m_post = nullptr;
     PLXPendingWaiter m_pending;
-    PLXActionNotifyCallback* m_waiter = nullptr; // the pending one, for a waiting script
     uint32_t m_playerThread = 0;
 };

@@ -18,11 +18,14 @@
 
 namespace PLXScriptDLLObjectDetail {
 
+// An argument naming the owner window, whatever its value.
+constexpr int32_t kOwnerWindow = 100;
+
 // The kind of a type name (lower case), or -2 for none.
 int32_t KindOf(const std::string& name, bool argument)
 {
     if (name == "ulong" || name == "hwnd")
-        return argument && name == "hwnd" ? 100 : CRuntimeDll::kULong;
+        return argument && name == "hwnd" ? kOwnerWindow : CRuntimeDll::kULong;
     if (name == "slong")
         return CRuntimeDll::kSLong;
     if (name == "float")
@@ -116,10 +119,11 @@ RKScriptStatus& CallFn(RKScriptStatus& status, RKScriptExecutionContext* context
         args[3 + 2 * i].ToString(typeText);
         const RKScriptValue& value = args[4 + 2 * i];
         CRuntimeDll::Record r;
-        switch (KindOf(Lower(typeText.GetText()), true)) {
+        const int32_t kind = KindOf(Lower(typeText.GetText()), true);
+        switch (kind) {
         case CRuntimeDll::kULong:
         case CRuntimeDll::kSLong:
-            r.kind = KindOf(Lower(typeText.GetText()), true);
+            r.kind = kind;
             r.value = uint32_t(value.ToInteger());
             break;
         case CRuntimeDll::kFloatArgument: {
@@ -135,7 +139,7 @@ RKScriptStatus& CallFn(RKScriptStatus& status, RKScriptExecutionContext* context
             r.text = text.GetText();
             break;
         }
-        case 100: // the owner window, whatever the value
+        case kOwnerWindow:
             r.kind = CRuntimeDll::kULong;
             r.value = owner;
             break;
