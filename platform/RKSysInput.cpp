@@ -205,7 +205,9 @@ RKSysLPARAM RKSysInput::MakeKeyLParam(int32_t virtualKey, bool up, bool previous
 
 int32_t RKSysInput::ControlCharOf(int32_t virtualKey)
 {
-    bool ctrl = RKSysIsKeyDown(RK_VK_CONTROL), alt = RKSysIsKeyDown(RK_VK_MENU);
+    // The state as of the key's message, not as the keyboard is now: Ctrl
+    // may be let go before a busy thread reads the key it held down.
+    bool ctrl = RKSysGetKeyState(RK_VK_CONTROL) < 0, alt = RKSysGetKeyState(RK_VK_MENU) < 0;
     switch (virtualKey) {
     case RK_VK_RETURN:
         return ctrl ? 0x0A : 0x0D;

@@ -246,7 +246,10 @@ private:
                     Continue(event.xproperty.window, event.xproperty.atom);
                 else if (event.type == SelectionNotify && event.xselection.requestor == m_window)
                     TakeRead(event.xselection);
-                else if (event.type == SelectionClear) {
+                else if (event.type == SelectionClear &&
+                         XGetSelectionOwner(m_display, m_clipboard) != m_window) {
+                    // A clear read after a newer claim of ours is stale: the
+                    // data just put there stays.
                     std::lock_guard<std::mutex> guard(m_lock);
                     m_text.reset(); // another program's clipboard now
                     m_png.reset();

@@ -836,6 +836,25 @@ TEST_F(Input, KeyStateOfAThreadMovesAsItReadsItsMessages)
     EXPECT_GE(RKSysGetKeyState('B'), 0);
 }
 
+TEST_F(Input, ControlCharacterOfAKeyReadAfterCtrlWasLetGo)
+{
+    RKSysHWND top = MakeTop();
+    RKSysSetFocus(top);
+    Drain();
+    Recorded().clear();
+    // The whole press is in the queue before the thread reads any of it.
+    RKSysInput::Key(RK_VK_CONTROL, true, RK_VK_LCONTROL);
+    RKSysInput::Key('C', true);
+    RKSysInput::Key('C', false);
+    RKSysInput::Key(RK_VK_CONTROL, false, RK_VK_LCONTROL);
+    RKSysInput::Key('V', true);
+    RKSysInput::Key('V', false);
+    Drain();
+    auto chars = Only(RK_WM_CHAR);
+    ASSERT_EQ(chars.size(), 1u) << "V without Ctrl makes no control character";
+    EXPECT_EQ(chars[0].wParam, 3u);
+}
+
 TEST_F(Windows, ActivateAppWhenTheProgramComesAndGoes)
 {
     RKSysHWND first = MakeTop();
