@@ -129,6 +129,32 @@ int32_t PLXText::GetAnswerIndex()
     return p ? p->answerIndex : -1;
 }
 
+RKString PLXText::GetAnswerText()
+{
+    SelectionState saved;
+    SaveSelectionState(saved, false);
+    SelectAll();
+    RKString typed;
+    GetSelectedPlainText(typed);
+    RestoreSelectionState(saved);
+    return typed;
+}
+
+void PLXText::SetAnswerText(const char* text)
+{
+    SelectAll();
+    const char* value = text ? text : "";
+    ReplaceSelectionAnsi(value, int32_t(std::strlen(value)));
+    ClearSelection();
+}
+
+void PLXText::ArmAnswerInput()
+{
+    TakeFocus();
+    SelectAll();
+    UpdateCaret(true);
+}
+
 bool PLXText::MatchesChildClass(const PLXObjectCode& code)
 {
     // Scroll bars move the text.

@@ -11,6 +11,7 @@
 #include "PLXCommon/Actions/PLXEventList.h"
 #include "PLXCommon/Appearance/PLXTextAnimationSource.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Publication/IPLXAnswerTextInput.h"
 #include "PLXCommon/Publication/PLXTextExpressionManager.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/RichText/PLXRTFContent.h"
@@ -40,7 +41,8 @@ class PLXText : public PLXActiveGraphicalObject,
                 public PLXArrayElementListener,
                 public PLXTextAnimationSource,
                 public IPLXTextCounts,
-                public PLXTextExpressionOwner {
+                public PLXTextExpressionOwner,
+                public IPLXAnswerTextInput {
 public:
     static constexpr int32_t kTextLayer = 110;
     static constexpr int16_t kTextClassId = 4;
@@ -228,6 +230,13 @@ public:
     // The answer entry a text-entry question compares with; -1 all.
     int32_t GetAnswerIndex();
 
+    // ---- a typed answer inside a question frame ----
+    bool IsAnswerInput() override { return IsInputField(); }
+    int32_t GetBoundAnswer() override { return GetAnswerIndex(); }
+    RKString GetAnswerText() override;
+    void SetAnswerText(const char* text) override;
+    void ArmAnswerInput() override;
+
     // Justification names of the script methods.
     static void JustificationName(int32_t value, RKString& out);
     static int32_t ParseJustification(const char* name);
@@ -248,6 +257,7 @@ public:
     void TakeFocus();
     void MoveFocus(bool next);
     void UpdateCaret(bool scroll);
+    void InsertTyped(const char* text, int32_t count);
     void HideCaret();
     void BeginMouseSelection(const RKPoint& point);
     void ExtendMouseSelection(const RKPoint& point);

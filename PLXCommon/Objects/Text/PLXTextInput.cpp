@@ -576,11 +576,22 @@ bool PLXText::OnCharacter(int32_t c)
     if (c == '\n' && (GetEditMode() == kSingleLine || GetEditMode() == kPassword))
         return true;
     const char narrow[1] = {char(c)};
-    ReplaceSelectionAnsi(narrow, 1);
+    InsertTyped(narrow, 1);
     UpdateCaret(true);
     if (flags & PLXTextInputDetail::kStoreAlways)
         StoreToVariable();
     return true;
+}
+
+// A replaced selection leaves the new text selected; what is typed or
+// pasted leaves the caret after it, so that the next key goes on from there.
+void PLXText::InsertTyped(const char* text, int32_t count)
+{
+    int32_t start = 0, end = 0;
+    const bool range = GetSelection(&start, &end) && start != end;
+    ReplaceSelectionAnsi(text, count);
+    if (range && GetSelection(&start, &end))
+        SetCaret(std::max(start, end));
 }
 
 // ---- clipboard
@@ -684,7 +695,7 @@ void PLXText::Paste()
                 text.resize(size_t(room));
         }
         if (!text.empty()) {
-            ReplaceSelectionAnsi(text.data(), int32_t(text.size()));
+            InsertTyped(text.data(), int32_t(text.size()));
             UpdateCaret(true);
         }
         RKSysGlobalUnlock(block);
