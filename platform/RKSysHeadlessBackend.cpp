@@ -237,6 +237,10 @@ void RKSysHeadlessBackend::Deliver(const RKSysInputEvent& e)
     case RKSysInputEvent::End:
         RKSysPostQuitMessage(0);
         break;
+    case RKSysInputEvent::WindowMove:
+        if (main)
+            RKSysWindowAccess::NativeMoved(main, e.x, e.y);
+        break;
     }
 }
 

@@ -198,6 +198,11 @@ bool RKSysInputScript::Parse(std::string_view text, std::vector<RKSysInputEvent>
                     e.kind = RKSysInputEvent::KeyUp;
                     events.push_back(e);
                 }
+            } else if (command == "window") {
+                if (!point(0))
+                    return fail("window needs X Y");
+                e.kind = RKSysInputEvent::WindowMove;
+                events.push_back(e);
             } else if (command == "quit") {
                 if (!args.empty())
                     return fail("quit takes nothing");

@@ -7,6 +7,8 @@
 //   TIME_MS wheel N X Y            (N notches, positive away from the user)
 //   TIME_MS key VK | keydown VK | keyup VK   (decimal or 0x hex; key: down then up)
 //   TIME_MS char TEXT              (the rest of the line, UTF-8, as typed)
+//   TIME_MS window X Y             (the main window's client area moved to
+//                                   screen X Y)
 //   TIME_MS quit                   (close the main window)
 // '#' starts a comment (in a char line only at the start of the line). X and
 // Y are client coordinates of the main window. Keys make characters only as
@@ -20,7 +22,9 @@
 
 struct RKSysInputEvent {
     // End is the backend's own: the run's end a scripted quit did not bring.
-    enum Kind { Move, Down, Up, Wheel, KeyDown, KeyUp, Char, Quit, End };
+    // WindowMove puts the main window's client area at screen (x, y), as
+    // the reader dragging it there.
+    enum Kind { Move, Down, Up, Wheel, KeyDown, KeyUp, Char, Quit, End, WindowMove };
     uint64_t time = 0;
     Kind kind = Move;
     int32_t button = 0; // 0 left, 1 right, 2 middle

@@ -24,7 +24,8 @@ TEST(InputScript, LinesBecomeEvents)
                                         "50 wheel -2 5 6\n"
                                         "60 dblclick left 7 8\n"
                                         "70 keydown 16\n"
-                                        "70 keyup 16\n",
+                                        "70 keyup 16\n"
+                                        "80 window 300 -20\n",
                                         e, error))
         << error;
     struct {
@@ -38,7 +39,8 @@ TEST(InputScript, LinesBecomeEvents)
         {50, RKSysInputEvent::Wheel, 5, 6, -2, 0},   {60, RKSysInputEvent::Down, 7, 8, 0, 0},
         {61, RKSysInputEvent::Up, 7, 8, 0, 0},       {62, RKSysInputEvent::Down, 7, 8, 0, 0},
         {63, RKSysInputEvent::Up, 7, 8, 0, 0},       {70, RKSysInputEvent::KeyDown, 0, 0, 16, 0},
-        {70, RKSysInputEvent::KeyUp, 0, 0, 16, 0},   {1070, RKSysInputEvent::Quit, 0, 0, 0, 0},
+        {70, RKSysInputEvent::KeyUp, 0, 0, 16, 0},   {80, RKSysInputEvent::WindowMove, 300, -20, 0, 0},
+        {1080, RKSysInputEvent::Quit, 0, 0, 0, 0},
     };
     ASSERT_EQ(e.size(), std::size(expected));
     for (size_t i = 0; i < e.size(); ++i) {
@@ -76,6 +78,7 @@ TEST(InputScript, ErrorsNameTheLine)
         {"10 move 1 99999999999\n", "move needs"},
         {"\n\n10 quit\n11 move 1 2\n", "line 4: nothing may follow quit"},
         {"10 quit now\n", "quit takes nothing"},
+        {"10 window 5\n", "line 1: window needs X Y"},
     };
     for (const auto& c : cases) {
         std::vector<RKSysInputEvent> e;

@@ -328,10 +328,19 @@ TEST_F(VideoRun, AnOverlayPresentationShowsTheClipOverThePage)
     // overlay been refused, the page would show the key for the 250 ms
     // grace before the session's overlay took over; a destination a pixel
     // too large would stretch the clip past the key painted for it.
+    // The second run moves the window while the clip plays: the overlay,
+    // placed on the screen, must follow it.
+    // Screens presented at the move's own time, before the player has taken
+    // the notice, show the overlay where the window was.
+    for (const uint64_t moveMs : {uint64_t(0), uint64_t(700)}) {
+    SCOPED_TRACE(moveMs);
     RKTestPlayerOptions options;
-    options.input = "2500 quit\n";
+    options.input = moveMs ? std::to_string(moveMs) + " window 300 200\n2500 quit\n" : "2500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, false, 0, "", "0x0006"), options);
     ASSERT_EQ(run.status, 0) << run.err;
+    run.frames.erase(std::remove_if(run.frames.begin(), run.frames.end(),
+                                    [&](const RKTestPlayerFrame& f) { return moveMs && f.timeMs == moveMs; }),
+                     run.frames.end());
     EXPECT_EQ(run.trace, "start\nstop\n");
     // The clip's 40 ms frames from the first, every one the new picture
     // (the overlay flips only when a frame was decoded), as the overlay's
@@ -357,6 +366,28 @@ TEST_F(VideoRun, AnOverlayPresentationShowsTheClipOverThePage)
         ++white;
     }
     EXPECT_GT(white, 45);
+    }
+}
+
+TEST_F(VideoRun, AnOverlayFollowsTheWindowAfterTheClipHasEnded)
+{
+    // No frame comes to place the overlay again: only the window's notice
+    // has the last picture shown where the window now is.
+    RKTestPlayerOptions options;
+    options.input = "2300 window 300 200\n2800 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(clip, false, 0, "", "0x0006"), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\n");
+    decoded.clear();
+    ASSERT_TRUE(ReadDecoded(Fixtures() + "/clip_avi_yuyv.bgr0", decoded));
+    ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+    ASSERT_FALSE(run.frames.empty());
+    const RKTestPlayerFrame& last = run.frames.back();
+    EXPECT_GT(last.timeMs, 2300u) << "nothing was shown again after the move";
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    ASSERT_TRUE(RKTestReadPng(last.file, w, h, rgb)) << last.file;
+    EXPECT_LT(Distance(rgb, w, decoded.back()), 1.0) << last.file;
 }
 
 #ifdef RK_VIDEO_DEMO_IN_BUILD
