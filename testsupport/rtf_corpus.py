@@ -1,11 +1,13 @@
 """RTF files made by pandoc (`pandoc -s -t rtf`) from small Markdown texts,
-with what unrtf and pandoc read from each: FOLDER/expected.txt holds
+and the committed ones LibreOffice made (tools/rtfcorpus, copied in with an
+"lo-" prefix), with what unrtf and pandoc read from each: FOLDER/expected.txt holds
 `FILE<TAB>TEXT<TAB>PANDOC-TEXT<TAB>CODES` lines: unrtf's text and pandoc's,
-paragraphs joined by '|', characters outside ASCII as '?', and for each
+paragraphs joined by '|', characters outside ASCII as '?', tabs as spaces, and for each
 character of pandoc's text its emphasis (0 none, 1 bold, 2 italic, 3 both)."""
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -21,7 +23,8 @@ TEXTS = {
 
 
 def ascii_only(text):
-    return "".join(c if ord(c) < 128 else "?" for c in text)
+    # tabs become spaces: the lines' fields are split at tabs
+    return "".join(" " if c == "\t" else c if ord(c) < 128 else "?" for c in text)
 
 
 def emphasis(items, flags, chars, codes):
@@ -46,6 +49,35 @@ def emphasis(items, flags, chars, codes):
             emphasis(it["c"], flags, chars, codes)
 
 
+def row(folder, name):
+    path = os.path.join(folder, name)
+    raw = subprocess.run(["unrtf", "--text", path], capture_output=True, check=True).stdout
+    lines = raw.decode("cp1252", "replace").split("\n")
+    body = lines[lines.index("-----------------") + 1:] if "-----------------" in lines else lines
+    # unrtf keeps empty lines between paragraphs; paragraphs are what both sides count
+    text = "|".join(line.strip() for line in body if line.strip())
+    doc = json.loads(subprocess.run(["pandoc", "-f", "rtf", "-t", "json", path], capture_output=True,
+                                    check=True).stdout.decode("utf-8"))
+    chars, codes = [], []
+
+    def blocks(items):
+        for block in items:
+            if block["t"] in ("Para", "Plain"):
+                if chars:
+                    chars.append("|")
+                    codes.append("0")
+                emphasis(block["c"], 0, chars, codes)
+            elif block["t"] == "BulletList":
+                for item in block["c"]:
+                    blocks(item)
+            elif block["t"] == "OrderedList":
+                for item in block["c"][1]:
+                    blocks(item)
+
+    blocks(doc["blocks"])
+    return "%s\t%s\t%s\t%s" % (name, ascii_only(text), ascii_only("".join(chars)), "".join(codes))
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     rows = []
@@ -53,21 +85,12 @@ def main(folder):
         path = os.path.join(folder, name)
         subprocess.run(["pandoc", "-s", "-f", "markdown", "-t", "rtf", "-o", path], input=markdown.encode("utf-8"),
                        check=True)
-        raw = subprocess.run(["unrtf", "--text", path], capture_output=True, check=True).stdout
-        lines = raw.decode("cp1252", "replace").split("\n")
-        body = lines[lines.index("-----------------") + 1:] if "-----------------" in lines else lines
-        # unrtf keeps empty lines between paragraphs; paragraphs are what both sides count
-        text = "|".join(line.strip() for line in body if line.strip())
-        doc = json.loads(subprocess.run(["pandoc", "-f", "rtf", "-t", "json", path], capture_output=True,
-                                        check=True).stdout.decode("utf-8"))
-        chars, codes = [], []
-        for block in doc["blocks"]:
-            if block["t"] in ("Para", "Plain"):
-                if chars:
-                    chars.append("|")
-                    codes.append("0")
-                emphasis(block["c"], 0, chars, codes)
-        rows.append("%s\t%s\t%s\t%s" % (name, ascii_only(text), ascii_only("".join(chars)), "".join(codes)))
+        rows.append(row(folder, name))
+    committed = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "rtfcorpus")
+    for name in sorted(os.listdir(committed)):
+        if name.endswith(".rtf"):
+            shutil.copyfile(os.path.join(committed, name), os.path.join(folder, "lo-" + name))
+            rows.append(row(folder, "lo-" + name))
     with open(os.path.join(folder, "expected.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
 

@@ -262,7 +262,9 @@ TEST(RichTextRead, PandocFilesReadAsPandocAndUnrtfReadThem)
         GTEST_SKIP() << "RK_RTF_CORPUS is not set (run through CTest)";
     // Known differences: "line" is a line break to them and nothing here;
     // unrtf shows curly quotes as straight ones; pandoc's own reader loses
-    // the characters after a \u word of its own writing.
+    // the characters after a \u word of its own writing; unrtf prints a
+    // numbered list's numbers as lines of their own, where here numbering is
+    // the paragraph's; table cells and rows are no breaks here.
     struct Difference {
         const char* file;
         const char* theirs;
@@ -270,8 +272,11 @@ TEST(RichTextRead, PandocFilesReadAsPandocAndUnrtfReadThem)
     } const known[] = {
         {"lines.rtf", "First line|second", "First linesecond"},
         {"characters.rtf", "\"quoted\"", "?quoted?"},
+        {"lo-lists.rtf", "|1.|One|2.|Two", "|One|Two"},
+        {"lo-table.rtf", "North South|East West|After", "NorthSouthEastWestAfter"},
     };
-    const char* const noPandoc[] = {"characters.rtf"};
+    // pandoc's tables are no paragraphs.
+    const char* const noPandoc[] = {"characters.rtf", "lo-table.rtf"};
     std::ifstream list(std::string(folder) + "/expected.txt");
     ASSERT_TRUE(list.good());
     std::string line;
@@ -308,7 +313,7 @@ TEST(RichTextRead, PandocFilesReadAsPandocAndUnrtfReadThem)
             r->style->GetItalic(i);
             for (int32_t k = 0; k < r->length; ++k) {
                 const char16_t c = r->text[k];
-                plain += c == u'\n' ? '|' : c < 0x80 ? char(c) : '?';
+                plain += c == u'\n' ? '|' : c == u'\t' ? ' ' : c < 0x80 ? char(c) : '?';
                 ourCodes += c == u'\n' ? '0' : char('0' + int(b) + 2 * int(i));
             }
         }
@@ -323,7 +328,7 @@ TEST(RichTextRead, PandocFilesReadAsPandocAndUnrtfReadThem)
         }
         ++files;
     }
-    EXPECT_GE(files, 4);
+    EXPECT_GE(files, 10) << "the pandoc files and the committed LibreOffice ones";
 }
 
 } // namespace
