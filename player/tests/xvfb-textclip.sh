@@ -5,8 +5,7 @@
 # with Ctrl+V and copied back. Runs inside the Xvfb fixture (DISPLAY set);
 # every wait is on a condition (testsupport/xvfb/xvfb-wait.sh).
 # The first page is kept and shown at once: its delay and its transition are
-# taken out of a copy of the demo, so that a click once the page's script has
-# run lands on the field.
+# taken out of a copy of the demo.
 #   xvfb-textclip.sh PLAYER PYTHON SOURCE_DIR WORKDIR
 set -eu
 player=$1
@@ -62,11 +61,26 @@ copy_until() {
 page_started() {
     grep -q Start "$work/trace.txt" 2>/dev/null
 }
+# The field of the first page lies at (40, 280)-(300, 316) of the client
+# area, in #003060. A click on it is seen taken when its caret shows: only
+# then is a key sure to reach it (a copy key before would be lost, and one
+# sent again could come late).
+field_hash() {
+    import -window "$window" -crop 260x36+40+280 +repage -depth 8 rgb:- 2>/dev/null | md5sum
+}
+field_drawn() {
+    import -window "$window" -crop 1x1+100+298 +repage -depth 8 txt:- 2>/dev/null | grep -qi '#003060'
+}
+caret_shown() {
+    [ "$(field_hash)" != "$unfocused" ]
+}
 rk_xvfb_until "the first page's script" page_started
 window=$(rk_xvfb_window '^Demo$')
 rk_xvfb_focus "$window"
-# The field of the first page lies at (40, 280)-(300, 316) of the client area.
+rk_xvfb_until "the field drawn" field_drawn
+unfocused=$(field_hash)
 xdotool mousemove --window "$window" 100 298 click 1
+rk_xvfb_until "the field's caret after the click" caret_shown
 copy_once "a copy of the empty field"
 xdotool type --delay 20 123
 copy_until 123 "the field's text on the clipboard"
