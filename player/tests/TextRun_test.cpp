@@ -1024,3 +1024,106 @@ TEST(TextRun, ATextWithShowAndHideModesAppearsAndGoesAtOnceWithoutItsEffects)
 }
 
 } // namespace TextRunTest
+
+namespace TextRunPictureTest {
+
+constexpr int32_t kPictureW = 8, kPictureH = 6;
+
+// The test picture: red on the left half, blue on the right, the top row
+// green, so a picture drawn mirrored or upside down is seen.
+uint32_t PictureTexel(int32_t x, int32_t y)
+{
+    if (y == 0)
+        return 0x00FF00;
+    return x < kPictureW / 2 ? 0xFF0000 : 0x0000FF;
+}
+
+// A 24-bit bottom-up BMP of the test picture.
+bool WritePictureBmp(const std::string& path)
+{
+    const uint32_t stride = (kPictureW * 3 + 3) & ~3u;
+    const uint32_t size = 54 + stride * kPictureH;
+    std::vector<uint8_t> out(size, 0);
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at + i] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kPictureW, 4);
+    put(22, kPictureH, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, stride * kPictureH, 4);
+    for (int32_t y = 0; y < kPictureH; ++y)
+        for (int32_t x = 0; x < kPictureW; ++x) {
+            const uint32_t rgb = PictureTexel(x, y);
+            const size_t at = 54 + size_t(kPictureH - 1 - y) * stride + size_t(x) * 3;
+            out[at] = uint8_t(rgb);
+            out[at + 1] = uint8_t(rgb >> 8);
+            out[at + 2] = uint8_t(rgb >> 16);
+        }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+TEST(TextRun, APictureBulletIsDrawnOnItsLinesBaselineAtTheLinesStart)
+{
+    RKTestTempDir dir;
+    const std::string bmp = dir / "dot.bmp";
+    ASSERT_TRUE(WritePictureBmp(bmp));
+    std::string name;
+    for (char c : bmp)
+        name += c == '\\' ? std::string("\\'5c") : std::string(1, c);
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
+                            "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pibName}{\\sv " +
+                            name + "}}{\\sp{\\sn fIsBullet}{\\sv 1}}}}}\\tab mm\\par}";
+    RKTestPlayerOptions options;
+    options.input = "300 quit\n";
+    RKTestPlayerResult run =
+        RKTestRunPlayerOnDescription(TextRunTest::TextRunPublication(rtf, "20 20 300 200"), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, 1000000);
+    ASSERT_FALSE(frame.empty());
+    // The word's ink, right of the picture's box: "mm" sits on the baseline.
+    const TextRunTest::InkBox word =
+        TextRunTest::FindInk(frame, TextRunTest::kWidth, 24 + kPictureW + 2, 0, TextRunTest::kWidth, TextRunTest::kHeight);
+    ASSERT_FALSE(word.Empty());
+    std::string out;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() +
+                                  "/player/tests/picture_line_oracle.py' 'Liberation Sans' 24 mm",
+                              out),
+              0);
+    int32_t below = 0, ascent = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &below, &ascent), 2) << out;
+    const int32_t baseline = word.bottom - below;
+    // The line starts at the object's corner plus its four-pixel margin.
+    EXPECT_NEAR(baseline, 24 + ascent, 1);
+    // A picture lower than two thirds of the ascent keeps its size, its
+    // bottom on the baseline and its left at the line's start.
+    const int32_t left = 24, top = baseline - kPictureH;
+    for (int32_t y = 0; y < kPictureH; ++y)
+        for (int32_t x = 0; x < kPictureW; ++x) {
+            const uint32_t p = frame[size_t(top + y) * TextRunTest::kWidth + size_t(left + x)] & 0xFFFFFF;
+            EXPECT_EQ(p, PictureTexel(x, y)) << "texel " << x << "," << y;
+        }
+    // Nothing of the picture outside its box.
+    for (int32_t y = 0; y < TextRunTest::kHeight; ++y)
+        for (int32_t x = 0; x < TextRunTest::kWidth; ++x) {
+            if (x >= left && x < left + kPictureW && y >= top && y < top + kPictureH)
+                continue;
+            const uint32_t p = frame[size_t(y) * TextRunTest::kWidth + size_t(x)] & 0xFFFFFF;
+            const bool coloured = (p >> 16 & 0xFF) != (p & 0xFF) || (p >> 8 & 0xFF) != (p & 0xFF);
+            EXPECT_FALSE(coloured) << "at " << x << "," << y;
+        }
+}
+
+} // namespace TextRunPictureTest
