@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -1127,3 +1128,67 @@ TEST(TextRun, APictureBulletIsDrawnOnItsLinesBaselineAtTheLinesStart)
 }
 
 } // namespace TextRunPictureTest
+
+namespace TextRunCursorTest {
+
+// Pixels of each of the cursor picture's four quadrant colours (red, green,
+// blue, yellow: the icon fixture's cursor, hot spot 16, 16) in the box
+// [x - 16, x + 32) x [y - 16, y + 32) the cursor covers with its hot spot at
+// the point, or in the whole frame.
+std::array<int32_t, 4> CursorColours(const std::vector<uint32_t>& frame, int32_t hx, int32_t hy, bool whole = false)
+{
+    static const uint32_t quadrants[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    std::array<int32_t, 4> counts{};
+    const int32_t x0 = whole ? 0 : std::max(0, hx - 16), y0 = whole ? 0 : std::max(0, hy - 16);
+    const int32_t x1 = whole ? TextRunTest::kWidth : std::min(TextRunTest::kWidth, hx + 32);
+    const int32_t y1 = whole ? TextRunTest::kHeight : std::min(TextRunTest::kHeight, hy + 32);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            for (size_t q = 0; q < 4; ++q)
+                if ((frame[size_t(y) * TextRunTest::kWidth + size_t(x)] & 0xFFFFFF) == quadrants[q])
+                    ++counts[q];
+    return counts;
+}
+
+TEST(TextRun, TheOverCursorShowsOverALinkAndTheDefaultCursorOffTheText)
+{
+    // The text's over cursor is the fixture's cursor file; the publication's
+    // default is the system arrow, which draws no picture of its own.
+    RKTestTempDir dir;
+    ASSERT_EQ(std::system((std::string(RK_EFFECTS_PYTHON3) + " " + RKTestSourceDir() +
+                           "/rklib2/RKGfxObject/tests/icon_fixture.py " + dir.Path())
+                              .c_str()),
+              0);
+    const std::string cur = dir / "quadrants.cur";
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
+    std::string d = TextRunTest::TextRunPublication(rtf, "20 20 300 200", "", "              link 1\n");
+    const std::string rect = "graphical rect 20 20 300 200\n";
+    d.replace(d.find(rect), rect.size(),
+              rect + "                overcursor type 23 name \"" + RKTestDescriptionText(cur) + "\"\n");
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    resourcea name \"%7F00\"\n");
+    RKTestPlayerOptions options;
+    // Each move first asks for the default cursor; the objects' cursor pass
+    // that follows keeps the over cursor while the mouse stays on the link.
+    options.input = "500 move 50 36\n700 move 56 38\n1000 move 310 230\n1500 move 60 38\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct Case {
+        uint64_t before;
+        int32_t x, y;
+        bool shown;
+    } cases[] = {{500, 50, 36, false}, {700, 50, 36, true}, {1000, 56, 38, true}, {1500, 310, 230, false},
+                 {2000, 60, 38, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, c.before);
+        ASSERT_FALSE(frame.empty());
+        const std::array<int32_t, 4> counts = CursorColours(frame, c.x, c.y, !c.shown);
+        if (c.shown)
+            EXPECT_GT(*std::min_element(counts.begin(), counts.end()), 100);
+        else
+            EXPECT_EQ(*std::max_element(counts.begin(), counts.end()), 0);
+    }
+}
+
+} // namespace TextRunCursorTest
