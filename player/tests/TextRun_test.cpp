@@ -305,6 +305,29 @@ TEST(TextRun, AnExpressionRunShowsItsValueAndFollowsItsVariables)
     }
 }
 
+TEST(TextRun, ExpressionMarkersAtTheEndsOfTheirRangeAreShownOrLeftAsTheyStand)
+{
+    // A marker far down the range names a far expression (nothing is kept
+    // for the numbers below it); the lowest marker names none, and its run
+    // shows its own text.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
+                            "{\\id-2000000000 <Score * 2>}\\par {\\id-2147483648 <Score>}\\par}";
+    RKTestPlayerResult run = RunClickedTextPage(rtf, "", "\"Score\" 21");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> frame = LastFrame(run, 500);
+    ASSERT_FALSE(frame.empty());
+    const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
+    ASSERT_EQ(lines.size(), 2u);
+    const char* shown[] = {"42", "<Score>"};
+    for (size_t n = 0; n < 2; ++n) {
+        SCOPED_TRACE(shown[n]);
+        int32_t w = 0, h = 0;
+        OracleBox(run, shown[n], w, h);
+        EXPECT_NEAR(lines[n].width, w, 1);
+    }
+}
+
 std::string FieldPublication()
 {
     const std::string script = "function t() { wait(1.5); Debug.trace(a + '|' + b + '\\n'); } fork(t);";
@@ -380,6 +403,44 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "1|two\n");
+}
+
+TEST(TextRun, AnExpressionValueWithALineFeedIsOneLineInAListAndItsSelectedText)
+{
+    // The expression's value is "ab", a line feed, "cd" (the script's "\n"
+    // written in RTF as "\\n"); the list shows it as one line, and the line's
+    // text variable gets the value as shown, not the expression.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 "
+                            "{\\id-1 <'ab\\\\ncd'>}\\par last\\par}";
+    const std::string script = "function t() { wait(1.5); Debug.trace(idx + '|' + txt + '\\n'); } fork(t);";
+    std::string d = TextRunPublication(rtf, "20 20 300 200", "",
+                                       "              storeindex 1\n              indexvariable \"idx\"\n"
+                                       "              storetext 1\n              textvariable \"txt\"\n");
+    d.replace(d.find("textobject 1/4/5"), 16, "textobject 1/32/5");
+    d.replace(d.find("    window 0x4E\n"), 16,
+              "    window 0x4E\n    variables\n      var \"idx\" -1\n      var \"txt\" \"\"\n");
+    d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+         "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "500 click left 40 30\n3000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "0|abcd\n");
+    const std::vector<uint32_t> frame = LastFrame(run, 500);
+    ASSERT_FALSE(frame.empty());
+    const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
+    ASSERT_EQ(lines.size(), 2u);
+    // 12 points at 96 dots per inch are 16 pixels.
+    std::string out;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() +
+                                  "/player/tests/text_oracle.py' 'Liberation Sans' 16 abcd",
+                              out),
+              0);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
+    EXPECT_NEAR(lines[0].width, w, 1);
 }
 
 TEST(TextRun, TheOverLooksModifyTextElementRestylesAndReplacesTheText)
