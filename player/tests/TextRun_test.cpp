@@ -259,13 +259,14 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
     EXPECT_EQ(CountColour(after, box, 0x000000), 0);
 }
 
-// The ink box of a text as the oracle renders it in the test's face at 24 pixels.
-void OracleBox(const RKTestPlayerResult& run, const std::string& text, int32_t& w, int32_t& h)
+// The ink box of a text as the oracle renders it in the test's face (24 pixels unless given).
+void OracleBox(const RKTestPlayerResult& run, const std::string& text, int32_t& w, int32_t& h, int32_t pixels = 24)
 {
     std::string out;
     ASSERT_EQ(RKTestRunOracle(run,
                               "/usr/bin/python3 '" + RKTestSourceDir() +
-                                  "/player/tests/text_oracle.py' 'Liberation Sans' 24 '" + text + "'",
+                                  "/player/tests/text_oracle.py' 'Liberation Sans' " + std::to_string(pixels) +
+                                  " '" + text + "'",
                               out),
               0);
     ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
@@ -432,14 +433,8 @@ TEST(TextRun, AnExpressionValueWithALineFeedIsOneLineInAListAndItsSelectedText)
     const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
     ASSERT_EQ(lines.size(), 2u);
     // 12 points at 96 dots per inch are 16 pixels.
-    std::string out;
-    ASSERT_EQ(RKTestRunOracle(run,
-                              "/usr/bin/python3 '" + RKTestSourceDir() +
-                                  "/player/tests/text_oracle.py' 'Liberation Sans' 16 abcd",
-                              out),
-              0);
     int32_t w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
+    OracleBox(run, "abcd", w, h, 16);
     EXPECT_NEAR(lines[0].width, w, 1);
 }
 
