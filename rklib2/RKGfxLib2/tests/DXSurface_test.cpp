@@ -364,6 +364,8 @@ TEST_F(DXSurfaceTest, AStretchMakesWhatItDrewOpaqueInTheTargetsAlphaPlane)
                 const bool opaque = drawn && !c.kept.Contains(x, y);
                 EXPECT_EQ(plane->GetAlphaAt(RKPoint(x, y)), opaque ? 255 : 0) << x << "," << y;
             }
+        plane.Release();
+        b->Close(); // an alpha plane's surface is closed to be freed
     }
 }
 
