@@ -149,8 +149,9 @@ public:
     int32_t WriteSelectionRTF(RKString& out, bool linkMode, bool withoutPictures, bool expand, uint32_t mask);
     void GetPlainText(RKString& out) const;
     void GetPlainText(std::u16string& out) const;
-    void GetSelectedPlainText(RKString& out);
-    void GetSelectedPlainText(std::u16string& out);
+    // As shown: expression runs give their values (GetRunDisplayText).
+    void GetSelectedPlainText(RKString& out, bool asShown = false);
+    void GetSelectedPlainText(std::u16string& out, bool asShown = false);
 
     // ---- RTF in ----
     // Replaces the whole content; answers InsertRTF's result.

@@ -638,7 +638,7 @@ void RKRichText::GetPlainText(RKString& out) const
     out = RKString(bytes.data(), int32_t(bytes.size()));
 }
 
-void RKRichText::GetSelectedPlainText(std::u16string& out)
+void RKRichText::GetSelectedPlainText(std::u16string& out, bool asShown)
 {
     out.clear();
     RKRichTextSelection selection = Selection();
@@ -650,18 +650,28 @@ void RKRichText::GetSelectedPlainText(std::u16string& out)
     for (Run* r = m_firstRun; r; r = r->next) {
         const int64_t from = std::max<int64_t>(first - chars, 0);
         const int64_t to = std::min<int64_t>(end - chars, r->length);
-        if (to > from)
+        char* shown = asShown && to > from && IsExpressionRun(r) ? GetRunDisplayText(r) : nullptr;
+        if (shown) {
+            // The value in the expression's place, whole, and the run's
+            // paragraph mark when the selection takes it.
+            for (const char* p = shown; *p; ++p)
+                out.push_back(char16_t(static_cast<unsigned char>(*p)));
+            delete[] shown;
+            if (to == r->length && r->text[r->length - 1] == u'\n')
+                out.push_back(u'\n');
+        } else if (to > from) {
             out.append(r->text + from, size_t(to - from));
+        }
         chars += r->length;
         if (chars >= end)
             break;
     }
 }
 
-void RKRichText::GetSelectedPlainText(RKString& out)
+void RKRichText::GetSelectedPlainText(RKString& out, bool asShown)
 {
     std::u16string wide;
-    GetSelectedPlainText(wide);
+    GetSelectedPlainText(wide, asShown);
     const std::string bytes = RKSysUtf16ToAnsi(wide);
     out = RKString(bytes.data(), int32_t(bytes.size()));
 }

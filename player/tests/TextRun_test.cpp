@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -258,13 +259,14 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
     EXPECT_EQ(CountColour(after, box, 0x000000), 0);
 }
 
-// The ink box of a text as the oracle renders it in the test's face at 24 pixels.
-void OracleBox(const RKTestPlayerResult& run, const std::string& text, int32_t& w, int32_t& h)
+// The ink box of a text as the oracle renders it in the test's face (24 pixels unless given).
+void OracleBox(const RKTestPlayerResult& run, const std::string& text, int32_t& w, int32_t& h, int32_t pixels = 24)
 {
     std::string out;
     ASSERT_EQ(RKTestRunOracle(run,
                               "/usr/bin/python3 '" + RKTestSourceDir() +
-                                  "/player/tests/text_oracle.py' 'Liberation Sans' 24 '" + text + "'",
+                                  "/player/tests/text_oracle.py' 'Liberation Sans' " + std::to_string(pixels) +
+                                  " '" + text + "'",
                               out),
               0);
     ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << out;
@@ -301,6 +303,29 @@ TEST(TextRun, AnExpressionRunShowsItsValueAndFollowsItsVariables)
         OracleBox(run, c.shown, w, h);
         EXPECT_NEAR(box.right - box.left, w, 1);
         EXPECT_NEAR(box.bottom - box.top, h, 1);
+    }
+}
+
+TEST(TextRun, ExpressionMarkersAtTheEndsOfTheirRangeAreShownOrLeftAsTheyStand)
+{
+    // A marker far down the range names a far expression (nothing is kept
+    // for the numbers below it); the lowest marker names none, and its run
+    // shows its own text.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
+                            "{\\id-2000000000 <Score * 2>}\\par {\\id-2147483648 <Score>}\\par}";
+    RKTestPlayerResult run = RunClickedTextPage(rtf, "", "\"Score\" 21");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> frame = LastFrame(run, 500);
+    ASSERT_FALSE(frame.empty());
+    const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
+    ASSERT_EQ(lines.size(), 2u);
+    const char* shown[] = {"42", "<Score>"};
+    for (size_t n = 0; n < 2; ++n) {
+        SCOPED_TRACE(shown[n]);
+        int32_t w = 0, h = 0;
+        OracleBox(run, shown[n], w, h);
+        EXPECT_NEAR(lines[n].width, w, 1);
     }
 }
 
@@ -379,6 +404,38 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "1|two\n");
+}
+
+TEST(TextRun, AnExpressionValueWithALineFeedIsOneLineInAListAndItsSelectedText)
+{
+    // The expression's value is "ab", a line feed, "cd" (the script's "\n"
+    // written in RTF as "\\n"); the list shows it as one line, and the line's
+    // text variable gets the value as shown, not the expression.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 "
+                            "{\\id-1 <'ab\\\\ncd'>}\\par last\\par}";
+    const std::string script = "function t() { wait(1.5); Debug.trace(idx + '|' + txt + '\\n'); } fork(t);";
+    std::string d = TextRunPublication(rtf, "20 20 300 200", "",
+                                       "              storeindex 1\n              indexvariable \"idx\"\n"
+                                       "              storetext 1\n              textvariable \"txt\"\n");
+    d.replace(d.find("textobject 1/4/5"), 16, "textobject 1/32/5");
+    d.replace(d.find("    window 0x4E\n"), 16,
+              "    window 0x4E\n    variables\n      var \"idx\" -1\n      var \"txt\" \"\"\n");
+    d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
+         "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "500 click left 40 30\n3000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "0|abcd\n");
+    const std::vector<uint32_t> frame = LastFrame(run, 500);
+    ASSERT_FALSE(frame.empty());
+    const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
+    ASSERT_EQ(lines.size(), 2u);
+    // 12 points at 96 dots per inch are 16 pixels.
+    int32_t w = 0, h = 0;
+    OracleBox(run, "abcd", w, h, 16);
+    EXPECT_NEAR(lines[0].width, w, 1);
 }
 
 TEST(TextRun, TheOverLooksModifyTextElementRestylesAndReplacesTheText)
@@ -1024,3 +1081,170 @@ TEST(TextRun, ATextWithShowAndHideModesAppearsAndGoesAtOnceWithoutItsEffects)
 }
 
 } // namespace TextRunTest
+
+namespace TextRunPictureTest {
+
+constexpr int32_t kPictureW = 8, kPictureH = 6;
+
+// The test picture: red on the left half, blue on the right, the top row
+// green, so a picture drawn mirrored or upside down is seen.
+uint32_t PictureTexel(int32_t x, int32_t y)
+{
+    if (y == 0)
+        return 0x00FF00;
+    return x < kPictureW / 2 ? 0xFF0000 : 0x0000FF;
+}
+
+// A 24-bit bottom-up BMP of the test picture.
+bool WritePictureBmp(const std::string& path)
+{
+    const uint32_t stride = (kPictureW * 3 + 3) & ~3u;
+    const uint32_t size = 54 + stride * kPictureH;
+    std::vector<uint8_t> out(size, 0);
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at + i] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kPictureW, 4);
+    put(22, kPictureH, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, stride * kPictureH, 4);
+    for (int32_t y = 0; y < kPictureH; ++y)
+        for (int32_t x = 0; x < kPictureW; ++x) {
+            const uint32_t rgb = PictureTexel(x, y);
+            const size_t at = 54 + size_t(kPictureH - 1 - y) * stride + size_t(x) * 3;
+            out[at] = uint8_t(rgb);
+            out[at + 1] = uint8_t(rgb >> 8);
+            out[at + 2] = uint8_t(rgb >> 16);
+        }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+TEST(TextRun, APictureBulletIsDrawnOnItsLinesBaselineAtTheLinesStart)
+{
+    RKTestTempDir dir;
+    const std::string bmp = dir / "dot.bmp";
+    ASSERT_TRUE(WritePictureBmp(bmp));
+    std::string name;
+    for (char c : bmp)
+        name += c == '\\' ? std::string("\\'5c") : std::string(1, c);
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
+                            "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pibName}{\\sv " +
+                            name + "}}{\\sp{\\sn fIsBullet}{\\sv 1}}}}}\\tab mm\\par}";
+    RKTestPlayerOptions options;
+    options.input = "300 quit\n";
+    RKTestPlayerResult run =
+        RKTestRunPlayerOnDescription(TextRunTest::TextRunPublication(rtf, "20 20 300 200"), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, 1000000);
+    ASSERT_FALSE(frame.empty());
+    // The word's ink, right of the picture's box: "mm" sits on the baseline.
+    const TextRunTest::InkBox word =
+        TextRunTest::FindInk(frame, TextRunTest::kWidth, 24 + kPictureW + 2, 0, TextRunTest::kWidth, TextRunTest::kHeight);
+    ASSERT_FALSE(word.Empty());
+    std::string out;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              "/usr/bin/python3 '" + RKTestSourceDir() +
+                                  "/player/tests/picture_line_oracle.py' 'Liberation Sans' 24 mm",
+                              out),
+              0);
+    int32_t below = 0, ascent = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &below, &ascent), 2) << out;
+    const int32_t baseline = word.bottom - below;
+    // The line starts at the object's corner plus its four-pixel margin.
+    EXPECT_NEAR(baseline, 24 + ascent, 1);
+    // A picture lower than two thirds of the ascent keeps its size, its
+    // bottom on the baseline and its left at the line's start.
+    const int32_t left = 24, top = baseline - kPictureH;
+    for (int32_t y = 0; y < kPictureH; ++y)
+        for (int32_t x = 0; x < kPictureW; ++x) {
+            const uint32_t p = frame[size_t(top + y) * TextRunTest::kWidth + size_t(left + x)] & 0xFFFFFF;
+            EXPECT_EQ(p, PictureTexel(x, y)) << "texel " << x << "," << y;
+        }
+    // Nothing of the picture outside its box.
+    for (int32_t y = 0; y < TextRunTest::kHeight; ++y)
+        for (int32_t x = 0; x < TextRunTest::kWidth; ++x) {
+            if (x >= left && x < left + kPictureW && y >= top && y < top + kPictureH)
+                continue;
+            const uint32_t p = frame[size_t(y) * TextRunTest::kWidth + size_t(x)] & 0xFFFFFF;
+            const bool coloured = (p >> 16 & 0xFF) != (p & 0xFF) || (p >> 8 & 0xFF) != (p & 0xFF);
+            EXPECT_FALSE(coloured) << "at " << x << "," << y;
+        }
+}
+
+} // namespace TextRunPictureTest
+
+namespace TextRunCursorTest {
+
+// Pixels of each of the cursor picture's four quadrant colours (red, green,
+// blue, yellow: the icon fixture's cursor, hot spot 16, 16) in the box
+// [x - 16, x + 32) x [y - 16, y + 32) the cursor covers with its hot spot at
+// the point, or in the whole frame.
+std::array<int32_t, 4> CursorColours(const std::vector<uint32_t>& frame, int32_t hx, int32_t hy, bool whole = false)
+{
+    static const uint32_t quadrants[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    std::array<int32_t, 4> counts{};
+    const int32_t x0 = whole ? 0 : std::max(0, hx - 16), y0 = whole ? 0 : std::max(0, hy - 16);
+    const int32_t x1 = whole ? TextRunTest::kWidth : std::min(TextRunTest::kWidth, hx + 32);
+    const int32_t y1 = whole ? TextRunTest::kHeight : std::min(TextRunTest::kHeight, hy + 32);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            for (size_t q = 0; q < 4; ++q)
+                if ((frame[size_t(y) * TextRunTest::kWidth + size_t(x)] & 0xFFFFFF) == quadrants[q])
+                    ++counts[q];
+    return counts;
+}
+
+TEST(TextRun, TheOverCursorShowsOverALinkAndTheDefaultCursorOffTheText)
+{
+    // The text's over cursor is the fixture's cursor file; the publication's
+    // default is the system arrow, which draws no picture of its own.
+    RKTestTempDir dir;
+    ASSERT_EQ(std::system((std::string(RK_EFFECTS_PYTHON3) + " " + RKTestSourceDir() +
+                           "/rklib2/RKGfxObject/tests/icon_fixture.py " + dir.Path())
+                              .c_str()),
+              0);
+    const std::string cur = dir / "quadrants.cur";
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
+    std::string d = TextRunTest::TextRunPublication(rtf, "20 20 300 200", "", "              link 1\n");
+    const std::string rect = "graphical rect 20 20 300 200\n";
+    d.replace(d.find(rect), rect.size(),
+              rect + "                overcursor type 23 name \"" + RKTestDescriptionText(cur) + "\"\n");
+    d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    resourcea name \"%7F00\"\n");
+    RKTestPlayerOptions options;
+    // Each move first asks for the default cursor; the objects' cursor pass
+    // that follows keeps the over cursor while the mouse stays on the link.
+    options.input = "500 move 50 36\n700 move 56 38\n1000 move 310 230\n1500 move 60 38\n2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct Case {
+        uint64_t before;
+        int32_t x, y;
+        bool shown;
+    } cases[] = {{500, 50, 36, false}, {700, 50, 36, true}, {1000, 56, 38, true}, {1500, 310, 230, false},
+                 {2000, 60, 38, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, c.before);
+        ASSERT_FALSE(frame.empty());
+        const std::array<int32_t, 4> counts = CursorColours(frame, c.x, c.y, !c.shown);
+        if (c.shown)
+            EXPECT_GT(*std::min_element(counts.begin(), counts.end()), 100);
+        else
+            EXPECT_EQ(*std::max_element(counts.begin(), counts.end()), 0);
+    }
+}
+
+} // namespace TextRunCursorTest

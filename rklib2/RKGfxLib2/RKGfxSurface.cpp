@@ -466,6 +466,21 @@ bool RKGfxSurface::BlitOpaqueDD(IRKGfxDrawTarget* target, const RKRect& s, const
     return false;
 }
 
+namespace RKGfxSurfaceDetail {
+// The target's alpha over a stretched rectangle: opaque, but for the part the
+// request's layer-1 region keeps as it was.
+void StretchAlphaOpaque(IRKAlphaSurface* plane, const RKRect& drawn, const RKGfxDrawRequest& request)
+{
+    RKGfxRegion area(drawn);
+    if (!request.layer1Region.IsEmpty())
+        area.Subtract(request.layer1Region);
+    int32_t count = 0;
+    const RKRect* rects = area.GetRects(&count);
+    for (int32_t i = 0; i < count; ++i)
+        plane->FillRect(rects[i], 255);
+}
+} // namespace RKGfxSurfaceDetail
+
 bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, const RKGfxTransformChain& chain,
                                 const RKGfxDrawRequest& request)
 {
@@ -493,6 +508,13 @@ bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, con
             RKGfxRegion clip(request.updateRegion);
             if (clip.IsInfinite())
                 clip.ClipToRect(bounds);
+            // A blit writes colour only: where the target keeps an alpha
+            // plane, the pixels drawn become opaque there too (as an opaque
+            // copy makes them), except where the request keeps the target's
+            // alpha. Left at 0 they would vanish when the target is composed.
+            RKInterfacePtr<IRKAlphaSurface> plane;
+            if (target->HasAlphaPlane())
+                target->GetAlphaPlane(plane);
             int32_t count = 0;
             const RKRect* rects = clip.GetRects(&count);
             for (int32_t i = 0; i < count; ++i) {
@@ -512,6 +534,8 @@ bool RKGfxSurface::StretchBltDD(IRKGfxDrawTarget* target, const RKRect& src, con
                 RKSysHRESULT hr = b->Blt(&to, a, &from, RKSYS_DDBLT_ASYNC, nullptr);
                 if (hr == RKSYS_DD_OK) {
                     drawn = true;
+                    if (plane)
+                        StretchAlphaOpaque(plane.Get(), k, request);
                 } else {
                     RKTRACE("RKDXBlitter failed! = %08x\n", static_cast<uint32_t>(hr));
                     RKTRACE("rs = %d,%d,%d,%d\n", from.left, from.top, from.right, from.bottom);

@@ -67,8 +67,9 @@ void PLXText::SelectListLine(int32_t line, bool highlight, bool force)
                 scope->SetVariable(p->indexVariable, RKScriptValue(int(line)));
             if (p->storeText && !p->textVariable.IsEmpty() && scope->HasVariable(p->textVariable)) {
                 RKString text;
+                // The line as the reader sees it: an expression gives its value.
                 if (HasSelection())
-                    GetSelectedPlainText(text);
+                    GetSelectedPlainText(text, true);
                 scope->SetVariable(p->textVariable, RKScriptValue(text.GetText()));
             }
         }

@@ -15,6 +15,7 @@
 #include "rklib2/RKGfxLib2/RKDXOffscreenSurface.h"
 #include "rklib2/RKGfxLib2/RKDXOverlaySurface.h"
 #include "rklib2/RKGfxLib2/RKDXPrimaryWindowedSurface.h"
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/RKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKDXSurfaceLostException.h"
 #include "rklib2/RKGfxLib2/RKDXSurfaceRestoreFailedException.h"
@@ -322,6 +323,50 @@ TEST_F(DXSurfaceTest, CopiesAndStretchesGoThroughTheDevice)
     a->Draw(static_cast<IRKGfxDrawTarget*>(b.Get()), a->GetRect(), chain, request, 0);
     EXPECT_EQ(Pixel(b.Get(), b->GetRect(), 109, 109), 0x0000FF00u);
     EXPECT_EQ(Pixel(b.Get(), b->GetRect(), 131, 131), 0x000000FFu);
+}
+
+// A stretch onto a target with an alpha plane makes the pixels it drew opaque
+// (left transparent, the picture would vanish when the target is composed),
+// except where the request keeps the target's alpha.
+TEST_F(DXSurfaceTest, AStretchMakesWhatItDrewOpaqueInTheTargetsAlphaPlane)
+{
+    Open();
+    auto a = Plain(0, RKRect(0, 0, 4, 4));
+    a->FillRect(a->GetRect(), 0x000000FF);
+    RKGfxTransform t;
+    t.Scale(2.0f, 2.0f, 1.0f);
+    t.Offset(102.0f, 104.0f, 0.0f);
+    RKGfxTransformChain chain;
+    t.GetChain(chain);
+    struct Case {
+        const char* name;
+        RKRect kept; // the layer-1 region, empty for none
+    } cases[] = {{"plain", RKRect()}, {"left half kept", RKRect(100, 100, 106, 132)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RKInterfacePtr<RKDXSurface> b;
+        b.Attach(new RKDXSurface(nullptr, gfx.Get()));
+        b->SetMemoryPlacement(1);
+        b->SetAlphaMode(1);
+        b->CreateWithPixelFormat(RKRect(100, 100, 132, 132), Format(32));
+        RKInterfacePtr<IRKAlphaSurface> plane;
+        b->GetAlphaPlane(plane);
+        ASSERT_TRUE(plane);
+        plane->FillRect(b->GetRect(), 0);
+        RKGfxDrawRequest request(RKGfxRegion(b->GetRect()), 255);
+        if (!c.kept.IsEmpty())
+            request.layer1Region = RKGfxRegion(c.kept);
+        a->Draw(static_cast<IRKGfxDrawTarget*>(b.Get()), a->GetRect(), chain, request, 0);
+        for (int32_t y = 100; y < 132; ++y)
+            for (int32_t x = 100; x < 132; ++x) {
+                const bool drawn = x >= 102 && x < 110 && y >= 104 && y < 112;
+                EXPECT_EQ(Pixel(b.Get(), b->GetRect(), x, y), drawn ? 0x000000FFu : 0u) << x << "," << y;
+                const bool opaque = drawn && !c.kept.Contains(x, y);
+                EXPECT_EQ(plane->GetAlphaAt(RKPoint(x, y)), opaque ? 255 : 0) << x << "," << y;
+            }
+        plane.Release();
+        b->Close(); // an alpha plane's surface is closed to be freed
+    }
 }
 
 // A memory picture drawn onto a YUY2 display surface is converted on the way:
