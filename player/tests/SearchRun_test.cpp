@@ -9,7 +9,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
@@ -104,4 +107,48 @@ TEST(SearchRun, WithoutThePluginBesideThePlayerTheQueriesAreUndefined)
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "[Search] undefined undefined undefined undefined\n") << run.err;
+}
+
+TEST(SearchRun, TheDemosLastPageListsItsIndexWhenFIsPressed)
+{
+    const char* source = std::getenv("RK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/tools/demo/demo.plxd");
+    std::stringstream demo;
+    demo << in.rdbuf();
+    // The dictionary as the description gives it, for the model.
+    const std::string text = demo.str();
+    const size_t line = text.find("\n  search \"");
+    ASSERT_NE(line, std::string::npos);
+    const size_t open = text.find('"', line) + 1;
+    std::string dictionary = text.substr(open, text.find('"', open) - open);
+    for (size_t at; (at = dictionary.find("\\n")) != std::string::npos;)
+        dictionary.replace(at, 2, "\n");
+    RKTestPlayerOptions options;
+    options.input = "300 key 39\n600 key 39\n3000 key 70\n3600 key 27\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(text, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string index;
+    ASSERT_EQ(RKTestRunOracle(run, "/usr/bin/python3 " + std::string(source) + "/player/tests/search_walk_oracle.py " +
+                                       Hex(dictionary) + " --index",
+                              index),
+              0)
+        << index;
+    EXPECT_EQ(run.trace, "Start\nMiddle\nEnd\n" + index) << run.err;
+    EXPECT_NE(index.find("star: Middle End\n"), std::string::npos);
+    // The box at the right shows the list: white letters on its colour.
+    auto lettersIn = [](const RKTestPlayerFrame* frame) {
+        int32_t width = 0, height = 0;
+        std::vector<uint32_t> rgb;
+        if (!frame || !RKTestReadPng(frame->file, width, height, rgb))
+            return -1;
+        int letters = 0;
+        for (int32_t y = 280; y < 440 && y < height; ++y)
+            for (int32_t x = 280; x < 600 && x < width; ++x)
+                letters += (rgb[size_t(y * width + x)] & 0xFF) > 0xC0 ? 1 : 0;
+        return letters;
+    };
+    EXPECT_EQ(lettersIn(RKTestLastFrameBefore(run, 3000)), 0);
+    EXPECT_GT(lettersIn(RKTestLastFrameBefore(run, 3600)), 50);
 }

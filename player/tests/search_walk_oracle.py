@@ -5,7 +5,8 @@ its index: lines "keyword=page,page"; lines without "=" and empty page names
 are left out. Printed: the object's text, one line per keyword with its pages
 in order, the shared-position line (a first keyword, then another object's
 next one), the line for a keyword the index lacks, and the arrival on the
-first page of the keyword named by argument 2.
+first page of the keyword named by argument 2. With "--index" as argument 2,
+only the keyword lines (the demo's list).
 """
 import sys
 
@@ -23,9 +24,11 @@ def index_of(data):
 def main():
     index = index_of(bytes.fromhex(sys.argv[1]))
     target = sys.argv[2]
-    out = ["[Search]"]
-    for word, pages in index:
-        out.append(word + ":" + "".join(" " + p for p in pages))
+    lines = [word + ":" + "".join(" " + p for p in pages) for word, pages in index]
+    if target == "--index":
+        sys.stdout.write("".join(line + "\n" for line in lines))
+        return
+    out = ["[Search]"] + lines
     second = index[1][0] if len(index) > 1 else "undefined"
     out.append("shared %s %s" % (index[0][0] if index else "undefined", second))
     out.append("none null")
