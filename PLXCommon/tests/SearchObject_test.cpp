@@ -159,7 +159,7 @@ TEST_F(SearchObject, TwoObjectsShareThePluginsPositions)
                           " + T.GetFirstPage('one') + ' ' + S.GetNextPage('one') + ' ' + T.GetNextPage('one') + ' '"
                           " + S.GetNextPage('one') + ' ' + T.GetFirstKeyword());"),
               "one two three A B C null one");
-    // A search object made later, and OpenSearch's, see the same positions.
+    // A search object made later sees the same positions.
     auto* later = new PLXScriptSearchObject(&scope, PluginPath());
     std::string keyword;
     ASSERT_TRUE(later->NextKeyword(keyword));
@@ -172,7 +172,7 @@ TEST_F(SearchObject, WithoutAUsablePluginEveryQueryIsUndefined)
     // No plug-in file, a file that is no library, and an older plug-in
     // without the four exports.
     for (const std::string& path : {std::string(), PlayerBuildFolder() + "no-such-folder/PLXSrch.so",
-                                    PlayerBuildFolder() + "CMakeFiles", OlderPluginPath()}) {
+                                    PlayerBuildFolder() + "cmake_install.cmake", OlderPluginPath()}) {
         SearchScope scope(path);
         EXPECT_EQ(Run(&scope, "Debug.trace(S + ' ' + S.GetFirstKeyword() + ' ' + S.GetNextKeyword() + ' '"
                               " + S.GetFirstPage('apple') + ' ' + S.GetNextPage('apple') + ' ' + S.GetFirstPage()"
