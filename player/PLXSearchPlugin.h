@@ -1,26 +1,8 @@
 #pragma once
-// The search plug-in's interface: a native library in the player's own
-// folder with three C exports. The plug-in calls the result callback with
-// a record whose second 32-bit field is the unique number of the page to
-// show, or with null when the searcher closes without a choice.
+// The player's side of the search plug-in: the result callback it hands the
+// searcher (the interface itself is shared with the script's search object).
 #include <cstdint>
 
-#include "platform/RKSysWindowDefs.h"
-
-using PLXSearchResultProc = int32_t (*)(const int32_t* record);
-
-namespace PLXSearchPlugin {
-inline constexpr const char* kFileName = "PLXSrch.so";
-inline constexpr const char* kLoadDictionary = "loadDictionary";
-inline constexpr const char* kLaunchSearcher = "launchSearcher";
-inline constexpr const char* kIsSearcherMessage = "isSearcherMessage";
-// loadDictionary(data, size): the plug-in keeps its own copy.
-using LoadDictionaryProc = void (*)(const uint8_t* data, int32_t size);
-// launchSearcher(owner, callback, application, value).
-using LaunchSearcherProc = int32_t (*)(RKSysHWND owner, PLXSearchResultProc callback, void* application,
-                                       int32_t value);
-// isSearcherMessage(consumed, message): message is an RKSysMSG.
-using IsSearcherMessageProc = void (*)(uint8_t* consumed, const void* message);
-} // namespace PLXSearchPlugin
+#include "PLXCommon/Player/PLXSearchPlugin.h"
 
 int32_t PLXSearchResultCallback(const int32_t* record);

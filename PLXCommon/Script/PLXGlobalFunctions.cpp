@@ -24,6 +24,7 @@
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "PLXCommon/Script/PLXScriptDLLObject.h"
+#include "PLXCommon/Script/PLXScriptSearchObject.h"
 #include "PLXCommon/Script/PLXScriptInputFunctions.h"
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
 #include "PLXCommon/Script/PLXScriptWebFunctions.h"
@@ -199,6 +200,13 @@ RKScriptStatus& OpenFile(RKScriptStatus& status, RKScriptExecutionContext* conte
         return Answer(status, context, Null());
     }
     return AnswerObject(status, context, file);
+}
+
+// Answered with or without the plug-in: the object's queries tell which.
+RKScriptStatus& OpenSearch(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue*, int32_t,
+                           const RKScriptValue&)
+{
+    return AnswerObject(status, context, new PLXScriptSearchObject(SessionScope(context)));
 }
 
 RKScriptStatus& CreateClock(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,
@@ -614,7 +622,7 @@ const PLXScriptMethodEntry PLXGlobalFunctions::Rows[kRowCount] = {
     {"GotoBookmark", BookmarkRequest<PLXBookmarkAction::kCurrent>, 0, 424},
     {"ShowBookmarkDialog", BookmarkRequest<PLXBookmarkAction::kEdit>, 0, 541},
     {"LaunchSearch", LaunchSearch, 0, 612},
-    {"OpenSearch", nullptr, 0, 602},
+    {"OpenSearch", OpenSearch, 0, 602},
     {"LaunchFile", nullptr, 0, 613},
     {"LaunchURL", nullptr, 0, 614},
     {"GetPageDownloadPercent", GetPageDownloadPercent, 1, 542},

@@ -58,7 +58,7 @@ private:
 
 class PLXScriptDLLObject : public PLXScriptObject {
 public:
-    static constexpr int32_t kScriptClass = 24;
+    static constexpr int32_t kScriptClass = 25;
 
     explicit PLXScriptDLLObject(PLXScriptGlobalObject* scope) : m_scope(scope) {}
 

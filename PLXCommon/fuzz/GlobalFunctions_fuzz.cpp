@@ -1,9 +1,11 @@
 // Fuzz target: the bytes choose calls of the global functions and of the
-// clock, file, CD and sound objects' and a frame's methods, with arguments from numbers of every
+// clock, file, CD, sound and search objects' and a frame's methods, with arguments from numbers of every
 // size (seconds whose milliseconds overflow, NaN, negative counts), texts,
 // flags, missing arguments and objects that are gone; a script of those
 // calls runs on a global scope of the player's functions. Files are made
 // only inside a folder of the run's own.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,11 +27,13 @@
 #include "PLXCommon/Script/PLXScriptFileObject.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
+#include "PLXCommon/Script/PLXScriptSearchObject.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/tests/PLXTestFunctionScope.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysLibrary.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "script/IRKScriptOutput.h"
 #include "testsupport/RKTestTempDir.h"
@@ -57,7 +61,7 @@ const char* const kLiterals[] = {
     "0", "-1", "1", "3", "0.5", "1e308", "-1e308", "0 / 0", "1 / 0", "2147484", "-2147484", "2147483648",
     "-5", "'Wave'", "'Midi'", "'CD'", "'wave'", "'wait'", "'Wait'", "true", "false", "null", "undefined",
     "'lap'", "'T'", "'[hh]:[mm]:[ss].[ff]'", "P + 'a.txt'", "P + 'b.csv'", "P + 'sub/c.txt'", "'Question'",
-    "c", "f", "d", "s", "fr", "dead", "new Object()", "'forward'", "'Backward'", "'end'", "'#FF0000'", "'a,\"b\"\\n'", "''", "4294967296", "1e-300",
+    "c", "f", "d", "s", "fr", "sr", "dead", "'apple'", "'nowhere'", "new Object()", "'forward'", "'Backward'", "'end'", "'#FF0000'", "'a,\"b\"\\n'", "''", "4294967296", "1e-300",
 };
 
 std::string Argument(const uint8_t*& p, const uint8_t* end)
@@ -96,6 +100,8 @@ std::string Call(const uint8_t*& p, const uint8_t* end)
         names.push_back(std::string("s.") + e->name);
     for (const PLXScriptMethodEntry* e = PLXFrameScript::MethodTable; e->name; ++e)
         names.push_back(std::string("fr.") + e->name);
+    for (const PLXScriptMethodEntry* e = PLXScriptSearchObject::MethodTable; e->name; ++e)
+        names.push_back(std::string("sr.") + e->name);
     names.push_back("dead.Start");
     names.push_back("dead.ReadLine");
     const size_t pick = *p++ % names.size();
@@ -108,6 +114,26 @@ std::string Call(const uint8_t*& p, const uint8_t* end)
     if (pick < globals && p < end && (*p & 0xC0) == 0xC0)
         text += (*p++ & 1) ? "if (v) c = v;\n" : "if (v) f = v;\n";
     return text;
+}
+
+// The search plug-in the player's tests build (when they are built), with
+// an index of a very long keyword among short ones; without it the search
+// object answers as without a plug-in.
+std::string SearchPlugin()
+{
+    std::string program;
+    if (!RKSysGetModuleFileName(program))
+        return std::string();
+    const std::string folder = program.substr(0, program.find_last_of('/'));
+    const std::string path = folder.substr(0, folder.find_last_of('/') + 1) + "player/" + PLXSearchPlugin::kFileName;
+    if (void* library = dlopen(path.c_str(), RTLD_NOW)) {
+        if (auto load = reinterpret_cast<PLXSearchPlugin::LoadDictionaryProc>(
+                dlsym(library, PLXSearchPlugin::kLoadDictionary))) {
+            const std::string index = "apple=A,B\nnowhere=\n" + std::string(70000, 'k') + "=Long\n";
+            load(reinterpret_cast<const uint8_t*>(index.data()), int32_t(index.size()));
+        }
+    }
+    return path;
 }
 
 } // namespace GlobalFunctionsFuzz
@@ -151,6 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sound->CreateWave(&publication, wave, -1, false);
     RKScriptValue soundValue(static_cast<RKScriptObject*>(sound));
     scope->DefineVariable("s", soundValue);
+    static const std::string searchPlugin = SearchPlugin();
+    auto* search = new PLXScriptSearchObject(scope.get(), searchPlugin);
+    scope->DefineVariable("sr", RKScriptValue(static_cast<RKScriptObject*>(search)));
+    search->Release();
     auto* frame = new PLXPlayerFrame(PLXObjectCode(1, 15, 1));
     scope->DefineVariable("fr", RKScriptValue(static_cast<RKScriptObject*>(frame)));
     {

@@ -14,7 +14,9 @@
 
 #include "PLXCommon/Actions/PLXQTVRObjectAction.h"
 #include "PLXCommon/Objects/PLXPlayerQTVR.h"
+#include "PLXCommon/Script/PLXScriptDLLObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
+#include "PLXCommon/Script/PLXScriptSearchObject.h"
 #include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/tests/PLXTestViewRun.h"
@@ -313,4 +315,20 @@ TEST(PanoramaPlacement, EveryScaleModePlacesTheWindow)
     EXPECT_EQ(PLXQTVR::KindCode(2), IRKQuicktimeVR::kUrl);
     EXPECT_EQ(PLXQTVR::KindCode(3), 0u);
     EXPECT_EQ(PLXQTVR::KindNumber(IRKQuicktimeVR::kUndefined), 4);
+}
+
+TEST_F(Panorama, TheLibraryCallAndSearchObjectsBesideItHavePrototypesOfTheirOwn)
+{
+    // Asked first, the library-call object's prototype must not become the
+    // panorama's (nor the search object's).
+    Make(false);
+    auto* library = new PLXScriptDLLObject(&page);
+    auto* search = new PLXScriptSearchObject(&page, "");
+    page.DefineVariable("d", RKScriptValue(static_cast<RKScriptObject*>(library)));
+    page.DefineVariable("s", RKScriptValue(static_cast<RKScriptObject*>(search)));
+    library->Release();
+    search->Release();
+    Run("x = typeof d.CallFn + ' ' + typeof s.GetFirstPage + ' ' + typeof pano.CallFn + ' ' + typeof pano.GetFirstPage"
+        " + ' ' + typeof pano.GetPanAngle + ' ' + typeof d.GetFirstPage + ' ' + typeof s.CallFn;");
+    EXPECT_EQ(Var("x"), "function function undefined undefined function undefined undefined");
 }
