@@ -524,6 +524,12 @@ int RKSysDC::GetDeviceCaps(int index) const
     case RKSYS_SIZEPALETTE: return paletteDevice ? 256 : 0;
     case RKSYS_NUMRESERVED: return 20;
     case RKSYS_COLORRES: return 24;
+    // The layer's pages are the whole sheet: no margin lies outside the
+    // printable area.
+    case RKSYS_PHYSICALWIDTH: return GetDeviceCaps(RKSYS_HORZRES);
+    case RKSYS_PHYSICALHEIGHT: return GetDeviceCaps(RKSYS_VERTRES);
+    case RKSYS_PHYSICALOFFSETX:
+    case RKSYS_PHYSICALOFFSETY: return 0;
     default: return 0;
     }
 }
