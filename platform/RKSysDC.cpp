@@ -2247,32 +2247,27 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                     const int32_t lastColumn = srcW - 1;
                     const uint32_t keep = mask & 0xFFFFFFu;
                     uint32_t* out = made.data();
+                    // Four bytes read at once, but never past the row's last pixel.
+                    auto pixel = [&](int32_t sc) {
+                        const uint8_t* p = srow + 3 * static_cast<size_t>(sc);
+                        uint32_t raw;
+                        if (sc < lastColumn)
+                            std::memcpy(&raw, p, 4);
+                        else
+                            raw = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                        return raw & keep;
+                    };
                     if (a == colFrom && e == colTo && !columns.runs.empty()) {
                         for (const std::pair<int32_t, int32_t> run : columns.runs) {
                             // Copies: the rows written could otherwise be the run's own memory.
-                            const int32_t sc = run.first, count = run.second;
-                            const uint8_t* p = srow + 3 * static_cast<size_t>(sc);
-                            uint32_t raw;
-                            if (sc < lastColumn)
-                                std::memcpy(&raw, p, 4);
-                            else
-                                raw = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-                            raw &= keep;
+                            const int32_t count = run.second;
+                            const uint32_t raw = pixel(run.first);
                             for (int32_t k = 0; k < count; ++k)
                                 *out++ = raw;
                         }
                     } else {
-                        for (int32_t x = a; x < e; ++x) {
-                            const int32_t sc = *map++;
-                            const uint8_t* p = srow + 3 * static_cast<size_t>(sc);
-                            uint32_t raw;
-                            // Four bytes read at once, but never past the row's last pixel.
-                            if (sc < lastColumn)
-                                std::memcpy(&raw, p, 4);
-                            else
-                                raw = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-                            *out++ = raw & keep;
-                        }
+                        for (int32_t x = a; x < e; ++x)
+                            *out++ = pixel(*map++);
                     }
                     lastRy = ry;
                     lastA = a;
