@@ -1065,9 +1065,12 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view, PLXPage* pag
         CleanUpJob();
         return ended;
     } catch (...) {
-        // A failing page prints nothing; the dialog and the flag go too.
+        // A failing page prints nothing; the dialog and the flag go too,
+        // with or without a printer left.
         if (m_dc)
             return AbortJob();
+        CleanUpJob();
+        return false;
     }
 }
 
