@@ -1,6 +1,12 @@
 #include "platform/RKSysDC.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 #include <climits>
 #include <cmath>
@@ -143,6 +149,24 @@ inline void DcCopyRow(uint8_t* d, const uint8_t* s, size_t n)
     asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(rest) : : "memory");
 #else
     std::memcpy(d, s, n);
+#endif
+}
+
+// Writes a row that is not read again soon past the caches, then orders
+// the writes before anything that follows.
+inline void DcStreamRow(uint32_t* d, const uint32_t* s, size_t n)
+{
+#if defined(__SSE2__)
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0; ++i)
+        d[i] = s[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    for (; i < n; ++i)
+        d[i] = s[i];
+    _mm_sfence();
+#else
+    std::memcpy(d, s, n * 4);
 #endif
 }
 
@@ -524,6 +548,12 @@ int RKSysDC::GetDeviceCaps(int index) const
     case RKSYS_SIZEPALETTE: return paletteDevice ? 256 : 0;
     case RKSYS_NUMRESERVED: return 20;
     case RKSYS_COLORRES: return 24;
+    // The layer's pages are the whole sheet: no margin lies outside the
+    // printable area.
+    case RKSYS_PHYSICALWIDTH: return GetDeviceCaps(RKSYS_HORZRES);
+    case RKSYS_PHYSICALHEIGHT: return GetDeviceCaps(RKSYS_VERTRES);
+    case RKSYS_PHYSICALOFFSETX:
+    case RKSYS_PHYSICALOFFSETY: return 0;
     default: return 0;
     }
 }
@@ -2090,6 +2120,9 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
     struct ColumnMap {
         int64_t key[9] = {};
         std::vector<int32_t> map;
+        // The map as runs of one source column (column, count), when it has
+        // no gap: an enlarged row reads each source pixel once.
+        std::vector<std::pair<int32_t, int32_t>> runs;
     };
     thread_local ColumnMap columns;
     const int64_t key[9] = {dx, dw, sx, sw, mirrorX, colFrom, colTo, sx0, sx1};
@@ -2113,6 +2146,20 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                 ++q;
             }
         }
+        columns.runs.clear();
+        for (int32_t c : columns.map) {
+            if (c < 0) {
+                columns.runs.clear();
+                break;
+            }
+            if (!columns.runs.empty() && columns.runs.back().first == c)
+                ++columns.runs.back().second;
+            else
+                columns.runs.emplace_back(c, 1);
+        }
+        // Runs pay only when columns repeat.
+        if (columns.runs.size() * 2 > columns.map.size())
+            columns.runs.clear();
     }
     const std::vector<int32_t>& colMap = columns.map;
     auto col = [&](int32_t x) { return colMap[static_cast<size_t>(x - colFrom)]; };
@@ -2188,7 +2235,49 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                 }
                 continue;
             }
-            if (index == 0xCC && bpp == 32 && (conv == 1 || (conv == 3 && rgbTo32))) {
+            if (index == 0xCC && bpp == 32 && conv == 3 && rgbTo32) {
+                // The row is made once in the thread's scratch row and
+                // streamed to every destination row that repeats it: the
+                // paper is written, never read back, so its lines are not
+                // fetched first.
+                thread_local std::vector<uint32_t> made;
+                if (!(ry == lastRy && y == lastY + 1 && a == lastA && e == lastE)) {
+                    made.resize(static_cast<size_t>(e - a));
+                    const int32_t* map = colMap.data() + (a - colFrom);
+                    const int32_t lastColumn = srcW - 1;
+                    const uint32_t keep = mask & 0xFFFFFFu;
+                    uint32_t* out = made.data();
+                    // Four bytes read at once, but never past the row's last pixel.
+                    auto pixel = [&](int32_t sc) {
+                        const uint8_t* p = srow + 3 * static_cast<size_t>(sc);
+                        uint32_t raw;
+                        if (sc < lastColumn)
+                            std::memcpy(&raw, p, 4);
+                        else
+                            raw = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                        return raw & keep;
+                    };
+                    if (a == colFrom && e == colTo && !columns.runs.empty()) {
+                        for (const std::pair<int32_t, int32_t> run : columns.runs) {
+                            // Copies: the rows written could otherwise be the run's own memory.
+                            const int32_t count = run.second;
+                            const uint32_t raw = pixel(run.first);
+                            for (int32_t k = 0; k < count; ++k)
+                                *out++ = raw;
+                        }
+                    } else {
+                        for (int32_t x = a; x < e; ++x)
+                            *out++ = pixel(*map++);
+                    }
+                    lastRy = ry;
+                    lastA = a;
+                    lastE = e;
+                }
+                lastY = y;
+                DcStreamRow(reinterpret_cast<uint32_t*>(drow) + a, made.data(), static_cast<size_t>(e - a));
+                continue;
+            }
+            if (index == 0xCC && bpp == 32 && conv == 1) {
                 auto* d32 = reinterpret_cast<uint32_t*>(drow);
                 // A stretched row repeated copies the row just made.
                 if (ry == lastRy && y == lastY + 1 && a == lastA && e == lastE) {
@@ -2202,23 +2291,6 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                 lastA = a;
                 lastE = e;
                 const int srcBits = src->GetBitCount();
-                if (conv == 3) {
-                    // Four bytes read at once, but never past the row's last pixel.
-                    const int32_t* map = colMap.data() + (a - colFrom);
-                    const int32_t lastColumn = srcW - 1;
-                    const uint32_t keep = mask & 0xFFFFFFu;
-                    for (int32_t x = a; x < e; ++x) {
-                        const int32_t sc = *map++;
-                        const uint8_t* p = srow + 3 * static_cast<size_t>(sc);
-                        uint32_t raw;
-                        if (sc < lastColumn)
-                            std::memcpy(&raw, p, 4);
-                        else
-                            raw = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-                        d32[x] = raw & keep;
-                    }
-                    continue;
-                }
                 for (int32_t x = a; x < e; ++x) {
                     const int32_t sc = col(x);
                     if (sc < 0)

@@ -1,6 +1,9 @@
 #include "PLXCommon/Printing/PLXPrinter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,6 +12,7 @@
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Actions/PLXPrinterAction.h"
+#include "PLXCommon/Files/PLXTempFileName.h"
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 #include "PLXCommon/Publication/PLXApp.h"
@@ -17,6 +21,7 @@
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Publication/PLXSnapshotList.h"
 #include "PLXCommon/RichText/RKRichText.h"
+#include "PLXCommon/RichText/RKRichTextTextStyle.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRenderView.h"
@@ -24,8 +29,6 @@
 #include "imaging/RKPngReader.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysDebug.h"
-#include "platform/RKSysFont.h"
-#include "platform/RKSysGdiObject.h"
 #include "platform/RKSysPath.h"
 #include "platform/RKSysPrinter.h"
 #include "platform/RKSysTempFile.h"
@@ -34,7 +37,14 @@
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxUtil/RKPackedDIB.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKText/IRKTextFontMan.h"
+#include "rklib2/RKText/IRKTextItem2.h"
+#include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
+#include "rklib2/RKText/RKRichTextResolution.h"
+#include "rklib2/RKText/RKTextModule.h"
+#include "rklib2/RKText/RKTextParagraphItem.h"
 #include "rklib2/RKUtil2/RKSplitPath.h"
 #include "script/RKScriptValue.h"
 
@@ -70,28 +80,8 @@ int32_t Sum(int64_t a, int64_t b)
 }
 
 
-// The text a job prints: RTF read by the rich-text model, else the bytes as
-// plain text (ANSI).
-std::string TextOf(const std::string& bytes)
-{
-    if (bytes.empty())
-        return bytes;
-    RKInterfacePtr<RKPaginatedText> engine;
-    engine.Attach(new RKPaginatedText(nullptr));
-    RKRichText document;
-    document.SetTextEngine(engine.Get());
-    if (document.LoadRTF(bytes.c_str(), false) <= 0)
-        return bytes;
-    RKString plain;
-    document.GetPlainText(plain);
-    std::string text(plain.GetText(), size_t(plain.GetLength()));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 // A file's bytes (at most 16 MB: a job of more pages than a reader prints).
-std::string LoadText(const RKString& path)
+std::string LoadBytes(const RKString& path)
 {
     std::string native;
     if (!RKSysResolvePath(path.GetText(), native))
@@ -104,62 +94,108 @@ std::string LoadText(const RKString& path)
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < (16u << 20);)
         bytes.append(buffer, n);
     std::fclose(f);
-    return TextOf(bytes);
+    return bytes;
 }
 
-// Lines of the text that fit the width in the context's font: paragraphs
-// at line breaks, words kept whole unless one alone is too wide.
-std::vector<std::string> WrapLines(const RKSysDC& dc, const std::string& text, int32_t width)
+// The document of the bytes: RTF when the reader takes it, else the bytes as
+// plain text (ANSI) in Arial 10 pt; false when neither gives a character.
+bool LoadDocument(RKRichText& document, const std::string& bytes)
 {
-    std::vector<std::string> lines;
-    auto fits = [&](const std::string& s) {
-        RKSysSize size{0, 0};
-        dc.GetTextExtentPoint32(s.data(), int(s.size()), &size);
-        return size.cx <= width;
-    };
-    std::string paragraph;
-    auto flush = [&] {
-        std::string line;
-        size_t at = 0;
-        while (at <= paragraph.size()) {
-            size_t end = paragraph.find(' ', at);
-            if (end == std::string::npos)
-                end = paragraph.size();
-            std::string word = paragraph.substr(at, end - at);
-            std::string joined = line.empty() ? word : line + " " + word;
-            if (fits(joined)) {
-                line = joined;
-            } else {
-                if (!line.empty())
-                    lines.push_back(line);
-                // A word wider than the line is cut where it must be.
-                while (!word.empty() && !fits(word)) {
-                    size_t n = word.size() - 1;
-                    while (n > 1 && !fits(word.substr(0, n)))
-                        --n;
-                    lines.push_back(word.substr(0, n));
-                    word.erase(0, n);
-                }
-                line = word;
-            }
-            at = end + 1;
-        }
-        lines.push_back(line);
-        paragraph.clear();
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+    if (bytes.empty())
+        return false;
+    if (document.LoadRTF(bytes.c_str(), false) > 0 && document.GetTextLength() > 0)
+        return true;
+    document.SelectAll();
+    document.ReplaceSelectionAnsi("", 0);
+    RKRichText::TextStyle style;
+    style.SetFontByName("Arial");
+    style.SetSize(10);
+    style.SetColour(0);
+    document.SelectAll();
+    document.ApplyCharacterStyle(style, false);
+    // A CR LF pair is one paragraph mark, as a lone CR is.
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            text += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
                 ++i;
-            flush();
-        } else {
-            paragraph += c == '\t' ? ' ' : c;
+        } else if (bytes[i] != '\0') {
+            text += bytes[i];
         }
     }
-    if (!paragraph.empty())
-        flush();
+    document.InsertText(text.data(), int32_t(text.size()));
+    return document.GetTextLength() > 0;
+}
+
+// Rich text is read and laid out at the printer's resolution; the screen's
+// comes back when the job's layout is made.
+class LayoutResolution {
+public:
+    LayoutResolution(int32_t x, int32_t y) : m_x(RKRichTextResolutionX), m_y(RKRichTextResolutionY)
+    {
+        RKRichTextResolutionX = x;
+        RKRichTextResolutionY = y;
+    }
+    ~LayoutResolution()
+    {
+        RKRichTextResolutionX = m_x;
+        RKRichTextResolutionY = m_y;
+    }
+    LayoutResolution(const LayoutResolution&) = delete;
+    LayoutResolution& operator=(const LayoutResolution&) = delete;
+
+private:
+    int32_t m_x, m_y;
+};
+
+// A laid-out line with its place in the text (layout pixels).
+struct PrintedLine {
+    RKLineItem2* line;
+    float top, height, ascent;
+};
+
+std::vector<PrintedLine> LinesOf(RKPaginatedText& engine)
+{
+    std::vector<PrintedLine> lines;
+    float y = float(engine.MarginTop()) + engine.VerticalOffset();
+    for (RKTextParagraphItem* p = engine.FirstParagraph(); p; p = p->NextParagraph()) {
+        y += p->SpacingBefore();
+        for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine()) {
+            lines.push_back(PrintedLine{line, y, line->SpacedHeight(), line->SpacedAscent()});
+            y += line->SpacedHeight();
+        }
+        y += p->GetSpaceAfter();
+    }
     return lines;
+}
+
+// The line's characters and the largest point size among its items.
+std::string LineText(RKLineItem2* line, float& points)
+{
+    std::string text;
+    points = 0;
+    for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine()) {
+        if (const char* s = item->GetText())
+            text += s;
+        // Items keep their trailing spaces and tab apart from their characters.
+        text.append(size_t(std::max(item->GetTrailingSpaceCount(), 0)), ' ');
+        if (item->HasTab())
+            text += '\t';
+        points = std::max(points, item->GetPointSize());
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+int32_t MulDiv(int64_t a, int64_t b, int64_t c)
+{
+    if (c == 0)
+        return -1;
+    const double v = std::round(double(a) * double(b) / double(c));
+    return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : int32_t(v);
 }
 } // namespace PLXPrinterImpl
 
@@ -577,52 +613,123 @@ void PLXPrinter::RenderView(PLXView* view) { RenderInto(view, nullptr); }
 
 void PLXPrinter::RenderObject(PLXView* view, const PLXObjectCode& code) { RenderInto(view, &code); }
 
-bool PLXPrinter::PrintText(const std::string& text)
+RKRect PLXPrinter::RichTextArea(int32_t dpiX, int32_t dpiY, int32_t physicalWidth, int32_t physicalHeight,
+                                 int32_t offsetX, int32_t offsetY)
 {
-    if (!m_dc || text.empty())
+    using PLXPrinterImpl::MulDiv;
+    if (dpiX <= 0 || dpiY <= 0)
+        return RKRect(0, 0, 0, 0);
+    // In twips, as the page is formatted.
+    const int32_t pageWidth = MulDiv(physicalWidth, 1440, dpiX), pageHeight = MulDiv(physicalHeight, 1440, dpiY);
+    int32_t left = MulDiv(offsetX, 1440, dpiX), top = MulDiv(offsetY, 1440, dpiY);
+    // A printer that reports no offset gets 200 device pixels; both grow by a tenth.
+    if (left == 0)
+        left = MulDiv(200, 1440, dpiX);
+    if (top == 0)
+        top = MulDiv(200, 1440, dpiY);
+    left = int32_t(double(left) * 1.1);
+    top = int32_t(double(top) * 1.1);
+    // The far margins are twice the near ones; a sheet too small for that
+    // (a card, a label) keeps equal margins, else the whole sheet, rather
+    // than printing nothing.
+    auto span = [](int64_t page, int64_t& near, int64_t& far) {
+        far = page - 2 * near;
+        if (far <= near)
+            far = page - near;
+        if (far <= near)
+            near = 0, far = page;
+    };
+    int64_t x0 = left, y0 = top, x1 = 0, y1 = 0;
+    span(pageWidth, x0, x1);
+    span(pageHeight, y0, y1);
+    return RKRect(MulDiv(x0, dpiX, 1440), MulDiv(y0, dpiY, 1440), MulDiv(x1, dpiX, 1440), MulDiv(y1, dpiY, 1440));
+}
+
+bool PLXPrinter::PrintText(const std::string& bytes)
+{
+    if (!m_dc || bytes.empty())
         return false;
     const int32_t dpiX = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSX), dpiY = m_dc->GetDeviceCaps(RKSYS_LOGPIXELSY);
-    const int32_t pageW = m_dc->GetDeviceCaps(RKSYS_HORZRES), pageH = m_dc->GetDeviceCaps(RKSYS_VERTRES);
     if (dpiX <= 0 || dpiY <= 0)
         return false;
-    // The printer reports no physical offsets: 200 device pixels, times 1.1.
-    const int32_t left = int32_t(200 * 1.1), top = int32_t(200 * 1.1);
-    const RKRect area(left, top, pageW - left, pageH - top);
+    const RKRect area = RichTextArea(dpiX, dpiY, m_dc->GetDeviceCaps(RKSYS_PHYSICALWIDTH),
+                                     m_dc->GetDeviceCaps(RKSYS_PHYSICALHEIGHT),
+                                     m_dc->GetDeviceCaps(RKSYS_PHYSICALOFFSETX),
+                                     m_dc->GetDeviceCaps(RKSYS_PHYSICALOFFSETY));
     if (area.IsEmpty())
         return false;
-    // Ten points at the paper's resolution.
-    RKSysFont* font = RKSysFont::CreateFont(-(10 * dpiY + 36) / 72, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-    if (!font)
+    RKInterfacePtr<IRKTextFontMan> fonts;
+    if (RKApp* app = RKApp::GetCurrent())
+        app->GetSingleton(CLSID_RKTextFontMan, IID_IRKTextFontMan, fonts, nullptr, true);
+    if (!fonts)
         return false;
-    RKSysGdiObject* previous = m_dc->SelectObject(font);
-    m_dc->SetBkMode(RKSYS_TRANSPARENT);
-    m_dc->SetTextColor(0x00000000u);
-    RKSysTextMetricA metrics{};
-    m_dc->GetTextMetrics(&metrics);
-    const int32_t lineHeight = std::max(1, metrics.tmHeight + metrics.tmExternalLeading);
-    const std::vector<std::string> lines = PLXPrinterImpl::WrapLines(*m_dc, text, area.Width());
+    RKInterfacePtr<RKPaginatedText> engine;
+    engine.Attach(new RKPaginatedText(fonts.Get()));
+    const float wrap = float(area.Width());
+    engine->SetWrapWidth(&wrap);
+    engine->SetFrameRect(RKRect(0, 0, area.Width(), area.Height()));
+    RKRichText document;
+    document.SetTextEngine(engine.Get());
+    {
+        PLXPrinterImpl::LayoutResolution resolution(dpiX, dpiY);
+        if (!PLXPrinterImpl::LoadDocument(document, bytes))
+            return false;
+        document.InvalidateLayout();
+        document.RebuildLayout();
+    }
+    std::vector<PLXPrinterImpl::PrintedLine> lines = PLXPrinterImpl::LinesOf(*engine.Get());
+    // Empty lines at the end start no page of their own.
+    float points = 0;
+    while (!lines.empty() && PLXPrinterImpl::LineText(lines.back().line, points).empty())
+        lines.pop_back();
+    if (lines.empty())
+        return false;
     bool ok = true;
     size_t next = 0;
     while (ok && next < lines.size()) {
-        if (RKSysPrinter::StartPage(m_dc) <= 0) {
-            ok = false;
-            break;
+        if (RKSysPrinter::StartPage(m_dc) <= 0)
+            return false;
+        // The whole lines that fit below the page's first.
+        const float pageTop = lines[next].top;
+        size_t end = next;
+        while (end < lines.size() && lines[end].top + lines[end].height - pageTop <= float(area.Height()))
+            ++end;
+        // A line taller than the page makes no progress.
+        if (end == next) {
+            RKSysPrinter::EndPage(m_dc);
+            return false;
         }
-        const size_t first = next;
-        for (int32_t y = area.top; next < lines.size() && y + lineHeight <= area.bottom; y += lineHeight, ++next) {
-            const std::string& line = lines[next];
-            m_dc->TextOut(area.left, y, line.data(), int(line.size()));
-            RKSysPrinter::AddText(m_dc, area.left, y + metrics.tmAscent, metrics.tmHeight - metrics.tmInternalLeading,
-                                  line.data(), int(line.size()));
+        const int32_t used =
+            std::min(area.Height(), int32_t(std::ceil(lines[end - 1].top + lines[end - 1].height - pageTop)));
+        RKInterfacePtr<RKDIBSurface> surface;
+        surface.Attach(new RKDIBSurface(nullptr, nullptr));
+        const RKRect frame(0, 0, area.Width(), std::max(used, 1));
+        if (!surface->CreateWithDepth(frame, 32)) {
+            RKSysPrinter::EndPage(m_dc);
+            return false;
         }
-        // A page too small for one line makes no progress.
-        if (next == first)
-            ok = false;
+        surface->FillRect(frame, 0x00FFFFFF);
+        engine->SetScrollPosition(RKFloatPoint{0.0f, pageTop});
+        engine->Prepare(nullptr, frame, 0);
+        engine->DrawContent(surface.Get(), nullptr, nullptr, frame);
+        const uint32_t size = uint32_t(frame.Width()) * 4u * uint32_t(frame.Height());
+        m_dc->StretchDIBits(area.left, area.top, frame.Width(), frame.Height(), 0, 0, frame.Width(),
+                            frame.Height(), surface->GetBits(), surface->GetBitmapInfo(), RKSYS_DIB_RGB_COLORS,
+                            RKSYS_SRCCOPY, size);
+        // Each line's text in the page's text layer, so the printed words read back.
+        for (size_t i = next; i < end; ++i) {
+            const std::string text = PLXPrinterImpl::LineText(lines[i].line, points);
+            if (text.empty())
+                continue;
+            const int32_t x = area.left + int32_t(lines[i].line->GetStartX());
+            const int32_t baseline = area.top + int32_t(lines[i].top - pageTop + lines[i].ascent);
+            RKSysPrinter::AddText(m_dc, x, baseline, int32_t(points * float(dpiY) / 72.0f + 0.5f), text.data(),
+                                  int(text.size()));
+        }
+        next = end;
         if (RKSysPrinter::EndPage(m_dc) <= 0)
             ok = false;
     }
-    m_dc->SelectObject(previous);
-    RKSysGdiObject::DeleteObject(font);
     return ok;
 }
 
@@ -704,21 +811,40 @@ bool PLXPrinter::PrintRichText(const PLXPrinterAction& action)
     if (flags & kRichFile) {
         RKString path;
         ResolvePrintFile(action, path);
-        text = PLXPrinterImpl::LoadText(path);
-    } else if (flags & kRichVariable) {
-        auto* instance = action.GetHost() ? dynamic_cast<PLXPageInstance*>(action.GetHost()->GetPageInstance())
-                                          : nullptr;
-        PLXScriptGlobalObject* scope = instance ? instance->GetScriptGlobalObject() : nullptr;
-        if (scope && scope->FindVariable(action.GetFileName())) {
-            RKScriptValue value;
-            scope->GetVariable(action.GetFileName(), value);
-            RKString s;
-            value.ToString(s);
-            text = PLXPrinterImpl::TextOf(std::string(s.GetText(), size_t(s.GetLength())));
-        }
+        text = PLXPrinterImpl::LoadBytes(path);
     } else {
-        const RKString& s = action.GetFileName();
-        text = PLXPrinterImpl::TextOf(std::string(s.GetText(), size_t(s.GetLength())));
+        std::string given;
+        if (flags & kRichVariable) {
+            auto* instance = action.GetHost()
+                                 ? dynamic_cast<PLXPageInstance*>(action.GetHost()->GetPageInstance())
+                                 : nullptr;
+            PLXScriptGlobalObject* scope = instance ? instance->GetScriptGlobalObject() : nullptr;
+            if (scope && scope->FindVariable(action.GetFileName())) {
+                RKScriptValue value;
+                scope->GetVariable(action.GetFileName(), value);
+                RKString s;
+                value.ToString(s);
+                given.assign(s.GetText(), size_t(s.GetLength()));
+            }
+        } else {
+            const RKString& s = action.GetFileName();
+            given.assign(s.GetText(), size_t(s.GetLength()));
+        }
+        // Through a file of its own, read back as a file to print is.
+        PLXTempFileName file("PRN");
+        const int fd = file.TakeDescriptor();
+        size_t written = 0;
+        if (fd >= 0) {
+            while (written < given.size()) {
+                const ssize_t n = ::write(fd, given.data() + written, given.size() - written);
+                if (n <= 0)
+                    break;
+                written += size_t(n);
+            }
+            ::close(fd);
+        }
+        if (written > 0)
+            text = PLXPrinterImpl::LoadBytes(RKString(file.GetPath()));
     }
     bool printed = false;
     // Nothing to print starts no document.
@@ -939,9 +1065,12 @@ bool PLXPrinter::DirectPrint(const Request& request, PLXView* view, PLXPage* pag
         CleanUpJob();
         return ended;
     } catch (...) {
-        // A failing page prints nothing; the dialog and the flag go too.
+        // A failing page prints nothing; the dialog and the flag go too,
+        // with or without a printer left.
         if (m_dc)
             return AbortJob();
+        CleanUpJob();
+        return false;
     }
 }
 

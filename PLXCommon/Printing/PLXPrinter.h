@@ -90,9 +90,14 @@ public:
     // the smaller per axis, then shrunk to the paper.
     static RKRect BitmapPlace(int32_t width, int32_t height, int32_t screenX, int32_t screenY, int32_t dpiX,
                               int32_t dpiY, int32_t horzRes, int32_t vertRes);
-    // Text laid out on the printer's pages inside its margins; false when
-    // nothing printed or a page made no progress.
-    bool PrintText(const std::string& text);
+    // RTF (else plain text) laid out at the printer's resolution and drawn
+    // page by page inside the margins; false when nothing printed or a page
+    // made no progress.
+    bool PrintText(const std::string& bytes);
+    // The text's rectangle on the paper, in device pixels, from the physical
+    // page and its offsets.
+    static RKRect RichTextArea(int32_t dpiX, int32_t dpiY, int32_t physicalWidth, int32_t physicalHeight,
+                               int32_t offsetX, int32_t offsetY);
     // Rich text from a file, a script variable or the action itself, after
     // a successful set-up; always closes the dialog and clears the flag.
     bool PrintRichText(const PLXPrinterAction& action);

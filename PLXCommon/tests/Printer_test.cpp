@@ -496,6 +496,29 @@ TEST(PrinterRules, BitmapPlaceAndBandEdges)
     EXPECT_EQ(PLXPrinter::BandEdge(4, 4, 2), 2);
 }
 
+TEST(PrinterRules, RichTextAreaFromThePhysicalPage)
+{
+    struct Case {
+        int32_t dpi, width, height, offsetX, offsetY;
+        RKRect area;
+    } cases[] = {
+        // No physical offsets: 200 device pixels times 1.1 at any resolution,
+        // twice that on the right and at the bottom.
+        {150, 1240, 1754, 0, 0, RKRect(220, 220, 800, 1314)},
+        {96, 794, 1123, 0, 0, RKRect(220, 220, 354, 683)},
+        // Offsets of 100 at 600 dpi: 240 twips, 264 after the tenth.
+        {600, 5100, 6600, 100, 100, RKRect(110, 110, 4880, 6380)},
+        // A sheet too small for twice the margin keeps equal margins, one too
+        // small for those the whole sheet.
+        {192, 640, 480, 0, 0, RKRect(220, 220, 420, 260)},
+        {96, 300, 300, 0, 0, RKRect(0, 0, 300, 300)},
+        {0, 300, 300, 0, 0, RKRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PLXPrinter::RichTextArea(c.dpi, c.dpi, c.width, c.height, c.offsetX, c.offsetY), c.area)
+            << c.dpi << " " << c.width << "x" << c.height;
+}
+
 TEST_F(Printer, ThePagesPictureIsStretchedOntoThePaperInBands)
 {
     RKTestTempDir dir;

@@ -421,3 +421,66 @@ TEST(PrintRun, SnapshotsPrintTwoToASheet)
 }
 
 } // namespace
+
+namespace {
+
+// Rich text printed with its styles: poppler takes the page rasters out of
+// the PDFs and the independent model (faces from fontconfig, metrics from
+// the font files) says where each run's ink stands, in which colour, which
+// run is underlined, and how the long text falls on its pages. A4 at 150 dpi:
+// no physical offsets, so 200 device pixels times 1.1 on the left and top,
+// twice that on the right and bottom.
+TEST(PrintRun, StyledRichTextPrintsWithItsFontsColoursAndPages)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string oracle = std::string(RK_PRINT_ORACLE_PYTHON3) + " '" + RK_PRINT_ORACLE_SCRIPT + "' ";
+    std::string out;
+    ASSERT_EQ(std::system((oracle + "write '" + dir.Path() + "'").c_str()), 0);
+    const std::string description = Heading("Styled", "Styled") +
+                                    "    page 0/4/1 name \"P1\" content 10\n"
+                                    "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+                                    "        events\n" +
+                                    PrinterEvent(1, 83, "flags 0x10000000 file \"styled.rtf\"") +
+                                    PrinterEvent(2, 76, "flags 0x10000000 file \"long.rtf\"");
+    const std::string pub = RKTestWritePublication(dir, description, "styled.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x1754@150"};
+    options.input = "500 key 83\n700 key 76\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> documents = Lines(Slurp(printed + "/documents.txt"));
+    ASSERT_EQ(documents.size(), 2u) << Slurp(printed + "/documents.txt");
+    EXPECT_EQ(documents[0], "000001 1 1240x1754 150 Styled");
+    const int pages = std::atoi(documents[1].substr(7).c_str());
+    std::string images;
+    for (int n = 1; n <= 2; ++n) {
+        const std::string pdf = printed + "/00000" + std::to_string(n) + ".pdf";
+        ASSERT_EQ(RKTestRunOracle(run, "pdfimages -png '" + pdf + "' '" + printed + "/doc" + std::to_string(n) + "'", out), 0);
+    }
+    images = "'" + printed + "/doc1-000.png'";
+    for (int p = 0; p < pages; ++p) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/doc2-%03d.png", p);
+        images += " '" + printed + name + "'";
+    }
+    ASSERT_EQ(RKTestRunOracle(run, oracle + "check 150 220 220 800 1314 " + images, out), 0);
+    EXPECT_EQ(out, "ok\n");
+    // The text layer reads back page by page: the second page starts where
+    // the first page's lines ran out.
+    std::string first, second;
+    ASSERT_EQ(RKTestRunOracle(run, "pdftotext -f 1 -l 1 '" + printed + "/000002.pdf' -", first), 0);
+    ASSERT_EQ(RKTestRunOracle(run, "pdftotext -f 2 -l 2 '" + printed + "/000002.pdf' -", second), 0);
+    EXPECT_EQ(first.substr(0, 8), "Line 01\n");
+    // 1094 pixels of text height over lines of 58.1: eighteen a page.
+    EXPECT_NE(first.find("Line 18\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Line 19\n"), std::string::npos) << first;
+    EXPECT_EQ(second.substr(0, 8), "Line 19\n") << second;
+    EXPECT_EQ(pages, 3);
+}
+
+} // namespace
