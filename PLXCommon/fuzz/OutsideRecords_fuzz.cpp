@@ -54,18 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PLXFuzzContainer box(bytes.data(), bytes.size());
     if (!box.IsReady())
         return 0;
-    std::vector<PLXActionListEntry*> read;
-    for (int i = 0; i < 64; ++i) {
-        PLXActionListEntry* a = (kinds >> (i % 8)) & 1 ? static_cast<PLXActionListEntry*>(new PLXEmailAction)
-                                                       : new PLXPublicationUpdateAction;
-        try {
-            a->Read(box.File());
-        } catch (const RKFileException&) {
-            a->Release();
-            break;
-        }
-        read.push_back(a);
-    }
+    std::vector<PLXActionListEntry*> read = box.ReadEach<PLXActionListEntry>(64, [&](int i) -> PLXActionListEntry* {
+        return (kinds >> (i % 8)) & 1 ? static_cast<PLXActionListEntry*>(new PLXEmailAction)
+                                       : new PLXPublicationUpdateAction;
+    });
     OutsideRecordsFuzz::Host host;
     for (size_t i = 0; i < read.size(); ++i) {
         PLXActionListEntry* copy = read[i]->Clone();

@@ -72,9 +72,15 @@ public:
     template <class T>
     std::vector<T*> ReadAll(int most)
     {
+        return ReadEach<T>(most, [](int) { return new T; });
+    }
+    // The same with the i-th record made by make(i), so kinds can mix.
+    template <class T, class Make>
+    std::vector<T*> ReadEach(int most, Make make)
+    {
         std::vector<T*> read;
         for (int i = 0; m_ready && i < most; ++i) {
-            auto* a = new T;
+            T* a = make(i);
             try {
                 a->Read(File());
             } catch (const RKFileException&) {
