@@ -3,7 +3,8 @@
 // after the reader says Yes is the newer file copied; the player then closes
 // and runs itself again, and the new run shows the new edition. Copies that
 // fail are tried again by the new run, and a restart that would only fail
-// again is not made.
+// again is not made. A newer file fetched from a web server into a download
+// folder reaches the installed publication the same way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
@@ -46,6 +48,27 @@ std::string Edition(int number, const std::string& update)
            "            scriptaction 3/48/1 text \"" + text("Debug.trace('edition " + std::to_string(number) + "\\n');") +
            "\"\n"
            "            pubupdate 3/126/1 " + update + "\n"
+           "            trigger 3/22/1\n";
+}
+
+// A publication that shows its news file and, while it has none, fetches
+// the news into a download folder and updates itself from there.
+std::string NewsEdition(const std::string& installed, const std::string& download, const std::string& url)
+{
+    const auto text = [](const std::string& t) { return RKTestDescriptionText(t); };
+    const std::string script = "var now = GetINIFileData('" + installed + "/news.ini', 'news', 'text');"
+                               "Debug.trace('news ' + now + '\\n');"
+                               "if (!now) SetINIFileData('" + download + "/news.ini', 'news', 'text', "
+                               "InternetGetData('" + url + "'));";
+    return "container plain version 0x05000110\n"
+           "publication\n  properties\n    title \"News\"\n    size 320 240\n    window 0x4E\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"News\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00336699\n"
+           "        events\n          event 3/0/1 name \"update\"\n"
+           "            scriptaction 3/48/1 text \"" + text(script) + "\"\n"
+           "            pubupdate 3/126/1 source \"" + text(download + "/") + "\"\n"
            "            trigger 3/22/1\n";
 }
 
@@ -124,4 +147,31 @@ TEST(PublicationUpdateRun, ACopyThatFailsIsTriedAgainByTheNextRunAndRestartsNoFu
     EXPECT_EQ(UpdateRunFileText(pub), UpdateRunFileText(newer));
     EXPECT_EQ(UpdateRunFileText(notes), "old notes");
     chmod(notes.c_str(), 0644);
+}
+
+TEST(PublicationUpdateRun, NewsFetchedFromAWebServerIsShownByTheRestartedPlayer)
+{
+    using namespace PublicationUpdateRunTest;
+    RKTestTempDir temp, installed;
+    RKTestHttpServer server;
+    RKTestHttpServer::Response news;
+    news.body = "second edition";
+    server.Serve("/news", news);
+    const std::string download = temp.Path() + "/download";
+    temp.Write("download/.keep", "");
+    const std::string pub =
+        RKTestWritePublication(installed, NewsEdition(installed.Path(), download, server.Url("/news")));
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.input = "200 key 0x59\n1500 quit\n";
+    // The download folder is a temporary one, where scripts write freely.
+    options.environment = {"TMPDIR=" + temp.Path()};
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "news \nnews second edition\n") << run.err;
+    // The restarted run had its news and fetched nothing.
+    EXPECT_EQ(server.RequestCount("/news"), 1);
+    EXPECT_EQ(UpdateRunFileText(installed / "news.ini"), UpdateRunFileText(download + "/news.ini"));
 }
