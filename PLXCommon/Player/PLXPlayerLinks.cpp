@@ -207,8 +207,9 @@ bool PLXPlayerLinks::Ask(PLXPlayer& player, const std::string& question, const c
                 owner = view->GetWindow();
     // Over the publication's window the box is the layer's own, which
     // scripted keys answer in headless runs.
-    const int answer = owner && RKSysIsWindow(owner) ? RKSysMessageBoxWindow::Show(owner, question.c_str(), caption, flags)
-                                                     : RKSysMessageBox(question.c_str(), caption, flags);
+    const int answer = owner && RKSysIsWindow(owner)
+                           ? RKSysMessageBoxWindow::Show(owner, question.c_str(), caption, flags)
+                           : RKSysMessageBox(question.c_str(), caption, flags);
     return answer == RK_IDYES;
 }
 

@@ -45,8 +45,8 @@ std::string Edition(int number, const std::string& update)
            "    page 0/4/1 name \"First\" content 10\n"
            "      properties rect 0 0 320 240 name \"First\" colour 0x00336699\n"
            "        events\n          event 3/0/1 name \"update\"\n"
-           "            scriptaction 3/48/1 text \"" + text("Debug.trace('edition " + std::to_string(number) + "\\n');") +
-           "\"\n"
+           "            scriptaction 3/48/1 text \"" +
+           text("Debug.trace('edition " + std::to_string(number) + "\\n');") + "\"\n"
            "            pubupdate 3/126/1 " + update + "\n"
            "            trigger 3/22/1\n";
 }
