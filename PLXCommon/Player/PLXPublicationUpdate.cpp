@@ -118,9 +118,14 @@ std::vector<std::string> PLXPublicationUpdate::CopyInto(const std::vector<std::s
 void PLXPublicationUpdate::RequestRestart(const std::string& folder, const std::vector<std::string>& failed)
 {
     using namespace PLXPublicationUpdateState;
+    // A second update in the same run adds its failures to the first's.
+    if (g_folder != folder)
+        g_failed.clear();
     g_restart = true;
     g_folder = folder;
-    g_failed = failed;
+    for (const std::string& f : failed)
+        if (std::find(g_failed.begin(), g_failed.end(), f) == g_failed.end())
+            g_failed.push_back(f);
 }
 
 bool PLXPublicationUpdate::IsRestartRequested()
@@ -155,6 +160,12 @@ std::string PLXPublicationUpdate::RetryText(const std::string& folder, const std
         if (f.find('\n') == std::string::npos && !f.empty())
             text += "\n" + f;
     return text;
+}
+
+std::string PLXPublicationUpdate::PendingRetryText()
+{
+    using namespace PLXPublicationUpdateState;
+    return RetryText(g_folder, g_failed);
 }
 
 bool PLXPublicationUpdate::ParseRetryText(const std::string& text, std::string& folder,
@@ -201,7 +212,7 @@ bool PLXPublicationUpdate::Restart(const std::vector<std::string>& arguments)
     using namespace PLXPublicationUpdateState;
     if (!g_restart)
         return false;
-    const std::string text = RetryText(g_folder, g_failed);
+    const std::string text = PendingRetryText();
     if (g_failed.empty() || !RKSysSetEnvironmentVariable(kRetrySetting, text.c_str()))
         RKSysSetEnvironmentVariable(kRetrySetting, nullptr);
     return RKSysRunSelfAgain(arguments);

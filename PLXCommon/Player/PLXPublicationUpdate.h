@@ -41,6 +41,8 @@ public:
     static bool WouldRepeat(size_t copied, const std::vector<std::string>& failed);
 
     static std::string RetryText(const std::string& folder, const std::vector<std::string>& failed);
+    // The setting's text the restart asked for hands on.
+    static std::string PendingRetryText();
     static bool ParseRetryText(const std::string& text, std::string& folder, std::vector<std::string>& sources);
     // At start-up: takes the setting away and copies again what it names;
     // answers how many were copied.

@@ -213,6 +213,13 @@ TEST(PublicationUpdateRetry, TheNextRunCopiesAgainWhatFailedAndClearsTheSetting)
     PLXPublicationUpdate::CancelRestart();
     EXPECT_FALSE(PLXPublicationUpdate::WouldRepeat(0, {f.source + "blocked.dat"}));
     EXPECT_FALSE(PLXPublicationUpdate::IsRestartRequested());
+    // Two updates in one run: the restart carries both one's failures.
+    PLXPublicationUpdate::RequestRestart(f.installed, {"/a/x"});
+    PLXPublicationUpdate::RequestRestart(f.installed, {"/a/y", "/a/x"});
+    EXPECT_TRUE(PLXPublicationUpdate::IsRestartRequested());
+    EXPECT_EQ(PLXPublicationUpdate::PendingRetryText(), f.installed + "\n/a/x\n/a/y");
+    PLXPublicationUpdate::CancelRestart();
+    EXPECT_FALSE(PLXPublicationUpdate::IsRestartRequested());
 }
 
 TEST(PublicationUpdateQuestion, NamesTheFoldersAndTheFiles)
