@@ -27,10 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;
-    const uint32_t version =
-        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
-    const uint8_t kinds = data[4];
-    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapAsFolder(0, version, data + 5, size - 5);
+    uint8_t kinds = 0;
+    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapVersionedKindsInput(data, size, kinds);
     PLXFuzzContainer box(bytes.data(), bytes.size());
     if (!box.IsReady())
         return 0;
