@@ -3,7 +3,10 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -201,4 +204,43 @@ bool RKSysRunProgram(const char* path, const char* parameters, const char* worki
         return false;
     RKSysShellSpawn::ReapLater(pid);
     return true;
+}
+
+namespace RKSysShellSelf {
+
+constexpr const char* kOwnProgram = "/proc/self/exe";
+
+} // namespace RKSysShellSelf
+
+bool RKSysIsOwnProgram(const char* path)
+{
+    std::string native;
+    if (!path || !*path || !RKSysResolvePath(path, native))
+        return false;
+    struct stat file, own;
+    return stat(native.c_str(), &file) == 0 && stat(RKSysShellSelf::kOwnProgram, &own) == 0 &&
+           file.st_dev == own.st_dev && file.st_ino == own.st_ino;
+}
+
+bool RKSysRunSelfAgain(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty()) {
+        RKSysSetLastError(EINVAL);
+        return false;
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    // Whatever this run had open (windows' sockets, sound devices, files)
+    // is not the next run's.
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        for (int fd = 3; fd < 1024; ++fd)
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+    // The magic link names the file this process was started from, even
+    // when its name was replaced since: a file put in its place never runs.
+    execv(RKSysShellSelf::kOwnProgram, argv.data());
+    RKSysSetLastError(errno);
+    return false;
 }

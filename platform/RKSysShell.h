@@ -29,3 +29,12 @@ bool RKSysRunProgram(const char* path, const char* parameters, const char* worki
 std::vector<std::string> RKSysSplitCommandLine(const char* parameters);
 // True for the extensions of programs only the original system runs.
 bool RKSysIsWindowsProgram(const char* path);
+// Whether the file (ANSI path, Windows path rules) is the program this
+// process runs, by its identity on the disk, not its name.
+bool RKSysIsOwnProgram(const char* path);
+// Replaces this process by a fresh run of its own program (the file it was
+// started from, even when that name now holds another file) with the
+// arguments, argv[0] first, and the present environment. Output is flushed
+// and descriptors above 2 are closed on the way. Answers false (and sets the
+// last error) only when that failed.
+bool RKSysRunSelfAgain(const std::vector<std::string>& arguments);

@@ -29,6 +29,7 @@
 #include "PLXCommon/Actions/PLXCollisionTrigger.h"
 #include "PLXCommon/Actions/PLXClipboardAction.h"
 #include "PLXCommon/Actions/PLXPowerpointShowAction.h"
+#include "PLXCommon/Actions/PLXPublicationUpdateAction.h"
 #include "PLXCommon/Actions/PLXSCORMAction.h"
 #include "PLXCommon/Actions/PLXCustomAction.h"
 #include "PLXCommon/Actions/PLXCustomTrigger.h"
@@ -291,7 +292,7 @@ const PLXPlayerClassRegistrations::Row kRows[] = {
     {3, 120, "PLXPageCurlTransitionBlockData", Construction::Own, nullptr},
     {3, 124, "PLXModifyTextAppearanceElement", Construction::Own, nullptr},
     {3, 125, "PLXReportAction", Construction::Own, &CreateOwn<PLXReportAction>},
-    {3, 126, "PLXPublicationUpdateAction", Construction::Own, nullptr},
+    {3, 126, "PLXPublicationUpdateAction", Construction::Own, &CreateOwn<PLXPublicationUpdateAction>},
     {3, 127, "PLXBlurElement", Construction::Own, nullptr},
     {3, 128, "PLXSnapshotAction", Construction::Own, &CreateOwn<PLXSnapshotAction>},
     {3, 129, "PLXSCORMAction", Construction::Stored, &CreateStored<PLXSCORMAction>},

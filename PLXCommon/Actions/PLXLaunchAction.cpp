@@ -4,6 +4,7 @@
 
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Files/PLXString.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKUtil2/RKUrlParts.h"
@@ -94,7 +95,9 @@ void PLXLaunchAction::ReadCurrent(RKFolderFile& file)
         try {
             for (uint32_t i = 0; i < count; ++i) {
                 EmbeddedFile entry;
-                entry.name = Text(file);
+                // A name must be there: a text read at the record's end is
+                // empty without failing, so a huge count would never end.
+                PLXString::ReadRequired(file, entry.name);
                 entry.resource.Read(file);
                 m_companions.push_back(entry);
             }

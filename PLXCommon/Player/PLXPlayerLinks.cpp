@@ -193,7 +193,12 @@ bool PLXPlayerLinks::ReaderAgrees(PLXPlayer& player, const RKString& path, const
     else
         question += std::string("\n\nwith the parameters\n\n") + parameters.GetText();
     question += "\n\nStart it?";
-    // No is the default, so a stray Return starts nothing.
+    return Ask(player, question, kAskCaption);
+}
+
+bool PLXPlayerLinks::Ask(PLXPlayer& player, const std::string& question, const char* caption)
+{
+    // No is the default, so a stray Return does nothing.
     const uint32_t flags = RK_MB_YESNO | RK_MB_ICONQUESTION | RKSysMessageBoxWindow::MB_DEFBUTTON2;
     RKSysHWND owner = 0;
     if (IPLXRunViewManager* views = player.GetRunViewManager())
@@ -203,9 +208,20 @@ bool PLXPlayerLinks::ReaderAgrees(PLXPlayer& player, const RKString& path, const
     // Over the publication's window the box is the layer's own, which
     // scripted keys answer in headless runs.
     const int answer = owner && RKSysIsWindow(owner)
-                           ? RKSysMessageBoxWindow::Show(owner, question.c_str(), kAskCaption, flags)
-                           : RKSysMessageBox(question.c_str(), kAskCaption, flags);
+                           ? RKSysMessageBoxWindow::Show(owner, question.c_str(), caption, flags)
+                           : RKSysMessageBox(question.c_str(), caption, flags);
     return answer == RK_IDYES;
+}
+
+void PLXPlayerLinks::PostQuit(PLXPlayer& player)
+{
+    auto* quit = new PLXObjectAction(PLXObjectCode(3, 1, 0));
+    quit->SetTarget(PLXObjectCode(0, 0, 1));
+    quit->SetViewCode(PLXObjectCode::Zero());
+    quit->SetPageCode(PLXObjectCode::Zero());
+    quit->SetActionCode(PLXPlayer::kQuit);
+    player.PostRequest(quit);
+    quit->Release();
 }
 
 bool PLXPlayerLinks::RunProgram(PLXPlayer& player, PLXObjectAction* action)
@@ -220,15 +236,8 @@ bool PLXPlayerLinks::RunProgram(PLXPlayer& player, PLXObjectAction* action)
         // The child gets its own working folder; ours stays where it is.
         if (ReaderAgrees(player, path, parameters))
             ok = RKSysRunProgram(path.GetText(), parameters.GetText(), folder.GetText());
-        if (ok && launch->GetQuitAfterLaunch()) {
-            auto* quit = new PLXObjectAction(PLXObjectCode(3, 1, 0));
-            quit->SetTarget(PLXObjectCode(0, 0, 1));
-            quit->SetViewCode(PLXObjectCode::Zero());
-            quit->SetPageCode(PLXObjectCode::Zero());
-            quit->SetActionCode(PLXPlayer::kQuit);
-            player.PostRequest(quit);
-            quit->Release();
-        }
+        if (ok && launch->GetQuitAfterLaunch())
+            PostQuit(player);
     }
     player.SetProgramPath("");
     return ok;

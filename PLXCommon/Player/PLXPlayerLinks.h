@@ -3,6 +3,7 @@
 // (through the desktop's opener), programs on disk or carried inside the
 // publication, display-mode changes and the mouse cursor.
 #include <cstdint>
+#include <string>
 
 #include "PLXCommon/Objects/PLXObjectCode.h"
 #include "rklib2/RKUtil2/RKString.h"
@@ -29,6 +30,10 @@ public:
     // The box that names the program and its parameters; true for Yes.
     static constexpr const char* kAskCaption = "Start a program";
     static bool ReaderAgrees(PLXPlayer& player, const RKString& path, const RKString& parameters);
+    // A Yes/No box over the publication's window (No the default); true for Yes.
+    static bool Ask(PLXPlayer& player, const std::string& question, const char* caption);
+    // Asks the player to close (the close request aimed at the player).
+    static void PostQuit(PLXPlayer& player);
     // A name that stays inside its folder: no separators, no "..", no drive.
     static bool IsPlainFileName(const RKString& name);
     // The program's path (also remembered as the player's program path), or

@@ -27,25 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;
-    const uint32_t version =
-        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
-    const uint8_t kinds = data[4];
-    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapAsFolder(0, version, data + 5, size - 5);
+    uint8_t kinds = 0;
+    std::vector<uint8_t> bytes = PLXFuzzContainer::WrapVersionedKindsInput(data, size, kinds);
     PLXFuzzContainer box(bytes.data(), bytes.size());
     if (!box.IsReady())
         return 0;
-    std::vector<PLXActionListEntry*> read;
-    for (int i = 0; i < 64; ++i) {
-        PLXActionListEntry* a = (kinds >> (i % 8)) & 1 ? static_cast<PLXActionListEntry*>(new PLXSCORMAction)
-                                                       : new PLXPowerpointShowAction;
-        try {
-            a->Read(box.File());
-        } catch (const RKFileException&) {
-            a->Release();
-            break;
-        }
-        read.push_back(a);
-    }
+    std::vector<PLXActionListEntry*> read = box.ReadEach<PLXActionListEntry>(64, [&](int i) -> PLXActionListEntry* {
+        return (kinds >> (i % 8)) & 1 ? static_cast<PLXActionListEntry*>(new PLXSCORMAction) : new PLXPowerpointShowAction;
+    });
     LMSActionRecordsFuzz::Host host;
     PLXObjectCodeRemap remap;
     remap.AddPair(PLXObjectCode(0, 14, 8), PLXObjectCode(0, 14, 9));

@@ -43,6 +43,16 @@ public:
         return WrapAsFolder(0, version, data + 4, size - 4);
     }
 
+    // Fuzz input of at least five bytes: the container version, a byte that
+    // chooses the records' kinds (given back), then the content of folder 0.
+    static std::vector<uint8_t> WrapVersionedKindsInput(const uint8_t* data, size_t size, uint8_t& kinds)
+    {
+        kinds = data[4];
+        const uint32_t version =
+            uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+        return WrapAsFolder(0, version, data + 5, size - 5);
+    }
+
     PLXFuzzContainer(const uint8_t* data, size_t size)
     {
         m_file.Attach(new TestMemoryFile(std::vector<uint8_t>(data, data + size)));
@@ -72,9 +82,15 @@ public:
     template <class T>
     std::vector<T*> ReadAll(int most)
     {
+        return ReadEach<T>(most, [](int) { return new T; });
+    }
+    // The same with the i-th record made by make(i), so kinds can mix.
+    template <class T, class Make>
+    std::vector<T*> ReadEach(int most, Make make)
+    {
         std::vector<T*> read;
         for (int i = 0; m_ready && i < most; ++i) {
-            auto* a = new T;
+            T* a = make(i);
             try {
                 a->Read(File());
             } catch (const RKFileException&) {

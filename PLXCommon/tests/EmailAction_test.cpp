@@ -12,32 +12,15 @@
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "platform/RKSysMail.h"
 #include "script/RKScriptValue.h"
+#include "testsupport/RKTestFakeProgram.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace EmailActionTest {
 
 // xdg-email on PATH (or none) that writes its arguments, one a line.
-class FakeComposer {
+class FakeComposer : public RKTestFakeProgram {
 public:
-    explicit FakeComposer(bool installed)
-    {
-        log = dir / "composer.log";
-        if (installed) {
-            const std::string p = dir.Write("bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log + "'\n");
-            chmod(p.c_str(), 0700);
-        }
-        const char* old = std::getenv("PATH");
-        saved = old ? old : "";
-        setenv("PATH", installed ? (dir.Path() + "/bin:" + saved).c_str() : (dir.Path() + "/bin").c_str(), 1);
-    }
-    ~FakeComposer() { setenv("PATH", saved.c_str(), 1); }
-    std::string Log() const
-    {
-        std::ifstream in(log, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    RKTestTempDir dir;
-    std::string log, saved;
+    explicit FakeComposer(bool installed) : RKTestFakeProgram("xdg-email", installed) {}
 };
 
 } // namespace EmailActionTest

@@ -34,6 +34,7 @@
 #include "PLXCommon/tests/PLXTestPlayer.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "script/tests/ScriptRunFixture.h"
+#include "testsupport/RKTestFakeProgram.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace GlobalFunctionsTest {
@@ -250,21 +251,13 @@ TEST_F(GlobalFunctions, LaunchFunctionsHandThePlayerLaunchActions)
 
 TEST_F(GlobalFunctions, SendEmailOpensTheComposerWithEachAddress)
 {
-    RKTestTempDir dir;
-    const std::string log = dir / "composer.log";
-    const std::string p = dir.Write("bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log + "'\n");
-    chmod(p.c_str(), 0700);
-    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.Path() + "/bin:" + saved).c_str(), 1);
+    RKTestFakeProgram composer("xdg-email");
     FunctionsPlayer player;
     PLXTestFunctionScope scope;
     EXPECT_EQ(RunIn(&scope, "Debug.trace(SendEmail('a@x.org,b@x.org', 'c@x.org', '', 'Hi', 'Text', '', false, "
                             "false)); Debug.trace(SendEmail() === undefined);"),
               "0true");
-    std::ifstream in(log, std::ios::binary);
-    const std::string argv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(argv, "9\n--utf8\n--cc\nc@x.org\n--subject\nHi\n--body\nText\na@x.org\nb@x.org\n");
-    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(composer.Log(), "9\n--utf8\n--cc\nc@x.org\n--subject\nHi\n--body\nText\na@x.org\nb@x.org\n");
 }
 
 TEST_F(GlobalFunctions, FileObjectsAgreeWithPythonsCsv)

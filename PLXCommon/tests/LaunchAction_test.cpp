@@ -113,6 +113,15 @@ TEST(LaunchRecord, ShortRecordsKeepDefaults)
     EXPECT_EQ(Str(fresh.GetFrameTarget()), "_blank");
 }
 
+TEST(LaunchRecord, ACompanionCountBeyondTheRecordEndsWithIt)
+{
+    PLXWrittenFolder folder(0x5000109, "  launch 3/21/0 action 1000 address \"tool\" embedded 1 count 4294967295\n");
+    PLXLaunchAction a;
+    a.Read(folder.File());
+    EXPECT_TRUE(a.IsEmbeddedProgram());
+    EXPECT_TRUE(a.GetEmbeddedFiles().empty());
+}
+
 TEST(LaunchRecord, OldRecordsSpeakToThePlayerAndPlaceTheFolder)
 {
     const struct {

@@ -22,6 +22,7 @@
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysShell.h"
 #include "script/RKScriptValue.h"
+#include "testsupport/RKTestFakeProgram.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -67,38 +68,11 @@ const PLXClassRegistration regLaunch(3, 21, [](uint32_t, uint32_t) -> PLXCodedOb
     return l;
 });
 
-// xdg-open replaced on PATH by a program that writes its argument count and
-// arguments, one a line, to a log; an argument "fail" makes it fail.
-class Opener {
+// xdg-open replaced on PATH by a recorder; an argument "fail" makes it fail.
+class Opener : public RKTestFakeProgram {
 public:
-    Opener()
-    {
-        log = dir / "opener.log";
-        std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log +
-                             "'\ncase \"$1\" in fail|*/fail.txt) exit 3;; esac\nexit 0\n";
-        std::string p = dir.Write("bin/xdg-open", script);
-        chmod(p.c_str(), 0700);
-        const char* old = std::getenv("PATH");
-        saved = old ? old : "";
-        setenv("PATH", (dir.Path() + "/bin:" + saved).c_str(), 1);
-    }
-    ~Opener() { setenv("PATH", saved.c_str(), 1); }
-    std::vector<std::string> Calls()
-    {
-        std::vector<std::string> lines;
-        std::string text = ReadLog(log), line;
-        for (char c : text) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        return lines;
-    }
-    RKTestTempDir dir;
-    std::string log, saved;
+    Opener() : RKTestFakeProgram("xdg-open", true, "case \"$1\" in fail|*/fail.txt) exit 3;; esac\nexit 0\n") {}
+    std::vector<std::string> Calls() const { return Lines(); }
 };
 
 // Answers the layer's message boxes while it lives and keeps what they asked.

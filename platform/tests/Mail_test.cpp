@@ -10,37 +10,17 @@
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysMail.h"
+#include "testsupport/RKTestFakeProgram.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace MailTest {
 
-// xdg-email replaced on PATH by a program that writes its argument count
-// and arguments, one a line, to a log; PATH comes back afterwards.
-class Composer {
+// xdg-email replaced on PATH by a recorder; the message boxes' handler goes
+// back afterwards too.
+class Composer : public RKTestFakeProgram {
 public:
-    explicit Composer(bool installed = true)
-    {
-        log = dir / "composer.log";
-        if (installed) {
-            const std::string p = dir.Write("bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log + "'\n");
-            chmod(p.c_str(), 0700);
-        }
-        const char* old = std::getenv("PATH");
-        saved = old ? old : "";
-        setenv("PATH", installed ? (dir.Path() + "/bin:" + saved).c_str() : (dir.Path() + "/bin").c_str(), 1);
-    }
-    ~Composer()
-    {
-        setenv("PATH", saved.c_str(), 1);
-        RKSysSetMessageBoxHandler(nullptr);
-    }
-    std::string Log() const
-    {
-        std::ifstream in(log, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    RKTestTempDir dir;
-    std::string log, saved;
+    explicit Composer(bool installed = true) : RKTestFakeProgram("xdg-email", installed) {}
+    ~Composer() { RKSysSetMessageBoxHandler(nullptr); }
 };
 
 RKSysMAPISendMailProc Load()

@@ -11,6 +11,7 @@
 #include "platform/RKSysMessageBoxWindow.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysStringTable.h"
+#include "PLXCommon/Player/PLXPublicationUpdate.h"
 #include "player/PLXPlayerApp.h"
 
 int main(int argc, char** argv)
@@ -29,9 +30,15 @@ int main(int argc, char** argv)
     // standard error when headless.
     if (!RKSysGetDisplayBackend().IsHeadless())
         RKSysMessageBoxWindow::Install();
+    // The files an update could not replace while the last run was open.
+    PLXPublicationUpdate::RetryPendingCopies();
     auto* app = new PLXPlayerApp(RKSysGetProgramInstance(), nullptr);
     app->Run(arguments.empty() ? nullptr : &arguments, 0);
     int status = app->GetExitStatus();
     app->Release();
+    if (PLXPublicationUpdate::IsRestartRequested()) {
+        PLXPublicationUpdate::Restart(std::vector<std::string>(argv, argv + argc));
+        std::fprintf(stderr, "player: cannot start again after the update\n");
+    }
     return status;
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "testsupport/RKTestFakeProgram.h"
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 
@@ -23,18 +24,6 @@ std::string FileText(const std::string& path)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// A program that writes its argument count and arguments, one a line:
-// appended to the log, or (whole) written aside and then renamed to it.
-std::string ArgvRecorder(RKTestTempDir& dir, const std::string& name, const std::string& log, bool append)
-{
-    const std::string body = append ? "printf '%s\\n' \"$#\" \"$@\" >> '" + log + "'\n"
-                                    : "printf '%s\\n' \"$#\" \"$@\" > '" + log + ".part'\nmv '" + log + ".part' '" +
-                                          log + "'\n";
-    const std::string path = dir.Write(name, "#!/bin/sh\n" + body);
-    chmod(path.c_str(), 0700);
-    return path;
 }
 
 // The program's log appears once it has run; it is written whole, then renamed.
@@ -77,9 +66,9 @@ TEST(LaunchRun, AProgramRunsOnlyAfterYesAndAWebNameOpensCompleted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         RKTestTempDir dir;
-        ArgvRecorder(dir, "bin/tool", dir / "tool.log", false);
-        ArgvRecorder(dir, "path/xdg-open", dir / "opener.log", true);
-        ArgvRecorder(dir, "path/xdg-email", dir / "composer.log", true);
+        RKTestWriteArgvRecorder(dir, "bin/tool", dir / "tool.log", false);
+        RKTestWriteArgvRecorder(dir, "path/xdg-open", dir / "opener.log", true);
+        RKTestWriteArgvRecorder(dir, "path/xdg-email", dir / "composer.log", true);
         RKTestPlayerOptions options;
         options.input = std::string(c.keys) + "1000 quit\n";
         const char* path = std::getenv("PATH");

@@ -1,4 +1,5 @@
-"""Actions that reach outside the publication: the launch action (3/21) and the e-mail action (3/112)."""
+"""Actions that reach outside the publication: the launch action (3/21), the e-mail action (3/112)
+and the publication update action (3/126)."""
 from . import records as rc
 
 LAUNCH_LAYOUT_VERSION = 0x5000024  # target window and second flag; before it unused fields and a location
@@ -65,6 +66,16 @@ def email(w):
     w.value("flags", "u32", 9)
 
 
+def pubupdate(w):
+    """The publication update action (3/126): `mode` (0 copy the newer files, 1 select them and
+    copy none), `source` (the folder of new files; empty asks the reader)."""
+    w.value("mode", "u8", 0)
+    w.value("source", "str", b"")
+
+
+rc.RECORDS["pubupdate"] = rc.Rec(pubupdate, rc.kind3_key)
+rc.EVENT_ACTIONS.append("pubupdate")
+rc.FIELD_LISTS["pubupdate"] = pubupdate
 rc.RECORDS["email"] = rc.Rec(email, rc.kind3_key)
 rc.EVENT_ACTIONS.append("email")
 rc.FIELD_LISTS["email"] = email
