@@ -65,3 +65,59 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
     EXPECT_EQ(frame[size_t(30 * w + 30)], 0xFF0000u);
     EXPECT_EQ(frame[size_t(30 * w + 130)], 0xFF0000u);
 }
+
+// A metafile written record by record and a vector picture, each on an
+// image object: the metafile fills its object's box as libwmf draws it, the
+// vector picture's shapes stand at their own size at the box's corner.
+TEST(BorderedPicturesRun, AMetafileAndAVectorPictureEqualTheirIndependentDrawings)
+{
+    RKTestTempDir dir;
+    const std::string source = RKTestSourceDir();
+    const std::string wmf = dir / "shapes.wmf";
+    ASSERT_EQ(std::system((std::string(RK_EFFECTS_PYTHON3) + " " + source + "/player/tests/wmf_fixture.py " + wmf)
+                              .c_str()),
+              0);
+    const std::string d =
+        "container plain version 0x05000110\ntranslations\n  text 161 \"T\"\nbeside \"p.wmf\" file \"" +
+        RKTestDescriptionText(wmf) +
+        "\"\npold 30 version 258\n  fill 0x00C000\n  fill 0xFF0000\n"
+        "  shape -1 0\n    contour closed 0 0 60 0 60 40 0 40\n"
+        "  shape -1 1\n    contour closed 10 30 30 5 50 30\n"
+        "publication\n  properties\n    title \"T\"\n    size 320 240\n    window 0x4E\n"
+        "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+        "      minimum 320 240\n      title \"T\"\n"
+        "    page 0/4/1 name \"First\" content 10\n"
+        "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+        "      imageobject 1/3/1\n        properties\n          active\n            hotspot\n"
+        "              graphical\n                rect 20 20 120 120\n"
+        "            appearance id 1 parent 0\n"
+        "              image placement 0\n                image type 3 name \"p.wmf\" part -2\n"
+        "      imageobject 1/3/2\n        properties\n          active\n            hotspot\n"
+        "              graphical\n                rect 160 20 260 100\n"
+        "            appearance id 1 parent 0\n"
+        "              image placement 0\n                image type 20 number 30 part 0\n";
+    RKTestPlayerOptions options;
+    options.input = "300 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    std::string printed;
+    ASSERT_EQ(RKTestRunOracle(run,
+                              std::string(RK_EFFECTS_PYTHON3) + " " + source +
+                                  "/player/tests/picture_objects_model.py " + run.frames.back().file + " " + wmf +
+                                  " 20 20 120 120 160 20",
+                              printed),
+              0)
+        << printed;
+    EXPECT_EQ(printed.substr(0, 5), "same ") << printed;
+    // Both pictures are there: the metafile's red square and ellipse, the
+    // vector picture's green ground and blue triangle.
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> frame;
+    ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, frame));
+    EXPECT_EQ(frame[size_t(40 * w + 40)], 0xFF0000u);
+    EXPECT_EQ(frame[size_t(92 * w + 70)], 0x00FF00u);
+    EXPECT_EQ(frame[size_t(25 * w + 165)], 0x00C000u);
+    EXPECT_EQ(frame[size_t(40 * w + 190)], 0x0000FFu);
+}
