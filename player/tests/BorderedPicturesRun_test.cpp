@@ -1,10 +1,11 @@
 // Icon and cursor pictures on page objects, played headless: an icon made
 // by icotool from a Pillow picture, under a plain border, and an animated
-// cursor's first frame, equal to the picture Pillow's decodes of the same
-// files give.
+// cursor whose steps follow one another at their times, equal to the
+// picture Pillow's decodes of the same files give.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
         "            appearance id 1 parent 0\n"
         "              image placement 0\n                image type 24 name \"t.ani\" part -2\n";
     RKTestPlayerOptions options;
-    options.input = "300 quit\n";
+    options.input = "500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -50,7 +51,7 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
               0);
     int32_t w = 0, h = 0, ww = 0, wh = 0;
     std::vector<uint32_t> frame, expected;
-    ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, frame));
+    ASSERT_TRUE(RKTestReadPng(run.frames.front().file, w, h, frame));
     ASSERT_TRUE(RKTestReadPng(want, ww, wh, expected));
     ASSERT_EQ(w, ww);
     ASSERT_EQ(h, wh);
@@ -64,6 +65,30 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
     // cursor's red first frame.
     EXPECT_EQ(frame[size_t(30 * w + 30)], 0xFF0000u);
     EXPECT_EQ(frame[size_t(30 * w + 130)], 0xFF0000u);
+    // Later frames show the cursor's steps at their times: 6, 6 and 12
+    // ticks of 16 ms from the first draw, then round again; the icon and
+    // the rest of the page stay as they were.
+    const uint64_t start = run.frames.front().timeMs;
+    const uint32_t colours[] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+    std::set<int> shown;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        SCOPED_TRACE(f.file + " at " + std::to_string(f.timeMs) + " ms");
+        const uint64_t t = (f.timeMs - start) % 384;
+        const int step = t < 96 ? 0 : t < 192 ? 1 : 2;
+        shown.insert(step);
+        std::vector<uint32_t> later;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, later));
+        int32_t changed = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const bool cursor = x >= 120 && x < 152 && y >= 20 && y < 52;
+                const uint32_t want = cursor ? colours[step] : expected[size_t(y * w + x)];
+                changed += later[size_t(y * w + x)] != want;
+            }
+        EXPECT_EQ(changed, 0);
+    }
+    // Every step was drawn, each when it fell due.
+    EXPECT_EQ(shown.size(), 3u);
 }
 
 // A metafile written record by record and a vector picture, each on an
