@@ -18,6 +18,8 @@ import tempfile
 import cairo
 from PIL import Image
 
+import polygons_model
+
 NAMED = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255), "white": (255, 255, 255),
          "black": (0, 0, 0)}
 
@@ -77,25 +79,7 @@ def main():
     cr.translate(vl, vt)
     vector_shapes(cr)
     cr.restore()
-    surface.flush()
-    stride, data = surface.get_stride(), bytes(surface.get_data())
-
-    def want(x, y):
-        at = y * stride + 4 * x
-        return (data[at + 2], data[at + 1], data[at])
-
-    compared = 0
-    for y in range(1, height - 1):
-        for x in range(1, width - 1):
-            here = want(x, y)
-            if any(want(x + dx, y + dy) != here for dy in (-1, 0, 1) for dx in (-1, 0, 1)):
-                continue
-            compared += 1
-            ours = frame.getpixel((x, y))
-            if ours != here:
-                print("differs %d %d %s %s" % (x, y, ours, here))
-                return
-    print("same %d" % compared)
+    print(polygons_model.compare_flat(frame, surface))
 
 
 if __name__ == "__main__":
