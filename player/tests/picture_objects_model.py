@@ -10,42 +10,16 @@ Pixels inside a flat area of the expected picture must equal the frame's
 exactly; edge pixels are left out. Writes "same N" (N compared pixels) or
 "differs X Y OURS WANT"."""
 import os
-import re
-import subprocess
 import sys
-import tempfile
 
 import cairo
 from PIL import Image
 
 import polygons_model
 
-NAMED = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255), "white": (255, 255, 255),
-         "black": (0, 0, 0)}
-
-
-def metafile_shapes(cr, wmf, w, h):
-    svg_path = os.path.join(tempfile.mkdtemp(), "libwmf.svg")
-    subprocess.run(["wmf2svg", "-o", svg_path, wmf], check=True, stderr=subprocess.DEVNULL)
-    svg = open(svg_path).read()
-    size = re.search(r'<svg width="([\d.]+)" height="([\d.]+)"', svg)
-    cr.save()
-    cr.scale(w / float(size.group(1)), h / float(size.group(2)))
-    for kind, attrs in re.findall(r"<(rect|ellipse)([^>]*)/>", svg, re.S):
-        a = dict(re.findall(r'(\w+)="([^"]*)"', attrs))
-        fill = re.search(r"fill:\s*(\w+)", a.get("style", ""))
-        cr.new_path()
-        if kind == "rect":
-            cr.rectangle(float(a["x"]), float(a["y"]), float(a["width"]), float(a["height"]))
-        else:
-            cr.save()
-            cr.translate(float(a["cx"]), float(a["cy"]))
-            cr.scale(float(a["rx"]), float(a["ry"]))
-            cr.arc(0, 0, 1, 0, 6.283185307)
-            cr.restore()
-        cr.set_source_rgb(*(c / 255 for c in NAMED[fill.group(1)]))
-        cr.fill()
-    cr.restore()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "rklib2", "RKGfxObject",
+                                "tests"))
+import metafile_oracle  # noqa: E402
 
 
 def vector_shapes(cr):
@@ -73,7 +47,7 @@ def main():
     cr.paint()
     cr.save()
     cr.translate(wl, wt)
-    metafile_shapes(cr, wmf, wr - wl, wb - wt)
+    metafile_oracle.draw_libwmf(cr, wmf, wr - wl, wb - wt)
     cr.restore()
     cr.save()
     cr.translate(vl, vt)
