@@ -11,7 +11,7 @@
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 
-namespace {
+namespace BorderStylesRunParts {
 
 struct BorderCase {
     int style, rounded, width, radius, sides;
@@ -32,7 +32,9 @@ std::string CaseLine(const BorderCase& c)
            std::to_string(c.radius) + " " + std::to_string(c.sides) + " " + c.rect + "\n";
 }
 
-} // namespace
+} // namespace BorderStylesRunParts
+
+using namespace BorderStylesRunParts;
 
 TEST(BorderStylesRun, EachStyleEqualsItsDrawingAndTheOverLookShowsNeon)
 {
@@ -98,43 +100,4 @@ TEST(BorderStylesRun, EachStyleEqualsItsDrawingAndTheOverLookShowsNeon)
         }
         EXPECT_EQ(seen, n + 1) << printed;
     }
-}
-
-// The mask style takes its frame and outline from a vector picture: its
-// key-coloured shape (0xFF00FF) cuts the object's red background to a
-// diamond, its white square is drawn; both scaled from the picture's 60 x 40
-// to the object's 120 x 80.
-TEST(BorderStylesRun, TheMaskStyleCutsTheObjectToItsVectorPicture)
-{
-    const std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"T\"\n"
-                          "pold 31 version 258\n  fill 0xFF00FF\n  fill 0xFFFFFF\n"
-                          "  shape -1 0\n    contour closed 30 0 60 20 30 40 0 20\n"
-                          "  shape -1 1\n    contour closed 25 15 35 15 35 25 25 25\n"
-                          "publication\n  properties\n    title \"T\"\n    size 320 240\n    window 0x4E\n"
-                          "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
-                          "      minimum 320 240\n      title \"T\"\n"
-                          "    page 0/4/1 name \"First\" content 10\n"
-                          "      properties rect 0 0 320 240 name \"First\" colour 0x00000000\n"
-                          "      imageobject 1/3/1\n        properties\n          active\n            hotspot\n"
-                          "              graphical\n                rect 20 20 140 100\n"
-                          "            appearance id 1 parent 0\n"
-                          "              background type 1 colours 0x000000FF 0\n"
-                          "              border style 5 width 1\n                shape number 31 part 0 type 20\n";
-    RKTestPlayerOptions options;
-    options.input = "300 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_FALSE(run.frames.empty());
-    std::string printed;
-    // Within 1: the polygon renderer leaves 254 for whole pixels in the
-    // eight-pixel cells an edge crosses.
-    ASSERT_EQ(RKTestRunOracle(run,
-                              std::string(RK_EFFECTS_PYTHON3) + " " + RKTestSourceDir() +
-                                  "/player/tests/polygons_model.py " + run.frames.back().file +
-                                  " 1 000000 FF0000:80,20,140,60,80,100,20,60 FFFFFF:70,50,90,50,90,70,70,70",
-                              printed),
-              0)
-        << printed;
-    EXPECT_EQ(printed.substr(0, 5), "same ") << printed;
 }
