@@ -119,17 +119,21 @@ void RKGfxIconImage::Advance(uint32_t now)
 void RKGfxIconImage::ScheduleRepaint(uint32_t now)
 {
     if (m_nextFrameTime == kNever || m_nextFrameTime == 0 || GetListeners().empty()) {
-        SetUpdating(false, 0);
+        if (m_repaintAsked)
+            SetUpdating(false, 0);
+        m_repaintAsked = false;
         return;
     }
     // A frame already due is asked for at once.
     const int32_t wait = int32_t(m_nextFrameTime - now);
     SetUpdating(true, wait > 0 ? wait : 0);
+    m_repaintAsked = true;
 }
 
 bool RKGfxIconImage::UpdateScheduled(uint32_t, uint32_t& next)
 {
     next = kNever;
+    m_repaintAsked = false;
     if (m_nextFrameTime != kNever)
         NotifyFrame(0);
     return true;

@@ -70,6 +70,7 @@ private:
     uint32_t m_nextFrameTime = kNever;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
+    bool m_repaintAsked = false; // on the update dispatcher's list
 };
 
 IRKUnknown* RKCreateGfxIconImage(void* argument);
