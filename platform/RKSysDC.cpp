@@ -1057,7 +1057,6 @@ void RKSysDC::PaintSpan(int32_t y, int32_t x0, int32_t x1, const Paint& paint)
 {
     if (x0 >= x1)
         return;
-    RKSysBitmap* b = m_bitmap;
     for (const RKSysRect& c : ClipRects()) {
         if (y < c.top)
             break;
@@ -1067,18 +1066,44 @@ void RKSysDC::PaintSpan(int32_t y, int32_t x0, int32_t x1, const Paint& paint)
         if (a >= e)
             continue;
         Touched(a, y, e, y + 1);
-        if (paint.type == Paint::Solid && paint.rop2 == RKSYS_R2_COPYPEN && b->GetBitCount() == 32) {
-            auto* row = reinterpret_cast<uint32_t*>(b->Row(y));
-            std::fill(row + a, row + e, paint.raw);
+        PaintRun(y, a, e, paint);
+    }
+}
+
+void RKSysDC::PaintBlock(int32_t y0, int32_t y1, int32_t x0, int32_t x1, const Paint& paint)
+{
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    for (const RKSysRect& c : ClipRects()) {
+        const int32_t top = std::max(y0, c.top), bottom = std::min(y1, c.bottom);
+        const int32_t a = std::max(x0, c.left), e = std::min(x1, c.right);
+        if (top >= bottom || a >= e)
             continue;
-        }
-        for (int32_t x = a; x < e; ++x) {
-            uint32_t p;
-            if (!paint.At(x, y, &p))
-                continue;
-            uint32_t d = paint.rop2 == RKSYS_R2_COPYPEN ? 0 : b->GetRaw(x, y);
-            b->SetRaw(x, y, DcRop2(paint.rop2, p, d) & paint.mask);
-        }
+        Touched(a, top, e, bottom);
+        for (int32_t y = top; y < bottom; ++y)
+            PaintRun(y, a, e, paint);
+    }
+}
+
+void RKSysDC::PaintRun(int32_t y, int32_t a, int32_t e, const Paint& paint)
+{
+    RKSysBitmap* b = m_bitmap;
+    if (paint.type == Paint::Solid && paint.rop2 == RKSYS_R2_COPYPEN && b->GetBitCount() == 32) {
+        auto* row = reinterpret_cast<uint32_t*>(b->Row(y));
+        std::fill(row + a, row + e, paint.raw);
+        return;
+    }
+    // Masks and alpha planes are byte stores: a solid run is one fill.
+    if (paint.type == Paint::Solid && paint.rop2 == RKSYS_R2_COPYPEN && b->GetBitCount() == 8) {
+        std::memset(b->Row(y) + a, int(uint8_t(paint.raw & paint.mask)), size_t(e - a));
+        return;
+    }
+    for (int32_t x = a; x < e; ++x) {
+        uint32_t p;
+        if (!paint.At(x, y, &p))
+            continue;
+        uint32_t d = paint.rop2 == RKSYS_R2_COPYPEN ? 0 : b->GetRaw(x, y);
+        b->SetRaw(x, y, DcRop2(paint.rop2, p, d) & paint.mask);
     }
 }
 
@@ -1654,6 +1679,10 @@ void RKSysDC::ShapeByRows(int32_t left, int32_t top, int32_t right, int32_t bott
     if (outer.left >= outer.right || outer.top >= outer.bottom)
         return;
     int32_t y0 = std::max(outer.top, 0), y1 = std::min(outer.bottom, m_bitmap ? m_bitmap->GetHeight() : 0);
+    if (!(cw > 0 && ch > 0) && (!wide || !(icw > 0 && ich > 0))) {
+        RectangleByBlocks(outer, hasPen, wide, inner, pen, hasBrush, brush, y0, y1);
+        return;
+    }
     for (int32_t y = y0; y < y1; ++y) {
         int32_t xl, xr;
         if (!DcRowSpan(outer, cw, ch, y, &xl, &xr))
@@ -1717,6 +1746,52 @@ bool RKSysDC::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
     ChangeScope scope(this);
     ShapeByRows(left, top, right, bottom, -1, -1);
     return true;
+}
+
+// Square corners: every row's spans are those of the rows above, so the
+// outline's bands and the inside are painted as blocks, the same pixels as
+// the row walk gives.
+void RKSysDC::RectangleByBlocks(const RKSysRect& outer, bool hasPen, bool wide, const RKSysRect& inner,
+                                const Paint& pen, bool hasBrush, const Paint& brush, int32_t y0, int32_t y1)
+{
+    const int32_t xl = outer.left, xr = outer.right;
+    if (!hasPen) {
+        if (hasBrush)
+            PaintBlock(y0, y1, xl, xr, brush);
+        return;
+    }
+    // A pen and brush of one solid colour paint the whole box alike.
+    if (hasBrush && pen.type == Paint::Solid && brush.type == Paint::Solid && pen.raw == brush.raw &&
+        pen.mask == brush.mask && pen.rop2 == brush.rop2) {
+        PaintBlock(y0, y1, xl, xr, pen);
+        return;
+    }
+    // The rows between the pen's top and bottom bands, and the inside's columns.
+    int32_t midTop, midBottom, fillL, fillR;
+    if (wide) {
+        const bool open = inner.left < inner.right && inner.top < inner.bottom;
+        midTop = open ? inner.top : outer.bottom;
+        midBottom = open ? inner.bottom : outer.bottom;
+        fillL = std::max(inner.left, xl);
+        fillR = std::min(inner.right, xr);
+    } else {
+        midTop = outer.top + 1;
+        midBottom = outer.bottom - 1;
+        fillL = std::min(xr, xl + 1);
+        fillR = std::max(fillL, xr - 1);
+    }
+    midTop = std::clamp(midTop, y0, std::max(y0, y1));
+    midBottom = std::clamp(midBottom, midTop, std::max(midTop, y1));
+    PaintBlock(y0, midTop, xl, xr, pen);
+    PaintBlock(midBottom, y1, xl, xr, pen);
+    if (fillL >= fillR) {
+        PaintBlock(midTop, midBottom, xl, xr, pen);
+        return;
+    }
+    PaintBlock(midTop, midBottom, xl, fillL, pen);
+    if (hasBrush)
+        PaintBlock(midTop, midBottom, fillL, fillR, brush);
+    PaintBlock(midTop, midBottom, fillR, xr, pen);
 }
 
 // kind 0: Arc, 1: Chord, 2: Pie, 3: ArcTo. Counter-clockwise from the

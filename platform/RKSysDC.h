@@ -263,6 +263,13 @@ private:
     RKSysColorRef RawToColour(uint32_t raw) const;
     RKSysColorRef ResolveColour(RKSysColorRef colour) const;
     void PaintSpan(int32_t y, int32_t x0, int32_t x1, const Paint& paint);
+    // Rows y0..y1 of the columns x0..x1, clipped as PaintSpan clips.
+    void PaintBlock(int32_t y0, int32_t y1, int32_t x0, int32_t x1, const Paint& paint);
+    // One row's run already inside the clip.
+    void PaintRun(int32_t y, int32_t a, int32_t e, const Paint& paint);
+    // Rectangle: rows that are all alike, painted as blocks.
+    void RectangleByBlocks(const RKSysRect& outer, bool hasPen, bool wide, const RKSysRect& inner, const Paint& pen,
+                           bool hasBrush, const Paint& brush, int32_t y0, int32_t y1);
     void PaintPixel(int32_t x, int32_t y, const Paint& paint);
     bool MakePenPaint(Paint* paint) const;
     bool MakeBrushPaint(Paint* paint, const RKSysBrush* brush, bool rop3Pattern) const;

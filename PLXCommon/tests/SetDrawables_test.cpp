@@ -639,6 +639,7 @@ TEST_F(SetDrawables, TheMaskStyleTakesItsOutlineFromTheImageCache)
         bool outlined;
     } cases[] = {
         {PLXBorderAppearance::kMask, "outline.plv", 20, true},
+        {PLXBorderAppearance::kMask, "outline.wmf", 3, true}, // its vector file beside it
         {PLXBorderAppearance::kMask, "", 20, false},        // no shape named
         {PLXBorderAppearance::kMask, "notes.txt", 1, false}, // no vector picture
         {PLXBorderAppearance::kDouble, "outline.plv", 20, false},
@@ -656,7 +657,7 @@ TEST_F(SetDrawables, TheMaskStyleTakesItsOutlineFromTheImageCache)
         ASSERT_NE(Recorded(101), nullptr);
         EXPECT_EQ(Recorded(101)->style, c.style);
         if (c.outlined) {
-            PLXResourceIdentifier id = border->shapeName;
+            PLXResourceIdentifier id = PLXPageGraphicsSession::BorderShapeName(border->shapeName);
             RKInterfacePtr<IRKGfxImage> cached = app.images->GetImage(id, PLXImageRequest(), page->GetGfxSession().Get());
             RKInterfacePtr<IRKGfxVectorImage> vector;
             cached.QueryInto(IID_IRKGfxVectorImage, vector);

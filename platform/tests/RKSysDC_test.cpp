@@ -1,8 +1,10 @@
 // Device contexts: stores, memory contexts, objects, shapes, blits, clipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/RKSysBitmap.h"
@@ -10,6 +12,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysPalette.h"
 #include "platform/RKSysPen.h"
+#include "platform/RKSysRegion.h"
 
 namespace {
 
@@ -764,3 +767,81 @@ TEST(RKSysDCBlit, StretchedPictureRowsMatchNearestSampling)
 }
 
 } // namespace
+
+// Square-cornered rectangles are painted as blocks: every size, pen and
+// brush, under a clip of two rectangles, gives the pixels of the GDI rule
+// (a pen-free rectangle loses its right column and bottom row; a one-pixel
+// pen takes the boundary; an inside-frame pen a band of its width).
+TEST(RKSysDCShapes, RectanglesUnderAClipFollowTheFrameRule)
+{
+    struct Case {
+        int penStyle, width;
+        bool brush;
+    } pens[] = {{-1, 1, true}, {RKSYS_PS_SOLID, 1, true}, {RKSYS_PS_SOLID, 1, false},
+                {RKSYS_PS_INSIDEFRAME, 2, true}, {RKSYS_PS_INSIDEFRAME, 3, false}};
+    const RKSysRect boxes[] = {{3, 3, 4, 4}, {3, 3, 5, 5}, {2, 1, 4, 9}, {1, 2, 9, 6}, {0, 0, 12, 10}, {-3, -2, 7, 14}};
+    RKSysRegion a(0, 0, 12, 4), b(2, 5, 10, 10), clip;
+    clip.Combine(a, b, RKSysRegion::RGN_OR);
+    for (const Case& c : pens)
+        for (const RKSysRect& box : boxes) {
+            SCOPED_TRACE(std::to_string(c.penStyle) + " " + std::to_string(box.left) + "," + std::to_string(box.top) +
+                         "," + std::to_string(box.right) + "," + std::to_string(box.bottom));
+            Store s(12, 10, 0x808080);
+            RKSysPen* pen =
+                c.penStyle < 0 ? nullptr : RKSysPen::CreatePen(uint32_t(c.penStyle), c.width, RKSysRGB(0, 0, 0));
+            s.dc->SelectObject(pen ? static_cast<RKSysGdiObject*>(pen) : RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+            s.dc->SelectObject(RKSysGdiObject::GetStockObject(c.brush ? RKSYS_WHITE_BRUSH : RKSYS_NULL_BRUSH));
+            s.dc->SelectClipRgn(&clip);
+            s.dc->Rectangle(box.left, box.top, box.right, box.bottom);
+            std::string got, want;
+            for (int y = 0; y < s.h; ++y) {
+                for (int x = 0; x < s.w; ++x) {
+                    got += s.at(x, y) == 0 ? '#' : s.at(x, y) == 0xFFFFFF ? 'o' : '.';
+                    const int r = c.penStyle < 0 ? box.right - 1 : box.right, bt = c.penStyle < 0 ? box.bottom - 1
+                                                                                                 : box.bottom;
+                    const bool inside = x >= box.left && x < r && y >= box.top && y < bt;
+                    const int edge = std::min(std::min(x - box.left, r - 1 - x), std::min(y - box.top, bt - 1 - y));
+                    char p = '.';
+                    if (inside && clip.PtInRegion(x, y))
+                        p = c.penStyle >= 0 && edge < c.width ? '#' : c.brush ? 'o' : '.';
+                    want += p;
+                }
+                got += '\n';
+                want += '\n';
+            }
+            EXPECT_EQ(got, want);
+            s.dc->SelectClipRgn(nullptr);
+            s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+            s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
+            RKSysGdiObject::DeleteObject(pen);
+        }
+}
+
+// A pen and brush of the same colour fill the whole box, the frame included,
+// under the clip; a different brush keeps the frame in the pen's colour.
+TEST(RKSysDCShapes, ARectangleOfOneColourFillsItsBox)
+{
+    const struct {
+        RKSysColorRef brush;
+        const char* green;
+    } cases[] = {
+        {RKSysRGB(0, 255, 0), "........\n.######.\n.######.\n.######.\n.######.\n........\n........\n"},
+        {RKSysRGB(0, 0, 255), "........\n.######.\n.#......\n.#......\n.######.\n........\n........\n"},
+    };
+    RKSysRegion clip(0, 0, 7, 6);
+    for (const auto& c : cases) {
+        Store s(8, 7, 0x808080);
+        RKSysPen* pen = RKSysPen::CreatePen(RKSYS_PS_SOLID, 1, RKSysRGB(0, 255, 0));
+        RKSysBrush* brush = RKSysBrush::CreateSolidBrush(c.brush);
+        s.dc->SelectObject(pen);
+        s.dc->SelectObject(brush);
+        s.dc->SelectClipRgn(&clip);
+        s.dc->Rectangle(1, 1, 8, 5);
+        EXPECT_EQ(s.Mask(0x00FF00), c.green);
+        s.dc->SelectClipRgn(nullptr);
+        s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+        s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
+        RKSysGdiObject::DeleteObject(pen);
+        RKSysGdiObject::DeleteObject(brush);
+    }
+}

@@ -29,14 +29,18 @@ void RKGfxChequeredBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTra
     const int64_t firstRow = (int64_t(s.top) - r.top) / kSquare, firstColumn = (int64_t(s.left) - r.left) / kSquare;
     const int64_t lastRow = std::min(rows, (int64_t(s.bottom) - r.top + kSquare - 1) / kSquare);
     const int64_t lastColumn = std::min(columns, (int64_t(s.right) - r.left + kSquare - 1) / kSquare);
-    for (int64_t i = firstRow; i < lastRow; ++i) {
-        const int32_t y = int32_t(r.top + kSquare * i);
-        for (int64_t j = firstColumn; j < lastColumn; ++j) {
-            const int32_t x = int32_t(r.left + kSquare * j);
-            const uint32_t colour = ((i + j) & 1) ? kGrey : kWhite;
-            dc->SetBrushColour(colour);
-            dc->SetPenColour(colour);
-            dc->Rectangle(RKRect(x, y, x + kSquare, y + kSquare));
+    // The squares never overlap: all of one colour are painted under one
+    // brush and pen, then all of the other.
+    for (const int64_t parity : {0, 1}) {
+        const uint32_t colour = parity ? kGrey : kWhite;
+        dc->SetBrushColour(colour);
+        dc->SetPenColour(colour);
+        for (int64_t i = firstRow; i < lastRow; ++i) {
+            const int32_t y = int32_t(r.top + kSquare * i);
+            for (int64_t j = firstColumn + ((firstColumn + i + parity) & 1); j < lastColumn; j += 2) {
+                const int32_t x = int32_t(r.left + kSquare * j);
+                dc->Rectangle(RKRect(x, y, x + kSquare, y + kSquare));
+            }
         }
     }
     dc->ClearClip();

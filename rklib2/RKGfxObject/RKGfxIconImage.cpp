@@ -116,12 +116,37 @@ void RKGfxIconImage::Advance(uint32_t now)
     }
 }
 
+void RKGfxIconImage::ScheduleRepaint(uint32_t now)
+{
+    if (m_nextFrameTime == kNever || m_nextFrameTime == 0 || GetListeners().empty()) {
+        if (m_repaintAsked)
+            SetUpdating(false, 0);
+        m_repaintAsked = false;
+        return;
+    }
+    // A frame already due is asked for at once.
+    const int32_t wait = int32_t(m_nextFrameTime - now);
+    SetUpdating(true, wait > 0 ? wait : 0);
+    m_repaintAsked = true;
+}
+
+bool RKGfxIconImage::UpdateScheduled(uint32_t, uint32_t& next)
+{
+    next = kNever;
+    m_repaintAsked = false;
+    if (m_nextFrameTime != kNever)
+        NotifyFrame(0);
+    return true;
+}
+
 void RKGfxIconImage::Draw(IRKGfxDrawTarget* target, const RKRect& source, const RKGfxTransformChain& chain,
                           const RKGfxDrawRequest& request)
 {
     if (!m_source || !target)
         return;
-    Advance(RKSysTimeGetTime());
+    const uint32_t now = RKSysTimeGetTime();
+    Advance(now);
+    ScheduleRepaint(now);
     RKGfxObjectRect area;
     area.SetRect(source);
     area.Transform(chain);

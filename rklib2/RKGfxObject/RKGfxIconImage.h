@@ -8,8 +8,11 @@
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
 #include "rklib2/RKGfxObject/RKGfxImageBase.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKUpdateTarget.h"
 
-class RKGfxIconImage : public RKGfxImageBase, public virtual IRKGfxIconImage {
+// An animated icon asks the application's update dispatcher for a call when
+// its next frame is due and then has its image objects drawn again.
+class RKGfxIconImage : public RKGfxImageBase, public RKUpdateTarget, public virtual IRKGfxIconImage {
 public:
     // The never-due time of a still icon.
     static constexpr uint32_t kNever = 0xFFFFFFFFu;
@@ -45,12 +48,18 @@ public:
     // One step of the animation at the time now (milliseconds of the
     // multimedia clock); drawing calls it with the clock.
     void Advance(uint32_t now);
+    // Due: the listeners draw again, and that draw asks for the next call.
+    bool UpdateScheduled(uint32_t time, uint32_t& next) override;
     int32_t GetFrameIndex() const { return m_frameIndex; }
     // The icon step shown at the current frame.
     uint32_t GetStep() const;
     const RKRect& GetIconRect() const { return m_iconRect; }
 
 private:
+    // After a draw at now: a call when the next frame is due, while anyone
+    // shows the animation.
+    void ScheduleRepaint(uint32_t now);
+
     RKRect m_iconRect{0, 0, 0, 0};
     RKPoint m_hotspot{0, 0};
     int32_t m_frameCount = 1;
@@ -61,6 +70,7 @@ private:
     uint32_t m_nextFrameTime = kNever;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
+    bool m_repaintAsked = false; // on the update dispatcher's list
 };
 
 IRKUnknown* RKCreateGfxIconImage(void* argument);

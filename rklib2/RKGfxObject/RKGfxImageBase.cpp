@@ -1,6 +1,7 @@
 #include "rklib2/RKGfxObject/RKGfxImageBase.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 
@@ -37,20 +38,36 @@ void RKGfxImageBase::RemoveListener(IRKGfxImageObject* listener)
     listener->Release();
 }
 
+namespace RKGfxImageBaseDetail {
+
+// A listener may let the image go while it is told: the image and every
+// listener are kept alive until all are told.
+template <class Tell>
+void TellEach(IRKGfxImage* image, const std::vector<IRKGfxImageObject*>& listeners, Tell tell)
+{
+    RKInterfacePtr<IRKGfxImage> self(image);
+    std::vector<IRKGfxImageObject*> told = listeners;
+    for (IRKGfxImageObject* l : told)
+        l->AddRef();
+    for (IRKGfxImageObject* l : told) {
+        tell(l);
+        l->Release();
+    }
+}
+
+} // namespace RKGfxImageBaseDetail
+
+void RKGfxImageBase::NotifyFrame(int32_t value)
+{
+    RKGfxImageBaseDetail::TellEach(this, m_listeners, [value](IRKGfxImageObject* l) { l->OnImageFrame(value); });
+}
+
 void RKGfxImageBase::Reload()
 {
     // A kind whose Unload leaves the count (it cannot) must not hold us here.
     for (int32_t guard = m_loadCount; m_loadCount > 0 && guard >= 0; --guard)
         Unload();
     m_loadCount = 0;
-    // A listener may let the image go while it is told: keep both alive.
-    RKInterfacePtr<IRKGfxImage> self(static_cast<IRKGfxImage*>(this));
-    std::vector<IRKGfxImageObject*> told = m_listeners;
-    for (IRKGfxImageObject* l : told)
-        l->AddRef();
-    for (IRKGfxImageObject* l : told) {
-        l->OnImageChanged();
-        l->Release();
-    }
+    RKGfxImageBaseDetail::TellEach(this, m_listeners, [](IRKGfxImageObject* l) { l->OnImageChanged(); });
     Load();
 }

@@ -26,6 +26,8 @@ public:
     void RemoveListener(IRKGfxImageObject* listener) override;
     // However many loads there were, the image ends loaded once.
     void Reload() override;
+    // Tells every listener that the picture has a new frame to show.
+    void NotifyFrame(int32_t value);
 
     int32_t GetUserCount() const { return m_userCount; }
     int32_t GetLoadCount() const { return m_loadCount; }

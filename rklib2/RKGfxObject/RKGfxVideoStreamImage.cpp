@@ -86,9 +86,7 @@ void RKGfxVideoStreamImage::CreateCopy(RKInterfacePtr<IRKGfxVideoStreamImage>& o
 
 void RKGfxVideoStreamImage::OnNewFrame(int32_t value)
 {
-    RKGfxVideoStreamImageDetail::HeldListeners held(GetListeners());
-    for (IRKGfxImageObject* l : held.Get())
-        l->OnImageFrame(value);
+    NotifyFrame(value);
 }
 
 void RKGfxVideoStreamImage::SetDirectOutput(bool direct)

@@ -29,19 +29,16 @@ def colour(value):
     return tuple(int(g) for g in m.groups()) if m else None
 
 
-def main():
-    wmf, ours_path = sys.argv[1], sys.argv[2]
-    w, h, l, t, r, b = (int(v) for v in sys.argv[3:9])
+def draw_libwmf(cr, wmf, width, height):
+    """Draws libwmf's picture of WMF (its rectangles and ellipses, filled)
+    with the context CR over (0, 0, WIDTH, HEIGHT)."""
     svg_path = os.path.join(tempfile.mkdtemp(), "libwmf.svg")
     subprocess.run(["wmf2svg", "-o", svg_path, wmf], check=True, stderr=subprocess.DEVNULL)
     svg = open(svg_path).read()
     size = re.search(r'<svg width="([\d.]+)" height="([\d.]+)"', svg)
     sw, sh = float(size.group(1)), float(size.group(2))
-    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, r - l, b - t)
-    cr = cairo.Context(surface)
-    cr.set_source_rgb(1, 1, 1)
-    cr.paint()
-    cr.scale((r - l) / sw, (b - t) / sh)
+    cr.save()
+    cr.scale(width / sw, height / sh)
     for kind, attrs in re.findall(r"<(rect|ellipse)([^>]*)/>", svg, re.S):
         a = dict(re.findall(r'(\w+)="([^"]*)"', attrs))
         style = dict(item.split(":", 1) for item in (s.strip() for s in a.get("style", "").split(";")) if ":" in item)
@@ -58,6 +55,17 @@ def main():
         if fill:
             cr.set_source_rgb(*(c / 255 for c in fill))
             cr.fill()
+    cr.restore()
+
+
+def main():
+    wmf, ours_path = sys.argv[1], sys.argv[2]
+    w, h, l, t, r, b = (int(v) for v in sys.argv[3:9])
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, r - l, b - t)
+    cr = cairo.Context(surface)
+    cr.set_source_rgb(1, 1, 1)
+    cr.paint()
+    draw_libwmf(cr, wmf, r - l, b - t)
     surface.flush()
     stride, data = surface.get_stride(), surface.get_data()
     theirs = [[struct.unpack_from("<I", data, y * stride + 4 * x)[0] & 0xFFFFFF for x in range(r - l)]
