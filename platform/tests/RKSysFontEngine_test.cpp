@@ -234,6 +234,14 @@ TEST(RKSysFontEngine, NamesOfFilesAndData)
     EXPECT_EQ(engine.GetFontCount(), 0); // nothing was added
 }
 
+// Writes the font file's bytes over the file at path, in place.
+void CopyFontFile(const char* from, const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFile(from);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                 std::streamsize(bytes.size()));
+}
+
 // Name questions reuse the face they last opened, but never for a file
 // that has changed since, or for another file.
 TEST(RKSysFontEngine, NamesFollowAFileRewrittenInPlace)
@@ -241,11 +249,7 @@ TEST(RKSysFontEngine, NamesFollowAFileRewrittenInPlace)
     const char* const serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
     RKTestTempDir dir;
     const std::string path = dir.Path() + "/face.ttf";
-    auto copy = [&](const char* from) {
-        const std::vector<uint8_t> bytes = ReadFile(from);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     std::streamsize(bytes.size()));
-    };
+    auto copy = [&](const char* from) { CopyFontFile(from, path); };
     RKSysFontEngine engine;
     std::u16string name;
     copy(kDejaVu);
@@ -272,11 +276,7 @@ TEST(RKSysFontEngine, NamesKnownToLaterEnginesFollowTheFile)
     const char* const serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
     RKTestTempDir dir;
     const std::string path = dir.Path() + "/known.ttf";
-    auto copy = [&](const char* from) {
-        const std::vector<uint8_t> bytes = ReadFile(from);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     std::streamsize(bytes.size()));
-    };
+    auto copy = [&](const char* from) { CopyFontFile(from, path); };
     struct Names {
         bool family, absent, text;
         std::u16string familyName;
