@@ -69,6 +69,8 @@ public:
     }
 
     uint32_t GetSize() const { return m_size; }
+    // This folder's data block past its position (no child asked).
+    uint32_t GetDataLeft() const { return m_dataPosition >= m_dataLength ? 0 : m_dataLength - m_dataPosition; }
     // The open child: a folder read opens only folders read.
     RKFileFolderRead* GetOpenChild() const { return static_cast<RKFileFolderRead*>(m_child.get()); }
     bool HasData() const { return m_bytes ? m_spanData : m_dataStream != nullptr; }
