@@ -876,11 +876,8 @@ bool RKSysDDSurface::Allocate()
     if (IsPrimaryLike() && !(m_caps & RKSYS_DDSCAPS_FLIP))
         return true;
     size_t bytes = static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height);
-    try {
-        m_memory.assign(bytes, 0);
-    } catch (const std::bad_alloc&) {
+    if (!m_memory.Assign(bytes))
         return false;
-    }
     if (m_caps & RKSYS_DDSCAPS_VIDEOMEMORY) {
         m_videoBytes = bytes;
         m_device->m_videoUsed += bytes;
@@ -1065,7 +1062,7 @@ RKSysHRESULT RKSysDDSurface::Restore()
     // Restored memory holds nothing of what was drawn.
     auto restore = [](RKSysDDSurface* s) {
         s->m_lost = false;
-        std::fill(s->m_memory.begin(), s->m_memory.end(), 0);
+        s->m_memory.Clear();
         s->m_stale.clear();
     };
     if (m_chain) {

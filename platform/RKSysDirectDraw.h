@@ -11,6 +11,8 @@
 // answers through RKSysDDInject; monitor layouts come from the monitor layer.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -342,7 +344,33 @@ private:
     int32_t m_height;
     int32_t m_pitch = 0;
     RKSysDDPixelFormat m_format{};
-    std::vector<uint8_t> m_memory;
+    // Pixels start as zeros from calloc: a big surface then costs no pass
+    // over memory that the system hands over cleared.
+    struct ZeroedBytes {
+        struct Free {
+            void operator()(uint8_t* p) const { std::free(p); }
+        };
+        std::unique_ptr<uint8_t, Free> bytes;
+        size_t size = 0;
+        bool Assign(size_t n)
+        {
+            bytes.reset(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1)));
+            size = bytes ? n : 0;
+            return bytes != nullptr;
+        }
+        void clear()
+        {
+            bytes.reset();
+            size = 0;
+        }
+        uint8_t* data() const { return size ? bytes.get() : nullptr; }
+        void Clear() const
+        {
+            if (size)
+                std::memset(bytes.get(), 0, size);
+        }
+    };
+    ZeroedBytes m_memory;
     // A chain's buffers: where the memory may differ from what the window
     // shows (moves with the memory at each flip).
     std::vector<RKSysRect> m_stale;

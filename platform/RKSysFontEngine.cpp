@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysDebug.h"
@@ -598,6 +601,55 @@ const RKSysFontGlyphRecord* RKSysFontEngine::GetGlyph(int16_t font, uint32_t cod
     return &f->glyphs.emplace(code, record).first->second;
 }
 
+namespace {
+// The names of font files read before, for every engine of the process: each
+// start-up registers every installed font by its names, and a file that has
+// not changed names itself as it did. Keyed by the path as asked for; the
+// file it resolved to is looked at again on every use.
+struct RKSysFontFileNames {
+    std::string native;
+    int64_t size = -1;
+    int64_t modifiedNs = -1;
+    bool hasText = false;
+    std::string text;
+    std::unordered_map<int32_t, std::pair<bool, std::u16string>> records; // name id: found, text
+};
+std::mutex g_fontFileNamesLock;
+std::unordered_map<std::string, RKSysFontFileNames>& FontFileNames()
+{
+    // Never destroyed: engines of static objects may ask while the program ends.
+    static auto* names = new std::unordered_map<std::string, RKSysFontFileNames>();
+    return *names;
+}
+// The entry of the path while its file is as it was read; null otherwise.
+// Under the lock.
+RKSysFontFileNames* KnownFontFile(const char* path)
+{
+    auto it = FontFileNames().find(path);
+    if (it == FontFileNames().end())
+        return nullptr;
+    struct stat st {};
+    RKSysFontFileNames& known = it->second;
+    if (::stat(known.native.c_str(), &st) != 0 || known.size != int64_t(st.st_size) ||
+        known.modifiedNs != int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+        return nullptr;
+    return &known;
+}
+// The entry of the path for the file just read (a changed file starts anew).
+// Under the lock.
+RKSysFontFileNames& FontFileRead(const char* path, const std::string& native, int64_t size, int64_t modifiedNs)
+{
+    RKSysFontFileNames& entry = FontFileNames()[path];
+    if (entry.native != native || entry.size != size || entry.modifiedNs != modifiedNs) {
+        entry = RKSysFontFileNames();
+        entry.native = native;
+        entry.size = size;
+        entry.modifiedNs = modifiedNs;
+    }
+    return entry;
+}
+} // namespace
+
 bool RKSysFontEngine::ReadFontName(int16_t font, int32_t nameId, std::u16string* out) const
 {
     const Font* f = FindFont(font);
@@ -606,7 +658,29 @@ bool RKSysFontEngine::ReadFontName(int16_t font, int32_t nameId, std::u16string*
 
 bool RKSysFontEngine::ReadFileName(const char* path, int32_t nameId, std::u16string* out) const
 {
-    return WithNameFace(path, [&](FT_Face face) { return SfntName(face, TT_PLATFORM_MICROSOFT, 0x409, nameId, out); });
+    if (!m_library || !path || !*path)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(g_fontFileNamesLock);
+        if (RKSysFontFileNames* known = KnownFontFile(path)) {
+            auto record = known->records.find(nameId);
+            if (record != known->records.end()) {
+                if (record->second.first)
+                    *out = record->second.second;
+                return record->second.first;
+            }
+        }
+    }
+    return WithNameFace(path, [&](FT_Face face) {
+        std::u16string text;
+        const bool found = SfntName(face, TT_PLATFORM_MICROSOFT, 0x409, nameId, &text);
+        std::lock_guard<std::mutex> guard(g_fontFileNamesLock);
+        RKSysFontFileNames& entry = FontFileRead(path, m_nameFace->native, m_nameFace->size, m_nameFace->modifiedNs);
+        entry.records[nameId] = {found, text};
+        if (found)
+            *out = std::move(text);
+        return found;
+    });
 }
 
 bool RKSysFontEngine::ReadDataName(const void* data, size_t size, int32_t nameId, std::u16string* out) const
@@ -625,8 +699,21 @@ bool RKSysFontEngine::ReadFileNameText(int16_t format, const char* path, std::st
 {
     if (std::abs(format) == kFormatDtf || std::abs(format) > kFormatAny)
         return false;
+    if (!m_library || !path || !*path)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(g_fontFileNamesLock);
+        if (RKSysFontFileNames* known = KnownFontFile(path); known && known->hasText) {
+            *out = known->text;
+            return true;
+        }
+    }
     return WithNameFace(path, [&](FT_Face face) {
         *out = NameTextOf(face);
+        std::lock_guard<std::mutex> guard(g_fontFileNamesLock);
+        RKSysFontFileNames& entry = FontFileRead(path, m_nameFace->native, m_nameFace->size, m_nameFace->modifiedNs);
+        entry.hasText = true;
+        entry.text = *out;
         return true;
     });
 }

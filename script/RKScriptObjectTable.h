@@ -105,7 +105,9 @@ private:
         RKScriptHandle handle; // 0: free (a removal frees its slot)
         RKScriptObject* object;
     };
-    static uint32_t Hash(RKScriptHandle handle) { return handle * 2654435761u; }
+    // Handles are given out in order: four in a row share a run of slots (a
+    // cache line), and the runs are spread over the table.
+    static uint32_t Hash(RKScriptHandle handle) { return ((handle >> 2) * 2654435761u) << 2 | (handle & 3); }
     // The slot of a live object's handle, or null.
     Slot* FindSlot(RKScriptHandle handle) const
     {

@@ -9,6 +9,7 @@
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 
 namespace PLXGraphicalAppearanceReg {
 PLXCodedObject* Make(uint32_t, uint32_t) { return new PLXGraphicalAppearance(); }
@@ -74,7 +75,7 @@ void PLXGraphicalAppearance::Read(RKFolderFile& file)
         if (code.IsNull())
             continue;
         std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(code));
-        auto* data = dynamic_cast<PLXFileDataObject*>(object.get());
+        auto* data = RKCachedCast<PLXFileDataObject>(object.get());
         if (!data)
             continue; // no class for the code: passed over
         try {
@@ -87,7 +88,7 @@ void PLXGraphicalAppearance::Read(RKFolderFile& file)
             file.AddUse();
             continue;
         }
-        if (auto* element = dynamic_cast<PLXAppearanceElement*>(data)) {
+        if (auto* element = RKCachedCast<PLXAppearanceElement>(data)) {
             object.release();
             m_elements.push_back(element);
         }

@@ -7,6 +7,7 @@
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 
 PLXTransition::PLXTransition(const PLXTransition& other)
 {
@@ -57,7 +58,7 @@ void PLXTransition::Read(RKFolderFile& file)
             if (code.IsNull())
                 continue;
             std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(code));
-            auto* block = dynamic_cast<PLXTransitionBlockData*>(object.get());
+            auto* block = RKCachedCast<PLXTransitionBlockData>(object.get());
             if (!block)
                 continue;
             try {

@@ -11,6 +11,8 @@ uint32_t PLXRecordBytes::Left(RKFolderFile& file)
     auto* compiled = RKCachedCast<RKCompiledFile>(&file);
     if (!compiled)
         return UINT32_MAX;
+    if (uint32_t left = 0; compiled->GetDataLeft(left))
+        return left;
     uint32_t length = 0;
     compiled->GetDataLength(&length);
     uint32_t at = compiled->Tell();

@@ -234,6 +234,14 @@ TEST(RKSysFontEngine, NamesOfFilesAndData)
     EXPECT_EQ(engine.GetFontCount(), 0); // nothing was added
 }
 
+// Writes the font file's bytes over the file at path, in place.
+void CopyFontFile(const char* from, const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFile(from);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                 std::streamsize(bytes.size()));
+}
+
 // Name questions reuse the face they last opened, but never for a file
 // that has changed since, or for another file.
 TEST(RKSysFontEngine, NamesFollowAFileRewrittenInPlace)
@@ -241,11 +249,7 @@ TEST(RKSysFontEngine, NamesFollowAFileRewrittenInPlace)
     const char* const serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
     RKTestTempDir dir;
     const std::string path = dir.Path() + "/face.ttf";
-    auto copy = [&](const char* from) {
-        const std::vector<uint8_t> bytes = ReadFile(from);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     std::streamsize(bytes.size()));
-    };
+    auto copy = [&](const char* from) { CopyFontFile(from, path); };
     RKSysFontEngine engine;
     std::u16string name;
     copy(kDejaVu);
@@ -263,6 +267,45 @@ TEST(RKSysFontEngine, NamesFollowAFileRewrittenInPlace)
     EXPECT_EQ(text.substr(0, 12), "DejaVu Serif");
     std::remove(path.c_str());
     EXPECT_FALSE(engine.ReadFileName(path.c_str(), 1, &name));
+}
+
+// Names read once serve the engines made later in the process (every
+// start-up asks them of every installed font), while the file is as it was.
+TEST(RKSysFontEngine, NamesKnownToLaterEnginesFollowTheFile)
+{
+    const char* const serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    RKTestTempDir dir;
+    const std::string path = dir.Path() + "/known.ttf";
+    auto copy = [&](const char* from) { CopyFontFile(from, path); };
+    struct Names {
+        bool family, absent, text;
+        std::u16string familyName;
+        std::string nameText;
+    };
+    auto ask = [&] {
+        RKSysFontEngine engine;
+        Names n;
+        std::u16string untouched = u"kept";
+        n.family = engine.ReadFileName(path.c_str(), 1, &n.familyName);
+        n.absent = engine.ReadFileName(path.c_str(), 300, &untouched);
+        EXPECT_EQ(untouched, u"kept"); // an absent name leaves the output alone
+        n.text = engine.ReadFileNameText(3, path.c_str(), &n.nameText);
+        return n;
+    };
+    copy(kDejaVu);
+    for (int round = 0; round < 2; ++round) {
+        const Names n = ask();
+        EXPECT_TRUE(n.family && n.text && !n.absent) << round;
+        EXPECT_EQ(n.familyName, u"DejaVu Sans") << round;
+        EXPECT_EQ(n.nameText, "DejaVu Sans|DejaVu Sans|Book|0") << round;
+    }
+    copy(serif);
+    const Names changed = ask();
+    EXPECT_EQ(changed.familyName, u"DejaVu Serif");
+    EXPECT_EQ(changed.nameText.substr(0, 13), "DejaVu Serif|");
+    std::remove(path.c_str());
+    const Names gone = ask();
+    EXPECT_FALSE(gone.family || gone.text || gone.absent);
 }
 
 } // namespace RKSysFontEngineTest

@@ -87,6 +87,17 @@ public:
     bool ReadExact(void* buffer, uint32_t count) override;
     bool Read(void* buffer, uint32_t count, uint32_t* countRead) override;
     uint32_t Tell() override;
+    // Reading, the bytes of the innermost open data block past its position
+    // (GetDataLength less Tell, found without walking the open folders);
+    // false when no folder read is open.
+    bool GetDataLeft(uint32_t& left)
+    {
+        RKFileFolderRead* leaf = ReadLeaf();
+        if (!leaf)
+            return false;
+        left = leaf->GetDataLeft();
+        return true;
+    }
 
     // Settings for the folders written from now on.
     void SetCompression(int32_t level, bool blocked);

@@ -1,5 +1,7 @@
 #include "rklib2/RKFile2/RKFileFolderRead.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -34,6 +36,21 @@ std::unique_ptr<RKFileFolderRead> RKFileFolderRead::CopyWhole(RKFileStream* stre
 {
     if (!stream || size > kWholeCopyLimit)
         return nullptr;
+    if (size >= kMappedCopyMin) {
+        // Pages of their own: a big copy made and dropped at every open
+        // leaves the heap's small free blocks as they are.
+        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at != MAP_FAILED) {
+            auto folder = std::make_unique<RKFileFolderRead>(std::unique_ptr<uint8_t[]>(), 0);
+            folder->m_mapped = static_cast<uint8_t*>(at);
+            folder->m_mappedLength = size;
+            uint32_t n = 0;
+            if (!stream->Read(folder->m_mapped, size, &n) || n != size)
+                return nullptr;
+            folder->SetSpan(folder->m_mapped, size);
+            return folder;
+        }
+    }
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size ? size : 1]);
     if (!bytes)
         return nullptr;
@@ -78,6 +95,8 @@ RKFileFolderRead::~RKFileFolderRead()
     m_dataStream.reset();
     m_keyScan.reset();
     m_spareStream.reset();
+    if (m_mapped)
+        ::munmap(m_mapped, m_mappedLength);
 }
 
 std::unique_ptr<RKFileStream> RKFileFolderRead::TakeSlave(RKFileStream& master)

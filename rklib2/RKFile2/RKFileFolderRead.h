@@ -17,6 +17,8 @@ public:
     // when opened, so the many small reads and opens inside them are copies
     // from memory instead of stream reads.
     static constexpr uint32_t kSmallCopyLimit = 4096;
+    // Whole copies from this size up get pages of their own.
+    static constexpr uint32_t kMappedCopyMin = 128u << 10;
 
     // Over a stream (taken) holding size bytes of folder.
     RKFileFolderRead(RKFileStream* stream, uint32_t size);
@@ -67,6 +69,8 @@ public:
     }
 
     uint32_t GetSize() const { return m_size; }
+    // This folder's data block past its position (no child asked).
+    uint32_t GetDataLeft() const { return m_dataPosition >= m_dataLength ? 0 : m_dataLength - m_dataPosition; }
     // The open child: a folder read opens only folders read.
     RKFileFolderRead* GetOpenChild() const { return static_cast<RKFileFolderRead*>(m_child.get()); }
     bool HasData() const { return m_bytes ? m_spanData : m_dataStream != nullptr; }
@@ -132,6 +136,8 @@ private:
     // makes no stream (a closed child is kept for the next one).
     const uint8_t* m_bytes = nullptr;
     std::unique_ptr<uint8_t[]> m_ownedBytes;
+    uint8_t* m_mapped = nullptr; // a big whole copy's own pages
+    size_t m_mappedLength = 0;
     uint32_t m_dataOffset = 0;
     bool m_spanData = false;
     bool m_spanKeyScan = false;

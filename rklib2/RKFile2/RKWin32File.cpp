@@ -11,6 +11,37 @@
 namespace {
 constexpr uint64_t kLargest = 0xFFFFFFFEu; // 0xFFFFFFFF is the no-position answer
 constexpr uint32_t kWindowSize = 64 * 1024;
+
+// The read window of the file closed last on this thread, kept for the next
+// one opened: a window made and dropped at every open and close makes the
+// heap gather all its small free blocks each time.
+struct RKWin32SpareWindow {
+    uint8_t* bytes = nullptr;
+    bool gone = false; // the thread is ending: nothing more is kept
+    ~RKWin32SpareWindow()
+    {
+        delete[] bytes;
+        bytes = nullptr;
+        gone = true;
+    }
+};
+thread_local RKWin32SpareWindow t_spareWindow;
+
+uint8_t* TakeWindow()
+{
+    if (uint8_t* kept = t_spareWindow.bytes) {
+        t_spareWindow.bytes = nullptr;
+        return kept;
+    }
+    return new (std::nothrow) uint8_t[kWindowSize];
+}
+
+void KeepWindow(std::unique_ptr<uint8_t[]>& window)
+{
+    if (window && !t_spareWindow.gone && !t_spareWindow.bytes)
+        t_spareWindow.bytes = window.release();
+    window.reset();
+}
 } // namespace
 
 uint32_t RKFileShareModeFromFlags(uint32_t flags)
@@ -119,7 +150,7 @@ bool RKWin32File::Open(uint32_t flags)
     m_windowLength = 0;
     m_position = 0;
     if (!(flags & RK_OPEN_WRITE))
-        m_window.reset(new (std::nothrow) uint8_t[kWindowSize]);
+        m_window.reset(TakeWindow());
     return true;
 }
 
@@ -129,7 +160,7 @@ void RKWin32File::Close()
         return;
     if (--m_openCount == 0) {
         m_handle.Close();
-        m_window.reset();
+        KeepWindow(m_window);
         m_windowLength = 0;
     }
 }

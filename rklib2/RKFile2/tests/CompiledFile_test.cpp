@@ -122,17 +122,33 @@ bool CommitSample(Container& box, const std::string& big, uint32_t signature = k
     return c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr);
 }
 
+// What is left of the innermost data block, as its length less its position.
+void ExpectLeft(RKCompiledFile& c, uint32_t expected)
+{
+    uint32_t left = 0xDEAD, length = 0;
+    ASSERT_TRUE(c.GetDataLeft(left));
+    c.GetDataLength(&length);
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(left, length - c.Tell());
+}
+
 void CheckSample(RKCompiledFile& c, const std::string& big, bool inMemory = false)
 {
+    uint32_t none = 0;
+    EXPECT_FALSE(c.GetDataLeft(none)); // no folder open
     c.OpenFolder(Key(0).data(), 4, false, inMemory, true);
     char buf[16] = {};
+    ExpectLeft(c, 4);
     c.Read(buf, 4);
     EXPECT_EQ(std::string(buf, 4), "main");
+    ExpectLeft(c, 0);
     c.OpenFolder("PROP", 4, false, inMemory, true);
     uint32_t length = 0;
     c.GetDataLength(&length);
     EXPECT_EQ(length, 10u);
-    c.Read(buf, 10);
+    c.Read(buf, 3);
+    ExpectLeft(c, 7);
+    c.Read(buf + 3, 7);
     EXPECT_EQ(std::string(buf, 10), "properties");
     EXPECT_THROW(c.Read(buf, 1), RKFileIncompleteReadException);
     c.CloseFolder();
@@ -146,7 +162,9 @@ void CheckSample(RKCompiledFile& c, const std::string& big, bool inMemory = fals
     c.CloseFolder();
     c.OpenFolder(Key(3).data(), 4, false, inMemory, true);
     std::string back(big.size(), '\0');
-    c.Read(back.data(), uint32_t(back.size()));
+    c.Read(back.data(), 5);
+    ExpectLeft(c, uint32_t(big.size()) - 5);
+    c.Read(back.data() + 5, uint32_t(back.size()) - 5);
     EXPECT_TRUE(back == big);
     c.CloseFolder();
 }

@@ -380,6 +380,27 @@ TEST(FolderRead, InMemoryCopiesMatchStreamedFolders)
             ASSERT_EQ(Apply(*copy, op, arg), want) << "round " << round << " bytes " << Hex(bytes) << "\n" << history;
         }
     }
+    // Big copies live in pages of their own: the same answers, and a stream
+    // that ends short still gives no copy.
+    for (int round = 0; round < 4; ++round) {
+        Bytes bytes;
+        RandomFolder(rng, bytes, 0);
+        const uint32_t pad = RKFileFolderRead::kMappedCopyMin + uint32_t(rng() % 4096);
+        Put32(bytes, pad | 0x40000000);
+        bytes.insert(bytes.end(), pad, uint8_t(round));
+        RandomFolder(rng, bytes, 0);
+        ReadFixture streamed(bytes);
+        RKFileStream from(streamed.file.Get());
+        std::unique_ptr<RKFileFolderRead> copy = RKFileFolderRead::CopyWhole(&from, uint32_t(bytes.size()));
+        ASSERT_NE(copy, nullptr);
+        for (int step = 0; step < 60; ++step) {
+            const uint32_t op = rng() % 10, arg = rng();
+            const std::string want = Apply(*streamed.folder, op, arg);
+            ASSERT_EQ(Apply(*copy, op, arg), want) << "big round " << round << " step " << step;
+        }
+        RKFileStream again(streamed.file.Get());
+        EXPECT_EQ(RKFileFolderRead::CopyWhole(&again, uint32_t(bytes.size()) + 1), nullptr);
+    }
     // Past its length a stream cannot give the whole copy.
     Bytes small = SampleFolder();
     ReadFixture r(small);

@@ -119,6 +119,31 @@ TEST(Win32File, ReadSeekTellAndSize)
     file.Close();
 }
 
+// A read window handed from a closed file to the next one opened holds
+// nothing of the first: reads of the same places give the new file's bytes,
+// also for a file rewritten between a close and the next open.
+TEST(Win32File, WindowsPassedOnHoldNothingOfTheLastFile)
+{
+    RKTestTempDir dir;
+    const std::string a = dir.Write("a.bin", "AAAAAAAAAAAAAAAA"), b = dir.Write("b.bin", "bbbbbbbb");
+    auto readAt = [](const std::string& path, int32_t at, uint32_t count) {
+        RKWin32File file(path.c_str());
+        EXPECT_TRUE(file.Open(RK_OPEN_READ));
+        std::string got(count, '\0');
+        uint32_t n = 0;
+        EXPECT_TRUE(file.Seek(at, RK_SEEK_SET));
+        EXPECT_TRUE(file.Read(got.data(), count, &n));
+        got.resize(n);
+        file.Close();
+        return got;
+    };
+    EXPECT_EQ(readAt(a, 2, 8), "AAAAAAAA");
+    EXPECT_EQ(readAt(b, 2, 8), "bbbbbb"); // shorter: no bytes of a past its end
+    EXPECT_EQ(readAt(a, 12, 8), "AAAA");
+    dir.Write("a.bin", "cc");
+    EXPECT_EQ(readAt(a, 0, 8), "cc");
+}
+
 TEST(Win32File, SizeRecordedAtOpenIsKept)
 {
     RKTestTempDir dir;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "rklib2/RKUtil2/RKCachedCast.h"
@@ -58,6 +60,32 @@ TEST(CachedCast, AgreesWithDynamicCastAcrossClassesAndParts)
                 EXPECT_EQ(RKCachedCast<Target>(c.object), dynamic_cast<Target*>(c.object)) << c.what;
         }
     EXPECT_EQ(RKCachedCast<Target>(static_cast<Base*>(static_cast<Right*>(&both1))), static_cast<Target*>(&both1));
+}
+
+// More classes in turn than the cast remembers at once: the ones let go are
+// cast again, never answered from another class's entry.
+template <int N>
+struct Numbered : std::conditional_t<N % 2 == 0, Target, Plain> {};
+
+TEST(CachedCast, MoreClassesThanItKeeps)
+{
+    Numbered<0> n0;
+    Numbered<1> n1;
+    Numbered<2> n2;
+    Numbered<3> n3;
+    Numbered<4> n4;
+    Numbered<5> n5;
+    Numbered<6> n6;
+    Numbered<7> n7;
+    Numbered<8> n8;
+    Numbered<9> n9;
+    Numbered<10> n10;
+    Base* const objects[] = {&n0, &n1, &n2, &n3, &n4, &n5, &n6, &n7, &n8, &n9, &n10};
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < std::size(objects); ++i) {
+            Base* object = objects[(i * (round + 1)) % std::size(objects)];
+            EXPECT_EQ(RKCachedCast<Target>(object), dynamic_cast<Target*>(object)) << round << " " << i;
+        }
 }
 
 } // namespace
