@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "rklib2/RKGfxLib2/RKGfxSpanSelectors.h"
 #include "rklib2/RKGfxLib2/spans/RKTextureSpans.h"
@@ -443,4 +446,111 @@ TEST(CopySpanRuns, CoverageRunsEqualThePixelByPixelWalk)
                 }
                 EXPECT_EQ(got[0], got[1]) << "depth " << depth << " path " << path << " trial " << trial;
             }
+}
+
+// The whole-span forms of the one-to-one copy write what the per-pixel
+// kernels write, byte for byte and alpha for alpha: seeded random texels,
+// alphas heavy in 0 and 255, full and coverage spans of odd widths at
+// unaligned starts, clipped by the clamp rectangle, on every path and depth.
+namespace {
+
+template <int Depth, int Kind, bool Wide>
+RKGfxSpanRoutine CopyWalkOn(int path)
+{
+    switch (path) {
+    case RK_SPAN_PATH_PLAIN:
+        return &RKSpanCopyWalk<Depth, Kind, false, RK_SPAN_PATH_PLAIN, Wide>;
+    case RK_SPAN_PATH_MMX:
+        return &RKSpanCopyWalk<Depth, Kind, false, RK_SPAN_PATH_MMX, Wide>;
+    case RK_SPAN_PATH_3DNOW:
+        return &RKSpanCopyWalk<Depth, Kind, false, RK_SPAN_PATH_3DNOW, Wide>;
+    default:
+        return &RKSpanCopyWalk<Depth, Kind, false, RK_SPAN_PATH_SSE, Wide>;
+    }
+}
+
+template <int Kind, bool Wide>
+RKGfxSpanRoutine CopyWalkAt(int depth, int path)
+{
+    switch (depth) {
+    case 15:
+        return CopyWalkOn<15, Kind, Wide>(path);
+    case 16:
+        return CopyWalkOn<16, Kind, Wide>(path);
+    case 24:
+        return CopyWalkOn<24, Kind, Wide>(path);
+    default:
+        return CopyWalkOn<32, Kind, Wide>(path);
+    }
+}
+
+RKGfxSpanRoutine CopyWalk(int kind, int depth, int path, bool wide)
+{
+    switch (kind) {
+    case 1:
+        return wide ? CopyWalkAt<1, true>(depth, path) : CopyWalkAt<1, false>(depth, path);
+    case 2:
+        return wide ? CopyWalkAt<2, true>(depth, path) : CopyWalkAt<2, false>(depth, path);
+    default:
+        return wide ? CopyWalkAt<3, true>(depth, path) : CopyWalkAt<3, false>(depth, path);
+    }
+}
+
+uint8_t SkewedAlpha(std::mt19937& rng)
+{
+    const uint32_t r = rng() % 8;
+    return r == 0 ? 0 : r == 1 ? 255 : uint8_t(rng());
+}
+
+} // namespace
+
+TEST(CopySpanWide, WholeSpansEqualThePerPixelKernels)
+{
+    std::mt19937 rng(77);
+    constexpr int kTexW = 48, kDestW = 64;
+    for (int kind : {1, 2, 3})
+        for (int depth : {15, 16, 24, 32})
+            for (int path = 0; path < 4; ++path)
+                for (int trial = 0; trial < 40; ++trial) {
+                    const int bpp = depth == 15 || depth == 16 ? 2 : depth / 8;
+                    std::vector<uint8_t> tex(size_t(kTexW) * 2 * bpp), texAlpha(size_t(kTexW) * 2);
+                    std::vector<uint8_t> dest(size_t(kDestW) * bpp + 16), destAlpha(kDestW), coverage(kDestW);
+                    for (auto& b : tex)
+                        b = uint8_t(rng());
+                    for (auto& b : dest)
+                        b = uint8_t(rng());
+                    for (auto* plane : {&texAlpha, &destAlpha, &coverage})
+                        for (auto& b : *plane)
+                            b = SkewedAlpha(rng);
+                    std::vector<RKGfxSpan> spans;
+                    for (int x = int(rng() % 3); x < kDestW - 1;) {
+                        const int n = 1 + int(rng() % 23);
+                        const int x1 = std::min(kDestW, x + n);
+                        spans.push_back({x, x1, rng() % 3 ? 1 : 2});
+                        x = x1 + int(rng() % 3);
+                    }
+                    RKGfxSpanContext ctx{};
+                    // Clipped on either side now and then.
+                    ctx.clamp = RKRect(int(rng() % 4), 0, kTexW - 1 - int(rng() % 4), 1);
+                    ctx.originX = int(rng() % 5);
+                    ctx.sourcePitch = kTexW * bpp;
+                    ctx.sourceAlphaPitch = kTexW;
+                    const float u = float(int(rng() % 9) - 6) + 0.25f, v = 1.5f;
+                    std::vector<uint8_t> out[2], outAlpha[2];
+                    for (int wide = 0; wide < 2; ++wide) {
+                        out[wide] = dest;
+                        outAlpha[wide] = destAlpha;
+                        ctx.destRow = out[wide].data();
+                        ctx.destAlphaRow = outAlpha[wide].data();
+                        ctx.sourceOrigin = tex.data();
+                        ctx.sourceAlphaOrigin = texAlpha.data();
+                        RKGfxSpanLine line{coverage.data(), 0, spans.data(), int32_t(spans.size()), 0};
+                        const float du = 1.0f, dv = 0.0f;
+                        CopyWalk(kind, depth, path, wide != 0)(&ctx, &line, u, v, &du, &dv);
+                    }
+                    const std::string where = "kind " + std::to_string(kind) + " depth " + std::to_string(depth) +
+                                              " path " + std::to_string(path) + " trial " + std::to_string(trial);
+                    EXPECT_EQ(out[1], out[0]) << where;
+                    EXPECT_EQ(outAlpha[1], outAlpha[0]) << where;
+                }
 }
