@@ -121,7 +121,12 @@ inline void FillAlpha(uint8_t* a, int32_t n, uint8_t value)
 
 // Long runs take 32-byte stores where the processor has AVX2 (the bytes
 // are those of the 16-byte stores).
-const bool kWideStores = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
+// The feature word is read once.
+inline bool WideStores()
+{
+    static const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
+    return wide;
+}
 
 // From a 16-byte aligned p, 128 bytes a step while they remain.
 __attribute__((target("avx2"))) inline void FillAligned256(uint8_t*& pointer, int32_t& count, uint32_t w,
@@ -158,7 +163,7 @@ inline void FillAligned(uint8_t*& p, int32_t& n, uint32_t w)
         return;
     for (; (reinterpret_cast<uintptr_t>(p) & 15) != 0; p += Bytes, --n)
         std::memcpy(p, &w, Bytes);
-    if (n >= 64 * kPerStore && kWideStores)
+    if (n >= 64 * kPerStore && WideStores())
         FillAligned256(p, n, w, kPerStore);
     const __m128i v = _mm_set1_epi32(static_cast<int>(w));
     for (; n >= 4 * kPerStore; n -= 4 * kPerStore, p += 64) {

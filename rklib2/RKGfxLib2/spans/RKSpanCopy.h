@@ -5,6 +5,8 @@
 // both), translucency and path. The paths walk alike; the plain path blends
 // and composites fields in place, the others in widened 16-bit lanes. Spans
 // are clipped to the clamp rectangle, so no texel outside it is read.
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "rklib2/RKGfxLib2/spans/RKSpanNearest.h"
 #include "rklib2/RKGfxLib2/spans/RKSpanPixelFormat.h"
 #include "rklib2/RKUtil2/RKCpuDispatch.h"
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace RKSpanCopyDetail {
 
@@ -229,11 +232,13 @@ inline void TextureAlpha32(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, 
 // Both planes, opaque, lane paths: weight 0 keeps; 255 or a clear
 // destination copies; an opaque destination blends; else source-over.
 // The destination alpha becomes t + ((255 - t) a + 255) / 256 in every case.
-inline void BothAlpha32Lanes(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, uint8_t* da, ptrdiff_t n)
+// From pixel i while four remain; answers where it stopped.
+inline ptrdiff_t BothAlpha32Lanes(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, uint8_t* da, ptrdiff_t i,
+                                  ptrdiff_t n)
 {
     const __m128i z = _mm_setzero_si128();
     const __m128i c255 = _mm_set1_epi32(255);
-    for (ptrdiff_t i = 0; i + 4 <= n; i += 4) {
+    for (; i + 4 <= n; i += 4) {
         __m128i t = Bytes32(Load4(ta + i));
         __m128i a = Bytes32(Load4(da + i));
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
@@ -262,6 +267,77 @@ inline void BothAlpha32Lanes(uint8_t* dst, const uint8_t* tex, const uint8_t* ta
         __m128i nab = _mm_packus_epi16(_mm_packs_epi32(na, z), z);
         Store4(da + i, nab);
     }
+    return i;
+}
+
+// The same eight pixels a step where the processor has AVX2: each 128-bit
+// half holds four pixels and works as above.
+#define RK_SPAN_AVX2 __attribute__((target("avx2")))
+RK_SPAN_AVX2 inline __m256i Spread8(__m256i v32, bool hi)
+{
+    const __m256i lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
+                                        4, 5, 4, 5, 4, 5);
+    return _mm256_shuffle_epi8(v32, hi ? _mm256_add_epi8(lo, _mm256_set1_epi8(8)) : lo);
+}
+RK_SPAN_AVX2 inline __m256i Select8(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}
+RK_SPAN_AVX2 inline __m256i Bytes8(const uint8_t* p)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+RK_SPAN_AVX2 inline ptrdiff_t BothAlpha32LanesAvx2(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, uint8_t* da,
+                                                   ptrdiff_t n)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi32(255);
+    const __m256i colour = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    ptrdiff_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = Bytes8(ta + i), a = Bytes8(da + i);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex + 4 * i));
+        const __m256i ia = _mm256_mullo_epi16(_mm256_sub_epi32(c255, t), a);
+        const __m256i na = _mm256_add_epi32(t, _mm256_srli_epi32(_mm256_add_epi32(ia, c255), 8));
+        const __m256i k = _mm256_srli_epi32(ia, 8);
+        // The table's floor(65536 / na) by a float division: 65536 / na is
+        // never within half a unit in the last place of the next integer.
+        const __m256i q16 = _mm256_cvttps_epi32(
+            _mm256_div_ps(_mm256_set1_ps(65536.0f), _mm256_cvtepi32_ps(_mm256_max_epi32(na, _mm256_set1_epi32(1)))));
+        const __m256i r = _mm256_srli_epi32(_mm256_min_epi32(q16, _mm256_set1_epi32(65535)), 1);
+        __m256i over[2], blend[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i dv = h ? _mm256_unpackhi_epi8(d, z) : _mm256_unpacklo_epi8(d, z);
+            const __m256i sv = h ? _mm256_unpackhi_epi8(s, z) : _mm256_unpacklo_epi8(s, z);
+            const __m256i th = Spread8(t, h != 0);
+            __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(sv, th), _mm256_mullo_epi16(dv, Spread8(k, h != 0)));
+            __m256i q = _mm256_mulhi_epu16(_mm256_srli_epi16(sum, 1), Spread8(r, h != 0));
+            over[h] = _mm256_min_epi16(_mm256_slli_epi16(_mm256_min_epi16(q, _mm256_set1_epi16(64)), 2),
+                                       _mm256_set1_epi16(255));
+            const __m256i w = _mm256_and_si256(th, colour);
+            blend[h] = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_slli_epi16(dv, 8), _mm256_mullo_epi16(w, _mm256_sub_epi16(sv, dv))), 8);
+        }
+        __m256i out = _mm256_and_si256(_mm256_packus_epi16(over[0], over[1]), _mm256_set1_epi32(0x00FFFFFF));
+        out = Select8(_mm256_cmpeq_epi32(a, c255), _mm256_packus_epi16(blend[0], blend[1]), out);
+        out = Select8(_mm256_or_si256(_mm256_cmpeq_epi32(a, z), _mm256_cmpeq_epi32(t, c255)), s, out);
+        out = Select8(_mm256_cmpeq_epi32(t, z), d, out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), out);
+        const __m256i nab = _mm256_packus_epi16(_mm256_packs_epi32(na, z), z);
+        Store4(da + i, _mm256_castsi256_si128(nab));
+        Store4(da + i + 4, _mm256_extracti128_si256(nab, 1));
+    }
+    return i;
+}
+#undef RK_SPAN_AVX2
+
+// Whether the eight-pixel steps may run (the feature word is read once).
+inline bool WideSteps()
+{
+    static const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
+    return wide;
 }
 
 } // namespace RKSpanCopyWide
@@ -326,8 +402,8 @@ void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float 
                 }
             } else if constexpr (Depth == 32 && Kind == 3 && Path != RK_SPAN_PATH_PLAIN) {
                 if (!cov) {
-                    RKSpanCopyWide::BothAlpha32Lanes(dst, tex, ta, da, count);
-                    i = count & ~ptrdiff_t(3);
+                    i = RKSpanCopyWide::WideSteps() ? RKSpanCopyWide::BothAlpha32LanesAvx2(dst, tex, ta, da, count) : 0;
+                    i = RKSpanCopyWide::BothAlpha32Lanes(dst, tex, ta, da, i, count);
                 }
             }
         }

@@ -175,4 +175,43 @@ TEST(WideSpans, TranslucentNearestRuns)
             }
 }
 
+
+// Both planes at 32 bits over every pair of texture and destination alpha,
+// so every new alpha (and its reciprocal) meets the whole-span form.
+TEST(WideSpans, BothPlanesEveryAlphaPair)
+{
+    std::mt19937 rng(79);
+    constexpr int kW = 256;
+    std::vector<uint8_t> tex(size_t(kW) * 4), texAlpha(kW);
+    for (auto& b : tex)
+        b = uint8_t(rng());
+    for (int t = 0; t < kW; ++t)
+        texAlpha[size_t(t)] = uint8_t(t);
+    for (int path : {RK_SPAN_PATH_MMX, RK_SPAN_PATH_SSE})
+        for (int a = 0; a < 256; ++a) {
+            std::vector<uint8_t> dest(size_t(kW) * 4);
+            for (auto& b : dest)
+                b = uint8_t(rng());
+            std::vector<uint8_t> out[2], outAlpha[2];
+            for (int wide = 0; wide < 2; ++wide) {
+                out[wide] = dest;
+                outAlpha[wide].assign(kW, uint8_t(a));
+                RKGfxSpanContext ctx{};
+                ctx.clamp = RKRect(0, 0, kW - 1, 0);
+                ctx.sourceOrigin = tex.data();
+                ctx.sourcePitch = kW * 4;
+                ctx.sourceAlphaOrigin = texAlpha.data();
+                ctx.sourceAlphaPitch = kW;
+                ctx.destRow = out[wide].data();
+                ctx.destAlphaRow = outAlpha[wide].data();
+                RKGfxSpan span{0, kW, 1};
+                RKGfxSpanLine line{nullptr, 0, &span, 1, 0};
+                const float du = 1.0f, dv = 0.0f;
+                Copy(3, 32, path, wide != 0)(&ctx, &line, 0.5f, 0.5f, &du, &dv);
+            }
+            EXPECT_EQ(out[1], out[0]) << "path " << path << " destination alpha " << a;
+            EXPECT_EQ(outAlpha[1], outAlpha[0]) << "path " << path << " destination alpha " << a;
+        }
+}
+
 } // namespace
