@@ -17,6 +17,7 @@
 #include "rklib2/RKGfxLib2/spans/RKSpanPixelFormat.h"
 #include "rklib2/RKUtil2/RKCpuDispatch.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
+#include "rklib2/RKUtil2/RKMemRoutines.h"
 
 namespace RKSpanCopyDetail {
 
@@ -340,6 +341,17 @@ inline bool WideSteps()
     return wide;
 }
 
+// A texture row into a destination row. Rows a span apart often sit a whole
+// number of pages apart, where the library copy slows down; the 32-byte
+// copy does not.
+inline void CopyRow(uint8_t* dst, const uint8_t* src, size_t bytes)
+{
+    if (WideSteps())
+        RKFastCopyAVX2(dst, src, bytes);
+    else
+        RKMemCopy(dst, src, bytes);
+}
+
 } // namespace RKSpanCopyWide
 
 // Wide = false keeps every pixel on the per-pixel kernels (the reference the
@@ -382,7 +394,7 @@ void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float 
         const uint8_t* cov = span.kind == 2 ? line->CoverageAt(int32_t(x)) : nullptr;
         if constexpr (Kind == 0 && !Translucent) {
             if (!cov) { // a full span is one row copy
-                RKMemCopy(dst, tex, size_t(last - first) * F::bytes);
+                RKSpanCopyWide::CopyRow(dst, tex, size_t(last - first) * F::bytes);
                 continue;
             }
         }
@@ -391,7 +403,7 @@ void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float 
             const ptrdiff_t count = ptrdiff_t(last - first);
             if constexpr (Kind == 2) {
                 if (!cov) { // every pixel copies and becomes opaque
-                    RKMemCopy(dst, tex, size_t(count) * F::bytes);
+                    RKSpanCopyWide::CopyRow(dst, tex, size_t(count) * F::bytes);
                     std::memset(da, 255, size_t(count));
                     continue;
                 }
