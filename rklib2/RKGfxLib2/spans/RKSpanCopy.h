@@ -5,8 +5,6 @@
 // both), translucency and path. The paths walk alike; the plain path blends
 // and composites fields in place, the others in widened 16-bit lanes. Spans
 // are clipped to the clamp rectangle, so no texel outside it is read.
-#include <immintrin.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +14,6 @@
 #include "rklib2/RKGfxLib2/spans/RKSpanNearest.h"
 #include "rklib2/RKGfxLib2/spans/RKSpanPixelFormat.h"
 #include "rklib2/RKUtil2/RKCpuDispatch.h"
-#include "rklib2/RKUtil2/RKCpuFeatures.h"
 #include "rklib2/RKUtil2/RKMemRoutines.h"
 
 namespace RKSpanCopyDetail {
@@ -273,17 +270,6 @@ inline ptrdiff_t BothAlpha32Lanes(uint8_t* dst, const uint8_t* tex, const uint8_
 
 // The same eight pixels a step where the processor has AVX2: each 128-bit
 // half holds four pixels and works as above.
-#define RK_SPAN_AVX2 __attribute__((target("avx2")))
-RK_SPAN_AVX2 inline __m256i Spread8(__m256i v32, bool hi)
-{
-    const __m256i lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
-                                        4, 5, 4, 5, 4, 5);
-    return _mm256_shuffle_epi8(v32, hi ? _mm256_add_epi8(lo, _mm256_set1_epi8(8)) : lo);
-}
-RK_SPAN_AVX2 inline __m256i Select8(__m256i mask, __m256i yes, __m256i no)
-{
-    return _mm256_blendv_epi8(no, yes, mask);
-}
 RK_SPAN_AVX2 inline __m256i Bytes8(const uint8_t* p)
 {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
@@ -312,9 +298,10 @@ RK_SPAN_AVX2 inline ptrdiff_t BothAlpha32LanesAvx2(uint8_t* dst, const uint8_t* 
         for (int h = 0; h < 2; ++h) {
             const __m256i dv = h ? _mm256_unpackhi_epi8(d, z) : _mm256_unpacklo_epi8(d, z);
             const __m256i sv = h ? _mm256_unpackhi_epi8(s, z) : _mm256_unpacklo_epi8(s, z);
-            const __m256i th = Spread8(t, h != 0);
-            __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(sv, th), _mm256_mullo_epi16(dv, Spread8(k, h != 0)));
-            __m256i q = _mm256_mulhi_epu16(_mm256_srli_epi16(sum, 1), Spread8(r, h != 0));
+            const __m256i th = RKSpanSpread8(t, h != 0);
+            __m256i sum =
+                _mm256_add_epi16(_mm256_mullo_epi16(sv, th), _mm256_mullo_epi16(dv, RKSpanSpread8(k, h != 0)));
+            __m256i q = _mm256_mulhi_epu16(_mm256_srli_epi16(sum, 1), RKSpanSpread8(r, h != 0));
             over[h] = _mm256_min_epi16(_mm256_slli_epi16(_mm256_min_epi16(q, _mm256_set1_epi16(64)), 2),
                                        _mm256_set1_epi16(255));
             const __m256i w = _mm256_and_si256(th, colour);
@@ -322,9 +309,9 @@ RK_SPAN_AVX2 inline ptrdiff_t BothAlpha32LanesAvx2(uint8_t* dst, const uint8_t* 
                 _mm256_add_epi16(_mm256_slli_epi16(dv, 8), _mm256_mullo_epi16(w, _mm256_sub_epi16(sv, dv))), 8);
         }
         __m256i out = _mm256_and_si256(_mm256_packus_epi16(over[0], over[1]), _mm256_set1_epi32(0x00FFFFFF));
-        out = Select8(_mm256_cmpeq_epi32(a, c255), _mm256_packus_epi16(blend[0], blend[1]), out);
-        out = Select8(_mm256_or_si256(_mm256_cmpeq_epi32(a, z), _mm256_cmpeq_epi32(t, c255)), s, out);
-        out = Select8(_mm256_cmpeq_epi32(t, z), d, out);
+        out = RKSpanSelect8(_mm256_cmpeq_epi32(a, c255), _mm256_packus_epi16(blend[0], blend[1]), out);
+        out = RKSpanSelect8(_mm256_or_si256(_mm256_cmpeq_epi32(a, z), _mm256_cmpeq_epi32(t, c255)), s, out);
+        out = RKSpanSelect8(_mm256_cmpeq_epi32(t, z), d, out);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), out);
         const __m256i nab = _mm256_packus_epi16(_mm256_packs_epi32(na, z), z);
         Store4(da + i, _mm256_castsi256_si128(nab));
@@ -332,21 +319,14 @@ RK_SPAN_AVX2 inline ptrdiff_t BothAlpha32LanesAvx2(uint8_t* dst, const uint8_t* 
     }
     return i;
 }
-#undef RK_SPAN_AVX2
 
-// Whether the eight-pixel steps may run (the feature word is read once).
-inline bool WideSteps()
-{
-    static const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
-    return wide;
-}
 
 // A texture row into a destination row. Rows a span apart often sit a whole
 // number of pages apart, where the library copy slows down; the 32-byte
 // copy does not.
 inline void CopyRow(uint8_t* dst, const uint8_t* src, size_t bytes)
 {
-    if (WideSteps())
+    if (RKSpanWideSteps())
         RKFastCopyAVX2(dst, src, bytes);
     else
         RKMemCopy(dst, src, bytes);
@@ -414,7 +394,7 @@ void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float 
                 }
             } else if constexpr (Depth == 32 && Kind == 3 && Path != RK_SPAN_PATH_PLAIN) {
                 if (!cov) {
-                    i = RKSpanCopyWide::WideSteps() ? RKSpanCopyWide::BothAlpha32LanesAvx2(dst, tex, ta, da, count) : 0;
+                    i = RKSpanWideSteps() ? RKSpanCopyWide::BothAlpha32LanesAvx2(dst, tex, ta, da, count) : 0;
                     i = RKSpanCopyWide::BothAlpha32Lanes(dst, tex, ta, da, i, count);
                 }
             }

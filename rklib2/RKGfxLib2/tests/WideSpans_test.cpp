@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,6 +212,31 @@ TEST(WideSpans, BothPlanesEveryAlphaPair)
             }
             EXPECT_EQ(out[1], out[0]) << "path " << path << " destination alpha " << a;
             EXPECT_EQ(outAlpha[1], outAlpha[0]) << "path " << path << " destination alpha " << a;
+        }
+}
+
+
+// Opaque bilinear runs at 32 bits along a row: fractions near a column or a
+// row (the column and whole-texel cases), steps either way, clamped and NaN
+// starts.
+TEST(WideSpans, BilinearRunsAlongARow)
+{
+    std::mt19937 rng(80);
+    const RKGfxSpanRoutine routines[2][2] = {
+        {&RKSpanBilinearWalk<32, 0, false, RK_SPAN_PATH_PLAIN, false>,
+         &RKSpanBilinearWalk<32, 0, false, RK_SPAN_PATH_PLAIN, true>},
+        {&RKSpanBilinearWalk<32, 0, false, RK_SPAN_PATH_MMX, false>,
+         &RKSpanBilinearWalk<32, 0, false, RK_SPAN_PATH_MMX, true>},
+    };
+    const float steps[] = {0.7f, 0.3f, 1.9f, -0.6f, 1.0f, 0.0f, 1.0f / 512.0f};
+    const float us[] = {-3.2f, 0.0f, 2.001f, 5.9985f, 20.5f, 3e7f, std::numeric_limits<float>::quiet_NaN()};
+    const float vs[] = {1.0f, 1.002f, 1.998f, 1.5f, 0.3f, -2.0f, 9.0f};
+    for (int path = 0; path < 2; ++path)
+        for (int trial = 0; trial < 120; ++trial) {
+            WideRig rig(32, rng);
+            const float du = steps[rng() % 7], u = us[rng() % 7] + float(rng() % 4), v = vs[rng() % 7];
+            EXPECT_EQ(rig.Run(routines[path][1], u, v, du, 0.0f), rig.Run(routines[path][0], u, v, du, 0.0f))
+                << "path " << path << " trial " << trial << " u " << u << " du " << du << " v " << v;
         }
 }
 
