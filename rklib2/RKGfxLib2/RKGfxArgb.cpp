@@ -1,6 +1,6 @@
 #include "rklib2/RKGfxLib2/RKGfxArgb.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
@@ -121,6 +121,49 @@ inline __m128i Over32x4(__m128i s, __m128i d)
     return out;
 }
 
+// Over32x4 on eight pixels where the processor has AVX2: every step works
+// within 128-bit halves, so each half is Over32x4's four pixels.
+__attribute__((target("avx2"))) inline __m256i Over32x8(__m256i s, __m256i d)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i k256 = _mm256_set1_epi16(256);
+    __m256i a32 = _mm256_srli_epi32(s, 24);
+    __m256i a2 = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));
+    __m256i alo = _mm256_and_si256(_mm256_unpacklo_epi32(a2, a2), colour);
+    __m256i ahi = _mm256_and_si256(_mm256_unpackhi_epi32(a2, a2), colour);
+    __m256i clo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(z, s), alo),
+                                   _mm256_mulhi_epu16(_mm256_unpacklo_epi8(z, d), _mm256_sub_epi16(k256, alo)));
+    __m256i chi = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(z, s), ahi),
+                                   _mm256_mulhi_epu16(_mm256_unpackhi_epi8(z, d), _mm256_sub_epi16(k256, ahi)));
+    __m256i out = _mm256_packus_epi16(clo, chi);
+    __m256i isOpaque = _mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255));
+    return _mm256_blendv_epi8(out, _mm256_and_si256(s, _mm256_set1_epi32(0x00FFFFFF)), isOpaque);
+}
+
+// Sixteen 32-bit pixels a step from pixel i on; answers where it stopped.
+__attribute__((target("avx2"))) inline int32_t Over32RowAvx2(const uint8_t* s, uint8_t* d, int32_t i, int32_t n)
+{
+    const __m256i top = _mm256_set1_epi32(int32_t(0xFF000000u));
+    for (; n - i >= 16; i += 16) {
+        const __m256i* sp = reinterpret_cast<const __m256i*>(s + 4 * i);
+        __m256i* dp = reinterpret_cast<__m256i*>(d + 4 * i);
+        __m256i s0 = _mm256_loadu_si256(sp), s1 = _mm256_loadu_si256(sp + 1);
+        // Sixteen transparent pixels are left alone, sixteen opaque ones copied.
+        if (_mm256_testz_si256(_mm256_or_si256(s0, s1), top))
+            continue;
+        __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), top);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(all, top)) == -1) {
+            _mm256_storeu_si256(dp, _mm256_andnot_si256(top, s0));
+            _mm256_storeu_si256(dp + 1, _mm256_andnot_si256(top, s1));
+            continue;
+        }
+        _mm256_storeu_si256(dp, Over32x8(s0, _mm256_loadu_si256(dp)));
+        _mm256_storeu_si256(dp + 1, Over32x8(s1, _mm256_loadu_si256(dp + 1)));
+    }
+    return i;
+}
+
 // Eight 16-bit destination pixels from eight 32-bit sources (s0: pixels 0-3).
 template <bool Is15>
 inline __m128i Over16x8(__m128i s0, __m128i s1, __m128i P)
@@ -205,9 +248,12 @@ void ArgbOverSse2(const RKGfxPixelBuffer* src, const RKGfxPixelBuffer* dst, cons
         return;
     }
     int32_t bytes = dst->format.bitsPerPixel / 8;
+    const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
     ForRows(src, dst, S, D, [&](const uint8_t* s, uint8_t* d, int32_t n) {
         int32_t i = 0;
         if (layout == k32) {
+            if (wide)
+                i = Over32RowAvx2(s, d, 0, n);
             const __m128i z = _mm_setzero_si128(), top = _mm_set1_epi32(int32_t(0xFF000000u));
             for (; n - i >= 8; i += 8) {
                 const __m128i* sp = reinterpret_cast<const __m128i*>(s + 4 * i);

@@ -1,10 +1,11 @@
 #include "rklib2/RKGfxLib2/RKGfxColourSpans.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
 #include "rklib2/RKGfxLib2/RKReciprocalTable.h"
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace RKGfxColourSpansDetail {
 
@@ -118,6 +119,38 @@ inline void FillAlpha(uint8_t* a, int32_t n, uint8_t value)
         *a++ = value;
 }
 
+// Long runs take 32-byte stores where the processor has AVX2 (the bytes
+// are those of the 16-byte stores).
+// The feature word is read once.
+inline bool WideStores()
+{
+    static const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
+    return wide;
+}
+
+// From a 16-byte aligned p, 128 bytes a step while they remain.
+__attribute__((target("avx2"))) inline void FillAligned256(uint8_t*& pointer, int32_t& count, uint32_t w,
+                                                            int32_t perStore)
+{
+    // Locals, so the stores need not reload the pointer and count.
+    uint8_t* p = pointer;
+    int32_t n = count;
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(w));
+    if ((reinterpret_cast<uintptr_t>(p) & 31) != 0) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+        p += 16;
+        n -= perStore;
+    }
+    for (; n >= 8 * perStore; n -= 8 * perStore, p += 128) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 32), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 64), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 96), v);
+    }
+    pointer = p;
+    count = n;
+}
+
 // The start of a long run of 2- or 4-byte pixels whose word (two or one
 // pixels) is w, in aligned 64-byte steps; p and n are moved past what is
 // written. The pixels are all alike, so the bytes are those of any other
@@ -130,6 +163,8 @@ inline void FillAligned(uint8_t*& p, int32_t& n, uint32_t w)
         return;
     for (; (reinterpret_cast<uintptr_t>(p) & 15) != 0; p += Bytes, --n)
         std::memcpy(p, &w, Bytes);
+    if (n >= 64 * kPerStore && WideStores())
+        FillAligned256(p, n, w, kPerStore);
     const __m128i v = _mm_set1_epi32(static_cast<int>(w));
     for (; n >= 4 * kPerStore; n -= 4 * kPerStore, p += 64) {
         _mm_store_si128(reinterpret_cast<__m128i*>(p), v);

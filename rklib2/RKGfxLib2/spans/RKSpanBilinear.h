@@ -249,9 +249,95 @@ struct Pixel {
     }
 };
 
+// Four pixels' bytes (those unpacklo or unpackhi widens) times their
+// weights in 256ths, each truncated.
+RK_SPAN_AVX2 inline __m256i Term8(__m256i texels, __m256i w, bool high)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i b = high ? _mm256_unpackhi_epi8(texels, z) : _mm256_unpacklo_epi8(texels, z);
+    return _mm256_srli_epi16(_mm256_mullo_epi16(b, RKSpanSpread8(w, high)), 8);
+}
+
+RK_SPAN_AVX2 inline __m256i Load8(const int* row, const int32_t* at)
+{
+    return _mm256_setr_epi32(row[at[0]], row[at[1]], row[at[2]], row[at[3]], row[at[4]], row[at[5]], row[at[6]],
+                             row[at[7]]);
+}
+
+// A full opaque run at 32 bits with v still along it, eight pixels a step
+// where the processor has AVX2: the positions come from the same float
+// steps, the weights, the column and whole-texel cases and the truncated
+// terms are Draw's, lane by lane. Stops before any eight whose positions
+// reach 2^24 (Draw's double-precision case); answers the pixels written
+// and moves u past them.
+RK_SPAN_AVX2 inline int32_t BilinearRun32Avx2(uint8_t* dst, int32_t n, float& u, float du, const Axis& av,
+                                              const uint8_t* source, ptrdiff_t pitch, int32_t left, int32_t right)
+{
+    const int* row0 = reinterpret_cast<const int*>(source + ptrdiff_t(av.i) * pitch);
+    const int* row1 = reinterpret_cast<const int*>(source + ptrdiff_t(av.i1) * pitch);
+    const __m256i c256 = _mm256_set1_epi32(256), fv = _mm256_set1_epi32(int(av.f));
+    const __m256i ifv = _mm256_sub_epi32(c256, fv);
+    const bool vLow = av.f <= 1, vHigh = av.f >= 255;
+    const __m256 lo = _mm256_set1_ps(float(left)), hi = _mm256_set1_ps(float(right));
+    const __m256i loI = _mm256_set1_epi32(left), hiI = _mm256_set1_epi32(right);
+    const __m256i z = _mm256_setzero_si256();
+    alignas(32) float us[8];
+    int32_t done = 0;
+    for (; done + 8 <= n; done += 8) {
+        float next = u;
+        for (int k = 0; k < 8; ++k, next += du)
+            us[k] = next;
+        // maxps answers its second operand for a NaN lane: the lower bound.
+        const __m256 c = _mm256_min_ps(_mm256_max_ps(_mm256_load_ps(us), lo), hi);
+        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(c, _mm256_set1_ps(16777216.0f), _CMP_LT_OQ),
+                                            _mm256_cmp_ps(c, _mm256_set1_ps(-16777216.0f), _CMP_GT_OQ));
+        if (_mm256_movemask_ps(inside) != 0xFF)
+            break;
+        const __m256i i = _mm256_cvttps_epi32(c);
+        const __m256i fu = _mm256_max_epi32(
+            _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(c, _mm256_cvtepi32_ps(i)), _mm256_set1_ps(256.0f))), z);
+        const __m256i i1p = _mm256_add_epi32(i, _mm256_set1_epi32(1));
+        const __m256i i1 = RKSpanSelect8(_mm256_cmpgt_epi32(i1p, hiI), hiI, _mm256_max_epi32(i1p, loI));
+        const __m256i ifu = _mm256_sub_epi32(c256, fu);
+        __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi32(ifu, ifv), 8);
+        __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi32(fu, ifv), 8);
+        __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi32(ifu, fv), 8);
+        __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 8);
+        w00 = _mm256_add_epi32(
+            w00, _mm256_sub_epi32(c256, _mm256_add_epi32(_mm256_add_epi32(w00, w10), _mm256_add_epi32(w01, w11))));
+        // Within 1/256 of a column only that column's two texels mix.
+        const __m256i colL = _mm256_cmpgt_epi32(_mm256_set1_epi32(2), fu);
+        const __m256i colR = _mm256_cmpgt_epi32(fu, _mm256_set1_epi32(254));
+        w10 = _mm256_andnot_si256(colL, w10);
+        w11 = _mm256_andnot_si256(colL, w11);
+        w00 = _mm256_andnot_si256(colR, w00);
+        w01 = _mm256_andnot_si256(colR, w01);
+        // Loads one by one: the gather instruction is slower on some processors.
+        alignas(32) int32_t ia[8], ib[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ia), i);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ib), i1);
+        const __m256i t00 = Load8(row0, ia), t10 = Load8(row0, ib);
+        const __m256i t01 = Load8(row1, ia), t11 = Load8(row1, ib);
+        __m256i sum[2];
+        for (int h = 0; h < 2; ++h) {
+            const bool high = h != 0;
+            sum[h] = _mm256_add_epi16(_mm256_add_epi16(Term8(t00, w00, high), Term8(t10, w10, high)),
+                                      _mm256_add_epi16(Term8(t01, w01, high), Term8(t11, w11, high)));
+        }
+        __m256i out = _mm256_and_si256(_mm256_packus_epi16(sum[0], sum[1]), _mm256_set1_epi32(0x00FFFFFF));
+        if (vLow || vHigh) // a column's texel whole, its fourth byte too
+            out = RKSpanSelect8(colL, vLow ? t00 : t01, RKSpanSelect8(colR, vLow ? t10 : t11, out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * ptrdiff_t(done)), out);
+        u = next;
+    }
+    return done;
+}
+
 } // namespace RKSpanBilinearDetail
 
-template <int Depth, int Kind, bool Translucent, int Path>
+// Wide = false keeps every pixel on Draw (the reference the whole-run form
+// is checked against).
+template <int Depth, int Kind, bool Translucent, int Path, bool Wide = true>
 void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float v0, const float* pdu,
                         const float* pdv)
 {
@@ -275,6 +361,15 @@ void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
         const bool stillV = dv == 0.0f;
         Axis av = Sample(v, px.top, px.bottom);
         const uint8_t* cov = full ? nullptr : line->CoverageAt(x);
+        if constexpr (Wide && Depth == 32 && Kind == 0 && !Translucent) {
+            if (full && stillV && RKSpanWideSteps()) {
+                const int32_t done =
+                    BilinearRun32Avx2(dst, rem, u, du, av, px.source, px.pitch, px.left, px.right);
+                x += done;
+                dst += ptrdiff_t(done) * F::bytes;
+                rem -= done;
+            }
+        }
         while (rem > 0) {
             if (!full) {
                 const int32_t k = RKSpanNearestDetail::CountZeros(cov, rem);

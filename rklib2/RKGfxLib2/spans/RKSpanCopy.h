@@ -13,6 +13,8 @@
 #include "rklib2/RKGfxLib2/RKGfxSpanContext.h"
 #include "rklib2/RKGfxLib2/spans/RKSpanNearest.h"
 #include "rklib2/RKGfxLib2/spans/RKSpanPixelFormat.h"
+#include "rklib2/RKUtil2/RKCpuDispatch.h"
+#include "rklib2/RKUtil2/RKMemRoutines.h"
 
 namespace RKSpanCopyDetail {
 
@@ -162,7 +164,179 @@ struct SpanCopyPixel {
 
 } // namespace RKSpanCopyDetail
 
-template <int Depth, int Kind, bool Translucent, int Path>
+// Whole full spans at 32 bits, four pixels at a time: the same arithmetic
+// as the per-pixel kernels, picked per pixel by its weight and alpha.
+namespace RKSpanCopyWide {
+
+inline __m128i Load4(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(int(v));
+}
+inline void Store4(uint8_t* p, __m128i v)
+{
+    uint32_t w = uint32_t(_mm_cvtsi128_si32(v));
+    std::memcpy(p, &w, 4);
+}
+// Four bytes into the low 16 bits of four 32-bit lanes.
+inline __m128i Bytes32(__m128i v)
+{
+    const __m128i z = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, z), z);
+}
+// Each 32-bit lane's low 16 bits into that pixel's four 16-bit lanes, for
+// pixels 0-1 (lo) or 2-3 (hi).
+inline __m128i Spread(__m128i v32, bool hi)
+{
+    __m128i two = hi ? _mm_unpackhi_epi32(v32, v32) : _mm_unpacklo_epi32(v32, v32);
+    return _mm_or_si128(two, _mm_slli_epi32(two, 16));
+}
+// floor((D (256 - w) + S w) / 256) per 16-bit lane.
+inline __m128i Blend16(__m128i d, __m128i s, __m128i w)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(w, _mm_sub_epi16(s, d))), 8);
+}
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+// Colour lanes weighted, the fourth lane weight 0 (it keeps the destination).
+inline __m128i BlendPixels(__m128i d, __m128i s, __m128i k32)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i colour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    __m128i lo = Blend16(_mm_unpacklo_epi8(d, z), _mm_unpacklo_epi8(s, z), _mm_and_si128(Spread(k32, false), colour));
+    __m128i hi = Blend16(_mm_unpackhi_epi8(d, z), _mm_unpackhi_epi8(s, z), _mm_and_si128(Spread(k32, true), colour));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Texture alpha, opaque: weight 0 keeps, 255 copies, else blends; the blend
+// keeps the fourth byte on the lane paths and clears it on the plain one.
+inline void TextureAlpha32(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, ptrdiff_t n, bool keepFourth)
+{
+    const __m128i fourth = keepFourth ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
+    for (ptrdiff_t i = 0; i + 4 <= n; i += 4) {
+        __m128i k = Bytes32(Load4(ta + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex + 4 * i));
+        __m128i out = _mm_and_si128(BlendPixels(d, s, k), fourth);
+        out = Select(_mm_cmpeq_epi32(k, _mm_set1_epi32(255)), s, out);
+        out = Select(_mm_cmpeq_epi32(k, _mm_setzero_si128()), d, out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), out);
+    }
+}
+
+// Both planes, opaque, lane paths: weight 0 keeps; 255 or a clear
+// destination copies; an opaque destination blends; else source-over.
+// The destination alpha becomes t + ((255 - t) a + 255) / 256 in every case.
+// From pixel i while four remain; answers where it stopped.
+inline ptrdiff_t BothAlpha32Lanes(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, uint8_t* da, ptrdiff_t i,
+                                  ptrdiff_t n)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi32(255);
+    for (; i + 4 <= n; i += 4) {
+        __m128i t = Bytes32(Load4(ta + i));
+        __m128i a = Bytes32(Load4(da + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex + 4 * i));
+        __m128i inv = _mm_sub_epi32(c255, t);
+        __m128i ia = _mm_mullo_epi16(inv, a); // below 65536: exact in the low half
+        __m128i na = _mm_add_epi32(t, _mm_srli_epi32(_mm_add_epi32(ia, c255), 8));
+        __m128i k = _mm_srli_epi32(ia, 8);
+        alignas(16) uint32_t nav[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(nav), na);
+        __m128i r = _mm_set_epi32(int(RKReciprocalTable[nav[3]] >> 1), int(RKReciprocalTable[nav[2]] >> 1),
+                                  int(RKReciprocalTable[nav[1]] >> 1), int(RKReciprocalTable[nav[0]] >> 1));
+        __m128i over[2];
+        for (int h = 0; h < 2; ++h) {
+            __m128i dv = h ? _mm_unpackhi_epi8(d, z) : _mm_unpacklo_epi8(d, z);
+            __m128i sv = h ? _mm_unpackhi_epi8(s, z) : _mm_unpacklo_epi8(s, z);
+            __m128i sum = _mm_add_epi16(_mm_mullo_epi16(sv, Spread(t, h)), _mm_mullo_epi16(dv, Spread(k, h)));
+            __m128i q = _mm_mulhi_epu16(_mm_srli_epi16(sum, 1), Spread(r, h));
+            over[h] = _mm_min_epi16(_mm_slli_epi16(_mm_min_epi16(q, _mm_set1_epi16(64)), 2), _mm_set1_epi16(255));
+        }
+        __m128i out = _mm_and_si128(_mm_packus_epi16(over[0], over[1]), _mm_set1_epi32(0x00FFFFFF));
+        out = Select(_mm_cmpeq_epi32(a, c255), BlendPixels(d, s, t), out);
+        out = Select(_mm_or_si128(_mm_cmpeq_epi32(a, z), _mm_cmpeq_epi32(t, c255)), s, out);
+        out = Select(_mm_cmpeq_epi32(t, z), d, out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), out);
+        __m128i nab = _mm_packus_epi16(_mm_packs_epi32(na, z), z);
+        Store4(da + i, nab);
+    }
+    return i;
+}
+
+// The same eight pixels a step where the processor has AVX2: each 128-bit
+// half holds four pixels and works as above.
+RK_SPAN_AVX2 inline __m256i Bytes8(const uint8_t* p)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+RK_SPAN_AVX2 inline ptrdiff_t BothAlpha32LanesAvx2(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, uint8_t* da,
+                                                   ptrdiff_t n)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi32(255);
+    const __m256i colour = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    ptrdiff_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = Bytes8(ta + i), a = Bytes8(da + i);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex + 4 * i));
+        const __m256i ia = _mm256_mullo_epi16(_mm256_sub_epi32(c255, t), a);
+        const __m256i na = _mm256_add_epi32(t, _mm256_srli_epi32(_mm256_add_epi32(ia, c255), 8));
+        const __m256i k = _mm256_srli_epi32(ia, 8);
+        // The table's floor(65536 / na) by a float division: 65536 / na is
+        // never within half a unit in the last place of the next integer.
+        const __m256i q16 = _mm256_cvttps_epi32(
+            _mm256_div_ps(_mm256_set1_ps(65536.0f), _mm256_cvtepi32_ps(_mm256_max_epi32(na, _mm256_set1_epi32(1)))));
+        const __m256i r = _mm256_srli_epi32(_mm256_min_epi32(q16, _mm256_set1_epi32(65535)), 1);
+        __m256i over[2], blend[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i dv = h ? _mm256_unpackhi_epi8(d, z) : _mm256_unpacklo_epi8(d, z);
+            const __m256i sv = h ? _mm256_unpackhi_epi8(s, z) : _mm256_unpacklo_epi8(s, z);
+            const __m256i th = RKSpanSpread8(t, h != 0);
+            __m256i sum =
+                _mm256_add_epi16(_mm256_mullo_epi16(sv, th), _mm256_mullo_epi16(dv, RKSpanSpread8(k, h != 0)));
+            __m256i q = _mm256_mulhi_epu16(_mm256_srli_epi16(sum, 1), RKSpanSpread8(r, h != 0));
+            over[h] = _mm256_min_epi16(_mm256_slli_epi16(_mm256_min_epi16(q, _mm256_set1_epi16(64)), 2),
+                                       _mm256_set1_epi16(255));
+            const __m256i w = _mm256_and_si256(th, colour);
+            blend[h] = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_slli_epi16(dv, 8), _mm256_mullo_epi16(w, _mm256_sub_epi16(sv, dv))), 8);
+        }
+        __m256i out = _mm256_and_si256(_mm256_packus_epi16(over[0], over[1]), _mm256_set1_epi32(0x00FFFFFF));
+        out = RKSpanSelect8(_mm256_cmpeq_epi32(a, c255), _mm256_packus_epi16(blend[0], blend[1]), out);
+        out = RKSpanSelect8(_mm256_or_si256(_mm256_cmpeq_epi32(a, z), _mm256_cmpeq_epi32(t, c255)), s, out);
+        out = RKSpanSelect8(_mm256_cmpeq_epi32(t, z), d, out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), out);
+        const __m256i nab = _mm256_packus_epi16(_mm256_packs_epi32(na, z), z);
+        Store4(da + i, _mm256_castsi256_si128(nab));
+        Store4(da + i + 4, _mm256_extracti128_si256(nab, 1));
+    }
+    return i;
+}
+
+
+// A texture row into a destination row. Rows a span apart often sit a whole
+// number of pages apart, where the library copy slows down; the 32-byte
+// copy does not.
+inline void CopyRow(uint8_t* dst, const uint8_t* src, size_t bytes)
+{
+    if (RKSpanWideSteps())
+        RKFastCopyAVX2(dst, src, bytes);
+    else
+        RKMemCopy(dst, src, bytes);
+}
+
+} // namespace RKSpanCopyWide
+
+// Wide = false keeps every pixel on the per-pixel kernels (the reference the
+// whole-span forms are checked against).
+template <int Depth, int Kind, bool Translucent, int Path, bool Wide = true>
 void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float v0, const float* pdu,
                     const float* pdv)
 {
@@ -200,11 +374,32 @@ void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float 
         const uint8_t* cov = span.kind == 2 ? line->CoverageAt(int32_t(x)) : nullptr;
         if constexpr (Kind == 0 && !Translucent) {
             if (!cov) { // a full span is one row copy
-                std::memcpy(dst, tex, size_t(last - first) * F::bytes);
+                RKSpanCopyWide::CopyRow(dst, tex, size_t(last - first) * F::bytes);
                 continue;
             }
         }
-        for (ptrdiff_t i = 0; i < ptrdiff_t(last - first); ++i) {
+        ptrdiff_t i = 0;
+        if constexpr (Wide && !Translucent) {
+            const ptrdiff_t count = ptrdiff_t(last - first);
+            if constexpr (Kind == 2) {
+                if (!cov) { // every pixel copies and becomes opaque
+                    RKSpanCopyWide::CopyRow(dst, tex, size_t(count) * F::bytes);
+                    std::memset(da, 255, size_t(count));
+                    continue;
+                }
+            } else if constexpr (Depth == 32 && Kind == 1) {
+                if (!cov) {
+                    RKSpanCopyWide::TextureAlpha32(dst, tex, ta, count, Path != RK_SPAN_PATH_PLAIN);
+                    i = count & ~ptrdiff_t(3);
+                }
+            } else if constexpr (Depth == 32 && Kind == 3 && Path != RK_SPAN_PATH_PLAIN) {
+                if (!cov) {
+                    i = RKSpanWideSteps() ? RKSpanCopyWide::BothAlpha32LanesAvx2(dst, tex, ta, da, count) : 0;
+                    i = RKSpanCopyWide::BothAlpha32Lanes(dst, tex, ta, da, i, count);
+                }
+            }
+        }
+        for (; i < ptrdiff_t(last - first); ++i) {
             PixelClass pc = kFull;
             uint32_t h = 255;
             if (cov) {

@@ -8,6 +8,7 @@
 //   Path 0 plain (per pixel, truncation); 1 MMX (plain walk, lane blends);
 //   2 3DNow! (pairs of single-precision lanes, copies through the gathering
 //   block); 3 SSE (groups of four, nearest-even conversion).
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <cassert>
@@ -235,16 +236,17 @@ struct Pixel {
     }
 };
 
-// A full run of a plain copy along a texture row (no alpha, opaque, the
-// mapping moving along u only): the row is found once and each texel copied
-// straight into place. The texels are those the general walk of the same
-// path picks, by the same arithmetic.
-template <int Depth, int Path>
-inline void ScaledCopyRun(const RKGfxSpanContext* ctx, int32_t x, int32_t n, float u, float v, float du,
-                          int32_t left, int32_t right, int32_t top, int32_t bottom)
+// A full run along a texture row (the mapping moving along u only): the
+// row is found once and the texels go to put(dst, row, iu, count) four at a
+// time. The texels are those the general walk of the same path picks, by
+// the same arithmetic.
+template <int Depth, int Path, class Put>
+inline void ScaledRun(const RKGfxSpanContext* ctx, int32_t x, int32_t n, float u, float v, float du, int32_t left,
+                      int32_t right, int32_t top, int32_t bottom, const Put& put)
 {
     constexpr int32_t bytes = RKSpanPixelFormat<Depth>::bytes;
     uint8_t* dst = ctx->destRow + ptrdiff_t(x) * bytes;
+    alignas(16) int32_t iu[4];
     if constexpr (Path == RK_SPAN_PATH_SSE) {
         const __m128 lo_u = _mm_set1_ps(float(left)), hi_u = _mm_set1_ps(float(right));
         const int32_t iv = _mm_cvtss_si32(_mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_set_ss(float(top))),
@@ -252,33 +254,101 @@ inline void ScaledCopyRun(const RKGfxSpanContext* ctx, int32_t x, int32_t n, flo
         const uint8_t* row = ctx->sourceOrigin + ptrdiff_t(iv) * ctx->sourcePitch;
         __m128 lu = _mm_add_ps(_mm_set1_ps(u), _mm_set_ps(float(3.0 * double(du)), du + du, du, 0.0f));
         const __m128 stepU = _mm_set1_ps(float(4.0 * double(du)));
-        alignas(16) int32_t iu[4];
         for (; n >= 4; n -= 4, dst += 4 * bytes) {
             _mm_store_si128(reinterpret_cast<__m128i*>(iu), _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(lu, lo_u), hi_u)));
-            std::memcpy(dst, row + ptrdiff_t(iu[0]) * bytes, bytes);
-            std::memcpy(dst + bytes, row + ptrdiff_t(iu[1]) * bytes, bytes);
-            std::memcpy(dst + 2 * bytes, row + ptrdiff_t(iu[2]) * bytes, bytes);
-            std::memcpy(dst + 3 * bytes, row + ptrdiff_t(iu[3]) * bytes, bytes);
+            put(dst, row, iu, 4);
             lu = _mm_add_ps(lu, stepU);
         }
         if (n > 0) {
             _mm_store_si128(reinterpret_cast<__m128i*>(iu), _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(lu, lo_u), hi_u)));
-            for (int32_t i = 0; i < n; ++i)
-                std::memcpy(dst + i * bytes, row + ptrdiff_t(iu[i]) * bytes, bytes);
+            put(dst, row, iu, n);
         }
     } else {
         const uint8_t* row = ctx->sourceOrigin + ptrdiff_t(ClampTruncate(v, top, bottom)) * ctx->sourcePitch;
-        for (; n > 0; --n, dst += bytes) {
-            std::memcpy(dst, row + ptrdiff_t(ClampTruncate(u, left, right)) * bytes, bytes);
-            u += du;
+        for (; n > 0; n -= 4, dst += 4 * bytes) {
+            const int32_t g = n < 4 ? n : 4;
+            for (int32_t i = 0; i < g; ++i, u += du)
+                iu[i] = ClampTruncate(u, left, right);
+            put(dst, row, iu, g);
         }
     }
 }
 
+template <int Depth, int Path>
+inline void ScaledCopyRun(const RKGfxSpanContext* ctx, int32_t x, int32_t n, float u, float v, float du,
+                          int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    constexpr int32_t bytes = RKSpanPixelFormat<Depth>::bytes;
+    ScaledRun<Depth, Path>(ctx, x, n, u, v, du, left, right, top, bottom,
+                           [](uint8_t* dst, const uint8_t* row, const int32_t* iu, int32_t count) {
+                               for (int32_t i = 0; i < count; ++i)
+                                   std::memcpy(dst + i * bytes, row + ptrdiff_t(iu[i]) * bytes, bytes);
+                           });
+}
+
+// Four pixels (count of them) blended at one weight from the texels in
+// tex: the per-pixel kernels' arithmetic (lane or plain), lane by lane.
+template <int Depth, bool Lanes>
+inline void BlendGroup(uint8_t* dst, const uint8_t* tex, int32_t count, uint32_t w)
+{
+    using F = RKSpanPixelFormat<Depth>;
+    alignas(16) uint8_t d[16] = {};
+    std::memcpy(d, dst, size_t(count) * F::bytes);
+    const __m128i z = _mm_setzero_si128();
+    const __m128i dv = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex));
+    __m128i out;
+    if constexpr (Depth == 24 || Depth == 32) {
+        // floor((D (256 - w) + S w) / 256) per byte; at 32 bits the fourth
+        // byte keeps the destination's (lanes) or becomes 0 (plain).
+        const __m128i wv = Depth == 32 ? _mm_set_epi16(0, short(w), short(w), short(w), 0, short(w), short(w), short(w))
+                                       : _mm_set1_epi16(short(w));
+        auto half = [&](__m128i a, __m128i b) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(wv, _mm_sub_epi16(b, a))), 8);
+        };
+        out = _mm_packus_epi16(half(_mm_unpacklo_epi8(dv, z), _mm_unpacklo_epi8(sv, z)),
+                               half(_mm_unpackhi_epi8(dv, z), _mm_unpackhi_epi8(sv, z)));
+        if constexpr (Depth == 32 && !Lanes)
+            out = _mm_and_si128(out, _mm_set1_epi32(0x00FFFFFF));
+    } else {
+        // Fields of 16-bit pixels; the lane kernels widen each to 8 bits first.
+        const __m128i keep = _mm_set1_epi16(short(256 - w)), take = _mm_set1_epi16(short(w));
+        out = z;
+        for (int f = 0; f < 3; ++f) {
+            const int sh = F::L::shift[f], wd = Lanes ? F::L::widen[f] : 0;
+            const __m128i m = _mm_set1_epi16(short(F::L::mask[f] >> sh));
+            __m128i df = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(dv, sh), m), wd);
+            __m128i sf = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(sv, sh), m), wd);
+            __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(df, keep), _mm_mullo_epi16(sf, take)), 8 + wd);
+            out = _mm_or_si128(out, _mm_slli_epi16(r, sh));
+        }
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(d), out);
+    std::memcpy(dst, d, size_t(count) * F::bytes);
+}
+
+// A full translucent run along a texture row: gathered four texels at a
+// time, blended at the span's one weight.
+template <int Depth, int Path>
+inline void ScaledBlendRun(const RKGfxSpanContext* ctx, int32_t x, int32_t n, float u, float v, float du,
+                           int32_t left, int32_t right, int32_t top, int32_t bottom, uint32_t w)
+{
+    constexpr int32_t bytes = RKSpanPixelFormat<Depth>::bytes;
+    ScaledRun<Depth, Path>(ctx, x, n, u, v, du, left, right, top, bottom,
+                           [w](uint8_t* dst, const uint8_t* row, const int32_t* iu, int32_t count) {
+                               alignas(16) uint8_t t[16];
+                               for (int32_t i = 0; i < count; ++i)
+                                   std::memcpy(t + i * bytes, row + ptrdiff_t(iu[i]) * bytes, bytes);
+                               BlendGroup<Depth, Path != RK_SPAN_PATH_PLAIN>(dst, t, count, w);
+                           });
+}
+
 } // namespace RKSpanNearestDetail
 
+// Wide = false keeps every pixel on the per-pixel kernels (the reference the
+// whole-run forms are checked against).
 template <int Depth, int Kind, bool Translucent, int Path, class Sink = RKWriteCombineMemorySink,
-          bool Strict = false>
+          bool Strict = false, bool Wide = true>
 void RKSpanNearestWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float v0, const float* pdu,
                        const float* pdv)
 {
@@ -316,6 +386,12 @@ void RKSpanNearestWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, flo
         if constexpr (Kind == 0 && !Translucent && Path != RK_SPAN_PATH_3DNOW) {
             if (full && dv == 0.0f) {
                 ScaledCopyRun<Depth, Path>(ctx, x, n, u, v, du, left, right, top, bottom);
+                continue;
+            }
+        }
+        if constexpr (Kind == 0 && Translucent && Wide && Path != RK_SPAN_PATH_3DNOW) {
+            if (full && dv == 0.0f) {
+                ScaledBlendRun<Depth, Path>(ctx, x, n, u, v, du, left, right, top, bottom, px.opacity);
                 continue;
             }
         }

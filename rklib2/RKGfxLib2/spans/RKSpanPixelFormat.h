@@ -3,12 +3,13 @@
 // integer blend and composite kernels every routine shares. Plain kernels
 // work on the fields at their own width or in place; the lane kernels widen
 // the fields to 8 bits in 16-bit lanes (SSE2 standing in for MMX).
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "rklib2/RKGfxLib2/RKReciprocalTable.h"
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace RKSpanPixelFormatDetail {
 
@@ -143,3 +144,25 @@ struct RKSpanPixelFormat {
         return Narrow(o, false);
     }
 };
+
+// Whether the eight-pixel AVX2 steps of the span routines may run (the
+// feature word is read once).
+inline bool RKSpanWideSteps()
+{
+    static const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
+    return wide;
+}
+
+#define RK_SPAN_AVX2 __attribute__((target("avx2")))
+// Each 32-bit lane's low 16 bits into its pixel's four 16-bit lanes, for the
+// pixels that unpacklo (hi false) or unpackhi of the bytes would widen.
+RK_SPAN_AVX2 inline __m256i RKSpanSpread8(__m256i v32, bool hi)
+{
+    const __m256i lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
+                                        4, 5, 4, 5, 4, 5);
+    return _mm256_shuffle_epi8(v32, hi ? _mm256_add_epi8(lo, _mm256_set1_epi8(8)) : lo);
+}
+RK_SPAN_AVX2 inline __m256i RKSpanSelect8(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}

@@ -17,8 +17,8 @@ TEST(ColourSpanLongRuns, EveryStartAndLengthWritesExactlyTheRun)
         for (int form : {0, 1})
             for (int mode : {0, 1, 2, 5})
                 for (int shift = 0; shift < 8; ++shift)
-                    for (int n : {31, 32, 33, 63, 64, 65, 97, 130, 257}) {
-                        const int width = 300;
+                    for (int n : {31, 32, 33, 63, 64, 65, 97, 130, 257, 300, 511, 512, 530, 1029}) {
+                        const int width = 1040;
                         std::vector<uint8_t> pixels(size_t(width * bytes + 16), 0xEE), alpha(size_t(width), 0x11);
                         RKGfxPixelBuffer buffer(format, RKRect(0, 0, width, 1), width * bytes, pixels.data() + shift);
                         RKGfxPixelFormat a;
