@@ -4,6 +4,9 @@
 // moved to the origin, the shared hidden window, and the sound levels.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysMovies.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
@@ -204,4 +207,89 @@ TEST_F(QuicktimeStreamTest, LeftAndRightLevelsSetTheSoundTrack)
     ASSERT_TRUE(Open(s.Get(), "long.mov"));
     s->SetAudioLeft(false);
     EXPECT_EQ(RKQuicktimePlayer::FindSoundTrack(s->GetMovie()), nullptr);
+}
+
+TEST_F(QuicktimeStreamTest, TheSoundTrackPlaysThroughTheMixerAsFfmpegDecodesIt)
+{
+    for (const char* name : {"movie.mov", "movie.mp4"}) {
+        SCOPED_TRACE(name);
+        std::string base = name;
+        base[base.find('.')] = '_';
+        const auto pcmBytes = MovieFixtureBytes(base + ".pcm");
+        std::vector<int16_t> expected(pcmBytes.size() / 2);
+        std::memcpy(expected.data(), pcmBytes.data(), expected.size() * 2);
+        auto s = Make();
+        ASSERT_TRUE(Open(s.Get(), name));
+        // The movie ends with its track: the encoder's padding after it is
+        // not played.
+        int32_t position = 0, length = 0;
+        s->GetTimes(position, length);
+        expected.resize(std::min(expected.size(), size_t(length) * 441 / 10 * 2));
+        RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
+        mixer.CatchUp();
+        const uint64_t first = mixer.GetFrame();
+        const uint64_t start = RKSysGetTickCount64();
+        s->Play(0);
+        RKRect dirty;
+        uint32_t next = 0;
+        for (uint32_t t = 10; t <= 2300; t += 10) {
+            RKSysAdvanceVirtualClockTo(start + t);
+            s->Update(t, dirty, next);
+        }
+        mixer.CatchUp();
+        s->Close();
+        const auto capture = mixer.GetCapture();
+        ASSERT_GT(capture.size(), first * 2 + expected.size());
+        // Aligned at the first sound, the mix is ffmpeg's decode.
+        size_t at = first * 2;
+        while (at < capture.size() && capture[at] == 0 && capture[at + 1] == 0)
+            at += 2;
+        size_t from = 0;
+        while (from < expected.size() && expected[from] == 0 && expected[from + 1] == 0)
+            from += 2;
+        EXPECT_LE(at - first * 2, 44100u * 2 / 20) << "the sound starts with the picture";
+        int32_t worst = 0;
+        size_t compared = 0;
+        for (; from < expected.size() && at < capture.size(); ++from, ++at, ++compared)
+            worst = std::max(worst, std::abs(int32_t(capture[at]) - expected[from]));
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(compared, expected.size() * 9 / 10);
+    }
+}
+
+TEST_F(QuicktimeStreamTest, DisplayModesFallBackAndTheOverlayGetsNoDirtyArea)
+{
+    // Without an owner the session's overlay cannot be used: the offscreen
+    // fallback takes over.
+    auto s = Make(1);
+    ASSERT_TRUE(Open(s.Get(), "movie.mov"));
+    EXPECT_EQ(s->GetMode(), 2);
+    EXPECT_EQ(s->GetVideoSurface(), s->GetGWorldSurface());
+    auto o = Make(0);
+    ASSERT_TRUE(Open(o.Get(), "movie.mov"));
+    ASSERT_EQ(o->GetMode(), 0);
+    EXPECT_TRUE(o->CopiesToOverlay());
+    EXPECT_NE(o->GetOverlaySurface(), nullptr);
+    EXPECT_EQ(o->GetVideoSurface(), o->GetGWorldSurface());
+    RKRect dirty0;
+    uint32_t next0 = 0;
+    auto page = window.Page(160, 120);
+    o->Update(0, dirty0, next0);
+    o->DrawToTarget(page.Get(), RKRect(0, 0, 160, 120), nullptr, 0); // places the overlay
+    const uint64_t start = RKSysGetTickCount64();
+    o->Play(0);
+    for (int32_t k = 1; k < 10; ++k) {
+        RKSysAdvanceVirtualClockTo(start + uint64_t(k) * 40 + 1);
+        RKRect dirty;
+        uint32_t next = 0;
+        ASSERT_TRUE(o->Update(uint32_t(k), dirty, next));
+        EXPECT_EQ(dirty, RKRect(0, 0, -1, -1)) << "frame " << k;
+        EXPECT_EQ(o->GetMovie()->GetFramesDrawn(), k + 1) << "a new frame for the overlay";
+        o->DrawToTarget(page.Get(), RKRect(0, 0, 160, 120), nullptr, 0);
+    }
+    // A forced window move makes one update of its own.
+    const int32_t drawn = s->GetMovie()->GetFramesDrawn();
+    s->OnWindowPositionChanged(RKPoint(0, 0), true);
+    EXPECT_EQ(s->GetMovie()->GetFramesDrawn(), drawn + 1) << "redrawn in the new place";
+    EXPECT_TRUE(s->IsFrameReady());
 }
