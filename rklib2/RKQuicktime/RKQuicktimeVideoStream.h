@@ -6,11 +6,9 @@
 #include <memory>
 
 #include "platform/RKSysBitmapInfo.h"
+#include "platform/RKSysMovies.h"
 #include "rklib2/RKQuicktime/RKQuicktimePlayer.h"
 #include "rklib2/RKVideoLib/RKDXVideoStream.h"
-
-class RKSysMovie;
-class RKSysMoviePort;
 
 class RKQuicktimeVideoStream : public RKDXVideoStream, public RKQuicktimePlayer {
 public:

@@ -4,13 +4,10 @@
 // lets the movie run; with a controller, every message goes to it as an event.
 #include <memory>
 
+#include "platform/RKSysMovies.h"
 #include "rklib2/RKDSVideo/IRKWndVideoPlayer.h"
 #include "rklib2/RKQuicktime/RKQuicktimePlayer.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
-
-class RKSysMovie;
-class RKSysMovieController;
-class RKSysMovieTrack;
 
 class RKQuicktimeWndPlayer : public RKUnknown, public virtual IRKWndVideoPlayer, public RKQuicktimePlayer {
 public:
