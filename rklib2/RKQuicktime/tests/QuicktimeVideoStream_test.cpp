@@ -293,3 +293,23 @@ TEST_F(QuicktimeStreamTest, DisplayModesFallBackAndTheOverlayGetsNoDirtyArea)
     EXPECT_EQ(s->GetMovie()->GetFramesDrawn(), drawn + 1) << "redrawn in the new place";
     EXPECT_TRUE(s->IsFrameReady());
 }
+
+TEST_F(QuicktimeStreamTest, AKeyColourGivesTheSurfaceAlphaAndNoSessionMakesItsOwn)
+{
+    auto s = Make();
+    ASSERT_TRUE(s->Open(MovieFixture("movie.mov").c_str(), window.gfx.Get(), RKRect(0, 0, 160, 120), 0x00FF00, 8));
+    EXPECT_TRUE(s->IsTransparent());
+    EXPECT_EQ(s->GetKeyColor(), 0x00FF00);
+    ASSERT_NE(s->GetGWorldSurface(), nullptr);
+    EXPECT_EQ(s->GetGWorldSurface()->GetAlphaMode(), 1);
+    ASSERT_TRUE(Open(s.Get(), "movie.mov"));
+    EXPECT_FALSE(s->IsTransparent());
+    EXPECT_EQ(s->GetGWorldSurface()->GetAlphaMode(), 0);
+    // Without a session the stream makes one of its own, with no window.
+    auto own = Make();
+    ASSERT_TRUE(own->Open(MovieFixture("movie.mov").c_str(), nullptr, RKRect(0, 0, 160, 120), -1, 0));
+    RKRect dirty;
+    uint32_t next = 0;
+    ASSERT_TRUE(own->Update(0, dirty, next));
+    EXPECT_LE(Shown(own.Get(), MovieFixtureBytes("movie_mov.bgr0"), 0), 1);
+}
