@@ -154,6 +154,17 @@ protected:
         }
         return compared;
     }
+    // The clip's 40 ms frames from 0, then from the sought 200 ms once the
+    // seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
+    int32_t CompareSought(const RKTestPlayerResult& run, bool& wentBack)
+    {
+        wentBack = false;
+        return Compare(run, 2800, [&](int32_t t, int32_t best) {
+            if (t == 1000 && best == 5)
+                wentBack = true;
+            return wentBack ? 5 + (t - 1000) / 40 : t / 40;
+        });
+    }
     std::string clip;
     std::vector<std::vector<uint32_t>> decoded;
 };
@@ -172,14 +183,8 @@ TEST_F(VideoRun, ADrawnStreamPlaysTheClipsFramesAndGoesBackWhenSought)
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.trace, "start\nstop\n");
-        // The clip's 40 ms frames from 0, then from the sought 200 ms once
-        // the seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
         bool wentBack = false;
-        const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
-            if (t == 1000 && best == 5)
-                wentBack = true;
-            return wentBack ? 5 + (t - 1000) / 40 : t / 40;
-        });
+        const int32_t compared = CompareSought(run, wentBack);
         EXPECT_GT(compared, 90);
         EXPECT_TRUE(wentBack);
     }
@@ -209,11 +214,7 @@ TEST_F(VideoRun, QuickTimeMoviesPlayThroughTheMovieLayerAndGoBackWhenSought)
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.trace, "start\nstop\n");
         bool wentBack = false;
-        const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
-            if (t == 1000 && best == 5)
-                wentBack = true;
-            return wentBack ? 5 + (t - 1000) / 40 : t / 40;
-        });
+        const int32_t compared = CompareSought(run, wentBack);
         // A picture a frame: 25 before the seek, 45 after it.
         EXPECT_GE(compared, 68);
         EXPECT_TRUE(wentBack);

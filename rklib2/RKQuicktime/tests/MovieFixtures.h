@@ -21,6 +21,13 @@ inline std::vector<uint8_t> MovieFixtureBytes(const std::string& name)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The name of a movie's oracles: "movie.mov" has "movie_mov.bgr0".
+inline std::string MovieBase(std::string name)
+{
+    name[name.find('.')] = '_';
+    return name;
+}
+
 // Frames decoded, the track's time base and its duration in that base.
 struct MovieProbe {
     int32_t frames = 0;

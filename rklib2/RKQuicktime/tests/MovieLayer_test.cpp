@@ -92,8 +92,7 @@ TEST_F(MovieLayerTest, TheFirstVideoTrackGivesScaleDurationBoxAndTracks)
                  {"offset.mov", {10, 20, 330, 260}, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.movie);
-        std::string base = c.movie;
-        base[base.find('.')] = '_';
+        const std::string base = MovieBase(c.movie);
         const MovieProbe probe = MovieFixtureProbe(base);
         ASSERT_EQ(probe.baseNum, 1);
         auto movie = Open(c.movie);
@@ -138,8 +137,7 @@ TEST_F(MovieLayerTest, TasksDrawTheFrameOfTheTimeIntoABitmapPort)
 {
     for (const char* name : {"movie.mov", "movie.mp4"}) {
         SCOPED_TRACE(name);
-        std::string base = name;
-        base[base.find('.')] = '_';
+        const std::string base = MovieBase(name);
         const auto frames = MovieFixtureBytes(base + ".bgr0");
         const MovieProbe probe = MovieFixtureProbe(base);
         ASSERT_EQ(frames.size(), size_t(probe.frames) * 160 * 120 * 4);
