@@ -230,6 +230,17 @@ void RKSysMoviePort::DrawPixels(const uint32_t* pixels, int32_t w, int32_t h, co
     }
 }
 
+uint8_t* RKSysMoviePort::GetDirectPixels(int32_t w, int32_t h, const RKSysRect& box, int32_t& pitch) const
+{
+    if (m_window || !m_bitmap || m_bitmap->GetBitCount() != 32 || !m_bitmap->IsTopDown())
+        return nullptr;
+    if (box.right - box.left != w || box.bottom - box.top != h || box.left < 0 || box.top < 0 ||
+        box.right > m_bitmap->GetWidth() || box.bottom > m_bitmap->GetHeight())
+        return nullptr;
+    pitch = int32_t(m_bitmap->GetRowStep());
+    return m_bitmap->Row(box.top) + ptrdiff_t(box.left) * 4;
+}
+
 int32_t RKSysMoviePorts::CreateAssociation(RKSysHWND window)
 {
     if (!window)
@@ -348,9 +359,24 @@ int64_t RKSysMovie::SegmentEnd() const
 
 void RKSysMovie::SetBox(const RKSysRect& box)
 {
-    if (box.left != m_box.left || box.top != m_box.top || box.right != m_box.right || box.bottom != m_box.bottom)
+    if (box.left != m_box.left || box.top != m_box.top || box.right != m_box.right || box.bottom != m_box.bottom) {
+        KeepFrame();
         m_redraw = true;
+    }
     m_box = box;
+}
+
+void RKSysMovie::KeepFrame()
+{
+    if (!m_frameInPort)
+        return;
+    m_frameInPort = false;
+    int32_t pitch = 0;
+    const uint8_t* rows = m_framePort ? m_framePort->GetDirectPixels(m_width, m_height, m_frameBox, pitch) : nullptr;
+    if (!rows)
+        return;
+    for (int32_t y = 0; y < m_height; ++y)
+        std::memcpy(&m_frame[size_t(y) * size_t(m_width)], rows + ptrdiff_t(y) * pitch, size_t(m_width) * 4);
 }
 
 int32_t RKSysMovie::GetTime(int32_t* scale) const
@@ -410,8 +436,11 @@ bool RKSysMovie::IsDone() const
 bool RKSysMovie::TakeFrame(bool continuous)
 {
     RKSysMediaPicture p;
-    p.data = reinterpret_cast<uint8_t*>(m_frame.data());
-    p.pitch = m_width * 4;
+    // At its natural size in a bitmap port the frame is decoded in place.
+    int32_t pitch = 0;
+    uint8_t* direct = m_port ? m_port->GetDirectPixels(m_width, m_height, m_box, pitch) : nullptr;
+    p.data = direct ? direct : reinterpret_cast<uint8_t*>(m_frame.data());
+    p.pitch = direct ? pitch : m_width * 4;
     p.width = m_width;
     p.height = m_height;
     p.bitsPerPixel = 32;
@@ -426,6 +455,9 @@ bool RKSysMovie::TakeFrame(bool continuous)
         return false;
     m_sampleStart = start;
     m_haveFrame = true;
+    m_frameInPort = direct != nullptr;
+    m_framePort = m_port;
+    m_frameBox = m_box;
     return true;
 }
 
@@ -460,7 +492,8 @@ void RKSysMovie::Draw()
 {
     if (!m_port || !m_haveFrame)
         return;
-    m_port->DrawPixels(m_frame.data(), m_width, m_height, m_box);
+    if (!m_frameInPort)
+        m_port->DrawPixels(m_frame.data(), m_width, m_height, m_box);
     ++m_framesDrawn;
 }
 
@@ -472,6 +505,7 @@ void RKSysMovie::SetDrawingComplete(DrawingComplete proc, void* data)
 
 void RKSysMovie::SetPort(RKSysMoviePort* port)
 {
+    KeepFrame();
     m_port = port;
     m_redraw = true;
 }

@@ -61,6 +61,10 @@ public:
     RKSysBitmap* GetBitmap() const { return m_bitmap; }
     // Top-down 32-bit pixels, w x h, into box (clipped to the port).
     void DrawPixels(const uint32_t* pixels, int32_t w, int32_t h, const RKSysRect& box);
+    // Where a frame of w x h is decoded straight into the port's pixels: a
+    // 32-bit top-down bitmap holding the whole box at that size. Null
+    // otherwise; pitch in bytes.
+    uint8_t* GetDirectPixels(int32_t w, int32_t h, const RKSysRect& box, int32_t& pitch) const;
 
 private:
     friend class RKSysMoviePorts;
@@ -142,7 +146,11 @@ public:
     // Frames drawn into ports.
     int32_t GetFramesDrawn() const { return m_framesDrawn; }
     // The frame last decoded, top-down 32-bit, at the natural size.
-    const std::vector<uint32_t>& GetFrame() const { return m_frame; }
+    const std::vector<uint32_t>& GetFrame()
+    {
+        KeepFrame();
+        return m_frame;
+    }
 
 private:
     friend class RKSysMovieTrack;
@@ -152,6 +160,9 @@ private:
     void ApplySound();
     bool TakeFrame(bool continuous);
     void Draw();
+    // A frame decoded into the port goes back into the movie's own buffer
+    // before the port or the box changes.
+    void KeepFrame();
 
     std::unique_ptr<RKSysMediaStream> m_stream;
     RKSysRect m_box{0, 0, 0, 0};
@@ -166,6 +177,10 @@ private:
     bool m_haveFrame = false;
     int64_t m_sampleStart = -1;
     std::vector<uint32_t> m_frame;
+    // The frame lies only in the port it was decoded into, at the box then.
+    bool m_frameInPort = false;
+    RKSysMoviePort* m_framePort = nullptr;
+    RKSysRect m_frameBox{0, 0, 0, 0};
     std::vector<std::unique_ptr<RKSysMovieTrack>> m_tracks;
     DrawingComplete m_drawingComplete = nullptr;
     void* m_drawingData = nullptr;
