@@ -101,8 +101,11 @@ bool RKQuicktimeVideoStream::Open(const char* file, IRKGfxSession* session, cons
     m_session = session;
     if (!file || !*file)
         return false;
-    if (!m_session && !RKQuicktimeVideoStreamImpl::MakeSession(0, 1, m_session))
-        return false;
+    if (!m_session) {
+        if (!RKQuicktimeVideoStreamImpl::MakeSession(0, 1, m_session))
+            return false;
+        m_ownSession = true;
+    }
     RegisterWindowPositionNotify();
     // The layer takes the whole name: it has no length limit of its own.
     if (RKSysMovie::OpenFile(file, m_movie) != RKSysMovies::kNoError) {
@@ -240,6 +243,10 @@ void RKQuicktimeVideoStream::Close()
     RKDXVideoStream::Close();
     // A later open sets its display mode up again.
     m_mode = kNone;
+    // A session made here holds its screen objects until it is closed.
+    if (m_ownSession)
+        RKQuicktimeVideoStreamImpl::DropSession(m_session);
+    m_ownSession = false;
 }
 
 bool RKQuicktimeVideoStream::PrepareMode()

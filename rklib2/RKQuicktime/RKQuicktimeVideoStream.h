@@ -74,6 +74,8 @@ private:
     // A header and room for four bytes after it: the 44-byte block.
     std::unique_ptr<RKSysBitmapInfoHeader[]> m_frameFormat;
     bool m_noAudio = false;
+    // The session was made by the stream, not given to it.
+    bool m_ownSession = false;
     RKInterfacePtr<IRKGfxSurface> m_gworldSurface;
     std::unique_ptr<RKSysMoviePort> m_gworld;
 };
