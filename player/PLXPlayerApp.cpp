@@ -63,6 +63,7 @@
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "transitions/RKTransitionsLibrary.h"
 #include "rklib2/RKDSVideo/RKDSVideoLibrary.h"
+#include "rklib2/RKQuicktime/RKQuicktimeModule.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
@@ -292,13 +293,12 @@ void PLXPlayerApp::RegisterModules()
         return;
     m_modulesRegistered = true;
     // In the start-up's order, after the graphics and drawables libraries
-    // that came with the application. QuickTime has no library in this
-    // program: its place beside the joystick stays empty; the
-    // vector-animation movies come tenth. The FLC animation stream, a
+    // that came with the application. QuickTime comes eighth, before the
+    // joystick; the vector-animation movies come tenth. The FLC animation stream, a
     // library module loaded by name elsewhere, comes before the files.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
                                     RKGetTextLibraryEntryPoint(), RKGetDSVideoLibraryEntryPoint(),
-                                    RKGetTransitionsLibraryEntryPoint(),
+                                    RKGetTransitionsLibraryEntryPoint(), RKQuicktimeModule::GetEntryPoint(),
                                     RKGetJoystickLibraryEntryPoint(), RKGetVALibraryEntryPoint(),
                                     RKGetFlcVideoLibraryEntryPoint(), RKFileModuleGetter()}) {
         RegisterLibrary(e);

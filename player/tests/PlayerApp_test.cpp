@@ -42,6 +42,8 @@
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
+#include "rklib2/RKQuicktime/RKQuicktimeModule.h"
+#include "rklib2/RKDSVideo/IRKWndVideoPlayer.h"
 #include "rklib2/RKUtil2/IRKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
 #include <thread>
@@ -648,11 +650,13 @@ TEST(PlayerApp, LoadingRegistersTheRestOfTheModulesOnceTheFilesLast)
     const int32_t own = holder.app->GetLibraryCount();
     EXPECT_FALSE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile));
     const std::string demo = RKTestInBuild(RK_DEMO_IN_BUILD);
-    // Drawing, vector, text, video, transitions, joystick, vector-animation
-    // movies, FLC animations and files; a second run adds none.
+    // Drawing, vector, text, video, transitions, QuickTime, joystick,
+    // vector-animation movies, FLC animations and files; a second run adds none.
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(holder.app->LoadPublication(RKString(demo.c_str())), PLXPlayerApp::kLoaded);
-        EXPECT_EQ(holder.app->GetLibraryCount(), own + 9) << run;
+        EXPECT_EQ(holder.app->GetLibraryCount(), own + 10) << run;
+        EXPECT_TRUE(makes(CLSID_RKQuicktimeVideoStream, IID_IRKVideoStream)) << run;
+        EXPECT_TRUE(makes(CLSID_RKQuicktimeWndPlayer, IID_IRKWndVideoPlayer)) << run;
         EXPECT_TRUE(makes(CLSID_RKVATimeMovie, IID_IRKVATimeMovie)) << run;
         EXPECT_TRUE(makes(CLSID_RKVAMoviePlayer, IID_IRKVAMoviePlayer)) << run;
         EXPECT_TRUE(makes(CLSID_RKDSVideoStream, IID_IRKVideoStream)) << run;

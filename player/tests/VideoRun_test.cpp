@@ -154,6 +154,17 @@ protected:
         }
         return compared;
     }
+    // The clip's 40 ms frames from 0, then from the sought 200 ms once the
+    // seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
+    int32_t CompareSought(const RKTestPlayerResult& run, bool& wentBack)
+    {
+        wentBack = false;
+        return Compare(run, 2800, [&](int32_t t, int32_t best) {
+            if (t == 1000 && best == 5)
+                wentBack = true;
+            return wentBack ? 5 + (t - 1000) / 40 : t / 40;
+        });
+    }
     std::string clip;
     std::vector<std::vector<uint32_t>> decoded;
 };
@@ -172,15 +183,40 @@ TEST_F(VideoRun, ADrawnStreamPlaysTheClipsFramesAndGoesBackWhenSought)
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.trace, "start\nstop\n");
-        // The clip's 40 ms frames from 0, then from the sought 200 ms once
-        // the seek at 1000 ms went back; the clip ends at 1000 + 1800 ms.
         bool wentBack = false;
-        const int32_t compared = Compare(run, 2800, [&](int32_t t, int32_t best) {
-            if (t == 1000 && best == 5)
-                wentBack = true;
-            return wentBack ? 5 + (t - 1000) / 40 : t / 40;
-        });
+        const int32_t compared = CompareSought(run, wentBack);
         EXPECT_GT(compared, 90);
+        EXPECT_TRUE(wentBack);
+    }
+}
+
+TEST_F(VideoRun, QuickTimeMoviesPlayThroughTheMovieLayerAndGoBackWhenSought)
+{
+    // A MOV (type 11) and an MP4 (type 26) of the clip's picture, opened by
+    // the QuickTime stream: their frames as ffmpeg decodes them, the seek to
+    // 200 ms at 1000 ms, and the end 1800 ms later.
+    const char* movies = std::getenv("RK_MOVIE_FIXTURES");
+    ASSERT_NE(movies, nullptr) << "RK_MOVIE_FIXTURES is not set";
+    const struct {
+        const char* movie;
+        const char* decoded;
+        int32_t type;
+    } cases[] = {{"movie.mov", "movie_mov.bgr0", 11}, {"movie.mp4", "movie_mp4.bgr0", 26}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.movie);
+        decoded.clear();
+        ASSERT_TRUE(ReadDecoded(std::string(movies) + "/" + c.decoded, decoded));
+        ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+        RKTestPlayerOptions options;
+        options.input = "4000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+            Description(std::string(movies) + "/" + c.movie, true, 0, "", "0x0206", "0 0 200 120", c.type), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "start\nstop\n");
+        bool wentBack = false;
+        const int32_t compared = CompareSought(run, wentBack);
+        // A picture a frame: 25 before the seek, 45 after it.
+        EXPECT_GE(compared, 68);
         EXPECT_TRUE(wentBack);
     }
 }

@@ -259,33 +259,6 @@ TEST_F(AMovieTest, NamesOpenLocalFilesOnlyNeverAnAddressOrAnotherProtocol)
 
 namespace {
 
-uint32_t XwdBe32(const std::vector<uint8_t>& b, size_t at)
-{
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-
-// The screen pixel as 0xRRGGBB from Xvfb's framebuffer file.
-bool XvfbPixel(const std::string& folder, int32_t x, int32_t y, uint32_t& rgb)
-{
-    const std::vector<uint8_t> b = [&] {
-        std::ifstream in(folder + "/Xvfb_screen0", std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }();
-    if (b.size() < 100)
-        return false;
-    const uint32_t header = XwdBe32(b, 0), width = XwdBe32(b, 16), height = XwdBe32(b, 20), order = XwdBe32(b, 28);
-    const uint32_t bits = XwdBe32(b, 44), stride = XwdBe32(b, 48), colours = XwdBe32(b, 76);
-    if (bits != 32 || uint32_t(x) >= width || uint32_t(y) >= height)
-        return false;
-    const size_t at = header + size_t(colours) * 12 + size_t(y) * stride + size_t(x) * 4;
-    if (at + 4 > b.size())
-        return false;
-    const uint32_t p = order == 0 ? (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16))
-                                  : ((b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
-    rgb = p & 0xFFFFFFu;
-    return true;
-}
-
 // The movie's window in a real SDL2 window on the smoke-test Xvfb shows
 // ffmpeg's first frame where the host placed it.
 TEST(AMovieXvfb, RealWindowShowsTheFirstFrame)
@@ -318,7 +291,7 @@ TEST(AMovieXvfb, RealWindowShowsTheFirstFrame)
         host.Pump();
         shown = true;
         for (const auto& p : points)
-            if (!XvfbPixel(fb, 40 + p[0], 30 + p[1], seen) || !near(seen, expected(p[0], p[1])))
+            if (!RKTestXvfbPixel(fb, 40 + p[0], 30 + p[1], seen) || !near(seen, expected(p[0], p[1])))
                 shown = false;
         if (!shown)
             usleep(20000);

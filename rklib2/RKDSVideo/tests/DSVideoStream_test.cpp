@@ -201,19 +201,10 @@ TEST_F(DSVideoStreamTest, SoundPlaysThroughTheMixerAsFfmpegDecodesIt)
         const auto capture = mixer.GetCapture();
         ASSERT_GT(capture.size(), first * 2 + expected.size());
         // Aligned at the first sound, the mix is ffmpeg's decode.
-        size_t at = first * 2;
-        while (at < capture.size() && capture[at] == 0 && capture[at + 1] == 0)
-            at += 2;
-        size_t from = 0;
-        while (from < expected.size() && expected[from] == 0 && expected[from + 1] == 0)
-            from += 2;
-        EXPECT_LE(at - first * 2, 44100u * 2 / 20) << "the sound starts with the picture";
-        int32_t worst = 0;
-        size_t compared = 0;
-        for (; from < expected.size() && at < capture.size(); ++from, ++at, ++compared)
-            worst = std::max(worst, std::abs(int32_t(capture[at]) - expected[from]));
-        EXPECT_LE(worst, 1);
-        EXPECT_GT(compared, expected.size() * 9 / 10);
+        const SoundDifference d = CompareSound(capture, first, expected);
+        EXPECT_LE(d.start, 44100u * 2 / 20) << "the sound starts with the picture";
+        EXPECT_LE(d.largest, 1);
+        EXPECT_GT(d.compared, expected.size() * 9 / 10);
     }
 }
 

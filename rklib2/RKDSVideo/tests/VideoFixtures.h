@@ -3,6 +3,7 @@
 // window with a graphics session to play them in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -116,5 +117,31 @@ inline FrameDifference CompareFrame(RKDIBSurface* page, const std::vector<uint8_
             if (m > 1)
                 ++d.beyondOne;
         }
+    return d;
+}
+
+// The mixer's capture from frame first on against ffmpeg's decode of the
+// same sound (16-bit stereo), both aligned at their first sound: where the
+// capture's sound starts (samples after first), the largest difference and
+// how many samples were compared.
+struct SoundDifference {
+    size_t start = 0;
+    int32_t largest = 0;
+    size_t compared = 0;
+};
+
+inline SoundDifference CompareSound(const std::vector<int16_t>& capture, uint64_t first,
+                                    const std::vector<int16_t>& expected)
+{
+    SoundDifference d;
+    size_t at = size_t(first) * 2;
+    while (at + 1 < capture.size() && capture[at] == 0 && capture[at + 1] == 0)
+        at += 2;
+    size_t from = 0;
+    while (from + 1 < expected.size() && expected[from] == 0 && expected[from + 1] == 0)
+        from += 2;
+    d.start = at - size_t(first) * 2;
+    for (; from < expected.size() && at < capture.size(); ++from, ++at, ++d.compared)
+        d.largest = std::max(d.largest, std::abs(int32_t(capture[at]) - expected[from]));
     return d;
 }

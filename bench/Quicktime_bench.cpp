@@ -1,0 +1,110 @@
+// The QuickTime video stream (the movie layer drawing into the stream's
+// surface, then the frame copied into the page) beside FFmpeg's own decode
+// loop with sws_scale into a buffer, for MOV test patterns at three sizes.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "RKBenchCompare.h"
+#include "RKBenchFfmpegLoop.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
+
+namespace {
+
+const std::string kMovieDir = "/tmp/rk-quicktime-bench-" + std::to_string(getpid());
+
+struct MovieBenchHost {
+    MovieBenchHost()
+    {
+        RKSysUseVirtualClock(true, 0);
+        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
+        app.RegisterLibrary(entry);
+        entry->Release();
+        RKSysWndClass wc;
+        wc.className = "RKQuicktimeBench";
+        wc.proc = [](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l) { return RKSysDefWindowProc(h, m, w, l); };
+        RKSysRegisterClass(wc);
+        window = RKSysCreateWindowEx(0, "RKQuicktimeBench", "bench", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 640, 480, 0, 0);
+        gfx.Attach(new RKGfxSession);
+        gfx->Init(window, 1, -1);
+        std::system(("mkdir -p " + kMovieDir).c_str());
+    }
+    ~MovieBenchHost() { std::system(("rm -rf " + kMovieDir).c_str()); }
+    RKTestApp app;
+    uint32_t window = 0;
+    RKInterfacePtr<RKGfxSession> gfx;
+};
+
+MovieBenchHost& TheMovieHost()
+{
+    static MovieBenchHost host;
+    return host;
+}
+
+std::string Movie(int w, int h)
+{
+    TheMovieHost();
+    const std::string path = kMovieDir + "/movie" + std::to_string(w) + "x" + std::to_string(h) + ".mov";
+    if (access(path.c_str(), R_OK) != 0) {
+        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(w) +
+                                "x" + std::to_string(h) +
+                                ":rate=25:duration=20 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                                "-video_track_timescale 600 " +
+                                path;
+        if (std::system(cmd.c_str()) != 0)
+            return {};
+    }
+    return path;
+}
+
+void BM_QuicktimeUpdateAndDraw(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const std::string path = Movie(w, h);
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the movie");
+        return;
+    }
+    RKInterfacePtr<RKQuicktimeVideoStream> s;
+    s.Attach(new RKQuicktimeVideoStream);
+    s->SetPreferredMode(3);
+    if (!s->Open(path.c_str(), TheMovieHost().gfx.Get(), RKRect(0, 0, w, h), -1, 0)) {
+        state.SkipWithError("the movie did not open");
+        return;
+    }
+    RKInterfacePtr<RKDIBSurface> page;
+    page.Attach(new RKDIBSurface(nullptr, TheMovieHost().gfx.Get()));
+    page->CreateWithDepth(RKRect(0, 0, w, h), 32);
+    RKBench::FfmpegLoop theirs(path, w, h);
+    s->Play(RKSysTimeGetTime());
+    RKRect dirty;
+    uint32_t next = 0;
+    auto ours = [&] {
+        RKSysAdvanceVirtualClock(40);
+        if (!s->Update(RKSysTimeGetTime(), dirty, next)) {
+            s->Seek(0);
+            s->Play(RKSysTimeGetTime());
+            s->Update(RKSysTimeGetTime(), dirty, next);
+        }
+        s->DrawToTarget(page.Get(), RKRect(0, 0, w, h), nullptr, 0);
+    };
+    RKBench::Compare(state, ours, [&] { theirs.Next(); }, 1.1);
+    state.counters["pixels"] = double(w) * h;
+    s->Close();
+}
+BENCHMARK(BM_QuicktimeUpdateAndDraw)
+    ->Args({160, 120})
+    ->Args({506, 380})
+    ->Args({1600, 1200})
+    ->UseManualTime()
+    ->Iterations(300);
+
+} // namespace

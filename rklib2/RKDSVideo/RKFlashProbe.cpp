@@ -1,0 +1,138 @@
+#include "rklib2/RKDSVideo/RKFlashProbe.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include <zlib.h>
+
+#include "rklib2/RKFile2/IRKFile.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKUrlParts.h"
+
+namespace RKFlashProbeImpl {
+
+constexpr uint32_t kHeaderBytes = 200, kPackedBytes = 1024;
+
+bool ReadAll(RKWin32File& file, void* buffer, uint32_t count)
+{
+    uint32_t read = 0;
+    return file.Read(buffer, count, &read) && read == count;
+}
+
+// Bits of a byte array, most significant first.
+struct BitReader {
+    const uint8_t* data;
+    uint32_t size;
+    uint32_t bit = 0;
+    uint32_t Unsigned(uint32_t count)
+    {
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < count; ++i, ++bit) {
+            const uint32_t byte = bit / 8;
+            const uint32_t b = byte < size ? (data[byte] >> (7 - bit % 8)) & 1u : 0u;
+            v = (v << 1) | b;
+        }
+        return v;
+    }
+    int32_t Signed(uint32_t count)
+    {
+        if (count == 0)
+            return 0;
+        const uint32_t v = Unsigned(count);
+        const uint32_t sign = 1u << (count - 1);
+        return int32_t(int64_t(v ^ sign) - int64_t(sign));
+    }
+};
+
+// The Flash movie header after the file's first 8 bytes.
+void ParseMovieHeader(const uint8_t* h, RKFlashMovieInfo& info)
+{
+    BitReader bits{h, kHeaderBytes};
+    const uint32_t n = bits.Unsigned(5);
+    const int32_t xMin = bits.Signed(n), xMax = bits.Signed(n), yMin = bits.Signed(n), yMax = bits.Signed(n);
+    info.movieRect = RKRect(xMin / 20, yMin / 20, xMax / 20, yMax / 20);
+    const uint32_t at = (bits.bit + 7) / 8;
+    info.frameRate = h[at + 1];
+    info.frameCount = int32_t(uint32_t(h[at + 2]) | uint32_t(h[at + 3]) << 8);
+    info.sourceKind = RKFlashMovieInfo::kSourceMovie;
+}
+
+bool ProbeFile(RKWin32File& file, RKFlashMovieInfo& info)
+{
+    uint8_t head[8];
+    if (!ReadAll(file, head, 8))
+        return false;
+    if (std::memcmp(head, "FLV", 3) == 0) {
+        info.sourceKind = RKFlashMovieInfo::kSourceFLV;
+        uint8_t b[8];
+        if (!file.Seek(-4, RK_SEEK_END) || !ReadAll(file, b, 4))
+            return false;
+        const uint32_t lastTag = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        const uint32_t size = file.Tell();
+        info.bytesTotal = int32_t(size);
+        // A tag larger than the file sends the seek before its start.
+        if (uint64_t(lastTag) + 4 > size || !file.Seek(-int32_t(lastTag + 4), RK_SEEK_END) || !ReadAll(file, b, 8))
+            return false;
+        info.durationMs = int32_t(uint32_t(b[4]) << 16 | uint32_t(b[5]) << 8 | b[6] | uint32_t(b[7]) << 24);
+        info.movieRect = RKRect(0, 0, 320, 240);
+        info.frameRate = 25;
+        return true;
+    }
+    uint8_t header[kHeaderBytes] = {};
+    if (std::memcmp(head, "CWS", 3) == 0) {
+        uint8_t packed[kPackedBytes];
+        if (!ReadAll(file, packed, kPackedBytes))
+            return false;
+        uLongf out = kHeaderBytes;
+        const int r = uncompress(header, &out, packed, kPackedBytes);
+        if (r != Z_OK && !(r == Z_BUF_ERROR && out == kHeaderBytes))
+            return false;
+    } else if (!ReadAll(file, header, kHeaderBytes)) {
+        // Plain movies and files of any other kind, which play as movies.
+        return false;
+    }
+    ParseMovieHeader(header, info);
+    return true;
+}
+
+} // namespace RKFlashProbeImpl
+
+std::string RKFlashVideoSitePrefix()
+{
+    const char* site = std::getenv("RK_VIDEO_SITE");
+    return site && *site ? site : "http://www.youtube.com/";
+}
+
+bool RKFlashProbeMovie(const char* name, RKFlashMovieInfo& info)
+{
+    info = RKFlashMovieInfo();
+    if (!name || !*name)
+        return false;
+    RKUrlParts parts;
+    parts.Split(name);
+    if (parts.kind != RK_URL_FILE) {
+        info.bytesTotal = RKFlashMovieInfo::kOnlineBytes;
+        info.movieRect = RKRect(0, 0, 320, 240);
+        info.frameRate = 25;
+        const std::string prefix = RKFlashVideoSitePrefix();
+        if (strncasecmp(name, prefix.c_str(), prefix.size()) == 0) {
+            info.sourceKind = RKFlashMovieInfo::kSourceVideoSite;
+            return true;
+        }
+        if (strcasecmp(parts.extension, ".flv") == 0) {
+            info.sourceKind = RKFlashMovieInfo::kSourceFLV;
+            info.durationMs = RKFlashMovieInfo::kOnlineDurationMs;
+            return true;
+        }
+        return false;
+    }
+    RKInterfacePtr<RKWin32File> file;
+    file.Attach(new RKWin32File(name));
+    if (!file->Open(RK_OPEN_READ))
+        return false;
+    const bool ok = RKFlashProbeImpl::ProbeFile(*file.Get(), info);
+    file->Close();
+    return ok;
+}

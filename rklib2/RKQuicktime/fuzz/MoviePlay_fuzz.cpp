@@ -1,0 +1,129 @@
+// Fuzz target: the bytes after the first are a movie file, played through
+// the QuickTime stream (the first byte's low bit clear) or the window movie
+// player: opened, run, tasked, sought, stopped, drawn and closed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/RKSysAudioMixer.h"
+#include "platform/RKSysClock.h"
+#include "platform/RKSysWindow.h"
+#include "rklib2/RKApp/RKTestApp.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
+#include "rklib2/RKQuicktime/RKQuicktimeWndPlayer.h"
+
+namespace {
+
+struct MovieFuzzHost {
+    MovieFuzzHost()
+    {
+        RKSysUseVirtualClock(true, 0);
+        RKSysAudioMixer::Configure(RKSysAudioBackend::Headless);
+        RKSysAudioMixer::Get().Start();
+        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
+        app.RegisterLibrary(entry);
+        entry->Release();
+        RKSysWndClass wc;
+        wc.className = "RKMovieFuzz";
+        wc.proc = [](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l) { return RKSysDefWindowProc(h, m, w, l); };
+        RKSysRegisterClass(wc);
+        window = RKSysCreateWindowEx(0, "RKMovieFuzz", "fuzz", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 320, 240, 0, 0);
+        gfx.Attach(new RKGfxSession);
+        gfx->Init(window, 1, -1);
+        page.Attach(new RKDIBSurface(nullptr, gfx.Get()));
+        page->CreateWithDepth(RKRect(0, 0, 320, 240), 32);
+        path = "/tmp/rk-movie-fuzz-" + std::to_string(getpid()) + ".mov";
+    }
+    RKTestApp app;
+    uint32_t window = 0;
+    RKInterfacePtr<RKGfxSession> gfx;
+    RKInterfacePtr<RKDIBSurface> page;
+    std::string path;
+};
+
+MovieFuzzHost& TheMovieHost()
+{
+    static MovieFuzzHost* host = new MovieFuzzHost;
+    return *host;
+}
+
+void PlayStream(uint8_t knobs)
+{
+    MovieFuzzHost& host = TheMovieHost();
+    RKInterfacePtr<RKQuicktimeVideoStream> s;
+    s.Attach(new RKQuicktimeVideoStream);
+    s->SetPreferredMode(knobs & 8 ? 2 : 3);
+    if (s->Open(host.path.c_str(), host.gfx.Get(), RKRect(0, 0, 320, 240), knobs & 32 ? 0x00FF00 : -1, 8)) {
+        s->Play(RKSysTimeGetTime());
+        RKRect dirty;
+        uint32_t next = 0;
+        const RKGfxDrawRequest all(RKGfxRegion(RKRect(0, 0, 320, 240)), 255);
+        for (int32_t k = 0; k < 12; ++k) {
+            RKSysAdvanceVirtualClock(knobs & 2 ? 250 : 40);
+            if (!s->Update(RKSysTimeGetTime(), dirty, next))
+                break;
+            s->Draw(host.page.Get(), RKRect(0, 0, 320, 240), nullptr, all);
+            if (k == 5)
+                s->Seek(knobs & 4 ? 0 : 700);
+            if (k == 8) {
+                s->Stop();
+                s->SetAudioLeft(knobs & 64);
+                s->Play(RKSysTimeGetTime());
+            }
+        }
+        int32_t count = 0, unit = 0, position = 0, length = 0;
+        s->GetFrameInfo(count, unit);
+        s->GetTimes(position, length);
+        s->GetFormat();
+    }
+    s->Close();
+}
+
+void PlayInWindow(uint8_t knobs)
+{
+    MovieFuzzHost& host = TheMovieHost();
+    RKInterfacePtr<RKQuicktimeWndPlayer> p;
+    p.Attach(new RKQuicktimeWndPlayer);
+    if (p->Open(host.path.c_str(), host.window, RKRect(0, 0, 160, 120), knobs & 2)) {
+        p->Play(knobs & 4 ? 300 : -1, knobs & 8 ? 900 : -1);
+        for (int32_t k = 0; k < 12; ++k) {
+            RKSysAdvanceVirtualClock(knobs & 16 ? 250 : 40);
+            p->HandleMessage(RKQuicktimeWndPlayer::kIdleMessage, 0, 0);
+            if (k == 4)
+                p->HandleMessage(15, 0, 0);
+            if (k == 6)
+                p->Seek(k & 3, knobs & 32 ? -400 : 400);
+            if (p->IsFinished())
+                break;
+        }
+        p->SetAudioRight(knobs & 64);
+        p->GetLength();
+        p->GetPosition();
+    }
+    p->Close();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    MovieFuzzHost& host = TheMovieHost();
+    std::ofstream(host.path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
+    if (data[0] & 1)
+        PlayInWindow(data[0]);
+    else
+        PlayStream(data[0]);
+    std::remove(host.path.c_str());
+    return 0;
+}
