@@ -16,31 +16,18 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
+#include "testsupport/RKTestGfxWindowHost.h"
 
 namespace {
 
 const std::string kMovieDir = "/tmp/rk-quicktime-bench-" + std::to_string(getpid());
 
-struct MovieBenchHost {
-    MovieBenchHost()
+struct MovieBenchHost : RKTestGfxWindowHost {
+    MovieBenchHost() : RKTestGfxWindowHost("RKQuicktimeBench", 640, 480)
     {
-        RKSysUseVirtualClock(true, 0);
-        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
-        app.RegisterLibrary(entry);
-        entry->Release();
-        RKSysWndClass wc;
-        wc.className = "RKQuicktimeBench";
-        wc.proc = [](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l) { return RKSysDefWindowProc(h, m, w, l); };
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "RKQuicktimeBench", "bench", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 640, 480, 0, 0);
-        gfx.Attach(new RKGfxSession);
-        gfx->Init(window, 1, -1);
         std::system(("mkdir -p " + kMovieDir).c_str());
     }
     ~MovieBenchHost() { std::system(("rm -rf " + kMovieDir).c_str()); }
-    RKTestApp app;
-    uint32_t window = 0;
-    RKInterfacePtr<RKGfxSession> gfx;
 };
 
 MovieBenchHost& TheMovieHost()

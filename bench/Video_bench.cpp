@@ -34,31 +34,15 @@ extern "C" {
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKVideoLib/RKInternalReader.h"
 #include "rklib2/RKVideoLib/RKInternalStream.h"
+#include "testsupport/RKTestGfxWindowHost.h"
 
 namespace {
 
 const std::string kDir = "/tmp/rk-video-bench-" + std::to_string(getpid());
 
-struct Host {
-    Host()
-    {
-        RKSysUseVirtualClock(true, 0);
-        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
-        app.RegisterLibrary(entry);
-        entry->Release();
-        RKSysWndClass wc;
-        wc.className = "RKVideoBench";
-        wc.proc = [](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l) { return RKSysDefWindowProc(h, m, w, l); };
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "RKVideoBench", "bench", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 640, 480, 0, 0);
-        gfx.Attach(new RKGfxSession);
-        gfx->Init(window, 1, -1);
-        std::system(("mkdir -p " + kDir).c_str());
-    }
+struct Host : RKTestGfxWindowHost {
+    Host() : RKTestGfxWindowHost("RKVideoBench", 640, 480) { std::system(("mkdir -p " + kDir).c_str()); }
     ~Host() { std::system(("rm -rf " + kDir).c_str()); }
-    RKTestApp app;
-    uint32_t window = 0;
-    RKInterfacePtr<RKGfxSession> gfx;
 };
 
 Host& TheHost()

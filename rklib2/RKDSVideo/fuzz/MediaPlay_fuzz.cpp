@@ -20,32 +20,19 @@
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "testsupport/RKTestGfxWindowHost.h"
 
 namespace {
 
-struct Host {
-    Host()
+struct Host : RKTestGfxWindowHost {
+    Host() : RKTestGfxWindowHost("RKMediaFuzz", 320, 240)
     {
-        RKSysUseVirtualClock(true, 0);
         RKSysAudioMixer::Configure(RKSysAudioBackend::Headless);
         RKSysAudioMixer::Get().Start();
-        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
-        app.RegisterLibrary(entry);
-        entry->Release();
-        RKSysWndClass wc;
-        wc.className = "RKMediaFuzz";
-        wc.proc = [](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l) { return RKSysDefWindowProc(h, m, w, l); };
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "RKMediaFuzz", "fuzz", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 320, 240, 0, 0);
-        gfx.Attach(new RKGfxSession);
-        gfx->Init(window, 1, -1);
         page.Attach(new RKDIBSurface(nullptr, gfx.Get()));
         page->CreateWithDepth(RKRect(0, 0, 320, 240), 32);
         base = "/tmp/rk-media-fuzz-" + std::to_string(getpid());
     }
-    RKTestApp app;
-    uint32_t window = 0;
-    RKInterfacePtr<RKGfxSession> gfx;
     RKInterfacePtr<RKDIBSurface> page;
     std::string base;
 };

@@ -19,32 +19,19 @@
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
 #include "rklib2/RKQuicktime/RKQuicktimeWndPlayer.h"
+#include "testsupport/RKTestGfxWindowHost.h"
 
 namespace {
 
-struct MovieFuzzHost {
-    MovieFuzzHost()
+struct MovieFuzzHost : RKTestGfxWindowHost {
+    MovieFuzzHost() : RKTestGfxWindowHost("RKMovieFuzz", 320, 240)
     {
-        RKSysUseVirtualClock(true, 0);
         RKSysAudioMixer::Configure(RKSysAudioBackend::Headless);
         RKSysAudioMixer::Get().Start();
-        IRKLibraryEntryPoint* entry = RKGetGfxLibraryEntryPoint();
-        app.RegisterLibrary(entry);
-        entry->Release();
-        RKSysWndClass wc;
-        wc.className = "RKMovieFuzz";
-        wc.proc = [](RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l) { return RKSysDefWindowProc(h, m, w, l); };
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "RKMovieFuzz", "fuzz", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 320, 240, 0, 0);
-        gfx.Attach(new RKGfxSession);
-        gfx->Init(window, 1, -1);
         page.Attach(new RKDIBSurface(nullptr, gfx.Get()));
         page->CreateWithDepth(RKRect(0, 0, 320, 240), 32);
         path = "/tmp/rk-movie-fuzz-" + std::to_string(getpid()) + ".mov";
     }
-    RKTestApp app;
-    uint32_t window = 0;
-    RKInterfacePtr<RKGfxSession> gfx;
     RKInterfacePtr<RKDIBSurface> page;
     std::string path;
 };
