@@ -33,7 +33,9 @@ struct FfmpegLoop {
         avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
         decoder->thread_count = 1;
         avcodec_open2(decoder, codec, nullptr);
-        buffer.resize(size_t(w) * h * 4);
+        // The scaler's vector loops write a little past a row's end: the
+        // last row's overshoot lands in padding.
+        buffer.resize(size_t(w) * h * 4 + 256);
     }
     ~FfmpegLoop()
     {
