@@ -70,6 +70,10 @@ int32_t Sat(int64_t v)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The window players' idle message, and how often a playing one gets it.
+constexpr uint32_t kIdleMessage = 0x7FFF;
+constexpr uint32_t kIdleEveryMs = 10;
+
 // Unsigned minimum of due times: -1 is the largest.
 uint32_t Sooner(uint32_t a, uint32_t b)
 {
@@ -925,9 +929,17 @@ bool PLXVideo::UpdateScheduled(uint32_t now, uint32_t& next)
         if (looped || (r.right > r.left && r.bottom > r.top))
             InvalidateFrame();
     } else if (m_windowPlayer) {
+        // A playing window player is given the periodic idle message that
+        // lets a movie layer run; players that need none let it pass.
+        if (m_playing) {
+            m_windowPlayer->HandleMessage(PLXVideoDetail::kIdleMessage, 0, 0);
+            due = now + PLXVideoDetail::kIdleEveryMs;
+        }
         if (m_windowPlayer->NeedsUpdate())
             due = now;
-        if (m_windowPlayer && m_windowPlayer->IsFinished())
+        // A player may go on answering finished once stopped: the end is
+        // taken once.
+        if (m_windowPlayer && m_playing && m_windowPlayer->IsFinished())
             OnPlayerFinished();
     }
     next = PLXVideoDetail::Sooner(next, due);

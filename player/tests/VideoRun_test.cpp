@@ -292,6 +292,53 @@ TEST_F(VideoRun, AWindowPresentationCentresALargerClipInItsChildWindow)
     EXPECT_GT(previous, 30);
 }
 
+TEST_F(VideoRun, AQuickTimeWindowPresentationPlaysOnTheVideosIdleMessages)
+{
+    // The QuickTime window player runs its movie only when given the idle
+    // message: the video's updates send it while the movie plays, so the
+    // child window, at the movie's own size, shows its pictures in order as
+    // ffmpeg decodes them, and the end comes once.
+    const char* movies = std::getenv("RK_MOVIE_FIXTURES");
+    ASSERT_NE(movies, nullptr) << "RK_MOVIE_FIXTURES is not set";
+    decoded.clear();
+    ASSERT_TRUE(ReadDecoded(std::string(movies) + "/movie_mov.bgr0", decoded));
+    ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+    RKTestPlayerOptions options;
+    options.input = "3000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
+        Description(std::string(movies) + "/movie.mov", false, 0, "", "0x0012", "0 0 160 120", 11), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "start\nstop\n");
+    int32_t compared = 0, previous = -1;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.timeMs > 1900)
+            break;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> rgb;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+        int32_t best = -1;
+        double bestDistance = 1e9;
+        for (int32_t i = 0; i < kClipFrames; ++i) {
+            double sum = 0;
+            for (int32_t y = 0; y < kClipH; ++y)
+                for (int32_t x = 0; x < kClipW; ++x) {
+                    const uint32_t a = rgb[size_t(y * w + x)], b = decoded[size_t(i)][size_t(y * kClipW + x)];
+                    for (int k = 0; k < 24; k += 8)
+                        sum += std::abs(int32_t((a >> k) & 0xFF) - int32_t((b >> k) & 0xFF));
+                }
+            if (const double d = sum / (kClipW * kClipH * 3); d < bestDistance)
+                bestDistance = d, best = i;
+        }
+        if (bestDistance > 1.0)
+            continue; // the window is not up yet
+        EXPECT_GE(best, previous) << "at " << f.timeMs;
+        previous = best;
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+    EXPECT_GT(previous, 30) << "the movie did not run on";
+}
+
 TEST_F(VideoRun, FlcAndFliAnimationsPlayThroughTheAnimationStream)
 {
     // Both kinds are type 7; an FLC's frames last 40 ms, these FLI ones
