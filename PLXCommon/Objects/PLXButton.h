@@ -27,7 +27,8 @@ public:
     // The layout's box width, whatever the stored size.
     static constexpr int32_t kIndicatorWidth = 20;
     static constexpr int32_t kTextInset = 4;
-    static constexpr int32_t kPrototypeIndex = 5;
+    // The run view keeps 5.
+    static constexpr int32_t kPrototypeIndex = 18;
 
     class PLXButtonProperties : public PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties {
     public:

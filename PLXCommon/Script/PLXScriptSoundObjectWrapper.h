@@ -18,8 +18,8 @@ class RKString;
 
 class PLXScriptSoundObjectWrapper : public PLXScriptObject, public IPLXScriptSound {
 public:
-    // The application's prototype number of the class.
-    static constexpr int32_t kScriptClass = 9;
+    // The application's prototype number of the class (the hypertext link keeps 9).
+    static constexpr int32_t kScriptClass = 16;
     enum : int32_t { kPlay = 330, kStop = 201, kPause = 202, kResume = 203 };
 
     PLXScriptSoundObjectWrapper();
