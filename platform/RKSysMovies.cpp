@@ -13,6 +13,7 @@
 #include "platform/RKSysGdiTypes.h"
 #include "platform/RKSysMediaSourceIO.h"
 #include "platform/RKSysMediaStream.h"
+#include "platform/RKSysMovieVR.h"
 #include "platform/RKSysPath.h"
 #include "platform/RKSysWindowDC.h"
 
@@ -587,6 +588,8 @@ bool RKSysMovieController::IsPlayerEvent(const RKSysMovieEvent& event)
     if (!m_movie)
         return false;
     ++m_events;
+    if (m_panorama && RKSysMovieVR::Current().HandleEvent(m_panorama, event))
+        return true;
     switch (event.what) {
     case RKSysMovieEvent::kUpdate:
         m_movie->Update();
@@ -598,4 +601,12 @@ bool RKSysMovieController::IsPlayerEvent(const RKSysMovieEvent& event)
     default:
         return false;
     }
+}
+
+int32_t RKSysMovieController::DoAction(int16_t action, intptr_t value)
+{
+    if (action != kActionSetCursorSettingEnabled)
+        return RKSysMovies::kParamError;
+    m_cursorSetting = value != 0;
+    return RKSysMovies::kNoError;
 }

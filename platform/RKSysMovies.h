@@ -222,6 +222,16 @@ public:
     // answer whether the event was the controller's.
     bool IsPlayerEvent(const RKSysMovieEvent& event);
     int32_t GetEventsTaken() const { return m_events; }
+    // Controller actions: 57 enables or disables the cursor settings of
+    // what the movie shows (a panorama's hot-spot cursors); others answer
+    // a parameter error.
+    static constexpr int16_t kActionSetCursorSettingEnabled = 57;
+    int32_t DoAction(int16_t action, intptr_t value);
+    bool IsCursorSettingEnabled() const { return m_cursorSetting; }
+    // A panorama instance bound to the controller is offered every event
+    // first (null unbinds).
+    void BindPanorama(void* instance) { m_panorama = instance; }
+    void* GetPanorama() const { return m_panorama; }
 
 private:
     RKSysMovie* m_movie;
@@ -229,4 +239,6 @@ private:
     uint32_t m_flags;
     bool m_visible = true;
     int32_t m_events = 0;
+    bool m_cursorSetting = true;
+    void* m_panorama = nullptr;
 };
