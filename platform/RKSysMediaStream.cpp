@@ -304,11 +304,38 @@ struct RKSysMediaStream::State {
     int32_t volume = 0, balance = 0;
     int32_t decoded = 0;
 
+    bool catchUp = false;
+    // The frame kept while the one after it is decoded, when catching up.
+    AVFrame* held = nullptr;
+
     ~State()
     {
         if (registered)
             RKSysAudioMixer::Get().RemoveSource(sound.get());
         sws_freeContext(scaler);
+        av_frame_free(&held);
+    }
+
+    // Passes over the decoded frames whose time is already over; the last
+    // frame is kept.
+    void SkipFramesPast()
+    {
+        if (!held)
+            held = av_frame_alloc();
+        if (!held)
+            return;
+        while (haveNext && nextEnd <= Now()) {
+            std::swap(video.frame, held);
+            const int64_t start = nextStart, end = nextEnd;
+            haveNext = false;
+            if (!DecodeNext()) {
+                std::swap(video.frame, held);
+                nextStart = start;
+                nextEnd = end;
+                haveNext = true;
+                return;
+            }
+        }
     }
 
     int64_t Now() const
@@ -545,12 +572,20 @@ int32_t RKSysMediaStream::UpdateSample(const RKSysMediaPicture& picture, bool co
     }
     if (continuous && s.running && s.sampleStart >= 0 && s.nextStart > s.Now())
         return kOk;
+    if (continuous && s.running && s.catchUp)
+        s.SkipFramesPast();
     if (!s.Convert(picture))
         return kFailed;
     s.sampleStart = s.nextStart;
     s.sampleEnd = s.nextEnd;
     s.haveNext = false;
     return kOk;
+}
+
+void RKSysMediaStream::SetCatchUp(bool catchUp)
+{
+    if (m_state)
+        m_state->catchUp = catchUp;
 }
 
 void RKSysMediaStream::GetSampleTimes(int64_t& start, int64_t& end, int64_t& current) const

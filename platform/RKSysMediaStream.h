@@ -61,6 +61,11 @@ public:
     // running: a frame is taken only once its start time has come, else the
     // sample keeps the frame it holds; otherwise the next frame is taken.
     int32_t UpdateSample(const RKSysMediaPicture& picture, bool continuous);
+    // A running stream that catches up passes over, in UpdateSample, the
+    // frames whose time is already over, so the picture is the one due now
+    // (the last frame is never passed over); off, every frame is shown in
+    // turn however late.
+    void SetCatchUp(bool catchUp);
     // The times of the frame last taken.
     void GetSampleTimes(int64_t& start, int64_t& end, int64_t& current) const;
 
