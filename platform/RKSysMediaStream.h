@@ -3,6 +3,7 @@
 // decoded in stream order into a picture of the caller's pixel format, its
 // primary audio played through the process's mixer (or read and dropped),
 // run and stop states, and times in 100-ns units on the millisecond clock.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ struct RKSysMediaPicture {
     uint32_t fourCC = 0;
     int32_t bitsPerPixel = 0;
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    // Bytes of memory after the last row's end that a converter may use,
+    // putting back what lay there.
+    size_t slack = 0;
 };
 
 class RKSysMediaStream {

@@ -63,8 +63,10 @@ public:
     void DrawPixels(const uint32_t* pixels, int32_t w, int32_t h, const RKSysRect& box);
     // Where a frame of w x h is decoded straight into the port's pixels: a
     // 32-bit top-down bitmap holding the whole box at that size. Null
-    // otherwise; pitch in bytes.
-    uint8_t* GetDirectPixels(int32_t w, int32_t h, const RKSysRect& box, int32_t& pitch) const;
+    // otherwise; pitch in bytes; slack, when asked, the bytes of the
+    // bitmap after the box's last row when the box holds whole rows.
+    uint8_t* GetDirectPixels(int32_t w, int32_t h, const RKSysRect& box, int32_t& pitch,
+                             size_t* slack = nullptr) const;
 
 private:
     friend class RKSysMoviePorts;
