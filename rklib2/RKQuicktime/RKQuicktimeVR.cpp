@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/RKSysMessage.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace RKQuicktimeVRImpl {
@@ -47,16 +46,7 @@ bool RKQuicktimeVR::Initialize()
 bool RKQuicktimeVR::HandleMessage(uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
 {
     using namespace RKQuicktimeVRImpl;
-    if (m_controller) {
-        RKSysMovieWindowMessage m;
-        m.window = m_window;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = RKSysGetMessageTime();
-        m.point = RKSysGetMessagePos();
-        m_controller->IsPlayerEvent(RKSysMovieEventFromMessage(m));
-    }
+    OfferToController(m_controller.get(), m_window, message, wParam, lParam);
     if ((message == kSizeMessage || message == kPaintMessage || message == kSizingMessage) && m_movie)
         m_movie->Update();
     return false;
