@@ -93,6 +93,10 @@ int32_t RKSysMediaGraph::Load(RKSysMediaSource* source, const char* path)
     if (!opened)
         return kFail;
     m_stream = std::move(stream);
+    // The video window shows the frame due when its timer comes, however
+    // late: one frame a tick would leave the picture behind its sound and
+    // the last frames shown after the end.
+    m_stream->SetCatchUp(true);
     m_header.biSize = 40;
     m_header.biWidth = m_stream->GetWidth();
     m_header.biHeight = -m_stream->GetHeight(); // rows from the top

@@ -282,6 +282,9 @@ public:
     }
 };
 
+// Room the scaler may need past the end of a picture it writes in place.
+constexpr size_t kScalerOverrunBytes = 512;
+
 struct RKSysMediaStream::State {
     Demuxer video;
     std::unique_ptr<RKSysMediaSound> sound;
@@ -304,11 +307,38 @@ struct RKSysMediaStream::State {
     int32_t volume = 0, balance = 0;
     int32_t decoded = 0;
 
+    bool catchUp = false;
+    // The frame kept while the one after it is decoded, when catching up.
+    AVFrame* held = nullptr;
+
     ~State()
     {
         if (registered)
             RKSysAudioMixer::Get().RemoveSource(sound.get());
         sws_freeContext(scaler);
+        av_frame_free(&held);
+    }
+
+    // Passes over the decoded frames whose time is already over; the last
+    // frame is kept.
+    void SkipFramesPast()
+    {
+        if (!held)
+            held = av_frame_alloc();
+        if (!held)
+            return;
+        while (haveNext && nextEnd <= Now()) {
+            std::swap(video.frame, held);
+            const int64_t start = nextStart, end = nextEnd;
+            haveNext = false;
+            if (!DecodeNext()) {
+                std::swap(video.frame, held);
+                nextStart = start;
+                nextEnd = end;
+                haveNext = true;
+                return;
+            }
+        }
     }
 
     int64_t Now() const
@@ -352,10 +382,25 @@ struct RKSysMediaStream::State {
                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
-        // The scaler's vector loops may write past a row's end: it writes
-        // into a padded picture of its own, whose rows are then copied.
+        // The scaler's vector loops may write past a row's end: a picture
+        // whose rows follow each other without gaps (what runs past one row
+        // is written again with the next) and that has memory after its
+        // last row is written in place, with what lies after it put back;
+        // otherwise the scaler writes into a padded picture of its own,
+        // whose rows are then copied.
         const int bytesPerPixel = p.fourCC ? 2 : (p.bitsPerPixel + 7) / 8;
         const int row = p.width * bytesPerPixel;
+        if (p.pitch == row && row % 8 == 0 && reinterpret_cast<uintptr_t>(p.data) % 16 == 0 &&
+            p.slack >= kScalerOverrunBytes) {
+            uint8_t* end = p.data + size_t(row) * size_t(p.height);
+            uint8_t after[kScalerOverrunBytes];
+            std::memcpy(after, end, sizeof after);
+            uint8_t* planes[4] = {p.data, nullptr, nullptr, nullptr};
+            int pitches[4] = {row, 0, 0, 0};
+            const bool scaled = sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, pitches) > 0;
+            std::memcpy(end, after, sizeof after);
+            return scaled;
+        }
         const int stride = (row + 63) & ~63;
         scratch.resize(size_t(stride) * size_t(p.height) + 256);
         uint8_t* planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
@@ -545,12 +590,20 @@ int32_t RKSysMediaStream::UpdateSample(const RKSysMediaPicture& picture, bool co
     }
     if (continuous && s.running && s.sampleStart >= 0 && s.nextStart > s.Now())
         return kOk;
+    if (continuous && s.running && s.catchUp)
+        s.SkipFramesPast();
     if (!s.Convert(picture))
         return kFailed;
     s.sampleStart = s.nextStart;
     s.sampleEnd = s.nextEnd;
     s.haveNext = false;
     return kOk;
+}
+
+void RKSysMediaStream::SetCatchUp(bool catchUp)
+{
+    if (m_state)
+        m_state->catchUp = catchUp;
 }
 
 void RKSysMediaStream::GetSampleTimes(int64_t& start, int64_t& end, int64_t& current) const

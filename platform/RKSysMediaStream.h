@@ -3,6 +3,7 @@
 // decoded in stream order into a picture of the caller's pixel format, its
 // primary audio played through the process's mixer (or read and dropped),
 // run and stop states, and times in 100-ns units on the millisecond clock.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ struct RKSysMediaPicture {
     uint32_t fourCC = 0;
     int32_t bitsPerPixel = 0;
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    // Bytes of memory after the last row's end that a converter may use,
+    // putting back what lay there.
+    size_t slack = 0;
 };
 
 class RKSysMediaStream {
@@ -61,6 +65,11 @@ public:
     // running: a frame is taken only once its start time has come, else the
     // sample keeps the frame it holds; otherwise the next frame is taken.
     int32_t UpdateSample(const RKSysMediaPicture& picture, bool continuous);
+    // A running stream that catches up passes over, in UpdateSample, the
+    // frames whose time is already over, so the picture is the one due now
+    // (the last frame is never passed over); off, every frame is shown in
+    // turn however late.
+    void SetCatchUp(bool catchUp);
     // The times of the frame last taken.
     void GetSampleTimes(int64_t& start, int64_t& end, int64_t& current) const;
 

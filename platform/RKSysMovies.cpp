@@ -13,6 +13,7 @@
 #include "platform/RKSysGdiTypes.h"
 #include "platform/RKSysMediaSourceIO.h"
 #include "platform/RKSysMediaStream.h"
+#include "platform/RKSysMovieVR.h"
 #include "platform/RKSysPath.h"
 #include "platform/RKSysWindowDC.h"
 
@@ -230,14 +231,19 @@ void RKSysMoviePort::DrawPixels(const uint32_t* pixels, int32_t w, int32_t h, co
     }
 }
 
-uint8_t* RKSysMoviePort::GetDirectPixels(int32_t w, int32_t h, const RKSysRect& box, int32_t& pitch) const
+uint8_t* RKSysMoviePort::GetDirectPixels(int32_t w, int32_t h, const RKSysRect& box, int32_t& pitch,
+                                         size_t* slack) const
 {
+    if (slack)
+        *slack = 0;
     if (m_window || !m_bitmap || m_bitmap->GetBitCount() != 32 || !m_bitmap->IsTopDown())
         return nullptr;
     if (box.right - box.left != w || box.bottom - box.top != h || box.left < 0 || box.top < 0 ||
         box.right > m_bitmap->GetWidth() || box.bottom > m_bitmap->GetHeight())
         return nullptr;
     pitch = int32_t(m_bitmap->GetRowStep());
+    if (slack && box.left == 0 && box.right == m_bitmap->GetWidth() && size_t(pitch) == size_t(w) * 4)
+        *slack = size_t(m_bitmap->GetHeight() - box.bottom) * size_t(pitch);
     return m_bitmap->Row(box.top) + ptrdiff_t(box.left) * 4;
 }
 
@@ -438,8 +444,10 @@ bool RKSysMovie::TakeFrame(bool continuous)
     RKSysMediaPicture p;
     // At its natural size in a bitmap port the frame is decoded in place.
     int32_t pitch = 0;
-    uint8_t* direct = m_port ? m_port->GetDirectPixels(m_width, m_height, m_box, pitch) : nullptr;
+    size_t slack = 0;
+    uint8_t* direct = m_port ? m_port->GetDirectPixels(m_width, m_height, m_box, pitch, &slack) : nullptr;
     p.data = direct ? direct : reinterpret_cast<uint8_t*>(m_frame.data());
+    p.slack = slack;
     p.pitch = direct ? pitch : m_width * 4;
     p.width = m_width;
     p.height = m_height;
@@ -587,6 +595,8 @@ bool RKSysMovieController::IsPlayerEvent(const RKSysMovieEvent& event)
     if (!m_movie)
         return false;
     ++m_events;
+    if (m_panorama && RKSysMovieVR::Current().HandleEvent(m_panorama, event))
+        return true;
     switch (event.what) {
     case RKSysMovieEvent::kUpdate:
         m_movie->Update();
@@ -598,4 +608,12 @@ bool RKSysMovieController::IsPlayerEvent(const RKSysMovieEvent& event)
     default:
         return false;
     }
+}
+
+int32_t RKSysMovieController::DoAction(int16_t action, intptr_t value)
+{
+    if (action != kActionSetCursorSettingEnabled)
+        return RKSysMovies::kParamError;
+    m_cursorSetting = value != 0;
+    return RKSysMovies::kNoError;
 }

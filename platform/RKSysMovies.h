@@ -63,8 +63,10 @@ public:
     void DrawPixels(const uint32_t* pixels, int32_t w, int32_t h, const RKSysRect& box);
     // Where a frame of w x h is decoded straight into the port's pixels: a
     // 32-bit top-down bitmap holding the whole box at that size. Null
-    // otherwise; pitch in bytes.
-    uint8_t* GetDirectPixels(int32_t w, int32_t h, const RKSysRect& box, int32_t& pitch) const;
+    // otherwise; pitch in bytes; slack, when asked, the bytes of the
+    // bitmap after the box's last row when the box holds whole rows.
+    uint8_t* GetDirectPixels(int32_t w, int32_t h, const RKSysRect& box, int32_t& pitch,
+                             size_t* slack = nullptr) const;
 
 private:
     friend class RKSysMoviePorts;
@@ -222,6 +224,16 @@ public:
     // answer whether the event was the controller's.
     bool IsPlayerEvent(const RKSysMovieEvent& event);
     int32_t GetEventsTaken() const { return m_events; }
+    // Controller actions: 57 enables or disables the cursor settings of
+    // what the movie shows (a panorama's hot-spot cursors); others answer
+    // a parameter error.
+    static constexpr int16_t kActionSetCursorSettingEnabled = 57;
+    int32_t DoAction(int16_t action, intptr_t value);
+    bool IsCursorSettingEnabled() const { return m_cursorSetting; }
+    // A panorama instance bound to the controller is offered every event
+    // first (null unbinds).
+    void BindPanorama(void* instance) { m_panorama = instance; }
+    void* GetPanorama() const { return m_panorama; }
 
 private:
     RKSysMovie* m_movie;
@@ -229,4 +241,6 @@ private:
     uint32_t m_flags;
     bool m_visible = true;
     int32_t m_events = 0;
+    bool m_cursorSetting = true;
+    void* m_panorama = nullptr;
 };

@@ -102,11 +102,11 @@ bool PLXQTVR::Open()
     RKApp* app = RKApp::GetCurrent();
     RKInterfacePtr<IRKQuicktimeVR> panorama;
     if (app && app->CreateInstance(CLSID_RKQuicktimeVR, IID_IRKQuicktimeVR, panorama) && panorama &&
-        panorama->Initialise() && panorama->Open(name.GetText())) {
+        panorama->Initialize() && panorama->Open(name.GetText())) {
         panorama->SetWindow(m_childWindow);
         m_panorama = panorama;
-        m_panorama->SetHotspotTriggerCallback(this, &PLXQTVR::OnHotspotTriggered);
-        m_panorama->SetMouseOverCallback(this, &PLXQTVR::OnMouseOver);
+        m_panorama->SetHotSpotTriggerCallback(reinterpret_cast<intptr_t>(this), &PLXQTVR::OnHotspotTriggered);
+        m_panorama->SetMouseOverCallback(reinterpret_cast<intptr_t>(this), &PLXQTVR::OnMouseOver);
         m_opened = 1;
         PositionWindow();
         ApplyViewOptions();
@@ -122,7 +122,7 @@ void PLXQTVR::Close()
 {
     if (!m_panorama)
         return;
-    m_panorama->SetHotspotTriggerCallback(nullptr, nullptr);
+    m_panorama->SetHotSpotTriggerCallback(0, nullptr);
     m_panorama->Close();
     m_panorama.Release();
     if (m_childWindow)
@@ -179,9 +179,9 @@ void PLXQTVR::ApplyViewOptions()
     PLXQTVRProperties* p = GetQTVRProperties();
     if (!m_opened || !m_panorama || !p)
         return;
-    m_panorama->SetControllerOption((p->flags & kControllerOption) != 0);
-    m_panorama->SetAllowPan((p->flags & kMousePanTilt) != 0);
-    m_panorama->SetAllowTilt((p->flags & kMousePanTilt) != 0);
+    m_panorama->SetCursorEnabled((p->flags & kControllerOption) != 0);
+    m_panorama->SetPanAllowed((p->flags & kMousePanTilt) != 0);
+    m_panorama->SetTiltAllowed((p->flags & kMousePanTilt) != 0);
 }
 
 void PLXQTVR::PlaceInArea(uint16_t flags, const RKRect& size, const RKRect& area, RKRect& target, RKRect& inner,
@@ -255,7 +255,7 @@ void PLXQTVR::GetContentBounds(RKRect& out)
 
 bool PLXQTVR::FilterMessage(uint32_t message, uint32_t word, uint32_t data)
 {
-    return m_panorama && m_panorama->HandleWindowMessage(message, RKSysWPARAM(word), RKSysLPARAM(data));
+    return m_panorama && m_panorama->HandleMessage(message, RKSysWPARAM(word), RKSysLPARAM(data));
 }
 
 int32_t PLXQTVR::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
@@ -281,24 +281,24 @@ int32_t PLXQTVR::ReceiveAction(PLXObjectAction* action, PLXViewContext* context)
     return PLXWindowedGraphicalObject::ReceiveAction(action, context);
 }
 
-void PLXQTVR::OnHotspotTriggered(void* owner, const uint32_t* block, uint32_t size, uint8_t* cancel)
+void PLXQTVR::OnHotspotTriggered(intptr_t owner, const uint32_t* block, uint32_t size, uint8_t* cancel)
 {
-    auto* self = static_cast<PLXQTVR*>(owner);
+    auto* self = reinterpret_cast<PLXQTVR*>(owner);
     if (!self || !self->HasHandlers() || !block || size < 4)
         return;
     auto* object = new RKScriptStandardObjectInstance;
     RKScriptValue argument(object);
     object->Put("nID", RKScriptValue(double(block[0])));
-    object->Put("nNodeID", RKScriptValue(double(self->m_panorama ? self->m_panorama->GetCurrentNode() : -1)));
+    object->Put("nNodeID", RKScriptValue(double(self->m_panorama ? self->m_panorama->GetCurrentNodeID() : -1)));
     RKScriptValue result;
     self->FireEvent(kHotspotEvent, &argument, 1, &result);
     if (cancel && result.GetKind() == RKScriptKindBoolean)
         *cancel = result.ToBoolean() ? 1 : 0;
 }
 
-void PLXQTVR::OnMouseOver(void* owner, uint32_t id, bool entering)
+void PLXQTVR::OnMouseOver(intptr_t owner, uint32_t id, bool entering)
 {
-    auto* self = static_cast<PLXQTVR*>(owner);
+    auto* self = reinterpret_cast<PLXQTVR*>(owner);
     if (!self || !self->HasHandlers())
         return;
     auto* object = new RKScriptStandardObjectInstance;
@@ -426,7 +426,7 @@ RKScriptStatus& EnableHotspot(RKScriptStatus& status, RKScriptExecutionContext* 
         id = PLXQTVR::KindCode(int32_t(id));
     const bool enable = Has(args, count, 2) ? args[2].ToBoolean() : true;
     IRKQuicktimeVR* p = q->IsOpened() ? q->GetPanorama() : nullptr;
-    Return(status, context, RKScriptValue::MakeBoolean(p && p->EnableHotspot(selector, id, enable)));
+    Return(status, context, RKScriptValue::MakeBoolean(p && p->EnableHotSpot(selector, id, enable)));
     return status;
 }
 
@@ -437,7 +437,7 @@ RKScriptStatus& GetHotspotType(RKScriptStatus& status, RKScriptExecutionContext*
     IRKQuicktimeVR* p = Open(thisValue);
     if (!p || !Has(args, count, 0))
         return status;
-    if (const int32_t kind = PLXQTVR::KindNumber(p->GetHotspotType(uint32_t(args[0].ToInteger()))))
+    if (const int32_t kind = PLXQTVR::KindNumber(uint32_t(p->GetHotSpotType(uint32_t(args[0].ToInteger())))))
         Return(status, context, RKScriptValue(kind));
     return status;
 }
@@ -452,7 +452,7 @@ RKScriptStatus& GetVisibleHotspots(RKScriptStatus& status, RKScriptExecutionCont
     RKScriptValue value(static_cast<RKScriptObject*>(array));
     const uint32_t* ids = nullptr;
     IRKQuicktimeVR* p = Open(thisValue);
-    const int32_t n = p ? p->GetVisibleHotspots(ids) : 0;
+    const int32_t n = p ? p->GetVisibleHotSpotCount(&ids) : 0;
     if (n > 0 && ids) {
         array->Put("length", RKScriptValue(n));
         for (int32_t i = 0; i < n; ++i) {
@@ -471,7 +471,7 @@ RKScriptStatus& GetCurrentNode(RKScriptStatus& status, RKScriptExecutionContext*
     status.Set(RKScriptStatusNormal);
     if (PLXQTVR* q = This(thisValue)) {
         IRKQuicktimeVR* p = q->IsOpened() ? q->GetPanorama() : nullptr;
-        Return(status, context, RKScriptValue(p ? p->GetCurrentNode() : -1));
+        Return(status, context, RKScriptValue(p ? p->GetCurrentNodeID() : -1));
     }
     return status;
 }

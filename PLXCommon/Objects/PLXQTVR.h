@@ -62,8 +62,8 @@ public:
     void OnPositionRecorded() override { PositionWindow(); }
 
     // The player's callbacks (owner: the object).
-    static void OnHotspotTriggered(void* owner, const uint32_t* block, uint32_t size, uint8_t* cancel);
-    static void OnMouseOver(void* owner, uint32_t id, bool entering);
+    static void OnHotspotTriggered(intptr_t owner, const uint32_t* block, uint32_t size, uint8_t* cancel);
+    static void OnMouseOver(intptr_t owner, uint32_t id, bool entering);
     // The script's kind numbers of the player's kind codes (0 for others) and back.
     static int32_t KindNumber(uint32_t code);
     static uint32_t KindCode(int32_t number);

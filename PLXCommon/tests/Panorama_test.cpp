@@ -24,6 +24,10 @@
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKUnknown.h"
+#include "rklib2/RKQuicktime/RKQuicktimeModule.h"
+#include "rklib2/RKQuicktime/RKQuicktimeVR.h"
+#include "rklib2/RKQuicktime/tests/MovieFixtures.h"
+#include "testsupport/RKTestMovieVR.h"
 #include "testsupport/RKTestViewHost.h"
 
 namespace PanoramaTest {
@@ -44,12 +48,12 @@ public:
         if (g_calls)
             g_calls->push_back(s);
     }
-    bool Initialise() override
+    bool Initialize() override
     {
         Log("init");
         return true;
     }
-    bool HandleWindowMessage(uint32_t, RKSysWPARAM, RKSysLPARAM) override { return false; }
+    bool HandleMessage(uint32_t, RKSysWPARAM, RKSysLPARAM) override { return false; }
     void SetWindow(RKSysHWND) override { Log("window"); }
     void SetRect(const RKRect& r) override
     {
@@ -69,32 +73,37 @@ public:
     float GetPanAngle() override { return pan; }
     float GetTiltAngle() override { return tilt; }
     float GetFieldOfView() override { return fov; }
-    void SetControllerOption(bool f) override { Log(f ? "controller on" : "controller off"); }
-    void SetHotspotTriggerCallback(void* o, HotspotTriggerCallback cb) override
+    void Update() override {}
+    void SetCursorEnabled(bool f) override { Log(f ? "controller on" : "controller off"); }
+    void SetHotSpotTriggerCallback(intptr_t o, HotSpotTriggerCallback cb) override
     {
         owner = o;
         trigger = cb;
         Log(cb ? "trigger set" : "trigger cleared");
     }
-    void SetMouseOverCallback(void* o, MouseOverCallback cb) override
+    void ReservedSetterA(int32_t) override {}
+    void ReservedSetterB(int32_t) override {}
+    void SetMouseOverCallback(intptr_t o, MouseOverCallback cb) override
     {
         owner = o;
         over = cb;
         Log("over set");
     }
-    void SetAllowPan(bool a) override { Log(a ? "pan on" : "pan off"); }
-    void SetAllowTilt(bool a) override { Log(a ? "tilt on" : "tilt off"); }
-    bool EnableHotspot(int32_t selector, uint32_t id, bool enable) override
+    void SetPanAllowed(bool a) override { Log(a ? "pan on" : "pan off"); }
+    void SetTiltAllowed(bool a) override { Log(a ? "tilt on" : "tilt off"); }
+    bool EnableHotSpot(int32_t selector, uint32_t id, bool enable) override
     {
         Log("enable " + std::to_string(selector) + " " + std::to_string(id) + (enable ? " on" : " off"));
         return true;
     }
-    uint32_t GetHotspotType(uint32_t id) override { return id == 7 ? kUrl : id == 8 ? kLink : 0x12345678; }
-    int32_t GetVisibleHotspots(const uint32_t*& out) override
+    int32_t GetHotSpotType(uint32_t id) override { return int32_t(id == 7 ? kUrl : id == 8 ? kLink : 0x12345678); }
+    int32_t GetVisibleHotSpotCount(const uint32_t** out) override
     {
-        out = visible;
+        if (out)
+            *out = visible;
         return 3;
     }
+    bool ReservedQuery(int32_t, int32_t, int32_t) override { return false; }
     bool GetViewingLimits(int32_t kind, float& lo, float& hi) override
     {
         if (kind > 2)
@@ -103,12 +112,13 @@ public:
         hi = kind == 2 ? 90.0f : 1.0f;
         return true;
     }
-    int32_t GetCurrentNode() override { return 12; }
+    int32_t GetCurrentNodeID() override { return 12; }
+    bool IsPanorama() override { return true; }
 
     float pan = 0.5f, tilt = 0.0f, fov = 40.0f;
     RKRect rect{0, 0, 0, 0};
-    void* owner = nullptr;
-    HotspotTriggerCallback trigger = nullptr;
+    intptr_t owner = 0;
+    HotSpotTriggerCallback trigger = nullptr;
     MouseOverCallback over = nullptr;
     const uint32_t visible[3] = {3, 7, 8};
 };
@@ -127,17 +137,19 @@ std::atomic<RKLibraryEntryPoint*> g_entry{nullptr};
 
 class Panorama : public PLXTestViewRun {
 protected:
-    void Make(bool withPlayer, const std::string& flags = "0x00AC")
+    // With the recording player, or with the given module's.
+    void Make(bool withPlayer, const std::string& flags = "0x00AC", IRKLibraryEntryPoint* module = nullptr,
+              const std::string& file = "scene.mov")
     {
         g_calls = &calls;
         if (withPlayer) {
-            IRKLibraryEntryPoint* e = RKGetModuleEntryPoint(g_entry, kTable);
+            IRKLibraryEntryPoint* e = module ? module : RKGetModuleEntryPoint(g_entry, kTable);
             player.RegisterLibrary(e);
             e->Release();
         }
         FillWindowWithPage();
         PLXWrittenFolder folder(0x05000110, "  panorama 1/12/1\n    properties\n      flags " + flags +
-                                                "\n      file\n        name \"scene.mov\"\n"
+                                                "\n      file\n        name \"" + file + "\"\n"
                                                 "      graphical\n        rect 40 30 200 150\n");
         object = new PLXPlayerQTVR(PLXObjectCode(1, 12, 1));
         page.AddChild(object, nullptr);
@@ -331,4 +343,79 @@ TEST_F(Panorama, TheLibraryCallAndSearchObjectsBesideItHavePrototypesOfTheirOwn)
     Run("x = typeof d.CallFn + ' ' + typeof s.GetFirstPage + ' ' + typeof pano.CallFn + ' ' + typeof pano.GetFirstPage"
         " + ' ' + typeof pano.GetPanAngle + ' ' + typeof d.GetFirstPage + ' ' + typeof s.CallFn;");
     EXPECT_EQ(Var("x"), "function function undefined undefined function undefined undefined");
+}
+
+// The object over the module's own panorama player, on the tests' panorama
+// runtime in place of the movie layer's (which has none): what the object
+// sets reaches the runtime in radians, clicks and drags on the child window
+// go through the player's intercepts to the script's handlers.
+TEST_F(Panorama, TheModulesPlayerOnAPanoramaRuntimeTurnsAndTriggersForTheObject)
+{
+    RKTestMovieVR runtime;
+    Make(true, "0x00AC", RKQuicktimeModule::GetEntryPoint(), MovieFixture("movie.mov"));
+    ASSERT_TRUE(object->IsOpened());
+    auto* vr = dynamic_cast<RKQuicktimeVR*>(object->GetPanorama());
+    ASSERT_TRUE(vr);
+    RKTestMovieVR::Instance* in = runtime.Last();
+    ASSERT_TRUE(in) << "placing the window made the controller and the instance";
+    EXPECT_EQ(in->units, RKSysMovieVR::kRadians);
+    EXPECT_EQ(vr->GetUserData(), reinterpret_cast<intptr_t>(object));
+    EXPECT_TRUE(vr->GetController()->IsCursorSettingEnabled());
+    EXPECT_EQ(vr->GetWindow(), object->GetChildWindow());
+
+    Run("pano.SetPanAngle(90); a = Math.round(pano.GetPanAngle()); pano.SetTiltAngle(10);"
+        "v = pano.GetVisibleHotspots(); vs = v.length + ':' + v[0] + ',' + v[3]; k = pano.GetHotspotType(7);"
+        "e = pano.EnableHotspot(2, 1, false); w = pano.GetVisibleHotspots().length;"
+        "l = Math.round(pano.GetViewingLimits(1).fMax * 1000); n = pano.GetCurrentNode();"
+        "seen = ''; pano.SetHotspotCallback(function(h) { seen += h.nID + '/' + h.nNodeID + ' '; return h.nID == 7; });"
+        "pano.SetMouseOverCallback(function(h) { seen += (h.bEntering ? 'in ' : 'out ') + h.nID + ' '; });");
+    EXPECT_FLOAT_EQ(in->pan, 90.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(in->tilt, 10.0f * 0.017453292f);
+    EXPECT_EQ(Var("a"), "90");
+    EXPECT_EQ(Var("vs"), "4:3,9");
+    EXPECT_EQ(Var("k"), "2");
+    EXPECT_EQ(Var("e"), "true");
+    EXPECT_EQ(Var("w"), "2") << "the link hot spots are off";
+    EXPECT_EQ(Var("l"), "28648") << "the tilt limit in degrees";
+    EXPECT_EQ(Var("n"), "1");
+
+    // The url hot spot's handler cancels; a drag turns (mouse pan and tilt on).
+    auto click = [&](uint32_t id) {
+        runtime.Point(in, id);
+        object->FilterMessage(0x0201, 0, 0);
+        object->FilterMessage(0x0200, 0, 0);
+        object->FilterMessage(0x0202, 0, 0);
+    };
+    Run("pano.EnableHotspot();");
+    const float pan = in->pan;
+    click(7);
+    click(8);
+    runtime.Point(in, 0);
+    EXPECT_EQ(Var("seen"), "in 7 7/1 out 7 in 8 8/1 out 8 ");
+    EXPECT_EQ(in->node, 3u) << "the link hot spot jumped";
+    EXPECT_FLOAT_EQ(in->pan, pan + 2 * runtime.dragStep);
+}
+
+TEST_F(Panorama, WithMousePanAndTiltOffADragDoesNotTurnButScriptsDo)
+{
+    RKTestMovieVR runtime;
+    Make(true, "0x008C", RKQuicktimeModule::GetEntryPoint(), MovieFixture("movie.mov"));
+    ASSERT_TRUE(object->IsOpened());
+    RKTestMovieVR::Instance* in = runtime.Last();
+    ASSERT_TRUE(in);
+    object->FilterMessage(0x0201, 0, 0);
+    object->FilterMessage(0x0200, 0, 0);
+    object->FilterMessage(0x0202, 0, 0);
+    EXPECT_EQ(in->pan, 0.0f);
+    EXPECT_EQ(in->tilt, 0.0f);
+    EXPECT_EQ(Act(340, 30.0f, 1.0f), 1);
+    EXPECT_FLOAT_EQ(in->pan, 30.0f * 0.017453292f);
+}
+
+TEST_F(Panorama, TheModulesPlayerOpensNothingWithoutAPanoramaRuntime)
+{
+    Make(true, "0x00AC", RKQuicktimeModule::GetEntryPoint(), MovieFixture("movie.mov"));
+    EXPECT_FALSE(object->IsOpened());
+    EXPECT_EQ(object->GetChildWindow(), 0u);
+    EXPECT_EQ(Act(340, 10.0f, 0.0f), 0);
 }

@@ -2,23 +2,17 @@
 
 #include <atomic>
 
+#include "rklib2/RKQuicktime/RKQuicktimeVR.h"
 #include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
 #include "rklib2/RKQuicktime/RKQuicktimeWndPlayer.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 
 namespace RKQuicktimeModuleImpl {
 
-// There is no panorama runtime here: its row answers no object, so that
-// creating it fails as a missing class does.
-IRKUnknown* CreateNoPanorama(void*)
-{
-    return nullptr;
-}
-
 const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKQuicktimeVideoStream, RKCreateQuicktimeVideoStream},
     {&CLSID_RKQuicktimeWndPlayer, RKCreateQuicktimeWndPlayer},
-    {&CLSID_RKQuicktimeVR, CreateNoPanorama},
+    {&CLSID_RKQuicktimeVR, RKCreateQuicktimeVR},
     {nullptr, nullptr},
 };
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "platform/RKSysMessage.h"
 #include "platform/RKSysMovies.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -147,4 +148,19 @@ void RKQuicktimePlayer::SetRightLevel(RKSysMovieTrack* track, bool on)
     const double balance = total == 0 ? 0 : (2 * r / total - 1) * 127;
     track->SetSoundBalance(RKQuicktimePlayerImpl::ToShort(balance));
     track->SetVolume(RKQuicktimePlayerImpl::ToShort(total * 255));
+}
+
+bool RKQuicktimePlayer::OfferToController(RKSysMovieController* controller, RKSysHWND window, uint32_t message,
+                                          RKSysWPARAM wParam, RKSysLPARAM lParam)
+{
+    if (!controller)
+        return false;
+    RKSysMovieWindowMessage m;
+    m.window = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = RKSysGetMessageTime();
+    m.point = RKSysGetMessagePos();
+    return controller->IsPlayerEvent(RKSysMovieEventFromMessage(m));
 }

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/RKSysWindowDefs.h"
+
 class RKSysMovie;
+class RKSysMovieController;
 class RKSysMovieTrack;
 
 class RKQuicktimePlayer {
@@ -30,6 +33,10 @@ public:
     static RKSysMovieTrack* FindSoundTrack(RKSysMovie* movie);
     static void SetLeftLevel(RKSysMovieTrack* track, bool on);
     static void SetRightLevel(RKSysMovieTrack* track, bool on);
+    // A window message of the window, with its time and place, as an event
+    // offered to the controller; answers whether the controller took it.
+    static bool OfferToController(RKSysMovieController* controller, RKSysHWND window, uint32_t message,
+                                  RKSysWPARAM wParam, RKSysLPARAM lParam);
 
 private:
     bool m_started = false;

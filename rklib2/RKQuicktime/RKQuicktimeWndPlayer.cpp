@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/RKSysMessage.h"
 #include "platform/RKSysMovies.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -162,14 +161,7 @@ bool RKQuicktimeWndPlayer::HandleMessage(uint32_t message, RKSysWPARAM wParam, R
 {
     using namespace RKQuicktimeWndPlayerImpl;
     if (m_controller) {
-        RKSysMovieWindowMessage m;
-        m.window = m_window;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = RKSysGetMessageTime();
-        m.point = RKSysGetMessagePos();
-        m_controller->IsPlayerEvent(RKSysMovieEventFromMessage(m));
+        OfferToController(m_controller.get(), m_window, message, wParam, lParam);
         return false;
     }
     if (message == kPaint || message == kSize || message == kSizing) {

@@ -152,6 +152,32 @@ TEST_F(AMovieTest, PlaysToTheEndAndRestartsOrResumes)
     EXPECT_TRUE(host.notes.empty());
 }
 
+TEST_F(AMovieTest, LateTicksShowTheFrameDueAndTheEndComesOnTime)
+{
+    // A busy player gets its timer late: each tick shows the frame due
+    // then, not the one after the last shown, so the clip does not fall
+    // behind its sound and ends with its last frame on time.
+    const auto frames = VideoFixtureBytes("clip_avi.bgr0");
+    ASSERT_TRUE(host.movie->Open(VideoFixture("clip.avi").c_str(), host.window, RKRect(0, 0, kW, kH), false));
+    ASSERT_TRUE(host.movie->Play(-1, -1));
+    struct Step {
+        uint32_t ms;   // the clock moves on by this much before one tick
+        int32_t frame; // shown afterwards
+    } steps[] = {{130, 3}, {500, 15}, {45, 16}, {1000, 41}, {250, 48}};
+    for (const Step& s : steps) {
+        RKSysAdvanceVirtualClock(s.ms);
+        host.Pump();
+        EXPECT_LE(host.FrameDifference(s.frame, frames), 1) << "after " << s.ms << " ms, frame " << s.frame;
+        EXPECT_FALSE(host.movie->IsFinished());
+    }
+    RKSysAdvanceVirtualClock(300); // 2225 ms: past the end
+    host.Pump();
+    EXPECT_TRUE(host.movie->IsFinished());
+    ASSERT_FALSE(host.notes.empty());
+    EXPECT_EQ(host.notes.back().l, 5);
+    EXPECT_LE(host.FrameDifference(49, frames), 1) << "the last frame is shown, not passed over";
+}
+
 TEST_F(AMovieTest, RangesAndSeeks)
 {
     ASSERT_TRUE(host.movie->Open(VideoFixture("clip.avi").c_str(), host.window, RKRect(0, 0, kW, kH), false));

@@ -181,6 +181,53 @@ TEST_F(MovieLayerTest, TasksDrawTheFrameOfTheTimeIntoABitmapPort)
     }
 }
 
+TEST_F(MovieLayerTest, AFrameDecodedInPlaceLeavesTheRowsBelowItsBoxAsTheyWere)
+{
+    // A box of whole rows with rows of the bitmap below it is decoded in
+    // place: the converter runs past each row's end at this width, and
+    // puts back what lay after the box. With less room below, through the
+    // converter's own picture.
+    const auto frames = MovieFixtureBytes("narrow_mov.bgr0");
+    const MovieProbe probe = MovieFixtureProbe("narrow_mov");
+    constexpr int32_t kW = 90, kH = 50;
+    ASSERT_EQ(frames.size(), size_t(probe.frames) * kW * kH * 4);
+    for (int32_t rows : {54, 52, 51, 50}) {
+        SCOPED_TRACE(rows);
+        auto movie = Open("narrow.mov");
+        ASSERT_TRUE(movie);
+        Section section(kW, rows);
+        ASSERT_TRUE(section.bits);
+        uint32_t* pixels = static_cast<uint32_t*>(section.bits);
+        const size_t first = size_t(kW) * kH, last = size_t(kW) * size_t(rows);
+        for (size_t i = first; i < last; ++i)
+            pixels[i] = 0x00123456u + uint32_t(i);
+        std::unique_ptr<RKSysMoviePort> port;
+        ASSERT_EQ(RKSysMoviePort::FromBitmap(section.bitmap, nullptr, port), RKSysMovies::kNoError);
+        int32_t pitch = 0;
+        size_t slack = 99;
+        ASSERT_NE(port->GetDirectPixels(kW, kH, RKSysRect{0, 0, kW, kH}, pitch, &slack), nullptr);
+        EXPECT_EQ(slack, size_t(rows - kH) * kW * 4);
+        movie->SetPort(port.get());
+        movie->Start();
+        const uint64_t start = RKSysGetTickCount64();
+        for (int32_t k = 0; k < probe.frames; ++k) {
+            RKSysAdvanceVirtualClockTo(start + uint64_t(k) * 40 + 1);
+            movie->Task(100);
+            ASSERT_LE(LargestDifference(section.Pixels(), kW, frames, k, kW, kH), 1) << "frame " << k;
+            for (size_t i = first; i < last; ++i)
+                ASSERT_EQ(pixels[i], 0x00123456u + uint32_t(i)) << "pixel " << i << " after frame " << k;
+        }
+    }
+    // A box that is not whole rows has no room below it.
+    Section wide(200, 150);
+    std::unique_ptr<RKSysMoviePort> port;
+    ASSERT_EQ(RKSysMoviePort::FromBitmap(wide.bitmap, nullptr, port), RKSysMovies::kNoError);
+    int32_t pitch = 0;
+    size_t slack = 99;
+    ASSERT_NE(port->GetDirectPixels(kW, kH, RKSysRect{0, 0, kW, kH}, pitch, &slack), nullptr);
+    EXPECT_EQ(slack, 0u);
+}
+
 TEST_F(MovieLayerTest, TimeValuesAndActiveSegmentsBoundTheRun)
 {
     const auto frames = MovieFixtureBytes("long_mov.bgr0");

@@ -44,9 +44,10 @@ TEST(QuicktimeModule, TheTableHoldsThreeRowsAndCreatesByClassId)
     RKInterfacePtr<IRKVideoStream> notAStream;
     EXPECT_FALSE(player->QueryInterface(IID_IRKVideoStream, notAStream.GetVoidAddressOf()));
     EXPECT_FALSE(notAStream);
-    // No panorama runtime: its class makes nothing.
+    // The panorama player is made; the movie layer has no panorama runtime.
     RKInterfacePtr<IRKQuicktimeVR> panorama;
-    EXPECT_FALSE(app.CreateInstance(CLSID_RKQuicktimeVR, IID_IRKQuicktimeVR, panorama) && panorama);
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKQuicktimeVR, IID_IRKQuicktimeVR, panorama) && panorama);
+    EXPECT_FALSE(panorama->Initialize()) << "this system has no panorama runtime";
 }
 
 TEST(QuicktimeGuard, TheLayerRunsFromTheFirstStartedPlayerToTheLast)

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out="${RK_MOVIE_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=movies-v1
+stamp=movies-v2
 [[ -f $stamp ]] && exit 0
 
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
@@ -24,9 +24,11 @@ ff -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "${tone[@]}" -c:v libx264
 ff -f lavfi -i testsrc=size=32x24:rate=5:duration=10 -c:v mpeg4 -q:v 3 -video_track_timescale 600 long.mov
 ff -f lavfi -i testsrc=size=320x240:rate=25:duration=0.2 -c:v mpeg4 -q:v 3 -video_track_timescale 600 plain.mov
 "${RK_PYTHON3:-/usr/bin/python3}" "$here/move-track.py" plain.mov offset.mov 10 20
+# 90 pixels wide: the converter's vector loops run past each row's end.
+ff -f lavfi -i testsrc=size=90x50:rate=25:duration=0.2 -c:v mpeg4 -q:v 3 -video_track_timescale 600 narrow.mov
 rm plain.mov
 
-for movie in movie.mov movie.mp4 long.mov offset.mov; do
+for movie in movie.mov movie.mp4 long.mov offset.mov narrow.mov; do
   base=${movie%.*}_${movie##*.}
   ff -i "$movie" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr0 "$base.bgr0"
   if [[ $movie == movie.* ]]; then
