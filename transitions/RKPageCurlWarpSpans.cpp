@@ -230,6 +230,68 @@ __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int3
     }
     return skipped;
 }
+
+// The same for 15- and 16-bit pixels: each is gathered in the aligned word
+// that holds it (the buffer's rows start on words, so the word lies in the
+// row's memory) and shifted down; the eight results are merged into the
+// row written, whose clamped pixels keep what they held.
+template <int Depth, bool Shaded>
+__attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int32_t* ys,
+                                                   const RKPageCurlShade* shades, int32_t& p, int32_t end,
+                                                   int32_t xBase, int32_t yBase, uint32_t width, uint32_t height,
+                                                   const uint8_t* bits, int32_t firstByte, int32_t pitch,
+                                                   uint8_t* target)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN);
+    const __m256i widthBiased = _mm256_set1_epi32(int32_t(width ^ 0x80000000u));
+    const __m256i heightBiased = _mm256_set1_epi32(int32_t(height ^ 0x80000000u));
+    const __m256i rows = _mm256_set1_epi32(pitch);
+    const __m256i yStart = _mm256_set1_epi32(yBase);
+    const __m256i first = _mm256_set1_epi32(firstByte);
+    const __m256i wordMask = _mm256_set1_epi32(~3), halfBit = _mm256_set1_epi32(2), low = _mm256_set1_epi32(0xFFFF);
+    const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
+    constexpr uint32_t kMasks[3] = {Format<Depth>::kMasks[0], Format<Depth>::kMasks[1], Format<Depth>::kMasks[2]};
+    int32_t skipped = 0;
+    for (; p + 8 <= end; p += 8, target += 16) {
+        const __m256i x = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(xBase) + uint32_t(p))), lanes),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p)));
+        const __m256i y = _mm256_add_epi32(yStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p)));
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(widthBiased, _mm256_xor_si256(x, sign)),
+                                                _mm256_cmpgt_epi32(heightBiased, _mm256_xor_si256(y, sign)));
+        const int laneBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        skipped += 8 - __builtin_popcount(unsigned(laneBits));
+        if (laneBits == 0)
+            continue;
+        const __m256i at =
+            _mm256_add_epi32(first, _mm256_add_epi32(_mm256_mullo_epi32(y, rows), _mm256_add_epi32(x, x)));
+        const __m256i words = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), reinterpret_cast<const int*>(bits), _mm256_and_si256(at, wordMask), inside, 1);
+        __m256i v = _mm256_and_si256(
+            _mm256_srlv_epi32(words, _mm256_slli_epi32(_mm256_and_si256(at, halfBit), 3)), low);
+        if constexpr (Shaded) {
+            const __m256i shade = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shades + p));
+            const __m256i a = _mm256_srli_epi32(shade, 24);
+            const __m256i keep = _mm256_sub_epi32(full, a);
+            const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(shade, lowMask), _mm256_setzero_si256());
+            __m256i out = _mm256_setzero_si256();
+            for (uint32_t m : kMasks) {
+                const __m256i channel = _mm256_set1_epi32(int32_t(m));
+                const __m256i add = _mm256_andnot_si256(black, _mm256_mullo_epi32(a, channel));
+                const __m256i c = _mm256_mullo_epi32(_mm256_and_si256(v, channel), keep);
+                out = _mm256_or_si256(out, _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(c, add), 8), channel));
+            }
+            v = out;
+        }
+        const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08));
+        const __m128i keepMask =
+            _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packs_epi32(inside, inside), 0x08));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_blendv_epi8(old, packed, keepMask));
+    }
+    return skipped;
+}
 #endif
 
 template <int Depth, bool Translucent, bool PictureAlpha, bool TargetAlpha, bool Shaded>
@@ -276,6 +338,28 @@ int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t tar
                                          int32_t(uint32_t(baseY) - uint32_t(top)), width, height, corner,
                                          int32_t(rowPixels), target);
             d = ptrdiff_t(p - first) * 4;
+        }
+    }
+    if constexpr (Depth <= 1 && !Translucent && !PictureAlpha && !TargetAlpha) {
+        // The picture's rows start on words and hold whole words, and every
+        // byte offset from its first row's start fits 32 bits.
+        const RKGfxPixelBuffer& b = *c.picture;
+        const int64_t rowBytes = (int64_t(b.rect.Width()) * 2 + 3) & ~int64_t(3);
+        const int64_t pitchBytes = pitch < 0 ? -int64_t(pitch) : int64_t(pitch);
+        auto apart = [&] {
+            const uintptr_t a = uintptr_t(corner), z = uintptr_t(corner + ptrdiff_t(height - 1) * pitch);
+            const uintptr_t readFirst = a < z ? a : z, readEnd = (a < z ? z : a) + uintptr_t(width) * 2;
+            const uintptr_t writeFirst = uintptr_t(target), writeEnd = writeFirst + uintptr_t(count) * 2;
+            return writeEnd <= readFirst || writeFirst >= readEnd;
+        };
+        if (count >= 8 && byteStep == 2 && width > 0 && height > 0 && (uintptr_t(b.bits) & 3) == 0 &&
+            pitch % 4 == 0 && pitchBytes >= rowBytes && int64_t(b.rect.Height()) * pitchBytes < (int64_t(1) << 31) &&
+            apart() && (RKCpuGetExtensions() & RK_CPU_EXT_AVX2)) {
+            const int32_t firstByte = int32_t(ptrdiff_t(corner - b.bits));
+            skipped = CurlWide16<Depth, Shaded>(xs, ys, shades, p, end, int32_t(uint32_t(baseX) - uint32_t(left)),
+                                                int32_t(uint32_t(baseY) - uint32_t(top)), width, height, b.bits,
+                                                firstByte, int32_t(pitch), target);
+            d = ptrdiff_t(p - first) * 2;
         }
     }
 #endif

@@ -569,12 +569,14 @@ TEST(PageCurlSpans, TranslucentCopiesMatchPixmanOver)
         }
 }
 
-// A long 32-bit curl span, taken in one call (where the routine may take
-// groups of pixels at once), equals the same span taken one pixel a call:
+// A long opaque curl span at 32, 16 and 15 bits, taken in one call (where
+// the routine may take groups of pixels at once), equals the same span
+// taken one pixel a call:
 // byte for byte, the clamped pixels left alone and counted alike. The map
 // strays outside the clamp on every side, the clamp is a part of the
 // picture, the shades are black and white of every strength, and the
-// picture's rows run up as well as down.
+// picture's rows run up as well as down, 41 pixels wide (rows of an odd
+// number of 16-bit pixels end inside a word).
 TEST(PageCurlSpans, LongCurlSpansEqualTheirPixelsTakenOneAtATime)
 {
     using namespace PageCurlTest;
@@ -584,14 +586,20 @@ TEST(PageCurlSpans, LongCurlSpansEqualTheirPixelsTakenOneAtATime)
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
+    // Spans where some pixels were clamped and some drawn.
+    int32_t mixed = 0;
+    for (int32_t depth : {32, 16, 15})
     for (bool shaded : {false, true})
         for (bool upwards : {false, true})
             for (int32_t count : {8, 9, 37, 100}) {
-                SCOPED_TRACE(std::to_string(count) + (shaded ? " shaded" : "") + (upwards ? " upwards" : ""));
-                Pixels p(32, 40, 30);
+                SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(count) + (shaded ? " shaded" : "") +
+                             (upwards ? " upwards" : ""));
+                const uint32_t mask = depth == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+                const int32_t bytes = depth == 32 ? 4 : 2;
+                Pixels p(depth, 41, 30);
                 for (int32_t y = 0; y < 30; ++y)
-                    for (int32_t x = 0; x < 40; ++x)
-                        p.Set(x, y, next() | (next() << 24));
+                    for (int32_t x = 0; x < 41; ++x)
+                        p.Set(x, y, (next() | (next() << 24)) & mask);
                 if (upwards) {
                     // The last row first, as a bottom-up picture lies in memory.
                     p.buffer.bits = p.buffer.GetPixelAddress(0, 29);
@@ -604,20 +612,21 @@ TEST(PageCurlSpans, LongCurlSpansEqualTheirPixelsTakenOneAtATime)
                     map.shades.push_back(uint32_t(next() % 65) << 24 | (next() & 1 ? 0xFFFFFF : 0));
                 }
                 map.count = count + 5;
-                Pixels whole(32, count + 8, 1, 0x00C0FFEE), single(32, count + 8, 1, 0x00C0FFEE);
+                Pixels whole(depth, count + 8, 1, 0x00C0FFEE & mask), single(depth, count + 8, 1, 0x00C0FFEE & mask);
                 auto c = Context(p, whole, nullptr, nullptr, 255);
-                c.clamp = RKRect(3, 2, 35, 27);
+                c.clamp = RKRect(3, 2, upwards ? 41 : 35, 27);
                 auto one = Context(p, single, nullptr, nullptr, 255);
                 one.clamp = c.clamp;
-                const RKPageCurlCurlSpan curl = (shaded ? t.shadedCurl : t.plainCurl)[Index(false, false, false, 32)];
-                const int32_t skipped = curl(map, 2, 5, 1, 0, c, 3, count, 4);
+                const RKPageCurlCurlSpan curl =
+                    (shaded ? t.shadedCurl : t.plainCurl)[Index(false, false, false, depth)];
+                const int32_t skipped = curl(map, 2, 5, 1, 0, c, 3, count, bytes);
                 int32_t skippedOne = 0;
                 for (int32_t k = 0; k < count; ++k)
-                    skippedOne += curl(map, 2, 5, 1 + k, 0, one, 3 + k, 1, 4);
+                    skippedOne += curl(map, 2, 5, 1 + k, 0, one, 3 + k, 1, bytes);
                 EXPECT_EQ(skipped, skippedOne);
-                EXPECT_GT(skipped, 0);
-                EXPECT_LT(skipped, count);
+                mixed += skipped > 0 && skipped < count;
                 for (int32_t x = 0; x < count + 8; ++x)
                     EXPECT_EQ(whole.Get(x, 0), single.Get(x, 0)) << x;
             }
+    EXPECT_GE(mixed, 40);
 }
