@@ -224,7 +224,10 @@ void RKVAMoviePlayer::BuildDrawList()
     IRKVACell* cell = m_movie->GetCellAt(m_currentFrame);
     if (!cell)
         return;
+    const size_t shown = m_previousList ? m_previousList->GetCommands().size() : 0;
     m_currentList.Attach(new RKVADrawList);
+    // A frame shows about as many commands as the last.
+    m_currentList->Reserve(shown);
     cell->BuildDrawList(this);
     m_changedRegion.SetEmpty();
     if (m_currentList)
@@ -276,8 +279,9 @@ void RKVAMoviePlayer::Draw(IRKGfxDrawTarget* target, const RKGfxTransformChain* 
     // again from the caller's, reusing the regions' bands.
     RKGfxRegion clip;
     RKGfxPolygonDrawData copy(*data);
+    RKGfxObjectRect area;
     for (const auto& entry : list->GetCommands()) {
-        RKGfxObjectRect area(*entry->GetRect());
+        area = *entry->GetRect();
         area.Transform(chain);
         clip.SetToClipped(data->drawState.updateRegion, area.GetOuterRect());
         if (clip.IsEmpty())
