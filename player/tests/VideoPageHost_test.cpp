@@ -22,6 +22,7 @@
 #include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/IRKGfxTransformOwner.h"
+#include "rklib2/RKGfxLib2/tests/TreeSession.h"
 #include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
@@ -29,7 +30,6 @@
 #include "rklib2/RKGfxObject/RKGfxVideoStreamImage.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
-#include "rklib2/RKUtil2/RKUnknown.h"
 #include "testsupport/RKTestPageHost.h"
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
@@ -38,22 +38,6 @@
 namespace {
 
 constexpr int32_t kVphW = 160, kVphH = 120;
-
-// The drawable's area: the clip's size about its origin.
-class VphSize : public RKUnknown, public virtual IRKGfxGetObjectSize {
-public:
-    VphSize() { area.SetRectCentred(RKRect(0, 0, kVphW, kVphH)); }
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxGetObjectSize))
-            return Answer(static_cast<IRKGfxGetObjectSize*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    const RKGfxObjectRect& GetObjectRect() override { return area; }
-    void AddSizeNotify(IRKGfxObjectSizeNotify*) override {}
-    void RemoveSizeNotify(IRKGfxObjectSizeNotify*) override {}
-    RKGfxObjectRect area;
-};
 
 std::string VphFixture(const std::string& name)
 {
@@ -133,8 +117,10 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
             }
             EXPECT_EQ(stream->GetMode(), mode);
 
-            RKInterfacePtr<VphSize> size;
-            size.Attach(new VphSize);
+            // The drawable's area: the clip's size about its origin.
+            RKInterfacePtr<TestSizeSource> size;
+            size.Attach(new TestSizeSource(RKRect(0, 0, kVphW, kVphH)));
+            size->area.SetRectCentred(RKRect(0, 0, kVphW, kVphH));
             RKInterfacePtr<IRKGfxObject> object;
             ASSERT_TRUE(RKApp::GetCurrent()->CreateInstance(CLSID_RKGfxImageObject, IID_IRKGfxObject, object));
             ASSERT_TRUE(object->Init(session->GetRootGroup(), size.Get()));
