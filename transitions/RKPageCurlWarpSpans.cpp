@@ -6,6 +6,12 @@
 #include <utility>
 
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define RK_PAGE_CURL_WIDE 1
+#endif
 
 namespace RKPageCurlWarpSpansLocal {
 
@@ -149,11 +155,6 @@ inline void Put(const uint8_t* s, const uint8_t* sa, uint8_t* d, uint8_t* da, ui
     F::Store(d, out);
 }
 
-inline bool Inside(const RKRect& r, int32_t x, int32_t y)
-{
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 template <int Depth, bool Translucent, bool PictureAlpha, bool TargetAlpha>
 int32_t Copy(int32_t pictureX, int32_t pictureY, int32_t targetX, int32_t targetY, int32_t count,
              const RKPageCurlSpanContext& c)
@@ -176,6 +177,122 @@ int32_t Copy(int32_t pictureX, int32_t pictureY, int32_t targetX, int32_t target
     }
     return 0;
 }
+
+#ifdef RK_PAGE_CURL_WIDE
+// Opaque 32-bit curl pixels eight at a time, as the pixel loop does them:
+// the same clamp, a masked gather of the picture, the same shade in 32-bit
+// products, and a masked store that leaves clamped pixels alone. Handles
+// whole groups of eight from p on; answers the pixels clamped and moves p.
+template <bool Shaded>
+__attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int32_t* ys,
+                                                   const RKPageCurlShade* shades, int32_t& p, int32_t end,
+                                                   int32_t xBase, int32_t yBase, uint32_t width, uint32_t height,
+                                                   const uint8_t* corner, int32_t rowPixels, uint8_t* target)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN);
+    const __m256i widthBiased = _mm256_set1_epi32(int32_t(width ^ 0x80000000u));
+    const __m256i heightBiased = _mm256_set1_epi32(int32_t(height ^ 0x80000000u));
+    const __m256i rows = _mm256_set1_epi32(rowPixels);
+    const __m256i yStart = _mm256_set1_epi32(yBase);
+    const __m256i rbMask = _mm256_set1_epi32(0xFF00FF), gMask = _mm256_set1_epi32(0x00FF00);
+    const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
+    int32_t skipped = 0;
+    for (; p + 8 <= end; p += 8, target += 32) {
+        const __m256i x = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(xBase) + uint32_t(p))), lanes),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p)));
+        const __m256i y = _mm256_add_epi32(yStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p)));
+        // Unsigned x < width and y < height, through the biased signed compare.
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(widthBiased, _mm256_xor_si256(x, sign)),
+                                                _mm256_cmpgt_epi32(heightBiased, _mm256_xor_si256(y, sign)));
+        const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        skipped += 8 - __builtin_popcount(unsigned(bits));
+        if (bits == 0)
+            continue;
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, rows), x);
+        __m256i v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(corner), index,
+                                                inside, 4);
+        if constexpr (Shaded) {
+            const __m256i shade = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shades + p));
+            const __m256i a = _mm256_srli_epi32(shade, 24);
+            const __m256i keep = _mm256_sub_epi32(full, a);
+            const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(shade, lowMask), _mm256_setzero_si256());
+            const __m256i addRb = _mm256_andnot_si256(black, _mm256_mullo_epi32(a, rbMask));
+            const __m256i addG = _mm256_andnot_si256(black, _mm256_mullo_epi32(a, gMask));
+            const __m256i rb =
+                _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(v, rbMask), keep), addRb), 8);
+            const __m256i g =
+                _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(v, gMask), keep), addG), 8);
+            v = _mm256_or_si256(_mm256_and_si256(rb, rbMask), _mm256_and_si256(g, gMask));
+        }
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(target), inside, v);
+    }
+    return skipped;
+}
+
+// The same for 15- and 16-bit pixels: each is gathered in the aligned word
+// that holds it (the buffer's rows start on words, so the word lies in the
+// row's memory) and shifted down; the eight results are merged into the
+// row written, whose clamped pixels keep what they held.
+template <int Depth, bool Shaded>
+__attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int32_t* ys,
+                                                   const RKPageCurlShade* shades, int32_t& p, int32_t end,
+                                                   int32_t xBase, int32_t yBase, uint32_t width, uint32_t height,
+                                                   const uint8_t* bits, int32_t firstByte, int32_t pitch,
+                                                   uint8_t* target)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN);
+    const __m256i widthBiased = _mm256_set1_epi32(int32_t(width ^ 0x80000000u));
+    const __m256i heightBiased = _mm256_set1_epi32(int32_t(height ^ 0x80000000u));
+    const __m256i rows = _mm256_set1_epi32(pitch);
+    const __m256i yStart = _mm256_set1_epi32(yBase);
+    const __m256i first = _mm256_set1_epi32(firstByte);
+    const __m256i wordMask = _mm256_set1_epi32(~3), halfBit = _mm256_set1_epi32(2), low = _mm256_set1_epi32(0xFFFF);
+    const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
+    constexpr uint32_t kMasks[3] = {Format<Depth>::kMasks[0], Format<Depth>::kMasks[1], Format<Depth>::kMasks[2]};
+    int32_t skipped = 0;
+    for (; p + 8 <= end; p += 8, target += 16) {
+        const __m256i x = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(xBase) + uint32_t(p))), lanes),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p)));
+        const __m256i y = _mm256_add_epi32(yStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p)));
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(widthBiased, _mm256_xor_si256(x, sign)),
+                                                _mm256_cmpgt_epi32(heightBiased, _mm256_xor_si256(y, sign)));
+        const int laneBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        skipped += 8 - __builtin_popcount(unsigned(laneBits));
+        if (laneBits == 0)
+            continue;
+        const __m256i at =
+            _mm256_add_epi32(first, _mm256_add_epi32(_mm256_mullo_epi32(y, rows), _mm256_add_epi32(x, x)));
+        const __m256i words = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), reinterpret_cast<const int*>(bits), _mm256_and_si256(at, wordMask), inside, 1);
+        __m256i v = _mm256_and_si256(
+            _mm256_srlv_epi32(words, _mm256_slli_epi32(_mm256_and_si256(at, halfBit), 3)), low);
+        if constexpr (Shaded) {
+            const __m256i shade = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shades + p));
+            const __m256i a = _mm256_srli_epi32(shade, 24);
+            const __m256i keep = _mm256_sub_epi32(full, a);
+            const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(shade, lowMask), _mm256_setzero_si256());
+            __m256i out = _mm256_setzero_si256();
+            for (uint32_t m : kMasks) {
+                const __m256i channel = _mm256_set1_epi32(int32_t(m));
+                const __m256i add = _mm256_andnot_si256(black, _mm256_mullo_epi32(a, channel));
+                const __m256i c = _mm256_mullo_epi32(_mm256_and_si256(v, channel), keep);
+                out = _mm256_or_si256(out, _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(c, add), 8), channel));
+            }
+            v = out;
+        }
+        const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08));
+        const __m128i keepMask =
+            _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packs_epi32(inside, inside), 0x08));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_blendv_epi8(old, packed, keepMask));
+    }
+    return skipped;
+}
+#endif
 
 template <int Depth, bool Translucent, bool PictureAlpha, bool TargetAlpha, bool Shaded>
 int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t targetX, int32_t targetY,
@@ -201,7 +318,52 @@ int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t tar
     const int32_t left = clamp.left, top = clamp.top;
     const uint32_t width = uint32_t(clamp.Width()), height = uint32_t(clamp.Height());
     const uint8_t opacity = c.opacity;
-    for (int32_t p = first; p < end; ++p, d += byteStep, da += step) {
+    int32_t p = first;
+#ifdef RK_PAGE_CURL_WIDE
+    if constexpr (Depth == 3 && !Translucent && !PictureAlpha && !TargetAlpha) {
+        // Eight at a time where the picture's words are addressed by 32-bit
+        // indices and the row written is not part of what is read.
+        const int64_t rowPixels = pitch / 4;
+        auto apart = [&] {
+            // The picture's bytes from its first row to its last, as addresses.
+            const uintptr_t a = uintptr_t(corner), b = uintptr_t(corner + ptrdiff_t(height - 1) * pitch);
+            const uintptr_t readFirst = a < b ? a : b, readEnd = (a < b ? b : a) + uintptr_t(width) * 4;
+            const uintptr_t writeFirst = uintptr_t(target), writeEnd = writeFirst + uintptr_t(count) * 4;
+            return writeEnd <= readFirst || writeFirst >= readEnd;
+        };
+        if (count >= 8 && byteStep == 4 && width > 0 && height > 0 && pitch % 4 == 0 &&
+            (int64_t(height) + 1) * (rowPixels < 0 ? -rowPixels : rowPixels) + int64_t(width) < (int64_t(1) << 31) &&
+            apart() && (RKCpuGetExtensions() & RK_CPU_EXT_AVX2)) {
+            skipped = CurlWide32<Shaded>(xs, ys, shades, p, end, int32_t(uint32_t(baseX) - uint32_t(left)),
+                                         int32_t(uint32_t(baseY) - uint32_t(top)), width, height, corner,
+                                         int32_t(rowPixels), target);
+            d = ptrdiff_t(p - first) * 4;
+        }
+    }
+    if constexpr (Depth <= 1 && !Translucent && !PictureAlpha && !TargetAlpha) {
+        // The picture's rows start on words and hold whole words, and every
+        // byte offset from its first row's start fits 32 bits.
+        const RKGfxPixelBuffer& b = *c.picture;
+        const int64_t rowBytes = (int64_t(b.rect.Width()) * 2 + 3) & ~int64_t(3);
+        const int64_t pitchBytes = pitch < 0 ? -int64_t(pitch) : int64_t(pitch);
+        auto apart = [&] {
+            const uintptr_t a = uintptr_t(corner), z = uintptr_t(corner + ptrdiff_t(height - 1) * pitch);
+            const uintptr_t readFirst = a < z ? a : z, readEnd = (a < z ? z : a) + uintptr_t(width) * 2;
+            const uintptr_t writeFirst = uintptr_t(target), writeEnd = writeFirst + uintptr_t(count) * 2;
+            return writeEnd <= readFirst || writeFirst >= readEnd;
+        };
+        if (count >= 8 && byteStep == 2 && width > 0 && height > 0 && (uintptr_t(b.bits) & 3) == 0 &&
+            pitch % 4 == 0 && pitchBytes >= rowBytes && int64_t(b.rect.Height()) * pitchBytes < (int64_t(1) << 31) &&
+            apart() && (RKCpuGetExtensions() & RK_CPU_EXT_AVX2)) {
+            const int32_t firstByte = int32_t(ptrdiff_t(corner - b.bits));
+            skipped = CurlWide16<Depth, Shaded>(xs, ys, shades, p, end, int32_t(uint32_t(baseX) - uint32_t(left)),
+                                                int32_t(uint32_t(baseY) - uint32_t(top)), width, height, b.bits,
+                                                firstByte, int32_t(pitch), target);
+            d = ptrdiff_t(p - first) * 2;
+        }
+    }
+#endif
+    for (; p < end; ++p, d += byteStep, da += step) {
         // Unsigned compares test both edges at once.
         const uint32_t x = uint32_t(baseX + p + xs[p] - left), y = uint32_t(baseY + ys[p] - top);
         if (x >= width || y >= height) {
@@ -239,15 +401,29 @@ int32_t Flap(const RKPageCurlWalk& walk, int32_t pictureX, int32_t pictureY, int
     ptrdiff_t sa = PictureAlpha ? ptrdiff_t(pictureY - clamp.top) * alphaPitch + (pictureX - clamp.left) : 0;
     int32_t x = pictureX, y = pictureY, tx = targetX;
     int32_t drawn = 0;
+    // Nothing of this row may be written, or nothing may be read.
+    if (!rowInside || clamp.Width() <= 0 || clamp.Height() <= 0 || c.targetClamp.Width() <= 0)
+        return 0;
+    // Positions from the clamps' corners, tested both edges at once by
+    // unsigned compares; the target row's addresses from its first column.
+    const int32_t left = clamp.left, top = clamp.top, targetLeft = c.targetClamp.left;
+    const uint32_t width = uint32_t(clamp.Width()), height = uint32_t(clamp.Height());
+    const uint32_t targetWidth = uint32_t(c.targetClamp.Width());
+    uint8_t* targetRow = c.target->GetPixelAddress(targetLeft, targetY);
+    uint8_t* targetAlphaRow = TargetAlpha ? c.targetAlpha->GetPixelAddress(targetLeft, targetY) : nullptr;
+    const int32_t* stepX = walk.stepX.data();
+    const int32_t* stepY = walk.stepY.data();
+    const RKPageCurlShade* shades = Shaded ? walk.shades.data() : nullptr;
+    const uint8_t opacity = c.opacity;
     for (int32_t k = 0; k < count; ++k) {
-        if (rowInside && Inside(clamp, x, y) && tx >= c.targetClamp.left && tx < c.targetClamp.right) {
+        const uint32_t column = uint32_t(tx) - uint32_t(targetLeft);
+        if (uint32_t(x) - uint32_t(left) < width && uint32_t(y) - uint32_t(top) < height && column < targetWidth) {
             Put<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(
-                corner + s, PictureAlpha ? cornerAlpha + sa : nullptr, c.target->GetPixelAddress(tx, targetY),
-                TargetAlpha ? c.targetAlpha->GetPixelAddress(tx, targetY) : nullptr, c.opacity,
-                Shaded ? walk.shades[size_t(k)] : 0);
+                corner + s, PictureAlpha ? cornerAlpha + sa : nullptr, targetRow + ptrdiff_t(column) * kBytes,
+                TargetAlpha ? targetAlphaRow + column : nullptr, opacity, Shaded ? shades[k] : 0);
             ++drawn;
         }
-        const int32_t dx = walk.stepX[size_t(k)], dy = walk.stepY[size_t(k)];
+        const int32_t dx = stepX[k], dy = stepY[k];
         x += dx, y += dy;
         s += dx * kBytes + dy * pitch;
         if constexpr (PictureAlpha)

@@ -14,6 +14,7 @@ public:
     ~RKVADrawList() override = default;
 
     void Add(const RKInterfacePtr<RKVAShowCommand>& command) { m_commands.push_back(command); }
+    void Reserve(size_t count) { m_commands.reserve(count); }
     // Everything from the first differing pair on, in both lists.
     void AddChangedArea(RKGfxRegion& region, const RKVADrawList* previous) const;
 

@@ -224,7 +224,10 @@ void RKVAMoviePlayer::BuildDrawList()
     IRKVACell* cell = m_movie->GetCellAt(m_currentFrame);
     if (!cell)
         return;
+    const size_t shown = m_previousList ? m_previousList->GetCommands().size() : 0;
     m_currentList.Attach(new RKVADrawList);
+    // A frame shows about as many commands as the last.
+    m_currentList->Reserve(shown);
     cell->BuildDrawList(this);
     m_changedRegion.SetEmpty();
     if (m_currentList)
@@ -272,17 +275,23 @@ void RKVAMoviePlayer::Draw(IRKGfxDrawTarget* target, const RKGfxTransformChain* 
     }
     // The list may change while children draw; keep this frame's.
     RKInterfacePtr<RKVADrawList> list = m_currentList;
+    // One clip and one copy of the draw data serve every entry: each starts
+    // again from the caller's, reusing the regions' bands.
+    RKGfxRegion clip;
+    RKGfxPolygonDrawData copy(*data);
+    RKGfxObjectRect area;
     for (const auto& entry : list->GetCommands()) {
-        RKGfxRegion clip(data->drawState.updateRegion);
-        RKGfxObjectRect area(*entry->GetRect());
+        area = *entry->GetRect();
         area.Transform(chain);
-        if (!clip.IntersectRectNotEmpty(area.GetOuterRect()))
+        clip.SetToClipped(data->drawState.updateRegion, area.GetOuterRect());
+        if (clip.IsEmpty())
             continue;
         const int32_t index = entry->GetObjectIndex();
         if (index < 0 || size_t(index) >= m_drawObjects.size() || !m_drawObjects[size_t(index)])
             continue;
         RKInterfacePtr<IRKVADrawObject> object = m_drawObjects[size_t(index)];
-        RKGfxPolygonDrawData copy(*data);
+        copy = *data;
+        copy.drawState.straightToTarget = false;
         copy.attribute = *object->GetAttribute();
         if (entry->GetOpacity() != 255)
             copy.drawState.opacity = (entry->GetOpacity() * data->drawState.opacity) >> 8;

@@ -39,7 +39,9 @@ std::unique_ptr<RKFileFolderRead> RKFileFolderRead::CopyWhole(RKFileStream* stre
     if (size >= kMappedCopyMin) {
         // Pages of their own: a big copy made and dropped at every open
         // leaves the heap's small free blocks as they are.
-        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Populated at once: one call makes every page, where faulting them
+        // in one by one as the read reaches them costs a trap each.
+        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (at != MAP_FAILED) {
             auto folder = std::make_unique<RKFileFolderRead>(std::unique_ptr<uint8_t[]>(), 0);
             folder->m_mapped = static_cast<uint8_t*>(at);

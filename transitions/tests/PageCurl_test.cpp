@@ -568,3 +568,65 @@ TEST(PageCurlSpans, TranslucentCopiesMatchPixmanOver)
             EXPECT_LE(worst, f.depth >= 24 ? 2 : 1) << f.depth << " bits, opacity " << int(opacity);
         }
 }
+
+// A long opaque curl span at 32, 16 and 15 bits, taken in one call (where
+// the routine may take groups of pixels at once), equals the same span
+// taken one pixel a call:
+// byte for byte, the clamped pixels left alone and counted alike. The map
+// strays outside the clamp on every side, the clamp is a part of the
+// picture, the shades are black and white of every strength, and the
+// picture's rows run up as well as down, 41 pixels wide (rows of an odd
+// number of 16-bit pixels end inside a word).
+TEST(PageCurlSpans, LongCurlSpansEqualTheirPixelsTakenOneAtATime)
+{
+    using namespace PageCurlTest;
+    const RKPageCurlSpanTables& t = RKGetPageCurlSpanTables();
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    // Spans where some pixels were clamped and some drawn.
+    int32_t mixed = 0;
+    for (int32_t depth : {32, 16, 15})
+    for (bool shaded : {false, true})
+        for (bool upwards : {false, true})
+            for (int32_t count : {8, 9, 37, 100}) {
+                SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(count) + (shaded ? " shaded" : "") +
+                             (upwards ? " upwards" : ""));
+                const uint32_t mask = depth == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+                const int32_t bytes = depth == 32 ? 4 : 2;
+                Pixels p(depth, 41, 30);
+                for (int32_t y = 0; y < 30; ++y)
+                    for (int32_t x = 0; x < 41; ++x)
+                        p.Set(x, y, (next() | (next() << 24)) & mask);
+                if (upwards) {
+                    // The last row first, as a bottom-up picture lies in memory.
+                    p.buffer.bits = p.buffer.GetPixelAddress(0, 29);
+                    p.buffer.pitch = -p.buffer.pitch;
+                }
+                RKPageCurlMap map;
+                for (int32_t i = 0; i < count + 5; ++i) {
+                    map.xOffsets.push_back(int32_t(next() % 61) - 30);
+                    map.yOffsets.push_back(int32_t(next() % 45) - 10);
+                    map.shades.push_back(uint32_t(next() % 65) << 24 | (next() & 1 ? 0xFFFFFF : 0));
+                }
+                map.count = count + 5;
+                Pixels whole(depth, count + 8, 1, 0x00C0FFEE & mask), single(depth, count + 8, 1, 0x00C0FFEE & mask);
+                auto c = Context(p, whole, nullptr, nullptr, 255);
+                c.clamp = RKRect(3, 2, upwards ? 41 : 35, 27);
+                auto one = Context(p, single, nullptr, nullptr, 255);
+                one.clamp = c.clamp;
+                const RKPageCurlCurlSpan curl =
+                    (shaded ? t.shadedCurl : t.plainCurl)[Index(false, false, false, depth)];
+                const int32_t skipped = curl(map, 2, 5, 1, 0, c, 3, count, bytes);
+                int32_t skippedOne = 0;
+                for (int32_t k = 0; k < count; ++k)
+                    skippedOne += curl(map, 2, 5, 1 + k, 0, one, 3 + k, 1, bytes);
+                EXPECT_EQ(skipped, skippedOne);
+                mixed += skipped > 0 && skipped < count;
+                for (int32_t x = 0; x < count + 8; ++x)
+                    EXPECT_EQ(whole.Get(x, 0), single.Get(x, 0)) << x;
+            }
+    EXPECT_GE(mixed, 40);
+}

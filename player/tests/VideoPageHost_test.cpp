@@ -1,0 +1,159 @@
+// A writer-made page shown by the page host with a decoded clip on it: the
+// stream's image in an image drawable of the page's tree, read from a file
+// and from the publication's own media through the internal stream, in
+// both off-screen modes. Each frame of the page shows ffmpeg's decode of
+// the clip's frame for that time within 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "platform/RKSysClock.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKDSVideo/RKDSVideoStream.h"
+#include "rklib2/RKFile2/RKCompiledFile.h"
+#include "rklib2/RKFile2/RKWin32File.h"
+#include "rklib2/RKGfxLib2/IRKGfxDrawContext.h"
+#include "rklib2/RKGfxLib2/IRKGfxSession.h"
+#include "rklib2/RKGfxLib2/IRKGfxTransformOwner.h"
+#include "rklib2/RKGfxLib2/tests/TreeSession.h"
+#include "rklib2/RKGfxObject/IRKGfxImageObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObject.h"
+#include "rklib2/RKGfxObject/IRKGfxObjectSize.h"
+#include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxObject/RKGfxVideoStreamImage.h"
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "testsupport/RKTestPageHost.h"
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
+
+namespace {
+
+constexpr int32_t kVphW = 160, kVphH = 120;
+
+std::string VphFixture(const std::string& name)
+{
+    const char* dir = std::getenv("RK_VIDEO_FIXTURES");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+// ffmpeg's decode of every frame, as B, G, R, 0 bytes.
+std::vector<uint8_t> VphDecoded(const std::string& name)
+{
+    std::ifstream in(VphFixture(name), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The largest channel difference of the page's frame (0x00RRGGBB) from
+// decoded frame `index`.
+int32_t VphLargest(const std::vector<uint32_t>& shot, const std::vector<uint8_t>& frames, int32_t index)
+{
+    const size_t base = size_t(index) * kVphW * kVphH * 4;
+    if (base + size_t(kVphW) * kVphH * 4 > frames.size() || shot.size() < size_t(kVphW) * kVphH)
+        return 999;
+    int32_t largest = 0;
+    for (size_t i = 0; i < size_t(kVphW) * kVphH; ++i) {
+        const uint8_t* e = &frames[base + i * 4];
+        const uint32_t got = shot[i];
+        for (int c = 0; c < 3; ++c)
+            largest = std::max(largest, std::abs(int32_t((got >> (8 * c)) & 0xFF) - int32_t(e[c])));
+    }
+    return largest;
+}
+
+} // namespace
+
+TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublication)
+{
+    const std::vector<uint8_t> frames = VphDecoded("clip_avi.bgr0");
+    ASSERT_EQ(frames.size() % (size_t(kVphW) * kVphH * 4), 0u);
+    ASSERT_GE(frames.size() / (size_t(kVphW) * kVphH * 4), 40u);
+    RKTestTempDir dir;
+    const std::string clip = VphFixture("clip.avi");
+    const std::string path =
+        RKTestWritePublication(dir,
+                               "container plain version 0x5000110\ntranslations\n  text 161 "
+                               "\"Clip\"\nresource 50 file \"" +
+                                   RKTestDescriptionText(clip) +
+                                   "\"\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n      "
+                                   "properties colour 0x00FFFFFF "
+                                   "rect 0 0 160 120\n",
+                               "page.plx");
+    ASSERT_FALSE(path.empty());
+
+    for (int32_t mode : {3, 2})
+        for (bool stored : {false, true}) {
+            SCOPED_TRACE(std::string(stored ? "from the publication's media" : "from the file") + ", mode " +
+                         std::to_string(mode));
+            RKTestPageHost host(kVphW, kVphH);
+            ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+            PLXPageGraphicsSession* session = host.GetSession();
+            RKInterfacePtr<IRKGfxSession> gfx = session->GetGfxSession();
+
+            RKInterfacePtr<RKDSVideoStream> stream;
+            stream.Attach(new RKDSVideoStream);
+            stream->SetPreferredMode(mode);
+            stream->SetNoAudio(true);
+            RKInterfacePtr<RKGfxVideoStreamImage> image;
+            image.Attach(new RKGfxVideoStreamImage);
+            image->SetStream(stream.Get());
+            RKInterfacePtr<IRKFile> file;
+            RKInterfacePtr<RKCompiledFile> publication;
+            if (stored) {
+                file.Attach(static_cast<IRKFile*>(new RKWin32File(path.c_str())));
+                publication.Attach(new RKCompiledFile(file.Get(), 0, RKFileSignature("plxc")));
+                ASSERT_TRUE(publication->Open(false, false));
+                ASSERT_TRUE(stream->OpenStream(publication.Get(), 50, gfx.Get(), RKRect(0, 0, kVphW, kVphH), -1, 0));
+            } else {
+                ASSERT_TRUE(stream->Open(clip.c_str(), gfx.Get(), RKRect(0, 0, kVphW, kVphH), -1, 0));
+            }
+            EXPECT_EQ(stream->GetMode(), mode);
+
+            // The drawable's area: the clip's size about its origin.
+            RKInterfacePtr<TestSizeSource> size;
+            size.Attach(new TestSizeSource(RKRect(0, 0, kVphW, kVphH)));
+            size->area.SetRectCentred(RKRect(0, 0, kVphW, kVphH));
+            RKInterfacePtr<IRKGfxObject> object;
+            ASSERT_TRUE(RKApp::GetCurrent()->CreateInstance(CLSID_RKGfxImageObject, IID_IRKGfxObject, object));
+            ASSERT_TRUE(object->Init(session->GetRootGroup(), size.Get()));
+            RKInterfacePtr<IRKGfxImageObject> drawable;
+            ASSERT_TRUE(object.QueryInto(IID_IRKGfxImageObject, drawable));
+            drawable->SetImage(static_cast<IRKGfxImage*>(image.Get()));
+            RKInterfacePtr<IRKGfxTransformOwner> place;
+            ASSERT_TRUE(object->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
+            RKGfxTransform at;
+            at.Offset(float(kVphW) / 2.0f, float(kVphH) / 2.0f, 0.0f);
+            place->SetTransform(at);
+            object->Show(true);
+
+            // Each frame at its time: the stream updated as a video's timer
+            // does, the image told, the page brought up to date.
+            const uint32_t start = RKSysTimeGetTime();
+            stream->Play(start);
+            int32_t compared = 0;
+            for (int32_t k = 0; k < 40; ++k) {
+                SCOPED_TRACE(k);
+                RKSysAdvanceVirtualClockTo(uint64_t(start) + uint64_t(k) * 40 + 1);
+                RKRect dirty;
+                uint32_t next = 0;
+                ASSERT_TRUE(stream->Update(RKSysTimeGetTime(), dirty, next));
+                image->OnNewFrame(0);
+                host.RunPasses(1, 0);
+                EXPECT_LE(VphLargest(host.GetFrame(), frames, k), 1);
+                ++compared;
+            }
+            EXPECT_EQ(compared, 40);
+            drawable->SetImage(nullptr);
+            image->Close();
+            stream->Close();
+            object->Hide();
+        }
+}
