@@ -226,7 +226,9 @@ struct RKSysDC::Paint {
     uint32_t bgRaw = 0;
     bool bgTransparent = false;
     const RKSysBrush* brush = nullptr;
-    std::array<uint32_t, 64> pattern{};
+    // Written whole for a pattern brush and read only for one: not cleared,
+    // since every shape call makes its pen and brush paints afresh.
+    std::array<uint32_t, 64> pattern;
     int32_t orgX = 0, orgY = 0;
     int rop2 = RKSYS_R2_COPYPEN;
     uint32_t mask = ~0u;
@@ -1080,9 +1082,50 @@ void RKSysDC::PaintBlock(int32_t y0, int32_t y1, int32_t x0, int32_t x1, const P
         if (top >= bottom || a >= e)
             continue;
         Touched(a, top, e, bottom);
+        if (PaintSolidBlock(top, bottom, a, e, paint))
+            continue;
         for (int32_t y = top; y < bottom; ++y)
             PaintRun(y, a, e, paint);
     }
+}
+
+// The block of solid runs that PaintRun stores one row at a time, with the
+// row address stepped instead of looked up: false when the paint or the
+// depth takes the general run.
+bool RKSysDC::PaintSolidBlock(int32_t top, int32_t bottom, int32_t a, int32_t e, const Paint& paint)
+{
+    RKSysBitmap* b = m_bitmap;
+    if (paint.type != Paint::Solid || paint.rop2 != RKSYS_R2_COPYPEN)
+        return false;
+    const ptrdiff_t step = b->GetRowStep();
+    uint8_t* row = b->Row(top);
+    if (b->GetBitCount() == 32) {
+        for (int32_t y = top; y < bottom; ++y, row += step)
+            std::fill(reinterpret_cast<uint32_t*>(row) + a, reinterpret_cast<uint32_t*>(row) + e, paint.raw);
+        return true;
+    }
+    if (b->GetBitCount() == 8) {
+        const uint8_t value = uint8_t(paint.raw & paint.mask);
+        const size_t n = size_t(e - a);
+        // Short runs (a mask's small rectangles) cost less stored 8 bytes
+        // at a time than as library calls.
+        if (n >= 64) {
+            for (int32_t y = top; y < bottom; ++y, row += step)
+                std::memset(row + a, value, n);
+            return true;
+        }
+        const uint64_t word = 0x0101010101010101ull * value;
+        for (int32_t y = top; y < bottom; ++y, row += step) {
+            uint8_t* p = row + a;
+            size_t k = n;
+            for (; k >= 8; k -= 8, p += 8)
+                std::memcpy(p, &word, 8);
+            for (; k > 0; --k)
+                *p++ = value;
+        }
+        return true;
+    }
+    return false;
 }
 
 void RKSysDC::PaintRun(int32_t y, int32_t a, int32_t e, const Paint& paint)

@@ -263,6 +263,7 @@ private:
     RKSysColorRef RawToColour(uint32_t raw) const;
     RKSysColorRef ResolveColour(RKSysColorRef colour) const;
     void PaintSpan(int32_t y, int32_t x0, int32_t x1, const Paint& paint);
+    bool PaintSolidBlock(int32_t top, int32_t bottom, int32_t a, int32_t e, const Paint& paint);
     // Rows y0..y1 of the columns x0..x1, clipped as PaintSpan clips.
     void PaintBlock(int32_t y0, int32_t y1, int32_t x0, int32_t x1, const Paint& paint);
     // One row's run already inside the clip.

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "draw/RKDrawLibrary.h"
 #include "draw/tests/RenderTestSupport.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/tests/SurfaceFixture.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 
 namespace {
 
@@ -217,4 +222,132 @@ TEST_F(ColourFillTest, AnInvertedMaskInvertsTheFill)
     EXPECT_EQ(PixelAt(s.Get(), 2, 2), 0u);
     EXPECT_EQ(PixelAt(s.Get(), 3, 3), 0x00FFFFFFu);
     EXPECT_EQ(Fill()->GetInvert(), 1);
+}
+
+// A rectangle on whole pixels skips the sweep: every depth, alpha handling,
+// opacity, mode value, clip and transform gives the bytes (colour and alpha
+// plane) of the same rectangle drawn with a fifth point on its top side,
+// which the sweep renders (on a whole pixel, so that no row is cut).
+TEST_F(ColourFillTest, WholePixelRectanglesEqualTheSweptShape)
+{
+    uint32_t seed = 77;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto chainOf = [](int kind) {
+        RKMatrix4x4 m;
+        if (kind == 1) {
+            m[3] = 3, m[7] = -2;
+            m.SetFlags(RK_MATRIX_TRANSLATE_XY);
+        } else if (kind == 2) {
+            m[0] = 2, m[5] = 1;
+            m.SetFlags(RK_MATRIX_LINEAR_XY);
+        } else if (kind == 3) {
+            m[0] = 0, m[1] = -1, m[4] = 1, m[5] = 0, m[3] = 30;
+            m.SetFlags(RK_MATRIX_LINEAR_XY | RK_MATRIX_TRANSLATE_XY);
+        } else {
+            m[3] = 0.5f;
+            m.SetFlags(RK_MATRIX_TRANSLATE_XY);
+        }
+        return RKGfxTransformChain(m);
+    };
+    struct Case {
+        int depth;
+        int width; // 32 puts rows end to end at every depth
+        bool plane;
+        int policy;
+        int32_t modeValue;
+        uint8_t opacity;
+    };
+    const Case cases[] = {
+        {32, 32, false, RK_ALPHA_POLICY_COMPOSITE, 0, 255}, {32, 37, false, RK_ALPHA_POLICY_COMPOSITE, 0, 140},
+        {16, 32, false, RK_ALPHA_POLICY_COMPOSITE, 3, 255}, {15, 37, false, RK_ALPHA_POLICY_COMPOSITE, 0, 255},
+        {24, 32, false, RK_ALPHA_POLICY_COMPOSITE, 0, 90},  {24, 37, false, RK_ALPHA_POLICY_COMPOSITE, 0, 255},
+        {32, 32, true, RK_ALPHA_POLICY_COMPOSITE, 0, 255},  {32, 32, true, RK_ALPHA_POLICY_COMPOSITE, 0, 100},
+        {16, 37, true, RK_ALPHA_POLICY_WRITE, 1, 255}, {32, 32, true, RK_ALPHA_POLICY_WRITE, 1, 60},
+        {15, 32, true, RK_ALPHA_POLICY_IGNORE, 0, 255}, {24, 37, true, RK_ALPHA_POLICY_COMPOSITE, 3, 200},
+    };
+    for (const Case& c : cases)
+        for (int trial = 0; trial < 24; ++trial) {
+            Fill()->SetColour(0x00A1B2C3 ^ (trial * 0x10305));
+            Fill()->SetOpacity(c.opacity);
+            Fill()->SetAlphaPolicy(c.policy);
+            int32_t mode = c.modeValue;
+            fill->SetModeValue(mode);
+            const int H = 29;
+            float l = float(int(next(40)) - 6), t = float(int(next(36)) - 5);
+            float r = l + float(next(c.width + 4)), b = t + float(next(H + 4));
+            if (trial % 6 == 0 || trial % 6 == 1) { // whole rows of the surface
+                l = trial % 6 ? 0.0f : -3.0f;
+                r = float(c.width) - l;
+            }
+            if (trial % 5 == 4)
+                std::swap(l, r); // drawn the other way round
+            RKGfxRegion clip;
+            const int clipKind = trial % 4;
+            if (clipKind == 0)
+                clip.SetToRect(RKRect(0, 0, c.width, H));
+            else if (clipKind == 1)
+                clip.SetToRect(RKRect(int(next(9)), int(next(9)), c.width - int(next(9)), H - int(next(9))));
+            else {
+                clip.SetToRect(RKRect(0, 0, c.width, int(next(12))));
+                clip.UnionRect(RKRect(int(next(10)), 14, 10 + int(next(20)), 20 + int(next(9))));
+                clip.UnionRect(RKRect(2, 25, c.width - 3, H));
+            }
+            RKGfxDrawRequest request(clip, trial % 3 == 2 ? 200 : 255);
+            const int transformKind = trial % 6 < 4 ? trial % 6 : 0;
+            RKGfxTransformChain chain = chainOf(transformKind);
+            const RKGfxTransformChain* transform = transformKind ? &chain : nullptr;
+            std::vector<std::vector<uint8_t>> colours, planes;
+            for (int way = 0; way < 2; ++way) {
+                RKInterfacePtr<RKDIBSurface> s;
+                s.Attach(new RKDIBSurface(nullptr, session.Get()));
+                if (c.plane)
+                    s->SetAlphaMode(1);
+                RKGfxPixelFormat format;
+                format.SetDepth(c.depth == 15 ? 16 : c.depth, c.depth == 16);
+                ASSERT_TRUE(s->CreateWithPixelFormat(RKRect(0, 0, c.width, H), format));
+                made.push_back(s);
+                uint32_t fillSeed = uint32_t(trial) * 7919u + 1u;
+                RKGfxPixelBuffer* bits = s->LockDib(s->GetRect(), 0);
+                for (int y = 0; y < H; ++y)
+                    for (int i = 0; i < std::abs(bits->pitch); ++i) {
+                        fillSeed = fillSeed * 1103515245u + 12345u;
+                        bits->GetPixelAddress(0, y)[i] = uint8_t(fillSeed >> 16);
+                    }
+                s->UnlockDib();
+                RKInterfacePtr<IRKAlphaSurface> plane;
+                s->GetAlphaSurface(plane);
+                if (plane)
+                    for (int y = 0; y < H; ++y)
+                        plane->FillRect(RKRect(0, y, c.width, y + 1), uint8_t(y * 37 % 3 == 0 ? 0 : y * 41));
+                auto polygon = way == 0 ? PolygonOf({{{l, t}, {r, t}, {r, b}, {l, b}}})
+                                        : PolygonOf({{{l, t}, {std::floor((l + r) / 2), t}, {r, t}, {r, b}, {l, b}}});
+                ASSERT_TRUE(Brush()->FillTransformed(s.Get(), polygon.Get(), 1, transform, &request, nullptr, nullptr));
+                bits = s->LockDib(s->GetRect(), 1);
+                std::vector<uint8_t> colour;
+                for (int y = 0; y < H; ++y)
+                    colour.insert(colour.end(), bits->GetPixelAddress(0, y),
+                                  bits->GetPixelAddress(0, y) + c.width * (c.depth == 15 ? 2 : c.depth / 8));
+                s->UnlockDib();
+                colours.push_back(colour);
+                std::vector<uint8_t> alpha;
+                for (int y = 0; plane && y < H; ++y)
+                    for (int x = 0; x < c.width; ++x)
+                        alpha.push_back(plane->GetAlphaAt(RKPoint(x, y)));
+                planes.push_back(alpha);
+            }
+            const int bytes = c.depth == 15 ? 2 : c.depth / 8;
+            auto first = std::mismatch(colours[0].begin(), colours[0].end(), colours[1].begin()).first;
+            const long at = long(first - colours[0].begin()) / bytes;
+            ASSERT_TRUE(first == colours[0].end()) << c.depth << " width " << c.width << " trial " << trial
+                                                    << " pixel " << at % c.width << "," << at / c.width << " of ("
+                                                    << l << "," << t << ")-(" << r << "," << b << ") transform "
+                                                    << transformKind << " clip " << clipKind << " bytes " << int(*first) << " / " << int(colours[1][size_t(first - colours[0].begin())]) << " before " << int(colours[0][size_t(first - colours[0].begin())] ^ 0);
+            auto firstAlpha = std::mismatch(planes[0].begin(), planes[0].end(), planes[1].begin()).first;
+            const long alphaAt = long(firstAlpha - planes[0].begin());
+            ASSERT_TRUE(firstAlpha == planes[0].end()) << c.depth << " width " << c.width << " trial " << trial
+                                                        << " alpha " << alphaAt % c.width << "," << alphaAt / c.width;
+        }
 }

@@ -845,3 +845,76 @@ TEST(RKSysDCShapes, ARectangleOfOneColourFillsItsBox)
         RKSysGdiObject::DeleteObject(brush);
     }
 }
+
+// Solid rectangles are stored a block at a time at 32 and 8 bits: the bytes
+// equal those the per-pixel path writes when the inverted colour is drawn
+// inverted (R2_NOTCOPYPEN), for random boxes, pens and clips.
+TEST(RKSysDCShapes, SolidBlocksEqualThePerPixelPath)
+{
+    std::vector<RKSysRGBQuad> grey(256);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    uint32_t seed = 64;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int bits : {32, 8})
+        for (int trial = 0; trial < 40; ++trial) {
+            const int w = 29 + next(12), h = 23;
+            RKSysRegion clip(next(6), next(6), w - next(6), h - next(6));
+            if (trial % 3 == 1) {
+                RKSysRegion second(next(w), 10, w, 19), both;
+                both.Combine(clip, second, RKSysRegion::RGN_OR);
+                clip.Combine(both, both, RKSysRegion::RGN_COPY);
+            }
+            struct Shape {
+                RKSysRect box;
+                int penWidth; // 0: no pen
+                uint8_t pen, brush;
+            } shapes[6];
+            for (Shape& s : shapes) {
+                const int l = next(w + 6) - 3, t = next(h + 6) - 3;
+                s = {{l, t, l + next(24), t + next(20)}, next(4), uint8_t(next(256)), uint8_t(next(256))};
+                if (trial % 4 == 0)
+                    s.brush = s.pen; // one colour: the box as one block
+            }
+            std::vector<std::vector<uint8_t>> out;
+            for (bool inverted : {false, true}) {
+                RKSysBitmap* b = MakeDib(w, h, bits, bits == 8 ? grey : std::vector<RKSysRGBQuad>{});
+                ASSERT_NE(b, nullptr);
+                RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
+                RKSysGdiObject* old = dc->SelectObject(b);
+                dc->SelectClipRgn(&clip);
+                dc->SetROP2(inverted ? RKSYS_R2_NOTCOPYPEN : RKSYS_R2_COPYPEN);
+                for (const Shape& s : shapes) {
+                    auto colour = [&](uint8_t v) {
+                        const uint8_t c = inverted ? uint8_t(255 - v) : v;
+                        return bits == 8 ? RKSysRGB(c, c, c) : RKSysRGB(c, uint8_t(c ^ 0x5A), uint8_t(255 - c));
+                    };
+                    RKSysPen* pen = s.penWidth ? RKSysPen::CreatePen(RKSYS_PS_SOLID, s.penWidth, colour(s.pen)) : nullptr;
+                    RKSysBrush* brush = RKSysBrush::CreateSolidBrush(colour(s.brush));
+                    dc->SelectObject(pen ? static_cast<RKSysGdiObject*>(pen)
+                                         : RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+                    dc->SelectObject(brush);
+                    dc->Rectangle(s.box.left, s.box.top, s.box.right, s.box.bottom);
+                    dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+                    dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
+                    RKSysGdiObject::DeleteObject(pen);
+                    RKSysGdiObject::DeleteObject(brush);
+                }
+                std::vector<uint8_t> bytes;
+                for (int y = 0; y < h; ++y)
+                    bytes.insert(bytes.end(), b->Row(y), b->Row(y) + w * bits / 8);
+                if (bits == 32)
+                    for (size_t i = 3; i < bytes.size(); i += 4)
+                        bytes[i] = 0; // the padding byte is no colour
+                out.push_back(bytes);
+                dc->SelectClipRgn(nullptr);
+                dc->SelectObject(old);
+                RKSysGdiObject::DeleteObject(b);
+                RKSysDC::DeleteDC(dc);
+            }
+            ASSERT_EQ(out[0], out[1]) << bits << " bits, trial " << trial;
+        }
+}

@@ -1,7 +1,8 @@
 // Icon and cursor pictures on page objects, played headless: an icon made
 // by icotool from a Pillow picture, under a plain border, and an animated
 // cursor whose steps follow one another at their times, equal to the
-// picture Pillow's decodes of the same files give.
+// picture Pillow's decodes of the same files give; the cursor placed
+// stretched fills its object and steps with the other.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,7 +38,13 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
         "      imageobject 1/3/2\n        properties\n          active\n            hotspot\n"
         "              graphical\n                rect 120 20 184 84\n"
         "            appearance id 1 parent 0\n"
-        "              image placement 0\n                image type 24 name \"t.ani\" part -2\n";
+        "              image placement 0\n                image type 24 name \"t.ani\" part -2\n"
+        "      imageobject 1/3/3\n        properties\n          active\n            hotspot\n"
+        "              graphical\n                rect 200 20 280 80\n"
+        "            appearance id 1 parent 0\n"
+        "              image placement 1 variant 0\n                image type 24 name \"t.ani\" part -2\n";
+    // The third object shows the cursor stretched over its whole area.
+    auto stretched = [](int32_t x, int32_t y) { return x >= 200 && x < 280 && y >= 20 && y < 80; };
     RKTestPlayerOptions options;
     options.input = "500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
@@ -58,7 +65,8 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
     int32_t differing = 0, firstX = -1, firstY = -1;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            if (frame[size_t(y * w + x)] != expected[size_t(y * w + x)] && differing++ == 0)
+            if (frame[size_t(y * w + x)] != (stretched(x, y) ? 0xFF0000u : expected[size_t(y * w + x)]) &&
+                differing++ == 0)
                 firstX = x, firstY = y;
     EXPECT_EQ(differing, 0) << "first at " << firstX << ", " << firstY;
     // The icon is there: its red quadrant inside the border, and the
@@ -71,8 +79,13 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
     const uint64_t start = run.frames.front().timeMs;
     const uint32_t colours[] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
     std::set<int> shown;
-    for (const RKTestPlayerFrame& f : run.frames) {
+    for (size_t i = 0; i < run.frames.size(); ++i) {
+        const RKTestPlayerFrame& f = run.frames[i];
         SCOPED_TRACE(f.file + " at " + std::to_string(f.timeMs) + " ms");
+        // The two cursors are two images, each repainted when it falls due:
+        // a frame taken between the two repaints of one instant may still
+        // show the stretched one's step before; the instant's last may not.
+        const bool lastOfInstant = i + 1 == run.frames.size() || run.frames[i + 1].timeMs != f.timeMs;
         const uint64_t t = (f.timeMs - start) % 384;
         const int step = t < 96 ? 0 : t < 192 ? 1 : 2;
         shown.insert(step);
@@ -82,8 +95,9 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 const bool cursor = x >= 120 && x < 152 && y >= 20 && y < 52;
-                const uint32_t want = cursor ? colours[step] : expected[size_t(y * w + x)];
-                changed += later[size_t(y * w + x)] != want;
+                const uint32_t want = cursor || stretched(x, y) ? colours[step] : expected[size_t(y * w + x)];
+                const uint32_t got = later[size_t(y * w + x)];
+                changed += got != want && (lastOfInstant || !stretched(x, y) || got != colours[(step + 2) % 3]);
             }
         EXPECT_EQ(changed, 0);
     }

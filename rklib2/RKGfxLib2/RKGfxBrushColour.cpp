@@ -1,6 +1,8 @@
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
@@ -8,6 +10,8 @@
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKVector/IRKPolygon.h"
 
 namespace RKGfxBrushColourDetail {
 
@@ -27,6 +31,97 @@ const Table& TheTable()
 {
     static const Table table;
     return table;
+}
+
+// The renderer keeps its work this far from the origin.
+constexpr float kRectangleReach = 262144.0f;
+
+bool WholePixel(float v)
+{
+    return std::fabs(v) <= kRectangleReach && v == std::floor(v); // NaN fails both
+}
+
+// One closed contour of four line points that, after the transform, is an
+// axis-aligned rectangle on whole pixels. The renderer gives such a shape
+// full coverage on exactly its pixels and nothing beside them, so its rows
+// can go to the span routine without the sweep.
+bool WholePixelRectangle(IRKPolygon* polygon, const RKGfxTransformChain* transform, RKRect& out)
+{
+    RKPolygonPosition position = polygon->GetHeadPosition();
+    if (!position)
+        return false;
+    RKInterfacePtr<IRKContour> contour;
+    polygon->GetNext(contour, &position);
+    if (position || !contour)
+        return false;
+    float* xs = nullptr;
+    float* ys = nullptr;
+    uint8_t* types = nullptr;
+    int32_t count = 0;
+    contour->GetArrays(&xs, &ys, &types, &count);
+    if (count != 4 || !xs || !ys || !types)
+        return false;
+    if (types[0] != RK_POINT_CLOSED_START && types[0] != RK_POINT_OPEN_START)
+        return false;
+    for (int32_t i = 1; i < 4; ++i)
+        if (types[i] != RK_POINT_LINE)
+            return false;
+    float x[4], y[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        x[i] = xs[i];
+        y[i] = ys[i];
+    }
+    if (transform)
+        transform->TransformPointArrays(x, y, 4);
+    for (int32_t i = 0; i < 4; ++i)
+        if (!WholePixel(x[i]) || !WholePixel(y[i]))
+            return false;
+    const bool acrossFirst = y[0] == y[1];
+    const bool sides = acrossFirst ? (x[1] == x[2] && y[2] == y[3] && x[3] == x[0])
+                                   : (x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0]);
+    if (!sides)
+        return false;
+    out = RKRect(static_cast<int32_t>(std::min(x[0], x[2])), static_cast<int32_t>(std::min(y[0], y[2])),
+                 static_cast<int32_t>(std::max(x[0], x[2])), static_cast<int32_t>(std::max(y[0], y[2])));
+    return true;
+}
+
+// Whether rows left..right of the buffer follow one another with no gap, so
+// that rows of a rectangle are one run.
+bool RowsAreOneRun(const RKGfxPixelBuffer* b, const RKRect& part)
+{
+    if (!b)
+        return true;
+    return part.left == b->rect.left && part.right == b->rect.right && b->format.bitsPerPixel % 8 == 0 &&
+           static_cast<int64_t>(b->pitch) == static_cast<int64_t>(b->rect.Width()) * (b->format.bitsPerPixel / 8);
+}
+
+// The shape's pixels inside the area as kind-1 spans, one row at a time, or
+// as a single run where whole rows lie end to end in both buffers.
+void FillRectangleRows(RKGfxColourSpanRoutine routine, RKGfxColourSpanContext* context, const RKGfxRegion& area,
+                       const RKRect& shape)
+{
+    static uint8_t noCoverage = 0;
+    int32_t count = 0;
+    const RKRect* rects = area.GetRects(&count);
+    for (int32_t i = 0; i < count && rects; ++i) {
+        RKRect part = rects[i];
+        if (!part.Intersect(shape))
+            continue;
+        const int64_t total = static_cast<int64_t>(part.Width()) * part.Height();
+        if (part.Height() > 1 && total <= INT32_MAX - static_cast<int64_t>(part.left) &&
+            RowsAreOneRun(context->destBits, part) && RowsAreOneRun(context->alphaBits, part)) {
+            RKGfxSpan span{part.left, part.left + static_cast<int32_t>(total), 1};
+            RKGfxSpanLine line{&noCoverage, part.top, &span, 1, part.left};
+            routine(context, &line);
+            continue;
+        }
+        for (int32_t y = part.top; y < part.bottom; ++y) {
+            RKGfxSpan span{part.left, part.right, 1};
+            RKGfxSpanLine line{&noCoverage, y, &span, 1, part.left};
+            routine(context, &line);
+        }
+    }
 }
 
 } // namespace RKGfxBrushColourDetail
@@ -144,7 +239,10 @@ bool RKGfxBrushColour::Paint(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
     if (!routine)
         return false;
 
-    if (forPolygon) {
+    RKRect shape;
+    if (forPolygon && !mask && RKGfxBrushColourDetail::WholePixelRectangle(polygon, transform, shape)) {
+        RKGfxBrushColourDetail::FillRectangleRows(routine, &m_context, area, shape);
+    } else if (forPolygon) {
         m_renderer->RenderPolygon(routine, &m_context, polygon, transform, &clipped, option, fill->GetInvert(), 0,
                                   mask, offset);
     } else {

@@ -268,6 +268,18 @@ void RKGfxImageObject::DrawRequest(IRKGfxDrawTarget* target, const RKGfxTransfor
     RKGfxTransformChain full;
     m.GetChain(full);
     full.Append(chain);
+    // An icon without a scale is drawn at the system's size whatever the
+    // chain: stretched or fitted, it takes the placement's scale for this
+    // draw, and its own size again after it (for its bounds elsewhere).
+    RKInterfacePtr<IRKGfxIconImage> icon;
+    if ((m_placement == 2 || m_placement == 3) && m_image->QueryInterface(IID_IRKGfxIconImage, icon.GetVoidAddressOf()) &&
+        icon) {
+        const RKMatrix4x4& k = m.GetMatrix();
+        icon->SetScale(k[0], k[5]);
+        m_image->Draw(target, s, full, request);
+        icon->SetScale(1.0f, 1.0f);
+        return;
+    }
     m_image->Draw(target, s, full, request);
 }
 

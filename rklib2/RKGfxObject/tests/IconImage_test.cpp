@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/RKSysBitmap.h"
+#include "platform/RKSysClock.h"
 #include "platform/RKSysCursor.h"
 #include "platform/RKSysIcon.h"
+#include "rklib2/RKGfxObject/IRKGfxImageObject.h"
 #include "rklib2/RKGfxObject/RKGfxIconImage.h"
 #include "rklib2/RKGfxObject/tests/DrawablesFixture.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -203,4 +205,56 @@ TEST_F(IconImageTest, DrawsAtTheSystemSizeOrStretchedWithTheFrameOfTheStep)
     EXPECT_EQ(Pixel(target.Get(), 20, 20), frames[image->GetStep()]);
     EXPECT_EQ(Pixel(target.Get(), 47, 47), frames[image->GetStep()]);
     EXPECT_EQ(Pixel(target.Get(), 49, 49), 0u);
+}
+
+// Placed stretched by an image drawable, the animated cursor fills the
+// drawable's area (not the system's 32 pixels) and shows its next frame
+// after 96 ms of the clock; its bounds elsewhere stay its own size. Fitted,
+// it fills the height of a wide area, centred.
+TEST_F(IconImageTest, AStretchedCursorFillsItsPlacementAndAnimates)
+{
+    ASSERT_TRUE(made);
+    RKSysUseVirtualClock(true, 5000);
+    auto image = Image(Load("three.ani"));
+    const uint32_t rates[3] = {6, 6, 12}, steps[3] = {0, 1, 2};
+    image->SetFrames(3, rates, steps);
+    const uint32_t frames[3] = {0xFF0000, 0x00FF00, 0x0000FF}, grey = 0x404040;
+    struct Case {
+        int32_t placement;
+        RKRect drawn; // in the area (10, 6)-(90, 66)
+    } cases[] = {{IRKGfxImageObject::kStretched, RKRect(10, 6, 90, 66)},
+                 // Transformed corners bound a rectangle one pixel wider and
+                 // higher; the area cuts the bottom row.
+                 {IRKGfxImageObject::kFitted, RKRect(20, 6, 81, 66)}};
+    for (const Case& c : cases) {
+        auto root = MakeRoot(RKGfxGroupDirect);
+        auto size = MakeSize(RKRect(10, 6, 90, 66));
+        RKInterfacePtr<IRKGfxObject> object;
+        ASSERT_TRUE(app.CreateInstance(CLSID_RKGfxImageObject, IID_IRKGfxObject, object));
+        ASSERT_TRUE(object->Init(root.Get(), size.Get()));
+        RKInterfacePtr<IRKGfxImageObject> drawable;
+        object.QueryInto(IID_IRKGfxImageObject, drawable);
+        ASSERT_TRUE(drawable);
+        drawable->SetImage(image.Get());
+        drawable->SetPlacement(c.placement);
+        for (int32_t f = 0; f < 3; ++f) {
+            auto target = MakeTarget(100, 80, false);
+            target->FillRect(target->GetRect(), grey);
+            root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, 100, 80)), 255));
+            const RKRect& d = c.drawn;
+            for (RKPoint p : {RKPoint(d.left, d.top), RKPoint(d.right - 1, d.bottom - 1), RKPoint(50, 36)})
+                EXPECT_EQ(Pixel(target.Get(), p.x, p.y), frames[f]) << c.placement << " frame " << f << " at " << p.x
+                                                                   << "," << p.y;
+            for (RKPoint p : {RKPoint(d.left - 1, d.top), RKPoint(d.right, d.bottom - 1), RKPoint(50, d.bottom)})
+                EXPECT_EQ(Pixel(target.Get(), p.x, p.y), grey) << c.placement << " frame " << f << " at " << p.x << ","
+                                                               << p.y;
+            RKSysAdvanceVirtualClock(96);
+        }
+        RKRect r;
+        image->GetRect(r);
+        EXPECT_EQ(r, RKRect(0, 0, 32, 32));
+        drawable->SetImage(nullptr);
+        object->Close();
+    }
+    RKSysUseVirtualClock(false);
 }
