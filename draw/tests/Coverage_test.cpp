@@ -68,6 +68,16 @@ std::string RenderedAgainstOracle(const std::vector<std::vector<std::pair<float,
     return line;
 }
 
+// The oracle's summary: enough pixels compared and none past the tolerance.
+void ExpectNoPixelOver(const std::string& line, int leastPixels)
+{
+    int pixels = 0, over = 0;
+    double worst = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "pixels %d worst %lf over %d", &pixels, &worst, &over), 3) << line;
+    EXPECT_GT(pixels, leastPixels);
+    EXPECT_EQ(over, 0) << line;
+}
+
 } // namespace
 
 TEST(RendererOracle, CoverageMatchesExactAreasWithinTwo)
@@ -81,12 +91,7 @@ TEST(RendererOracle, CoverageMatchesExactAreasWithinTwo)
         float cy = 40.0f + 40.0f * (k / 4) + 0.21f * k;
         polygons.push_back(Star(seed, cx, cy));
     }
-    const std::string line = RenderedAgainstOracle(polygons, 2);
-    int pixels = 0, over = 0;
-    double worst = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "pixels %d worst %lf over %d", &pixels, &worst, &over), 3) << line;
-    EXPECT_GT(pixels, 1000);
-    EXPECT_EQ(over, 0) << line;
+    ExpectNoPixelOver(RenderedAgainstOracle(polygons, 2), 1000);
 }
 
 // Thin triangles whose edges share pixels near their sharp corners: the
@@ -114,10 +119,5 @@ TEST(RendererOracle, SharpCornersLeaveNothingOutsideTheShape)
         polygons.push_back(t);
     }
     // Each rounded piece of a row may fall short by up to one step.
-    const std::string line = RenderedAgainstOracle(polygons, 3);
-    int pixels = 0, over = 0;
-    double worst = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "pixels %d worst %lf over %d", &pixels, &worst, &over), 3) << line;
-    EXPECT_GT(pixels, 10000);
-    EXPECT_EQ(over, 0) << line;
+    ExpectNoPixelOver(RenderedAgainstOracle(polygons, 3), 10000);
 }
