@@ -337,6 +337,15 @@ void RKPolygonRenderer::ProcessEdge(PolygonEdge* edge, const float* step, const 
     const int32_t w = m_stepWeight;
     const int32_t k = *kind;
 
+    // Pixels touched by both edges of a run hold a + b - 256 (whole rows) or
+    // a + b - w: when the rounded contributions fall short of that, the byte
+    // would wrap to nearly full outside a sharp corner, so it stops at 0.
+    const int32_t overlapLo = L;
+    const int32_t overlapHi = leaving ? m_runStart : L;
+    if (overlapHi > overlapLo) {
+        m_overlap.resize(std::max(m_overlap.size(), static_cast<size_t>(overlapHi - overlapLo)));
+        std::memcpy(m_overlap.data(), &Cov(overlapLo), static_cast<size_t>(overlapHi - overlapLo));
+    }
     if (k != RK_STEP_WHOLE_ROW && leaving) {
         const int32_t S = m_runStart;
         if (L >= S) {
@@ -367,6 +376,15 @@ void RKPolygonRenderer::ProcessEdge(PolygonEdge* edge, const float* step, const 
     }
     if (rraw > lraw && (entering || leaving))
         EdgePixels(edge, *step, lraw, rraw, dx, xb, entering);
+    if (overlapHi > overlapLo) {
+        const int32_t take = k == RK_STEP_WHOLE_ROW ? 256 : w;
+        for (int32_t x = overlapLo; x < overlapHi; ++x) {
+            const int32_t before = m_overlap[static_cast<size_t>(x - overlapLo)];
+            const int32_t middle = k == RK_STEP_WHOLE_ROW ? before : static_cast<uint8_t>(before - w);
+            const int32_t added = static_cast<uint8_t>(Cov(x) - middle);
+            Cov(x) = static_cast<uint8_t>(std::clamp(before + added - take, 0, 255));
+        }
+    }
     if (!m_firstEdge && L < m_runStart)
         L = m_runStart;
 

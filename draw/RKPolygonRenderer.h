@@ -86,6 +86,7 @@ private:
     std::vector<RKGfxSpan> m_clipSpans;
     int32_t m_clipStart = 0;
     std::vector<RKGfxSpan> m_delivered;
+    std::vector<uint8_t> m_overlap; // the bytes two edges of a run share, before the second
     RKGfxPixelBuffer* m_maskBits = nullptr;
     RKRect m_maskRect;
     const RKPoint* m_maskOffset = nullptr;

@@ -13,8 +13,11 @@ The element models follow the written rules of each element: the opaque and
 translucent destination-over blends, the five soft kernels with their
 four-lane pre-scaled weights (used where four neighbouring windows fit the
 source rectangle), the flare's capsule dilation with quarter-disc stamps,
-the running-sum box blur in premultiplied colour, and the generated masks
-of alpha_gradients.py."""
+the running-sum box blur in premultiplied colour, the generated masks
+of alpha_gradients.py under the alpha-effect brush, the relief's grey mask,
+and the layer laid over the page as the group composes it: its opaque box
+copied, the rest through the SSE2 32-bit alpha blit (the processor forms are
+the ones a player on x86-64 takes)."""
 import math
 import os
 import subprocess
@@ -254,7 +257,22 @@ def alpha(layer, box, p):
                            str(p["end"]), "0", "0", str(Rt - L), str(B - T)],
                           check=True, capture_output=True, text=True).stdout.replace("\n", "")
     m = np.array([int(text[i:i + 2], 16) for i in range(0, len(text), 2)], dtype=np.int64).reshape(B - T, Rt - L)
-    layer.a[T:B, L:Rt] = (layer.a[T:B, L:Rt] * m) // 255
+    # The alpha-effect brush: (mask x alpha) >> 8, so 255 over 255 is 254.
+    layer.a[T:B, L:Rt] = (layer.a[T:B, L:Rt] * m) >> 8
+
+
+def grey_mask(picture):
+    """The 32-bit grey-mask routine's processor form: two pixels a step while
+    more than three of the row remain, grey = floor((R + G + B) x 85 / 256);
+    the pixels left over floor((R + G + B) / 3)."""
+    total = picture.sum(axis=2)
+    grey = total // 3
+    n = picture.shape[1]
+    paired = 0
+    while n - paired > 3:
+        paired += 2
+    grey[:, :paired] = (total[:, :paired] * 85) >> 8
+    return grey
 
 
 def relief(layer, box, p, heights):
@@ -264,6 +282,48 @@ def relief(layer, box, p, heights):
     k = int(p["depth"] * 0.1 * 128)
     d = ((heights.astype(np.int64) * k) >> 7) - k
     layer.c[T:B, L:Rt] = np.clip(layer.c[T:B, L:Rt] + d[..., None], 0, 255)
+
+
+def blend_run(out, layer, y, x0, x1):
+    """The 32-bit alpha blit of one run of a row, in groups of eight from its
+    start: all 0 skipped, all 255 copied, any other group blended with weight
+    a for every pixel, 255 included; the last 0 to 7 pixels one at a time
+    (0 skipped, 255 copied, otherwise weight a). Each channel becomes
+    floor((s a + d (256 - a)) / 256)."""
+    def weigh(x):
+        a = int(layer.a[y, x])
+        out[y, x] = (layer.c[y, x] * a + out[y, x] * (256 - a)) >> 8
+    x = x0
+    while x1 - x >= 8:
+        group = layer.a[y, x:x + 8]
+        if (group == 255).all():
+            out[y, x:x + 8] = layer.c[y, x:x + 8]
+        elif (group != 0).any():
+            for i in range(x, x + 8):
+                weigh(i)
+        x += 8
+    for i in range(x, x1):
+        a = int(layer.a[y, i])
+        if a == 255:
+            out[y, i] = layer.c[y, i]
+        elif a:
+            weigh(i)
+
+
+def lay_over(out, layer, target, cover):
+    """The layer laid over the page: where it declares itself opaque (cover,
+    the box) its colour is copied, the rest of its rectangle is blitted with
+    its alpha, run by run."""
+    L, T, Rt, B = target
+    for y in range(T, B):
+        runs = [(L, Rt)]
+        if cover and cover[1] <= y < cover[3]:
+            cl, cr = max(cover[0], L), min(cover[2], Rt)
+            out[y, cl:cr] = layer.c[y, cl:cr]
+            runs = [(L, cl), (cr, Rt)]
+        for x0, x1 in runs:
+            if x1 > x0:
+                blend_run(out, layer, y, x0, x1)
 
 
 def frame(page, over, heights):
@@ -288,14 +348,15 @@ def frame(page, over, heights):
                 relief(layer, box, p, heights)
             else:
                 alpha(layer, box, p)
-        a = layer.a[..., None]
-        out = (layer.c * a + out * (255 - a) + 127) // 255
+        opaque = not any(name in ("blur", "alpha", "texture") for name, _ in elements)
+        lay_over(out, layer, target, box if opaque else None)
     return out.astype(np.uint8)
 
 
 def main():
     page = np.asarray(Image.open(sys.argv[1]).convert("RGB"))
-    heights = np.asarray(Image.open(os.path.join(os.path.dirname(sys.argv[1]), "relief.png")).convert("L"))
+    picture = np.asarray(Image.open(os.path.join(os.path.dirname(sys.argv[1]), "relief.png")).convert("RGB"))
+    heights = grey_mask(picture.astype(np.int64))
     Image.fromarray(frame(page, len(sys.argv) > 3 and sys.argv[3] == "over", heights)).save(sys.argv[2])
 
 

@@ -75,13 +75,16 @@ TEST(EffectsRun, AGradientMaskShowsThePageThroughTheObject)
         for (int x = 40; x < 200; x += 3) {
             const int m = mask[size_t((y - 40) * 160 + (x - 40))];
             const uint32_t p = frame[size_t(y) * size_t(w) + size_t(x)];
-            // Red over white: red stays 255, green and blue fall with the mask.
-            const int want = 255 - m;
+            // Red over white: the brush leaves alpha (255 m) >> 8 and the
+            // blit weighs by it over 256, so red stays 255 and green and blue
+            // fall with the mask.
+            const int a = (255 * m) >> 8;
+            const int want = (255 * (256 - a)) >> 8;
             worst = std::max({worst, std::abs(int((p >> 16) & 255) - 255), std::abs(int((p >> 8) & 255) - want),
                               std::abs(int(p & 255) - want)});
             ++checked;
         }
-    EXPECT_LE(worst, 3) << "of " << checked << " points";
+    EXPECT_EQ(worst, 0) << "of " << checked << " points";
     // Outside the object the page is untouched.
     EXPECT_EQ(frame[size_t(20) * size_t(w) + 20] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(frame[size_t(130) * size_t(w) + 100] & 0xFFFFFF, 0xFFFFFFu);
@@ -203,9 +206,9 @@ TEST(EffectsRun, EachLookElementEqualsItsModelOverAPatternedPage)
                      {"button", 106, 156, 194, 226},    {"relief", 206, 156, 294, 224}};
         for (const auto& a : areas) {
             const Difference d = Compare(frame, want, w, a.l, a.t, a.r, a.b);
-            EXPECT_LE(d.worst, 2) << a.what << (over ? " (over look)" : "") << " at " << d.x << ", " << d.y;
+            EXPECT_EQ(d.worst, 0) << a.what << (over ? " (over look)" : "") << " at " << d.x << ", " << d.y;
         }
-        EXPECT_LE(Compare(frame, want, w, 0, 0, w, h).worst, 2);
+        EXPECT_EQ(Compare(frame, want, w, 0, 0, w, h).worst, 0);
     }
     // The looks are there: the hard shadow's colour beside the box, and the
     // over look's shadow below the button.

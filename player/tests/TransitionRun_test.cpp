@@ -263,27 +263,22 @@ Picture Circle()
     };
 }
 
-// A 4 x 3 jigsaw in order 7: each revealed piece's cell, less the band its
-// tabs and its neighbours' reach into (half a piece), shows the new page;
-// each cell not yet revealed, as far in, the old one.
+// A 4 x 3 jigsaw in order 7: the model's mask of the pieces in by then,
+// with their tabs and notches (the tab words drawn from the generator as the
+// publication seeds it), open within a pixel of a tab curve.
 Picture Jigsaw()
 {
     return [](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back("jigsawmask " + std::to_string(kSeed) + " 4 3 7 0 0 320 240 " +
+                               std::to_string(int64_t(std::min(t, 1000)) * 12 / 1000));
         std::vector<Mask> masks;
-        const std::vector<int32_t> cells = ModelCells("order 4 3 7", true);
-        const int32_t pw = 80, ph = 80, hw = 40, hh = 40; // 320 / 4 and 240 / 3, even
-        for (int32_t t : times) {
-            const int64_t due = int64_t(std::min(t, 1000)) * 12 / 1000;
-            Mask m(size_t(kW * kH), kOpen);
-            for (int32_t cell = 0; cell < 12; ++cell) {
-                bool shown = false;
-                for (int64_t i = 0; i < due && i < int64_t(cells.size()); ++i)
-                    shown = shown || cells[size_t(i)] == cell;
-                const int32_t col = cell % 4, row = cell / 4;
-                for (int32_t y = row * ph + hh / 2 + 2; y < (row + 1) * ph - hh / 2 - 2; ++y)
-                    for (int32_t x = col * pw + hw / 2 + 2; x < (col + 1) * pw - hw / 2 - 2; ++x)
-                        m[size_t(y * kW + x)] = shown;
-            }
+        for (const std::string& line : RunTransitionModel(commands)) {
+            Mask m;
+            for (char ch : line)
+                if (ch != '/')
+                    m.push_back(ch == '?' ? kOpen : ch == '1');
             masks.push_back(std::move(m));
         }
         return masks;

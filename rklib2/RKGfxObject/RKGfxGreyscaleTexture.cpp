@@ -1,5 +1,7 @@
 #include "rklib2/RKGfxObject/RKGfxGreyscaleTexture.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "rklib2/RKApp/RKApp.h"
@@ -50,6 +52,22 @@ void MakeGrey(IRKGfxSurface* surface, const RKRect& rect)
     RKInterfacePtr<IRKDIBSurface> dib;
     if (surface->QueryInterface(IID_IRKDIBSurface, dib.GetVoidAddressOf()) && dib)
         dib->CreateGrey(rect);
+}
+
+// Short rows are copied in 16-byte steps, the last step overlapping the one
+// before it: a call to the library copy costs as much as a tile row's bytes.
+inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t n)
+{
+    if (n < 16 || n > 256) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    if (i < n)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
 }
 
 } // namespace RKGfxGreyscaleTextureLocal
@@ -287,15 +305,23 @@ void RKGfxGreyscaleTextureResource::Tile(const RKGfxPixelBuffer& source, RKGfxPi
     if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0)
         return;
     // The picture repeats from the top-left corner; the last column and row
-    // of tiles are cut. Row by row of the destination: each is its source row
-    // copied once per whole tile, then the remainder.
+    // of tiles are cut. The first band of rows is built from the source: each
+    // is its source row copied once per whole tile, then the remainder; every
+    // later row repeats the row one tile height above it.
     const int32_t across = tw / sw, restColumns = tw % sw;
-    for (int32_t y = 0; y < th; ++y) {
-        const uint8_t* in = source.GetPixelAddress(source.rect.left, source.rect.top + y % sh);
-        uint8_t* out = destination.GetPixelAddress(destination.rect.left, destination.rect.top + y);
+    const uint8_t* in = source.GetPixelAddress(source.rect.left, source.rect.top);
+    uint8_t* row = destination.GetPixelAddress(destination.rect.left, destination.rect.top);
+    const ptrdiff_t band = ptrdiff_t(sh) * destination.pitch;
+    for (int32_t y = 0; y < th; ++y, row += destination.pitch) {
+        if (y >= sh) {
+            RKGfxGreyscaleTextureLocal::CopyBytes(row, row - band, size_t(tw));
+            continue;
+        }
+        uint8_t* out = row;
         for (int32_t k = 0; k < across; ++k, out += sw)
-            std::memcpy(out, in, size_t(sw));
-        std::memcpy(out, in, size_t(restColumns));
+            RKGfxGreyscaleTextureLocal::CopyBytes(out, in, size_t(sw));
+        RKGfxGreyscaleTextureLocal::CopyBytes(out, in, size_t(restColumns));
+        in += source.pitch;
     }
 }
 

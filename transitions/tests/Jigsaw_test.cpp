@@ -1,7 +1,9 @@
 // The jigsaw block: every order visits each piece once (the sweeps and
 // spirals against the model's walks, the random order against the model's
 // generator), the pieces fit into the whole area with no gap or overlap,
-// tabs stick out of the cells, the mended grids, and frames.
+// tabs stick out of the cells, the carved pieces against a model of their
+// stencils, the mended grids, and frames.
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,6 +218,61 @@ TEST_F(Jigsaw, FramesShowTheRevealedPieces)
             }
         EXPECT_EQ(int32_t(b->GetRevealOrder().size()), 5);
         EXPECT_EQ(wrong, 0) << "depth " << depth;
+        s->End();
+    }
+}
+
+// The carved pieces against the model of their stencils (the tab curve,
+// the flood-filled side, the mirrored and subtracted edges), seeded as the
+// block draws its tab words: equal away from a pixel of a tab curve.
+TEST_F(Jigsaw, PiecesEqualTheStencilModelAwayFromTheTabCurves)
+{
+    struct Case {
+        RKRect area;
+        int32_t columns, rows;
+        uint32_t seed;
+    } cases[] = {{RKRect(0, 0, 101, 60), 10, 3, 5},
+                 {RKRect(7, 5, 87, 65), 4, 4, 6},
+                 {RKRect(3, 0, 123, 41), 6, 2, 7},
+                 {RKRect(0, 0, 160, 120), 3, 2, 8}};
+    std::vector<std::string> commands;
+    for (const Case& c : cases)
+        commands.push_back("jigsawmask " + std::to_string(c.seed) + " " + std::to_string(c.columns) + " " +
+                           std::to_string(c.rows) + " 7 " + std::to_string(c.area.left) + " " +
+                           std::to_string(c.area.top) + " " + std::to_string(c.area.right) + " " +
+                           std::to_string(c.area.bottom) + " " + std::to_string(c.columns * c.rows / 2));
+    const auto model = RunTransitionModel(commands);
+    if (model.size() != commands.size())
+        GTEST_SKIP() << "no python3 model";
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        auto b = Make(c.columns, c.rows, 7);
+        RKSRand(c.seed);
+        auto s = Start(b.Get(), c.area);
+        b->Update(500);
+        ASSERT_EQ(int32_t(b->GetRevealOrder().size()), c.columns * c.rows / 2);
+        const RKRect room(c.area.left - 2 * b->GetPieceWidth(), c.area.top - 2 * b->GetPieceHeight(),
+                          c.area.right + 2 * b->GetPieceWidth(), c.area.bottom + 2 * b->GetPieceHeight());
+        auto plane = Plane(room);
+        for (int32_t i : b->GetRevealOrder())
+            b->DrawPiece(i % c.columns, i / c.columns, plane.Get());
+        std::string want;
+        for (char ch : model[k])
+            if (ch != '/')
+                want += ch;
+        ASSERT_EQ(want.size(), size_t(c.area.Width() * c.area.Height()));
+        int32_t wrong = 0, known = 0, firstX = -1, firstY = -1;
+        for (int32_t y = c.area.top; y < c.area.bottom; ++y)
+            for (int32_t x = c.area.left; x < c.area.right; ++x) {
+                const char m = want[size_t((y - c.area.top) * c.area.Width() + (x - c.area.left))];
+                if (m == '?')
+                    continue;
+                ++known;
+                if ((plane->GetAlphaAt(RKPoint(x, y)) == 255) != (m == '1') && wrong++ == 0)
+                    firstX = x, firstY = y;
+            }
+        EXPECT_EQ(wrong, 0) << c.columns << " x " << c.rows << ", first at " << firstX << "," << firstY;
+        EXPECT_GT(known, c.area.Width() * c.area.Height() * 3 / 4);
         s->End();
     }
 }

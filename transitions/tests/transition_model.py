@@ -43,6 +43,12 @@ Reads commands on stdin, one a line, and prints one answer line each:
   jigsaw SEED COLUMNS ROWS       -> the random order's pieces "i i ...": the
                                     first drawn, 6 x ROWS draws for the tab
                                     words, then one draw a piece
+  jigsawmask SEED COLUMNS ROWS ORDER L T R B N
+                                 -> the reveal mask over the area L T R B once
+                                    the first N pieces of ORDER (not 10) are in:
+                                    "1" revealed, "0" not, "?" within a pixel of
+                                    a tab curve; rows by "/" (numpy; the tab
+                                    words from the generator at SEED)
   pose FLIP REVERSED SZ MZ EZ AX AY AZ ELAPSED SPAN
                                  -> "ax ay az flipped zoom": the 3D card's
                                     pose (angles in half-turns given), float32
@@ -521,6 +527,121 @@ def jigsaw(seed, cols, rows):
     return ' '.join(map(str, seen))
 
 
+def bezier_points(points, steps=48):
+    """The cubic segments through 1 + 3k points, flattened."""
+    out = [points[0]]
+    for i in range(0, len(points) - 1, 3):
+        p0, p1, p2, p3 = points[i:i + 4]
+        for j in range(1, steps + 1):
+            u = j / steps
+            a, b, c, d = (1 - u) ** 3, 3 * u * (1 - u) ** 2, 3 * u * u * (1 - u), u ** 3
+            out.append((a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0], a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1]))
+    return out
+
+
+def jigsaw_stencil(vertical, pw, ph):
+    """The tab stencil of a piece edge, a byte a pixel: 1 on the side the
+    flood fill reaches from (1, 1) (bounded by the tab curve, the outline
+    along the plane's sides and the plane), 0 beyond the curve, 2 within a
+    pixel of the curve. Pixel (x, y) is the drawing point (x, y)."""
+    import numpy as np
+    hw, hh = pw // 2, ph // 2
+    along = [85, 93, 114, 113, 137, 133]
+    across = [22, 69, 39, 37, 30]
+    if vertical:
+        half = [(hw, 0)] + [(pw * along[i] // 200, ph * across[i] // 120) for i in range(5)]
+        half.append((pw * along[5] // 200, hh))
+        curve = half + [(half[5 - i][0], ph - half[5 - i][1]) for i in range(5)] + [(hw, ph)]
+        closing = [(hw, ph + 1), (-1, ph + 1), (-1, -1), (hw, -1)]
+    else:
+        half = [(0, hh)] + [(pw * across[i] // 120, ph * along[i] // 200) for i in range(5)]
+        half.append((hw, ph * along[5] // 200))
+        curve = half + [(pw - half[5 - i][0], half[5 - i][1]) for i in range(5)] + [(pw, hh)]
+        closing = [(pw + 1, hh), (pw + 1, -1), (-1, -1), (-1, hh)]
+    flat = bezier_points(curve)
+    ring = flat + closing + [flat[0]]
+    py, px = np.mgrid[0:ph, 0:pw].astype(float)
+    inside = np.zeros(px.shape, bool)
+    for (x0, y0), (x1, y1) in zip(ring, ring[1:]):
+        inside ^= ((y0 > py) != (y1 > py)) & (px < (x1 - x0) * (py - y0) / ((y1 - y0) or 1e-30) + x0)
+    dist = np.full(px.shape, 1e9)
+    for (x0, y0), (x1, y1) in zip(flat, flat[1:]):
+        dx, dy = x1 - x0, y1 - y0
+        k = np.clip(((px - x0) * dx + (py - y0) * dy) / ((dx * dx + dy * dy) or 1), 0, 1)
+        dist = np.minimum(dist, np.hypot(px - (x0 + k * dx), py - (y0 + k * dy)))
+    out = inside.astype(np.int8)
+    out[dist < 1.0] = 2
+    return out
+
+
+def and3(a, b):
+    import numpy as np
+    return np.where((a == 0) | (b == 0), 0, np.where((a == 1) & (b == 1), 1, 2)).astype(np.int8)
+
+
+def not3(a):
+    import numpy as np
+    return np.where(a == 2, 2, 1 - a).astype(np.int8)
+
+
+def or3(a, b):
+    import numpy as np
+    return np.where((a == 1) | (b == 1), 1, np.where((a == 0) & (b == 0), 0, 2)).astype(np.int8)
+
+
+def jigsaw_piece(c, r, cols, rows, pw, ph, words, stencils):
+    """One piece on its scratch plane of 2 pw x 2 ph (three-valued): white,
+    the corners between two neighbours black, each side with a neighbour cut
+    by the tab stencil (kept with a tab out, a notch where the neighbour's
+    tab comes in)."""
+    import numpy as np
+    hw, hh = pw // 2, ph // 2
+    v, h = stencils
+    s = np.ones((2 * ph, 2 * pw), np.int8)
+    left, right, top, bottom = c != 0, c != cols - 1, r != 0, r != rows - 1
+    for on, x, y in ((left and top, 0, 0), (right and top, 2 * pw - hw, 0), (left and bottom, 0, 2 * ph - hh),
+                     (right and bottom, 2 * pw - hw, 2 * ph - hh)):
+        if on:
+            s[y:y + hh, x:x + hw] = 0
+    right_tab = lambda col: (words[2 * r] >> (col % 32)) & 1
+    bottom_tab = lambda row: (words[2 * row + 1] >> (c % 32)) & 1
+    cuts = []
+    if left:
+        cuts.append((0, hh, v[:, ::-1], True) if not right_tab(c - 1) else (0, hh, v, False))
+    if right:
+        cuts.append((pw, hh, v, True) if right_tab(c) else (pw, hh, v[:, ::-1], False))
+    if top:
+        cuts.append((hw, 0, h[::-1, :], True) if not bottom_tab(r - 1) else (hw, 0, h, False))
+    if bottom:
+        cuts.append((hw, ph, h, True) if bottom_tab(r) else (hw, ph, h[::-1, :], False))
+    for x, y, src, keep in cuts:
+        part = s[y:y + ph, x:x + pw]
+        s[y:y + ph, x:x + pw] = and3(part, src if keep else not3(src))
+    return s
+
+
+def jigsawmask(seed, cols, rows, order_, l, t, r, b, n):
+    import numpy as np
+    w, hgt = r - l, b - t
+    pw = (w + cols - 1) // cols
+    pw += pw & 1
+    ph = (hgt + rows - 1) // rows
+    ph += ph & 1
+    g = Generator(seed)
+    words = []
+    for _ in range(2 * rows):
+        a, bb, cc = g.next(), g.next(), g.next()
+        words.append((a | bb << 15 | cc << 30) & 0xFFFFFFFF)
+    stencils = (jigsaw_stencil(True, pw, ph), jigsaw_stencil(False, pw, ph))
+    mask = np.zeros((hgt + 4 * ph, w + 4 * pw), np.int8)  # the area with two pieces' room around it
+    for c, rr in order(cols, rows, order_)[:n]:
+        piece = jigsaw_piece(c, rr, cols, rows, pw, ph, words, stencils)
+        x, y = 2 * pw + c * pw - pw // 2, 2 * ph + rr * ph - ph // 2
+        mask[y:y + 2 * ph, x:x + 2 * pw] = or3(mask[y:y + 2 * ph, x:x + 2 * pw], piece)
+    area = mask[2 * ph:2 * ph + hgt, 2 * pw:2 * pw + w]
+    return '/'.join(''.join('?10'[0 if v == 2 else 1 if v == 1 else 2] for v in row) for row in area)
+
+
 for line in sys.stdin:
     w = line.split()
     if not w:
@@ -555,6 +676,8 @@ for line in sys.stdin:
         print(shapemask(*map(int, w[1:12])))
     elif w[0] == 'jigsaw':
         print(jigsaw(*map(int, w[1:4])))
+    elif w[0] == 'jigsawmask':
+        print(jigsawmask(*map(int, w[1:10])))
     elif w[0] == 'pose':
         print(pose(int(w[1]), int(w[2]), *map(float, w[3:9]), int(w[9]), int(w[10])))
     elif w[0] == 'shuffle':

@@ -89,6 +89,36 @@ TEST(GreyscaleCopies, StretchAndTile)
     EXPECT_EQ(three, (std::vector<uint8_t>{0, 2, 5}));
 }
 
+// Tiles of every row length the copies treat apart (under 16 bytes, 16 to
+// 256, longer), cut or whole, onto padded rows: each pixel is its source
+// pixel modulo the tile, and the padding stays as it was.
+TEST(GreyscaleCopies, TilesOfManyWidthsRepeatFromTheTopLeft)
+{
+    struct Case {
+        int32_t sw, sh, tw, th;
+    } cases[] = {{5, 3, 13, 7}, {16, 2, 16, 5}, {17, 4, 100, 9}, {37, 5, 36, 12},
+                 {200, 150, 102, 77}, {256, 3, 600, 7}, {300, 2, 301, 3}, {1, 1, 40, 2}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> source(size_t(c.sw * c.sh));
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = uint8_t(i * 7 + i / 251);
+        const int32_t pitch = c.tw + 5;
+        std::vector<uint8_t> area(size_t(pitch * c.th), 0xEE);
+        RKGfxPixelFormat f;
+        f.SetDepth(8, false);
+        RKGfxPixelBuffer s(f, RKRect(3, 4, 3 + c.sw, 4 + c.sh), c.sw, source.data());
+        RKGfxPixelBuffer d(f, RKRect(-2, 1, c.tw - 2, c.th + 1), pitch, area.data());
+        RKGfxGreyscaleTextureResource::Tile(s, d);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < c.th; ++y)
+            for (int32_t x = 0; x < pitch; ++x) {
+                const uint8_t want = x < c.tw ? source[size_t((y % c.sh) * c.sw + x % c.sw)] : 0xEE;
+                wrong += area[size_t(y * pitch + x)] != want;
+            }
+        EXPECT_EQ(wrong, 0) << c.sw << " x " << c.sh << " onto " << c.tw << " x " << c.th;
+    }
+}
+
 TEST(GeneratedMasks, EqualTheModelAndTheWorkedValues)
 {
     struct Case {
