@@ -9,7 +9,8 @@ colour over the paper.
 
 writes, for each frame, NAME.txt (the document, in text_layout_model's case
 format: doc, para and run lines, then "frame WIDTH HEIGHT SCROLL_X SCROLL_Y
-PAPER INK") and NAME.ppm (the expected frame).
+PAPER INK") and NAME.ppm (the expected frame), then the single runs' page
+of text_runs_page_model.
 """
 import os
 import sys
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import text_layout_model as layout_model  # noqa: E402
 import text_render_oracle as render_oracle  # noqa: E402
 import text_measure_model as model  # noqa: E402
+import text_runs_page_model as runs_model  # noqa: E402
 
 SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 SERIF = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"
@@ -152,6 +154,7 @@ def main():
                         rgb = tuple(255 - v for v in rgb)  # the selection inverts
                     pixels += bytes(rgb)
             ppm.write(bytes(pixels))
+    runs_model.write(folder)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKText/RKGDITextItem.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKTextFontMan.h"
@@ -272,5 +274,171 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
         EXPECT_GT(c.inked, 1000);
     }
     drawable->document = nullptr;
+    drawable->Close();
+}
+
+namespace {
+
+// The test drawable of single runs: each pass over every run in turn
+// (backgrounds, shadows, then text), in target coordinates.
+class PageRunsDrawable : public RKGfxObject {
+public:
+    std::vector<RKInterfacePtr<IRKTextItem2>> runs;
+    std::vector<RKFloatPoint> pens;
+    int32_t draws = 0;
+    using RKGfxObject::Invalidate;
+
+protected:
+    void DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformChain&, const RKRect& rect, int32_t) override
+    {
+        ++draws;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            float pen = pens[i].x;
+            runs[i]->Prepare(&pen, pens[i].y, rect, RKFloatRect(), nullptr, 0.0f, 0);
+        }
+        for (auto& run : runs)
+            run->DrawBackground(target, nullptr, 0, rect);
+        for (auto& run : runs)
+            run->DrawShadow(target, nullptr, 0, rect);
+        for (auto& run : runs)
+            run->DrawText(target, nullptr, 0, rect);
+    }
+};
+
+RKInterfacePtr<RKGfxFillColour> PageRunFill(uint32_t colour)
+{
+    RKInterfacePtr<RKGfxFillColour> fill;
+    fill.Attach(new RKGfxFillColour);
+    fill->SetColour(colour);
+    return fill;
+}
+
+} // namespace
+
+// Engine and GDI runs underlined in the three styles, on background boxes,
+// shadowed, and raised and lowered, on a writer-made page: the frame equals
+// the picture of the independent run model (text_runs_page_model.py).
+TEST_F(PageText, RunFrameEqualsTheModelsPicture)
+{
+    std::ifstream in(std::string(folder) + "/runs.txt");
+    ASSERT_TRUE(in);
+    int32_t w = 0, h = 0;
+    uint32_t paper = 0;
+    RKInterfacePtr<PageRunsDrawable> drawable;
+    drawable.Attach(new PageRunsDrawable);
+    std::vector<std::unique_ptr<FakeTextLine>> lines;
+    std::vector<RKInterfacePtr<RKTextFont>> fonts;
+    std::vector<RKInterfacePtr<RKGfxFillColour>> fills;
+    for (std::string text; std::getline(in, text);) {
+        auto f = LayoutCaseFields(text);
+        if (f[0] == "frame") {
+            w = std::stoi(f[1]), h = std::stoi(f[2]);
+            paper = uint32_t(std::stoul(f[3]));
+            continue;
+        }
+        ASSERT_EQ(f.size(), 18u) << text;
+        // A font of its own: no run shares another's transform.
+        fonts.push_back(LoadTextTestFont(draw.Get(), f[2]));
+        const float points = std::stof(f[3]);
+        const int32_t dpi = 96;
+        RKInterfacePtr<IRKTextItem2> run;
+        if (f[1] == "gdi") {
+            run.Attach(new RKGDITextItem);
+            run->SetFont(fonts.back().Get());
+            run->SetPointSize(&points);
+            run->SetResolution(&dpi);
+        } else {
+            run = NewTextRun(fonts.back().Get(), points, dpi).Get();
+        }
+        std::u16string chars;
+        for (size_t i = 0; i + 3 < f[17].size(); i += 4)
+            chars.push_back(char16_t(std::stoul(f[17].substr(i, 2), nullptr, 16) |
+                                     std::stoul(f[17].substr(i + 2, 2), nullptr, 16) << 8));
+        run->SetTextW(chars.c_str());
+        run->SetBaselineMode(int16_t(std::stoi(f[11])));
+        auto line = std::make_unique<FakeTextLine>();
+        line->underlineOffset = std::stof(f[7]);
+        line->underlineThickness = std::stof(f[8]);
+        line->ascent = std::stof(f[9]);
+        line->descent = std::stof(f[10]);
+        if (const int32_t style = std::stoi(f[6]))
+            run->SetUnderline(style);
+        line->SetItems(run.Get());
+        fills.push_back(PageRunFill(uint32_t(std::stoul(f[12]))));
+        run->SetTextFill(fills.back().Get());
+        if (std::stol(f[13]) >= 0) {
+            fills.push_back(PageRunFill(uint32_t(std::stoul(f[13]))));
+            run->SetShadowFill(fills.back().Get());
+            const RKPoint offset(std::stoi(f[14]), std::stoi(f[15]));
+            run->SetShadowOffset(&offset);
+        }
+        if (std::stol(f[16]) >= 0) {
+            fills.push_back(PageRunFill(uint32_t(std::stoul(f[16]))));
+            run->SetBackgroundFill(fills.back().Get());
+        }
+        drawable->runs.push_back(run);
+        drawable->pens.emplace_back(std::stof(f[4]), std::stof(f[5]));
+        lines.push_back(std::move(line));
+    }
+    ASSERT_GT(w, 0);
+
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%08X", paper);
+    std::string path = RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
+                                              "    page 0/4/1 content 10\n      properties colour " +
+                                              std::string(colour) + " rect 0 0 " + std::to_string(w) + " " +
+                                              std::to_string(h) + "\n");
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost host(w, h);
+    ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+    RKInterfacePtr<PageTextSize> size;
+    size.Attach(new PageTextSize(RKRect(0, 0, w, h)));
+    ASSERT_TRUE(drawable->Init(host.GetSession()->GetRootGroup(), size.Get()));
+    RKInterfacePtr<IRKGfxTransformOwner> place;
+    ASSERT_TRUE(drawable->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
+    RKGfxTransform at;
+    at.Offset(float(w) / 2.0f, float(h) / 2.0f, 0.0f);
+    place->SetTransform(at);
+    drawable->Invalidate();
+    host.RunPasses(2);
+    EXPECT_GT(drawable->draws, 0);
+
+    // The model gives each channel's bounds: composited with every coverage
+    // within one level of its own.
+    int32_t ew = 0, eh = 0;
+    const std::vector<uint32_t> low = ReadPpm(std::string(folder) + "/runs-low.ppm", ew, eh);
+    ASSERT_EQ(ew, w);
+    ASSERT_EQ(eh, h);
+    const std::vector<uint32_t> high = ReadPpm(std::string(folder) + "/runs-high.ppm", ew, eh);
+    const std::vector<uint32_t> got = host.GetFrame();
+    ASSERT_EQ(got.size(), low.size());
+    ASSERT_EQ(got.size(), high.size());
+    int32_t worst = 0, off = 0, inked = 0;
+    RKPoint worstAt;
+    for (size_t i = 0; i < got.size(); ++i) {
+        int32_t d = 0;
+        for (int shift : {0, 8, 16}) {
+            const int32_t v = int32_t((got[i] >> shift) & 255), lo = int32_t((low[i] >> shift) & 255),
+                          hi = int32_t((high[i] >> shift) & 255);
+            d = std::max({d, lo - v, v - hi});
+        }
+        if (d > worst)
+            worst = d, worstAt = RKPoint(int32_t(i % size_t(w)), int32_t(i / size_t(w)));
+        off += d > 0;
+        inked += low[i] != 0xFFFFFF;
+    }
+    if (worst > 0) {
+        const std::string out = std::string(::testing::TempDir()) + "/PageText-runs.png";
+        host.WritePng(out);
+        ADD_FAILURE() << "frame written to " << out;
+    }
+    EXPECT_EQ(worst, 0) << off << " of " << inked << " pixels outside the model's bounds; worst by " << worst
+                        << " at " << worstAt.x << "," << worstAt.y;
+    EXPECT_GT(inked, 3000);
+    for (auto& run : drawable->runs)
+        run->SetLine(nullptr);
+    for (auto& line : lines)
+        line->SetItems(nullptr);
+    drawable->runs.clear();
     drawable->Close();
 }
