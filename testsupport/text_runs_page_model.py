@@ -55,6 +55,8 @@ RUNS = [
     ("gdi", SANS, 12.0, 8.0, 130.0, 1, 2.0, 1.0, 16.0, 5.0, 0, 0x000000, NONE, 0, 0, 0xF0D0D0, "GDI underlined"),
     ("gdi", SERIF, 14.0, 150.4, 130.0, 3, 2.0, 1.0, 18.0, 6.0, 0, 0x600000, 0xB0B0B0, 2, 1, NONE, "GDI shadow"),
     ("gdi", SANS, 12.0, 8.0, 170.3, 2, 2.0, 1.0, 16.0, 5.0, 0, 0x000060, NONE, 0, 0, NONE, "GDI dashes, half y"),
+    ("gdi", SERIF, 14.0, 250.0, 130.0, 1, 2.0, 1.0, 18.0, 6.0, 2, 0x000000, NONE, 0, 0, 0xE0E0FF, "GDI sup"),
+    ("gdi", SANS, 14.0, 200.0, 170.0, 0, 0, 0, 18.0, 6.0, 1, 0x000000, 0xC0C0C0, 1, 1, NONE, "GDI sub"),
 ]
 
 
@@ -145,13 +147,22 @@ class Placed:
         face = freetype.Face(self.font)
         tt = TTFont(self.font)
         os2, hhea, upem = tt["OS/2"], tt["hhea"], tt["head"].unitsPerEm
-        em = int(96 * self.points / 72.0)  # the LOGFONT's character height
+        points = f32(self.points * f32(0.66)) if self.mode else self.points
+        em = int(96 * points / 72.0)  # the LOGFONT's character height
         scale = em / upem
         ascent = render_oracle.win_round(os2.usWinAscent * scale)
+        descent = render_oracle.win_round(os2.usWinDescent * scale)
         gap = hhea.lineGap - ((os2.usWinAscent + os2.usWinDescent) - (hhea.ascent - hhea.descent))
         leading = max(0, render_oracle.win_round(gap * scale))
         face.set_char_size(em * 64, em * 64, 72, 72)
-        py = f32(self.pen_y)
+        # Whole pixels up by half the widened ascent, or down by half the
+        # widened descent, both with the external leading.
+        shift = 0
+        if self.mode == 2:
+            shift = -math.ceil((ascent + leading) * 1.5 * 0.5)
+        elif self.mode == 1:
+            shift = -math.floor(-(descent + leading) * 1.5 * 0.5)
+        py = f32(self.pen_y + shift)
         fy = f32(py - math.floor(py))
         # The cell's top sits a whole pixel above the rounded baseline.
         self.origin = (int(self.pen_x), math.floor(py) - (ascent - leading))
@@ -174,11 +185,13 @@ class Placed:
             pen += advance
         if self.style:
             y = math.floor(self.offset + fy) + (ascent - leading) + self.thickness / 2
+            if self.mode == 2:
+                y -= shift
             _underline(canvas, 0, pen, y, self.thickness, self.style)
         self.mask = canvas
         if self.background >= 0:
-            top = self.origin[1] + ascent + math.floor(1 - self.above)
-            bottom = self.origin[1] + ascent + math.ceil(self.below + 1)
+            top = self.origin[1] + ascent + math.floor(1 - self.above - shift)
+            bottom = self.origin[1] + ascent + math.ceil(self.below - shift + 1)
             self.box = (self.origin[0], top, pen + 1, bottom - top)
 
 
