@@ -125,8 +125,9 @@ class Placed:
         for i, ch in enumerate(self.text):
             if ch == " ":
                 continue
-            render_oracle.draw_glyph(face, ch, size, 1 + fx + (h * result.positions[i - 1] if i else 0.0), 5 + fy,
-                                     canvas)
+            # In single precision, as the run places glyphs in its mask.
+            gx = f32(f32(fx + 1.0) + f32(h * result.positions[i - 1])) if i else f32(fx + 1.0)
+            render_oracle.draw_glyph(face, ch, size, gx, f32(fy + 5.0), canvas)
         width = result.text_width
         if self.style:
             y = math.floor(self.offset + fy) + 5 + self.thickness / 2
@@ -211,9 +212,15 @@ def _blend(frame, x, y, colour, cover, solid=False):
     level apart, and the mix turns one level into up to two. Wholly covered
     pixels of a polygon store the ink itself; in a mask they may be stored
     (runs the spans fill) or mixed at the top weight."""
-    if cover <= 0 or not (0 <= x < WIDTH and 0 <= y < HEIGHT):
+    if 0 <= x < WIDTH and 0 <= y < HEIGHT:
+        blend_bounds(frame[y][x], colour, cover, solid)
+
+
+def blend_bounds(pixel, colour, cover, solid=False):
+    """The bounds of each channel of the pixel (a list of (low, high)) after
+    the colour is composited with the coverage, give or take a level."""
+    if cover <= 0:
         return
-    pixel = frame[y][x]
     for k, shift in enumerate((0, 8, 16)):
         ink = (colour >> shift) & 255
         if solid and cover >= 255:

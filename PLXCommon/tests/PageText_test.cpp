@@ -3,7 +3,10 @@
 // inverts the pixels of the selected characters), and each frame is compared
 // with the picture the independent page model makes of the same document
 // (testsupport/text_page_oracle.py: lines from the layout model, glyphs from
-// FreeType at the model's positions).
+// FreeType at the model's positions). A second page shows single engine and
+// GDI runs with underlines, boxes, shadows and baseline shifts. Each frame
+// must lie within the model's bounds: every channel as composited with each
+// coverage within a level of the model's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -157,47 +160,29 @@ protected:
     std::map<std::string, RKInterfacePtr<RKTextFont>> faces;
 };
 
-// How far a frame may stand from the model's: glyphs are FreeType's own
-// rendering at the run's position, but the model's positions agree with the
-// engine's to 1e-3 px only (runs of one font share a transform whose size
-// keeps the single-precision form it was last given), and an origin that
-// close to a 1/64-pixel rounding edge moves its glyph by 1/64 px: up to four
-// levels on its edges, one more in the blend. Pixels the model leaves
-// unpainted must stay the paper's.
-struct PageTextComparison {
-    int32_t worst = 0, off = 0, inked = 0, strayed = 0;
-    double ours = 0, theirs = 0;
+// A frame against the model's bounds (each channel composited with every
+// coverage within a level of the model's): how many pixels stand outside,
+// and by how much at worst.
+struct PageBoundsComparison {
+    int32_t worst = 0, off = 0, inked = 0;
+    RKPoint worstAt;
 };
 
-PageTextComparison PageTextCompare(const std::vector<uint32_t>& got, const std::vector<uint32_t>& expected,
-                                   int32_t width, uint32_t paper)
+PageBoundsComparison PageBoundsCompare(const std::vector<uint32_t>& got, const std::vector<uint32_t>& low,
+                                       const std::vector<uint32_t>& high, int32_t width, uint32_t paper)
 {
-    PageTextComparison c;
-    auto level = [](uint32_t v) { return int32_t(v & 255); }; // blue: the ink is black on white
-    for (size_t i = 0; i < got.size() && i < expected.size(); ++i) {
-        const int32_t g = level(got[i]), e = level(expected[i]);
-        const int32_t d = std::abs(g - e);
-        c.worst = std::max(c.worst, d);
-        c.off += d > 1;
-        c.ours += 255 - g;
-        c.theirs += 255 - e;
-        if (expected[i] != paper)
-            ++c.inked;
-        // Far from any ink of the model's (one pixel around), the paper.
-        bool near = false;
-        const int32_t x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
-        for (int32_t dy = -1; dy <= 1 && !near; ++dy)
-            for (int32_t dx = -1; dx <= 1 && !near; ++dx) {
-                const int64_t j = int64_t(y + dy) * width + (x + dx);
-                if (x + dx >= 0 && x + dx < width && j >= 0 && j < int64_t(expected.size()) &&
-                    expected[size_t(j)] != paper)
-                    near = true;
-            }
-        if (!near && got[i] != paper)
-            ++c.strayed;
-        // The three channels agree: grey ink on white.
-        if (((got[i] >> 16) & 255) != (got[i] & 255) || ((got[i] >> 8) & 255) != (got[i] & 255))
-            ++c.strayed;
+    PageBoundsComparison c;
+    for (size_t i = 0; i < got.size() && i < low.size() && i < high.size(); ++i) {
+        int32_t d = 0;
+        for (int shift : {0, 8, 16}) {
+            const int32_t v = int32_t((got[i] >> shift) & 255), lo = int32_t((low[i] >> shift) & 255),
+                          hi = int32_t((high[i] >> shift) & 255);
+            d = std::max({d, lo - v, v - hi});
+        }
+        if (d > c.worst)
+            c.worst = d, c.worstAt = RKPoint(int32_t(i % size_t(width)), int32_t(i / size_t(width)));
+        c.off += d > 0;
+        c.inked += low[i] != paper || high[i] != paper;
     }
     return c;
 }
@@ -251,26 +236,23 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
         host.RunPasses(2);
         EXPECT_GT(drawable->draws, before);
         int32_t ew = 0, eh = 0;
-        const std::vector<uint32_t> expected = ReadPpm(base + name + ".ppm", ew, eh);
+        const std::vector<uint32_t> low = ReadPpm(base + name + "-low.ppm", ew, eh);
         ASSERT_EQ(ew, w);
         ASSERT_EQ(eh, h);
+        const std::vector<uint32_t> high = ReadPpm(base + name + "-high.ppm", ew, eh);
         const std::vector<uint32_t> got = host.GetFrame();
-        ASSERT_EQ(got.size(), expected.size());
+        ASSERT_EQ(got.size(), low.size());
         // The paper in the model's colour value (red low) as a frame pixel.
         const uint32_t paper =
             ((page.paper & 255) << 16) | (page.paper & 0xFF00) | ((page.paper >> 16) & 255);
-        const PageTextComparison c = PageTextCompare(got, expected, w, paper);
-        if (c.off * 50 > c.inked || c.worst > 5 || c.strayed) {
+        const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, paper);
+        if (c.worst > 0) {
             const std::string out = std::string(::testing::TempDir()) + "/PageText-" + name + ".png";
             host.WritePng(out);
             ADD_FAILURE() << "frame written to " << out;
         }
-        RecordProperty(std::string(name) + "_off", std::to_string(c.off) + " of " + std::to_string(c.inked) +
-                                                       ", worst " + std::to_string(c.worst));
-        EXPECT_EQ(c.strayed, 0);
-        EXPECT_LE(c.worst, 5);
-        EXPECT_LE(c.off * 50, c.inked) << c.off << " pixels off of " << c.inked;
-        EXPECT_NEAR(c.ours, c.theirs, c.theirs * 0.01);
+        EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by "
+                              << c.worst << " at " << c.worstAt.x << "," << c.worstAt.y;
         EXPECT_GT(c.inked, 1000);
     }
     drawable->document = nullptr;
@@ -412,29 +394,15 @@ TEST_F(PageText, RunFrameEqualsTheModelsPicture)
     const std::vector<uint32_t> high = ReadPpm(std::string(folder) + "/runs-high.ppm", ew, eh);
     const std::vector<uint32_t> got = host.GetFrame();
     ASSERT_EQ(got.size(), low.size());
-    ASSERT_EQ(got.size(), high.size());
-    int32_t worst = 0, off = 0, inked = 0;
-    RKPoint worstAt;
-    for (size_t i = 0; i < got.size(); ++i) {
-        int32_t d = 0;
-        for (int shift : {0, 8, 16}) {
-            const int32_t v = int32_t((got[i] >> shift) & 255), lo = int32_t((low[i] >> shift) & 255),
-                          hi = int32_t((high[i] >> shift) & 255);
-            d = std::max({d, lo - v, v - hi});
-        }
-        if (d > worst)
-            worst = d, worstAt = RKPoint(int32_t(i % size_t(w)), int32_t(i / size_t(w)));
-        off += d > 0;
-        inked += low[i] != 0xFFFFFF;
-    }
-    if (worst > 0) {
+    const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, 0xFFFFFF);
+    if (c.worst > 0) {
         const std::string out = std::string(::testing::TempDir()) + "/PageText-runs.png";
         host.WritePng(out);
         ADD_FAILURE() << "frame written to " << out;
     }
-    EXPECT_EQ(worst, 0) << off << " of " << inked << " pixels outside the model's bounds; worst by " << worst
-                        << " at " << worstAt.x << "," << worstAt.y;
-    EXPECT_GT(inked, 3000);
+    EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by " << c.worst
+                          << " at " << c.worstAt.x << "," << c.worstAt.y;
+    EXPECT_GT(c.inked, 3000);
     for (auto& run : drawable->runs)
         run->SetLine(nullptr);
     for (auto& line : lines)
