@@ -46,26 +46,30 @@ def glyph_x_min(font, code):
 
 
 class Item:
-    def __init__(self, font, points, text, tab):
-        self.font, self.points, self.tab = font, points, tab
+    def __init__(self, font, points, text, tab, bold=False):
+        self.font, self.points, self.tab, self.bold = font, points, tab, bold
         body = text.rstrip(" ")
         self.chars = body
         self.trailing = len(text) - len(body)
         self.tab_width = 0.0
 
     def clone(self):
-        c = Item(self.font, self.points, "", self.tab)
+        c = Item(self.font, self.points, "", self.tab, self.bold)
         c.chars, c.trailing, c.tab_width = self.chars, self.trailing, self.tab_width
         return c
 
     def count(self):
         return len(self.chars) + self.trailing + (1 if self.tab else 0)
 
+    def run(self, text=""):
+        return Run(font=self.font, points=self.points, dpi=96, text=text, bold=self.bold)
+
     def metrics(self):
-        r = measure(Run(font=self.font, points=self.points, dpi=96, text=self.chars + " " * self.trailing))
-        size, h, _, _ = scales(Run(font=self.font, points=self.points, dpi=96))
+        r = measure(self.run(self.chars + " " * self.trailing))
+        size, h, extra, _ = scales(self.run())
         upem, cmap, hmtx, tt = _face(self.font)
-        space = hmtx[cmap[0x20]][0]
+        # Bold widens every advance, spaces too, by the outline extra.
+        space = hmtx[cmap[0x20]][0] + extra
         m = {"nominal": r.nominal_width if self.chars else 0.0, "nsw": f32(f32(space) * size),
              "text": r.text_width if self.chars else 0.0, "size": size, "h": h,
              "space": f32(f32(space) * h)}
@@ -74,7 +78,7 @@ class Item:
         if self.chars:
             total = 0
             for ch in self.chars[:-1]:
-                a = hmtx[cmap[ord(ch)]][0] if ord(ch) in cmap else space
+                a = hmtx[cmap[ord(ch)]][0] + extra if ord(ch) in cmap else space
                 total += a
             last = ord(self.chars[-1])
             xmax = glyph_x_max(self.font, last)
@@ -94,7 +98,8 @@ class Item:
             return -1
         m = self.metrics()
         upem, cmap, hmtx, tt = _face(self.font)
-        limit = f32(width / m["h"]) if m["h"] else float("inf")
+        extra = scales(self.run())[2]
+        limit = f32(f32(width / m["h"]) + extra) if m["h"] else float("inf")
         total = 0
         last_space = -1
         stop = -1
@@ -104,7 +109,7 @@ class Item:
                 total += hmtx[cmap[0x20]][0]
                 last_space = i
             elif code in cmap:
-                total += glyph_x_max(self.font, code) if i == len(self.chars) - 1 else hmtx[cmap[code]][0]
+                total += glyph_x_max(self.font, code) if i == len(self.chars) - 1 else hmtx[cmap[code]][0] + extra
             if float(total) > limit:
                 stop = i
                 break
@@ -377,6 +382,9 @@ def align(doc, para, line, first, justify):
         line.offset = 0.0
 
 
+_style_rng = random.Random(0)
+
+
 def random_doc(rng, fonts):
     words = ["a", "to", "the", "text", "lines", "break", "paragraph", "spacing", "alignment", "x"]
     doc = {"wrap": rng.choice([120.0, 200.0, 333.0, 500.0, -1.0, -2.0]), "marginLeft": rng.choice([0, 5]),
@@ -396,7 +404,9 @@ def random_doc(rng, fonts):
             text = " ".join(rng.choice(words) for _ in range(rng.randint(1, 8)))
             text += rng.choice(["", " ", " "])
             tab = rng.random() < 0.15
-            para["runs"].append((font, points, text, tab))
+            # Drawn apart, so the documents of the seed stay what they were.
+            bold = _style_rng.random() < 0.2
+            para["runs"].append((font, points, text, tab, bold))
         doc["paras"].append(para)
     return doc
 
@@ -411,8 +421,10 @@ def write_document(out, doc):
         out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\n" % (
             para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
             para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs))
-        for font, points, text, tab in para["runs"]:
-            out.write("run\t%s\t%r\t%s\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab)))
+        for font, points, text, tab, *style in para["runs"]:
+            bold = style[0] if style else False
+            out.write("run\t%s\t%r\t%s\t%d\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab),
+                                                    int(bold)))
 
 
 def carets(doc):
@@ -434,7 +446,7 @@ def carets(doc):
         for item in line.items:
             m = item.metrics()
             if plain and item.chars:
-                result = measure(Run(font=item.font, points=item.points, dpi=96, text=item.chars))
+                result = measure(item.run(item.chars))
                 bottom = f32(baseline - m["descent"])
                 height = f32(f32(m["ascent"] - m["descent"]) * f32(0.9))
                 for c in range(len(item.chars)):
@@ -452,6 +464,7 @@ def main():
     path, seed, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     fonts = sys.argv[4:]
     rng = random.Random(seed)
+    _style_rng.seed(seed + 1)
     with open(path, "w") as out:
         for _ in range(count):
             doc = random_doc(rng, fonts)

@@ -90,6 +90,10 @@ public:
             std::u16string chars = LayoutCaseText(f[3]);
             run->SetTextW(chars.c_str());
             run->SetTab(f[4] == "1");
+            if (f.size() > 5 && f[5] == "1") {
+                const bool bold = true;
+                run->SetBold(&bold);
+            }
             if (m_ink)
                 run->SetTextFill(m_ink);
             if (!m_head) {
