@@ -11,7 +11,8 @@ alike, so runs never merge) with what the engine must make of them:
     doc   wrap marginLeft marginRight marginTop frameWidth
     para  left right lineIndent indentFirst spaceBefore spaceAfter
           spacingValue spacingDivisor multiple alignment defaultTab tabs
-    run   font points text(utf-16-le hex) tab
+    run   font points text(utf-16-le hex) tab bold kernTable kernPairs
+          (pairs first:second:percent, comma-separated; "-" without)
     line  firstCharacter characterCount top baseline spacedAscent spacedDescent alignOffset
     end
 """
@@ -45,16 +46,23 @@ def glyph_x_min(font, code):
     return getattr(g, "xMin", 0) if g.numberOfContours != 0 else 0
 
 
+# Kerning tables the random runs may name: (first, second) -> percent.
+KERN_TABLES = {
+    "Kernalpha": {(ord("t"), ord("e")): 80, (ord("a"), ord("r")): 70, (ord("x"), ord("t")): 60},
+    "Kernbeta": {(ord("a"), ord("g")): 50, (ord("h"), ord("e")): 90, (ord("e"), ord("x")): 75, (ord("n"), ord("t")): 85},
+}
+
+
 class Item:
-    def __init__(self, font, points, text, tab, bold=False):
-        self.font, self.points, self.tab, self.bold = font, points, tab, bold
+    def __init__(self, font, points, text, tab, bold=False, kern=None):
+        self.font, self.points, self.tab, self.bold, self.kern = font, points, tab, bold, kern
         body = text.rstrip(" ")
         self.chars = body
         self.trailing = len(text) - len(body)
         self.tab_width = 0.0
 
     def clone(self):
-        c = Item(self.font, self.points, "", self.tab, self.bold)
+        c = Item(self.font, self.points, "", self.tab, self.bold, self.kern)
         c.chars, c.trailing, c.tab_width = self.chars, self.trailing, self.tab_width
         return c
 
@@ -62,7 +70,8 @@ class Item:
         return len(self.chars) + self.trailing + (1 if self.tab else 0)
 
     def run(self, text=""):
-        return Run(font=self.font, points=self.points, dpi=96, text=text, bold=self.bold)
+        return Run(font=self.font, points=self.points, dpi=96, text=text, bold=self.bold,
+                   kerning=dict(KERN_TABLES[self.kern]) if self.kern else {})
 
     def metrics(self):
         r = measure(self.run(self.chars + " " * self.trailing))
@@ -77,8 +86,12 @@ class Item:
         # The ink box, for right alignment: the last glyph's right edge.
         if self.chars:
             total = 0
-            for ch in self.chars[:-1]:
+            pairs = KERN_TABLES[self.kern] if self.kern else {}
+            for i, ch in enumerate(self.chars[:-1]):
                 a = hmtx[cmap[ord(ch)]][0] + extra if ord(ch) in cmap else space
+                p = pairs.get((ord(ch), ord(self.chars[i + 1])), 0) if ch != " " and ord(ch) in cmap else 0
+                if p > 0:
+                    a = int(a * p / 100)
                 total += a
             last = ord(self.chars[-1])
             xmax = glyph_x_max(self.font, last)
@@ -406,7 +419,8 @@ def random_doc(rng, fonts):
             tab = rng.random() < 0.15
             # Drawn apart, so the documents of the seed stay what they were.
             bold = _style_rng.random() < 0.2
-            para["runs"].append((font, points, text, tab, bold))
+            kern = _style_rng.choice([None, None, "Kernalpha", "Kernbeta"])
+            para["runs"].append((font, points, text, tab, bold, kern))
         doc["paras"].append(para)
     return doc
 
@@ -422,9 +436,10 @@ def write_document(out, doc):
             para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
             para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs))
         for font, points, text, tab, *style in para["runs"]:
-            bold = style[0] if style else False
-            out.write("run\t%s\t%r\t%s\t%d\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab),
-                                                    int(bold)))
+            bold, kern = (list(style) + [False, None])[:2]
+            pairs = ",".join("%d:%d:%d" % (a, b, v) for (a, b), v in sorted(KERN_TABLES[kern].items())) if kern else "-"
+            out.write("run\t%s\t%r\t%s\t%d\t%d\t%s\t%s\n" % (font, points, text.encode("utf-16-le").hex(), int(tab),
+                                                            int(bold), kern or "-", pairs))
 
 
 def carets(doc):
