@@ -155,6 +155,31 @@ class Line:
         self.adjust = 0.0
         self.count = 0
         self.offset = 0.0
+        self.avail, self.code = 0.0, 0
+
+
+def justification(line):
+    """How a justified line spreads its room: (width scale, letter spacing,
+    word spacing) in pixels for every item, or None for a plain line (and a
+    line with nothing to spread over, which stays left-aligned)."""
+    if line.code == 3:
+        if line.content == 0 or not line.items:
+            return None
+        return f32(line.avail / line.content), 0.0, 0.0
+    if line.code not in (4, 5):
+        return None
+    extra = f32(line.avail - line.content)
+    if line.code == 4:
+        n = sum(it.count() for it in line.items)
+    else:
+        n = sum(it.chars.count(" ") + it.trailing for it in line.items)
+    if line.items:
+        n -= line.items[-1].trailing
+    divisor = n - 1 if line.code == 4 else n
+    if divisor <= 0:
+        return None
+    per = f32(extra / divisor)
+    return (1.0, per, 0.0) if line.code == 4 else (1.0, 0.0, per)
 
 
 def place_tab(tabs, x, item, following):
@@ -383,6 +408,7 @@ def align(doc, para, line, first, justify):
     code = para["alignment"]
     if not justify and code > 3:
         code = 0
+    line.avail, line.code = avail, code
     content = line.content
     if code == 1 and line.items:
         last = line.items[-1]
@@ -444,9 +470,10 @@ def write_document(out, doc):
 
 def carets(doc):
     """Caret rectangles (position in half characters, left, top, bottom) of
-    the characters of text runs on lines that are not justified: the
-    character's x from the line's start, the bottom the run's descent below
-    the baseline, the height nine tenths of the run's ascent and descent."""
+    the characters of text runs: the character's x from the line's start
+    (on justified lines with the item's width scale or spacing), the bottom
+    the run's descent below the baseline, the height nine tenths of the
+    run's ascent and descent. Justified lines holding tabs are left out."""
     placed = []
     layout(doc, placed)
     out = []
@@ -454,21 +481,31 @@ def carets(doc):
     for k, (line, baseline, x, top, sa, sd, para_index) in enumerate(placed):
         para = doc["paras"][para_index]
         last_of_para = k + 1 == len(placed) or placed[k + 1][6] != para_index
-        code = para["alignment"]
-        plain = code <= 2 or (code > 3 and last_of_para)
+        spread = justification(line)
+        shown = spread is None or not any(it.tab for it in line.items)
         pen = f32(x)
         start = counter
         for item in line.items:
             m = item.metrics()
-            if plain and item.chars:
-                result = measure(item.run(item.chars))
+            run = item.run(item.chars + " " * item.trailing)
+            if spread:
+                run.width_scale, run.letter_spacing, run.word_spacing = spread
+            result = measure(run)
+            h = scales(run)[1]
+            if shown and item.chars:
                 bottom = f32(baseline - m["descent"])
                 height = f32(f32(m["ascent"] - m["descent"]) * f32(0.9))
                 for c in range(len(item.chars)):
-                    left = pen if c == 0 else f32(pen + f32(m["h"] * result.positions[c - 1]))
+                    left = pen if c == 0 else f32(pen + f32(h * result.positions[c - 1]))
                     out.append((2 * (start + c), left, f32(bottom - height), bottom))
             start += item.count()
-            pen = f32(pen + m["width"])
+            if spread:
+                # The run's width: text, spacing, trailing spaces.
+                body = f32(result.text_width + result.spacing_total) if item.chars else 0.0
+                space = f32(result.space_width + result.extra_per_space)
+                pen = f32(pen + f32(body + f32(item.trailing * space)))
+            else:
+                pen = f32(pen + m["width"])
         counter += line.count
         if last_of_para:
             counter += 1  # the paragraph's end

@@ -1,8 +1,8 @@
 // Random documents laid out by the engine against the independent layout
 // model (testsupport/text_layout_model.py, run by a fixture): every line's
 // first character and count, top, baseline, spaced extents and alignment
-// offset, and the caret rectangle of every character on lines that are not
-// justified.
+// offset, and the caret rectangle of every character (on justified lines
+// with their width scale, letter or word spacing; those with tabs left out).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,7 +101,7 @@ TEST_F(TextLayoutModel, RandomDocumentsMatchTheModel)
                 EXPECT_NEAR(g.offset, e.offset, 1e-3);
             }
             lines += int32_t(got.size());
-            // Caret rectangles of characters on lines that are not justified.
+            // Caret rectangles of the characters.
             for (const ExpectedCaret& e : carets) {
                 RKFloatRect r;
                 document->GetCaretRect(e.position, &r, false, false);
