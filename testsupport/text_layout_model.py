@@ -512,7 +512,130 @@ def carets(doc):
     return out
 
 
+def _style(run):
+    font, points, _, tab, *rest = run
+    bold, kern = (list(rest) + [False, None])[:2]
+    return font, points, tab, bold, kern
+
+
+def edit_doc(doc, k, n, typed):
+    """The document after deleting n characters at character k (paragraph
+    ends count one each; a deleted end joins the next paragraph) and then
+    inserting the run typed there; None when the edit would leave a
+    paragraph or a run empty of text or put two runs of one style side by
+    side (which the engine may merge)."""
+    # (style, (run, index), character), or None at a paragraph's end.
+    chars = []
+    firsts = []
+    number = 0
+    for para in doc["paras"]:
+        for i, run in enumerate(para["runs"]):
+            if i == 0:
+                firsts.append((len(chars), len(chars) + len(run[2])))
+            chars += [(_style(run), (number, j), ch) for j, ch in enumerate(run[2])]
+            number += 1
+        chars.append(None)
+    if not 0 <= k or k + n >= len(chars):
+        return None
+    # A paragraph keeps its first item, emptied, whose extents still count:
+    # edits that empty it are left out.
+    if n and any(k <= a and b <= k + n for a, b in firsts):
+        return None
+    chars = chars[:k] + chars[k + n:]
+    if typed:
+        chars = chars[:k] + [(_style(typed), (number, j), ch) for j, ch in enumerate(typed[2])] + chars[k:]
+    paras, runs = [], []
+    for c in chars:
+        if c is None:
+            if not runs:
+                return None
+            paras.append(runs)
+            runs = []
+        elif runs and runs[-1][2] == (c[1][0], c[1][1] - 1):
+            # The next character of the same run (or piece of it).
+            runs[-1][1].append(c[2])
+            runs[-1][2] = c[1]
+        else:
+            runs.append([c[0], [c[2]], c[1]])
+    out = dict(doc)
+    out["paras"] = []
+    for i, runs in enumerate(paras):
+        for a, b in zip(runs, runs[1:]):
+            if a[0] == b[0]:
+                return None
+        made = []
+        for (font, points, tab, bold, kern), text, _ in runs:
+            text = "".join(text)
+            if not text.strip(" "):
+                return None
+            made.append((font, points, text, tab, bold, kern))
+        para = dict(doc["paras"][0])
+        para["runs"] = made
+        out["paras"].append(para)
+    return out
+
+
+def write_layout(out, doc):
+    for line in layout(doc):
+        out.write("line\t%d\t%d\t%r\t%r\t%r\t%r\t%r\n" % line)
+    for caret in carets(doc):
+        out.write("caret\t%d\t%r\t%r\t%r\n" % caret)
+
+
+def write_edits(path, seed, count, fonts):
+    """Random documents (one paragraph style, no tabs) and edit sequences:
+    deletions within and across runs, lines and paragraph ends, and words
+    typed in as runs of their own, each step with what the document must
+    then be:
+
+        edit  character count font points text(hex)   (text "-": none)
+        line / caret lines, then "step"
+    """
+    rng = random.Random(seed)
+    words = ["a", "to", "the", "text", "lines", "break", "paragraph", "spacing", "x"]
+    with open(path, "w") as out:
+        for _ in range(count):
+            doc = random_doc(rng, fonts)
+            first = doc["paras"][0]
+            # Right alignment is left out: after an edit the engine's
+            # right-aligned lines may stand a fraction of a pixel from
+            # where a fresh layout (and the model) puts them.
+            if first["alignment"] == 1:
+                continue
+            for para in doc["paras"]:
+                para.update({k: v for k, v in first.items() if k != "runs"})
+                para["runs"] = [(f, p, t, False, *rest) for f, p, t, _, *rest in para["runs"]]
+            if edit_doc(doc, 0, 0, None) is None:
+                continue
+            write_document(out, doc)
+            for _ in range(10):
+                total = sum(len(r[2]) for para in doc["paras"] for r in para["runs"]) + len(doc["paras"])
+                for _ in range(20):
+                    k = rng.randrange(total)
+                    n = rng.choice([0, 1, 2, 5, 12, 30])
+                    typed = None
+                    if rng.random() < 0.6:
+                        typed = (rng.choice(fonts), 9.0, rng.choice([" ", ""]) + rng.choice(words) + " ", False)
+                    if n == 0 and typed is None:
+                        continue
+                    edited = edit_doc(doc, k, n, typed)
+                    if edited is not None:
+                        break
+                else:
+                    continue
+                doc = edited
+                out.write("edit\t%d\t%d\t%s\t%r\t%s\n" % (k, n, typed[0] if typed else "-",
+                                                           typed[1] if typed else 0.0,
+                                                           typed[2].encode("utf-16-le").hex() if typed else "-"))
+                write_layout(out, doc)
+                out.write("step\n")
+            out.write("end\n")
+
+
 def main():
+    if sys.argv[1] == "--edits":
+        write_edits(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:])
+        return
     path, seed, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     fonts = sys.argv[4:]
     rng = random.Random(seed)
