@@ -160,6 +160,17 @@ protected:
     std::map<std::string, RKInterfacePtr<RKTextFont>> faces;
 };
 
+// A writer-made publication of one page of the paper's colour and size.
+std::string PageTextPublication(uint32_t paper, int32_t w, int32_t h)
+{
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%08X", paper);
+    return RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
+                                  "    page 0/4/1 content 10\n      properties colour " +
+                                  std::string(colour) + " rect 0 0 " + std::to_string(w) + " " + std::to_string(h) +
+                                  "\n");
+}
+
 // A frame against the model's bounds (each channel composited with every
 // coverage within a level of the model's): how many pixels stand outside,
 // and by how much at worst.
@@ -199,12 +210,7 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
     auto first = Read(base + "page.txt", page);
     ASSERT_TRUE(first);
     const int32_t w = page.width, h = page.height;
-    char colour[16];
-    std::snprintf(colour, sizeof colour, "0x%08X", page.paper);
-    std::string path = RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
-                                              "    page 0/4/1 content 10\n      properties colour " +
-                                              std::string(colour) + " rect 0 0 " + std::to_string(w) + " " +
-                                              std::to_string(h) + "\n");
+    const std::string path = PageTextPublication(page.paper, w, h);
     ASSERT_FALSE(path.empty());
     RKTestPageHost host(w, h);
     ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
@@ -364,12 +370,7 @@ TEST_F(PageText, RunFrameEqualsTheModelsPicture)
     }
     ASSERT_GT(w, 0);
 
-    char colour[16];
-    std::snprintf(colour, sizeof colour, "0x%08X", paper);
-    std::string path = RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
-                                              "    page 0/4/1 content 10\n      properties colour " +
-                                              std::string(colour) + " rect 0 0 " + std::to_string(w) + " " +
-                                              std::to_string(h) + "\n");
+    const std::string path = PageTextPublication(paper, w, h);
     ASSERT_FALSE(path.empty());
     RKTestPageHost host(w, h);
     ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
