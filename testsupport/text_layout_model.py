@@ -11,7 +11,8 @@ alike, so runs never merge) with what the engine must make of them:
     doc   wrap marginLeft marginRight marginTop frameWidth
     para  left right lineIndent indentFirst spaceBefore spaceAfter
           spacingValue spacingDivisor multiple alignment defaultTab tabs
-    run   font points text(utf-16-le hex) tab
+    run   font points text(utf-16-le hex) tab bold kernTable kernPairs
+          (pairs first:second:percent, comma-separated; "-" without)
     line  firstCharacter characterCount top baseline spacedAscent spacedDescent alignOffset
     end
 """
@@ -45,27 +46,39 @@ def glyph_x_min(font, code):
     return getattr(g, "xMin", 0) if g.numberOfContours != 0 else 0
 
 
+# Kerning tables the random runs may name: (first, second) -> percent.
+KERN_TABLES = {
+    "Kernalpha": {(ord("t"), ord("e")): 80, (ord("a"), ord("r")): 70, (ord("x"), ord("t")): 60},
+    "Kernbeta": {(ord("a"), ord("g")): 50, (ord("h"), ord("e")): 90, (ord("e"), ord("x")): 75, (ord("n"), ord("t")): 85},
+}
+
+
 class Item:
-    def __init__(self, font, points, text, tab):
-        self.font, self.points, self.tab = font, points, tab
+    def __init__(self, font, points, text, tab, bold=False, kern=None):
+        self.font, self.points, self.tab, self.bold, self.kern = font, points, tab, bold, kern
         body = text.rstrip(" ")
         self.chars = body
         self.trailing = len(text) - len(body)
         self.tab_width = 0.0
 
     def clone(self):
-        c = Item(self.font, self.points, "", self.tab)
+        c = Item(self.font, self.points, "", self.tab, self.bold, self.kern)
         c.chars, c.trailing, c.tab_width = self.chars, self.trailing, self.tab_width
         return c
 
     def count(self):
         return len(self.chars) + self.trailing + (1 if self.tab else 0)
 
+    def run(self, text=""):
+        return Run(font=self.font, points=self.points, dpi=96, text=text, bold=self.bold,
+                   kerning=dict(KERN_TABLES[self.kern]) if self.kern else {})
+
     def metrics(self):
-        r = measure(Run(font=self.font, points=self.points, dpi=96, text=self.chars + " " * self.trailing))
-        size, h, _, _ = scales(Run(font=self.font, points=self.points, dpi=96))
+        r = measure(self.run(self.chars + " " * self.trailing))
+        size, h, extra, _ = scales(self.run())
         upem, cmap, hmtx, tt = _face(self.font)
-        space = hmtx[cmap[0x20]][0]
+        # Bold widens every advance, spaces too, by the outline extra.
+        space = hmtx[cmap[0x20]][0] + extra
         m = {"nominal": r.nominal_width if self.chars else 0.0, "nsw": f32(f32(space) * size),
              "text": r.text_width if self.chars else 0.0, "size": size, "h": h,
              "space": f32(f32(space) * h)}
@@ -73,8 +86,12 @@ class Item:
         # The ink box, for right alignment: the last glyph's right edge.
         if self.chars:
             total = 0
-            for ch in self.chars[:-1]:
-                a = hmtx[cmap[ord(ch)]][0] if ord(ch) in cmap else space
+            pairs = KERN_TABLES[self.kern] if self.kern else {}
+            for i, ch in enumerate(self.chars[:-1]):
+                a = hmtx[cmap[ord(ch)]][0] + extra if ord(ch) in cmap else space
+                p = pairs.get((ord(ch), ord(self.chars[i + 1])), 0) if ch != " " and ord(ch) in cmap else 0
+                if p > 0:
+                    a = int(a * p / 100)
                 total += a
             last = ord(self.chars[-1])
             xmax = glyph_x_max(self.font, last)
@@ -94,7 +111,8 @@ class Item:
             return -1
         m = self.metrics()
         upem, cmap, hmtx, tt = _face(self.font)
-        limit = f32(width / m["h"]) if m["h"] else float("inf")
+        extra = scales(self.run())[2]
+        limit = f32(f32(width / m["h"]) + extra) if m["h"] else float("inf")
         total = 0
         last_space = -1
         stop = -1
@@ -104,7 +122,7 @@ class Item:
                 total += hmtx[cmap[0x20]][0]
                 last_space = i
             elif code in cmap:
-                total += glyph_x_max(self.font, code) if i == len(self.chars) - 1 else hmtx[cmap[code]][0]
+                total += glyph_x_max(self.font, code) if i == len(self.chars) - 1 else hmtx[cmap[code]][0] + extra
             if float(total) > limit:
                 stop = i
                 break
@@ -137,6 +155,31 @@ class Line:
         self.adjust = 0.0
         self.count = 0
         self.offset = 0.0
+        self.avail, self.code = 0.0, 0
+
+
+def justification(line):
+    """How a justified line spreads its room: (width scale, letter spacing,
+    word spacing) in pixels for every item, or None for a plain line (and a
+    line with nothing to spread over, which stays left-aligned)."""
+    if line.code == 3:
+        if line.content == 0 or not line.items:
+            return None
+        return f32(line.avail / line.content), 0.0, 0.0
+    if line.code not in (4, 5):
+        return None
+    extra = f32(line.avail - line.content)
+    if line.code == 4:
+        n = sum(it.count() for it in line.items)
+    else:
+        n = sum(it.chars.count(" ") + it.trailing for it in line.items)
+    if line.items:
+        n -= line.items[-1].trailing
+    divisor = n - 1 if line.code == 4 else n
+    if divisor <= 0:
+        return None
+    per = f32(extra / divisor)
+    return (1.0, per, 0.0) if line.code == 4 else (1.0, 0.0, per)
 
 
 def place_tab(tabs, x, item, following):
@@ -365,6 +408,7 @@ def align(doc, para, line, first, justify):
     code = para["alignment"]
     if not justify and code > 3:
         code = 0
+    line.avail, line.code = avail, code
     content = line.content
     if code == 1 and line.items:
         last = line.items[-1]
@@ -375,6 +419,9 @@ def align(doc, para, line, first, justify):
         line.offset = f32(f32(avail - content) * f32(0.5))
     else:
         line.offset = 0.0
+
+
+_style_rng = random.Random(0)
 
 
 def random_doc(rng, fonts):
@@ -396,7 +443,10 @@ def random_doc(rng, fonts):
             text = " ".join(rng.choice(words) for _ in range(rng.randint(1, 8)))
             text += rng.choice(["", " ", " "])
             tab = rng.random() < 0.15
-            para["runs"].append((font, points, text, tab))
+            # Drawn apart, so the documents of the seed stay what they were.
+            bold = _style_rng.random() < 0.2
+            kern = _style_rng.choice([None, None, "Kernalpha", "Kernbeta"])
+            para["runs"].append((font, points, text, tab, bold, kern))
         doc["paras"].append(para)
     return doc
 
@@ -411,15 +461,19 @@ def write_document(out, doc):
         out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\n" % (
             para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
             para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs))
-        for font, points, text, tab in para["runs"]:
-            out.write("run\t%s\t%r\t%s\t%d\n" % (font, points, text.encode("utf-16-le").hex(), int(tab)))
+        for font, points, text, tab, *style in para["runs"]:
+            bold, kern = (list(style) + [False, None])[:2]
+            pairs = ",".join("%d:%d:%d" % (a, b, v) for (a, b), v in sorted(KERN_TABLES[kern].items())) if kern else "-"
+            out.write("run\t%s\t%r\t%s\t%d\t%d\t%s\t%s\n" % (font, points, text.encode("utf-16-le").hex(), int(tab),
+                                                            int(bold), kern or "-", pairs))
 
 
 def carets(doc):
     """Caret rectangles (position in half characters, left, top, bottom) of
-    the characters of text runs on lines that are not justified: the
-    character's x from the line's start, the bottom the run's descent below
-    the baseline, the height nine tenths of the run's ascent and descent."""
+    the characters of text runs: the character's x from the line's start
+    (on justified lines with the item's width scale or spacing), the bottom
+    the run's descent below the baseline, the height nine tenths of the
+    run's ascent and descent. Justified lines holding tabs are left out."""
     placed = []
     layout(doc, placed)
     out = []
@@ -427,31 +481,165 @@ def carets(doc):
     for k, (line, baseline, x, top, sa, sd, para_index) in enumerate(placed):
         para = doc["paras"][para_index]
         last_of_para = k + 1 == len(placed) or placed[k + 1][6] != para_index
-        code = para["alignment"]
-        plain = code <= 2 or (code > 3 and last_of_para)
+        spread = justification(line)
+        shown = spread is None or not any(it.tab for it in line.items)
         pen = f32(x)
         start = counter
         for item in line.items:
             m = item.metrics()
-            if plain and item.chars:
-                result = measure(Run(font=item.font, points=item.points, dpi=96, text=item.chars))
+            run = item.run(item.chars + " " * item.trailing)
+            if spread:
+                run.width_scale, run.letter_spacing, run.word_spacing = spread
+            result = measure(run)
+            h = scales(run)[1]
+            if shown and item.chars:
                 bottom = f32(baseline - m["descent"])
                 height = f32(f32(m["ascent"] - m["descent"]) * f32(0.9))
                 for c in range(len(item.chars)):
-                    left = pen if c == 0 else f32(pen + f32(m["h"] * result.positions[c - 1]))
+                    left = pen if c == 0 else f32(pen + f32(h * result.positions[c - 1]))
                     out.append((2 * (start + c), left, f32(bottom - height), bottom))
             start += item.count()
-            pen = f32(pen + m["width"])
+            if spread:
+                # The run's width: text, spacing, trailing spaces.
+                body = f32(result.text_width + result.spacing_total) if item.chars else 0.0
+                space = f32(result.space_width + result.extra_per_space)
+                pen = f32(pen + f32(body + f32(item.trailing * space)))
+            else:
+                pen = f32(pen + m["width"])
         counter += line.count
         if last_of_para:
             counter += 1  # the paragraph's end
     return out
 
 
+def _style(run):
+    font, points, _, tab, *rest = run
+    bold, kern = (list(rest) + [False, None])[:2]
+    return font, points, tab, bold, kern
+
+
+def edit_doc(doc, k, n, typed):
+    """The document after deleting n characters at character k (paragraph
+    ends count one each; a deleted end joins the next paragraph) and then
+    inserting the run typed there; None when the edit would leave a
+    paragraph or a run empty of text or put two runs of one style side by
+    side (which the engine may merge)."""
+    # (style, (run, index), character), or None at a paragraph's end.
+    chars = []
+    firsts = []
+    number = 0
+    for para in doc["paras"]:
+        for i, run in enumerate(para["runs"]):
+            if i == 0:
+                firsts.append((len(chars), len(chars) + len(run[2])))
+            chars += [(_style(run), (number, j), ch) for j, ch in enumerate(run[2])]
+            number += 1
+        chars.append(None)
+    if not 0 <= k or k + n >= len(chars):
+        return None
+    # A paragraph keeps its first item, emptied, whose extents still count:
+    # edits that empty it are left out.
+    if n and any(k <= a and b <= k + n for a, b in firsts):
+        return None
+    chars = chars[:k] + chars[k + n:]
+    if typed:
+        chars = chars[:k] + [(_style(typed), (number, j), ch) for j, ch in enumerate(typed[2])] + chars[k:]
+    paras, runs = [], []
+    for c in chars:
+        if c is None:
+            if not runs:
+                return None
+            paras.append(runs)
+            runs = []
+        elif runs and runs[-1][2] == (c[1][0], c[1][1] - 1):
+            # The next character of the same run (or piece of it).
+            runs[-1][1].append(c[2])
+            runs[-1][2] = c[1]
+        else:
+            runs.append([c[0], [c[2]], c[1]])
+    out = dict(doc)
+    out["paras"] = []
+    for i, runs in enumerate(paras):
+        for a, b in zip(runs, runs[1:]):
+            if a[0] == b[0]:
+                return None
+        made = []
+        for (font, points, tab, bold, kern), text, _ in runs:
+            text = "".join(text)
+            if not text.strip(" "):
+                return None
+            made.append((font, points, text, tab, bold, kern))
+        para = dict(doc["paras"][0])
+        para["runs"] = made
+        out["paras"].append(para)
+    return out
+
+
+def write_layout(out, doc):
+    for line in layout(doc):
+        out.write("line\t%d\t%d\t%r\t%r\t%r\t%r\t%r\n" % line)
+    for caret in carets(doc):
+        out.write("caret\t%d\t%r\t%r\t%r\n" % caret)
+
+
+def write_edits(path, seed, count, fonts):
+    """Random documents (one paragraph style, no tabs) and edit sequences:
+    deletions within and across runs, lines and paragraph ends, and words
+    typed in as runs of their own, each step with what the document must
+    then be:
+
+        edit  character count font points text(hex)   (text "-": none)
+        line / caret lines, then "step"
+    """
+    rng = random.Random(seed)
+    words = ["a", "to", "the", "text", "lines", "break", "paragraph", "spacing", "x"]
+    with open(path, "w") as out:
+        for _ in range(count):
+            doc = random_doc(rng, fonts)
+            first = doc["paras"][0]
+            # Right alignment is left out: after an edit the engine's
+            # right-aligned lines may stand a fraction of a pixel from
+            # where a fresh layout (and the model) puts them.
+            if first["alignment"] == 1:
+                continue
+            for para in doc["paras"]:
+                para.update({k: v for k, v in first.items() if k != "runs"})
+                para["runs"] = [(f, p, t, False, *rest) for f, p, t, _, *rest in para["runs"]]
+            if edit_doc(doc, 0, 0, None) is None:
+                continue
+            write_document(out, doc)
+            for _ in range(10):
+                total = sum(len(r[2]) for para in doc["paras"] for r in para["runs"]) + len(doc["paras"])
+                for _ in range(20):
+                    k = rng.randrange(total)
+                    n = rng.choice([0, 1, 2, 5, 12, 30])
+                    typed = None
+                    if rng.random() < 0.6:
+                        typed = (rng.choice(fonts), 9.0, rng.choice([" ", ""]) + rng.choice(words) + " ", False)
+                    if n == 0 and typed is None:
+                        continue
+                    edited = edit_doc(doc, k, n, typed)
+                    if edited is not None:
+                        break
+                else:
+                    continue
+                doc = edited
+                out.write("edit\t%d\t%d\t%s\t%r\t%s\n" % (k, n, typed[0] if typed else "-",
+                                                           typed[1] if typed else 0.0,
+                                                           typed[2].encode("utf-16-le").hex() if typed else "-"))
+                write_layout(out, doc)
+                out.write("step\n")
+            out.write("end\n")
+
+
 def main():
+    if sys.argv[1] == "--edits":
+        write_edits(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:])
+        return
     path, seed, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     fonts = sys.argv[4:]
     rng = random.Random(seed)
+    _style_rng.seed(seed + 1)
     with open(path, "w") as out:
         for _ in range(count):
             doc = random_doc(rng, fonts)

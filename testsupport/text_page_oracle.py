@@ -9,8 +9,12 @@ colour over the paper.
 
 writes, for each frame, NAME.txt (the document, in text_layout_model's case
 format: doc, para and run lines, then "frame WIDTH HEIGHT SCROLL_X SCROLL_Y
-PAPER INK") and NAME.ppm (the expected frame).
+PAPER INK") and the expected frame's bounds NAME-low.ppm and NAME-high.ppm
+(each channel composited with every coverage within a level of the
+model's), then the single runs' page
+of text_runs_page_model.
 """
+import math
 import os
 import sys
 
@@ -20,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import text_layout_model as layout_model  # noqa: E402
 import text_render_oracle as render_oracle  # noqa: E402
 import text_measure_model as model  # noqa: E402
+import text_runs_page_model as runs_model  # noqa: E402
 
 SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 SERIF = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"
@@ -57,6 +62,22 @@ FRAMES = [
 ]
 
 
+def _engine_origin(pen, baseline, dx, dy, h, position, ink_top):
+    """A glyph's origin as the run computes it, in single precision: in its
+    mask (the pen's fraction, one pixel in, five down), then moved by the
+    mask's whole-pixel origin. Computed in page coordinates instead, an
+    origin on a 1/64-pixel rounding tie (centred lines put many there) may
+    round the other way."""
+    f32 = model.f32
+    px, py = f32(pen + dx), f32(baseline + dy)
+    fx = f32(px - math.floor(px))
+    top = math.floor(f32(py - ink_top))
+    fy = f32(py - top)
+    x = f32(f32(fx + 1.0) + f32(h * position))
+    y = f32(fy + 5.0)
+    return math.floor(px) - 1 + x, top - 5 + y
+
+
 def coverage(doc, dx, dy):
     canvas = [[0] * WIDTH for _ in range(HEIGHT)]
     placed = []
@@ -71,11 +92,12 @@ def coverage(doc, dx, dy):
                 result = model.measure(model.Run(font=item.font, points=item.points, dpi=96, text=item.chars))
                 face = faces.setdefault(item.font, freetype.Face(item.font))
                 size, h = m["size"], m["h"]
+                ink_top = render_oracle.glyph_ink_top(item.font, item.chars, size)
                 for i, ch in enumerate(item.chars):
                     if ch == " ":
                         continue
-                    gx = pen + (h * result.positions[i - 1] if i else 0.0) + dx
-                    gy = baseline + dy
+                    gx, gy = _engine_origin(pen, baseline, dx, dy, h, result.positions[i - 1] if i else 0.0,
+                                            ink_top)
                     render_oracle.draw_glyph(face, ch, size, gx, gy, canvas)
             # The pen moves on by the item's whole width: text, trailing
             # spaces and tab.
@@ -121,11 +143,6 @@ def selection_box(doc, first, end):
     raise ValueError("selection outside the text")
 
 
-def channel(paper, ink, cover, shift):
-    p, i = (paper >> shift) & 255, (ink >> shift) & 255
-    return (p * (255 - cover) + i * cover + 127) // 255
-
-
 def write_document(out, doc, scroll_x, scroll_y):
     layout_model.write_document(out, doc)
     out.write("frame\t%d\t%d\t%r\t%r\t%d\t%d\n" % (WIDTH, HEIGHT, scroll_x, scroll_y, PAPER, INK))
@@ -141,17 +158,19 @@ def main():
                 out.write("select\t%d\t%d\n" % selection)
         canvas = coverage(DOCUMENT, -scroll_x, -scroll_y)
         box = selection_box(DOCUMENT, *selection) if selection else None
-        with open(os.path.join(folder, name + ".ppm"), "wb") as ppm:
-            ppm.write(b"P6 %d %d 255\n" % (WIDTH, HEIGHT))
-            pixels = bytearray()
-            for y, row in enumerate(canvas):
-                for x, c in enumerate(row):
-                    # Colours hold red in the low byte.
-                    rgb = (channel(PAPER, INK, c, 0), channel(PAPER, INK, c, 8), channel(PAPER, INK, c, 16))
-                    if box and box[0] <= x <= box[1] and box[2] <= y <= box[3]:
-                        rgb = tuple(255 - v for v in rgb)  # the selection inverts
-                    pixels += bytes(rgb)
-            ppm.write(bytes(pixels))
+        # Each channel's bounds, composited as the colour spans mix with
+        # every coverage within a level of the model's.
+        frame = [[[((PAPER >> s) & 255,) * 2 for s in (0, 8, 16)] for _ in range(WIDTH)] for _ in range(HEIGHT)]
+        for y, row in enumerate(canvas):
+            for x, c in enumerate(row):
+                runs_model.blend_bounds(frame[y][x], INK, c)
+                if box and box[0] <= x <= box[1] and box[2] <= y <= box[3]:
+                    frame[y][x] = [(255 - hi, 255 - lo) for lo, hi in frame[y][x]]  # the selection inverts
+        for suffix, bound in (("-low", 0), ("-high", 1)):
+            with open(os.path.join(folder, name + suffix + ".ppm"), "wb") as ppm:
+                ppm.write(b"P6 %d %d 255\n" % (WIDTH, HEIGHT))
+                ppm.write(bytes(channel[bound] for row in frame for pixel in row for channel in pixel))
+    runs_model.write(folder)
 
 
 if __name__ == "__main__":

@@ -3,12 +3,16 @@
 // inverts the pixels of the selected characters), and each frame is compared
 // with the picture the independent page model makes of the same document
 // (testsupport/text_page_oracle.py: lines from the layout model, glyphs from
-// FreeType at the model's positions).
+// FreeType at the model's positions). A second page shows single engine and
+// GDI runs with underlines, boxes, shadows and baseline shifts. Each frame
+// must lie within the model's bounds: every channel as composited with each
+// coverage within a level of the model's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKText/RKGDITextItem.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKTextFontMan.h"
@@ -155,47 +160,40 @@ protected:
     std::map<std::string, RKInterfacePtr<RKTextFont>> faces;
 };
 
-// How far a frame may stand from the model's: glyphs are FreeType's own
-// rendering at the run's position, but the model's positions agree with the
-// engine's to 1e-3 px only (runs of one font share a transform whose size
-// keeps the single-precision form it was last given), and an origin that
-// close to a 1/64-pixel rounding edge moves its glyph by 1/64 px: up to four
-// levels on its edges, one more in the blend. Pixels the model leaves
-// unpainted must stay the paper's.
-struct PageTextComparison {
-    int32_t worst = 0, off = 0, inked = 0, strayed = 0;
-    double ours = 0, theirs = 0;
+// A writer-made publication of one page of the paper's colour and size.
+std::string PageTextPublication(uint32_t paper, int32_t w, int32_t h)
+{
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%08X", paper);
+    return RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
+                                  "    page 0/4/1 content 10\n      properties colour " +
+                                  std::string(colour) + " rect 0 0 " + std::to_string(w) + " " + std::to_string(h) +
+                                  "\n");
+}
+
+// A frame against the model's bounds (each channel composited with every
+// coverage within a level of the model's): how many pixels stand outside,
+// and by how much at worst.
+struct PageBoundsComparison {
+    int32_t worst = 0, off = 0, inked = 0;
+    RKPoint worstAt;
 };
 
-PageTextComparison PageTextCompare(const std::vector<uint32_t>& got, const std::vector<uint32_t>& expected,
-                                   int32_t width, uint32_t paper)
+PageBoundsComparison PageBoundsCompare(const std::vector<uint32_t>& got, const std::vector<uint32_t>& low,
+                                       const std::vector<uint32_t>& high, int32_t width, uint32_t paper)
 {
-    PageTextComparison c;
-    auto level = [](uint32_t v) { return int32_t(v & 255); }; // blue: the ink is black on white
-    for (size_t i = 0; i < got.size() && i < expected.size(); ++i) {
-        const int32_t g = level(got[i]), e = level(expected[i]);
-        const int32_t d = std::abs(g - e);
-        c.worst = std::max(c.worst, d);
-        c.off += d > 1;
-        c.ours += 255 - g;
-        c.theirs += 255 - e;
-        if (expected[i] != paper)
-            ++c.inked;
-        // Far from any ink of the model's (one pixel around), the paper.
-        bool near = false;
-        const int32_t x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
-        for (int32_t dy = -1; dy <= 1 && !near; ++dy)
-            for (int32_t dx = -1; dx <= 1 && !near; ++dx) {
-                const int64_t j = int64_t(y + dy) * width + (x + dx);
-                if (x + dx >= 0 && x + dx < width && j >= 0 && j < int64_t(expected.size()) &&
-                    expected[size_t(j)] != paper)
-                    near = true;
-            }
-        if (!near && got[i] != paper)
-            ++c.strayed;
-        // The three channels agree: grey ink on white.
-        if (((got[i] >> 16) & 255) != (got[i] & 255) || ((got[i] >> 8) & 255) != (got[i] & 255))
-            ++c.strayed;
+    PageBoundsComparison c;
+    for (size_t i = 0; i < got.size() && i < low.size() && i < high.size(); ++i) {
+        int32_t d = 0;
+        for (int shift : {0, 8, 16}) {
+            const int32_t v = int32_t((got[i] >> shift) & 255), lo = int32_t((low[i] >> shift) & 255),
+                          hi = int32_t((high[i] >> shift) & 255);
+            d = std::max({d, lo - v, v - hi});
+        }
+        if (d > c.worst)
+            c.worst = d, c.worstAt = RKPoint(int32_t(i % size_t(width)), int32_t(i / size_t(width)));
+        c.off += d > 0;
+        c.inked += low[i] != paper || high[i] != paper;
     }
     return c;
 }
@@ -212,12 +210,7 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
     auto first = Read(base + "page.txt", page);
     ASSERT_TRUE(first);
     const int32_t w = page.width, h = page.height;
-    char colour[16];
-    std::snprintf(colour, sizeof colour, "0x%08X", page.paper);
-    std::string path = RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
-                                              "    page 0/4/1 content 10\n      properties colour " +
-                                              std::string(colour) + " rect 0 0 " + std::to_string(w) + " " +
-                                              std::to_string(h) + "\n");
+    const std::string path = PageTextPublication(page.paper, w, h);
     ASSERT_FALSE(path.empty());
     RKTestPageHost host(w, h);
     ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
@@ -249,28 +242,172 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
         host.RunPasses(2);
         EXPECT_GT(drawable->draws, before);
         int32_t ew = 0, eh = 0;
-        const std::vector<uint32_t> expected = ReadPpm(base + name + ".ppm", ew, eh);
+        const std::vector<uint32_t> low = ReadPpm(base + name + "-low.ppm", ew, eh);
         ASSERT_EQ(ew, w);
         ASSERT_EQ(eh, h);
+        const std::vector<uint32_t> high = ReadPpm(base + name + "-high.ppm", ew, eh);
         const std::vector<uint32_t> got = host.GetFrame();
-        ASSERT_EQ(got.size(), expected.size());
+        ASSERT_EQ(got.size(), low.size());
         // The paper in the model's colour value (red low) as a frame pixel.
         const uint32_t paper =
             ((page.paper & 255) << 16) | (page.paper & 0xFF00) | ((page.paper >> 16) & 255);
-        const PageTextComparison c = PageTextCompare(got, expected, w, paper);
-        if (c.off * 50 > c.inked || c.worst > 5 || c.strayed) {
+        const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, paper);
+        if (c.worst > 0) {
             const std::string out = std::string(::testing::TempDir()) + "/PageText-" + name + ".png";
             host.WritePng(out);
             ADD_FAILURE() << "frame written to " << out;
         }
-        RecordProperty(std::string(name) + "_off", std::to_string(c.off) + " of " + std::to_string(c.inked) +
-                                                       ", worst " + std::to_string(c.worst));
-        EXPECT_EQ(c.strayed, 0);
-        EXPECT_LE(c.worst, 5);
-        EXPECT_LE(c.off * 50, c.inked) << c.off << " pixels off of " << c.inked;
-        EXPECT_NEAR(c.ours, c.theirs, c.theirs * 0.01);
+        EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by "
+                              << c.worst << " at " << c.worstAt.x << "," << c.worstAt.y;
         EXPECT_GT(c.inked, 1000);
     }
     drawable->document = nullptr;
+    drawable->Close();
+}
+
+namespace {
+
+// The test drawable of single runs: each pass over every run in turn
+// (backgrounds, shadows, then text), in target coordinates.
+class PageRunsDrawable : public RKGfxObject {
+public:
+    std::vector<RKInterfacePtr<IRKTextItem2>> runs;
+    std::vector<RKFloatPoint> pens;
+    int32_t draws = 0;
+    using RKGfxObject::Invalidate;
+
+protected:
+    void DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformChain&, const RKRect& rect, int32_t) override
+    {
+        ++draws;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            float pen = pens[i].x;
+            runs[i]->Prepare(&pen, pens[i].y, rect, RKFloatRect(), nullptr, 0.0f, 0);
+        }
+        for (auto& run : runs)
+            run->DrawBackground(target, nullptr, 0, rect);
+        for (auto& run : runs)
+            run->DrawShadow(target, nullptr, 0, rect);
+        for (auto& run : runs)
+            run->DrawText(target, nullptr, 0, rect);
+    }
+};
+
+RKInterfacePtr<RKGfxFillColour> PageRunFill(uint32_t colour)
+{
+    RKInterfacePtr<RKGfxFillColour> fill;
+    fill.Attach(new RKGfxFillColour);
+    fill->SetColour(colour);
+    return fill;
+}
+
+} // namespace
+
+// Engine and GDI runs underlined in the three styles, on background boxes,
+// shadowed, and raised and lowered, on a writer-made page: the frame equals
+// the picture of the independent run model (text_runs_page_model.py).
+TEST_F(PageText, RunFrameEqualsTheModelsPicture)
+{
+    std::ifstream in(std::string(folder) + "/runs.txt");
+    ASSERT_TRUE(in);
+    int32_t w = 0, h = 0;
+    uint32_t paper = 0;
+    RKInterfacePtr<PageRunsDrawable> drawable;
+    drawable.Attach(new PageRunsDrawable);
+    std::vector<std::unique_ptr<FakeTextLine>> lines;
+    std::vector<RKInterfacePtr<RKTextFont>> fonts;
+    std::vector<RKInterfacePtr<RKGfxFillColour>> fills;
+    for (std::string text; std::getline(in, text);) {
+        auto f = LayoutCaseFields(text);
+        if (f[0] == "frame") {
+            w = std::stoi(f[1]), h = std::stoi(f[2]);
+            paper = uint32_t(std::stoul(f[3]));
+            continue;
+        }
+        ASSERT_EQ(f.size(), 18u) << text;
+        // A font of its own: no run shares another's transform.
+        fonts.push_back(LoadTextTestFont(draw.Get(), f[2]));
+        const float points = std::stof(f[3]);
+        const int32_t dpi = 96;
+        RKInterfacePtr<IRKTextItem2> run;
+        if (f[1] == "gdi") {
+            run.Attach(new RKGDITextItem);
+            run->SetFont(fonts.back().Get());
+            run->SetPointSize(&points);
+            run->SetResolution(&dpi);
+        } else {
+            run = NewTextRun(fonts.back().Get(), points, dpi).Get();
+        }
+        std::u16string chars;
+        for (size_t i = 0; i + 3 < f[17].size(); i += 4)
+            chars.push_back(char16_t(std::stoul(f[17].substr(i, 2), nullptr, 16) |
+                                     std::stoul(f[17].substr(i + 2, 2), nullptr, 16) << 8));
+        run->SetTextW(chars.c_str());
+        run->SetBaselineMode(int16_t(std::stoi(f[11])));
+        auto line = std::make_unique<FakeTextLine>();
+        line->underlineOffset = std::stof(f[7]);
+        line->underlineThickness = std::stof(f[8]);
+        line->ascent = std::stof(f[9]);
+        line->descent = std::stof(f[10]);
+        if (const int32_t style = std::stoi(f[6]))
+            run->SetUnderline(style);
+        line->SetItems(run.Get());
+        fills.push_back(PageRunFill(uint32_t(std::stoul(f[12]))));
+        run->SetTextFill(fills.back().Get());
+        if (std::stol(f[13]) >= 0) {
+            fills.push_back(PageRunFill(uint32_t(std::stoul(f[13]))));
+            run->SetShadowFill(fills.back().Get());
+            const RKPoint offset(std::stoi(f[14]), std::stoi(f[15]));
+            run->SetShadowOffset(&offset);
+        }
+        if (std::stol(f[16]) >= 0) {
+            fills.push_back(PageRunFill(uint32_t(std::stoul(f[16]))));
+            run->SetBackgroundFill(fills.back().Get());
+        }
+        drawable->runs.push_back(run);
+        drawable->pens.emplace_back(std::stof(f[4]), std::stof(f[5]));
+        lines.push_back(std::move(line));
+    }
+    ASSERT_GT(w, 0);
+
+    const std::string path = PageTextPublication(paper, w, h);
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost host(w, h);
+    ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+    RKInterfacePtr<PageTextSize> size;
+    size.Attach(new PageTextSize(RKRect(0, 0, w, h)));
+    ASSERT_TRUE(drawable->Init(host.GetSession()->GetRootGroup(), size.Get()));
+    RKInterfacePtr<IRKGfxTransformOwner> place;
+    ASSERT_TRUE(drawable->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
+    RKGfxTransform at;
+    at.Offset(float(w) / 2.0f, float(h) / 2.0f, 0.0f);
+    place->SetTransform(at);
+    drawable->Invalidate();
+    host.RunPasses(2);
+    EXPECT_GT(drawable->draws, 0);
+
+    // The model gives each channel's bounds: composited with every coverage
+    // within one level of its own.
+    int32_t ew = 0, eh = 0;
+    const std::vector<uint32_t> low = ReadPpm(std::string(folder) + "/runs-low.ppm", ew, eh);
+    ASSERT_EQ(ew, w);
+    ASSERT_EQ(eh, h);
+    const std::vector<uint32_t> high = ReadPpm(std::string(folder) + "/runs-high.ppm", ew, eh);
+    const std::vector<uint32_t> got = host.GetFrame();
+    ASSERT_EQ(got.size(), low.size());
+    const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, 0xFFFFFF);
+    if (c.worst > 0) {
+        const std::string out = std::string(::testing::TempDir()) + "/PageText-runs.png";
+        host.WritePng(out);
+        ADD_FAILURE() << "frame written to " << out;
+    }
+    EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by " << c.worst
+                          << " at " << c.worstAt.x << "," << c.worstAt.y;
+    EXPECT_GT(c.inked, 3000);
+    for (auto& run : drawable->runs)
+        run->SetLine(nullptr);
+    for (auto& line : lines)
+        line->SetItems(nullptr);
+    drawable->runs.clear();
     drawable->Close();
 }

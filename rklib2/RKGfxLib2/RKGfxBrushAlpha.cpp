@@ -321,8 +321,11 @@ bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* re
 
 bool RKGfxBrushAlpha::FillTransformed(IRKGfxDrawTarget* target, IRKPolygon* polygon, uint8_t option,
                                       const RKGfxTransformChain* transform, const RKGfxDrawRequest* request,
-                                      IRKAlphaSurface*, const RKPoint*)
+                                      IRKAlphaSurface* mask, const RKPoint* maskOffset)
 {
+    // Without a polygon the mask's area is filled.
+    if (!polygon && mask)
+        return FillAt(target, mask, maskOffset, request);
     RKGfxFillAlpha* fill = m_context.fill;
     if (!target || !polygon || !fill || !m_renderer)
         return false;

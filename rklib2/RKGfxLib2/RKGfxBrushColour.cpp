@@ -257,8 +257,9 @@ bool RKGfxBrushColour::FillTransformed(IRKGfxDrawTarget* target, IRKPolygon* pol
                                        const RKGfxTransformChain* transform, const RKGfxDrawRequest* request,
                                        IRKAlphaSurface* mask, const RKPoint* maskOffset)
 {
+    // Without a polygon the mask's area is filled.
     if (!polygon)
-        return false;
+        return mask && FillAt(target, mask, maskOffset, request);
     return Paint(target, request, true, polygon, option, transform, mask, maskOffset);
 }
 

@@ -83,8 +83,11 @@ void RKGfxBrushMapBase::SetMask(IRKAlphaSurface* mask)
 
 bool RKGfxBrushMapBase::FillTransformed(IRKGfxDrawTarget* target, IRKPolygon* polygon, uint8_t option,
                                         const RKGfxTransformChain* transform, const RKGfxDrawRequest* request,
-                                        IRKAlphaSurface*, const RKPoint*)
+                                        IRKAlphaSurface* mask, const RKPoint* maskOffset)
 {
+    // Without a polygon the mask's area is filled.
+    if (!polygon && mask)
+        return FillAt(target, mask, maskOffset, request);
     SetTransform(transform);
     SetPolygon(polygon);
     m_context.option = option;

@@ -436,7 +436,10 @@ void RKGDITextItem::Prepare(float* penX, float penY, const RKRect&, const RKFloa
             dc->CreateFont(m_logFont);
             if (RKSysDC* mask = dc->GetMaskHDC() ? dc->GetMaskHDC() : dc->GetHDC()) {
                 mask->SetTextCharacterExtra(m_letterSpacing);
-                mask->TextOutW(0, ToPixel(fy + 0.5f - float(m_metrics.tmExternalLeading)), m_chars.data(), m_count);
+                // Floored, not truncated: with external leading the value is
+                // negative, and truncating put the text a pixel low.
+                mask->TextOutW(0, ToPixel(std::floor(fy + 0.5f - float(m_metrics.tmExternalLeading))), m_chars.data(),
+                               m_count);
                 mask->SetTextCharacterExtra(0);
             }
             dc->ReleaseFont();

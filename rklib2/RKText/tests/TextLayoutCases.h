@@ -7,19 +7,27 @@
 #include <vector>
 
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKText/IRKTextKern.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKTextFontMan.h"
+#include "rklib2/RKText/RKTextLibrary.h"
 #include "rklib2/RKText/RKTextParagraphItem.h"
 #include "rklib2/RKText/tests/TextItemTestSupport.h"
 
-inline std::vector<std::string> LayoutCaseFields(const std::string& line)
+inline std::vector<std::string> LayoutCaseSplit(const std::string& line, char separator)
 {
     std::vector<std::string> f;
     std::stringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
+    for (std::string field; std::getline(in, field, separator);)
         f.push_back(field);
     return f;
+}
+
+inline std::vector<std::string> LayoutCaseFields(const std::string& line)
+{
+    return LayoutCaseSplit(line, '\t');
 }
 
 // UTF-16 little-endian text written as hex.
@@ -90,6 +98,19 @@ public:
             std::u16string chars = LayoutCaseText(f[3]);
             run->SetTextW(chars.c_str());
             run->SetTab(f[4] == "1");
+            if (f.size() > 5 && f[5] == "1") {
+                const bool bold = true;
+                run->SetBold(&bold);
+            }
+            if (f.size() > 7 && f[6] != "-") {
+                if (RKInterfacePtr<IRKTextKern> kern = Kern()) {
+                    for (const std::string& pair : LayoutCaseSplit(f[7], ',')) {
+                        const std::vector<std::string> p = LayoutCaseSplit(pair, ':');
+                        kern->SetPair(f[6].c_str(), std::stoi(p[0]) | std::stoi(p[1]) << 16, std::stoi(p[2]));
+                    }
+                }
+                run->SetKerning(true, f[6].c_str());
+            }
             if (m_ink)
                 run->SetTextFill(m_ink);
             if (!m_head) {
@@ -102,6 +123,20 @@ public:
             return true;
         }
         return false;
+    }
+
+    // The application's kerning tables (the text module registered once).
+    static RKInterfacePtr<IRKTextKern> Kern()
+    {
+        RKInterfacePtr<IRKTextKern> kern;
+        RKApp* app = RKApp::GetCurrent();
+        if (app && !app->GetSingleton(CLSID_RKTextKern, IID_IRKTextKern, kern, nullptr, true)) {
+            IRKLibraryEntryPoint* entry = RKGetTextLibraryEntryPoint();
+            app->RegisterLibrary(entry);
+            entry->Release();
+            app->GetSingleton(CLSID_RKTextKern, IID_IRKTextKern, kern, nullptr, true);
+        }
+        return kern;
     }
 
     // Lays the pending runs out in the last paragraph.
