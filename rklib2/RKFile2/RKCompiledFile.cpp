@@ -458,7 +458,13 @@ void RKCompiledFile::Read(void* data, uint32_t length)
 
 bool RKCompiledFile::Seek(int32_t offset, uint32_t origin)
 {
-    return m_openFolder ? m_openFolder->Seek(offset, origin) : false;
+    if (!m_openFolder)
+        return false;
+    // Reads and Tell answer from the innermost open folder; a seek in the
+    // outermost one would leave the next read where it was.
+    if (RKFileFolderRead* leaf = ReadLeaf())
+        return leaf->Seek(offset, origin);
+    return m_openFolder->Seek(offset, origin);
 }
 
 void RKCompiledFile::GetDataLength(uint32_t* length)

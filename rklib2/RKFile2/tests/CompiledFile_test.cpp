@@ -774,3 +774,71 @@ TEST(CompiledFile, SiblingRecordsEachReadAsTheirOwn)
         c->Close();
     }
 }
+
+TEST(CompiledFile, ASeekMovesTheFolderThatReadsComeFrom)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    const std::string outer = "outer record", inner = "0123456789", deepest = "abcdefghij";
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        c->OpenFolder(Key(0).data(), 4, true, false, false);
+        c->Write(outer.data(), uint32_t(outer.size()));
+        c->OpenFolder("CH01", 4, true, false, false);
+        c->Write(inner.data(), uint32_t(inner.size()));
+        c->OpenFolder("CH02", 4, true, false, false);
+        c->Write(deepest.data(), uint32_t(deepest.size()));
+        c->CloseFolder();
+        c->CloseFolder();
+        c->CloseFolder();
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    struct Step {
+        int32_t offset;
+        uint32_t origin;
+        bool moves;
+        int32_t at; // where the next read starts
+    };
+    const Step steps[] = {
+        {5, 0, true, 5}, {-3, 1, true, 2}, {-2, 2, true, 8}, {10, 0, true, 10}, {11, 0, false, 10}, {0, 0, true, 0},
+        {4, 1, true, 4}, {7, 1, false, 4},
+    };
+    auto walk = [&](RKCompiledFile& c, const std::string& data) {
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::to_string(s.offset) + " from " + std::to_string(s.origin));
+            EXPECT_EQ(c.Seek(s.offset, s.origin), s.moves);
+            EXPECT_EQ(c.Tell(), uint32_t(s.at));
+            char got = 0;
+            uint32_t n = 0;
+            c.ReadSome(&got, 1, &n);
+            if (s.at < int32_t(data.size())) {
+                ASSERT_EQ(n, 1u);
+                EXPECT_EQ(got, data[size_t(s.at)]);
+                c.Seek(-1, 1);
+            } else {
+                EXPECT_EQ(n, 0u);
+            }
+        }
+    };
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "through streams");
+        auto c = box.OpenForReading();
+        c->OpenFolder(Key(0).data(), 4, false, inMemory, true);
+        c->OpenFolder("CH01", 4, false, false, true);
+        c->OpenFolder("CH02", 4, false, false, true);
+        walk(*c.Get(), deepest);
+        c->CloseFolder();
+        walk(*c.Get(), inner);
+        c->CloseFolder();
+        // The outermost folder kept its own place through the children's seeks.
+        EXPECT_EQ(c->Tell(), 0u);
+        ASSERT_TRUE(c->Seek(6, 0));
+        std::string rest(outer.size() - 6, '\0');
+        c->Read(rest.data(), uint32_t(rest.size()));
+        EXPECT_EQ(rest, outer.substr(6));
+        c->CloseFolder();
+        c->Close();
+    }
+}
