@@ -273,6 +273,35 @@ bool RKSysFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
     return true;
 }
 
+bool RKSysFile::ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* countRead)
+{
+    if (countRead)
+        *countRead = 0;
+    if (m_fd < 0 || !(m_access & RK_GENERIC_READ))
+        return RKSysFail(EBADF);
+    if (count && !buffer)
+        return RKSysFail(EFAULT);
+    if (offset > uint64_t(INT64_MAX) - count)
+        return RKSysFail(EINVAL);
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0)
+                return RKSysFail(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<uint32_t>(n);
+    }
+    if (countRead)
+        *countRead = done;
+    return true;
+}
+
 void RKSysFile::SetWriteGate(WriteGate gate)
 {
     RKSysFileImpl::g_writeGate.store(gate, std::memory_order_relaxed);

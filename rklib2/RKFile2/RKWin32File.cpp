@@ -11,6 +11,7 @@
 namespace {
 constexpr uint64_t kLargest = 0xFFFFFFFEu; // 0xFFFFFFFF is the no-position answer
 constexpr uint32_t kWindowSize = 64 * 1024;
+constexpr uint32_t kFirstFill = 4 * 1024;
 
 // The read window of the file closed last on this thread, kept for the next
 // one opened: a window made and dropped at every open and close makes the
@@ -149,6 +150,7 @@ bool RKWin32File::Open(uint32_t flags)
     m_windowStart = 0;
     m_windowLength = 0;
     m_position = 0;
+    m_fill = kFirstFill;
     if (!(flags & RK_OPEN_WRITE))
         m_window.reset(TakeWindow());
     return true;
@@ -233,15 +235,20 @@ bool RKWin32File::ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& d
             continue;
         }
         uint32_t got = 0;
-        if (count - done >= kWindowSize) {
+        // Reading on from the window, or a little past it, grows the fill;
+        // a jump elsewhere starts small again.
+        const bool onward = m_windowLength != 0 && at >= m_windowStart &&
+                            at - m_windowStart <= uint64_t(m_windowLength) + kWindowSize;
+        m_fill = onward ? std::min(kWindowSize, std::max(m_fill, kFirstFill) * 2) : kFirstFill;
+        if (count - done >= m_fill) {
             // Large reads go straight to the caller's memory.
-            if (!m_handle.Seek(int64_t(at), RK_FILE_BEGIN) || !m_handle.Read(buffer + done, count - done, &got))
+            if (!m_handle.ReadAt(at, buffer + done, count - done, &got))
                 return done > 0;
             done += got;
             return true;
         }
         m_windowLength = 0;
-        if (!m_handle.Seek(int64_t(at), RK_FILE_BEGIN) || !m_handle.Read(m_window.get(), kWindowSize, &got))
+        if (!m_handle.ReadAt(at, m_window.get(), m_fill, &got))
             return done > 0;
         m_windowStart = at;
         m_windowLength = got;

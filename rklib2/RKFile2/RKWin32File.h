@@ -72,6 +72,10 @@ private:
     uint64_t m_windowStart = 0;
     uint32_t m_windowLength = 0;
     uint64_t m_position = 0;
+    // Bytes the next window fill asks for: small after an open or a jump,
+    // doubled while reading walks on, so that a header or a lone record
+    // costs no 64 KiB read.
+    uint32_t m_fill = 0;
 };
 
 // The share mode and access of the original system for a set of open flags.

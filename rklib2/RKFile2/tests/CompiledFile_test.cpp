@@ -316,6 +316,41 @@ TEST(CompiledFile, HandBuiltFileFromTheTablesReads)
     EXPECT_FALSE(c->FindNextKey(key, 4));
 }
 
+TEST(CompiledFile, ATableOfManyChunksReadsWhole)
+{
+    // More entries than one read of the table takes; every entry distinct
+    // in each of its four bytes.
+    const uint32_t n = 0x10000 * 2 + 5;
+    auto entry = [](uint32_t i) { return i * 2654435761u ^ 0x5A3C96E1u; };
+    Bytes f = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F, 0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
+    PutText(f, "plxc");
+    Put32(f, 9);
+    Put32(f, n);
+    for (uint32_t i = 0; i < n; ++i)
+        Put32(f, entry(i));
+    RKTestTempDir dir;
+    Container box(dir);
+    WriteFileBytes(box.target, f);
+    {
+        auto c = box.OpenForReading();
+        ASSERT_EQ(c->GetTableCount(), n);
+        for (uint32_t i : {0u, 1u, 0xFFFFu, 0x10000u, 0x10001u, 0x1FFFFu, 0x20000u, n - 1})
+            EXPECT_EQ(c->GetTableEntry(i), entry(i)) << i;
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < n; ++i)
+            wrong += c->GetTableEntry(i) != entry(i);
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(c->GetTableEntry(n), 0xFFFFFFFFu);
+    }
+    // One byte short of the last entry: the open fails and keeps no table.
+    f.pop_back();
+    WriteFileBytes(box.target, f);
+    RKInterfacePtr<RKCompiledFile> c;
+    c.Attach(new RKCompiledFile(Container::Win32(box.target), 0, kPlxc));
+    EXPECT_FALSE(c->Open(false, false));
+    EXPECT_EQ(c->GetTableCount(), 0u);
+}
+
 TEST(CompiledFile, HeaderErrorsLeaveTheContainerClosed)
 {
     RKTestTempDir dir;

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -344,5 +346,43 @@ TEST(Win32File, ReadOnlyReadsMatchTheFileAcrossTheWindow)
     ASSERT_TRUE(file.Read(tail, 6, &n));
     EXPECT_EQ(n, 6u);
     EXPECT_EQ(0, std::memcmp(tail + 2, "tail", 4));
+    file.Close();
+}
+
+TEST(Win32File, ReadsInAnyOrderMatchTheFile)
+{
+    // Small records read on, jumps both ways, reads across and beyond the
+    // window and past the end, as the container's readers make them.
+    RKTestTempDir dir;
+    const std::string path = (dir / "walk.bin").c_str();
+    std::vector<uint8_t> bytes(300000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 13 + i / 509);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    RKWin32File file(path.c_str());
+    ASSERT_TRUE(file.Open(RK_OPEN_READ));
+    std::mt19937 rng(79);
+    uint32_t at = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t kind = rng() % 8;
+        if (kind == 0)
+            at = rng() % 310000; // anywhere, past the end too
+        else if (kind == 1)
+            at = at > 70000 ? at - rng() % 70000 : 0; // back
+        else if (kind == 2)
+            at += rng() % 90000; // on, past a window
+        const uint32_t count = kind == 3 ? rng() % 140000 : kind == 4 ? 4096 + rng() % 64 : rng() % 40;
+        SCOPED_TRACE(std::to_string(step) + ": " + std::to_string(count) + " at " + std::to_string(at));
+        ASSERT_TRUE(file.Seek(int32_t(at), RK_SEEK_SET));
+        std::vector<uint8_t> got(count + 1, 0xEE);
+        uint32_t n = 99;
+        ASSERT_TRUE(file.Read(got.data(), count, &n));
+        const uint32_t expect = at >= bytes.size() ? 0 : std::min<uint32_t>(count, uint32_t(bytes.size()) - at);
+        ASSERT_EQ(n, expect);
+        ASSERT_EQ(0, std::memcmp(got.data(), bytes.data() + std::min<size_t>(at, bytes.size()), n));
+        ASSERT_EQ(got[n], 0xEE);
+        at += n;
+        ASSERT_EQ(file.Tell(), at);
+    }
     file.Close();
 }
