@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/RKSysError.h"
 #include "platform/RKSysFileInfo.h"
@@ -270,6 +271,20 @@ bool RKWin32File::Write(const void* buffer, uint32_t count, uint32_t* countWritt
     if (int64_t at = m_handle.Tell(); at >= 0)
         m_position = uint64_t(at);
     return ok;
+}
+
+bool RKWin32File::IsSameFile(IRKFile* other)
+{
+    // Two plain disk files of one path: their existence and modification
+    // times are one stat of that path, asked once instead of three times.
+    auto* plain = dynamic_cast<RKWin32File*>(other);
+    if (!plain || typeid(*plain) != typeid(RKWin32File) || typeid(*this) != typeid(RKWin32File))
+        return RKFileBase::IsSameFile(other);
+    RKSysFileInfo info;
+    if (!(plain->m_path == m_path) || m_path.IsEmpty() ||
+        !RKSysGetFileInfo(std::string_view(m_path.GetText(), size_t(m_path.GetLength())), info))
+        return false;
+    return GetSize(0) == plain->GetSize(0);
 }
 
 IRKUnknown* RKWin32File::Create(void* argument)

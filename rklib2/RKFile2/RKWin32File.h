@@ -32,6 +32,8 @@ public:
     uint32_t Tell() override;
     bool Read(void* buffer, uint32_t count, uint32_t* countRead) override;
     bool Write(const void* buffer, uint32_t count, uint32_t* countWritten) override;
+    // As RKFileBase's, with one look at the path for both plain disk files.
+    bool IsSameFile(IRKFile* other) override;
 
     // As Seek(position, RK_SEEK_SET) then Read, without the calls through
     // the interfaces when the bytes already lie in the read-ahead window.

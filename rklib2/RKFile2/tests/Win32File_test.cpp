@@ -386,3 +386,44 @@ TEST(Win32File, ReadsInAnyOrderMatchTheFile)
     }
     file.Close();
 }
+
+TEST(Win32File, AFileChangedOrGoneBehindItsObjectIsNoLongerTheSame)
+{
+    RKTestTempDir dir;
+    const std::string path = dir.Write("r.bin", "12345");
+    RKWin32File first(path.c_str());
+    ASSERT_EQ(first.GetSize(0), 5u); // recorded as a reader would
+    auto now = [&] { return RKWin32File(path.c_str()); };
+    {
+        RKWin32File again = now();
+        EXPECT_TRUE(first.IsSameFile(&again));
+        RKWin32File otherPath((dir / "R.BIN").c_str()); // resolves to the file, yet another path
+        EXPECT_FALSE(first.IsSameFile(&otherPath));
+    }
+    dir.Write("r.bin", "123456");
+    {
+        RKWin32File grown = now();
+        EXPECT_FALSE(first.IsSameFile(&grown));
+    }
+    dir.Write("r.bin", "abcde"); // another content of the same size: the same by the rule
+    {
+        RKWin32File same = now();
+        EXPECT_TRUE(first.IsSameFile(&same));
+    }
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    {
+        RKWin32File gone = now();
+        EXPECT_FALSE(first.IsSameFile(&gone));
+    }
+    // Against another kind of file object the answer is the common rule's.
+    struct Derived : RKWin32File {
+        using RKWin32File::RKWin32File;
+        bool Exists() override { return true; }
+    };
+    dir.Write("r.bin", "12345");
+    Derived kin(path.c_str());
+    EXPECT_TRUE(first.IsSameFile(&kin));
+    EXPECT_TRUE(kin.IsSameFile(&first));
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    EXPECT_FALSE(first.IsSameFile(&kin));
+}
