@@ -21,6 +21,16 @@ namespace {
 
 using RKFileTest::ReadAll;
 
+// A file of bytes that repeat only far apart, written at path; its bytes.
+std::vector<uint8_t> WritePattern(const std::string& path, size_t size, size_t step, size_t period)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * step + i / period);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bytes;
+}
+
 
 // Says yes a set number of times, and counts what it was told.
 class CountingHandler : public RKFileWriteHandler {
@@ -297,10 +307,7 @@ TEST(Win32File, ReadOnlyReadsMatchTheFileAcrossTheWindow)
 {
     RKTestTempDir dir;
     const std::string path = (dir / "big.bin").c_str();
-    std::vector<uint8_t> bytes(200000);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = uint8_t(i * 7 + i / 251);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::vector<uint8_t> bytes = WritePattern(path, 200000, 7, 251);
 
     RKWin32File file(path.c_str());
     ASSERT_TRUE(file.Open(RK_OPEN_READ));
@@ -355,10 +362,7 @@ TEST(Win32File, ReadsInAnyOrderMatchTheFile)
     // window and past the end, as the container's readers make them.
     RKTestTempDir dir;
     const std::string path = (dir / "walk.bin").c_str();
-    std::vector<uint8_t> bytes(300000);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = uint8_t(i * 13 + i / 509);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::vector<uint8_t> bytes = WritePattern(path, 300000, 13, 509);
     RKWin32File file(path.c_str());
     ASSERT_TRUE(file.Open(RK_OPEN_READ));
     std::mt19937 rng(79);
