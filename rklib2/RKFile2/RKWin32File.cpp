@@ -132,19 +132,20 @@ bool RKWin32File::Open(uint32_t flags)
     }
     const std::string_view path(m_path.GetText(), size_t(m_path.GetLength()));
     uint32_t size = m_size;
-    if (!(flags & RK_OPEN_CREATE)) {
-        RKSysFileInfo info;
-        if (!RKSysGetFileInfo(path, info))
-            return false;
-        if (info.size > kLargest) {
-            RKSysSetLastError(EFBIG);
-            return false;
-        }
-        size = uint32_t(info.size);
-    }
     uint32_t disposition = (flags & RK_OPEN_CREATE) ? RK_CREATE_ALWAYS : RK_OPEN_EXISTING;
     if (!m_handle.Create(path, RKFileAccessFromFlags(flags), RKFileShareModeFromFlags(flags), disposition, 0))
         return false;
+    if (!(flags & RK_OPEN_CREATE)) {
+        // The size of what was opened: the path is not looked up again.
+        const int64_t opened = m_handle.GetSize();
+        if (opened < 0 || uint64_t(opened) > kLargest) {
+            const int error = opened < 0 ? RKSysGetLastError() : EFBIG;
+            m_handle.Close();
+            RKSysSetLastError(error);
+            return false;
+        }
+        size = uint32_t(opened);
+    }
     m_size = size;
     m_openFlags = flags;
     m_openCount = 1;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/RKSysError.h"
+#include "platform/RKSysFile.h"
 #include "platform/RKSysFileInfo.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/IRKStreamingFile.h"
@@ -285,6 +287,17 @@ TEST(Win32File, SizesBeyondThe32BitFieldsAreRefused)
         GTEST_SKIP() << "no sparse files here";
     RKWin32File huge(path.c_str());
     EXPECT_FALSE(huge.Open(RK_OPEN_READ));
+    EXPECT_EQ(RKSysGetLastError(), EFBIG);
+    EXPECT_EQ(huge.GetOpenCount(), 0u);
+    EXPECT_EQ(huge.Tell(), RK_FILE_NO_POSITION);
+    // The refused open holds nothing: a writer that shares nothing gets in.
+    {
+        RKSysFile only;
+        ASSERT_TRUE(only.Create(path, RK_GENERIC_READ | RK_GENERIC_WRITE, 0, RK_OPEN_EXISTING));
+    }
+    RKWin32File folder(dir.Path().c_str());
+    EXPECT_FALSE(folder.Open(RK_OPEN_READ));
+    EXPECT_EQ(folder.GetOpenCount(), 0u);
 
     ASSERT_EQ(truncate(path.c_str(), 0xFFFFFFF0LL), 0);
     RKWin32File edge(path.c_str());
