@@ -128,7 +128,7 @@ void BM_BltSystemToVideo(benchmark::State& state)
                 std::memcpy(to.data() + size_t(y) * W * 4, from.data() + size_t(y) * W * 4, size_t(W) * 4);
             benchmark::DoNotOptimize(to.data());
         },
-        1.1);
+        1.0);
 }
 
 void BM_FlipChainDamage(benchmark::State& state)

@@ -169,7 +169,7 @@ void BM_FullRepaint(benchmark::State& state)
     auto items = Items(int32_t(state.range(0)), state.range(1) != 0);
     Scene scene(items);
     Peer peer(items);
-    RKBench::Compare(state, [&] { scene.Repaint(); }, [&] { peer.Compose(); }, 1.5);
+    RKBench::Compare(state, [&] { scene.Repaint(); }, [&] { peer.Compose(); }, 1.0);
 }
 
 void BM_PageSwitch(benchmark::State& state)
@@ -177,7 +177,7 @@ void BM_PageSwitch(benchmark::State& state)
     auto items = Items(int32_t(state.range(0)), state.range(1) != 0);
     Scene scene(items);
     Peer peer(items);
-    RKBench::Compare(state, [&] { scene.Switch(); }, [&] { peer.Compose(); }, 3.0);
+    RKBench::Compare(state, [&] { scene.Switch(); }, [&] { peer.Compose(); }, 1.5);
 }
 
 void BM_FullRepaintPresented(benchmark::State& state)
@@ -191,7 +191,7 @@ void BM_FullRepaintPresented(benchmark::State& state)
             peer.Compose();
             peer.Present();
         },
-        1.5);
+        1.0);
 }
 
 void BM_PageSwitchPresented(benchmark::State& state)
@@ -205,7 +205,7 @@ void BM_PageSwitchPresented(benchmark::State& state)
             peer.Compose();
             peer.Present();
         },
-        3.0);
+        1.5);
 }
 
 // Keeps each run's time and ratio by "function/args" for the summary.
@@ -267,7 +267,7 @@ int main(int argc, char** argv)
                 std::printf(" %6.2f", summary.Get(summary.ratios, name("Presented", n)));
             std::printf("\n");
         }
-    std::printf("(ours / pixman at 10, 100 and 1000 backgrounds: full repaint at most 1.5, page switch at most 3;\n"
+    std::printf("(ours / pixman at 10, 100 and 1000 backgrounds: full repaint at most 1, page switch at most 1.5;\n"
                 " time 1000/10 at most 100 for linear growth; presented: ours / pixman followed by the two\n"
                 " copies of its buffer that our presenting makes, for comparison only)\n");
     benchmark::Shutdown();

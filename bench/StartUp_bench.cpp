@@ -44,6 +44,9 @@ std::map<Key, double>& OursMs()
     static std::map<Key, double> r;
     return r;
 }
+// The first frame's goal is the looser: the window and the page's drawing
+// are work the file read alone does not do.
+double Goal(bool frame) { return frame ? 30.0 : 3.0; }
 
 void ReadWhole(const char* path)
 {
@@ -105,7 +108,7 @@ void BM_StartUp(benchmark::State& state)
             app->UnregisterThread();
             app->Release();
         },
-        [&] { ReadWhole(path.c_str()); }, 3.0);
+        [&] { ReadWhole(path.c_str()); }, Goal(frame));
     if (!ok)
         state.SkipWithError("the publication did not load or show");
     Ratios()[Key(kPages[index], frame)] = state.counters["ratio"];
@@ -140,9 +143,10 @@ int main(int argc, char** argv)
             const Key key(pages, frame);
             if (!Ratios().count(key) || !OursMs().count(Key(1, frame)))
                 continue;
-            std::printf("pages %3d, %s: start-up / pread %.2f (goal <= 3), per page %.1f us (x%.2f of 1 page)\n",
-                        pages, frame ? "to the first frame" : "to the opened publication", Ratios()[key],
-                        OursMs()[key] / pages, (OursMs()[key] / pages) / OursMs()[Key(1, frame)]);
+            std::printf("pages %3d, %s: start-up / pread %.2f (goal <= %.0f), %.2f ms in all, per page %.1f us (x%.2f "
+                        "of 1 page)\n",
+                        pages, frame ? "to the first frame" : "to the opened publication", Ratios()[key], Goal(frame),
+                        OursMs()[key] / 1000, OursMs()[key] / pages, (OursMs()[key] / pages) / OursMs()[Key(1, frame)]);
         }
     benchmark::Shutdown();
     return 0;

@@ -246,17 +246,20 @@ bool RKSysFile::Close()
     return true;
 }
 
-bool RKSysFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
+namespace {
+// The read loop of Read and ReadAt: at < 0 reads from the file position.
+bool RKSysReadLoop(int fd, uint32_t access, int64_t at, void* buffer, uint32_t count, uint32_t* countRead)
 {
     if (countRead)
         *countRead = 0;
-    if (m_fd < 0 || !(m_access & RK_GENERIC_READ))
+    if (fd < 0 || !(access & RK_GENERIC_READ))
         return RKSysFail(EBADF);
     if (count && !buffer)
         return RKSysFail(EFAULT);
     uint32_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(m_fd, static_cast<char*>(buffer) + done, count - done);
+        char* to = static_cast<char*>(buffer) + done;
+        ssize_t n = at < 0 ? ::read(fd, to, count - done) : ::pread(fd, to, count - done, off_t(at + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -271,6 +274,22 @@ bool RKSysFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
     if (countRead)
         *countRead = done;
     return true;
+}
+} // namespace
+
+bool RKSysFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
+{
+    return RKSysReadLoop(m_fd, m_access, -1, buffer, count, countRead);
+}
+
+bool RKSysFile::ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* countRead)
+{
+    if (offset > uint64_t(INT64_MAX) - count) {
+        if (countRead)
+            *countRead = 0;
+        return RKSysFail(EINVAL);
+    }
+    return RKSysReadLoop(m_fd, m_access, int64_t(offset), buffer, count, countRead);
 }
 
 void RKSysFile::SetWriteGate(WriteGate gate)

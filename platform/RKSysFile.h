@@ -61,6 +61,8 @@ public:
     // count of 0 at the end. An error after some bytes answers true with
     // those; the next call reports the error.
     bool Read(void* buffer, uint32_t count, uint32_t* countRead);
+    // As Read, from a given offset, leaving the file position where it is.
+    bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* countRead);
     // WriteFile: writes the whole count; an error after some bytes answers
     // true with the count written (a short write), without any false.
     bool Write(const void* buffer, uint32_t count, uint32_t* countWritten);

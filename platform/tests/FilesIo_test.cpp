@@ -81,6 +81,38 @@ TEST(File, ReadsWritesSeeksAndTruncatesWith64BitPositions)
     EXPECT_EQ(ReadSome(f, 3), "hel");
 }
 
+TEST(File, ReadAtReadsFromItsOffsetAndLeavesThePosition)
+{
+    RKTestTempDir dir;
+    RKSysFile f;
+    std::string got(8, '\0');
+    uint32_t n = 99;
+    EXPECT_FALSE(f.ReadAt(0, got.data(), 1, &n)); // not open
+    EXPECT_EQ(n, 0u);
+    ASSERT_TRUE(f.Create(dir / "At.bin", kReadWrite, kShareAll, RK_CREATE_NEW));
+    ASSERT_TRUE(WriteAll(f, "0123456789"));
+    ASSERT_TRUE(f.Seek(2, RK_FILE_BEGIN));
+    struct Case {
+        uint64_t at;
+        uint32_t count;
+        const char* expect;
+    } cases[] = {{0, 4, "0123"}, {7, 8, "789"}, {10, 3, ""}, {400, 2, ""}, {5, 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        n = 99;
+        ASSERT_TRUE(f.ReadAt(c.at, got.data(), c.count, &n));
+        EXPECT_EQ(std::string(got.data(), n), c.expect);
+        EXPECT_EQ(f.Tell(), 2);
+    }
+    EXPECT_FALSE(f.ReadAt(uint64_t(INT64_MAX), got.data(), 2, &n));
+    EXPECT_EQ(RKSysGetLastError(), EINVAL);
+    EXPECT_EQ(ReadSome(f, 3), "234");
+    RKSysFile writeOnly;
+    ASSERT_TRUE(writeOnly.Create(dir / "At.bin", kWrite, kShareAll, RK_OPEN_EXISTING));
+    EXPECT_FALSE(writeOnly.ReadAt(0, got.data(), 1, &n));
+    EXPECT_EQ(RKSysGetLastError(), EBADF);
+}
+
 TEST(File, CreationDispositions)
 {
     RKTestTempDir dir;

@@ -191,16 +191,21 @@ bool RKCompiledFile::Open(bool replace, bool create, bool streaming)
     // than the file holds; a table longer than the file fails the open.
     uint32_t size = m_file->GetSize(0);
     bool ok = size == 0 || 28 + 4 * uint64_t(n) <= size;
-    std::vector<uint8_t> bytes;
     for (uint32_t got = 0; ok && got < n;) {
         uint32_t step = std::min(n - got, kTableChunk);
-        bytes.resize(size_t(step) * 4);
-        if (!ReadFull(m_main.get(), bytes.data(), step * 4)) {
+        // Each chunk is read straight into the table and put in the
+        // machine's order where it lies.
+        m_offsets.resize(size_t(got) + step);
+        uint32_t* entries = m_offsets.data() + got;
+        if (!ReadFull(m_main.get(), entries, step * 4)) {
             ok = false;
             break;
         }
-        for (uint32_t i = 0; i < step; ++i)
-            m_offsets.push_back(Get32(bytes.data() + 4 * i));
+        for (uint32_t i = 0; i < step; ++i) {
+            uint8_t stored[4];
+            std::memcpy(stored, entries + i, 4);
+            entries[i] = Get32(stored);
+        }
         got += step;
     }
     if (!ok) {
@@ -458,7 +463,13 @@ void RKCompiledFile::Read(void* data, uint32_t length)
 
 bool RKCompiledFile::Seek(int32_t offset, uint32_t origin)
 {
-    return m_openFolder ? m_openFolder->Seek(offset, origin) : false;
+    if (!m_openFolder)
+        return false;
+    // Reads and Tell answer from the innermost open folder; a seek in the
+    // outermost one would leave the next read where it was.
+    if (RKFileFolderRead* leaf = ReadLeaf())
+        return leaf->Seek(offset, origin);
+    return m_openFolder->Seek(offset, origin);
 }
 
 void RKCompiledFile::GetDataLength(uint32_t* length)

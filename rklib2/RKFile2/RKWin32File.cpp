@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/RKSysError.h"
 #include "platform/RKSysFileInfo.h"
@@ -11,6 +12,7 @@
 namespace {
 constexpr uint64_t kLargest = 0xFFFFFFFEu; // 0xFFFFFFFF is the no-position answer
 constexpr uint32_t kWindowSize = 64 * 1024;
+constexpr uint32_t kFirstFill = 4 * 1024;
 
 // The read window of the file closed last on this thread, kept for the next
 // one opened: a window made and dropped at every open and close makes the
@@ -130,25 +132,27 @@ bool RKWin32File::Open(uint32_t flags)
     }
     const std::string_view path(m_path.GetText(), size_t(m_path.GetLength()));
     uint32_t size = m_size;
-    if (!(flags & RK_OPEN_CREATE)) {
-        RKSysFileInfo info;
-        if (!RKSysGetFileInfo(path, info))
-            return false;
-        if (info.size > kLargest) {
-            RKSysSetLastError(EFBIG);
-            return false;
-        }
-        size = uint32_t(info.size);
-    }
     uint32_t disposition = (flags & RK_OPEN_CREATE) ? RK_CREATE_ALWAYS : RK_OPEN_EXISTING;
     if (!m_handle.Create(path, RKFileAccessFromFlags(flags), RKFileShareModeFromFlags(flags), disposition, 0))
         return false;
+    if (!(flags & RK_OPEN_CREATE)) {
+        // The size of what was opened: the path is not looked up again.
+        const int64_t opened = m_handle.GetSize();
+        if (opened < 0 || uint64_t(opened) > kLargest) {
+            const int error = opened < 0 ? RKSysGetLastError() : EFBIG;
+            m_handle.Close();
+            RKSysSetLastError(error);
+            return false;
+        }
+        size = uint32_t(opened);
+    }
     m_size = size;
     m_openFlags = flags;
     m_openCount = 1;
     m_windowStart = 0;
     m_windowLength = 0;
     m_position = 0;
+    m_fill = kFirstFill;
     if (!(flags & RK_OPEN_WRITE))
         m_window.reset(TakeWindow());
     return true;
@@ -233,15 +237,20 @@ bool RKWin32File::ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& d
             continue;
         }
         uint32_t got = 0;
-        if (count - done >= kWindowSize) {
+        // Reading on from the window, or a little past it, grows the fill;
+        // a jump elsewhere starts small again.
+        const bool onward = m_windowLength != 0 && at >= m_windowStart &&
+                            at - m_windowStart <= uint64_t(m_windowLength) + kWindowSize;
+        m_fill = onward ? std::min(kWindowSize, std::max(m_fill, kFirstFill) * 2) : kFirstFill;
+        if (count - done >= m_fill) {
             // Large reads go straight to the caller's memory.
-            if (!m_handle.Seek(int64_t(at), RK_FILE_BEGIN) || !m_handle.Read(buffer + done, count - done, &got))
+            if (!m_handle.ReadAt(at, buffer + done, count - done, &got))
                 return done > 0;
             done += got;
             return true;
         }
         m_windowLength = 0;
-        if (!m_handle.Seek(int64_t(at), RK_FILE_BEGIN) || !m_handle.Read(m_window.get(), kWindowSize, &got))
+        if (!m_handle.ReadAt(at, m_window.get(), m_fill, &got))
             return done > 0;
         m_windowStart = at;
         m_windowLength = got;
@@ -263,6 +272,20 @@ bool RKWin32File::Write(const void* buffer, uint32_t count, uint32_t* countWritt
     if (int64_t at = m_handle.Tell(); at >= 0)
         m_position = uint64_t(at);
     return ok;
+}
+
+bool RKWin32File::IsSameFile(IRKFile* other)
+{
+    // Two plain disk files of one path: their existence and modification
+    // times are one stat of that path, asked once instead of three times.
+    auto* plain = dynamic_cast<RKWin32File*>(other);
+    if (!plain || typeid(*plain) != typeid(RKWin32File) || typeid(*this) != typeid(RKWin32File))
+        return RKFileBase::IsSameFile(other);
+    RKSysFileInfo info;
+    if (!(plain->m_path == m_path) || m_path.IsEmpty() ||
+        !RKSysGetFileInfo(std::string_view(m_path.GetText(), size_t(m_path.GetLength())), info))
+        return false;
+    return GetSize(0) == plain->GetSize(0);
 }
 
 IRKUnknown* RKWin32File::Create(void* argument)

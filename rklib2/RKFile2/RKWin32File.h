@@ -32,6 +32,8 @@ public:
     uint32_t Tell() override;
     bool Read(void* buffer, uint32_t count, uint32_t* countRead) override;
     bool Write(const void* buffer, uint32_t count, uint32_t* countWritten) override;
+    // As RKFileBase's, with one look at the path for both plain disk files.
+    bool IsSameFile(IRKFile* other) override;
 
     // As Seek(position, RK_SEEK_SET) then Read, without the calls through
     // the interfaces when the bytes already lie in the read-ahead window.
@@ -72,6 +74,10 @@ private:
     uint64_t m_windowStart = 0;
     uint32_t m_windowLength = 0;
     uint64_t m_position = 0;
+    // Bytes the next window fill asks for: small after an open or a jump,
+    // doubled while reading walks on, so that a header or a lone record
+    // costs no 64 KiB read.
+    uint32_t m_fill = 0;
 };
 
 // The share mode and access of the original system for a set of open flags.

@@ -316,6 +316,41 @@ TEST(CompiledFile, HandBuiltFileFromTheTablesReads)
     EXPECT_FALSE(c->FindNextKey(key, 4));
 }
 
+TEST(CompiledFile, ATableOfManyChunksReadsWhole)
+{
+    // More entries than one read of the table takes; every entry distinct
+    // in each of its four bytes.
+    const uint32_t n = 0x10000 * 2 + 5;
+    auto entry = [](uint32_t i) { return i * 2654435761u ^ 0x5A3C96E1u; };
+    Bytes f = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F, 0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
+    PutText(f, "plxc");
+    Put32(f, 9);
+    Put32(f, n);
+    for (uint32_t i = 0; i < n; ++i)
+        Put32(f, entry(i));
+    RKTestTempDir dir;
+    Container box(dir);
+    WriteFileBytes(box.target, f);
+    {
+        auto c = box.OpenForReading();
+        ASSERT_EQ(c->GetTableCount(), n);
+        for (uint32_t i : {0u, 1u, 0xFFFFu, 0x10000u, 0x10001u, 0x1FFFFu, 0x20000u, n - 1})
+            EXPECT_EQ(c->GetTableEntry(i), entry(i)) << i;
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < n; ++i)
+            wrong += c->GetTableEntry(i) != entry(i);
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(c->GetTableEntry(n), 0xFFFFFFFFu);
+    }
+    // One byte short of the last entry: the open fails and keeps no table.
+    f.pop_back();
+    WriteFileBytes(box.target, f);
+    RKInterfacePtr<RKCompiledFile> c;
+    c.Attach(new RKCompiledFile(Container::Win32(box.target), 0, kPlxc));
+    EXPECT_FALSE(c->Open(false, false));
+    EXPECT_EQ(c->GetTableCount(), 0u);
+}
+
 TEST(CompiledFile, HeaderErrorsLeaveTheContainerClosed)
 {
     RKTestTempDir dir;
@@ -770,6 +805,74 @@ TEST(CompiledFile, SiblingRecordsEachReadAsTheirOwn)
                 EXPECT_THROW(c->OpenFolder("CH01", 4, false, false, true), RKFileFolderNotFoundException);
                 c->CloseFolder();
             }
+        c->CloseFolder();
+        c->Close();
+    }
+}
+
+TEST(CompiledFile, ASeekMovesTheFolderThatReadsComeFrom)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    const std::string outer = "outer record", inner = "0123456789", deepest = "abcdefghij";
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        c->OpenFolder(Key(0).data(), 4, true, false, false);
+        c->Write(outer.data(), uint32_t(outer.size()));
+        c->OpenFolder("CH01", 4, true, false, false);
+        c->Write(inner.data(), uint32_t(inner.size()));
+        c->OpenFolder("CH02", 4, true, false, false);
+        c->Write(deepest.data(), uint32_t(deepest.size()));
+        c->CloseFolder();
+        c->CloseFolder();
+        c->CloseFolder();
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    struct Step {
+        int32_t offset;
+        uint32_t origin;
+        bool moves;
+        int32_t at; // where the next read starts
+    };
+    const Step steps[] = {
+        {5, 0, true, 5}, {-3, 1, true, 2}, {-2, 2, true, 8}, {10, 0, true, 10}, {11, 0, false, 10}, {0, 0, true, 0},
+        {4, 1, true, 4}, {7, 1, false, 4},
+    };
+    auto walk = [&](RKCompiledFile& c, const std::string& data) {
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::to_string(s.offset) + " from " + std::to_string(s.origin));
+            EXPECT_EQ(c.Seek(s.offset, s.origin), s.moves);
+            EXPECT_EQ(c.Tell(), uint32_t(s.at));
+            char got = 0;
+            uint32_t n = 0;
+            c.ReadSome(&got, 1, &n);
+            if (s.at < int32_t(data.size())) {
+                ASSERT_EQ(n, 1u);
+                EXPECT_EQ(got, data[size_t(s.at)]);
+                c.Seek(-1, 1);
+            } else {
+                EXPECT_EQ(n, 0u);
+            }
+        }
+    };
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "through streams");
+        auto c = box.OpenForReading();
+        c->OpenFolder(Key(0).data(), 4, false, inMemory, true);
+        c->OpenFolder("CH01", 4, false, false, true);
+        c->OpenFolder("CH02", 4, false, false, true);
+        walk(*c.Get(), deepest);
+        c->CloseFolder();
+        walk(*c.Get(), inner);
+        c->CloseFolder();
+        // The outermost folder kept its own place through the children's seeks.
+        EXPECT_EQ(c->Tell(), 0u);
+        ASSERT_TRUE(c->Seek(6, 0));
+        std::string rest(outer.size() - 6, '\0');
+        c->Read(rest.data(), uint32_t(rest.size()));
+        EXPECT_EQ(rest, outer.substr(6));
         c->CloseFolder();
         c->Close();
     }

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/RKSysError.h"
+#include "platform/RKSysFile.h"
 #include "platform/RKSysFileInfo.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/IRKStreamingFile.h"
@@ -18,6 +22,16 @@
 namespace {
 
 using RKFileTest::ReadAll;
+
+// A file of bytes that repeat only far apart, written at path; its bytes.
+std::vector<uint8_t> WritePattern(const std::string& path, size_t size, size_t step, size_t period)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * step + i / period);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bytes;
+}
 
 
 // Says yes a set number of times, and counts what it was told.
@@ -273,6 +287,17 @@ TEST(Win32File, SizesBeyondThe32BitFieldsAreRefused)
         GTEST_SKIP() << "no sparse files here";
     RKWin32File huge(path.c_str());
     EXPECT_FALSE(huge.Open(RK_OPEN_READ));
+    EXPECT_EQ(RKSysGetLastError(), EFBIG);
+    EXPECT_EQ(huge.GetOpenCount(), 0u);
+    EXPECT_EQ(huge.Tell(), RK_FILE_NO_POSITION);
+    // The refused open holds nothing: a writer that shares nothing gets in.
+    {
+        RKSysFile only;
+        ASSERT_TRUE(only.Create(path, RK_GENERIC_READ | RK_GENERIC_WRITE, 0, RK_OPEN_EXISTING));
+    }
+    RKWin32File folder(dir.Path().c_str());
+    EXPECT_FALSE(folder.Open(RK_OPEN_READ));
+    EXPECT_EQ(folder.GetOpenCount(), 0u);
 
     ASSERT_EQ(truncate(path.c_str(), 0xFFFFFFF0LL), 0);
     RKWin32File edge(path.c_str());
@@ -295,10 +320,7 @@ TEST(Win32File, ReadOnlyReadsMatchTheFileAcrossTheWindow)
 {
     RKTestTempDir dir;
     const std::string path = (dir / "big.bin").c_str();
-    std::vector<uint8_t> bytes(200000);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = uint8_t(i * 7 + i / 251);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::vector<uint8_t> bytes = WritePattern(path, 200000, 7, 251);
 
     RKWin32File file(path.c_str());
     ASSERT_TRUE(file.Open(RK_OPEN_READ));
@@ -345,4 +367,80 @@ TEST(Win32File, ReadOnlyReadsMatchTheFileAcrossTheWindow)
     EXPECT_EQ(n, 6u);
     EXPECT_EQ(0, std::memcmp(tail + 2, "tail", 4));
     file.Close();
+}
+
+TEST(Win32File, ReadsInAnyOrderMatchTheFile)
+{
+    // Small records read on, jumps both ways, reads across and beyond the
+    // window and past the end, as the container's readers make them.
+    RKTestTempDir dir;
+    const std::string path = (dir / "walk.bin").c_str();
+    const std::vector<uint8_t> bytes = WritePattern(path, 300000, 13, 509);
+    RKWin32File file(path.c_str());
+    ASSERT_TRUE(file.Open(RK_OPEN_READ));
+    std::mt19937 rng(79);
+    uint32_t at = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t kind = rng() % 8;
+        if (kind == 0)
+            at = rng() % 310000; // anywhere, past the end too
+        else if (kind == 1)
+            at = at > 70000 ? at - rng() % 70000 : 0; // back
+        else if (kind == 2)
+            at += rng() % 90000; // on, past a window
+        const uint32_t count = kind == 3 ? rng() % 140000 : kind == 4 ? 4096 + rng() % 64 : rng() % 40;
+        SCOPED_TRACE(std::to_string(step) + ": " + std::to_string(count) + " at " + std::to_string(at));
+        ASSERT_TRUE(file.Seek(int32_t(at), RK_SEEK_SET));
+        std::vector<uint8_t> got(count + 1, 0xEE);
+        uint32_t n = 99;
+        ASSERT_TRUE(file.Read(got.data(), count, &n));
+        const uint32_t expect = at >= bytes.size() ? 0 : std::min<uint32_t>(count, uint32_t(bytes.size()) - at);
+        ASSERT_EQ(n, expect);
+        ASSERT_EQ(0, std::memcmp(got.data(), bytes.data() + std::min<size_t>(at, bytes.size()), n));
+        ASSERT_EQ(got[n], 0xEE);
+        at += n;
+        ASSERT_EQ(file.Tell(), at);
+    }
+    file.Close();
+}
+
+TEST(Win32File, AFileChangedOrGoneBehindItsObjectIsNoLongerTheSame)
+{
+    RKTestTempDir dir;
+    const std::string path = dir.Write("r.bin", "12345");
+    RKWin32File first(path.c_str());
+    ASSERT_EQ(first.GetSize(0), 5u); // recorded as a reader would
+    auto now = [&] { return RKWin32File(path.c_str()); };
+    {
+        RKWin32File again = now();
+        EXPECT_TRUE(first.IsSameFile(&again));
+        RKWin32File otherPath((dir / "R.BIN").c_str()); // resolves to the file, yet another path
+        EXPECT_FALSE(first.IsSameFile(&otherPath));
+    }
+    dir.Write("r.bin", "123456");
+    {
+        RKWin32File grown = now();
+        EXPECT_FALSE(first.IsSameFile(&grown));
+    }
+    dir.Write("r.bin", "abcde"); // another content of the same size: the same by the rule
+    {
+        RKWin32File same = now();
+        EXPECT_TRUE(first.IsSameFile(&same));
+    }
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    {
+        RKWin32File gone = now();
+        EXPECT_FALSE(first.IsSameFile(&gone));
+    }
+    // Against another kind of file object the answer is the common rule's.
+    struct Derived : RKWin32File {
+        using RKWin32File::RKWin32File;
+        bool Exists() override { return true; }
+    };
+    dir.Write("r.bin", "12345");
+    Derived kin(path.c_str());
+    EXPECT_TRUE(first.IsSameFile(&kin));
+    EXPECT_TRUE(kin.IsSameFile(&first));
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    EXPECT_FALSE(first.IsSameFile(&kin));
 }
