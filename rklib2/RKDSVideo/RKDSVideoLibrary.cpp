@@ -7,6 +7,7 @@
 #include "rklib2/RKDSVideo/RKAudioCaptureFilter.h"
 #include "rklib2/RKDSVideo/RKDSVideoExportStream.h"
 #include "rklib2/RKDSVideo/RKDSVideoStream.h"
+#include "rklib2/RKDSVideo/RKFlashWndPlayer.h"
 #include "rklib2/RKDSVideo/RKReferenceClock.h"
 #include "rklib2/RKDSVideo/RKVideoCaptureFilter.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
@@ -32,7 +33,7 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKAMovie, RKCreateAMovie},
     {&CLSID_RKDummyDXVideoStream, RKCreateDummyDXVideoStream},
     {&CLSID_RKFlashVideoStream, CreateNone},
-    {&CLSID_RKFlashWndPlayer, CreateNone},
+    {&CLSID_RKFlashWndPlayer, RKCreateFlashWndPlayer},
     {nullptr, nullptr},
 };
 
