@@ -566,3 +566,67 @@ TEST_F(VideoRun, AFlashVideoByWebAddressShowsNothingAndFetchesNothing)
     }
     EXPECT_EQ(server.RequestCount("/clip.flv"), 0);
 }
+
+TEST_F(VideoRun, AnFlvPlaysThroughTheFlashClassesDrawnAndInAWindow)
+{
+    // An FLV (type 28) with sound, drawn into the page by the Flash stream
+    // and, in a window presentation, painted by the Flash window player:
+    // the pictures ffmpeg decodes, in order and on time (the player movie
+    // takes each command a tick after it is written), the drawn one sought
+    // back to 200 ms at 1000 ms; one start and one stop each.
+    const std::string flv = Fixtures() + "/clipsnd.flv";
+    decoded.clear();
+    ASSERT_TRUE(ReadDecoded(Fixtures() + "/clipsnd_flv.bgr0", decoded));
+    ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+    const struct {
+        const char* flags;
+        const char* rect;
+        bool seek;
+        int32_t scale;
+    } cases[] = {{"0x0206", "0 0 320 240", true, 2}, {"0x0012", "0 0 160 120", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        RKTestPlayerOptions options;
+        options.input = "3500 quit\n";
+        RKTestPlayerResult run =
+            RKTestRunPlayerOnDescription(Description(flv, c.seek, 0, "", c.flags, c.rect, 28), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "start\nstop\n");
+        int32_t compared = 0, previous = -1;
+        bool wentBack = false;
+        for (const RKTestPlayerFrame& f : run.frames) {
+            if (f.timeMs > 1900 + (c.seek ? 900 : 0))
+                break;
+            int32_t w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+            int32_t best = -1;
+            double bestDistance = 1e9;
+            for (int32_t i = 0; i < kClipFrames; ++i) {
+                double sum = 0;
+                for (int32_t y = 0; y < kClipH; ++y)
+                    for (int32_t x = 0; x < kClipW; ++x) {
+                        // The stream's frame is the Flash movie's 320 x 240: the clip
+                        // fills it, each pixel drawn scale times over.
+                        const uint32_t a = rgb[size_t(y * c.scale * w + x * c.scale)];
+                        const uint32_t b = decoded[size_t(i)][size_t(y * kClipW + x)];
+                        for (int k = 0; k < 24; k += 8)
+                            sum += std::abs(int32_t((a >> k) & 0xFF) - int32_t((b >> k) & 0xFF));
+                    }
+                if (const double d = sum / (kClipW * kClipH * 3); d < bestDistance)
+                    bestDistance = d, best = i;
+            }
+            if (bestDistance > 1.0)
+                continue; // nothing shown yet
+            if (c.seek && !wentBack && f.timeMs >= 1000 && best <= 6 && previous > 20)
+                wentBack = true;
+            const int32_t t = int32_t(f.timeMs) - (wentBack ? 1000 - 200 : 0);
+            EXPECT_GE(best, t / 40 - 1) << "at " << f.timeMs;
+            EXPECT_LE(best, t / 40) << "at " << f.timeMs;
+            previous = best;
+            ++compared;
+        }
+        EXPECT_GT(compared, 20);
+        EXPECT_EQ(wentBack, c.seek);
+    }
+}

@@ -1,5 +1,7 @@
 #include "rklib2/RKDSVideo/RKFlashVideoStream.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "platform/RKSysDC.h"
@@ -34,6 +36,14 @@ bool EndsWithFlv(const char* name)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return tail == ".flv";
+}
+
+int32_t Edge(float v, bool upper)
+{
+    const float nearest = std::round(v);
+    if (std::fabs(v - nearest) < 0.01f)
+        return int32_t(nearest);
+    return int32_t(upper ? std::ceil(v) : std::floor(v));
 }
 
 // Takes the target's context (drawing also marks an alpha plane) for a scope.
@@ -162,7 +172,11 @@ void RKFlashVideoStream::DrawDirect(IRKGfxDrawTarget* target, const RKRect& rect
     RKGfxObjectRect area;
     area.SetRect(rect);
     area.Transform(chain);
-    RKRect r = area.GetOuterRect();
+    // The outer rectangle, with edges that float arithmetic put a hair past
+    // a whole pixel kept on it (else the picture is stretched by one pixel).
+    const RKFloatRect& f = area.GetRect();
+    RKRect r(RKFlashVideoStreamImpl::Edge(f.left, false), RKFlashVideoStreamImpl::Edge(f.top, false),
+             RKFlashVideoStreamImpl::Edge(f.right, true), RKFlashVideoStreamImpl::Edge(f.bottom, true));
     const RKRect& clip = state.updateRegion.GetBounds();
     r = RKRect(std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
                std::min(r.bottom, clip.bottom));
