@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -967,6 +968,11 @@ int32_t RKSysFlash::ParseSecondsToMs(const char* text)
         return INT32_MAX;
     if (ms <= -2147483648.0)
         return INT32_MIN;
+    // A whole millisecond the decimal text names exactly ("4.35") is not
+    // cut to the one below by its binary rounding (4349.9999...).
+    const double nearest = std::round(ms);
+    if (std::fabs(ms - nearest) < 1e-6)
+        return int32_t(nearest);
     return int32_t(ms);
 }
 

@@ -275,8 +275,8 @@ constexpr uint32_t kStreamMagic = 0x55665566;
 // Controls made and not yet released (tests).
 int32_t GetLiveControls();
 // Times in seconds as the player movie writes them ("%.3f", C locale), and
-// their reading: strtod in the C locale, times 1000, toward zero; no number
-// gives 0.
+// their reading: strtod in the C locale, times 1000, toward zero (a whole
+// millisecond the text names exactly stays whole); no number gives 0.
 std::string FormatSeconds(int64_t ms);
 int32_t ParseSecondsToMs(const char* text);
 // A decimal byte count; no number gives 0, beyond 32 bits is clamped.

@@ -98,7 +98,7 @@ TEST(FlashTexts, TimesAndCountsReadAsTheHostReadsThem)
         int32_t ms;
     };
     // Seconds in the C locale, times 1000, toward zero.
-    for (const Case& c : {Case{"1.5", 1500}, Case{"0.0835", 83}, Case{"-0.0019", -1}, Case{"12", 12000},
+    for (const Case& c : {Case{"1.5", 1500}, Case{"0.0835", 83}, Case{"4.35", 4350}, Case{"4.3509", 4350}, Case{"-0.0019", -1}, Case{"12", 12000},
                           Case{"", 0}, Case{"abc", 0}, Case{"1,5", 1000}, Case{"1e3", 1000000},
                           Case{"nan", 0}, Case{"99999999", INT32_MAX}, Case{"-99999999", INT32_MIN}}) {
         EXPECT_EQ(RKSysFlash::ParseSecondsToMs(c.text), c.ms) << c.text;
