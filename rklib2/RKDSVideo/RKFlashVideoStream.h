@@ -28,6 +28,9 @@ public:
 
     bool QueryInterface(RKREFIID iid, void** out) override;
     using RKFlashPlayer::QueryInterface;
+    using RKFlashPlayer::Play;
+    using RKFlashPlayer::Seek;
+    using RKUpdateTarget::Update;
 
     // IRKVideoStream
     bool Open(const char* file, IRKGfxSession* session, const RKRect& rect, int32_t keyColor,

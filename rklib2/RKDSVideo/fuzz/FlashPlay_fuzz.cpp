@@ -62,7 +62,7 @@ void PlayStream(uint8_t knobs)
         uint32_t next = 0;
         const RKGfxDrawRequest all(RKGfxRegion(RKRect(0, 0, 320, 240)), 255);
         for (int32_t k = 0; k < 14; ++k) {
-            Tick(*s, knobs & 2 ? 250 : 1);
+            Tick(*s.Get(), knobs & 2 ? 250 : 1);
             if (!v->Update(RKSysTimeGetTime(), dirty, next))
                 break;
             v->Draw(host.page.Get(), RKRect(0, 0, 320, 240), nullptr, all);
@@ -89,7 +89,7 @@ void PlayInWindow(uint8_t knobs)
     if (w->Open(host.path.c_str(), host.window, RKRect(0, 0, 160, 120), false)) {
         w->Play(knobs & 4 ? 300 : -1, -1);
         for (int32_t k = 0; k < 14; ++k) {
-            Tick(*p, knobs & 16 ? 250 : 1);
+            Tick(*p.Get(), knobs & 16 ? 250 : 1);
             w->NeedsUpdate();
             if (k == 6)
                 w->Seek(k & 3, knobs & 32 ? -400 : 400);
