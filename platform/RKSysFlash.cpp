@@ -17,6 +17,7 @@
 
 #include <curl/curl.h>
 #include <locale.h>
+#include <strings.h>
 
 #include "platform/RKSysBitmapInfo.h"
 #include "platform/RKSysClock.h"
@@ -61,22 +62,12 @@ locale_t CLocale()
 
 bool EqualNoCase(const char* a, const char* b)
 {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
+    return strcasecmp(a, b) == 0;
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
-    const size_t n = std::strlen(prefix);
-    return text.size() >= n && EqualNoCase(text.substr(0, n).c_str(), prefix);
+    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
 class MemoryStream final : public RKSysComStream {
