@@ -19,7 +19,6 @@
 #include "platform/RKSysResource.h"
 #include "rklib2/RKDSVideo/RKFlashWndPlayer.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
-#include "rklib2/RKQuicktime/tests/MovieFixtures.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 #include "testsupport/RKTestHttpServer.h"
 
@@ -259,7 +258,8 @@ TEST_F(FlashWndPlayerTest, FlvFilesPaintTheirFramesAndSoundAndReportTheirEnd)
 {
     for (const char* name : {"clipsnd.flv", "cliph264.flv"}) {
         SCOPED_TRACE(name);
-        const std::string base = MovieBase(name);
+        std::string base = name;
+        base[base.find('.')] = '_';
         const auto frames = VideoFixtureBytes(base + ".bgr0");
         const VideoProbe probe = VideoFixtureProbe(base);
         const auto pcmBytes = VideoFixtureBytes(base + ".pcm");
