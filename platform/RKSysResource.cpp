@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <tuple>
 
@@ -23,6 +24,26 @@ std::map<std::tuple<RKSysInstance, uint32_t, int32_t>, Entry>& Entries()
 {
     static std::map<std::tuple<RKSysInstance, uint32_t, int32_t>, Entry> entries;
     return entries;
+}
+
+std::map<std::tuple<RKSysInstance, std::string, std::string>, Entry>& NamedEntries()
+{
+    static std::map<std::tuple<RKSysInstance, std::string, std::string>, Entry> entries;
+    return entries;
+}
+
+std::string Folded(const char* text)
+{
+    std::string out(text ? text : "");
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+RKSysInstance Module(RKSysInstance module)
+{
+    return module ? module : RKSysGetProgramInstance();
 }
 
 constexpr uint32_t kFixedSignature = 0xFEEF04BDu;
@@ -68,6 +89,29 @@ bool RKSysFindResource(RKSysInstance module, uint32_t type, int32_t id, const ui
     std::lock_guard<std::mutex> guard(Lock());
     auto found = Entries().find({module, type, id});
     if (found == Entries().end())
+        return false;
+    if (data)
+        *data = found->second.data;
+    if (size)
+        *size = found->second.size;
+    return true;
+}
+
+void RKSysRegisterNamedResource(RKSysInstance module, const char* type, const char* name, const void* data,
+                                size_t size)
+{
+    using namespace RKSysResourceImpl;
+    std::lock_guard<std::mutex> guard(Lock());
+    NamedEntries()[{Module(module), Folded(type), Folded(name)}] = Entry{static_cast<const uint8_t*>(data), size};
+}
+
+bool RKSysFindNamedResource(RKSysInstance module, const char* type, const char* name, const uint8_t** data,
+                            size_t* size)
+{
+    using namespace RKSysResourceImpl;
+    std::lock_guard<std::mutex> guard(Lock());
+    auto found = NamedEntries().find({Module(module), Folded(type), Folded(name)});
+    if (found == NamedEntries().end())
         return false;
     if (data)
         *data = found->second.data;

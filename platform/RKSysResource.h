@@ -16,6 +16,12 @@ enum : uint32_t {
 void RKSysRegisterResource(RKSysInstance module, uint32_t type, int32_t id, const void* data, size_t size);
 // False when the module has no such resource.
 bool RKSysFindResource(RKSysInstance module, uint32_t type, int32_t id, const uint8_t** data, size_t* size);
+// Resources named by text, type and name compared without case; a null
+// module is the program's own (as FindResource of no module).
+void RKSysRegisterNamedResource(RKSysInstance module, const char* type, const char* name, const void* data,
+                                size_t size);
+bool RKSysFindNamedResource(RKSysInstance module, const char* type, const char* name, const uint8_t** data,
+                            size_t* size);
 
 // The fixed part of a version block.
 struct RKSysFixedFileInfo {

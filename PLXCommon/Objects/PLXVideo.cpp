@@ -676,8 +676,8 @@ bool PLXVideo::OpenInternalStream(const PLXResourceIdentifier& identifier)
 
 bool PLXVideo::OpenFlashStream(const PLXResourceIdentifier& identifier)
 {
-    // The Flash stream has no class here: FLV, swf and online videos open
-    // nothing, quietly.
+    // FLV files and addresses play; Flash movies fail their open and the
+    // online site's videos end at once (nothing of theirs runs here).
     RKApp* app = RKApp::GetCurrent();
     RKInterfacePtr<IRKVideoStream> stream;
     if (!app || !app->CreateInstance(CLSID_RKFlashVideoStream, IID_IRKVideoStream, stream) || !stream)

@@ -662,7 +662,8 @@ TEST(PlayerApp, LoadingRegistersTheRestOfTheModulesOnceTheFilesLast)
         EXPECT_TRUE(makes(CLSID_RKDSVideoStream, IID_IRKVideoStream)) << run;
         EXPECT_TRUE(makes(CLSID_RKFlcVideoStream, IID_IRKVideoStream)) << run;
         EXPECT_TRUE(makes(CLSID_RKReferenceClock, IID_IRKUnknown)) << run;
-        EXPECT_FALSE(makes(CLSID_RKFlashVideoStream, IID_IRKUnknown)) << "a row without its class yet";
+        EXPECT_TRUE(makes(CLSID_RKFlashVideoStream, IID_IRKVideoStream)) << run;
+        EXPECT_TRUE(makes(CLSID_RKFlashWndPlayer, IID_IRKWndVideoPlayer)) << run;
         EXPECT_TRUE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile)) << run;
         EXPECT_TRUE(makes(CLSID_RKJoystick, IID_IRKJoystick)) << run;
         EXPECT_TRUE(makes(CLSID_RKTransitionSession, IID_IRKTransitionSession)) << run;

@@ -119,6 +119,28 @@ double Distance(const std::vector<uint32_t>& shot, int32_t width, const std::vec
     return sum / (kClipW * kClipH * 3);
 }
 
+// The decoded frame nearest the clip as the shot shows it at (left, top),
+// each pixel drawn scale times over; distance is the mean channel difference.
+int32_t BestFrame(const std::vector<std::vector<uint32_t>>& decoded, const std::vector<uint32_t>& shot, int32_t width,
+                  int32_t left, int32_t top, int32_t scale, double& distance)
+{
+    int32_t best = -1;
+    distance = 1e9;
+    for (int32_t i = 0; i < int32_t(decoded.size()); ++i) {
+        double sum = 0;
+        for (int32_t y = 0; y < kClipH; ++y)
+            for (int32_t x = 0; x < kClipW; ++x) {
+                const uint32_t a = shot[size_t((top + y * scale) * width + left + x * scale)];
+                const uint32_t b = decoded[size_t(i)][size_t(y * kClipW + x)];
+                for (int k = 0; k < 24; k += 8)
+                    sum += std::abs(int32_t((a >> k) & 0xFF) - int32_t((b >> k) & 0xFF));
+            }
+        if (const double d = sum / (kClipW * kClipH * 3); d < distance)
+            distance = d, best = i;
+    }
+    return best;
+}
+
 class VideoRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -316,19 +338,8 @@ TEST_F(VideoRun, AQuickTimeWindowPresentationPlaysOnTheVideosIdleMessages)
         int32_t w = 0, h = 0;
         std::vector<uint32_t> rgb;
         ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
-        int32_t best = -1;
-        double bestDistance = 1e9;
-        for (int32_t i = 0; i < kClipFrames; ++i) {
-            double sum = 0;
-            for (int32_t y = 0; y < kClipH; ++y)
-                for (int32_t x = 0; x < kClipW; ++x) {
-                    const uint32_t a = rgb[size_t(y * w + x)], b = decoded[size_t(i)][size_t(y * kClipW + x)];
-                    for (int k = 0; k < 24; k += 8)
-                        sum += std::abs(int32_t((a >> k) & 0xFF) - int32_t((b >> k) & 0xFF));
-                }
-            if (const double d = sum / (kClipW * kClipH * 3); d < bestDistance)
-                bestDistance = d, best = i;
-        }
+        double bestDistance = 0;
+        const int32_t best = BestFrame(decoded, rgb, w, 0, 0, 1, bestDistance);
         if (bestDistance > 1.0)
             continue; // the window is not up yet
         EXPECT_GE(best, previous) << "at " << f.timeMs;
@@ -533,36 +544,106 @@ TEST(VideoDemo, TheStoredClipPlaysWithThePageAndLoops)
 }
 #endif
 
-TEST_F(VideoRun, AFlashVideoByWebAddressShowsNothingAndFetchesNothing)
+TEST_F(VideoRun, AFlashVideoByWebAddressIsFetchedAsMediaAndPlays)
 {
-    // An FLV served on loopback, named by its address. Only the Flash
-    // stream and player read FLV, and this program has neither: drawn or
-    // in a window, the video opens nothing, sends no start or stop event,
-    // asks the server for nothing, and the page's lists go on.
-    std::ifstream in(Fixtures() + "/clip.flv", std::ios::binary);
+    // An FLV served on loopback, named by its address: drawn or in a window,
+    // the Flash classes fetch it once as media and play it; its length is
+    // the fixed one of an address (268,435,440 ms) and the picture at 500 ms
+    // is the clip's. A site that drops the connection plays nothing and the
+    // video stops at once.
+    std::ifstream in(Fixtures() + "/clipsnd.flv", std::ios::binary);
     RKTestHttpServer::Response flv;
     flv.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     ASSERT_GT(flv.body.size(), 1000u);
     RKTestHttpServer server;
     server.Serve("/clip.flv", flv);
+    RKTestHttpServer::Response cut = flv;
+    cut.dropAfter = flv.body.size() / 4;
+    server.Serve("/cut.flv", cut);
+    std::vector<std::vector<uint32_t>> clipFrames;
+    ASSERT_TRUE(ReadDecoded(Fixtures() + "/clipsnd_flv.bgr0", clipFrames));
     const std::string script =
         "var v = FindChild('Clip');"
         "function steps() { wait(0.5); Debug.trace('after ' + v.IsPlaying() + ' ' + v.GetLength() + '\\n'); }"
         "fork(steps);";
-    for (const char* flags : {"0x0206", "0x0013"}) {
+    for (const char* flags : {"0x0206", "0x0012"}) {
         SCOPED_TRACE(flags);
+        const bool drawn = std::string(flags) == "0x0206";
+        const char* rect = drawn ? "0 0 320 240" : "0 0 160 120";
         RKTestPlayerOptions options;
-        options.input = "1500 quit\n";
+        options.input = "1000 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(
-            Description(server.Url("/clip.flv"), false, 0, script, flags, "40 30 200 150", 28), options);
+            Description(server.Url("/clip.flv"), false, 0, script, flags, rect, 28), options);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.trace, "after false -1\n");
-        ASSERT_FALSE(run.frames.empty());
+        EXPECT_EQ(run.trace, "start\nafter true 268435\n");
+        const RKTestPlayerFrame* at = nullptr;
+        for (const RKTestPlayerFrame& f : run.frames)
+            if (f.timeMs <= 500)
+                at = &f;
+        ASSERT_NE(at, nullptr);
         int32_t w = 0, h = 0;
         std::vector<uint32_t> rgb;
-        ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, rgb));
-        for (const auto& [x, y] : {std::pair{41, 31}, std::pair{120, 90}, std::pair{199, 149}})
-            EXPECT_EQ(rgb[size_t(y * w + x)], 0xFFFFFFu) << x << "," << y;
+        ASSERT_TRUE(RKTestReadPng(at->file, w, h, rgb));
+        double distance = 0;
+        const int32_t best = BestFrame(clipFrames, rgb, w, 0, 0, drawn ? 2 : 1, distance);
+        EXPECT_LT(distance, 1.0);
+        EXPECT_NEAR(best, int32_t(at->timeMs / 40), 1) << "the picture at " << at->timeMs << " ms";
+
+        RKTestPlayerResult dropped = RKTestRunPlayerOnDescription(
+            Description(server.Url("/cut.flv"), false, 0, script, flags, rect, 28), options);
+        ASSERT_EQ(dropped.status, 0) << dropped.err;
+        EXPECT_EQ(dropped.trace, "start\nstop\nafter false 268435\n");
     }
-    EXPECT_EQ(server.RequestCount("/clip.flv"), 0);
+    EXPECT_EQ(server.RequestCount("/clip.flv"), 2) << "once a run";
+}
+
+TEST_F(VideoRun, AnFlvPlaysThroughTheFlashClassesDrawnAndInAWindow)
+{
+    // An FLV (type 28) with sound, drawn into the page by the Flash stream
+    // and, in a window presentation, painted by the Flash window player:
+    // the pictures ffmpeg decodes, in order and on time (the player movie
+    // takes each command a tick after it is written), the drawn one sought
+    // back to 200 ms at 1000 ms; one start and one stop each.
+    const std::string flv = Fixtures() + "/clipsnd.flv";
+    decoded.clear();
+    ASSERT_TRUE(ReadDecoded(Fixtures() + "/clipsnd_flv.bgr0", decoded));
+    ASSERT_EQ(int32_t(decoded.size()), kClipFrames);
+    const struct {
+        const char* flags;
+        const char* rect;
+        bool seek;
+        int32_t scale;
+    } cases[] = {{"0x0206", "0 0 320 240", true, 2}, {"0x0012", "0 0 160 120", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        RKTestPlayerOptions options;
+        options.input = "3500 quit\n";
+        RKTestPlayerResult run =
+            RKTestRunPlayerOnDescription(Description(flv, c.seek, 0, "", c.flags, c.rect, 28), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "start\nstop\n");
+        int32_t compared = 0, previous = -1;
+        bool wentBack = false;
+        for (const RKTestPlayerFrame& f : run.frames) {
+            if (f.timeMs > 1900 + (c.seek ? 900 : 0))
+                break;
+            int32_t w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+            // The stream's frame is the Flash movie's 320 x 240: the clip fills it.
+            double bestDistance = 0;
+            const int32_t best = BestFrame(decoded, rgb, w, 0, 0, c.scale, bestDistance);
+            if (bestDistance > 1.0)
+                continue; // nothing shown yet
+            if (c.seek && !wentBack && f.timeMs >= 1000 && best <= 6 && previous > 20)
+                wentBack = true;
+            const int32_t t = int32_t(f.timeMs) - (wentBack ? 1000 - 200 : 0);
+            EXPECT_GE(best, t / 40 - 1) << "at " << f.timeMs;
+            EXPECT_LE(best, t / 40) << "at " << f.timeMs;
+            previous = best;
+            ++compared;
+        }
+        EXPECT_GT(compared, 20);
+        EXPECT_EQ(wentBack, c.seek);
+    }
 }

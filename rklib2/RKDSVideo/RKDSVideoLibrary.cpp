@@ -7,6 +7,8 @@
 #include "rklib2/RKDSVideo/RKAudioCaptureFilter.h"
 #include "rklib2/RKDSVideo/RKDSVideoExportStream.h"
 #include "rklib2/RKDSVideo/RKDSVideoStream.h"
+#include "rklib2/RKDSVideo/RKFlashVideoStream.h"
+#include "rklib2/RKDSVideo/RKFlashWndPlayer.h"
 #include "rklib2/RKDSVideo/RKReferenceClock.h"
 #include "rklib2/RKDSVideo/RKVideoCaptureFilter.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
@@ -14,13 +16,6 @@
 #include "rklib2/RKVideoLib/RKDummyDXVideoStream.h"
 
 namespace RKDSVideoLibraryLocal {
-
-// The rows of classes this build does not have yet answer no object, so that
-// creating them fails as a missing class does.
-IRKUnknown* CreateNone(void*)
-{
-    return nullptr;
-}
 
 // In the module's stored order.
 const RKClassTableEntry kClassTable[] = {
@@ -31,8 +26,8 @@ const RKClassTableEntry kClassTable[] = {
     {&CLSID_RKDSVideoExportStream, RKCreateDSVideoExportStream},
     {&CLSID_RKAMovie, RKCreateAMovie},
     {&CLSID_RKDummyDXVideoStream, RKCreateDummyDXVideoStream},
-    {&CLSID_RKFlashVideoStream, CreateNone},
-    {&CLSID_RKFlashWndPlayer, CreateNone},
+    {&CLSID_RKFlashVideoStream, RKCreateFlashVideoStream},
+    {&CLSID_RKFlashWndPlayer, RKCreateFlashWndPlayer},
     {nullptr, nullptr},
 };
 

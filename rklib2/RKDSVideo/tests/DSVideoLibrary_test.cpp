@@ -51,7 +51,9 @@ TEST(DSVideoLibrary, NineRowsInOrder)
                 {&CLSID_RKVideoCaptureFilter, &IID_IRKVideoCaptureFilter, true},
                 {&CLSID_RKAudioCaptureFilter, &IID_IRKVideoCaptureFilter, false},
                 {&CLSID_RKReferenceClock, &IID_IRKDSVideoExportStream, false},
-                {&CLSID_RKFlashVideoStream, &IID_IRKVideoStream, false}};
+                {&CLSID_RKFlashVideoStream, &IID_IRKVideoStream, true},
+                {&CLSID_RKFlashWndPlayer, &IID_IRKWndVideoPlayer, true},
+                {&CLSID_RKFlashVideoStream, &IID_IRKWndVideoPlayer, false}};
     for (auto r : rows) {
         RKInterfacePtr<IRKUnknown> object;
         EXPECT_EQ(app.CreateInstance(*r.classId, *r.iid, object.GetVoidAddressOf()) && object, r.made);

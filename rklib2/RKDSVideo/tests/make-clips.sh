@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out="${RK_VIDEO_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=clips-v5
+stamp=clips-v8
 [[ -f $stamp ]] && exit 0
 
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
@@ -24,14 +24,17 @@ ff "${src[@]}" -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac clip.mp4
 ff -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v mpeg4 -q:v 3 silent.avi
 # A Flash video, which only the Flash player reads.
 ff -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v flv1 -q:v 3 clip.flv
+# Flash videos with sound: Sorenson (flv1) with PCM, and H.264 with AAC.
+ff "${src[@]}" -c:v flv1 -q:v 3 -c:a pcm_s16le clipsnd.flv
+ff "${src[@]}" -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac cliph264.flv
 
 "${RK_PYTHON3:-/usr/bin/python3}" "$here/make-flic.py" clip.flc 160 120 25 40
 "${RK_PYTHON3:-/usr/bin/python3}" "$here/make-flic.py" clip.fli 160 120 14 5
 
-for clip in clip.avi clip.mpg clip.asf clip.mp4 silent.avi clip.flc clip.fli; do
+for clip in clip.avi clip.mpg clip.asf clip.mp4 silent.avi clip.flc clip.fli clipsnd.flv cliph264.flv; do
   base=${clip%.*}_${clip##*.}
   ff -i "$clip" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr0 "$base.bgr0"
-  if [[ $clip == clip.avi || $clip == clip.mpg || $clip == clip.asf || $clip == clip.mp4 ]]; then
+  if [[ $clip == clip.avi || $clip == clip.mpg || $clip == clip.asf || $clip == clip.mp4 || $clip == *.flv ]]; then
     ff -i "$clip" -map 0:a:0 -f s16le -ac 2 -ar 44100 "$base.pcm"
   fi
   frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$clip")
@@ -42,6 +45,10 @@ for clip in clip.avi clip.mpg clip.asf clip.mp4 silent.avi clip.flc clip.fli; do
                tail -1 | awk -F, '{ printf "%.6f", $1 + $2 }')
   fi
   echo "$frames $duration" > "$base.probe"
+  if [[ $clip == *.flv ]]; then
+    # The time stamp of the file's last tag, read by python.
+    "${RK_PYTHON3:-/usr/bin/python3}" "$here/flv-last-tag.py" "$clip" > "$base.lasttag"
+  fi
 done
 # What a YUY2 overlay shows of the AVI clip: ffmpeg's decode packed as
 # YUY2, and that turned back into BGRX rows by ffmpeg.
