@@ -556,9 +556,19 @@ bool RKRichText::UpdateParagraphsAt(int32_t start, int32_t inserted)
         previous = p.Get();
         madeHeight += p->GetOuterHeight();
     }
+    std::vector<RKInterfacePtr<IRKTextParagraphItem>> gone;
     for (int32_t k = first; k <= oldLast; ++k) {
-        RKInterfacePtr<IRKTextParagraphItem> keep(old[size_t(k)]);
-        keep->Unlink();
+        gone.emplace_back(old[size_t(k)]);
+        gone.back()->Unlink();
+    }
+    // Each new paragraph takes over what the one it replaces showed: the
+    // masks of equal runs, and its area to draw again.
+    if (made.size() == gone.size())
+        for (size_t k = 0; k < made.size(); ++k)
+            made[k]->TakePlaceOf(gone[k].Get());
+    else {
+        made.front()->TakePlaceOf(gone.front().Get());
+        made.front()->InvalidateToEnd();
     }
     // The paragraphs after the new ones only move when the height changed.
     if (madeHeight != height || made.size() != size_t(oldLast - first + 1)) {

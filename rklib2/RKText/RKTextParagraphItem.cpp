@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "rklib2/RKGfxLib2/IRKGfxDC.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
@@ -11,6 +12,7 @@
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
 #include "rklib2/RKText/RKTextChain.h"
+#include "rklib2/RKText/RKTextItem2.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -520,6 +522,11 @@ IRKTextItem2* RKTextParagraphItem::HitTest(RKTextHitTest* hit, int32_t* position
 
 void RKTextParagraphItem::InvalidateToEnd()
 {
+    InvalidateArea(true, 0.0f);
+}
+
+void RKTextParagraphItem::InvalidateArea(bool toEnd, float atLeast)
+{
     if (UpdateLocked() || !m_firstLine || !m_document)
         return;
     RKFloatRect area;
@@ -540,7 +547,7 @@ void RKTextParagraphItem::InvalidateToEnd()
     }
     top += p->m_spaceBefore;
     area.top = top;
-    float own = m_height;
+    float own = std::max(m_height, atLeast);
     RKFloatRect dirty;
     if (GetDirtyRect(dirty)) {
         own = std::max(own, dirty.bottom);
@@ -548,7 +555,7 @@ void RKTextParagraphItem::InvalidateToEnd()
     }
     float bottom = top + own;
     const RKTextParagraphItem* last = this;
-    for (const RKTextParagraphItem* after = m_next; after; after = after->m_next) {
+    for (const RKTextParagraphItem* after = toEnd ? m_next : nullptr; after; after = after->m_next) {
         bottom += std::max(last->m_spaceAfter, after->m_spaceBefore) + after->m_height;
         area.left = std::min(area.left, float(after->m_leftIndent));
         last = after;
@@ -616,6 +623,32 @@ void RKTextParagraphItem::RefreshFrom(bool full)
     for (RKTextParagraphItem* p = this; p; p = p->m_next)
         p->StaleItems(full);
     InvalidateToEnd();
+}
+
+void RKTextParagraphItem::TakePlaceOf(IRKTextParagraphItem* oldInterface)
+{
+    RKTextParagraphItem* old = From(oldInterface);
+    if (!old || old == this)
+        return;
+    InvalidateArea(false, old->m_height);
+    auto runs = [](const RKTextParagraphItem* p) {
+        std::vector<RKTextItem2*> out;
+        for (RKLineItem2* line = p->m_firstLine; line; line = line->NextLine())
+            for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine())
+                out.push_back(dynamic_cast<RKTextItem2*>(item));
+        return out;
+    };
+    const std::vector<RKTextItem2*> mine = runs(this), theirs = runs(old);
+    const size_t n = std::min(mine.size(), theirs.size());
+    size_t head = 0;
+    while (head < n && mine[head] && theirs[head] && mine[head]->KeepRenderingOf(*theirs[head]))
+        ++head;
+    for (size_t tail = 1; head + tail <= n; ++tail) {
+        RKTextItem2* a = mine[mine.size() - tail];
+        RKTextItem2* b = theirs[theirs.size() - tail];
+        if (!a || !b || !a->KeepRenderingOf(*b))
+            break;
+    }
 }
 
 float RKTextParagraphItem::GetAvailableWidth(IRKLineItem2* lineInterface, bool useFrame)

@@ -71,6 +71,7 @@ public:
     void SetBullet(IRKTextItem2* bullet) override;
     IRKTextItem2* GetBullet() override { return m_bullet; }
     void RefreshFrom(bool full) override;
+    void TakePlaceOf(IRKTextParagraphItem* old) override;
     float GetAvailableWidth(IRKLineItem2* line, bool useFrame) override;
     bool CollectDirtyRect(float x, float* y, RKFloatRect* rect, const RKFloatRect& clip) override;
     bool InvalidateCharacters(int32_t first, int32_t last, int32_t* count) override;
@@ -126,6 +127,9 @@ private:
     void MarkRangeDirty(int32_t start, int32_t count);
     float BulletWidth();
     void StaleItems(bool full);
+    // The document area from this paragraph's top: to the text's end, or
+    // over its own height (at least the given one).
+    void InvalidateArea(bool toEnd, float atLeast);
 
     RKPaginatedText* m_document = nullptr;
     RKLineItem2* m_firstLine = nullptr;     // counted
