@@ -72,6 +72,7 @@ struct RedrawDoc {
             return;
         RKRect update;
         dirty.GetRect(update);
+        lastHeight = update.bottom - update.top;
         Draw(update);
     }
     // Everything measured and rendered again, the page drawn whole.
@@ -98,6 +99,7 @@ struct RedrawDoc {
                         ++kept;
         return kept;
     }
+    int32_t lastHeight = 0;
     RKInterfacePtr<RKPaginatedText> engine;
     RKRichText text;
     RKInterfacePtr<RKTestPlainSession> session;
@@ -107,11 +109,12 @@ struct RedrawDoc {
 struct RedrawStep {
     const char* name;
     enum { Type, Remove, Scroll } kind;
-    int32_t at;       // display position (two per character)
+    int32_t at;       // display position (two per character; below 0, from the end)
     int32_t to;       // end of a removal
     const char* text; // typed
     float scroll;     // the vertical scroll offset
     bool keepsMasks;  // runs of the edited paragraph keep their masks
+    int32_t tallest;  // the dirty area's greatest height, or 0
 };
 
 TEST(RichTextRedraw, PartialRedrawsWithKeptMasksEqualFullRedrawsByteForByte)
@@ -120,22 +123,24 @@ TEST(RichTextRedraw, PartialRedrawsWithKeptMasksEqualFullRedrawsByteForByte)
     ASSERT_GT(partial.engine->GetTextHeight(), 150.0f) << "the text must be longer than the page";
     ASSERT_EQ(partial.Pixels(), full.Pixels());
     const RedrawStep steps[] = {
-        {"one character in the first line", RedrawStep::Type, 2 * 8, 0, "x", 0.0f, false},
-        {"a word that rewraps the paragraph", RedrawStep::Type, 2 * 140, 0, "widening ", 0.0f, true},
-        {"a character removed", RedrawStep::Remove, 2 * 8, 2 * 9, nullptr, 0.0f, true},
-        {"across a paragraph end", RedrawStep::Remove, 2 * 120, 2 * 150, nullptr, 0.0f, false},
-        {"a fractional scroll", RedrawStep::Scroll, 0, 0, nullptr, 37.5f, false},
-        {"typing after the scroll", RedrawStep::Type, 2 * 200, 0, "more ", 0.0f, true},
-        {"a whole-pixel scroll", RedrawStep::Scroll, 0, 0, nullptr, 60.5f, false},
-        {"typing in the last line", RedrawStep::Type, 2 * 330, 0, "and", 0.0f, true},
-        {"back to the top", RedrawStep::Scroll, 0, 0, nullptr, 0.0f, false},
+        {"one character in the first line", RedrawStep::Type, 2 * 8, 0, "x", 0.0f, false, 0},
+        {"a word that rewraps the paragraph", RedrawStep::Type, 2 * 140, 0, "widening ", 0.0f, true, 0},
+        {"a character removed", RedrawStep::Remove, 2 * 8, 2 * 9, nullptr, 0.0f, true, 0},
+        {"across a paragraph end", RedrawStep::Remove, 2 * 120, 2 * 150, nullptr, 0.0f, false, 0},
+        {"a fractional scroll", RedrawStep::Scroll, 0, 0, nullptr, 37.5f, false, 0},
+        {"typing after the scroll", RedrawStep::Type, 2 * 200, 0, "more ", 0.0f, true, 0},
+        {"a whole-pixel scroll", RedrawStep::Scroll, 0, 0, nullptr, 60.5f, false, 0},
+        {"typing further down", RedrawStep::Type, 2 * 330, 0, "and", 0.0f, true, 0},
+        // The lines around it stand as they were: only its own is drawn.
+        {"a letter in the last line", RedrawStep::Type, -2 * 4, 0, "n", 0.0f, true, 30},
+        {"back to the top", RedrawStep::Scroll, 0, 0, nullptr, 0.0f, false, 0},
     };
     for (const RedrawStep& step : steps) {
         SCOPED_TRACE(step.name);
         for (RedrawDoc* doc : {&partial, &full}) {
             switch (step.kind) {
             case RedrawStep::Type:
-                doc->text.SetCaret(step.at);
+                doc->text.SetCaret(step.at >= 0 ? step.at : 2 * doc->text.GetTextLength() + step.at);
                 doc->text.InsertText(step.text, int32_t(std::strlen(step.text)));
                 break;
             case RedrawStep::Remove:
@@ -149,12 +154,17 @@ TEST(RichTextRedraw, PartialRedrawsWithKeptMasksEqualFullRedrawsByteForByte)
             }
         }
         // A scroll moves everything: the host redraws the page, masks kept.
+        partial.lastHeight = 0;
         if (step.kind == RedrawStep::Scroll)
             partial.Draw(kPage);
         else
             partial.DrawDirty();
         if (step.keepsMasks)
             EXPECT_GT(partial.KeptMasks(), 0);
+        if (step.tallest) {
+            EXPECT_GT(partial.lastHeight, 0);
+            EXPECT_LE(partial.lastHeight, step.tallest);
+        }
         full.DrawFresh();
         const std::vector<uint8_t> a = partial.Pixels(), b = full.Pixels();
         ASSERT_EQ(a.size(), b.size());

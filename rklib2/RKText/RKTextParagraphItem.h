@@ -127,9 +127,9 @@ private:
     void MarkRangeDirty(int32_t start, int32_t count);
     float BulletWidth();
     void StaleItems(bool full);
-    // The document area from this paragraph's top: to the text's end, or
-    // over its own height (at least the given one).
-    void InvalidateArea(bool toEnd, float atLeast);
+    // The document area from this paragraph's top: to the text's end (its
+    // own height at least atLeast), or a band of atLeast from from.
+    void InvalidateArea(bool toEnd, float atLeast, float from = 0.0f);
 
     RKPaginatedText* m_document = nullptr;
     RKLineItem2* m_firstLine = nullptr;     // counted
