@@ -215,6 +215,7 @@ bool RKTextParagraphItem::Prepare(float x, float* y, const RKGfxTransformChain* 
     float x1 = x + float(m_leftIndent);
     float bottom = float(frame.bottom);
     if (*y <= bottom) {
+        m_mayHavePrepared = 1;
         float pen = x1 + float(GetFirstLineIndent()) + m_firstLine->GetAlignOffset();
         if (m_bullet) {
             m_bullet->Measure();
@@ -604,8 +605,17 @@ void RKTextParagraphItem::SetBullet(IRKTextItem2* bullet)
         }
 }
 
+void RKTextParagraphItem::ClearDirtyMarks()
+{
+    for (RKLineItem2* line = m_firstLine; line; line = line->NextLine())
+        line->ClearDirty();
+    ClearDirty();
+}
+
 void RKTextParagraphItem::StaleItems(bool full)
 {
+    if (!full && !m_mayHavePrepared)
+        return;
     auto stale = [full](IRKTextItem2* item) {
         if (full)
             item->Invalidate();
@@ -617,6 +627,7 @@ void RKTextParagraphItem::StaleItems(bool full)
     for (RKLineItem2* line = m_firstLine; line; line = line->NextLine())
         for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine())
             stale(item);
+    m_mayHavePrepared = 0;
 }
 
 void RKTextParagraphItem::RefreshFrom(bool full)
