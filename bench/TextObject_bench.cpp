@@ -1,13 +1,14 @@
 // Typing into a text and paging through it, on the rich text's side of the
 // text object: a character typed into the middle paragraph of 1, 10 and 100
-// paragraphs goes through the run model, the update of that paragraph's
-// engine items and the redraw of the dirty area, beside Pango laying the same
-// paragraph out again and cairo drawing it at the same size (Liberation
-// Serif, 12 points at 96 dpi, a 400-px wrap). Then a page down and the
-// redraw of the page at each length, against the one-paragraph case: the
-// printed ratios should stay flat.
+// paragraphs, scrolled into view, goes through the run model, the update of
+// that paragraph's engine items and the redraw of the dirty area, beside
+// Pango laying the same paragraph out again and cairo drawing it at the same
+// size (Liberation Serif, 12 points at 96 dpi, a 400-px wrap). Then a page
+// down and the redraw of the page at each length, against the same on a
+// short text: the printed ratios should stay flat.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,49 +16,22 @@
 #include <pango/pangocairo.h>
 
 #include "PLXCommon/RichText/RKRichText.h"
+#include "PLXCommon/tests/RKTestEngineDescription.h"
 #include "RKBenchCompare.h"
-#include "RKBenchDrawLibraries.h"
-#include "draw/RKDraw.h"
-#include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
-#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
-#include "rklib2/RKText/IRKTextFont.h"
+#include "rklib2/RKText/IRKTextParagraphItem.h"
 #include "rklib2/RKText/RKPaginatedText.h"
-#include "rklib2/RKText/RKTextFontMan.h"
+#include "testsupport/RKTestPlainSession.h"
 
 namespace TextObjectBench {
 
-const char* const kSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
-
-class Session : public RKUnknown, public virtual IRKGfxSession {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (out && IsEqualGUID(iid, IID_IRKGfxSession))
-            return Answer(static_cast<IRKGfxSession*>(this), out);
-        return RKUnknown::QueryInterface(iid, out);
-    }
-    int32_t GetUserValue() override { return 0; }
-    void GetScreenFormat(RKGfxPixelFormat& format) override { format.SetDepth(32, false); }
-    RKSysDC* GetWindowDC() override { return nullptr; }
-    void ReleaseWindowDC(RKSysDC*) override {}
-};
-
+// The fonts made as the player makes them: its font manager over the
+// registered drawing module, with the system's fonts.
 struct Fonts {
-    RKInterfacePtr<RKDraw> draw;
-    RKInterfacePtr<RKTextFontMan> fonts;
-    RKInterfacePtr<Session> session;
-    Fonts()
-    {
-        RKBench::DrawLibraries();
-        draw.Attach(new RKDraw);
-        const int32_t value = 650000;
-        draw->Open(&value, nullptr);
-        fonts.Attach(new RKTextFontMan(static_cast<IRKDrawText*>(draw.Get())));
-        // The first family is the default face of runs that name none.
-        fonts->AddFontFile(kSerif);
-        session.Attach(new Session);
-    }
+    RKTestEngineDescription::TextWorld world;
+    RKInterfacePtr<RKTestPlainSession> session;
+    Fonts() { session.Attach(new RKTestPlainSession); }
+    IRKTextFontMan* Manager() { return world.fonts.Get(); }
 };
 
 Fonts& TheFonts()
@@ -83,16 +57,18 @@ struct Document {
     const RKRect page{0, 0, 400, 600};
     explicit Document(int n)
     {
-        engine.Attach(new RKPaginatedText(TheFonts().fonts.Get()));
+        engine.Attach(new RKPaginatedText(TheFonts().Manager()));
         float wrap = 400.0f;
         engine->SetWrapWidth(&wrap);
         engine->SetFrameRect(page);
         text.SetTextEngine(engine.Get());
-        std::string all;
+        // Loaded as rich text naming its face and size: plain text typed
+        // into an empty one has no size, so nothing would be measured.
+        std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 ";
         for (int i = 0; i < n; ++i)
-            all += Paragraph(i) + "\n";
-        text.SetCaret(0);
-        text.InsertText(all.c_str(), int32_t(all.size()));
+            rtf += Paragraph(i) + (i + 1 < n ? "\\par " : "");
+        rtf += "}";
+        text.LoadRTF(rtf.c_str(), false);
         target.Attach(new RKDIBSurface(nullptr, TheFonts().session.Get()));
         target->CreateWithDepth(page, 32);
         engine->Prepare(nullptr, page, 0);
@@ -103,6 +79,27 @@ struct Document {
     {
         engine->Prepare(nullptr, page, 0);
         engine->DrawContent(target.Get(), nullptr, nullptr, update);
+    }
+    // What the object's host does: the dirty part of the page, if any.
+    void RedrawDirty()
+    {
+        RKFloatRect dirty;
+        RKRect update;
+        if (!engine->GetUpdateRect(&dirty, RKFloatRect(0.0f, 0.0f, 400.0f, 600.0f)))
+            return;
+        dirty.GetRect(update);
+        Redraw(update);
+    }
+    // Scrolled so that paragraph index starts a third down the page, as a
+    // reader types where they look.
+    void ShowParagraph(int index)
+    {
+        float y = 0.0f;
+        int k = 0;
+        for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p && k < index; p = p->GetNext(), ++k)
+            y += p->GetOuterHeight();
+        engine->SetScrollPosition(RKFloatPoint(0.0f, std::max(0.0f, y - 200.0f)));
+        Redraw(page);
     }
 };
 
@@ -139,6 +136,7 @@ void TypedCharacter(benchmark::State& state)
     int32_t middle = 0;
     for (int i = 0; i < n / 2; ++i)
         middle += int32_t(Paragraph(i).size()) + 1;
+    doc.ShowParagraph(n / 2);
     std::string pango = Paragraph(n / 2);
     Cairo cairo(pango);
     const int32_t at = 2 * (middle + 10);
@@ -147,17 +145,11 @@ void TypedCharacter(benchmark::State& state)
         [&] {
             doc.text.SetCaret(at);
             doc.text.InsertText("x", 1);
-            RKFloatRect dirty;
-            RKRect update = doc.page;
-            if (doc.engine->GetUpdateRect(&dirty, RKFloatRect(0, 0, 400, 600)))
-                dirty.GetRect(update);
-            doc.Redraw(update);
+            doc.RedrawDirty();
             doc.text.SetAnchor(at);
             doc.text.ExtendSelection(at + 1);
             doc.text.ReplaceSelection(u"", 0);
-            if (doc.engine->GetUpdateRect(&dirty, RKFloatRect(0, 0, 400, 600)))
-                dirty.GetRect(update);
-            doc.Redraw(update);
+            doc.RedrawDirty();
         },
         [&] {
             for (int twice = 0; twice < 2; ++twice) {
@@ -175,10 +167,11 @@ void TypedCharacter(benchmark::State& state)
 }
 
 // A page down and up with the page redrawn each time, beside the same on a
-// text of one page's worth (4 paragraphs of 60 words).
+// text of 16 paragraphs of 60 words (two and a half pages, so that both
+// pages shown are full).
 void PageDown(benchmark::State& state)
 {
-    Document base(4), doc(int(state.range(0)));
+    Document base(16), doc(int(state.range(0)));
     RKBench::Compare(
         state,
         [&] {
@@ -200,4 +193,4 @@ void PageDown(benchmark::State& state)
 } // namespace TextObjectBench
 
 BENCHMARK(TextObjectBench::TypedCharacter)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(TextObjectBench::PageDown)->Arg(4)->Arg(40)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(TextObjectBench::PageDown)->Arg(16)->Arg(160)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -255,7 +255,9 @@ protected:
     // paragraph's attributes from its first run.
     IRKTextItem2* BuildTextItem(const Run* run, int32_t offset);
     IRKTextItem2* BuildBulletItem(const Run* run);
-    void ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const Run* run);
+    // A continuation (the lines after a forced break) takes no space before,
+    // no bullet, and the other lines' indent on its first line.
+    void ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const Run* run, bool continuation = false);
     IRKTextItem2* BuildParagraphItems(const Run*& cursor);
     // A laid-out engine paragraph of the runs from cursor (moved past it).
     IRKTextParagraphItem* BuildEngineParagraph(const Run*& cursor);
@@ -284,6 +286,18 @@ protected:
     std::vector<LinkStyle> m_linkStyles;
     bool m_layoutValid = false;
     bool m_incrementalLayout = true;
+    // A line feed in an expression's shown value breaks the line: the engine
+    // paragraph ends there and the rest of the value starts the next, which
+    // continues the same paragraph of runs.
+    struct ForcedBreak {
+        const Run* run = nullptr;       // the expression's run
+        const Run* paragraph = nullptr; // the first run of its paragraph
+        std::u16string rest;            // what follows the line feed
+        bool endsParagraph = false;     // the run ends its paragraph
+    };
+    ForcedBreak m_forcedBreak;
+    // The engine holds more paragraphs than the runs (edits then rebuild).
+    bool m_hasForcedBreaks = false;
     std::vector<std::unique_ptr<TextStyle>> m_runStyles; // oldest first; found newest first
     std::vector<std::unique_ptr<TextStyle>> m_namedStyles;
     std::vector<std::unique_ptr<BulletInfo>> m_bullets;

@@ -344,7 +344,7 @@ IRKTextItem2* RKRichText::BuildBulletItem(const Run* run)
     return item.Detach();
 }
 
-void RKRichText::ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const Run* run)
+void RKRichText::ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const Run* run, bool continuation)
 {
     if (!paragraph || !run || !run->style)
         return;
@@ -357,11 +357,16 @@ void RKRichText::ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const
     s.GetBullet(bullet);
     if (bullet && first < 0 && left > 0)
         left = std::max(left + first, 0);
-    paragraph->SetIndents(left, right);
-    if (first < 0)
-        paragraph->SetHangingIndent(-first);
-    else
-        paragraph->SetFirstLineIndent(first);
+    if (continuation) {
+        paragraph->SetIndents(left + std::max(-first, 0), right);
+        paragraph->SetFirstLineIndent(0);
+    } else {
+        paragraph->SetIndents(left, right);
+        if (first < 0)
+            paragraph->SetHangingIndent(-first);
+        else
+            paragraph->SetFirstLineIndent(first);
+    }
     RKInterfacePtr<IRKTextFontMan> fonts;
     fonts.Attach(m_engine->GetFontManager());
     auto deviceUnits = [&fonts](int32_t twentieths) {
@@ -369,7 +374,9 @@ void RKRichText::ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const
         return fonts ? fonts->PointsToPixels(&points) : points;
     };
     int32_t v = 0;
-    if (s.GetSpaceBefore(v))
+    if (continuation)
+        paragraph->SetSpaceBefore(0.0f);
+    else if (s.GetSpaceBefore(v))
         paragraph->SetSpaceBefore(deviceUnits(v));
     if (s.GetSpaceAfter(v))
         paragraph->SetSpaceAfter(deviceUnits(v));
@@ -378,7 +385,7 @@ void RKRichText::ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const
     bool multiple = false;
     if (s.GetLineSpacing(v, multiple))
         paragraph->SetLineSpacing(v, multiple ? 240 : 20, multiple);
-    IRKTextItem2* bulletItem = BuildBulletItem(run);
+    IRKTextItem2* bulletItem = continuation ? nullptr : BuildBulletItem(run);
     paragraph->SetBullet(bulletItem);
     if (bulletItem)
         bulletItem->Release();
@@ -396,7 +403,54 @@ IRKTextItem2* RKRichText::BuildParagraphItems(const Run*& cursor)
 {
     IRKTextItem2* head = nullptr;
     IRKTextItem2* tail = nullptr;
+    auto append = [&](IRKTextItem2* chain) {
+        if (!chain)
+            return;
+        if (!head) {
+            head = chain;
+        } else {
+            tail->InsertAfter(chain);
+            chain->Release();
+        }
+        tail = chain;
+        while (tail->GetNext())
+            tail = tail->GetNext();
+    };
+    // What an expression's run shows, from the value's text: up to a line
+    // feed, which ends this engine paragraph and leaves the rest for the
+    // next. Answers whether the paragraph ends.
+    const Run* paragraphRun = m_forcedBreak.run ? m_forcedBreak.paragraph : cursor;
+    auto shownPiece = [&](const Run* r, const std::u16string& wide, bool endsParagraph) {
+        const size_t lf = wide.find(u'\n');
+        std::u16string piece = lf == std::u16string::npos ? wide : wide.substr(0, lf + 1);
+        if (lf == std::u16string::npos) {
+            if (endsParagraph)
+                piece.push_back(u'\n');
+            m_forcedBreak = ForcedBreak();
+        } else {
+            m_forcedBreak.run = r;
+            m_forcedBreak.paragraph = paragraphRun;
+            m_forcedBreak.rest = wide.substr(lf + 1);
+            m_forcedBreak.endsParagraph = endsParagraph;
+            m_hasForcedBreaks = true;
+        }
+        std::unique_ptr<Run, void (*)(Run*)> copy(NewRun(r->style, piece.data(), int32_t(piece.size())),
+                                                  &RKRichText::FreeRun);
+        IdList ids;
+        if (GetRunLinkIds(r, ids))
+            for (int32_t i = 0; i < ids.GetCount(); ++i)
+                if (ids.GetAt(i) < 0)
+                    copy->expression = ids.GetAt(i);
+        append(BuildTextItem(copy.get(), 0));
+        return lf != std::u16string::npos || endsParagraph;
+    };
     bool firstRun = true;
+    if (m_forcedBreak.run) {
+        const ForcedBreak broken = m_forcedBreak;
+        if (shownPiece(broken.run, broken.rest, broken.endsParagraph))
+            return head;
+        firstRun = false;
+    }
     while (cursor) {
         const Run* r = cursor;
         cursor = r->next;
@@ -405,37 +459,18 @@ IRKTextItem2* RKRichText::BuildParagraphItems(const Run*& cursor)
             continue;
         const bool markOnly = r->length == 1 && r->text[0] == u'\n';
         if (firstRun || !markOnly) {
-            std::unique_ptr<Run, void (*)(Run*)> copy(nullptr, &RKRichText::FreeRun);
-            const Run* source = r;
-            if (IsExpressionRun(r) && r->expression == 0) {
-                if (char* shown = GetRunDisplayText(r)) {
-                    std::u16string wide;
-                    for (const char* p = shown; *p; ++p)
-                        wide.push_back(char16_t(static_cast<unsigned char>(*p)));
-                    delete[] shown;
-                    if (endsParagraph)
-                        wide.push_back(u'\n');
-                    copy.reset(NewRun(r->style, wide.data(), int32_t(wide.size())));
-                    IdList ids;
-                    if (GetRunLinkIds(r, ids))
-                        for (int32_t i = 0; i < ids.GetCount(); ++i)
-                            if (ids.GetAt(i) < 0)
-                                copy->expression = ids.GetAt(i);
-                    source = copy.get();
-                }
+            char* shown = IsExpressionRun(r) && r->expression == 0 ? GetRunDisplayText(r) : nullptr;
+            if (shown) {
+                std::u16string wide;
+                for (const char* p = shown; *p; ++p)
+                    wide.push_back(char16_t(static_cast<unsigned char>(*p)));
+                delete[] shown;
+                if (shownPiece(r, wide, endsParagraph))
+                    break;
+                firstRun = false;
+                continue;
             }
-            IRKTextItem2* chain = BuildTextItem(source, 0);
-            if (chain) {
-                if (!head) {
-                    head = chain;
-                } else {
-                    tail->InsertAfter(chain);
-                    chain->Release();
-                }
-                tail = chain;
-                while (tail->GetNext())
-                    tail = tail->GetNext();
-            }
+            append(BuildTextItem(r, 0));
         }
         firstRun = false;
         if (endsParagraph)
@@ -454,9 +489,9 @@ void RKRichText::RebuildLayout()
     engine->SetUpdateLock(1);
     IRKTextParagraphItem* previous = nullptr;
     const Run* cursor = m_firstRun;
-    while (cursor) {
-        const Run* first = cursor;
-        (void)first;
+    m_forcedBreak = ForcedBreak();
+    m_hasForcedBreaks = false;
+    while (cursor || m_forcedBreak.run) {
         RKInterfacePtr<IRKTextParagraphItem> paragraph;
         paragraph.Attach(BuildEngineParagraph(cursor));
         if (!paragraph)
@@ -479,12 +514,16 @@ void RKRichText::RebuildLayout()
 IRKTextParagraphItem* RKRichText::BuildEngineParagraph(const Run*& cursor)
 {
     IRKPaginatedText* engine = m_engine.Get();
-    const Run* first = cursor;
+    const bool continuation = m_forcedBreak.run != nullptr;
+    const Run* first = continuation ? m_forcedBreak.paragraph : cursor;
     IRKTextParagraphItem* paragraph = engine->CreateParagraph();
     if (!paragraph)
         return nullptr;
-    ApplyParagraphAttributes(paragraph, first);
+    ApplyParagraphAttributes(paragraph, first, continuation);
     IRKTextItem2* items = BuildParagraphItems(cursor);
+    // Ended by a forced break: no paragraph spacing before the next line.
+    if (m_forcedBreak.run)
+        paragraph->SetSpaceAfter(0.0f);
     RKInterfacePtr<IRKLineItem2> line;
     line.Attach(engine->CreateLine());
     if (!line) {
@@ -500,6 +539,9 @@ IRKTextParagraphItem* RKRichText::BuildEngineParagraph(const Run*& cursor)
 bool RKRichText::UpdateParagraphsAt(int32_t start, int32_t inserted)
 {
     IRKPaginatedText* engine = m_engine.Get();
+    // Forced breaks make engine paragraphs the runs do not count.
+    if (m_hasForcedBreaks)
+        return false;
     // The runs' paragraphs by display length: first the one holding the
     // edit's start, then the one holding the end of what it inserted.
     const int64_t from = std::max(start, 0) / 2;
@@ -547,6 +589,10 @@ bool RKRichText::UpdateParagraphsAt(int32_t start, int32_t inserted)
         made.push_back(paragraph);
     }
     engine->SetUpdateLock(locked);
+    if (m_hasForcedBreaks) {
+        m_forcedBreak = ForcedBreak();
+        return false;
+    }
     if (int32_t(made.size()) != last - first + 1)
         return false;
     IRKTextParagraphItem* previous = old[size_t(oldLast)];
@@ -556,9 +602,19 @@ bool RKRichText::UpdateParagraphsAt(int32_t start, int32_t inserted)
         previous = p.Get();
         madeHeight += p->GetOuterHeight();
     }
+    std::vector<RKInterfacePtr<IRKTextParagraphItem>> gone;
     for (int32_t k = first; k <= oldLast; ++k) {
-        RKInterfacePtr<IRKTextParagraphItem> keep(old[size_t(k)]);
-        keep->Unlink();
+        gone.emplace_back(old[size_t(k)]);
+        gone.back()->Unlink();
+    }
+    // Each new paragraph takes over what the one it replaces showed: the
+    // masks of equal runs, and its area to draw again.
+    if (made.size() == gone.size())
+        for (size_t k = 0; k < made.size(); ++k)
+            made[k]->TakePlaceOf(gone[k].Get());
+    else {
+        made.front()->TakePlaceOf(gone.front().Get());
+        made.front()->InvalidateToEnd();
     }
     // The paragraphs after the new ones only move when the height changed.
     if (madeHeight != height || made.size() != size_t(oldLast - first + 1)) {

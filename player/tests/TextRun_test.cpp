@@ -438,6 +438,37 @@ TEST(TextRun, AnExpressionValueWithALineFeedIsOneLineInAListAndItsSelectedText)
     EXPECT_NEAR(lines[0].width, w, 1);
 }
 
+TEST(TextRun, AnExpressionValuesLineFeedBreaksTheLineOfAPlainTextWithoutParagraphSpacing)
+{
+    // The value is "ab", a line feed, "cd": the line breaks there, and the
+    // two lines stand one line pitch apart (that of the wrapped paragraph
+    // below), while the paragraphs' 12-point spacing comes only between
+    // paragraphs.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24\\sb240\\sa240 "
+                            "x {\\id-1 <'ab\\\\ncd'>} y\\par "
+                            "hold tall bold hold tall bold hold tall bold hold tall bold hold tall bold\\par}";
+    RKTestPlayerOptions options;
+    options.input = "600 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200"), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> frame = LastFrame(run, 1000000);
+    ASSERT_FALSE(frame.empty());
+    const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
+    ASSERT_EQ(lines.size(), 4u);
+    // 12 points at 96 dots per inch are 16 pixels.
+    const char* const shown[] = {"x ab", "cd y"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(shown[i]);
+        int32_t w = 0, h = 0;
+        OracleBox(run, shown[i], w, h, 16);
+        EXPECT_NEAR(lines[i].width, w, 1);
+    }
+    const int32_t pitch = lines[3].top - lines[2].top;
+    EXPECT_NEAR(lines[1].top - lines[0].top, pitch, 1);
+    EXPECT_GE(lines[2].top - lines[1].top, pitch + 15);
+}
+
 TEST(TextRun, TheOverLooksModifyTextElementRestylesAndReplacesTheText)
 {
     // Look 1 turns into look 2 while the mouse is over the text; look 2

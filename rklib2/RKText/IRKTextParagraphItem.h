@@ -87,6 +87,10 @@ public:
     virtual void SetDefaultTabWidth(float width) = 0;
     virtual void AddTab(float position, int32_t kind) = 0;
     virtual void ClearTabs() = 0;
+    // For a paragraph built again and linked where old stood: its runs take
+    // the masks of old's equal runs from either end, and the area of both
+    // is marked dirty.
+    virtual void TakePlaceOf(IRKTextParagraphItem* old) = 0;
 
 protected:
     ~IRKTextParagraphItem() = default;

@@ -261,6 +261,8 @@ int32_t RKLineItem2::GetRightExtent()
 void RKLineItem2::SetParagraph(IRKTextParagraphItem* paragraph)
 {
     m_paragraph = RKTextParagraphItem::From(paragraph);
+    if (m_paragraph)
+        m_paragraph->MarkMayHavePrepared();
 }
 
 IRKTextParagraphItem* RKLineItem2::GetParagraph()
@@ -310,8 +312,10 @@ void RKLineItem2::SetParagraphAndGrow(RKTextParagraphItem* paragraph)
 {
     m_paragraph = paragraph;
     Respace();
-    if (paragraph)
+    if (paragraph) {
+        paragraph->MarkMayHavePrepared();
         paragraph->AddHeight(SpacedHeight());
+    }
 }
 
 void RKLineItem2::InsertBefore(IRKLineItem2* lineInterface)

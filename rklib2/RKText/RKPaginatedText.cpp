@@ -147,7 +147,7 @@ void RKPaginatedText::DrawContent(IRKGfxDrawTarget* target, IRKPolygon* clipOutl
 {
     for (int pass = 0; pass < 2; ++pass)
         for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph())
-            for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine())
+            for (RKLineItem2* line = p->MayHavePrepared() ? p->FirstLine() : nullptr; line; line = line->NextLine())
                 for (IRKTextItem2* item = line->GetFirstItem(); item && item->IsPrepared();
                      item = item->GetNextInLine()) {
                     if (pass == 0)
@@ -156,7 +156,10 @@ void RKPaginatedText::DrawContent(IRKGfxDrawTarget* target, IRKPolygon* clipOutl
                         item->DrawShadow(target, clipOutline, 0, update);
                 }
     for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph())
-        p->DrawText(target, clipOutline, chain, update);
+        if (p->MayHavePrepared())
+            p->DrawText(target, clipOutline, chain, update);
+        else
+            p->ClearDirtyMarks();
     ClearDirty();
 }
 

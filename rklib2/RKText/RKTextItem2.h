@@ -202,6 +202,16 @@ public:
     // How often the mask was rendered (a whole-pixel move renders nothing).
     int32_t GetRenderCount() const { return m_renderCount; }
     IRKAlphaSurface* GetMask() const { return m_mask.Get(); }
+    // Takes the mask an item of the same characters, face and measures
+    // rendered, with the key it was rendered for, so that a rebuilt paragraph
+    // renders again only what changed. Answers whether it did.
+    bool KeepRenderingOf(const RKTextItem2& old);
+    // Whether, over the same mask, it paints what other paints.
+    bool PaintsLike(const RKTextItem2& other) const
+    {
+        return m_textFill.Get() == other.m_textFill.Get() && m_shadowFill.Get() == other.m_shadowFill.Get() &&
+               m_shadowOffset.x == other.m_shadowOffset.x && m_shadowOffset.y == other.m_shadowOffset.y;
+    }
 
 protected:
     // Copies the characters (zero-terminated) without the symbol mapping.

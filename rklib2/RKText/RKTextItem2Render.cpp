@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "draw/IRKDraw.h"
 #include "platform/RKSysCodePage.h"
@@ -445,6 +446,39 @@ void RKTextItem2::PrepareMask()
     const float right = std::ceil(r) + 2.0f, bottom = std::ceil(d + m_inkTop) + 10.0f;
     // Negative, non-finite or huge extents give a rectangle SetMaskArea skips.
     SetMaskArea(RKRect(0, 0, ToPixel(right), ToPixel(bottom)));
+}
+
+bool RKTextItem2::KeepRenderingOf(const RKTextItem2& old)
+{
+    // Plain runs only: other kinds draw or change their text their own way.
+    if (typeid(*this) != typeid(RKTextItem2) || typeid(old) != typeid(RKTextItem2))
+        return false;
+    if (!old.m_mask || m_mask || m_prepared || !m_measured || !old.m_measured)
+        return false;
+    // Underlines and backgrounds are placed by the line when rendering.
+    if (m_underlinePen || old.m_underlinePen || m_backgroundFill || old.m_backgroundFill)
+        return false;
+    const bool same = m_chars == old.m_chars && m_count == old.m_count && m_font.Get() == old.m_font.Get() &&
+                      m_transform.Get() == old.m_transform.Get() &&
+                      m_positions == old.m_positions && m_offset.x == old.m_offset.x &&
+                      m_offset.y == old.m_offset.y && m_pointSize == old.m_pointSize && m_scale == old.m_scale &&
+                      m_effectiveSize == old.m_effectiveSize && m_widthScale == old.m_widthScale &&
+                      m_letterSpacing == old.m_letterSpacing && m_wordSpacing == old.m_wordSpacing &&
+                      m_bold == old.m_bold && m_italic == old.m_italic && m_outline == old.m_outline &&
+                      m_baselineMode == old.m_baselineMode && m_resolution == old.m_resolution &&
+                      m_inkLeft == old.m_inkLeft && m_inkWidth == old.m_inkWidth && m_inkTop == old.m_inkTop &&
+                      m_inkRight == old.m_inkRight && m_inkHeight == old.m_inkHeight &&
+                      m_textWidth == old.m_textWidth && m_tab == old.m_tab && m_tracking == old.m_tracking &&
+                      m_kerning == old.m_kerning && m_renderQuality == old.m_renderQuality &&
+                      m_codePage == old.m_codePage && m_fontSynchronised == old.m_fontSynchronised;
+    if (!same)
+        return false;
+    m_mask = old.m_mask;
+    m_renderInfo = old.m_renderInfo;
+    // Where the glyphs were placed in it, for whoever reads them later.
+    m_glyphPositions = old.m_glyphPositions;
+    m_glyphOrigin = old.m_glyphOrigin;
+    return true;
 }
 
 void RKTextItem2::RenderAt(float x, float y)

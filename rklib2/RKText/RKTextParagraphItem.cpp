@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "rklib2/RKGfxLib2/IRKGfxDC.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
@@ -11,6 +13,7 @@
 #include "rklib2/RKText/IRKTextItem2.h"
 #include "rklib2/RKText/RKDrawSessionScope.h"
 #include "rklib2/RKText/RKTextChain.h"
+#include "rklib2/RKText/RKTextItem2.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -212,6 +215,7 @@ bool RKTextParagraphItem::Prepare(float x, float* y, const RKGfxTransformChain* 
     float x1 = x + float(m_leftIndent);
     float bottom = float(frame.bottom);
     if (*y <= bottom) {
+        m_mayHavePrepared = 1;
         float pen = x1 + float(GetFirstLineIndent()) + m_firstLine->GetAlignOffset();
         if (m_bullet) {
             m_bullet->Measure();
@@ -520,6 +524,11 @@ IRKTextItem2* RKTextParagraphItem::HitTest(RKTextHitTest* hit, int32_t* position
 
 void RKTextParagraphItem::InvalidateToEnd()
 {
+    InvalidateArea(true, 0.0f);
+}
+
+void RKTextParagraphItem::InvalidateArea(bool toEnd, float atLeast, float from)
+{
     if (UpdateLocked() || !m_firstLine || !m_document)
         return;
     RKFloatRect area;
@@ -539,21 +548,23 @@ void RKTextParagraphItem::InvalidateToEnd()
         area.left = std::min(area.left, float(before->m_leftIndent));
     }
     top += p->m_spaceBefore;
-    area.top = top;
-    float own = m_height;
+    area.top = top + from;
+    // A band inside the paragraph leaves its own dirty area as it is.
+    const bool band = !toEnd && (from > 0.0f || atLeast < m_height);
+    float own = toEnd ? std::max(m_height, atLeast) : atLeast;
     RKFloatRect dirty;
-    if (GetDirtyRect(dirty)) {
+    if (!band && GetDirtyRect(dirty)) {
         own = std::max(own, dirty.bottom);
         ClearDirty();
     }
-    float bottom = top + own;
+    float bottom = top + from + own;
     const RKTextParagraphItem* last = this;
-    for (const RKTextParagraphItem* after = m_next; after; after = after->m_next) {
+    for (const RKTextParagraphItem* after = toEnd ? m_next : nullptr; after; after = after->m_next) {
         bottom += std::max(last->m_spaceAfter, after->m_spaceBefore) + after->m_height;
         area.left = std::min(area.left, float(after->m_leftIndent));
         last = after;
     }
-    area.bottom = bottom + last->m_spaceAfter;
+    area.bottom = band ? bottom : bottom + last->m_spaceAfter;
     m_document->AddDirtyRect(area);
 }
 
@@ -594,8 +605,17 @@ void RKTextParagraphItem::SetBullet(IRKTextItem2* bullet)
         }
 }
 
+void RKTextParagraphItem::ClearDirtyMarks()
+{
+    for (RKLineItem2* line = m_firstLine; line; line = line->NextLine())
+        line->ClearDirty();
+    ClearDirty();
+}
+
 void RKTextParagraphItem::StaleItems(bool full)
 {
+    if (!full && !m_mayHavePrepared)
+        return;
     auto stale = [full](IRKTextItem2* item) {
         if (full)
             item->Invalidate();
@@ -607,6 +627,7 @@ void RKTextParagraphItem::StaleItems(bool full)
     for (RKLineItem2* line = m_firstLine; line; line = line->NextLine())
         for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine())
             stale(item);
+    m_mayHavePrepared = 0;
 }
 
 void RKTextParagraphItem::RefreshFrom(bool full)
@@ -616,6 +637,74 @@ void RKTextParagraphItem::RefreshFrom(bool full)
     for (RKTextParagraphItem* p = this; p; p = p->m_next)
         p->StaleItems(full);
     InvalidateToEnd();
+}
+
+void RKTextParagraphItem::TakePlaceOf(IRKTextParagraphItem* oldInterface)
+{
+    RKTextParagraphItem* old = From(oldInterface);
+    if (!old || old == this)
+        return;
+    auto runs = [](const RKTextParagraphItem* p) {
+        std::vector<RKTextItem2*> out;
+        for (RKLineItem2* line = p->m_firstLine; line; line = line->NextLine())
+            for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine())
+                out.push_back(dynamic_cast<RKTextItem2*>(item));
+        return out;
+    };
+    const std::vector<RKTextItem2*> mine = runs(this), theirs = runs(old);
+    const size_t n = std::min(mine.size(), theirs.size());
+    std::unordered_map<const RKTextItem2*, const RKTextItem2*> kept;
+    size_t head = 0;
+    for (; head < n && mine[head] && theirs[head] && mine[head]->KeepRenderingOf(*theirs[head]); ++head)
+        kept[mine[head]] = theirs[head];
+    for (size_t tail = 1; head + tail <= n; ++tail) {
+        RKTextItem2* a = mine[mine.size() - tail];
+        RKTextItem2* b = theirs[theirs.size() - tail];
+        if (!a || !b || !a->KeepRenderingOf(*b))
+            break;
+        kept[a] = b;
+    }
+    // What is drawn again: the whole of both, unless the lines stand as
+    // before, when only those that differ (with any ink they overhang).
+    const float whole = std::max(m_height, old->m_height);
+    if (m_height != old->m_height || m_bullet || old->m_bullet || GetLineCount() != old->GetLineCount()) {
+        InvalidateArea(false, whole);
+        return;
+    }
+    auto same = [&kept](RKLineItem2* a, RKLineItem2* b) {
+        if (a->GetAscent() != b->GetAscent() || a->GetDescent() != b->GetDescent() ||
+            a->SpacedAscent() != b->SpacedAscent() || a->SpacedDescent() != b->SpacedDescent() ||
+            a->GetAlignOffset() != b->GetAlignOffset())
+            return false;
+        IRKTextItem2* i = a->GetFirstItem();
+        IRKTextItem2* j = b->GetFirstItem();
+        for (; i && j; i = i->GetNextInLine(), j = j->GetNextInLine()) {
+            auto* run = dynamic_cast<RKTextItem2*>(i);
+            auto found = kept.find(run);
+            if (!run || found == kept.end() || found->second != j || i->GetWidth() != j->GetWidth() ||
+                !run->PaintsLike(*found->second))
+                return false;
+        }
+        return !i && !j;
+    };
+    // What building marked (nothing of it shown yet) gives way to that.
+    ClearDirty();
+    float y = 0.0f, from = whole, to = 0.0f;
+    for (RKLineItem2 *a = m_firstLine, *b = old->m_firstLine; a && b; a = a->NextLine(), b = b->NextLine()) {
+        const float h = a->SpacedHeight();
+        if (same(a, b)) {
+            a->ClearDirty();
+        } else {
+            const float over = std::max({0.0f, a->GetAscent() - a->SpacedAscent(), b->GetAscent() - b->SpacedAscent()});
+            const float under =
+                std::max({0.0f, a->GetDescent() - a->SpacedDescent(), b->GetDescent() - b->SpacedDescent()});
+            from = std::min(from, y - over - 1.0f);
+            to = std::max(to, y + h + under + 1.0f);
+        }
+        y += h;
+    }
+    if (to > from)
+        InvalidateArea(false, to - from, from);
 }
 
 float RKTextParagraphItem::GetAvailableWidth(IRKLineItem2* lineInterface, bool useFrame)
@@ -664,9 +753,15 @@ bool RKTextParagraphItem::CollectDirtyRect(float x, float* y, RKFloatRect* rect,
 
 bool RKTextParagraphItem::InvalidateCharacters(int32_t first, int32_t last, int32_t* count)
 {
-    for (RKLineItem2* line = m_firstLine; line; line = line->NextLine())
+    for (RKLineItem2* line = m_firstLine; line; line = line->NextLine()) {
+        // A line wholly before the range marks nothing: counted, not walked.
+        if (int64_t(*count) + line->GetCharacterCount() < first) {
+            *count += line->GetCharacterCount();
+            continue;
+        }
         if (!line->InvalidateRange(first, last, count))
             return false;
+    }
     *count += 1;
     return *count < last;
 }

@@ -71,6 +71,11 @@ public:
     void SetBullet(IRKTextItem2* bullet) override;
     IRKTextItem2* GetBullet() override { return m_bullet; }
     void RefreshFrom(bool full) override;
+    void TakePlaceOf(IRKTextParagraphItem* old) override;
+    bool MayHavePrepared() const { return m_mayHavePrepared != 0; }
+    void MarkMayHavePrepared() { m_mayHavePrepared = 1; }
+    // What drawing clears of a paragraph with nothing prepared to draw.
+    void ClearDirtyMarks();
     float GetAvailableWidth(IRKLineItem2* line, bool useFrame) override;
     bool CollectDirtyRect(float x, float* y, RKFloatRect* rect, const RKFloatRect& clip) override;
     bool InvalidateCharacters(int32_t first, int32_t last, int32_t* count) override;
@@ -126,6 +131,13 @@ private:
     void MarkRangeDirty(int32_t start, int32_t count);
     float BulletWidth();
     void StaleItems(bool full);
+    // Set when a pass prepares its runs or a line comes in; clear when every
+    // run was made stale: a paragraph without it has no prepared run, so
+    // drawing and scrolling pass it by.
+    uint8_t m_mayHavePrepared = 1;
+    // The document area from this paragraph's top: to the text's end (its
+    // own height at least atLeast), or a band of atLeast from from.
+    void InvalidateArea(bool toEnd, float atLeast, float from = 0.0f);
 
     RKPaginatedText* m_document = nullptr;
     RKLineItem2* m_firstLine = nullptr;     // counted
