@@ -293,3 +293,25 @@ void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinea
         j += k;
     }
 }
+
+void RKGradientBlendRun(uint8_t* dst, const uint8_t* src, int32_t count, int bytesPerPixel, uint32_t w)
+{
+    const size_t bytes = size_t(count) * size_t(bytesPerPixel);
+    const __m128i sw = _mm_set1_epi16(int16_t(w + 1)), dw = _mm_set1_epi16(int16_t(255 - w));
+    const __m128i keep = bytesPerPixel == 4 ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi32(-1);
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), sw),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), dw)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), sw),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), dw)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+    }
+    for (; i < bytes; ++i)
+        dst[i] = bytesPerPixel == 4 && i % 4 == 3 ? 0 : uint8_t(((w + 1) * src[i] + (255 - w) * dst[i]) >> 8);
+}
