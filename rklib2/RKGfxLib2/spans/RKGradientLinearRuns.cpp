@@ -203,6 +203,19 @@ inline double RoundEven(double x)
     return x >= 0 ? (x + 0x1p52) - 0x1p52 : (x - 0x1p52) + 0x1p52;
 }
 
+// The exponent of a finite value's lowest set bit (x not 0); far below
+// any grid for subnormals.
+inline int LowestBit(double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    const int biased = int(bits >> 52 & 0x7FF);
+    if (biased == 0)
+        return -2000;
+    const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    return __builtin_ctzll(significand) + biased - 1075;
+}
+
 using RunFn = void (*)(const Lanes&, float, float, float, float, int32_t, int32_t*);
 
 bool Wide()
@@ -221,6 +234,26 @@ int32_t RKGradientConstantSteps(float u, double du, int32_t limit, float& delta)
         return 0;
     if (du == 0)
         return u == 0 && std::signbit(u) ? 0 : limit; // -0 + 0 is +0
+    // u and du on one grid 2^q, every position and step below 2^(24 + q):
+    // each sum is exact, across binades too.
+    const int uLow = u == 0 ? 1 << 20 : LowestBit(u), duLow = LowestBit(du);
+    if (!std::signbit(u) || u != 0) {
+        const int q = uLow < duLow ? uLow : duLow;
+        if (q >= -149 && q <= 103) {
+            const double top = Pow2(24 + q), step = std::fabs(du);
+            const double r = (top - std::fabs(double(u))) / step;
+            if (r >= 2) {
+                int64_t k = int64_t(r) - 1; // rounding room
+                const int64_t most = int64_t(top / step);
+                if (k > most)
+                    k = most;
+                if (k > limit)
+                    k = limit;
+                delta = float(du);
+                return int32_t(k);
+            }
+        }
+    }
     uint32_t bits;
     std::memcpy(&bits, &u, 4);
     const int biased = int(bits >> 23 & 0xFF);

@@ -23,7 +23,7 @@ std::vector<int> LinearForms()
 // float rounding's ties and on binade edges.
 void RandomWalkStart(std::mt19937& rng, float& u, double& du)
 {
-    std::uniform_int_distribution<int> kind(0, 5), ex(-8, 14);
+    std::uniform_int_distribution<int> kind(0, 6), ex(-8, 14);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     const int e = ex(rng);
     switch (kind(rng)) {
@@ -46,6 +46,10 @@ void RandomWalkStart(std::mt19937& rng, float& u, double& du)
     case 4: // zero and no step
         u = rng() % 2 ? 0.0f : -0.0f;
         du = rng() % 2 ? 0.0 : unit(rng);
+        break;
+    case 5: // a few grid steps short of where the grid coarsens
+        u = float(std::ldexp(double((1 << 24) - int(rng() % 64)), e - 24)) * (rng() % 2 ? 1.0f : -1.0f);
+        du = std::ldexp(double(1 + 2 * (rng() % 2)), e - 24) * (rng() % 2 ? 1 : -1);
         break;
     default:
         u = float(unit(rng) * std::ldexp(1.0, e));
@@ -108,7 +112,11 @@ TEST(GradientLinearRuns, ConstantStepsFollowTheWalk)
     EXPECT_EQ(RKGradientConstantSteps(1.5f, 0x1p-24, 100, delta), 0);
     EXPECT_EQ(RKGradientConstantSteps(-0.0f, 0.0, 100, delta), 0);
     EXPECT_EQ(RKGradientConstantSteps(3.0f, NAN, 100, delta), 0);
-    EXPECT_EQ(RKGradientConstantSteps(2.5f, 0.25, 100, delta), 5); // to 3.75, then the edge at 4
+    EXPECT_EQ(RKGradientConstantSteps(2.5f, 0.35, 100, delta), 4); // to 3.9, then the edge at 4
+    // On a common grid every sum is exact, through zero and across binades.
+    EXPECT_EQ(RKGradientConstantSteps(-37.5f, 0.25, 400, delta), 400);
+    EXPECT_EQ(delta, 0.25f);
+    EXPECT_LT(RKGradientConstantSteps(0x1p23f, 1.0, 0x1p23, delta), 0x1p23);
 }
 
 TEST(GradientLinearRuns, IndicesMatchOneStepAtATime)
