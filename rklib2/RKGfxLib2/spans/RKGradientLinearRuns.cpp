@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "rklib2/RKGfxLib2/spans/RKGradientPixels.h"
 #include "rklib2/RKGfxLib2/spans/RKGradientShapes.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
@@ -327,7 +328,39 @@ void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinea
     }
 }
 
-void RKGradientBlendRun(uint8_t* dst, const uint8_t* src, int32_t count, int bytesPerPixel, uint32_t w)
+namespace RKGradientLinearRunsDetail {
+
+// Fields of 16-bit pixels, eight to a step; the tail through the pixel writers.
+void BlendRun16(uint8_t* dst, const uint8_t* src, int32_t count, bool is565, uint32_t w)
+{
+    const __m128i sw = _mm_set1_epi16(int16_t(w + 1)), dw = _mm_set1_epi16(int16_t(255 - w));
+    const __m128i five = _mm_set1_epi16(31), green = _mm_set1_epi16(is565 ? 63 : 31);
+    const int redShift = is565 ? 11 : 10;
+    auto field = [&](__m128i s, __m128i d, int shift, __m128i mask) {
+        const __m128i fs = _mm_and_si128(_mm_srl_epi16(s, _mm_cvtsi32_si128(shift)), mask);
+        const __m128i fd = _mm_and_si128(_mm_srl_epi16(d, _mm_cvtsi32_si128(shift)), mask);
+        const __m128i x = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(fs, sw), _mm_mullo_epi16(fd, dw)), 8);
+        return _mm_sll_epi16(x, _mm_cvtsi32_si128(shift));
+    };
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + ptrdiff_t(i) * 2));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + ptrdiff_t(i) * 2));
+        const __m128i out = _mm_or_si128(_mm_or_si128(field(s, d, 0, five), field(s, d, 5, green)),
+                                         field(s, d, redShift, five));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + ptrdiff_t(i) * 2), out);
+    }
+    for (; i < count; ++i) {
+        uint16_t s, d;
+        std::memcpy(&s, src + ptrdiff_t(i) * 2, 2);
+        std::memcpy(&d, dst + ptrdiff_t(i) * 2, 2);
+        d = is565 ? RKGfxCoverageBlend565(s, d, w) : RKGfxCoverageBlend555(s, d, w);
+        std::memcpy(dst + ptrdiff_t(i) * 2, &d, 2);
+    }
+}
+
+// Every byte of 24-bit pixels, and of 32-bit ones but the fourth, blends alike.
+void BlendRunBytes(uint8_t* dst, const uint8_t* src, int32_t count, int bytesPerPixel, uint32_t w)
 {
     const size_t bytes = size_t(count) * size_t(bytesPerPixel);
     const __m128i sw = _mm_set1_epi16(int16_t(w + 1)), dw = _mm_set1_epi16(int16_t(255 - w));
@@ -347,4 +380,15 @@ void RKGradientBlendRun(uint8_t* dst, const uint8_t* src, int32_t count, int byt
     }
     for (; i < bytes; ++i)
         dst[i] = bytesPerPixel == 4 && i % 4 == 3 ? 0 : uint8_t(((w + 1) * src[i] + (255 - w) * dst[i]) >> 8);
+}
+
+} // namespace RKGradientLinearRunsDetail
+
+void RKGradientBlendRun(uint8_t* dst, const uint8_t* src, int32_t count, int depth, uint32_t w)
+{
+    using namespace RKGradientLinearRunsDetail;
+    if (depth == 15 || depth == 16)
+        BlendRun16(dst, src, count, depth == 16, w);
+    else
+        BlendRunBytes(dst, src, count, depth == 24 ? 3 : 4, w);
 }

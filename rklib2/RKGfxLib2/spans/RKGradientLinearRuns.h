@@ -28,7 +28,8 @@ void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinea
 // most limit; 0 where u sits on an edge, a step ties, or nothing is finite.
 int32_t RKGradientConstantSteps(float u, double du, int32_t limit, float& delta);
 
-// The coverage blend of count pixels at 24 or 32 bits with one weight w
-// (below 255): every colour byte becomes ((w + 1) s + (255 - w) d) >> 8, a
-// fourth byte 0. src holds the pixels' colours packed at the same size.
-void RKGradientBlendRun(uint8_t* dst, const uint8_t* src, int32_t count, int bytesPerPixel, uint32_t w);
+// The coverage blend of count pixels at depth 15, 16, 24 or 32 with one
+// weight w (below 255): every colour field becomes ((w + 1) s + (255 - w) d)
+// >> 8, bits outside the fields 0. src holds the pixels' colours packed at
+// the destination's size.
+void RKGradientBlendRun(uint8_t* dst, const uint8_t* src, int32_t count, int depth, uint32_t w);

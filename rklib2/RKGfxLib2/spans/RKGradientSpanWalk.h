@@ -195,13 +195,18 @@ void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
                 while (n > 0) {
                     const int32_t m = n < kChunk ? n : kChunk;
                     RKGradientLinearIndices(p, box, u, v, stepU, stepV, m, index);
-                    if constexpr (!Alpha && Translucent && W::bytes >= 3) {
+                    if constexpr (!Alpha && Translucent) {
                         if (w != 255) {
-                            // Every colour byte blends alike: pack the colours, then blend the bytes.
+                            // One weight for the run: pack the colours (dithered in
+                            // order), then blend them together.
                             uint8_t colours[kChunk * 4 + 4];
-                            for (int32_t j = 0; j < m; ++j)
-                                std::memcpy(colours + ptrdiff_t(j) * W::bytes, ramp + ptrdiff_t(index[j]) * 4, 4);
-                            RKGradientBlendRun(dst, colours, m, W::bytes, w);
+                            for (int32_t j = 0; j < m; ++j) {
+                                uint32_t entry;
+                                std::memcpy(&entry, ramp + ptrdiff_t(index[j]) * 4, 4);
+                                const uint32_t s = W::Source(entry, carry);
+                                std::memcpy(colours + ptrdiff_t(j) * W::bytes, &s, 4);
+                            }
+                            RKGradientBlendRun(dst, colours, m, Depth, w);
                             next(m);
                             n -= m;
                             continue;
