@@ -14,6 +14,7 @@
 
 #include "rklib2/RKGfxLib2/RKGfxGradientParams.h"
 #include "rklib2/RKGfxLib2/RKGfxSpanContext.h"
+#include "rklib2/RKGfxLib2/spans/RKGradientLinearRuns.h"
 #include "rklib2/RKGfxLib2/spans/RKGradientPixels.h"
 #include "rklib2/RKGfxLib2/spans/RKGradientShapes.h"
 
@@ -120,7 +121,9 @@ struct Writer {
 
 } // namespace RKGradientSpanWalkDetail
 
-template <int Shape, int Depth, bool Alpha, bool Translucent, int Statics>
+// PerPixel keeps the linear shape's full runs on the one-pixel steps (the
+// reference the run form is checked against).
+template <int Shape, int Depth, bool Alpha, bool Translucent, int Statics, bool PerPixel = false>
 void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float v0, const float* du,
                         const float* dv)
 {
@@ -185,6 +188,44 @@ void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
         };
         if (!cov) {
             const uint32_t w = Translucent ? opacity : 255u;
+            if constexpr (Shape == 0 && !PerPixel) {
+                constexpr int32_t kChunk = 256;
+                int32_t index[kChunk];
+                const RKGradientLinearClamp box{left, right, top, bottom};
+                while (n > 0) {
+                    const int32_t m = n < kChunk ? n : kChunk;
+                    RKGradientLinearIndices(p, box, u, v, stepU, stepV, m, index);
+                    if constexpr (!Alpha && Translucent) {
+                        if (w != 255) {
+                            // One weight for the run: pack the colours (dithered in
+                            // order), then blend them together.
+                            uint8_t colours[kChunk * 4 + 4];
+                            for (int32_t j = 0; j < m; ++j) {
+                                uint32_t entry;
+                                std::memcpy(&entry, ramp + ptrdiff_t(index[j]) * 4, 4);
+                                const uint32_t s = W::Source(entry, carry);
+                                std::memcpy(colours + ptrdiff_t(j) * W::bytes, &s, 4);
+                            }
+                            RKGradientBlendRun(dst, colours, m, Depth, w);
+                            next(m);
+                            n -= m;
+                            continue;
+                        }
+                    }
+                    for (int32_t j = 0; j < m; ++j) {
+                        uint32_t entry;
+                        std::memcpy(&entry, ramp + ptrdiff_t(index[j]) * 4, 4);
+                        const uint32_t s = W::Source(entry, carry);
+                        if constexpr (Alpha)
+                            W::WriteOver(dst, alpha, s, w);
+                        else
+                            W::Write(dst, s, w);
+                        next(1);
+                    }
+                    n -= m;
+                }
+                continue;
+            }
             for (; n > 0; --n) {
                 pixel(w);
                 u = float(double(u) + stepU);
